@@ -4,6 +4,7 @@
 #include "fab/slicer/half_box.h"
 #include "fab/slicer/joint_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -70,7 +71,9 @@ TEST_P(HalfBoxScaleTest, GrowsUntilItMeetsWhatLiesInFront)
     const HalfBoxCase& c = GetParam();
     const segment_tree_t tree(c.segments);
     EXPECT_NEAR(c.expected, half_box_scale(tree, c.boxes, c.anchor, c.axis, c.extents, c.s0), 1e-12);
-    if (c.boxes.empty()) EXPECT_NEAR(c.expected, half_box_scale(tree, c.anchor, c.axis, c.extents, c.s0), 1e-12);
+    if (c.boxes.empty()) {
+        EXPECT_NEAR(c.expected, half_box_scale(tree, c.anchor, c.axis, c.extents, c.s0), 1e-12);
+    }
 }
 
 const vec2 kOrigin(0, 0), kX(1, 0), kY(0, 1), kUnit(1, 1);
@@ -204,7 +207,8 @@ TEST(AppendArcTest, HalfTurnClockwiseThroughTheSide)
     EXPECT_NEAR(0, out[5][1], 1e-12);
     EXPECT_NEAR(0, out[9][0], 1e-12);
     EXPECT_NEAR(-1, out[9][1], 1e-12);
-    for (size_t k = 1; k < out.size(); ++k) EXPECT_NEAR(1, out[k].length(), 1e-12);
+    for (size_t k = 1; k < out.size(); ++k)
+        EXPECT_NEAR(1, out[k].length(), 1e-12);
 }
 
 TEST(AppendArcTest, AFullTurnAboutACentreEndsWhereItStarted)
@@ -252,7 +256,8 @@ TEST(CornerReliefTest, EachCornerOfAClockwiseSquareBecomesAHalfCircleThroughIt)
         EXPECT_NEAR(std::sqrt(2.0) * r, (arc.back() - corner).length(), 1e-12);
         EXPECT_NEAR(0, (arc[4] - corner).length(), 1e-12);
         const vec2 centre = (arc.front() + arc.back()) * 0.5;
-        for (const vec2& p : arc) EXPECT_NEAR(r, (p - centre).length(), 1e-12);
+        for (const vec2& p : arc)
+            EXPECT_NEAR(r, (p - centre).length(), 1e-12);
     }
     // the relieved ring still runs clockwise and has grown
     EXPECT_LT(SignedArea(out), -1);
@@ -316,7 +321,9 @@ TEST_P(HoleShapeTest, ClockwiseRingsOfTheirSize)
     c.make(out);
     ASSERT_EQ(c.points, out.size());
     EXPECT_LT(SignedArea(out), 0);
-    if (c.first[0] == c.first[0]) EXPECT_EQ(c.first, out.front());
+    if (!std::isnan(c.first[0])) {
+        EXPECT_EQ(c.first, out.front());
+    }
 }
 
 const vec2 kAt(10, 20);
@@ -337,22 +344,16 @@ TEST(HoleShapeTest, TheCrossKeepsTheFourCornersWhereTheArmsMeetSharp)
     ring_t sharp, relieved;
     cross_hole(kAt, 1, 0.25, 0, sharp);
     cross_hole(kAt, 1, 0.25, 0.01, relieved);
-    int kept = 0;
+    // every corner is still passed, the eight arm ends as the middle points
+    // of their arcs, the four where the arms meet as they are
     for (const vec2& p : sharp) {
-        for (const vec2& q : relieved) {
-            if (p == q) ++kept;
-        }
+        double nearest = 1e9;
+        for (const vec2& q : relieved)
+            nearest = std::min(nearest, (p - q).length());
+        EXPECT_NEAR(0, nearest, 1e-12);
     }
-    // the four meeting corners appear as they are; the eight arm ends only as
-    // the middle points of their arcs
-    EXPECT_EQ(4 + 8, kept);
-    int exact_only = 0;
-    for (size_t k = 0; k < sharp.size(); ++k) {
-        const vec2 p = sharp[k];
-        const vec2 off = p - kAt;
-        if (std::abs(std::abs(off[0]) - std::abs(off[1])) < 1e-12) ++exact_only;
-    }
-    EXPECT_EQ(4, exact_only);
+    for (const vec2& meet : {vec2(0.125, -0.125), vec2(-0.125, -0.125), vec2(-0.125, 0.125), vec2(0.125, 0.125)})
+        EXPECT_NE(relieved.end(), std::find(relieved.begin(), relieved.end(), kAt + meet));
 }
 
 }  // namespace
