@@ -14,6 +14,7 @@
 
 #include "base/DebugAssert.h"
 #include "libraries/LibraryManager.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/AbstractUI.h"
@@ -340,6 +341,10 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     SpaceInputDevice::GetInstance()->Initialize(pWindow->winId());
     fcLog::Printf("  [Showing]");
     pWindow->show();
+    // The asset-library client starts with an anonymous session, before the
+    // saved login replaces it.
+    fcLog::Printf("[Starting the asset-library client]");
+    kelGA::QMarketplaceManager::GetInstance();
     pWindow->RestoreLoginSession();
     fcLog::Printf("[Setting up global event filter]");
     auto pFilter = std::make_unique<ApplicationEventFilter>();

@@ -1,19 +1,174 @@
 #include "qtui/dialogs/QMarketplaceManager.h"
 
 #include <QAuthenticator>
+#include <QDebug>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QUrl>
 
-#include "qtui/dialogs/QTProxyLoginDialog.h"
+#include "platform/DebugOutput.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sys/Config.h"
+#include "sys/NetworkAccessRegistry.h"
+#include "sys/SettingsLock.h"
+
+#ifndef FENNIC_MEMBER_API_URL
+#define FENNIC_MEMBER_API_URL "https://api.fennic.example"
+#endif
+#ifndef FENNIC_MEMBER_API_URL_HTTP
+#define FENNIC_MEMBER_API_URL_HTTP "http://api.fennic.example"
+#endif
+#ifndef FENNIC_LIBRARY_SERVICE_URL
+#define FENNIC_LIBRARY_SERVICE_URL "http://library.fennic.example"
+#endif
+#ifndef FENNIC_COMMUNITY_WEBSITE_URL
+#define FENNIC_COMMUNITY_WEBSITE_URL "https://community.fennic.example"
+#endif
 
 namespace kelGA {
+
+namespace {
+
+// The code that identifies the program to the maker's web APIs.
+const char* const kApplicationCode = "QX7TR4";
+
+// The endpoints are settings (group "OnlineServices"), with the public
+// servers as defaults.
+QString Endpoint(QSettings& settings, const char* pKey, const char* pDefault)
+{
+    QString sUrl = settings.value(QLatin1String(pKey), QLatin1String(pDefault)).toString();
+    while (sUrl.endsWith(QLatin1Char('/'))) {
+        sUrl.chop(1);
+    }
+    return sUrl;
+}
+
+// An address as it may appear in the log: without its query (which can
+// carry a session) and without user information.
+QString LoggableUrl(const QUrl& url)
+{
+    QString sText = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    if (url.hasQuery()) {
+        sText += QStringLiteral("?...");
+    }
+    return sText;
+}
+
+// Takes every form of the address and the session out of a text that goes
+// to the debug output.
+QString Redacted(QString sText, const QUrl& url, const QString& sSession)
+{
+    const QString sLoggable = LoggableUrl(url);
+    for (const QString& sForm : {url.toString(), QString::fromUtf8(url.toEncoded()), url.toDisplayString()}) {
+        if (!sForm.isEmpty()) {
+            sText.replace(sForm, sLoggable);
+        }
+    }
+    if (!sSession.isEmpty()) {
+        sText.replace(sSession, QStringLiteral("[session]"));
+    }
+    return sText;
+}
+
+QByteArray FormBody(const QMap<QString, QString>& form)
+{
+    QByteArray body;
+    for (auto it = form.constBegin(); it != form.constEnd(); ++it) {  // QMap: ascending key order
+        if (!body.isEmpty()) {
+            body += '&';
+        }
+        body += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+    }
+    return body;
+}
+
+void ShowDownloadProgress(qint64 nDone, qint64 nTotal)
+{
+    if (nTotal <= 0) {
+        return;  // size unknown: the bar stays as it is
+    }
+    if (fc::MainWindow* pWindow = fc::MainWindow::PeekInstance()) {
+        pWindow->SetProgressValue(static_cast<int>(static_cast<double>(nDone) / static_cast<double>(nTotal) * 100.0));
+    }
+}
+
+}  // namespace
 
 QMarketplaceManager* QMarketplaceManager::GetInstance()
 {
     static QMarketplaceManager* s_pManager = new QMarketplaceManager;
     return s_pManager;
+}
+
+QMarketplaceManager::QMarketplaceManager()
+    : m_pRegistry(std::make_unique<fc::NetworkAccessRegistry>([this] { askAndFillProxyAuthentication(QNetworkProxy(), nullptr); }))
+{
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->beginGroup(QStringLiteral("OnlineServices"));
+        m_sApiUrl = Endpoint(*pSettings, "MemberApiUrl", FENNIC_MEMBER_API_URL);
+        m_sApiUrlHttp = Endpoint(*pSettings, "MemberApiUrlHttp", FENNIC_MEMBER_API_URL_HTTP);
+        m_sLibraryServiceUrl = Endpoint(*pSettings, "LibraryServiceUrl", FENNIC_LIBRARY_SERVICE_URL);
+        m_sWebsiteUrl = Endpoint(*pSettings, "WebsiteUrl", FENNIC_COMMUNITY_WEBSITE_URL);
+        pSettings->endGroup();
+    }
+    ReadSystemProxy(SystemProxyText());
+    m_sAppCode = QLatin1String(kApplicationCode);
+    if (m_sSession.isEmpty()) {
+        m_sSession = NewSession();
+    }
+}
+
+QMarketplaceManager::~QMarketplaceManager() = default;
+
+QString QMarketplaceManager::SystemProxyText()
+{
+    QString sText = qEnvironmentVariable("http_proxy");
+    if (sText.isEmpty()) {
+        sText = qEnvironmentVariable("HTTP_PROXY");
+    }
+    if (sText.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        sText = sText.mid(7);
+    }
+    while (sText.endsWith(QLatin1Char('/'))) {
+        sText.chop(1);
+    }
+    return sText;
+}
+
+void QMarketplaceManager::ReadSystemProxy(const QString& sProxyText)
+{
+    if (!sProxyText.isEmpty()) {
+        const QStringList vParts = sProxyText.split(QLatin1Char(':'));
+        bool bPort = false;
+        const int nPort = vParts.size() == 2 ? vParts[1].toInt(&bPort, 10) : 0;
+        if (vParts.size() == 2 && bPort && !vParts[0].isEmpty()) {
+            m_sProxyHost = vParts[0];
+            m_nProxyPort = nPort;
+            Config* pConfig = Config::GetInstance();
+            m_sProxyUser = pConfig->GetProxyUserId();
+            m_sProxyPassword = pConfig->GetProxyUserPassword();
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_sProxyHost,
+                                                             static_cast<quint16>(m_nProxyPort), m_sProxyUser,
+                                                             m_sProxyPassword));
+        }
+    }
+    m_bProxyConfigured = !m_sProxyHost.isEmpty();
+}
+
+void QMarketplaceManager::SaveProxyCredentials()
+{
+    Config* pConfig = Config::GetInstance();
+    pConfig->SetProxyUserId(m_sProxyUser);
+    pConfig->SetProxyUserPassword(m_sProxyPassword);
 }
 
 bool QMarketplaceManager::IsNetworkAvailable() const
@@ -38,44 +193,149 @@ void QMarketplaceManager::SetNetworkAvailabilityCheck(std::function<bool()> chec
 
 void QMarketplaceManager::RegisterNetworkAccessManager(QNetworkAccessManager* pManager)
 {
-    if (pManager == nullptr) {
-        return;
-    }
-    {
-        QMutexLocker lock(&m_Mutex);
-        m_vManagers.append(pManager);
-    }
-    connect(pManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            &QMarketplaceManager::OnProxyAuthenticationRequired);
-    connect(pManager, &QObject::destroyed, this, [this](QObject* pGone) {
-        QMutexLocker lock(&m_Mutex);
-        for (int i = m_vManagers.size() - 1; i >= 0; --i) {
-            if (m_vManagers[i].isNull() || static_cast<QObject*>(m_vManagers[i].data()) == pGone) {
-                m_vManagers.removeAt(i);
-            }
-        }
-    });
+    m_pRegistry->Add(pManager);
 }
 
 int QMarketplaceManager::GetRegisteredCount() const
 {
-    QMutexLocker lock(&m_Mutex);
-    int nCount = 0;
-    for (const QPointer<QNetworkAccessManager>& p : m_vManagers) {
-        nCount += p.isNull() ? 0 : 1;
-    }
-    return nCount;
+    return m_pRegistry->Count();
 }
 
-void QMarketplaceManager::OnProxyAuthenticationRequired(const QNetworkProxy&, QAuthenticator* pAuthenticator)
+void QMarketplaceManager::askAndFillProxyAuthentication(const QNetworkProxy&, QAuthenticator*)
 {
-    // The user is asked; left unanswered (cancelled), the request fails.
-    if (QTProxyLoginDialog::ExecProxyLogin() != QDialog::Accepted) {
-        return;
+    // No credentials go out by themselves: the request fails, and the user is
+    // pointed at the proxy settings (on the UI thread, whichever thread asked).
+    m_bProxyAuthorized = false;
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            if (fc::MainWindow* pWindow = fc::MainWindow::PeekInstance()) {
+                pWindow->ShowProxyNotification();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void QMarketplaceManager::networkAccessManagerDestroyed(QObject* pManager)
+{
+    m_pRegistry->Remove(pManager);
+}
+
+void QMarketplaceManager::networkAccessManagerDestroyed()
+{
+}
+
+int QMarketplaceManager::Call(Method eMethod, const QString& sAppCode, const QString& sSession, const QString& sUrl,
+                              const QByteArray& postBody, bool bSendSession, bool bShowProgress, bool bReportFailure,
+                              const char* pCallName, QByteArray& body)
+{
+    body.clear();
+    const QUrl url(sUrl);
+    QNetworkRequest request(url);
+    request.setRawHeader("X-AFC", sAppCode.toLocal8Bit());
+    if (bSendSession && !sSession.isEmpty()) {
+        request.setRawHeader("X-Session", sSession.toLocal8Bit());
     }
-    Config* pConfig = Config::GetInstance();
-    pAuthenticator->setUser(pConfig->GetProxyUserId());
-    pAuthenticator->setPassword(pConfig->GetProxyUserPassword());
+    // Verified TLS 1.2 or later: an old protocol would be refused by today's
+    // servers and libraries, and would be unsafe where accepted.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    // A server that stops answering must not hold the caller for ever.
+    request.setTransferTimeout(m_nRequestTimeoutMs);
+    if (eMethod == Method::Post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    }
+
+    // The access manager lives in the calling thread for this call only.
+    QPointer<QNetworkAccessManager> pManager = new QNetworkAccessManager;
+    RegisterNetworkAccessManager(pManager);
+    QPointer<QNetworkReply> pReply =
+        eMethod == Method::Get ? pManager->get(request) : pManager->post(request, postBody);
+    if (m_RequestStarted) {
+        m_RequestStarted(pManager, pReply);
+    }
+    if (pReply != nullptr && !pReply->isFinished()) {
+        QEventLoop loop;
+        connect(pManager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
+        connect(pManager, &QObject::destroyed, &loop, &QEventLoop::quit);
+        connect(pReply, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (bShowProgress) {
+            connect(pReply, &QNetworkReply::downloadProgress, &loop, &ShowDownloadProgress);
+        }
+        // Other events of the thread go on meanwhile: a second request, an
+        // abort or the access manager's end may come in through them.
+        if (pReply != nullptr && !pReply->isFinished() && pManager != nullptr) {
+            loop.exec();
+        }
+    }
+
+    int nStatus = 0;
+    QString sError;
+    if (pReply != nullptr) {
+        const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        nStatus = status.isValid() ? status.toInt() : 0;
+        if (pReply->isFinished() || pReply->isOpen()) {
+            body = pReply->readAll();
+        }
+        sError = pReply->errorString();
+    } else {
+        sError = QStringLiteral("the request ended before its reply");
+    }
+    if (nStatus != 200 && bReportFailure) {
+        const QString sText = Redacted(sError, url, sSession);
+        qDebug().noquote() << sText;
+        qDebug().noquote() << Redacted(QString::fromUtf8(body), url, sSession);
+        xgm::DebugPrintf("QMarketplaceManager::%s request returned with : %.900s", pCallName,
+                         sText.toUtf8().constData());
+    }
+    delete pManager.data();  // and the reply with it
+    return nStatus;
+}
+
+int QMarketplaceManager::sync_CallGetAPI(const QString& sAppCode, const QString& sSession, const QString& sUrl,
+                                         QByteArray& body)
+{
+    return Call(Method::Get, sAppCode, sSession, sUrl, QByteArray(), true, false, true, "sync_CallGetAPI", body);
+}
+
+int QMarketplaceManager::sync_CallGetAPIWithProgress(const QString& sAppCode, const QString& sSession,
+                                                     const QString& sUrl, QByteArray& body)
+{
+    return Call(Method::Get, sAppCode, sSession, sUrl, QByteArray(), true, true, true, "sync_CallGetAPI", body);
+}
+
+int QMarketplaceManager::sync_CallPostAPI(const QString& sAppCode, const QString& sSession, const QString& sUrl,
+                                          const QMap<QString, QString>& form, QByteArray& body)
+{
+    return Call(Method::Post, sAppCode, sSession, sUrl, FormBody(form), true, false, true, "sync_CallPostAPI", body);
+}
+
+QString QMarketplaceManager::NewSession()
+{
+    QByteArray body;
+    if (sync_CallGetAPI(m_sAppCode, QString(), m_sApiUrlHttp + QStringLiteral("/API/v1/Session"), body) != 200) {
+        return QString();
+    }
+    return GetJsonValue(QString::fromUtf8(body), QStringLiteral("SESSION"));
+}
+
+bool QMarketplaceManager::ValidateSession(const QString& sSession, const QString& sSecureSession)
+{
+    const QString sUrl = m_sApiUrlHttp + QStringLiteral("/API/v1/Session/Valid?session=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(sSession)) +
+                         QStringLiteral("&secure_session=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(sSecureSession));
+    QByteArray body;
+    const int nStatus = Call(Method::Get, m_sAppCode, sSession, sUrl, QByteArray(), false, false, false,
+                             "ValidateSession", body);
+    if (body.isEmpty() || nStatus != 200) {
+        return false;
+    }
+    const QString sText = QString::fromUtf8(body);
+    return GetJsonValue(sText, QStringLiteral("IS_VALID")) == QLatin1String("true") &&
+           GetJsonValue(sText, QStringLiteral("IS_SECURE_VALID")) == QLatin1String("true");
 }
 
 }  // namespace kelGA

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "sys/Config.h"
 
 #ifndef FENNIC_API_BASE
@@ -206,9 +207,13 @@ void QTProxyLoginDialog::finishedSlot(QNetworkReply* pReply)
     if (!m_bAccepted) {
         return;
     }
-    Config* pConfig = Config::GetInstance();
-    pConfig->SetProxyUserId(m_pUser->text());
-    pConfig->SetProxyUserPassword(m_pPassword->text());
+    // The proxy takes these credentials: they are kept, and the online
+    // services may go out again.
+    kelGA::QMarketplaceManager* pManager = kelGA::QMarketplaceManager::GetInstance();
+    pManager->SetProxyUser(m_pUser->text());
+    pManager->SetProxyPassword(m_pPassword->text());
+    pManager->SaveProxyCredentials();
+    pManager->SetProxyAuthorized(true);
     m_pError->hide();
     accept();
 }

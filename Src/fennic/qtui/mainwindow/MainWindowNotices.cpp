@@ -17,6 +17,7 @@
 
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/QTProxyLoginDialog.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/dialogs/fcUpgradeDialog.h"
@@ -176,11 +177,12 @@ void MainWindow::ShowProxyNotification()
     if (m_pProxyBanner != nullptr || m_pScene3D == nullptr || m_pView == nullptr) {
         return;
     }
+    if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
+        return;
+    }
     QWidget* pBanner = MakeProxyBanner();
     QGraphicsProxyWidget* pItem = m_pScene3D->addWidget(pBanner);
     pItem->hide();
-    // No network check yet: the asset-library client that reports it comes
-    // with the asset library.
     if (m_pView->width() < kMinimumViewWidth) {
         m_pScene3D->removeItem(pItem);
         delete pItem;  // and the banner with it

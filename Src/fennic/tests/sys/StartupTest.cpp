@@ -15,7 +15,15 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +37,7 @@
 #include "SceneGraph/Scene.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/dialogs/QCustomMessageBox.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
@@ -233,6 +242,92 @@ protected:
     ScriptedPresenter m_Presenter;
     fc::StartupServices m_Services;
 };
+
+// A web service on 127.0.0.1 that answers every request with 503 from a
+// thread of its own: start-up makes the application (and its event loop)
+// only after the test has made the service.
+class FailingWebService
+{
+public:
+    FailingWebService()
+    {
+        m_nSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(m_nSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(listen(m_nSocket, 8), 0);
+        socklen_t nLength = sizeof(address);
+        getsockname(m_nSocket, reinterpret_cast<sockaddr*>(&address), &nLength);
+        m_nPort = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~FailingWebService()
+    {
+        shutdown(m_nSocket, SHUT_RDWR);
+        close(m_nSocket);
+        m_Thread.join();
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_nPort); }
+    std::vector<std::string> Paths() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_vPaths;
+    }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            const int nClient = accept(m_nSocket, nullptr, nullptr);
+            if (nClient < 0) {
+                return;
+            }
+            std::string sRequest;
+            char buffer[4096];
+            while (sRequest.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t nRead = read(nClient, buffer, sizeof(buffer));
+                if (nRead <= 0) {
+                    break;
+                }
+                sRequest.append(buffer, static_cast<size_t>(nRead));
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                const size_t nStart = sRequest.find(' ') + 1;
+                m_vPaths.push_back(sRequest.substr(nStart, sRequest.find(' ', nStart) - nStart));
+            }
+            const char* pAnswer = "HTTP/1.1 503 Down\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndown";
+            (void)!write(nClient, pAnswer, std::strlen(pAnswer));
+            close(nClient);
+        }
+    }
+
+    int m_nSocket = -1;
+    int m_nPort = 0;
+    std::thread m_Thread;
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_vPaths;
+};
+
+// The asset-library client is made once per process, by the first start:
+// this case comes first among the starts.
+TEST_F(StartupRun, TheAssetLibraryClientAsksForASessionOnceAndAFailingServiceLeavesItEmpty)
+{
+    REQUIRE_DISPLAY();
+    FailingWebService service;
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("OnlineServices/MemberApiUrlHttp"), service.Url());
+    }
+    ExitLoopWith(3);
+    const LogSince log;
+    EXPECT_EQ(Run({}), 3);
+    EXPECT_EQ(service.Paths(), std::vector<std::string>{"/API/v1/Session"});
+    EXPECT_TRUE(kelGA::QMarketplaceManager::GetInstance()->GetSession().isEmpty());
+    EXPECT_TRUE(log.Contains("[Starting the asset-library client]"));
+    EXPECT_TRUE(m_Presenter.vHeadings.empty());
+}
 
 TEST_F(StartupRun, TheEventLoopsResultIsTheExitCodeAndTheWindowAppears)
 {

@@ -8,9 +8,12 @@
 #include <QDir>
 
 #include <QApplication>
+#include <QAuthenticator>
 #include <QDesktopServices>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/toolui/HelpDatabase.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QToolStatusText.h"
 #include "qtui/UIManager.h"
@@ -292,10 +296,22 @@ int BannerItems(fc::GraphicsViewScene3D* pScene)
     return n;
 }
 
+// While it lives, the machine counts as on a network (or not).
+class NetworkAvailability
+{
+public:
+    explicit NetworkAvailability(bool bAvailable)
+    {
+        kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([bAvailable] { return bAvailable; });
+    }
+    ~NetworkAvailability() { kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck(nullptr); }
+};
+
 TEST_F(HelpCommandsTest, OneProxyBannerAtATimeGoneAfterTenSeconds)
 {
     REQUIRE_DISPLAY();
     ShowAndActivate();
+    const NetworkAvailability network(true);
     fc::MainWindow* pWindow = Window();
     const int nBefore = BannerItems(pWindow->GetGraphicsViewScene());
     pWindow->ShowProxyNotification();
@@ -314,6 +330,48 @@ TEST_F(HelpCommandsTest, OneProxyBannerAtATimeGoneAfterTenSeconds)
     EXPECT_NE(pWindow->GetProxyNotification(), nullptr);
     pWindow->OnDismissProxyNotif();
     EXPECT_EQ(pWindow->GetProxyNotification(), nullptr);
+}
+
+TEST_F(HelpCommandsTest, WithoutANetworkNoProxyBannerShows)
+{
+    REQUIRE_DISPLAY();
+    ShowAndActivate();
+    const NetworkAvailability network(false);
+    Window()->ShowProxyNotification();
+    EXPECT_EQ(Window()->GetProxyNotification(), nullptr);
+}
+
+TEST_F(HelpCommandsTest, AProxyAskingForCredentialsGetsNoneOpensNoDialogAndShowsTheBannerOnce)
+{
+    REQUIRE_DISPLAY();
+    ShowAndActivate();
+    const NetworkAvailability network(true);
+    fc::MainWindow* pWindow = Window();
+    kelGA::QMarketplaceManager* pMarket = kelGA::QMarketplaceManager::GetInstance();
+    pMarket->SetProxyAuthorized(true);
+    const int nBefore = BannerItems(pWindow->GetGraphicsViewScene());
+
+    // An access manager of the program, like the print services' or the
+    // sign-in view's, meets a proxy that wants credentials, twice.
+    QNetworkAccessManager manager;
+    pMarket->RegisterNetworkAccessManager(&manager);
+    QAuthenticator first;
+    QAuthenticator second;
+    emit manager.proxyAuthenticationRequired(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("lan"), 3128),
+                                             &first);
+    emit manager.proxyAuthenticationRequired(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("lan"), 3128),
+                                             &second);
+    EXPECT_TRUE(first.user().isEmpty() && first.password().isEmpty());
+    EXPECT_TRUE(second.user().isEmpty() && second.password().isEmpty());
+    EXPECT_FALSE(pMarket->IsProxyAuthorized());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QTRY_VERIFY_WITH_TIMEOUT(pWindow->GetProxyNotification() != nullptr, 5000);
+    QCoreApplication::processEvents();  // the second report, queued behind the first
+    EXPECT_EQ(BannerItems(pWindow->GetGraphicsViewScene()), nBefore + 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    pWindow->OnDismissProxyNotif();
+    pMarket->SetProxyAuthorized(true);
 }
 
 }  // namespace

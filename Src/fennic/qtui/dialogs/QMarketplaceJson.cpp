@@ -1,0 +1,130 @@
+// Reading values out of the web APIs' JSON replies. The text is parsed as
+// data only; anything that does not parse reads as a value without keys.
+
+#include "qtui/dialogs/QMarketplaceManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelGA {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json Parse(const QString& sJson)
+{
+    const QByteArray utf8 = sJson.toUtf8();
+    return Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+}
+
+// The value at the path, or null when a step is missing, null or not an
+// object.
+const Json* Walk(const Json& root, const QString& sPath)
+{
+    const Json* pValue = &root;
+    for (const QString& sKey : sPath.split(QLatin1Char('.'))) {
+        if (!pValue->is_object()) {
+            return nullptr;
+        }
+        const auto it = pValue->find(sKey.toStdString());
+        if (it == pValue->end() || it->is_null()) {
+            return nullptr;
+        }
+        pValue = &*it;
+    }
+    return pValue;
+}
+
+// A number in the shortest form that reads back as the same number.
+QString NumberText(const Json& value)
+{
+    if (value.is_number_integer()) {
+        return QString::fromStdString(value.dump());
+    }
+    const double d = value.get<double>();
+    char sText[40];
+    for (int nDigits = 1; nDigits <= 17; ++nDigits) {
+        std::snprintf(sText, sizeof(sText), "%.*g", nDigits, d);
+        if (std::strtod(sText, nullptr) == d) {
+            break;
+        }
+    }
+    return QString::fromLatin1(sText);
+}
+
+QString Text(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
+    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return NumberText(value);
+    case Json::value_t::array: {
+        QStringList vTexts;
+        for (const Json& element : value) {
+            vTexts.append(element.is_array() ? QString() : Text(element));
+        }
+        return vTexts.join(QLatin1Char(','));
+    }
+    default: return QString();  // null, objects
+    }
+}
+
+QString MemberText(const Json& element, const std::string& sKey)
+{
+    if (!element.is_object()) {
+        return QString();
+    }
+    const auto it = element.find(sKey);
+    return it != element.end() ? Text(*it) : QString();
+}
+
+}  // namespace
+
+QString QMarketplaceManager::GetJsonValue(const QString& sJson, const QString& sPath)
+{
+    const Json root = Parse(sJson);
+    const Json* pValue = Walk(root, sPath);
+    return pValue != nullptr ? Text(*pValue) : QString();
+}
+
+QStringList QMarketplaceManager::GetJsonArrayValues(const QString& sJson, const QString& sPath, const QString& sKey)
+{
+    const Json root = Parse(sJson);
+    const Json* pValue = Walk(root, sPath);
+    QStringList vValues;
+    if (pValue == nullptr || !pValue->is_array()) {
+        return vValues;
+    }
+    const std::string sMember = sKey.toStdString();
+    for (const Json& element : *pValue) {
+        vValues.append(MemberText(element, sMember));
+    }
+    return vValues;
+}
+
+QString QMarketplaceManager::FindJsonArrayValue(const QString& sJson, const QString& sPath, const QString& sMatchKey,
+                                                const QString& sNeedle, const QString& sResultKey)
+{
+    const Json root = Parse(sJson);
+    const Json* pValue = Walk(root, sPath);
+    QString sFound;
+    if (pValue == nullptr || !pValue->is_array()) {
+        return sFound;
+    }
+    const std::string sMatch = sMatchKey.toStdString();
+    const std::string sResult = sResultKey.toStdString();
+    for (const Json& element : *pValue) {
+        if (MemberText(element, sMatch).contains(sNeedle)) {
+            sFound = MemberText(element, sResult);
+        }
+    }
+    return sFound;
+}
+
+}  // namespace kelGA
