@@ -8,12 +8,15 @@
 #include "Core/ToolParameterSet.h"
 #include "base/DebugAssert.h"
 #include "platform/DebugOutput.h"
+#include "sg/StoredCommandsValues.h"
 #include "sg/ToolCommandNames.h"
 
 namespace fc {
 namespace {
 
 using SC = StoredCommands;
+using StoredCommandsValues::NameText;
+using StoredCommandsValues::TruncateToInt;
 
 // The source named by the failure reports of the dispatcher.
 constexpr const char* kAssertSource = "Src/fennic/sg/StoredCommands";
@@ -24,21 +27,6 @@ void ReportFailedCommand(int nLine)
         lgDebugBreak();
 }
 
-// Toward zero, as a cast does, but defined for every float a client may send:
-// NaN gives 0 and values beyond the int range its nearest end.
-int TruncateToInt(float f)
-{
-    if (std::isnan(f))
-        return 0;
-    if (f >= 2147483647.0f)
-        return std::numeric_limits<int>::max();
-    if (f <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(f);
-}
-
-// A name field as text: up to its NUL, at most 31 characters.
-std::string NameText(const char* p) { return std::string(p, strnlen(p, SC::NameLength - 1)); }
 
 bool ExecuteMouse(SC::Command& cmd, StoredCommandsContext& context)
 {
@@ -231,7 +219,20 @@ void Execute(StoredCommands& commands, StoredCommandsContext& context)
                 if (!ExecuteToolCommand(commands, context, nIndex))
                     ReportFailedCommand(2297);
                 break;
-            default:  // 2, scene, selection and query commands (not run yet), any other value
+            case SC::SceneCommand:
+                if (!ExecuteSceneCommand(commands, context, nIndex))
+                    ReportFailedCommand(2284);
+                break;
+            case SC::SelectionCommand:
+                if (!ExecuteSelectionCommand(commands, context, nIndex))
+                    ReportFailedCommand(2289);
+                break;
+            case SC::SpatialQueryCommand:
+            case SC::QueryCommand:
+                if (!ExecuteQueryCommand(commands, context, nIndex))
+                    ReportFailedCommand(2303);
+                break;
+            default:  // 2, any other value
                 break;
         }
     }

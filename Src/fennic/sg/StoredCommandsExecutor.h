@@ -7,17 +7,24 @@
 // Everything here runs on the UI thread.
 //
 // Run here: simulated mouse input (category 0), camera, view, shader and window
-// commands (1), begin tool (3), complete tool (4) and tool parameters (5, the
-// set and get kinds). Records of category 2, or of a value no category has, are
-// skipped. Scene, selection, query, brush, part and stamp commands and the tool
-// utility kinds are not run yet: their records keep what was sent.
+// commands (1), begin tool (3), complete tool (4), tool parameters (5, the set
+// and get kinds), scene commands (6), face selection commands (7) and spatial
+// and plain queries (11, 12). Records of category 2, or of a value no category
+// has, are skipped. Brush, part and stamp commands and the tool utility kinds
+// are not run yet: their records keep what was sent.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "sg/StoredCommands.h"
 
 namespace fc {
 
+class LiveMeshManager;
+class Scene;
+class SceneObject;
+class ToolManager;
 class ToolParameterSet;
 
 class StoredCommandsContext
@@ -85,6 +92,45 @@ public:
     virtual void InvokeMainWindowSlot(const char* sSlot) = 0;
     // The active tool's parameters; null without an active tool.
     virtual ToolParameterSet* GetActiveToolParameters() = 0;
+
+    // --- scene, selection and queries ----------------------------------------------------
+    // A context without a scene (the defaults) runs no scene, selection or
+    // query command: each reports failure.
+    using ObjectList = std::vector<std::shared_ptr<SceneObject>>;
+
+    // The scene, tool manager and live-mesh manager of the window's current
+    // scene context.
+    virtual std::shared_ptr<Scene> GetScene() { return nullptr; }
+    virtual std::shared_ptr<ToolManager> GetToolManager() { return nullptr; }
+    virtual std::shared_ptr<LiveMeshManager> GetLiveMeshManager() { return nullptr; }
+    // Empties the undo history of the window's tools context.
+    virtual void ClearHistory() {}
+    // Reads a mesh file without prompts, appending to a scene that has objects
+    // (else starting one): as reference objects with bAsReference, else as
+    // mesh objects with the textures the configuration asks for. Every object
+    // made is appended to vObjects. False when nothing was imported.
+    virtual bool ImportMeshFile(const std::string& /*sPath*/, bool /*bAsReference*/, ObjectList& /*vObjects*/)
+    {
+        return false;
+    }
+    // The window's own operations; each may show its message boxes.
+    virtual bool OpenSceneFile(const std::string& /*sPath*/) { return false; }
+    virtual bool SaveSceneFile(const std::string& /*sPath*/) { return false; }
+    virtual bool ExportObjects(const std::string& /*sPath*/, const ObjectList& /*vObjects*/) { return false; }
+    // Renders the view into an image file (the suffix names the format);
+    // false when nothing was written.
+    virtual bool SaveScreenshot(const std::string& /*sPath*/) { return false; }
+    // Object visibility changed outside the window: its menus and the view follow.
+    virtual void ObjectVisibilityChanged() {}
+    // The face selection's Select Visible with the mode.
+    virtual void SelectVisible(int /*nMode*/) {}
+    // The running face selection's tool UI selects the triangles of its target
+    // that lie inside the object, by the selection mode; false when there is
+    // no such UI or the object is not a mesh.
+    virtual bool SelectTrianglesInsideObject(const std::shared_ptr<SceneObject>& /*pObject*/, int /*nMode*/)
+    {
+        return false;
+    }
 };
 
 namespace StoredCommandsExecutor {
@@ -100,6 +146,25 @@ bool ExecuteViewCommand(StoredCommands& commands, StoredCommandsContext& context
 
 // Categories 3, 4, 5, 8, 9 and 10: true; false for any other category.
 bool ExecuteToolCommand(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex);
+
+// Category 6 (StoredCommandsScene.cpp). False for another category and
+// without a scene; true otherwise, also for commands that fail (their bOK says
+// so) and for sub-types without an action.
+bool ExecuteSceneCommand(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex);
+
+// Category 7 (StoredCommandsSelection.cpp): the face selection of the one
+// selected mesh. False unless exactly one object is selected, for another
+// category, for a selected object that is not a mesh where the command needs
+// its triangles, and where a point or ray finds nothing.
+bool ExecuteSelectionCommand(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex);
+
+// Categories 11 and 12 (StoredCommandsQuery.cpp). False for another category
+// and without a scene; true otherwise, also for queries that find nothing.
+bool ExecuteQueryCommand(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex);
+
+// The object kinds the spatial queries' filter lets through (bit 0 meshes,
+// bit 1 pivots); 0xffff at start, kept for the whole process.
+int GetQueryFilterMask();
 
 }  // namespace StoredCommandsExecutor
 

@@ -8,11 +8,22 @@
 
 #include <string>
 
+#include "Core/ActionHistory.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
+#include "SceneGraph/Scene.h"
+#include "core/IFrameBufferManager.h"
+#include "core/ImageReadWrite.h"
+#include "image/Image.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/toolui/selection/FaceSelectionToolUI.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/files/MeshExporter.h"
+#include "qtui/files/MeshImporter.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "sg/RemoteStoredCommandServer.h"
@@ -318,6 +329,116 @@ ToolParameterSet* MainWindowCommandContext::GetActiveToolParameters()
     const std::shared_ptr<ToolManager> pManager = pContext ? pContext->GetToolManager() : nullptr;
     const std::shared_ptr<Tool> pTool = pManager ? pManager->GetActiveTool() : nullptr;
     return pTool ? pTool->GetParameterSet() : nullptr;
+}
+
+// ---- scene, selection and queries ---------------------------------------------------
+
+FileCommandHost* MainWindowCommandContext::FileHost() const
+{
+    return dynamic_cast<FileCommandHost*>(&m_pWindow->GetDocument());
+}
+
+std::shared_ptr<Scene> MainWindowCommandContext::GetScene()
+{
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    return pContext ? pContext->GetScene() : nullptr;
+}
+
+std::shared_ptr<ToolManager> MainWindowCommandContext::GetToolManager()
+{
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    return pContext ? pContext->GetToolManager() : nullptr;
+}
+
+std::shared_ptr<LiveMeshManager> MainWindowCommandContext::GetLiveMeshManager()
+{
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    return pContext ? pContext->GetLiveMeshManager() : nullptr;
+}
+
+void MainWindowCommandContext::ClearHistory()
+{
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    if (pContext != nullptr && pContext->GetActionHistory() != nullptr) {
+        pContext->GetActionHistory()->Clear();
+    }
+}
+
+bool MainWindowCommandContext::ImportMeshFile(const std::string& sPath, bool bAsReference, ObjectList& vObjects)
+{
+    FileCommandHost* pHost = FileHost();
+    const std::shared_ptr<Scene> pScene = GetScene();
+    if (pHost == nullptr || pScene == nullptr) {
+        return false;
+    }
+    const bool bWithTextures = !bAsReference && Config::GetInstance()->GetAlwaysImportTextures();
+    const bool bImported = MeshImporter(*pHost).Import(QString::fromLocal8Bit(sPath.c_str()), bWithTextures,
+                                                       bAsReference, !pScene->GetObjects().empty(), false, vObjects);
+    m_pWindow->Invalidate3DView();
+    return bImported;
+}
+
+bool MainWindowCommandContext::OpenSceneFile(const std::string& sPath)
+{
+    FileCommandHost* pHost = FileHost();
+    return pHost != nullptr && SceneFileCommands(*pHost).OpenSceneFile(QString::fromLocal8Bit(sPath.c_str()), false);
+}
+
+bool MainWindowCommandContext::SaveSceneFile(const std::string& sPath)
+{
+    FileCommandHost* pHost = FileHost();
+    return pHost != nullptr && SceneFileCommands(*pHost).SaveSceneFile(QString::fromLocal8Bit(sPath.c_str()));
+}
+
+bool MainWindowCommandContext::ExportObjects(const std::string& sPath, const ObjectList& vObjects)
+{
+    FileCommandHost* pHost = FileHost();
+    if (pHost == nullptr) {
+        return false;
+    }
+    std::string sError;
+    return MeshExporter(*pHost).ExportObjects(QString::fromLocal8Bit(sPath.c_str()), vObjects, true, true, sError,
+                                              true) == MeshExporter::Written;
+}
+
+bool MainWindowCommandContext::SaveScreenshot(const std::string& sPath)
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<xgm::IFrameBufferManager> pRenderer = pManager ? pManager->GetImageRenderer() : nullptr;
+    if (pRenderer == nullptr) {
+        return false;
+    }
+    // A region without size is the whole view; the image comes top row first.
+    const std::shared_ptr<xgm::Image> pImage = pRenderer->GrabImage(Wm4::AxisAlignedBox2f(0, 0, 0, 0), 0, true);
+    if (pImage == nullptr || pImage->Width() == 0 || pImage->Height() == 0) {
+        return false;
+    }
+    pImage->Flip(false, true);
+    return xgm::QtImageReadWriteImpl().Write(QString::fromLocal8Bit(sPath.c_str()).toStdWString(), pImage.get());
+}
+
+void MainWindowCommandContext::ObjectVisibilityChanged()
+{
+    m_pWindow->onVisibilityStateChangedExternally();
+    m_pWindow->Invalidate3DView();
+}
+
+void MainWindowCommandContext::SelectVisible(int nMode) { m_pWindow->OnSelectVisible(nMode); }
+
+bool MainWindowCommandContext::SelectTrianglesInsideObject(const std::shared_ptr<SceneObject>& pObject, int nMode)
+{
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    if (pContext == nullptr || pManager == nullptr || pContext->GetToolManagerInputHandler() == nullptr) {
+        return false;
+    }
+    const auto pUI = std::dynamic_pointer_cast<FaceSelectionToolUI>(
+        pContext->GetToolManagerInputHandler()->FindActiveToolUI(pManager->GetActiveTool()));
+    if (pUI == nullptr) {
+        return false;
+    }
+    pUI->SelectTrianglesInsideHitObject(pObject, nMode);
+    return true;
 }
 
 }  // namespace fc

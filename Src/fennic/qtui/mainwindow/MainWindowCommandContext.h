@@ -18,6 +18,7 @@
 
 namespace fc {
 
+class FileCommandHost;
 class GraphicsViewScene3D;
 class MainWindow;
 
@@ -70,8 +71,26 @@ public:
     void InvokeMainWindowSlot(const char* sSlot) override;
     ToolParameterSet* GetActiveToolParameters() override;
 
+    // --- scene, selection and queries ----------------------------------------------------
+    std::shared_ptr<Scene> GetScene() override;
+    std::shared_ptr<ToolManager> GetToolManager() override;
+    std::shared_ptr<LiveMeshManager> GetLiveMeshManager() override;
+    void ClearHistory() override;
+    bool ImportMeshFile(const std::string& sPath, bool bAsReference, ObjectList& vObjects) override;
+    bool OpenSceneFile(const std::string& sPath) override;
+    bool SaveSceneFile(const std::string& sPath) override;
+    bool ExportObjects(const std::string& sPath, const ObjectList& vObjects) override;
+    // The view as the tool manager's image renderer grabs it, written by the
+    // image files' Qt back end.
+    bool SaveScreenshot(const std::string& sPath) override;
+    void ObjectVisibilityChanged() override;
+    void SelectVisible(int nMode) override;
+    bool SelectTrianglesInsideObject(const std::shared_ptr<SceneObject>& pObject, int nMode) override;
+
 private:
     GraphicsViewScene3D* View() const;
+    // The window's file operations; null while it has no document.
+    FileCommandHost* FileHost() const;
     // A display switch has changed: the view menu's check marks follow and
     // the view redraws everything.
     void DisplaySwitchChanged();

@@ -106,12 +106,16 @@ public:
     const std::shared_ptr<FaceSelectionTool>& GetBoundTool() const { return m_pTool; }
     std::shared_ptr<TransformManipWidget> GetTransformWidget() const { return m_PlaneEditing.GetWidget(); }
     std::shared_ptr<ToolUIPivotHitAddOn> GetPivotAddOn() const { return m_PlaneEditing.GetPivotAddOn(); }
+    /// Applies to the bound tool's selection, by the mode, the triangles of
+    /// its target whose three corners lie inside the mesh object (or inside
+    /// its mirror image with symmetry on); recorded. Nothing for an object
+    /// that is not a mesh.
+    void SelectTrianglesInsideHitObject(const std::shared_ptr<class SceneObject>& pObject, int nMode);
 
 private:
     bool FindTargetHit(const MouseEvent& event, bool bPrevious, xgm::Frame3f& frame, unsigned& nTriangle) const;
     int LassoMode(const MouseEvent& event) const;
     void StartLasso(const Wm4::Vector2f& vPosition);
-    void SelectTrianglesInsideHitObject(const std::shared_ptr<class SceneObject>& pObject, int nMode);
     void FlushAsyncChange();
 
     std::shared_ptr<FaceSelectionTool> m_pTool;
