@@ -26,6 +26,7 @@
 #include "qtui/files/SceneFileCommands.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "sg/RemoteStoredCommandServer.h"
 #include "sg/Renderer.h"
 #include "sys/Config.h"
@@ -407,6 +408,12 @@ bool MainWindowCommandContext::SaveScreenshot(const std::string& sPath)
     const std::shared_ptr<xgm::IFrameBufferManager> pRenderer = pManager ? pManager->GetImageRenderer() : nullptr;
     if (pRenderer == nullptr) {
         return false;
+    }
+    // The view paints through its graphics scene: the whole view is drawn
+    // afresh so that the buffer holds the current frame.
+    m_pWindow->Invalidate3DView();
+    if (m_pWindow->GetGraphicsView() != nullptr) {
+        m_pWindow->GetGraphicsView()->viewport()->repaint();
     }
     // A region without size is the whole view; the image comes top row first.
     const std::shared_ptr<xgm::Image> pImage = pRenderer->GrabImage(Wm4::AxisAlignedBox2f(0, 0, 0, 0), 0, true);

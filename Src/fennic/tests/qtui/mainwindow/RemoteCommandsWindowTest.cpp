@@ -5,7 +5,10 @@
 // says; it switches shaders by name, clicks a box to select it, waits while
 // the render loop is frozen; it starts the union tool by name on two coarse
 // boxes, sets and reads the tool's values and cancels it; and every name of
-// the tool-name table runs a command the window has.
+// the tool-name table runs a command the window has. Over the same socket a
+// client imports a coarse cube and names, finds and lists objects, makes
+// pivots, exchanges packed mesh files, selects faces by ray, group and named
+// operation, and asks the scene spatial questions.
 //
 // The click moves the system cursor, which the programs sharing the test
 // display share: the check is what the view selects, not where the cursor
@@ -19,6 +22,8 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QCursor>
 #include <QDir>
 #include <QCoreApplication>
@@ -29,6 +34,9 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
 #include <functional>
 #include <cmath>
 #include <map>
@@ -40,6 +48,8 @@
 #include "Core/ToolManager.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/IBoolean.h"
+#include "SceneGraph/PivotSO.h"
+#include "SelectionTools/FaceSelectionTool.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -49,6 +59,9 @@
 #include "base/BinarySerializer.h"
 #include "core/OpenGLManager.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "platform/DebugOutput.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ShaderLibrary.h"
 #include "qtui/mainwindow/MainWindowCommandContext.h"
@@ -56,6 +69,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sg/RemoteStoredCommandServer.h"
 #include "sg/StoredCommands.h"
+#include "sg/StoredCommandsExecutor.h"
 #include "sg/ToolCommandNames.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
@@ -596,6 +610,475 @@ TEST_F(RemoteCommandsWindowTest, EveryToolNameRunsACommandTheWindowHas)
         const bool bNotBuilt = std::find(kNotBuilt.begin(), kNotBuilt.end(), pRows[i].sSlot) != kNotBuilt.end();
         EXPECT_EQ(bHas, !bNotBuilt) << pRows[i].sName << " runs " << pRows[i].sSlot;
     }
+}
+
+// ---- scene, selection and queries ------------------------------------------------------------
+
+// A coarse CAD export: a box of 12 long triangles, 40 by 10 by 20 mm, away
+// from the origin.
+const char* const kCubeObj =
+    "# box\n"
+    "v 10 0 0\nv 50 0 0\nv 10 10 0\nv 50 10 0\nv 10 0 20\nv 50 0 20\nv 10 10 20\nv 50 10 20\n"
+    "f 1 3 4\nf 1 4 2\nf 5 6 8\nf 5 8 7\nf 1 2 6\nf 1 6 5\n"
+    "f 3 7 8\nf 3 8 4\nf 1 5 7\nf 1 7 3\nf 2 4 8\nf 2 8 6\n";
+
+// Every triangle's corners, in triangle order.
+std::vector<float> CornerList(const fc::MeshSO& object)
+{
+    const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
+    std::vector<float> v;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3f p[3];
+            mesh.GetTriVertices(t, p);
+            for (const Wm4::Vector3f& q : p) {
+                v.insert(v.end(), {q.X(), q.Y(), q.Z()});
+            }
+        }
+    }
+    return v;
+}
+
+// Two coarse boxes as one mesh (two shells, as a broken download brings
+// them): triangles 0-11 the left box in face group 3, 12-23 the right box
+// in group 5.
+xgm::VFTriangleMesh* TwoShellMesh()
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    const float kLeft[2] = {-2, -1}, kRight[2] = {1, 2};
+    const unsigned faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const float* x : {kLeft, kRight}) {
+        unsigned v[8];
+        for (int i = 0; i < 8; ++i) {
+            v[i] = pMesh->AppendVertex(Wm4::Vector3f((i & 1) ? x[1] : x[0], (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f));
+        }
+        const unsigned nGroup = x == kLeft ? 3 : 5;
+        for (const auto& f : faces) {
+            pMesh->SetTriangleGroup(pMesh->AppendTriangle(v[f[0]], v[f[1]], v[f[2]]), nGroup);
+            pMesh->SetTriangleGroup(pMesh->AppendTriangle(v[f[0]], v[f[2]], v[f[3]]), nGroup);
+        }
+    }
+    return pMesh;
+}
+
+std::set<unsigned> Range(unsigned nFirst, unsigned nEnd)
+{
+    std::set<unsigned> s;
+    for (unsigned t = nFirst; t < nEnd; ++t) {
+        s.insert(t);
+    }
+    return s;
+}
+
+size_t Occurrences(const std::string& sText, const std::string& sPart)
+{
+    size_t n = 0;
+    for (size_t i = sText.find(sPart); i != std::string::npos; i = sText.find(sPart, i + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class RemoteSceneCommandsWindowTest : public RemoteCommandsWindowTest
+{
+protected:
+    // Runs the set here, through the window's own context, as the server does.
+    void RunHere(SC& set)
+    {
+        fc::MainWindowCommandContext* pContext = fc::MainWindowCommandContext::Find(Window());
+        ASSERT_NE(pContext, nullptr);
+        fc::StoredCommandsExecutor::Execute(set, *pContext);
+    }
+
+    std::shared_ptr<fc::FaceSelectionTool> FaceSelection()
+    {
+        return std::dynamic_pointer_cast<fc::FaceSelectionTool>(
+            Window()->GetSceneUIContext()->GetToolManager()->GetActiveTool());
+    }
+
+    // The number of view pixels that change when the object is hidden by the
+    // client (scene kinds 16, then 15).
+    size_t PixelsShowing(int nID)
+    {
+        SC hide;
+        hide.AppendHideObject(nID);
+        EXPECT_TRUE(m_Client.Run(hide));
+        EXPECT_FALSE(GetScene()->FindObjectByID(nID)->IsVisible()) << "not hidden";
+        const std::vector<unsigned char> vHidden = ReadViewFrame();
+        SC show;
+        show.AppendShowObject(nID);
+        EXPECT_TRUE(m_Client.Run(show));
+        EXPECT_TRUE(GetScene()->FindObjectByID(nID)->IsVisible()) << "not shown";
+        const std::vector<unsigned char> vShown = ReadViewFrame();
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < vShown.size(); i += 4) {
+            n += std::memcmp(&vShown[i], &vHidden[i], 3) != 0 ? 1 : 0;
+        }
+        return n;
+    }
+
+    QTemporaryDir m_Folder;
+};
+
+TEST_F(RemoteSceneCommandsWindowTest, ClientImportsACubeNamesFindsMakesPivotsAndExchangesPackedMeshes)
+{
+    REQUIRE_DISPLAY();
+    fc::test::RecordingModalBoxes boxes;
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    ASSERT_TRUE(m_Folder.isValid());
+    const QString sCube = m_Folder.filePath(QStringLiteral("cube.obj"));
+    fc::test::WriteTextFile(sCube, kCubeObj);
+    const std::shared_ptr<fc::Scene> pScene = GetScene();
+
+    // Import, and list.
+    SC import;
+    const unsigned nImport = import.AppendAppendMeshFile(sCube.toStdString());
+    const unsigned nList = import.AppendListObjects();
+    ASSERT_TRUE(m_Client.Run(import));
+    std::vector<int> vImported, vListed;
+    ASSERT_TRUE(import.GetSceneResultIDs(nImport, vImported));
+    ASSERT_EQ(vImported.size(), 1u);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    const auto pCube = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front());
+    ASSERT_NE(pCube, nullptr);
+    EXPECT_EQ(vImported.front(), pCube->GetID());
+    EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+    ASSERT_TRUE(import.GetSceneResultIDs(nList, vListed));
+    EXPECT_EQ(vListed, vImported);
+    ReadViewFrame();  // the first frame sets the camera's viewport up
+    SC place;
+    place.AppendSetCameraLookAt({0, 0, 8}, {0, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(m_Client.Run(place));
+    // Drawn as the user sees it once the import's selection is let go.
+    pScene->ClearSelection();
+    EXPECT_GT(PixelsShowing(pCube->GetID()), 1000u) << "the imported cube is not drawn";
+
+    // Two pivots, names, a taken name, find.
+    SC names;
+    const unsigned nPivot1 = names.AppendCreatePivot(SC::Frame({0, 1.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    const unsigned nPivot2 = names.AppendCreatePivot(SC::Frame({0, -1.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    const unsigned nRename = names.AppendSetObjectName(pCube->GetID(), "bracket");
+    ASSERT_TRUE(m_Client.Run(names));
+    int nFirstPivot = -1, nSecondPivot = -1;
+    ASSERT_TRUE(names.GetSceneResultID(nPivot1, nFirstPivot));
+    ASSERT_TRUE(names.GetSceneResultID(nPivot2, nSecondPivot));
+    EXPECT_NE(nFirstPivot, nSecondPivot);
+    const auto pPivot1 = std::dynamic_pointer_cast<fc::PivotSO>(pScene->FindObjectByID(nFirstPivot));
+    const auto pPivot2 = std::dynamic_pointer_cast<fc::PivotSO>(pScene->FindObjectByID(nSecondPivot));
+    ASSERT_NE(pPivot1, nullptr);
+    ASSERT_NE(pPivot2, nullptr);
+    EXPECT_NE(pPivot1->GetName(), pPivot2->GetName());
+    EXPECT_TRUE(names.IsResultOK(nRename));
+
+    SC taken;
+    const unsigned nTaken = taken.AppendSetObjectName(nSecondPivot, "bracket");
+    const unsigned nName = taken.AppendGetObjectName(nSecondPivot);
+    const unsigned nFind = taken.AppendFindObjectByName("bracket");
+    const unsigned nMissing = taken.AppendFindObjectByName("no such part");
+    const unsigned nAll = taken.AppendListObjects();
+    ASSERT_TRUE(m_Client.Run(taken));
+    EXPECT_FALSE(taken.IsResultOK(nTaken));
+    std::string sName;
+    ASSERT_TRUE(taken.GetSceneResultString(nName, sName));
+    const std::wstring sPivotName = pPivot2->GetName();
+    EXPECT_EQ(sName, std::string(sPivotName.begin(), sPivotName.end()));
+    EXPECT_EQ(pCube->GetName(), L"bracket");
+    int nFound = -1;
+    ASSERT_TRUE(taken.GetSceneResultID(nFind, nFound));
+    EXPECT_EQ(nFound, pCube->GetID());
+    EXPECT_FALSE(taken.IsResultOK(nMissing));
+    ASSERT_TRUE(taken.GetSceneResultIDs(nAll, vListed));
+    EXPECT_EQ(vListed, (std::vector<int>{pCube->GetID(), nFirstPivot, nSecondPivot}));
+
+    // A packed mesh written and read back, the first two names taken.
+    const std::string sPacked = m_Folder.filePath(QStringLiteral("cube.lmesh")).toStdString();
+    SC packed;
+    packed.AppendSetObjectName(pCube->GetID(), "PackedMesh1");
+    packed.AppendSetObjectName(nFirstPivot, "PackedMesh2");
+    const unsigned nWrite = packed.AppendWritePackedMeshFile(sPacked, pCube->GetID());
+    const unsigned nRead = packed.AppendAppendPackedMeshFile(sPacked);
+    ASSERT_TRUE(m_Client.Run(packed));
+    EXPECT_TRUE(packed.IsResultOK(nWrite));
+    int nReadID = -1;
+    ASSERT_TRUE(packed.GetSceneResultID(nRead, nReadID));
+    const auto pRead = std::dynamic_pointer_cast<fc::MeshSO>(pScene->FindObjectByID(nReadID));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetName(), L"PackedMesh3");
+    const std::vector<float> vCube = CornerList(*pCube), vBack = CornerList(*pRead);
+    ASSERT_EQ(vBack.size(), vCube.size());
+    for (size_t i = 0; i < vBack.size(); ++i) {
+        EXPECT_NEAR(vBack[i], vCube[i], 1e-5f) << i;
+    }
+
+    // A kind above 28 answers without a failure report and changes nothing.
+    const std::string sBefore = fc::test::SceneState(*pScene);
+    SC beyond;
+    beyond.AppendListObjects();
+    beyond.At(0).c.scene.eType = 29;
+    {
+        xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+        ASSERT_TRUE(m_Client.Run(beyond));
+        EXPECT_EQ(capture.Text().find("Src/fennic/sg/StoredCommands:"), std::string::npos) << capture.Text();
+    }
+    EXPECT_FALSE(beyond.IsResultOK(0));
+    EXPECT_EQ(fc::test::SceneState(*pScene), sBefore);
+
+    // Target, clear target, delete and clear leave bOK as it was.
+    pScene->SelectObject(pRead, false, true);
+    SC target;
+    target.AppendSetTargetSurface();
+    target.At(0).r.scene.bOK = 7;
+    RunHere(target);
+    EXPECT_EQ(target.At(0).r.scene.bOK, 7);
+    EXPECT_EQ(pScene->GetTargetSO(), pRead);
+    SC untarget;
+    untarget.AppendClearTargetSurface();
+    untarget.At(0).r.scene.bOK = 7;
+    RunHere(untarget);
+    EXPECT_EQ(untarget.At(0).r.scene.bOK, 7);
+    EXPECT_EQ(pScene->GetTargetSO(), nullptr);
+    pScene->SelectObject(pRead, false, true);
+    SC quiet;
+    quiet.AppendDeleteSelectedObjects();
+    const unsigned nRest = quiet.AppendListObjects();
+    quiet.AppendClearScene();
+    for (unsigned i = 0; i < quiet.Count(); ++i) {
+        quiet.At(i).r.scene.bOK = 7;
+    }
+    RunHere(quiet);
+    for (unsigned i : {0u, 2u}) {
+        EXPECT_EQ(quiet.At(i).r.scene.bOK, 7) << "kind " << quiet.At(i).c.scene.eType;
+    }
+    std::vector<int> vRest;
+    ASSERT_TRUE(quiet.GetSceneResultIDs(nRest, vRest));
+    EXPECT_EQ(vRest, (std::vector<int>{pCube->GetID(), nFirstPivot, nSecondPivot})) << "the selected copy stayed";
+    EXPECT_TRUE(pScene->GetObjects().empty());
+    EXPECT_EQ(Window()->GetSceneUIContext()->GetActionHistory()->GetSize(), 0u);
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+TEST_F(RemoteSceneCommandsWindowTest, ScreenshotsAreUprightAndAFailedWriteSaysSo)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    ASSERT_TRUE(m_Folder.isValid());
+    // A box in the upper part of the view.
+    const auto pBox = fc::test::MakeBoxObject(Wm4::Vector3f(-0.5f, 1.5f, -0.5f), Wm4::Vector3f(0.5f, 2.5f, 0.5f));
+    GetScene()->AddSceneObject(pBox, false);
+    const QString sHidden = m_Folder.filePath(QStringLiteral("hidden.png"));
+    const QString sShown = m_Folder.filePath(QStringLiteral("shown.png"));
+    SC set;
+    set.AppendShowGrid(false);
+    set.AppendShowPrintBed(false);
+    ReadViewFrame();
+    set.AppendSetCameraLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
+    set.AppendHideObject(pBox->GetID());
+    const unsigned nHidden = set.AppendSaveScreenshot(sHidden.toStdString());
+    set.AppendShowObject(pBox->GetID());
+    const unsigned nShown = set.AppendSaveScreenshot(sShown.toStdString());
+    const unsigned nNowhere = set.AppendSaveScreenshot(m_Folder.filePath(QStringLiteral("no/such/folder/view.png")).toStdString());
+    ASSERT_TRUE(m_Client.Run(set));
+    EXPECT_TRUE(set.IsResultOK(nHidden));
+    EXPECT_TRUE(set.IsResultOK(nShown));
+    EXPECT_FALSE(set.IsResultOK(nNowhere)) << "a screenshot that was not written reported success";
+
+    const QImage hidden(sHidden), shown(sShown);
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_EQ(shown.size(), hidden.size());
+    QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    EXPECT_EQ(shown.width(), pWidget->width());
+    EXPECT_EQ(shown.height(), pWidget->height());
+    // The pixels the box changes lie in the picture's upper half, as on screen.
+    size_t nUpper = 0, nLower = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != hidden.pixel(x, y)) {
+                (y < shown.height() / 2 ? nUpper : nLower) += 1;
+            }
+        }
+    }
+    EXPECT_GT(nUpper, 500u);
+    EXPECT_EQ(nLower, 0u);
+}
+
+TEST_F(RemoteSceneCommandsWindowTest, PortCommandsForAPortThatDoesNotExistFail)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    ASSERT_NE(Window()->GetSceneUIContext()->GetLiveMeshManager(), nullptr);
+    SC set;
+    const unsigned nLock = set.AppendLockLiveMeshPort("no-such-port");
+    const unsigned nUnlock = set.AppendUnlockLiveMeshPort("no-such-port");
+    const unsigned nRead = set.AppendReadLiveMeshPort("no-such-port");
+    const unsigned nClose = set.AppendLockLiveMeshPort("no-such-port");
+    set.At(nClose).c.scene.eType = 28;
+    ASSERT_TRUE(m_Client.Run(set));
+    EXPECT_FALSE(set.IsResultOK(nLock));
+    EXPECT_FALSE(set.IsResultOK(nUnlock));
+    EXPECT_FALSE(set.IsResultOK(nRead));
+    EXPECT_FALSE(set.IsResultOK(nClose));
+}
+
+TEST_F(RemoteSceneCommandsWindowTest, FacesAreSelectedByRayGroupsNamedOperationsAndEnclosingPoint)
+{
+    REQUIRE_DISPLAY();
+    fc::test::RecordingModalBoxes boxes;
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    const std::shared_ptr<fc::MeshSO> pMesh = AddSelectedMesh(TwoShellMesh());
+
+    // The right box under a ray, its group, the selection's box; then the
+    // invert operation named in capitals.
+    SC ray;
+    const unsigned nHit = ray.AppendSelectHitComponent({1.5f, 0, 5}, {0, 0, -1});
+    const unsigned nGroups = ray.AppendGetSelectedGroups();
+    const unsigned nBounds = ray.AppendGetFaceSelectionBounds();
+    ASSERT_TRUE(m_Client.Run(ray));
+    ASSERT_TRUE(ray.IsResultOK(nHit));
+    ASSERT_NE(FaceSelection(), nullptr) << "the ray started no face selection";
+    EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(12, 24));
+    std::vector<int> vGroups;
+    ASSERT_TRUE(ray.GetResultIDs(nGroups, vGroups));
+    EXPECT_EQ(vGroups, std::vector<int>{5});
+    SC::Vector vMin, vMax;
+    ASSERT_TRUE(ray.GetSpatialResultPointPair(nBounds, vMin, vMax));
+    EXPECT_EQ(std::vector<float>({vMin.x, vMin.y, vMin.z, vMax.x, vMax.y, vMax.z}),
+              std::vector<float>({1, -0.5f, -0.5f, 2, 0.5f, 0.5f}));
+
+    SC invert;
+    invert.AppendSelectionOperation("INVERT");
+    ASSERT_TRUE(m_Client.Run(invert));
+    EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(0, 12));
+
+    // Groups no triangle has: an empty selection; then a group that is there.
+    SC groups;
+    const unsigned nUnknown = groups.AppendSelectGroups({77, 99});
+    const unsigned nCentroidOfNothing = groups.AppendGetFaceSelectionCentroid();
+    ASSERT_TRUE(m_Client.Run(groups));
+    EXPECT_FALSE(groups.IsResultOK(nUnknown));
+    EXPECT_TRUE(FaceSelection()->GetSelectedTriangles().empty());
+    EXPECT_FALSE(groups.IsResultOK(nCentroidOfNothing));
+    SC known;
+    const unsigned nKnown = known.AppendSelectGroups({3});
+    ASSERT_TRUE(m_Client.Run(known));
+    EXPECT_TRUE(known.IsResultOK(nKnown));
+    EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(0, 12));
+
+    // A point inside the right box: its rays all leave through that shell.
+    // The same command twice casts the same rays and says the same.
+    std::string sFirstRun;
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        SC clear;
+        clear.AppendSelectGroups({77});
+        ASSERT_TRUE(m_Client.Run(clear));
+        SC enclosing;
+        const unsigned nInside = enclosing.AppendSelectEnclosingComponent({1.4f, 0.1f, -0.2f});
+        xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+        ASSERT_TRUE(m_Client.Run(enclosing));
+        EXPECT_TRUE(enclosing.IsResultOK(nInside));
+        EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(12, 24));
+        const std::string sLine = capture.Text();
+        int nHits = -1, nOnComponent = -2;
+        const size_t nAt = sLine.find("found ");
+        ASSERT_NE(nAt, std::string::npos) << sLine;
+        ASSERT_EQ(std::sscanf(sLine.c_str() + nAt, "found %d initial hits, %d lie on component", &nHits, &nOnComponent), 2);
+        EXPECT_GT(nHits, 1);
+        EXPECT_EQ(nOnComponent, nHits);
+        if (nRun == 0) {
+            sFirstRun = sLine;
+        } else {
+            EXPECT_EQ(sLine, sFirstRun);
+        }
+    }
+    // A point outside both boxes fails, and the dispatcher says so.
+    SC outside;
+    const unsigned nOutside = outside.AppendSelectEnclosingComponent({0, 0, 0});
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    ASSERT_TRUE(m_Client.Run(outside));
+    EXPECT_FALSE(outside.IsResultOK(nOutside));
+    EXPECT_EQ(Occurrences(capture.Text(), "Src/fennic/sg/StoredCommands:2289] - bOK"), 1u) << capture.Text();
+    EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(12, 24));
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+TEST_F(RemoteSceneCommandsWindowTest, WithTwoObjectsSelectedEverySelectionKindFailsAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    const std::shared_ptr<fc::Scene> pScene = GetScene();
+    const auto pA = fc::test::MakeBoxObject(Wm4::Vector3f(-2, -0.5f, -0.5f), Wm4::Vector3f(-1, 0.5f, 0.5f));
+    const auto pB = fc::test::MakeBoxObject(Wm4::Vector3f(1, -0.5f, -0.5f), Wm4::Vector3f(2, 0.5f, 0.5f));
+    pScene->AddSceneObject(pA, false);
+    pScene->AddSceneObject(pB, false);
+    pScene->SelectObject(pA, false, true);
+    pScene->SelectObject(pB, false, false);
+    const std::string sBefore = fc::test::SceneState(*pScene);
+    const uint32_t nHistory = Window()->GetSceneUIContext()->GetActionHistory()->GetSize();
+
+    SC set;
+    for (int eType = 0; eType <= 13; ++eType) {
+        set.AppendSelectHitComponent({1.5f, 0, 5}, {0, 0, -1});
+        SC::SelectArgs& a = set.At(set.Count() - 1).c.select;
+        a.eType = eType;
+        a.fArgs[6] = 0.25f;
+        a.nArg = pA->GetID();
+        a.vIntList.nCount = 1;
+        a.vIntList.pData[0] = 0;
+        std::snprintf(a.sName, sizeof(a.sName), "invert");
+    }
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    ASSERT_TRUE(m_Client.Run(set));
+    for (unsigned i = 0; i < set.Count(); ++i) {
+        EXPECT_FALSE(set.IsResultOK(i)) << "kind " << i;
+    }
+    EXPECT_EQ(Occurrences(capture.Text(), "Src/fennic/sg/StoredCommands:2289] - bOK"), set.Count()) << capture.Text();
+    EXPECT_EQ(Window()->GetSceneUIContext()->GetToolManager()->GetActiveTool(), nullptr);
+    EXPECT_EQ(fc::test::SceneState(*pScene), sBefore);
+    EXPECT_EQ(Window()->GetSceneUIContext()->GetActionHistory()->GetSize(), nHistory);
+}
+
+TEST_F(RemoteSceneCommandsWindowTest, PointsAndLengthsGoBetweenSceneAndWorldAndBack)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    // The map an import of a 40 mm part makes: millimetres into the unit box.
+    xgm::XForm3d transform;
+    transform.SetScale(Wm4::Vector3d(0.05, 0.05, 0.05));
+    transform.SetTranslation(Wm4::Vector3d(-1.5, -0.25, -0.5));
+    GetScene()->SetSceneTransform(transform);
+    const SC::Vector vScene{0.3f, -0.7f, 0.9f};
+
+    SC set;
+    const unsigned nToWorld = set.AppendSceneToWorldPoint(vScene);
+    const unsigned nLength = set.AppendSceneToWorldLength(0.5f);
+    const unsigned nGroups = set.AppendGetNewGroups();
+    const unsigned nObjects = set.AppendGetNewObjects();
+    ASSERT_TRUE(m_Client.Run(set));
+    SC::Vector vWorld{}, vLength{};
+    ASSERT_TRUE(set.GetQueryResultPoint(nToWorld, vWorld));
+    ASSERT_TRUE(set.GetQueryResultPoint(nLength, vLength));
+    EXPECT_GT(std::fabs(vWorld.x - vScene.x), 1.0f) << "the scene transform was not applied";
+    EXPECT_NEAR(vLength.x, 10.0f, 1e-4f);
+    EXPECT_TRUE(set.IsResultOK(nGroups));
+    EXPECT_TRUE(set.IsResultOK(nObjects));
+
+    SC back;
+    const unsigned nToScene = back.AppendWorldToScenePoint(vWorld);
+    const unsigned nBackLength = back.AppendWorldToSceneLength(vLength.x);
+    ASSERT_TRUE(m_Client.Run(back));
+    SC::Vector vAgain{}, vLengthAgain{};
+    ASSERT_TRUE(back.GetQueryResultPoint(nToScene, vAgain));
+    ASSERT_TRUE(back.GetQueryResultPoint(nBackLength, vLengthAgain));
+    EXPECT_NEAR(vAgain.x, vScene.x, 1e-5f);
+    EXPECT_NEAR(vAgain.y, vScene.y, 1e-5f);
+    EXPECT_NEAR(vAgain.z, vScene.z, 1e-5f);
+    EXPECT_NEAR(vLengthAgain.x, 0.5f, 1e-6f);
 }
 
 }  // namespace
