@@ -1002,6 +1002,16 @@ TEST_F(RemoteSceneCommandsWindowTest, FacesAreSelectedByRayGroupsNamedOperations
     EXPECT_FALSE(outside.IsResultOK(nOutside));
     EXPECT_EQ(Occurrences(capture.Text(), "Src/fennic/sg/StoredCommands:2289] - bOK"), 1u) << capture.Text();
     EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(12, 24));
+
+    // What another object covers: a box around the left shell, not selected.
+    const auto pCover = fc::test::MakeBoxObject(Wm4::Vector3f(-2.25f, -1, -1), Wm4::Vector3f(-0.75f, 1, 1));
+    GetScene()->AddSceneObject(pCover, false);
+    GetScene()->SelectObject(pMesh, false, true);
+    SC covered;
+    covered.AppendSelectGroups({77});
+    covered.AppendSelectCovered(pCover->GetID(), fc::FaceSelectionTool::AddToSelection);
+    ASSERT_TRUE(m_Client.Run(covered));
+    EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(0, 12));
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
 }
 
