@@ -61,6 +61,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "platform/DebugOutput.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ShaderLibrary.h"
@@ -1013,6 +1014,40 @@ TEST_F(RemoteSceneCommandsWindowTest, FacesAreSelectedByRayGroupsNamedOperations
     ASSERT_TRUE(m_Client.Run(covered));
     EXPECT_EQ(FaceSelection()->GetSelectedTriangles(), Range(0, 12));
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+// A dense scan of about a million triangles: the ray's component is the
+// whole sphere, and the selection's box is the sphere's.
+TEST_F(RemoteSceneCommandsWindowTest, ARayOverADenseScanSelectsItsWholeShell)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    xgm::SphereGenerator sphere;
+    sphere.m_nStacks = 500;
+    sphere.m_nSlices = 1000;
+    auto* pScan = new xgm::VFTriangleMesh();
+    sphere.Generate(*pScan);
+    const unsigned nTriangles = pScan->GetTriangleCount();
+    ASSERT_GT(nTriangles, 990000u);
+    const std::shared_ptr<fc::MeshSO> pMesh = AddSelectedMesh(pScan);
+    const Wm4::AxisAlignedBox3f box = pMesh->GetBounds(false);
+
+    SC set;
+    const unsigned nHit = set.AppendSelectHitComponent({0.1f, 0.2f, 5}, {0, 0, -1});
+    const unsigned nBounds = set.AppendGetFaceSelectionBounds();
+    const unsigned nNearest = set.AppendFindNearestObject({0, 0, 3});
+    ASSERT_TRUE(m_Client.Run(set));
+    ASSERT_TRUE(set.IsResultOK(nHit));
+    ASSERT_NE(FaceSelection(), nullptr);
+    EXPECT_EQ(FaceSelection()->GetSelectedTriangles().size(), nTriangles);
+    SC::Vector vMin, vMax;
+    ASSERT_TRUE(set.GetSpatialResultPointPair(nBounds, vMin, vMax));
+    EXPECT_EQ(std::vector<float>({vMin.x, vMin.y, vMin.z, vMax.x, vMax.y, vMax.z}),
+              std::vector<float>({box.Min[0], box.Min[1], box.Min[2], box.Max[0], box.Max[1], box.Max[2]}));
+    int nNearestID = -1;
+    ASSERT_TRUE(set.GetSpatialResultInt(nNearest, nNearestID));
+    EXPECT_EQ(nNearestID, pMesh->GetID());
 }
 
 TEST_F(RemoteSceneCommandsWindowTest, WithTwoObjectsSelectedEverySelectionKindFailsAndChangesNothing)
