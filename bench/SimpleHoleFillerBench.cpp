@@ -16,6 +16,8 @@
 //   faces_added  new faces
 //   open_after   boundary edges left (0 when every hole closed)
 //   min_angle    smallest corner angle of a new face, degrees
+//   mesh_sum     (the filler only) a check sum of the filled mesh's positions
+//                and triangles in id order: equal sums mean the same fill
 
 
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <random>
 #include <set>
@@ -116,6 +119,29 @@ const Input& TheInput()
     return input;
 }
 
+// 24 bits of an FNV-1a hash, so that the counter shows it exactly.
+double MeshSum(const xgm::VFTriangleMesh& mesh)
+{
+    uint32_t nHash = 2166136261u;
+    const auto add = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            nHash = (nHash ^ static_cast<const unsigned char*>(p)[i]) * 16777619u;
+        }
+    };
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            const Wm4::Vector3f& p = mesh.GetVertexRef(vID);
+            add(&p, sizeof(p));
+        }
+    }
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        if (mesh.IsTriangle(tID)) {
+            add(mesh.GetTriangle(tID), 3 * sizeof(unsigned));
+        }
+    }
+    return double(nHash & 0xFFFFFFu);
+}
+
 template <class P>
 double MinCornerAngle(const P& a, const P& b, const P& c)
 {
@@ -171,6 +197,7 @@ void BM_SimpleHoleFiller(benchmark::State& state)
         state.counters["faces_added"] = double(mesh.GetTriangleCount() - nBefore);
         state.counters["open_after"] = double(nOpen);
         state.counters["min_angle"] = fMinAngle;
+        state.counters["mesh_sum"] = MeshSum(mesh);
     }
 }
 
