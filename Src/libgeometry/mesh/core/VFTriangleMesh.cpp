@@ -443,14 +443,16 @@ unsigned VFTriangleMesh::FindEdge(unsigned a, unsigned b) const
     // few edges of the other end instead of all of the centre's.
     const InlineIDList& vEdgesA = GetData(a)->vEdges;
     const InlineIDList& vEdgesB = GetData(b)->vEdges;
-    return FindEdgeInList(vEdgesB.size() < vEdgesA.size() ? vEdgesB : vEdgesA, a, b);
+    return vEdgesB.size() < vEdgesA.size() ? FindEdgeInList(vEdgesB, b, a) : FindEdgeInList(vEdgesA, a, b);
 }
 
-unsigned VFTriangleMesh::FindEdgeInList(const InlineIDList& vEdges, unsigned a, unsigned b) const
+unsigned VFTriangleMesh::FindEdgeInList(const InlineIDList& vEdges, unsigned nOwner, unsigned nOther) const
 {
+    // Every edge of the owner's list ends in the owner, so its other end is
+    // the xor of both ends with the owner: one compare per edge.
     auto Joins = [&](unsigned eID) {
         const Edge& e = m_vEdges[eID];
-        return (e.nVertices[0] == a && e.nVertices[1] == b) || (e.nVertices[0] == b && e.nVertices[1] == a);
+        return (e.nVertices[0] ^ e.nVertices[1] ^ nOwner) == nOther;
     };
     const uint32_t nInline = std::min(vEdges.nCount, InlineIDList::InlineCapacity);
     for (uint32_t i = 0; i < nInline; ++i) {
@@ -518,7 +520,8 @@ unsigned VFTriangleMesh::AddTriangleToEdge(unsigned tID, unsigned a, unsigned b,
 {
     unsigned eID = InvalidID;
     if (pDataA != nullptr && pDataB != nullptr) {
-        eID = FindEdgeInList(pDataB->vEdges.size() < pDataA->vEdges.size() ? pDataB->vEdges : pDataA->vEdges, a, b);
+        eID = pDataB->vEdges.size() < pDataA->vEdges.size() ? FindEdgeInList(pDataB->vEdges, b, a)
+                                                             : FindEdgeInList(pDataA->vEdges, a, b);
     }
     if (eID == InvalidID) {
         Edge newEdge;

@@ -992,8 +992,8 @@ private:
     // Appends the triangle's adjacency (counts, lists, edges) once its slot is
     // filled; its corners are three distinct live vertices, checked by the caller.
     void ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3);
-    // The edge a-b in the edge list of one of its ends, or InvalidID.
-    unsigned FindEdgeInList(const InlineIDList& vEdges, unsigned a, unsigned b) const;
+    // The edge from nOwner to nOther in nOwner's edge list, or InvalidID.
+    unsigned FindEdgeInList(const InlineIDList& vEdges, unsigned nOwner, unsigned nOther) const;
     // AddTriangleToEdge for ends a < b given with their adjacency records (null
     // for an end that is not a live vertex).
     unsigned AddTriangleToEdge(unsigned tID, unsigned a, unsigned b, VertexData* pDataA, VertexData* pDataB);
