@@ -11,6 +11,10 @@
 // The filler runs with its second refinement pass (projection onto the first
 // fill, no smoothing), the closest match to CGAL's refine-and-fair.
 //
+// BM_SimpleHoleFillerJobs/N fills the same holes with the patches built by N
+// worker threads of the tool framework's job manager (the same fill: compare
+// mesh_sum).
+//
 // Counters:
 //   holes        holes closed
 //   faces_added  new faces
@@ -32,12 +36,14 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <unordered_set>
 #include <vector>
 
 #include "BenchEnv.h"
+#include "Core/ToolManParallelJobManager2.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/SimpleHoleFiller.h"
 
@@ -159,7 +165,7 @@ double MinCornerAngle(const P& a, const P& b, const P& c)
     return std::min({angle(a, b, c), angle(b, c, a), angle(c, a, b)});
 }
 
-void BM_SimpleHoleFiller(benchmark::State& state)
+void RunSimpleHoleFiller(benchmark::State& state, int nWorkers)
 {
     const Input& input = TheInput();
     for (auto _ : state) {
@@ -173,8 +179,13 @@ void BM_SimpleHoleFiller(benchmark::State& state)
         const unsigned nBefore = mesh.GetTriangleCount();
 
         const auto t0 = Clock::now();
+        std::unique_ptr<fc::ToolManParallelJobManager2> pJobs;
+        if (nWorkers > 0) {
+            pJobs.reset(new fc::ToolManParallelJobManager2(nWorkers));
+        }
         xgm::SimpleHoleFiller filler;
         filler.SetMesh(&mesh);
+        filler.SetJobManager(pJobs.get());
         xgm::SimpleHoleFiller::FillOptions options;
         options.bRefine = true;
         options.bProjectToInitialFill = true;
@@ -199,6 +210,16 @@ void BM_SimpleHoleFiller(benchmark::State& state)
         state.counters["min_angle"] = fMinAngle;
         state.counters["mesh_sum"] = MeshSum(mesh);
     }
+}
+
+void BM_SimpleHoleFiller(benchmark::State& state)
+{
+    RunSimpleHoleFiller(state, 0);
+}
+
+void BM_SimpleHoleFillerJobs(benchmark::State& state)
+{
+    RunSimpleHoleFiller(state, static_cast<int>(state.range(0)));
 }
 
 void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
@@ -258,4 +279,5 @@ void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_SimpleHoleFiller)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SimpleHoleFillerJobs)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CgalTriangulateRefineAndFairHole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

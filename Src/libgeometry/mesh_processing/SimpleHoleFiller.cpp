@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <memory>
 #include <utility>
 
 #include "base/DebugAssert.h"
@@ -13,6 +14,7 @@
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshBVTree.h"
 #include "wm4/Wm4Vector3.h"
@@ -405,7 +407,10 @@ int FlipDuplicateChords(const VFTriangleMesh& mesh, const std::vector<unsigned>&
 
 }  // namespace
 
-SimpleHoleFiller::SimpleHoleFiller() : m_pMesh(nullptr), fLastMinEdgeLength(0.0f), fLastMaxEdgeLength(0.0f) {}
+SimpleHoleFiller::SimpleHoleFiller()
+    : m_pMesh(nullptr), m_pJobManager(nullptr), fLastMinEdgeLength(0.0f), fLastMaxEdgeLength(0.0f)
+{
+}
 
 SimpleHoleFiller::~SimpleHoleFiller() = default;
 
@@ -472,6 +477,10 @@ bool SimpleHoleFiller::FillAllHoles(const FillOptions& options)
     }
     std::vector<std::vector<unsigned>> vLoops;
     MeshUtils::FindBoundaryLoops(*m_pMesh, vLoops);
+    if (m_pJobManager != nullptr && vLoops.size() > 1) {
+        FillLoopsWithJobs(vLoops, options);
+        return true;
+    }
     for (const std::vector<unsigned>& vLoop : vLoops) {
         FillHole(vLoop, options);
     }
@@ -486,7 +495,25 @@ void SimpleHoleFiller::GetAddedTriangles(std::vector<unsigned>& vTriangles, bool
     }
 }
 
+struct SimpleHoleFiller::Patch
+{
+    std::vector<unsigned> vLoop;  // patch vertex i is mesh vertex vLoop[i]
+    VFTriangleMesh mesh;
+    bool bRefined = false;
+    float fMinEdgeLength = 0.0f;
+    float fMaxEdgeLength = 0.0f;
+};
+
 bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOptions& options)
+{
+    Patch patch;
+    if (BuildPatch(std::move(vLoop), options, patch)) {
+        MergePatch(patch);
+    }
+    return true;
+}
+
+bool SimpleHoleFiller::BuildPatch(std::vector<unsigned> vLoop, const FillOptions& options, Patch& out) const
 {
     const VFTriangleMesh& mesh = *m_pMesh;
     // A loop of fewer than three vertices, or one that does not run along the
@@ -501,13 +528,13 @@ bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOpt
         bFillable = mesh.IsValidBoundaryLoop(vLoop);
     }
     if (vLoop.size() < 3 || !bFillable) {
-        return true;
+        return false;
     }
     std::reverse(vLoop.begin(), vLoop.end());
     const unsigned n = static_cast<unsigned>(vLoop.size());
     const float fPerimeter = LoopPerimeter(mesh, vLoop);
 
-    VFTriangleMesh patch;
+    VFTriangleMesh& patch = out.mesh;
     BuildFanPatch(mesh, vLoop, patch);
 
     const float e = options.fEdgeLengthScale * 0.5f * fPerimeter / static_cast<float>(n);
@@ -522,7 +549,8 @@ bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOpt
     CleanupPatch(patch);
 
     if (options.bRefine) {
-        RefinePatch(mesh, vLoop, patch, options, e, fLastMinEdgeLength, fLastMaxEdgeLength);
+        RefinePatch(mesh, vLoop, patch, options, e, out.fMinEdgeLength, out.fMaxEdgeLength);
+        out.bRefined = true;
     }
 
     for (int k = 0; k < kMaxChordPasses; ++k) {
@@ -530,19 +558,137 @@ bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOpt
             break;
         }
     }
+    out.vLoop = std::move(vLoop);
+    return true;
+}
 
+void SimpleHoleFiller::MergePatch(const Patch& patch)
+{
+    if (patch.bRefined) {
+        fLastMinEdgeLength = patch.fMinEdgeLength;
+        fLastMaxEdgeLength = patch.fMaxEdgeLength;
+    }
+    const unsigned n = static_cast<unsigned>(patch.vLoop.size());
     IDMap preset(IDMap::Sparse);
-    preset.Initialize(patch.GetMaxVertexID(), m_pMesh->GetMaxVertexID());
+    preset.Initialize(patch.mesh.GetMaxVertexID(), m_pMesh->GetMaxVertexID());
     for (unsigned i = 0; i < n; ++i) {
-        preset.SetMapping(i, vLoop[i]);
+        preset.SetMapping(i, patch.vLoop[i]);
     }
     // Sparse maps: a patch is small, the mesh may be large.
     IDMap vertexMap(IDMap::Sparse), triangleMap(IDMap::Sparse);
-    m_pMesh->InsertMeshAtIDs(patch, vertexMap, &triangleMap, &preset, nullptr, nullptr, false);
-    for (auto it = patch.TrianglesBegin(); it != patch.TrianglesEnd(); ++it) {
+    m_pMesh->InsertMeshAtIDs(patch.mesh, vertexMap, &triangleMap, &preset, nullptr, nullptr, false);
+    for (auto it = patch.mesh.TrianglesBegin(); it != patch.mesh.TrianglesEnd(); ++it) {
         m_vAddedTriangles.push_back(triangleMap.GetNew(*it));
     }
-    return true;
+}
+
+namespace {
+
+// One simple loop whose patch a block job builds.
+struct PatchTask
+{
+    size_t nLoop = 0;  // index of the boundary loop it came from
+    std::vector<unsigned> vSimpleLoop;
+    bool bBuilt = false;
+};
+
+}  // namespace
+
+void SimpleHoleFiller::FillLoopsWithJobs(const std::vector<std::vector<unsigned>>& vLoops,
+                                         const FillOptions& options)
+{
+    // Vertices on more than one loop, or twice on one: a loop through any of
+    // them is filled in its turn, after the loops before it are merged.
+    std::vector<unsigned> vAll;
+    for (const std::vector<unsigned>& vLoop : vLoops) {
+        vAll.insert(vAll.end(), vLoop.begin(), vLoop.end());
+    }
+    std::sort(vAll.begin(), vAll.end());
+    std::vector<unsigned> vShared;
+    for (size_t i = 1; i < vAll.size(); ++i) {
+        if (vAll[i] == vAll[i - 1] && (vShared.empty() || vShared.back() != vAll[i])) {
+            vShared.push_back(vAll[i]);
+        }
+    }
+    auto IsIndependent = [&](const std::vector<unsigned>& vLoop) {
+        for (unsigned v : vLoop) {
+            if (std::binary_search(vShared.begin(), vShared.end(), v)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    // A window of loops at a time keeps the patches waiting to be merged few.
+    constexpr size_t kWindow = 256;
+    std::vector<std::unique_ptr<Patch>> vPatches;
+    std::vector<PatchTask> vTasks;
+    std::vector<char> vIndependent;
+    for (size_t i0 = 0; i0 < vLoops.size(); i0 += kWindow) {
+        const size_t i1 = std::min(vLoops.size(), i0 + kWindow);
+        vTasks.clear();
+        vIndependent.assign(i1 - i0, 0);
+        for (size_t i = i0; i < i1; ++i) {
+            if (!IsIndependent(vLoops[i])) {
+                continue;
+            }
+            vIndependent[i - i0] = 1;
+            std::vector<unsigned> vWork(vLoops[i]);
+            std::vector<std::vector<unsigned>> vSimple;
+            BoundaryLoopSplit::SplitLoop(*m_pMesh, vWork, vSimple);
+            for (std::vector<unsigned>& vSimpleLoop : vSimple) {
+                PatchTask task;
+                task.nLoop = i;
+                task.vSimpleLoop = std::move(vSimpleLoop);
+                vTasks.push_back(std::move(task));
+            }
+        }
+        vPatches.clear();
+        vPatches.resize(vTasks.size());
+        for (std::unique_ptr<Patch>& pPatch : vPatches) {
+            pPatch.reset(new Patch());
+        }
+
+        class BuildJob : public ISimpleBlockJob
+        {
+        public:
+            BuildJob(const SimpleHoleFiller& filler, const FillOptions& options, std::vector<PatchTask>& vTasks,
+                     std::vector<std::unique_ptr<Patch>>& vPatches)
+                : m_Filler(filler), m_Options(options), m_vTasks(vTasks), m_vPatches(vPatches)
+            {
+            }
+            unsigned NumBlocks() override { return static_cast<unsigned>(m_vTasks.size()); }
+            void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
+            void ProcessBlock(IBlockData*, unsigned nBlock) override
+            {
+                PatchTask& task = m_vTasks[nBlock];
+                task.bBuilt = m_Filler.BuildPatch(task.vSimpleLoop, m_Options, *m_vPatches[nBlock]);
+            }
+
+        private:
+            const SimpleHoleFiller& m_Filler;
+            const FillOptions& m_Options;
+            std::vector<PatchTask>& m_vTasks;
+            std::vector<std::unique_ptr<Patch>>& m_vPatches;
+        };
+        BuildJob job(*this, options, vTasks, vPatches);
+        const bool bRan = vTasks.empty() || m_pJobManager->RunJob(&job, nullptr);
+
+        size_t nTask = 0;
+        for (size_t i = i0; i < i1; ++i) {
+            if (!bRan || vIndependent[i - i0] == 0) {
+                // Nothing of the window is merged yet when the job did not
+                // run to its end: every loop is then filled in its turn.
+                FillHole(vLoops[i], options);
+                continue;
+            }
+            for (; nTask < vTasks.size() && vTasks[nTask].nLoop == i; ++nTask) {
+                if (vTasks[nTask].bBuilt) {
+                    MergePatch(*vPatches[nTask]);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace xgm

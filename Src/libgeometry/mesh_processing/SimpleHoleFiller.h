@@ -10,10 +10,18 @@
 //
 // The ids of all triangles added to the mesh are collected until
 // GetAddedTriangles is asked to clear them.
+//
+// With a job manager, FillAllHoles builds the patches of the loops that share
+// no vertex with another loop (nor pass a vertex twice) as block jobs, a window
+// of loops at a time, and merges every patch in loop order on the calling
+// thread: such a patch reads nothing that merging another changes, so the
+// mesh, the ids and the added-triangle list come out as without a manager.
+// FillHole is then called only for the other loops.
 #include <vector>
 
 namespace xgm {
 
+class IParallelJobManager;
 class VFTriangleMesh;
 
 class SimpleHoleFiller
@@ -41,6 +49,9 @@ public:
 
     // The mesh is not owned; the added-triangle list is kept.
     void SetMesh(VFTriangleMesh* pMesh) { m_pMesh = pMesh; }
+    // Runs FillAllHoles's patch building as block jobs; null (the default)
+    // builds every patch on the calling thread. Not owned.
+    void SetJobManager(IParallelJobManager* pManager) { m_pJobManager = pManager; }
 
     // Splits the loop (vertex ids along boundary edges, at least three) into
     // simple loops and fills each. True.
@@ -58,9 +69,18 @@ public:
     float GetLastMaxEdgeLength() const { return fLastMaxEdgeLength; }
 
 private:
+    struct Patch;
+
     bool FillSimpleLoop(std::vector<unsigned> vLoop, const FillOptions& options);
+    // The patch of one simple loop, reading the mesh only (several may be
+    // built at once). False when the loop has no hole to close.
+    bool BuildPatch(std::vector<unsigned> vLoop, const FillOptions& options, Patch& patch) const;
+    void MergePatch(const Patch& patch);
+    // FillAllHoles with the job manager.
+    void FillLoopsWithJobs(const std::vector<std::vector<unsigned>>& vLoops, const FillOptions& options);
 
     VFTriangleMesh* m_pMesh;
+    IParallelJobManager* m_pJobManager;
     float fLastMinEdgeLength;
     float fLastMaxEdgeLength;
     std::vector<unsigned> m_vAddedTriangles;

@@ -15,8 +15,10 @@
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsROI.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/SimpleHoleFiller.h"
 #include "platform/LegacyRandom.h"
+#include "SamplingTestUtil.h"
 
 namespace {
 
@@ -608,3 +610,175 @@ TEST(SimpleHoleFillerTest, RefinedFillKeepsInteriorVerticesOffStraightRunsOfItsL
         }
     }
 }
+
+// ---- Filling with a job manager ---------------------------------------------------
+
+namespace {
+
+// A manager whose jobs never run (a cancelled or failed job).
+class RefusingJobManager : public xgm::IParallelJobManager
+{
+public:
+    bool RunJob(xgm::ISimpleBlockJob*, const xgm::JobProgressFunction*) override { return false; }
+};
+
+// An axis-aligned box of 12 triangles, as a CAD export writes it, without the
+// faces named (0 -z, 1 +z, 2 -y, 3 +y, 4 -x, 5 +x).
+void AddOpenBox(VFTriangleMesh& mesh, const std::set<int>& openFaces)
+{
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(Vector3f(i & 1 ? 40.0f : 0.0f, i & 2 ? 25.0f : 0.0f, i & 4 ? 10.0f : 0.0f));
+    }
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int f = 0; f < 6; ++f) {
+        if (openFaces.count(f) == 0) {
+            const int* q = quads[f];
+            mesh.AppendTriangle(v[q[0]], v[q[1]], v[q[2]]);
+            mesh.AppendTriangle(v[q[0]], v[q[2]], v[q[3]]);
+        }
+    }
+}
+
+// The side of a long thin cylinder, open at both ends: every triangle is a
+// sliver 0.13 wide and 12 long.
+void AddOpenTube(VFTriangleMesh& mesh)
+{
+    const unsigned n = 24;
+    std::vector<unsigned> bottom, top;
+    for (unsigned i = 0; i < n; ++i) {
+        const float a = 6.2831853f * i / n;
+        bottom.push_back(mesh.AppendVertex(Vector3f(0.5f * std::cos(a), 0.5f * std::sin(a), 0.0f)));
+        top.push_back(mesh.AppendVertex(Vector3f(0.5f * std::cos(a), 0.5f * std::sin(a), 12.0f)));
+    }
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned j = (i + 1) % n;
+        mesh.AppendTriangle(bottom[i], bottom[j], top[j]);
+        mesh.AppendTriangle(bottom[i], top[j], top[i]);
+    }
+}
+
+::testing::AssertionResult SameMesh(const VFTriangleMesh& a, const VFTriangleMesh& b)
+{
+    if (a.GetMaxVertexID() != b.GetMaxVertexID() || a.GetMaxTriangleID() != b.GetMaxTriangleID()) {
+        return ::testing::AssertionFailure() << "id bounds " << a.GetMaxVertexID() << "/" << a.GetMaxTriangleID()
+                                             << " against " << b.GetMaxVertexID() << "/" << b.GetMaxTriangleID();
+    }
+    for (unsigned v = 0; v < a.GetMaxVertexID(); ++v) {
+        if (a.IsVertex(v) != b.IsVertex(v)) {
+            return ::testing::AssertionFailure() << "vertex " << v << " is in one mesh only";
+        }
+        if (!a.IsVertex(v)) {
+            continue;
+        }
+        Vector3f pa, na, pb, nb;
+        a.GetVertex(v, pa, &na);
+        b.GetVertex(v, pb, &nb);
+        if (pa != pb || na != nb) {
+            return ::testing::AssertionFailure() << "vertex " << v << " differs";
+        }
+    }
+    for (unsigned t = 0; t < a.GetMaxTriangleID(); ++t) {
+        if (a.IsTriangle(t) != b.IsTriangle(t)) {
+            return ::testing::AssertionFailure() << "triangle " << t << " is in one mesh only";
+        }
+        if (a.IsTriangle(t) && !std::equal(a.GetTriangle(t), a.GetTriangle(t) + 3, b.GetTriangle(t))) {
+            return ::testing::AssertionFailure() << "triangle " << t << " has other corners";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct JobFillCase
+{
+    const char* pName;
+    int nInput;  // 0 box open at top and bottom, 1 open tube, 2 sphere with holes and a pinch, 3 torus with 300 holes
+    bool bRefine;
+    size_t nMinLoops;
+    bool bCloses;
+};
+
+class HoleFillerJobsTest : public ::testing::TestWithParam<JobFillCase>
+{
+};
+
+// The patches of loops that share no vertex are built by the workers, the
+// rest in turn; whatever the workers do, the mesh, its ids, the added list and
+// the stored edge range come out as without them.
+TEST_P(HoleFillerJobsTest, FillsAsWithoutAManager)
+{
+    const JobFillCase& c = GetParam();
+    VFTriangleMesh input;
+    if (c.nInput == 0) {
+        AddOpenBox(input, {0, 1});
+    } else if (c.nInput == 1) {
+        AddOpenTube(input);
+    } else if (c.nInput == 2) {
+        AddSphere(input);
+        RemoveTriangles(input, FigureEight(input, 150u));
+        xgm::LegacyRandom random(13);
+        for (int k = 0; k < 6; ++k) {
+            RemoveTriangles(input, RandomRegion(input, random, 3 + static_cast<unsigned>(random.Next()) % 30));
+        }
+    } else {
+        // Single-triangle holes in every other cell of every other ring
+        // (apart), and in every eighth ring one more beside each, touching
+        // it at a corner: 300 loops, more than one window of them.
+        AddTorus(input);
+        const unsigned nu = 48, nv = 20;
+        auto firstOfCell = [&](unsigned i, unsigned j) { return 2 * (i * nv + j); };
+        for (unsigned i = 0; i < nu; i += 2) {
+            for (unsigned j = 0; j < nv; j += 2) {
+                input.RemoveTriangle(firstOfCell(i, j));
+                if (i % 8 == 0) {
+                    input.RemoveTriangle(firstOfCell(i + 1, j + 1));
+                }
+            }
+        }
+    }
+    std::vector<std::vector<unsigned>> loops;
+    MeshUtils::FindBoundaryLoops(input, loops);
+    ASSERT_GE(loops.size(), c.nMinLoops);
+
+    SimpleHoleFiller::FillOptions options;
+    options.bRefine = c.bRefine;
+    options.bProjectToInitialFill = c.bRefine;
+
+    VFTriangleMesh expected(input);
+    SimpleHoleFiller serial;
+    serial.SetMesh(&expected);
+    EXPECT_TRUE(serial.FillAllHoles(options));
+    std::vector<unsigned> expectedAdded;
+    serial.GetAddedTriangles(expectedAdded, true);
+    ASSERT_FALSE(expectedAdded.empty());
+    if (c.bCloses) {
+        EXPECT_EQ(0u, expected.CountOpenEdges());
+    }
+
+    samplingtest::ThreadedJobManager threads(4);
+    RefusingJobManager refusing;
+    for (xgm::IParallelJobManager* pManager : std::vector<xgm::IParallelJobManager*>{&threads, &refusing}) {
+        VFTriangleMesh mesh(input);
+        SimpleHoleFiller filler;
+        filler.SetMesh(&mesh);
+        filler.SetJobManager(pManager);
+        EXPECT_TRUE(filler.FillAllHoles(options));
+        EXPECT_TRUE(SameMesh(expected, mesh)) << (pManager == &threads ? "threads" : "refused");
+        std::vector<unsigned> added;
+        filler.GetAddedTriangles(added, true);
+        EXPECT_EQ(expectedAdded, added);
+        EXPECT_EQ(serial.GetLastMinEdgeLength(), filler.GetLastMinEdgeLength());
+        EXPECT_EQ(serial.GetLastMaxEdgeLength(), filler.GetLastMaxEdgeLength());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HoleFillerJobsTest,
+    ::testing::Values(JobFillCase{"CadBoxOpenTopAndBottom", 0, true, 2, true},
+                      JobFillCase{"ThinTubeOpenEnds", 1, true, 2, true},
+                      JobFillCase{"SphereHolesAndPinch", 2, true, 6, true},
+                      JobFillCase{"SphereHolesAndPinchUnrefined", 2, false, 6, true},
+                      JobFillCase{"TorusManyTouchingHoles", 3, true, 257, false}),
+    [](const ::testing::TestParamInfo<JobFillCase>& info) { return info.param.pName; });
+
+}  // namespace
