@@ -133,7 +133,9 @@ bool VFTriangleMesh::CanCollapseEdge(unsigned eID, const EdgeCollapseInfo* pInfo
         // change the outcome.
         return bAllowBoundary && CanCollapseBoundaryEdge(eID);
     }
-    std::vector<unsigned> vTris;
+    // A test calls back into nothing, so one list per thread can be reused
+    // from test to test (remeshing asks it for every collapse).
+    thread_local std::vector<unsigned> vTris;
     unsigned vKeep = InvalidID;
     unsigned vErase = InvalidID;
     if (!ChooseCollapseVertices(eID, pInfo, vTris, vKeep, vErase)) {
@@ -183,7 +185,13 @@ bool VFTriangleMesh::CanCollapseInteriorEdge(const std::vector<unsigned>& vTris,
     if (IsBoundaryVertex(vKeep) && IsBoundaryVertex(vErase)) {
         return false;
     }
-    std::vector<unsigned> vThirdVertices;
+    // Lists reused per thread, as in CanCollapseEdge.
+    thread_local std::vector<unsigned> vThirdVertices;
+    thread_local std::vector<unsigned> vRingKeep;
+    thread_local std::vector<unsigned> vRingErase;
+    vThirdVertices.clear();
+    vRingKeep.clear();
+    vRingErase.clear();
     for (unsigned tID : vTris) {
         if (!IsTriangle(tID)) {
             continue;
@@ -196,8 +204,6 @@ bool VFTriangleMesh::CanCollapseInteriorEdge(const std::vector<unsigned>& vTris,
         vThirdVertices.push_back(vThird);
     }
 
-    std::vector<unsigned> vRingKeep;
-    std::vector<unsigned> vRingErase;
     GetVertexOneRing(vKeep, vRingKeep, false);
     GetVertexOneRing(vErase, vRingErase, false);
     std::sort(vRingErase.begin(), vRingErase.end());
