@@ -12,8 +12,7 @@
 // fill, no smoothing), the closest match to CGAL's refine-and-fair.
 //
 // BM_SimpleHoleFillerJobs/N fills the same holes with the patches built by N
-// worker threads of the tool framework's job manager (the same fill: compare
-// mesh_sum).
+// worker threads taking blocks in turn (the same fill: compare mesh_sum).
 //
 // Counters:
 //   holes        holes closed
@@ -32,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -39,12 +39,13 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "BenchEnv.h"
-#include "Core/ToolManParallelJobManager2.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/SimpleHoleFiller.h"
 
 namespace {
@@ -148,6 +149,40 @@ double MeshSum(const xgm::VFTriangleMesh& mesh)
     return double(nHash & 0xFFFFFFu);
 }
 
+// Runs a job's blocks on n threads, each taking the next block in turn.
+class ThreadJobManager : public xgm::IParallelJobManager
+{
+public:
+    explicit ThreadJobManager(int nThreads) : m_nThreads(std::max(1, nThreads)) {}
+
+    bool RunJob(xgm::ISimpleBlockJob* pJob, const xgm::JobProgressFunction*) override
+    {
+        pJob->Begin();
+        const unsigned nBlocks = pJob->NumBlocks();
+        std::vector<std::shared_ptr<xgm::IBlockData>> vData(static_cast<size_t>(m_nThreads));
+        for (auto& pData : vData) {
+            pJob->MakeBlockData(pData);
+        }
+        std::atomic<unsigned> nNext(0);
+        std::vector<std::thread> vThreads;
+        for (int t = 0; t < m_nThreads; ++t) {
+            vThreads.emplace_back([&, t]() {
+                for (unsigned i = nNext++; i < nBlocks; i = nNext++) {
+                    pJob->ProcessBlock(vData[static_cast<size_t>(t)].get(), i);
+                }
+            });
+        }
+        for (std::thread& thread : vThreads) {
+            thread.join();
+        }
+        pJob->Finish(vData);
+        return true;
+    }
+
+private:
+    int m_nThreads;
+};
+
 template <class P>
 double MinCornerAngle(const P& a, const P& b, const P& c)
 {
@@ -179,9 +214,9 @@ void RunSimpleHoleFiller(benchmark::State& state, int nWorkers)
         const unsigned nBefore = mesh.GetTriangleCount();
 
         const auto t0 = Clock::now();
-        std::unique_ptr<fc::ToolManParallelJobManager2> pJobs;
+        std::unique_ptr<ThreadJobManager> pJobs;
         if (nWorkers > 0) {
-            pJobs.reset(new fc::ToolManParallelJobManager2(nWorkers));
+            pJobs.reset(new ThreadJobManager(nWorkers));
         }
         xgm::SimpleHoleFiller filler;
         filler.SetMesh(&mesh);
