@@ -239,17 +239,20 @@ TEST(OptimalOrientationForSupport, AJackTriesEveryLargeHullFaceThenTheMinimiser)
         bool hull_throws;
         bool replace;
         Rotation answer;
-        double value;  // < 0: far above every candidate
-        int expect;    // 0: a face-down candidate, 1: the minimiser's answer
+        double value;
+        int expect;  // 0: a face-down candidate, 1: the minimiser's answer
+        V3 bed = V3(1000, 1000, 1000);
     };
     const Case cases[] = {
         {"minimiser no better", false, true, tilt, 1e12, 0},
         {"minimiser better and tilted", false, true, tilt, 1, 1},
         {"minimiser better but only turned about z", false, true, vertical, 1, 0},
         {"hull fails: faces of the mesh, no seeds", true, true, tilt, 1e12, 0},
+        // No turn fits a bed this small: even a turn about z that is better wins.
+        {"too large for the bed in every turn", false, true, vertical, 1, 1, V3(20, 20, 20)},
     };
-    const Ref<quill::Assembly> a = assembly_of({jack()});
     for (const Case& c : cases) {
+        const Ref<quill::Assembly> a = assembly_of({jack()}, c.bed);
         Counting counting;
         counting.hull_throws = c.hull_throws;
         counting.replace_answer = c.replace;
