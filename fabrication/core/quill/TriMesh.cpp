@@ -150,6 +150,11 @@ Vector<TriMesh::VertexHandle, 3> TriMesh::vertex_handles(FaceHandle f) const
     return Vector<VertexHandle, 3>(from_vertex_handle(h), to_vertex_handle(h), to_vertex_handle(n));
 }
 
+Vector<TriMesh::VertexHandle, 2> TriMesh::vertex_handles(HalfedgeHandle h) const
+{
+    return Vector<VertexHandle, 2>(from_vertex_handle(h), to_vertex_handle(h));
+}
+
 Vector<TriMesh::VertexHandle, 2> TriMesh::vertex_handles(EdgeHandle e) const
 {
     const HalfedgeHandle h = halfedge_handle(e, 0);
@@ -309,6 +314,11 @@ double TriMesh::dihedral_angle(EdgeHandle e) const
     // Turning from f's normal to g's about h's direction is positive across a
     // convex edge.
     return n.cross(m).dot(segment(h).vector()) >= 0 ? angle : -angle;
+}
+
+double TriMesh::dihedral_angle(HalfedgeHandle h) const
+{
+    return dihedral_angle(edge_handle(h));
 }
 
 bool TriMesh::has_boundary() const

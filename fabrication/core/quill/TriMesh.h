@@ -108,6 +108,8 @@ public:
     Vector<VertexHandle, 3> vertex_handles(FaceHandle f) const;
     /// The from-vertex and to-vertex of the edge's halfedge 2e.
     Vector<VertexHandle, 2> vertex_handles(EdgeHandle e) const;
+    /// The halfedge's from-vertex and to-vertex.
+    Vector<VertexHandle, 2> vertex_handles(HalfedgeHandle h) const;
     /// The edge's halfedges 2e and 2e + 1.
     Vector<HalfedgeHandle, 2> halfedge_handles(EdgeHandle e) const;
     /// The faces of the edge's two halfedges, invalid on a side without one.
@@ -158,6 +160,9 @@ public:
     /// [-pi, pi]: positive where the surface is convex there, negative where
     /// concave, 0 at a boundary or a face without area.
     double dihedral_angle(EdgeHandle e) const;
+    /// The dihedral angle of h's edge (its magnitude is the same from either
+    /// side).
+    double dihedral_angle(HalfedgeHandle h) const;
 
     /// Whether some live halfedge has no face.
     bool has_boundary() const;

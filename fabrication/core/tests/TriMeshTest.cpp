@@ -90,6 +90,12 @@ TEST(TriMeshTest, DihedralAngleIsSignedByConvexity)
         m.add_face(b, a, low);
         const EH shared = m.edge_handle(a, b);
         EXPECT_NEAR(c.dihedral, m.dihedral_angle(shared), 1e-9);
+        for (unsigned side = 0; side < 2; ++side) {
+            const auto h = m.halfedge_handle(shared, side);
+            EXPECT_EQ(m.dihedral_angle(shared), m.dihedral_angle(h));
+            EXPECT_EQ(m.from_vertex_handle(h), m.vertex_handles(h)[0]);
+            EXPECT_EQ(m.to_vertex_handle(h), m.vertex_handles(h)[1]);
+        }
         EXPECT_NEAR(std::cos(c.dihedral), m.cos_dihedral_angle(m.halfedge_handle(shared, 0)), 1e-9);
         EXPECT_EQ(0.0, m.dihedral_angle(m.edge_handle(a, top)));  // a boundary edge
         EXPECT_EQ(1.0, m.cos_dihedral_angle(m.halfedge_handle(m.edge_handle(a, top), 0)));
