@@ -1,9 +1,9 @@
 // The remote scene and query commands on a dense scan: a sphere of about a
 // million triangles (FENNIC_STORED_QUERY_BENCH_TRIANGLES sets another count)
 // beside two coarse boxes. Ordering the objects by distance and casting a ray
-// through the scene answer from the octrees once they are built (the first
-// query pays for the build); the intersection query walks both octrees; the
-// packed mesh write moves the whole mesh through the scene transform.
+// through the scene answer from the octrees, built once before the timing;
+// the intersection query walks both octrees; the packed mesh write moves the
+// whole mesh through the scene transform.
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +111,11 @@ struct Rig
             pScene->AddSceneObject(pObject, false);
             nBox = pObject->GetID();
         }
+        // The octrees are built by the first query; the benchmarks time the
+        // queries on built trees.
+        SC warm;
+        warm.AppendSortObjectsByDistance({0, 0, 0});
+        fc::StoredCommandsExecutor::ExecuteQueryCommand(warm, context, 0);
     }
 };
 
