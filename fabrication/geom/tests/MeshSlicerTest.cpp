@@ -421,7 +421,8 @@ TEST(MeshSlicerTest, SliceFrameIsOrthonormal)
 }
 
 // Spacings that cannot lay out slices are refused before any work, rather
-// than dividing by zero or doubling the path's samples for ever.
+// than dividing by zero or doubling the path's samples for ever; so are listed
+// depths that are not numbers.
 TEST(MeshSlicerTest, SpacingsThatAreNotPositiveAreRefused)
 {
     auto mesh = box_mesh(Vec3(-1, -1, -1), Vec3(1, 1, 1));
@@ -458,6 +459,15 @@ TEST(MeshSlicerTest, SpacingsThatAreNotPositiveAreRefused)
              p.set_prop<std::vector<Vec2>>("spline_points", {Vec2(-2, 0), Vec2(2, 0)});
          },
          "tessellation spacing"},
+        {"listed depth not a number",
+         [nan](prop_manager& p) { p.set_prop<std::vector<double>>("depths1", {0.5, nan, 0.1}); }, "depths1"},
+        {"listed angle infinite",
+         [](prop_manager& p) {
+             p.set_prop<bool>("is_waffle", true);
+             p.set_prop<int>("radial_slices", 2);
+             p.set_prop<std::vector<double>>("depths2", {0.0, std::numeric_limits<double>::infinity()});
+         },
+         "depths2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

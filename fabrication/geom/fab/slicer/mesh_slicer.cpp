@@ -55,6 +55,8 @@ slice_list_t slice_families(const abb_tree_t<3, 2>& tree, const prop_manager& pr
     if (waffle_offset == unset) waffle_offset = slice_offset;
     if (waffle_depth == unset) waffle_depth = slice_depth;
 
+    detail::require_finite_values("depths1", depths1);
+    detail::require_finite_values("depths2", depths2);
     if (depths1.empty()) detail::require_positive_spacing("slice_depth", slice_depth);
     const bool planar_second = !(path && path->has_path()) && radial_slices == 0;
     if (waffle && planar_second && depths2.empty()) detail::require_positive_spacing("waffle_depth", waffle_depth);

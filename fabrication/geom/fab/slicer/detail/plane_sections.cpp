@@ -81,6 +81,16 @@ void require_positive_spacing(const std::string& setting, double spacing)
     throw std::invalid_argument(text.str());
 }
 
+void require_finite_values(const std::string& setting, const std::vector<double>& values)
+{
+    for (double v : values) {
+        if (std::isfinite(v)) continue;
+        std::ostringstream text;
+        text << setting << " holds " << v << ", which is not a depth";
+        throw std::invalid_argument(text.str());
+    }
+}
+
 }  // namespace detail
 }  // namespace slicer
 }  // namespace quillfab

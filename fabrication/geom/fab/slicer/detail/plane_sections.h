@@ -46,6 +46,10 @@ bool empty_tree_box(const abb_tree_t<3, 2>& tree);
 /// halves its steps until they are shorter than it.
 void require_positive_spacing(const std::string& setting, double spacing);
 
+/// Throws std::invalid_argument naming the setting when a listed depth, arc
+/// length or angle is not a finite number (it could not be sorted or placed).
+void require_finite_values(const std::string& setting, const std::vector<double>& values);
+
 }  // namespace detail
 }  // namespace slicer
 }  // namespace quillfab
