@@ -106,7 +106,7 @@ public:
 
     // No range test: the caller keeps i below size(). With fixed blocks
     // element i is at position i % block size of block i / block size.
-    T& operator[](size_t i)
+    __attribute__((always_inline)) T& operator[](size_t i)
     {
         if (i >= m_nSmallEnd) {
             const size_t j = i - m_nSmallEnd;
@@ -117,7 +117,10 @@ public:
         }
         return SmallBlockElement(i);
     }
-    const T& operator[](size_t i) const { return const_cast<dvector*>(this)->operator[](i); }
+    __attribute__((always_inline)) const T& operator[](size_t i) const
+    {
+        return const_cast<dvector*>(this)->operator[](i);
+    }
 
     // Sets the size to n. n = 0 releases every block (as clear(true)). Otherwise
     // keeps the blocks up to and including the one that holds position n (with
@@ -162,7 +165,7 @@ private:
     void SetLayout(unsigned nBlockSize, BlockGrowth eGrowth);
     // Element i (below m_nSmallEnd) of the small blocks: block k holds
     // FirstSmallBlock * 2^k elements from index FirstSmallBlock * (2^k - 1) on.
-    T& SmallBlockElement(size_t i)
+    __attribute__((always_inline)) T& SmallBlockElement(size_t i)
     {
         const size_t nScaled = i / FirstSmallBlock + 1;
         const unsigned k = static_cast<unsigned>(63 - __builtin_clzll(nScaled));
