@@ -16,6 +16,7 @@
 #include "SlicerTestUtil.h"
 #include "fab/base/font.h"
 #include "fab/slicer/fits_map.h"
+#include "fab/slicer/slice.h"
 #include "quill/debug.h"
 
 using namespace quillfab;
