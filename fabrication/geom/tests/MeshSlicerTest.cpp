@@ -573,3 +573,62 @@ TEST(MeshSlicerTest, DenseTorusStackKeepsItsHole)
         EXPECT_NEAR(part_area(*s->parts[0]), expected, 2e-3 * expected);
     }
 }
+
+namespace {
+
+// A path given by the caller: the straight line from (0, -3, 0) to (0, 3, 0),
+// or no path at all.
+class LinePath : public slicer::path_tessellator_t
+{
+public:
+    explicit LinePath(bool present) : m_present(present) {}
+    bool has_path() const override { return m_present; }
+    void tessellate(double spacing, std::vector<Vec3>& points) const override
+    {
+        points.clear();
+        const int steps = static_cast<int>(std::ceil(6 / spacing));
+        for (int k = 0; k <= steps; ++k) points.push_back(Vec3(0, -3 + 6.0 * k / steps, 0));
+    }
+
+private:
+    bool m_present;
+};
+
+}  // namespace
+
+TEST(MeshSlicerTest, CallersPathChoosesTheSecondFamily)
+{
+    auto mesh = box_mesh(Vec3(-1, -1, -1), Vec3(1, 1, 1));
+    auto tree = tree_of(*mesh);
+    auto props = slicer_props();
+    props->set_prop<bool>("is_waffle", true);
+    props->set_prop<double>("slice_depth", 0.5);
+    props->set_prop<double>("waffle_offset", 0.25);
+    // spline_points is not read when the caller gives the path.
+    props->set_prop<std::vector<Vec2>>("spline_points", {Vec2(-2, 0), Vec2(2, 0)});
+    struct Case
+    {
+        bool present;
+        int fins;
+        const char* count_line;
+        Vec3 normal;
+    };
+    const std::vector<Case> cases = {
+        {true, 0, "spline slices = 4\n", Vec3(0, 1, 0)},
+        {false, 0, "slices = 4\n", Vec3(0, 1, 0)},  // the second planar stack, along up
+        {false, 2, "radial slices = 2\n", Vec3(0, -1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count_line);
+        props->set_prop<int>("radial_slices", c.fins);
+        const LinePath path(c.present);
+        testing::internal::CaptureStderr();
+        const auto slices = slicer::slice(*tree, *props, identity(), path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.count_line), std::string::npos) << err;
+        ASSERT_GT(slices.size(), 4u);
+        const slice_t& first = *slices[4];
+        EXPECT_EQ(first.prefix, "Y");
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(first.normal()[r], c.normal[r], 1e-9);
+    }
+}
