@@ -658,6 +658,24 @@ void AddOpenTube(VFTriangleMesh& mesh)
     }
 }
 
+// An octahedron squeezed along x, without two pairs of triangles: two quad
+// holes whose opposite corners are the same two vertices (+x and -x), which
+// no edge joins. Each hole's fill is likeliest to join them; only one fill
+// may, or the edge gets four triangles.
+void AddTwoHolesSharingTwoCorners(VFTriangleMesh& mesh)
+{
+    const unsigned px = mesh.AppendVertex(Vector3f(0.3f, 0.0f, 0.0f));
+    const unsigned nx = mesh.AppendVertex(Vector3f(-0.3f, 0.0f, 0.0f));
+    const unsigned py = mesh.AppendVertex(Vector3f(0.0f, 1.0f, 0.0f));
+    const unsigned ny = mesh.AppendVertex(Vector3f(0.0f, -1.0f, 0.0f));
+    const unsigned pz = mesh.AppendVertex(Vector3f(0.0f, 0.0f, 1.0f));
+    const unsigned nz = mesh.AppendVertex(Vector3f(0.0f, 0.0f, -1.0f));
+    mesh.AppendTriangle(pz, nx, ny);
+    mesh.AppendTriangle(pz, ny, px);
+    mesh.AppendTriangle(nz, py, px);
+    mesh.AppendTriangle(nz, nx, py);
+}
+
 ::testing::AssertionResult SameMesh(const VFTriangleMesh& a, const VFTriangleMesh& b)
 {
     if (a.GetMaxVertexID() != b.GetMaxVertexID() || a.GetMaxTriangleID() != b.GetMaxTriangleID()) {
@@ -692,10 +710,13 @@ void AddOpenTube(VFTriangleMesh& mesh)
 struct JobFillCase
 {
     const char* pName;
-    int nInput;  // 0 box open at top and bottom, 1 open tube, 2 sphere with holes and a pinch, 3 torus with 300 holes
+    // 0 box open at top and bottom, 1 open tube, 2 sphere with holes and a
+    // pinch, 3 torus with 300 holes, 4 two holes with two common corners
+    int nInput;
     bool bRefine;
     size_t nMinLoops;
-    bool bCloses;
+    bool bCloses;    // no open edge left
+    bool bManifold;  // and every edge has two triangles, no two alike
 };
 
 class HoleFillerJobsTest : public ::testing::TestWithParam<JobFillCase>
@@ -713,6 +734,8 @@ TEST_P(HoleFillerJobsTest, FillsAsWithoutAManager)
         AddOpenBox(input, {0, 1});
     } else if (c.nInput == 1) {
         AddOpenTube(input);
+    } else if (c.nInput == 4) {
+        AddTwoHolesSharingTwoCorners(input);
     } else if (c.nInput == 2) {
         AddSphere(input);
         RemoveTriangles(input, FigureEight(input, 150u));
@@ -754,6 +777,9 @@ TEST_P(HoleFillerJobsTest, FillsAsWithoutAManager)
     if (c.bCloses) {
         EXPECT_EQ(0u, expected.CountOpenEdges());
     }
+    if (c.bManifold) {
+        EXPECT_TRUE(IsClosedAndOriented(expected));
+    }
 
     samplingtest::ThreadedJobManager threads(4);
     RefusingJobManager refusing;
@@ -774,11 +800,15 @@ TEST_P(HoleFillerJobsTest, FillsAsWithoutAManager)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, HoleFillerJobsTest,
-    ::testing::Values(JobFillCase{"CadBoxOpenTopAndBottom", 0, true, 2, true},
-                      JobFillCase{"ThinTubeOpenEnds", 1, true, 2, true},
-                      JobFillCase{"SphereHolesAndPinch", 2, true, 6, true},
-                      JobFillCase{"SphereHolesAndPinchUnrefined", 2, false, 6, true},
-                      JobFillCase{"TorusManyTouchingHoles", 3, true, 257, false}),
+    // The serial fill itself joins the two common corners twice (a four-triangle edge and an open one) and, on
+    // the sphere, gives one triangle twice: those cases check only that the workers change nothing.
+    ::testing::Values(JobFillCase{"CadBoxOpenTopAndBottom", 0, true, 2, true, true},
+                      JobFillCase{"ThinTubeOpenEnds", 1, true, 2, true, true},
+                      JobFillCase{"SphereHolesAndPinch", 2, true, 6, true, false},
+                      JobFillCase{"SphereHolesAndPinchUnrefined", 2, false, 6, true, false},
+                      JobFillCase{"TorusManyTouchingHoles", 3, true, 257, false, false},
+                      JobFillCase{"TwoHolesSharingTwoCorners", 4, true, 1, false, false},
+                      JobFillCase{"TwoHolesSharingTwoCornersUnrefined", 4, false, 1, false, false}),
     [](const ::testing::TestParamInfo<JobFillCase>& info) { return info.param.pName; });
 
 }  // namespace
