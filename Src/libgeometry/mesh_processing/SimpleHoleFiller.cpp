@@ -405,6 +405,32 @@ int FlipDuplicateChords(const VFTriangleMesh& mesh, const std::vector<unsigned>&
     return nFlipped;
 }
 
+// Whether merging the patch would give the mesh a triangle twice or an edge
+// a third triangle: a patch triangle on three loop vertices that the mesh
+// already joins in a triangle (the sides of a triangle left hanging by its
+// corners, a loop around a flat sheet of two), or a chord the flips could not
+// take off an edge the mesh has. Such a loop is no hole and stays open.
+bool DuplicatesMeshElement(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, const VFTriangleMesh& patch)
+{
+    const unsigned n = static_cast<unsigned>(vLoop.size());
+    for (auto it = patch.TrianglesBegin(); it != patch.TrianglesEnd(); ++it) {
+        const unsigned* v = patch.GetTriangle(*it);
+        if (v[0] < n && v[1] < n && v[2] < n &&
+            mesh.FindTriangle(vLoop[v[0]], vLoop[v[1]], vLoop[v[2]]) != IMesh::InvalidID) {
+            return true;
+        }
+    }
+    for (auto it = patch.EdgesBegin(); it != patch.EdgesEnd(); ++it) {
+        unsigned v[2];
+        patch.GetEdgeV(*it, v);
+        if (v[0] < n && v[1] < n && !patch.IsBoundaryEdge(*it) && vLoop[v[0]] != vLoop[v[1]] &&
+            mesh.FindEdge(vLoop[v[0]], vLoop[v[1]]) != IMesh::InvalidID) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 SimpleHoleFiller::SimpleHoleFiller()
@@ -530,6 +556,7 @@ bool SimpleHoleFiller::BuildPatch(std::vector<unsigned> vLoop, const FillOptions
     if (vLoop.size() < 3 || !bFillable) {
         return false;
     }
+
     std::reverse(vLoop.begin(), vLoop.end());
     const unsigned n = static_cast<unsigned>(vLoop.size());
     const float fPerimeter = LoopPerimeter(mesh, vLoop);
@@ -557,6 +584,9 @@ bool SimpleHoleFiller::BuildPatch(std::vector<unsigned> vLoop, const FillOptions
         if (FlipDuplicateChords(mesh, vLoop, patch) == 0) {
             break;
         }
+    }
+    if (DuplicatesMeshElement(mesh, vLoop, patch)) {
+        return false;
     }
     out.vLoop = std::move(vLoop);
     return true;

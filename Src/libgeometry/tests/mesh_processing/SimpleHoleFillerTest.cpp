@@ -658,10 +658,10 @@ void AddOpenTube(VFTriangleMesh& mesh)
     }
 }
 
-// An octahedron squeezed along x, without two pairs of triangles: two quad
-// holes whose opposite corners are the same two vertices (+x and -x), which
-// no edge joins. Each hole's fill is likeliest to join them; only one fill
-// may, or the edge gets four triangles.
+// An octahedron squeezed along x, without two pairs of triangles: two flat
+// sheets of two triangles whose quad loops have the same two opposite
+// corners (+x and -x), which no edge joins. Each loop's fill is likeliest to
+// join them; only one fill may, or the edge gets four triangles.
 void AddTwoHolesSharingTwoCorners(VFTriangleMesh& mesh)
 {
     const unsigned px = mesh.AppendVertex(Vector3f(0.3f, 0.0f, 0.0f));
@@ -707,6 +707,57 @@ void AddTwoHolesSharingTwoCorners(VFTriangleMesh& mesh)
     return ::testing::AssertionSuccess();
 }
 
+// A triangle whose three neighbours are gone hangs on by its corners; its
+// sides can make a loop of their own when the pinched hole around it is
+// split, and on a 12-triangle box what is left around it are flat sheets of
+// one or two triangles. No such loop is a hole: a fill would give a triangle
+// a twin or an edge a third triangle, so it stays open.
+TEST(SimpleHoleFillerTest, TriangleHangingByItsCornersGetsNoTwin)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bTorus;  // else a 12-triangle box
+        unsigned tHanging;
+        bool bRefine;
+    };
+    for (const Case& c : {Case{"box", false, 0, false}, Case{"box refined", false, 5, true},
+                          Case{"torus", true, 300, false}, Case{"torus refined", true, 301, true}}) {
+        VFTriangleMesh mesh;
+        c.bTorus ? AddTorus(mesh) : AddOpenBox(mesh, {});
+        unsigned nbrs[3];
+        mesh.GetTriNeighbourTris(c.tHanging, nbrs);
+        for (unsigned t : nbrs) {
+            mesh.RemoveTriangle(t);
+        }
+        ASSERT_TRUE(mesh.IsTriangle(c.tHanging)) << c.pName;
+        unsigned v[3];
+        mesh.GetTriangle(c.tHanging, v);
+
+        SimpleHoleFiller filler;
+        filler.SetMesh(&mesh);
+        SimpleHoleFiller::FillOptions options;
+        options.bRefine = c.bRefine;
+        options.bProjectToInitialFill = c.bRefine;
+        EXPECT_TRUE(filler.FillAllHoles(options)) << c.pName;
+        EXPECT_EQ(c.tHanging, mesh.FindTriangle(v[0], v[1], v[2])) << c.pName << ": the hanging triangle got a twin";
+        std::set<std::vector<unsigned>> seen;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            std::vector<unsigned> key(mesh.GetTriangle(*it), mesh.GetTriangle(*it) + 3);
+            std::sort(key.begin(), key.end());
+            EXPECT_TRUE(seen.insert(key).second) << c.pName << ": triangle " << *it << " twice";
+        }
+        std::map<std::pair<unsigned, unsigned>, int> uses;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            const unsigned* t = mesh.GetTriangle(*it);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(2, ++uses[std::minmax(t[k], t[(k + 1) % 3])])
+                    << c.pName << ": edge " << t[k] << "-" << t[(k + 1) % 3] << " has a third triangle";
+            }
+        }
+    }
+}
+
 struct JobFillCase
 {
     const char* pName;
@@ -715,8 +766,7 @@ struct JobFillCase
     int nInput;
     bool bRefine;
     size_t nMinLoops;
-    bool bCloses;    // no open edge left
-    bool bManifold;  // and every edge has two triangles, no two alike
+    bool bCloses;  // no open edge left
 };
 
 class HoleFillerJobsTest : public ::testing::TestWithParam<JobFillCase>
@@ -777,7 +827,19 @@ TEST_P(HoleFillerJobsTest, FillsAsWithoutAManager)
     if (c.bCloses) {
         EXPECT_EQ(0u, expected.CountOpenEdges());
     }
-    if (c.bManifold) {
+    // Whatever stays open, no edge gets a third triangle and no triangle a twin.
+    std::map<std::pair<unsigned, unsigned>, int> uses;
+    std::set<std::vector<unsigned>> seen;
+    for (auto it = expected.TrianglesBegin(); it != expected.TrianglesEnd(); ++it) {
+        const unsigned* t = expected.GetTriangle(*it);
+        std::vector<unsigned> key(t, t + 3);
+        std::sort(key.begin(), key.end());
+        EXPECT_TRUE(seen.insert(key).second) << "triangle " << *it << " twice";
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(2, ++uses[std::minmax(t[k], t[(k + 1) % 3])]) << "edge " << t[k] << "-" << t[(k + 1) % 3];
+        }
+    }
+    if (c.bCloses) {
         EXPECT_TRUE(IsClosedAndOriented(expected));
     }
 
@@ -800,15 +862,15 @@ TEST_P(HoleFillerJobsTest, FillsAsWithoutAManager)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, HoleFillerJobsTest,
-    // The serial fill itself joins the two common corners twice (a four-triangle edge and an open one) and, on
-    // the sphere, gives one triangle twice: those cases check only that the workers change nothing.
-    ::testing::Values(JobFillCase{"CadBoxOpenTopAndBottom", 0, true, 2, true, true},
-                      JobFillCase{"ThinTubeOpenEnds", 1, true, 2, true, true},
-                      JobFillCase{"SphereHolesAndPinch", 2, true, 6, true, false},
-                      JobFillCase{"SphereHolesAndPinchUnrefined", 2, false, 6, true, false},
-                      JobFillCase{"TorusManyTouchingHoles", 3, true, 257, false, false},
-                      JobFillCase{"TwoHolesSharingTwoCorners", 4, true, 1, false, false},
-                      JobFillCase{"TwoHolesSharingTwoCornersUnrefined", 4, false, 1, false, false}),
+    // On the sphere a triangle left hanging by its corners keeps its open sides; of the two flat sheets that
+    // share two corners only the first is closed (the second fill would join those corners again).
+    ::testing::Values(JobFillCase{"CadBoxOpenTopAndBottom", 0, true, 2, true},
+                      JobFillCase{"ThinTubeOpenEnds", 1, true, 2, true},
+                      JobFillCase{"SphereHolesAndPinch", 2, true, 6, false},
+                      JobFillCase{"SphereHolesAndPinchUnrefined", 2, false, 6, false},
+                      JobFillCase{"TorusManyTouchingHoles", 3, true, 257, false},
+                      JobFillCase{"TwoHolesSharingTwoCorners", 4, true, 1, false},
+                      JobFillCase{"TwoHolesSharingTwoCornersUnrefined", 4, false, 1, false}),
     [](const ::testing::TestParamInfo<JobFillCase>& info) { return info.param.pName; });
 
 }  // namespace
