@@ -80,7 +80,7 @@ int ReplaceTool::GetPreviewVersion() { return OperatorPreviewVersion(m_pReplacer
 
 bool ReplaceTool::InitializeEdit()
 {
-    const bool bOK = BindOperator(*m_pReplacer, false, false);
+    const bool bOK = BindOperator(*m_pReplacer, true, false);
     ResetOperatorParameters();
     if (!IsInUndoRedo()) {
         GetParameterSet()->BeginValuesChange();

@@ -61,8 +61,11 @@ std::vector<unsigned> AllTriangles(const VFTriangleMesh& mesh)
 
 // Rounds of remeshing over the whole fill with its open boundary held fixed;
 // afterStep runs after every round, before the normals are recomputed.
-template <class AfterStep>
-void RefineFill(VFTriangleMesh& mesh, float fMin, float fMax, float fAlpha, int nRounds, AfterStep afterStep)
+// stopped is asked after every round: false as soon as it answers true (the
+// fill is then half made).
+template <class AfterStep, class Stopped>
+bool RefineFill(VFTriangleMesh& mesh, float fMin, float fMax, float fAlpha, int nRounds, AfterStep afterStep,
+                Stopped stopped)
 {
     MeshRefinement refine;
     refine.Initialize(&mesh, nullptr);
@@ -72,9 +75,13 @@ void RefineFill(VFTriangleMesh& mesh, float fMin, float fMax, float fAlpha, int 
     refine.SetSmoothingAlpha(fAlpha);
     for (int k = 0; k < nRounds; ++k) {
         refine.RefineStep(nullptr);
+        if (stopped()) {
+            return false;
+        }
         afterStep();
         MeshUtils::EstimateNormals(mesh, 1, false);
     }
+    return true;
 }
 
 double TriangleArea2(const Wm4::Vector2d& a, const Wm4::Vector2d& b, const Wm4::Vector2d& c)
@@ -600,17 +607,6 @@ void SurfaceReplacer::ExpandROI(ComponentInfo& component, ROI& roi)
     SmoothBorder(roi, true);
 }
 
-bool SurfaceReplacer::ValidateHere(bool bFinalize)
-{
-    // The fills again, on this thread: the first computation's job has ended
-    // and its result is about to be shown.
-    IExectionController* pController = m_pExecutionController;
-    m_pExecutionController = nullptr;
-    const bool bOK = MultiComponentMeshEdit::Validate(bFinalize);
-    m_pExecutionController = pController;
-    return bOK;
-}
-
 bool SurfaceReplacer::Validate(bool bFinalize)
 {
     // A new selection starts as selected.
@@ -640,7 +636,7 @@ bool SurfaceReplacer::Validate(bool bFinalize)
         m_sFoldsFound.clear();
         m_bPatchFolded = false;
         InvalidateROI();
-        bOK = ValidateHere(bFinalize);
+        bOK = MultiComponentMeshEdit::Validate(bFinalize);
         if (!bOK && bOKBefore && GetCancelState() != 1) {
             // Grown, the region can no longer be filled (it took in all of a
             // small shell): the last fill that was made stays.
@@ -650,7 +646,7 @@ bool SurfaceReplacer::Validate(bool bFinalize)
             m_sFoldsFound.clear();
             m_bPatchFolded = false;
             InvalidateROI();
-            bOK = ValidateHere(bFinalize);
+            bOK = MultiComponentMeshEdit::Validate(bFinalize);
         }
     }
     if (m_nBorderRounds >= MaxFoldRounds) {
@@ -936,6 +932,9 @@ bool SurfaceReplacer::FillHoles(EditROI& eroi, unsigned nROI, bool& bHadHoles)
             continue;
         }
         bHadHoles = true;
+        if (IsCancelRequested()) {
+            return false;
+        }
         unsigned nGroup = NeighbourGroup(loop.vLoop, nullptr);
         if (nGroup == IMesh::InvalidID || m_bCreateNewGroups) {
             nGroup = region.vHoleGroupIDs[i];
@@ -979,7 +978,12 @@ void SurfaceReplacer::BuildBaseFill(ReplaceRegion& region)
         fill.AppendTriangle(nCenter, static_cast<unsigned>(k), static_cast<unsigned>((k + 1) % n));
     }
     MeshUtils::EstimateNormals(fill, std::vector<unsigned>{nCenter}, 1, false);
-    RefineFill(fill, region.fMinEdgeLength, region.fTargetEdgeLength, 1.0f, m_nRefineRounds, [] {});
+    region.bBaseFillValid = false;
+    if (!RefineFill(fill, region.fMinEdgeLength, region.fTargetEdgeLength, 1.0f, m_nRefineRounds, [] {},
+                    [this] { return IsCancelRequested(); })) {
+        // Stopped part way: the fill is made anew next time.
+        return;
+    }
     CleanupPatch(fill, static_cast<unsigned>(n), RimNormals{&region.vOutsideNormals});
     MeshUtils::EstimateNormals(fill, 1, false);
     region.bBaseFillValid = true;
@@ -1044,7 +1048,7 @@ bool SurfaceReplacer::BuildRefinedFill(ReplaceRegion& region, unsigned nROI)
     fill.Copy(region.BaseFill, false);
     std::unique_ptr<IMeshOctree> pOctree;
     const bool bProject = m_nReplaceType == ProjectedFillPatch || m_nReplaceType == FlatRemeshedHoles;
-    RefineFill(fill, region.fMinEdgeLength, region.fTargetEdgeLength, 0.1f, m_nRefineRounds, [&] {
+    const bool bRefined = RefineFill(fill, region.fMinEdgeLength, region.fTargetEdgeLength, 0.1f, m_nRefineRounds, [&] {
         if (!bProject) {
             return;
         }
@@ -1061,8 +1065,8 @@ bool SurfaceReplacer::BuildRefinedFill(ReplaceRegion& region, unsigned nROI)
                 fill.SetVertex(*it, vNearest);
             }
         }
-    });
-    if (!FlipBorderChords(fill, nROI)) {
+    }, [this] { return IsCancelRequested(); });
+    if (!bRefined || !FlipBorderChords(fill, nROI)) {
         return false;
     }
     region.bRefinedFillValid = true;
@@ -1083,7 +1087,7 @@ bool SurfaceReplacer::BuildFlatFill(ReplaceRegion& region)
     // setting of callers, would also write it into the fill copy's own vertex
     // UVs, which nothing here reads.
     param.m_nOutputMode = 2;
-    if (!param.Compute()) {
+    if (!param.Compute() || IsCancelRequested()) {
         return false;
     }
     const unsigned nMax = fill.GetMaxVertexID();
@@ -1172,6 +1176,9 @@ bool SurfaceReplacer::BuildFlatFill(ReplaceRegion& region)
     region.fOffsetScale = Minimize1([&](float t) { return static_cast<float>(OffsetScaleObjective(region, vBand, t)); },
                                     0.1f, 3.0f, 1.0f, m_nOptimizeLevels);
     fill.Copy(saved, false);
+    if (IsCancelRequested()) {
+        return false;
+    }
     region.bFlatFillValid = true;
     return true;
 }
@@ -1272,14 +1279,17 @@ bool SurfaceReplacer::ReconstructSmoothFill(const ReplaceRegion& region, VFTrian
         return false;
     }
     MeshUtils::EstimateNormals(mesh, 1, false);
-    RefineFill(mesh, region.fMinEdgeLength, region.fTargetEdgeLength, 0.1f, 3, [] {});
-    return true;
+    return RefineFill(mesh, region.fMinEdgeLength, region.fTargetEdgeLength, 0.1f, 3, [] {},
+                      [this] { return IsCancelRequested(); });
 }
 
 bool SurfaceReplacer::EnsureFills(ReplaceRegion& region, unsigned nROI, int nType)
 {
     if (!region.bBaseFillValid) {
         BuildBaseFill(region);
+        if (!region.bBaseFillValid) {
+            return false;
+        }
     }
     if (nType == BaseFillPatch) {
         return true;
@@ -1293,20 +1303,32 @@ bool SurfaceReplacer::EnsureFills(ReplaceRegion& region, unsigned nROI, int nTyp
     return region.bFlatFillValid || BuildFlatFill(region);
 }
 
+bool SurfaceReplacer::StopRequested()
+{
+    if (GetCancelState() != 1 && IsCancelRequested()) {
+        SetCancelled();
+    }
+    return GetCancelState() == 1;
+}
+
 bool SurfaceReplacer::ApplyEdit(EditROI& eroi, unsigned nROI)
 {
     ReplaceRegion& region = m_vRegions[nROI];
-    if (!region.bReady) {
+    if (!region.bReady || StopRequested()) {
         return false;
     }
     region.fTargetEdgeLength = EdgeLengthFactor(m_fDensity) * region.fAvgEdgeLength;
     region.fMinEdgeLength = 0.5f * region.fTargetEdgeLength;
 
+    // A stop asked for in the progress window ends the edit between the fill
+    // steps (and between the rounds of their remeshing): nothing of the fill
+    // is kept that was not finished.
     int nType = m_nReplaceType;
     bool bHoles = false;
+    SetRegionProgress(nROI, 0, 3, "filling");
     if (nType == FlatMinimalHoles || nType == FlatRemeshedHoles) {
         const bool bOk = FillHoles(eroi, nROI, bHoles);
-        if (bHoles && !bOk) {
+        if (StopRequested() || (bHoles && !bOk)) {
             return false;
         }
         if (!bHoles) {
@@ -1314,9 +1336,11 @@ bool SurfaceReplacer::ApplyEdit(EditROI& eroi, unsigned nROI)
         }
     }
     if (!bHoles) {
-        if (!EnsureFills(region, nROI, nType)) {
+        const bool bFilled = EnsureFills(region, nROI, nType);
+        if (StopRequested() || !bFilled) {
             return false;
         }
+        SetRegionProgress(nROI, 1, 3, "filling");
         if (nType == BaseFillPatch) {
             m_WorkMesh.Copy(region.BaseFill, false);
             FlipBorderChords(m_WorkMesh, nROI);
@@ -1324,10 +1348,12 @@ bool SurfaceReplacer::ApplyEdit(EditROI& eroi, unsigned nROI)
             m_WorkMesh.Copy(region.RefinedFill, false);
         } else {
             m_WorkMesh.Copy(region.FlatFill, false);
-            if (!ReconstructSmoothFill(region, m_WorkMesh)) {
+            const bool bPlaced = ReconstructSmoothFill(region, m_WorkMesh);
+            if (StopRequested() || !bPlaced) {
                 return false;
             }
         }
+        SetRegionProgress(nROI, 2, 3, "filling");
     }
     if (!bHoles) {
         const RimNormals rim{&region.vOutsideNormals};
@@ -1384,8 +1410,12 @@ bool SurfaceReplacer::ApplyEdit(EditROI& eroi, unsigned nROI)
             }
         }
     }
+    if (StopRequested()) {
+        return false;
+    }
     MeshUtils::EstimateNormals(m_WorkMesh, 1, false);
     eroi.EditMesh.Copy(m_WorkMesh, false);
+    SetRegionProgress(nROI, 3, 3, "filling");
     if (bHoles) {
         eroi.bRenumbered = false;
         return true;

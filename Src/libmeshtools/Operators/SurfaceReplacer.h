@@ -123,6 +123,8 @@ public:
     bool AllowMeshBoundaryEdges() override { return true; }
     bool AllowMeshBoundaryVertices() override { return true; }
     bool PreserveUVs() override { return false; }
+    /// The fills run behind the progress window and stop between their steps.
+    bool IsCancelable() override { return true; }
     void ExpandROI(ComponentInfo& component, ROI& roi) override;
     void ResizeROIData(unsigned nCount) override;
     bool InitializeEditROI(EditROI& eroi, unsigned nROI) override;
@@ -153,8 +155,9 @@ protected:
     /// on it, join it, round after round, so that the border runs without
     /// notches.
     void SmoothBorder(ROI& roi, bool bNotches) const;
-    /// The base validation run on the calling thread.
-    bool ValidateHere(bool bFinalize);
+    /// Whether the edit is to stop: the stop the progress window asked for
+    /// is noted as the cancel state.
+    bool StopRequested();
     void InvalidateBaseFills();
     void InvalidateRefinedFills();
     unsigned NeighbourGroup(const std::vector<unsigned>& vLoop, const std::set<unsigned>* pComponent) const;

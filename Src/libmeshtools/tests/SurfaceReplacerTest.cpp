@@ -1,6 +1,7 @@
 // The region replacement operator: type dispatch, the fill chain and its
 // caches, the smooth reconstruction on a spherical cap and a plane, island
-// absorption, rejected regions and face groups.
+// absorption, rejected regions, face groups, and a stop asked for between
+// the fill steps.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "UserModelMeshes.h"
 #include "base/BinarySerializer.h"
 #include "Operators/SurfaceReplacer.h"
+#include "base/IExectionController.h"
 
 namespace {
 
@@ -692,5 +694,163 @@ const RimCase kRimCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SurfaceReplacerRim, ::testing::ValuesIn(kRimCases),
                          [](const ::testing::TestParamInfo<RimCase>& info) { return std::string(info.param.pName); });
+
+}  // namespace
+
+namespace {
+
+// Runs the fill jobs at once, handing each a monitor that answers "cancelled"
+// from the nStopAt-th question of all its jobs on (never with 0), and counts
+// the questions and the Cancel buttons asked for.
+class StoppingController : public xgm::IExectionController
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    void LockContext() override {}
+    void UnlockContext() override {}
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancelable) override
+    {
+        vCancelable.push_back(bCancelable);
+        Monitor monitor(*this);
+        return job(&monitor);
+    }
+
+    int nStopAt = 0;
+    int nAsked = 0;
+    std::vector<bool> vCancelable;
+
+private:
+    class Monitor : public NullMonitor
+    {
+    public:
+        explicit Monitor(StoppingController& owner) : m_Owner(owner) {}
+        bool IsCancelled() const override
+        {
+            ++m_Owner.nAsked;
+            return m_Owner.nStopAt > 0 && m_Owner.nAsked >= m_Owner.nStopAt;
+        }
+
+    private:
+        StoppingController& m_Owner;
+    };
+};
+
+// Every edited region's fill, position for position and triangle for triangle.
+std::vector<float> FillsOf(const xgm::SurfaceReplacer& op)
+{
+    std::vector<float> v;
+    for (const auto& eroi : op.GetEditedROIs()) {
+        v.push_back(eroi.bEdited ? 1.0f : 0.0f);
+        if (!eroi.bEdited) {
+            continue;
+        }
+        for (auto it = eroi.EditMesh.VerticesBegin(); it != eroi.EditMesh.VerticesEnd(); ++it) {
+            const Wm4::Vector3f& p = eroi.EditMesh.GetVertexRef(*it);
+            v.insert(v.end(), {static_cast<float>(*it), p.X(), p.Y(), p.Z()});
+        }
+        for (auto it = eroi.EditMesh.TrianglesBegin(); it != eroi.EditMesh.TrianglesEnd(); ++it) {
+            const unsigned* t = eroi.EditMesh.GetTriangle(*it);
+            v.insert(v.end(), {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
+        }
+    }
+    return v;
+}
+
+struct StopCase
+{
+    const char* pName;
+    void (*make)(xgm::VFTriangleMesh&);
+    std::set<unsigned> (*select)(const xgm::VFTriangleMesh&);
+    int nType;
+};
+
+const StopCase kStopCases[] = {
+    {"plain_hemisphere_smooth_fill", [](xgm::VFTriangleMesh& m) { usermodels::AddLatLongSphere(m, 24, 48, 10.0f); },
+     [](const xgm::VFTriangleMesh& m) { return SelectWhere(m, [](const Wm4::Vector3f& p) { return p.Z() > 0.0f; }); },
+     xgm::SurfaceReplacer::SmoothFillPatch},
+    // Two faces and a triangle of a third of a 12-triangle box: the minimal
+    // patch folds there, and the region grows in further jobs.
+    {"coarse_box_corner_flat_minimal",
+     [](xgm::VFTriangleMesh& m) { usermodels::AddCoarseBox(m, usermodels::V3(0, 0, 0), usermodels::V3(10, 10, 10)); },
+     [](const xgm::VFTriangleMesh& m) {
+         return SelectWhere(m, [](const Wm4::Vector3f& p) {
+             return p.Z() > 9.99f || p.X() > 9.99f || (p.Y() > 9.99f && p.Z() > 5.0f);
+         });
+     },
+     xgm::SurfaceReplacer::FlatMinimalHoles},
+    // A ring of cells around a hole: the hole is filled and remeshed.
+    {"ring_around_a_hole_flat_remeshed",
+     [](xgm::VFTriangleMesh& m) {
+         AddGrid(m, 8, 0.3f);
+         CutCell(m, 8, 4, 4);
+     },
+     [](const xgm::VFTriangleMesh&) { return Minus(Block(8, 3, 5, 3, 5), Block(8, 4, 4, 4, 4)); },
+     xgm::SurfaceReplacer::FlatRemeshedHoles},
+};
+
+class SurfaceReplacerStop : public ::testing::TestWithParam<StopCase>
+{
+};
+
+// A stop asked for at any of the fill's questions ends the job there: the
+// surface is untouched, the cancelled edit is not computed again until a
+// setting changes, and the next computation gives exactly the fill of a run
+// that was never stopped (no half-made fill is kept as made).
+TEST_P(SurfaceReplacerStop, AtAnyQuestionLeavesNoHalfFillBehind)
+{
+    const StopCase& c = GetParam();
+    std::vector<float> vReference;
+    int nQuestions = 0;
+    {
+        xgm::GSurface surface;
+        c.make(*surface.GetMesh());
+        MeshUtils::EstimateNormals(*surface.GetMesh(), 1, false);
+        StoppingController controller;
+        xgm::SurfaceReplacer op;
+        op.SetExecutionController(&controller);
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(c.select(*surface.GetMesh())));
+        op.ResetParameters();
+        op.SetReplaceType(c.nType);
+        ASSERT_TRUE(op.Validate(false));
+        vReference = FillsOf(op);
+        nQuestions = controller.nAsked;
+        ASSERT_FALSE(controller.vCancelable.empty());
+        for (bool bCancelable : controller.vCancelable) {
+            EXPECT_TRUE(bCancelable) << "the fill job has a Cancel button";
+        }
+    }
+    ASSERT_GE(nQuestions, 3) << "the fill asks between its steps";
+    for (int nStop = 1; nStop <= nQuestions; ++nStop) {
+        SCOPED_TRACE(nStop);
+        xgm::GSurface surface;
+        c.make(*surface.GetMesh());
+        MeshUtils::EstimateNormals(*surface.GetMesh(), 1, false);
+        const std::vector<unsigned char> before = StoredBytes(surface);
+        StoppingController controller;
+        controller.nStopAt = nStop;
+        xgm::SurfaceReplacer op;
+        op.SetExecutionController(&controller);
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(c.select(*surface.GetMesh())));
+        op.ResetParameters();
+        op.SetReplaceType(c.nType);
+        EXPECT_FALSE(op.Validate(false));
+        ASSERT_EQ(op.GetCancelState(), 1);
+        const int nAsked = controller.nAsked;
+        EXPECT_FALSE(op.Validate(false));
+        EXPECT_EQ(controller.nAsked, nAsked) << "a cancelled edit is not computed again";
+        EXPECT_EQ(StoredBytes(surface), before);
+
+        controller.nStopAt = 0;
+        op.InvalidateEdit();
+        ASSERT_TRUE(op.Validate(false));
+        ASSERT_EQ(FillsOf(op), vReference);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UserModels, SurfaceReplacerStop, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.pName); });
 
 }  // namespace

@@ -7,10 +7,11 @@
 // with the panel's Cylinder adds a cylinder shell of the tube's radius as the
 // new selection, and Ctrl+Z gives the mesh back byte for byte; D extrudes a
 // patch by a drag of its handle, the moved cap comes back as the selection,
-// and Ctrl+Z gives back mesh and selection. Offset, Remesh, Reduce and
-// Separate Shells of a million-triangle model run behind the progress window,
-// whose Cancel leaves the scene and the undo history as they were. The faces
-// are selected through the face selection's own API, as painting would.
+// and Ctrl+Z gives back mesh and selection. Offset, Remesh, Reduce, Erase &
+// Fill and Separate Shells of a million-triangle model run behind the
+// progress window, whose Cancel leaves the scene and the undo history as
+// they were. The faces are selected through the face selection's own API, as
+// painting would.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@
 #include "Operators/SurfaceOffset.h"
 #include "Operators/SurfaceReducer.h"
 #include "Operators/SurfaceRemesher.h"
+#include "Operators/SurfaceReplacer.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
@@ -69,6 +71,7 @@
 #include "libgui/toolui/surface/SurfaceEditToolUIs.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/TransformManipWidget.h"
+#include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -632,16 +635,17 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLea
 
 // The other long jobs of a dense model, each started as a user starts it:
 // Remesh (R) and Reduce (Shift+R) of a whole selected million-triangle
-// sphere compute for the preview's first frame and the tool stays open after
-// the Cancel; Separate Shells from the Edit palette, a one-shot, computes as
-// it starts on a scan in several shells and is gone after the Cancel. Each
-// runs behind the progress window, whose Cancel stops it; the scene and the
-// undo history stay as they were.
+// sphere, and Erase & Fill (F) of all of it but a cap at its lower pole,
+// compute for the preview's first frame and the tool stays open after the
+// Cancel; Separate Shells from the Edit palette, a one-shot, computes as it
+// starts on a scan in several shells and is gone after the Cancel. Each runs
+// behind the progress window, whose Cancel stops it; the scene and the undo
+// history stay as they were.
 struct LongJobCase
 {
     const char* pName;
     void (*build)(xgm::VFTriangleMesh&);
-    bool bSelectAll;  // the whole mesh selected through S first
+    std::set<unsigned> (*select)(const xgm::VFTriangleMesh&);  // selected through S first; may be null
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     const char* pPaletteButton;  // pressed instead of the key when set
@@ -660,6 +664,35 @@ int ReducerCancelState(const std::shared_ptr<fc::Tool>& pTool)
     return std::dynamic_pointer_cast<fc::ReduceTool>(pTool)->GetReducer()->GetCancelState();
 }
 
+int ReplacerCancelState(const std::shared_ptr<fc::Tool>& pTool)
+{
+    return std::dynamic_pointer_cast<fc::ReplaceTool>(pTool)->GetReplacer()->GetCancelState();
+}
+
+std::set<unsigned> EveryTriangle(const xgm::VFTriangleMesh& mesh)
+{
+    std::set<unsigned> all;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        all.insert(all.end(), *it);
+    }
+    return all;
+}
+
+// Every triangle but those of a cap at the lower pole (z below -16 on the
+// sphere of radius 20): one region with one long border loop.
+std::set<unsigned> AllButTheLowerCap(const xgm::VFTriangleMesh& mesh)
+{
+    std::set<unsigned> selected;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        if (v[0].Z() + v[1].Z() + v[2].Z() > -48.0f) {
+            selected.insert(selected.end(), *it);
+        }
+    }
+    return selected;
+}
+
 // A latitude-longitude sphere of 1,000,000 triangles, fans at its poles.
 void MillionTriangleSphere(xgm::VFTriangleMesh& mesh) { usermodels::AddLatLongSphere(mesh, 501, 1000, 20.0f); }
 
@@ -673,11 +706,13 @@ void ScanInFourShells(xgm::VFTriangleMesh& mesh)
 }
 
 const LongJobCase g_LongJobs[] = {
-    {"Remesh", MillionTriangleSphere, true, Qt::Key_R, Qt::NoModifier, nullptr, fc::ToolTypeId::Remesh, false,
-     RemesherCancelState},
-    {"Reduce", MillionTriangleSphere, true, Qt::Key_R, Qt::ShiftModifier, nullptr, fc::ToolTypeId::Reduce, false,
-     ReducerCancelState},
-    {"Separate Shells", ScanInFourShells, false, Qt::Key_unknown, Qt::NoModifier, "Separate Shells",
+    {"Remesh", MillionTriangleSphere, EveryTriangle, Qt::Key_R, Qt::NoModifier, nullptr, fc::ToolTypeId::Remesh,
+     false, RemesherCancelState},
+    {"Reduce", MillionTriangleSphere, EveryTriangle, Qt::Key_R, Qt::ShiftModifier, nullptr, fc::ToolTypeId::Reduce,
+     false, ReducerCancelState},
+    {"Erase & Fill", MillionTriangleSphere, AllButTheLowerCap, Qt::Key_F, Qt::NoModifier, nullptr,
+     fc::ToolTypeId::Replace, false, ReplacerCancelState},
+    {"Separate Shells", ScanInFourShells, nullptr, Qt::Key_unknown, Qt::NoModifier, "Separate Shells",
      fc::ToolTypeId::SeparateShells, true, nullptr},
 };
 
@@ -696,15 +731,11 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
         ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 990000u);
         PrepareWith(pSurface);
         const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
-        if (job.bSelectAll) {
+        if (job.select != nullptr) {
             QTest::keyClick(Window(), Qt::Key_S);
             auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
             ASSERT_NE(pSelection, nullptr);
-            std::set<unsigned> all;
-            for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
-                all.insert(all.end(), *it);
-            }
-            pSelection->SetSelection(all, true, fc::FaceSelectionTool::ReplaceSelection);
+            pSelection->SetSelection(job.select(Mesh()), true, fc::FaceSelectionTool::ReplaceSelection);
             pHistory->PushInteractionGuard();
         }
         const std::string sBefore = State();
@@ -772,6 +803,59 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
             EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
         }
     }
+    m_pManager->CancelAllTools(false);
+}
+
+// Erase & Fill of a brush-painted patch of a million-triangle sphere, its fill
+// computed behind the progress window and not cancelled: accepted, the mesh
+// is byte for byte what the fill operator makes of the same patch on its own,
+// one Ctrl+Z gives the scene back and Ctrl+Y the result.
+TEST_F(EditToolsWindowTest, EraseAndFillOfAMillionTriangleSphereIsTheOperatorsFillAndOneUndoStep)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    MillionTriangleSphere(*pSurface->GetMesh());
+    xgm::GSurface reference;
+    MillionTriangleSphere(*reference.GetMesh());
+    MeshUtils::EstimateNormals(*reference.GetMesh(), 1, false);
+    PrepareWith(pSurface);
+    const std::vector<unsigned> vPainted =
+        usermodels::PaintedDisc(Mesh(), Wm4::Vector3f(12.0f, 0.0f, 16.0f), 3.0f);
+    const std::set<unsigned> patch(vPainted.begin(), vPainted.end());
+    ASSERT_GT(patch.size(), 1000u);
+    SelectFaces(patch);
+    const std::string sBefore = State();
+
+    fc::test::RecordingModalBoxes boxes;
+    QTest::keyClick(Window(), Qt::Key_F);
+    const auto pTool = std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    Draw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_pManager->IsExecutionLocked(); }, 240000));
+    EXPECT_EQ(pTool->GetReplacer()->GetCancelState(), 0);
+    Window()->OnAccept();
+    Draw();
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    EXPECT_NE(ActiveType(), fc::ToolTypeId::Replace);
+    const std::string sAfter = State();
+    ASSERT_NE(sAfter, sBefore);
+
+    xgm::SurfaceReplacer op;
+    op.Initialize(&reference);
+    ASSERT_TRUE(op.SetEditTriangles(patch));
+    op.ResetParameters();
+    op.SetReplaceType(xgm::SurfaceReplacer::SmoothFillPatch);
+    ASSERT_TRUE(op.Validate(false));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    EXPECT_TRUE(surftest::StoredBytes(*m_pObject->GetSurface()) == surftest::StoredBytes(reference))
+        << "the tool's fill is the operator's";
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sAfter);
     m_pManager->CancelAllTools(false);
 }
 
