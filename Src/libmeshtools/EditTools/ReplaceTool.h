@@ -1,7 +1,9 @@
 #pragma once
 // Erase & Fill (tool type 12, "Replace"): removes the selected area of one
 // mesh object and fills each opening anew (xgm::SurfaceReplacer), previewed
-// live and committed as one undoable change on accept.
+// live and committed as one undoable change on accept. The fill runs through
+// the tool manager's executor (the progress window), whose Cancel stops it
+// and leaves the tool open with nothing written.
 //
 // Parameters (group "IReplace"): "replaceType" (0 flat minimal fill, 1 flat
 // remeshed fill, 2 smooth fill; the operator's types 4, 5 and 3), "density",
