@@ -358,7 +358,13 @@ bool MultiComponentMeshEdit::RecomputeROI()
     // Components: triangles joined across any edge, non-manifold ones included.
     // The bookkeeping below walks flat lists of the (sorted) ids; the sets
     // are made once each.
-    std::vector<unsigned> vEdit(m_sEditTriangles.begin(), m_sEditTriangles.end());
+    // One walk of the tree: the range constructor would walk it twice (once
+    // to count).
+    std::vector<unsigned> vEdit;
+    vEdit.reserve(m_sEditTriangles.size());
+    for (unsigned tID : m_sEditTriangles) {
+        vEdit.push_back(tID);
+    }
     if (IsLargePart(mesh, vEdit.size())) {
         LargePartComponents(mesh, vEdit, m_vComponentTriangles);
     } else {
