@@ -1,5 +1,6 @@
 #include "quill/Rotation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quill {
@@ -18,6 +19,38 @@ Rotation::Vec3 Rotation::operator*(const Vec3& v) const
     const Vec3 q(x, y, z);
     const Vec3 t = 2.0 * q.cross(v);
     return v + s * t + q.cross(t);
+}
+
+Rotation Rotation::from_matrix(const Matrix<double, 3>& m)
+{
+    Rotation q;
+    const double trace = m(0, 0) + m(1, 1) + m(2, 2);
+    if (1 + trace > 1) {
+        const double w = std::sqrt(1 + trace) / 2;
+        q = Rotation(w, (m(2, 1) - m(1, 2)) / (4 * w), (m(0, 2) - m(2, 0)) / (4 * w), (m(1, 0) - m(0, 1)) / (4 * w));
+    } else if (m(0, 0) > m(1, 1) && m(0, 0) > m(2, 2)) {
+        const double r = 2 * std::sqrt(1 + m(0, 0) - m(1, 1) - m(2, 2));
+        q = Rotation((m(2, 1) - m(1, 2)) / r, r / 4, (m(0, 1) + m(1, 0)) / r, (m(0, 2) + m(2, 0)) / r);
+    } else if (m(2, 2) >= std::max(m(0, 0), m(1, 1))) {
+        const double r = 2 * std::sqrt(1 + m(2, 2) - m(0, 0) - m(1, 1));
+        q = Rotation((m(1, 0) - m(0, 1)) / r, (m(0, 2) + m(2, 0)) / r, (m(1, 2) + m(2, 1)) / r, r / 4);
+    } else {
+        const double r = 2 * std::sqrt(1 + m(1, 1) - m(0, 0) - m(2, 2));
+        q = Rotation((m(0, 2) - m(2, 0)) / r, (m(0, 1) + m(1, 0)) / r, r / 4, (m(1, 2) + m(2, 1)) / r);
+    }
+    // A square root of a negative number (a matrix far from a rotation)
+    // leaves nothing to normalise: such a matrix gives the identity.
+    if (!(std::isfinite(q.s) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))) return Rotation();
+    q.normalize();
+    if (q.s == 0 && q.x == 0 && q.y == 0 && q.z == 0) return Rotation();
+    return q;
+}
+
+Rotation Rotation::from_angle_axis(double angle, const Vec3& axis)
+{
+    const Vec3 u = axis.unit_vector();
+    const double h = std::sin(angle / 2);
+    return Rotation(std::cos(angle / 2), h * u[0], h * u[1], h * u[2]);
 }
 
 Rotation Rotation::align_directions(const Vec3& from, const Vec3& to)

@@ -3,6 +3,7 @@
 // part first. Rotations made by the fabrication code are unit quaternions;
 // normalize() brings a drifted one back (a zero quaternion stays zero).
 
+#include "quill/Matrix.h"
 #include "quill/Vector.h"
 
 namespace quill {
@@ -24,6 +25,19 @@ public:
 
     /// The unit quaternion turned on v: q v q*.
     Vec3 operator*(const Vec3& v) const;
+
+    /// The rotation of a 3 x 3 matrix (row-major, acting on column vectors),
+    /// taken as written: with the trace t, when 1 + t > 1 the scalar part is
+    /// sqrt(1 + t) / 2 and the vector part comes from the off-diagonal
+    /// differences; otherwise the quaternion is built from the largest diagonal
+    /// entry (x when m00 exceeds m11 and m22, z when m22 is at least the larger
+    /// of those, y otherwise). The result is normalised, so a matrix that is
+    /// not quite orthonormal still gives a unit quaternion.
+    static Rotation from_matrix(const Matrix<double, 3>& m);
+
+    /// The turn by `angle` radians about `axis` (made unit; a zero axis counts
+    /// as (1, 0, 0)), right-handed.
+    static Rotation from_angle_axis(double angle, const Vec3& axis);
 
     /// The shortest rotation taking the direction a to the direction b (each
     /// made unit; a zero vector counts as (1, 0, 0)); for opposite directions

@@ -348,6 +348,20 @@ void TriMesh::scale(double factor, const TV& centre)
     for (VertexHandle v : all_vertices()) set_point(v, c + factor * (point(v) - c));
 }
 
+void TriMesh::rotate(const Rotation& R, const TV& centre)
+{
+    for (VertexHandle v : all_vertices()) {
+        const TV p = to_vector(point(v));
+        set_point(v, to_ovec(TV(centre + R * (p - centre))));
+    }
+}
+
+void TriMesh::translate(const TV& offset)
+{
+    const Point d = to_ovec(offset);
+    for (VertexHandle v : all_vertices()) set_point(v, point(v) + d);
+}
+
 // == Clean-ups ===================================================================
 
 int TriMesh::remove_infinite_vertices()

@@ -31,6 +31,7 @@
 #include "quill/OVec.h"
 #include "quill/Object.h"
 #include "quill/RawArray.h"
+#include "quill/Rotation.h"
 #include "quill/Ref.h"
 #include "quill/Segment.h"
 #include "quill/Triangle.h"
@@ -186,6 +187,11 @@ public:
 
     /// Scales every vertex position about the centre: p -> centre + factor (p - centre).
     void scale(double factor, const TV& centre);
+    /// Turns every vertex position about the centre: p -> centre + R (p - centre).
+    /// Normals, where present, are left as they are: update them afterwards.
+    void rotate(const Rotation& R, const TV& centre);
+    /// Moves every vertex position by v.
+    void translate(const TV& v);
 
     // == Holes ===================================================================
 

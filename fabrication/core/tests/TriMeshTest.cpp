@@ -261,6 +261,23 @@ TEST(TriMeshTest, PositionsViewScaleAndInfiniteVertices)
     EXPECT_EQ(0, cube.remove_infinite_vertices());
 }
 
+TEST(TriMeshTest, RotateAndTranslateMoveEveryVertexRigidly)
+{
+    TriMesh cube;
+    quilltest::make_cube(cube);
+    const double volume = cube.volume();
+    // A quarter turn about z through the cube's top corner (1, 1, 1).
+    cube.rotate(quill::Rotation::from_angle_axis(M_PI / 2, Vec3(0, 0, 1)), Vec3(1, 1, 1));
+    EXPECT_NEAR(volume, cube.volume(), 1e-12);
+    ExpectNear(Vec3(1, 0, 0), cube.bounding_box().min);
+    ExpectNear(Vec3(2, 1, 1), cube.bounding_box().max);
+    ExpectNear(Vec3(1, 1, 1), quill::to_vector(cube.point(VH(7))));
+    cube.translate(Vec3(-1, 0.5, -2));
+    ExpectNear(Vec3(0, 0.5, -2), cube.bounding_box().min);
+    ExpectNear(Vec3(0, 1.5, -1), quill::to_vector(cube.point(VH(7))));
+    EXPECT_EQ("", quilltest::connectivity_fault(cube));
+}
+
 TEST(TriMeshTest, CountedMeshesAreFreedByTheirLastHolder)
 {
     // Leak-checked: every mesh made here must be gone at the end.

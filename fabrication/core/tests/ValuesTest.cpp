@@ -150,3 +150,63 @@ TEST(RotationTest, NormalizeScalesToUnitAndLeavesZeroAlone)
 }
 
 }  // namespace
+
+// Matrices as the fabrication styles build them: columns (n, u, n x u) read
+// from user settings, orthonormal or not.
+TEST(RotationTest, FromMatrixCarriesTheAxesToTheColumns)
+{
+    struct Case
+    {
+        const char* label;
+        Vec3 n, u;
+    };
+    const Case cases[] = {
+        {"identity columns", Vec3(1, 0, 0), Vec3(0, 1, 0)},
+        {"x to z, trace 0 (largest diagonal branch)", Vec3(0, 0, 1), Vec3(0, 1, 0)},
+        {"half turn about z, trace -1", Vec3(-1, 0, 0), Vec3(0, -1, 0)},
+        {"half turn about x", Vec3(1, 0, 0), Vec3(0, -1, 0)},
+        {"half turn about y", Vec3(-1, 0, 0), Vec3(0, 1, 0)},
+        {"tilted frame", Vec3(1, 2, 2) / 3.0, Vec3(2, 1, -2) / 3.0},
+        {"nearly a half turn", Vec3(-1, 1e-9, 0), Vec3(1e-9, -1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Vec3 s = c.n.cross(c.u);
+        quill::Matrix<double, 3> m;
+        for (int i = 0; i < 3; ++i) {
+            m(i, 0) = c.n[i];
+            m(i, 1) = c.u[i];
+            m(i, 2) = s[i];
+        }
+        const quill::Rotation q = quill::Rotation::from_matrix(m);
+        EXPECT_NEAR(1.0, q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z, 1e-12);
+        ExpectNear(c.n, q * Vec3(1, 0, 0), 1e-8);
+        ExpectNear(c.u, q * Vec3(0, 1, 0), 1e-8);
+        ExpectNear(s, q * Vec3(0, 0, 1), 1e-8);
+    }
+}
+
+TEST(RotationTest, FromMatrixOfDegenerateFramesStaysAUnitQuaternion)
+{
+    // A zero matrix (zero normal and up) and one with a repeated column: the
+    // result is still a rotation, never NaN.
+    quill::Matrix<double, 3> zero;
+    quill::Matrix<double, 3> repeated;
+    for (int i = 0; i < 3; ++i) repeated(i, 0) = repeated(i, 1) = (i == 2 ? 1 : 0);
+    for (const quill::Matrix<double, 3>* m : {&zero, &repeated}) {
+        const quill::Rotation q = quill::Rotation::from_matrix(*m);
+        EXPECT_TRUE(std::isfinite(q.s + q.x + q.y + q.z));
+        EXPECT_NEAR(1.0, q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z, 1e-12);
+    }
+}
+
+TEST(RotationTest, FromAngleAxisTurnsRightHanded)
+{
+    ExpectNear(Vec3(0, 1, 0), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(0, 0, 5)) * Vec3(1, 0, 0), 1e-12);
+    ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(1, 0, 0)) * Vec3(0, 1, 0), 1e-12);
+    // A zero axis counts as the x axis.
+    ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3()) * Vec3(0, 1, 0), 1e-12);
+    const quill::Rotation q = quill::Rotation::from_angle_axis(2.5, Vec3(1, -1, 2));
+    EXPECT_NEAR(2.5, q.angle(), 1e-12);
+    ExpectNear(Vec3(1, -1, 2).unit_vector(), q.axis(), 1e-12);
+}
