@@ -18,7 +18,8 @@ std::vector<cell_t> bcc_crystal_t::neighbors() const
     std::vector<cell_t> offsets;
     for (int i : {-1, 1})
         for (int j : {-1, 1})
-            for (int k : {-1, 1}) offsets.emplace_back(i, j, k);
+            for (int k : {-1, 1})
+                offsets.emplace_back(i, j, k);
     return offsets;
 }
 
@@ -39,7 +40,8 @@ cell_set_t bcc_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangles)
     cell_set_t nodes;
     for (const cell_t& c : grid) {
         const int parity = c[0] & 1;
-        if ((c[1] & 1) == parity && (c[2] & 1) == parity) nodes.insert(c);
+        if ((c[1] & 1) == parity && (c[2] & 1) == parity)
+            nodes.insert(c);
     }
     return nodes;
 }

@@ -34,8 +34,10 @@ const vec3 kExtension(0.5, 0.5, 0.5);
 // Highest layer first; within a layer descending (j, i).
 bool layer_order(const cell_t& a, const cell_t& b)
 {
-    if (a[2] != b[2]) return a[2] > b[2];
-    if (a[1] != b[1]) return a[1] > b[1];
+    if (a[2] != b[2])
+        return a[2] > b[2];
+    if (a[1] != b[1])
+        return a[1] > b[1];
     return a[0] > b[0];
 }
 
@@ -69,9 +71,10 @@ void width_arrow(drawing_t& page, double left, double right, double y)
 
 void height_arrow(drawing_t& page, double x, double top, double bottom)
 {
-    page.add_polyline({vec2(x - 0.025, top - 0.025), vec2(x, top), vec2(x + 0.025, top - 0.025), vec2(x, top),
-                       vec2(x, bottom), vec2(x - 0.025, bottom + 0.025), vec2(x, bottom), vec2(x + 0.025, bottom + 0.025)},
-                      kBlack);
+    page.add_polyline(
+        {vec2(x - 0.025, top - 0.025), vec2(x, top), vec2(x + 0.025, top - 0.025), vec2(x, top), vec2(x, bottom),
+         vec2(x - 0.025, bottom + 0.025), vec2(x, bottom), vec2(x + 0.025, bottom + 0.025)},
+        kBlack);
 }
 
 // The key's numbers state the length each arrow spans, in the object's units:
@@ -79,10 +82,10 @@ void height_arrow(drawing_t& page, double x, double top, double bottom)
 void draw_node_legend(drawing_t& page, const vec2& K, double hx, double hy, double s, double to_object,
                       const std::string& units)
 {
-    page.add_polyline({vec2(K[0] - s * hx, K[1] + s * hy), vec2(K[0] + s * hx, K[1] + s * hy),
-                       vec2(K[0] + s * hx, K[1] - s * hy), vec2(K[0] - s * hx, K[1] - s * hy),
-                       vec2(K[0] - s * hx, K[1] + s * hy)},
-                      kBlack);
+    page.add_polyline(
+        {vec2(K[0] - s * hx, K[1] + s * hy), vec2(K[0] + s * hx, K[1] + s * hy), vec2(K[0] + s * hx, K[1] - s * hy),
+         vec2(K[0] - s * hx, K[1] - s * hy), vec2(K[0] - s * hx, K[1] + s * hy)},
+        kBlack);
     const double Y = K[1] - s * hy - 0.1;
     width_arrow(page, K[0] - s * hx, K[0] + s * hx, Y);
     page.add_text(with_units(2 * s * hx * to_object, units), kRed, vec2(K[0], Y - 0.15), 0.1, vec2(1, 0), 1);
@@ -91,15 +94,16 @@ void draw_node_legend(drawing_t& page, const vec2& K, double hx, double hy, doub
     page.add_text(with_units(2 * s * hy * to_object, units), kRed, vec2(X - 0.15, K[1]), 0.1, vec2(0, 1), 1);
 }
 
-void draw_hcp_legend(drawing_t& page, const vec2& K, double hx, double hy, double s, double spacing,
-                     double to_object, const std::string& units)
+void draw_hcp_legend(drawing_t& page, const vec2& K, double hx, double hy, double s, double spacing, double to_object,
+                     const std::string& units)
 {
     const double g = spacing / 2;
     const double r3 = std::sqrt(3.0) / 2;
     const vec2 c1(K[0], K[1] + s * (hy + g) * r3);
     const vec2 c2(K[0] + s * (hx + g), K[1] - s * (hy + g) * r3);
     const vec2 c3(K[0] - s * (hx + g), c2[1]);
-    for (const vec2& c : {c1, c2, c3}) page.add_polyline(hexagon(c, s * hx, s * hy), kBlack);
+    for (const vec2& c : {c1, c2, c3})
+        page.add_polyline(hexagon(c, s * hx, s * hy), kBlack);
 
     const double Y = c2[1] - (s * hy + 0.1);
     width_arrow(page, c3[0], c2[0], Y);
@@ -123,8 +127,7 @@ bool has_extent(const box_t<3>& box)
 
 void crystal_export_layers(boost::shared_ptr<prop_manager> props, quill::Ptr<quill::TriMesh> mesh,
                            const quill::TriMesh& node_mesh, const cell_set_t& cells,
-                           boost::shared_ptr<crystal_t> crystal, const std::string& directory,
-                           const std::string& name)
+                           boost::shared_ptr<crystal_t> crystal, const std::string& directory, const std::string& name)
 {
     const prop_manager* p = props.get();
     const double unit_conversion = get_value_of<double>(p, "unit_conversion");
@@ -133,14 +136,16 @@ void crystal_export_layers(boost::shared_ptr<prop_manager> props, quill::Ptr<qui
 
     const std::string format = get_value_of<std::string>(p, "format");
     const std::string units = get_value_of<std::string>(p, "units");
-    if (format == "none" || sorted.empty()) return;
+    if (format == "none" || sorted.empty())
+        return;
 
     const std::string prefix = join_path(directory, name);
     const box_t<3> box = bounding_box(*mesh);
     const double diag = has_extent(box) ? (box.max - box.min).length() : 0.0;
     if (!(diag > 0) || !std::isfinite(diag))
         throw std::runtime_error("crystal layer export: the mesh has no extent (empty or a single point)");
-    if (!crystal) throw std::runtime_error("crystal layer export: no crystal lattice given");
+    if (!crystal)
+        throw std::runtime_error("crystal layer export: no crystal lattice given");
 
     drawing_t page(props);
     const double W = get_value_of<double>(p, "page_width");
@@ -180,7 +185,8 @@ void crystal_export_layers(boost::shared_ptr<prop_manager> props, quill::Ptr<qui
     long second_layer_start = -1;
 
     const auto finish_page = [&](size_t next, bool layer_change) {
-        if (layer_change && second_layer_start < 0) second_layer_start = long(next);
+        if (layer_change && second_layer_start < 0)
+            second_layer_start = long(next);
         if (hcp)
             draw_hcp_legend(page, K, std::fabs(F), std::fabs(I), sigma, spacing, to_object, units);
         else
@@ -198,7 +204,8 @@ void crystal_export_layers(boost::shared_ptr<prop_manager> props, quill::Ptr<qui
             page.colors.clear();
             previous_layer.swap(current_layer);
             current_layer.clear();
-            for (const polyline& line : previous_layer) page.add_polyline(line, kGrey);
+            for (const polyline& line : previous_layer)
+                page.add_polyline(line, kGrey);
         }
     };
 

@@ -35,7 +35,6 @@ class prop_manager;
 /// assertion. Numbers are written in the C locale.
 void crystal_export_layers(boost::shared_ptr<prop_manager> props, quill::Ptr<quill::TriMesh> mesh,
                            const quill::TriMesh& node_mesh, const cell_set_t& cells,
-                           boost::shared_ptr<crystal_t> crystal, const std::string& directory,
-                           const std::string& name);
+                           boost::shared_ptr<crystal_t> crystal, const std::string& directory, const std::string& name);
 
 }  // namespace quillfab

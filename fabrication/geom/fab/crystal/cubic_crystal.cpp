@@ -29,7 +29,8 @@ std::runtime_error too_fine()
 // in 32 bits with room for the two extra layers above and below.
 int grid_index(double x)
 {
-    if (!(std::fabs(x) < double(std::numeric_limits<int>::max() - 4))) throw too_fine();
+    if (!(std::fabs(x) < double(std::numeric_limits<int>::max() - 4)))
+        throw too_fine();
     return int(x);
 }
 
@@ -68,7 +69,8 @@ double cubic_crystal_t::packing_density() const
 cell_set_t cubic_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangles) const
 {
     cell_set_t cells;
-    if (triangles.empty()) return cells;
+    if (triangles.empty())
+        return cells;
 
     const abb_tree_t<3, 2> tree(triangles);
     boost::random::mt19937 random(5489u);
@@ -77,7 +79,8 @@ cell_set_t cubic_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangle
         for (;;) {
             const double r = double(uint32_t(random()));
             const double o = -eps + (r / 4294967296.0) * 2 * eps;
-            if (o < eps) return o;
+            if (o < eps)
+                return o;
         }
     };
 
@@ -90,7 +93,8 @@ cell_set_t cubic_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangle
     const int z1 = grid_index(std::floor((box.max[2] - origin[2]) * inv_spacing));
     // Columns that find nothing still cost a query each: a grid far finer
     // than the object (a thin plate at a tiny spacing) would search for hours.
-    if (x1 >= x0 && y1 >= y0 && double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(kMaxCells)) throw too_fine();
+    if (x1 >= x0 && y1 >= y0 && double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(kMaxCells))
+        throw too_fine();
 
     std::vector<ray_intersection_result_t<3>> crossings;
     for (int ix = x0; ix <= x1; ++ix) {
@@ -109,19 +113,22 @@ cell_set_t cubic_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangle
                 even = crossings.size() % 2 == 0;
             }
             if (!even)
-                throw std::runtime_error("uneven number of intersections through object, mesh is open or non-manifold.");
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const ray_intersection_result_t<3>& p, const ray_intersection_result_t<3>& q) {
-                          return p.t < q.t;
-                      });
+                throw std::runtime_error(
+                    "uneven number of intersections through object, mesh is open or non-manifold.");
+            std::sort(
+                crossings.begin(), crossings.end(),
+                [](const ray_intersection_result_t<3>& p, const ray_intersection_result_t<3>& q) { return p.t < q.t; });
             for (size_t m = 0; m + 1 < crossings.size(); m += 2) {
                 const double k0 = std::ceil((crossings[m].point[2] - origin[2]) * inv_spacing);
                 const double k1 = std::floor((crossings[m + 1].point[2] - origin[2]) * inv_spacing);
                 // Pairs of one column never share a node (but at a touching
                 // point), so the count is known before inserting.
-                if (k1 >= k0 && double(cells.size()) + (k1 - k0 + 1) > double(kMaxCells)) throw too_fine();
-                for (int k = grid_index(k0); k <= int(k1); ++k) cells.insert(cell_t(ix, iy, k));
-                if (cells.size() > kMaxCells) throw too_fine();
+                if (k1 >= k0 && double(cells.size()) + (k1 - k0 + 1) > double(kMaxCells))
+                    throw too_fine();
+                for (int k = grid_index(k0); k <= int(k1); ++k)
+                    cells.insert(cell_t(ix, iy, k));
+                if (cells.size() > kMaxCells)
+                    throw too_fine();
             }
         }
     }
@@ -136,14 +143,16 @@ cell_set_t cubic_crystal_t::rasterize_surface(const std::vector<triangle_t<3>>& 
         vec3 q[3];
         const vec3* p[3] = {&tri.p0, &tri.p1, &tri.p2};
         for (int i = 0; i < 3; ++i) {
-            for (int a = 0; a < 3; ++a) q[i][a] = ((*p[i])[a] - origin[a] + half[a]) * inv_spacing;
+            for (int a = 0; a < 3; ++a)
+                q[i][a] = ((*p[i])[a] - origin[a] + half[a]) * inv_spacing;
         }
         vec3 n = (q[1] - q[0]).cross(q[2] - q[0]);
         const double length = n.length();
         n = length == 0 ? vec3(1, 0, 0) : n / length;
 
         vec3 critical;
-        for (int a = 0; a < 3; ++a) critical[a] = n[a] > 0 ? 1 : 0;
+        for (int a = 0; a < 3; ++a)
+            critical[a] = n[a] > 0 ? 1 : 0;
         const double d1 = n.dot(critical - q[0]);
         const double d2 = n.dot(vec3(1, 1, 1) - critical - q[0]);
 
@@ -158,9 +167,8 @@ cell_set_t cubic_crystal_t::rasterize_surface(const std::vector<triangle_t<3>>& 
         const double sx = n[0] >= 0 ? 1 : -1, sy = n[1] >= 0 ? 1 : -1, sz = n[2] >= 0 ? 1 : -1;
         for (int i = 0; i < 3; ++i) {
             const vec3 e = q[(i + 1) % 3] - q[i];
-            const edge_test candidates[3] = {{1, 2, -e[2] * sx, e[1] * sx, 0},
-                                             {2, 0, -e[0] * sy, e[2] * sy, 0},
-                                             {0, 1, -e[1] * sz, e[0] * sz, 0}};
+            const edge_test candidates[3] = {
+                {1, 2, -e[2] * sx, e[1] * sx, 0}, {2, 0, -e[0] * sy, e[2] * sy, 0}, {0, 1, -e[1] * sz, e[0] * sz, 0}};
             for (int j = 0; j < 3; ++j) {
                 edge_test t = candidates[j];
                 t.offset = -(t.nu * q[i][t.u] + t.nv * q[i][t.v]) + std::max(0.0, t.nu) + std::max(0.0, t.nv);
@@ -178,7 +186,8 @@ cell_set_t cubic_crystal_t::rasterize_surface(const std::vector<triangle_t<3>>& 
                 for (int z = lo[2]; z <= hi[2]; ++z) {
                     const vec3 c(x, y, z);
                     const double np = n.dot(c);
-                    if ((np + d1) * (np + d2) > 0) continue;
+                    if ((np + d1) * (np + d2) > 0)
+                        continue;
                     bool inside = true;
                     for (const edge_test& t : tests) {
                         if (t.nu * c[t.u] + t.nv * c[t.v] + t.offset < 0) {
@@ -186,7 +195,8 @@ cell_set_t cubic_crystal_t::rasterize_surface(const std::vector<triangle_t<3>>& 
                             break;
                         }
                     }
-                    if (inside) cells.insert(cell_t(x, y, z));
+                    if (inside)
+                        cells.insert(cell_t(x, y, z));
                 }
             }
         }

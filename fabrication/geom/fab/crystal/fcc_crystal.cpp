@@ -19,7 +19,8 @@ std::vector<cell_t> fcc_crystal_t::neighbors() const
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)
             for (int k = -1; k <= 1; ++k)
-                if ((i != 0) + (j != 0) + (k != 0) == 2) offsets.emplace_back(i, j, k);
+                if ((i != 0) + (j != 0) + (k != 0) == 2)
+                    offsets.emplace_back(i, j, k);
     return offsets;
 }
 
@@ -38,7 +39,8 @@ cell_set_t fcc_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangles)
     cell_set_t grid = cubic.rasterize(triangles);
     cell_set_t nodes;
     for (const cell_t& c : grid) {
-        if ((((c[0] & 1) + (c[1] & 1) + (c[2] & 1)) & 1) == 0) nodes.insert(c);
+        if ((((c[0] & 1) + (c[1] & 1) + (c[2] & 1)) & 1) == 0)
+            nodes.insert(c);
     }
     return nodes;
 }

@@ -12,15 +12,16 @@ using mat3 = mat_t<3, 3, double>;
 
 mat3 basis()
 {
-    return mat3(1.0, 0.5, 0.5,                                      //
-                0.0, std::sqrt(3.0) / 2, std::sqrt(3.0) / 6,       //
+    return mat3(1.0, 0.5, 0.5,                                //
+                0.0, std::sqrt(3.0) / 2, std::sqrt(3.0) / 6,  //
                 0.0, 0.0, std::sqrt(6.0) / 3);
 }
 
 quill::Vector<double, 3> times(const mat3& m, const quill::Vector<double, 3>& v)
 {
     quill::Vector<double, 3> r;
-    for (int i = 0; i < 3; ++i) r[i] = m(i, 0) * v[0] + m(i, 1) * v[1] + m(i, 2) * v[2];
+    for (int i = 0; i < 3; ++i)
+        r[i] = m(i, 0) * v[0] + m(i, 1) * v[1] + m(i, 2) * v[2];
     return r;
 }
 
@@ -55,8 +56,8 @@ quill::Vector<double, 3> hcp_crystal_t::position(const cell_t& cell) const
 std::vector<cell_t> hcp_crystal_t::neighbors() const
 {
     std::vector<cell_t> offsets;
-    for (const cell_t& c : {cell_t(1, 0, 0), cell_t(0, 1, 0), cell_t(-1, 1, 0), cell_t(0, 0, 1), cell_t(-1, 0, 1),
-                            cell_t(0, -1, 1)}) {
+    for (const cell_t& c :
+         {cell_t(1, 0, 0), cell_t(0, 1, 0), cell_t(-1, 1, 0), cell_t(0, 0, 1), cell_t(-1, 0, 1), cell_t(0, -1, 1)}) {
         offsets.push_back(c);
         offsets.push_back(-c);
     }
