@@ -1,0 +1,163 @@
+#include "fab/styles/style_driver.h"
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+
+#include "fab/base/prop_manager.h"
+#include "fab/crystal/crystal_construction.h"
+#include "fab/crystal/crystal_export.h"
+#include "fab/geom/error.h"
+#include "fab/io/mesh_io.h"
+#include "fab/mesh/mesh_utils.h"
+#include "quill/TriMesh.h"
+
+namespace quillfab {
+
+namespace {
+
+using vec3 = quill::Vector<double, 3>;
+
+// Thrown for arguments the driver cannot use (exit status 2).
+struct usage_error : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a mesh file tolerantly; an unreadable or empty file is an error.
+quill::Ref<quill::TriMesh> read_mesh_file(const std::string& file)
+{
+    quill::Ref<quill::TriMesh> mesh = quill::make_ref<quill::TriMesh>();
+    const mesh_error_list problems = safe_read_mesh(*mesh, file, 1e-8, 1e-8, false, true, OpenMesh::IO::Options());
+    if (mesh->n_faces() == 0)
+        throw std::runtime_error("'" + file + "' holds no triangles");
+    if (!problems.empty())
+        std::cout << "mesh '" << file << "': " << problems.size() << " non-manifold edges or vertices" << std::endl;
+    return mesh;
+}
+
+struct style_t
+{
+    const char* name;
+    const char* summary;
+    void (*install)(prop_manager&);
+    // Computes and writes; false when the style reported a failure.
+    bool (*run)(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
+                const std::string& base);
+};
+
+bool run_crystal(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
+                 const std::string& base)
+{
+    const std::string node_file = props->get_value_of<std::string>("node_mesh");
+    quill::Ref<quill::TriMesh> node = quill::make_ref<quill::TriMesh>();
+    if (node_file.empty())
+        make_cube(*node, vec3(0, 0, 0), vec3(1, 1, 1), quill::OVec<unsigned char, 4>(255, 255, 255, 255));
+    else
+        node = read_mesh_file(node_file);
+
+    cell_set_t cells;
+    std::vector<boost::shared_ptr<error_t>> errors;
+    boost::shared_ptr<crystal_t> crystal;
+    if (!compute_crystal(mesh, props, cells, errors, crystal, *node))
+        return false;
+    std::set<int> layers;
+    for (const cell_t& c : cells)
+        layers.insert(c[2]);
+    std::cout << "crystal: " << cells.size() << " nodes in " << layers.size() << " layers" << std::endl;
+    quill::Ptr<quill::TriMesh> object(mesh.copy());
+    crystal_export_layers(props, object, *node, cells, crystal, folder, base);
+    return true;
+}
+
+const style_t kStyles[] = {
+    {"crystal", "a lattice of equal nodes filling the mesh, one page per layer", install_crystal_properties,
+     run_crystal},
+};
+
+void install_page_settings(prop_manager& props)
+{
+    props.add_prop<double>("unit_conversion", 72.0, true)->set_help("page units to PostScript points");
+    props.add_prop<std::string>("format", "eps", true)->set_help("page file format: eps, ps, dxf, pdf or none");
+    props.add_prop<std::string>("units", "in", true)->set_help("unit name printed after lengths");
+    props.add_prop<double>("page_width", 8.5, true)->set_unit("in")->set_help("drawable page width");
+    props.add_prop<double>("page_height", 11.0, true)->set_unit("in")->set_help("drawable page height");
+    props.add_prop<double>("page_margins", 1.0, true)->set_unit("in")->set_help("margin on every side");
+}
+
+// Applies key=value arguments through the manager's argument reader, and
+// refuses any value the setting did not take (a choice outside its list).
+void apply_settings(prop_manager& props, const std::vector<std::string>& settings)
+{
+    for (const std::string& setting : settings) {
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos || equals == 0)
+            throw usage_error("'" + setting + "' is not of the form key=value");
+        const std::string key = setting.substr(0, equals), value = setting.substr(equals + 1);
+        if (!props.has_prop(key.c_str()))
+            throw usage_error("'" + key + "' is not a setting of this style");
+        const std::string flag = "-" + key;
+        std::vector<const char*> items = {flag.c_str(), value.c_str()};
+        auto begin = items.begin();
+        try {
+            props.parse_args(begin, items.end());
+        } catch (const std::exception& e) {
+            throw usage_error(e.what());
+        }
+        if (props.get_type_of(key.c_str()) == typeid(std::string) &&
+            props.get_value_of<std::string>(key.c_str()) != value)
+            throw usage_error("the value '" + value + "' is not one of the choices of '" + key + "'");
+    }
+}
+
+}  // namespace
+
+std::string style_driver_usage()
+{
+    std::string text = "usage: fabstyle STYLE MESH FOLDER [key=value ...]\nstyles:\n";
+    for (const style_t& s : kStyles)
+        text += std::string("  ") + s.name + "  " + s.summary + "\n";
+    return text;
+}
+
+int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
+{
+    try {
+        if (args.size() < 3)
+            throw usage_error("a style, a mesh file and an output folder are needed");
+        const style_t* style = nullptr;
+        for (const style_t& s : kStyles)
+            if (args[0] == s.name)
+                style = &s;
+        if (!style)
+            throw usage_error("'" + args[0] + "' is not a style");
+
+        const boost::shared_ptr<prop_manager> props = boost::make_shared<prop_manager>();
+        style->install(*props);
+        install_page_settings(*props);
+        apply_settings(*props, std::vector<std::string>(args.begin() + 3, args.end()));
+
+        const std::string folder = args[2];
+        if (!boost::filesystem::is_directory(folder))
+            throw usage_error("'" + folder + "' is not a folder");
+        const quill::Ref<quill::TriMesh> mesh = read_mesh_file(args[1]);
+        const std::string base = boost::filesystem::path(args[1]).stem().string();
+        if (!style->run(*mesh, props, folder, base)) {
+            errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
+            return 1;
+        }
+        return 0;
+    } catch (const usage_error& e) {
+        errors << "fabstyle: " << e.what() << "\n" << style_driver_usage();
+        return 2;
+    } catch (const std::exception& e) {
+        errors << "fabstyle: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace quillfab

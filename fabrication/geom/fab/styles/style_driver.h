@@ -1,0 +1,34 @@
+#pragma once
+// quillfab::run_style_driver: runs one fabrication style from a mesh file and
+// settings, as the fabstyle program does:
+//
+//   fabstyle STYLE MESH FOLDER [key=value ...]
+//
+// The mesh is read tolerantly (safe_read_mesh), the style installs its
+// settings, the page settings every style's output reads are added
+// ("unit_conversion" 72, "format" "eps", "units" "in", "page_width" 8.5,
+// "page_height" 11, "page_margins" 1), the key=value arguments are applied
+// in order, and the style computes and writes its files into FOLDER, named
+// after the mesh file's stem. The styles' own console lines go to standard
+// output as they come; the driver's errors go to standard error.
+//
+// Styles: "crystal" (the "node_mesh" setting names a mesh file for the node
+// shape; without it the node is a unit cube).
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace quillfab {
+
+/// The arguments after the program name. Returns the exit status: 0 when the
+/// style ran and wrote its files, 1 when reading the mesh or running the
+/// style failed, 2 for arguments that cannot be used (unknown style or
+/// setting, a value the setting refuses, a missing argument); nothing is
+/// written unless the style runs.
+int run_style_driver(const std::vector<std::string>& args, std::ostream& errors);
+
+/// The usage text, with the list of styles.
+std::string style_driver_usage();
+
+}  // namespace quillfab
