@@ -178,10 +178,15 @@ TEST_F(CrystalExportTest, OneLayerGivesOnePageWithoutSpacingTextOrGreyLines)
 
 TEST_F(CrystalExportTest, ThreeLayersGiveThreePagesEachWithTheLayerAboveInGrey)
 {
-    write(layer_cells({0, 2, 1}), cubic);
+    // Layer k holds k + 1 nodes, so each page shows which layer it is.
+    cell_set_t cells;
+    for (int k = 0; k <= 2; ++k)
+        for (int i = 0; i <= k; ++i) cells.insert(cell_t(i - 1, -i, k));
+    write(cells, cubic);
     EXPECT_EQ((std::vector<std::string>{"layers-0.eps", "layers-1.eps", "layers-2.eps"}),
               printtest::folder_entries(m_root));
     const std::vector<Stroke> pages[3] = {page(0), page(1), page(2)};
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(size_t(3 - n), of_color(pages[n], kMagenta).size()) << "page " << n;
     EXPECT_TRUE(of_color(pages[0], kGrey).empty());
     // The grey copy on page n holds exactly the contours and labels of page
     // n - 1: its magenta strokes and the black strokes drawn with them.
