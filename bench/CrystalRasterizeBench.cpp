@@ -5,7 +5,8 @@
 //   ours:    cubic_crystal_t::rasterize (one jittered column query per
 //            (x, y) through the triangles' box tree), and the stacked
 //            close-packed lattice at the same node density
-//   OpenVDB: meshToVolume with an exterior band of one voxel and the
+//   OpenVDB: meshToSignedDistanceField (its mesh-to-volume conversion)
+//            with an exterior band of one voxel and the
 //            interior filled (inBandWidth = FLT_MAX), once on all threads,
 //            once on one thread
 //
@@ -68,7 +69,8 @@ const Input& TheInput()
                 in.faces.emplace_back(a, b, c);
                 in.faces.emplace_back(a, c, d);
             }
-        for (const auto& f : in.faces) in.triangles.push_back({in.points[f[0]], in.points[f[1]], in.points[f[2]]});
+        for (const auto& f : in.faces)
+            in.triangles.push_back({in.points[f[0]], in.points[f[1]], in.points[f[2]]});
         return in;
     }();
     return input;
@@ -125,13 +127,16 @@ void RunOpenVDB(benchmark::State& state, int threads)
 {
     openvdb::initialize();
     std::unique_ptr<tbb::global_control> limit;
-    if (threads > 0) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
+    if (threads > 0)
+        limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
     const Input& in = TheInput();
     std::vector<openvdb::Vec3s> points;
     std::vector<openvdb::Vec3I> triangles;
     std::vector<openvdb::Vec4I> quads;
-    for (const Vec3& p : in.points) points.emplace_back(float(p[0]), float(p[1]), float(p[2]));
-    for (const auto& f : in.faces) triangles.emplace_back(f[0], f[1], f[2]);
+    for (const Vec3& p : in.points)
+        points.emplace_back(float(p[0]), float(p[1]), float(p[2]));
+    for (const auto& f : in.faces)
+        triangles.emplace_back(f[0], f[1], f[2]);
     const double dx = SpacingFor(int(state.range(0)));
     for (auto _ : state) {
         const size_t start = g_nLiveBytes.load();
@@ -141,8 +146,8 @@ void RunOpenVDB(benchmark::State& state, int threads)
         {
             const auto t0 = Clock::now();
             const auto transform = openvdb::math::Transform::createLinearTransform(dx);
-            const auto grid = openvdb::tools::meshToVolume<openvdb::FloatGrid>(*transform, points, triangles, quads,
-                                                                                1.0f, FLT_MAX);
+            const auto grid = openvdb::tools::meshToSignedDistanceField<openvdb::FloatGrid>(
+                *transform, points, triangles, quads, 1.0f, FLT_MAX);
             ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             voxels = grid->activeVoxelCount();
         }
