@@ -203,10 +203,28 @@ public:
 
     const T& default_value() const { return m_default; }
     void set_allowed(std::vector<T> allowed) { m_allowed = std::move(allowed); }
+    const std::vector<T>& allowed() const { return m_allowed; }
+    /// What the property is for, as a front end shows it (may be empty).
+    void set_help(const std::string& help) { m_help = help; }
+    const std::string& help() const { return m_help; }
+    /// The group a front end lists the property under.
+    void set_category(const std::string& category) { m_category = category; }
+    const std::string& category() const { return m_category; }
     template <class U = T, class = std::enable_if_t<std::is_same<U, int>::value || std::is_same<U, double>::value>>
     void set_range(U min, U max)
     {
         m_min = min;
+        m_max = max;
+    }
+    /// A limit on one side only.
+    template <class U = T, class = std::enable_if_t<std::is_same<U, int>::value || std::is_same<U, double>::value>>
+    void set_min(U min)
+    {
+        m_min = min;
+    }
+    template <class U = T, class = std::enable_if_t<std::is_same<U, int>::value || std::is_same<U, double>::value>>
+    void set_max(U max)
+    {
         m_max = max;
     }
 
@@ -219,6 +237,8 @@ public:
 private:
     T m_default;
     std::vector<T> m_allowed;
+    std::string m_help;
+    std::string m_category;
     static constexpr bool clamped = std::is_same<T, int>::value || std::is_same<T, double>::value;
     // Only int and double values have a range; other types keep a placeholder.
     using Bound = std::conditional_t<clamped, T, char>;
