@@ -14,6 +14,8 @@
 // clustering), the edits, triangulation and measures live in their own
 // source files beside polymesh.cpp.
 
+#include <boost/shared_ptr.hpp>
+
 #include <cstddef>
 #include <iosfwd>
 #include <map>
@@ -139,6 +141,12 @@ struct polymesh_t
     void add_to_trimesh(quill::TriMesh& mesh, bool flip) const;
     double volume() const;
     vec3 centroid() const;
+    /// Pairs (face of this mesh, face of other) that lie flat against each
+    /// other: opposite normals and coincident planes within tolerance (times
+    /// the larger longest box side for the planes), and overlapping outlines
+    /// once this face is shrunk by that distance. Compares every face with
+    /// every face, in set order.
+    std::vector<std::pair<pm_face_t*, pm_face_t*>> contacts(const polymesh_t& other, double tolerance) const;
 
     /// "" when the mesh is sound: closed, linked in cycles named once each,
     /// every loop of three or more half-edges, nothing awaiting deletion,
@@ -165,6 +173,17 @@ pm_frame_t face_frame(const pm_face_t* face);
 /// A vector perpendicular to n: its component of smallest magnitude set to
 /// 0, the other two swapped and the first of them negated.
 quill::Vector<double, 3> perpendicular(const quill::Vector<double, 3>& n);
+
+/// A deep copy with a freshly seeded generator and the vertex cache kept.
+boost::shared_ptr<polymesh_t> clone_polymesh(const boost::shared_ptr<polymesh_t>& mesh);
+
+/// The polymesh of the solid less the parts, each part grown by 1e-4 of the
+/// solid's longest box side first; the solid's own pointer without parts.
+boost::shared_ptr<polymesh_t> subtract_parts(const boost::shared_ptr<polymesh_t>& solid,
+                                             const std::vector<boost::shared_ptr<polymesh_t>>& parts);
+/// The volume subtract_parts would leave, measured before its clean-up.
+double subtracted_volume(const boost::shared_ptr<polymesh_t>& solid,
+                         const std::vector<boost::shared_ptr<polymesh_t>>& parts);
 
 /// "# polymesh: F faces, H edges", the triangles of every face and the
 /// dihedral angles of every half-edge, in ascending id order.
