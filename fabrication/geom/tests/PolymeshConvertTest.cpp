@@ -190,3 +190,24 @@ TEST(PolymeshConvertTest, TwoShellsConvertTogether)
     EXPECT_EQ(m.faces.size(), 12u);
     EXPECT_NEAR(m.volume(), 9.0, 1e-9);
 }
+
+TEST(PolymeshConvertTest, DenseScannedCube)
+{
+    // A scan-like cube: 30 x 30 squares per side, 10,800 triangles,
+    // every vertex moved by up to 1e-7.
+    quill::TriMesh tm;
+    subdivided_cube(tm, 30, 1e-7, 5u);
+    ASSERT_EQ(tm.n_faces(), 10800u);
+    polymesh_t m(tm, 1e-5, false);
+    EXPECT_EQ(m.invariant_fault(), "");
+    EXPECT_EQ(m.faces.size(), 6u);
+    EXPECT_EQ(m.edges.size(), 24u);
+    const auto& pts = m.compute_points();
+    ASSERT_EQ(pts.size(), 8u);
+    for (const auto& p : pts) {
+        V3 corner(std::round(p.second[0]), std::round(p.second[1]), std::round(p.second[2]));
+        EXPECT_LE((p.second - corner).length(), 1e-6);
+    }
+    EXPECT_NEAR(m.volume(), 1.0, 1e-5);
+    EXPECT_EQ(m.triangulate(false).size(), 12u);
+}
