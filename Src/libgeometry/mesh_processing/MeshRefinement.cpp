@@ -76,6 +76,16 @@ void MeshRefinement::Initialize(VFTriangleMesh* pMesh, MeshDisplacement* pDispla
     m_pDisplace = pDisplace;
     m_vUVLayers.clear();
     m_bHasUVLayers = false;
+    m_bSplitFrontValid = false;
+}
+
+const std::vector<unsigned>& MeshRefinement::GetROI() const
+{
+    if (m_bResultROIStale) {
+        m_vResultROI.assign(m_ROITriangles.begin(), m_ROITriangles.end());
+        m_bResultROIStale = false;
+    }
+    return m_vResultROI;
 }
 
 void MeshRefinement::SetSmoothingAlpha(float fAlpha)
@@ -437,6 +447,8 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
     }
 
     m_vResultROI = vTriangles;
+    m_bResultROIStale = false;
+    m_bSplitFrontValid = false;
 }
 
 // ---- The spatial index -------------------------------------------------------------------------
@@ -453,34 +465,82 @@ void MeshRefinement::UpdateSpatialIndex(IMeshOctree* pOctree, bool bResetDisplac
         pOctree->ResetDisplacedTriangles(m_vRemovedTriangles);
     }
     pOctree->RemoveTriangles(m_vRemovedTriangles);
-    pOctree->InsertTriangles(m_vResultROI, IMesh::InvalidID);
+    const std::vector<unsigned>& vROI = GetROI();
+    pOctree->InsertTriangles(vROI, IMesh::InvalidID);
     if (bResetDisplaced) {
-        pOctree->UpdateDisplacedTriangles(m_vResultROI);
+        pOctree->UpdateDisplacedTriangles(vROI);
     }
 }
 
 // ---- The step ------------------------------------------------------------------------------------
 
+bool MeshRefinement::IsSplitOnlyStep() const
+{
+    return m_bPreserveROIBoundary && !m_bRemoveDegenerateBoundaryTris && m_fMaxEdgeLength < FLT_MAX &&
+           !(m_fMinEdgeLength > 0.0f) && !m_bEnableFlips && !(m_fSmoothingAlpha > 0.0f);
+}
+
+void MeshRefinement::TakeSplitFrontAsWorkList()
+{
+    std::sort(m_vSplitFront.begin(), m_vSplitFront.end());
+    m_vSplitFront.erase(std::unique(m_vSplitFront.begin(), m_vSplitFront.end()), m_vSplitFront.end());
+    m_vWorkList.clear();
+    std::vector<unsigned> vVertices;
+    vVertices.reserve(m_vSplitFront.size() * 3);
+    for (unsigned tID : m_vSplitFront) {
+        if (!m_pMesh->IsTriangle(tID) || m_ROITriangles.count(tID) == 0) {
+            continue;
+        }
+        m_vWorkList.push_back(tID);
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        vVertices.insert(vVertices.end(), pTri, pTri + 3);
+    }
+    // A vertex's boundary state changes only with its triangles, and every
+    // triangle a split changed is in the front.
+    std::sort(vVertices.begin(), vVertices.end());
+    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+    for (unsigned v : vVertices) {
+        RefreshBoundaryMark(v);
+    }
+}
+
 void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
 {
     auto cancelled = [pMonitor]() { return pMonitor != nullptr && pMonitor->IsCancelled(); };
+
+    const bool bSplitOnly = m_bIncrementalSplitSteps && IsSplitOnlyStep();
+    const bool bFromFront = bSplitOnly && m_bSplitFrontValid && m_fSplitFrontMaxLength == m_fMaxEdgeLength;
+    m_bSplitFrontValid = false;
 
     if (m_bRemoveDegenerateBoundaryTris) {
         RemoveDegenerateBoundaryTriangles();
     }
 
-    for (unsigned v : m_ROIVertices) {
-        RefreshBoundaryMark(v);
+    if (bFromFront) {
+        TakeSplitFrontAsWorkList();
+    } else {
+        for (unsigned v : m_ROIVertices) {
+            RefreshBoundaryMark(v);
+        }
     }
 
     bool bCancelled = cancelled();
     if (!bCancelled) {
-        m_vWorkList.assign(m_ROITriangles.begin(), m_ROITriangles.end());
-
+        if (!bFromFront) {
+            m_vWorkList.assign(m_ROITriangles.begin(), m_ROITriangles.end());
+        }
+        m_nLastSplitPassTriangles = 0;
+        m_vSplitFront.clear();
         if (m_fMaxEdgeLength < FLT_MAX) {
+            m_nLastSplitPassTriangles = m_vWorkList.size();
+            m_bRecordSplitFront = bSplitOnly;
             SplitPass();
+            m_bRecordSplitFront = false;
         }
         bCancelled = cancelled();
+        // A cancelled pass may have stopped short: the next step starts over.
+        m_bSplitFrontValid = bSplitOnly && !bCancelled;
+        m_fSplitFrontMaxLength = m_fMaxEdgeLength;
     }
 
     if (!bCancelled) {
@@ -521,7 +581,7 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
         }
     }
 
-    m_vResultROI.assign(m_ROITriangles.begin(), m_ROITriangles.end());
+    m_bResultROIStale = true;
 }
 
 }  // namespace xgm

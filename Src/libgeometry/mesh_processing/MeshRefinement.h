@@ -98,7 +98,7 @@ public:
     // vertices, and (with markModified) the tracker told about every triangle.
     void SetROI(const std::vector<unsigned>& vTriangles, bool bMarkModified);
     // The ROI triangles after the last step, ascending.
-    const std::vector<unsigned>& GetROI() const { return m_vResultROI; }
+    const std::vector<unsigned>& GetROI() const;
     // Every triangle the remesher removed, over all steps.
     const std::vector<unsigned>& GetRemovedTriangles() const { return m_vRemovedTriangles; }
 
@@ -148,6 +148,24 @@ public:
     void SetSmoothSplitAtBoundaries(bool bSmooth) { m_bSmoothSplitAtBoundaries = bSmooth; }
     void SetCollapseTest(int nTest) { m_nCollapseTest = nTest; }
     void SetSplitInterpolation(int nMode) { m_nSplitInterpolation = nMode; }
+    // Off (the default): every step looks at every ROI triangle. On: a step
+    // that only splits (no minimum length, flips, smoothing or degenerate
+    // removal, the ROI border preserved) and follows such a step with the
+    // same maximum length looks only at the triangles the previous step's
+    // splits made or changed. Every other triangle's edges were looked at
+    // then and nothing they depend on has changed since, so the same edges
+    // split in the same order, and a region where a few edges stay long (a
+    // fixed border edge far above the length, fanned again on every step)
+    // costs a step in proportion to its splits, not to its size. The caller
+    // edits neither the mesh nor its positions or edge-scale fields between
+    // steps.
+    void SetIncrementalSplitSteps(bool bIncremental)
+    {
+        m_bIncrementalSplitSteps = bIncremental;
+        m_bSplitFrontValid = false;
+    }
+    // How many triangles the last step's split pass looked at.
+    size_t GetLastSplitPassTriangleCount() const { return m_nLastSplitPassTriangles; }
     void SetEdgeLengthRange(float fMin, float fMax)
     {
         m_fMinEdgeLength = fMin;
@@ -346,6 +364,12 @@ public:
     void ComputeTipTriangle(unsigned vCenter, const unsigned tris[3], unsigned newTri[3],
                             std::vector<unsigned>& vLayerUVs) const;
     void RemoveDegenerateBoundaryTriangles();
+    // True when this step runs the split pass alone over a preserved ROI.
+    bool IsSplitOnlyStep() const;
+    // The work list of an incremental split step: the live ROI triangles of
+    // the last split front, ascending, their vertices' boundary marks
+    // refreshed.
+    void TakeSplitFrontAsWorkList();
 
     // ---- State the passes share --------------------------------------------------------------
 
@@ -427,7 +451,17 @@ private:
     float m_fCollapseNormalAngle;
     bool m_bRemoveDegenerateBoundaryTris;
     float m_fDegenerateAspectRatio;
-    std::vector<unsigned> m_vResultROI;
+    // Rebuilt from the ROI set on the first GetROI after a step.
+    mutable std::vector<unsigned> m_vResultROI;
+    mutable bool m_bResultROIStale = false;
+    bool m_bIncrementalSplitSteps = false;
+    // The triangles the last split pass made or changed, while it is a
+    // valid start for the next step (of the same maximum length).
+    bool m_bRecordSplitFront = false;
+    bool m_bSplitFrontValid = false;
+    float m_fSplitFrontMaxLength = 0.0f;
+    std::vector<unsigned> m_vSplitFront;
+    size_t m_nLastSplitPassTriangles = 0;
     std::set<unsigned> m_ROIVertices;
     std::set<unsigned> m_ROITriangles;
     std::set<unsigned>* m_pExternalROISet;

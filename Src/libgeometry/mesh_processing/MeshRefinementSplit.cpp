@@ -106,8 +106,22 @@ void MeshRefinement::SplitPass()
 
     // Splitting one queued edge leaves every other queued edge in place, so
     // the queue needs no upkeep; edges made by the splits wait for the next step.
+    // A split the mesh refuses is asked again by the next step, as a step
+    // over the whole region would: its triangles join the front.
+    std::vector<unsigned> vEdgeTris;
     for (const SplitCandidate& queued : m_SplitQueue) {
-        SplitEdge(queued);
+        if (SplitEdge(queued) == SplitRefusedByMesh && m_bRecordSplitFront) {
+            const unsigned eID = m_pMesh->FindEdge(queued.a, queued.b);
+            if (eID != IMesh::InvalidID) {
+                vEdgeTris.clear();
+                m_pMesh->GetEdgeTriangles(eID, vEdgeTris);
+                for (unsigned tID : vEdgeTris) {
+                    if (tID != IMesh::InvalidID) {
+                        m_vSplitFront.push_back(tID);
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -270,6 +284,9 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
         lgASSERT(bUVOK);
     }
 
+    if (m_bRecordSplitFront) {
+        m_vSplitFront.insert(m_vSplitFront.end(), vEdgeTris.begin(), vEdgeTris.end());
+    }
     m_ROIVertices.insert(vNew);
     // New triangle k was cut from split triangle k. A non-manifold edge cuts
     // more than two triangles; their halves join the region alike.
@@ -283,6 +300,9 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
             m_pExternalROISet->insert(tNew);
         }
         m_vWorkList.push_back(tNew);
+        if (m_bRecordSplitFront) {
+            m_vSplitFront.push_back(tNew);
+        }
     }
 
     if (m_bEmitEditSignals) {

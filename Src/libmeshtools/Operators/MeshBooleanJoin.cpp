@@ -148,6 +148,9 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     refine.SetSplitInterpolation(0);
     refine.SetEnableTipCollapse(false);
     refine.SetEnableFlips(false);
+    // Nothing else edits the copy between the passes: after the first, each
+    // pass looks only at what the one before it split.
+    refine.SetIncrementalSplitSteps(true);
 
     // 3. Every pass splits the region's edges longer than the maximum. A
     // pass that splits nothing leaves nothing for the next ones; a region
