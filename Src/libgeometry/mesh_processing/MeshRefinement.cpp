@@ -474,6 +474,33 @@ void MeshRefinement::UpdateSpatialIndex(IMeshOctree* pOctree, bool bResetDisplac
 
 // ---- The step ------------------------------------------------------------------------------------
 
+bool MeshRefinement::SplitFrontState::operator==(const SplitFrontState& o) const
+{
+    return fMaxEdgeLength == o.fMaxEdgeLength && nBoundaryMode == o.nBoundaryMode &&
+           nConstrainedEdges == o.nConstrainedEdges && nConstraints == o.nConstraints && nUVLayers == o.nUVLayers &&
+           pEdgeScaleUV == o.pEdgeScaleUV && pEdgeScale3D == o.pEdgeScale3D &&
+           bEdgeScaleFromVertexAlpha == o.bEdgeScaleFromVertexAlpha && pDisplace == o.pDisplace &&
+           nTriangles == o.nTriangles && nMaxVertexID == o.nMaxVertexID && nMaxTriangleID == o.nMaxTriangleID;
+}
+
+MeshRefinement::SplitFrontState MeshRefinement::CurrentSplitFrontState() const
+{
+    SplitFrontState state;
+    state.fMaxEdgeLength = m_fMaxEdgeLength;
+    state.nBoundaryMode = m_nBoundaryMode;
+    state.nConstrainedEdges = m_ConstrainedEdges.size();
+    state.nConstraints = m_vConstraints.size();
+    state.nUVLayers = m_bHasUVLayers ? m_vUVLayers.size() : 0;
+    state.pEdgeScaleUV = m_pEdgeScaleUV;
+    state.pEdgeScale3D = m_pEdgeScale3D;
+    state.bEdgeScaleFromVertexAlpha = m_bEdgeScaleFromVertexAlpha;
+    state.pDisplace = m_pDisplace;
+    state.nTriangles = m_pMesh->GetTriangleCount();
+    state.nMaxVertexID = m_pMesh->GetMaxVertexID();
+    state.nMaxTriangleID = m_pMesh->GetMaxTriangleID();
+    return state;
+}
+
 bool MeshRefinement::IsSplitOnlyStep() const
 {
     return m_bPreserveROIBoundary && !m_bRemoveDegenerateBoundaryTris && m_fMaxEdgeLength < FLT_MAX &&
@@ -509,7 +536,7 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
     auto cancelled = [pMonitor]() { return pMonitor != nullptr && pMonitor->IsCancelled(); };
 
     const bool bSplitOnly = m_bIncrementalSplitSteps && IsSplitOnlyStep();
-    const bool bFromFront = bSplitOnly && m_bSplitFrontValid && m_fSplitFrontMaxLength == m_fMaxEdgeLength;
+    const bool bFromFront = bSplitOnly && m_bSplitFrontValid && CurrentSplitFrontState() == m_SplitFrontState;
     m_bSplitFrontValid = false;
 
     if (m_bRemoveDegenerateBoundaryTris) {
@@ -540,7 +567,9 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
         bCancelled = cancelled();
         // A cancelled pass may have stopped short: the next step starts over.
         m_bSplitFrontValid = bSplitOnly && !bCancelled;
-        m_fSplitFrontMaxLength = m_fMaxEdgeLength;
+        if (m_bSplitFrontValid) {
+            m_SplitFrontState = CurrentSplitFrontState();
+        }
     }
 
     if (!bCancelled) {

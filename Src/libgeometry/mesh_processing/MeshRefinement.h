@@ -459,7 +459,26 @@ private:
     // valid start for the next step (of the same maximum length).
     bool m_bRecordSplitFront = false;
     bool m_bSplitFrontValid = false;
-    float m_fSplitFrontMaxLength = 0.0f;
+    // What the front was made under: a step under other settings, or on a
+    // mesh of other counts, starts from the whole ROI again.
+    struct SplitFrontState
+    {
+        float fMaxEdgeLength = 0.0f;
+        int nBoundaryMode = 0;
+        size_t nConstrainedEdges = 0;
+        size_t nConstraints = 0;
+        size_t nUVLayers = 0;
+        const void* pEdgeScaleUV = nullptr;
+        const void* pEdgeScale3D = nullptr;
+        bool bEdgeScaleFromVertexAlpha = false;
+        const void* pDisplace = nullptr;
+        unsigned nTriangles = 0;
+        unsigned nMaxVertexID = 0;
+        unsigned nMaxTriangleID = 0;
+        bool operator==(const SplitFrontState& o) const;
+    };
+    SplitFrontState CurrentSplitFrontState() const;
+    SplitFrontState m_SplitFrontState;
     std::vector<unsigned> m_vSplitFront;
     size_t m_nLastSplitPassTriangles = 0;
     std::set<unsigned> m_ROIVertices;

@@ -146,6 +146,10 @@ public:
     int GetLastReducePasses(int nSide) const { return m_nLastReducePasses[nSide & 1]; }
     // Work counters: refinements and contained-triangle removals run so far.
     int GetRefinementCount() const { return m_nRefinementCount; }
+    // Over those refinements and both copies: the triangles their split
+    // passes looked at, and the triangles of the refined regions they ended with.
+    double GetRefineTrianglesLookedAt() const { return m_dRefineTrianglesLookedAt; }
+    double GetRefinedRegionTriangles() const { return m_dRefinedRegionTriangles; }
     // Whether the last computation stopped because a level's refinement
     // would make more triangles than the budget allows (at least
     // kMinRefineTriangleBudget, and four times the inputs' triangles).
@@ -389,6 +393,8 @@ private:
     int m_nLastReducePasses[2] = {0, 0};
     int m_nLevelsTried = 0;
     int m_nRefinementCount = 0;
+    double m_dRefineTrianglesLookedAt = 0.0;
+    double m_dRefinedRegionTriangles = 0.0;
     bool m_bRefineBudgetExceeded = false;
     bool m_bInputsOnlyTouch = false;
     bool m_bInputsCoincide = false;

@@ -160,6 +160,7 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     for (int i = 0; i < nPasses; ++i) {
         const unsigned nBefore = mesh.GetTriangleCount();
         refine.RefineStep(pMonitor);
+        m_dRefineTrianglesLookedAt += (double)refine.GetLastSplitPassTriangleCount();
         if (IsCancelled(pMonitor)) {
             return false;
         }
@@ -174,6 +175,7 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     }
     // 4-5. The refined region and its normals.
     vROI = refine.GetROI();
+    m_dRefinedRegionTriangles += (double)vROI.size();
     const std::vector<unsigned> vVertices = TriangleVertices(mesh, vROI);
     if (pTracker != nullptr) {
         pTracker->MarkVerticesModified(vVertices);

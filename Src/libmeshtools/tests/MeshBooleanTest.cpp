@@ -1329,6 +1329,69 @@ TEST(MeshBooleanReduceTest, ASphereTouchingACoarseBoxCornerFailsAtOnceAsOnlyTouc
     EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
 }
 
+// AddCornerBox with its top face cut loose along its four edges (its corners
+// doubled): a coarse export with an open seam, whose long seam edges no
+// refinement pass may split.
+void AddOpenSeamBox(xgm::VFTriangleMesh& mesh, const V3& a, const V3& b)
+{
+    const unsigned nFirst = mesh.GetMaxTriangleID();
+    AddCornerBox(mesh, a, b);
+    const unsigned nTop[2] = {nFirst + 2, nFirst + 3};
+    std::map<unsigned, unsigned> doubled;
+    for (unsigned t : nTop) {
+        unsigned tri[3];
+        mesh.GetTriangle(t, tri);
+        for (unsigned& v : tri) {
+            auto it = doubled.find(v);
+            if (it == doubled.end()) {
+                it = doubled.emplace(v, mesh.AppendVertex(mesh.GetVertexRef(v))).first;
+            }
+            v = it->second;
+        }
+        mesh.RemoveTriangle(t);
+        mesh.AppendTriangle(tri[0], tri[1], tri[2]);
+    }
+}
+
+// A coarse box refined against a dense sphere through its corner: the box's
+// crossing faces come down to the sphere's edge, and a box with an open seam
+// keeps fanning the triangles against its fixed seam edges on every one of
+// the level's thirty-odd passes. Each pass after the first looks only at what
+// the pass before it split, so the refinement's work stays in proportion to
+// the triangles it makes (it looked at the whole region on every pass, thirty
+// times the triangles made, and a 24-triangle tool took 90 s to refine in the
+// sanitized build).
+TEST(MeshBooleanScheduleTest, RefiningACoarseBoxAgainstADenseSphereLooksAtWhatItMakes)
+{
+    struct Case
+    {
+        const char* pName;
+        Builder target, tool;
+    };
+    const Builder openBox = [](auto& m) { AddOpenSeamBox(m, V3(0, 0, 0), V3(1, 1, 1)); };
+    const Builder closedBox = [](auto& m) { AddCornerBox(m, V3(0, 0, 0), V3(1, 1, 1)); };
+    const Builder denseSphere = [](auto& m) { AddSphere(m, V3(1, 1, 1), 0.4f, 64, 32); };
+    const Case cases[] = {
+        {"a dense sphere against a coarse box with an open seam", denseSphere, openBox},
+        {"a coarse box with an open seam against a dense sphere", openBox, denseSphere},
+        {"a closed coarse box against a dense sphere", closedBox, denseSphere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetSurfaceA(MakeSurface(c.target));
+        op.SetSurfaceB(MakeSurface(c.tool));
+        op.SetMaxRefineDepth(0);
+        op.Validate();
+        ASSERT_EQ(op.GetRefinementCount(), 1);
+        EXPECT_GE(op.GetRefineSteps(), 20);
+        const double dMade = op.GetRefinedRegionTriangles();
+        EXPECT_GT(dMade, 2000.0);
+        EXPECT_LT(op.GetRefineTrianglesLookedAt(), 3.0 * dMade);
+    }
+}
+
 }  // namespace
 
 

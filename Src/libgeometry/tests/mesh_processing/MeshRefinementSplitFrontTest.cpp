@@ -84,9 +84,9 @@ void AddFinSheet(VFTriangleMesh& mesh)
 }
 
 // One refinement run: the mesh, its layer, the remesher, the split log.
-struct Run
+struct RefineRun
 {
-    VFTriangleMesh mesh;
+    meshtest::InspectableMesh mesh;
     uvtest::TestLayer layer;
     bool bLayer = false;
     MeshRefinement refine;
@@ -97,12 +97,12 @@ struct Run
 struct Case
 {
     const char* pName;
-    std::function<void(Run&)> setUp;  // builds the mesh and sets the remesher up, SetROI included
+    std::function<void(RefineRun&)> setUp;  // builds the mesh and sets the remesher up, SetROI included
     int nSteps;
-    std::function<void(Run&, int)> beforeStep;  // may change settings between steps
+    std::function<void(RefineRun&, int)> beforeStep;  // may change settings between steps
 };
 
-void Execute(const Case& c, bool bIncremental, Run& run)
+void Execute(const Case& c, bool bIncremental, RefineRun& run)
 {
     c.setUp(run);
     run.refine.SetIncrementalSplitSteps(bIncremental);
@@ -131,7 +131,7 @@ std::vector<unsigned> VertexMarks(const VFTriangleMesh& mesh)
     return marks;
 }
 
-void WholeRegion(Run& run, int nBoundaryMode, float fMax)
+void WholeRegion(RefineRun& run, int nBoundaryMode, float fMax)
 {
     run.refine.Initialize(&run.mesh, nullptr);
     if (run.bLayer) {
@@ -147,24 +147,24 @@ const std::vector<Case>& Cases()
 {
     static const std::vector<Case> cases = {
         {"coarse box with an open seam, its boundary fixed",
-         [](Run& r) {
+         [](RefineRun& r) {
              AddOpenSeamBox(r.mesh);
              WholeRegion(r, MeshRefinement::BoundaryFixed, 0.05f);
          },
          30, nullptr},
         {"the same box, its boundary split from the sixth step on",
-         [](Run& r) {
+         [](RefineRun& r) {
              AddOpenSeamBox(r.mesh);
              WholeRegion(r, MeshRefinement::BoundaryFixed, 0.08f);
          },
          14,
-         [](Run& r, int i) {
+         [](RefineRun& r, int i) {
              if (i == 6) {
                  r.refine.SetBoundaryMode(MeshRefinement::BoundarySplitOnly);
              }
          }},
         {"cap of a dense sphere inside its preserved border",
-         [](Run& r) {
+         [](RefineRun& r) {
              const std::vector<unsigned> vCap = refinetest::SphereCap(r.mesh, 48);
              r.refine.Initialize(&r.mesh, nullptr);
              r.refine.SetPreserveROIBoundary(true);
@@ -173,13 +173,13 @@ const std::vector<Case>& Cases()
          },
          10, nullptr},
         {"long thin strip with a sliver, boundary split only",
-         [](Run& r) {
+         [](RefineRun& r) {
              AddThinStrip(r.mesh);
              WholeRegion(r, MeshRefinement::BoundarySplitOnly, 0.03f);
          },
          12, nullptr},
         {"sheet with a UV seam and face groups kept",
-         [](Run& r) {
+         [](RefineRun& r) {
              refinetest::AddSheet(r.mesh, 4, 2);
              refinetest::SetHalfGroups(r.mesh, 4);
              r.layer.SetBaseMesh(&r.mesh);
@@ -191,7 +191,7 @@ const std::vector<Case>& Cases()
          },
          10, nullptr},
         {"edge lengths scaled by the vertex alpha",
-         [](Run& r) {
+         [](RefineRun& r) {
              refinetest::AddSheet(r.mesh, 3, 3);
              for (auto it = r.mesh.VerticesBegin(); it != r.mesh.VerticesEnd(); ++it) {
                  const Vector3f& p = r.mesh.GetVertexRef(*it);
@@ -202,7 +202,7 @@ const std::vector<Case>& Cases()
          },
          12, nullptr},
         {"plain constrained edges along a row",
-         [](Run& r) {
+         [](RefineRun& r) {
              refinetest::AddSheet(r.mesh, 3, 2);
              WholeRegion(r, MeshRefinement::BoundaryFree, 0.2f);
              for (unsigned i = 0; i < 3; ++i) {
@@ -211,18 +211,18 @@ const std::vector<Case>& Cases()
          },
          10, nullptr},
         {"a non-manifold edge",
-         [](Run& r) {
+         [](RefineRun& r) {
              AddFinSheet(r.mesh);
              WholeRegion(r, MeshRefinement::BoundaryFree, 0.2f);
          },
          10, nullptr},
         {"a cube whose maximum is lowered after three steps",
-         [](Run& r) {
+         [](RefineRun& r) {
              refinetest::AddCube(r.mesh);
              WholeRegion(r, MeshRefinement::BoundaryFixed, 0.3f);
          },
          10,
-         [](Run& r, int i) {
+         [](RefineRun& r, int i) {
              if (i == 3) {
                  r.refine.SetEdgeLengthRange(0.0f, 0.1f);
              }
@@ -235,7 +235,7 @@ TEST(MeshRefinementSplitFrontTest, IncrementalStepsSplitWhatWholeRegionStepsSpli
 {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.pName);
-        Run whole, incremental;
+        RefineRun whole, incremental;
         Execute(c, false, whole);
         Execute(c, true, incremental);
         ASSERT_FALSE(whole.splits.empty());
@@ -258,7 +258,7 @@ TEST(MeshRefinementSplitFrontTest, IncrementalStepsSplitWhatWholeRegionStepsSpli
 TEST(MeshRefinementSplitFrontTest, OnACoarseOpenBoxTheWorkFollowsTheSplits)
 {
     const Case& c = Cases().front();
-    Run whole, incremental;
+    RefineRun whole, incremental;
     Execute(c, false, whole);
     Execute(c, true, incremental);
     ASSERT_EQ(whole.splits, incremental.splits);
