@@ -15,6 +15,15 @@
 //   BM_CgalCorefineAndComputeUnion  Epick kernel, Surface_mesh
 //   BM_MeshBooleanUnionOfDuplicates  the first sphere and its own duplicate
 //                              (every face on the other's), as the tool accepts
+//   BM_MeshBooleanOpenSeamBoxRefine  Validate of a 12-triangle box whose top
+//                              face is cut loose (an open seam) against a
+//                              20k-triangle sphere through its corner: the
+//                              box is refined down to the sphere's edge over
+//                              the level's 40-odd passes, every pass fanning
+//                              the triangles against the fixed seam edges
+//                              again (no CGAL peer: corefinement wants closed
+//                              inputs); counters: the triangles the
+//                              refinement's split passes looked at and made
 //
 // Counters: valid (1 when the method reports success), volume of the result
 // (ours: the target with the change applied), faces of the result, a check
@@ -227,6 +236,55 @@ void BM_MeshBooleanUnionOfDuplicates(benchmark::State& state)
     }
 }
 
+// A box of 12 triangles from 0 to (s, s, s) whose top face (z = s) has its
+// own four corners: the side faces' top edges and the top face's edges are
+// open boundary.
+void AddOpenSeamBox(xgm::VFTriangleMesh& mesh, float s)
+{
+    unsigned v[12];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(Wm4::Vector3f((i & 1) ? s : 0.0f, (i & 2) ? s : 0.0f, (i & 4) ? s : 0.0f));
+    }
+    for (int i = 0; i < 4; ++i) {
+        v[8 + i] = mesh.AppendVertex(mesh.GetVertexRef(v[4 + i]));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {8, 9, 11, 10}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : q) {
+        mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+}
+
+void BM_MeshBooleanOpenSeamBoxRefine(benchmark::State& state)
+{
+    xgm::VFTriangleMesh box, sphere;
+    AddOpenSeamBox(box, 2.5f);
+    AddSphere(sphere, 100, 100, V3d(2.5, 2.5, 2.5), V3d(0.3, 1, 0.7), 0.9);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(sphere);
+        auto pTool = MakeSurface(box);
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        state.ResumeTiming();
+        pOp->SetFastPreview(true);
+        pOp->SetTrackChanges(true);
+        pOp->SetMaxRefineDepth(0);
+        pOp->SetSurfaceA(pTarget);
+        pOp->SetSurfaceB(pTool);
+        const bool bValid = pOp->Validate();
+        state.PauseTiming();
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["passes"] = pOp->GetRefineSteps();
+        state.counters["looked_at"] = pOp->GetRefineTrianglesLookedAt();
+        state.counters["refined"] = pOp->GetRefinedRegionTriangles();
+        state.counters["faces"] = double(pOp->GetTargetMesh().GetTriangleCount() + pOp->GetToolMesh().GetTriangleCount());
+        state.counters["mesh_sum"] = MeshSum(pOp->GetToolMesh());
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
 CgalMesh ToCgal(const xgm::VFTriangleMesh& mesh)
 {
     CgalMesh out;
@@ -272,5 +330,6 @@ BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CgalCorefineAndComputeUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MeshBooleanOpenSeamBoxRefine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
