@@ -557,7 +557,6 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
             m_vWorkList.assign(m_ROITriangles.begin(), m_ROITriangles.end());
         }
         m_nLastSplitPassTriangles = 0;
-        m_nLastSplits = 0;
         m_vSplitFront.clear();
         if (m_fMaxEdgeLength < FLT_MAX) {
             m_nLastSplitPassTriangles = m_vWorkList.size();

@@ -166,8 +166,6 @@ public:
     }
     // How many triangles the last step's split pass looked at.
     size_t GetLastSplitPassTriangleCount() const { return m_nLastSplitPassTriangles; }
-    // How many edges the last step's split pass split.
-    size_t GetLastSplitCount() const { return m_nLastSplits; }
     void SetEdgeLengthRange(float fMin, float fMax)
     {
         m_fMinEdgeLength = fMin;
@@ -483,7 +481,6 @@ private:
     SplitFrontState m_SplitFrontState;
     std::vector<unsigned> m_vSplitFront;
     size_t m_nLastSplitPassTriangles = 0;
-    size_t m_nLastSplits = 0;
     std::set<unsigned> m_ROIVertices;
     std::set<unsigned> m_ROITriangles;
     std::set<unsigned>* m_pExternalROISet;

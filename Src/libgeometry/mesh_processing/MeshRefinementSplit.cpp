@@ -287,7 +287,6 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
     if (m_bRecordSplitFront) {
         m_vSplitFront.insert(m_vSplitFront.end(), vEdgeTris.begin(), vEdgeTris.end());
     }
-    ++m_nLastSplits;
     m_ROIVertices.insert(vNew);
     // New triangle k was cut from split triangle k. A non-manifold edge cuts
     // more than two triangles; their halves join the region alike.

@@ -92,24 +92,6 @@ double EstimateRefinedTriangles(const VFTriangleMesh& mesh, const std::set<unsig
     return dCount;
 }
 
-// The passes that halve the region's longest edge down to the length, and
-// two more.
-int SettlePasses(const VFTriangleMesh& mesh, const std::set<unsigned>& region, float fLength)
-{
-    double dLongest = 0.0;
-    for (unsigned t : region) {
-        Wm4::Vector3d v[3];
-        mesh.GetTriVertices(t, v);
-        for (int k = 0; k < 3; ++k) {
-            dLongest = std::max(dLongest, (v[(k + 1) % 3] - v[k]).Length());
-        }
-    }
-    if (!(fLength > 0.0f) || !(dLongest > fLength)) {
-        return 2;
-    }
-    return (int)std::ceil(std::log2(dLongest / (double)fLength)) + 2;
-}
-
 }  // namespace
 
 double MeshBoolean::RefineTriangleBudget() const
@@ -175,20 +157,6 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     // that grows past the budget does not converge on a sound level, and
     // the refinement stops and fails.
     const double dLimit = (double)mesh.GetTriangleCount() + RefineTriangleBudget();
-    // A triangle held by an edge no pass may split that is longer than the
-    // maximum (a long open seam or region border of a coarse input) never
-    // comes under the length: each pass fans it against that edge once more
-    // and leaves a new edge nearly as long, which the next passes cut down,
-    // a sliver band that grows by the same count of triangles on every pass
-    // (most of the triangles of a coarse box with an open seam refined
-    // against a dense model over its level's thirty-odd passes). Where the
-    // rest of the region has come under the length, the count of splits
-    // falls pass by pass; once past the passes that halve the region's
-    // longest edge down to the maximum, two passes in a row that split no
-    // fewer edges than the one before show only that band growing, and the
-    // refinement ends there.
-    const int nSettlePasses = SettlePasses(mesh, roi, fMaxLength);
-    size_t nSplitsBefore[2] = {0, 0};
     for (int i = 0; i < nPasses; ++i) {
         const unsigned nBefore = mesh.GetTriangleCount();
         refine.RefineStep(pMonitor);
@@ -204,12 +172,6 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
         if (mesh.GetTriangleCount() == nBefore) {
             break;
         }
-        const size_t nSplits = refine.GetLastSplitCount();
-        if (i >= nSettlePasses + 2 && nSplits >= nSplitsBefore[1] && nSplitsBefore[1] >= nSplitsBefore[0]) {
-            break;
-        }
-        nSplitsBefore[0] = nSplitsBefore[1];
-        nSplitsBefore[1] = nSplits;
     }
     // 4-5. The refined region and its normals.
     vROI = refine.GetROI();
