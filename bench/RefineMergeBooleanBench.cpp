@@ -19,7 +19,7 @@
 //                              face is cut loose (an open seam) against a
 //                              20k-triangle sphere through its corner: the
 //                              box is refined down to the sphere's edge over
-//                              the level's 40-odd passes, every pass fanning
+//                              the level's 74 passes, every pass fanning
 //                              the triangles against the fixed seam edges
 //                              again (no CGAL peer: corefinement wants closed
 //                              inputs); counters: the triangles the
