@@ -36,7 +36,8 @@ double medial_normal_threshold(double angle_degrees)
 
 float filleted_union(float K, float X, float D)
 {
-    if (D < 0) return std::min(K, X);
+    if (D < 0)
+        return std::min(K, X);
     const float lo = std::min(K, X), hi = std::max(K, X);
     if (std::isfinite(lo) && std::isfinite(hi) && hi < D) {
         const float q = hi * hi + lo * lo - 2 * D * (hi + lo) + 2 * D * D;
@@ -48,7 +49,8 @@ float filleted_union(float K, float X, float D)
 Ref<TriMesh> adaptive_thicken(const Ref<const TriMesh>& mesh, const Ref<const TriMesh>& thin, double dx,
                               double thickness, double tolerance, double angle, double fillet, int iterations)
 {
-    if (thin->n_vertices() == 0) return mesh->copy();
+    if (thin->n_vertices() == 0)
+        return mesh->copy();
     const float f = static_cast<float>(band_margin(dx));
     const double h = (fillet + 1.5) * thickness + std::sqrt(3.0) * dx;
     const float C = static_cast<float>(thickness / 2) / static_cast<float>(dx);
@@ -61,7 +63,8 @@ Ref<TriMesh> adaptive_thicken(const Ref<const TriMesh>& mesh, const Ref<const Tr
     const Ref<Levelset<3>> L = rasterize(*thin_topology, thin->X(), dx, true, false, -1);
     fast_sweep(*L, Box<double>(0, f + h), false, true);
     const float shift = static_cast<float>(h / dx);
-    for (float& value : L->values) value -= shift;
+    for (float& value : L->values)
+        value -= shift;
     std::cout << "safety_offset/dx: " << h / dx << " " << shift << std::endl;
     const Ref<TriMesh> W = mesh_of(dualcontour(*L->grid, L->values));
     std::cout << W->n_vertices() << " " << W->n_faces() << std::endl;
@@ -72,16 +75,16 @@ Ref<TriMesh> adaptive_thicken(const Ref<const TriMesh>& mesh, const Ref<const Tr
 
     // The shape and its medial axis on the region's grid.
     const auto topology = make_ref<TriangleMesh>(mesh->elements());
-    const Ref<Levelset<3>> M = rasterize(*topology, mesh->X(), dx, true, true, f + thickness / 2,
-                                         Ptr<const SparseGrid<3>>(L->grid));
+    const Ref<Levelset<3>> M =
+        rasterize(*topology, mesh->X(), dx, true, true, f + thickness / 2, Ptr<const SparseGrid<3>>(L->grid));
     std::cout << "normal threshold: " << B << std::endl;
     const Array<float> A = medial_axis_distance(*M, B);
     const Ref<Levelset<3>> Ax = make_ref<Levelset<3>>(M->grid, Box<double>(0, 0), A);
     fast_sweep(*Ax, Box<double>(0, f + thickness / 2), true, false);
     std::cout << "smoothing medial axis: iterations = " << iterations << std::endl;
     smooth(*Ax->grid, Ax->values, iterations, 0.5);
-    std::cout << "half thin: " << static_cast<float>(thickness / 2) << " half_thin_over_dx: " << C
-              << " fillet: " << D << std::endl;
+    std::cout << "half thin: " << static_cast<float>(thickness / 2) << " half_thin_over_dx: " << C << " fillet: " << D
+              << std::endl;
 
     // Rebuild: the tube's radius ramps from 0 a cell diagonal inside the
     // region's edge up to C.

@@ -28,7 +28,8 @@ Ref<Levelset<3>> levelset_of(const TriMesh& mesh, double dx,
 
 void add_to_values(Levelset<3>& levelset, float shift)
 {
-    for (float& value : levelset.values) value += shift;
+    for (float& value : levelset.values)
+        value += shift;
 }
 
 // The zero level as a mesh, simplified within a thousandth.
@@ -76,7 +77,8 @@ Ref<TriMesh> thin_parts(const Ref<const TriMesh>& mesh, double dx, double thin_t
     const Ref<TriMesh> core = contour_mesh(*ls);
 
     const Ref<TriMesh> thin = csg_difference(*mesh, *core);
-    if (thin->n_vertices() == 0) return thin;
+    if (thin->n_vertices() == 0)
+        return thin;
 
     // Keep what lies in the core and farther than h + m from the thin material.
     // Rasterized over the core's blocks too, so that every cell of the core
@@ -84,7 +86,8 @@ Ref<TriMesh> thin_parts(const Ref<const TriMesh>& mesh, double dx, double thin_t
     // a sign guessed from beyond the thin material's own blocks.
     const Ref<Levelset<3>> far = levelset_of(*thin, dx, Ptr<const SparseGrid<3>>(ls->grid));
     fast_sweep(*far, Box<double>(0, 2 * m + h), false, true);
-    for (float& value : far->values) value = -value;
+    for (float& value : far->values)
+        value = -value;
     add_to_values(*far, static_cast<float>((h + m) / dx));
     const Ref<Levelset<3>> keep = intersect_levelsets({ls, far});
     return csg_difference(*mesh, *contour_mesh(*keep));

@@ -28,7 +28,8 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 void add_to_values(Levelset<3>& levelset, float shift)
 {
-    for (float& value : levelset.values) value += shift;
+    for (float& value : levelset.values)
+        value += shift;
 }
 
 // Where the regrown shape's boundary crosses the edge xa-xb (whose ends the
@@ -56,11 +57,13 @@ Crossing find_crossing(const Levelset<3>& ls, const BlockTree<3>& tree, const TV
                 const double f_hi = ls.interpolate(at(hi), infinity);
                 if (std::isfinite(f_hi)) {
                     const double t = lo + (hi - lo) * f_lo / (f_lo - f_hi);
-                    if (t >= 0) return {t, f_hi > f_lo ? 1.0 : (f_hi < f_lo ? -1.0 : 0.0)};
+                    if (t >= 0)
+                        return {t, f_hi > f_lo ? 1.0 : (f_hi < f_lo ? -1.0 : 0.0)};
                 }
             }
         }
-        if (halvings == 20) return {(lo + hi) / 2, 0.0};
+        if (halvings == 20)
+            return {(lo + hi) / 2, 0.0};
         const double mid = (lo + hi) / 2;
         if (tree.point_outside(at(mid), values) == outside_a) {
             lo = mid;
@@ -80,13 +83,15 @@ Seeds crossing_seeds(const TriMesh& mesh, const Levelset<3>& ls, const BlockTree
     const RawArray<const float> values = ls.values;
     const auto seed = [&](VertexHandle v, double value) {
         const auto found = seeds.find(v);
-        if (found == seeds.end() || std::abs(value) <= std::abs(found->second)) seeds[v] = value;
+        if (found == seeds.end() || std::abs(value) <= std::abs(found->second))
+            seeds[v] = value;
     };
     for (const auto e : mesh.edges()) {
         const auto ends = mesh.vertex_handles(e);
         const TV xa = X[ends[0].idx()], xb = X[ends[1].idx()];
         const bool outside_a = tree.point_outside(xa, values);
-        if (outside_a == tree.point_outside(xb, values)) continue;
+        if (outside_a == tree.point_outside(xb, values))
+            continue;
         const Crossing crossing = find_crossing(ls, tree, xa, xb, ls.dx());
         // Values fall towards the inside; when the search could not tell,
         // the ends' own classification gives the side.
@@ -101,7 +106,8 @@ Seeds crossing_seeds(const TriMesh& mesh, const Levelset<3>& ls, const BlockTree
 double entry(const Seeds& table, VertexHandle v)
 {
     const auto found = table.find(v);
-    if (found == table.end()) throw KeyError("Hashtable::get");
+    if (found == table.end())
+        throw KeyError("Hashtable::get");
     return found->second;
 }
 
@@ -138,7 +144,8 @@ VertexField thinness_field(const TriMesh& mesh, double dx, double thin_threshold
             double d = entry(distances, v);
             // A shell the boundary does not cross has no seeds; its side
             // comes from where its vertices lie.
-            if (std::isinf(d)) d = tree->point_outside(X[v.idx()], regrown->values) ? -infinity : infinity;
+            if (std::isinf(d))
+                d = tree->point_outside(X[v.idx()], regrown->values) ? -infinity : infinity;
             table[static_cast<size_t>(v.idx()) * S + E] = d;
         }
     }
@@ -147,7 +154,8 @@ VertexField thinness_field(const TriMesh& mesh, double dx, double thin_threshold
     for (const auto v : mesh.vertices()) {
         const double* r = &table[static_cast<size_t>(v.idx()) * S];
         int first = S;
-        while (first > 0 && r[first - 1] > 0) --first;
+        while (first > 0 && r[first - 1] > 0)
+            --first;
         double thinness;
         if (first == 0) {
             thinness = 0;
@@ -168,26 +176,32 @@ VertexField thinness_field(const TriMesh& mesh, double dx, double thin_threshold
 VertexField clean_thinness_field(const TriMesh& mesh, ConstVertexField field, double level, double radius)
 {
     const int n = field.size();
-    if (n == 0) return VertexField(Array<double>(0));
+    if (n == 0)
+        return VertexField(Array<double>(0));
     VertexField phi(n);
-    for (int i = 0; i < n; ++i) phi.flat[i] = (level - 0.001) - field.flat[i];
+    for (int i = 0; i < n; ++i)
+        phi.flat[i] = (level - 0.001) - field.flat[i];
     const auto largest = [](const VertexField& d) {
         double big = 0;
-        for (int i = 0; i < d.size(); ++i) big = std::max(big, std::abs(d.flat[i]));
+        for (int i = 0; i < d.size(); ++i)
+            big = std::max(big, std::abs(d.flat[i]));
         return big;
     };
     const auto shifted = [n](const VertexField& d, double by) {
         VertexField s(n);
-        for (int i = 0; i < n; ++i) s.flat[i] = d.flat[i] + by;
+        for (int i = 0; i < n; ++i)
+            s.flat[i] = d.flat[i] + by;
         return s;
     };
     VertexField d = signed_distance_to_contour(mesh, phi);
     if (largest(d) != infinity) {
         d = signed_distance_to_contour(mesh, shifted(d, radius));
-        if (largest(d) != infinity) d = signed_distance_to_contour(mesh, shifted(d, -radius));
+        if (largest(d) != infinity)
+            d = signed_distance_to_contour(mesh, shifted(d, -radius));
     }
     VertexField result(n);
-    for (int i = 0; i < n; ++i) result.flat[i] = d.flat[i] > 0 ? 0.0 : std::max(level, field.flat[i]);
+    for (int i = 0; i < n; ++i)
+        result.flat[i] = d.flat[i] > 0 ? 0.0 : std::max(level, field.flat[i]);
     return result;
 }
 
@@ -201,13 +215,15 @@ VertexField smooth_thinness_field(const TriMesh& mesh, ConstVertexField field, i
     }
     VertexField d = distance_to_contour(mesh, marked);
     for (int i = 0; i < n; ++i) {
-        if (field.flat[i] > 0) d.flat[i] = -d.flat[i];
+        if (field.flat[i] > 0)
+            d.flat[i] = -d.flat[i];
     }
     QUILL_ASSERT("quill::smooth_thinness_field", (int)mesh.n_vertices() == field.size());
 
     const RawArray<const TV> X = mesh.X();
     Array<double> current(n), next(n);
-    for (int i = 0; i < n; ++i) current[i] = field.flat[i];
+    for (int i = 0; i < n; ++i)
+        current[i] = field.flat[i];
     for (int pass = 0; pass < iterations; ++pass) {
         for (const auto v : mesh.vertices()) {
             const int i = v.idx();
@@ -255,7 +271,8 @@ Array<double> ray_thinness_field_weighted(const TriangleTree& tree, double thin_
         }
     }
     Array<double> result(nodes);
-    for (int i = 0; i < nodes; ++i) result[i] = num[i] / (den[i] == 0 ? 1.0 : den[i]);
+    for (int i = 0; i < nodes; ++i)
+        result[i] = num[i] / (den[i] == 0 ? 1.0 : den[i]);
     return result;
 }
 
