@@ -309,3 +309,45 @@ TEST(PolymeshTest, OutlinesInTheFaceFrame)
     for (const auto& loop : faces)
         for (const V3& p : loop) EXPECT_NEAR(p[2], 1.0, 1e-12);
 }
+
+TEST(PolymeshTest, InvariantCheckFindsBrokenMeshes)
+{
+    struct Case
+    {
+        const char* name;
+        void (*breakit)(polymesh_t&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a face's normal turned round",
+         [](polymesh_t& m) {
+             for (pm_face_t* f : m.faces)
+                 if (f->id == 0) f->plane.n = -f->plane.n;
+         },
+         "loops do not turn counter-clockwise about the normal"},
+        {"a reverse link cut",
+         [](polymesh_t& m) {
+             for (pm_edge_t* e : m.edges)
+                 if (e->id == 0) e->reverse = e->next;
+         },
+         "reverse of reverse is not itself"},
+        {"a normal not of unit length",
+         [](polymesh_t& m) {
+             for (pm_face_t* f : m.faces)
+                 if (f->id == 2) f->plane.n = f->plane.n * 2.0;
+         },
+         "normal not of unit length"},
+        {"a loop named twice",
+         [](polymesh_t& m) {
+             for (pm_face_t* f : m.faces)
+                 if (f->id == 1) f->loops.push_back(f->loops[0]);
+         },
+         "loop named twice"},
+    };
+    for (const Case& c : cases) {
+        polymesh_t m = unit_cube();
+        c.breakit(m);
+        m.points.clear();
+        EXPECT_NE(m.invariant_fault().find(c.fault), std::string::npos) << c.name << ": " << m.invariant_fault();
+    }
+}

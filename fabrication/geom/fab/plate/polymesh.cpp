@@ -305,6 +305,19 @@ std::string polymesh_t::invariant_fault() const
     if (loop_of.size() != edges.size()) return "a half-edge cycle is named by no face";
     for (const pm_edge_t* e : edges)
         if (e->reverse->next->face == nullptr) return "broken vertex ring";
+    // Every vertex between three or more planes, and every face turning
+    // counter-clockwise about its normal (holes clockwise, so the rings' net
+    // area is positive).
+    for (const pm_face_t* f : faces) {
+        const std::string at = "face " + std::to_string(f->id) + ": ";
+        polygon_set_t rings;
+        try {
+            rings = faces_to_polygons(f, face_frame(f), false);
+        } catch (const std::exception&) {
+            return "a vertex lies between fewer than three planes";
+        }
+        if (!(signed_poly_area(rings) > 0)) return at + "loops do not turn counter-clockwise about the normal";
+    }
     if (faces.size() > 0) {
         std::vector<int> fid, eid;
         for (const pm_face_t* f : faces) fid.push_back(f->id);

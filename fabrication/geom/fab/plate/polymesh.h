@@ -150,7 +150,9 @@ struct polymesh_t
 
     /// "" when the mesh is sound: closed, linked in cycles named once each,
     /// every loop of three or more half-edges, nothing awaiting deletion,
-    /// every face normal of unit length; otherwise the first fault found.
+    /// every face normal of unit length, every vertex between three or more
+    /// planes and every face turning counter-clockwise about its normal;
+    /// otherwise the first fault found. Fills the vertex cache.
     std::string invariant_fault() const;
 
     int id = 0;
