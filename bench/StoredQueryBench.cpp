@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "WindowlessCommandsContext.h"
 #include "BenchEnv.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -28,41 +29,7 @@ namespace {
 using SC = fc::StoredCommands;
 
 // A scene and nothing of a window.
-class SceneOnlyContext : public fc::StoredCommandsContext
-{
-public:
-    explicit SceneOnlyContext(std::shared_ptr<fc::Scene> pScene) : m_pScene(std::move(pScene)) {}
-    bool FindWidgetUnderCursor() override { return false; }
-    void PostMouseEvent(int, MouseButton, int, int, bool) override {}
-    void ProcessEvents() override {}
-    void StopCameraAnimation() override {}
-    void SetEnableSnapRotate(bool) override {}
-    void OrbitCamera(float, float) override {}
-    void TurntableCamera(float, float) override {}
-    void PanCamera(float, float) override {}
-    void DollyCamera(float) override {}
-    void RecenterView(bool) override {}
-    void SetCameraLookAt(const SC::Vector&, const SC::Vector&, const SC::Vector&) override {}
-    CameraState GetCameraState() override { return CameraState(); }
-    void GetPixelRay(float, float, SC::Vector&, SC::Vector&) override {}
-    void SetMeshNormalMode(int) override {}
-    void SetMeshColorMode(int) override {}
-    void SetOrthoCamera(bool) override {}
-    void SetShowWireframe(bool) override {}
-    void SetShowBoundaries(bool) override {}
-    void SetShowGrid(bool) override {}
-    void SetShowPrintBed(bool) override {}
-    void SetTransparentRenderTarget(bool) override {}
-    void SetShaderByName(const std::string&) override {}
-    void SetObjectBrowserVisible(bool) override {}
-    void BringToFront() override {}
-    void InvokeMainWindowSlot(const char*) override {}
-    fc::ToolParameterSet* GetActiveToolParameters() override { return nullptr; }
-    std::shared_ptr<fc::Scene> GetScene() override { return m_pScene; }
-
-private:
-    std::shared_ptr<fc::Scene> m_pScene;
-};
+using SceneOnlyContext = fc::test::WindowlessCommandsContext;
 
 std::shared_ptr<fc::MeshSO> MeshObject(xgm::VFTriangleMesh* pMesh)
 {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowlessCommandsContext.h"
 #include "base/BinarySerializer.h"
 #include "platform/DebugOutput.h"
 #include "sg/RemoteStoredCommandServer.h"
@@ -43,7 +44,7 @@ bool WaitUntil(const std::function<bool()>& done, int nMs = kWaitMs)
 
 // A window with a camera; counts the sets it runs and may do something when
 // a command processes events.
-class CameraContext : public StoredCommandsContext
+class CameraContext : public WindowlessCommandsContext
 {
 public:
     CameraState camera;
@@ -51,40 +52,16 @@ public:
     int* pTick = nullptr;
     std::function<void()> onProcessEvents;
 
-    bool FindWidgetUnderCursor() override { return false; }
-    void PostMouseEvent(int, MouseButton, int, int, bool) override {}
     void ProcessEvents() override
     {
         if (onProcessEvents)
             onProcessEvents();
     }
-    void StopCameraAnimation() override {}
-    void SetEnableSnapRotate(bool) override {}
-    void OrbitCamera(float, float) override {}
-    void TurntableCamera(float, float) override {}
-    void PanCamera(float, float) override {}
-    void DollyCamera(float) override {}
-    void RecenterView(bool) override {}
-    void SetCameraLookAt(const SC::Vector&, const SC::Vector&, const SC::Vector&) override {}
     CameraState GetCameraState() override
     {
         executedOnTick.push_back(pTick ? *pTick : -1);
         return camera;
     }
-    void GetPixelRay(float, float, SC::Vector&, SC::Vector&) override {}
-    void SetMeshNormalMode(int) override {}
-    void SetMeshColorMode(int) override {}
-    void SetOrthoCamera(bool) override {}
-    void SetShowWireframe(bool) override {}
-    void SetShowBoundaries(bool) override {}
-    void SetShowGrid(bool) override {}
-    void SetShowPrintBed(bool) override {}
-    void SetTransparentRenderTarget(bool) override {}
-    void SetShaderByName(const std::string&) override {}
-    void SetObjectBrowserVisible(bool) override {}
-    void BringToFront() override {}
-    void InvokeMainWindowSlot(const char*) override {}
-    ToolParameterSet* GetActiveToolParameters() override { return nullptr; }
 };
 
 QByteArray CommandForm(const SC& set)

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowlessCommandsContext.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
@@ -33,48 +34,18 @@ using Exec = bool (*)(StoredCommands&, StoredCommandsContext&, unsigned int);
 
 // The scene part of a window: a real scene, the window's slots logged, a
 // screenshot that can be told to fail.
-class SceneOnlyContext : public StoredCommandsContext
+class SceneOnlyContext : public WindowlessCommandsContext
 {
 public:
-    explicit SceneOnlyContext(std::shared_ptr<Scene> pScene) : m_pScene(std::move(pScene)) {}
+    explicit SceneOnlyContext(std::shared_ptr<Scene> pScene) : WindowlessCommandsContext(std::move(pScene)) {}
 
     std::vector<std::string> vSlots;
     bool bScreenshotWrites = true;
     int nHistoryClears = 0;
 
-    bool FindWidgetUnderCursor() override { return false; }
-    void PostMouseEvent(int, MouseButton, int, int, bool) override {}
-    void ProcessEvents() override {}
-    void StopCameraAnimation() override {}
-    void SetEnableSnapRotate(bool) override {}
-    void OrbitCamera(float, float) override {}
-    void TurntableCamera(float, float) override {}
-    void PanCamera(float, float) override {}
-    void DollyCamera(float) override {}
-    void RecenterView(bool) override {}
-    void SetCameraLookAt(const SC::Vector&, const SC::Vector&, const SC::Vector&) override {}
-    CameraState GetCameraState() override { return CameraState(); }
-    void GetPixelRay(float, float, SC::Vector&, SC::Vector&) override {}
-    void SetMeshNormalMode(int) override {}
-    void SetMeshColorMode(int) override {}
-    void SetOrthoCamera(bool) override {}
-    void SetShowWireframe(bool) override {}
-    void SetShowBoundaries(bool) override {}
-    void SetShowGrid(bool) override {}
-    void SetShowPrintBed(bool) override {}
-    void SetTransparentRenderTarget(bool) override {}
-    void SetShaderByName(const std::string&) override {}
-    void SetObjectBrowserVisible(bool) override {}
-    void BringToFront() override {}
     void InvokeMainWindowSlot(const char* sSlot) override { vSlots.push_back(sSlot); }
-    ToolParameterSet* GetActiveToolParameters() override { return nullptr; }
-
-    std::shared_ptr<Scene> GetScene() override { return m_pScene; }
     void ClearHistory() override { ++nHistoryClears; }
     bool SaveScreenshot(const std::string&) override { return bScreenshotWrites; }
-
-private:
-    std::shared_ptr<Scene> m_pScene;
 };
 
 struct Rig : SceneRig
