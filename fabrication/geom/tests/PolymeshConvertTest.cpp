@@ -211,3 +211,26 @@ TEST(PolymeshConvertTest, DenseScannedCube)
     EXPECT_NEAR(m.volume(), 1.0, 1e-5);
     EXPECT_EQ(m.triangulate(false).size(), 12u);
 }
+
+TEST(PolymeshConvertTest, CurvedSurfaceKeepsItsFacets)
+{
+    // A coarse scanned ball: no two neighbouring facets are coplanar except
+    // the two triangles of each quad of the latitude-longitude grid.
+    quill::TriMesh tm;
+    geomtest::add_sphere(tm, 8, 12, 10.0);
+    polymesh_t m(tm, 1e-6, false);
+    EXPECT_EQ(m.invariant_fault(), "");
+    EXPECT_LT(m.faces.size(), tm.n_faces());
+    EXPECT_GE(m.faces.size(), 8u * 12u);
+    double tri_volume = 0;
+    for (auto f : tm.faces()) {
+        auto h = tm.halfedge_handle(f);
+        const V3 a = tm.X()[tm.from_vertex_handle(h).idx()];
+        h = tm.next_halfedge_handle(h);
+        const V3 b = tm.X()[tm.from_vertex_handle(h).idx()];
+        h = tm.next_halfedge_handle(h);
+        const V3 c = tm.X()[tm.from_vertex_handle(h).idx()];
+        tri_volume += a.dot(b.cross(c)) / 6;
+    }
+    EXPECT_NEAR(m.volume(), tri_volume, 1e-6 * tri_volume);
+}
