@@ -1,6 +1,7 @@
 #include "fab/plate/cluster_planes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cfloat>
 #include <queue>
 #include <unordered_set>
@@ -26,17 +27,36 @@ triangle_t<3> triangle_of(const quill::TriMesh& mesh, int f)
     return t;
 }
 
+/// The corners of every triangle, read once: the candidates measure them
+/// over and over.
+using corner_table = std::vector<triangle_t<3>>;
+
+double table_error(const cluster_t& cluster, const corner_table& corners, const plane_t& plane)
+{
+    // plane_t::distance divides by |n| for every point; the fitted normal is
+    // divided out once instead.
+    const double len = plane.n.length();
+    const quill::Vector<double, 3> n = plane.n / len;
+    const double d = n.dot(plane.x0);
+    double e = 0;
+    for (int f : cluster.faces) {
+        const triangle_t<3>& t = corners[f];
+        e = std::max({e, std::fabs(n.dot(t.p0) - d), std::fabs(n.dot(t.p1) - d), std::fabs(n.dot(t.p2) - d)});
+    }
+    return e;
+}
+
 /// A candidate merge of two neighbouring regions.
 struct cluster_neighbor_t
 {
-    cluster_neighbor_t(const quill::TriMesh& mesh, std::shared_ptr<cluster_t> a_, std::shared_ptr<cluster_t> b_,
+    cluster_neighbor_t(const corner_table& corners, std::shared_ptr<cluster_t> a_, std::shared_ptr<cluster_t> b_,
                        double floor)
         : a(std::move(a_)), b(std::move(b_))
     {
         fit = a->fit + b->fit;
         double r = 0;
         plane = fit.fit(&r);
-        error = std::max(cluster_error(*b, mesh, plane), cluster_error(*a, mesh, plane));
+        error = std::max(table_error(*b, corners, plane), table_error(*a, corners, plane));
         priority = r < 10 ? DBL_MAX : std::max(floor, error);
         count = static_cast<int>(a->faces.size() + b->faces.size());
     }
@@ -88,9 +108,11 @@ cluster_map_t cluster_planes(const quill::TriMesh& mesh, double tolerance, bool 
     double floor = 0;
     cluster_tolerances(mesh, tolerance, absolute, &tolerance, &floor);
     cluster_map_t clusters;
+    corner_table corners(mesh.n_faces());
+    for (auto f : mesh.faces()) corners[f.idx()] = triangle_of(mesh, f.idx());
     for (auto f : mesh.faces()) {
         auto c = std::make_shared<cluster_t>();
-        c->fit = plane_fit_t(triangle_of(mesh, f.idx()));
+        c->fit = plane_fit_t(corners[f.idx()]);
         c->plane = c->fit.fit();
         c->faces.push_back(f.idx());
         clusters[f.idx()] = c;
@@ -100,14 +122,14 @@ cluster_map_t cluster_planes(const quill::TriMesh& mesh, double tolerance, bool 
     for (auto e : mesh.edges()) {
         const auto f0 = side(e, 0), f1 = side(e, 1);
         if (!f0.is_valid() || !f1.is_valid()) continue;
-        cluster_neighbor_t c(mesh, clusters[f0.idx()], clusters[f1.idx()], floor);
+        cluster_neighbor_t c(corners, clusters[f0.idx()], clusters[f1.idx()], floor);
         if (c.error <= tolerance) mergeable[e.idx()] = 1;
     }
     std::priority_queue<cluster_neighbor_t, std::vector<cluster_neighbor_t>, later> queue;
     for (auto e : mesh.edges()) {
         const auto f0 = side(e, 0), f1 = side(e, 1);
         if (!f0.is_valid() || !f1.is_valid()) continue;
-        queue.emplace(mesh, clusters[f0.idx()], clusters[f1.idx()], floor);
+        queue.emplace(corners, clusters[f0.idx()], clusters[f1.idx()], floor);
     }
     while (!queue.empty()) {
         const cluster_neighbor_t c = queue.top();
@@ -136,7 +158,7 @@ cluster_map_t cluster_planes(const quill::TriMesh& mesh, double tolerance, bool 
                     QUILL_ASSERT("quillfab::cluster_planes", it != clusters.end());
                     const std::shared_ptr<cluster_t>& u = it->second;
                     if (u != n && seen.insert(u.get()).second) {
-                        queue.emplace(mesh, n, u, floor);
+                        queue.emplace(corners, n, u, floor);
                     }
                 }
                 h = mesh.next_halfedge_handle(h);
