@@ -351,3 +351,32 @@ TEST(PolymeshTest, InvariantCheckFindsBrokenMeshes)
         EXPECT_NE(m.invariant_fault().find(c.fault), std::string::npos) << c.name << ": " << m.invariant_fault();
     }
 }
+
+TEST(PolymeshTest, OutlinesOfAFaceListOneRingEach)
+{
+    // The top and bottom of the cube seen from above: the top turns
+    // counter-clockwise, the bottom clockwise; reversed, the other way.
+    polymesh_t cube = unit_cube();
+    const pm_face_t* top = nullptr;
+    const pm_face_t* bottom = nullptr;
+    for (const pm_face_t* f : cube.faces) {
+        if (f->plane.n[2] > 0.5) top = f;
+        if (f->plane.n[2] < -0.5) bottom = f;
+    }
+    ASSERT_TRUE(top && bottom);
+    quillfab::pm_frame_t above;
+    above.u = V3(1, 0, 0);
+    above.v = V3(0, 1, 0);
+    const std::vector<pm_face_t*> list = {const_cast<pm_face_t*>(top), const_cast<pm_face_t*>(bottom)};
+    for (bool reverse : {false, true}) {
+        const auto rings = cube.faces_to_polygons(list, above, reverse);
+        ASSERT_EQ(rings.size(), 2u);
+        EXPECT_NEAR(quillfab::signed_poly_area(rings[0]), reverse ? -1.0 : 1.0, 1e-12);
+        EXPECT_NEAR(quillfab::signed_poly_area(rings[1]), reverse ? 1.0 : -1.0, 1e-12);
+    }
+    const auto loops = cube.faces_to_loops(list);
+    ASSERT_EQ(loops.size(), 2u);
+    for (const V3& p : loops[0]) EXPECT_NEAR(p[2], 1.0, 1e-12);
+    for (const V3& p : loops[1]) EXPECT_NEAR(p[2], 0.0, 1e-12);
+    EXPECT_SOUND(cube);
+}

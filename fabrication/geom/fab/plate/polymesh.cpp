@@ -259,11 +259,34 @@ polygon_set_t polymesh_t::faces_to_polygons(const pm_face_t* face, const pm_fram
     return out;
 }
 
-std::vector<polygon_set_t> polymesh_t::faces_to_polygons(const std::vector<pm_face_t*>& list, const pm_frame_t& frame,
-                                                         bool reverse) const
+std::vector<std::vector<vec3>> polymesh_t::faces_to_loops(const std::vector<pm_face_t*>& list) const
 {
-    std::vector<polygon_set_t> out;
-    for (const pm_face_t* f : list) out.push_back(faces_to_polygons(f, frame, reverse));
+    const auto& pts = compute_points();
+    std::vector<std::vector<vec3>> out;
+    for (const pm_face_t* f : list) {
+        std::vector<vec3> loop;
+        const pm_edge_t* entry = f->loops.at(0);
+        const pm_edge_t* e = entry;
+        do {
+            loop.push_back(pts.at(e->point));
+            e = e->next;
+        } while (e != entry);
+        out.push_back(std::move(loop));
+    }
+    return out;
+}
+
+polygon_set_t polymesh_t::faces_to_polygons(const std::vector<pm_face_t*>& list, const pm_frame_t& frame,
+                                            bool reverse) const
+{
+    polygon_set_t out;
+    for (const auto& loop : faces_to_loops(list)) {
+        polygon_t ring;
+        ring.reserve(loop.size());
+        for (const vec3& x : loop) ring.emplace_back(frame.u.dot(x), frame.v.dot(x));
+        if (reverse) std::reverse(ring.begin(), ring.end());
+        out.push_back(std::move(ring));
+    }
     return out;
 }
 

@@ -117,9 +117,11 @@ struct polymesh_t
     /// The loops of the face projected through the frame, each ring reversed
     /// when asked.
     polygon_set_t faces_to_polygons(const pm_face_t* face, const pm_frame_t& frame, bool reverse) const;
-    /// faces_to_polygons of every face in the list, in list order.
-    std::vector<polygon_set_t> faces_to_polygons(const std::vector<pm_face_t*>& list, const pm_frame_t& frame,
-                                                 bool reverse) const;
+    /// One ring per face of the list, in list order: the face's first loop
+    /// projected through the frame, reversed when asked.
+    polygon_set_t faces_to_polygons(const std::vector<pm_face_t*>& list, const pm_frame_t& frame, bool reverse) const;
+    /// The 3-D positions of the first loop of every face of the list.
+    std::vector<std::vector<vec3>> faces_to_loops(const std::vector<pm_face_t*>& list) const;
 
     // Edits (polymesh_edit.cpp).
     /// Collapses every edge not longer than length; returns the count.
