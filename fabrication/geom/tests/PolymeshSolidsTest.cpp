@@ -82,3 +82,20 @@ TEST(PolymeshSolidsTest, InnerBoxIsTakenOutLessTheGrownLayer)
     EXPECT_NEAR(solid->volume(), V, 1e-12);
     EXPECT_NEAR(part->volume(), v, 1e-12);
 }
+
+TEST(PolymeshSolidsTest, CloneIsDeepWithAFreshGenerator)
+{
+    const auto solid = box(V3(0, 0, 0), V3(2, 1, 1));
+    solid->id = 3;
+    solid->triangulate(false);  // advances the generator, fills the cache
+    const auto copy = quillfab::clone_polymesh(solid);
+    EXPECT_EQ(copy->id, 3);
+    EXPECT_EQ(copy->invariant_fault(), "");
+    EXPECT_EQ(copy->points.size(), 8u);
+    std::mt19937 fresh(683);
+    std::mt19937 g = copy->random;
+    EXPECT_EQ(g(), fresh());
+    copy->flip();
+    EXPECT_NEAR(copy->volume(), -2.0, 1e-12);
+    EXPECT_NEAR(solid->volume(), 2.0, 1e-12);
+}
