@@ -278,7 +278,7 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::SetUV, Builder<SetUVToolBuilder>, UI<SetUVToolUI>, Renderer<SetUVToolRenderer>, Prototype<SetUVTool>},
     {ToolTypeId::Overhang, Builder<OverhangToolBuilder>, UI<OverhangToolUI>, Detached<OverhangToolRenderer>,
      Prototype<OverhangTool>},
-    {ToolTypeId::Orientation, nullptr, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,
+    {ToolTypeId::Orientation, Builder<OrientationToolBuilder>, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,
      Prototype<OrientationTool>},
     {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
      Prototype<PrintBedLayoutTool>},

@@ -51,6 +51,7 @@ bool NoBusyToolNoFaces(const S& s)
     return !(Has(s, S::ToolActive) && !Has(s, S::ToolTransient)) && !Has(s, S::HasSelection);
 }
 bool OneSelected(const S& s) { return s.selectedCount == 1; }
+bool OneSelectedNoTool(const S& s) { return s.selectedCount == 1 && NoToolActive(s); }
 bool AtLeastTwoSelected(const S& s) { return s.selectedCount >= 2; }
 bool OneMeshSelected(const S& s) { return s.selectedCount == 1 && s.meshCount == 1; }
 
@@ -185,6 +186,7 @@ const ToolBuilderRule g_Rules[] = {
     {ToolTypeId::CurveHandle, true, OneMeshNoTool, TheOneMesh},  // add tube
     {ToolTypeId::FitPrimitive, true, OneObjectInFaceSelection, TheOneMesh},  // fit primitive
     {ToolTypeId::SetUV, true, OneObjectInFaceSelection, TheOneMesh},  // set UV
+    {ToolTypeId::Orientation, true, OneSelectedNoTool, ExactlyOneMeshAmong},  // print orientation
     {ToolTypeId::PythonMeshEdit, true, OneObjectInFaceSelection, TheOneMesh},  // scripted mesh edit test tool
     {ToolTypeId::CreateInteriorSurface, false, OneSolidCandidateNoSelection, TheOneMesh},  // interior surface
     {ToolTypeId::ExtractExteriorSurface, true, OneNonManifoldNoTool, TheOneNonManifold},  // extract exterior surface

@@ -61,14 +61,15 @@ public:
     int m_nSearches = 0;
 
 protected:
-    void ValidateOrientations(xgm::ProgressMonitor*) override
+    bool ValidateOrientations(xgm::IParallelJobManager*, xgm::ProgressMonitor*) override
     {
         ++m_nSearches;
         m_vOrientations = m_vPlanned;
+        return true;
     }
 };
 
-class FakeOrientationTool : public OrientationTool, public ITransformable
+class FakeOrientationTool : public OrientationTool
 {
 public:
     /// The centre of the target's mesh bounds is the origin; no rotation.

@@ -1,0 +1,10 @@
+#include "AnalysisTools/OrientationActivationChangedHistoryNode.h"
+
+namespace fc {
+
+OrientationActivationChangedHistoryNode::OrientationActivationChangedHistoryNode(bool bActivated)
+    : ActivationChangedHistoryNode("PrintBedLayoutTool", bActivated)
+{
+}
+
+}  // namespace fc
