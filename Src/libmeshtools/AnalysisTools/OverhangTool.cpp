@@ -126,6 +126,9 @@ unsigned OverhangTool::SupportTagID() const
 bool OverhangTool::Activate()
 {
     Tool::Activate();
+    m_vOptimalDirections.clear();
+    m_vOptimalMetrics.clear();
+    m_bDirectionsComputed = false;
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
     const std::shared_ptr<MeshSO> pTarget = GetTarget();
     if (pManager != nullptr) {

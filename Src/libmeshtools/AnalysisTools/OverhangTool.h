@@ -198,6 +198,31 @@ public:
     /// Whether the triangle is support geometry.
     bool IsOnSupport(unsigned tID) const;
 
+    // ---- orientation for least support (OverhangToolOrientation.cpp) -------------------------
+
+    /// Reports "Sampling Directions..." to the monitor, searches the
+    /// directions once per activation and turns the object onto the best.
+    void OptimizeOrientation(xgm::ProgressMonitor* pMonitor);
+    /// Scores the fixed-seed candidate directions by the support volume the
+    /// object would need with each pointing up ("Analyzing..."), and keeps
+    /// the well-separated best ones, least support first. Once per activation.
+    void FindOptimalOrientations(xgm::ProgressMonitor* pMonitor);
+    /// Turns the object so that the former direction d points along +Y,
+    /// about the centre of its bounds, then puts its lowest point on the
+    /// base plane; the turn and the move are one transform node and the
+    /// frame one frame node, closed by an interaction guard. The kept
+    /// directions follow the object. The overhangs must be searched again.
+    void ApplyOrientation(const Wm4::Vector3f& d);
+    bool AreDirectionsComputed() const { return m_bDirectionsComputed; }
+    const std::vector<Wm4::Vector3f>& GetOptimalDirections() const { return m_vOptimalDirections; }
+    const std::vector<float>& GetOptimalMetrics() const { return m_vOptimalMetrics; }
+    /// Sorted by ascending metric (ties by direction bytes), the directions
+    /// at least fSeparation from every one chosen before, among the best
+    /// tenth and beyond it until nMinCount are chosen.
+    static void SelectOptimalDirections(const std::vector<Wm4::Vector3f>& vDirections,
+                                        const std::vector<float>& vMetrics, std::vector<Wm4::Vector3f>& vChosen,
+                                        std::vector<float>& vChosenMetrics, float fSeparation, int nMinCount);
+
     // ---- supports to a solid (OverhangToolSolid.cpp) -----------------------------------------
 
     /// Meshes the posts that still have support geometry in the target into
@@ -280,6 +305,10 @@ private:
     bool m_bGenerateCancelled = false;
     // The target's next group id when the generation began.
     unsigned m_nGenerateNextGroupID = 0;
+    // The orientation search of this activation.
+    std::vector<Wm4::Vector3f> m_vOptimalDirections;
+    std::vector<float> m_vOptimalMetrics;
+    bool m_bDirectionsComputed = false;
 };
 
 /// Builds the overhang tool for exactly one selected mesh object, when no

@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "AnalysisTools/OverhangTool.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/changes/MeshTransform.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include <cfloat>
+#include <set>
 #include "Core/ActionHistory.h"
 #include "ObjectFrameCheck.h"
 #include "OverhangTestUtil.h"
@@ -410,6 +415,192 @@ TEST(OverhangToolBuilderTest, BuildsForOneObjectUnlessAToolHoldsASelection)
     ASSERT_NE(std::dynamic_pointer_cast<OverhangTool>(pTool), nullptr);
     EXPECT_EQ(std::static_pointer_cast<OverhangTool>(pTool)->GetTarget(), pBox);
     pTool->Shutdown();
+}
+
+// ---- the orientation search -------------------------------------------------------------------
+
+// Records the status texts in order.
+class TextRecorder : public xgm::ProgressMonitor
+{
+public:
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string& s) override
+    {
+        if (vTexts.empty() || vTexts.back() != s) {
+            vTexts.push_back(s);
+        }
+    }
+    std::vector<std::string> vTexts;
+};
+
+std::vector<Wm4::Vector3f> Positions(const fc::MeshSO& object)
+{
+    std::vector<Wm4::Vector3f> v;
+    const xgm::VFTriangleMesh& mesh = *const_cast<fc::MeshSO&>(object).GetSurface()->GetMesh();
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        Wm4::Vector3f p;
+        mesh.GetVertex(vID, p);
+        v.push_back(p);
+    }
+    return v;
+}
+
+TEST_F(OverhangToolTest, ApplyOrientationTurnsTheFormerDirectionUpAndStandsTheObjectOnTheBase)
+{
+    const Wm4::Vector3f cases[] = {Wm4::Vector3f(1, 0, 0), Wm4::Vector3f(0, 0, -1), Wm4::Vector3f(0, -1, 0),
+                                   Wm4::Vector3f(0.48f, 0.6f, 0.64f), Wm4::Vector3f(0.3f, -0.9f, 0.1f)};
+    for (const Wm4::Vector3f& dIn : cases) {
+        auto pTool = Start();
+        ASSERT_NE(pTool, nullptr);
+        const overhangtest::SurfaceBytes before = overhangtest::TakeBytes(*pObject->GetSurface());
+        const std::vector<Wm4::Vector3f> vBefore = Positions(*pObject);
+        Wm4::Vector3f d = dIn;
+        d.Normalize();
+        pTool->ApplyOrientation(dIn);
+        const std::vector<Wm4::Vector3f> vAfter = Positions(*pObject);
+        float fLowest = FLT_MAX;
+        for (size_t i = 0; i < vAfter.size(); ++i) {
+            fLowest = std::min(fLowest, vAfter[i][1]);
+            // Heights above the first vertex are the old offsets along d.
+            EXPECT_NEAR(vAfter[i][1] - vAfter[0][1], (vBefore[i] - vBefore[0]).Dot(d), 1e-3f) << dIn[0] << " " << i;
+            EXPECT_NEAR((vAfter[i] - vAfter[0]).Length(), (vBefore[i] - vBefore[0]).Length(), 1e-3f);
+        }
+        EXPECT_NEAR(fLowest, pTool->GetTracker()->GetBaseFrame().GetOrigin()[1], 1e-4f) << "stands on the base";
+        EXPECT_FALSE(pTool->IsAnalysisCurrent());
+        // One step back gives the object back exactly.
+        rig.pHistory->Undo(false);
+        EXPECT_TRUE(overhangtest::TakeBytes(*pObject->GetSurface()) == before) << dIn[0] << " " << dIn[1];
+        End();
+    }
+    EXPECT_EQ(rig.AssertionReports(), "");
+}
+
+TEST_F(OverhangToolTest, UpAlreadyUpLeavesTheRotationAndOnlyLiftsOntoTheBase)
+{
+    // The table floats 7 above the base: it keeps its turn and comes down.
+    auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    auto pLift = std::make_shared<xgm::MeshTransform>();
+    xgm::XForm3d up;
+    up.SetTranslation(Wm4::Vector3d(0.0, 7.0, 0.0));
+    pLift->Set(up);
+    pObject->ApplyTransform(pLift);
+    const std::vector<Wm4::Vector3f> vBefore = Positions(*pObject);
+    const xgm::Frame3f frame = pObject->GetFrame();
+    pTool->ApplyOrientation(Wm4::Vector3f(0, 1, 0));
+    const std::vector<Wm4::Vector3f> vAfter = Positions(*pObject);
+    for (size_t i = 0; i < vAfter.size(); ++i) {
+        EXPECT_NEAR(vAfter[i][0], vBefore[i][0], 1e-5f);
+        EXPECT_NEAR(vAfter[i][1], vBefore[i][1] - 7.0f, 1e-4f);
+        EXPECT_NEAR(vAfter[i][2], vBefore[i][2], 1e-5f);
+    }
+    EXPECT_EQ(pObject->GetFrame().GetAxisY(), frame.GetAxisY());
+    End();
+}
+
+TEST_F(OverhangToolTest, APlateLyingFlatIsBestLeftFlatAndTheSearchReportsItsSteps)
+{
+    std::set<overhangtest::Cell> plate;
+    for (int i = 0; i < 6; ++i) {
+        for (int k = 0; k < 6; ++k) {
+            plate.insert(overhangtest::Cell{i, 0, k});
+        }
+    }
+    pObject = rig.AddSelected(MakeCellObject(plate, 5.0f));
+    auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    TextRecorder monitor;
+    pTool->FindOptimalOrientations(&monitor);
+    ASSERT_TRUE(pTool->AreDirectionsComputed());
+    const std::vector<Wm4::Vector3f>& v = pTool->GetOptimalDirections();
+    const std::vector<float>& m = pTool->GetOptimalMetrics();
+    ASSERT_EQ(v.size(), m.size());
+    ASSERT_GE(v.size(), 1u);
+    EXPECT_LE(m.front(), m.back());
+    bool bFlat = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == Wm4::Vector3f(0, 1, 0)) {
+            bFlat = true;
+            EXPECT_EQ(m[i], 0.0f);
+        }
+        for (size_t j = i + 1; j < v.size(); ++j) {
+            EXPECT_GE((v[i] - v[j]).Length(), 1.0f);
+        }
+    }
+    EXPECT_TRUE(bFlat) << "lying flat is among the proposals";
+    ASSERT_FALSE(monitor.vTexts.empty());
+    EXPECT_EQ(monitor.vTexts.front(), "Analyzing...");
+    End();
+
+    // Through OptimizeOrientation the monitor hears of the sampling first.
+    pTool = Start();
+    TextRecorder full;
+    pTool->OptimizeOrientation(&full);
+    ASSERT_GE(full.vTexts.size(), 2u);
+    EXPECT_EQ(full.vTexts[0], "Sampling Directions...");
+    EXPECT_EQ(full.vTexts[1], "Analyzing...");
+    End();
+}
+
+TEST_F(OverhangToolTest, TheSearchIsTheSameEachActivationAndASecondOptimiseKeepsTheTurn)
+{
+    auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    pTool->FindOptimalOrientations(nullptr);
+    const std::vector<Wm4::Vector3f> v1 = pTool->GetOptimalDirections();
+    const std::vector<float> m1 = pTool->GetOptimalMetrics();
+    End();
+    pTool = Start();
+    EXPECT_FALSE(pTool->AreDirectionsComputed()) << "activation starts afresh";
+    pTool->OptimizeOrientation(nullptr);
+    ASSERT_EQ(pTool->GetOptimalDirections().size(), v1.size());
+    EXPECT_EQ(pTool->GetOptimalMetrics(), m1);
+    // The table is best on its legs or upside down on its top: nothing hangs.
+    EXPECT_EQ(m1.front(), 0.0f);
+    // The kept best direction now points up; optimising again turns nothing.
+    const Wm4::Vector3f best = pTool->GetOptimalDirections().front();
+    EXPECT_NEAR(best[1], 1.0f, 1e-5f);
+    const std::vector<Wm4::Vector3f> vBefore = Positions(*pObject);
+    pTool->OptimizeOrientation(nullptr);
+    const std::vector<Wm4::Vector3f> vAfter = Positions(*pObject);
+    for (size_t i = 0; i < vAfter.size(); ++i) {
+        EXPECT_LT((vAfter[i] - vBefore[i]).Length(), 1e-3f) << i;
+    }
+    End();
+}
+
+TEST(OverhangSelectDirectionsTest, TheBestTenthIsKeptWhenSeparatedAndTheSelectionGoesOnToTheMinimumCount)
+{
+    struct Case
+    {
+        const char* pName;
+        std::vector<Wm4::Vector3f> vDirections;
+        std::vector<float> vMetrics;
+        int nMinCount;
+        std::vector<int> vExpected;  // indices into the directions
+    };
+    const Wm4::Vector3f X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1), nX(-1, 0, 0);
+    const Wm4::Vector3f nearX(0.95f, 0.3122499f, 0.0f);
+    const Case cases[] = {
+        {"sorted by metric", {X, Y, Z}, {3.0f, 1.0f, 2.0f}, 8, {1, 2, 0}},
+        {"a close direction is skipped", {X, nearX, Y}, {0.0f, 0.1f, 0.2f}, 8, {0, 2}},
+        {"the minimum count stops the scan", {X, Y, Z, nX}, {0.0f, 1.0f, 2.0f, 3.0f}, 2, {0, 1}},
+        {"fewer candidates than the count", {Y}, {5.0f}, 8, {0}},
+        {"nothing", {}, {}, 8, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Wm4::Vector3f> vChosen;
+        std::vector<float> vChosenMetrics;
+        OverhangTool::SelectOptimalDirections(c.vDirections, c.vMetrics, vChosen, vChosenMetrics, 1.0f, c.nMinCount);
+        ASSERT_EQ(vChosen.size(), c.vExpected.size()) << c.pName;
+        for (size_t i = 0; i < vChosen.size(); ++i) {
+            EXPECT_EQ(vChosen[i], c.vDirections[static_cast<size_t>(c.vExpected[i])]) << c.pName << " " << i;
+            EXPECT_EQ(vChosenMetrics[i], c.vMetrics[static_cast<size_t>(c.vExpected[i])]) << c.pName;
+        }
+    }
 }
 
 }  // namespace
