@@ -315,6 +315,32 @@ TEST(OrientationToolTest, TheManipulatorsRotationReplacesThePreviewAndKeepsTheSe
     rig.pManager->CancelActiveTool();
 }
 
+TEST(OrientationToolTest, UndoAndRedoInsideTheToolGiveBackTheProposalAndTheManipulatorsTurn)
+{
+    OrientationRig rig;
+    auto pTool = rig.Start();
+    ASSERT_NE(pTool, nullptr);
+    pTool->ComputeOrientations();
+    pTool->Update();
+    pTool->SetSelectedOrientation(1);
+    pTool->Update();
+    const Wm4::Matrix3f R1 = pTool->ITransformable_GetRotation();
+    const Wm4::Matrix3f R2(V3(1, 0, 0), 0.25f);
+    pTool->ITransformable_SetRotation(R2);
+    pTool->Update();
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(pTool->ITransformable_GetRotation(), R1);
+    EXPECT_EQ(pTool->GetSelectedOrientation(), 1);
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(pTool->ITransformable_GetRotation(), R2) << "the unchanged selection does not turn the preview back";
+    rig.pHistory->Undo(false);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(pTool->GetSelectedOrientation(), 0);
+    rig.pManager->CancelActiveTool();
+    EXPECT_EQ(rig.AssertionReports(), "");
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc

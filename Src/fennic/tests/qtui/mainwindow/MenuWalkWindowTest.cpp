@@ -827,9 +827,10 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Edit > Separate Shells", kBox},
         {"Edit > Add Tube", kTool},
         {"Edit > Generate Complex", kTool},
-        // With one object selected the analysis palette offers these three.
+        // With one object selected the analysis palette offers these four.
         {"Analysis > Inspector", kTool},
         {"Analysis > Units/Dimensions", kTool},
+        {"Analysis > Orientation", kTool},
         {"Analysis > Overhangs", kTool},
     };
     return rows;
