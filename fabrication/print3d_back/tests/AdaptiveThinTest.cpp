@@ -3,7 +3,12 @@
 // comes back as it was; empty lists do nothing; the overlap combination and
 // the refinement bound.
 
+#include <quill/BlockTree.h>
+#include <quill/Levelset.h>
 #include <quill/PropManager.h>
+#include <quill/TriangleMesh.h>
+#include <quill/debug.h>
+#include <quill/rasterize.h>
 #include <quill/TriMesh.h>
 #include <quill/print3d/AdaptiveThin.h>
 #include <quill/print3d/Print3dObject.h>
@@ -152,6 +157,94 @@ TEST(AdaptiveThin, MeshFormCutsTheGrownFixedMesh)
     const auto kept = quill::thin_against(Ref<const TriMesh>(far), Ref<const TriMesh>(fixed), 0.25, 0.5, 0.001);
     expect_same_box(*kept, *far, "far mesh");
     EXPECT_EQ(moving->bounding_box().min[0], 3.5) << "input changed";
+}
+
+// The refined form on the movable mesh's level set and the fixed meshes grown
+// by the separation, all at spacing dx, with their trees; `fixed_dx` gives
+// the fixed level sets another spacing.
+Ref<const TriMesh> refined(const Ref<TriMesh>& movable, const std::vector<Ref<TriMesh>>& fixed, double dx,
+                           double separation, int refinement, double fixed_dx, int drop_trees = 0)
+{
+    const auto topology = make_ref<quill::TriangleMesh>(movable->elements());
+    const Ref<const quill::Levelset<3>> target =
+        quill::rasterize(*topology, movable->X(), dx, true, true, 3 * dx + separation);
+    std::vector<Ref<const TriMesh>> meshes;
+    std::vector<Ref<const quill::Levelset<3>>> grown;
+    std::vector<Ref<const quill::BlockTree<3>>> trees;
+    for (const Ref<TriMesh>& f : fixed) {
+        meshes.push_back(f);
+        const auto ls = quill::offset_levelset(*object_of(f), fixed_dx, separation);
+        grown.push_back(ls);
+        trees.push_back(quill::block_tree(*ls));
+    }
+    trees.resize(trees.size() - drop_trees,
+                 trees.empty() ? Ref<const quill::BlockTree<3>>(quill::block_tree(*target)) : trees[0]);
+    return quill::adaptive_thin(Ref<const TriMesh>(movable), target, quill::block_tree(*target), meshes, grown, trees,
+                                separation, refinement, 0.001);
+}
+
+TEST(AdaptiveThin, RefinedFormWithoutFixedMeshesGivesTheVeryMesh)
+{
+    const auto movable = box({0, 0, 0}, {2, 2, 2});
+    testing::internal::CaptureStdout();
+    const auto result = refined(movable, {}, 0.25, 0.5, 4, 0.25);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(&*result, &*movable);
+}
+
+TEST(AdaptiveThin, RefinedFormChecksSpacingsAndListsBeforeWriting)
+{
+    const auto movable = box({4.2, 0, 0}, {8, 4, 4});
+    const auto fixed = box({0, 0, 0}, {4, 4, 4});
+    struct Refusal
+    {
+        double fixed_dx;
+        int drop_trees;
+        const char* condition;
+    };
+    for (const Refusal& r :
+         {Refusal{0.5, 0, "target_ls->dx == tls->dx"}, Refusal{0.25, 1, "fixed_meshes.size() == fixed_tree.size()"}}) {
+        testing::internal::CaptureStdout();
+        try {
+            refined(movable, {fixed}, 0.25, 0.5, 2, r.fixed_dx, r.drop_trees);
+            ADD_FAILURE() << "accepted " << r.condition;
+        } catch (const quill::debug::assertion_error& e) {
+            EXPECT_EQ(e.condition(), r.condition);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << r.condition;
+    }
+}
+
+TEST(AdaptiveThin, RefinedFormCutsTheNearPartAtTheFineSpacing)
+{
+    const double separation = 0.5, dx = 0.5;
+    const auto fixed = box({0, 0, 0}, {4, 4, 4});
+    const auto movable = box({4.1, 0.5, 0.5}, {8, 3.5, 3.5});
+    testing::internal::CaptureStdout();
+    const auto result = refined(movable, {fixed}, dx, separation, 2, dx);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("adaptive thinning with 1 fixed meshes, separation 0.5, dx = 0.5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("refining levelset with "), std::string::npos) << out;
+    EXPECT_NE(out.find(", refinement 2 (requested 2), "), std::string::npos) << out;
+    ASSERT_GT(result->n_faces(), 0u);
+    EXPECT_NEAR(result->bounding_box().min[0], 4 + separation, dx);
+    EXPECT_EQ(result->bounding_box().max[0], 8);
+    EXPECT_FALSE(result->has_boundary());
+    // What is left: the box from the separation on, 3.5 x 3 x 3.
+    EXPECT_NEAR(result->volume(), 3.5 * 9, 9 * dx);
+}
+
+TEST(AdaptiveThin, RefinedFormLeavesAFarMeshAsItWas)
+{
+    const auto fixed = box({0, 0, 0}, {4, 4, 4});
+    const auto far = box({10, -20, 0}, {11, 20, 0.5});  // long thin triangles
+    testing::internal::CaptureStdout();
+    const auto result = refined(far, {fixed}, 0.5, 0.5, 10, 0.5);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("refining levelset with 0 blocks, refinement 10 (requested 10), 0 new blocks.\n"),
+              std::string::npos)
+        << out;
+    expect_same_box(*result, *far, "far mesh");
 }
 
 }  // namespace

@@ -38,6 +38,22 @@ Ref<TriMesh> thin_against(const Ref<const TriMesh>& mesh, const std::vector<Ref<
 Ref<TriMesh> thin_against(const Ref<const TriMesh>& mesh, const Ref<const TriMesh>& fixed, double dx, double separation,
                           double tolerance);
 
+/// The refined form: the part of the mesh (level set target_ls with its tree)
+/// inside the union of the fixed level sets (the fixed meshes grown by the
+/// separation, one tree each, all at the target's spacing) is found, its
+/// blocks within the margin plus the separation of its surface are refined
+/// by refinement_factor(refinement, blocks), and there the mesh is rebuilt
+/// at the fine spacing less the fixed meshes grown by the separation, then
+/// welded to the untouched rest. Writes "adaptive thinning with ..." and
+/// "refining levelset with ..." lines. No fixed meshes: the very mesh given.
+/// Mismatched spacings or list lengths fail the core assertion first.
+Ref<const TriMesh> adaptive_thin(const Ref<const TriMesh>& mesh, const Ref<const Levelset<3>>& target_ls,
+                                 const Ref<const BlockTree<3>>& target_tree,
+                                 const std::vector<Ref<const TriMesh>>& fixed_meshes,
+                                 const std::vector<Ref<const Levelset<3>>>& fixed_ls,
+                                 const std::vector<Ref<const BlockTree<3>>>& fixed_tree, double separation,
+                                 int refinement, double tolerance);
+
 /// Combination of level-set blocks for the overlap of the first shape with
 /// the union of the others: out = max(input 0, min(input 1, input 2, ...)),
 /// folded in that order. At least two inputs.
