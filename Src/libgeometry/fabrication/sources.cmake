@@ -2,6 +2,9 @@
 # support post graph with its stored record, the support forest generator and
 # the solid mesher that turns a graph into one printable mesh.
 list(APPEND XGM_SOURCES
+  fabrication/CrossSectionStrengthAnalysis.cpp
+  fabrication/MeshCrossSections.cpp
+  fabrication/MeshStrengthAnalysis.cpp
   fabrication/Generic3DPrintPolicy.cpp
   fabrication/StandardSupportPolicies.cpp
   fabrication/SupportForestGenerator.cpp
