@@ -488,10 +488,14 @@ bool CrossSectionStrengthAnalysis::ComputeBendingFactors(const SeparatingCut& cu
     Sxx /= 12.0;
     Syy /= 12.0;
     Sxy /= 24.0;
-    if (std::abs(Syy - Sxx) + std::abs(Sxy) < 1e-20) {
+    // Equal moments about every axis (a square or round rod) leave the
+    // principal axes free: any pair will do. Only a cut without extent has
+    // no factors.
+    const bool bIsotropic = std::abs(Syy - Sxx) + std::abs(Sxy) < 1e-20;
+    if (bIsotropic && std::abs(Sxx) + std::abs(Syy) < 1e-20) {
         return false;
     }
-    const double phi = std::atan2(-2 * Sxy, Syy - Sxx);
+    const double phi = bIsotropic ? 0.0 : std::atan2(-2 * Sxy, Syy - Sxx);
     p1 = std::cos(phi / 2) * w1 + std::sin(phi / 2) * w2;
     p2 = -std::sin(phi / 2) * w1 + std::cos(phi / 2) * w2;
     const double mean = (Sxx + Syy) / 2, half = std::sqrt(4 * Sxy * Sxy + (Syy - Sxx) * (Syy - Sxx)) / 2;

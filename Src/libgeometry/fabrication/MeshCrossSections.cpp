@@ -361,12 +361,15 @@ void ComputeSectionGeometry(CrossSection& section, const CVector3D& planePoint, 
     Sxx /= 12.0;
     Syy /= 12.0;
     Sxy /= 24.0;
-    if (std::abs(Syy - Sxx) + std::abs(Sxy) < 1e-20) {
+    // Equal moments about every axis (a square or round section) leave the
+    // principal axes free; only a section without extent has no circle.
+    const bool bIsotropic = std::abs(Syy - Sxx) + std::abs(Sxy) < 1e-20;
+    if (bIsotropic && std::abs(Sxx) + std::abs(Syy) < 1e-20) {
         section.circleCentre = section.centroid;
         section.circleRadius = 0.0;
         return;
     }
-    const double phi = std::atan2(-2.0 * Sxy, Syy - Sxx);
+    const double phi = bIsotropic ? 0.0 : std::atan2(-2.0 * Sxy, Syy - Sxx);
     const double cs = std::cos(phi / 2.0), sn = std::sin(phi / 2.0);
     const CVector3D a1 = cs * u + sn * v, a2 = -sn * u + cs * v;
     if (nSegments == 0) {

@@ -267,7 +267,7 @@ TEST(CrossSectionStrengthAnalysis, StockyCubeHasNoWeakCutAndThinRodDoes)
     EXPECT_TRUE(rod.Compute(&monitor));
     ASSERT_FALSE(rod.GetWeakCuts().empty());
     const WeakCut* pWorst = nullptr;
-    int nRodCuts = 0;
+    int nRodCuts = 0, nAcross = 0;
     for (const WeakCut& w : rod.GetWeakCuts()) {
         EXPECT_GT(w.weakness, 0.0);
         EXPECT_NEAR(w.axis.Length(), 1.0, 1e-9);
@@ -279,8 +279,12 @@ TEST(CrossSectionStrengthAnalysis, StockyCubeHasNoWeakCutAndThinRodDoes)
                      std::abs(sec.centroid.y - 2.5) < 0.5;
         }
         nRodCuts += bInRod;
+        // A square rod has equal moments about every axis; its cuts across
+        // the rod must still be rated.
+        nAcross += bInRod && std::abs(rod.GetSections()[w.cutSections.front()].normal.z - 1.0) < 1e-9;
     }
     EXPECT_GT(nRodCuts, 0);
+    EXPECT_GT(nAcross, 0) << "no cut straight across the square rod was rated";
     EXPECT_GT(pWorst->worstPoint.z, 3.0 - 1e-9) << "the weakest cut lies outside the rod";
     EXPECT_NEAR(pWorst->worstPoint.x, 2.5, 0.5 + 1e-9);
     EXPECT_NEAR(pWorst->worstPoint.y, 2.5, 0.5 + 1e-9);

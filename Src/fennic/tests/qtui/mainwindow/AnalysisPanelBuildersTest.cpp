@@ -64,6 +64,13 @@ public:
     BareOverhangTool() : fc::OverhangTool(NoParameters{}) {}
 };
 
+/// A strength tool without its own parameter, for the same reason.
+class BareStrengthTool : public fc::StrengthTool
+{
+public:
+    BareStrengthTool() : fc::StrengthTool(NoParameters{}) {}
+};
+
 /// The groups and keys a fake tool registers: "f:" float, "i:" integer and
 /// "b:" boolean parameters.
 struct KeySet
@@ -201,7 +208,7 @@ Calls TakeCalls(const std::shared_ptr<fc::Tool>& pTool)
     if (auto* p = dynamic_cast<KeyedTool<AreaTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::SliceAnalysisTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::StabilityTool>*>(pTool.get())) return p->TakeCalls();
-    if (auto* p = dynamic_cast<KeyedTool<fc::StrengthTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<BareStrengthTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<BareOverhangTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::PrintBedLayoutTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::OrientationTool>*>(pTool.get())) return p->TakeCalls();
@@ -527,7 +534,7 @@ const GoldenCase GoldenCases[] = {
      [](const Setting& s) {
          return Rows{"Slider contactTolerance \"Contact Tol\" " + ToleranceTrack(s.fSize) + " type 0 precision 2"};
      }},
-    {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, Plain<fc::StrengthTool>(-1, StrengthKeys),
+    {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, Plain<BareStrengthTool>(-1, StrengthKeys),
      "Strength IStrengthAnalysis unframed nosettings noexpand header icon=analysis_strength_icon2x.png expanded",
      [](const Setting&) { return Rows{"Toggle showSections \"Show Sections\""}; }},
     {"Inspector", &fcPropertiesBarBuilder::BuildIDefectRepairProperties, Plain<fc::Tool>(36, InspectorKeys),
@@ -892,7 +899,7 @@ TEST_F(AnalysisPanelBuildersTest, EachToolGetsItsPanelsInOrder)
         {MakeTool<fc::Tool>(rig, 66, DeviationKeys), {"Deviation"}},
         {MakeTool<fc::SliceAnalysisTool>(rig, -1, SliceKeys), {"Slicing"}},
         {MakeStabilityTool(rig, 200.0f), {"Stability"}},
-        {MakeTool<fc::StrengthTool>(rig, -1, StrengthKeys), {"Strength"}},
+        {MakeTool<BareStrengthTool>(rig, -1, StrengthKeys), {"Strength"}},
         {MakeTool<fc::Tool>(rig, 36, InspectorKeys), {"Inspector"}},
         {MakeTool<fc::Tool>(rig, 60, MeasureKeys), {"Measure"}},
         {MakeTool<fc::Tool>(rig, 68, MeshQueryKeys), {"Mesh Query"}},
