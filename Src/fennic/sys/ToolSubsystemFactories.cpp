@@ -12,6 +12,7 @@
 
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
+#include "AnalysisTools/StrengthTool.h"
 #include "AnalysisTools/PrintBedLayoutTool.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "BrushTools/VolumeBrushToolBuilder.h"
@@ -80,6 +81,7 @@
 #include "libgui/renderers/transform/MirrorToolRenderer.h"
 #include "libgui/renderers/analysis/OrientationToolRenderer.h"
 #include "libgui/renderers/analysis/OverhangToolRenderer.h"
+#include "libgui/renderers/analysis/StrengthToolRenderer.h"
 #include "libgui/renderers/analysis/PrintBedLayoutToolRenderer.h"
 #include "libgui/renderers/solid/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/surface/SetUVToolRenderer.h"
@@ -105,6 +107,7 @@
 #include "libgui/toolui/transform/MirrorToolUI.h"
 #include "libgui/toolui/analysis/OrientationToolUI.h"
 #include "libgui/toolui/analysis/OverhangToolUI.h"
+#include "libgui/toolui/analysis/StrengthToolUI.h"
 #include "libgui/toolui/analysis/PrintBedLayoutToolUI.h"
 #include "libgui/toolui/solid/SeparateShellsToolUI.h"
 #include "libgui/toolui/surface/SetUVToolUI.h"
@@ -278,6 +281,8 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::SetUV, Builder<SetUVToolBuilder>, UI<SetUVToolUI>, Renderer<SetUVToolRenderer>, Prototype<SetUVTool>},
     {ToolTypeId::Overhang, Builder<OverhangToolBuilder>, UI<OverhangToolUI>, Detached<OverhangToolRenderer>,
      Prototype<OverhangTool>},
+    {ToolTypeId::Strength, Builder<StrengthToolBuilder>, UI<StrengthToolUI>, Renderer<StrengthToolRenderer>,
+     Prototype<StrengthTool>},
     {ToolTypeId::Orientation, Builder<OrientationToolBuilder>, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,
      Prototype<OrientationTool>},
     {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
