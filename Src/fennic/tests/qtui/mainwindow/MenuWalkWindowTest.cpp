@@ -832,6 +832,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Analysis > Units/Dimensions", kTool},
         {"Analysis > Orientation", kTool},
         {"Analysis > Overhangs", kTool},
+        {"Analysis > Strength", kTool | kPanel},
     };
     return rows;
 }

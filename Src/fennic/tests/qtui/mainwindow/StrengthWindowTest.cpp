@@ -15,6 +15,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -252,8 +254,16 @@ TEST_F(StrengthWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallEndsTh
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
     EXPECT_TRUE(pTool->IsComputed());
     EXPECT_EQ(Count(capture.Text(), kDone), 1u);
-    // The sweep stopped early: fewer than the 13 directions ran.
-    EXPECT_LT(Count(capture.Text(), "[CrossSectionWeaknessAnalysis::ComputeWeakness] end"), 2u);
+    // The sweep stopped early: fewer than the 13 directions wrote their
+    // "direction weak-cut-count" line.
+    int nDirections = 0;
+    std::istringstream lines(capture.Text());
+    for (std::string sLine; std::getline(lines, sLine);) {
+        unsigned a = 0, b = 0;
+        char extra = 0;
+        nDirections += std::sscanf(sLine.c_str(), "%u %u%c", &a, &b, &extra) == 2;
+    }
+    EXPECT_LT(nDirections, 13);
     m_pManager->CancelActiveTool();
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
 }
