@@ -218,7 +218,7 @@ TEST(RayThinnessField, LoneTriangleAndThinPlate)
 
 TEST(ThinnessField, DenseSphereFarThickerThanTheThresholdIsAllZero)
 {
-    // 82k vertices on a sphere of radius 8: the work follows the level set's
+    // 328k faces on a sphere of radius 8: the work follows the level set's
     // band around the surface, not the vertex count.
     const auto mesh = quill::sphere_mesh(7, V3(0, 0, 0), 8.0);
     const VertexField field = quill::thinness_field(*mesh, 0.5, 3.0, 3);
