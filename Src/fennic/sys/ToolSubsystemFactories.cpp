@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
 #include "AnalysisTools/StrengthTool.h"
@@ -79,6 +80,7 @@
 #include "libgui/renderers/parts/MakePolygonToolRenderer.h"
 #include "libgui/renderers/solid/MakeSolidToolRenderer.h"
 #include "libgui/renderers/transform/MirrorToolRenderer.h"
+#include "libgui/renderers/analysis/MeshQueryToolRenderer.h"
 #include "libgui/renderers/analysis/OrientationToolRenderer.h"
 #include "libgui/renderers/analysis/OverhangToolRenderer.h"
 #include "libgui/renderers/analysis/StrengthToolRenderer.h"
@@ -105,6 +107,7 @@
 #include "libgui/toolui/solid/HollowToolUI.h"
 #include "libgui/toolui/analysis/InspectorToolUI.h"
 #include "libgui/toolui/transform/MirrorToolUI.h"
+#include "libgui/toolui/analysis/MeshQueryToolUI.h"
 #include "libgui/toolui/analysis/OrientationToolUI.h"
 #include "libgui/toolui/analysis/OverhangToolUI.h"
 #include "libgui/toolui/analysis/StrengthToolUI.h"
@@ -287,6 +290,8 @@ const ToolRegistration g_Registrations[] = {
      Prototype<OrientationTool>},
     {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
      Prototype<PrintBedLayoutTool>},
+    {ToolTypeId::MeshQuery, Builder<MeshQueryToolBuilder>, UI<MeshQueryToolUI>, Renderer<MeshQueryToolRenderer>,
+     Prototype<MeshQueryTool>},
     {ToolTypeId::PythonMeshEdit, Builder<PythonMeshEditToolBuilder>, nullptr, Renderer<FaceSelectionEditToolRenderer>,
      nullptr},
     {ToolTypeId::CreateInteriorSurface, Builder<CreateInteriorSurfaceToolBuilder>, UI<CreateInteriorSurfaceToolUI>,
