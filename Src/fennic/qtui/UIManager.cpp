@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSize>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@
 #include "qtui/UISlotGuard.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/fcBrushConfigBar.h"
+#include "qtui/fcUnitsConfigBar.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/DropPartPanelRegistration.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
@@ -140,6 +142,25 @@ void UIManager::Initialize(bool bPrintMode)
 
 void UIManager::RegisterStandardToolPanels()
 {
+    if (!m_UnitsBarFactory) {
+        // The units panel's bar: the sizes, unit lists and grid size of the units tool.
+        m_UnitsBarFactory = [](QWidget* pParent) {
+            UIManager::UnitsBar bar;
+            QPointer<UnitsConfigBar> pBar(new UnitsConfigBar(pParent));
+            bar.pWidget = pBar.data();
+            bar.setUnitsRow = [pBar](int nRow) {
+                if (pBar != nullptr) {
+                    pBar->SetUnitsRow(nRow);
+                }
+            };
+            bar.updateFromTool = [pBar] {
+                if (pBar != nullptr) {
+                    pBar->OnSceneUnitsChanged();
+                }
+            };
+            return bar;
+        };
+    }
     if (m_bStandardPanelsRegistered) {
         return;
     }

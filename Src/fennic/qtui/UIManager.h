@@ -280,8 +280,9 @@ public:
     // The units tool's configuration bar, made by the subsystem that builds
     // the configuration bars: the widget (made on the given parent), the
     // selection of a row in its three unit selectors (0 cm, 1 mm, 2 in) and
-    // its refresh from the active units tool. Without a factory the units
-    // panel has no bar.
+    // its refresh from the active units tool. RegisterStandardToolPanels
+    // installs the units configuration bar when no factory is set; without a
+    // factory the units panel has no bar.
     struct UnitsBar
     {
         QWidget* pWidget = nullptr;

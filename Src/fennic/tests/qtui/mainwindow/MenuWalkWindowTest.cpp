@@ -833,6 +833,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Analysis > Orientation", kTool},
         {"Analysis > Overhangs", kTool},
         {"Analysis > Strength", kTool | kPanel},
+        {"Analysis > Mesh Query", kTool},
     };
     return rows;
 }
