@@ -1038,6 +1038,10 @@ const std::map<std::string, unsigned>& PanelRows()
         {"Edit > Generate Complex : Cancel", kTool},
         // The Dimensions section folds.
         {"Analysis > Units/Dimensions : icon button", kPanel},
+        // The bar's unit lists (X, Y, Z) drop their lists.
+        {"Analysis > Units/Dimensions : icon button #2", kPanel},
+        {"Analysis > Units/Dimensions : icon button #3", kPanel},
+        {"Analysis > Units/Dimensions : icon button #4", kPanel},
         {"Analysis > Units/Dimensions : Done", kTool | kPanel},
         // The Brush/Lasso switch flips to Lasso (what each lasso then
         // selects is checked by the selection's own window tests).
