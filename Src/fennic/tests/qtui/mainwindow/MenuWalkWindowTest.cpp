@@ -827,7 +827,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Edit > Separate Shells", kBox},
         {"Edit > Add Tube", kTool},
         {"Edit > Generate Complex", kTool},
-        // With one object selected the analysis palette offers these four.
+        // With one object selected the analysis palette offers these.
         {"Analysis > Inspector", kTool},
         {"Analysis > Units/Dimensions", kTool},
         {"Analysis > Orientation", kTool},
