@@ -14,6 +14,20 @@
 
 namespace fc {
 
+/// The mesh renderer of a tool's target object; a target without a renderer
+/// ("pSORen") or with one that is no mesh renderer ("pMeshSORen") is reported
+/// and gives none.
+inline std::shared_ptr<MeshSORenderer> FindTargetMeshRenderer(const std::shared_ptr<SceneRenderer>& pSceneRenderer,
+                                                             const std::shared_ptr<SceneObject>& pTarget)
+{
+    const std::shared_ptr<SORenderer> pSORen =
+        pTarget != nullptr && pSceneRenderer != nullptr ? pSceneRenderer->FindSORenderer(pTarget) : nullptr;
+    fcASSERT_AS(pSORen != nullptr, "pSORen");
+    std::shared_ptr<MeshSORenderer> pMeshRenderer = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
+    fcASSERT_AS(pSORen == nullptr || pMeshRenderer != nullptr, "pMeshSORen");
+    return pMeshRenderer;
+}
+
 template <class ToolT>
 bool FindToolTargetMeshRenderer(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<SceneRenderer>& pSceneRenderer,
                                 std::shared_ptr<ToolT>& pTypedTool, std::shared_ptr<MeshSORenderer>& pMeshRenderer)

@@ -1,5 +1,6 @@
 #include "libgui/renderers/analysis/MeshQueryToolRenderer.h"
 
+#include "libgui/renderers/ToolTargetMeshRenderer.h"
 #include "AnalysisTools/MeshQueryTool.h"
 #include "SceneGraph/MeshSO.h"
 #include "base/DebugAssert.h"
@@ -17,8 +18,6 @@
 namespace fc {
 
 namespace {
-
-const char* const kSource = "Src/fennic/libgui/MeshQueryToolRenderer";
 
 xgm::VFTriangleMesh* TargetMesh(const std::shared_ptr<MeshQueryTool>& pTool)
 {
@@ -67,23 +66,12 @@ std::shared_ptr<ToolRenderer> MeshQueryToolRenderer::CreateForTool(const std::sh
                                                                    const std::shared_ptr<SceneRenderer>& pSceneRenderer)
 {
     std::shared_ptr<MeshQueryTool> pQuery = std::dynamic_pointer_cast<MeshQueryTool>(pTool);
+    fcASSERT_AS(pQuery != nullptr, "pTool");
     if (pQuery == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pTool");
         return nullptr;
     }
-    const std::shared_ptr<MeshSO> pTarget = pQuery->GetTargetSO();
-    const std::shared_ptr<SORenderer> pSORen =
-        pTarget != nullptr && pSceneRenderer != nullptr ? pSceneRenderer->FindSORenderer(pTarget) : nullptr;
-    if (pSORen == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pSORen");
-        return nullptr;
-    }
-    std::shared_ptr<MeshSORenderer> pMeshSORen = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
-    if (pMeshSORen == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pMeshSORen");
-        return nullptr;
-    }
-    return std::make_shared<MeshQueryToolRenderer>(pQuery, pMeshSORen);
+    const std::shared_ptr<MeshSORenderer> pMeshSORen = FindTargetMeshRenderer(pSceneRenderer, pQuery->GetTargetSO());
+    return pMeshSORen != nullptr ? std::make_shared<MeshQueryToolRenderer>(pQuery, pMeshSORen) : nullptr;
 }
 
 void MeshQueryToolRenderer::OnToolActivationChanged(const std::shared_ptr<Tool>&)

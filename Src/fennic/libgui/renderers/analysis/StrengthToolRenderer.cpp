@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "libgui/renderers/ToolTargetMeshRenderer.h"
 #include "AnalysisTools/StrengthTool.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -19,12 +20,6 @@
 #include "sys/Config.h"
 
 namespace fc {
-
-namespace {
-
-const char* const kSource = "Src/fennic/libgui/StrengthToolRenderer";
-
-}  // namespace
 
 StrengthToolRenderer::StrengthToolRenderer() : ToolRenderer(nullptr) {}
 
@@ -47,23 +42,12 @@ std::shared_ptr<ToolRenderer> StrengthToolRenderer::CreateForTool(const std::sha
                                                                   const std::shared_ptr<SceneRenderer>& pSceneRenderer)
 {
     std::shared_ptr<StrengthTool> pStrength = std::dynamic_pointer_cast<StrengthTool>(pTool);
+    fcASSERT_AS(pStrength != nullptr, "pTool");
     if (pStrength == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pTool");
         return nullptr;
     }
-    const std::shared_ptr<MeshSO> pTarget = pStrength->GetTarget();
-    const std::shared_ptr<SORenderer> pSORen =
-        pTarget != nullptr && pSceneRenderer != nullptr ? pSceneRenderer->FindSORenderer(pTarget) : nullptr;
-    if (pSORen == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pSORen");
-        return nullptr;
-    }
-    std::shared_ptr<MeshSORenderer> pMeshSORen = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
-    if (pMeshSORen == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pMeshSORen");
-        return nullptr;
-    }
-    return std::make_shared<StrengthToolRenderer>(pStrength, pMeshSORen);
+    const std::shared_ptr<MeshSORenderer> pMeshSORen = FindTargetMeshRenderer(pSceneRenderer, pStrength->GetTarget());
+    return pMeshSORen != nullptr ? std::make_shared<StrengthToolRenderer>(pStrength, pMeshSORen) : nullptr;
 }
 
 void StrengthToolRenderer::OnToolChanged()
