@@ -11,6 +11,7 @@
 #include "Operators/SphereDirectionSampler.h"
 #include "Operators/SupportDirectionMetric.h"
 #include "base/ProgressMonitor.h"
+#include "fabrication/MeshStrengthAnalysis.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
@@ -41,17 +42,23 @@ float Clamp(float f, float fMin, float fMax)
     return std::min(f, fMax);
 }
 
-// Stand-in for the mesh strength analysis, which does not exist yet: the axes
-// that analysis reports before it has computed anything.
-OrientationOptimization::StrengthAxes StandInStrengthAxes(const GSurface&, float, ProgressMonitor*)
+// The axes of a temporary strength analysis of the surface; a cancelled run
+// leaves the analysis's unanalysed axes.
+OrientationOptimization::StrengthAxes AnalyseStrength(const std::shared_ptr<GSurface>& pSurface, float fScale,
+                                                      ProgressMonitor* pProgress)
 {
-    return {Wm4::Vector3f::UNIT_Y, Wm4::Vector3f::UNIT_X, Wm4::Vector3f::UNIT_Z};
+    MeshStrengthAnalysis analysis;
+    analysis.SetSurface(pSurface, fScale);
+    analysis.ComputeStrength(pProgress);
+    OrientationOptimization::StrengthAxes axes;
+    analysis.GetStrengthAxes(axes[0], axes[1], axes[2]);
+    return axes;
 }
 
 }  // namespace
 
 OrientationOptimization::OrientationOptimization()
-    : m_StrengthAnalysis(StandInStrengthAxes),
+    : m_StrengthAnalysis(AnalyseStrength),
       m_vStrengthAxes{Wm4::Vector3f::UNIT_Y, Wm4::Vector3f::UNIT_X, Wm4::Vector3f::UNIT_Z}
 {
     ResetParameters();
@@ -69,7 +76,7 @@ void OrientationOptimization::SetSurface(const std::shared_ptr<GSurface>& pSurfa
 
 void OrientationOptimization::SetStrengthAnalysis(StrengthAnalysis analysis)
 {
-    m_StrengthAnalysis = analysis ? std::move(analysis) : StrengthAnalysis(StandInStrengthAxes);
+    m_StrengthAnalysis = analysis ? std::move(analysis) : StrengthAnalysis(AnalyseStrength);
     m_bStrengthComputed = false;
     Invalidate();
 }
@@ -169,8 +176,12 @@ void OrientationOptimization::ComputeStrength(ProgressMonitor* pProgress)
         return;
     }
     if (m_pSurface != nullptr) {
-        m_vStrengthAxes = m_StrengthAnalysis(*m_pSurface, m_fSceneToWorldScale, pProgress);
+        m_vStrengthAxes = m_StrengthAnalysis(m_pSurface, m_fSceneToWorldScale, pProgress);
         ++m_nStrengthComputeCount;
+        if (pProgress != nullptr && pProgress->IsCancelled()) {
+            // The search stops at its next check; the next search analyses again.
+            return;
+        }
     }
     m_bStrengthComputed = true;
 }
@@ -206,6 +217,10 @@ bool OrientationOptimization::ValidateOrientations(IParallelJobManager* pJobs, P
     }
 
     ComputeStrength(pProgress);
+    if (!m_bStrengthComputed && m_pSurface != nullptr) {
+        m_vCandidates.clear();
+        return false;
+    }
     const Wm4::Vector3f& vAxis = m_vStrengthAxes[0];
 
     m_vCandidates.assign(N, PrintOrientation());

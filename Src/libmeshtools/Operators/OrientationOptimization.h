@@ -8,10 +8,10 @@
 // better one are kept, best first. The orientation tool owns one and its UI
 // layer reads the result list.
 //
-// Strength: until the mesh strength analysis exists, a stand-in reports the
-// axes that analysis reports before it has computed ((0, 1, 0), (1, 0, 0),
-// (0, 0, 1)); SetStrengthAnalysis installs another. It runs at most once per
-// surface, and its result survives weight changes.
+// Strength: by default a temporary mesh strength analysis of the surface
+// gives the three axes; SetStrengthAnalysis installs another. It runs at most
+// once per surface (a cancelled run does not count), and its result survives
+// weight changes.
 //
 // Not thread-safe: the owner serialises the search with every other call.
 
@@ -48,7 +48,7 @@ class OrientationOptimization
 public:
     typedef std::array<Wm4::Vector3f, 3> StrengthAxes;
     /// Computes the three strength axes of a surface (scene-to-world factor, monitor).
-    typedef std::function<StrengthAxes(const GSurface&, float, ProgressMonitor*)> StrengthAnalysis;
+    typedef std::function<StrengthAxes(const std::shared_ptr<GSurface>&, float, ProgressMonitor*)> StrengthAnalysis;
 
     /// No surface, an empty list, not valid; the parameters as ResetParameters sets them.
     OrientationOptimization();
@@ -58,7 +58,7 @@ public:
     /// Stores both; the list is emptied and the strength result dropped.
     void SetSurface(const std::shared_ptr<GSurface>& pSurface, float fSceneToWorldScale);
     std::shared_ptr<GSurface> GetSurface() const { return m_pSurface; }
-    /// Replaces the strength analysis (null: the stand-in); drops its result.
+    /// Replaces the strength analysis (null: the mesh strength analysis); drops its result.
     void SetStrengthAnalysis(StrengthAnalysis analysis);
 
     /// 8 results, 45 degrees, strength 0, volume 1, area 0; the list is not touched.

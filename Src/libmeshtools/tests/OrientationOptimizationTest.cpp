@@ -20,6 +20,8 @@
 #include "Operators/OrientationOptimization.h"
 #include "Operators/SphereDirectionSampler.h"
 #include "Operators/SupportDirectionMetric.h"
+#include "base/ProgressMonitor.h"
+#include "fabrication/MeshStrengthAnalysis.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/ParallelJobs.h"
@@ -270,7 +272,7 @@ TEST(OrientationOptimizationTest, TheStrengthAnalysisRunsOncePerSurfaceWhateverT
     OrientationOptimization opt;
     const V3 axis = V3(0.6f, 0.8f, 0.0f);
     int nRuns = 0;
-    opt.SetStrengthAnalysis([&](const xgm::GSurface&, float, xgm::ProgressMonitor*) {
+    opt.SetStrengthAnalysis([&](const std::shared_ptr<xgm::GSurface>&, float, xgm::ProgressMonitor*) {
         ++nRuns;
         return OrientationOptimization::StrengthAxes{axis, V3(0.8f, -0.6f, 0.0f), V3(0, 0, 1)};
     });
@@ -302,16 +304,60 @@ TEST(OrientationOptimizationTest, TheStrengthAnalysisRunsOncePerSurfaceWhateverT
     EXPECT_EQ(nRuns, 2) << "a new surface is analysed again";
 }
 
-TEST(OrientationOptimizationTest, TheStandInStrengthAxesAreTheUnanalysedOnes)
+TEST(OrientationOptimizationTest, TheStrengthAxesAreTheMeshStrengthAnalysisOnes)
 {
+    // A T breaks where the post meets the slab; the search takes the axes of a
+    // strength analysis of the same surface at the same scale.
+    auto pT = MakeT(5, 4, 2.0f);
+    xgm::MeshStrengthAnalysis analysis;
+    analysis.SetSurface(pT, 0.5f);
+    ASSERT_TRUE(analysis.ComputeStrength(nullptr));
+    V3 a, b, c;
+    analysis.GetStrengthAxes(a, b, c);
+    ASSERT_NE(a, V3(0, 1, 0)) << "the analysis found no weak cut";
+
     OrientationOptimization opt;
-    opt.SetSurface(MakeBox(V3(0, 0, 0), V3(2, 1, 1)), 1.0f);
+    opt.SetSurface(pT, 0.5f);
     opt.SetStrengthWeight(1.0f);
     ASSERT_TRUE(opt.ComputeOrientations(nullptr));
-    EXPECT_EQ(opt.GetStrengthAxes()[0], V3(0, 1, 0));
-    EXPECT_EQ(opt.GetStrengthAxes()[1], V3(1, 0, 0));
-    EXPECT_EQ(opt.GetStrengthAxes()[2], V3(0, 0, 1));
+    EXPECT_EQ(opt.GetStrengthAxes()[0], a);
+    EXPECT_EQ(opt.GetStrengthAxes()[1], b);
+    EXPECT_EQ(opt.GetStrengthAxes()[2], c);
     EXPECT_EQ(opt.GetStrengthComputeCount(), 1);
+}
+
+TEST(OrientationOptimizationTest, AStrengthAnalysisCancelledPartWayIsNotKept)
+{
+    class QuietMonitor : public xgm::ProgressMonitor
+    {
+    public:
+        void SetStepCount(unsigned) override {}
+        void SetCurrentStep(unsigned) override {}
+        void SetTextArgs(const std::vector<std::string>&) override {}
+        void SetTextArgs(unsigned, unsigned) override {}
+        void SetText(const std::string&) override {}
+    };
+    OrientationOptimization opt;
+    int nRuns = 0;
+    opt.SetStrengthAnalysis([&](const std::shared_ptr<xgm::GSurface>&, float, xgm::ProgressMonitor* pProgress) {
+        ++nRuns;
+        if (nRuns == 1 && pProgress != nullptr) {
+            pProgress->Cancel();  // the user presses Cancel while the strength sweep runs
+        }
+        return OrientationOptimization::StrengthAxes{V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1)};
+    });
+    opt.SetSurface(MakeT(5, 3, 2.0f), 1.0f);
+    {
+        QuietMonitor monitor;
+        EXPECT_FALSE(opt.ComputeOrientations(&monitor));
+    }
+    EXPECT_FALSE(opt.IsValid());
+    EXPECT_TRUE(opt.GetOrientations(false).empty());
+    QuietMonitor monitor;
+    ASSERT_TRUE(opt.ComputeOrientations(&monitor));
+    EXPECT_EQ(nRuns, 2) << "a cancelled strength run is done again";
+    EXPECT_EQ(opt.GetStrengthAxes()[0], V3(1, 0, 0));
+    EXPECT_FALSE(opt.GetOrientations(false).empty());
 }
 
 TEST(OrientationOptimizationTest, AnEmptyMeshStillProposesStandingUpright)

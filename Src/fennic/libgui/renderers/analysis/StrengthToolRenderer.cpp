@@ -113,8 +113,16 @@ void StrengthToolRenderer::Render(Renderer* pRenderer)
         m_pMeshSORenderer->OnColorModeChanged();
     }
     if (pRenderer != nullptr) {
+        // The strength colours are drawn without the boundary and
+        // non-manifold edge overlays; the view keeps both switches equal.
+        const bool bShowEdges = pRenderer->m_bShowBoundaryEdges;
+        pRenderer->m_bShowNonManifoldEdges = false;
+        pRenderer->m_bShowBoundaryEdges = false;
+        pRenderer->MarkStateChanged();
         SORenderFlags flags;
         m_pMeshSORenderer->Render(pRenderer, &flags);
+        pRenderer->m_bShowNonManifoldEdges = bShowEdges;
+        pRenderer->m_bShowBoundaryEdges = bShowEdges;
     }
 }
 

@@ -25,6 +25,7 @@
 #include "AnalysisTools/StrengthTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "FennicTestUtil.h"
 #include "OverhangTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -40,6 +41,9 @@
 #include "platform/DebugOutput.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QToolStatusText.h"
+#include "sg/Renderer.h"
+#include "sys/fcSetup.h"
 #include "sys/Config.h"
 
 namespace {
@@ -153,11 +157,20 @@ TEST_F(StrengthWindowTest, RodOnBlockIsPaintedOnceProbedAndRestored)
     Config::GetInstance()->SetMeshColorMode(1);
     LookAt(Vector3f(30, 12, 30), Vector3f(3, 10, 3));
     xgm::DebugOutputCapture capture;
+    {
+        // The test's resource root has no help pages: read the shipped ones.
+        fc::test::ScopedEnvironment root("_HLVD_ROOT", FENNIC_SOURCE_ROOT);
+        fc::RegisterToolHelpPages(*m_pContext->GetHelpDatabase());
+    }
 
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(m_pManager->GetActiveToolType(), 61);
     EXPECT_EQ(pTool->GetTarget(), m_pObject);
+    ASSERT_NE(Window()->GetToolStatusText(), nullptr);
+    EXPECT_EQ(Window()->GetToolStatusText()->GetTitle(), QStringLiteral("Strength Analysis"));
+    EXPECT_EQ(Window()->GetToolStatusText()->GetShortDescription(),
+              QStringLiteral("Analyze an object to find structural weaknesses."));
     auto pRenderer = ToolRenderer(pTool);
     ASSERT_NE(pRenderer, nullptr);
     EXPECT_EQ(Config::GetInstance()->GetMeshColorMode(), 0u) << "vertex colours while the tool runs";
@@ -187,8 +200,18 @@ TEST_F(StrengthWindowTest, RodOnBlockIsPaintedOnceProbedAndRestored)
     EXPECT_GT(nFar, 0);
     EXPECT_GT(nRed, 0);
 
-    // More frames and Show Sections draw, but compute nothing new.
+    // More frames and Show Sections draw, but compute nothing new; the view's
+    // edge-highlight switches are as the user left them after each frame.
+    fc::Renderer* pViewRenderer = Window()->GetGraphicsViewScene()->GetRenderer();
+    ASSERT_NE(pViewRenderer, nullptr);
+    pViewRenderer->m_bShowBoundaryEdges = pViewRenderer->m_bShowNonManifoldEdges = false;
     ReadViewFrame();
+    EXPECT_FALSE(pViewRenderer->m_bShowBoundaryEdges);
+    EXPECT_FALSE(pViewRenderer->m_bShowNonManifoldEdges);
+    pViewRenderer->m_bShowBoundaryEdges = pViewRenderer->m_bShowNonManifoldEdges = true;
+    ReadViewFrame();
+    EXPECT_TRUE(pViewRenderer->m_bShowBoundaryEdges);
+    EXPECT_TRUE(pViewRenderer->m_bShowNonManifoldEdges);
     QAbstractButton* pShow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((pShow = PanelButton(QStringLiteral("Show Sections"))) != nullptr, 5000);
     QTest::mouseClick(pShow, Qt::LeftButton);
