@@ -13,6 +13,10 @@
 #include "fab/crystal/crystal_export.h"
 #include "fab/geom/error.h"
 #include "fab/io/mesh_io.h"
+#include "fab/joinery/ball_joinery.h"
+#include "fab/joinery/balloon_joinery.h"
+#include "fab/joinery/edge_mesh.h"
+#include "fab/joinery/joinery.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/TriMesh.h"
 
@@ -74,9 +78,41 @@ bool run_crystal(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manage
     return true;
 }
 
+void report_joint_errors(const edge_joinery::ball_joinery_t& style)
+{
+    for (const boost::shared_ptr<error_t>& e : style.errors) std::cout << e->str() << std::endl;
+    std::cout << "ball joinery: " << style.edge_count() << " rods, total length " << style.total_length() << ", "
+              << style.errors.size() << " small angle errors" << std::endl;
+}
+
+void report_joint_errors(const edge_joinery::balloon_joinery_t& style)
+{
+    std::cout << "balloon joinery: " << style.edge_count() << " runs, total length " << style.total_length()
+              << std::endl;
+}
+
+// The joinery styles that work on the mesh's edges less "skip_edges": they
+// compute, list their error records and write their print-outs.
+template <class Style>
+bool run_edge_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props,
+                    const std::string& folder, const std::string& base)
+{
+    const boost::shared_ptr<edge_mesh_t> edges(
+        new edge_mesh_t(mesh, props->get_value_of<std::vector<int>>("skip_edges")));
+    Style style(edges, props);
+    style.compute();
+    report_joint_errors(style);
+    style.print((boost::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
+    return true;
+}
+
 const style_t kStyles[] = {
     {"crystal", "a lattice of equal nodes filling the mesh, one page per layer", install_crystal_properties,
      run_crystal},
+    {"ball", "rods along the edges joined by drilled balls: rod lengths and ball helper sheets",
+     edge_joinery::joinery_t::add_props, run_edge_style<edge_joinery::ball_joinery_t>},
+    {"balloon", "one tube run along every edge: the path and each vertex's incoming and outgoing runs",
+     edge_joinery::joinery_t::add_props, run_edge_style<edge_joinery::balloon_joinery_t>},
 };
 
 void install_page_settings(prop_manager& props)

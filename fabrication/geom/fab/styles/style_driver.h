@@ -13,7 +13,8 @@
 // output as they come; the driver's errors go to standard error.
 //
 // Styles: "crystal" (the "node_mesh" setting names a mesh file for the node
-// shape; without it the node is a unit cube).
+// shape; without it the node is a unit cube); "ball" and "balloon" (the
+// mesh's edges less "skip_edges", reports and sheets named after the stem).
 
 #include <iosfwd>
 #include <string>
