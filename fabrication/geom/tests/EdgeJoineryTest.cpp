@@ -8,10 +8,14 @@
 #include <cmath>
 #include <sstream>
 #include <set>
+#include <map>
+#include <random>
 #include <thread>
+#include <tuple>
 
 #include "JoineryTestUtil.h"
 #include "MeshTestUtil.h"
+#include "fab/geom/graph.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
 #include "fab/joinery/joint_errors.h"
@@ -576,6 +580,71 @@ TEST(BalloonJoineryTest, PathsRunEveryEdge)
         balloon.compute();
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(first, balloon.path);
+    }
+}
+
+// The pairing as a heap of every pair of odd vertices keyed (-hops, u, w),
+// built once from the hop distances of the frame, popped until two odd
+// vertices remain.
+std::vector<std::vector<int>> paired_by_heap(const std::vector<std::vector<int>>& graph, int& start)
+{
+    std::set<int> odds;
+    std::map<int, std::vector<int>> hops;
+    for (int v = 0; v < static_cast<int>(graph.size()); ++v)
+        if (graph[v].size() & 1) {
+            odds.insert(v);
+            hops[v] = quillfab::hop_distances(graph, v);
+        }
+    std::vector<std::tuple<int, int, int>> heap;
+    for (const int u : odds)
+        for (const int w : odds)
+            if (u < w) heap.emplace_back(-hops[u][w], u, w);
+    std::make_heap(heap.begin(), heap.end());
+    std::vector<std::vector<int>> lists = graph;
+    while (odds.size() > 2) {
+        std::pop_heap(heap.begin(), heap.end());
+        const auto [d, u, w] = heap.back();
+        heap.pop_back();
+        if (!(lists[u].size() & 1) || !(lists[w].size() & 1)) continue;
+        const std::vector<int> p = quillfab::shortest_path_between(lists, u, hops[u], w);
+        for (size_t j = 1; j < p.size(); ++j) {
+            lists[p[j - 1]].push_back(p[j]);
+            lists[p[j]].push_back(p[j - 1]);
+        }
+        odds.erase(u);
+        odds.erase(w);
+    }
+    start = odds.empty() ? 0 : *odds.begin();
+    return lists;
+}
+
+TEST(BalloonJoineryTest, PairsOddVerticesAsAHeapOfAllPairsWould)
+{
+    // Irregular frames with many odd vertices far apart and many ties: long
+    // thin strips, random extra chords, pendant vertices.
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        const int n = 4 + static_cast<int>(random() % 60);
+        std::vector<Vec3> positions;
+        std::vector<std::pair<int, int>> edges;
+        for (int v = 0; v < n; ++v) {
+            positions.push_back(Vec3(random() % 7, random() % 5, random() % 3));
+            if (v) edges.emplace_back(static_cast<int>(random() % v), v);  // a random tree
+        }
+        const int chords = static_cast<int>(random() % (n / 2 + 1));
+        for (int k = 0; k < chords; ++k) {
+            const int a = static_cast<int>(random() % n), b = static_cast<int>(random() % n);
+            if (a != b) edges.emplace_back(a, b);
+        }
+        const auto props = joinerytest::joinery_props();
+        balloon_joinery_t balloon(joinerytest::edges_of(positions, edges), props);
+        testing::internal::CaptureStdout();
+        balloon.compute();
+        testing::internal::GetCapturedStdout();
+        int start = -1;
+        EXPECT_EQ(paired_by_heap(balloon.edge_mesh->neighbors, start), balloon.neighbors);
+        EXPECT_EQ(quillfab::eulerian_path(balloon.neighbors, start), balloon.path);
     }
 }
 

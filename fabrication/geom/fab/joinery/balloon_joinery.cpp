@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
-#include <tuple>
+#include <utility>
+
+#include <boost/unordered_map.hpp>
 
 #include "fab/geom/graph.h"
 #include "fab/joinery/edge_mesh.h"
@@ -21,8 +24,38 @@ balloon_joinery_t::balloon_joinery_t(boost::shared_ptr<edge_mesh_t> edges, boost
 
 balloon_joinery_t::~balloon_joinery_t() = default;
 
+namespace {
+
+// A breadth-first search from one odd vertex that grows one layer at a time:
+// the hop distances of the vertices met so far, and the last layer.
+struct layered_search_t
+{
+    boost::unordered_map<int, int> distance;
+    std::vector<int> layer;
+};
+
+void grow(const graph_t& graph, layered_search_t& search, int depth)
+{
+    std::vector<int> next;
+    for (const int v : search.layer)
+        for (const int w : graph[v])
+            if (search.distance.emplace(w, depth).second) next.push_back(w);
+    search.layer.swap(next);
+}
+
+}  // namespace
+
+// The odd vertices are paired greedily, fewest hops first; among pairs the
+// same number of hops apart the larger first vertex, then the larger second
+// one goes first, and a pair one of whose ends has been paired already is
+// passed over. That is the order in which a max-heap of (-hops, u, w) over
+// every pair u < w of odd vertices would give them up, but the pairs are made
+// one hop count at a time, from searches that grow a layer per hop count and
+// run only from vertices still unpaired: a scan with hundreds of thousands of
+// odd vertices would need billions of pairs and distance lists otherwise.
 void balloon_joinery_t::compute()
 {
+    const char* const function = "quillfab::edge_joinery::balloon_joinery_t::compute";
     const graph_t& graph = edge_mesh->neighbors;
     if (!is_connected(graph)) throw std::runtime_error("edge graph is not connected");
     if (graph.empty()) {
@@ -32,39 +65,50 @@ void balloon_joinery_t::compute()
         return;
     }
     std::set<int> odds;
-    std::map<int, std::vector<int>> distances;
     for (int v = 0; v < static_cast<int>(graph.size()); ++v)
-        if (graph[v].size() & 1) {
-            odds.insert(v);
-            distances[v] = hop_distances(graph, v);
-        }
-    QUILL_ASSERT("quillfab::edge_joinery::balloon_joinery_t::compute", !(odds.size() & 1));
+        if (graph[v].size() & 1) odds.insert(v);
+    QUILL_ASSERT(function, !(odds.size() & 1));
     std::cout << "odd degree vertices = " << odds.size() << std::endl;
 
-    std::vector<std::tuple<int, int, int>> path_heap;
-    for (const int u : odds)
-        for (const int w : odds)
-            if (u < w) path_heap.emplace_back(-distances[u][w], u, w);
-    std::make_heap(path_heap.begin(), path_heap.end());
-
     neighbors = graph;
-    while (odds.size() > 2) {
-        QUILL_ASSERT("quillfab::edge_joinery::balloon_joinery_t::compute", path_heap.size());
-        std::pop_heap(path_heap.begin(), path_heap.end());
-        const int u = std::get<1>(path_heap.back()), w = std::get<2>(path_heap.back());
-        path_heap.pop_back();
-        if (!(neighbors[u].size() & 1) || !(neighbors[w].size() & 1)) continue;
-        const std::vector<int> between = shortest_path_between(neighbors, u, distances[u], w);
-        for (size_t j = 1; j < between.size(); ++j) {
-            neighbors[between[j - 1]].push_back(between[j]);
-            neighbors[between[j]].push_back(between[j - 1]);
+    std::map<int, layered_search_t> searches;
+    for (const int u : odds) {
+        layered_search_t& search = searches[u];
+        search.distance.emplace(u, 0);
+        search.layer.push_back(u);
+    }
+    std::vector<int> distances(graph.size(), std::numeric_limits<int>::max());
+    for (int hops = 1; odds.size() > 2; ++hops) {
+        std::vector<std::pair<int, int>> pairs;
+        bool growing = false;
+        for (auto& [u, search] : searches) {
+            grow(graph, search, hops);
+            growing = growing || !search.layer.empty();
+            for (const int w : search.layer)
+                if (u < w && odds.count(w)) pairs.emplace_back(u, w);
         }
-        odds.erase(u);
-        odds.erase(w);
+        QUILL_ASSERT(function, growing || !pairs.empty());
+        std::sort(pairs.rbegin(), pairs.rend());
+        for (const auto& [u, w] : pairs) {
+            if (odds.size() <= 2) break;
+            if (!(neighbors[u].size() & 1) || !(neighbors[w].size() & 1)) continue;
+            const layered_search_t& search = searches.at(u);
+            for (const auto& [v, d] : search.distance) distances[v] = d;
+            const std::vector<int> between = shortest_path_between(neighbors, u, distances, w);
+            for (const auto& [v, d] : search.distance) distances[v] = std::numeric_limits<int>::max();
+            for (size_t j = 1; j < between.size(); ++j) {
+                neighbors[between[j - 1]].push_back(between[j]);
+                neighbors[between[j]].push_back(between[j - 1]);
+            }
+            odds.erase(u);
+            odds.erase(w);
+            searches.erase(u);
+            searches.erase(w);
+        }
     }
     int odd_count = 0;
     for (const std::vector<int>& list : neighbors) odd_count += list.size() & 1;
-    QUILL_ASSERT("quillfab::edge_joinery::balloon_joinery_t::compute", odd_count <= 2);
+    QUILL_ASSERT(function, odd_count <= 2);
 
     const int start = odds.empty() ? 0 : *odds.begin();
     path = eulerian_path(neighbors, start);
