@@ -18,7 +18,8 @@
 #include "fab/geom/graph.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
-#include "fab/joinery/joint_errors.h"
+#include "fab/joinery/axis_error.h"
+#include "fab/joinery/small_angle_error.h"
 #include "fab/joinery/sphere_search.h"
 
 namespace {

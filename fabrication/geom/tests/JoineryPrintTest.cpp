@@ -207,6 +207,59 @@ TEST_F(JoineryPrintTest, HelpersHaveOneArmPerEdgeLabelledWithTheReportsNumbers)
     for (int v = 0; v < 7; ++v) EXPECT_EQ(helpers[v].part->polygons, again[v].part->polygons);
 }
 
+// The blue lines of a helper: from the centre circle out along the bisector
+// of each pair of neighbouring arms to the outline.
+std::vector<std::vector<vec2>> bisector_lines(const quillfab::part_t& part)
+{
+    std::vector<std::vector<vec2>> blue;
+    for (size_t k = 0; k < part.labels.size(); ++k)
+        if (part.label_colors[k] == quillfab::part_t::color_t(0, 0, 1)) blue.push_back(part.labels[k]);
+    return blue;
+}
+
+TEST_F(JoineryPrintTest, HelperBisectorLinesFollowTheArms)
+{
+    const double r = 0.8;  // a tenth of the ball
+    {
+        // Octahedron corners: four arms spread about a right angle apart (the
+        // centre is the best of random draws), so each bisector ends where two
+        // arms' sides meet, near r sqrt(2) out.
+        quill::TriMesh octa;
+        joinerytest::add_octahedron(octa, 10);
+        const auto props = joinerytest::joinery_props();
+        ball_joinery_t ball(boost::shared_ptr<edge_mesh_t>(new edge_mesh_t(octa, {})), props);
+        ball.compute();
+        for (const ball_helper_t& helper : make_ball_helpers(ball)) {
+            const auto blue = bisector_lines(*helper.part);
+            ASSERT_EQ(4u, blue.size());
+            for (const auto& line : blue) {
+                ASSERT_EQ(2u, line.size());
+                EXPECT_NEAR(r, line[0].length(), 1e-12);
+                EXPECT_GT(line[1].length(), 1.2 * r);
+                EXPECT_LT(line[1].length(), 1.8 * r);
+            }
+        }
+    }
+    // Two ends of single edges and a joint without edges.
+    const auto props = joinerytest::joinery_props();
+    ball_joinery_t ball(joinerytest::edges_of({Vec3(0, 0, 0), Vec3(20, 0, 0), Vec3(50, 50, 50)}, {{0, 1}}), props);
+    ball.compute();
+    const std::vector<ball_helper_t> helpers = make_ball_helpers(ball);
+    ASSERT_EQ(3u, helpers.size());
+    for (int v = 0; v < 2; ++v) {
+        // A single arm pairs with itself: one line along it, out to its tip.
+        const auto blue = bisector_lines(*helpers[v].part);
+        ASSERT_EQ(1u, blue.size());
+        EXPECT_NEAR(r, blue[0][0].length(), 1e-12);
+        EXPECT_GT(blue[0][1].length(), 4 * r);
+    }
+    const quillfab::part_t& lone = *helpers[2].part;
+    EXPECT_TRUE(helpers[2].arm_labels.empty());
+    EXPECT_TRUE(bisector_lines(lone).empty());
+    ASSERT_EQ(1u, lone.polygons.size());  // the centre circle alone
+    EXPECT_EQ(30u, lone.polygons[0].size());
+}
+
 TEST_F(JoineryPrintTest, HelperSheetRendersWithinItsBoundingBox)
 {
     // Balls small enough for the four helpers to share one sheet of stock.

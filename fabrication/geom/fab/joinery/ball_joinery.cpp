@@ -5,7 +5,7 @@
 
 #include "fab/base/prop_manager.h"
 #include "fab/joinery/edge_mesh.h"
-#include "fab/joinery/joint_errors.h"
+#include "fab/joinery/small_angle_error.h"
 #include "fab/joinery/sphere_search.h"
 #include "quill/format.h"
 
