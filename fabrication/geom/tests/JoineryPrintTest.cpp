@@ -294,6 +294,37 @@ TEST_F(JoineryPrintTest, HelperSheetRendersWithinItsBoundingBox)
     EXPECT_GT(x1 - x0, 72.0 * 4);
 }
 
+TEST_F(JoineryPrintTest, DriverRefusesBrokenFramesWithNothingWritten)
+{
+    // Two shells in one file: no single tube runs through both.
+    quill::TriMesh two;
+    joinerytest::add_tetrahedron(two, 5);
+    quill::TriMesh other;
+    joinerytest::add_octahedron(other, 5);
+    for (auto v : other.vertices()) other.set_point(v, other.point(v) + quill::TriMesh::Point(30, 0, 0));
+    two.add_mesh(other);
+    quillfab::write_mesh(path("shells.obj"), two);
+    // Rods as thick as the balls' cores.
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"balloon", path("shells.obj"), path("out")}, "fabstyle: edge graph is not connected\n"},
+        {{"ball", path("tetrahedron.obj"), path("out"), "edge_diameter=6"},
+         "fabstyle: ball joinery: edge diameter 6 must be smaller than ball diameter 8 less twice the hole depth 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::ostringstream errors;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(1, quillfab::run_style_driver(c.args, errors));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.message, errors.str());
+        EXPECT_TRUE(printtest::folder_entries(path("out")).empty());
+    }
+}
+
 TEST_F(JoineryPrintTest, UnwritableFoldersAreReportedByName)
 {
     // The styles read the registry while they live.
