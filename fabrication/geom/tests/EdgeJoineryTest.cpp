@@ -60,6 +60,25 @@ TEST(EdgeMeshTest, CoarseBoxHasEdgesAndFaceDiagonals)
             EXPECT_EQ(1, std::count(edges.neighbors[w].begin(), edges.neighbors[w].end(), v)) << v << "-" << w;
 }
 
+TEST(EdgeMeshTest, DeletedElementsOfAnUncollectedMeshAreLeftOut)
+{
+    // A box with one corner deleted but not yet collected: the corner stays
+    // as an isolated joint, nobody lists it, and the lists stay symmetric.
+    quill::TriMesh cube;
+    geomtest::add_cube(cube, Vec3(0, 0, 0), 1);
+    cube.delete_vertex(quill::TriMesh::VertexHandle(3), true);
+    const edge_mesh_t edges(cube, {});
+    ASSERT_EQ(8, edges.n_vertices());
+    ASSERT_EQ(8u, edges.neighbors.size());
+    EXPECT_TRUE(edges.neighbors[3].empty());
+    for (int v = 0; v < 8; ++v)
+        for (const int w : edges.neighbors[v]) {
+            EXPECT_NE(3, w);
+            EXPECT_EQ(1, std::count(edges.neighbors[w].begin(), edges.neighbors[w].end(), v)) << v << "-" << w;
+        }
+    EXPECT_EQ(8u, edges.vertex_order().size());
+}
+
 TEST(EdgeMeshTest, SkippingOneEdgeRemovesItsTwoEntries)
 {
     quill::TriMesh cube;

@@ -21,8 +21,11 @@ edge_mesh_t::edge_mesh_t(const quill::TriMesh& mesh, const std::vector<int>& ski
         QUILL_ASSERT("quillfab::edge_mesh_t::edge_mesh_t", (size_t)v1 < neighbors.size());
         neighbors[v0].push_back(v1);
     }
+    // Every index, deleted ones too (as isolated joints), so positions and
+    // lists stay the same length on a mesh not yet garbage collected.
     positions.reserve(mesh.n_vertices());
-    for (const auto v : mesh.vertices()) positions.push_back(quill::to_vector(mesh.point(v)));
+    for (size_t i = 0; i < mesh.n_vertices(); ++i)
+        positions.push_back(quill::to_vector(mesh.point(quill::TriMesh::VertexHandle(static_cast<int>(i)))));
 }
 
 edge_mesh_t::edge_mesh_t(const std::vector<vec3>& positions, const std::vector<vec3>& normals,
