@@ -5,6 +5,10 @@
 // one is seen through the other. Appending never disturbs another holder: when
 // the buffer is shared or full, the appending Array first moves to a buffer of
 // its own. copy() gives an independent array.
+//
+// quill::Array<T, 2>: an m x n array of elements, row by row over one counted
+// array (so copies share the elements in the same way); transposed() gives an
+// independent n x m array.
 
 #include <algorithm>
 #include <climits>
@@ -17,8 +21,11 @@
 
 namespace quill {
 
+template <class T, int d = 1>
+class Array;
+
 template <class T>
-class Array
+class Array<T, 1>
 {
 public:
     using value_type = T;
@@ -130,6 +137,58 @@ private:
     int m_capacity = 0;
     T* m_data = nullptr;
     Ptr<Object> m_owner;
+};
+
+template <class T>
+class Array<T, 2>
+{
+public:
+    using value_type = T;
+
+    /// The empty 0 x 0 array.
+    Array() = default;
+
+    /// m x n value-initialised elements; m, n >= 0 and m * n below 2^31.
+    Array(int m, int n) : m_m(m), m_n(n), m_flat(checked_count(m, n)) {}
+
+    int m() const { return m_m; }
+    int n() const { return m_n; }
+    int size() const { return m_flat.size(); }
+    bool empty() const { return m_flat.empty(); }
+    /// The elements row by row.
+    const Array<T>& flat() const { return m_flat; }
+    T* data() const { return m_flat.data(); }
+
+    /// Element (i, j): row i, column j.
+    T& operator()(int i, int j) const
+    {
+        QUILL_ASSERT("quill::Array<T,2>::operator()", unsigned(i) < unsigned(m_m) && unsigned(j) < unsigned(m_n));
+        return m_flat.data()[static_cast<size_t>(i) * m_n + j];
+    }
+
+    /// The n x m array whose element (j, i) is this one's (i, j), sharing nothing.
+    Array transposed() const
+    {
+        Array result(m_n, m_m);
+        for (int i = 0; i < m_m; ++i) {
+            for (int j = 0; j < m_n; ++j) result(j, i) = (*this)(i, j);
+        }
+        return result;
+    }
+
+    operator RawArray<const T>() const { return m_flat; }
+
+private:
+    static int checked_count(int m, int n)
+    {
+        QUILL_ASSERT("quill::Array<T,2>::Array", m >= 0 && n >= 0);
+        if (m > 0 && n > INT_MAX / m) throw std::length_error("quill::Array: more elements than a 32-bit size holds");
+        return m * n;
+    }
+
+    int m_m = 0;
+    int m_n = 0;
+    Array<T> m_flat;
 };
 
 }  // namespace quill

@@ -83,6 +83,12 @@ WarningHandler set_warning_handler(WarningHandler handler);
     ((condition) ? static_cast<void>(0)                                                     \
                  : ::quill::debug::assertion_failed((function), __FILE__, __LINE__, #condition, nullptr))
 
+/// QUILL_ASSERT_MESSAGE("quill::f", !d.empty(), "what must hold"): QUILL_ASSERT
+/// with a message.
+#define QUILL_ASSERT_MESSAGE(function, condition, message)                                  \
+    ((condition) ? static_cast<void>(0)                                                     \
+                 : ::quill::debug::assertion_failed((function), __FILE__, __LINE__, #condition, (message)))
+
 /// QUILL_FATAL_ERROR("quill::f", "what went wrong"): reports an internal fault
 /// with this file and line.
 #define QUILL_FATAL_ERROR(function, message) ::quill::debug::fatal_error((function), __FILE__, __LINE__, (message))
