@@ -59,6 +59,8 @@ PACKAGES=(
   locales
   # EPS pages become PDF and DXF through these converters; pdfinfo checks the PDFs in tests
   ghostscript pstoedit poppler-utils
+  # SVG pages are checked with xmllint and rendered with rsvg-convert in tests
+  libxml2-utils librsvg2-bin
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "quill/Hasher.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quill {
 
@@ -20,6 +21,21 @@ size_t hash_value(const Vector<int, 3>& cell)
     b -= c; b -= a; b ^= (a << 10);
     c -= a; c -= b; c ^= (b >> 15);
     return static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(c)));
+}
+
+size_t hash_value(const Vector<double, 3>& v)
+{
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the components' bits
+    for (int i = 0; i < 3; ++i) {
+        const double x = v[i] == 0.0 ? 0.0 : v[i];
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        for (int k = 0; k < 8; ++k) {
+            h ^= (bits >> (8 * k)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    }
+    return static_cast<size_t>(h);
 }
 
 }  // namespace quill

@@ -15,6 +15,10 @@ namespace quill {
 /// hash; the mixed c is the hash, sign-extended to the width of size_t.
 size_t hash_value(const Vector<int, 3>& cell);
 
+/// The hash of a colour or point of three doubles; values that compare equal
+/// (0 and -0) hash equal.
+size_t hash_value(const Vector<double, 3>& v);
+
 struct Hasher
 {
     template <class T>

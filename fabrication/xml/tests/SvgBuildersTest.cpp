@@ -56,6 +56,7 @@ TEST(SvgBuilders, PathData)
         {"two one-point polylines stay apart", make_lines(std::vector<Polyline>{{P(0, 0)}, {P(4, 0)}}),
          "M0.0000,0.0000 M4.0000,0.0000"},
         {"negative and rounded", make_lines(Polyline{P(-2.5, 0.12345)}), "M-2.5000,0.1235"},
+        {"no sign on a rounded zero", make_lines(Polyline{P(-0.0, -0.00001)}), "M0.0000,0.0000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(D(c.path), c.d) << c.what;

@@ -147,7 +147,9 @@ std::string format_number(double x)
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << std::fixed << std::setprecision(4) << x;
-    return out.str();
+    // A value that rounds to zero is written without a sign (-sin 0 is -0).
+    const std::string text = out.str();
+    return text == "-0.0000" ? std::string("0.0000") : text;
 }
 
 std::string format_number_list(const std::vector<double>& numbers)

@@ -52,7 +52,8 @@ xml::Element make_embedded_png(Array<Vector<unsigned char, 4>, 2> pixels, const 
 /// "Couldn't embed:NAME" instead of picture data.
 xml::Element make_embedded_png(std::string file_name, const Box<Point>& box);
 
-/// Fixed notation, four decimals; numbers of a list joined by commas.
+/// Fixed notation, four decimals (no sign on a value that rounds to 0);
+/// numbers of a list joined by commas.
 std::string format_number(double x);
 std::string format_number_list(const std::vector<double>& numbers);
 
