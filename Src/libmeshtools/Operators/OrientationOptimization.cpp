@@ -42,16 +42,20 @@ float Clamp(float f, float fMin, float fMax)
     return std::min(f, fMax);
 }
 
-// The axes of a temporary strength analysis of the surface; a cancelled run
-// leaves the analysis's unanalysed axes.
+// The axes of a temporary strength analysis of the surface. Without a weak
+// section (a compact solid, or a cancelled run) the weakness tensor is
+// isotropic and its axes are only the iteration's start vectors, which would
+// tilt the object for nothing: the unanalysed axes (up first) are used then.
 OrientationOptimization::StrengthAxes AnalyseStrength(const std::shared_ptr<GSurface>& pSurface, float fScale,
                                                       ProgressMonitor* pProgress)
 {
     MeshStrengthAnalysis analysis;
     analysis.SetSurface(pSurface, fScale);
     analysis.ComputeStrength(pProgress);
-    OrientationOptimization::StrengthAxes axes;
-    analysis.GetStrengthAxes(axes[0], axes[1], axes[2]);
+    OrientationOptimization::StrengthAxes axes{Wm4::Vector3f::UNIT_Y, Wm4::Vector3f::UNIT_X, Wm4::Vector3f::UNIT_Z};
+    if (!analysis.GetSections().empty()) {
+        analysis.GetStrengthAxes(axes[0], axes[1], axes[2]);
+    }
     return axes;
 }
 

@@ -326,6 +326,26 @@ TEST(OrientationOptimizationTest, TheStrengthAxesAreTheMeshStrengthAnalysisOnes)
     EXPECT_EQ(opt.GetStrengthComputeCount(), 1);
 }
 
+TEST(OrientationOptimizationTest, ACompactSolidWithoutWeakSectionsIsNotTiltedForStrength)
+{
+    // A 12-triangle box has no weak cut: its weakness tensor says nothing, so
+    // the strength term must not pull the box onto an arbitrary diagonal.
+    auto pBox = MakeBox(V3(0, 0, 0), V3(20, 20, 20));
+    xgm::MeshStrengthAnalysis analysis;
+    analysis.SetSurface(pBox, 1.0f);
+    ASSERT_TRUE(analysis.ComputeStrength(nullptr));
+    ASSERT_TRUE(analysis.GetSections().empty());
+
+    OrientationOptimization opt;
+    opt.SetSurface(pBox, 1.0f);
+    opt.SetStrengthWeight(100.0f);
+    ASSERT_TRUE(opt.ComputeOrientations(nullptr));
+    EXPECT_EQ(opt.GetStrengthAxes()[0], V3(0, 1, 0));
+    const std::vector<PrintOrientation>& v = opt.GetOrientations(false);
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(std::fabs(v[0].vUp.Dot(V3(0, 1, 0))), 1.0f, 1e-6f) << "a box stays on a face";
+}
+
 TEST(OrientationOptimizationTest, AStrengthAnalysisCancelledPartWayIsNotKept)
 {
     class QuietMonitor : public xgm::ProgressMonitor
