@@ -550,9 +550,9 @@ namespace {
 // A print-preparation file command's event, with the scene's object count.
 void ReportFileCommand(MainWindow* pWindow, const char* pEvent)
 {
-    float fObjects = 0.0f;
+    double fObjects = 0.0;
     if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
-        fObjects = static_cast<float>(pWindow->GetSceneUIContext()->GetScene()->GetObjects().size());
+        fObjects = static_cast<double>(pWindow->GetSceneUIContext()->GetScene()->GetObjects().size());
     }
     kelGA::CommandWithParamsSignal().Emit(pEvent, kelGA::CMD_PARAMS{{"objects", fObjects}});
 }

@@ -606,4 +606,13 @@ std::string SetEnvString(const char* pName, const std::string& sValue)
     return GetEnvString(pName);
 }
 
+std::wstring GetAppDataFolder()
+{
+    const QString sFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (sFolder.isEmpty() || !QDir().mkpath(sFolder)) {
+        return std::wstring();
+    }
+    return QDir::toNativeSeparators(sFolder).toStdWString();
+}
+
 }  // namespace xgm

@@ -174,5 +174,9 @@ public:
 std::string GetEnvString(const char* pName);
 // Sets the variable (an empty value removes it) and answers the value read back.
 std::string SetEnvString(const char* pName, const std::string& sValue);
+// The user's application-data folder (the shared data location,
+// "~/.local/share" by default), made when missing; empty when the system
+// names none or it cannot be made.
+std::wstring GetAppDataFolder();
 
 }  // namespace xgm

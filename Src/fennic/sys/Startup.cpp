@@ -26,6 +26,7 @@
 #include "sys/SafeApplicationWrapper.h"
 #include "sys/SettingsLock.h"
 #include "sys/SpaceInputDevice.h"
+#include "sys/analytics/gaManager.h"
 #include "sys/fcLog.h"
 
 namespace fc {
@@ -34,18 +35,41 @@ namespace {
 
 const char* const PrintFileVariable = "FCPRX_FILE_TO_PRINT";
 // Identifies the product to the analytics service (a build setting).
-const char* const AnalyticsApplicationCode = FENNIC_ANALYTICS_APPLICATION_CODE;
+const char* const AnalyticsApplicationCodeDefault = FENNIC_ANALYTICS_APPLICATION_CODE;
 
-class SilentAnalyticsClient : public IAnalyticsClient
+#ifndef FENNIC_EVENT_LOG_URL
+#define FENNIC_EVENT_LOG_URL "http://events.fennic.example"
+#endif
+
+// The program's usage-analytics client behind the start-up seam.
+class UsageAnalyticsClient : public IAnalyticsClient
 {
 public:
-    void Start(const std::string&, const std::string&) override {}
-    void Stop() override {}
-    void AppOpened(const std::string&) override {}
-    void AppClosed(const std::string&) override {}
-    void AppCrashed(const std::string&) override {}
-    void CommandWithParams(const std::string&, const Parameters&) override {}
+    explicit UsageAnalyticsClient(kelGA::gaManager& manager) : m_Manager(manager) {}
+    void Start(const std::string& sCode, const std::string& sQueueFile) override { m_Manager.Start(sCode, sQueueFile); }
+    void Stop() override { m_Manager.Stop(); }
+    void AppOpened(const std::string& sText) override { m_Manager.OnAppOpened(sText); }
+    void AppClosed(const std::string& sText) override { m_Manager.OnAppClosed(sText); }
+    void AppCrashed(const std::string& sText) override { m_Manager.OnAppCrashed(sText); }
+    void Info(const std::string& sEvent, const std::string& sText) override { m_Manager.OnInfo(sEvent, sText); }
+    void CommandWithParams(const std::string& sEvent, const Parameters& vParameters) override
+    {
+        if (vParameters.empty()) {
+            m_Manager.OnCommand(sEvent);
+        } else {
+            m_Manager.OnCommandWithParams(sEvent, vParameters);
+        }
+    }
+
+private:
+    kelGA::gaManager& m_Manager;
 };
+
+QString OnlineServicesSetting(const char* pKey, const char* pDefault)
+{
+    const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
+    return pSettings->value(QStringLiteral("OnlineServices/") + QLatin1String(pKey), QLatin1String(pDefault)).toString();
+}
 
 QString Tr(const char* pText)
 {
@@ -113,7 +137,7 @@ void InstallJapaneseTranslators(QCoreApplication& app, QString& sLocale)
 // Step 13: false when the program must exit (no OpenGL at all).
 bool CheckOpenGL(const OpenGLSupport& support, IAnalyticsClient& analytics)
 {
-    const IAnalyticsClient::Parameters unsupported = {{"Supported", QVariant(false)}};
+    const IAnalyticsClient::Parameters unsupported = {{"Supported", false}};
     if (!support.bOpenGL) {
         fcLog::Printf("[No OpenGL Support - Aborting]\n");
         ShowModalMessageBox(Tr("OpenGL Support"),
@@ -154,6 +178,34 @@ bool CheckOpenGL(const OpenGLSupport& support, IAnalyticsClient& analytics)
 
 }  // namespace
 
+std::string AnalyticsApplicationCode()
+{
+    return OnlineServicesSetting("ApplicationCode", AnalyticsApplicationCodeDefault).toStdString();
+}
+
+void ConfigureAnalyticsClient(kelGA::gaManager& manager)
+{
+    QString sUrl = OnlineServicesSetting("EventLogUrl", FENNIC_EVENT_LOG_URL);
+    while (sUrl.endsWith(QLatin1Char('/'))) {
+        sUrl.chop(1);
+    }
+    manager.SetEndpoint((sUrl + QStringLiteral("/Event/v1/Log")).toStdString());
+    // A plain flag, read by the worker before each pass.
+    manager.SetSendingCheck([] { return Config::GetInstance()->GetCollectingAnalyticsData(); });
+    manager.SetPoster([](const std::string& sPostUrl, const kelGA::gaManager::Headers& vHeaders,
+                         const std::string& sBody, int nTimeLimitMs, std::string& sReply) {
+        QList<QPair<QByteArray, QByteArray>> vRaw;
+        for (const auto& header : vHeaders) {
+            vRaw.append({QByteArray::fromStdString(header.first), QByteArray::fromStdString(header.second)});
+        }
+        QByteArray reply;
+        const int nStatus = kelGA::QMarketplaceManager::sync_PostRaw(
+            QString::fromStdString(sPostUrl), vRaw, QByteArray::fromStdString(sBody), nTimeLimitMs, reply);
+        sReply = reply.toStdString();
+        return nStatus;
+    });
+}
+
 // The print workspace (its tool, panels and bed view) is not built yet: a
 // start that asks for it says so and opens the modelling window instead of
 // an empty print window.
@@ -181,7 +233,7 @@ StartupFileChoice ChooseStartupFile(const QStringList& vArguments, const QString
     return choice;
 }
 
-std::string GetInstallerLanguageName(const std::string& sLanguageID)
+std::string LCIDToLocaleName(int nID)
 {
     static const struct
     {
@@ -192,17 +244,19 @@ std::string GetInstallerLanguageName(const std::string& sLanguageID)
         {1038, "hu-HU"}, {1040, "it-IT"}, {1041, "ja-JP"}, {1042, "ko-KR"}, {1045, "pl-PL"},
         {1046, "pt-BR"}, {1049, "ru-RU"}, {2052, "zh-CN"}, {1028, "zh-TW"},
     };
-    bool bOK = false;
-    const int nID = QString::fromStdString(sLanguageID).trimmed().toInt(&bOK, 10);
-    if (!bOK) {
-        return std::string();
-    }
     for (const auto& language : vLanguages) {
         if (language.nID == nID) {
             return language.pName;
         }
     }
     return "en-US";
+}
+
+std::string GetInstallerLanguageName(const std::string& sLanguageID)
+{
+    bool bOK = false;
+    const int nID = QString::fromStdString(sLanguageID).trimmed().toInt(&bOK, 10);
+    return bOK ? LCIDToLocaleName(nID) : std::string();
 }
 
 std::string GetInstallerLanguage()
@@ -224,8 +278,12 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
                      argc > 0 ? argv[0] : "Fennic");
         return 1;
     }
-    SilentAnalyticsClient silent;
-    IAnalyticsClient& analytics = services.pAnalytics != nullptr ? *services.pAnalytics : silent;
+    std::unique_ptr<UsageAnalyticsClient> pUsageClient;
+    if (services.pAnalytics == nullptr) {
+        ConfigureAnalyticsClient(*kelGA::gaManager::Instance());
+        pUsageClient = std::make_unique<UsageAnalyticsClient>(*kelGA::gaManager::Instance());
+    }
+    IAnalyticsClient& analytics = services.pAnalytics != nullptr ? *services.pAnalytics : *pUsageClient;
 
     // 1. The application object and its identity.
     auto pApp = std::make_unique<SafeApplicationWrapper>(argc, argv);
@@ -273,20 +331,27 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     }
 
     // 11. Analytics.
-    analytics.Start(AnalyticsApplicationCode, ToLocal8Bit(sRoot + QStringLiteral("fennic.db")));
+    analytics.Start(AnalyticsApplicationCode(), ToLocal8Bit(sRoot + QStringLiteral("fennic.db")));
     fcLog::Printf("[GA manager started]\n");
     analytics.AppOpened("Fennic started");
-    // What the user interface reports of the user's commands goes to the client.
-    xgm::ScopedSignalConnection commandConnection(kelGA::CommandSignal().Connect(
+    // What the program reports through the usage signals goes to the client.
+    std::vector<xgm::ScopedSignalConnection> vUsageConnections;
+    vUsageConnections.emplace_back(kelGA::AppOpenedSignal().Connect(
+        [&analytics](const std::string& sText) { analytics.AppOpened(sText); }));
+    vUsageConnections.emplace_back(kelGA::AppClosedSignal().Connect(
+        [&analytics](const std::string& sText) { analytics.AppClosed(sText); }));
+    vUsageConnections.emplace_back(kelGA::AppCrashedSignal().Connect(
+        [&analytics](const std::string& sText) { analytics.AppCrashed(sText); }));
+    vUsageConnections.emplace_back(kelGA::CommandSignal().Connect(
         [&analytics](const std::string& sCommand) { analytics.CommandWithParams(sCommand, {}); }));
-    xgm::ScopedSignalConnection paramCommandConnection(kelGA::CommandWithParamsSignal().Connect(
-        [&analytics](const std::string& sCommand, const kelGA::CMD_PARAMS& vParameters) {
-            IAnalyticsClient::Parameters vValues;
-            for (const auto& parameter : vParameters) {
-                vValues.emplace_back(parameter.first, QVariant(parameter.second));
-            }
-            analytics.CommandWithParams(sCommand, vValues);
-        }));
+    vUsageConnections.emplace_back(kelGA::InfoSignal().Connect(
+        [&analytics](const std::string& sCommand, const std::string& sText) { analytics.Info(sCommand, sText); }));
+    for (auto* pSignal : {&kelGA::CommandWithParamsSignal(), &kelGA::CommandWithParams2Signal()}) {
+        vUsageConnections.emplace_back(pSignal->Connect(
+            [&analytics](const std::string& sCommand, const kelGA::CMD_PARAMS& vParameters) {
+                analytics.CommandWithParams(sCommand, vParameters);
+            }));
+    }
 
     // 12. The installer language, for the store's next start.
     {
@@ -371,7 +436,8 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
 
     // 24-25. The event loop.
     fcLog::Printf("[Calling Application.exec()]");
-    analytics.CommandWithParams("Fennic.AppOpen", {{"session no. (base 1)", QVariant(pConfig->GetApplicationSession())}});
+    analytics.CommandWithParams("Fennic.AppOpen",
+                                {{"session no. (base 1)", static_cast<int>(pConfig->GetApplicationSession())}});
     if (services.beforeEventLoop) {
         services.beforeEventLoop();
     }

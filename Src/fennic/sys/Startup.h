@@ -16,22 +16,38 @@
 #include <utility>
 #include <vector>
 
+#include "sys/AnalyticsSignals.h"
+
+namespace kelGA {
+class gaManager;
+}
+
 namespace fc {
 
-// The analytics client (until the client library is installed, one that
-// sends nothing takes the calls).
+// The analytics client: by default the program's usage-analytics client
+// (kelGA::gaManager), which start-up connects to the usage signals.
 class IAnalyticsClient
 {
 public:
-    using Parameters = std::vector<std::pair<std::string, QVariant>>;
+    using Parameters = kelGA::CMD_PARAMS;
     virtual ~IAnalyticsClient() = default;
     virtual void Start(const std::string& sApplicationCode, const std::string& sQueueFile) = 0;
     virtual void Stop() = 0;
     virtual void AppOpened(const std::string& sText) = 0;
     virtual void AppClosed(const std::string& sText) = 0;
     virtual void AppCrashed(const std::string& sText) = 0;
+    virtual void Info(const std::string& sEvent, const std::string& sText) = 0;
     virtual void CommandWithParams(const std::string& sEvent, const Parameters& vParameters) = 0;
 };
+
+// Readies a usage-analytics client for the program: its posts go through the
+// online services' request layer to the event log named by the setting
+// "OnlineServices/EventLogUrl" (the maker's by default), and it sends only
+// while "CollectingAnalyticsData2" is on.
+void ConfigureAnalyticsClient(kelGA::gaManager& manager);
+// The application code the analytics client is started with: the setting
+// "OnlineServices/ApplicationCode", the build's code by default.
+std::string AnalyticsApplicationCode();
 
 // What the OpenGL driver offers.
 struct OpenGLSupport
@@ -44,7 +60,7 @@ struct OpenGLSupport
 
 struct StartupServices
 {
-    // Null: the client that sends nothing.
+    // Null: the program's usage-analytics client.
     IAnalyticsClient* pAnalytics = nullptr;
     // The installer language ("ja-JP"...; empty when unknown). Default:
     // GetInstallerLanguage.
@@ -70,6 +86,9 @@ StartupFileChoice ChooseStartupFile(const QStringList& vArguments, const QString
 // A name ending in ".fnx", ".obj", ".ply", ".stl" or ".amf", in any case.
 bool IsStartupFileName(const QString& sName);
 
+// The locale name of a Windows language id ("ja-JP" for 1041); "en-US" for an
+// id not in the table.
+std::string LCIDToLocaleName(int nID);
 // The language name of the installer's language id ("en-US" for an id not in
 // the table, empty for text that is not a decimal id).
 std::string GetInstallerLanguageName(const std::string& sLanguageID);

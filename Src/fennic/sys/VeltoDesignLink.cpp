@@ -1,10 +1,15 @@
 #include "sys/VeltoDesignLink.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace fc {
 
@@ -48,6 +53,38 @@ void SendFileToVeltoDesign(const std::wstring& sExecutable, const std::wstring& 
         return;
     }
     QProcess::startDetached(sProgram, QStringList{sPath});
+}
+
+long FindProcessByModuleName(const std::wstring& sModuleName)
+{
+    const QString sWanted = QString::fromStdWString(sModuleName);
+    if (sWanted.isEmpty()) {
+        return 0;
+    }
+    std::vector<long> vIDs;
+    for (const QString& sEntry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool bNumber = false;
+        const long nID = sEntry.toLong(&bNumber, 10);
+        if (bNumber && nID > 0) {
+            vIDs.push_back(nID);
+        }
+    }
+    std::sort(vIDs.begin(), vIDs.end());
+    for (const long nID : vIDs) {
+        // The executable's path; unreadable for processes of other users.
+        const QString sExecutable =
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(nID)).symLinkTarget();
+        if (sExecutable.isEmpty()) {
+            continue;
+        }
+        QString sName = QFileInfo(sExecutable).fileName();
+        // An executable replaced while running reads "name (deleted)".
+        sName.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        if (sName.compare(sWanted, Qt::CaseInsensitive) == 0) {
+            return nID;
+        }
+    }
+    return 0;
 }
 
 }  // namespace fc

@@ -16,6 +16,11 @@ namespace fc {
 // Whether the file exists is not checked.
 std::wstring FindVeltoDesignExecutable();
 
+// The id of the first running process (in ascending id order) whose
+// executable has this file name, compared without regard to case; 0 when
+// there is none. Processes whose executable cannot be read are skipped.
+long FindProcessByModuleName(const std::wstring& sModuleName);
+
 // Gives the file to Velto Design: "File.append>" + the path to a running
 // instance, else starts the executable with the path as its one argument
 // (never through a shell). Failures are not reported.

@@ -100,6 +100,57 @@ void ShowDownloadProgress(qint64 nDone, qint64 nTotal)
     }
 }
 
+void SecureRequest(QNetworkRequest& request, int nTimeoutMs)
+{
+    // Verified TLS 1.2 or later: an old protocol would be refused by today's
+    // servers and libraries, and would be unsafe where accepted.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    // A server that stops answering must not hold the caller for ever.
+    request.setTransferTimeout(nTimeoutMs);
+}
+
+// Runs a local event loop of the calling thread until the reply has finished.
+void WaitForReply(const QPointer<QNetworkAccessManager>& pManager, const QPointer<QNetworkReply>& pReply,
+                  bool bShowProgress)
+{
+    if (pReply == nullptr || pReply->isFinished()) {
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(pManager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
+    QObject::connect(pManager, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(pReply, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (bShowProgress) {
+        QObject::connect(pReply, &QNetworkReply::downloadProgress, &loop, &ShowDownloadProgress);
+    }
+    // Other events of the thread go on meanwhile: a second request, an
+    // abort or the access manager's end may come in through them.
+    if (pReply != nullptr && !pReply->isFinished() && pManager != nullptr) {
+        loop.exec();
+    }
+}
+
+// The HTTP status (0 without an answer), the body and the error text.
+int ReadReply(const QPointer<QNetworkReply>& pReply, QByteArray& body, QString& sError)
+{
+    if (pReply == nullptr) {
+        sError = QStringLiteral("the request ended before its reply");
+        return 0;
+    }
+    const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (pReply->isFinished() || pReply->isOpen()) {
+        body = pReply->readAll();
+    }
+    sError = pReply->errorString();
+    return status.isValid() ? status.toInt() : 0;
+}
+
+// The client, once made: requests of other threads register with it.
+std::atomic<QMarketplaceManager*> s_pMadeManager{nullptr};
+
 }  // namespace
 
 QMarketplaceManager* QMarketplaceManager::GetInstance()
@@ -122,6 +173,7 @@ QMarketplaceManager::QMarketplaceManager()
     }
     ReadSystemProxy(SystemProxyText());
     m_sAppCode = QLatin1String(kApplicationCode);
+    s_pMadeManager = this;
     if (m_sSession.isEmpty()) {
         m_sSession = NewSession();
     }
@@ -236,14 +288,7 @@ int QMarketplaceManager::Call(Method eMethod, const QString& sAppCode, const QSt
     if (bSendSession && !sSession.isEmpty()) {
         request.setRawHeader("X-Session", sSession.toLocal8Bit());
     }
-    // Verified TLS 1.2 or later: an old protocol would be refused by today's
-    // servers and libraries, and would be unsafe where accepted.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-    // A server that stops answering must not hold the caller for ever.
-    request.setTransferTimeout(m_nRequestTimeoutMs);
+    SecureRequest(request, m_nRequestTimeoutMs);
     if (eMethod == Method::Post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     }
@@ -256,33 +301,9 @@ int QMarketplaceManager::Call(Method eMethod, const QString& sAppCode, const QSt
     if (m_RequestStarted) {
         m_RequestStarted(pManager, pReply);
     }
-    if (pReply != nullptr && !pReply->isFinished()) {
-        QEventLoop loop;
-        connect(pManager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
-        connect(pManager, &QObject::destroyed, &loop, &QEventLoop::quit);
-        connect(pReply, &QObject::destroyed, &loop, &QEventLoop::quit);
-        if (bShowProgress) {
-            connect(pReply, &QNetworkReply::downloadProgress, &loop, &ShowDownloadProgress);
-        }
-        // Other events of the thread go on meanwhile: a second request, an
-        // abort or the access manager's end may come in through them.
-        if (pReply != nullptr && !pReply->isFinished() && pManager != nullptr) {
-            loop.exec();
-        }
-    }
-
-    int nStatus = 0;
+    WaitForReply(pManager, pReply, bShowProgress);
     QString sError;
-    if (pReply != nullptr) {
-        const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        nStatus = status.isValid() ? status.toInt() : 0;
-        if (pReply->isFinished() || pReply->isOpen()) {
-            body = pReply->readAll();
-        }
-        sError = pReply->errorString();
-    } else {
-        sError = QStringLiteral("the request ended before its reply");
-    }
+    const int nStatus = ReadReply(pReply, body, sError);
     if (nStatus != 200 && bReportFailure) {
         const QString sText = Redacted(sError, url, sSession);
         qDebug().noquote() << sText;
@@ -310,6 +331,27 @@ int QMarketplaceManager::sync_CallPostAPI(const QString& sAppCode, const QString
                                           const QMap<QString, QString>& form, QByteArray& body)
 {
     return Call(Method::Post, sAppCode, sSession, sUrl, FormBody(form), true, false, true, "sync_CallPostAPI", body);
+}
+
+int QMarketplaceManager::sync_PostRaw(const QString& sUrl, const QList<QPair<QByteArray, QByteArray>>& vHeaders,
+                                      const QByteArray& postBody, int nTimeoutMs, QByteArray& body)
+{
+    body.clear();
+    QNetworkRequest request{QUrl(sUrl)};
+    for (const QPair<QByteArray, QByteArray>& header : vHeaders) {
+        request.setRawHeader(header.first, header.second);
+    }
+    SecureRequest(request, nTimeoutMs);
+    QPointer<QNetworkAccessManager> pManager = new QNetworkAccessManager;
+    if (QMarketplaceManager* pClient = s_pMadeManager.load()) {
+        pClient->RegisterNetworkAccessManager(pManager);
+    }
+    QPointer<QNetworkReply> pReply = pManager->post(request, postBody);
+    WaitForReply(pManager, pReply, false);
+    QString sError;
+    const int nStatus = ReadReply(pReply, body, sError);
+    delete pManager.data();
+    return nStatus;
 }
 
 QString QMarketplaceManager::NewSession()

@@ -18,6 +18,8 @@
 // calling thread).
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -102,6 +104,14 @@ public:
     // key order, keys and values percent-encoded.
     int sync_CallPostAPI(const QString& sAppCode, const QString& sSession, const QString& sUrl,
                          const QMap<QString, QString>& form, QByteArray& body);
+    // A POST of a ready body with these raw headers, in order, from any
+    // thread and without the client: the same TLS, time limit (how long the
+    // request may go without any data, milliseconds) and local event loop as
+    // the requests above; nothing is logged. The access manager is
+    // registered with the client when it exists. The HTTP status (0 when no
+    // HTTP answer came) and the whole body.
+    static int sync_PostRaw(const QString& sUrl, const QList<QPair<QByteArray, QByteArray>>& vHeaders,
+                            const QByteArray& postBody, int nTimeoutMs, QByteArray& body);
     // How long a request may go without any data before it is given up
     // (milliseconds).
     void SetRequestTimeout(int nMilliseconds) { m_nRequestTimeoutMs = nMilliseconds; }

@@ -214,7 +214,7 @@ void fcAboutBox::updateButtonClicked()
 
 void fcAboutBox::checkUpdateToggled(bool bChecked)
 {
-    kelGA::CommandWithParamsSignal().Emit("Fennic.AppEnableUpdateCheck", {{"Enabled", bChecked ? 1.0f : 0.0f}});
+    kelGA::CommandWithParamsSignal().Emit("Fennic.AppEnableUpdateCheck", {{"Enabled", bChecked ? 1 : 0}});
     Config::GetInstance()->SetCheckUpdatesAutomatically(bChecked);
 }
 

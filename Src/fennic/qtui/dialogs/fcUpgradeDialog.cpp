@@ -418,6 +418,6 @@ void fcUpgradeDialog::checkUpdateToggled(bool bOn)
     if (m_bUpdatingCheckBox) {
         return;
     }
-    kelGA::CommandWithParamsSignal().Emit("Fennic.AppEnableUpdateCheck", {{"Enabled", bOn ? 1.0f : 0.0f}});
+    kelGA::CommandWithParamsSignal().Emit("Fennic.AppEnableUpdateCheck", {{"Enabled", bOn ? 1 : 0}});
     Config::GetInstance()->SetCheckUpdatesAutomatically(bOn);
 }

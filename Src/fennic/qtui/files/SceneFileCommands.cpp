@@ -110,7 +110,7 @@ void ReportSave(const Scene& scene)
     }
     kelGA::CommandWithParamsSignal().Emit(
         "Fennic.File.Save",
-        kelGA::CMD_PARAMS{{"triangles", static_cast<float>(fTriangles)}, {"vertices", static_cast<float>(fVertices)}});
+        kelGA::CMD_PARAMS{{"triangles", fTriangles}, {"vertices", fVertices}});
 }
 
 }  // namespace

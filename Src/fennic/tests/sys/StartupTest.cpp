@@ -45,6 +45,7 @@
 #include "sys/SafeApplicationWrapper.h"
 #include "sys/SettingsLock.h"
 #include "sys/Startup.h"
+#include "sys/analytics/gaManager.h"
 #include "sys/fcLog.h"
 
 namespace {
@@ -69,11 +70,23 @@ public:
     void AppOpened(const std::string& sText) override { vCalls.push_back("opened " + sText); }
     void AppClosed(const std::string& sText) override { vCalls.push_back("closed " + sText); }
     void AppCrashed(const std::string& sText) override { vCalls.push_back("crashed " + sText); }
+    void Info(const std::string& sEvent, const std::string& sText) override
+    {
+        vCalls.push_back("info " + sEvent + " " + sText);
+    }
+    static std::string Text(const kelGA::CommandValue& value)
+    {
+        if (const bool* pBool = value.Get<bool>()) {
+            return *pBool ? "true" : "false";
+        }
+        std::string sText;
+        return kelGA::gaManager::ParameterText(value, sText) ? sText : "?";
+    }
     void CommandWithParams(const std::string& sEvent, const Parameters& vParameters) override
     {
         std::string sCall = "event " + sEvent;
         for (const auto& parameter : vParameters) {
-            sCall += " " + parameter.first + "=" + parameter.second.toString().toStdString();
+            sCall += " " + parameter.first + "=" + Text(parameter.second);
         }
         vCalls.push_back(sCall);
     }

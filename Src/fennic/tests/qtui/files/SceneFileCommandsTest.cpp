@@ -89,7 +89,7 @@ TEST_F(SceneFiles, SaveAsThenOpenRoundTrips)
     EXPECT_FALSE(GetScene().IsModified());
     ASSERT_EQ(m_vReports.size(), 1u);
     EXPECT_EQ(m_vReports[0].sCommand, "Fennic.File.Save");
-    EXPECT_EQ(m_vReports[0].params, (kelGA::CMD_PARAMS{{"triangles", 24.0f}, {"vertices", 16.0f}}));
+    EXPECT_EQ(m_vReports[0].params, (kelGA::CMD_PARAMS{{"triangles", 24.0}, {"vertices", 16.0}}));
 
     // Save again writes silently to the same file.
     ASSERT_TRUE(SceneFileCommands(m_Host).SaveScene(false));

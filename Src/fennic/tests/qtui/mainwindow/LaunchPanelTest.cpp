@@ -349,8 +349,8 @@ TEST_F(AboutBoxTest, OnlyTheUpdateSettingIsReportedAndBothAreStoredAtOnce)
     ASSERT_EQ(recorder.vCommands,
               (std::vector<std::string>{"Fennic.AppEnableUpdateCheck", "Fennic.AppEnableUpdateCheck"}));
     ASSERT_EQ(recorder.vParams.size(), 2u);
-    EXPECT_EQ(recorder.vParams[0], (kelGA::CMD_PARAMS{{"Enabled", 1.0f}}));
-    EXPECT_EQ(recorder.vParams[1], (kelGA::CMD_PARAMS{{"Enabled", 0.0f}}));
+    EXPECT_EQ(recorder.vParams[0], (kelGA::CMD_PARAMS{{"Enabled", 1}}));
+    EXPECT_EQ(recorder.vParams[1], (kelGA::CMD_PARAMS{{"Enabled", 0}}));
     Config stored;
     EXPECT_TRUE(stored.GetCollectingAnalyticsData());
     EXPECT_FALSE(stored.GetCheckUpdatesAutomatically());
@@ -367,7 +367,7 @@ TEST_F(AboutBoxTest, OpeningWithTheUpdateSettingOnReportsAndStoresItAgain)
     pBox->setAttribute(Qt::WA_DeleteOnClose);
     EXPECT_EQ(recorder.vCommands, std::vector<std::string>{"Fennic.AppEnableUpdateCheck"});
     ASSERT_EQ(recorder.vParams.size(), 1u);
-    EXPECT_EQ(recorder.vParams[0], (kelGA::CMD_PARAMS{{"Enabled", 1.0f}}));
+    EXPECT_EQ(recorder.vParams[0], (kelGA::CMD_PARAMS{{"Enabled", 1}}));
     Config stored;
     EXPECT_TRUE(stored.GetCheckUpdatesAutomatically());
     EXPECT_TRUE(stored.GetCollectingAnalyticsData());

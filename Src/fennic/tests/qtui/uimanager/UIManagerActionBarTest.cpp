@@ -257,7 +257,7 @@ TEST_F(ActionBarTest, PrintFileCommandsReportTheObjectCount)
     EXPECT_EQ("Fennic.PRX.File.SaveScene", vEvents[0].first);
     EXPECT_EQ("Fennic.PRX.File.SaveSceneAs", vEvents[1].first);
     for (const auto& event : vEvents) {
-        EXPECT_EQ((kelGA::CMD_PARAMS{{"objects", 3.0f}}), event.second);
+        EXPECT_EQ((kelGA::CMD_PARAMS{{"objects", 3.0}}), event.second);
     }
     pWindow->SetDocument(nullptr);
 }
