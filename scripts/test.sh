@@ -208,7 +208,7 @@ cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests fc_inspector_thread_tests fc_overhang_thread_tests \
-  fc_replace_thread_tests fennic_loader_tsan_tests fennic_network_tsan_tests
+  fc_replace_thread_tests fennic_loader_tsan_tests fennic_network_tsan_tests fennic_analytics_tsan_tests
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_jobs_tests || tsan_failed=1
 # The inspector's repair-all: passes on a worker, the edit recorded on the calling thread.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_inspector_thread_tests || tsan_failed=1
@@ -223,6 +223,9 @@ TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" QT_QPA_PLA
 # The network access managers' registry: managers of four threads listed and destroyed at once.
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
   build/tsan/Src/fennic/tests/sys/fennic_network_tsan_tests || tsan_failed=1
+# The analytics client: four threads emit while its worker posts; Stop during a post.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
+  build/tsan/Src/fennic/tests/sys/fennic_analytics_tsan_tests || tsan_failed=1
 t_tsan=$(( $(now) - t0 ))
 
 t0=$(now)

@@ -50,4 +50,15 @@ TEST(StartupChoiceTest, InstallerLanguageIdsMapToNames)
     }
 }
 
+TEST(StartupChoiceTest, LanguageIdentifiersMapToLocaleNamesAndUnknownOnesToUsEnglish)
+{
+    const std::pair<int, const char*> cases[] = {
+        {1041, "ja-JP"}, {1053, "en-US"}, {1033, "en-US"}, {1029, "cs-CZ"}, {1049, "ru-RU"},
+        {2052, "zh-CN"}, {1028, "zh-TW"}, {0, "en-US"},    {-1041, "en-US"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fc::LCIDToLocaleName(c.first), c.second) << c.first;
+    }
+}
+
 }  // namespace

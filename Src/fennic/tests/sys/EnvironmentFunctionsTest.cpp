@@ -1,0 +1,54 @@
+// The environment functions: the application-data folder and finding a
+// running process by its executable's name.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "sys/AbstractUI.h"
+#include "sys/VeltoDesignLink.h"
+
+namespace {
+
+TEST(EnvironmentFunctionsTest, TheApplicationDataFolderIsMadeWhenMissing)
+{
+    const QString sFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_FALSE(sFolder.isEmpty());
+    // The test's home is a temporary folder of its own.
+    QDir(sFolder).removeRecursively();
+    ASSERT_FALSE(QDir(sFolder).exists());
+    const std::wstring sAnswer = xgm::GetAppDataFolder();
+    EXPECT_EQ(QString::fromStdWString(sAnswer), QDir::toNativeSeparators(sFolder));
+    EXPECT_TRUE(QDir(sFolder).exists());
+}
+
+TEST(EnvironmentFunctionsTest, AChildProcessIsFoundByItsExecutablesNameInAnyCase)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A copy of sleep under a name no other process has.
+    const QString sName = QStringLiteral("FennicProbe%1").arg(QCoreApplication::applicationPid());
+    const QString sPath = folder.filePath(sName);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), sPath));
+    QFile::setPermissions(sPath, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(fc::FindProcessByModuleName(sName.toStdWString()), 0);
+
+    QProcess child;
+    child.start(sPath, {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    for (const QString& sAsked : {sName, sName.toLower(), sName.toUpper()}) {
+        EXPECT_EQ(fc::FindProcessByModuleName(sAsked.toStdWString()), child.processId()) << sAsked.toStdString();
+    }
+    EXPECT_EQ(fc::FindProcessByModuleName(std::wstring()), 0);
+    EXPECT_EQ(fc::FindProcessByModuleName((sName + QStringLiteral("x")).toStdWString()), 0);
+    child.kill();
+    child.waitForFinished(10000);
+    EXPECT_EQ(fc::FindProcessByModuleName(sName.toStdWString()), 0);
+}
+
+}  // namespace
