@@ -280,7 +280,6 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     }
     std::unique_ptr<UsageAnalyticsClient> pUsageClient;
     if (services.pAnalytics == nullptr) {
-        ConfigureAnalyticsClient(*kelGA::gaManager::Instance());
         pUsageClient = std::make_unique<UsageAnalyticsClient>(*kelGA::gaManager::Instance());
     }
     IAnalyticsClient& analytics = services.pAnalytics != nullptr ? *services.pAnalytics : *pUsageClient;
@@ -331,6 +330,9 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     }
 
     // 11. Analytics.
+    if (pUsageClient != nullptr) {
+        ConfigureAnalyticsClient(*kelGA::gaManager::Instance());
+    }
     analytics.Start(AnalyticsApplicationCode(), ToLocal8Bit(sRoot + QStringLiteral("fennic.db")));
     fcLog::Printf("[GA manager started]\n");
     analytics.AppOpened("Fennic started");

@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -31,9 +36,13 @@
 #include <vector>
 
 #include "FennicTestUtil.h"
+#include "ThreadedHttpServer.h"
 #include "ModalDriver.h"
 #include "core/OpenGLManager.h"
 #include "Core/MeshToolsContext.h"
+#include "SceneGraph/MeshSO.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "SceneGraph/Scene.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/dialogs/QCustomMessageBox.h"
@@ -41,6 +50,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
+#include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"
 #include "sys/SafeApplicationWrapper.h"
 #include "sys/SettingsLock.h"
@@ -797,3 +807,103 @@ TEST_F(ModalBoxTest, AChoiceWithoutButtonsShowsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Answers every save dialog with one path.
+class SavePathDialogs : public fc::IFileDialogPresenter
+{
+public:
+    explicit SavePathDialogs(QString sPath) : m_sPath(std::move(sPath)), m_pPrevious(fc::SetFileDialogPresenter(this)) {}
+    ~SavePathDialogs() override { fc::SetFileDialogPresenter(m_pPrevious); }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return m_sPath; }
+
+private:
+    QString m_sPath;
+    fc::IFileDialogPresenter* m_pPrevious;
+};
+
+}  // namespace
+
+// The program's own analytics client, made once per process: the only start
+// of this program that uses it. The event log is a fake on 127.0.0.1.
+TEST_F(StartupRun, SavingWithCtrlSAndClosingTheWindowReachTheEventLogBeforeTheProgramEnds)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ThreadedHttpServer server;
+    ASSERT_TRUE(server.IsListening());
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("OnlineServices/EventLogUrl"), server.Url());
+    }
+    kelGA::gaManager::Instance()->SetNetworkCheck([] { return true; });  // the loopback is all there is here
+    m_Services.pAnalytics = nullptr;
+
+    // A coarse CAD box: 12 facets.
+    const QString sFolder = NewFolder("analytics");
+    const QString sModel = sFolder + QStringLiteral("/box.stl");
+    std::string sSTL = "solid box\n";
+    const float v[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f) {
+        sSTL += "facet normal 0 0 0\nouter loop\n";
+        for (int i : t) {
+            sSTL += "vertex " + std::to_string(v[i][0]) + " " + std::to_string(v[i][1]) + " " + std::to_string(v[i][2]) + "\n";
+        }
+        sSTL += "endloop\nendfacet\n";
+    }
+    sSTL += "endsolid box\n";
+    fc::test::WriteTextFile(sModel, sSTL.c_str());
+    const QString sScene = sFolder + QStringLiteral("/box.fnx");
+    SavePathDialogs dialogs(sScene);
+
+    int nTriangles = -1;
+    int nVertices = -1;
+    bool bSaved = false;
+    m_Services.beforeEventLoop = [&] {
+        QTimer::singleShot(0, [&] {
+            fc::MainWindow* pWindow = fc::MainWindow::PeekInstance();
+            QApplication::setActiveWindow(pWindow);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+            const auto pScene = pWindow->GetMainToolsContext()->GetScene();
+            if (!pScene->GetObjects().empty()) {
+                const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front());
+                if (pMesh != nullptr) {
+                    nTriangles = static_cast<int>(pMesh->GetSurface()->GetMesh()->GetTriangleCount());
+                    nVertices = static_cast<int>(pMesh->GetSurface()->GetMesh()->GetVertexCount());
+                }
+            }
+            QTest::keyClick(pWindow, Qt::Key_S, Qt::ControlModifier);
+            bSaved = QFile::exists(sScene);
+            pWindow->close();
+        });
+    };
+    EXPECT_EQ(Run({sModel.toStdString()}), 0);
+    EXPECT_TRUE(bSaved);
+    EXPECT_EQ(nTriangles, 12);
+
+    // Everything had reached the log when the program ended.
+    QJsonArray events;
+    for (const fc::test::ThreadedHttpServer::Request& request : server.Requests()) {
+        EXPECT_EQ(request.sPath, "/Event/v1/Log");
+        for (const QJsonValue& value : QJsonDocument::fromJson(request.sBody).array()) {
+            events.append(value);
+        }
+    }
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first().toObject().value(QStringLiteral("event_type")).toString(), QStringLiteral("app.open"));
+    EXPECT_EQ(events.last().toObject().value(QStringLiteral("event_type")).toString(), QStringLiteral("app.close"));
+    QJsonObject save;
+    for (const QJsonValue& value : events) {
+        if (value.toObject().value(QStringLiteral("command")).toString() == QStringLiteral("Fennic.File.Save")) {
+            save = value.toObject();
+        }
+    }
+    ASSERT_FALSE(save.isEmpty());
+    EXPECT_EQ(save.value(QStringLiteral("command_data")).toObject(),
+              (QJsonObject{{QStringLiteral("triangles"), QStringLiteral("12")},
+                           {QStringLiteral("vertices"), QString::number(nVertices)}}));
+    EXPECT_EQ(save.value(QStringLiteral("afc")).toString(), QStringLiteral("QX7TR4"));
+}
