@@ -192,6 +192,11 @@ gaManager::PassResult gaManager::onEventQueueUpdated()
     if (!(m_NetworkCheck ? m_NetworkCheck() : IsNetworkUp())) {
         return PassResult::Held;
     }
+    // After a post the server never answered, the last post of a stop would
+    // only wait out the time limit a second time.
+    if (m_bStop && m_bLastPostUnanswered) {
+        return PassResult::Held;
+    }
     std::lock_guard<std::mutex> lock(m_mutexNetwork);
     if (!m_bPosterUsed) {
         fcLog::Print("[gaManager] creating NAM");
@@ -216,6 +221,7 @@ gaManager::PassResult gaManager::onEventQueueUpdated()
         m_bFirstPost = false;
     }
     vBatch.clear();
+    m_bLastPostUnanswered = nStatus == 0;
     if (nStatus != 200) {
         fcLog::Printf("[gaManager::onEventQueueUpdated] got return code %d, message %s\n", nStatus, sReply.c_str());
     }

@@ -9,7 +9,8 @@
 //
 // Exit is never held up for long: each post has a time limit, the pauses end
 // when Stop is called, and Stop makes one last post of what is queued (the
-// closing event) within that limit before it joins the worker.
+// closing event) before it joins the worker; when the post under way got no
+// answer, that last post is left out, so Stop returns within one time limit.
 //
 // How a post goes out (the request layer of the online services), whether
 // sending is on, whether a network is up and how the worker waits are
@@ -126,6 +127,7 @@ private:
     std::mutex m_mutexNetwork;
     bool m_bFirstPost = true;
     bool m_bPosterUsed = false;
+    bool m_bLastPostUnanswered = false;
     gaEventQueue m_Queue;
     Poster m_Poster;
     std::function<bool()> m_SendingCheck;

@@ -295,7 +295,7 @@ TEST_F(AnalyticsClientTest, StopReturnsWithinThePostsTimeLimitAgainstAServerThat
 {
     ThreadedHttpServer server([](const ThreadedHttpServer::Request&) { return std::make_pair(-1, QByteArray()); });
     auto pClient = MakeClient(server, &m_Clock);
-    pClient->SetPostTimeLimit(400);
+    pClient->SetPostTimeLimit(2000);
     const size_t nLogStart = LogSoFar().size();
     pClient->OnAppOpened("");
     pClient->Start("QX7TR4", "");
@@ -303,9 +303,11 @@ TEST_F(AnalyticsClientTest, StopReturnsWithinThePostsTimeLimitAgainstAServerThat
     pClient->OnAppClosed("");
     const Clock::time_point start = Clock::now();
     pClient->Stop();
-    // Within the limit of the post under way and the closing post, with room
-    // for a loaded machine; without a limit it would never return.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    // Within the limit of the post under way (the closing post is not tried
+    // against a server that did not answer), with room for a loaded machine;
+    // without a limit it would never return.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3500));
+    EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_FALSE(pClient->IsRunning());
     EXPECT_NE(LogSoFar().find("got return code 0", nLogStart), std::string::npos);
 }
