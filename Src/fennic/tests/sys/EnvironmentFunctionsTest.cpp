@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "FennicTestUtil.h"
 #include "sys/AbstractUI.h"
 #include "sys/VeltoDesignLink.h"
 
@@ -17,10 +18,11 @@ namespace {
 
 TEST(EnvironmentFunctionsTest, TheApplicationDataFolderIsMadeWhenMissing)
 {
-    const QString sFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    ASSERT_FALSE(sFolder.isEmpty());
-    // The test's home is a temporary folder of its own.
-    QDir(sFolder).removeRecursively();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString sFolder = root.filePath(QStringLiteral("data/not yet"));
+    fc::test::ScopedEnvironment data("XDG_DATA_HOME", sFolder.toUtf8().constData());
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), sFolder);
     ASSERT_FALSE(QDir(sFolder).exists());
     const std::wstring sAnswer = xgm::GetAppDataFolder();
     EXPECT_EQ(QString::fromStdWString(sAnswer), QDir::toNativeSeparators(sFolder));
