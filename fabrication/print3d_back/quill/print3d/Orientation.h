@@ -24,12 +24,13 @@ struct OrientationServices
     using Objective = std::function<double(const Rotation&)>;
     using Seeds = std::vector<Tuple<Rotation, double>>;
 
-    std::function<Ref<TriMesh>(const TriMesh&)> convex_hull;
     /// (objective, count1, count2, three tolerances, value at the identity
     /// or null, seeds or null) -> a unit rotation and the value there.
-    std::function<Tuple<Rotation, double>(const Objective&, int, int, double, double, double, const double*,
-                                          const Seeds*)>
-        minimize;
+    using Minimizer = std::function<Tuple<Rotation, double>(const Objective&, int, int, double, double, double,
+                                                            const double*, const Seeds*)>;
+
+    std::function<Ref<TriMesh>(const TriMesh&)> convex_hull;
+    Minimizer minimize;
     std::function<Tuple<Vector<double, 3>, double>(const Ref<const TriMesh>&, double, double, int, int, bool)>
         min_lower_hull;
 };
