@@ -212,6 +212,21 @@ TEST(Nesting, CoarseBoxesLandOnTheBedOnceEachAndEmptyOnesAreCounted)
     }
 }
 
+TEST(Nesting, OneAssemblyWithRotationAllowedIsNestedAndIgnoresTheOffsets)
+{
+    const Ref<Printer> p = bed_printer(V3(0, 0, 0), V3(100, 80, 50), false);
+    const Ref<Assembly> a = boxes(*p, {{V3(10, 10, 5), V3(30, 20, 15)}});
+    const auto trays = quill::nest_assemblies(*p, {a}, true, 0.01, 3.0, false, {0, 0, 50, 0});
+    ASSERT_EQ(trays.size(), 1u);
+    ASSERT_EQ(trays[0].size(), 1u);
+    const auto box = quill::placed_box(*trays[0][0]);
+    EXPECT_TRUE(inside_bed(box, V3(0, 0, 0), V3(100, 80, 50), 1e-6));
+    EXPECT_NEAR(box.min[2], 0, 1e-9);
+    // Turned about z only.
+    EXPECT_EQ(trays[0][0]->frame.r.x, 0);
+    EXPECT_EQ(trays[0][0]->frame.r.y, 0);
+}
+
 TEST(Nesting, TwoRunsGiveTheSameFrames)
 {
     const Ref<Printer> p = bed_printer(V3(0, 0, 0), V3(100, 80, 50), true);
