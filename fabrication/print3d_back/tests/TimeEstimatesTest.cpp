@@ -19,6 +19,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +80,8 @@ Ref<Assembly> assembly_of(const Printer& printer, const std::vector<Ref<TriMesh>
 /// scale) that records every scale asked for.
 struct TimeModelStandIn
 {
+    explicit TimeModelStandIn(std::function<double(double)> time) : time(std::move(time)) {}
+
     std::function<double(double)> time;
     std::vector<double> scales;
     int models_built = 0;
