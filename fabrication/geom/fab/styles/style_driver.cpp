@@ -9,9 +9,13 @@
 #include <boost/make_shared.hpp>
 
 #include "fab/base/prop_manager.h"
+#include "fab/cores/core_export.h"
+#include "fab/cores/cores.h"
 #include "fab/crystal/crystal_construction.h"
 #include "fab/crystal/crystal_export.h"
+#include "fab/geom/abb_tree.h"
 #include "fab/geom/error.h"
+#include "fab/geom/soup.h"
 #include "fab/io/mesh_io.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
@@ -91,6 +95,47 @@ void report_joint_errors(const edge_joinery::balloon_joinery_t& style)
               << std::endl;
 }
 
+// The cores style's settings and the sheet settings its export reads.
+void install_cores_properties(prop_manager& props)
+{
+    install_one_d_properties(props);
+    const char* in = "in";
+    props.add_prop<std::string>("output_type", "lengths", true)
+        ->set_help("lengths: length sheets for rods and strings; cutfile: every rod a strip on stock pages");
+    props.add_prop<double>("core_stock_width", 24.0, true)->set_unit(in)->set_help("strip stock width");
+    props.add_prop<double>("core_stock_height", 12.0, true)->set_unit(in)->set_help("strip stock height");
+    props.add_prop<double>("core_stock_depth", 0.5, true)->set_unit(in)->set_help("width of a strip");
+    props.add_prop<bool>("make_string_channel", false, true)
+        ->set_help("cut a channel from each string hole to the strip's end");
+    props.add_prop<double>("string_channel_width", 0.06, true)->set_unit(in)->set_help("string channel width");
+    props.add_prop<double>("hang_hole_diameter", 0.06, true)->set_unit(in)->set_help("string hole diameter");
+    props.add_prop<double>("output_mark_dim", 0.25, true)->set_unit(in)->set_help("size of a core's mark");
+    props.add_prop<std::string>("output_mark_type", "cross+circle", true)
+        ->set_help("mark of a core on the grid sheet: circle, cross, cross+circle, square or none");
+    props.add_prop<double>("secondary_output_mark_dim", 0.125, true)
+        ->set_unit(in)
+        ->set_help("circle diameter of the cross+circle mark");
+    props.add_prop<double>("stock_width", 24.0, true)->set_unit(in)->set_help("grid sheet stock width");
+    props.add_prop<double>("stock_height", 12.0, true)->set_unit(in)->set_help("grid sheet stock height");
+    props.add_prop<double>("grid_outline_offset", 0.0, true)->set_unit(in)->set_help("widening of the outline");
+}
+
+bool run_cores(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
+               const std::string& base)
+{
+    const boost::shared_ptr<const abb_tree_t<3, 2>> tree(new abb_tree_t<3, 2>(triangles(mesh)));
+    std::vector<Core_t> cores;
+    std::vector<boost::shared_ptr<error_t>> errors;
+    std::vector<layout_t> layouts;
+    if (!compute_cores(tree, props, cores, errors, layouts))
+        return false;
+    const char* units = props->get_value_of<std::string>("units").c_str();
+    for (size_t k = 0; k < cores.size(); ++k)
+        std::cout << "core " << k << ": " << cores[k].text_output(units) << std::endl;
+    export_cores(props, quill::Ptr<quill::TriMesh>(mesh.copy()), cores, layouts, folder, base);
+    return true;
+}
+
 // The joinery styles that work on the mesh's edges less "skip_edges": they
 // compute, list their error records and write their print-outs.
 template <class Style>
@@ -113,6 +158,8 @@ const style_t kStyles[] = {
      edge_joinery::joinery_t::add_props, run_edge_style<edge_joinery::ball_joinery_t>},
     {"balloon", "one tube run along every edge: the path and each vertex's incoming and outgoing runs",
      edge_joinery::joinery_t::add_props, run_edge_style<edge_joinery::balloon_joinery_t>},
+    {"cores", "straight rods through the mesh along a lattice: the grid template and length sheets or strips",
+     install_cores_properties, run_cores},
 };
 
 void install_page_settings(prop_manager& props)

@@ -1,0 +1,40 @@
+#pragma once
+// quillfab::export_cores writes what is needed to build the cores of
+// compute_cores: the grid sheet (a template for the mounting board: the
+// mesh's widened outline seen along the mounting normal, a mark and number
+// per core, tiled with alignment crosses when larger than the stock), and the
+// lengths: the strip pages in cut-file mode, else sheets of length diagrams
+// (one column per core, 75 cores a sheet after the first).
+
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "fab/cores/cores.h"
+#include "quill/Ref.h"
+
+namespace quill {
+class TriMesh;
+}
+
+namespace quillfab {
+
+class drawing_t;
+
+/// Files go to folder/name-grid-0, folder/name-grid-rR-cC (tiles, rows from
+/// the top) and folder/name-lengths-N, with the extension of "format"
+/// ("none" writes nothing, nor does a null mesh). Throws std::runtime_error
+/// before any file for a mesh without extent (empty, one point) and for a
+/// stock size that is not positive when the grid must be tiled. An open mesh
+/// has no outline: standard output says so and the grid and lengths sheets
+/// are not written.
+void export_cores(boost::shared_ptr<prop_manager> props, quill::Ptr<quill::TriMesh> mesh,
+                  const std::vector<Core_t>& cores, const std::vector<layout_t>& layouts, const std::string& folder,
+                  const std::string& name);
+
+/// The core's mounting position in the plane's frame: (d.up, d.(n x up)).
+quill::Vector<double, 2> core_mount_position(const Core_t& core, const plane_t& plane,
+                                             const quill::Vector<double, 3>& up);
+
+}  // namespace quillfab
