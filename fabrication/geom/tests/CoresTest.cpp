@@ -418,6 +418,29 @@ TEST_F(CoresExportTest, LargeTemplatesAreTiledAndBadMeshesRefused)
     EXPECT_TRUE(Files().empty());
 }
 
+TEST_F(CoresExportTest, CutFileModePrintsTheStripPagesAsLengthSheets)
+{
+    auto props = ExportProps();
+    props->set_prop<std::string>("output_type", "cutfile");
+    props->set_prop<int>("n_strings", 10);
+    props->set_prop<vec3>("mount_plane_point", vec3(0, 0, -1));
+    props->add_prop<double>("core_stock_depth", 0.3, true);
+    props->add_prop<double>("hang_hole_diameter", 0.05, true);
+    const quill::TriMesh cube = Cube(vec3(0, 0, 0), 2);
+    std::vector<Core_t> cores;
+    std::vector<boost::shared_ptr<quillfab::error_t>> errors;
+    std::vector<quillfab::layout_t> layouts;
+    ASSERT_TRUE(quillfab::compute_cores(TreeOf(cube), props, cores, errors, layouts));
+    quill::Ptr<quill::TriMesh> held(cube.copy());
+    quillfab::export_cores(props, held, cores, layouts, path(""), "m");
+    const std::vector<std::string> files = Files();
+    EXPECT_NE(std::find(files.begin(), files.end(), "m-lengths-0.eps"), files.end());
+    EXPECT_NE(std::find(files.begin(), files.end(), "m-grid-0.eps"), files.end());
+    // Every strip carries its label.
+    for (const auto& page : layouts.back())
+        for (const auto& placement : page) EXPECT_FALSE(placement.part->labels.empty());
+}
+
 TEST_F(CoresExportTest, TheDriverRunsEveryMount)
 {
     quill::TriMesh two = Cube(vec3(0, 0, 0), 2);
