@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GSurfaceTestUtil.h"
+#include "QuietMonitor.h"
 #include "VFTriangleMeshCompactionTestUtil.h"
 #include "Operators/MeshRefinementWatcher.h"
 #include "Operators/MultiComponentMeshEdit.h"
@@ -581,15 +582,7 @@ public:
 };
 
 // A progress monitor that keeps nothing.
-class NullMonitor : public xgm::ProgressMonitor
-{
-public:
-    void SetStepCount(unsigned) override {}
-    void SetCurrentStep(unsigned) override {}
-    void SetTextArgs(const std::vector<std::string>&) override {}
-    void SetTextArgs(unsigned, unsigned) override {}
-    void SetText(const std::string&) override {}
-};
+using NullMonitor = xgm::test::QuietMonitor;
 
 // ---- Checks ---------------------------------------------------------------------------------
 

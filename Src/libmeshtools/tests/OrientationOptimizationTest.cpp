@@ -17,6 +17,7 @@
 
 #include "Core/ToolManParallelJobManager2.h"
 #include "OverhangTestUtil.h"
+#include "QuietMonitor.h"
 #include "Operators/OrientationOptimization.h"
 #include "Operators/SphereDirectionSampler.h"
 #include "Operators/SupportDirectionMetric.h"
@@ -348,15 +349,7 @@ TEST(OrientationOptimizationTest, ACompactSolidWithoutWeakSectionsIsNotTiltedFor
 
 TEST(OrientationOptimizationTest, AStrengthAnalysisCancelledPartWayIsNotKept)
 {
-    class QuietMonitor : public xgm::ProgressMonitor
-    {
-    public:
-        void SetStepCount(unsigned) override {}
-        void SetCurrentStep(unsigned) override {}
-        void SetTextArgs(const std::vector<std::string>&) override {}
-        void SetTextArgs(unsigned, unsigned) override {}
-        void SetText(const std::string&) override {}
-    };
+    using xgm::test::QuietMonitor;
     OrientationOptimization opt;
     int nRuns = 0;
     opt.SetStrengthAnalysis([&](const std::shared_ptr<xgm::GSurface>&, float, xgm::ProgressMonitor* pProgress) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietMonitor.h"
 #include "base/ProgressMonitor.h"
 #include "geometry/ScalarFunctions.h"
 #include "mesh/core/MeshChangeTracker.h"
@@ -32,15 +33,7 @@ using Wm4::Vector3f;
 
 constexpr unsigned kBoundaryMarkBit = 1;
 
-class TestMonitor : public xgm::ProgressMonitor
-{
-public:
-    void SetStepCount(unsigned) override {}
-    void SetCurrentStep(unsigned) override {}
-    void SetTextArgs(const std::vector<std::string>&) override {}
-    void SetTextArgs(unsigned, unsigned) override {}
-    void SetText(const std::string&) override {}
-};
+using TestMonitor = xgm::test::QuietMonitor;
 
 std::set<std::pair<unsigned, unsigned>> ConstraintEdges(const RefinementConstraint& constraint)
 {
