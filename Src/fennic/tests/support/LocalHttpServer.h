@@ -20,6 +20,8 @@
 #include <map>
 #include <vector>
 
+#include "HttpRequestParsing.h"
+
 namespace fc {
 namespace test {
 
@@ -52,13 +54,7 @@ protected:
 class LocalHttpServer
 {
 public:
-    struct Request
-    {
-        QByteArray sMethod;
-        QByteArray sPath;
-        QByteArray sHead;
-        QByteArray sBody;
-    };
+    using Request = HttpRequest;
 
     LocalHttpServer(const QSslCertificate& certificate = QSslCertificate(), const QSslKey& key = QSslKey())
     {
@@ -101,32 +97,16 @@ private:
     {
         QByteArray& sBuffer = m_Buffers[pSocket];
         sBuffer += pSocket->readAll();
-        const int nHeadEnd = sBuffer.indexOf("\r\n\r\n");
-        if (nHeadEnd < 0) {
-            return;
-        }
         Request request;
-        request.sHead = sBuffer.left(nHeadEnd);
-        int nLength = 0;
-        for (const QByteArray& sLine : request.sHead.split('\n')) {
-            if (sLine.toLower().startsWith("content-length:")) {
-                nLength = sLine.mid(15).trimmed().toInt();
-            }
-        }
-        if (sBuffer.size() < nHeadEnd + 4 + nLength) {
+        if (!ReadHttpRequest(sBuffer, request)) {
             return;
         }
-        const QList<QByteArray> vFirst = request.sHead.left(request.sHead.indexOf("\r\n")).split(' ');
-        request.sMethod = vFirst.value(0);
-        request.sPath = vFirst.value(1);
-        request.sBody = sBuffer.mid(nHeadEnd + 4, nLength);
         vRequests.push_back(request);
         m_Buffers.erase(pSocket);
         if (rawAnswer) {
             pSocket->write(rawAnswer(request));
         } else if (m_nStatus != 0) {
-            pSocket->write("HTTP/1.1 " + QByteArray::number(m_nStatus) + " Status\r\nContent-Length: " +
-                           QByteArray::number(m_sBody.size()) + "\r\nConnection: close\r\n\r\n" + m_sBody);
+            pSocket->write(HttpAnswer(m_nStatus, m_sBody));
         }
         pSocket->disconnectFromHost();
     }

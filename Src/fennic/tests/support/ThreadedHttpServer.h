@@ -21,30 +21,15 @@
 #include <utility>
 #include <vector>
 
+#include "HttpRequestParsing.h"
+
 namespace fc {
 namespace test {
 
 class ThreadedHttpServer
 {
 public:
-    struct Request
-    {
-        QByteArray sMethod;
-        QByteArray sPath;
-        QByteArray sHead;
-        QByteArray sBody;
-        // The value of a header, by its name in any case.
-        QByteArray Header(const QByteArray& sName) const
-        {
-            for (const QByteArray& sLine : sHead.split('\n')) {
-                const int nColon = sLine.indexOf(':');
-                if (nColon > 0 && sLine.left(nColon).trimmed().toLower() == sName.toLower()) {
-                    return sLine.mid(nColon + 1).trimmed();
-                }
-            }
-            return QByteArray();
-        }
-    };
+    using Request = HttpRequest;
     // The status and body of the answer.
     using Handler = std::function<std::pair<int, QByteArray>(const Request&)>;
 
@@ -108,20 +93,10 @@ private:
     {
         QByteArray& sBuffer = buffers[pSocket];
         sBuffer += pSocket->readAll();
-        const int nHeadEnd = sBuffer.indexOf("\r\n\r\n");
-        if (nHeadEnd < 0) {
-            return;
-        }
         Request request;
-        request.sHead = sBuffer.left(nHeadEnd);
-        const int nLength = request.Header("Content-Length").toInt();
-        if (sBuffer.size() < nHeadEnd + 4 + nLength) {
+        if (!ReadHttpRequest(sBuffer, request)) {
             return;
         }
-        const QList<QByteArray> vFirst = request.sHead.left(request.sHead.indexOf("\r\n")).split(' ');
-        request.sMethod = vFirst.value(0);
-        request.sPath = vFirst.value(1);
-        request.sBody = sBuffer.mid(nHeadEnd + 4, nLength);
         buffers.erase(pSocket);
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -132,8 +107,7 @@ private:
         if (answer.first < 0) {
             return;  // never answers
         }
-        pSocket->write("HTTP/1.1 " + QByteArray::number(answer.first) + " Status\r\nContent-Length: " +
-                       QByteArray::number(answer.second.size()) + "\r\nConnection: close\r\n\r\n" + answer.second);
+        pSocket->write(HttpAnswer(answer.first, answer.second));
         pSocket->disconnectFromHost();
     }
 
