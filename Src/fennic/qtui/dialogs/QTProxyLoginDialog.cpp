@@ -201,6 +201,11 @@ void QTProxyLoginDialog::needsAuth(const QNetworkProxy&, QAuthenticator*)
 void QTProxyLoginDialog::finishedSlot(QNetworkReply* pReply)
 {
     pReply->deleteLater();
+    // A reply of a test that a newer one replaced, or one more reply of a
+    // test already finished, says nothing about the credentials now shown.
+    if (m_pTestManager == nullptr || pReply->manager() != m_pTestManager) {
+        return;
+    }
     SetBusy(false);
     m_pTestManager->deleteLater();
     m_pTestManager = nullptr;
