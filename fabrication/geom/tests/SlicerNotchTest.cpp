@@ -17,6 +17,7 @@
 #include "fab/base/prop_manager.h"
 #include "fab/geom/error.h"
 #include "fab/polygon/polygon.h"
+#include "fab/slicer/mesh_slicer.h"
 #include "fab/slicer/slicer_errors.h"
 
 using namespace quillfab;
@@ -121,9 +122,11 @@ TEST(Notch, SlotRingOfTheCrossingHasTheSpecifiedCorners)
     s.stock_depth = 0.155;
     s.kerf = 0.002;
     const part_t::ring_t ring = slicer::poly_notch(Vec2(0, 0), Vec2(1, 0), quill::Box<double>(1, 2.0155), 2, 2, s);
-    const std::vector<Vec2> expected{Vec2(1.001, 0.0765), Vec2(1.001, -0.0765), Vec2(2.001, -0.0765),
-                                     Vec2(2.0, -0.0765),  Vec2(2.0155, -0.0765), Vec2(2.0155, 0.0765),
-                                     Vec2(2.0, 0.0765),   Vec2(2.001, 0.0765)};
+    // Without a flare the walls run straight from the inner end to the
+    // mouth; the walls' ends (2.001, past where the material ends by half
+    // the kerf) stay as corners.
+    const std::vector<Vec2> expected{Vec2(1.001, 0.0765),  Vec2(1.001, -0.0765), Vec2(2.001, -0.0765),
+                                     Vec2(2.0155, -0.0765), Vec2(2.0155, 0.0765), Vec2(2.001, 0.0765)};
     ASSERT_EQ(ring.size(), expected.size());
     for (size_t k = 0; k < ring.size(); ++k) {
         EXPECT_NEAR(ring[k][0], expected[k][0], 1e-12) << k;
@@ -307,7 +310,7 @@ TEST_P(Dogbone, ReliefsMatchGoldenRing)
     s.dogbone_length = 1;
     s.dogbone_angle = c.angle_degrees * kPi / 180;
     const part_t::ring_t ring = slicer::poly_notch(Vec2(0, 0), Vec2(0, 1), quill::Box<double>(0, 1.0155), 1, 1, s);
-    ASSERT_EQ(ring.size(), 24u);
+    ASSERT_EQ(ring.size(), 22u);
     // Each half circle has radius 0.025 and passes through its corner.
     const Vec2 L0(-0.0765, 0.001), R0(0.0765, 0.001);
     for (int arc = 0; arc < 2; ++arc) {
@@ -361,5 +364,48 @@ INSTANTIATE_TEST_SUITE_P(
             Vec2(0.026500000000, 0.001000000000), Vec2(0.028403011687, -0.008567085809), Vec2(0.033822330470, -0.016677669530),
             Vec2(0.041932914191, -0.022096988313), Vec2(0.051500000000, -0.024000000000), Vec2(0.061067085809, -0.022096988313),
             Vec2(0.069177669530, -0.016677669530), Vec2(0.074596988313, -0.008567085809), Vec2(0.076500000000, 0.001000000000)}}));
+
+}  // namespace
+
+namespace {
+
+// A waffle of a scanned-looking torus (some 20k triangles): annuli of the
+// first family cross the second family's sections twice where the line
+// passes the hole, which the error records say; every part keeps a valid
+// outer ring and the whole waffle holds together.
+TEST(Notch, WaffleOfATorusIsNotchedIntoOneAssembly)
+{
+    const auto mesh = slicertest::torus_mesh(3, 1, 160, 64);
+    const auto tree = slicertest::tree_of(*mesh);
+    auto props = slicertest::slicer_props();
+    props->set_prop<bool>("is_waffle", true);
+    props->set_prop<double>("slice_depth", 0.45);
+    testing::internal::CaptureStderr();
+    std::vector<slice_ptr> slices =
+        slicer::slice(*tree, *props, slicer::slice_frame(Vec3(0, 0, 1), Vec3(0, 1, 0)));
+    testing::internal::GetCapturedStderr();
+    ASSERT_GT(slices.size(), 10u);
+    std::vector<double> before;
+    for (const auto& s : slices)
+        for (const auto& p : s->parts) before.push_back(net_area(*p));
+
+    std::vector<boost::shared_ptr<quillfab::error_t>> errors;
+    testing::internal::CaptureStdout();
+    slicer::notch(slices, *props, errors);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(errors.empty()) << out;
+    size_t k = 0, notched = 0, multiple = 0;
+    for (const auto& s : slices)
+        for (const auto& p : s->parts) {
+            ASSERT_FALSE(p->polygons.empty());
+            EXPECT_GT(signed_poly_area(p->polygons[0]), 0);
+            const double after = net_area(*p);
+            EXPECT_LE(after, before[k++] + 1e-8);
+            notched += !p->notched_with.empty();
+            multiple += count_errors<slicer::multiple_notches_error_t>(*p) > 0;
+        }
+    EXPECT_EQ(notched, k);
+    EXPECT_GT(multiple, 0u);
+}
 
 }  // namespace

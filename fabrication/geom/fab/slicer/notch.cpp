@@ -325,11 +325,16 @@ part_t::ring_t poly_notch(const vec2& base, const vec2& dir, const quill::Box<do
 
     const double er = std::max(right_end - m + k, d0), el = std::max(left_end - m + k, d0);
     const double E = std::max({s.max, d0 + settings.kerf / 10, er + m - k, el + m - k});
+    // Without a flare (W == hw) the wall's end and the start of its mouth
+    // lie on one line, the second half a kerf behind the first: such a fold
+    // back along the wall encloses nothing, and the Booleans that cut the
+    // slot cannot always pair its overlapping edges, so it is left out.
+    const bool flared = W != hw;
     ring.push_back(base + dir * er - L * hw);
-    ring.push_back(base + dir * (er + m - k) - L * W);
+    if (flared) ring.push_back(base + dir * (er + m - k) - L * W);
     ring.push_back(base + dir * E - L * W);
     ring.push_back(base + dir * E + L * W);
-    ring.push_back(base + dir * (el + m - k) + L * W);
+    if (flared) ring.push_back(base + dir * (el + m - k) + L * W);
     ring.push_back(base + dir * el + L * hw);
 
     if (!(signed_poly_area(ring) > 0))
