@@ -1,8 +1,11 @@
 # 3D-printing support structures: the printer-kind support policies, the
 # support post graph with its stored record, the support forest generator and
-# the solid mesher that turns a graph into one printable mesh.
+# the solid mesher that turns a graph into one printable mesh; the strength
+# and deviation (clearance) analyses.
 list(APPEND XGM_SOURCES
   fabrication/CrossSectionStrengthAnalysis.cpp
+  fabrication/DeviationDefect.cpp
+  fabrication/MeshDeviationAnalysis.cpp
   fabrication/MeshCrossSections.cpp
   fabrication/MeshStrengthAnalysis.cpp
   fabrication/Generic3DPrintPolicy.cpp
