@@ -109,8 +109,10 @@ int32_t SetSelectionSequenceAction::OnAfterActivate(const std::shared_ptr<Tool>&
     if (pSelectionTool == nullptr) {
         return Continue;
     }
+    // Added to the fresh tool's empty selection, without a selection step:
+    // undoing right after the switch goes back past the tool that led here.
     const std::set<unsigned> triangles(m_Triangles.begin(), m_Triangles.end());
-    pSelectionTool->SetSelection(triangles, true, FaceSelectionTool::ReplaceSelection);
+    pSelectionTool->SetSelection(triangles, false, FaceSelectionTool::AddToSelection);
     return Continue;
 }
 

@@ -83,8 +83,8 @@ public:
 
     // ---- ToolInitializer -----------------------------------------------------------
 
-    /// Replaces the new face-selection tool's selection by the stored
-    /// triangles, as one undo step; Continue.
+    /// Adds the stored triangles to the new face-selection tool's selection,
+    /// recording no selection step; Continue.
     int32_t OnAfterActivate(const std::shared_ptr<Tool>& pTool) override;
 
 private:

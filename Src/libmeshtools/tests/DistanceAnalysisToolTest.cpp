@@ -202,6 +202,8 @@ TEST_P(DistanceAnalysisToolTest, AnEqualValueRecordsNothingAndTheCheckpointRecom
 TEST_P(DistanceAnalysisToolTest, ReversedSelectionJudgesTheOtherObjectAndOwnersAreHandedBack)
 {
     Select({pB, pA});
+    const void* pOwnerA = pA->GetOwner();
+    const void* pOwnerB = pB->GetOwner();
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetFirstSO(), pB);
@@ -215,11 +217,12 @@ TEST_P(DistanceAnalysisToolTest, ReversedSelectionJudgesTheOtherObjectAndOwnersA
         pDefect->GetCenter(c);
         EXPECT_GT(c[0], 1.49f) << "a region of the second box";
     }
-    EXPECT_NE(pA->GetOwner(), nullptr);
+    EXPECT_EQ(pA->GetOwner(), static_cast<const void*>(pTool.get()));
+    EXPECT_EQ(pB->GetOwner(), static_cast<const void*>(pTool.get()));
     rig.pManager->AcceptActiveTool();
     EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
-    EXPECT_EQ(pA->GetOwner(), nullptr);
-    EXPECT_EQ(pB->GetOwner(), nullptr);
+    EXPECT_EQ(pA->GetOwner(), pOwnerA);
+    EXPECT_EQ(pB->GetOwner(), pOwnerB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, DistanceAnalysisToolTest, ::testing::ValuesIn(kTwins),
