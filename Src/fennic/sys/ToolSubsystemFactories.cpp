@@ -14,6 +14,8 @@
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
 #include "AnalysisTools/StrengthTool.h"
+#include "AnalysisTools/ClearanceAnalysisTool.h"
+#include "AnalysisTools/DeviationAnalysisTool.h"
 #include "AnalysisTools/PrintBedLayoutTool.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "BrushTools/VolumeBrushToolBuilder.h"
@@ -84,6 +86,8 @@
 #include "libgui/renderers/analysis/OrientationToolRenderer.h"
 #include "libgui/renderers/analysis/OverhangToolRenderer.h"
 #include "libgui/renderers/analysis/StrengthToolRenderer.h"
+#include "libgui/renderers/analysis/ClearanceAnalysisToolRenderer.h"
+#include "libgui/renderers/analysis/DeviationAnalysisToolRenderer.h"
 #include "libgui/renderers/analysis/PrintBedLayoutToolRenderer.h"
 #include "libgui/renderers/solid/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/surface/SetUVToolRenderer.h"
@@ -111,6 +115,8 @@
 #include "libgui/toolui/analysis/OrientationToolUI.h"
 #include "libgui/toolui/analysis/OverhangToolUI.h"
 #include "libgui/toolui/analysis/StrengthToolUI.h"
+#include "libgui/toolui/analysis/ClearanceAnalysisToolUI.h"
+#include "libgui/toolui/analysis/DeviationAnalysisToolUI.h"
 #include "libgui/toolui/analysis/PrintBedLayoutToolUI.h"
 #include "libgui/toolui/solid/SeparateShellsToolUI.h"
 #include "libgui/toolui/surface/SetUVToolUI.h"
@@ -290,6 +296,10 @@ const ToolRegistration g_Registrations[] = {
      Prototype<OrientationTool>},
     {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
      Prototype<PrintBedLayoutTool>},
+    {ToolTypeId::DeviationAnalysis, Builder<DeviationAnalysisToolBuilder>, UI<DeviationAnalysisToolUI>,
+     Renderer<DeviationAnalysisToolRenderer>, Prototype<DeviationAnalysisTool>},
+    {ToolTypeId::ClearanceAnalysis, Builder<ClearanceAnalysisToolBuilder>, UI<ClearanceAnalysisToolUI>,
+     Renderer<ClearanceAnalysisToolRenderer>, Prototype<ClearanceAnalysisTool>},
     {ToolTypeId::MeshQuery, Builder<MeshQueryToolBuilder>, UI<MeshQueryToolUI>, Renderer<MeshQueryToolRenderer>,
      Prototype<MeshQueryTool>},
     {ToolTypeId::PythonMeshEdit, Builder<PythonMeshEditToolBuilder>, nullptr, Renderer<FaceSelectionEditToolRenderer>,
