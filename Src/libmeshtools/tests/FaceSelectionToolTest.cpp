@@ -641,6 +641,36 @@ TEST(FaceSelectionToolTest, SetSelectionSequenceActionAccumulatesAndNeedsATarget
     EXPECT_EQ(rig.pScene->GetSelection()[0], pObject);
 }
 
+TEST(FaceSelectionToolTest, SetSelectionSequenceActionRecordsNoSelectionStep)
+{
+    // The history after the action's run is what selecting the object and
+    // the bare activation of the face-selection tool on it record: the
+    // triangles arrive without a step of their own.
+    uint32_t nRecorded[2] = {0, 0};
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SelectionRig rig;
+        auto pObject = ObjectOf(MakeSphereSurface(8, 8));
+        rig.pScene->AddSceneObject(pObject, false);
+        rig.pHistory->PushInteractionGuard();
+        const uint32_t nBefore = rig.pHistory->GetSize();
+        std::shared_ptr<Tool> pNew;
+        if (nRun == 0) {
+            rig.pScene->SelectObject(pObject, false, true);
+            pNew = rig.pManager->ActivateTool(FaceSelectionTool::TypeID, {pObject}, nullptr, nullptr, false);
+        } else {
+            SetSelectionSequenceAction action;
+            action.SetSelection(pObject, {3, 1, 4});
+            action.Run(pNew, rig.pManager, {std::make_shared<FaceSelectionTool>()});
+            auto pTool = std::dynamic_pointer_cast<FaceSelectionTool>(pNew);
+            ASSERT_NE(pTool, nullptr);
+            EXPECT_EQ(pTool->GetSelectedTriangles(), Triangles({1, 3, 4}));
+        }
+        ASSERT_NE(pNew, nullptr);
+        nRecorded[nRun] = rig.pHistory->GetSize() - nBefore;
+    }
+    EXPECT_EQ(nRecorded[1], nRecorded[0]);
+}
+
 TEST(FaceSelectionToolTest, WholeSelectionCommandsAreOneStepEach)
 {
     SelectionRig rig;

@@ -188,7 +188,8 @@ void DistanceAnalysisToolRenderer::RenderOverlay(Renderer* pRenderer)
         m_pRegionCache = pRenderer->CreateSimpleRenderCache();
         m_bRegionCacheValid = false;
     }
-    if (m_bRegionCacheValid && pRenderer->CallSimpleCache(m_pRegionCache)) {
+    if (m_bRegionCacheValid) {
+        pRenderer->CallSimpleCache(m_pRegionCache);
         return;
     }
     pRenderer->BeginSimpleCache(m_pRegionCache);

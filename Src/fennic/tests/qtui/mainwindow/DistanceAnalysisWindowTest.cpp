@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGLWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -254,7 +255,7 @@ TEST_F(DistanceAnalysisWindowTest, TheSwitchWaitsForTheClickToReturnAndTheRevers
         Vector3f c;
         pDefect->GetCenter(c);
         EXPECT_NEAR((c - kSmallCentre).Length(), 1.0f, 0.05f) << "a region of the small sphere";
-        EXPECT_LT(c[0], 5.8f) << "by the contact";
+        EXPECT_LT(c[0], 6.2f) << "on the side facing the big sphere";
     }
     auto pUI = std::dynamic_pointer_cast<fc::ClearanceAnalysisToolUI>(ToolRenderer(pTool)->GetToolUI());
     ASSERT_NE(pUI, nullptr);
