@@ -164,7 +164,7 @@ void DistanceAnalysisTool::NotifyParametersChanged()
 
 void DistanceAnalysisTool::UpdateAnalysis()
 {
-    if (!m_bAnalysisOutOfDate) {
+    if (!m_bAnalysisOutOfDate || m_bAnalysisRunning) {
         return;
     }
     if (m_Kind.nMode == xgm::MeshDeviationAnalysis::ClearanceMode) {
@@ -180,11 +180,13 @@ void DistanceAnalysisTool::UpdateAnalysis()
         return *pOutcome != xgm::MeshDeviationAnalysis::Cancelled;
     };
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    m_bAnalysisRunning = true;
     if (pManager != nullptr) {
         pManager->ExecuteProgressJob(job, true);
     } else {
         job(nullptr);
     }
+    m_bAnalysisRunning = false;
     m_bAnalysisOutOfDate = false;
     if (*pOutcome != xgm::MeshDeviationAnalysis::AlreadyValid) {
         m_pAnalysis->NotifyResultsChanged();

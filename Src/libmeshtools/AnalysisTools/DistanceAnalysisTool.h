@@ -78,8 +78,12 @@ public:
     const std::shared_ptr<xgm::MeshDeviationAnalysis>& GetAnalysis() const { return m_pAnalysis; }
     /// False while a recomputation is pending.
     bool IsAnalysisCurrent() const { return !m_bAnalysisOutOfDate; }
-    /// Recomputes when out of date (see the file comment).
+    /// Recomputes when out of date (see the file comment). Nothing while a
+    /// computation runs (a frame drawn by the progress window's event loop).
     void UpdateAnalysis();
+    /// A computation is under way on the executor: the analysis's distances
+    /// and defects must not be read until it returns.
+    bool IsAnalysisRunning() const { return m_bAnalysisRunning; }
 
     float GetThreshold() const { return m_fThreshold; }
     /// Only while active and for another value: one edit, no recomputation yet.
@@ -107,6 +111,7 @@ private:
     bool m_bSymmetric = false;
     std::shared_ptr<xgm::MeshDeviationAnalysis> m_pAnalysis;
     bool m_bAnalysisOutOfDate = false;
+    bool m_bAnalysisRunning = false;
 };
 
 /// Builds a twin for exactly two selected mesh objects, the first judged.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "AnalysisTools/ClearanceAnalysisTool.h"
 #include "AnalysisTools/DeviationAnalysisTool.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
 #include "fabrication/DeviationDefect.h"
@@ -223,6 +225,42 @@ TEST_P(DistanceAnalysisToolTest, ReversedSelectionJudgesTheOtherObjectAndOwnersA
     EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(pA->GetOwner(), pOwnerA);
     EXPECT_EQ(pB->GetOwner(), pOwnerB);
+}
+
+// Draws a frame from inside the guarded execution, as the progress window's
+// event loop may.
+class NestedFrameExecutor : public fc::ToolManager::IProgressTrackingExecutor
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override
+    {
+        ++nRuns;
+        if (pTool != nullptr) {
+            bRunningInside = pTool->IsAnalysisRunning();
+            pTool->UpdateAnalysis();
+        }
+        return function();
+    }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    std::shared_ptr<DistanceAnalysisTool> pTool;
+    int nRuns = 0;
+    bool bRunningInside = false;
+};
+
+TEST_P(DistanceAnalysisToolTest, AFrameDrawnDuringTheComputationStartsNoSecondOne)
+{
+    auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    NestedFrameExecutor executor;
+    executor.pTool = pTool;
+    rig.pManager->SetProgressTrackingExecutor(&executor);
+    pTool->UpdateAnalysis();
+    rig.pManager->SetProgressTrackingExecutor(&rig.executor);
+    EXPECT_EQ(executor.nRuns, 1);
+    EXPECT_TRUE(executor.bRunningInside);
+    EXPECT_FALSE(pTool->IsAnalysisRunning());
+    EXPECT_TRUE(pTool->IsAnalysisCurrent());
+    EXPECT_TRUE(pTool->GetAnalysis()->IsValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, DistanceAnalysisToolTest, ::testing::ValuesIn(kTwins),

@@ -160,7 +160,11 @@ void DistanceAnalysisToolRenderer::Render(Renderer* pRenderer)
         m_bColorsValid = false;
     }
     m_pTool->UpdateAnalysis();
-    UpdateColors(pRenderer->GetErrorColor());
+    // A frame drawn while the computation runs (by the progress window's
+    // event loop) shows the objects as they are, reading no results.
+    if (!m_pTool->IsAnalysisRunning()) {
+        UpdateColors(pRenderer->GetErrorColor());
+    }
     const bool bHighlight = pRenderer->GetShowNonManifoldEdges();
     pRenderer->SetShowBoundaryEdges(false);
     pRenderer->SetShowNonManifoldEdges(false);
@@ -181,7 +185,7 @@ void DistanceAnalysisToolRenderer::Render(Renderer* pRenderer)
 
 void DistanceAnalysisToolRenderer::RenderOverlay(Renderer* pRenderer)
 {
-    if (m_pTool == nullptr || pRenderer == nullptr) {
+    if (m_pTool == nullptr || pRenderer == nullptr || m_pTool->IsAnalysisRunning()) {
         return;
     }
     if (m_pRegionCache == nullptr) {
