@@ -3,7 +3,9 @@
 // the mesh, live recolouring below 200,000 triangles only, the first
 // object's colours given back exactly (also after its mesh grew) with the
 // colour mode read at construction, the second object never recoloured, and
-// the region source's list, colour, layer and location.
+// the region source's list, colour, layer and location; the 3D pass draws
+// the first object plainly and the second under the x-ray program, with the
+// boundary highlights off for both and back afterwards.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,13 @@
 #include <vector>
 
 #include "AnalysisTools/ClearanceAnalysisTool.h"
+#include "RecordingGLTest.h"
+#include "StateRecordingRenderer.h"
 #include "AnalysisTools/DeviationAnalysisTool.h"
 #include "SceneGraph/MeshSO.h"
 #include "fabrication/DeviationDefect.h"
 #include "fabrication/MeshDeviationAnalysis.h"
+#include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/analysis/ClearanceAnalysisToolRenderer.h"
 #include "libgui/renderers/analysis/DeviationAnalysisToolRenderer.h"
 #include "libgui/toolui/analysis/DistanceRegionsSource.h"
@@ -195,6 +200,69 @@ TEST(DistanceRegionsSourceTest, OneMarkerPerDefectAtItsSeedTriangle)
     pTool->GetAnalysis()->GetDefects()[0]->GetTriangles(vTris);
     EXPECT_EQ(vTris.size(), 6u);
     connection.Disconnect();
+    pTool->Deactivate();
+    pTool->Shutdown();
+}
+
+
+struct DistanceObjectDraw
+{
+    std::shared_ptr<MeshSO> pObject;
+    bool bXRay;
+    bool bBoundaryHighlight;
+};
+
+// Records which object each draw shows, whether the x-ray program is on top
+// and whether boundary edges are highlighted.
+class DistanceDrawLogger : public MeshSORenderer
+{
+public:
+    DistanceDrawLogger(const std::shared_ptr<MeshSO>& pObject, std::vector<DistanceObjectDraw>* pLog)
+        : MeshSORenderer(pObject), m_pObject(pObject), m_pLog(pLog)
+    {
+    }
+    void Render(Renderer* pRenderer, const SORenderFlags*) override
+    {
+        auto* pState = static_cast<test::StateRecordingRenderer*>(pRenderer);
+        m_pLog->push_back({m_pObject, pState->Capture().bXRayOnTop,
+                           pRenderer->GetShowBoundaryEdges() || pRenderer->GetShowNonManifoldEdges()});
+    }
+
+private:
+    std::shared_ptr<MeshSO> m_pObject;
+    std::vector<DistanceObjectDraw>* m_pLog;
+};
+
+class DistanceAnalysisRendererPassTest : public test::RecordingGLTest
+{
+protected:
+    test::StateRecordingRenderer m_Renderer{std::make_shared<xgm::Camera>()};
+    std::vector<DistanceObjectDraw> m_vDraws;
+};
+
+TEST_F(DistanceAnalysisRendererPassTest, TheSecondObjectIsDrawnOnceMoreUnderXRay)
+{
+    auto pFirst = Strip(8, 0.0f);
+    auto pSecond = Strip(8, 0.3f);
+    auto pTool = std::make_shared<ClearanceAnalysisTool>();
+    pTool->SetObjects(pFirst, pSecond);
+    ClearanceAnalysisToolRenderer renderer(pTool, {std::make_shared<DistanceDrawLogger>(pFirst, &m_vDraws),
+                                                   std::make_shared<DistanceDrawLogger>(pSecond, &m_vDraws)});
+    pTool->Activate();
+    m_Renderer.SetShowBoundaryEdges(true);
+    m_Renderer.SetShowNonManifoldEdges(true);
+    renderer.Render(&m_Renderer);
+    ASSERT_EQ(m_vDraws.size(), 2u);
+    EXPECT_EQ(m_vDraws[0].pObject, pFirst);
+    EXPECT_FALSE(m_vDraws[0].bXRay);
+    EXPECT_EQ(m_vDraws[1].pObject, pSecond);
+    EXPECT_TRUE(m_vDraws[1].bXRay);
+    EXPECT_FALSE(m_vDraws[0].bBoundaryHighlight || m_vDraws[1].bBoundaryHighlight);
+    EXPECT_EQ(m_Renderer.OverrideStackDepth(), 0u);
+    EXPECT_TRUE(m_Renderer.GetShowBoundaryEdges());
+    EXPECT_TRUE(m_Renderer.GetShowNonManifoldEdges());
+    EXPECT_TRUE(pTool->IsAnalysisCurrent()) << "the pass ran the analysis";
+    EXPECT_TRUE(renderer.AreColorsValid());
     pTool->Deactivate();
     pTool->Shutdown();
 }
