@@ -16,7 +16,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "BenchEnv.h"
@@ -83,21 +82,11 @@ const slice_list& Slices(bool waffle, double spacing)
     if (found != made.end()) return found->second;
     auto props = Props();
     props->set_prop<bool>("is_waffle", waffle);
-    slice_list slices;
-    // Some planes of this torus make the section chaining fail ("failed to
-    // pair up points"); such a spacing is moved by 0.1 % until it slices.
-    double used = spacing;
-    for (int attempt = 0; slices.empty() && attempt < 20; ++attempt, used *= 1.001) {
-        props->set_prop<double>("slice_depth", used);
-        std::streambuf* saved = std::cerr.rdbuf(nullptr);
-        try {
-            slices =
-                quillfab::slicer::slice(Torus(), *props, quillfab::slicer::slice_frame(Vec3(0, 0, 1), Vec3(0, 1, 0)));
-        } catch (const std::runtime_error&) {
-        }
-        std::cerr.rdbuf(saved);
-        if (slices.empty()) std::cerr << "spacing " << used << " does not slice; trying " << used * 1.001 << "\n";
-    }
+    props->set_prop<double>("slice_depth", spacing);
+    std::streambuf* saved = std::cerr.rdbuf(nullptr);
+    slice_list slices =
+        quillfab::slicer::slice(Torus(), *props, quillfab::slicer::slice_frame(Vec3(0, 0, 1), Vec3(0, 1, 0)));
+    std::cerr.rdbuf(saved);
     return made[{waffle, spacing}] = slices;
 }
 

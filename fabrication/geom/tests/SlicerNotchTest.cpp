@@ -373,13 +373,19 @@ namespace {
 // first family cross the second family's sections twice where the line
 // passes the hole, which the error records say; every part keeps a valid
 // outer ring and the whole waffle holds together.
-TEST(Notch, WaffleOfATorusIsNotchedIntoOneAssembly)
+class TorusWaffle : public testing::TestWithParam<double>
+{
+};
+
+// Spacing 0.4 / 3 once made the cutting of unflared slots fail ("failed to
+// pair up points") on this torus.
+TEST_P(TorusWaffle, IsNotchedIntoOneAssembly)
 {
     const auto mesh = slicertest::torus_mesh(3, 1, 160, 64);
     const auto tree = slicertest::tree_of(*mesh);
     auto props = slicertest::slicer_props();
     props->set_prop<bool>("is_waffle", true);
-    props->set_prop<double>("slice_depth", 0.45);
+    props->set_prop<double>("slice_depth", GetParam());
     testing::internal::CaptureStderr();
     std::vector<slice_ptr> slices =
         slicer::slice(*tree, *props, slicer::slice_frame(Vec3(0, 0, 1), Vec3(0, 1, 0)));
@@ -391,7 +397,12 @@ TEST(Notch, WaffleOfATorusIsNotchedIntoOneAssembly)
 
     std::vector<boost::shared_ptr<quillfab::error_t>> errors;
     testing::internal::CaptureStdout();
-    slicer::notch(slices, *props, errors);
+    try {
+        slicer::notch(slices, *props, errors);
+    } catch (const std::exception& e) {
+        testing::internal::GetCapturedStdout();
+        FAIL() << e.what();
+    }
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(errors.empty()) << out;
     size_t k = 0, notched = 0, multiple = 0;
@@ -407,5 +418,7 @@ TEST(Notch, WaffleOfATorusIsNotchedIntoOneAssembly)
     EXPECT_EQ(notched, k);
     EXPECT_GT(multiple, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Spacings, TorusWaffle, testing::Values(0.45, 0.4, 0.2, 0.4 / 3));
 
 }  // namespace
