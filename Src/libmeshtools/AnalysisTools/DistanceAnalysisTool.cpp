@@ -104,6 +104,11 @@ void DistanceAnalysisTool::SetThreshold(float f)
     }
     BeginParameterEdit();
     m_fThreshold = f;
+    // A value put back by undo or redo has no checkpoint after it: it
+    // reaches the analysis at the next frame.
+    if (IsInUndoRedo()) {
+        m_bAnalysisOutOfDate = true;
+    }
     NotifyParametersChanged();
 }
 

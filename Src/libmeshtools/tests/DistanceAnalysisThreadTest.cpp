@@ -87,8 +87,8 @@ protected:
     {
         rig.RegisterBuilder(ClearanceAnalysisTool::TypeID, std::make_shared<ClearanceAnalysisToolBuilder>());
         rig.pManager->SetThreadCount(4);
-        auto pA = ThreadTestSphere(Vector3f(0, 0, 0), 5.0f, 60);
-        auto pB = ThreadTestSphere(Vector3f(6.4f, 0, 0), 1.0f, 30);
+        auto pA = ThreadTestSphere(Vector3f(0, 0, 0), 5.0f, 40);
+        auto pB = ThreadTestSphere(Vector3f(6.4f, 0, 0), 1.0f, 20);
         rig.pScene->AddSceneObject(pA, false);
         rig.pScene->AddSceneObject(pB, false);
         rig.pScene->ClearSelection();

@@ -198,6 +198,15 @@ TEST_P(DistanceAnalysisToolTest, AnEqualValueRecordsNothingAndTheCheckpointRecom
     EXPECT_TRUE(pTool->GetAnalysis()->IsSymmetric() == false);
     pTool->UpdateAnalysis();
     EXPECT_TRUE(pTool->GetAnalysis()->IsSymmetric());
+    // Undo puts the old threshold back; the next update hands it on, so the
+    // regions are judged by the threshold the panel shows.
+    rig.pHistory->Undo(false);
+    EXPECT_FLOAT_EQ(Get(pTool, GetParam().pThreshold), rig.pManager->MillimetersToScene(1.0f));
+    pTool->UpdateAnalysis();
+    const auto& pAnalysis = pTool->GetAnalysis();
+    EXPECT_FLOAT_EQ(GetParam().nType == 67 ? pAnalysis->GetMinClearance() : pAnalysis->GetMaxDeviation(),
+                    Get(pTool, GetParam().pThreshold));
+    EXPECT_EQ(pAnalysis->GetDefects().size(), nDefects);
     connection.Disconnect();
 }
 
