@@ -3,7 +3,7 @@
 
 #include "qtui/dialogs/QMarketplaceManager.h"
 
-#include <nlohmann/json.hpp>
+#include "qtui/dialogs/detail/MarketplaceJson.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,19 +11,14 @@
 
 namespace kelGA {
 
-namespace {
+namespace detail {
 
-using Json = nlohmann::json;
-
-Json Parse(const QString& sJson)
+Json ParseJson(const QByteArray& utf8)
 {
-    const QByteArray utf8 = sJson.toUtf8();
     return Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
 }
 
-// The value at the path, or null when a step is missing, null or not an
-// object.
-const Json* Walk(const Json& root, const QString& sPath)
+const Json* WalkJson(const Json& root, const QString& sPath)
 {
     const Json* pValue = &root;
     for (const QString& sKey : sPath.split(QLatin1Char('.'))) {
@@ -38,6 +33,8 @@ const Json* Walk(const Json& root, const QString& sPath)
     }
     return pValue;
 }
+
+namespace {
 
 // A number in the shortest form that reads back as the same number.
 QString NumberText(const Json& value)
@@ -56,7 +53,9 @@ QString NumberText(const Json& value)
     return QString::fromLatin1(sText);
 }
 
-QString Text(const Json& value)
+}  // namespace
+
+QString JsonText(const Json& value)
 {
     switch (value.type()) {
     case Json::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
@@ -67,7 +66,7 @@ QString Text(const Json& value)
     case Json::value_t::array: {
         QStringList vTexts;
         for (const Json& element : value) {
-            vTexts.append(element.is_array() ? QString() : Text(element));
+            vTexts.append(element.is_array() ? QString() : JsonText(element));
         }
         return vTexts.join(QLatin1Char(','));
     }
@@ -75,13 +74,24 @@ QString Text(const Json& value)
     }
 }
 
-QString MemberText(const Json& element, const std::string& sKey)
+QString JsonMemberText(const Json& element, const std::string& sKey)
 {
     if (!element.is_object()) {
         return QString();
     }
     const auto it = element.find(sKey);
-    return it != element.end() ? Text(*it) : QString();
+    return it != element.end() ? JsonText(*it) : QString();
+}
+
+}  // namespace detail
+
+using detail::Json;
+
+namespace {
+
+Json Parse(const QString& sJson)
+{
+    return detail::ParseJson(sJson.toUtf8());
 }
 
 }  // namespace
@@ -89,21 +99,21 @@ QString MemberText(const Json& element, const std::string& sKey)
 QString QMarketplaceManager::GetJsonValue(const QString& sJson, const QString& sPath)
 {
     const Json root = Parse(sJson);
-    const Json* pValue = Walk(root, sPath);
-    return pValue != nullptr ? Text(*pValue) : QString();
+    const Json* pValue = detail::WalkJson(root, sPath);
+    return pValue != nullptr ? detail::JsonText(*pValue) : QString();
 }
 
 QStringList QMarketplaceManager::GetJsonArrayValues(const QString& sJson, const QString& sPath, const QString& sKey)
 {
     const Json root = Parse(sJson);
-    const Json* pValue = Walk(root, sPath);
+    const Json* pValue = detail::WalkJson(root, sPath);
     QStringList vValues;
     if (pValue == nullptr || !pValue->is_array()) {
         return vValues;
     }
     const std::string sMember = sKey.toStdString();
     for (const Json& element : *pValue) {
-        vValues.append(MemberText(element, sMember));
+        vValues.append(detail::JsonMemberText(element, sMember));
     }
     return vValues;
 }
@@ -112,7 +122,7 @@ QString QMarketplaceManager::FindJsonArrayValue(const QString& sJson, const QStr
                                                 const QString& sNeedle, const QString& sResultKey)
 {
     const Json root = Parse(sJson);
-    const Json* pValue = Walk(root, sPath);
+    const Json* pValue = detail::WalkJson(root, sPath);
     QString sFound;
     if (pValue == nullptr || !pValue->is_array()) {
         return sFound;
@@ -120,8 +130,8 @@ QString QMarketplaceManager::FindJsonArrayValue(const QString& sJson, const QStr
     const std::string sMatch = sMatchKey.toStdString();
     const std::string sResult = sResultKey.toStdString();
     for (const Json& element : *pValue) {
-        if (MemberText(element, sMatch).contains(sNeedle)) {
-            sFound = MemberText(element, sResult);
+        if (detail::JsonMemberText(element, sMatch).contains(sNeedle)) {
+            sFound = detail::JsonMemberText(element, sResult);
         }
     }
     return sFound;

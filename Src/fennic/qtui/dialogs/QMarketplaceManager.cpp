@@ -1,7 +1,13 @@
 #include "qtui/dialogs/QMarketplaceManager.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -113,8 +119,10 @@ void SecureRequest(QNetworkRequest& request, int nTimeoutMs)
 }
 
 // Runs a local event loop of the calling thread until the reply has finished.
+// nProgress: 0 none, 1 download, 2 upload. A request whose cancel flag turns
+// true is aborted.
 void WaitForReply(const QPointer<QNetworkAccessManager>& pManager, const QPointer<QNetworkReply>& pReply,
-                  bool bShowProgress)
+                  int nProgress, const std::atomic<bool>* pCancel = nullptr)
 {
     if (pReply == nullptr || pReply->isFinished()) {
         return;
@@ -123,8 +131,23 @@ void WaitForReply(const QPointer<QNetworkAccessManager>& pManager, const QPointe
     QObject::connect(pManager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QObject::connect(pManager, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(pReply, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (bShowProgress) {
+    if (nProgress == 1) {
         QObject::connect(pReply, &QNetworkReply::downloadProgress, &loop, &ShowDownloadProgress);
+    } else if (nProgress == 2) {
+        QObject::connect(pReply, &QNetworkReply::uploadProgress, &loop, &ShowDownloadProgress);
+    }
+    QTimer cancelCheck;
+    if (pCancel != nullptr) {
+        if (pCancel->load()) {
+            pReply->abort();
+            return;
+        }
+        QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [pCancel, pReply] {
+            if (pCancel->load() && pReply != nullptr) {
+                pReply->abort();
+            }
+        });
+        cancelCheck.start(20);
     }
     // Other events of the thread go on meanwhile: a second request, an
     // abort or the access manager's end may come in through them.
@@ -160,8 +183,15 @@ QMarketplaceManager* QMarketplaceManager::GetInstance()
 }
 
 QMarketplaceManager::QMarketplaceManager()
-    : m_pRegistry(std::make_unique<fc::NetworkAccessRegistry>([this] { askAndFillProxyAuthentication(QNetworkProxy(), nullptr); }))
+    : m_pRegistry(std::make_unique<fc::NetworkAccessRegistry>([this] { askAndFillProxyAuthentication(QNetworkProxy(), nullptr); })),
+      m_pThumbnailPool(std::make_unique<QThreadPool>())
 {
+    // A page brings twenty records: a few jobs at a time fetch their images,
+    // and none outlives the application's event loop.
+    m_pThumbnailPool->setMaxThreadCount(4);
+    if (QCoreApplication* pApplication = QCoreApplication::instance()) {
+        connect(pApplication, &QCoreApplication::aboutToQuit, this, &QMarketplaceManager::CancelThumbnailDownloads);
+    }
     {
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         pSettings->beginGroup(QStringLiteral("OnlineServices"));
@@ -179,7 +209,70 @@ QMarketplaceManager::QMarketplaceManager()
     }
 }
 
-QMarketplaceManager::~QMarketplaceManager() = default;
+QMarketplaceManager::~QMarketplaceManager()
+{
+    CancelThumbnailDownloads();
+}
+
+void QMarketplaceManager::CancelThumbnailDownloads()
+{
+    m_bCancelThumbnails = true;
+    m_pThumbnailPool->clear();
+    m_pThumbnailPool->waitForDone();
+    m_bCancelThumbnails = false;
+}
+
+int QMarketplaceManager::GetThumbnailThreadLimit() const
+{
+    return m_pThumbnailPool->maxThreadCount();
+}
+
+QString QMarketplaceManager::PrivateFolder(const char* pName) const
+{
+    // A fresh owner-only folder of this run (mkdtemp), removed at exit: a
+    // fixed name in the shared temporary folder could be a link another
+    // local user put there.
+    static QTemporaryDir s_Folder(QDir::tempPath() + QStringLiteral("/fennic-library-XXXXXX"));
+    if (!s_Folder.isValid()) {
+        return QString();
+    }
+    const QString sFolder = s_Folder.path() + QLatin1Char('/') + QLatin1String(pName);
+    if (!QDir().mkpath(sFolder) ||
+        !QFile::setPermissions(sFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        return QString();
+    }
+    return sFolder;
+}
+
+QString QMarketplaceManager::GetThumbnailFolder() const
+{
+    return PrivateFolder("thumbnails");
+}
+
+QString QMarketplaceManager::GetDownloadFolder(const QString& sAssetId) const
+{
+    const QString sDownloads = PrivateFolder("downloads");
+    if (sDownloads.isEmpty()) {
+        return QString();
+    }
+    const QString sFolder = sDownloads + QLatin1Char('/') + SafeFileName(sAssetId);
+    if (!QDir().mkpath(sFolder) ||
+        !QFile::setPermissions(sFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        return QString();
+    }
+    return sFolder;
+}
+
+void QMarketplaceManager::ShowStage(int nValue, const QString& sText)
+{
+    if (fc::MainWindow* pWindow = fc::MainWindow::PeekInstance()) {
+        pWindow->SetProgressValue(nValue);
+        pWindow->SetProgressText(sText);
+    }
+    if (m_ProgressHook) {
+        m_ProgressHook(nValue, sText);
+    }
+}
 
 QString QMarketplaceManager::SystemProxyText()
 {
@@ -277,20 +370,31 @@ void QMarketplaceManager::networkAccessManagerDestroyed()
 {
 }
 
+void QMarketplaceManager::SetUpRequest(QNetworkRequest& request, bool bAlwaysSendSession) const
+{
+    request.setRawHeader("X-AFC", m_sAppCode.toLocal8Bit());
+    if (bAlwaysSendSession || !m_sSession.isEmpty()) {
+        request.setRawHeader("X-Session", m_sSession.toLocal8Bit());
+    }
+    SecureRequest(request, m_nRequestTimeoutMs);
+}
+
 int QMarketplaceManager::Call(Method eMethod, const QString& sAppCode, const QString& sSession, const QString& sUrl,
-                              const QByteArray& postBody, bool bSendSession, bool bShowProgress, bool bReportFailure,
-                              const char* pCallName, QByteArray& body)
+                              const QByteArray& postBody, const CallOptions& options, QByteArray& body)
 {
     body.clear();
     const QUrl url(sUrl);
     QNetworkRequest request(url);
     request.setRawHeader("X-AFC", sAppCode.toLocal8Bit());
-    if (bSendSession && !sSession.isEmpty()) {
+    if (options.bSendSession && (options.bAlwaysSendSession || !sSession.isEmpty())) {
         request.setRawHeader("X-Session", sSession.toLocal8Bit());
     }
     SecureRequest(request, m_nRequestTimeoutMs);
-    if (eMethod == Method::Post) {
+    if (eMethod == Method::Post && options.vHeaders.isEmpty()) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    }
+    for (const QPair<QByteArray, QByteArray>& header : options.vHeaders) {
+        request.setRawHeader(header.first, header.second);
     }
 
     // The access manager lives in the calling thread for this call only.
@@ -301,14 +405,14 @@ int QMarketplaceManager::Call(Method eMethod, const QString& sAppCode, const QSt
     if (m_RequestStarted) {
         m_RequestStarted(pManager, pReply);
     }
-    WaitForReply(pManager, pReply, bShowProgress);
+    WaitForReply(pManager, pReply, static_cast<int>(options.eProgress), options.pCancel);
     QString sError;
     const int nStatus = ReadReply(pReply, body, sError);
-    if (nStatus != 200 && bReportFailure) {
+    if (nStatus != 200 && options.bReportFailure) {
         const QString sText = Redacted(sError, url, sSession);
         qDebug().noquote() << sText;
         qDebug().noquote() << Redacted(QString::fromUtf8(body), url, sSession);
-        xgm::DebugPrintf("QMarketplaceManager::%s request returned with : %.900s", pCallName,
+        xgm::DebugPrintf("QMarketplaceManager::%s request returned with : %.900s", options.pCallName,
                          sText.toUtf8().constData());
     }
     delete pManager.data();  // and the reply with it
@@ -318,19 +422,26 @@ int QMarketplaceManager::Call(Method eMethod, const QString& sAppCode, const QSt
 int QMarketplaceManager::sync_CallGetAPI(const QString& sAppCode, const QString& sSession, const QString& sUrl,
                                          QByteArray& body)
 {
-    return Call(Method::Get, sAppCode, sSession, sUrl, QByteArray(), true, false, true, "sync_CallGetAPI", body);
+    CallOptions options;
+    options.pCallName = "sync_CallGetAPI";
+    return Call(Method::Get, sAppCode, sSession, sUrl, QByteArray(), options, body);
 }
 
 int QMarketplaceManager::sync_CallGetAPIWithProgress(const QString& sAppCode, const QString& sSession,
                                                      const QString& sUrl, QByteArray& body)
 {
-    return Call(Method::Get, sAppCode, sSession, sUrl, QByteArray(), true, true, true, "sync_CallGetAPI", body);
+    CallOptions options;
+    options.pCallName = "sync_CallGetAPI";
+    options.eProgress = Progress::Download;
+    return Call(Method::Get, sAppCode, sSession, sUrl, QByteArray(), options, body);
 }
 
 int QMarketplaceManager::sync_CallPostAPI(const QString& sAppCode, const QString& sSession, const QString& sUrl,
                                           const QMap<QString, QString>& form, QByteArray& body)
 {
-    return Call(Method::Post, sAppCode, sSession, sUrl, FormBody(form), true, false, true, "sync_CallPostAPI", body);
+    CallOptions options;
+    options.pCallName = "sync_CallPostAPI";
+    return Call(Method::Post, sAppCode, sSession, sUrl, FormBody(form), options, body);
 }
 
 int QMarketplaceManager::sync_PostRaw(const QString& sUrl, const QList<QPair<QByteArray, QByteArray>>& vHeaders,
@@ -347,7 +458,7 @@ int QMarketplaceManager::sync_PostRaw(const QString& sUrl, const QList<QPair<QBy
         pClient->RegisterNetworkAccessManager(pManager);
     }
     QPointer<QNetworkReply> pReply = pManager->post(request, postBody);
-    WaitForReply(pManager, pReply, false);
+    WaitForReply(pManager, pReply, 0);
     QString sError;
     const int nStatus = ReadReply(pReply, body, sError);
     delete pManager.data();
@@ -370,8 +481,11 @@ bool QMarketplaceManager::ValidateSession(const QString& sSession, const QString
                          QStringLiteral("&secure_session=") +
                          QString::fromLatin1(QUrl::toPercentEncoding(sSecureSession));
     QByteArray body;
-    const int nStatus = Call(Method::Get, m_sAppCode, sSession, sUrl, QByteArray(), false, false, false,
-                             "ValidateSession", body);
+    CallOptions options;
+    options.bSendSession = false;
+    options.bReportFailure = false;
+    options.pCallName = "ValidateSession";
+    const int nStatus = Call(Method::Get, m_sAppCode, sSession, sUrl, QByteArray(), options, body);
     if (body.isEmpty() || nStatus != 200) {
         return false;
     }

@@ -16,6 +16,13 @@
 // Made on the UI thread at start-up; the synchronous requests may also run on
 // worker threads (each call makes its access manager and event loop in the
 // calling thread).
+//
+// The asset-library operations (search, records and member information;
+// publishing; download) are members too and block the UI thread in the same
+// local loops. Thumbnails are fetched on a small pool of worker threads,
+// cancelled and joined when the application quits. Thumbnails and downloads
+// go to an owner-only folder of this run, never under a fixed name in the
+// shared temporary folder, and names from a server never leave it.
 
 #include <QByteArray>
 #include <QList>
@@ -28,14 +35,20 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "qtui/dialogs/AssetInformation.h"
 
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkProxy;
 class QNetworkReply;
+class QNetworkRequest;
+class QThreadPool;
 
 namespace fc {
 class NetworkAccessRegistry;
+class fcUserData;
 }
 
 namespace kelGA {
@@ -140,6 +153,78 @@ public:
     static QString FindJsonArrayValue(const QString& sJson, const QString& sPath, const QString& sMatchKey,
                                       const QString& sNeedle, const QString& sResultKey);
 
+    // The common setup of a request: "X-AFC", "X-Session" (when there is a
+    // session, or always), verified TLS and the time limit.
+    void SetUpRequest(QNetworkRequest& request, bool bAlwaysSendSession) const;
+
+    // == Search, asset records and member information
+
+    // Appends the records of a search page (from 1; the category does not
+    // enter the request) and fetches their thumbnails and avatars in the
+    // background. False when the request failed or the reply was not read
+    // whole; the records read before stay appended.
+    bool SearchAssets(int nCategory, std::vector<AssetInformationPtr>& vResults, int nPage);
+    // A background job: the record's thumbnail and the artist's avatar into
+    // the thumbnail folder; signalThumbnailDownloaded after each image.
+    void downloadThumbnail(const AssetInformationPtr& pAsset, const QString& sAvatarUrl);
+    // True when the asset API answers 200 for the asset.
+    bool QueryAsset(const QString& sAssetId);
+    // Five independent requests fill the member's id, e-mail, name,
+    // subscription and counts; a request that fails or whose reply cannot be
+    // read leaves its fields as they were. True when all five were read.
+    bool FetchMemberInfo(fc::fcUserData& member);
+    // Cancels the queued and running thumbnail jobs and waits for them (done
+    // when the application quits).
+    void CancelThumbnailDownloads();
+    // How many thumbnail jobs run at once.
+    int GetThumbnailThreadLimit() const;
+    // The owner-only folders of this run; empty when none could be made.
+    QString GetThumbnailFolder() const;
+    QString GetDownloadFolder(const QString& sAssetId) const;
+
+    // == Publishing
+
+    // The new asset's id, or empty.
+    QString CreateAsset(const QString& sType, const QString& sMetadata, const QMap<QString, QString>& form);
+    // The upload server (a host, possibly with a port), or empty.
+    QString GetUploadServer();
+    // Sends the file as a multipart body to the upload server; true on 200,
+    // with the reply body.
+    bool UploadFile(const QString& sFilePath, const QString& sUploadServer, QByteArray& reply);
+    // Uploads the model's files (for an OBJ its mesh, material and image
+    // files; otherwise the whole folder), then makes a model folder of them.
+    bool UploadAsset(const QString& sAssetId, const QString& sMainFile);
+    bool UploadThumbnail(const QString& sAssetId, const QString& sImagePath, const QString& sThumbnailData);
+    bool PublishAsset(const QString& sAssetId, bool bGallery);
+    // Remove the asset's earlier model folders, model files and thumbnails;
+    // the first failing request ends each with false.
+    bool DeleteModelFolders(const QString& sAssetId);
+    bool DeleteModelFiles(const QString& sAssetId);
+    bool DeleteAssetThumbnails(const QString& sAssetId);
+
+    // == Download
+
+    // From the asset record: the OBJ file and its textures (id -> name), the
+    // STL file id and the media type. False, with the outputs unchanged,
+    // when the record could not be fetched or is not JSON.
+    bool GetAssetFiles(const QString& sAssetId, QMap<QString, QString>& files, QString& sStlFileId,
+                       QString& sMediaType);
+    // The file's download address, or empty.
+    QString GetDownloadUrl(const QString& sAssetId, const QString& sFileId);
+    // Downloads the files (only the obj and stl ones unless all files) into
+    // the asset's download folder; the main file path names the model. The
+    // first failure ends it with false and an empty main file path.
+    bool DownloadAssetFiles(const QString& sAssetId, const QMap<QString, QString>& files, QString& sMainFile,
+                            bool bAllFiles);
+    // A name from a server made safe as a file name inside a folder: the
+    // characters that mean something to a shell or a file system become
+    // "_", and "", "." and ".." become underscores.
+    static QString SafeFileName(const QString& sName);
+
+    // Called with each stage's progress value and text as it is shown on
+    // the main window's busy dialog (tests); an empty function removes it.
+    void SetProgressHook(std::function<void(int, const QString&)> hook) { m_ProgressHook = std::move(hook); }
+
 signals:
     void signalThumbnailDownloaded();
 
@@ -153,9 +238,24 @@ public slots:
 private:
     QMarketplaceManager();
     enum class Method { Get, Post };
+    enum class Progress { None, Download, Upload };
+    struct CallOptions
+    {
+        bool bSendSession = true;
+        bool bAlwaysSendSession = false;
+        Progress eProgress = Progress::None;
+        bool bReportFailure = true;
+        const char* pCallName = "";
+        QList<QPair<QByteArray, QByteArray>> vHeaders;
+        // Aborts the request when it turns true.
+        const std::atomic<bool>* pCancel = nullptr;
+    };
     int Call(Method eMethod, const QString& sAppCode, const QString& sSession, const QString& sUrl,
-             const QByteArray& postBody, bool bSendSession, bool bShowProgress, bool bReportFailure,
-             const char* pCallName, QByteArray& body);
+             const QByteArray& postBody, const CallOptions& options, QByteArray& body);
+    int PostService(const QString& sUrl, const QMap<QString, QString>& form, QByteArray& body);
+    bool DeleteListed(const QString& sAssetId, const char* pListCall, const char* pDeleteCall, const char* pIdKey);
+    void ShowStage(int nValue, const QString& sText);
+    QString PrivateFolder(const char* pName) const;
 
     QString m_sAppCode;
     QString m_sSession;
@@ -173,7 +273,10 @@ private:
     int m_nRequestTimeoutMs = 30000;
     std::function<bool()> m_NetworkCheck;
     std::function<void(QNetworkAccessManager*, QNetworkReply*)> m_RequestStarted;
+    std::function<void(int, const QString&)> m_ProgressHook;
     std::unique_ptr<fc::NetworkAccessRegistry> m_pRegistry;
+    std::unique_ptr<QThreadPool> m_pThumbnailPool;
+    std::atomic<bool> m_bCancelThumbnails{false};
 };
 
 }  // namespace kelGA

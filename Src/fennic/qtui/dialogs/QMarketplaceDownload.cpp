@@ -1,0 +1,126 @@
+// Downloading an asset's files from the library into an owner-only folder of
+// its own, for the open dialog to import.
+
+#include "qtui/dialogs/QMarketplaceManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "qtui/dialogs/QMarketplaceReplies.h"
+
+namespace kelGA {
+
+namespace {
+
+bool IsModelSuffix(const QString& sSuffix)
+{
+    return sSuffix == QLatin1String("obj") || sSuffix == QLatin1String("stl");  // case-sensitive, as the server names
+}
+
+}  // namespace
+
+QString QMarketplaceManager::SafeFileName(const QString& sName)
+{
+    static const QString sReplaced = QStringLiteral("`~!@#$%^&*()\u2014+=|:;<>\u00AB\u00BB,?/{}'\"[]\\");
+    QString sSafe = sName;
+    for (QChar& c : sSafe) {
+        // Control characters (a NUL among them) have no place in a name.
+        if (sReplaced.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            c = QLatin1Char('_');
+        }
+    }
+    if (sSafe.isEmpty() || sSafe == QLatin1String(".") || sSafe == QLatin1String("..")) {
+        sSafe.fill(QLatin1Char('_'), qMax(1, sSafe.size()));
+    }
+    return sSafe;
+}
+
+bool QMarketplaceManager::GetAssetFiles(const QString& sAssetId, QMap<QString, QString>& files, QString& sStlFileId,
+                                        QString& sMediaType)
+{
+    QByteArray body;
+    if (sync_CallGetAPI(m_sAppCode, m_sSession,
+                        m_sApiUrl + QStringLiteral("/API/v1/Asset/") +
+                            QString::fromLatin1(QUrl::toPercentEncoding(sAssetId)),
+                        body) != 200) {
+        return false;
+    }
+    QString sAsset;
+    if (!QMarketplaceReplies::ReadText(body, QStringLiteral("ASSET"), sAsset)) {
+        return false;  // not JSON, or no asset record
+    }
+    const QString sText = QString::fromUtf8(body);
+    const QString sFormats = QStringLiteral("ASSET.FILEFORMATS.FILEFORMAT");
+    const QString sTextures = QStringLiteral("ASSET.TEXTURESFILES.TEXTURESFILE");
+    const QString sId = QStringLiteral("ID");
+    sMediaType = GetJsonValue(sText, QStringLiteral("ASSET.MEDIA_TYPE"));
+    const QString sName = GetJsonValue(sText, QStringLiteral("ASSET.ASSET_NAME"));
+    const QString sObjId = FindJsonArrayValue(sText, sFormats, sId, QStringLiteral("119"), QStringLiteral("FILEID"));
+    if (!sObjId.isEmpty()) {
+        files[sObjId] = sName + QStringLiteral(".obj");
+        // A texture's name is looked up by a substring of the ID, the last
+        // match winning: that is how the library's records are read.
+        for (const QString& sTexture : GetJsonArrayValues(sText, sTextures, sId)) {
+            files[sTexture] = FindJsonArrayValue(sText, sTextures, sId, sTexture, QStringLiteral("NAME"));
+        }
+    }
+    sStlFileId = FindJsonArrayValue(sText, sFormats, sId, QStringLiteral("197"), QStringLiteral("FILEID"));
+    return true;
+}
+
+QString QMarketplaceManager::GetDownloadUrl(const QString& sAssetId, const QString& sFileId)
+{
+    QByteArray body;
+    QString sServer;
+    if (sync_CallGetAPI(m_sAppCode, m_sSession, m_sApiUrl + QStringLiteral("/API/v1/Server/Download"), body) != 200 ||
+        !QMarketplaceReplies::ReadText(body, QStringLiteral("DOWNLOAD"), sServer) || sServer.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("http://") + sServer + QStringLiteral("/Download/?id=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(sAssetId + QLatin1Char('_') + sFileId));
+}
+
+bool QMarketplaceManager::DownloadAssetFiles(const QString& sAssetId, const QMap<QString, QString>& files,
+                                             QString& sMainFile, bool bAllFiles)
+{
+    const QString sFolder = GetDownloadFolder(sAssetId);
+    if (sFolder.isEmpty()) {
+        sMainFile.clear();
+        return false;
+    }
+    QDir folder(sFolder);
+    for (const QString& sOld : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        folder.remove(sOld);  // a link is removed, never what it points at
+    }
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {  // ascending id order
+        const QString sLocal = SafeFileName(it.value());
+        const QString sSuffix = QFileInfo(sLocal).suffix();
+        if (!bAllFiles && !IsModelSuffix(sSuffix)) {
+            continue;
+        }
+        const QString sPath = folder.absoluteFilePath(sLocal);
+        ShowStage(0, tr("Downloading %1").arg(it.value()));
+        const QString sUrl = GetDownloadUrl(sAssetId, it.key());
+        QByteArray body;
+        if (sUrl.isEmpty() || sync_CallGetAPIWithProgress(m_sAppCode, m_sSession, sUrl, body) != 200) {
+            sMainFile.clear();
+            return false;
+        }
+        QFile file(sPath);
+        const bool bWritten = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(body) == body.size();
+        if (IsModelSuffix(sSuffix)) {
+            if (!bWritten) {
+                // The model itself is missing: nothing could be opened.
+                sMainFile.clear();
+                return false;
+            }
+            sMainFile = QFileInfo(sPath).absoluteFilePath();
+        }
+        // A texture that could not be written is left out.
+    }
+    return true;
+}
+
+}  // namespace kelGA
