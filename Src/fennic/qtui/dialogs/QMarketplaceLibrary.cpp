@@ -16,20 +16,30 @@ namespace kelGA {
 
 namespace {
 
-class ThumbnailJob : public QRunnable
+}  // namespace
+
+// One record's images, with the session and address it was asked under
+// (copied on the UI thread, which may change the session meanwhile).
+class QMarketplaceManager::ThumbnailJob : public QRunnable
 {
 public:
     ThumbnailJob(QMarketplaceManager* pManager, AssetInformationPtr pAsset, QString sAvatarUrl)
-        : m_pManager(pManager), m_pAsset(std::move(pAsset)), m_sAvatarUrl(std::move(sAvatarUrl))
+        : m_pManager(pManager), m_pAsset(std::move(pAsset)), m_sAvatarUrl(std::move(sAvatarUrl)),
+          m_sAppCode(pManager->m_sAppCode), m_sSession(pManager->m_sSession), m_sApiUrl(pManager->m_sApiUrlHttp)
     {
     }
-    void run() override { m_pManager->downloadThumbnail(m_pAsset, m_sAvatarUrl); }
+    void run() override { m_pManager->FetchImages(m_pAsset, m_sAvatarUrl, m_sAppCode, m_sSession, m_sApiUrl); }
 
 private:
     QMarketplaceManager* m_pManager;
     AssetInformationPtr m_pAsset;
     QString m_sAvatarUrl;
+    QString m_sAppCode;
+    QString m_sSession;
+    QString m_sApiUrl;
 };
+
+namespace {
 
 bool WriteImage(const QString& sPath, const QByteArray& data)
 {
@@ -67,13 +77,19 @@ bool QMarketplaceManager::SearchAssets(int /*nCategory*/, std::vector<AssetInfor
 
 void QMarketplaceManager::downloadThumbnail(const AssetInformationPtr& pAsset, const QString& sAvatarUrl)
 {
+    FetchImages(pAsset, sAvatarUrl, m_sAppCode, m_sSession, m_sApiUrlHttp);
+}
+
+void QMarketplaceManager::FetchImages(const AssetInformationPtr& pAsset, const QString& sAvatarUrl,
+                                      const QString& sAppCode, const QString& sSession, const QString& sApiUrl)
+{
     const QString sId = QString::number(pAsset->GetAssetId());
     CallOptions options;
     options.pCallName = "sync_CallGetAPI";
     options.pCancel = &m_bCancelThumbnails;
     QByteArray body;
     if (m_bCancelThumbnails ||
-        Call(Method::Get, m_sAppCode, m_sSession, m_sApiUrlHttp + QStringLiteral("/API/v1/Asset/") + sId,
+        Call(Method::Get, sAppCode, sSession, sApiUrl + QStringLiteral("/API/v1/Asset/") + sId,
              QByteArray(), options, body) != 200) {
         return;
     }
@@ -87,7 +103,7 @@ void QMarketplaceManager::downloadThumbnail(const AssetInformationPtr& pAsset, c
         return;
     }
     if (!sThumbnailUrl.isEmpty() && !m_bCancelThumbnails &&
-        Call(Method::Get, m_sAppCode, m_sSession, sThumbnailUrl, QByteArray(), options, body) == 200) {
+        Call(Method::Get, sAppCode, sSession, sThumbnailUrl, QByteArray(), options, body) == 200) {
         const QString sExtension = sThumbnailUrl.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
                                        ? QStringLiteral(".png")
                                        : QStringLiteral(".jpg");
@@ -99,7 +115,7 @@ void QMarketplaceManager::downloadThumbnail(const AssetInformationPtr& pAsset, c
         }
     }
     if (!sAvatarUrl.isEmpty() && !m_bCancelThumbnails &&
-        Call(Method::Get, m_sAppCode, m_sSession, sAvatarUrl, QByteArray(), options, body) == 200) {
+        Call(Method::Get, sAppCode, sSession, sAvatarUrl, QByteArray(), options, body) == 200) {
         const QString sPath = sFolder + QLatin1Char('/') + sId + QStringLiteral("_avatar");
         if (WriteImage(sPath, body)) {
             pAsset->SetArtistAvatarPath(sPath);

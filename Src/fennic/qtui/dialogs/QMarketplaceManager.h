@@ -255,6 +255,9 @@ private:
     int PostService(const QString& sUrl, const QMap<QString, QString>& form, QByteArray& body);
     bool DeleteListed(const QString& sAssetId, const char* pListCall, const char* pDeleteCall, const char* pIdKey);
     void ShowStage(int nValue, const QString& sText);
+    class ThumbnailJob;
+    void FetchImages(const AssetInformationPtr& pAsset, const QString& sAvatarUrl, const QString& sAppCode,
+                     const QString& sSession, const QString& sApiUrl);
     QString PrivateFolder(const char* pName) const;
 
     QString m_sAppCode;

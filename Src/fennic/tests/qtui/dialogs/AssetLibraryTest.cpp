@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <sys/stat.h>
@@ -387,6 +388,27 @@ TEST_F(AssetLibrary, ThumbnailJobsRunOnABoundedPoolAndAreCancelledAndJoined)
     EXPECT_EQ(vResults.size(), 20u);
     for (const AssetInformationPtr& pAsset : vResults) {
         EXPECT_EQ(pAsset.use_count(), 1);  // no job holds a record any more
+    }
+}
+
+TEST_F(AssetLibrary, TheApplicationsEndCancelsAndJoinsTheThumbnailJobs)
+{
+    m_pManager->SetRequestTimeout(600000);
+    QByteArray sPage = "{\"ASSETS\":{\"ASSET\":[";
+    for (int i = 0; i < 6; ++i) {
+        sPage += (i > 0 ? "," : "") + SearchElement(200 + i, "never");
+        Library().On("/API/v1/Asset/" + QByteArray::number(200 + i), -1, QByteArray());
+    }
+    Library().On("/API/v1/Search", 200, sPage + "]}}");
+    std::vector<AssetInformationPtr> vResults;
+    ASSERT_TRUE(m_pManager->SearchAssets(0, vResults, 1));
+    ASSERT_TRUE(Library().WaitForRequests(2));
+    // The event loop ends as when the user quits: the jobs are over once it
+    // has returned.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    for (const AssetInformationPtr& pAsset : vResults) {
+        EXPECT_EQ(pAsset.use_count(), 1);
     }
 }
 
