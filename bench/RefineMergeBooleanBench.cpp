@@ -25,6 +25,9 @@
 //                              inputs); counters: the triangles the
 //                              refinement's split passes looked at and made
 //
+// Every benchmark here counts the CPU time of the whole process (worker
+// threads included), not only the calling thread's.
+//
 // Counters: valid (1 when the method reports success), volume of the result
 // (ours: the target with the change applied), faces of the result, a check
 // sum of ours (equal sums: the same mesh), and peak_MB, the most heap held at
@@ -326,10 +329,12 @@ void BM_CgalCorefineAndComputeUnion(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CgalCorefineAndComputeUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_MeshBooleanOpenSeamBoxRefine)->Unit(benchmark::kMillisecond)->Iterations(1);
+// CPU time is the whole process's, so that the boolean's block jobs on its
+// worker threads count (the figure to set beside CGAL's one thread).
+BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalCorefineAndComputeUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_MeshBooleanOpenSeamBoxRefine)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace

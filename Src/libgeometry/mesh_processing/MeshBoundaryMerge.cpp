@@ -551,14 +551,17 @@ void MeshBoundaryMerge::ComputeRegions()
         }
         auto itAllowed = m_AllowedTriangles.find(info.pMesh);
         if (itAllowed != m_AllowedTriangles.end()) {
-            std::set<unsigned> lastRegion;
+            // After the first step the region stays within the last one.
+            std::vector<unsigned> vLastRegion;
             if (m_bRegionsComputed) {
-                lastRegion.insert(info.vLastRefinedRegion.begin(), info.vLastRefinedRegion.end());
+                vLastRegion = info.vLastRefinedRegion;
+                std::sort(vLastRegion.begin(), vLastRegion.end());
             }
-            const std::set<unsigned>& keep = m_bRegionsComputed ? lastRegion : itAllowed->second;
+            const std::set<unsigned>& allowed = itAllowed->second;
             std::vector<unsigned> vKept;
             for (unsigned tID : info.vRefineRegion) {
-                if (keep.count(tID) != 0) {
+                if (m_bRegionsComputed ? std::binary_search(vLastRegion.begin(), vLastRegion.end(), tID)
+                                       : allowed.count(tID) != 0) {
                     vKept.push_back(tID);
                 }
             }

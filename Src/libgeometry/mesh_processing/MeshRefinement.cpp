@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
 #include "geometry/ScalarFunctions.h"
@@ -406,6 +407,18 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
 
     m_ROIVertices = std::set<unsigned>(vVertices.begin(), vVertices.end());
     m_ROITriangles = std::set<unsigned>(vTriangles.begin(), vTriangles.end());
+    // The border search below asks about every edge's other end and
+    // triangles: flags by id answer without a search.
+    BitSet inVertices(m_pMesh->GetMaxVertexID());
+    for (unsigned v : vVertices) {
+        inVertices.Set(v);
+    }
+    BitSet inTriangles(m_pMesh->GetMaxTriangleID());
+    for (unsigned tID : vTriangles) {
+        if (tID < inTriangles.size()) {
+            inTriangles.Set(tID);
+        }
+    }
 
     if (m_pChangeTracker != nullptr && bMarkModified) {
         for (unsigned tID : vTriangles) {
@@ -425,14 +438,14 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
             unsigned nEdgeV[2];
             m_pMesh->GetEdgeV(eID, nEdgeV);
             const unsigned w = nEdgeV[0] == v ? nEdgeV[1] : nEdgeV[0];
-            if (w < v || m_ROIVertices.count(w) == 0) {
+            if (w < v || !inVertices.Get(w)) {
                 continue;
             }
             vEdgeTris.clear();
             m_pMesh->GetEdgeTriangles(eID, vEdgeTris);
             int nInROI = 0;
             for (unsigned tID : vEdgeTris) {
-                if (tID != IMesh::InvalidID && m_ROITriangles.count(tID) != 0) {
+                if (tID != IMesh::InvalidID && tID < inTriangles.size() && inTriangles.Get(tID)) {
                     ++nInROI;
                 }
             }

@@ -1,7 +1,9 @@
 #include "mesh_processing/RefinementConstraintBuilders.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/RefinementConstraint.h"
@@ -10,22 +12,24 @@ namespace xgm {
 
 namespace {
 
-// Adds the face-group border edges among the three sides of tID to the set
-// (ordered by edge id, so an edge seen from both triangles enters once).
-void CollectGroupBorderSides(const VFTriangleMesh& mesh, unsigned tID, std::set<unsigned>& borderEdges)
+// Appends the face-group border edges among the three sides of tID (an edge
+// seen from both of its triangles comes twice).
+void CollectGroupBorderSides(const VFTriangleMesh& mesh, unsigned tID, std::vector<unsigned>& vBorderEdges)
 {
     unsigned nEdges[3];
     if (!mesh.IsTriangle(tID) || !mesh.GetTriEdges(tID, nEdges)) {
         return;
     }
     for (unsigned eID : nEdges) {
-        if (borderEdges.count(eID) == 0 && mesh.IsGroupBoundaryEdge(eID)) {
-            borderEdges.insert(eID);
+        if (mesh.IsGroupBoundaryEdge(eID)) {
+            vBorderEdges.push_back(eID);
         }
     }
 }
 
-std::shared_ptr<RefinementConstraint> MakeConstraint(const VFTriangleMesh& mesh, const std::set<unsigned>& borderEdges,
+// The constraint of the listed edges, in ascending edge id.
+template <class Edges>
+std::shared_ptr<RefinementConstraint> MakeConstraint(const VFTriangleMesh& mesh, const Edges& borderEdges,
                                                      bool bAllowSmoothSplit)
 {
     std::vector<RefinementConstraint::EdgePair> vEdges;
@@ -55,11 +59,13 @@ std::shared_ptr<RefinementConstraint> MakeGroupBoundaryEdgeConstraintSet(const V
 std::shared_ptr<RefinementConstraint> MakeGroupBoundaryEdgeConstraintSetForTriangles(
     const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles, bool bAllowSmoothSplit)
 {
-    std::set<unsigned> borderEdges;
+    std::vector<unsigned> vBorderEdges;
     for (unsigned tID : vTriangles) {
-        CollectGroupBorderSides(mesh, tID, borderEdges);
+        CollectGroupBorderSides(mesh, tID, vBorderEdges);
     }
-    return MakeConstraint(mesh, borderEdges, bAllowSmoothSplit);
+    std::sort(vBorderEdges.begin(), vBorderEdges.end());
+    vBorderEdges.erase(std::unique(vBorderEdges.begin(), vBorderEdges.end()), vBorderEdges.end());
+    return MakeConstraint(mesh, vBorderEdges, bAllowSmoothSplit);
 }
 
 }  // namespace xgm

@@ -226,6 +226,12 @@ public:
                              unsigned& tHitID) override;
     // Nearest surface point. Filtered.
     bool FindNearestPoint(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vNearest, unsigned& tNearestID) override;
+    // The nearest surface point when it lies closer than fMaxDistance: then
+    // the very point and triangle FindNearestPoint finds (the search only
+    // leaves out what lies farther); false when nothing comes that near.
+    // Filtered.
+    bool FindNearestPointWithin(const Wm4::Vector3f& vPoint, float fMaxDistance, Wm4::Vector3f& vNearest,
+                                unsigned& tNearestID);
     // Takes the listed triangles out of their nodes (ids beyond the table are
     // skipped; the mesh is not asked, so ids of deleted triangles can be
     // removed). Nodes are not released.

@@ -1160,6 +1160,34 @@ bool IMeshOctree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& t
     return true;
 }
 
+bool IMeshOctree::FindNearestPointWithin(const V3f& vPoint, float fMaxDistance, V3f& vNearest, unsigned& tNearestID)
+{
+    if (!(fMaxDistance > 0.0f)) {
+        return false;
+    }
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    // Starting from the bound as the best so far passes over every node and
+    // triangle farther than it; the rest are visited in the same order as
+    // without it, so the first nearest one reached is the same.
+    NearestPointQuery query(m_pMesh);
+    query.pOctree = this;
+    query.vPoint = vPoint;
+    query.vPointD = ToDouble(vPoint);
+    query.fBestSquared = static_cast<double>(fMaxDistance) * fMaxDistance;
+    NearestSearch(m_pRoot, QueryLayout(), query);
+    if (query.tNearestID == IMesh::InvalidID) {
+        return false;
+    }
+    vNearest = query.vNearest;
+    tNearestID = query.tNearestID;
+    return true;
+}
+
 bool IMeshOctree::FindNearestVertex(const V3f& vPoint, unsigned& vNearestID)
 {
     if (m_pRoot == nullptr) {

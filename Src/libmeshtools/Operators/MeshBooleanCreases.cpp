@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Operators/IntrTrisTest.h"
@@ -60,13 +61,18 @@ public:
     {
     }
 
-    InputSample Sample(const Vector3f& p) const
+    // The nearest input point when it lies closer than fWithin; not found
+    // when no input comes that near. The tests below ask only whether a
+    // point is on the inputs or clearly off them, so a search bounded well
+    // beyond their tolerance decides alike and passes over the far input.
+    InputSample Sample(const Vector3f& p, float fWithin) const
     {
         InputSample best;
         for (const auto& input : m_Inputs) {
             Vector3f q;
             unsigned tID = IMesh::InvalidID;
-            if (input.first == nullptr || !input.first->FindNearestPoint(p, q, tID) || !input.second->IsTriangle(tID)) {
+            if (input.first == nullptr || !input.first->FindNearestPointWithin(p, fWithin, q, tID) ||
+                !input.second->IsTriangle(tID)) {
                 continue;
             }
             const float fDistance = (q - p).Length();
@@ -220,23 +226,33 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
     // middle lies well off them.
     const float fOnSurface = 1e-3f * L;
     const float fOffSurface = 2e-2f * L;
+    // The search bounds: twice each tolerance, far above the rounding of the
+    // distance taken from the found point.
+    const float fOnSearch = 2.0f * fOnSurface;
+    const float fOffSearch = 2.0f * fOffSurface;
 
     VFTriangleMesh& mesh = m_TargetMesh;
-    std::set<unsigned> region;
+    // The region's triangles, sorted and unique at the start of each pass.
+    std::vector<unsigned> region;
     for (unsigned t : vRegion) {
         if (mesh.IsTriangle(t)) {
-            region.insert(t);
+            region.push_back(t);
         }
     }
-    std::map<unsigned, InputSample> samples;
-    auto sample = [&](unsigned v) -> const InputSample& {
-        auto it = samples.find(v);
-        if (it == samples.end()) {
+    // Each vertex's sample, taken once: its slot by vertex id.
+    std::vector<InputSample> samples;
+    std::vector<unsigned> sampleSlot;
+    auto sample = [&](unsigned v) -> InputSample {
+        if (v >= sampleSlot.size()) {
+            sampleSlot.resize(std::max<size_t>(v + 1, mesh.GetMaxVertexID()), IMesh::InvalidID);
+        }
+        if (sampleSlot[v] == IMesh::InvalidID) {
             Vector3f p;
             mesh.GetVertex(v, p);
-            it = samples.emplace(v, inputs.Sample(p)).first;
+            sampleSlot[v] = static_cast<unsigned>(samples.size());
+            samples.push_back(inputs.Sample(p, fOnSearch));
         }
-        return it->second;
+        return samples[sampleSlot[v]];
     };
 
     std::vector<unsigned> vNewVertices;
@@ -249,8 +265,8 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         if (eID == IMesh::InvalidID || mesh.IsBoundaryEdge(eID)) {
             return false;
         }
-        const InputSample& sa = sample(a);
-        const InputSample& sb = sample(b);
+        const InputSample sa = sample(a);
+        const InputSample sb = sample(b);
         if (!sa.bFound || !sb.bFound || sa.fDistance > fOnSurface || sb.fDistance > fOnSurface ||
             std::fabs(sa.vNormal.Dot(sb.vNormal)) > kSmoothCosine) {
             return false;
@@ -258,8 +274,9 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         Vector3f pa, pb;
         mesh.GetVertex(a, pa);
         mesh.GetVertex(b, pb);
-        const InputSample mid = inputs.Sample((pa + pb) * 0.5f);
-        if (!mid.bFound || mid.fDistance < fOffSurface) {
+        // Nothing of the inputs within the bound: the middle is off them.
+        const InputSample mid = inputs.Sample((pa + pb) * 0.5f, fOffSearch);
+        if (mid.bFound && mid.fDistance < fOffSurface) {
             return false;
         }
         Vector3f vCrease;
@@ -269,7 +286,7 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
             (vCrease - (pa + (pb - pa) * s)).Length() > (pb - pa).Length()) {
             return false;
         }
-        const InputSample onCrease = inputs.Sample(vCrease);
+        const InputSample onCrease = inputs.Sample(vCrease, fOnSearch);
         if (!onCrease.bFound || onCrease.fDistance > fOnSurface) {
             return false;
         }
@@ -356,23 +373,29 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
             }
         }
         octree.InsertTriangles(vChanged);
-        region.insert(vChanged.begin(), vChanged.end());
+        region.insert(region.end(), vChanged.begin(), vChanged.end());
         vNewVertices.push_back(info.newV);
         return true;
     };
 
     int nSplits = 0;
+    std::vector<std::pair<unsigned, unsigned>> edges;
     for (int nPass = 0; nPass < kMaxPasses; ++nPass) {
-        std::set<std::pair<unsigned, unsigned>> edges;
+        std::sort(region.begin(), region.end());
+        region.erase(std::unique(region.begin(), region.end()), region.end());
+        // The region's edges, each once, in ascending order.
+        edges.clear();
         for (unsigned t : region) {
             if (!mesh.IsTriangle(t)) {
                 continue;
             }
             const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
             for (int j = 0; j < 3; ++j) {
-                edges.insert({std::min(pTri[j], pTri[(j + 1) % 3]), std::max(pTri[j], pTri[(j + 1) % 3])});
+                edges.emplace_back(std::min(pTri[j], pTri[(j + 1) % 3]), std::max(pTri[j], pTri[(j + 1) % 3]));
             }
         }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
         int nPassSplits = 0;
         for (const auto& edge : edges) {
             nPassSplits += trySplit(edge.first, edge.second) ? 1 : 0;

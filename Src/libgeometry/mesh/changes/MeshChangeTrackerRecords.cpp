@@ -129,9 +129,12 @@ bool MeshChangeTracker::AccumulateChange(MeshChange& change, bool bTest)
         }
     }
 
-    // Ordered maps: their size follows the edited region, not the mesh.
-    IDMap vertexMap(IDMap::Sparse);
-    IDMap triangleMap(IDMap::Sparse);
+    // Ordered maps while the edited region is small: their size follows it,
+    // not the mesh. A large region (a boolean's whole tool part) gets flat
+    // tables, which then take less memory than the maps' nodes and no search.
+    const IDMap::MapMode eMode = m_vAddedTriangles.size() < nMaxTriangleID / 8 ? IDMap::Sparse : IDMap::Dense;
+    IDMap vertexMap(eMode);
+    IDMap triangleMap(eMode);
     MeshUtils::GetSubMesh(mesh, m_AddedSubMesh, m_vAddedTriangles, &vertexMap, &triangleMap, false);
     vertexMap.Invert();
     triangleMap.Invert();

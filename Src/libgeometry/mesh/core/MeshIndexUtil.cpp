@@ -511,21 +511,29 @@ void ExpandByOneRings(const VFTriangleMesh& mesh, std::set<unsigned>& triangles,
 void ExpandByOneRings(const VFTriangleMesh& mesh, std::vector<unsigned>& vTriangles, IDFilter* pFilter,
                       std::vector<unsigned>* pScratch)
 {
-    std::vector<unsigned> vLocal;
-    std::vector<unsigned>& vWork = PrepareScratch(pScratch, vLocal, 10 * vTriangles.size());
-    vWork.insert(vWork.end(), vTriangles.begin(), vTriangles.end());
+    // The region's vertices first, each once: a vertex is shared by about
+    // six triangles, so walking each one's ring once sorts a sixth of the ids
+    // that walking every triangle's three corners would.
+    std::vector<unsigned> vCorners;
+    vCorners.reserve(3 * vTriangles.size());
     for (unsigned tID : vTriangles) {
-        if (!mesh.IsTriangle(tID)) {
-            continue;
+        if (mesh.IsTriangle(tID)) {
+            const unsigned* t = mesh.GetTriangle(tID);
+            vCorners.insert(vCorners.end(), t, t + 3);
         }
-        const unsigned* t = mesh.GetTriangle(tID);
-        for (int j = 0; j < 3; ++j) {
-            ForEachVertexTriangle(mesh, t[j], [&](unsigned nNbr) {
-                if (pFilter == nullptr || pFilter->IsValid(nNbr)) {
-                    vWork.push_back(nNbr);
-                }
-            });
-        }
+    }
+    std::sort(vCorners.begin(), vCorners.end());
+    vCorners.erase(std::unique(vCorners.begin(), vCorners.end()), vCorners.end());
+
+    std::vector<unsigned> vLocal;
+    std::vector<unsigned>& vWork = PrepareScratch(pScratch, vLocal, vTriangles.size() + 7 * vCorners.size());
+    vWork.insert(vWork.end(), vTriangles.begin(), vTriangles.end());
+    for (unsigned vID : vCorners) {
+        ForEachVertexTriangle(mesh, vID, [&](unsigned nNbr) {
+            if (pFilter == nullptr || pFilter->IsValid(nNbr)) {
+                vWork.push_back(nNbr);
+            }
+        });
     }
     ReplaceBySortedUnique(vWork, vTriangles);
 }

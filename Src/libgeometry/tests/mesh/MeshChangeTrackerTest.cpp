@@ -385,6 +385,15 @@ const EditCase kEdits[] = {
          }
          t.MarkTriangleModified(11);
      }},
+    // Every triangle changed and as many added: an edit of the whole mesh,
+    // as a boolean's join makes.
+    {"split every cell's diagonal", [](TrackedSurface& s, MeshChangeTracker& t) {
+         for (unsigned j = 0; j < 3; ++j) {
+             for (unsigned i = 0; i < 4; ++i) {
+                 SplitEdge(s, t, 5 * j + i, 5 * j + i + 6);
+             }
+         }
+     }},
     {"new triangles in slots freed by the edit", [](TrackedSurface& s, MeshChangeTracker& t) {
          RemoveTriangle(s, t, 12);
          RemoveTriangle(s, t, 13);

@@ -332,6 +332,54 @@ TEST_P(MeshOctreeQueriesOracleTest, NearestPointAgreesWithBruteForce)
     }
 }
 
+// A bound on the search changes nothing but whether a point too far is
+// found: within it, the same triangle and point as without it, ties included
+// (points over the vertices of the grid and the sphere, where the triangles
+// around the vertex are equally near).
+TEST_P(MeshOctreeQueriesOracleTest, NearestPointWithinABoundIsTheUnboundedOneOrNothing)
+{
+    std::uniform_int_distribution<size_t> pick(0, m_vFiled.size() - 1);
+    int nInside = 0, nOutside = 0;
+    for (int i = 0; i < 150; ++i) {
+        V3 p;
+        if (i % 3 == 0) {
+            p = PointOnTriangle(m_Rng, m_Mesh, m_vFiled[pick(m_Rng)]);
+        } else if (i % 3 == 1) {
+            p = m_Mesh.GetVertexRef(m_Mesh.GetTriangle(m_vFiled[pick(m_Rng)])[i % 2]) + V3(0.0f, 0.0f, 0.01f * (i % 7));
+        } else {
+            p = PointAround(m_Rng, m_Box, 0.5f);
+        }
+        V3 vNearest;
+        unsigned tID = kNone;
+        ASSERT_TRUE(m_Octree.FindNearestPoint(p, vNearest, tID));
+        // The exact distance the search compares (the found point is rounded).
+        Wm4::DistVector3Triangle3d query(ToDouble(p), TriangleD(m_Mesh, tID));
+        const double fDistance = query.Get();
+        for (const float fBound : {float(0.5 * fDistance), float(0.999 * fDistance), float(1.001 * fDistance) + 1e-6f,
+                                   float(2.0 * fDistance) + 1e-6f, 1e-3f, 0.05f, 100.0f}) {
+            V3 vWithin(7.0f, 7.0f, 7.0f);
+            unsigned tWithin = 77;
+            const bool bFound = m_Octree.FindNearestPointWithin(p, fBound, vWithin, tWithin);
+            if (fDistance < 0.999f * fBound) {
+                ASSERT_TRUE(bFound) << "point " << i << " bound " << fBound;
+                EXPECT_EQ(tID, tWithin) << "point " << i << " bound " << fBound;
+                EXPECT_EQ(vNearest, vWithin) << "point " << i << " bound " << fBound;
+                ++nInside;
+            } else if (fDistance > 1.001f * fBound) {
+                EXPECT_FALSE(bFound) << "point " << i << " bound " << fBound;
+                EXPECT_EQ(77u, tWithin);
+                ++nOutside;
+            }
+        }
+    }
+    EXPECT_GT(nInside, 150);
+    EXPECT_GT(nOutside, 150);
+    V3 vWithin;
+    unsigned tWithin = 77;
+    EXPECT_FALSE(m_Octree.FindNearestPointWithin(m_Mesh.GetVertexRef(m_Mesh.GetTriangle(m_vFiled[0])[0]), 0.0f, vWithin,
+                                                 tWithin));
+}
+
 TEST_P(MeshOctreeQueriesOracleTest, NearestHitAgreesWithBruteForce)
 {
     const Oracle oracle = MakeOracle();
@@ -559,6 +607,7 @@ struct AllQueries
         const Wm4::Segment3f segment = SegmentBetween(p, p + d);
         results["FindRayIntersection"] = octree.FindRayIntersection(p, d, a, nID);
         results["FindNearestPoint"] = octree.FindNearestPoint(p, a, nID);
+        results["FindNearestPointWithin"] = octree.FindNearestPointWithin(p, 100.0f, a, nID);
         results["FindAnyRayIntersection"] = octree.FindAnyRayIntersection(p, d, a, nID, FLT_MAX);
         results["FindNearestTriangleToTriangle"] = octree.FindNearestTriangleToTriangle(p, p + d, p + V3(1, 0, 0), a, b, nID);
         results["FindNearestTriangleToSegment"] = octree.FindNearestTriangleToSegment(segment, a, b, nID);
