@@ -9,6 +9,7 @@
 #include "geometry/ScalarFunctions.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/ParallelJobs.h"
@@ -402,8 +403,7 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
         const unsigned* pTri = m_pMesh->GetTriangle(tID);
         vVertices.insert(vVertices.end(), pTri, pTri + 3);
     }
-    std::sort(vVertices.begin(), vVertices.end());
-    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+    MeshIndexUtil::SortUniqueIDs(vVertices);
 
     m_ROIVertices = std::set<unsigned>(vVertices.begin(), vVertices.end());
     m_ROITriangles = std::set<unsigned>(vTriangles.begin(), vTriangles.end());

@@ -1,6 +1,7 @@
 #include "mesh/core/MeshIndexUtil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <utility>
@@ -38,8 +39,8 @@ std::vector<unsigned>& PrepareScratch(std::vector<unsigned>* pScratch, std::vect
 // ids the filter accepts. The list keeps its sorted head and leftovers.
 void AppendSortedUnique(std::vector<unsigned>& vWork, std::vector<unsigned>& vOut, IDFilter* pFilter)
 {
-    std::sort(vWork.begin(), vWork.end());
-    const auto itEnd = std::unique(vWork.begin(), vWork.end());
+    MeshIndexUtil::SortUniqueIDs(vWork);
+    const auto itEnd = vWork.end();
     if (pFilter == nullptr) {
         vOut.insert(vOut.end(), vWork.begin(), itEnd);
         return;
@@ -54,9 +55,8 @@ void AppendSortedUnique(std::vector<unsigned>& vWork, std::vector<unsigned>& vOu
 // Sorts and de-duplicates the working list and makes it the new content of vIDs.
 void ReplaceBySortedUnique(std::vector<unsigned>& vWork, std::vector<unsigned>& vIDs)
 {
-    std::sort(vWork.begin(), vWork.end());
-    const auto itEnd = std::unique(vWork.begin(), vWork.end());
-    vIDs.assign(vWork.begin(), itEnd);
+    MeshIndexUtil::SortUniqueIDs(vWork);
+    vIDs.assign(vWork.begin(), vWork.end());
 }
 
 // Calls fn(tID) for every triangle around a live vertex, in the mesh's order.
@@ -368,6 +368,34 @@ bool IsOutsideTriangle::IsValid(const unsigned& tID)
 }  // namespace xgm
 
 namespace MeshIndexUtil {
+
+void SortUniqueIDs(std::vector<unsigned>& vIDs)
+{
+    // Short lists, and ids spread far wider than their count, sort faster.
+    const size_t nCount = vIDs.size();
+    if (nCount < 256) {
+        std::sort(vIDs.begin(), vIDs.end());
+        vIDs.erase(std::unique(vIDs.begin(), vIDs.end()), vIDs.end());
+        return;
+    }
+    const unsigned nMax = *std::max_element(vIDs.begin(), vIDs.end());
+    const size_t nWords = static_cast<size_t>(nMax) / 64 + 1;
+    if (nWords > nCount) {
+        std::sort(vIDs.begin(), vIDs.end());
+        vIDs.erase(std::unique(vIDs.begin(), vIDs.end()), vIDs.end());
+        return;
+    }
+    std::vector<uint64_t> vBits(nWords, 0);
+    for (unsigned nID : vIDs) {
+        vBits[nID >> 6] |= uint64_t(1) << (nID & 63);
+    }
+    vIDs.clear();
+    for (size_t w = 0; w < nWords; ++w) {
+        for (uint64_t nWord = vBits[w]; nWord != 0; nWord &= nWord - 1) {
+            vIDs.push_back(static_cast<unsigned>(w * 64 + static_cast<size_t>(__builtin_ctzll(nWord))));
+        }
+    }
+}
 
 // ---- Conversions ------------------------------------------------------------------
 

@@ -85,6 +85,11 @@ void TrianglesToEdges(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>&
                       std::vector<unsigned>& vEdges, std::vector<unsigned>* pScratch = nullptr,
                       IDFilter* pFilter = nullptr);
 
+// Replaces the ids by the same ids sorted and each once (std::sort and
+// std::unique give the same); ids dense in their range are sorted through a
+// bit per id instead of by comparisons.
+void SortUniqueIDs(std::vector<unsigned>& vIDs);
+
 // The three vertices of every triangle; the filter is asked once per distinct vertex.
 void TrianglesToVertices(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles,
                          std::vector<unsigned>& vVertices, std::vector<unsigned>* pScratch = nullptr,

@@ -259,6 +259,49 @@ public:
     void DropEdge(unsigned tID, unsigned a, unsigned b) { ASSERT_TRUE(RemoveTriangleFromEdge(tID, a, b)); }
 };
 
+// Whichever way the ids are sorted (a bit per id when they are dense in
+// their range, comparisons otherwise), the result is std::sort's and
+// std::unique's.
+TEST(MeshIndexUtil, SortUniqueIDsGivesTheSortedDistinctIds)
+{
+    std::mt19937 rng(7);
+    struct Case
+    {
+        const char* szName;
+        size_t nCount;
+        unsigned nRange;  // ids drawn from [0, nRange)
+        bool bInvalid;    // an InvalidID among them
+    };
+    const Case kCases[] = {
+        {"empty", 0, 1, false},
+        {"short", 40, 1000, false},
+        {"dense, many repeats", 20000, 3000, false},
+        {"dense, at a word's end", 5000, 64 * 5000, false},
+        {"sparse", 5000, 64 * 5000 + 1, false},
+        {"wide range", 3000, 4000000000u, false},
+        {"with an invalid id", 3000, 3000, true},
+    };
+    for (const Case& c : kCases) {
+        std::uniform_int_distribution<unsigned> pick(0, c.nRange - 1);
+        std::vector<unsigned> vIDs;
+        for (size_t i = 0; i < c.nCount; ++i) {
+            vIDs.push_back(pick(rng));
+        }
+        if (c.bInvalid) {
+            vIDs.push_back(0xFFFFFFFFu);
+            vIDs.push_back(0xFFFFFFFFu);
+        }
+        if (!vIDs.empty()) {
+            vIDs.push_back(c.nRange - 1);
+        }
+        std::vector<unsigned> vExpected = vIDs;
+        std::sort(vExpected.begin(), vExpected.end());
+        vExpected.erase(std::unique(vExpected.begin(), vExpected.end()), vExpected.end());
+        MeshIndexUtil::SortUniqueIDs(vIDs);
+        EXPECT_EQ(vExpected, vIDs) << c.szName;
+    }
+}
+
 TEST(MeshIndexUtil, TrianglesToEdgesSkipsASideWithoutEdgeRecord)
 {
     MeshWithDroppedEdge mesh;
