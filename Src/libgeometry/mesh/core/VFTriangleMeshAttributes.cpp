@@ -73,6 +73,12 @@ bool VFTriangleMesh::IsGroupBoundaryEdge(unsigned eID) const
         lgASSERT(m_vEdges.isValid(eID));
         return false;
     }
+    // The common case, an edge of at most two triangles, without a list.
+    if (!IsNonManifold(eID)) {
+        const Edge& e = m_vEdges[eID];
+        return e.nTriangles[0] != InvalidID && e.nTriangles[1] != InvalidID &&
+               m_TriangleGroups.Get(e.nTriangles[0]) != m_TriangleGroups.Get(e.nTriangles[1]);
+    }
     std::vector<unsigned> vTris;
     GetEdgeTriangles(eID, vTris);
     std::set<unsigned> groups;
