@@ -186,10 +186,84 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
         }
     }
 
+    if (m_bHoldSliversAlongFixedEdges && IsEdgeOfSliverAlongFixedEdge(a, b, vIncidentTris)) {
+        return false;
+    }
+
     out.a = nEdgeV[0];
     out.b = nEdgeV[1];
     out.fKey = fKey;
     return true;
+}
+
+bool MeshRefinement::IsUnsplittableEdge(unsigned a, unsigned b) const
+{
+    const unsigned eID = m_pMesh->FindEdge(a, b);
+    if (eID == IMesh::InvalidID) {
+        return false;
+    }
+    if (m_bHasConstrainedEdges && IsConstrainedEdge(a, b)) {
+        return true;
+    }
+    unsigned nEdgeV[2];
+    std::vector<unsigned> vTris;
+    m_pMesh->GetEdge(eID, nEdgeV, vTris);
+    const bool bMeshBoundary = vTris.size() < 2 || vTris[0] == IMesh::InvalidID || vTris[1] == IMesh::InvalidID;
+    if (bMeshBoundary && m_nBoundaryMode == BoundaryFixed) {
+        return true;
+    }
+    if (m_bPreserveROIBoundary) {
+        for (unsigned tID : vTris) {
+            if (tID != IMesh::InvalidID && m_ROITriangles.count(tID) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool MeshRefinement::IsEdgeOfSliverAlongFixedEdge(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const
+{
+    const float fMax2 = m_fMaxEdgeLength * m_fMaxEdgeLength;
+    for (unsigned tID : vEdgeTris) {
+        if (tID == IMesh::InvalidID || !m_pMesh->IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        unsigned c = IMesh::InvalidID;
+        for (int j = 0; j < 3; ++j) {
+            if (pTri[j] != a && pTri[j] != b) {
+                c = pTri[j];
+            }
+        }
+        if (c == IMesh::InvalidID) {
+            continue;
+        }
+        Vector3f pA, pB, pC;
+        GetVertex(a, pA);
+        GetVertex(b, pB);
+        GetVertex(c, pC);
+        // The triangle's other two edges, each with the corner across from it.
+        const unsigned nEnds[2][2] = {{a, c}, {b, c}};
+        const Vector3f* pEnds[2][3] = {{&pA, &pC, &pB}, {&pB, &pC, &pA}};
+        for (int k = 0; k < 2; ++k) {
+            const Vector3f vEdge = *pEnds[k][1] - *pEnds[k][0];
+            const float fEdge2 = vEdge.SquaredLength();
+            if (!(fEdge2 > fMax2)) {
+                continue;
+            }
+            // Height of the opposite corner over the edge, squared:
+            // |edge x (corner - start)|^2 / |edge|^2 < (max / 2)^2.
+            const float fCross2 = vEdge.Cross(*pEnds[k][2] - *pEnds[k][0]).SquaredLength();
+            if (!(fCross2 < 0.25f * fMax2 * fEdge2)) {
+                continue;
+            }
+            if (IsUnsplittableEdge(nEnds[k][0], nEnds[k][1])) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
