@@ -164,16 +164,16 @@ public:
         m_bIncrementalSplitSteps = bIncremental;
         m_bSplitFrontValid = false;
     }
-    // Off (the default): an edge longer than the maximum is split wherever
-    // it lies. On: an edge of a triangle that lies along an edge the pass may
-    // not split (a fixed mesh boundary, the preserved ROI border or a
-    // constrained edge) longer than the maximum, and is already lower over
-    // it than half the maximum, stays. Splitting such an edge only halves the
-    // triangle's height: the edges from the fixed edge's ends to the new
-    // corner together stay at least as long as the fixed edge, so they can
-    // never come under the maximum, and each step would fan the strip along
-    // the fixed edge once more without end.
-    void SetHoldSliversAlongFixedEdges(bool bHold) { m_bHoldSliversAlongFixedEdges = bHold; }
+    // Off (the default): every edge longer than the maximum is split. On: a
+    // triangle lower over its longest side than half the maximum (a sliver)
+    // is split only at that side; its shorter sides stay until a split of
+    // the longest side or of a neighbour changes it. Splitting a sliver's
+    // short side leaves a sliver on the same long side, and where that side
+    // cannot be split (a fixed boundary or ROI border edge) or is itself
+    // held by another sliver (the nearly collinear fans beside such an
+    // edge), every step fans the strip once more without end; split only at
+    // their longest sides, slivers come under the length in a few steps.
+    void SetSplitThinTrianglesAtLongestSide(bool bLongest) { m_bSplitThinTrianglesAtLongestSide = bLongest; }
     // How many triangles the last step's split pass looked at.
     size_t GetLastSplitPassTriangleCount() const { return m_nLastSplitPassTriangles; }
     void SetEdgeLengthRange(float fMin, float fMax)
@@ -299,11 +299,9 @@ public:
     // Split.
     void SplitPass();
     bool ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) const;
-    // Whether the edge (a, b) cannot be split by this pass (see ShouldSplit).
-    bool IsUnsplittableEdge(unsigned a, unsigned b) const;
-    // Whether a triangle of the edge (a, b) lies along an unsplittable edge
-    // longer than the maximum and is lower over it than half the maximum.
-    bool IsEdgeOfSliverAlongFixedEdge(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const;
+    // Whether (a, b) is a shorter side of one of its triangles that is lower
+    // over its longest side than half the maximum.
+    bool IsShortSideOfThinTriangle(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const;
     // Results of SplitEdge.
     static constexpr int SplitNoLongerAnEdge = 0;
     static constexpr int SplitNoLongerLongEnough = 1;
@@ -470,7 +468,7 @@ private:
     mutable std::vector<unsigned> m_vResultROI;
     mutable bool m_bResultROIStale = false;
     bool m_bIncrementalSplitSteps = false;
-    bool m_bHoldSliversAlongFixedEdges = false;
+    bool m_bSplitThinTrianglesAtLongestSide = false;
     // The triangles the last split pass made or changed, while it is a
     // valid start for the next step (of the same maximum length).
     bool m_bRecordSplitFront = false;

@@ -186,7 +186,7 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
         }
     }
 
-    if (m_bHoldSliversAlongFixedEdges && IsEdgeOfSliverAlongFixedEdge(a, b, vIncidentTris)) {
+    if (m_bSplitThinTrianglesAtLongestSide && IsShortSideOfThinTriangle(a, b, vIncidentTris)) {
         return false;
     }
 
@@ -196,35 +196,13 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
     return true;
 }
 
-bool MeshRefinement::IsUnsplittableEdge(unsigned a, unsigned b) const
-{
-    const unsigned eID = m_pMesh->FindEdge(a, b);
-    if (eID == IMesh::InvalidID) {
-        return false;
-    }
-    if (m_bHasConstrainedEdges && IsConstrainedEdge(a, b)) {
-        return true;
-    }
-    unsigned nEdgeV[2];
-    std::vector<unsigned> vTris;
-    m_pMesh->GetEdge(eID, nEdgeV, vTris);
-    const bool bMeshBoundary = vTris.size() < 2 || vTris[0] == IMesh::InvalidID || vTris[1] == IMesh::InvalidID;
-    if (bMeshBoundary && m_nBoundaryMode == BoundaryFixed) {
-        return true;
-    }
-    if (m_bPreserveROIBoundary) {
-        for (unsigned tID : vTris) {
-            if (tID != IMesh::InvalidID && m_ROITriangles.count(tID) == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool MeshRefinement::IsEdgeOfSliverAlongFixedEdge(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const
+bool MeshRefinement::IsShortSideOfThinTriangle(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const
 {
     const float fMax2 = m_fMaxEdgeLength * m_fMaxEdgeLength;
+    Vector3f pA, pB;
+    GetVertex(a, pA);
+    GetVertex(b, pB);
+    const float fAB2 = (pA - pB).SquaredLength();
     for (unsigned tID : vEdgeTris) {
         if (tID == IMesh::InvalidID || !m_pMesh->IsTriangle(tID)) {
             continue;
@@ -239,28 +217,17 @@ bool MeshRefinement::IsEdgeOfSliverAlongFixedEdge(unsigned a, unsigned b, const 
         if (c == IMesh::InvalidID) {
             continue;
         }
-        Vector3f pA, pB, pC;
-        GetVertex(a, pA);
-        GetVertex(b, pB);
+        Vector3f pC;
         GetVertex(c, pC);
-        // The triangle's other two edges, each with the corner across from it.
-        const unsigned nEnds[2][2] = {{a, c}, {b, c}};
-        const Vector3f* pEnds[2][3] = {{&pA, &pC, &pB}, {&pB, &pC, &pA}};
-        for (int k = 0; k < 2; ++k) {
-            const Vector3f vEdge = *pEnds[k][1] - *pEnds[k][0];
-            const float fEdge2 = vEdge.SquaredLength();
-            if (!(fEdge2 > fMax2)) {
-                continue;
-            }
-            // Height of the opposite corner over the edge, squared:
-            // |edge x (corner - start)|^2 / |edge|^2 < (max / 2)^2.
-            const float fCross2 = vEdge.Cross(*pEnds[k][2] - *pEnds[k][0]).SquaredLength();
-            if (!(fCross2 < 0.25f * fMax2 * fEdge2)) {
-                continue;
-            }
-            if (IsUnsplittableEdge(nEnds[k][0], nEnds[k][1])) {
-                return true;
-            }
+        const float fLongest2 = std::max(fAB2, std::max((pA - pC).SquaredLength(), (pB - pC).SquaredLength()));
+        if (!(fLongest2 > fAB2)) {
+            continue;  // (a, b) is this triangle's longest side
+        }
+        // Height over the longest side, squared: (2 area)^2 / longest^2,
+        // against (max / 2)^2.
+        const float fDoubleArea2 = (pB - pA).Cross(pC - pA).SquaredLength();
+        if (fDoubleArea2 < 0.25f * fMax2 * fLongest2) {
+            return true;
         }
     }
     return false;
