@@ -196,6 +196,10 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
     return true;
 }
 
+// A sliver, for the longest-side rule: lower over its longest side than this
+// part of the maximum length (squared).
+constexpr float kThinHeight2 = 1.0f / 256.0f;
+
 bool MeshRefinement::IsShortSideOfThinTriangle(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const
 {
     const float fMax2 = m_fMaxEdgeLength * m_fMaxEdgeLength;
@@ -226,7 +230,7 @@ bool MeshRefinement::IsShortSideOfThinTriangle(unsigned a, unsigned b, const std
         // Height over the longest side, squared: (2 area)^2 / longest^2,
         // against (max / 2)^2.
         const float fDoubleArea2 = (pB - pA).Cross(pC - pA).SquaredLength();
-        if (fDoubleArea2 < 0.25f * fMax2 * fLongest2) {
+        if (fDoubleArea2 < kThinHeight2 * fMax2 * fLongest2) {
             return true;
         }
     }
