@@ -227,6 +227,20 @@ const std::vector<Case>& Cases()
                  r.refine.SetEdgeLengthRange(0.0f, 0.1f);
              }
          }},
+        {"coarse box with an open seam, slivers split at their longest sides",
+         [](RefineRun& r) {
+             AddOpenSeamBox(r.mesh);
+             WholeRegion(r, MeshRefinement::BoundaryFixed, 0.05f);
+             r.refine.SetSplitThinTrianglesAtLongestSide(true);
+         },
+         30, nullptr},
+        {"long thin strip with a sliver, slivers split at their longest sides",
+         [](RefineRun& r) {
+             AddThinStrip(r.mesh);
+             WholeRegion(r, MeshRefinement::BoundarySplitOnly, 0.03f);
+             r.refine.SetSplitThinTrianglesAtLongestSide(true);
+         },
+         12, nullptr},
     };
     return cases;
 }
@@ -276,6 +290,36 @@ TEST(MeshRefinementSplitFrontTest, OnACoarseOpenBoxTheWorkFollowsTheSplits)
     // new triangles once more.
     EXPECT_GT(nWhole, 10 * nMade);
     EXPECT_LT(nIncremental, 3 * nMade);
+}
+
+// The same box with its slivers split at their longest sides only: the strips
+// along the fixed seam edges and the nearly collinear fans beside them come
+// under the length, so the steps stop splitting before the thirtieth, and the
+// box makes about what it makes when its seam edges may be split too (fanned
+// without end, the same steps make several times that).
+TEST(MeshRefinementSplitFrontTest, OnACoarseOpenBoxSliversSplitAtTheirLongestSidesConverge)
+{
+    const Case& c = Cases().front();
+    auto WithSetting = [&c](std::function<void(MeshRefinement&)> set) {
+        Case changed = c;
+        changed.setUp = [&c, set](RefineRun& r) {
+            c.setUp(r);
+            set(r.refine);
+        };
+        return changed;
+    };
+    RefineRun fanned, longest, splitSeam;
+    Execute(c, true, fanned);
+    Execute(WithSetting([](MeshRefinement& m) { m.SetSplitThinTrianglesAtLongestSide(true); }), true, longest);
+    Execute(WithSetting([](MeshRefinement& m) { m.SetBoundaryMode(MeshRefinement::BoundarySplitOnly); }), true,
+            splitSeam);
+    EXPECT_GT(fanned.looked.back(), 0u);
+    EXPECT_EQ(longest.looked.back(), 0u);
+    const double dLongest = static_cast<double>(longest.mesh.GetTriangleCount());
+    const double dSplitSeam = static_cast<double>(splitSeam.mesh.GetTriangleCount());
+    EXPECT_LT(dLongest, 1.5 * dSplitSeam) << dLongest << " against " << dSplitSeam;
+    EXPECT_GT(static_cast<double>(fanned.mesh.GetTriangleCount()), 2.0 * dLongest) << fanned.mesh.GetTriangleCount();
+    EXPECT_TRUE(meshtest::CheckMeshConsistency(longest.mesh));
 }
 
 }  // namespace
