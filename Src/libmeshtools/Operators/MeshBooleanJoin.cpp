@@ -151,9 +151,6 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     // Nothing else edits the copy between the passes: after the first, each
     // pass looks only at what the one before it split.
     refine.SetIncrementalSplitSteps(true);
-    // Slivers (along a coarse open part's fixed boundary edges, and the fans
-    // beside them) are split at their longest sides only.
-    refine.SetSplitThinTrianglesAtLongestSide(true);
 
     // 3. Every pass splits the region's edges longer than the maximum. A
     // pass that splits nothing leaves nothing for the next ones; a region

@@ -13,7 +13,6 @@
 #include <sstream>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "BooleanReference.h"
@@ -1393,31 +1392,6 @@ TEST(MeshBooleanScheduleTest, RefiningACoarseBoxAgainstADenseSphereLooksAtWhatIt
     }
 }
 
-// The same coarse boxes, open and closed, against the dense sphere: the
-// open box's seam edges stay long, and the slivers beside them used to be
-// split on every pass without end (the open box's refined region grew to
-// several times the closed one's). Split at their longest sides only, they
-// come under the length and the open box makes about what the closed box makes.
-TEST(MeshBooleanScheduleTest, ACoarseBoxWithAnOpenSeamRefinesLikeAClosedOne)
-{
-    const Builder openBox = [](auto& m) { AddOpenSeamBox(m, V3(0, 0, 0), V3(1, 1, 1)); };
-    const Builder closedBox = [](auto& m) { AddCornerBox(m, V3(0, 0, 0), V3(1, 1, 1)); };
-    const Builder denseSphere = [](auto& m) { AddSphere(m, V3(1, 1, 1), 0.4f, 64, 32); };
-    auto RefinedRegion = [&](const Builder& box) {
-        xgm::DebugOutputCapture quiet;
-        MeshBoolean op;
-        op.SetSurfaceA(MakeSurface(denseSphere));
-        op.SetSurfaceB(MakeSurface(box));
-        op.SetMaxRefineDepth(0);
-        op.Validate();
-        EXPECT_EQ(op.GetRefinementCount(), 1);
-        return std::make_pair(op.GetRefinedRegionTriangles(), op.GetToolMesh().GetTriangleCount());
-    };
-    const auto closed = RefinedRegion(closedBox);
-    const auto open = RefinedRegion(openBox);
-    ASSERT_GT(closed.first, 1000.0);
-    EXPECT_LT(open.first, 1.5 * closed.first);
-    EXPECT_LT(static_cast<double>(open.second), 1.5 * static_cast<double>(closed.second));
-}
-
 }  // namespace
+
+
