@@ -165,8 +165,8 @@ public:
         m_bSplitFrontValid = false;
     }
     // Off (the default): every edge longer than the maximum is split. On: a
-    // triangle lower over its longest side than half the maximum (a sliver)
-    // is split only at that side; its shorter sides stay until a split of
+    // triangle lower over its longest side than a sixteenth of the maximum
+    // (a sliver) is split only at that side; its shorter sides stay until a split of
     // the longest side or of a neighbour changes it. Splitting a sliver's
     // short side leaves a sliver on the same long side, and where that side
     // cannot be split (a fixed boundary or ROI border edge) or is itself
@@ -300,7 +300,7 @@ public:
     void SplitPass();
     bool ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) const;
     // Whether (a, b) is a shorter side of one of its triangles that is lower
-    // over its longest side than half the maximum.
+    // over its longest side than a sixteenth of the maximum.
     bool IsShortSideOfThinTriangle(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const;
     // Results of SplitEdge.
     static constexpr int SplitNoLongerAnEdge = 0;

@@ -196,8 +196,9 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
     return true;
 }
 
-// A sliver, for the longest-side rule: lower over its longest side than this
-// part of the maximum length (squared).
+// A sliver, for the longest-side rule: lower over its longest side than a
+// sixteenth of the maximum length (this is that part squared). At a half, the
+// long thin sides of a cylinder would count as slivers too.
 constexpr float kThinHeight2 = 1.0f / 256.0f;
 
 bool MeshRefinement::IsShortSideOfThinTriangle(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris) const
@@ -228,7 +229,7 @@ bool MeshRefinement::IsShortSideOfThinTriangle(unsigned a, unsigned b, const std
             continue;  // (a, b) is this triangle's longest side
         }
         // Height over the longest side, squared: (2 area)^2 / longest^2,
-        // against (max / 2)^2.
+        // against (max / 16)^2.
         const float fDoubleArea2 = (pB - pA).Cross(pC - pA).SquaredLength();
         if (fDoubleArea2 < kThinHeight2 * fMax2 * fLongest2) {
             return true;
