@@ -38,6 +38,7 @@ class TriMesh;
 namespace quillfab {
 
 struct pm_edge_t;
+class union_find_t;
 
 struct pm_face_t
 {
@@ -135,6 +136,28 @@ struct polymesh_t
     /// Joins the two half-edges at every vertex where only two faces meet,
     /// which the planes alone cannot place; returns the vertices removed.
     int splice_two_plane_vertices();
+
+    // Snapping face planes (polymesh_snap.cpp); each prints a short report to
+    // standard output and leaves the vertex cache empty.
+    /// Turns the normals of faces that meet at edges with |n_A . n_B| not
+    /// above orthogonal_tolerance until those edges are orthogonal to
+    /// done_tolerance: parallel groups share a direction moved by iterated
+    /// least squares, and a group with one orthogonal neighbour is turned
+    /// square to it. False when a step changes the normals by more than 0.1
+    /// or the iterations run out first.
+    bool snap_to_orthogonal(double orthogonal_tolerance, double parallel_tolerance, double done_tolerance,
+                            int iterations);
+    /// Gives groups of nearly coplanar faces (normals within
+    /// normal_tolerance, distances within distance_tolerance times the
+    /// longest box side) one plane: a fitted plane, or with normals kept the
+    /// area-weighted centroid of the group as every face's plane point.
+    void snap_to_coplanar(bool change_normals, double distance_tolerance, double normal_tolerance);
+    /// Turns normals within tolerance of a coordinate axis onto it.
+    void snap_to_axis_aligned(double tolerance);
+    /// The groups of snap_to_coplanar; skipped receives the smallest distance
+    /// that kept a nearly parallel pair apart (1e10 for none).
+    void find_coplanar_groups(double distance_tolerance, double normal_tolerance, union_find_t& groups,
+                              double& skipped) const;
 
     // Triangulation and measures (polymesh_triangulate.cpp).
     std::vector<triangle_t<3>> triangulate_face(const pm_face_t* face, bool exact) const;
