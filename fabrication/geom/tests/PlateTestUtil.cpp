@@ -25,3 +25,66 @@ boost::shared_ptr<quillfab::plate_t> slab_plate(int id, const Vec3& lo, const Ve
 }
 
 }  // namespace platetest
+
+#include <array>
+#include <map>
+#include <set>
+
+#include "quill/TriMesh.h"
+
+namespace platetest {
+
+void add_voxel_slabs(quill::TriMesh& mesh, const std::vector<cell_box_t>& boxes, double cell)
+{
+    std::set<std::array<int, 3>> filled;
+    for (const auto& b : boxes)
+        for (int i = b.lo[0]; i < b.hi[0]; ++i)
+            for (int j = b.lo[1]; j < b.hi[1]; ++j)
+                for (int k = b.lo[2]; k < b.hi[2]; ++k) filled.insert({i, j, k});
+    std::map<std::array<int, 3>, quill::TriMesh::VertexHandle> corners;
+    auto corner = [&](const std::array<int, 3>& g) -> quill::TriMesh::VertexHandle {
+        auto it = corners.find(g);
+        if (it != corners.end()) return it->second;
+        const auto v = mesh.add_vertex(quill::TriMesh::Point(g[0] * cell, g[1] * cell, g[2] * cell));
+        corners[g] = v;
+        return v;
+    };
+    for (const auto& c : filled)
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                std::array<int, 3> n = c;
+                n[axis] += side ? 1 : -1;
+                if (filled.count(n)) continue;
+                const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+                auto g = [&](int da, int db) {
+                    std::array<int, 3> p = c;
+                    p[axis] += side;
+                    p[a] += da;
+                    p[b] += db;
+                    return corner(p);
+                };
+                const auto v00 = g(0, 0), v10 = g(1, 0), v11 = g(1, 1), v01 = g(0, 1);
+                // (a, b, axis) is right-handed: the side at +1 faces +axis.
+                if (side) {
+                    mesh.add_face(v00, v10, v11);
+                    mesh.add_face(v00, v11, v01);
+                } else {
+                    mesh.add_face(v00, v11, v10);
+                    mesh.add_face(v00, v01, v11);
+                }
+            }
+}
+
+void add_cad_box(quill::TriMesh& mesh, const Vec3& lo, const Vec3& hi)
+{
+    quill::TriMesh::VertexHandle v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = mesh.add_vertex(quill::TriMesh::Point(i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]));
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+        mesh.add_face(v[q[0]], v[q[1]], v[q[2]]);
+        mesh.add_face(v[q[0]], v[q[2]], v[q[3]]);
+    }
+}
+
+}  // namespace platetest

@@ -22,3 +22,26 @@ using Vec3 = quill::Vector<double, 3>;
 boost::shared_ptr<quillfab::plate_t> slab_plate(int id, const Vec3& lo, const Vec3& hi, int axis, bool flip = false);
 
 }  // namespace platetest
+
+namespace quill {
+class TriMesh;
+}
+
+namespace platetest {
+
+/// A box of grid cells: cells lo..hi-1 on every axis.
+struct cell_box_t
+{
+    int lo[3];
+    int hi[3];
+};
+
+/// The closed triangle mesh of the union of the cell boxes on a grid of cube
+/// cells of the given size: two triangles per uncovered cell side, facing
+/// out, grid corners shared. The boxes must not meet along an edge only.
+void add_voxel_slabs(quill::TriMesh& mesh, const std::vector<cell_box_t>& boxes, double cell);
+
+/// The closed box lo - hi as 12 triangles, the CAD export of a slab.
+void add_cad_box(quill::TriMesh& mesh, const Vec3& lo, const Vec3& hi);
+
+}  // namespace platetest

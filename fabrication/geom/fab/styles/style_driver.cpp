@@ -1,6 +1,7 @@
 #include "fab/styles/style_driver.h"
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -22,6 +23,9 @@
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/joinery.h"
 #include "fab/mesh/mesh_utils.h"
+#include "fab/plate/plate_finding.h"
+#include "fab/plate/polymesh.h"
+#include "fab/polygon/polygon.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {
@@ -151,6 +155,55 @@ bool run_edge_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_man
     return true;
 }
 
+// The plate finding's settings: how the mesh becomes a polygon mesh and is
+// snapped, and what the plates are made of.
+void install_plates_properties(prop_manager& props)
+{
+    const char* in = "in";
+    props.add_prop<double>("plane_tolerance", 1e-4, true)
+        ->set_help("flatness of a face, as a fraction of the mesh's longest side");
+    props.add_prop<double>("collapse_length", 0.0, true)->set_unit(in)->set_help("edges up to this long are collapsed");
+    props.add_prop<double>("orthogonal_tolerance", 0.01, true)
+        ->set_help("neighbouring faces whose normals' dot product is at most this are made orthogonal");
+    props.add_prop<double>("parallel_tolerance", 0.01, true)
+        ->set_help("faces whose normals differ by less than this are kept parallel");
+    props.add_prop<double>("coplanar_tolerance", 1e-4, true)
+        ->set_help("nearly coplanar faces within this fraction of the longest side share one plane");
+    props.add_prop<double>("plate_height", 0.0, true)
+        ->set_unit(in)
+        ->set_help("stock thickness every plate is adjusted to; 0 keeps the thicknesses found");
+    props.add_prop<double>("buried_fraction", 0.5, true)
+        ->set_help("a plate more than this fraction inside perpendicular plates is dropped");
+}
+
+// Finds the plates of a solid made of slabs; lists them and writes their
+// text forms to BASE-plates.txt.
+bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
+                const std::string& base)
+{
+    const polymesh_t pmesh(mesh, props->get_value_of<double>("plane_tolerance"), false);
+    const boost::shared_ptr<polymesh_t> prepared =
+        prepare_pmesh(pmesh, props->get_value_of<double>("collapse_length"),
+                      props->get_value_of<double>("orthogonal_tolerance"),
+                      props->get_value_of<double>("parallel_tolerance"),
+                      props->get_value_of<double>("coplanar_tolerance"));
+    const double height = props->get_value_of<double>("plate_height");
+    const auto plates = extract_plates(*prepared, 0, height > 0, height, props->get_value_of<double>("buried_fraction"));
+    const std::string file = (boost::filesystem::path(folder) / (base + "-plates.txt")).string();
+    std::ofstream out(file);
+    for (const auto& p : plates) {
+        std::cout << "plate " << p->id << ": height " << p->height << ", area " << poly_area(p->polygons)
+                  << std::endl;
+        out << p;
+    }
+    if (!out) {
+        std::cout << "plates: cannot write '" << file << "'" << std::endl;
+        return false;
+    }
+    std::cout << "plates: " << plates.size() << " plates" << std::endl;
+    return true;
+}
+
 const style_t kStyles[] = {
     {"crystal", "a lattice of equal nodes filling the mesh, one page per layer", install_crystal_properties,
      run_crystal},
@@ -160,6 +213,8 @@ const style_t kStyles[] = {
      edge_joinery::joinery_t::add_props, run_edge_style<edge_joinery::balloon_joinery_t>},
     {"cores", "straight rods through the mesh along a lattice: the grid template and length sheets or strips",
      install_cores_properties, run_cores},
+    {"plates", "the slabs of a solid made of plates of stock thickness: the plate list", install_plates_properties,
+     run_plates},
 };
 
 void install_page_settings(prop_manager& props)

@@ -14,7 +14,9 @@
 //
 // Styles: "crystal" (the "node_mesh" setting names a mesh file for the node
 // shape; without it the node is a unit cube); "ball" and "balloon" (the
-// mesh's edges less "skip_edges", reports and sheets named after the stem).
+// mesh's edges less "skip_edges", reports and sheets named after the stem);
+// "plates" (the mesh snapped and its plates found, listed and written to
+// STEM-plates.txt; "plate_height" above 0 adjusts every plate to it).
 
 #include <iosfwd>
 #include <string>
