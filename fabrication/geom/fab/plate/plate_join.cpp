@@ -48,7 +48,6 @@ boost::shared_ptr<plate_t> plate_join_t::other(const boost::shared_ptr<plate_t>&
 {
     const auto unique = unique_plates();
     QUILL_ASSERT("quillfab::plate_join_t::other", unique.size() == 2);
-    if (unique.size() < 2) return boost::shared_ptr<plate_t>();
     return unique[0] == plate ? unique[1] : unique[0];
 }
 

@@ -37,14 +37,6 @@ bool boxes_overlap(const box_t<3>& a, const box_t<3>& b)
 
 vec2 in_frame(const plate_t& p, const vec3& x) { return vec2(p.axes.u().dot(x), p.axes.v().dot(x)); }
 
-polygon_set_t part_polygons(const polygon_set_t& rings)
-{
-    polygon_set_t out;
-    for (const auto& part : make_parts(rings, 0, 0, 0))
-        for (const auto& ring : part->polygons) out.push_back(ring);
-    return out;
-}
-
 /// A line of a perpendicular plate's face seen in the growing plate's frame.
 struct face_line_t
 {

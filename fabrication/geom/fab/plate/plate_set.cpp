@@ -87,15 +87,16 @@ std::vector<plate_corner_ptr> find_plate_corners(const std::vector<plate_ptr>& p
     // out in the same order in every run.
     std::vector<plate_corner_ptr> corners;
     for (const auto& p0 : plates) {
-        const auto l0 = lists.find(p0.get());
-        if (l0 == lists.end()) continue;
-        for (const auto& j1 : l0->second) {
+        const auto found = lists.find(p0.get());
+        if (found == lists.end()) continue;
+        const std::vector<plate_join_ptr>& l0 = found->second;
+        for (const auto& j1 : l0) {
             const plate_ptr p1 = j1->other(p0);
             if (p1->id < p0->id) continue;
-            for (const auto& j2 : l0->second) {
+            for (const auto& j2 : l0) {
                 const plate_ptr p2 = j2->other(p0);
                 if (p2->id < p1->id) continue;
-                for (const auto& j3 : lists[p1.get()]) {
+                for (const auto& j3 : lists.at(p1.get())) {
                     if (j3->other(p1) != p2) continue;
                     plate_corner_ptr c(new plate_corner_t);
                     c->plates[0] = p0;
