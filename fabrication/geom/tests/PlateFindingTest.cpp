@@ -17,6 +17,7 @@
 #include "fab/plate/plate_merging.h"
 #include "fab/plate/plate_set.h"
 #include "fab/plate/polymesh.h"
+#include "fab/plate/tolerant_order.h"
 #include "quill/TriMesh.h"
 
 using platetest::cell_box_t;
@@ -283,4 +284,48 @@ TEST(PlateFinding, MergingKeepsInputOrderAndFilteringDropsBuriedPlates)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("filtered down to 2 plates\n"), std::string::npos) << out;
     for (const auto& p : set) EXPECT_NE(p->id, 1);
+}
+
+TEST(PlateFinding, ToleranceOrderIsTotal)
+{
+    struct item_t
+    {
+        double value;
+        int id;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<item_t> items;
+        std::vector<int> ids;  ///< the order expected
+    } cases[] = {
+        // Compared pairwise with the tolerance these form a cycle.
+        {"chained within the tolerance", {{1.0, 3}, {1.00008, 2}, {1.00016, 1}}, {1, 2, 3}},
+        {"apart", {{2.0, 1}, {1.0, 2}, {1.5, 0}}, {2, 0, 1}},
+        {"two runs", {{1.00005, 4}, {3.0, 0}, {1.0, 5}, {3.0001, 1}, {2.0, 9}}, {4, 5, 9, 0, 1}},
+        {"equal values", {{0.5, 2}, {0.5, 0}, {0.5, 1}}, {0, 1, 2}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<item_t> items = c.items;
+        quillfab::tolerant_sort(items, 1e-4, [](const item_t& i) { return i.value; },
+                                [](const item_t& i) { return i.id; });
+        std::vector<int> ids;
+        for (const auto& i : items) ids.push_back(i.id);
+        EXPECT_EQ(ids, c.ids);
+    }
+
+    // Many values within the tolerance of each other, in every order, come
+    // out the same.
+    std::vector<item_t> items;
+    for (int i = 0; i < 2000; ++i) items.push_back({1.0 + 1e-5 * ((i * 7919) % 2000) / 2000.0, i});
+    std::vector<item_t> reversed(items.rbegin(), items.rend());
+    quillfab::tolerant_sort(items, 1e-4, [](const item_t& i) { return i.value; }, [](const item_t& i) { return i.id; });
+    quillfab::tolerant_sort(reversed, 1e-4, [](const item_t& i) { return i.value; },
+                            [](const item_t& i) { return i.id; });
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].id, static_cast<int>(i));
+        EXPECT_EQ(reversed[i].id, static_cast<int>(i));
+    }
 }
