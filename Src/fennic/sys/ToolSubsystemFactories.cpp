@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "AnalysisTools/MeasuringTool.h"
 #include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
@@ -82,6 +83,7 @@
 #include "libgui/renderers/parts/MakePolygonToolRenderer.h"
 #include "libgui/renderers/solid/MakeSolidToolRenderer.h"
 #include "libgui/renderers/transform/MirrorToolRenderer.h"
+#include "libgui/renderers/analysis/MeasuringToolRenderer.h"
 #include "libgui/renderers/analysis/MeshQueryToolRenderer.h"
 #include "libgui/renderers/analysis/OrientationToolRenderer.h"
 #include "libgui/renderers/analysis/OverhangToolRenderer.h"
@@ -111,6 +113,7 @@
 #include "libgui/toolui/solid/HollowToolUI.h"
 #include "libgui/toolui/analysis/InspectorToolUI.h"
 #include "libgui/toolui/transform/MirrorToolUI.h"
+#include "libgui/toolui/analysis/MeasuringToolUI.h"
 #include "libgui/toolui/analysis/MeshQueryToolUI.h"
 #include "libgui/toolui/analysis/OrientationToolUI.h"
 #include "libgui/toolui/analysis/OverhangToolUI.h"
@@ -290,6 +293,8 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::SetUV, Builder<SetUVToolBuilder>, UI<SetUVToolUI>, Renderer<SetUVToolRenderer>, Prototype<SetUVTool>},
     {ToolTypeId::Overhang, Builder<OverhangToolBuilder>, UI<OverhangToolUI>, Detached<OverhangToolRenderer>,
      Prototype<OverhangTool>},
+    {ToolTypeId::Measuring, Builder<MeasuringToolBuilder>, UI<MeasuringToolUI>, Renderer<MeasuringToolRenderer>,
+     Prototype<MeasuringTool>},
     {ToolTypeId::Strength, Builder<StrengthToolBuilder>, UI<StrengthToolUI>, Renderer<StrengthToolRenderer>,
      Prototype<StrengthTool>},
     {ToolTypeId::Orientation, Builder<OrientationToolBuilder>, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,

@@ -20,7 +20,7 @@ namespace {
 const char* const kUnbuiltCommands[] = {
     "OnExportSVG", "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
-    "OnCopy", "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
+    "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
     // Its slot is built, its tool has no builder yet.
     "OnBeginUVLayout",
 };
@@ -71,8 +71,7 @@ void MainWindow::OnGoPremiumAfterLogIn() {}
 void MainWindow::OnMyProjects() {}
 void MainWindow::OnMore() {}
 
-// Copy and the running tool.
-void MainWindow::OnCopy() {}
+// The running tool.
 void MainWindow::OnAnalyzeMassProperties() {}
 void MainWindow::OnListParametersForCurrentTool() {}
 

@@ -15,6 +15,7 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "sys/ModalBoxes.h"
@@ -210,6 +211,18 @@ void MainWindow::OnSelectLassoMode()
         pTool->m_eSelectMode = FaceSelectionTool::CurveOrLassoInput;
         UIManager::GetInstance()->UpdateToolPanel();
     }
+}
+
+// Copy: the running tool's UIs are offered the clipboard in turn, top first,
+// until one takes it; without a running tool nothing is copied.
+void MainWindow::OnCopy()
+{
+    const std::shared_ptr<SceneUIContext> pContext = GetSceneUIContext();
+    const std::shared_ptr<ToolManager> pManager = pContext != nullptr ? pContext->GetToolManager() : nullptr;
+    if (pManager == nullptr || !pManager->HasActiveTool() || pContext->GetToolManagerInputHandler() == nullptr) {
+        return;
+    }
+    pContext->GetToolManagerInputHandler()->OnCopy(m_pClipboard);
 }
 
 }  // namespace fc
