@@ -11,6 +11,8 @@
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/PrintBedLayoutTool.h"
 #include "Core/Tool.h"
+#include "qtui/MeasuringConfigBar.h"
+#include "sys/UIStyle.h"
 
 namespace fc {
 
@@ -29,10 +31,16 @@ void UIManager::CreateAnalysisDonePanel(int nMode)
     pDone->setObjectName(QStringLiteral("AnalysisDoneButton"));
     connect(pDone, &QPushButton::clicked, this, &UIManager::CreateAnalysisToolPanel);
     if (nMode == 15) {
-        // Measure: under its header; its configuration bar would lead.
+        // Measure: under its header, the Type and Direction bar leads.
         pColumn->setContentsMargins(2, 2, 2, 2);
         pColumn->setSpacing(0);
         AddPanelHeader(pColumn, tr("Measure"), QStringLiteral("analysis_measure_icon2x.png"));
+        auto* pBar = new MeasuringConfigBar(true);
+        pBar->setStyleSheet(UIStyle::GetInstance()->GetTransparentWidgetStyle());
+        pBar->GetMeasureOpPopUp();
+        pBar->GetDirectionTypePopUp();
+        pColumn->addWidget(pBar);
+        pBar->SetTool(pTool);
         auto* pInner = new QVBoxLayout;
         pInner->setContentsMargins(0, 5, 0, 10);
         pInner->setSpacing(10);
