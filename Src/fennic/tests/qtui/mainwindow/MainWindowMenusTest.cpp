@@ -88,7 +88,7 @@ const Snapshot Full = Snapshot{
     "[File]", "#8", "#9", "#15", "-", "#10", "#11", "#12", "-", "#1", "#2", "#3", "#4", "-",
     "Import Parts Folder -> OnImportPartsFolder()", "-", "Import Reference -> OnImportReferenceFile()", "-",
     "#5", "#6", "-", "#14", "-", "Preferences <Ctrl+Enter> -> OnPreferences()", "-", "#13", "-", "Exit -> close()",
-    "[Actions]", "#25", "#26", "#27", "#28", "-", "Copy <Ctrl+C> on -> OnCopy()", "-",
+    "[Actions]", "#25", "#26", "#27", "#28", "-", "Copy <Ctrl+C> -> OnCopy()", "-",
     "Configure Units -> OnConfigureSceneUnits()", "-", "#22", "#23",
     "[View]", "Recenter View -> OnReCenterView()", "#18", "#16", "#17", "#19", "#20", "#21", "-", "#83", "#84",
     "Show Grid (x) -> OnToggledShowGrid()", "Show Printer Bed ( ) -> OnToggledShowPrintbedFCView()",

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/MeasuringTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
@@ -89,6 +91,7 @@ enum Effect : unsigned
     kDebugDrawing = 4096,  // the debug geometry drawn over the scene changed
     kSaved = 8192,    // an auto-save archive was queued or written
     kDrawn = 16384,   // what the view draws changed (watched in the panel walks)
+    kClipboard = 32768,  // the clipboard's text changed
     kEndsWindow = 256 // closes or empties the window: checked by its own tests
 };
 
@@ -99,6 +102,7 @@ std::string Describe(unsigned nEffects)
         {kWeb, "web"},       {kScene, "scene"}, {kView, "view"},              {kSetting, "setting"},
         {kPanel, "panel"},   {kToolSetting, "tool setting"}, {kLog, "log"},
         {kDebugDrawing, "debug drawing"}, {kSaved, "saved"}, {kDrawn, "drawing"},
+        {kClipboard, "clipboard"},
     };
     std::string s;
     for (const auto& name : names) {
@@ -182,6 +186,7 @@ protected:
         size_t nDebugItems = 0;
         size_t nSaved = 0;
         size_t nDrawing = 0;
+        QString sClipboard;
         // Widgets shown in the tool panels (a folded section shows fewer).
         size_t nShownInPanels = 0;
         // The check marks of the panels' switches and toggles.
@@ -197,6 +202,7 @@ protected:
         const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
         const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
         s.nTool = pManager->HasActiveTool() ? pManager->GetActiveToolType() : -1;
+        s.sClipboard = QApplication::clipboard()->text();
         s.nBoxes = m_pAnswers->nBoxes + (m_pToolErrors != nullptr ? static_cast<int>(m_pToolErrors->vShown.size()) : 0);
         s.nChoosers = m_pAnswers->nChoosers;
         s.nModalsClosed = m_nModalsClosed;
@@ -289,6 +295,7 @@ protected:
         n |= a.nDebugItems != b.nDebugItems ? kDebugDrawing : 0;
         n |= a.nSaved != b.nSaved ? kSaved : 0;
         n |= a.nDrawing != b.nDrawing ? kDrawn : 0;
+        n |= a.sClipboard != b.sClipboard ? kClipboard : 0;
         return n;
     }
 
@@ -597,6 +604,17 @@ protected:
             }
         } else if (sItem == "Actions > Clear Target") {
             pContext->GetScene()->SetProjectionTarget(m_pOther);
+        } else if (sItem == "Actions > Copy") {
+            // Something to copy: a point measured on the box.
+            QApplication::clipboard()->clear();
+            m_pWindow->OnBeginMeasuring();
+            auto pMeasure = std::dynamic_pointer_cast<fc::MeasuringTool>(pContext->GetToolManager()->GetActiveTool());
+            if (pMeasure == nullptr) {
+                ADD_FAILURE() << "the measuring tool did not start before " << sItem;
+            } else {
+                pMeasure->SetMeasureMode(fc::MeasuringTool::PointCoord);
+                pMeasure->SetFirstFrame(xgm::Frame3f(Wm4::Vector3f(1.0f, 2.0f, 3.0f)));
+            }
         } else if (sItem == "View > Recenter At Cursor") {
             QWidget* pViewport = m_pWindow->GetGraphicsView()->viewport();
             const QPoint centre = pViewport->rect().center();
@@ -647,6 +665,9 @@ protected:
         if (sItem.rfind("Actions > Undo", 0) == 0) {
             // The duplicate made for it goes again.
             pContext->GetActionHistory()->Undo(false);
+        }
+        if (sItem == "Actions > Copy" && pContext->GetToolManager()->HasActiveTool()) {
+            pContext->GetToolManager()->CancelActiveTool();
         }
         const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
         pScene->ClearProjectionTarget();
@@ -701,6 +722,7 @@ const std::map<std::string, unsigned>& Rows()
         {"Actions > Set as Target", kScene},
         // After the other box is made the target.
         {"Actions > Clear Target", kScene},
+        {"Actions > Copy", kClipboard},
         {"View > Recenter View", kView},
         // With the pointer over the box.
         {"View > Recenter At Cursor", kView},
@@ -833,6 +855,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Analysis > Orientation", kTool},
         {"Analysis > Overhangs", kTool},
         {"Analysis > Strength", kTool | kPanel},
+        {"Analysis > Measure", kTool},
         {"Analysis > Mesh Query", kTool},
     };
     return rows;
