@@ -26,6 +26,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "spatial/IMeshOctree.h"
 
 namespace {
 
@@ -101,12 +102,17 @@ std::shared_ptr<fc::MeshSO> Object(int nKind)
         } else if (nKind == 1) {
             AddCylinder(*pSurface->GetMesh(), 64);
         } else {
-            AddSphere(*pSurface->GetMesh(), static_cast<int>(EnvSize("FENNIC_BENCH_MEASURE_RINGS", 501)),
-                      static_cast<int>(EnvSize("FENNIC_BENCH_MEASURE_SEGMENTS", 1000)));
+            AddSphere(*pSurface->GetMesh(), static_cast<int>(benchenv::EnvSize("FENNIC_BENCH_MEASURE_RINGS", 501)),
+                      static_cast<int>(benchenv::EnvSize("FENNIC_BENCH_MEASURE_SEGMENTS", 1000)));
         }
         objects[nKind] = std::make_shared<fc::MeshSO>();
         objects[nKind]->SetSurface(pSurface);
-        objects[nKind]->GetSurface()->GetOctree();
+        // The octree is built on the first query, before the timed loop.
+        Vector3f vHit;
+        unsigned tHit = 0;
+        objects[nKind]->GetSurface()->GetOctree().FindRayIntersection(Vector3f(5, 0, 0), Vector3f(-1, 0, 0), vHit,
+                                                                      tHit);
+        objects[nKind]->GetSurface()->GetOctree().FindNearestPoint(Vector3f(0.5f, 0, 0), vHit, tHit);
     }
     return objects[nKind];
 }
@@ -145,6 +151,9 @@ void BM_CgalFirstHitOnSphere(benchmark::State& state)
         benchcgal::CopyToSurfaceMesh(*Object(2)->GetSurface()->GetMesh(), *pMesh);
         pTree = new AABBTree(faces(*pMesh).first, faces(*pMesh).second, *pMesh);
         pTree->accelerate_distance_queries();
+        pTree->build();
+        benchmark::DoNotOptimize(pTree->first_intersection(
+            Kernel::Ray_3(Kernel::Point_3(5, 0, 0), Kernel::Point_3(0, 0, 0))));
     }
     int k = 0;
     for (auto _ : state) {
