@@ -18,6 +18,11 @@ public:
 
     /// The "contactTolerance" parameter, in scene units.
     virtual float GetContactTolerance() const = 0;
+    virtual void SetContactTolerance(float fTolerance) = 0;
+    /// The group's checkpoint: an edit may be complete. Nothing here.
+    virtual void NotifyPotentialStateCheckpoint() {}
+    /// The group's reset. Nothing here.
+    virtual void ResetToDefaults() {}
 
     StabilityChangedSignal& GetStabilityChangedSignal() { return m_StabilityChangedSignal; }
 

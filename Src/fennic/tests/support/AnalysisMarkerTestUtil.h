@@ -170,9 +170,22 @@ public:
     }
 
     void SetTarget(const std::shared_ptr<MeshSO>& pObject) { m_pTarget = pObject; }
-    void SetCentre(const Wm4::Vector3d& v) { m_vCenterOfMass = v; }
-    void SetBase(const xgm::Frame3f& frame) { m_BaseFrame = frame; }
-    void SetSupport(const std::vector<Wm4::Vector2f>& v) { m_vSupportPolygon = v; }
+    // What the test sets stands for a computed result.
+    void SetCentre(const Wm4::Vector3d& v)
+    {
+        m_vCenterOfMass = v;
+        m_bMassPropertiesValid = true;
+    }
+    void SetBase(const xgm::Frame3f& frame)
+    {
+        m_BaseFrame = frame;
+        m_bContactsValid = true;
+    }
+    void SetSupport(const std::vector<Wm4::Vector2f>& v)
+    {
+        m_vSupportPolygon = v;
+        m_bContactsValid = true;
+    }
     void SetTolerance(float f) { m_fContactTolerance = f; }
     void Change() { m_StabilityChangedSignal.Emit(); }
 

@@ -64,7 +64,19 @@ public:
     BareOverhangTool() : fc::OverhangTool(NoParameters{}) {}
 };
 
-/// A strength tool without its own parameter, for the same reason.
+/// Slice, stability and strength tools without their own parameters, for the same reason.
+class BareSliceTool : public fc::SliceAnalysisTool
+{
+public:
+    BareSliceTool() : fc::SliceAnalysisTool(NoParameters{}) {}
+};
+
+class BareStabilityTool : public fc::StabilityTool
+{
+public:
+    BareStabilityTool() : fc::StabilityTool(NoParameters{}) {}
+};
+
 class BareStrengthTool : public fc::StrengthTool
 {
 public:
@@ -206,8 +218,8 @@ Calls TakeCalls(const std::shared_ptr<fc::Tool>& pTool)
 {
     if (auto* p = dynamic_cast<KeyedTool<fc::Tool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<AreaTool>*>(pTool.get())) return p->TakeCalls();
-    if (auto* p = dynamic_cast<KeyedTool<fc::SliceAnalysisTool>*>(pTool.get())) return p->TakeCalls();
-    if (auto* p = dynamic_cast<KeyedTool<fc::StabilityTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<BareSliceTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<BareStabilityTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<BareStrengthTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<BareOverhangTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::PrintBedLayoutTool>*>(pTool.get())) return p->TakeCalls();
@@ -261,7 +273,7 @@ std::shared_ptr<fc::Tool> MakeHairTool(ManagerRig& rig, float fDiagonal)
 
 std::shared_ptr<fc::Tool> MakeStabilityTool(ManagerRig& rig, float fHeight)
 {
-    auto pTool = MakeTool<fc::StabilityTool>(rig, -1, StabilityKeys);
+    auto pTool = MakeTool<BareStabilityTool>(rig, -1, StabilityKeys);
     pTool->SetTargetObject(BoxOfHeight(fHeight));
     return pTool;
 }
@@ -519,7 +531,7 @@ const GoldenCase GoldenCases[] = {
                      "Toggle symmetric \"Bi-Directional\""};
      }},
     {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties,
-     Plain<fc::SliceAnalysisTool>(-1, SliceKeys),
+     Plain<BareSliceTool>(-1, SliceKeys),
      std::string("Slicing ISliceAnalysis unframed settings noexpand header ") + OverhangsIcon + " expanded",
      [](const Setting& s) {
          if (s.nUnits == 3) {
@@ -897,7 +909,7 @@ TEST_F(AnalysisPanelBuildersTest, EachToolGetsItsPanelsInOrder)
     const Dispatch dispatches[] = {
         {MakeTool<fc::Tool>(rig, 67, ClearanceKeys), {"Clearance"}},
         {MakeTool<fc::Tool>(rig, 66, DeviationKeys), {"Deviation"}},
-        {MakeTool<fc::SliceAnalysisTool>(rig, -1, SliceKeys), {"Slicing"}},
+        {MakeTool<BareSliceTool>(rig, -1, SliceKeys), {"Slicing"}},
         {MakeStabilityTool(rig, 200.0f), {"Stability"}},
         {MakeTool<BareStrengthTool>(rig, -1, StrengthKeys), {"Strength"}},
         {MakeTool<fc::Tool>(rig, 36, InspectorKeys), {"Inspector"}},
