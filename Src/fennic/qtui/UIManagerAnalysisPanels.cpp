@@ -1,6 +1,7 @@
 // The panels of the analysis tools and of the two print-preparation tools
-// (orientation, print-bed layout): the tool's properties, then "Done" back to
-// the analysis palette, or "Update" and an Accept/Cancel row.
+// (orientation, print-bed layout): the tool's properties (under the result
+// bar for stability), then "Done" back to the analysis palette, or "Update"
+// and an Accept/Cancel row.
 
 #include "qtui/UIManager.h"
 
@@ -12,6 +13,7 @@
 #include "AnalysisTools/PrintBedLayoutTool.h"
 #include "Core/Tool.h"
 #include "qtui/MeasuringConfigBar.h"
+#include "qtui/StabilityAnalysisConfigBar.h"
 #include "sys/UIStyle.h"
 
 namespace fc {
@@ -50,6 +52,16 @@ void UIManager::CreateAnalysisDonePanel(int nMode)
     } else {
         pColumn->setContentsMargins(2, 2, 2, 10);
         pColumn->setSpacing(nMode == 13 || nMode == 16 ? 10 : 4);
+        if (nMode == 17) {
+            // Stability: the result bar leads.
+            const UIStyle* pStyle = UIStyle::GetInstance();
+            auto* pBar = new StabilityAnalysisConfigBar(true, nullptr);
+            pBar->setFont(pStyle->GetSmallFont());
+            pBar->setFixedWidth(pStyle->GetPropertiesPanelWidth() - 16);
+            pBar->setStyleSheet(pStyle->GetPanelWidgetStyle());
+            pColumn->addWidget(pBar);
+            pBar->SetTool(pTool);
+        }
         pColumn->addWidget(pProperties);
         pColumn->addWidget(pDone, 0, Qt::AlignCenter);
     }

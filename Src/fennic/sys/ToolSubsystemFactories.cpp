@@ -14,6 +14,8 @@
 #include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
+#include "AnalysisTools/SliceAnalysisTool.h"
+#include "AnalysisTools/StabilityTool.h"
 #include "AnalysisTools/StrengthTool.h"
 #include "AnalysisTools/ClearanceAnalysisTool.h"
 #include "AnalysisTools/DeviationAnalysisTool.h"
@@ -87,6 +89,8 @@
 #include "libgui/renderers/analysis/MeshQueryToolRenderer.h"
 #include "libgui/renderers/analysis/OrientationToolRenderer.h"
 #include "libgui/renderers/analysis/OverhangToolRenderer.h"
+#include "libgui/renderers/analysis/SliceAnalysisToolRenderer.h"
+#include "libgui/renderers/analysis/StabilityToolRenderer.h"
 #include "libgui/renderers/analysis/StrengthToolRenderer.h"
 #include "libgui/renderers/analysis/ClearanceAnalysisToolRenderer.h"
 #include "libgui/renderers/analysis/DeviationAnalysisToolRenderer.h"
@@ -117,6 +121,8 @@
 #include "libgui/toolui/analysis/MeshQueryToolUI.h"
 #include "libgui/toolui/analysis/OrientationToolUI.h"
 #include "libgui/toolui/analysis/OverhangToolUI.h"
+#include "libgui/toolui/analysis/SliceAnalysisToolUI.h"
+#include "libgui/toolui/analysis/StabilityToolUI.h"
 #include "libgui/toolui/analysis/StrengthToolUI.h"
 #include "libgui/toolui/analysis/ClearanceAnalysisToolUI.h"
 #include "libgui/toolui/analysis/DeviationAnalysisToolUI.h"
@@ -291,12 +297,16 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::FitPrimitive, Builder<FitPrimitiveToolBuilder>, UI<FitPrimitiveToolUI>,
      Renderer<FaceSelectionEditToolRenderer>, nullptr},
     {ToolTypeId::SetUV, Builder<SetUVToolBuilder>, UI<SetUVToolUI>, Renderer<SetUVToolRenderer>, Prototype<SetUVTool>},
+    {ToolTypeId::Stability, Builder<StabilityToolBuilder>, UI<StabilityToolUI>, Renderer<StabilityToolRenderer>,
+     Prototype<StabilityTool>},
     {ToolTypeId::Overhang, Builder<OverhangToolBuilder>, UI<OverhangToolUI>, Detached<OverhangToolRenderer>,
      Prototype<OverhangTool>},
     {ToolTypeId::Measuring, Builder<MeasuringToolBuilder>, UI<MeasuringToolUI>, Renderer<MeasuringToolRenderer>,
      Prototype<MeasuringTool>},
     {ToolTypeId::Strength, Builder<StrengthToolBuilder>, UI<StrengthToolUI>, Renderer<StrengthToolRenderer>,
      Prototype<StrengthTool>},
+    {ToolTypeId::SliceAnalysis, Builder<SliceAnalysisToolBuilder>, UI<SliceAnalysisToolUI>,
+     Renderer<SliceAnalysisToolRenderer>, Prototype<SliceAnalysisTool>},
     {ToolTypeId::Orientation, Builder<OrientationToolBuilder>, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,
      Prototype<OrientationTool>},
     {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
