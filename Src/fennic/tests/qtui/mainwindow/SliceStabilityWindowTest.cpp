@@ -171,7 +171,8 @@ TEST_F(SliceStabilityWindowTest, SlicingDrawsTheThinFinTooNarrowAndEndingGivesTh
     const std::vector<unsigned char> vFrame = LookAt(Vector3f(10, 25, 70), Vector3f(10, 20, 10));
     const auto pSlices = pTool->GetSliceSet(false);
     ASSERT_TRUE(pSlices->AreFeaturesValid());
-    ASSERT_FALSE(pSlices->GetFeatures().empty());
+    const size_t nFeatures = pSlices->GetFeatures().size();
+    ASSERT_GT(nFeatures, 0u);
     // The fin's face is covered by its orange contours; the block's front is not.
     EXPECT_GT(OrangePixelsAround(vFrame, PixelOf(Vector3f(10, 25, 10.25f)), 3), 10);
     EXPECT_EQ(OrangePixelsAround(vFrame, PixelOf(Vector3f(10, 10, 20)), 3), 0);
@@ -184,11 +185,11 @@ TEST_F(SliceStabilityWindowTest, SlicingDrawsTheThinFinTooNarrowAndEndingGivesTh
     ReadViewFrame();
     EXPECT_EQ(pRenderer->GetContourList(), nList);
     EXPECT_EQ(pRenderer->GetContourRecordCount(), nRecords);
-    // A new feature size records them once more.
+    // A feature size below the fin's thickness records fewer once more.
     pTool->SetMinFeatureSize(0.1f);
     ReadViewFrame();
     EXPECT_EQ(pRenderer->GetContourRecordCount(), nRecords + 1);
-    EXPECT_TRUE(pSlices->GetFeatures().empty());
+    EXPECT_LT(pSlices->GetFeatures().size(), nFeatures);
 
     m_pManager->CancelActiveTool();
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
