@@ -20,7 +20,7 @@ namespace {
 
 constexpr double HullEpsilon = 1e-4;
 // Contours classified between two looks at the monitor.
-constexpr size_t ContoursPerCancelCheck = 256;
+constexpr size_t ContoursPerCancelCheck = 32;
 
 bool IsCancelled(const ProgressMonitor* pMonitor) { return pMonitor != nullptr && pMonitor->IsCancelled(); }
 
