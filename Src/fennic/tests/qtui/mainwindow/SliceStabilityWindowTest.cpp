@@ -4,7 +4,9 @@
 // every vertex colour and the colour mode. Stability on a 12.5 mm³ box shows
 // its bar with the volume, area and centre of mass, copies the bare volume,
 // shows "??" for an unknown unit, fades out when bound to no tool, and one
-// wheel notch moves the contact tolerance by 0.001 as one undo step.
+// wheel notch moves the contact tolerance by 0.001 as one undo step. On a
+// million-triangle ball the slicing runs behind the progress window, whose
+// Cancel leaves the contours undone and starts nothing again.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@
 #include "libgui/renderers/analysis/SliceAnalysisToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "qtui/StabilityAnalysisConfigBar.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -195,6 +198,38 @@ TEST_F(SliceStabilityWindowTest, SlicingDrawsTheThinFinTooNarrowAndEndingGivesTh
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(Colours(), vOwn);
     EXPECT_EQ(Config::GetInstance()->GetMeshColorMode(), 1u);
+}
+
+TEST_F(SliceStabilityWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallStopsTheSlicing)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nSlices = 1000;
+    sphere.m_nStacks = 500;
+    sphere.Generate(*pSurface->GetMesh());
+    pSurface->UpdateSpatialStructures(false, true, false);
+    ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 990000u);
+    Prepare(pSurface);
+    Window()->OnBeginSliceAnalysis();
+    auto pTool = std::dynamic_pointer_cast<fc::SliceAnalysisTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    {
+        fc::test::ProgressWindowCanceller canceller;
+        ReadViewFrame();
+        ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+    }
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    EXPECT_FALSE(pTool->GetSliceSet(false)->AreFeaturesValid());
+    // Later frames do not start it again.
+    {
+        fc::test::ProgressWindowCanceller canceller;
+        ReadViewFrame();
+        EXPECT_FALSE(canceller.Pressed());
+    }
+    m_pManager->CancelActiveTool();
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
 }
 
 TEST_F(SliceStabilityWindowTest, StabilityShowsTheBarCopiesTheVolumeAndTheWheelMovesTheTolerance)
