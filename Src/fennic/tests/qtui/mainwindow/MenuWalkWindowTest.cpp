@@ -856,6 +856,8 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Analysis > Overhangs", kTool},
         {"Analysis > Strength", kTool | kPanel},
         {"Analysis > Measure", kTool},
+        {"Analysis > Stability", kTool | kPanel},
+        {"Analysis > Slicing", kTool | kPanel},
         {"Analysis > Mesh Query", kTool},
     };
     return rows;
