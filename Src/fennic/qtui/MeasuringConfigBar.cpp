@@ -97,12 +97,7 @@ fc::QToolPaneMenuButton* MeasuringConfigBar::AddButton(const QString& sText, voi
     pButton->setIconSize(QSize(m_nIconHeight / 2, m_nIconHeight / 2));
     pButton->setFont(pStyle->GetSmallFont());
     pButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    auto* pInside = new QHBoxLayout(pButton);
-    pInside->setContentsMargins(0, 0, 7, 0);
-    auto* pArrow = new QWidget;
-    pArrow->setFixedSize(16, 16);
-    pArrow->setStyleSheet(QStringLiteral("QWidget{ image: url(:/menu_arrow.png); background-color:none; }"));
-    pInside->addWidget(pArrow, 0, Qt::AlignRight | Qt::AlignVCenter);
+    pButton->AddMenuArrow();
     layout()->addWidget(pButton);
     connect(pButton, &QPushButton::pressed, this, slot);
     connect(pButton, &fc::QToolPaneMenuButton::onEnter, this, &MeasuringConfigBar::OnEnterBrushOptionsButton);
@@ -117,22 +112,7 @@ void MeasuringConfigBar::mouseReleaseEvent(QMouseEvent* pEvent) { QWidget::mouse
 
 void MeasuringConfigBar::mouseMoveEvent(QMouseEvent* pEvent) { QWidget::mouseMoveEvent(pEvent); }
 
-void MeasuringConfigBar::setMinimizeWidget(float fMinimize)
-{
-    m_fMinimize = fMinimize;
-    QPalette palette;
-    palette.setColor(QPalette::Window,
-                     m_WindowPalette.color(QPalette::Window).darker(static_cast<int>(fMinimize * 50.0f + 100.0f)));
-    setPalette(palette);
-    m_bMinimized = fMinimize == 1.0f;
-}
 
-void MeasuringConfigBar::OnUpdatePosition(QSize parentSize)
-{
-    m_ParentSize = parentSize;
-    move(0, 0);
-    setMinimizeWidget(m_fMinimize);
-}
 
 void MeasuringConfigBar::HidePopUps()
 {

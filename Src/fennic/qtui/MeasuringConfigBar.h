@@ -33,7 +33,6 @@ class QToolPaneMenuButton;
 class MeasuringConfigBar : public ToolConfigBar
 {
     Q_OBJECT
-    Q_PROPERTY(float minimizeWidget READ minimizeWidget WRITE setMinimizeWidget)
 
 public:
     static constexpr int FadeMilliseconds = 150;
@@ -53,8 +52,6 @@ public:
     /// Shows and returns the pop-up of one of the two buttons; null for another widget.
     QWidget* ShowPopUpForButton(QWidget* pButton);
 
-    float minimizeWidget() const { return m_fMinimize; }
-    void setMinimizeWidget(float fMinimize);
 
     // ---- for the panel and its tests --------------------------------------------------------
     const std::shared_ptr<fc::MeasuringTool>& GetTool() const { return m_pTool; }
@@ -62,10 +59,8 @@ public:
     fc::QToolPaneMenuButton* GetDirectionButton() const { return m_pDirectionButton; }
     MeasureOperationTypeListView* GetMeasureOpView() const { return m_pMeasureOpView; }
     DirectionTypeListView* GetDirectionTypeView() const { return m_pDirectionTypeView; }
-    bool IsMinimized() const { return m_bMinimized; }
 
 public slots:
-    void OnUpdatePosition(QSize parentSize);
     void onFadeOutFinished();
     void showDirectionTypePopUp();
     void showMeasureOpPopUp();
@@ -93,12 +88,8 @@ private:
     std::shared_ptr<fc::MeasuringTool> m_pTool;
     xgm::SignalConnection m_ChangeConnection;
     xgm::SignalConnection m_ActivationConnection;
-    bool m_bMinimized = false;
-    float m_fMinimize = 0.0f;
     int m_nIconWidth = 64;
     int m_nIconHeight = 64;
-    QSize m_ParentSize;
-    QPalette m_WindowPalette;
     QPalette m_PrimaryButtonPalette;
     fc::QToolPaneMenuButton* m_pMeasureOpButton = nullptr;
     fc::QToolPaneMenuButton* m_pDirectionButton = nullptr;

@@ -35,8 +35,9 @@ QString CentreText(double f) { return QString::asprintf("%6.3f", f); }
 }  // namespace
 
 StabilityAnalysisConfigBar::StabilityAnalysisConfigBar(bool bFade, void* pOwnerData)
-    : ToolConfigBar(pOwnerData, nullptr, false), m_bFade(bFade), m_WindowPalette(QApplication::palette())
+    : ToolConfigBar(pOwnerData, nullptr, false), m_bFade(bFade)
 {
+    m_WindowPalette = QApplication::palette();
     setObjectName(QStringLiteral("StabilityAnalysisConfigBar"));
     const UIStyle* pStyle = UIStyle::GetInstance();
     const QFont small = pStyle->GetSmallFont();
@@ -153,22 +154,7 @@ void StabilityAnalysisConfigBar::Fill()
     m_pCenterZ->setText(CentreText(c.Z()));
 }
 
-void StabilityAnalysisConfigBar::setMinimizeWidget(float fMinimize)
-{
-    m_fMinimize = fMinimize;
-    QPalette palette = m_WindowPalette;
-    palette.setColor(QPalette::Window,
-                     m_WindowPalette.color(QPalette::Window).darker(static_cast<int>(fMinimize * 50.0f + 100.0f)));
-    setPalette(palette);
-    m_bMinimized = fMinimize == 1.0f;
-}
 
-void StabilityAnalysisConfigBar::OnUpdatePosition(QSize parentSize)
-{
-    m_ParentSize = parentSize;
-    move(0, 0);
-    setMinimizeWidget(m_fMinimize);
-}
 
 void StabilityAnalysisConfigBar::onFadeOutFinished() { hide(); }
 

@@ -23,7 +23,6 @@ class StabilityTool;
 class StabilityAnalysisConfigBar : public ToolConfigBar
 {
     Q_OBJECT
-    Q_PROPERTY(float minimizeWidget READ minimizeWidget WRITE setMinimizeWidget)
 
 public:
     static constexpr int FadeMilliseconds = 150;
@@ -33,9 +32,6 @@ public:
 
     void SetTool(std::shared_ptr<fc::Tool> pTool) override;
 
-    float minimizeWidget() const { return m_fMinimize; }
-    void setMinimizeWidget(float fMinimize);
-    bool IsMinimized() const { return m_bMinimized; }
 
     QLineEdit* GetVolumeEdit() const { return m_pVolumeEdit; }
     QLineEdit* GetAreaEdit() const { return m_pAreaEdit; }
@@ -44,7 +40,6 @@ public:
     static QString FormatNumber(double f);
 
 public slots:
-    void OnUpdatePosition(QSize parentSize);
     void onFadeOutFinished();
     void onMouseExitedTransientPopUp(QWidget* pWidget);
     void volumeContextMenu(const QPoint& p);
@@ -58,10 +53,6 @@ private:
 
     std::shared_ptr<fc::StabilityTool> m_pTool;
     bool m_bFade = false;
-    QSize m_ParentSize;
-    float m_fMinimize = 0.0f;
-    bool m_bMinimized = false;
-    QPalette m_WindowPalette;
     QLineEdit* m_pVolumeEdit = nullptr;
     QLineEdit* m_pAreaEdit = nullptr;
     QLineEdit* m_pCenterX = nullptr;

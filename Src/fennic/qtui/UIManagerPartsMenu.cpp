@@ -132,12 +132,7 @@ void UIManager::CreateLibraryHeader()
     pButton->setIconSize(QSize(pStyle->GetListButtonIconSize() / 2, pStyle->GetListButtonIconSize() / 2));
     pButton->setFont(pStyle->GetSmallFont());
     pButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    auto* pInside = new QHBoxLayout(pButton);
-    pInside->setContentsMargins(0, 0, 7, 0);
-    auto* pArrow = new QWidget;
-    pArrow->setFixedSize(16, 16);
-    pArrow->setStyleSheet(QStringLiteral("QWidget{ image: url(:/menu_arrow.png); background-color:none; }"));
-    pInside->addWidget(pArrow, 0, Qt::AlignRight | Qt::AlignVCenter);
+    pButton->AddMenuArrow();
     connect(pButton, &QPushButton::pressed, this, &UIManager::OnShowPartsMenu);
     connect(pButton, &QToolPaneMenuButton::onEnter, this, &UIManager::OnEnterSelectionMenuButton);
     pColumn->addWidget(pButton);

@@ -281,12 +281,7 @@ fc::QToolPaneMenuButton* BrushConfigBar::AddButton(const QString& sText, void (B
     pButton->setIconSize(QSize(m_nIconSize / 2, m_nIconSize / 2));
     pButton->setFont(pStyle->GetSmallFont());
     pButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    auto* pInside = new QHBoxLayout(pButton);
-    pInside->setContentsMargins(0, 0, 7, 0);
-    auto* pArrow = new QWidget;
-    pArrow->setFixedSize(16, 16);
-    pArrow->setStyleSheet(QStringLiteral("QWidget{ image: url(:/menu_arrow.png); background-color:none; }"));
-    pInside->addWidget(pArrow, 0, Qt::AlignRight | Qt::AlignVCenter);
+    pButton->AddMenuArrow();
     layout()->addWidget(pButton);
     connect(pButton, &QPushButton::pressed, this, slot);
     connect(pButton, &fc::QToolPaneMenuButton::onEnter, this, &BrushConfigBar::OnEnterBrushOptionsButton);
@@ -301,22 +296,7 @@ void BrushConfigBar::mouseReleaseEvent(QMouseEvent* pEvent) { QWidget::mouseRele
 
 void BrushConfigBar::mouseMoveEvent(QMouseEvent* pEvent) { QWidget::mouseMoveEvent(pEvent); }
 
-void BrushConfigBar::setMinimizeWidget(float fMinimize)
-{
-    m_fMinimize = fMinimize;
-    QPalette palette;
-    palette.setColor(QPalette::Window,
-                     m_WindowPalette.color(QPalette::Window).darker(static_cast<int>(fMinimize * 50.0f + 100.0f)));
-    setPalette(palette);
-    m_bMinimized = fMinimize == 1.0f;
-}
 
-void BrushConfigBar::OnUpdatePosition(QSize parentSize)
-{
-    m_ParentSize = parentSize;
-    move(0, 0);
-    setMinimizeWidget(m_fMinimize);
-}
 
 void BrushConfigBar::onFadeOutFinished()
 {

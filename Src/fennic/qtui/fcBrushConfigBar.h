@@ -53,7 +53,6 @@ class Tool;
 class BrushConfigBar : public ToolConfigBar, public fc::VolumeBrushToolUI::IBrushController
 {
     Q_OBJECT
-    Q_PROPERTY(float minimizeWidget READ minimizeWidget WRITE setMinimizeWidget)
 
 public:
     /// bVolumeBrush chooses the layout of the pop-ups built later and whether
@@ -89,8 +88,6 @@ public:
     void SelectNextBrush(bool bUseHistory) override;
     void SelectPreviousBrush(bool bUseHistory) override;
 
-    float minimizeWidget() const { return m_fMinimize; }
-    void setMinimizeWidget(float fMinimize);
 
     // ---- for the panel and its tests --------------------------------------------------------
     const std::shared_ptr<fc::BrushTool>& GetTool() const { return m_pTool; }
@@ -111,7 +108,6 @@ public:
     QColor GetColor() const { return m_Color; }
 
 public slots:
-    void OnUpdatePosition(QSize parentSize);
     void onFadeOutFinished();
     void showStampTypePopUp();
     void showBrushTypePopUp();
@@ -155,12 +151,8 @@ private:
     xgm::SignalConnection m_ToolConnection;
     int m_bVolumeBrush = 0;
     bool m_bConstructedForVolume = true;
-    bool m_bMinimized = false;
-    float m_fMinimize = 0.0f;
     int m_nItemSize = 48;
     int m_nIconSize = 64;
-    QSize m_ParentSize;
-    QPalette m_WindowPalette;
     QPalette m_PrimaryButtonPalette;
     QPalette m_SecondaryButtonPalette;
     bool m_bUpdatingSelection = false;

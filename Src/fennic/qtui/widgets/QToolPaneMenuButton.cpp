@@ -1,5 +1,7 @@
 #include "qtui/widgets/QToolPaneMenuButton.h"
 
+#include <QHBoxLayout>
+
 #include <QMouseEvent>
 
 namespace fc {
@@ -37,6 +39,16 @@ void QToolPaneMenuButton::leaveEvent(QEvent* pEvent)
 {
     QPushButton::leaveEvent(pEvent);
     emit onLeave();
+}
+
+void QToolPaneMenuButton::AddMenuArrow()
+{
+    auto* pInside = new QHBoxLayout(this);
+    pInside->setContentsMargins(0, 0, 7, 0);
+    auto* pArrow = new QWidget;
+    pArrow->setFixedSize(16, 16);
+    pArrow->setStyleSheet(QStringLiteral("QWidget{ image: url(:/menu_arrow.png); background-color:none; }"));
+    pInside->addWidget(pArrow, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 }  // namespace fc

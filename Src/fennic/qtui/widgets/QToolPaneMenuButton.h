@@ -19,6 +19,8 @@ public:
     // The listed buttons (not owned), replacing the previous list.
     void SetMenuButtons(const QList<QPushButton*>& vButtons) { m_vMenuButtons = vButtons; }
     const QList<QPushButton*>& GetMenuButtons() const { return m_vMenuButtons; }
+    // Puts the pop-up arrow at the button's right end, 7 pixels in.
+    void AddMenuArrow();
 
 signals:
     void onEnter();
