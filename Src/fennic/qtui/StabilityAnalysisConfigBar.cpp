@@ -1,5 +1,7 @@
 #include "qtui/StabilityAnalysisConfigBar.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -30,7 +32,6 @@ QLineEdit* MakeField(QWidget* pParent, const QFont& font, const QString& sStyle)
     return pEdit;
 }
 
-QString CentreText(double f) { return QString::asprintf("%6.3f", f); }
 
 }  // namespace
 
@@ -107,6 +108,11 @@ QLineEdit* StabilityAnalysisConfigBar::GetCenterEdit(int nAxis) const
 
 QString StabilityAnalysisConfigBar::FormatNumber(double f) { return QString::number(f, 'g', 6); }
 
+QString StabilityAnalysisConfigBar::FormatCentre(double f)
+{
+    return QString::asprintf("%6.3f", std::fabs(f) < 0.0005 ? 0.0 : f);
+}
+
 void StabilityAnalysisConfigBar::SetTool(std::shared_ptr<fc::Tool> pTool)
 {
     m_pTool = std::dynamic_pointer_cast<fc::StabilityTool>(pTool);
@@ -149,9 +155,9 @@ void StabilityAnalysisConfigBar::Fill()
     m_pAreaEdit->setText(sArea);
     m_pAreaEdit->setToolTip(sArea);
     const Wm4::Vector3d c = m_pTool->GetCenterOfMass();
-    m_pCenterX->setText(CentreText(c.X()));
-    m_pCenterY->setText(CentreText(c.Y()));
-    m_pCenterZ->setText(CentreText(c.Z()));
+    m_pCenterX->setText(FormatCentre(c.X()));
+    m_pCenterY->setText(FormatCentre(c.Y()));
+    m_pCenterZ->setText(FormatCentre(c.Z()));
 }
 
 

@@ -38,6 +38,8 @@ public:
     QLineEdit* GetCenterEdit(int nAxis) const;
     /// The number as the clipboard gets it: 6 significant digits.
     static QString FormatNumber(double f);
+    /// A centre coordinate, "%6.3f"; one that rounds to zero reads " 0.000", never "-0.000".
+    static QString FormatCentre(double f);
 
 public slots:
     void onFadeOutFinished();

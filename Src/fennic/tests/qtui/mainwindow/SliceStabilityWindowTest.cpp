@@ -149,6 +149,15 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
+TEST(StabilityBarText, CentreCoordinatesReadWithThreeDecimalsAndNoSignedZero)
+{
+    const std::pair<double, const char*> cases[] = {{1.0, " 1.000"}, {-2.25, "-2.250"}, {10.0, "10.000"},
+                                                    {-0.0, " 0.000"}, {-1e-9, " 0.000"}, {-0.0006, "-0.001"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(StabilityAnalysisConfigBar::FormatCentre(c.first), QString::fromLatin1(c.second)) << c.first;
+    }
+}
+
 TEST_F(SliceStabilityWindowTest, SlicingDrawsTheThinFinTooNarrowAndEndingGivesTheColoursBack)
 {
     REQUIRE_DISPLAY();
