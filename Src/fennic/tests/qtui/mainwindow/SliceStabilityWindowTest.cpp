@@ -32,6 +32,7 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SingleObjectWindowTest.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
@@ -64,30 +65,9 @@ void AppendBox(xgm::VFTriangleMesh& mesh, const Vector3f& vMin, const Vector3f& 
     }
 }
 
-class SliceStabilityWindowTest : public fc::test::WindowTest
+class SliceStabilityWindowTest : public fc::test::SingleObjectWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
-            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
-        }
-        WindowTest::TearDown();
-    }
-    void Prepare(std::shared_ptr<xgm::GSurface> pSurface)
-    {
-        ShowForEditing(false);
-        m_pContext = Window()->GetSceneUIContext();
-        ASSERT_NE(m_pContext, nullptr);
-        m_pManager = m_pContext->GetToolManager();
-        m_pScene = m_pContext->GetScene();
-        m_pObject = std::make_shared<fc::MeshSO>();
-        m_pObject->SetSurface(pSurface);
-        m_pScene->AddSceneObject(m_pObject, false);
-        m_pScene->ClearSelection();
-        m_pScene->SelectObject(m_pObject, false, false);
-        m_pContext->GetActionHistory()->PushInteractionGuard();
-    }
     std::vector<unsigned char> LookAt(const Vector3f& vEye, const Vector3f& vTarget)
     {
         Window()->GetGraphicsViewScene()->SetCameraLookAt(vEye, vTarget, Vector3f(0, 1, 0));
@@ -142,11 +122,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::shared_ptr<fc::SceneUIContext> m_pContext;
-    std::shared_ptr<fc::ToolManager> m_pManager;
-    std::shared_ptr<fc::Scene> m_pScene;
-    std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
 TEST(StabilityBarText, CentreCoordinatesReadWithThreeDecimalsAndNoSignedZero)

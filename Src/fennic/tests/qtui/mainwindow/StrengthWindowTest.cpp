@@ -30,6 +30,7 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SingleObjectWindowTest.h"
 #include "WindowTestSupport.h"
 #include "fabrication/MeshStrengthAnalysis.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -70,30 +71,9 @@ size_t Count(const std::string& sText, const std::string& sWord)
 
 const char* const kDone = "[MeshStrengthAnalysis::ComputeStrength] done!";
 
-class StrengthWindowTest : public fc::test::WindowTest
+class StrengthWindowTest : public fc::test::SingleObjectWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
-            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
-        }
-        WindowTest::TearDown();
-    }
-    void Prepare(std::shared_ptr<xgm::GSurface> pSurface)
-    {
-        ShowForEditing(false);
-        m_pContext = Window()->GetSceneUIContext();
-        ASSERT_NE(m_pContext, nullptr);
-        m_pManager = m_pContext->GetToolManager();
-        m_pScene = m_pContext->GetScene();
-        m_pObject = std::make_shared<fc::MeshSO>();
-        m_pObject->SetSurface(pSurface);
-        m_pScene->AddSceneObject(m_pObject, false);
-        m_pScene->ClearSelection();
-        m_pScene->SelectObject(m_pObject, false, false);
-        m_pContext->GetActionHistory()->PushInteractionGuard();
-    }
     std::shared_ptr<fc::StrengthTool> Start()
     {
         Window()->OnBeginStrengthAnalysis();
@@ -137,11 +117,6 @@ protected:
         }
         return v;
     }
-
-    std::shared_ptr<fc::SceneUIContext> m_pContext;
-    std::shared_ptr<fc::ToolManager> m_pManager;
-    std::shared_ptr<fc::Scene> m_pScene;
-    std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
 TEST_F(StrengthWindowTest, RodOnBlockIsPaintedOnceProbedAndRestored)
