@@ -327,7 +327,7 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
     char sText[64];
     for (int r = 0; r < nRounds && !bCancelled; ++r) {
         std::snprintf(sText, sizeof(sText), "remeshing %d/%d", r + 1, nRounds);
-        refine.RefineStep(nullptr);
+        refine.RefineStep(m_pProgress);
         if (Check()) {
             break;
         }
@@ -350,14 +350,17 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
     for (int j = 0; j < FairingRounds && !bCancelled; ++j) {
         std::snprintf(sText, sizeof(sText), "Fairing %d/%d", j + 1, FairingRounds);
         SetRegionProgress(nROI, j, FairingRounds, sText);
-        refine.RefineStep(nullptr);
+        refine.RefineStep(m_pProgress);
         if (Check()) {
             break;
         }
         ParallelUtils::ProjectVertices(&editMesh, &octree, m_pJobManager);
         Check();
     }
-    ParallelUtils::EstimateNormals(&editMesh, m_pJobManager);
+    // A cancelled edit is thrown away: its normals are not worth a pass.
+    if (!bCancelled) {
+        ParallelUtils::EstimateNormals(&editMesh, m_pJobManager);
+    }
 
     if (bBand) {
         RestoreAlpha(editMesh, bPaintedAlpha);

@@ -157,8 +157,11 @@ TEST(SurfaceRemesher, CancelStopsAtNextCheck)
     CancelledMonitor monitor;
     EXPECT_FALSE(fixture.op.ComputeEdits(&monitor));
     EXPECT_EQ(fixture.op.GetCancelState(), 1);
-    // One refinement step at most, and the band weights are gone again.
+    // The refinement is handed the monitor: no pass runs after the Cancel, so
+    // the region is as it was copied, and the band weights are gone again.
     const xgm::VFTriangleMesh& edit = fixture.op.GetEditedROIs()[0].EditMesh;
+    EXPECT_EQ(edit.GetTriangleCount(), fixture.op.GetROIs()[0].ROIMesh.GetTriangleCount());
+    EXPECT_EQ(edit.GetVertexCount(), fixture.op.GetROIs()[0].ROIMesh.GetVertexCount());
     for (auto it = edit.VerticesBegin(); it != edit.VerticesEnd(); ++it) {
         Wm4::Vector4f c;
         edit.GetVertexColor(*it, c);
