@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "fab/geom/triangle.h"
@@ -218,7 +219,13 @@ void panel_t::init()
         }
         if (b == a) break;
     }
-    QUILL_ASSERT("quillfab::panel_t::init", border.size() == tris.size() + 2);
+    // Faces given with their positions are not unfolded, so a set that is no
+    // tree (a ring of faces round a vertex, say) is first seen here.
+    if (border.size() != tris.size() + 2) {
+        throw std::runtime_error("panel_t: triangle set does not form a tree: its contour has " +
+                                 std::to_string(border.size()) + " points for " + std::to_string(tris.size()) +
+                                 " triangles");
+    }
     bounds = box_t<2>();
     for (const flat_point_t& point : border) {
         for (int i = 0; i < 2; ++i) {

@@ -1,0 +1,622 @@
+// The panel joinery: parts made of a cube's tours (names, colours, labels,
+// perforation, error texts), joint sizing, seam sampling, lace holes, and the
+// fit across shared edges of gear teeth, ticks and notches, also where a tour
+// borders itself.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MeshTestUtil.h"
+#include "PanelTestUtil.h"
+#include "fab/base/prop_manager.h"
+#include "fab/panel/gear_joinery.h"
+#include "fab/panel/laced_joinery.h"
+#include "fab/panel/panel_joinery_errors.h"
+#include "fab/panel/panel_joinery_properties.h"
+#include "fab/panel/panel_set.h"
+#include "fab/panel/ticked_joinery.h"
+#include "fab/part/part.h"
+#include "quill/debug.h"
+
+namespace {
+
+using OpenMesh::EdgeHandle;
+using OpenMesh::FaceHandle;
+using OpenMesh::HalfedgeHandle;
+using paneltest::MeshPtr;
+using quillfab::panel_set_t;
+using quillfab::panel_t;
+using quillfab::part_t;
+using namespace quillfab::panel_joinery;
+using Point = quill::TriMesh::Point;
+
+double LengthCost(const panel_set_t::panel_ptr& panel)
+{
+    return panel->length();
+}
+
+boost::shared_ptr<quillfab::prop_manager> Settings()
+{
+    boost::shared_ptr<quillfab::prop_manager> props(new quillfab::prop_manager);
+    install_properties(*props);
+    props->add_prop<double>("kerf", 0.0, true);
+    props->add_prop<double>("stock_depth", 0.125, true);
+    return props;
+}
+
+paneltest::Mesh Cube()
+{
+    paneltest::Mesh box = quill::make_ref<quill::TriMesh>();
+    geomtest::add_cube(*box, geomtest::Vec3(), 1.0);
+    return box;
+}
+
+// The cube's 12 faces merged at random (seeded) down to n tours.
+boost::shared_ptr<panel_set_t> CubeTours(const paneltest::Mesh& box, int n, int seed)
+{
+    boost::shared_ptr<panel_set_t> set(new panel_set_t(MeshPtr(box), &LengthCost, seed));
+    while (static_cast<int>(set->tours.size()) > n && set->step_merge_tours()) {
+    }
+    return set;
+}
+
+// Two triangles hinged along the x axis from (0,0,0) to (1,0,0): the first
+// in z = 0 on the side y > 0, the second turned up by angle from the flat
+// position on the side y < 0.
+paneltest::Mesh Hinge(double angle)
+{
+    paneltest::Mesh mesh = quill::make_ref<quill::TriMesh>();
+    const auto a = mesh->add_vertex(Point(0, 0, 0));
+    const auto b = mesh->add_vertex(Point(1, 0, 0));
+    // The third corners off the plane through the fold's middle, so the fold
+    // angle's cut through it meets each face in a segment.
+    const auto c = mesh->add_vertex(Point(0.6, 1, 0));
+    const auto d = mesh->add_vertex(Point(0.3, -std::cos(angle), std::sin(angle)));
+    mesh->add_face(a, b, c);
+    mesh->add_face(b, a, d);
+    return mesh;
+}
+
+bool IsJoined(const panel_set_t& set, const quillfab::flat_edge_t& e)
+{
+    return !set.is_open_edge(set.mesh->edge_handle(e.edge));
+}
+
+// A trivial joinery that keeps the edges it is asked to label.
+class RecordingTrivial : public trivial_joinery_t
+{
+public:
+    using trivial_joinery_t::trivial_joinery_t;
+    label_circle_t edge_label_circle(const panel_ptr& panel, const quillfab::flat_edge_t& edge) override
+    {
+        asked.push_back(edge.edge);
+        return trivial_joinery_t::edge_label_circle(panel, edge);
+    }
+    std::vector<HalfedgeHandle> asked;
+};
+
+TEST(PanelJoineryPartTest, ACubeSplitIntoOneToSixToursGivesNamedBluePartsWithNeighbourLabels)
+{
+    const paneltest::Mesh box = Cube();
+    for (int n = 1; n <= 6; ++n) {
+        for (const bool perforate : {false, true}) {
+            SCOPED_TRACE("tours " + std::to_string(n) + (perforate ? ", perforated" : ""));
+            const auto props = Settings();
+            props->set_prop<bool>("perforate", perforate);
+            RecordingTrivial joinery(MeshPtr(box), props);
+            const auto set = CubeTours(box, n, 5 + n);
+            ASSERT_EQ(static_cast<int>(set->tours.size()), n);
+            joinery.set_panel_set(set, false);
+            int number = 0;
+            for (const panel_set_t::panel_ptr& tour : set->tours) {
+                joinery.asked.clear();
+                const auto part = joinery.make_part(set, tour);
+                EXPECT_EQ(part->name, std::to_string(number++));
+                ASSERT_FALSE(part->polygons.empty());
+                EXPECT_EQ(part->colors[0], perforate ? part_t::color_t(1, 0, 1) : part_t::color_t(0, 0, 1));
+                if (!perforate) {
+                    // The trivial contour is the border as it is.
+                    ASSERT_EQ(part->polygons[0].size(), tour->border.size());
+                    for (size_t i = 0; i < tour->border.size(); ++i)
+                        EXPECT_EQ(part->polygons[0][i], tour->border[i].pos);
+                }
+                std::vector<HalfedgeHandle> joined;
+                for (const auto& e : tour->border_edges())
+                    if (set->neighbour_tour_of_halfedge(tour, e.edge)) joined.push_back(e.edge);
+                if (n == 1) {
+                    EXPECT_TRUE(joinery.asked.empty());
+                    EXPECT_TRUE(perforate || part->labels.empty());
+                } else {
+                    // One neighbour label per joined border edge, the part's
+                    // number among the labels too.
+                    EXPECT_EQ(joinery.asked, joined);
+                    EXPECT_FALSE(part->labels.empty());
+                }
+            }
+        }
+    }
+}
+
+TEST(PanelJoineryPartTest, FoldAnglesAreLabelledInWholeDegreesWithTheirSense)
+{
+    struct Row
+    {
+        double dDegrees;
+        const char* pText;
+    };
+    const Row vRows[] = {{0, "180"},  {0.4, "180"}, {90, "M90"}, {-90, "V90"}, {180, "0"},
+                         {-180, "0"}, {89.6, "M90"}, {-45.2, "V135"}, {179.7, "0"}};
+    for (const Row& row : vRows) EXPECT_EQ(fold_angle_text(row.dDegrees * M_PI / 180), row.pText) << row.dDegrees;
+
+    // The hinge turned up by a quarter turn folds concave seen from its
+    // normals: its fold is labelled "V90" beside the fold, inside the panel.
+    const paneltest::Mesh hinge = Hinge(M_PI / 2);
+    const auto props = Settings();
+    props->set_prop<bool>("perforate", true);
+    props->set_prop<bool>("is_label_angles", true);
+    trivial_joinery_t joinery(MeshPtr(hinge), props);
+    const panel_set_t::panel_ptr both(new panel_t(MeshPtr(hinge), std::vector<FaceHandle>{FaceHandle(0), FaceHandle(1)}));
+    const boost::shared_ptr<panel_set_t> set(new panel_set_t(MeshPtr(hinge), both, &LengthCost, 0));
+    joinery.set_panel_set(set, false);
+    const EdgeHandle fold = hinge->edge_handle(OpenMesh::VertexHandle(0), OpenMesh::VertexHandle(1));
+    EXPECT_EQ(fold_angle_text(set->dihedral_angle(hinge->halfedge_handle(fold, 0))), "V90");
+    const auto part = joinery.make_part(set, both);
+    ASSERT_FALSE(part->labels.empty());  // a single tour: only the angle label
+    part_t expected(0, 0);
+    const quillfab::flat_edge_t e = both->internal_edge(fold);
+    const point2 d = unit_direction(e.from.pos, e.to.pos);
+    const point2 at = (e.from.pos + e.to.pos) / 2.0 - 0.7 * 2.5 * 0.125 * point2(-d.y(), d.x());
+    expected.do_label_at("V90", at, 0.125, -d);
+    EXPECT_EQ(part->labels, expected.labels);
+}
+
+TEST(PanelJoineryPartTest, AFullPerforationCutsARightAngleFoldStockDepthWideAndAFlatFoldNotAtAll)
+{
+    struct Row
+    {
+        double dAngle;
+        size_t nHoles;
+    };
+    for (const Row& row : {Row{M_PI / 2, 1}, Row{0, 0}}) {
+        const paneltest::Mesh hinge = Hinge(row.dAngle);
+        const auto props = Settings();
+        props->set_prop<bool>("full_perforate", true);
+        props->set_prop<double>("min_perforate_angle", 0.0);
+        trivial_joinery_t joinery(MeshPtr(hinge), props);
+        const panel_set_t::panel_ptr both(
+            new panel_t(MeshPtr(hinge), std::vector<FaceHandle>{FaceHandle(0), FaceHandle(1)}));
+        const boost::shared_ptr<panel_set_t> set(new panel_set_t(MeshPtr(hinge), both, &LengthCost, 0));
+        joinery.set_panel_set(set, false);
+        const auto part = joinery.make_part(set, both);
+        hole_list list;
+        joinery.perforate(both, part, list);
+        ASSERT_EQ(list.size(), row.nHoles) << row.dAngle;
+        if (row.nHoles == 0) continue;
+        // A rectangle along the whole fold, stock_depth wide.
+        const std::pair<point2, point2> ends = both->internal_edge_ends(
+            hinge->edge_handle(OpenMesh::VertexHandle(0), OpenMesh::VertexHandle(1)));
+        const polygon2& rect = list[0];
+        ASSERT_EQ(rect.size(), 4u);
+        EXPECT_NEAR((rect[0] - rect[3]).length(), 0.125, 1e-12);
+        EXPECT_NEAR(((rect[0] + rect[3]) / 2.0 - ends.first).length(), 0, 1e-12);
+        EXPECT_NEAR(((rect[1] + rect[2]) / 2.0 - ends.second).length(), 0, 1e-12);
+    }
+}
+
+TEST(PanelJoineryPartTest, ErrorRecordsKeepTheirTexts)
+{
+    EXPECT_EQ(couldnt_place_label_error_t().str(), "No valid label position found");
+    EXPECT_EQ(border_self_intersects_error_t().str(), "The part border intersects itself");
+    EXPECT_EQ(hole_intersects_something_error_t({}).str(), "A joinery hole intersects something it shouldn't");
+    quillfab::flat_edge_t edge;
+    edge.from.pos = point2(0, 0);
+    edge.to.pos = point2(1, 2.5);
+    EXPECT_EQ(joinery_didnt_fit_error_t(edge).str(), "edge [[0,0],[1,2.5]] too small for joinery");
+    edge.from.pos = point2(0.123456789, -1234567.8);
+    edge.to.pos = point2(1e-7, 2.0 / 3);
+    EXPECT_EQ(joinery_didnt_fit_error_t(edge).str(),
+              "edge [[0.123457,-1.23457e+06],[1e-07,0.666667]] too small for joinery");
+}
+
+// One triangle with the given side lengths, all its edges open.
+struct OpenTriangle
+{
+    explicit OpenTriangle(double a, double b, double c)
+    {
+        // Sides a, b, c round the triangle, the border starting with a.
+        const double x = (a * a + c * c - b * b) / (2 * a);
+        const Point corners[3] = {Point(0, 0, 0), Point(a, 0, 0), Point(x, std::sqrt(std::max(0.0, c * c - x * x)), 0)};
+        for (int first = 0; first < 3; ++first) {
+            mesh = quill::make_ref<quill::TriMesh>();
+            OpenMesh::VertexHandle v[3];
+            for (int i = 0; i < 3; ++i) v[i] = mesh->add_vertex(corners[i]);
+            mesh->add_face(v[first], v[(first + 1) % 3], v[(first + 2) % 3]);
+            panel.reset(new panel_t(MeshPtr(mesh), FaceHandle(0)));
+            if (panel->border[0].vertex == v[0]) break;
+        }
+        set.reset(new panel_set_t(MeshPtr(mesh), panel, &LengthCost, 0));
+    }
+    paneltest::Mesh mesh = quill::make_ref<quill::TriMesh>();
+    panel_set_t::panel_ptr panel;
+    boost::shared_ptr<panel_set_t> set;
+};
+
+// The sampled positions as distances along their chain.
+std::vector<double> Positions(const chain_samples_t& chain)
+{
+    std::vector<double> along;
+    double t = 0;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const auto& s = chain[i];
+        if (s.offset > 0) along.push_back(t + s.offset);
+        if (i + 1 == chain.size() || chain[i + 1].offset == 0) t += (s.edge.to.pos - s.edge.from.pos).length();
+    }
+    return along;
+}
+
+TEST(PanelJoinerySamplingTest, PositionsAreSpacedAndCentredOnTheSeam)
+{
+    struct Row
+    {
+        double a, b, c;
+        std::vector<double> vPositions;
+        double dTolerance;
+    };
+    const Row vRows[] = {
+        {0.5, 0.9, 0.8, {0.6, 1.6}, 1e-12},          // length 2.2: 0.6 from either end
+        {0.9, 0.9, 0.9, {0.35, 1.35, 2.35}, 1e-12},  // length 2.7
+        {0.6, 1.0, 0.6, {0.6, 1.6}, 1.1e-5},         // positions on corners: 1e-5 into the later edge
+        {0.3, 0.3, 0.3, {0.45}, 1e-12},
+    };
+    for (const Row& row : vRows) {
+        OpenTriangle tri(row.a, row.b, row.c);
+        sampled_joinery_t joinery(MeshPtr(tri.mesh), Settings());
+        joinery.set_panel_set(tri.set, false);
+        const auto chains = joinery.sample_seams(tri.set, tri.panel, tri.panel->border_edges(), 1.0);
+        ASSERT_EQ(chains.size(), 1u);  // the open border is one seam
+        EXPECT_EQ(chains[0].size(), 3 + row.vPositions.size());
+        const std::vector<double> along = Positions(chains[0]);
+        ASSERT_EQ(along.size(), row.vPositions.size()) << row.a;
+        for (size_t i = 0; i < along.size(); ++i) EXPECT_NEAR(along[i], row.vPositions[i], row.dTolerance) << row.a;
+    }
+    {
+        OpenTriangle tri(0.6, 1.0, 0.6);
+        sampled_joinery_t joinery(MeshPtr(tri.mesh), Settings());
+        joinery.set_panel_set(tri.set, false);
+        const auto chain = joinery.sample_seams(tri.set, tri.panel, tri.panel->border_edges(), 1.0)[0];
+        // The corner after the first edge: offset 1e-5 on the second edge.
+        ASSERT_EQ(chain.size(), 5u);
+        for (const size_t i : {1u, 3u}) {
+            EXPECT_EQ(chain[i].offset, 0.0);
+            EXPECT_EQ(chain[i + 1].offset, 1e-5);
+            EXPECT_EQ(chain[i + 1].edge.edge, chain[i].edge.edge);
+        }
+    }
+    // "OFF" only where a position falls on an edge shorter than 1e-5.
+    for (const double tiny : {5e-6, 2e-5}) {
+        OpenTriangle tri(0.6, tiny, std::sqrt(0.36 + tiny * tiny));
+        sampled_joinery_t joinery(MeshPtr(tri.mesh), Settings());
+        joinery.set_panel_set(tri.set, false);
+        testing::internal::CaptureStdout();
+        joinery.sample_seams(tri.set, tri.panel, tri.panel->border_edges(), 1.0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (tiny < 1e-5) {
+            EXPECT_EQ(out.rfind("OFF 0.000010 > LEN 0.000005\n", 0), 0u) << out;
+        } else {
+            EXPECT_EQ(out, "");
+        }
+    }
+}
+
+// Two tours of a 4 x 4 square cut along its diagonal, joined there.
+struct SquarePair
+{
+    SquarePair()
+    {
+        const auto a = mesh->add_vertex(Point(0, 0, 0));
+        const auto b = mesh->add_vertex(Point(4, 0, 0));
+        const auto c = mesh->add_vertex(Point(4, 4, 0));
+        const auto d = mesh->add_vertex(Point(0, 4, 0));
+        mesh->add_face(a, b, c);
+        mesh->add_face(a, c, d);
+        set.reset(new panel_set_t(MeshPtr(mesh), &LengthCost, 0));
+        first = set->tour_of(FaceHandle(0));
+        for (const auto& e : first->border_edges())
+            if (IsJoined(*set, e)) diagonal = e;
+    }
+    paneltest::Mesh mesh = quill::make_ref<quill::TriMesh>();
+    boost::shared_ptr<panel_set_t> set;
+    panel_set_t::panel_ptr first;
+    quillfab::flat_edge_t diagonal;
+};
+
+point2 Centre(const polygon2& ring)
+{
+    point2 sum(0, 0);
+    for (const point2& p : ring) sum += p;
+    return sum / static_cast<double>(ring.size());
+}
+
+TEST(PanelJoineryLacedTest, HolesSitInARowAtTheJointsHeightSymmetricAboutTheEdgeMiddle)
+{
+    struct Row
+    {
+        double dSpacing;
+        std::vector<double> vAlong;  // from the midpoint, against the edge's direction
+    };
+    const Row vRows[] = {{0.5, {-1, -0.5, 0, 0.5, 1}}, {3.0, {-1, 1}}, {0.8, {-0.8, 0, 0.8}}};
+    for (const Row& row : vRows) {
+        SquarePair pair;
+        const auto props = Settings();
+        props->set_prop<bool>("is_use_tick_radius", true);
+        props->set_prop<double>("tick_radius", 1.0);
+        props->set_prop<double>("joint_spacing", row.dSpacing);
+        laced_joinery_t joinery(MeshPtr(pair.mesh), props);
+        joinery.set_panel_set(pair.set, false);
+        hole_list list;
+        joinery.holes(pair.first, list);
+        ASSERT_EQ(list.size(), row.vAlong.size()) << row.dSpacing;
+        const point2 d = unit_direction(pair.diagonal.from.pos, pair.diagonal.to.pos);
+        const point2 m = (pair.diagonal.from.pos + pair.diagonal.to.pos) / 2.0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].size(), 16u);
+            const point2 c = Centre(list[i]) - m;
+            EXPECT_NEAR(-c.dot(d), row.vAlong[i], 1e-12) << row.dSpacing;
+            EXPECT_NEAR(c.dot(point2(-d.y(), d.x())), 1.0, 1e-12);  // the joint's height, inside
+        }
+    }
+    // An edge too short for the joint: no holes, the error on the panel and
+    // the neighbour's number on the edge's middle.
+    SquarePair pair;
+    const auto props = Settings();
+    props->set_prop<bool>("is_use_tick_radius", true);
+    props->set_prop<double>("tick_radius", 2.0);
+    laced_joinery_t joinery(MeshPtr(pair.mesh), props);
+    joinery.set_panel_set(pair.set, false);
+    hole_list list;
+    joinery.holes(pair.first, list);
+    EXPECT_TRUE(list.empty());
+    const label_circle_t circle = joinery.edge_label_circle(pair.first, pair.diagonal);
+    EXPECT_EQ(circle.centre, (pair.diagonal.from.pos + pair.diagonal.to.pos) / 2.0);
+    EXPECT_EQ(circle.size, 4.0);
+    ASSERT_EQ(pair.first->errors.size(), 1u);
+    EXPECT_EQ(pair.first->errors[0]->str().find("edge [["), 0u);
+}
+
+TEST(PanelJoineryRoomTest, FixedTicksAndTheBisectionOnAnEquilateralTriangle)
+{
+    const double h = std::sqrt(3.0) / 2;
+    paneltest::Mesh mesh = quill::make_ref<quill::TriMesh>();
+    mesh->add_face(mesh->add_vertex(Point(0, 0, 0)), mesh->add_vertex(Point(1, 0, 0)),
+                   mesh->add_vertex(Point(0.5, h, 0)));
+    const panel_set_t::panel_ptr panel(new panel_t(MeshPtr(mesh), FaceHandle(0)));
+    const auto props = Settings();
+    trivial_joinery_t joinery(MeshPtr(mesh), props);
+    const quillfab::flat_edge_t edge = panel->border_edges()[0];
+
+    props->set_prop<bool>("is_use_tick_radius", true);
+    props->set_prop<double>("tick_radius", 0.07);
+    for (const auto& e : panel->border_edges())
+        EXPECT_EQ(joinery.tick_size(panel, e), std::make_pair(0.07, 0.07));
+    props->set_prop<bool>("is_use_tick_radius", false);
+
+    // The widest half-width of a joint depth c: against the triangle's sides
+    // with margins 2 pad when the corners are free, against the bisectors
+    // with margins pad when they are not. Six bisection steps land on the
+    // largest multiple of o/32 below it.
+    struct Row
+    {
+        bool bFree;
+        double dDepth, dPad, dGap;
+    };
+    const Row vRows[] = {{true, 0.1, 0.02, 0.9}, {true, 0.05, 0.05, 0.6}, {true, 0.2, 0.01, 0.8},
+                         {false, 0.05, 0.01, 0.9}, {false, 0.03, 0.02, 0.6}, {false, 0.08, 0.0, 0.9}};
+    for (const Row& row : vRows) {
+        props->set_prop<double>("min_gap_pad", row.dPad);
+        const double o = row.dGap / 2;
+        const double widest = row.bFree ? 0.5 - (row.dDepth + 2 * row.dPad) / std::sqrt(3.0)
+                                        : 0.5 - std::sqrt(3.0) * (row.dDepth + row.dPad);
+        const double u = joinery.max_stretched_ctr_tri_dist(panel, row.bFree, edge, row.dGap, row.dDepth);
+        const double expected = std::min(o, std::floor(widest / (o / 32)) * (o / 32));
+        EXPECT_NEAR(u, expected, 1e-12) << row.dDepth;
+        EXPECT_LE(u, widest);
+        if (widest < o) EXPECT_GT(u, widest - o / 32);
+    }
+    // Too short an edge for any probe depth gives no joint.
+    props->set_prop<double>("min_gap_pad", 0.1);
+    props->set_prop<double>("tick_radius", 1.0);
+    EXPECT_EQ(joinery.tick_size(panel, edge), std::make_pair(0.0, 0.0));
+}
+
+// The rigid map of the other side's layout across the cut edge onto this
+// panel's plane: the partner's end points onto this edge's.
+struct Across
+{
+    Across(const panel_set_t& set, const quillfab::flat_edge_t& e)
+    {
+        const quill::TriMesh& tm = *set.mesh;
+        const HalfedgeHandle p = set.opp_flat_edge(e).edge;
+        other = set.tour_of(tm.face_handle(p));
+        const quillfab::flat_tri_t& tri = other->flat_tri(tm.face_handle(p));
+        const point2 a = tri.point(tm.to_vertex_handle(p)).pos;    // lies on e.from
+        const point2 b = tri.point(tm.from_vertex_handle(p)).pos;  // lies on e.to
+        const point2 u = (b - a).unit_vector();
+        const point2 v = (e.to.pos - e.from.pos).unit_vector();
+        c = u.dot(v);
+        s = u.x() * v.y() - u.y() * v.x();
+        from = a;
+        to = e.from.pos;
+    }
+    point2 operator()(const point2& q) const
+    {
+        const point2 r = q - from;
+        return to + point2(c * r.x() - s * r.y(), s * r.x() + c * r.y());
+    }
+    panel_set_t::panel_ptr other;
+    point2 from, to;
+    double c = 1, s = 0;
+};
+
+// The points within depth of the edge's middle 70 % (clear of what the
+// neighbouring seams put near the corners).
+std::vector<point2> NearEdge(const std::vector<point2>& points, const quillfab::flat_edge_t& e, double depth)
+{
+    const point2 d = e.to.pos - e.from.pos;
+    const double l = d.length();
+    std::vector<point2> near;
+    for (const point2& q : points) {
+        const double t = (q - e.from.pos).dot(d) / (l * l);
+        const double off = std::fabs((q - e.from.pos).x() * d.y() - (q - e.from.pos).y() * d.x()) / l;
+        if (t >= 0.15 && t <= 0.85 && off <= depth) near.push_back(q);
+    }
+    return near;
+}
+
+// "" when every point of a has one of b within tolerance and back.
+std::string Unmatched(const std::vector<point2>& a, const std::vector<point2>& b, double tolerance)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto& x = pass == 0 ? a : b;
+        const auto& y = pass == 0 ? b : a;
+        for (const point2& p : x) {
+            bool found = false;
+            for (const point2& q : y) found = found || (p - q).length() <= tolerance;
+            if (!found)
+                return std::string(pass == 0 ? "this side's " : "other side's ") + "point [" + std::to_string(p.x()) +
+                       "," + std::to_string(p.y()) + "] unmatched";
+        }
+    }
+    return "";
+}
+
+// Tick bases (two-point marks standing out of the border) and the end points
+// of notches (three-point marks) of a part.
+std::vector<point2> MarkPoints(const part_t& part, size_t points, double r)
+{
+    std::vector<point2> marks;
+    for (const auto& line : part.labels) {
+        if (line.size() != points) continue;
+        if (points == 2 && std::fabs((line[1] - line[0]).length() - r) < 1e-12) marks.push_back(line[0]);
+        if (points == 3 && std::fabs((line[2] - line[0]).length() - 2 * r) < 1e-12 &&
+            std::fabs((line[1] - (line[0] + line[2]) / 2.0).length() - r) < 1e-12) {
+            marks.push_back(line[0]);
+            marks.push_back(line[2]);
+        }
+    }
+    return marks;
+}
+
+TEST(PanelJoineryFitTest, GearTeethTicksAndNotchesMeetAcrossEverySharedEdgeOfACube)
+{
+    const paneltest::Mesh box = Cube();
+    const double Q = 0.05;
+    int nTeeth = 0;
+    int nSelf = 0;
+    for (int n = 1; n <= 6; ++n) {
+        for (const int seed : {1, 2, 3}) {
+            SCOPED_TRACE("tours " + std::to_string(n) + ", seed " + std::to_string(seed));
+            const auto props = Settings();
+            props->set_prop<double>("seam_tooth_radius", Q);
+            props->set_prop<double>("seam_tick_spacing", 0.2);
+            const auto set = CubeTours(box, n, seed);
+            gear_joinery_t gear(MeshPtr(box), props);
+            ticked_joinery_t ticked(MeshPtr(box), props);
+            seam_joinery_t seam(MeshPtr(box), props);
+            gear.set_panel_set(set, false);
+            ticked.set_panel_set(set, false);
+            seam.set_panel_set(set, false);
+            std::map<const panel_t*, polygon2> contours;
+            std::map<const panel_t*, part_t::ring_list_t> ticks, notches;
+            for (const auto& tour : set->tours) {
+                contours[tour.get()] = gear.contour(tour);
+                ticks[tour.get()] = {MarkPoints(*ticked.make_part(set, tour), 2, 0.1)};
+                notches[tour.get()] = {MarkPoints(*seam.make_part(set, tour), 3, 0.1)};
+            }
+            for (const auto& tour : set->tours) {
+                for (const auto& e : tour->border_edges()) {
+                    if (!IsJoined(*set, e)) continue;
+                    const Across across(*set, e);
+                    if (across.other == tour) ++nSelf;
+                    auto mapped = [&](const std::vector<point2>& points) {
+                        std::vector<point2> out;
+                        for (const point2& p : points) out.push_back(across(p));
+                        return out;
+                    };
+                    const auto mine = NearEdge(contours[tour.get()], e, 1.01 * Q);
+                    const auto theirs = NearEdge(mapped(contours[across.other.get()]), e, 1.01 * Q);
+                    // Positions on a corner sit 1e-5 along the later edge,
+                    // which on the two sides are different edges.
+                    EXPECT_EQ(Unmatched(mine, theirs, 3e-5), "") << "gear, edge " << e.edge.idx();
+                    for (const point2& p : mine)
+                        if (std::fabs((p - e.from.pos).x() * (e.to.pos - e.from.pos).y() -
+                                      (p - e.from.pos).y() * (e.to.pos - e.from.pos).x()) > Q / 2)
+                            ++nTeeth;
+                    EXPECT_EQ(Unmatched(NearEdge(ticks[tour.get()][0], e, 1e-9),
+                                        NearEdge(mapped(ticks[across.other.get()][0]), e, 1e-9), 3e-5),
+                              "")
+                        << "ticks, edge " << e.edge.idx();
+                    EXPECT_EQ(Unmatched(NearEdge(notches[tour.get()][0], e, 1e-9),
+                                        NearEdge(mapped(notches[across.other.get()][0]), e, 1e-9), 1e-9),
+                              "")
+                        << "notches, edge " << e.edge.idx();
+                }
+            }
+        }
+    }
+    EXPECT_GT(nTeeth, 100);
+    EXPECT_GT(nSelf, 0);  // tours that border themselves were met, and fit too
+}
+
+TEST(PanelJoineryGearTest, RepeatedPointsAreReportedWithTheirTags)
+{
+    const paneltest::Mesh box = Cube();
+    const auto set = CubeTours(box, 2, 1);
+    for (const double Q : {0.05, 0.0}) {
+        const auto props = Settings();
+        props->set_prop<double>("seam_tooth_radius", Q);
+        gear_joinery_t gear(MeshPtr(box), props);
+        gear.set_panel_set(set, false);
+        testing::internal::CaptureStdout();
+        const polygon2 contour = gear.contour(*set->tours.begin());
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (Q > 0) {
+            EXPECT_EQ(out, "");
+        } else {
+            // Flat teeth: every change of level repeats its point.
+            EXPECT_NE(out.find("DUP POINT PARITY\n"), std::string::npos) << out;
+            EXPECT_NE(out.find("DUP POINT FINAL\n"), std::string::npos) << out;
+            EXPECT_NE(out.find("DUP POINT ["), std::string::npos) << out;
+        }
+        EXPECT_GT(contour.size(), (*set->tours.begin())->border.size());
+    }
+}
+
+TEST(PanelJoineryPartTest, FacesGivenLaidOutThatFormNoTreeAreRefusedWithAnError)
+{
+    // Six faces round a vertex with their rim cut: a ring, no tree.
+    const paneltest::Mesh ring = paneltest::fan(6);
+    panel_t::tri_map tris;
+    panel_t::edge_set rim;
+    for (FaceHandle f : ring->faces()) {
+        tris.emplace(f, quillfab::flat_tri_t(*ring, f));
+        for (auto h : ring->fh_range(f))
+            if (ring->is_boundary(ring->edge_handle(h))) rim.insert(ring->edge_handle(h));
+    }
+    try {
+        panel_t panel(MeshPtr(ring), FaceHandle(0), tris, rim);
+        ADD_FAILURE() << "no error";
+    } catch (const quill::debug::assertion_error& error) {
+        ADD_FAILURE() << "an assertion: " << error.what();
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("panel_t: triangle set does not form a tree: its contour has ", 0),
+                  0u)
+            << error.what();
+    }
+}
+
+}  // namespace
