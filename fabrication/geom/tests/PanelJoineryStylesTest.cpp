@@ -7,12 +7,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <sstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
+#include "PrintTestUtil.h"
+#include "fab/geom/colors.h"
+#include "fab/part/kdtree_layout.h"
+#include "fab/part/page_printer.h"
 #include "fab/base/prop_manager.h"
 #include "fab/panel/gear_joinery.h"
 #include "fab/panel/laced_joinery.h"
@@ -617,6 +627,87 @@ TEST(PanelJoineryPartTest, FacesGivenLaidOutThatFormNoTreeAreRefusedWithAnError)
                   0u)
             << error.what();
     }
+}
+
+// The standard error of a program started with the arguments (no shell).
+std::string ErrorOutput(const std::vector<std::string>& argv)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (error == 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(fds[0]);
+    return out;
+}
+
+// Four numbers after the tag in the text; false when it is missing.
+bool Box(const std::string& text, const std::string& tag, double box[4])
+{
+    const size_t at = text.find(tag);
+    if (at == std::string::npos) return false;
+    std::istringstream in(text.substr(at + tag.size()));
+    in.imbue(std::locale::classic());
+    return static_cast<bool>(in >> box[0] >> box[1] >> box[2] >> box[3]);
+}
+
+class PanelJoineryPage : public printtest::TempFolderTest
+{
+};
+
+TEST_F(PanelJoineryPage, ACubesToursInSeamAndGearPrintAsTheGoldenPageAndRenderInsideItsBox)
+{
+    const paneltest::Mesh box = Cube();
+    const auto set = CubeTours(box, 3, 2);
+    quillfab::part_list_t parts;
+    {
+        const auto props = Settings();
+        seam_joinery_t seam(MeshPtr(box), props);
+        gear_joinery_t gear(MeshPtr(box), props);
+        seam.set_panel_set(set, false);
+        gear.set_panel_set(set, false);
+        for (const auto& tour : set->tours) parts.push_back(seam.make_part(set, tour));
+        for (const auto& tour : set->tours) parts.push_back(gear.make_part(set, tour));
+    }
+    for (const auto& part : parts) EXPECT_TRUE(part->errors.empty()) << part->errors[0]->str();
+    const quillfab::layout_t layout = quillfab::layout_parts_kdtree(parts, point2(8, 8), 0.25);
+    ASSERT_EQ(layout.size(), 1u);
+    testing::internal::CaptureStderr();
+    quillfab::print(layout, point2(8, 8), point2(8, 8), path("cube"), quillfab::all_colors, false, false, false, 0.25,
+                    "eps", 0, true, 36, quillfab::page_callback_t());
+    testing::internal::GetCapturedStderr();
+    const std::string page = printtest::read_file(path("cube-0.eps"));
+    const std::string golden_path = std::string(FENNIC_FAB_TEST_DATA_DIR) + "/panel_cube_seam_gear.eps";
+    if (std::getenv("FENNIC_UPDATE_GOLDEN")) printtest::write_file(golden_path, page);
+    EXPECT_TRUE(page == printtest::read_file(golden_path)) << "the page differs from " << golden_path;
+
+    double declared[4];
+    ASSERT_TRUE(Box(page, "%%BoundingBox:", declared)) << page.substr(0, 300);
+    const std::string bbox = ErrorOutput({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox",
+                                          path("cube-0.eps"), "-c", "systemdict /showpage get exec"});
+    if (bbox.empty()) GTEST_SKIP() << "Ghostscript is not installed";
+    double drawn[4];
+    ASSERT_TRUE(Box(bbox, "%%HiResBoundingBox:", drawn)) << bbox;
+    EXPECT_GT(drawn[2] - drawn[0], 36) << bbox;  // ink over more than an inch
+    EXPECT_GE(drawn[0], declared[0]) << bbox;
+    EXPECT_GE(drawn[1], declared[1]) << bbox;
+    EXPECT_LE(drawn[2], declared[2]) << bbox;
+    EXPECT_LE(drawn[3], declared[3]) << bbox;
 }
 
 }  // namespace
