@@ -504,6 +504,43 @@ std::string Unmatched(const std::vector<point2>& a, const std::vector<point2>& b
     return "";
 }
 
+using Segment = std::pair<point2, point2>;
+
+// The sides of a closed contour with both ends near the edge (as NearEdge).
+std::vector<Segment> NearSides(const std::vector<point2>& ring, const quillfab::flat_edge_t& e, double depth)
+{
+    std::vector<Segment> sides;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Segment side(ring[i], ring[(i + 1) % ring.size()]);
+        if (NearEdge({side.first, side.second}, e, depth).size() == 2) sides.push_back(side);
+    }
+    return sides;
+}
+
+// "" when every side of a has one of b with the same ends within tolerance
+// (either way round) and back: the two contours run together there, tooth
+// into notch.
+std::string UnmatchedSides(const std::vector<Segment>& a, const std::vector<Segment>& b, double tolerance)
+{
+    auto same = [&](const Segment& x, const Segment& y) {
+        return ((x.first - y.first).length() <= tolerance && (x.second - y.second).length() <= tolerance) ||
+               ((x.first - y.second).length() <= tolerance && (x.second - y.first).length() <= tolerance);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto& x = pass == 0 ? a : b;
+        const auto& y = pass == 0 ? b : a;
+        for (const Segment& side : x) {
+            bool found = false;
+            for (const Segment& other : y) found = found || same(side, other);
+            if (!found)
+                return std::string(pass == 0 ? "this side's " : "other side's ") + "side [" +
+                       std::to_string(side.first.x()) + "," + std::to_string(side.first.y()) + "]-[" +
+                       std::to_string(side.second.x()) + "," + std::to_string(side.second.y()) + "] unmatched";
+        }
+    }
+    return "";
+}
+
 // Tick bases (two-point marks standing out of the border) and the end points
 // of notches (three-point marks) of a part.
 std::vector<point2> MarkPoints(const part_t& part, size_t points, double r)
@@ -521,65 +558,102 @@ std::vector<point2> MarkPoints(const part_t& part, size_t points, double r)
     return marks;
 }
 
+// Checks that across every joined border edge of every tour the other side's
+// gear contour, ticks and notches, mapped across the edge, meet this side's;
+// counts the teeth compared and the edges whose two sides are one tour.
+void CheckFit(const paneltest::Mesh& mesh, const boost::shared_ptr<panel_set_t>& set, double Q, double spacing,
+              int& nTeeth, int& nSelf)
+{
+    const auto props = Settings();
+    props->set_prop<double>("seam_tooth_radius", Q);
+    props->set_prop<double>("seam_tick_spacing", spacing);
+    gear_joinery_t gear(MeshPtr(mesh), props);
+    ticked_joinery_t ticked(MeshPtr(mesh), props);
+    seam_joinery_t seam(MeshPtr(mesh), props);
+    gear.set_panel_set(set, false);
+    ticked.set_panel_set(set, false);
+    seam.set_panel_set(set, false);
+    std::map<const panel_t*, polygon2> contours, ticks, notches;
+    for (const auto& tour : set->tours) {
+        contours[tour.get()] = gear.contour(tour);
+        ticks[tour.get()] = MarkPoints(*ticked.make_part(set, tour), 2, 0.1);
+        notches[tour.get()] = MarkPoints(*seam.make_part(set, tour), 3, 0.1);
+    }
+    for (const auto& tour : set->tours) {
+        for (const auto& e : tour->border_edges()) {
+            if (!IsJoined(*set, e)) continue;
+            const Across across(*set, e);
+            if (across.other == tour) ++nSelf;
+            auto mapped = [&](const std::vector<point2>& points) {
+                std::vector<point2> out;
+                for (const point2& p : points) out.push_back(across(p));
+                return out;
+            };
+            const auto mine = NearEdge(contours[tour.get()], e, 1.01 * Q);
+            const auto theirs = NearEdge(mapped(contours[across.other.get()]), e, 1.01 * Q);
+            // Positions on a corner sit 1e-5 along the later edge, which on
+            // the two sides are different edges.
+            EXPECT_EQ(Unmatched(mine, theirs, 3e-5), "") << "gear, edge " << e.edge.idx();
+            EXPECT_EQ(UnmatchedSides(NearSides(contours[tour.get()], e, 1.01 * Q),
+                                     NearSides(mapped(contours[across.other.get()]), e, 1.01 * Q), 3e-5),
+                      "")
+                << "gear sides, edge " << e.edge.idx();
+            const point2 d = e.to.pos - e.from.pos;
+            for (const point2& p : mine)
+                if (std::fabs((p - e.from.pos).x() * d.y() - (p - e.from.pos).y() * d.x()) > Q / 2 * d.length())
+                    ++nTeeth;
+            EXPECT_EQ(Unmatched(NearEdge(ticks[tour.get()], e, 1e-9),
+                                NearEdge(mapped(ticks[across.other.get()]), e, 1e-9), 3e-5),
+                      "")
+                << "ticks, edge " << e.edge.idx();
+            EXPECT_EQ(Unmatched(NearEdge(notches[tour.get()], e, 1e-9),
+                                NearEdge(mapped(notches[across.other.get()]), e, 1e-9), 1e-9),
+                      "")
+                << "notches, edge " << e.edge.idx();
+        }
+    }
+}
+
 TEST(PanelJoineryFitTest, GearTeethTicksAndNotchesMeetAcrossEverySharedEdgeOfACube)
 {
     const paneltest::Mesh box = Cube();
-    const double Q = 0.05;
     int nTeeth = 0;
     int nSelf = 0;
     for (int n = 1; n <= 6; ++n) {
         for (const int seed : {1, 2, 3}) {
             SCOPED_TRACE("tours " + std::to_string(n) + ", seed " + std::to_string(seed));
-            const auto props = Settings();
-            props->set_prop<double>("seam_tooth_radius", Q);
-            props->set_prop<double>("seam_tick_spacing", 0.2);
-            const auto set = CubeTours(box, n, seed);
-            gear_joinery_t gear(MeshPtr(box), props);
-            ticked_joinery_t ticked(MeshPtr(box), props);
-            seam_joinery_t seam(MeshPtr(box), props);
-            gear.set_panel_set(set, false);
-            ticked.set_panel_set(set, false);
-            seam.set_panel_set(set, false);
-            std::map<const panel_t*, polygon2> contours;
-            std::map<const panel_t*, part_t::ring_list_t> ticks, notches;
-            for (const auto& tour : set->tours) {
-                contours[tour.get()] = gear.contour(tour);
-                ticks[tour.get()] = {MarkPoints(*ticked.make_part(set, tour), 2, 0.1)};
-                notches[tour.get()] = {MarkPoints(*seam.make_part(set, tour), 3, 0.1)};
-            }
-            for (const auto& tour : set->tours) {
-                for (const auto& e : tour->border_edges()) {
-                    if (!IsJoined(*set, e)) continue;
-                    const Across across(*set, e);
-                    if (across.other == tour) ++nSelf;
-                    auto mapped = [&](const std::vector<point2>& points) {
-                        std::vector<point2> out;
-                        for (const point2& p : points) out.push_back(across(p));
-                        return out;
-                    };
-                    const auto mine = NearEdge(contours[tour.get()], e, 1.01 * Q);
-                    const auto theirs = NearEdge(mapped(contours[across.other.get()]), e, 1.01 * Q);
-                    // Positions on a corner sit 1e-5 along the later edge,
-                    // which on the two sides are different edges.
-                    EXPECT_EQ(Unmatched(mine, theirs, 3e-5), "") << "gear, edge " << e.edge.idx();
-                    for (const point2& p : mine)
-                        if (std::fabs((p - e.from.pos).x() * (e.to.pos - e.from.pos).y() -
-                                      (p - e.from.pos).y() * (e.to.pos - e.from.pos).x()) > Q / 2)
-                            ++nTeeth;
-                    EXPECT_EQ(Unmatched(NearEdge(ticks[tour.get()][0], e, 1e-9),
-                                        NearEdge(mapped(ticks[across.other.get()][0]), e, 1e-9), 3e-5),
-                              "")
-                        << "ticks, edge " << e.edge.idx();
-                    EXPECT_EQ(Unmatched(NearEdge(notches[tour.get()][0], e, 1e-9),
-                                        NearEdge(mapped(notches[across.other.get()][0]), e, 1e-9), 1e-9),
-                              "")
-                        << "notches, edge " << e.edge.idx();
-                }
-            }
+            CheckFit(box, CubeTours(box, n, seed), 0.05, 0.2, nTeeth, nSelf);
         }
     }
     EXPECT_GT(nTeeth, 100);
     EXPECT_GT(nSelf, 0);  // tours that border themselves were met, and fit too
+}
+
+TEST(PanelJoineryFitTest, TeethMeetAcrossACutOpenMeshWhoseSidesArePairedByTheSet)
+{
+    // The unit square cut open along its diagonal: two separate triangles
+    // whose diagonal copies the set pairs, as a cut-open strip's are. Across
+    // such a cut the mesh itself names no neighbour.
+    paneltest::Mesh mesh = quill::make_ref<quill::TriMesh>();
+    const auto a = mesh->add_vertex(Point(0, 0, 0));
+    const auto b = mesh->add_vertex(Point(1, 0, 0));
+    const auto c = mesh->add_vertex(Point(1, 1, 0));
+    const auto a2 = mesh->add_vertex(Point(0, 0, 0));
+    const auto c2 = mesh->add_vertex(Point(1, 1, 0));
+    const auto d = mesh->add_vertex(Point(0, 1, 0));
+    mesh->add_face(a, b, c);
+    mesh->add_face(a2, c2, d);
+    const boost::shared_ptr<panel_set_t> set(new panel_set_t(MeshPtr(mesh), &LengthCost, 0));
+    const HalfedgeHandle first = mesh->find_halfedge(c, a);
+    const HalfedgeHandle second = mesh->find_halfedge(a2, c2);
+    set->set_opp_halfedges({{first, second}, {second, first}});
+    EXPECT_FALSE(set->neighbour_tour_of_halfedge(set->tour_of(FaceHandle(0)), first));
+    int nTeeth = 0;
+    int nSelf = 0;
+    // Spacing 0.25 gives the diagonal six positions: an odd number of teeth.
+    CheckFit(mesh, set, 0.05, 0.25, nTeeth, nSelf);
+    EXPECT_GT(nTeeth, 8);
+    EXPECT_EQ(nSelf, 0);
 }
 
 TEST(PanelJoineryGearTest, RepeatedPointsAreReportedWithTheirTags)
