@@ -30,7 +30,8 @@ PACKAGES=(
   libsuitesparse-dev
   # flex and bison generate the AMF formula scanner and parser
   flex bison
-  # minizip writes and reads compressed AMF files; Xerces-C parses AMF
+  # minizip writes and reads compressed AMF files and print job archives;
+  # Xerces-C parses AMF
   libminizip-dev libxerces-c-dev
   # nlohmann-json: the print back end's printers file
   nlohmann-json3-dev
