@@ -191,7 +191,8 @@ void TriMesh::write(const std::string& filename) const
 {
     std::string extension = std::filesystem::path(filename).extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != ".stl" && extension != ".obj" && extension != ".off" && extension != ".ply") {
+    if (extension != ".stl" && extension != ".obj" && extension != ".off" && extension != ".ply" &&
+        extension != ".om") {
         throw IOError("quill::TriMesh::write: no mesh format for the extension \"" + extension + "\" of " + filename);
     }
     // Written beside the file under a temporary name, then moved over it.
