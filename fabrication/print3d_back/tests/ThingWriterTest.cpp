@@ -119,6 +119,8 @@ TEST_F(Thing, NamesWithQuotesBackslashesAndControlsStayValidJson)
                             AssemblyFrames{{Frame<V3>()}, {Frame<V3>()}});
     ASSERT_EQ(m["objects"].size(), 2u);
     EXPECT_TRUE(m["objects"].contains("say \"hi\"\tthere-0.stl"));
+    // A backslash separates folders in an assembly's name, so none reaches
+    // a file name.
     EXPECT_TRUE(m["objects"].contains("plain-1.stl"));
     EXPECT_EQ(m["instances"]["instance1"]["object"], "say \"hi\"\tthere-0.stl");
     EXPECT_TRUE(fs::exists(dir / "work" / "say \"hi\"\tthere-0.stl"));

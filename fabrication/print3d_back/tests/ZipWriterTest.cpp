@@ -74,8 +74,13 @@ TEST_F(Zip, AFileThatCannotBeReadFailsTheWriteAndKeepsTheOldArchive)
     // Root reads any file whatever its mode; a link to nothing cannot be read
     // by anyone.
     fs::create_symlink(dir / "gone.stl", job / "gone.stl");
+    // A link back up to the folder: not followed for ever.
+    const fs::path looped = dir / "looped";
+    write_file(looped / "part.stl", "part");
+    fs::create_directory_symlink(looped, looped / "loop");
     write_file(out("job.zip"), "old archive");
     EXPECT_THROW(quill::zip_directory(out("job.zip").string(), job.string()), quill::IOError);
+    EXPECT_THROW(quill::zip_directory(out("job.zip").string(), looped.string()), quill::IOError);
     EXPECT_THROW(quill::zip_files(out("job.zip").string(), {(job / "part.stl").string(), (dir / "gone").string()}),
                  quill::IOError);
     EXPECT_EQ(read_file(out("job.zip")), "old archive");

@@ -73,7 +73,9 @@ bool ZipWriter::add_directory(const std::string& folder)
               [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
     const fs::path own = fs::absolute(m_archive_path).lexically_normal();
     for (const fs::directory_entry& entry : entries) {
-        if (entry.is_directory()) {
+        // A link to a folder is stored as a file (and fails as one): followed,
+        // a link back up would never end.
+        if (entry.is_directory() && !entry.is_symlink()) {
             add_directory(entry.path().string());
         } else if (fs::absolute(entry.path()).lexically_normal() != own) {
             add_file(entry.path().filename().string(), entry.path().string());
