@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "MeshTestUtil.h"
@@ -25,6 +26,13 @@ protected:
         quill::TriMesh cube;
         geomtest::add_cube(cube, Vec3(-1.5, -1.5, -1.5), 3);  // a coarse 12-triangle box
         quillfab::write_mesh(path("cube.stl"), cube);
+        quillfab::write_mesh(path("cube.obj"), cube);
+        quill::TriMesh big;
+        geomtest::add_cube(big, Vec3(-15, -15, -15), 30);
+        quillfab::write_mesh(path("big.obj"), big);
+        quill::TriMesh small;
+        geomtest::add_cube(small, Vec3(0.2, 0.2, 0.2), 0.5);  // between the nodes of the unit lattice
+        quillfab::write_mesh(path("small.obj"), small);
         quill::TriMesh node;
         geomtest::add_cube(node, Vec3(0, 0, 0), 1);
         for (auto v : node.vertices()) {
@@ -112,7 +120,7 @@ TEST_F(StyleDriverTest, RunsTheCrystalStyleOrRefusesWithNothingWritten)
         {"a broken file", {"crystal", "broken.stl", "out"}, 1, {}, "", "fabstyle: "},
         {"a missing file", {"crystal", "missing.stl", "out"}, 1, {}, "", "fabstyle: "},
         {"a missing node mesh file", {"crystal", "cube.stl", "out", "node_mesh=gone.obj"}, 1, {}, "", "fabstyle: "},
-        {"an unknown style", {"strand", "cube.stl", "out"}, 2, {}, "", "'strand' is not a style"},
+        {"an unknown style", {"weave", "cube.stl", "out"}, 2, {}, "", "'weave' is not a style"},
         {"too few arguments", {"crystal", "cube.stl"}, 2, {}, "", "usage: fabstyle"},
         {"an output folder that does not exist", {"crystal", "cube.stl", "cube.stl"}, 2, {}, "", "is not a folder"},
     };
@@ -130,6 +138,103 @@ TEST_F(StyleDriverTest, RunsTheCrystalStyleOrRefusesWithNothingWritten)
         }
         for (const std::string& f : files)
             ::unlink(path("out/" + f).c_str());
+    }
+}
+
+// The lines of the named file that begin with the prefix.
+std::vector<std::string> lines_of(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(StyleDriverTest, RunsTheStrandAndTheEdgeStylesWithAnInternalLattice)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> files;
+        std::string output, error;
+    };
+    const Case cases[] = {
+        {"a cubic strand through a coarse box",
+         {"strand", "cube.obj", "out"},
+         0,
+         {"cube-strand.txt"},
+         "base crystal has 27 nodes.\n",
+         ""},
+        {"a sheared tetrahedral strand, lattice turned",
+         {"strand", "cube.obj", "out", "strand_type=tetrahedral_BCC", "spacing=0.5", "x_axis=0,0,1", "y_axis=1,0,0"},
+         0,
+         {"cube-strand.txt"},
+         "strand: ",
+         ""},
+        {"a strand type in the wrong case",
+         {"strand", "cube.obj", "out", "strand_type=Cubic"},
+         2,
+         {},
+         "",
+         "the value 'Cubic' is not one of the choices of 'strand_type'"},
+        {"no spacing", {"strand", "cube.obj", "out", "spacing=0"}, 1, {}, "", "spacing must be positive"},
+        {"no node inside", {"strand", "small.obj", "out"}, 1, {}, "strand: no lattice node lies inside the mesh\n",
+         "the strand style failed"},
+        {"ball with an internal lattice",
+         {"ball", "big.obj", "out", "format=none", "internal_count=8", "internal_lattice=cubic"},
+         0,
+         {"big-edges.txt"},
+         "internal lattice: ",
+         ""},
+        {"balloon with an internal lattice",
+         {"balloon", "big.obj", "out", "internal_count=8"},
+         0,
+         {"big-incidence.txt", "big-path.txt"},
+         "balloon joinery: ",
+         ""},
+        {"internal points with skipped edges",
+         {"ball", "big.obj", "out", "internal_count=8", "skip_edges=1"},
+         2,
+         {},
+         "",
+         "skip_edges cannot be combined with internal points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Result r = run(c.args);
+        EXPECT_EQ(c.status, r.status) << r.output << r.errors;
+        EXPECT_NE(std::string::npos, r.output.find(c.output)) << r.output;
+        EXPECT_NE(std::string::npos, r.errors.find(c.error)) << r.errors;
+        EXPECT_EQ(c.files, printtest::folder_entries(path("out")));
+        if (c.args[0] == "strand" && r.status == 0) {
+            // A line per piece, consecutive points one link apart in mesh
+            // units (0.5 cells cubic, sqrt(1/3) cells sheared).
+            const bool sheared = c.args.size() > 3;
+            const double link = sheared ? 0.5 * std::sqrt(1.0 / 3) : 0.5;
+            std::istringstream in(printtest::read_file(path("out/cube-strand.txt")));
+            std::vector<Vec3> points;
+            int i, j, k, s;
+            double x, y, z;
+            while (in >> i >> j >> k >> s >> x >> y >> z) points.push_back(Vec3(x, y, z));
+            ASSERT_GT(points.size(), 6u);
+            EXPECT_NE(std::string::npos, r.output.find("strand has " + std::to_string(points.size()) + " elements "));
+            for (size_t n = 0; n < points.size(); ++n)
+                EXPECT_NEAR(link, (points[(n + 1) % points.size()] - points[n]).length(), 1e-6) << n;
+            // Nodes inside the box, pieces at most half a cell beyond them
+            // (the cubic kind's corners stay within the node's cell).
+            const double reach = 1.5 + (sheared ? 0.25 : 0) + 1e-9;
+            for (const Vec3& p : points)
+                for (int a = 0; a < 3; ++a) EXPECT_LE(std::fabs(p[a]), reach) << p;
+        }
+        if (c.label == std::string("ball with an internal lattice")) {
+            // 18 struts on the box's edges and diagonals, more to the nodes.
+            const auto struts = lines_of(printtest::read_file(path("out/big-edges.txt")), "edge ");
+            EXPECT_GT(struts.size(), 18u);
+        }
+        for (const std::string& f : printtest::folder_entries(path("out"))) ::unlink(path("out/" + f).c_str());
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <locale>
 #include <set>
 #include <stdexcept>
 
@@ -22,10 +24,15 @@
 #include "fab/joinery/balloon_joinery.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/joinery.h"
+#include "fab/joinery/surface_plus_internal.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/plate/plate_finding.h"
 #include "fab/plate/polymesh.h"
 #include "fab/polygon/polygon.h"
+#include "fab/strand/bcc_tet_strand.h"
+#include "fab/strand/strand_construction.h"
+#include "quill/Matrix.h"
+#include "quill/Rotation.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {
@@ -142,12 +149,30 @@ bool run_cores(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>
 
 // The joinery styles that work on the mesh's edges less "skip_edges": they
 // compute, list their error records and write their print-outs.
+// With "internal_count" above 0 the struts run to an internal lattice too
+// (surface_plus_internal), which keeps every edge of the mesh.
+void install_edge_style_properties(prop_manager& props)
+{
+    edge_joinery::joinery_t::add_props(props);
+    add_surface_plus_internal_props(props);
+}
+
 template <class Style>
 bool run_edge_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props,
                     const std::string& folder, const std::string& base)
 {
-    const boost::shared_ptr<edge_mesh_t> edges(
-        new edge_mesh_t(mesh, props->get_value_of<std::vector<int>>("skip_edges")));
+    const std::vector<int>& skip = props->get_value_of<std::vector<int>>("skip_edges");
+    boost::shared_ptr<edge_mesh_t> edges;
+    if (props->get_value_of<int>("internal_count") != 0) {
+        if (!skip.empty())
+            throw usage_error("skip_edges cannot be combined with internal points (internal_count)");
+        internal_lattice_stats_t stats;
+        edges = surface_plus_internal(mesh, *props, &stats);
+        std::cout << "internal lattice: " << stats.nodes << " nodes " << stats.min_distance << " apart after "
+                  << stats.passes << " passes" << std::endl;
+    } else {
+        edges.reset(new edge_mesh_t(mesh, skip));
+    }
     Style style(edges, props);
     style.compute();
     report_joint_errors(style);
@@ -204,17 +229,75 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
     return true;
 }
 
+// The strand's lattice: its kind, spacing, origin and axes.
+void install_strand_properties(prop_manager& props)
+{
+    props.add_enum_prop("strand_type", {"cubic", "tetrahedral", "tetrahedral_BCC"}, "cubic", true)
+        ->set_help("pieces of the strand: cube corners, tetrahedra, or tetrahedra in a sheared (body-centred) lattice");
+    props.add_prop<double>("spacing", 1.0, true)->set_unit("in")->set_help("edge of a lattice cell");
+    props.add_prop<vec3>("origin", vec3(0, 0, 0), true)->set_help("origin of the lattice, in the lattice's frame");
+    props.add_prop<vec3>("x_axis", vec3(1, 0, 0), true)->set_help("the lattice's x axis in mesh coordinates");
+    props.add_prop<vec3>("y_axis", vec3(0, 1, 0), true)->set_help("the lattice's y axis in mesh coordinates");
+}
+
+// Grows the strand and writes BASE-strand.txt: a line per piece in chain
+// order, its cell, piece index and point in mesh coordinates.
+bool run_strand(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
+                const std::string& base)
+{
+    const std::string type = props->get_value_of<std::string>("strand_type");
+    const vec3 origin = props->get_value_of<vec3>("origin"), x = props->get_value_of<vec3>("x_axis"),
+               y = props->get_value_of<vec3>("y_axis");
+    const double spacing = props->get_value_of<double>("spacing");
+    const strand_result_t result = compute_strand(mesh, type, origin, x, y, spacing);
+    if (!result.strand) {
+        std::cout << "strand: no lattice node lies inside the mesh" << std::endl;
+        return false;
+    }
+    quill::Matrix<double, 3> columns;
+    const vec3 z = x.cross(y).unit_vector();
+    for (int r = 0; r < 3; ++r) {
+        columns(r, 0) = x[r];
+        columns(r, 1) = y[r];
+        columns(r, 2) = z[r];
+    }
+    const quill::Rotation frame = quill::Rotation::from_matrix(columns);
+    vec3 start = origin;
+    if (result.strand->kind() == 2) {
+        const mat_t<3, 3, double> b = bcc_shear();
+        for (int r = 0; r < 3; ++r)
+            start[r] = b(r, 0) * origin[0] + b(r, 1) * origin[1] + b(r, 2) * origin[2];
+    }
+    const std::string file = (boost::filesystem::path(folder) / (base + "-strand.txt")).string();
+    std::ofstream out(file);
+    out.imbue(std::locale::classic());
+    out << std::setprecision(9);
+    for (const element_t& e : result.strand->elements) {
+        const vec3 p = frame * (start + spacing * result.strand->position(e));
+        out << e[0] << ' ' << e[1] << ' ' << e[2] << ' ' << e[3] << ' ' << p[0] << ' ' << p[1] << ' ' << p[2]
+            << '\n';
+    }
+    if (!out) {
+        std::cout << "strand: cannot write '" << file << "'" << std::endl;
+        return false;
+    }
+    std::cout << "strand: " << result.strand->elements.size() << " pieces" << std::endl;
+    return true;
+}
+
 const style_t kStyles[] = {
     {"crystal", "a lattice of equal nodes filling the mesh, one page per layer", install_crystal_properties,
      run_crystal},
     {"ball", "rods along the edges joined by drilled balls: rod lengths and ball helper sheets",
-     edge_joinery::joinery_t::add_props, run_edge_style<edge_joinery::ball_joinery_t>},
+     install_edge_style_properties, run_edge_style<edge_joinery::ball_joinery_t>},
     {"balloon", "one tube run along every edge: the path and each vertex's incoming and outgoing runs",
-     edge_joinery::joinery_t::add_props, run_edge_style<edge_joinery::balloon_joinery_t>},
+     install_edge_style_properties, run_edge_style<edge_joinery::balloon_joinery_t>},
     {"cores", "straight rods through the mesh along a lattice: the grid template and length sheets or strips",
      install_cores_properties, run_cores},
     {"plates", "the slabs of a solid made of plates of stock thickness: the plate list", install_plates_properties,
      run_plates},
+    {"strand", "one long closed chain of small pieces through the lattice cells inside the mesh: the piece list",
+     install_strand_properties, run_strand},
 };
 
 void install_page_settings(prop_manager& props)

@@ -14,7 +14,10 @@
 //
 // Styles: "crystal" (the "node_mesh" setting names a mesh file for the node
 // shape; without it the node is a unit cube); "ball" and "balloon" (the
-// mesh's edges less "skip_edges", reports and sheets named after the stem);
+// mesh's edges less "skip_edges", or with "internal_count" above 0 all edges
+// and struts to about that many internal lattice nodes; reports and sheets
+// named after the stem); "strand" (the cells of a cubic lattice inside the
+// mesh threaded into one closed chain of pieces, listed in STEM-strand.txt);
 // "plates" (the mesh snapped and its plates found, listed and written to
 // STEM-plates.txt; "plate_height" above 0 adjusts every plate to it).
 
