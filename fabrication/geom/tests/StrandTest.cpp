@@ -504,6 +504,9 @@ void expect_sound_rings(const cell_set_t& cells, size_t pieces_per_cell)
         EXPECT_LT(worst, 1e-12) << "a link of a strand of " << n;
         for (const element_t& e : s.elements)
             EXPECT_TRUE(seen[quillfab::element_cell(e)].insert(e[3]).second) << "a duplicate element " << e;
+        // No join puts a tetrahedral piece next to one of its own index.
+        if (s.kind() != 0)
+            for (const int t : s.joint_types()) EXPECT_EQ(0, t);
     }
     EXPECT_EQ(cells.size() * pieces_per_cell, total);
     EXPECT_EQ(cells.size(), seen.size());
