@@ -23,6 +23,7 @@
 #include "fab/geom/colors.h"
 #include "fab/part/kdtree_layout.h"
 #include "fab/part/page_printer.h"
+#include "fab/polygon/polygon.h"
 #include "fab/base/prop_manager.h"
 #include "fab/panel/gear_joinery.h"
 #include "fab/panel/laced_joinery.h"
@@ -396,6 +397,42 @@ TEST(PanelJoineryLacedTest, HolesSitInARowAtTheJointsHeightSymmetricAboutTheEdge
     EXPECT_EQ(circle.size, 4.0);
     ASSERT_EQ(pair.first->errors.size(), 1u);
     EXPECT_EQ(pair.first->errors[0]->str().find("edge [["), 0u);
+}
+
+TEST(PanelJoineryLacedTest, HolesAreCutFromThePartAndThoseCrossingItsBorderAreReportedTogether)
+{
+    struct Row
+    {
+        double dHoleRadius;
+        size_t nOffending;  // 0: no error, the holes cut from the part
+    };
+    for (const Row& row : {Row{0.1, 0}, Row{1.2, 5}}) {
+        SquarePair pair;
+        const auto props = Settings();
+        props->set_prop<bool>("is_use_tick_radius", true);
+        props->set_prop<double>("tick_radius", 1.0);
+        props->set_prop<double>("joint_spacing", 0.5);
+        props->set_prop<double>("hole_radius", row.dHoleRadius);
+        laced_joinery_t joinery(MeshPtr(pair.mesh), props);
+        joinery.set_panel_set(pair.set, false);
+        const auto part = joinery.make_part(pair.set, pair.first);
+        std::vector<const hole_intersects_something_error_t*> errors;
+        for (const auto& error : part->errors)
+            if (auto hole_error = dynamic_cast<const hole_intersects_something_error_t*>(error.get()))
+                errors.push_back(hole_error);
+        if (row.nOffending == 0) {
+            EXPECT_TRUE(errors.empty());
+            // The outer ring and one hole ring (clockwise) per lace hole.
+            ASSERT_EQ(part->polygons.size(), 6u);
+            for (size_t i = 1; i < part->polygons.size(); ++i) {
+                EXPECT_LT(quillfab::signed_poly_area(part->polygons[i]), 0);
+                EXPECT_NEAR(quillfab::poly_area(part->polygons[i]), 8 * 0.01 * std::tan(M_PI / 8), 1e-7);  // octagons
+            }
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0]->holes.size(), row.nOffending);
+        }
+    }
 }
 
 TEST(PanelJoineryRoomTest, FixedTicksAndTheBisectionOnAnEquilateralTriangle)
