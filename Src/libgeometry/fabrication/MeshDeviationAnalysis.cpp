@@ -105,6 +105,22 @@ void MeshDeviationAnalysis::ResetDefaults(double fLength)
     m_fMinClearance = float(fLength);
 }
 
+void MeshDeviationAnalysis::SetMaxDeviation(float f)
+{
+    if (f != m_fMaxDeviation) {
+        m_fMaxDeviation = f;
+        m_bValid = false;
+    }
+}
+
+void MeshDeviationAnalysis::SetMinClearance(float f)
+{
+    if (f != m_fMinClearance) {
+        m_fMinClearance = f;
+        m_bValid = false;
+    }
+}
+
 void MeshDeviationAnalysis::SetSymmetric(bool b)
 {
     m_bSymmetric = b;

@@ -8,8 +8,9 @@
 //
 // Distances are cached until the next Initialize: a threshold or option
 // change redoes only the per-triangle combination and the defect search (and
-// the first computation of distances an option newly needs). The threshold
-// setters do not invalidate; the option setters and Invalidate do.
+// the first computation of distances an option newly needs). A threshold
+// setter invalidates when the value changes, so the next Compute judges by
+// the new threshold; the option setters and Invalidate always invalidate.
 //
 // ComputeResults may run on a worker thread (the tools hand it to the tool
 // manager's guarded executor); it emits nothing, so that the caller can send
@@ -47,8 +48,8 @@ public:
     void Initialize(std::shared_ptr<GSurface> pSource, std::shared_ptr<GSurface> pTarget, int nMode);
     // Symmetric off, edges and per-triangle on, invalid, both thresholds fLength.
     void ResetDefaults(double fLength);
-    void SetMaxDeviation(float f) { m_fMaxDeviation = f; }
-    void SetMinClearance(float f) { m_fMinClearance = f; }
+    void SetMaxDeviation(float f);
+    void SetMinClearance(float f);
     void SetSymmetric(bool b);
     void SetUseEdges(bool b);
     void SetPerTriangle(bool b);

@@ -219,16 +219,29 @@ TEST(MeshDeviationAnalysis, ThresholdChangesReuseTheCachedDistancesAndFreeTheFla
     run.analysis.Compute();
     EXPECT_EQ(run.jobs.nJobs, 2) << "source vertices and edges";
     EXPECT_EQ(run.analysis.GetDefects().size(), 2u);
-    // A threshold alone changes nothing until the analysis is invalidated.
-    run.analysis.SetMaxDeviation(2.0f);
+    // A second run with nothing changed returns at once, without a signal.
     run.analysis.Compute();
-    EXPECT_EQ(run.analysis.GetDefects().size(), 2u);
     EXPECT_EQ(run.nSignals, 1);
-    run.analysis.Invalidate();
+    EXPECT_EQ(run.analysis.GetDefects().size(), 2u);
+    // A new threshold alone is judged at the next run, from the kept distances.
+    run.analysis.SetMaxDeviation(2.0f);
+    EXPECT_FALSE(run.analysis.IsValid());
     run.analysis.Compute();
     EXPECT_TRUE(run.analysis.GetDefects().empty());
     EXPECT_EQ(run.nSignals, 2);
     EXPECT_EQ(run.jobs.nJobs, 2) << "no distance job after a threshold change";
+    // The same value again changes nothing.
+    run.analysis.SetMaxDeviation(2.0f);
+    run.analysis.Compute();
+    EXPECT_EQ(run.nSignals, 2);
+    // The clearance threshold invalidates too (the analysis judges by the
+    // deviation threshold in this mode, so the defects stay as they were).
+    run.analysis.SetMinClearance(0.25f);
+    EXPECT_FALSE(run.analysis.IsValid());
+    run.analysis.Compute();
+    EXPECT_EQ(run.nSignals, 3);
+    EXPECT_TRUE(run.analysis.GetDefects().empty());
+    EXPECT_EQ(run.jobs.nJobs, 2);
     // The backward distances are computed once, when first needed.
     run.analysis.SetSymmetric(true);
     run.analysis.Compute();
@@ -246,6 +259,78 @@ TEST(MeshDeviationAnalysis, ThresholdChangesReuseTheCachedDistancesAndFreeTheFla
     run.analysis.Initialize(run.analysis.GetSource(), run.analysis.GetTarget(), 0);
     run.analysis.Compute();
     EXPECT_EQ(run.jobs.nJobs, 8);
+}
+
+TEST(MeshDeviationAnalysis, ResetDefaultsSetsTheSwitchesAndThresholdsAndKeepsTheDistances)
+{
+    DeviationRig run(DeviationPlate(3, 0.0f, {{1, 1}}, 1.0f), DeviationGround(0.0f), MeshDeviationAnalysis::DeviationMode, 2.0f);
+    run.analysis.SetSymmetric(true);
+    run.analysis.SetUseEdges(false);
+    run.analysis.SetPerTriangle(false);
+    run.analysis.Compute();
+    const int nJobs = run.jobs.nJobs;
+    const auto pSource = run.analysis.GetSource();
+    const auto pForward = run.analysis.GetDistancesA();
+    run.analysis.ResetDefaults(0.5);
+    EXPECT_FALSE(run.analysis.IsValid());
+    EXPECT_FALSE(run.analysis.IsSymmetric());
+    EXPECT_TRUE(run.analysis.GetUseEdges());
+    EXPECT_TRUE(run.analysis.GetPerTriangle());
+    EXPECT_EQ(run.analysis.GetMaxDeviation(), 0.5f);
+    EXPECT_EQ(run.analysis.GetMinClearance(), 0.5f);
+    EXPECT_EQ(run.analysis.GetSource(), pSource);
+    EXPECT_EQ(run.analysis.GetDistancesA(), pForward);
+    // The vertex distances are kept: only the edges, asked for now, are computed.
+    run.analysis.Compute();
+    EXPECT_EQ(run.jobs.nJobs, nJobs + 1);
+    EXPECT_EQ(run.analysis.GetDefects().size(), 1u);
+}
+
+TEST(MeshDeviationAnalysis, ATriangleTakesTheSmallestVertexDistanceForClearanceTheLargestOtherwise)
+{
+    // One triangle above the ground with its corners at heights 0.2, 0.5 and 0.9.
+    auto* pSource = new xgm::VFTriangleMesh();
+    pSource->AppendTriangle(pSource->AppendVertex(Vector3f(0, 0, 0.2f)), pSource->AppendVertex(Vector3f(1, 0, 0.5f)),
+                            pSource->AppendVertex(Vector3f(0, 1, 0.9f)));
+    struct Case {
+        int nMode;
+        float fExpected;
+    };
+    const Case cases[] = {{MeshDeviationAnalysis::ClearanceMode, 0.2f},
+                          {MeshDeviationAnalysis::DeviationMode, 0.9f},
+                          {2, 0.9f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode);
+        DeviationRig run(OwnSurface(new xgm::VFTriangleMesh(*pSource)), DeviationGround(0.0f), c.nMode, 0.1f);
+        run.analysis.SetUseEdges(false);
+        run.analysis.Compute();
+        ASSERT_FALSE(run.analysis.GetDistancesA()->vDistancesT.empty());
+        EXPECT_NEAR(run.analysis.GetDistancesA()->vDistancesT[0].fDistance, c.fExpected, 1e-5f);
+        // Mode 2 judges by the maximum deviation, as deviation mode does.
+        EXPECT_EQ(run.analysis.GetDefects().size(), c.nMode == MeshDeviationAnalysis::ClearanceMode ? 0u : 1u);
+    }
+    delete pSource;
+}
+
+TEST(MeshDeviationAnalysis, ADefectKeepsItsTriangleListAsGivenAndFindsTheRegionsBorder)
+{
+    // Six loose triangles side by side along x.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    for (int k = 0; k < 6; ++k) {
+        const float x = 2.0f * float(k);
+        pMesh->AppendTriangle(pMesh->AppendVertex(Vector3f(x, 0, 0)), pMesh->AppendVertex(Vector3f(x + 1, 0, 0)),
+                              pMesh->AppendVertex(Vector3f(x, 1, 0)));
+    }
+    xgm::GenericDeviationDefect defect;
+    defect.Initialize(OwnSurface(pMesh), {5, 3, 5});
+    std::vector<unsigned> vTris;
+    defect.GetTriangles(vTris);
+    EXPECT_EQ(vTris, (std::vector<unsigned>{5, 3, 5})) << "order and repeats kept";
+    // The region of triangles 3 and 5: one border loop round each.
+    ASSERT_EQ(defect.GetBoundaryLoops().size(), 2u);
+    for (const auto& vLoop : defect.GetBoundaryLoops()) {
+        EXPECT_EQ(vLoop.size(), 3u);
+    }
 }
 
 TEST(MeshDeviationAnalysis, ASymmetricSpikeRaisesTheNearestSourceTriangle)
