@@ -1,0 +1,84 @@
+#pragma once
+// The plain records the application and the flat fabrication library
+// exchange, and the library's slicing export. The records belong to the
+// caller; the library fills them with ordinary vectors and strings, so both
+// sides must be built against the same runtime library.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Bwx {
+
+/// What every exported function returns; the numbers are part of the interface.
+enum API_RESULT : int32_t
+{
+    API_OK = 0,
+    API_EMPTY_PATH = 1,
+    API_NO_ASSEMBLY = 2,
+    API_SAVE_FAILED = 3,
+    API_NO_PRINTER = 5,
+    API_NO_MATERIAL_NAME = 6,
+    API_NO_MATERIAL = 7,
+    API_SLICING_FAILED = 8,
+    API_FAILED = 9
+};
+
+/// One mesh: three coordinates per vertex, three vertex numbers per triangle
+/// (in its winding), optionally three normal and two UV floats per vertex.
+struct APIMesh
+{
+    std::vector<double> vertices;
+    std::vector<uint64_t> triangles;
+    std::vector<float> normals;
+    std::vector<float> uvs;
+    std::string material;
+};
+
+/// A slicing request. first_axis is not read: the library derives it.
+struct MakeParams
+{
+    std::array<double, 3> first_axis{{1.0, 0.0, 0.0}};
+    std::array<double, 3> slice_up{{0.0, 1.0, 0.0}};
+    std::array<double, 3> slice_normal{{0.0, 0.0, 1.0}};
+    /// 1 planar slices, 2 three-dimensional slices, anything else no slicing.
+    int32_t method = 1;
+    /// The sheet thickness, also the distance between slices.
+    double stock_depth = 0.0;
+};
+
+/// A 2-D point of a contour, x then y.
+typedef std::array<double, 2> APIPoint2;
+/// A closed contour (the last point joins the first).
+typedef std::vector<APIPoint2> APIPolygon;
+/// The contours of one part of a slice.
+typedef std::vector<APIPolygon> APIPart;
+
+struct APISlice
+{
+    /// The slice's position along its normal.
+    double offset = 0.0;
+    /// Every part's contours, in the slice plane's coordinates.
+    std::vector<APIPart> parts;
+    /// Three-dimensional slices only: the slice's own solid; empty otherwise.
+    APIMesh mesh;
+    /// Row by row; the columns are the slice's in-plane x axis, its up
+    /// direction and its normal.
+    std::array<double, 9> frame{{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}};
+    /// The third column of frame.
+    std::array<double, 3> normal{{0.0, 0.0, 1.0}};
+};
+
+struct APISlices
+{
+    std::vector<APISlice> slices;
+};
+
+/// Empties slices, then cuts the mesh into flat slices of the request's stock
+/// depth along its normal. API_OK, or API_SLICING_FAILED when the slicer
+/// fails (a mesh open along the slicing direction, for one). Runs on the
+/// caller's thread and touches no other state.
+API_RESULT ConvertMeshToSlices(const APIMesh& mesh, const MakeParams& params, APISlices& slices);
+
+}  // namespace Bwx
