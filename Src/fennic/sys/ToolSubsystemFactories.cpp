@@ -142,6 +142,9 @@
 #include "SelectionTools/StrokeSelectionToolBuilder.h"
 #include "sys/ToolFactoryTable.h"
 #include "tools/CreatePivotTool.h"
+#include "tools/MakeTool.h"
+#include "libgui/toolui/parts/MakeToolUI.h"
+#include "libgui/renderers/parts/MakeToolRenderer.h"
 #include "libgui/toolui/parts/MakePartTool.h"
 #include "libgui/toolui/parts/MakePolygonTool.h"
 #include "libgui/toolui/parts/MakeSolidPartTool.h"
@@ -326,6 +329,7 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::SplitNonManifoldSurface, Builder<SplitNonManifoldSurfaceToolBuilder>, nullptr,
      Renderer<SplitNonManifoldSurfaceToolRenderer>, Prototype<SplitNonManifoldSurfaceTool>},
     {ToolTypeId::Units, Builder<UnitsToolBuilder>, UI<UnitsToolUI>, MakeUnitsRenderer, Prototype<UnitsTool>},
+    {ToolTypeId::MakeSlices, Builder<MakeToolBuilder>, UI<MakeToolUI>, Renderer<MakeToolRenderer>, Prototype<MakeTool>},
     {ToolTypeId::CreatePivot, Builder<CreatePivotToolBuilder>, UI<CreatePivotToolUI>,
      Renderer<CreatePivotToolRenderer>, Prototype<CreatePivotTool>},
 };
