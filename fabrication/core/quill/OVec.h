@@ -3,6 +3,7 @@
 // which the mesh stores points (OVec<double,3>) and 8-bit RGBA colours
 // (OVec<unsigned char,4>), with conversions to and from quill::Vector.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Geometry/VectorT.hh>
 
 #include "quill/Vector.h"

@@ -19,6 +19,7 @@
 // A TriMesh is a counted object: make one with quill::make_ref<TriMesh>() and
 // hold it in quill::Ref / quill::Ptr, or keep it by value.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <boost/unordered_map.hpp>
 

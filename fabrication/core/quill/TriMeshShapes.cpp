@@ -8,6 +8,7 @@
 #include "quill/error.h"
 #include "quill/shapes.h"
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/IO/MeshIO.hh>
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 #include "quill/polygon.h"
 #include "quill/powell.h"
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/Handles.hh>
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
 
 #include <cmath>

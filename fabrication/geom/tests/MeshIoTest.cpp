@@ -2,6 +2,7 @@
 // them: which reader a name takes, the defects the tolerant reader lists,
 // the repair of refused faces, failures, and what the writer passes on.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/System/omstream.hh>
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/System/omstream.hh>
 
 #include <cmath>

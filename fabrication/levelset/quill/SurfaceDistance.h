@@ -23,6 +23,7 @@
 #include "quill/Tuple.h"
 #include "quill/Vector.h"
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/Handles.hh>
 
 namespace quill {

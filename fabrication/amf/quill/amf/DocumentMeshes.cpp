@@ -13,6 +13,7 @@
 #include "fab/geom/abb_tree.h"
 #include "fab/mesh/mesh_utils.h"
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Utils/Property.hh>
 #include <boost/random/mersenne_twister.hpp>
 

@@ -1,5 +1,6 @@
 #include "fab/io/mesh_io.h"
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/IO/MeshIO.hh>
 #include <sys/stat.h>
 

@@ -16,6 +16,7 @@
 // tolerant reader switches OpenMesh's process-wide message streams off while
 // OpenMesh reads: two such reads must not overlap on different threads.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/IO/Options.hh>
 
 #include <iosfwd>

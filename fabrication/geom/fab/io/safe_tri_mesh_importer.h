@@ -9,6 +9,7 @@
 // trust the counts a file states, so the tolerant reader bounds them by the
 // file's size. Going beyond throws std::runtime_error.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/IO/importer/BaseImporter.hh>
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 // separate component of its own vertices (flagged fixed-non-manifold).
 // Problems are reported on standard error.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/IO/importer/ImporterT.hh>
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "fab/mesh/decimate.h"
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
 #include <OpenMesh/Tools/Decimater/ModNormalFlippingT.hh>
 #include <OpenMesh/Tools/Decimater/ModQuadricT.hh>

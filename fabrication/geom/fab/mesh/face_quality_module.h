@@ -3,6 +3,7 @@
 // collapse is refused when it would leave a surviving face of poor shape (a
 // sliver or a needle). It never ranks collapses.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Tools/Decimater/ModBaseT.hh>
 
 #include <string>

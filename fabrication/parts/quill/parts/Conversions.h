@@ -8,6 +8,7 @@
 #include <quill/Nested.h>
 #include <quill/Vector.h>
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/Handles.hh>
 
 #include <vector>

@@ -6,6 +6,7 @@
 // that two threads cannot save each other's "off" and leave the streams off
 // for good.
 
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/System/omstream.hh>
 
 #include <mutex>
