@@ -1,0 +1,218 @@
+// Fit offsets of finger-jointed plates and the order in which jointed plates
+// come apart, on plate sets built in code; the cut file of an open box's
+// finger parts.
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "PlateJoineryTestUtil.h"
+#include "PlateTestUtil.h"
+#include "PrintTestUtil.h"
+#include "fab/geom/colors.h"
+#include "fab/part/kdtree_layout.h"
+#include "fab/part/page_printer.h"
+#include "fab/part/part.h"
+#include "fab/plate/disassembly.h"
+#include "fab/plate/finger_joinery.h"
+#include "fab/plate/plate_join.h"
+#include "fab/plate/plate_set.h"
+#include "fab/plate/polymesh.h"
+#include "fab/polygon/polygon.h"
+
+using platetest::slab_plate;
+using platetest::Vec2;
+using platetest::Vec3;
+using quillfab::plate_ptr;
+using quillfab::plate_set_t;
+using quillfab::plate_joinery::disassemble;
+using quillfab::plate_joinery::disassembly_order_t;
+using quillfab::plate_joinery::finger_joinery_t;
+using quillfab::plate_joinery::freed;
+
+namespace {
+
+std::string text(const disassembly_order_t& steps)
+{
+    std::ostringstream os;
+    for (const auto& s : steps) {
+        os << "{";
+        for (std::size_t i = 0; i < s.first.size(); ++i) os << (i ? "," : "") << s.first[i];
+        os << "}" << s.second << " ";
+    }
+    return os.str();
+}
+
+boost::shared_ptr<plate_set_t> jointed(const std::vector<plate_ptr>& plates, int count = 3)
+{
+    auto set = boost::make_shared<plate_set_t>(plates);
+    finger_joinery_t joinery(set);
+    joinery.finger_count = count;
+    joinery.apply();
+    return set;
+}
+
+}  // namespace
+
+/// The area of the plate's contour.
+double area(const plate_ptr& p)
+{
+    return quillfab::signed_poly_area(p->polygons);
+}
+
+TEST(FitOffsets, FingerSidesOverlapByTheFitAndTheRestStays)
+{
+    // L pair with three fingers: four finger sides interlock (two on each
+    // plate, 0.5 wide across the other's thickness); the notch bottoms rest
+    // against the other plate's faces, which never move.
+    for (double fit : {0.01, -0.02}) {
+        auto set = jointed(platetest::l_pair());
+        std::vector<double> before;
+        for (const auto& p : set->plates) before.push_back(area(p));
+        finger_joinery_t(set).offset(fit, 0);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const auto& p = set->plates[k];
+            // (The cuts ran a millionth of the plate size past the contour.)
+            EXPECT_NEAR(area(p) - before[k], 2 * 0.5 * (fit / 2), 1e-6) << fit << " plate " << k;
+            EXPECT_EQ(p->height, 0.5);
+        }
+        // The fingers of both plates now overlap by the fit along the join:
+        // where plate 1 ends its first finger plate 0 starts its own.
+        const auto& p0 = set->plates[0];
+        const auto& p1 = set->plates[1];
+        const double third = 5.0 / 3;
+        const double z_end_p1 = third + fit / 2, z_start_p0 = third - fit / 2;
+        // In the corner square (x, y in [0, 0.5]) at its middle.
+        const Vec3 probe(0.25, 0.25, 0);
+        const auto inside = [&](const plate_ptr& p, double z) {
+            const Vec3 q(probe[0], probe[1], z);
+            return quillfab::polygon_inside(p->polygons, Vec2(p->axes.u().dot(q), p->axes.v().dot(q)));
+        };
+        EXPECT_TRUE(inside(p1, z_end_p1 - 1e-4)) << fit;
+        EXPECT_FALSE(inside(p1, z_end_p1 + 1e-4)) << fit;
+        EXPECT_FALSE(inside(p0, z_start_p0 - 1e-4)) << fit;
+        EXPECT_TRUE(inside(p0, z_start_p0 + 1e-4)) << fit;
+        // Plate 0's notch bottom still lies on plate 1's face, y = 0.5.
+        EXPECT_FALSE(inside(p0, 0.5 * third)) << fit;
+        const Vec3 beside(0.25, 0.5 + 1e-4, 0.5 * third);
+        EXPECT_TRUE(quillfab::polygon_inside(
+            p0->polygons, Vec2(p0->axes.u().dot(beside), p0->axes.v().dot(beside))))
+            << fit;
+    }
+}
+
+TEST(FitOffsets, FreeFacesMoveOutWithTheThicknessKept)
+{
+    // Plates touching nothing: every side face moves by the offset.
+    auto set = boost::make_shared<plate_set_t>(std::vector<plate_ptr>{
+        slab_plate(0, Vec3(0, 0, 0), Vec3(4, 2, 0.5), 2), slab_plate(1, Vec3(10, 0, 0), Vec3(10.5, 3, 3), 0)});
+    finger_joinery_t(set).offset(0, 0.1);
+    EXPECT_NEAR(area(set->plates[0]), 4.2 * 2.2, 1e-9);
+    EXPECT_NEAR(area(set->plates[1]), 3.2 * 3.2, 1e-9);
+    EXPECT_EQ(set->plates[0]->height, 0.5);
+    // The top face was read back: the base plane did not move.
+    EXPECT_NEAR(set->plates[0]->box().min[2], 0, 1e-12);
+    EXPECT_NEAR(set->plates[0]->box().max[2], 0.5, 1e-12);
+}
+
+TEST(FitOffsets, TheResultDoesNotDependOnWherePlatesLieInMemory)
+{
+    // The same open box twice, its plates allocated in opposite orders.
+    const auto make = [](bool reversed) {
+        auto model = platetest::open_box();
+        std::vector<plate_ptr> plates(model.size());
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            const std::size_t k = reversed ? model.size() - 1 - i : i;
+            plates[k] = boost::make_shared<quillfab::plate_t>(*model[k]);
+        }
+        auto set = jointed(plates);
+        finger_joinery_t(set).offset(0.02, 0.01);
+        return set;
+    };
+    const auto a = make(false), b = make(true);
+    ASSERT_EQ(a->plates.size(), b->plates.size());
+    for (std::size_t k = 0; k < a->plates.size(); ++k)
+        EXPECT_EQ(a->plates[k]->polygons, b->plates[k]->polygons) << k;
+}
+
+TEST(FitOffsets, ASliverContactIsProbedAlongItsMiddle)
+{
+    // A plate resting on another's edge by 0.005 only, less than the probe
+    // margins of 2 * eps on each side (eps = 0.005): the contact is probed
+    // along its middle line instead of failing.
+    auto set = boost::make_shared<plate_set_t>(std::vector<plate_ptr>{
+        slab_plate(0, Vec3(0, 0, 0), Vec3(1, 5, 5), 0), slab_plate(1, Vec3(0.995, 0, 5), Vec3(6, 5, 5.5), 2)});
+    EXPECT_NO_THROW(finger_joinery_t(set).offset(0.01, 0));
+    EXPECT_FALSE(set->plates[0]->polygons.empty());
+}
+
+TEST(FitOffsets, ANonRectangularContactIsAnError)
+{
+    // An L-shaped plate standing on another: its foot's outline meets the
+    // top of the other in an L.
+    auto floor = slab_plate(0, Vec3(0, 0, 0), Vec3(5, 5, 0.5), 2);
+    auto step = slab_plate(1, Vec3(0, 0, 0.5), Vec3(3, 3, 1), 2);
+    step->polygons = {{Vec2(0, 0), Vec2(3, 0), Vec2(3, 1), Vec2(1, 1), Vec2(1, 3), Vec2(0, 3)}};
+    for (auto& ring : step->polygons)
+        for (auto& q : ring) {
+            const Vec3 p(q[0], q[1], 0);
+            q = Vec2(step->axes.u().dot(p), step->axes.v().dot(p));
+        }
+    if (quillfab::signed_poly_area(step->polygons[0]) < 0)
+        std::reverse(step->polygons[0].begin(), step->polygons[0].end());
+    auto set = boost::make_shared<plate_set_t>(std::vector<plate_ptr>{floor, step});
+    const auto kept = step->polygons;
+    try {
+        finger_joinery_t(set).offset(0.01, 0.01);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("flat_joinery_t::offset: intersection region is not a box\n  region = [[", 0),
+                  0u)
+            << e.what();
+    }
+    EXPECT_EQ(step->polygons, kept);
+}
+
+TEST(Disassembly, FingerBoxesComeApartPlateByPlate)
+{
+    for (const auto& plates : {platetest::open_box(), platetest::wall_floor_sides(), platetest::l_pair()}) {
+        auto set = jointed(plates);
+        const auto steps = disassemble(set->plates);
+        EXPECT_EQ(freed(steps), static_cast<int>(plates.size())) << text(steps);
+        EXPECT_EQ(steps.size(), plates.size()) << text(steps);
+    }
+}
+
+TEST(Disassembly, OneBoxAndTwoSlabs)
+{
+    EXPECT_TRUE(disassemble(std::vector<plate_ptr>()).empty());
+    EXPECT_EQ(freed({}), 0);
+
+    const auto one = disassemble({slab_plate(6, Vec3(1, 2, 3), Vec3(2, 4, 7), 2)});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].first, std::vector<int>{6});
+    EXPECT_EQ(one[0].second, Vec3(1, 0, 0));
+
+    // Face to face along z, listed either way: the lower id goes first,
+    // away from the other.
+    for (bool lower_below : {true, false}) {
+        const double z0 = lower_below ? 0 : 1, z1 = lower_below ? 1 : 0;
+        const auto steps = disassemble({slab_plate(3, Vec3(0, 0, z0), Vec3(4, 4, z0 + 1), 2),
+                                        slab_plate(8, Vec3(0, 0, z1), Vec3(4, 4, z1 + 1), 2)});
+        ASSERT_EQ(steps.size(), 2u);
+        EXPECT_EQ(steps[0].first, std::vector<int>{3});
+        EXPECT_EQ(steps[0].second, Vec3(0, 0, lower_below ? -1 : 1));
+        EXPECT_EQ(steps[1].first, std::vector<int>{8});
+        EXPECT_EQ(freed(steps), 2);
+    }
+}
