@@ -216,3 +216,156 @@ TEST(Disassembly, OneBoxAndTwoSlabs)
         EXPECT_EQ(freed(steps), 2);
     }
 }
+
+namespace {
+
+/// The ring of 3-D points on the plate's plane in its frame, turned
+/// counter-clockwise for an outer ring and clockwise for a hole.
+quillfab::polygon_t ring_on(const plate_ptr& plate, const std::vector<Vec3>& points, bool outer)
+{
+    quillfab::polygon_t ring;
+    for (const Vec3& p : points) ring.push_back(Vec2(plate->axes.u().dot(p), plate->axes.v().dot(p)));
+    if ((quillfab::signed_poly_area(ring) > 0) != outer) std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+/// A 6 x 6 plate (z in [0, 1]) with a slot through which an I-shaped plate
+/// passes, its flanges pressing on both faces: neither can move alone.
+std::vector<plate_ptr> locked_pair()
+{
+    auto a = slab_plate(0, Vec3(-3, -3, 0), Vec3(3, 3, 1), 2);
+    a->polygons.push_back(
+        ring_on(a, {Vec3(-0.25, -1, 0), Vec3(0.25, -1, 0), Vec3(0.25, 1, 0), Vec3(-0.25, 1, 0)}, false));
+    auto b = slab_plate(1, Vec3(-0.25, -2, -1), Vec3(0.25, 2, 2), 0);
+    std::vector<Vec3> outline;
+    const double yz[][2] = {{-2, -1}, {2, -1}, {2, 0}, {1, 0}, {1, 1}, {2, 1},
+                            {2, 2},   {-2, 2}, {-2, 1}, {-1, 1}, {-1, 0}, {-2, 0}};
+    for (const auto& q : yz) outline.push_back(Vec3(-0.25, q[0], q[1]));
+    b->polygons = {ring_on(b, outline, true)};
+    return {a, b};
+}
+
+}  // namespace
+
+TEST(Disassembly, ALockedPairGivesFewerSteps)
+{
+    auto plates = locked_pair();
+    EXPECT_TRUE(disassemble(plates).empty());
+    // A loose plate beside them still comes off; the pair stays.
+    plates.push_back(slab_plate(5, Vec3(10, 0, 0), Vec3(12, 2, 0.5), 2));
+    const auto steps = disassemble(plates);
+    ASSERT_EQ(steps.size(), 1u) << text(steps);
+    EXPECT_EQ(steps[0].first, std::vector<int>{5});
+    EXPECT_EQ(freed(steps), 1);
+}
+
+TEST(FingerJoints, ConflictingOwnersOnACrossJoinAreAnErrorNotACrash)
+{
+    // The corner under an egg-crate is given to the plate that the cross
+    // halving must cut there.
+    auto set = boost::make_shared<plate_set_t>(platetest::egg_crate_on_floor());
+    finger_joinery_t joinery(set);
+    bool forced = false;
+    for (const auto& join : set->joins)
+        if (join->is_x() && join->c0 && !join->in_one_corner()) {
+            joinery.corner_owner[join->c0] = join->other(joinery.notch_start(join));
+            forced = true;
+        }
+    ASSERT_TRUE(forced);
+    const auto kept = set->plates[0]->polygons;
+    try {
+        joinery.apply();
+        ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& e) {
+        ADD_FAILURE() << "an assertion: " << e.what();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("finger_joinery_t::subtract: failed ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(set->plates[0]->polygons, kept);
+}
+
+namespace {
+
+// The standard error of a program started with the arguments (no shell).
+std::string error_output(const std::vector<std::string>& argv)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (error == 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(fds[0]);
+    return out;
+}
+
+// Four numbers after the tag in the text; false when it is missing.
+bool read_box(const std::string& text, const std::string& tag, double box[4])
+{
+    const size_t at = text.find(tag);
+    if (at == std::string::npos) return false;
+    std::istringstream in(text.substr(at + tag.size()));
+    in.imbue(std::locale::classic());
+    return static_cast<bool>(in >> box[0] >> box[1] >> box[2] >> box[3]);
+}
+
+class FingerPartsPage : public printtest::TempFolderTest
+{
+};
+
+}  // namespace
+
+TEST_F(FingerPartsPage, AnOpenBoxsFingerPartsPrintAsTheGoldenPageWithTheirLabelsInside)
+{
+    auto set = jointed(platetest::open_box());
+    const auto steps = disassemble(set->plates);
+    const auto parts = quillfab::plate_joinery::flat_joinery_t::parts(set->plates, 0.05, steps);
+    ASSERT_EQ(parts.size(), 5u);
+    std::vector<std::string> names;
+    for (const auto& part : parts) {
+        names.push_back(part->name);
+        ASSERT_FALSE(part->labels.empty()) << part->name;
+        for (const auto& line : part->labels)
+            for (const Vec2& p : line) EXPECT_TRUE(quillfab::polygon_inside(part->polygons, p)) << part->name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+
+    const quillfab::layout_t layout = quillfab::layout_parts_kdtree(parts, Vec2(14, 14), 0.25);
+    ASSERT_EQ(layout.size(), 1u);
+    testing::internal::CaptureStderr();
+    quillfab::print(layout, Vec2(14, 14), Vec2(14, 14), path("box"), quillfab::all_colors, false, false, false, 0.25,
+                    "eps", 0, true, 36, quillfab::page_callback_t());
+    testing::internal::GetCapturedStderr();
+    const std::string page = printtest::read_file(path("box-0.eps"));
+    const std::string golden_path = std::string(FENNIC_FAB_TEST_DATA_DIR) + "/plate_open_box_fingers.eps";
+    if (std::getenv("FENNIC_UPDATE_GOLDEN")) printtest::write_file(golden_path, page);
+    EXPECT_TRUE(page == printtest::read_file(golden_path)) << "the page differs from " << golden_path;
+
+    double declared[4];
+    ASSERT_TRUE(read_box(page, "%%BoundingBox:", declared)) << page.substr(0, 300);
+    const std::string bbox = error_output({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox",
+                                           path("box-0.eps"), "-c", "systemdict /showpage get exec"});
+    if (bbox.empty()) GTEST_SKIP() << "Ghostscript is not installed";
+    double drawn[4];
+    ASSERT_TRUE(read_box(bbox, "%%HiResBoundingBox:", drawn)) << bbox;
+    EXPECT_GT(drawn[2] - drawn[0], 5 * 36) << bbox;  // the floor alone is 6 inches long
+    EXPECT_GE(drawn[0], declared[0]) << bbox;
+    EXPECT_GE(drawn[1], declared[1]) << bbox;
+    EXPECT_LE(drawn[2], declared[2]) << bbox;
+    EXPECT_LE(drawn[3], declared[3]) << bbox;
+}
