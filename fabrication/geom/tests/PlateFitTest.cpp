@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -368,4 +369,47 @@ TEST_F(FingerPartsPage, AnOpenBoxsFingerPartsPrintAsTheGoldenPageWithTheirLabels
     EXPECT_GE(drawn[1], declared[1]) << bbox;
     EXPECT_LE(drawn[2], declared[2]) << bbox;
     EXPECT_LE(drawn[3], declared[3]) << bbox;
+}
+
+namespace {
+
+/// The plate's outline from (y, z) corners of a plate whose normal is x.
+quillfab::polygon_t yz_outline(const plate_ptr& plate, const std::vector<std::array<double, 2>>& yz)
+{
+    std::vector<Vec3> points;
+    for (const auto& q : yz) points.push_back(Vec3(plate->plane.x0[0], q[0], q[1]));
+    return ring_on(plate, points, true);
+}
+
+}  // namespace
+
+TEST(Disassembly, APairThatOnlyMovesTogetherIsTakenOffThenApart)
+{
+    // A (z in [0, 1]) has a slot for the neck of B, whose flange rests on A:
+    // alone, B lifts off A and A drops away from B. C lies on B's flange and
+    // D runs under A; C and D are locked to each other through C's slot.
+    // So no plate moves alone, but A and B slide out sideways together,
+    // then come apart; C and D stay.
+    auto a = slab_plate(0, Vec3(-3, -3, 0), Vec3(3, 3, 1), 2);
+    a->polygons.push_back(
+        ring_on(a, {Vec3(-0.25, -1, 0), Vec3(0.25, -1, 0), Vec3(0.25, 1, 0), Vec3(-0.25, 1, 0)}, false));
+    auto b = slab_plate(1, Vec3(-0.25, -2, 0), Vec3(0.25, 2, 2), 0);
+    b->polygons = {yz_outline(b, {{-1, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {-2, 2}, {-2, 1}, {-1, 1}})};
+    auto c = slab_plate(2, Vec3(-1, -2.5, 2), Vec3(3, 5, 3), 2);
+    c->polygons.push_back(
+        ring_on(c, {Vec3(2, 3.5, 2), Vec3(2.5, 3.5, 2), Vec3(2.5, 4.5, 2), Vec3(2, 4.5, 2)}, false));
+    auto d = slab_plate(3, Vec3(2, 0, -1), Vec3(2.5, 5, 4), 0);
+    d->polygons = {yz_outline(d, {{0, -1}, {4.5, -1}, {4.5, 1.5}, {5, 1.5}, {5, 2}, {4.5, 2}, {4.5, 3}, {5, 3},
+                                  {5, 4}, {3, 4}, {3, 3}, {3.5, 3}, {3.5, 2}, {3, 2}, {3, 1.5}, {3.5, 1.5},
+                                  {3.5, 0}, {0, 0}})};
+    const auto steps = disassemble(std::vector<plate_ptr>{a, b, c, d});
+    ASSERT_EQ(steps.size(), 3u) << text(steps);
+    EXPECT_EQ(steps[0].first, (std::vector<int>{0, 1})) << text(steps);
+    EXPECT_EQ(steps[0].second[2], 0) << text(steps);  // sideways
+    std::vector<int> inner{steps[1].first.at(0), steps[2].first.at(0)};
+    std::sort(inner.begin(), inner.end());
+    EXPECT_EQ(inner, (std::vector<int>{0, 1})) << text(steps);
+    // Inside the pair the first plate leaves along its only free way.
+    EXPECT_EQ(steps[1].second, Vec3(0, 0, steps[1].first[0] == 1 ? 1 : -1)) << text(steps);
+    EXPECT_EQ(freed(steps), 2);
 }
