@@ -154,7 +154,9 @@ TEST(FitOffsets, ASliverContactIsProbedAlongItsMiddle)
     auto set = boost::make_shared<plate_set_t>(std::vector<plate_ptr>{
         slab_plate(0, Vec3(0, 0, 0), Vec3(1, 5, 5), 0), slab_plate(1, Vec3(0.995, 0, 5), Vec3(6, 5, 5.5), 2)});
     EXPECT_NO_THROW(finger_joinery_t(set).offset(0.01, 0));
-    EXPECT_FALSE(set->plates[0]->polygons.empty());
+    // Resting is no interlock: the edge stays against the fixed face above.
+    EXPECT_NEAR(set->plates[0]->box().max[2], 5, 1e-12);
+    EXPECT_NEAR(set->plates[0]->box().min[2], 0, 1e-12);
 }
 
 TEST(FitOffsets, ANonRectangularContactIsAnError)

@@ -241,6 +241,9 @@ void flat_joinery_t::offset(double fit_overlap, double free_face_offset)
         face->plane.x0 += face->plane.n * free_face_offset;
     }
 
+    // Every contour is read back before any plate takes its new one, so a
+    // failure leaves all plates as they were.
+    std::vector<polygon_set_t> contours;
     for (std::size_t k = 0; k < plates.size(); ++k) {
         polymesh_t& mesh = *meshes[k];
         mesh.points.clear();
@@ -251,8 +254,9 @@ void flat_joinery_t::offset(double fit_overlap, double free_face_offset)
                 break;
             }
         require(top != nullptr, "face (a plate without a top face)");
-        plates[k]->polygons = mesh.faces_to_polygons(top, pm_frame_t{plates[k]->axes.u(), plates[k]->axes.v()}, false);
+        contours.push_back(mesh.faces_to_polygons(top, pm_frame_t{plates[k]->axes.u(), plates[k]->axes.v()}, false));
     }
+    for (std::size_t k = 0; k < plates.size(); ++k) plates[k]->polygons = std::move(contours[k]);
 }
 
 }  // namespace plate_joinery
