@@ -158,13 +158,14 @@ public:
         const size_t nx = m_pGrid->GetCountX();
         const size_t ny = m_pGrid->GetCountY();
         std::vector<float>& vValues = m_pGrid->GetValues();
+        MeshRasterizer::NearestHint hint;
         for (size_t n = (*m_pStarts)[nBlock]; n < (*m_pStarts)[nBlock + 1]; ++n) {
             const size_t nCell = (*m_pCells)[n];
             const auto i = static_cast<unsigned>(nCell % nx);
             const auto j = static_cast<unsigned>((nCell / nx) % ny);
             const auto k = static_cast<unsigned>(nCell / (nx * ny));
             float fDistance;
-            if (m_pRasterizer->ComputeCellDistance(*m_pGrid, i, j, k, m_Params, fDistance)) {
+            if (m_pRasterizer->ComputeCellDistance(*m_pGrid, i, j, k, m_Params, fDistance, hint)) {
                 vValues[nCell] = fDistance;
             }
         }
@@ -414,10 +415,11 @@ void MeshRasterizer::ComputeDistancesEverywhere(Grid& grid, const VolumeParams& 
     const unsigned nx = grid.GetCountX(), ny = grid.GetCountY(), nz = grid.GetCountZ();
     const unsigned nTotal = nx * ny * nz;
     unsigned nCounter = 0;
+    NearestHint hint;
     for (unsigned k = 0; k < nz; ++k) {
         for (unsigned j = 0; j < ny; ++j) {
             for (unsigned i = 0; i < nx; ++i) {
-                ComputeBandAtVoxel(VoxelIndex{i, j, k}, grid, params);
+                ComputeBandAtVoxel(VoxelIndex{i, j, k}, grid, params, hint);
                 if (m_pProgress != nullptr && nCounter % 1000 == 0) {
                     m_pProgress->SetProgress(nCounter + 1, nTotal);
                 }
@@ -429,6 +431,13 @@ void MeshRasterizer::ComputeDistancesEverywhere(Grid& grid, const VolumeParams& 
 
 void MeshRasterizer::ComputeBandAtVoxel(const VoxelIndex& voxel, Grid& grid, const VolumeParams& params)
 {
+    NearestHint hint;
+    ComputeBandAtVoxel(voxel, grid, params, hint);
+}
+
+void MeshRasterizer::ComputeBandAtVoxel(const VoxelIndex& voxel, Grid& grid, const VolumeParams& params,
+                                        NearestHint& hint)
+{
     unsigned nLow[3], nHigh[3];
     BandBox(grid, voxel, params.m_nBandWidth, nLow, nHigh);
     std::vector<float>& vValues = grid.GetValues();
@@ -437,7 +446,7 @@ void MeshRasterizer::ComputeBandAtVoxel(const VoxelIndex& voxel, Grid& grid, con
             for (unsigned i = nLow[0]; i <= nHigh[0]; ++i) {
                 float& fCell = vValues[CellOffset(grid, i, j, k)];
                 float fDistance;
-                if (IsUncomputed(fCell, params) && ComputeCellDistance(grid, i, j, k, params, fDistance)) {
+                if (IsUncomputed(fCell, params) && ComputeCellDistance(grid, i, j, k, params, fDistance, hint)) {
                     fCell = fDistance;
                 }
             }
@@ -475,13 +484,36 @@ bool MeshRasterizer::IsInsideAlongRow(const V3f& vPoint, unsigned j, unsigned k)
 bool MeshRasterizer::ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k,
                                          const VolumeParams& params, float& fDistance)
 {
+    NearestHint hint;
+    return ComputeCellDistance(grid, i, j, k, params, fDistance, hint);
+}
+
+bool MeshRasterizer::ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k,
+                                         const VolumeParams& params, float& fDistance, NearestHint& hint)
+{
     IMeshOctree& octree = m_pSurface->GetOctree();
     const V3f p = grid.GetCellCenter(static_cast<int>(i), static_cast<int>(j), static_cast<int>(k));
     V3f q;
     unsigned tNearest;
-    if (!octree.FindNearestPoint(p, q, tNearest)) {
+    // The nearest point of the cell before (a neighbour, mostly) lies on the
+    // surface, so the surface is no farther than it: a search bounded a
+    // little beyond that distance passes over the far nodes from the start
+    // and, being the same walk, finds the same nearest triangle and point.
+    // Only when the bound misses (the hint was off the surface by more than
+    // the slack) does the unbounded search run.
+    bool bFound = false;
+    if (hint.bValid) {
+        const double fScale = std::max({std::fabs(p.X()), std::fabs(p.Y()), std::fabs(p.Z()),
+                                        std::fabs(hint.vNearest.X()), std::fabs(hint.vNearest.Y()),
+                                        std::fabs(hint.vNearest.Z()), 1.0f});
+        const double fBound = (p - hint.vNearest).Length() * (1.0 + 1e-4) + 1e-5 * fScale;
+        bFound = octree.FindNearestPointWithin(p, static_cast<float>(fBound), q, tNearest);
+    }
+    if (!bFound && !octree.FindNearestPoint(p, q, tNearest)) {
         return false;
     }
+    hint.vNearest = q;
+    hint.bValid = true;
     const double dx = static_cast<double>(p.X()) - q.X();
     const double dy = static_cast<double>(p.Y()) - q.Y();
     const double dz = static_cast<double>(p.Z()) - q.Z();
@@ -527,11 +559,12 @@ void MeshRasterizer::FindSurfaceVoxels(const Grid& grid, const VolumeParams& par
 void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels)
 {
     const auto nCount = static_cast<unsigned>(vVoxels.size());
+    NearestHint hint;
     for (unsigned n = 0; n < nCount; ++n) {
         if (m_pProgress != nullptr && n % 1000 == 0) {
             m_pProgress->SetProgress(n, nCount);
         }
-        ComputeBandAtVoxel(vVoxels[n], grid, params);
+        ComputeBandAtVoxel(vVoxels[n], grid, params, hint);
     }
 }
 

@@ -141,11 +141,24 @@ public:
     bool ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k, const VolumeParams& params,
                              float& fDistance);
 
+    // The nearest surface point of the cell computed before, which bounds the
+    // search of the next one (a neighbour, mostly); one per thread.
+    struct NearestHint
+    {
+        Wm4::Vector3f vNearest;
+        bool bValid = false;
+    };
+    // The same, the search bounded by the hint and the hint then updated; the
+    // distance is the same as without it.
+    bool ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k, const VolumeParams& params,
+                             float& fDistance, NearestHint& hint);
+
 private:
     // The one-ray inside test of the centre of a cell of row (j, k), from the
     // triangles the row's ray met: the test's ray from the centre lies on the
     // row's ray, so it can meet only those.
     bool IsInsideAlongRow(const Wm4::Vector3f& vPoint, unsigned j, unsigned k) const;
+    void ComputeBandAtVoxel(const VoxelIndex& voxel, Grid& grid, const VolumeParams& params, NearestHint& hint);
     void ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels);
     void ComputeThinBandParallel(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels,
                                  IParallelJobManager* pManager);
