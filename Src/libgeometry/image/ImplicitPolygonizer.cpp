@@ -1,7 +1,9 @@
 #include "image/ImplicitPolygonizer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -134,6 +136,10 @@ int HashBitsForResolution(int n)
     return nBits;
 }
 
+// Lattices of up to this many cubes keep their visited marks in a bit array
+// (16 MB at most); larger ones in the hash table.
+constexpr uint64_t kMaxVisitedBits = uint64_t(1) << 27;
+
 const int edge_first_corner[12] = {0, 2, 0, 1, 4, 6, 4, 5, 0, 1, 2, 3};
 const int edge_second_corner[12] = {1, 3, 2, 3, 5, 7, 6, 7, 4, 5, 6, 7};
 const int edge_left_face[12] = {2, 0, 0, 5, 1, 3, 4, 1, 4, 2, 3, 5};
@@ -170,6 +176,9 @@ struct PolygonizerState
     std::vector<Seed> seeds;
     Cube* stack = nullptr;
     std::vector<VisitedCube*> visitedHash;
+    // One bit per cube of the lattice when it is small enough (cubes outside
+    // it, which only a seed's start cube can be, go to the table above).
+    std::vector<uint64_t> visitedBits;
     std::vector<CornerCacheEntry*> cornerHash;
     std::vector<EdgeVertexEntry*> edgeHash;
     SegmentedArray<Cube> cubes;
@@ -189,6 +198,19 @@ struct PolygonizerState
 namespace {
 
 using State = detail::PolygonizerState;
+
+// Cubes of the lattice [lo, hi] (0 when some side is empty).
+uint64_t LatticeCubeCount(const State& s)
+{
+    uint64_t n = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (s.hi[a] < s.lo[a]) {
+            return 0;
+        }
+        n *= static_cast<uint64_t>(s.hi[a] - s.lo[a] + 1);
+    }
+    return n;
+}
 
 int nextcwedge(int edge, int face)
 {
@@ -279,6 +301,10 @@ State* create_polygonizer(const float fBox[6], int n, int iterations, uint32_t n
     s.visitedHash.assign(size_t(1) << s.hashBits, nullptr);
     s.cornerHash.assign(size_t(1) << s.hashBits, nullptr);
     s.edgeHash.assign(size_t(1) << (s.hashBits + 1), nullptr);
+    const uint64_t nCubes = LatticeCubeCount(s);
+    if (nCubes != 0 && nCubes <= kMaxVisitedBits) {
+        s.visitedBits.assign(static_cast<size_t>((nCubes + 63) / 64), 0);
+    }
     build_cube_polygon_table(s);
     return pState;
 }
@@ -291,6 +317,7 @@ void clear_polygonizer_caches(State& s)
     s.cornerCache.Rewind();
     s.edgeVertices.Rewind();
     std::fill(s.visitedHash.begin(), s.visitedHash.end(), nullptr);
+    std::fill(s.visitedBits.begin(), s.visitedBits.end(), 0);
     std::fill(s.cornerHash.begin(), s.cornerHash.end(), nullptr);
     std::fill(s.edgeHash.begin(), s.edgeHash.end(), nullptr);
     s.stack = nullptr;
@@ -342,8 +369,25 @@ bool InLattice(const State& s, int i, int j, int k)
     return i >= s.lo[0] && i <= s.hi[0] && j >= s.lo[1] && j <= s.hi[1] && k >= s.lo[2] && k <= s.hi[2];
 }
 
+// The bit of an in-lattice cube, when the lattice has bits.
+bool VisitedBit(const State& s, int i, int j, int k, size_t& nBit)
+{
+    if (s.visitedBits.empty() || !InLattice(s, i, j, k)) {
+        return false;
+    }
+    const auto nx = static_cast<size_t>(s.hi[0] - s.lo[0] + 1);
+    const auto ny = static_cast<size_t>(s.hi[1] - s.lo[1] + 1);
+    nBit = static_cast<size_t>(i - s.lo[0]) +
+           nx * (static_cast<size_t>(j - s.lo[1]) + ny * static_cast<size_t>(k - s.lo[2]));
+    return true;
+}
+
 bool is_cube_visited(const State& s, int i, int j, int k)
 {
+    size_t nBit;
+    if (VisitedBit(s, i, j, k, nBit)) {
+        return ((s.visitedBits[nBit >> 6] >> (nBit & 63)) & 1) != 0;
+    }
     for (const VisitedCube* v = s.visitedHash[HashIndex(i, j, k, s.hashBits)]; v != nullptr; v = v->next) {
         if (v->i == i && v->j == j && v->k == k) {
             return true;
@@ -355,6 +399,16 @@ bool is_cube_visited(const State& s, int i, int j, int k)
 // 1: newly marked; 0: visited before; -1: out of records.
 int mark_cube_visited(State& s, int i, int j, int k)
 {
+    size_t nBit;
+    if (VisitedBit(s, i, j, k, nBit)) {
+        uint64_t& nWord = s.visitedBits[nBit >> 6];
+        const uint64_t nMask = uint64_t(1) << (nBit & 63);
+        if ((nWord & nMask) != 0) {
+            return 0;
+        }
+        nWord |= nMask;
+        return 1;
+    }
     if (is_cube_visited(s, i, j, k)) {
         return 0;
     }

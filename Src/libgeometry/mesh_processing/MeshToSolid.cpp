@@ -645,8 +645,12 @@ void MeshToSolid::ExtractSurface()
     polygonizer.SetMesh(m_pResult->GetMesh());
     const Wm4::AxisAlignedBox3f box = m_Grid.GetBounds(0);
     const float fBox[6] = {box.Min[0], box.Min[1], box.Min[2], box.Max[0], box.Max[1], box.Max[2]};
+    // Every vertex normal is estimated from the triangles once the result is
+    // final; the field's gradients are only wanted while the reducer, which
+    // carries normals through its collapses, still runs.
+    const bool bReduces = m_fMinEdgeFactor > 0.0f || m_nTargetTriangleCount != 0 || m_fTargetTriangleFraction > 0.0f;
     if (polygonizer.Initialize(fBox, m_nMeshResolution)) {
-        polygonizer.Polygonize(true, true);
+        polygonizer.Polygonize(bReduces, true);
     }
     m_pResult->GetMesh()->ReverseOrientation(true);
     m_pResult->UpdateSpatialStructures(false, false, false);
