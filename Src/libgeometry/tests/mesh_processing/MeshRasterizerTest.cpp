@@ -323,6 +323,29 @@ TEST(MeshRasterizerTest, BandHoldsTheExactSignedDistanceAroundTheSurfaceVoxels)
     }
 }
 
+// A closed cylinder about the z axis as CAD programs export it: one quad of
+// two triangles per side segment, each cap a fan from its first rim vertex.
+void AppendCadCylinder(xgm::VFTriangleMesh& mesh, float fRadius, float fHeight, int nSegments)
+{
+    const unsigned nBase = mesh.GetMaxVertexID();
+    for (int z = 0; z < 2; ++z) {
+        for (int n = 0; n < nSegments; ++n) {
+            const float a = 2.0f * float(M_PI) * float(n) / float(nSegments);
+            mesh.AppendVertex(V3f(fRadius * std::cos(a) + 0.013f, fRadius * std::sin(a) - 0.021f, float(z) * fHeight));
+        }
+    }
+    const auto bottom = [&](int n) { return nBase + unsigned(n % nSegments); };
+    const auto top = [&](int n) { return nBase + unsigned(nSegments + n % nSegments); };
+    for (int n = 0; n < nSegments; ++n) {
+        mesh.AppendTriangle(bottom(n), bottom(n + 1), top(n + 1));
+        mesh.AppendTriangle(bottom(n), top(n + 1), top(n));
+    }
+    for (int n = 1; n + 1 < nSegments; ++n) {
+        mesh.AppendTriangle(bottom(0), bottom(n + 1), bottom(n));
+        mesh.AppendTriangle(top(0), top(n), top(n + 1));
+    }
+}
+
 // The band reuses what it already knows (each row's crossings for the
 // inside test, the nearest triangle of the cell before): every band cell
 // still holds, bit for bit, what a query of that cell alone gives, on the
@@ -357,6 +380,10 @@ TEST(MeshRasterizerTest, BandCellsMatchTheirOwnQueries)
              m.RemoveTriangle(9);
          },
          2},
+        // A CAD export's cylinder: sides of long thin triangles (30 times as
+        // tall as wide), caps fanned from one rim vertex into slivers, so the
+        // nearest triangle changes from one cell to the next.
+        {"64-segment CAD cylinder", [](xgm::VFTriangleMesh& m) { AppendCadCylinder(m, 0.3f, 2.0f, 64); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
