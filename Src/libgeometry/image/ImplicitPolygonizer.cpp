@@ -79,11 +79,14 @@ namespace {
 
 constexpr unsigned kNoVertex = IMesh::InvalidID;
 
+// A lattice corner with its field value; it is its own entry in the corner
+// table's bucket list.
 struct Corner
 {
     int i, j, k;
     float x, y, z;
     float value;
+    Corner* next;
 };
 
 struct Cube
@@ -97,14 +100,6 @@ struct VisitedCube
 {
     int i, j, k;
     VisitedCube* next;
-};
-
-struct CornerCacheEntry
-{
-    int i, j, k;
-    float value;
-    Corner* corner;
-    CornerCacheEntry* next;
 };
 
 struct EdgeVertexEntry
@@ -153,7 +148,7 @@ namespace detail {
 struct PolygonizerState
 {
     explicit PolygonizerState(uint32_t nSegmentLength)
-        : cubes(nSegmentLength), corners(nSegmentLength), visited(nSegmentLength), cornerCache(nSegmentLength),
+        : cubes(nSegmentLength), corners(nSegmentLength), visited(nSegmentLength),
           edgeVertices(nSegmentLength)
     {
     }
@@ -175,16 +170,18 @@ struct PolygonizerState
     int hashBits = 15;
     std::vector<Seed> seeds;
     Cube* stack = nullptr;
+    // Cube records popped off the stack, for the next pushes: the walk holds
+    // only its front, not every cube it has seen.
+    Cube* freeCubes = nullptr;
     std::vector<VisitedCube*> visitedHash;
     // One bit per cube of the lattice when it is small enough (cubes outside
     // it, which only a seed's start cube can be, go to the table above).
     std::vector<uint64_t> visitedBits;
-    std::vector<CornerCacheEntry*> cornerHash;
+    std::vector<Corner*> cornerHash;
     std::vector<EdgeVertexEntry*> edgeHash;
     SegmentedArray<Cube> cubes;
     SegmentedArray<Corner> corners;
     SegmentedArray<VisitedCube> visited;
-    SegmentedArray<CornerCacheEntry> cornerCache;
     SegmentedArray<EdgeVertexEntry> edgeVertices;
     // Per corner-sign pattern: its polygons, each a list of cube edges.
     std::vector<std::vector<int>> cubeTable[256];
@@ -314,13 +311,13 @@ void clear_polygonizer_caches(State& s)
     s.cubes.Rewind();
     s.corners.Rewind();
     s.visited.Rewind();
-    s.cornerCache.Rewind();
     s.edgeVertices.Rewind();
     std::fill(s.visitedHash.begin(), s.visitedHash.end(), nullptr);
     std::fill(s.visitedBits.begin(), s.visitedBits.end(), 0);
     std::fill(s.cornerHash.begin(), s.cornerHash.end(), nullptr);
     std::fill(s.edgeHash.begin(), s.edgeHash.end(), nullptr);
     s.stack = nullptr;
+    s.freeCubes = nullptr;
     s.bOutOfRecords = false;
     s.nOutOfBounds = 0;
 }
@@ -431,14 +428,13 @@ float FieldValue(const State& s, const Wm4::Vector3f& p)
 Corner* corner_at(State& s, int i, int j, int k)
 {
     const size_t h = HashIndex(i, j, k, s.hashBits);
-    for (CornerCacheEntry* c = s.cornerHash[h]; c != nullptr; c = c->next) {
+    for (Corner* c = s.cornerHash[h]; c != nullptr; c = c->next) {
         if (c->i == i && c->j == j && c->k == k) {
-            return c->corner;
+            return c;
         }
     }
     Corner* corner = s.corners.Alloc();
-    CornerCacheEntry* entry = corner != nullptr ? s.cornerCache.Alloc() : nullptr;
-    if (entry == nullptr) {
+    if (corner == nullptr) {
         s.bOutOfRecords = true;
         return nullptr;
     }
@@ -449,8 +445,8 @@ Corner* corner_at(State& s, int i, int j, int k)
     corner->y = (static_cast<float>(j) - 0.5f) * s.size + s.centre[1];
     corner->z = (static_cast<float>(k) - 0.5f) * s.size + s.centre[2];
     corner->value = FieldValue(s, Wm4::Vector3f(corner->x, corner->y, corner->z));
-    *entry = CornerCacheEntry{i, j, k, corner->value, corner, s.cornerHash[h]};
-    s.cornerHash[h] = entry;
+    corner->next = s.cornerHash[h];
+    s.cornerHash[h] = corner;
     return corner;
 }
 
@@ -632,6 +628,17 @@ bool emit_cube_triangles(State& s, const Cube& cube)
     return true;
 }
 
+// A cube record, a popped one when there is one; null when out of records.
+Cube* alloc_cube(State& s)
+{
+    Cube* pCube = s.freeCubes;
+    if (pCube != nullptr) {
+        s.freeCubes = pCube->next;
+        return pCube;
+    }
+    return s.cubes.Alloc();
+}
+
 // False when the run ran out of records.
 bool visit_neighbour_cube(State& s, int i, int j, int k, const Cube& cube, int f, int c1, int c2, int c3, int c4)
 {
@@ -653,7 +660,7 @@ bool visit_neighbour_cube(State& s, int i, int j, int k, const Cube& cube, int f
     if (nMark <= 0) {
         return nMark == 0;
     }
-    Cube* pNew = s.cubes.Alloc();
+    Cube* pNew = alloc_cube(s);
     if (pNew == nullptr) {
         s.bOutOfRecords = true;
         return false;
@@ -709,7 +716,7 @@ const char* polygonize(State& s)
         const Wm4::Vector3f p = locate_crossing(s, b.vNegative, b.fNegative, b.vPositive, b.fPositive, s.iterations);
         int idx[3];
         point_to_cube_index(s, p, idx);
-        Cube* pStart = s.cubes.Alloc();
+        Cube* pStart = alloc_cube(s);
         if (pStart == nullptr) {
             s.bOutOfRecords = true;
             return nullptr;
@@ -735,11 +742,14 @@ const char* polygonize(State& s)
                         return "aborted";
                     }
                 }
-                const Cube c = *s.stack;
+                Cube* pTop = s.stack;
+                const Cube c = *pTop;
                 if (!emit_cube_triangles(s, c)) {
                     return nullptr;
                 }
-                s.stack = s.stack->next;
+                s.stack = pTop->next;
+                pTop->next = s.freeCubes;
+                s.freeCubes = pTop;
                 const bool bOK = visit_neighbour_cube(s, c.i - 1, c.j, c.k, c, 0, 0, 1, 2, 3) &&
                                  visit_neighbour_cube(s, c.i + 1, c.j, c.k, c, 1, 4, 5, 6, 7) &&
                                  visit_neighbour_cube(s, c.i, c.j - 1, c.k, c, 2, 0, 1, 4, 5) &&
