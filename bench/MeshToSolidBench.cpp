@@ -8,7 +8,8 @@
 //   OpenVDB: tools::meshToVolume (signed distances, 3 voxels each side) and
 //            tools::volumeToMesh at 0, voxel size = our cell size (oneTBB)
 //
-// Reported per run: the time of each stage, the result's triangle count, a
+// Reported per run: the time of each stage, the process CPU time of the whole
+// (total_cpu_ms, every thread counted), the result's triangle count, a
 // check sum of our result (equal sums: the same mesh), the peak heap of the
 // timed work beyond what the run held before it (peak_MB; every operator new
 // of the process counts, worker threads included) and the Hausdorff distance
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,6 +51,16 @@ using V3f = Wm4::Vector3f;
 double Milliseconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Processor time of the whole process (every thread), in milliseconds: on a
+// shared machine the wall clock of a pinned run also counts the time others
+// held the core.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 // The shared input: a torus of about the requested number of triangles.
@@ -216,8 +228,11 @@ void BM_MakeSolid_Ours(benchmark::State& state)
         const size_t nStart = g_nLiveBytes.load();
         g_nPeakBytes.store(nStart);
         const auto t0 = Clock::now();
+        const double c0 = ProcessCpuMs();
         solid.Update();
+        const double c1 = ProcessCpuMs();
         const auto t1 = Clock::now();
+        state.counters["total_cpu_ms"] = c1 - c0;
         state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
         state.counters["rasterize_ms"] = clock.BetweenMs("Making Solid...", "Meshing...", t1);
@@ -254,6 +269,7 @@ void BM_MakeSolid_OpenVDB(benchmark::State& state)
         const size_t nStart = g_nLiveBytes.load();
         g_nPeakBytes.store(nStart);
         const auto t0 = Clock::now();
+        const double c0 = ProcessCpuMs();
         const auto transform = openvdb::math::Transform::createLinearTransform(h);
         // meshToVolume takes the points in index space.
         std::vector<openvdb::Vec3s> indexPoints;
@@ -268,7 +284,9 @@ void BM_MakeSolid_OpenVDB(benchmark::State& state)
         std::vector<openvdb::Vec3I> outTriangles;
         std::vector<openvdb::Vec4I> outQuads;
         openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0);
+        const double c2 = ProcessCpuMs();
         const auto t2 = Clock::now();
+        state.counters["total_cpu_ms"] = c2 - c0;
         state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         xgm::GSurface result;
         xgm::VFTriangleMesh& out = *result.GetMesh();
