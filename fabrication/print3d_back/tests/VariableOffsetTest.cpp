@@ -127,6 +127,29 @@ TEST(VariableMeshOffset, GrownSideIsSolidAndTheRestKeepsItsVertices)
     EXPECT_EQ(result->component_meshes().size(), 1u);
 }
 
+TEST(VariableMeshOffset, StitchedFormWeldsTheGrownSideToTheUntouchedRest)
+{
+    const GrownBox& b = grown_box();
+    testing::internal::CaptureStdout();
+    const auto result = quill::stitched_variable_mesh_offset(*b.mesh, *b.hires, *b.tree, b.offset, -1, 20000, 2.0, 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" infinite vertices.\n"), std::string::npos) << out;
+    EXPECT_FALSE(result->has_boundary());
+    EXPECT_GT(result->volume(), 8 + 1.6);
+    EXPECT_LT(result->volume(), 8 + 2.4);
+    EXPECT_NEAR(result->bounding_box().max[0], 2.2, 0.05);
+    int kept = 0;
+    for (const V3& corner : {V3(0, 0, 0), V3(0, 2, 0), V3(0, 0, 2), V3(0, 2, 2)})
+        for (const V3& x : result->X())
+            kept += x == corner;
+    EXPECT_EQ(kept, 4);
+    testing::internal::CaptureStdout();
+    const Offsets zero(static_cast<int>(b.hires->n_vertices()));
+    const auto copy = quill::stitched_variable_mesh_offset(*b.mesh, *b.hires, *b.tree, zero, -1, 20000, 2.0, 2);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(copy->n_faces(), b.mesh->n_faces());
+}
+
 TEST(VariableMeshOffset, NegativeOffsetsAndLengthMismatchesAreRefused)
 {
     const GrownBox& b = grown_box();

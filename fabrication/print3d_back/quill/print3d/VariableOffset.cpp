@@ -11,6 +11,7 @@
 #include <quill/rasterize.h>
 
 #include "fab/mesh/decimate.h"
+#include "fab/mesh/relax.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,29 @@ Ref<Levelset<3>> restricted_on_grid(const Levelset<3>& ls, const Box<double>& ra
         values[i] = v < lo ? -kInf : (v > hi ? kInf : v);
     }
     return make_ref<Levelset<3>>(ls.grid, range, values);
+}
+
+// Mesh cuts nudge the corners of the triangles they cut (by far less than a
+// cell); corners of the input outside the envelope did not move and are put
+// back exactly where they were.
+void restore_untouched_corners(const TriMesh& mesh, const Levelset<3>& envelope, TriMesh& result)
+{
+    const Box<TV> box = mesh.bounding_box();
+    const double tolerance = 1e-5 * (box.max - box.min).length();
+    const RawArray<const TV> R = result.X();
+    Array<TV> points(R.size());
+    std::copy(R.begin(), R.end(), points.begin());
+    const auto near = make_ref<PointTree>(points, 4);
+    const RawArray<const TV> X = mesh.X();
+    for (const auto v : mesh.vertices()) {
+        const TV& p = X[v.idx()];
+        if (!(envelope.interpolate(p, std::numeric_limits<double>::infinity()) > 0))
+            continue;
+        int index = -1;
+        near->closest_point(p, index, tolerance);
+        if (index >= 0)
+            result.set_point(VH(index), TriMesh::Point(p[0], p[1], p[2]));
+    }
 }
 
 }  // namespace
@@ -214,26 +238,62 @@ Ref<TriMesh> csg_variable_mesh_offset(const TriMesh& mesh, const TriMesh& hires,
         return mesh.copy();
     const Ref<TriMesh> result = csg_union(mesh, *added);
 
-    // The union nudges the corners of the triangles it cuts (by far less
-    // than a cell); corners of the input outside the envelope did not move
-    // and are put back exactly where they were.
-    const Box<TV> box = mesh.bounding_box();
-    const double tolerance = 1e-5 * (box.max - box.min).length();
-    const RawArray<const TV> R = result->X();
-    Array<TV> points(R.size());
-    std::copy(R.begin(), R.end(), points.begin());
-    const auto near = make_ref<PointTree>(points, 4);
+    restore_untouched_corners(mesh, *envelope, *result);
+    return result;
+}
+
+namespace {
+
+// Locks every live vertex of `mesh` whose distance to `part` is below 1e-10
+// (searched up to `reach`) or, with `far_too`, at least `reach`; unlocks the
+// others.
+void lock_near(TriMesh& mesh, const TriMesh& part, double reach, bool far_too)
+{
+    const Ref<TriangleTree> tree = triangle_tree(part, 4);
     const RawArray<const TV> X = mesh.X();
     for (const auto v : mesh.vertices()) {
-        const TV& p = X[v.idx()];
-        if (!(envelope->interpolate(p, std::numeric_limits<double>::infinity()) > 0))
-            continue;
-        int index = -1;
-        near->closest_point(p, index, tolerance);
-        if (index >= 0)
-            result->set_point(VH(index), TriMesh::Point(p[0], p[1], p[2]));
+        const double d = tree->distance(X[v.idx()], reach);
+        mesh.status(v).set_locked(d < 1e-10 || (far_too && d >= reach));
     }
-    return result;
+}
+
+}  // namespace
+
+Ref<TriMesh> stitched_variable_mesh_offset(const TriMesh& mesh, const TriMesh& hires, const TriangleTree& tree,
+                                           ConstOffsetField offset, double spacing, int max_cells, double seam_width,
+                                           int relax_iterations)
+{
+    if (!(static_cast<int>(hires.n_vertices()) == tree.mesh->nodes()))
+        debug::assertion_failed("quill::stitched_variable_mesh_offset", __FILE__, __LINE__,
+                                "(int)hires.n_vertices()==hires_tree.mesh->nodes()", nullptr);
+    const Ptr<Levelset<3>> envelope = variable_mesh_offset_envelope(hires, offset, spacing, max_cells);
+    if (!envelope)
+        return mesh.copy();
+    const double dx = envelope->dx();
+    const Ref<TriMesh> E = mesh_of(dualcontour(*envelope->grid, envelope->values));
+    write_debug_mesh("debug-envelope.om", *E);
+    write_debug_mesh("debug-hires-mesh.om", hires);
+    const Ref<TriMesh> outside = clip_against(mesh, *E);
+    E->invert();
+
+    const Ref<TriMesh> grown = variable_mesh_offset_surface(tree, offset, dx, envelope->grid);
+    write_debug_mesh("debug-new-mesh.om", *grown);
+    const int removed = grown->remove_infinite_vertices();
+    grown->garbage_collection();
+    std::cout << "removed " << removed << " infinite vertices." << std::endl;
+    const Ref<TriMesh> inside = clip_against(*grown, *E);
+    const Ref<TriMesh> welded = weld_boundary_pairs(*inside, *outside, std::numeric_limits<double>::infinity());
+
+    lock_near(*welded, *outside, dx * seam_width, true);
+    if (relax_iterations > 0)
+        quillfab::relax(*welded, mesh.mean_edge_length(), 360.0, 0.1, false, relax_iterations, false, false,
+                        0.001 * dx, 1.0, 1e-6, false, 0.01, 100.0, 10, false, false);
+    welded->garbage_collection();
+    const Ref<TriMesh> fresh = welded->copy();
+    lock_near(*fresh, *outside, 1e-10, false);
+    decimate(*fresh, static_cast<int>(fresh->n_vertices()), 5.0, 0.01 * dx, 0.01);
+    restore_untouched_corners(mesh, *envelope, *fresh);
+    return fresh;
 }
 
 }  // namespace quill

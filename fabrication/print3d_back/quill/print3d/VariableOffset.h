@@ -52,6 +52,19 @@ Ref<TriMesh> variable_mesh_offset_surface(const TriangleTree& tree, ConstOffsetF
 Ref<TriMesh> csg_variable_mesh_offset(const TriMesh& mesh, const TriMesh& hires, const TriangleTree& tree,
                                       ConstOffsetField offset, double spacing, int max_cells);
 
+/// The same growth reached by cutting instead of a union: the object's
+/// surface outside the envelope is welded to the grown surface inside it
+/// (weld_boundary_pairs), the seam's neighbourhood (within seam_width cells
+/// of the unchanged part, not on it) relaxed for relax_iterations passes at
+/// the object's mean edge length and simplified within dx / 100, the
+/// unchanged part locked throughout. Writes "removed N infinite vertices.";
+/// with print3d_debug also "debug-envelope.om", "debug-hires-mesh.om" and
+/// "debug-new-mesh.om". A copy of `mesh` when every offset is 0. One tree
+/// node per hires vertex, else the core assertion fails.
+Ref<TriMesh> stitched_variable_mesh_offset(const TriMesh& mesh, const TriMesh& hires, const TriangleTree& tree,
+                                           ConstOffsetField offset, double spacing, int max_cells, double seam_width,
+                                           int relax_iterations);
+
 /// With print3d_debug: writes the mesh (the level set's contour) to the file.
 void write_debug_mesh(const std::string& filename, const TriMesh& mesh);
 void write_debug_levelset(const std::string& filename, const Levelset<3>& levelset);
