@@ -23,7 +23,9 @@
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
 #include "fab/joinery/edge_mesh.h"
+#include "fab/joinery/fuller_joinery.h"
 #include "fab/joinery/joinery.h"
+#include "fab/joinery/octopus_joinery.h"
 #include "fab/joinery/surface_plus_internal.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/plate/plate_finding.h"
@@ -106,6 +108,20 @@ void report_joint_errors(const edge_joinery::balloon_joinery_t& style)
               << std::endl;
 }
 
+void report_joint_errors(const edge_joinery::fuller_joinery_t& style)
+{
+    for (const boost::shared_ptr<error_t>& e : style.errors) std::cout << e->str() << std::endl;
+    std::cout << "fuller joinery: " << style.edge_count() << " tubes, total length " << style.total_length() << ", "
+              << style.errors.size() << " errors" << std::endl;
+}
+
+void report_joint_errors(const edge_joinery::octopus_joinery_t& style)
+{
+    for (const boost::shared_ptr<error_t>& e : style.errors) std::cout << e->str() << std::endl;
+    std::cout << "octopus joinery: " << style.edge_count() << " tubes, total length " << style.total_length() << ", "
+              << style.errors.size() << " errors" << std::endl;
+}
+
 // The cores style's settings and the sheet settings its export reads.
 void install_cores_properties(prop_manager& props)
 {
@@ -174,6 +190,19 @@ bool run_edge_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_man
         edges.reset(new edge_mesh_t(mesh, skip));
     }
     Style style(edges, props);
+    style.compute();
+    report_joint_errors(style);
+    style.print((boost::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
+    return true;
+}
+
+// The joinery styles that build their own edge mesh, with vertex normals,
+// from the mesh less "skip_edges".
+template <class Style>
+bool run_tube_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props,
+                    const std::string& folder, const std::string& base)
+{
+    Style style(mesh, props);
     style.compute();
     report_joint_errors(style);
     style.print((boost::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
@@ -292,6 +321,10 @@ const style_t kStyles[] = {
      install_edge_style_properties, run_edge_style<edge_joinery::ball_joinery_t>},
     {"balloon", "one tube run along every edge: the path and each vertex's incoming and outgoing runs",
      install_edge_style_properties, run_edge_style<edge_joinery::balloon_joinery_t>},
+    {"fuller", "tubes with flattened ends bolted in a stack at each vertex: stacking order, cut, bend and twist lists",
+     edge_joinery::joinery_t::add_props, run_tube_style<edge_joinery::fuller_joinery_t>},
+    {"octopus", "tubes held by flat spiders with one bent tab per tube: cut list, tab bends and spider sheets",
+     edge_joinery::joinery_t::add_props, run_tube_style<edge_joinery::octopus_joinery_t>},
     {"cores", "straight rods through the mesh along a lattice: the grid template and length sheets or strips",
      install_cores_properties, run_cores},
     {"plates", "the slabs of a solid made of plates of stock thickness: the plate list", install_plates_properties,

@@ -18,6 +18,8 @@
 // and struts to about that many internal lattice nodes; reports and sheets
 // named after the stem); "strand" (the cells of a cubic lattice inside the
 // mesh threaded into one closed chain of pieces, listed in STEM-strand.txt);
+// "fuller" and "octopus" (the mesh's edges less "skip_edges" with vertex
+// normals: stacking and cut reports, spider sheets);
 // "plates" (the mesh snapped and its plates found, listed and written to
 // STEM-plates.txt; "plate_height" above 0 adjusts every plate to it).
 
