@@ -20,6 +20,16 @@ void add_tetrahedron(quill::TriMesh& mesh, double s);
 /// The regular octahedron with corners at distance s on the axes.
 void add_octahedron(quill::TriMesh& mesh, double s);
 
+/// The cube [-s, s]^3 with each face split along the diagonal that is an
+/// edge of the tetrahedron on alternate corners, so the rotations of the
+/// tetrahedron map the mesh onto itself (corners of degree 6 and 3).
+void add_tetrahedral_cube(quill::TriMesh& mesh, double s);
+/// The regular icosahedron with corners at distance r from the origin.
+void add_icosahedron(quill::TriMesh& mesh, double r);
+/// The icosahedron with every triangle split into four, levels times, and
+/// the corners pushed onto the sphere of radius r (3 levels: 642 vertices).
+void add_icosphere(quill::TriMesh& mesh, int levels, double r);
+
 /// A registry with the joinery settings and "unit_conversion" 72.
 boost::shared_ptr<quillfab::prop_manager> joinery_props();
 
