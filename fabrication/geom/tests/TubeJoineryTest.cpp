@@ -574,4 +574,126 @@ TEST(OctopusStepsTest, ParallelOrMeetingDiscsLeaveTheTestToTheOtherDirections)
     }
 }
 
+// ---- symmetry ---------------------------------------------------------------
+
+// Groups the records by kind and expects every record's measures to equal
+// the first one's of its kind.
+void expect_equal_by_kind(const std::map<std::vector<int>, std::vector<std::vector<double>>>& kinds, const char* what,
+                          double tolerance = 1e-9)
+{
+    for (const auto& kind : kinds) {
+        const std::vector<double>& first = kind.second.front();
+        for (const std::vector<double>& other : kind.second) {
+            ASSERT_EQ(first.size(), other.size()) << what;
+            for (size_t k = 0; k < first.size(); ++k) EXPECT_NEAR(first[k], other[k], tolerance) << what << " measure " << k;
+        }
+    }
+}
+
+std::vector<double> sorted(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+double angle_between(const Vec3& a, const Vec3& b)
+{
+    return std::acos(std::max(-1.0, std::min(1.0, a.dot(b))));
+}
+
+struct Solid
+{
+    const char* name;
+    std::function<void(quill::TriMesh&)> add;
+};
+
+const Solid kSolids[] = {
+    {"tetrahedron", [](quill::TriMesh& m) { joinerytest::add_tetrahedron(m, 5); }},
+    {"cube", [](quill::TriMesh& m) { joinerytest::add_tetrahedral_cube(m, 5); }},
+    {"octahedron", [](quill::TriMesh& m) { joinerytest::add_octahedron(m, 8); }},
+    {"icosahedron", [](quill::TriMesh& m) { joinerytest::add_icosahedron(m, 10); }},
+};
+
+TEST(TubeSymmetryTest, FullerTubesOfOneKindAreEqualOnRegularSolids)
+{
+    // Walls of no thickness: every flat of a vertex sits on its vertex, so
+    // the stacking order (ties go by vertex index) breaks no symmetry; and
+    // tubes thin enough for no flat to collide, since growth decides on
+    // clearances that symmetric pairs only share up to rounding.
+    for (const Solid& solid : kSolids) {
+        SCOPED_TRACE(solid.name);
+        const auto props = joinerytest::joinery_props();
+        props->set_prop<double>("edge_diameter", 0.5);
+        props->set_prop<double>("inner_diameter", 0.5);
+        quill::TriMesh mesh;
+        solid.add(mesh);
+        fuller_joinery_t fuller(mesh, props);
+        computed(fuller);
+        const auto& lists = fuller.edge_mesh->neighbors;
+        std::map<std::vector<int>, std::vector<std::vector<double>>> tubes, vertices;
+        for (const auto& t : fuller.tubes) {
+            const int d0 = static_cast<int>(lists[t.vertex0].size()), d1 = static_cast<int>(lists[t.vertex1].size());
+            std::vector<double> m = {t.length, t.crimp_length, angle_between(t.flats[0].direction, t.flats[1].direction)};
+            for (const double x : sorted({t.flats[0].length, t.flats[1].length})) m.push_back(x);
+            for (const double x : sorted({angle_between(-t.flats[0].direction, t.axis), angle_between(t.flats[1].direction, t.axis)}))
+                m.push_back(x);
+            tubes[{std::min(d0, d1), std::max(d0, d1)}].push_back(m);
+        }
+        for (int v = 0; v < fuller.vertex_count(); ++v) {
+            std::vector<double> angles;
+            for (const int a : lists[v])
+                for (const int b : lists[v])
+                    if (a < b)
+                        angles.push_back(angle_between(fuller.flats.at(std::make_pair(v, a))->direction,
+                                                       fuller.flats.at(std::make_pair(v, b))->direction));
+            vertices[{static_cast<int>(lists[v].size())}].push_back(sorted(angles));
+        }
+        EXPECT_EQ(std::string(solid.name) == "cube" ? 2u : 1u, tubes.size());
+        for (const auto& t : fuller.tubes) EXPECT_EQ(3.0, t.flats[0].length);
+        // A tube whose ends differ (the cube's edges, from a corner of six
+        // edges to one of three) has its axis only to the search's last step,
+        // 1e-8; on the others the chord is exact from the start.
+        const double tolerance = std::string(solid.name) == "cube" ? 2e-8 : 1e-9;
+        expect_equal_by_kind(tubes, "tube", tolerance);
+        expect_equal_by_kind(vertices, "stack", tolerance);
+    }
+}
+
+TEST(TubeSymmetryTest, OctopusTubesAndSpidersOfOneKindAreEqualOnRegularSolids)
+{
+    for (const Solid& solid : kSolids) {
+        SCOPED_TRACE(solid.name);
+        const auto props = joinerytest::joinery_props();
+        props->set_prop<double>("spider_width", 2.5);
+        quill::TriMesh mesh;
+        solid.add(mesh);
+        octopus_joinery_t octopus(mesh, props);
+        computed(octopus);
+        const auto& lists = octopus.edge_mesh->neighbors;
+        std::map<std::vector<int>, std::vector<std::vector<double>>> tubes, spiders;
+        for (const auto& c : octopus.cylinders) {
+            const int d0 = static_cast<int>(lists[c.vertex0].size()), d1 = static_cast<int>(lists[c.vertex1].size());
+            const auto& s0 = octopus.spiders[c.vertex0];
+            const auto& s1 = octopus.spiders[c.vertex1];
+            std::vector<double> m = {c.length};
+            for (const double x : sorted({angle_between(c.axis, s0.normal), angle_between(-c.axis, s1.normal)})) m.push_back(x);
+            for (const double x : sorted({(c.ends[0] - s0.center).length(), (c.ends[1] - s1.center).length()}))
+                m.push_back(x);
+            tubes[{std::min(d0, d1), std::max(d0, d1)}].push_back(m);
+        }
+        for (const auto& s : octopus.spiders) {
+            std::vector<double> m = {s.extra.length()};
+            std::vector<double> corners, arms;
+            for (const Vec2& c : s.core) corners.push_back(c.length());
+            for (const auto& a : s.arms) arms.push_back(a.position.length());
+            for (const double x : sorted(corners)) m.push_back(x);
+            for (const double x : sorted(arms)) m.push_back(x);
+            spiders[{static_cast<int>(s.arms.size())}].push_back(m);
+        }
+        EXPECT_EQ(std::string(solid.name) == "cube" ? 2u : 1u, spiders.size());
+        expect_equal_by_kind(tubes, "tube");
+        expect_equal_by_kind(spiders, "spider");
+    }
+}
+
 }  // namespace
