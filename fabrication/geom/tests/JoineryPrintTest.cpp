@@ -18,7 +18,11 @@
 #include "fab/io/mesh_io.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
+#include "fab/base/font.h"
 #include "fab/joinery/detail/ball_helpers.h"
+#include "fab/joinery/detail/octopus_spiders.h"
+#include "fab/joinery/fuller_joinery.h"
+#include "fab/joinery/octopus_joinery.h"
 #include "fab/joinery/print_common.h"
 #include "fab/part/part.h"
 #include "fab/styles/style_driver.h"
@@ -260,15 +264,10 @@ TEST_F(JoineryPrintTest, HelperBisectorLinesFollowTheArms)
     EXPECT_EQ(30u, lone.polygons[0].size());
 }
 
-TEST_F(JoineryPrintTest, HelperSheetRendersWithinItsBoundingBox)
+// Renders the EPS page with Ghostscript's bbox device: no error, and the
+// drawing's box (x0 y0 x1 y1, points) inside the declared BoundingBox.
+void expect_drawn_within_bounding_box(const std::string& file, double& x0, double& y0, double& x1, double& y1)
 {
-    // Balls small enough for the four helpers to share one sheet of stock.
-    ASSERT_EQ(0, run({"ball", path("model.obj"), path("out"), "ball_diameter=3", "edge_diameter=0.75",
-                      "hole_depth=0.5"}));
-    EXPECT_EQ((std::vector<std::string>{"model-edges.txt", "model-helpers-0.eps"}),
-              printtest::folder_entries(path("out")));
-    if (printtest::program_output({"sh", "-c", "command -v gs"}).empty()) GTEST_SKIP() << "gs is not installed";
-    const std::string file = path("out/model-helpers-0.eps");
     const std::string eps = printtest::read_file(file);
     const size_t declared = eps.find("%%BoundingBox:");
     ASSERT_NE(std::string::npos, declared);
@@ -284,12 +283,23 @@ TEST_F(JoineryPrintTest, HelperSheetRendersWithinItsBoundingBox)
     ASSERT_NE(std::string::npos, at) << report;
     std::istringstream drawn(report.substr(at + 19));
     drawn.imbue(std::locale::classic());
-    double x0, y0, x1, y1;
     ASSERT_TRUE(drawn >> x0 >> y0 >> x1 >> y1) << report;
-    EXPECT_GE(x0, bx0);
-    EXPECT_GE(y0, by0);
-    EXPECT_LE(x1, bx1);
-    EXPECT_LE(y1, by1);
+    EXPECT_GE(x0, bx0) << file;
+    EXPECT_GE(y0, by0) << file;
+    EXPECT_LE(x1, bx1) << file;
+    EXPECT_LE(y1, by1) << file;
+}
+
+TEST_F(JoineryPrintTest, HelperSheetRendersWithinItsBoundingBox)
+{
+    // Balls small enough for the four helpers to share one sheet of stock.
+    ASSERT_EQ(0, run({"ball", path("model.obj"), path("out"), "ball_diameter=3", "edge_diameter=0.75",
+                      "hole_depth=0.5"}));
+    EXPECT_EQ((std::vector<std::string>{"model-edges.txt", "model-helpers-0.eps"}),
+              printtest::folder_entries(path("out")));
+    if (printtest::program_output({"sh", "-c", "command -v gs"}).empty()) GTEST_SKIP() << "gs is not installed";
+    double x0, y0, x1, y1;
+    ASSERT_NO_FATAL_FAILURE(expect_drawn_within_bounding_box(path("out/model-helpers-0.eps"), x0, y0, x1, y1));
     // Four helpers, not an empty page: the drawing spans a good part of it.
     EXPECT_GT(x1 - x0, 72.0 * 4);
 }
@@ -337,14 +347,25 @@ TEST_F(JoineryPrintTest, UnwritableFoldersAreReportedByName)
     testing::internal::CaptureStdout();
     balloon.compute();
     testing::internal::GetCapturedStdout();
-    const std::pair<const joinery_t*, const char*> cases[] = {{&ball, "-edges.txt"}, {&balloon, "-incidence.txt"}};
+    quill::TriMesh tetra;
+    joinerytest::add_tetrahedron(tetra, 5);
+    fuller_joinery_t fuller(tetra, props);
+    octopus_joinery_t octopus(tetra, props);
+    testing::internal::CaptureStdout();
+    fuller.compute();
+    octopus.compute();
+    testing::internal::GetCapturedStdout();
+    const std::pair<const joinery_t*, const char*> cases[] = {
+        {&ball, "-edges.txt"}, {&balloon, "-incidence.txt"}, {&fuller, "-incidence.txt"}, {&octopus, "-edges.txt"}};
     for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
         try {
             c.first->print(base, "eps");
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ("can't open '" + base + c.second + "' for writing", std::string(e.what()));
         }
+        testing::internal::GetCapturedStdout();
     }
     EXPECT_FALSE(printtest::file_exists(path("missing")));
 }
@@ -363,6 +384,207 @@ TEST_F(JoineryPrintTest, BalloonPrintBeforeComputeWritesHeadersAndEmptyLists)
     const std::string steps = printtest::read_file(path("out/early-path.txt"));
     EXPECT_EQ(std::string::npos, steps.find("edge "));
     EXPECT_EQ('\n', steps.back());
+}
+
+// ---- fuller and octopus -----------------------------------------------------
+
+TEST_F(JoineryPrintTest, TubeReportsOfRegularSolidsMatchTheirGoldenFiles)
+{
+    for (const char* style : {"fuller", "octopus"})
+        for (const char* solid : {"tetrahedron", "octahedron"}) {
+            SCOPED_TRACE(std::string(style) + " " + solid);
+            const std::string folder = path(std::string("out/") + style);
+            ::mkdir(folder.c_str(), 0755);
+            ASSERT_EQ(0, run({style, path(std::string(solid) + ".obj"), folder, "format=none", "spider_width=3"}));
+            for (const char* suffix : {"-incidence.txt", "-edges.txt"}) {
+                const std::string name = std::string(solid) + suffix;
+                EXPECT_EQ(golden(std::string(style) + "/" + name), printtest::read_file(folder + "/" + name)) << name;
+            }
+        }
+}
+
+// One item of a fuller incidence line: tube, side, bend and angle.
+struct StackItem
+{
+    int tube;
+    char side, bend;
+    double angle;
+};
+
+std::vector<StackItem> stack_items(const std::string& report, int vertex)
+{
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(" :");
+        if (line.compare(0, 7, "vertex ") != 0 || colon == std::string::npos ||
+            std::atoi(line.substr(7, colon - 7).c_str()) != vertex)
+            continue;
+        std::vector<StackItem> items;
+        std::istringstream rest(line.substr(colon + 2));
+        for (std::string text; std::getline(rest, text, ',');) {
+            StackItem item;
+            if (std::sscanf(text.c_str(), "%d%c%c (%lf)", &item.tube, &item.side, &item.bend, &item.angle) == 4)
+                items.push_back(item);
+        }
+        return items;
+    }
+    return {};
+}
+
+TEST_F(JoineryPrintTest, FullerTubesInLineShowBothSidesHalfATurnApart)
+{
+    // A long box (80 x 40 x 40) exported with a ring of vertices round its
+    // middle: each of those has two edges in line along the box.
+    quill::TriMesh box;
+    std::vector<quill::TriMesh::VertexHandle> v;
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 4; ++c) v.push_back(box.add_vertex(quill::TriMesh::Point(40.0 * x, c & 1 ? 40 : 0, c & 2 ? 40 : 0)));
+    const int ends[4][3] = {{0, 2, 3}, {0, 3, 1}, {8, 9, 11}, {8, 11, 10}};
+    for (const auto& f : ends) box.add_face(v[f[0]], v[f[1]], v[f[2]]);
+    for (int x = 0; x < 2; ++x) {
+        const int a = 4 * x, b = a + 4;
+        const int sides[8][3] = {{a, a + 1, b + 1}, {a, b + 1, b},         {a + 1, a + 3, b + 3}, {a + 1, b + 3, b + 1},
+                                 {a + 3, a + 2, b + 2}, {a + 3, b + 2, b + 3}, {a + 2, a, b},     {a + 2, b, b + 2}};
+        for (const auto& f : sides) box.add_face(v[f[0]], v[f[1]], v[f[2]]);
+    }
+    const auto props = joinerytest::joinery_props();
+    fuller_joinery_t fuller(box, props);
+    testing::internal::CaptureStdout();
+    fuller.compute();
+    testing::internal::GetCapturedStdout();
+    fuller.print(path("out/box"), "none");
+    const std::string report = printtest::read_file(path("out/box-incidence.txt"));
+    const auto& mesh = *fuller.edge_mesh;
+    int straight = 0, both_sides = 0;
+    for (int i = 0; i < mesh.n_vertices(); ++i) {
+        const std::vector<StackItem> items = stack_items(report, i);
+        ASSERT_EQ(mesh.neighbors[i].size(), items.size()) << i << "\n" << report;
+        for (size_t a = 0; a < items.size(); ++a)
+            for (size_t b = a + 1; b < items.size(); ++b) {
+                const Vec3 da = (mesh.positions[mesh.neighbors[i][a]] - mesh.positions[i]).unit_vector();
+                const Vec3 db = (mesh.positions[mesh.neighbors[i][b]] - mesh.positions[i]).unit_vector();
+                if (da.dot(db) > -1 + 1e-12) continue;
+                ++straight;
+                EXPECT_NEAR(180.0, std::fabs(items[a].angle - items[b].angle), 1e-9) << i;
+                for (const size_t k : {a, b}) {
+                    const auto& tube = fuller.tubes[items[k].tube];
+                    EXPECT_EQ(tube.vertex0 == i ? 'L' : 'R', items[k].side);
+                }
+                both_sides += items[a].side != items[b].side;
+            }
+        // Angles are measured from the first flat of the stack.
+        if (!items.empty()) EXPECT_EQ(0.0, items[0].angle);
+    }
+    EXPECT_EQ(4, straight);
+    EXPECT_GT(both_sides, 0);
+}
+
+TEST_F(JoineryPrintTest, FullerReportsBeforeComputeHoldHeadersAndEmptyLines)
+{
+    const auto props = joinerytest::joinery_props();
+    quill::TriMesh tetra;
+    joinerytest::add_tetrahedron(tetra, 5);
+    fuller_joinery_t fuller(tetra, props);
+    fuller.print(path("out/early"), "none");
+    const std::string incidence = printtest::read_file(path("out/early-incidence.txt"));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(1, printtest::count_lines(incidence, "vertex " + std::to_string(i) + " :"));
+    const std::string edges = printtest::read_file(path("out/early-edges.txt"));
+    EXPECT_NE(std::string::npos, edges.find("Parameters:\nouter diameter = 2.00\ninner diameter = 1.80\n"
+                                             "flat shrinkage = 0.00\n"
+                                             "distance from end of flat section to center of hole = 1.41\n\nEdges:\n"))
+        << edges;
+    EXPECT_EQ(std::string::npos, edges.find("edge 0"));
+}
+
+TEST_F(JoineryPrintTest, OctopusTabsShowTheirTubeAndBend)
+{
+    quill::TriMesh octa;
+    joinerytest::add_octahedron(octa, 10);
+    const auto props = joinerytest::joinery_props();
+    props->set_prop<double>("spider_width", 3.0);
+    octopus_joinery_t octopus(octa, props);
+    testing::internal::CaptureStdout();
+    octopus.compute();
+    testing::internal::GetCapturedStdout();
+    // Tube 5 leaves its first vertex in the tangent plane, and another tube
+    // there 12.4 degrees below it.
+    auto& tube = octopus.cylinders[5];
+    const int i = tube.vertex0;
+    octopus.edge_mesh->normals[i] = Vec3(0, 0, 1);
+    tube.axis = Vec3(1, 0, 0);
+    int other = -1, steep = -1;
+    for (const int j : octopus.edge_mesh->neighbors[i]) {
+        auto& c = *octopus.cylinder_map.at(std::make_pair(i, j));
+        if (&c == &tube || other >= 0) continue;
+        other = j;
+        steep = static_cast<int>(&c - octopus.cylinders.data());
+        const double a = 12.4 * M_PI / 180;
+        const Vec3 down(0, std::cos(a), -std::sin(a));
+        c.axis = c.vertex0 == i ? down : -down;
+    }
+    ASSERT_GE(steep, 0);
+    testing::internal::CaptureStdout();
+    octopus.print(path("out/tabs"), "none");
+    const std::vector<octopus_spider_part_t> spiders = make_octopus_spiders(octopus);
+    EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStdout().find("is not in the font set"));
+    ASSERT_EQ(6u, spiders.size());
+    const auto& labels = spiders[i].tab_labels;
+    EXPECT_NE(labels.end(), std::find(labels.begin(), labels.end(), "5 0\247"));
+    EXPECT_NE(labels.end(), std::find(labels.begin(), labels.end(), std::to_string(steep) + " D12\247"));
+    ASSERT_TRUE(quillfab::f_letters.count(0xA7));
+    const std::string incidence = printtest::read_file(path("out/tabs-incidence.txt"));
+    EXPECT_GE(printtest::count_lines(incidence, "  edge  5, bend    0.0"), 1) << incidence;
+    char steep_line[64];
+    std::snprintf(steep_line, sizeof steep_line, "  edge %2d, bend  -12.4", steep);
+    EXPECT_GE(printtest::count_lines(incidence, steep_line), 1) << incidence;
+    // Every tab of the spider has one label height.
+    for (const auto& s : spiders) EXPECT_GT(s.vertex_label_height, 0.0);
+}
+
+TEST_F(JoineryPrintTest, OctopusStockAsThickAsTheTubeWallIsRefusedBeforeAnyFile)
+{
+    for (const char* depth : {"1.8", "2.5"}) {
+        SCOPED_TRACE(depth);
+        std::ostringstream errors;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(1, quillfab::run_style_driver({"octopus", path("octahedron.obj"), path("out"),
+                                                 std::string("stock_depth=") + depth},
+                                                errors));
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string("fabstyle: octopus joinery: stock depth ") + depth + " >= inner diameter 1.8\n",
+                  errors.str());
+        EXPECT_EQ(std::string::npos, console.find("spider width = "));
+        EXPECT_TRUE(printtest::folder_entries(path("out")).empty());
+    }
+}
+
+TEST_F(JoineryPrintTest, DriverRunsTheTubeStylesOnAnIcosahedron)
+{
+    quill::TriMesh ico;
+    joinerytest::add_icosahedron(ico, 10);
+    quillfab::write_mesh(path("icosahedron.obj"), ico);
+    ASSERT_EQ(0, run({"fuller", path("icosahedron.obj"), path("out")}));
+    EXPECT_EQ((std::vector<std::string>{"icosahedron-edges.txt", "icosahedron-incidence.txt"}),
+              printtest::folder_entries(path("out")));
+    const std::string edges = printtest::read_file(path("out/icosahedron-edges.txt"));
+    int tubes = 0;
+    std::istringstream lines(edges);
+    for (std::string line; std::getline(lines, line);) tubes += line.compare(0, 5, "edge ") == 0;
+    EXPECT_EQ(30, tubes);
+    ASSERT_EQ(0, run({"octopus", path("icosahedron.obj"), path("out"), "spider_width=3"}));
+    const std::vector<std::string> files = printtest::folder_entries(path("out"));
+    ASSERT_GE(files.size(), 3u);
+    EXPECT_EQ("icosahedron-spiders-0.eps", files[2]);
+    if (printtest::program_output({"sh", "-c", "command -v gs"}).empty()) GTEST_SKIP() << "gs is not installed";
+    int pages = 0;
+    for (const std::string& f : files) {
+        if (f.find("-spiders-") == std::string::npos) continue;
+        ++pages;
+        double x0, y0, x1, y1;
+        ASSERT_NO_FATAL_FAILURE(expect_drawn_within_bounding_box(path("out/" + f), x0, y0, x1, y1));
+        EXPECT_GT(x1 - x0, 72.0) << f;
+    }
+    EXPECT_GT(pages, 0);
 }
 
 }  // namespace
