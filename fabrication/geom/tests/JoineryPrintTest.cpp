@@ -587,4 +587,31 @@ TEST_F(JoineryPrintTest, DriverRunsTheTubeStylesOnAnIcosahedron)
     EXPECT_GT(pages, 0);
 }
 
+TEST_F(JoineryPrintTest, OctopusSheetsLeaveOutVerticesWithoutASpider)
+{
+    // A tetrahedron whose corner keeps one edge after skip_edges: that corner
+    // has no spider, the three others get theirs.
+    quill::TriMesh tetra;
+    joinerytest::add_tetrahedron(tetra, 5);
+    std::vector<int> skip;
+    for (const auto e : tetra.edges()) {
+        const auto h = tetra.halfedge_handle(e, 0);
+        const int a = tetra.from_vertex_handle(h).idx(), b = tetra.to_vertex_handle(h).idx();
+        if ((a == 0 || b == 0) && a + b != 3) skip.push_back(e.idx());
+    }
+    ASSERT_EQ(2u, skip.size());
+    const auto props = joinerytest::joinery_props();
+    props->set_prop<std::vector<int>>("skip_edges", skip);
+    props->set_prop<double>("spider_width", 2.5);
+    octopus_joinery_t octopus(tetra, props);
+    testing::internal::CaptureStdout();
+    octopus.compute();
+    octopus.print(path("out/thin"), "eps");
+    const std::vector<octopus_spider_part_t> spiders = make_octopus_spiders(octopus);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(3u, spiders.size());
+    for (const auto& s : spiders) EXPECT_EQ(octopus.edge_mesh->neighbors[s.vertex].size(), s.tab_labels.size());
+    EXPECT_TRUE(printtest::file_exists(path("out/thin-spiders-0.eps")));
+}
+
 }  // namespace
