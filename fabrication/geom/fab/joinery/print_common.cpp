@@ -103,6 +103,9 @@ void layout_parts_on_stock(const prop_manager& props, const std::vector<boost::s
     const double page_offset = props.get_value_of<double>("page_offset");
     const double part_offset = props.get_value_of<double>("part_offset");
     const double unit_conversion = props.get_value_of<double>("unit_conversion");
+    // "none" writes no sheet, so there is nothing to nest (a dense frame's
+    // thousands of parts would take minutes).
+    if (format == "none") return;
     const vec2 stock(stock_width, stock_height);
     const layout_t layout = layout_parts_kdtree(parts, stock, part_offset);
     print(layout, stock, stock, base_name + suffix, all_colors, true, false, false, page_offset, format, 0, true,
