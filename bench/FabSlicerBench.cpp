@@ -155,9 +155,9 @@ void BM_FabSlicer_Stack(benchmark::State& state)
 }
 BENCHMARK(BM_FabSlicer_Stack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FabSlicer_SectionsOnly(benchmark::State& state)
+// The tree's plane sections alone, plane after plane.
+void RunSections(benchmark::State& state, const Input& input)
 {
-    Input& input = TheInput();
     size_t segments = 0;
     for (auto _ : state) {
         segments = 0;
@@ -174,11 +174,10 @@ void BM_FabSlicer_SectionsOnly(benchmark::State& state)
     state.counters["segments"] = static_cast<double>(segments);
     state.counters["triangles"] = static_cast<double>(input.soup.size());
 }
-BENCHMARK(BM_FabSlicer_SectionsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CgalSlicer_Stack(benchmark::State& state)
+// CGAL's slicer on the same planes, one after the other.
+void RunCgalStack(benchmark::State& state, const Input& input)
 {
-    Input& input = TheInput();
     Slicer slicer(input.cgalMesh, *input.pCgalTree);
     size_t curves = 0;
     for (auto _ : state) {
@@ -190,10 +189,15 @@ void BM_CgalSlicer_Stack(benchmark::State& state)
         }
         benchmark::DoNotOptimize(curves);
     }
-    state.counters["planes"] = PlaneCount;
+    state.counters["planes"] = static_cast<double>(input.vDepths.size());
     state.counters["curves"] = static_cast<double>(curves);
     state.counters["triangles"] = static_cast<double>(input.soup.size());
 }
+
+void BM_FabSlicer_SectionsOnly(benchmark::State& state) { RunSections(state, TheInput()); }
+BENCHMARK(BM_FabSlicer_SectionsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CgalSlicer_Stack(benchmark::State& state) { RunCgalStack(state, TheInput()); }
 BENCHMARK(BM_CgalSlicer_Stack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FabSlicer_ComputeSlices40(benchmark::State& state)
@@ -230,45 +234,10 @@ void BM_FabSlicer_ComputeSlices40(benchmark::State& state)
 }
 BENCHMARK(BM_FabSlicer_ComputeSlices40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FabSlicer_Sections40(benchmark::State& state)
-{
-    Input& input = *ThePipelineInput().pInput;
-    size_t segments = 0;
-    for (auto _ : state) {
-        segments = 0;
-        for (double h : input.vDepths) {
-            quillfab::plane_t plane;
-            plane.x0 = Vec3(0, 0, h);
-            plane.n = Vec3(0, 0, 1);
-            std::vector<quillfab::segment_t<3>> out;
-            input.pTree->intersect_plane(plane, out);
-            segments += out.size();
-        }
-        benchmark::DoNotOptimize(segments);
-    }
-    state.counters["segments"] = static_cast<double>(segments);
-    state.counters["triangles"] = static_cast<double>(input.soup.size());
-}
+void BM_FabSlicer_Sections40(benchmark::State& state) { RunSections(state, *ThePipelineInput().pInput); }
 BENCHMARK(BM_FabSlicer_Sections40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CgalSlicer_Stack40(benchmark::State& state)
-{
-    Input& input = *ThePipelineInput().pInput;
-    Slicer slicer(input.cgalMesh, *input.pCgalTree);
-    size_t curves = 0;
-    for (auto _ : state) {
-        curves = 0;
-        for (double h : input.vDepths) {
-            CgalPolylines polylines;
-            slicer(Kernel::Plane_3(0, 0, 1, -h), std::back_inserter(polylines));
-            curves += polylines.size();
-        }
-        benchmark::DoNotOptimize(curves);
-    }
-    state.counters["planes"] = PipelineSlices;
-    state.counters["curves"] = static_cast<double>(curves);
-    state.counters["triangles"] = static_cast<double>(input.soup.size());
-}
+void BM_CgalSlicer_Stack40(benchmark::State& state) { RunCgalStack(state, *ThePipelineInput().pInput); }
 BENCHMARK(BM_CgalSlicer_Stack40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
