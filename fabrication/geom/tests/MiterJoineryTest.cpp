@@ -14,12 +14,16 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 
 #include <boost/filesystem.hpp>
 
 #include "JoineryTestUtil.h"
 #include "MeshTestUtil.h"
+#include "PrintTestUtil.h"
+#include "fab/io/mesh_io.h"
+#include "fab/styles/style_driver.h"
 #include "fab/geom/plane.h"
 #include "fab/geom/soup.h"
 #include "fab/geom/triangle.h"
@@ -421,6 +425,173 @@ TEST(MiterJoineryTest, BoardsArePrintedInVertexRankOrderAndSkipEdgesIsIgnored)
     double total = 0;
     for (const auto& [e, board] : f.style->boards) total += board_extent(board);
     EXPECT_NEAR(total, f.style->total_length(), 1e-9);
+}
+
+// ---- miter pages ------------------------------------------------------------
+
+TEST(MiterPagesTest, BevelLabelsGiveTheCutsAnglesInTenthsOfDegrees)
+{
+    const Vec3 a(1, 0, 0), c(0, 1, 0), b(0, 0, 1);
+    struct label_case_t
+    {
+        Vec3 normal;
+        Vec3 x, y, z;
+        const char* m;
+        const char* bevel;
+    };
+    const double r = 1 / std::sqrt(2.0);
+    const label_case_t cases[] = {
+        {-a, -a, c, b, "M 90", "B 0"},        // square cut at the start
+        {a, -a, c, b, "M -90", "B 0"},        // square cut seen from the other side
+        {a, a, c, b, "M 90", "B 0"},          // square cut at the end
+        {Vec3(-r, r, 0), -a, c, b, "M 45", "B 0"},  // a mitre in the board's plane
+        {Vec3(-r, 0, r), -a, c, b, "M 90", "B 45"},  // a bevel through the thickness
+        {Vec3(std::cos(0.3), std::sin(0.3), 0), a, c, b, "M 72.8", "B 0"},
+    };
+    for (const label_case_t& k : cases) {
+        const auto labels = miter_bevel_labels(plane_t{Vec3(), k.normal}, k.x, k.y, k.z);
+        EXPECT_EQ(k.m, labels.first);
+        EXPECT_EQ(k.bevel, labels.second);
+    }
+}
+
+class MiterPrintTest : public printtest::TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        ::mkdir(path("out").c_str(), 0755);
+        geomtest::add_cube(box, Vec3(0, 0, 0), 10);
+        props->set_prop<bool>("verbose", false);
+        style.reset(new miter_joinery_t(box, props));
+        style->compute();
+    }
+
+    quill::TriMesh box;
+    boost::shared_ptr<prop_manager> props = joinerytest::joinery_props();
+    std::unique_ptr<miter_joinery_t> style;
+};
+
+// The report lists every vertex's boards in order around it; each board
+// leaves one vertex (L) and arrives at the other (R).
+TEST_F(MiterPrintTest, IncidenceListsEachBoardOnceLeavingAndOnceArriving)
+{
+    style->print(path("out/box"), "none");
+    EXPECT_EQ(std::vector<std::string>{"box-incidence.txt"}, printtest::folder_entries(path("out")));
+    const std::string report = printtest::read_file(path("out/box-incidence.txt"));
+    const std::string head =
+        "For each vertex, we give the list of incident edges in order.\nEach edge is also marked with left (L) or "
+        "right (R)\n\n";
+    ASSERT_EQ(head, report.substr(0, head.size()));
+    std::istringstream in(report.substr(head.size()));
+    const std::regex line_form("([0-9]+) :( [0-9]+[LR])(, [0-9]+[LR])*");
+    std::map<std::string, int> seen;
+    int vertex = 0;
+    for (std::string line; std::getline(in, line); ++vertex) {
+        ASSERT_TRUE(std::regex_match(line, line_form)) << line;
+        EXPECT_EQ(std::to_string(vertex) + " :", line.substr(0, line.find(':') + 1));
+        std::istringstream items(line.substr(line.find(':') + 1));
+        for (std::string item; std::getline(items, item, ',');) ++seen[item.substr(1)];
+    }
+    EXPECT_EQ(8, vertex);
+    ASSERT_EQ(36u, seen.size());
+    for (int b = 0; b < 18; ++b) {
+        EXPECT_EQ(1, seen[std::to_string(b) + "L"]) << b;
+        EXPECT_EQ(1, seen[std::to_string(b) + "R"]) << b;
+    }
+}
+
+TEST_F(MiterPrintTest, PagesRuleRowsGreenLabelRedAndAngleBlueReproducibly)
+{
+    style->print(path("out/box"), "eps");
+    style->print(path("out/again"), "eps");
+    std::vector<std::string> pages;
+    for (const std::string& name : printtest::folder_entries(path("out")))
+        if (name.rfind("box-boards-", 0) == 0) pages.push_back(name);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ("box-boards-0.eps", pages[0]);
+    int rules = 0, labels = 0;
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        const std::string eps = printtest::read_file(path("out/" + page));
+        // The same input gives the same hidden-line splitting every time.
+        EXPECT_EQ(eps, printtest::read_file(path("out/again" + page.substr(3))));
+        size_t at = 0;
+        while ((at = eps.find("0 1 0 setrgbcolor newpath 0 ", at)) != std::string::npos) ++rules, ++at;
+        at = 0;
+        while ((at = eps.find("1.000000 0.000000 0.000000 setrgbcolor\n", at)) != std::string::npos) ++labels, ++at;
+        EXPECT_NE(std::string::npos, eps.find("0.000000 0.000000 1.000000 setrgbcolor\n"));
+        EXPECT_NE(std::string::npos, eps.find("[3 3] 0 setdash\n"));
+        EXPECT_EQ(std::string::npos, eps.find(','));  // C numbers under the German locale
+    }
+    EXPECT_EQ(18, labels);
+    EXPECT_EQ(18 - static_cast<int>(pages.size()), rules);
+}
+
+TEST_F(MiterPrintTest, PagesRenderWithinTheirBoundingBoxUnderAGermanLocale)
+{
+    style->print(path("out/box"), "eps");
+    if (printtest::program_output({"sh", "-c", "command -v gs"}).empty()) GTEST_SKIP() << "gs is not installed";
+    const std::string file = path("out/box-boards-0.eps");
+    const std::string eps = printtest::read_file(file);
+    const size_t declared = eps.find("%%BoundingBox:");
+    ASSERT_NE(std::string::npos, declared);
+    std::istringstream box_text(eps.substr(declared + 14));
+    box_text.imbue(std::locale::classic());
+    double bx0, by0, bx1, by1;
+    ASSERT_TRUE(box_text >> bx0 >> by0 >> bx1 >> by1);
+    const std::string report = printtest::program_output(
+        {"sh", "-c",
+         "exec 2>&1; LC_ALL=de_DE.UTF-8 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox \"$0\" -c 'systemdict "
+         "/showpage get exec'",
+         file});
+    EXPECT_EQ(std::string::npos, report.find("Error")) << report;
+    const size_t at = report.find("%%HiResBoundingBox:");
+    ASSERT_NE(std::string::npos, at) << report;
+    std::istringstream drawn(report.substr(at + 19));
+    drawn.imbue(std::locale::classic());
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(drawn >> x0 >> y0 >> x1 >> y1) << report;
+    EXPECT_GE(x0, bx0);
+    EXPECT_GE(y0, by0);
+    EXPECT_LE(x1, bx1);
+    EXPECT_LE(y1, by1);
+    EXPECT_GT(x1 - x0, 72.0 * 3);  // boards drawn, not an empty page
+}
+
+TEST_F(MiterPrintTest, AnOpenBoardSolidIsReportedByItsIndex)
+{
+    board_t* broken = style->board_order[5];
+    broken->solid.resize(broken->solid.size() / 2);
+    try {
+        style->print(path("out/box"), "eps");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("board 5 has an invalid mesh, probably due to extremely degenerate cuts", e.what());
+    }
+    broken->solid.clear();
+    EXPECT_THROW(style->print(path("out/box"), "eps"), std::runtime_error);
+}
+
+TEST_F(MiterPrintTest, DriverRunsMiterOnACubeAndAnIcosahedron)
+{
+    quill::TriMesh icosa;
+    add_icosahedron(icosa);
+    quillfab::write_mesh(path("cube.obj"), box);
+    quillfab::write_mesh(path("icosahedron.obj"), icosa);
+    for (const char* name : {"cube", "icosahedron"}) {
+        SCOPED_TRACE(name);
+        std::ostringstream errors;
+        testing::internal::CaptureStdout();
+        const int status = quillfab::run_style_driver({"miter", path(std::string(name) + ".obj"), path("out")}, errors);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(0, status) << errors.str();
+        EXPECT_NE(std::string::npos, console.find("miter joinery: " + std::to_string(name[0] == 'c' ? 18 : 30) + " boards"))
+            << console;
+        EXPECT_TRUE(printtest::file_exists(path("out/" + std::string(name) + "-incidence.txt")));
+        EXPECT_TRUE(printtest::file_exists(path("out/" + std::string(name) + "-boards-0.eps")));
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/fuller_joinery.h"
 #include "fab/joinery/joinery.h"
+#include "fab/joinery/miter_joinery.h"
 #include "fab/joinery/octopus_joinery.h"
 #include "fab/joinery/surface_plus_internal.h"
 #include "fab/mesh/mesh_utils.h"
@@ -209,6 +210,27 @@ bool run_tube_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_man
     return true;
 }
 
+// The board styles work on every edge of the mesh itself ("skip_edges" and
+// the internal lattice do not apply): they compute, report their boards and
+// write their print-outs.
+template <class Style>
+bool run_board_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props,
+                     const std::string& folder, const std::string& base, const char* name)
+{
+    Style style(mesh, props);
+    style.compute();
+    std::cout << name << " joinery: " << style.edge_count() << " boards, total length " << style.total_length()
+              << std::endl;
+    style.print((boost::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
+    return true;
+}
+
+bool run_miter(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
+               const std::string& base)
+{
+    return run_board_style<edge_joinery::miter_joinery_t>(mesh, props, folder, base, "miter");
+}
+
 // The plate finding's settings: how the mesh becomes a polygon mesh and is
 // snapped, and what the plates are made of.
 void install_plates_properties(prop_manager& props)
@@ -325,6 +347,8 @@ const style_t kStyles[] = {
      edge_joinery::joinery_t::add_props, run_tube_style<edge_joinery::fuller_joinery_t>},
     {"octopus", "tubes held by flat spiders with one bent tab per tube: cut list, tab bends and spider sheets",
      edge_joinery::joinery_t::add_props, run_tube_style<edge_joinery::octopus_joinery_t>},
+    {"miter", "boards along the edges meeting in mitred ends: each vertex's boards in order and board pages",
+     edge_joinery::joinery_t::add_props, run_miter},
     {"cores", "straight rods through the mesh along a lattice: the grid template and length sheets or strips",
      install_cores_properties, run_cores},
     {"plates", "the slabs of a solid made of plates of stock thickness: the plate list", install_plates_properties,
