@@ -1,7 +1,8 @@
-// The board styles' geometry: convex solids from planes (a cube's faces,
-// random plane sets, corners on more than three planes), the miter style's
-// board normals and end cuts on flat fans, boundary vertices and regular
-// solids, and its board pages and incidence report.
+// The board styles: convex solids from planes (a cube's faces, random plane
+// sets, corners on more than three planes), the miter style's board normals
+// and end cuts on flat fans, boundary vertices and regular solids with its
+// board pages and incidence report, and the spider style's arms, hinges,
+// reports and spider sheets.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include "fab/joinery/convex_solid.h"
 #include "fab/joinery/miter_joinery.h"
 #include "fab/joinery/miter_pages.h"
+#include "fab/joinery/spider_joinery.h"
+#include "fab/part/part.h"
 #include "fab/mesh/weld_boundaries.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"
@@ -591,6 +594,223 @@ TEST_F(MiterPrintTest, DriverRunsMiterOnACubeAndAnIcosahedron)
             << console;
         EXPECT_TRUE(printtest::file_exists(path("out/" + std::string(name) + "-incidence.txt")));
         EXPECT_TRUE(printtest::file_exists(path("out/" + std::string(name) + "-boards-0.eps")));
+    }
+}
+
+// ---- spiders ----------------------------------------------------------------
+
+struct spider_fixture_t
+{
+    boost::shared_ptr<prop_manager> props = joinerytest::joinery_props();
+    std::unique_ptr<spider_joinery_t> style;
+    std::string console;
+
+    void run(const quill::TriMesh& mesh)
+    {
+        props->set_prop<bool>("verbose", false);
+        style.reset(new spider_joinery_t(mesh, props));
+        testing::internal::CaptureStdout();
+        style->compute();
+        console = testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST(SpiderJoineryTest, FlatFanNeedsNoBendAndArmsAreEvenlySpaced)
+{
+    quill::TriMesh mesh;
+    add_flat_fan(mesh);
+    spider_fixture_t f;
+    f.run(mesh);
+    EXPECT_EQ(0u, f.console.find("adjusting spiders\n  spiders: direction error 0, target error ")) << f.console;
+    EXPECT_NE(std::string::npos, f.console.find("\n  boards:  direction error 0\n")) << f.console;
+    ASSERT_EQ(7u, f.style->spiders.size());
+    for (const auto& [v, spider] : f.style->spiders) {
+        const size_t c = spider.arms.size();
+        ASSERT_EQ(v == 0 ? 6u : 3u, c);
+        for (size_t j = 0; j < c; ++j) {
+            const auto& arm = spider.arms[j];
+            const auto& next = spider.arms[(j + 1) % c];
+            EXPECT_EQ(0.0, arm.hinge1_angle);
+            EXPECT_EQ(0.0, arm.hinge2_angle);
+            // Exactly 2 pi / c apart, whatever the edges' own directions.
+            const double step = std::atan2(arm.direction.cross(next.direction).dot(spider.normal),
+                                           arm.direction.dot(next.direction));
+            EXPECT_NEAR(2 * M_PI / c, step < 0 ? step + 2 * M_PI : step, 1e-12);
+        }
+    }
+    for (const auto& [e, board] : f.style->boards) {
+        ASSERT_EQ(1u, board.start_planes.size());
+        ASSERT_EQ(1u, board.end_planes.size());
+        EXPECT_LT((board.start_planes[0].n + board.direction).length(), 1e-12);  // square cuts
+        EXPECT_FALSE(board.solid.empty());
+    }
+}
+
+// Arms aimed at tilted boards: after the adjustment every arm carries the
+// spider's normal onto its board's normal and its tip onto the board's line.
+TEST(SpiderJoineryTest, ArmsOfRegularSolidsMeetTheirBoards)
+{
+    quill::TriMesh box, icosa;
+    geomtest::add_cube(box, Vec3(0, 0, 0), 20);
+    add_icosahedron(icosa);
+    for (const quill::TriMesh* mesh : {&box, &icosa}) {
+        spider_fixture_t f;
+        f.props->set_prop<double>("spider_length", mesh == &box ? 4.0 : 0.8);
+        f.props->set_prop<double>("spider_width", mesh == &box ? 1.0 : 0.1);
+        f.run(*mesh);
+        const auto errors = f.style->spider_errors();
+        EXPECT_LT(errors.first, 1e-4) << f.console;
+        // The boards run through the tips, then move half their height
+        // inward so that the spiders sit on their outer faces.
+        EXPECT_NEAR(0.5, errors.second, 1e-6) << f.console;
+        for (const auto& [v, spider] : f.style->spiders)
+            for (const auto& arm : spider.arms) {
+                EXPECT_LE(std::fabs(arm.hinge1_angle), M_PI / 2);
+                EXPECT_LE(std::fabs(arm.hinge2_angle), M_PI / 2);
+            }
+    }
+}
+
+TEST(SpiderJoineryTest, SquareSecondHingeLiesOnTheFirst)
+{
+    quill::TriMesh box;
+    geomtest::add_cube(box, Vec3(0, 0, 0), 20);
+    spider_fixture_t f;
+    f.props->set_prop<double>("spider_angle", 0.0);
+    f.run(box);
+    for (const auto& [v, spider] : f.style->spiders) {
+        for (const auto& arm : spider.arms) EXPECT_EQ(arm.hinge1_distance, arm.hinge2_distance);
+        // Each arm's hinge triangle (its third) is flat.
+        const size_t per_arm = spider.triangles.size() / spider.arms.size();
+        for (size_t k = 0; k < spider.arms.size(); ++k) EXPECT_NEAR(0.0, spider.triangles[k * per_arm + 2].area(), 1e-12);
+    }
+}
+
+TEST(SpiderJoineryTest, EqualArmCountsShareOneSheetPart)
+{
+    quill::TriMesh mesh;
+    add_flat_fan(mesh);
+    spider_fixture_t f;
+    f.run(mesh);
+    // Three spiders of degrees 3, 3 and 5.
+    auto& spiders = f.style->spiders;
+    const auto three = spiders.at(1), six = spiders.at(0);
+    spiders.clear();
+    spiders[0] = three;
+    spiders[1] = six;
+    spiders[1].arms.resize(5);
+    spiders[2] = three;
+    const auto parts = spider_sheet_parts(*f.style);
+    ASSERT_EQ(3u, parts.size());
+    std::set<const quillfab::part_t*> distinct;
+    for (const auto& p : parts) distinct.insert(p.get());
+    EXPECT_EQ(2u, distinct.size());
+    int shared = 0;
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = i + 1; j < 3; ++j) shared += parts[i] == parts[j];
+    EXPECT_EQ(1, shared);
+}
+
+class SpiderPrintTest : public printtest::TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        ::mkdir(path("out").c_str(), 0755);
+        geomtest::add_cube(box, Vec3(0, 0, 0), 20);
+        f.run(box);
+    }
+
+    quill::TriMesh box;
+    spider_fixture_t f;
+};
+
+TEST_F(SpiderPrintTest, ReportsListHingesPerArmAndBoardLengths)
+{
+    f.style->print(path("out/box"), "none");
+    EXPECT_EQ((std::vector<std::string>{"box-boards.txt", "box-incidence.txt"}), printtest::folder_entries(path("out")));
+    const std::string incidence = printtest::read_file(path("out/box-incidence.txt"));
+    ASSERT_EQ(0u, incidence.find("Vertex Connectivity:\nFor each vertex, we give the list of incident edges in "
+                                 "counterclockwise order.\n"));
+    const std::regex arm_line("  edge +[0-9]+, hinge1 +-?[0-9]+\\.[0-9], hinge2 +-?[0-9]+\\.[0-9], rotation +-?[0-9]+\\.[0-9]");
+    std::istringstream in(incidence);
+    int arms = 0, vertices = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  edge", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(line, arm_line)) << line;
+            ++arms;
+        }
+        vertices += line.rfind("vertex ", 0) == 0;
+    }
+    EXPECT_EQ(8, vertices);
+    EXPECT_EQ(36, arms);
+    const std::string boards = printtest::read_file(path("out/box-boards.txt"));
+    ASSERT_EQ(0u, boards.find("Board lengths:\n"));
+    const std::regex board_line("board +[0-9]+ : length [0-9]+\\.[0-9]+, vertices [0-7] [0-7]");
+    std::istringstream bin(boards);
+    int count = 0;
+    for (std::string line; std::getline(bin, line);)
+        if (line.rfind("board", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(line, board_line)) << line;
+            ++count;
+        }
+    EXPECT_EQ(18, count);
+}
+
+TEST_F(SpiderPrintTest, SpiderSheetRendersWithinItsBoundingBoxUnderAGermanLocale)
+{
+    f.style->print(path("out/box"), "eps");
+    EXPECT_TRUE(printtest::file_exists(path("out/box-spiders-0.eps")));
+    if (printtest::program_output({"sh", "-c", "command -v gs"}).empty()) GTEST_SKIP() << "gs is not installed";
+    const std::string file = path("out/box-spiders-0.eps");
+    const std::string eps = printtest::read_file(file);
+    const size_t declared = eps.find("%%BoundingBox:");
+    ASSERT_NE(std::string::npos, declared);
+    std::istringstream box_text(eps.substr(declared + 14));
+    box_text.imbue(std::locale::classic());
+    double bx0, by0, bx1, by1;
+    ASSERT_TRUE(box_text >> bx0 >> by0 >> bx1 >> by1);
+    const std::string report = printtest::program_output(
+        {"sh", "-c",
+         "exec 2>&1; LC_ALL=de_DE.UTF-8 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox \"$0\" -c 'systemdict "
+         "/showpage get exec'",
+         file});
+    EXPECT_EQ(std::string::npos, report.find("Error")) << report;
+    const size_t at = report.find("%%HiResBoundingBox:");
+    ASSERT_NE(std::string::npos, at) << report;
+    std::istringstream drawn(report.substr(at + 19));
+    drawn.imbue(std::locale::classic());
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(drawn >> x0 >> y0 >> x1 >> y1) << report;
+    EXPECT_GE(x0, bx0);
+    EXPECT_GE(y0, by0);
+    EXPECT_LE(x1, bx1);
+    EXPECT_LE(y1, by1);
+    EXPECT_GT(x1 - x0, 72.0 * 3);
+}
+
+TEST_F(SpiderPrintTest, DriverRunsSpiderOnACubeAndAnIcosahedron)
+{
+    quill::TriMesh icosa;
+    add_icosahedron(icosa);
+    quillfab::write_mesh(path("cube.obj"), box);
+    quillfab::write_mesh(path("icosahedron.obj"), icosa);
+    for (const char* name : {"cube", "icosahedron"}) {
+        SCOPED_TRACE(name);
+        std::ostringstream errors;
+        testing::internal::CaptureStdout();
+        const std::vector<std::string> args = {"spider", path(std::string(name) + ".obj"), path("out"),
+                                               name[0] == 'c' ? "spider_length=4" : "spider_length=0.8",
+                                               name[0] == 'c' ? "spider_width=1" : "spider_width=0.1"};
+        const int status = quillfab::run_style_driver(args, errors);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(0, status) << errors.str();
+        EXPECT_NE(std::string::npos,
+                  console.find("spider joinery: " + std::to_string(name[0] == 'c' ? 18 : 30) + " boards"))
+            << console;
+        for (const char* suffix : {"-incidence.txt", "-boards.txt", "-spiders-0.eps"})
+            EXPECT_TRUE(printtest::file_exists(path("out/" + std::string(name) + suffix))) << suffix;
     }
 }
 
