@@ -27,6 +27,7 @@
 #include "fab/joinery/joinery.h"
 #include "fab/joinery/miter_joinery.h"
 #include "fab/joinery/octopus_joinery.h"
+#include "fab/joinery/spider_joinery.h"
 #include "fab/joinery/surface_plus_internal.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/plate/plate_finding.h"
@@ -231,6 +232,12 @@ bool run_miter(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>
     return run_board_style<edge_joinery::miter_joinery_t>(mesh, props, folder, base, "miter");
 }
 
+bool run_spider(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
+                const std::string& base)
+{
+    return run_board_style<edge_joinery::spider_joinery_t>(mesh, props, folder, base, "spider");
+}
+
 // The plate finding's settings: how the mesh becomes a polygon mesh and is
 // snapped, and what the plates are made of.
 void install_plates_properties(prop_manager& props)
@@ -349,6 +356,8 @@ const style_t kStyles[] = {
      edge_joinery::joinery_t::add_props, run_tube_style<edge_joinery::octopus_joinery_t>},
     {"miter", "boards along the edges meeting in mitred ends: each vertex's boards in order and board pages",
      edge_joinery::joinery_t::add_props, run_miter},
+    {"spider", "square-cut boards held by hinged spiders: hinge angles, board lengths and spider sheets",
+     edge_joinery::joinery_t::add_props, run_spider},
     {"cores", "straight rods through the mesh along a lattice: the grid template and length sheets or strips",
      install_cores_properties, run_cores},
     {"plates", "the slabs of a solid made of plates of stock thickness: the plate list", install_plates_properties,
