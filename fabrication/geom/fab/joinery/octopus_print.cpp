@@ -19,6 +19,7 @@
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/octopus_joinery.h"
 #include "fab/joinery/print_common.h"
+#include "fab/joinery/sphere_search.h"
 #include "fab/part/part.h"
 #include "quill/format.h"
 
