@@ -17,6 +17,7 @@
 #include "AnalysisTools/SliceAnalysisTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "AnalysisTools/StrengthTool.h"
+#include "AnalysisTools/ThicknessAnalysisTool.h"
 #include "AnalysisTools/ClearanceAnalysisTool.h"
 #include "AnalysisTools/DeviationAnalysisTool.h"
 #include "AnalysisTools/PrintBedLayoutTool.h"
@@ -92,6 +93,7 @@
 #include "libgui/renderers/analysis/SliceAnalysisToolRenderer.h"
 #include "libgui/renderers/analysis/StabilityToolRenderer.h"
 #include "libgui/renderers/analysis/StrengthToolRenderer.h"
+#include "libgui/renderers/analysis/ThicknessAnalysisToolRenderer.h"
 #include "libgui/renderers/analysis/ClearanceAnalysisToolRenderer.h"
 #include "libgui/renderers/analysis/DeviationAnalysisToolRenderer.h"
 #include "libgui/renderers/analysis/PrintBedLayoutToolRenderer.h"
@@ -124,6 +126,7 @@
 #include "libgui/toolui/analysis/SliceAnalysisToolUI.h"
 #include "libgui/toolui/analysis/StabilityToolUI.h"
 #include "libgui/toolui/analysis/StrengthToolUI.h"
+#include "libgui/toolui/analysis/ThicknessAnalysisToolUI.h"
 #include "libgui/toolui/analysis/ClearanceAnalysisToolUI.h"
 #include "libgui/toolui/analysis/DeviationAnalysisToolUI.h"
 #include "libgui/toolui/analysis/PrintBedLayoutToolUI.h"
@@ -310,6 +313,8 @@ const ToolRegistration g_Registrations[] = {
      Prototype<StrengthTool>},
     {ToolTypeId::SliceAnalysis, Builder<SliceAnalysisToolBuilder>, UI<SliceAnalysisToolUI>,
      Renderer<SliceAnalysisToolRenderer>, Prototype<SliceAnalysisTool>},
+    {ToolTypeId::ThicknessAnalysis, Builder<ThicknessAnalysisToolBuilder>, UI<ThicknessAnalysisToolUI>,
+     Renderer<ThicknessAnalysisToolRenderer>, Prototype<ThicknessAnalysisTool>},
     {ToolTypeId::Orientation, Builder<OrientationToolBuilder>, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,
      Prototype<OrientationTool>},
     {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
