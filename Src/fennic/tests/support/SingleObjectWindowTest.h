@@ -2,7 +2,8 @@
 // A window test over one mesh object: Prepare adds the surface to the real
 // window's scene as the only selected object, behind an interaction guard, so
 // that a tool started on it begins its own undo steps. TearDown makes the
-// view's context current before the window goes.
+// view's context current before the window goes. The million-triangle ball
+// of the cancel cases is made once per program.
 
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace fc {
@@ -22,6 +24,23 @@ namespace test {
 class SingleObjectWindowTest : public WindowTest
 {
 protected:
+    /// A ball of radius 20 with about a million triangles, made once per
+    /// program; the tests that use it leave its mesh as they found it.
+    static std::shared_ptr<xgm::GSurface> MillionTriangleBall()
+    {
+        static const std::shared_ptr<xgm::GSurface> pBall = [] {
+            auto pSurface = std::make_shared<xgm::GSurface>();
+            xgm::SphereGenerator sphere;
+            sphere.m_fRadius = 20.0f;
+            sphere.m_nSlices = 1000;
+            sphere.m_nStacks = 500;
+            sphere.Generate(*pSurface->GetMesh());
+            pSurface->UpdateSpatialStructures(false, true, false);
+            return pSurface;
+        }();
+        return pBall;
+    }
+
     void TearDown() override
     {
         if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {

@@ -285,13 +285,7 @@ TEST_F(ThicknessWindowTest, ACoarseCadPlateIsThinAllOverWithoutAnOutline)
 TEST_F(ThicknessWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallLeavesNoRegion)
 {
     REQUIRE_DISPLAY();
-    auto pSurface = std::make_shared<xgm::GSurface>();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 20.0f;
-    sphere.m_nSlices = 1000;
-    sphere.m_nStacks = 500;
-    sphere.Generate(*pSurface->GetMesh());
-    pSurface->UpdateSpatialStructures(false, true, false);
+    const std::shared_ptr<xgm::GSurface> pSurface = MillionTriangleBall();
     ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 990000u);
     Prepare(pSurface);
     Window()->OnBeginThicknessAnalysis();
