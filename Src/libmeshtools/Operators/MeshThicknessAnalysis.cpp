@@ -112,7 +112,7 @@ public:
             if (!m_Octree.FindRayIntersection(o, r, vHit, tHit)) {
                 continue;
             }
-            if (std::find(m_vRing.begin(), m_vRing.end(), tHit) != m_vRing.end()) {
+            if (IsOwn(tHit) && !NextHitPastOwn(o, r, vHit, tHit)) {
                 continue;
             }
             sample((vHit - p).Length(), vHit, tHit);
@@ -122,12 +122,39 @@ public:
     const VFTriangleMesh& Mesh() const { return m_Mesh; }
 
 private:
+    bool IsOwn(unsigned tID) const { return std::find(m_vRing.begin(), m_vRing.end(), tID) != m_vRing.end(); }
+
+    // The first hit met off the vertex's own triangles, for a ray whose first
+    // hit is one of them. A ray that leaves the solid through an own triangle
+    // measures nothing; one that enters through it started on the surface (a
+    // start step lost to rounding where a corner lies on two side planes) and
+    // goes on to the first other triangle.
+    bool NextHitPastOwn(const Vector3f& o, const Vector3f& r, Vector3f& vHit, unsigned& tHit)
+    {
+        m_vHits.clear();
+        m_Octree.FindAllRayIntersections(o, r, m_vHits, true);
+        for (const IMeshOctree::RayHit& hit : m_vHits) {
+            if (!IsOwn(hit.tID)) {
+                vHit = hit.vHit;
+                tHit = hit.tID;
+                return true;
+            }
+            Vector3f t[3];
+            m_Mesh.GetTriVertices(hit.tID, t);
+            if ((t[1] - t[0]).Cross(t[2] - t[0]).Dot(r) >= 0.0f) {
+                return false;
+            }
+        }
+        return false;
+    }
+
     const VFTriangleMesh& m_Mesh;
     IMeshOctree& m_Octree;
     float m_fCone;
     int m_nRays;
     float m_fOffset;
     std::vector<unsigned> m_vRing;
+    std::vector<IMeshOctree::RayHit> m_vHits;
 };
 
 struct SampleBlockData : public IBlockData

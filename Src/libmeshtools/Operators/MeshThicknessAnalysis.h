@@ -16,7 +16,10 @@
 // step along the inward normal: FLT_EPSILON by default, or a thousandth of
 // the mean edge length (SetRelativeRayOffset); never less than four float
 // steps of the vertex's largest coordinate, so that the step is not lost to
-// rounding on a model away from the origin.
+// rounding on a model away from the origin. A ray whose first hit is one of
+// the vertex's own triangles measures nothing when it leaves the solid
+// there; when it enters there (its start still lay on a side plane, as at
+// the corners of a coarse CAD box) it goes on to the first other triangle.
 //
 // ComputeDefects may run on a worker thread (the tool hands it to the tool
 // manager's progress executor) and emits nothing; the caller sends the

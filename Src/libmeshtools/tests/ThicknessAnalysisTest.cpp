@@ -173,6 +173,20 @@ TEST(MeshThicknessAnalysisTest, CoarseCadPlateIsOneThinRegionAndNeverThinnerThan
     xgm::GeometryBuffer buffer;
     analysis.GetDefects()[0]->AppendToGeometryBuffer(&buffer);
     EXPECT_TRUE(buffer.m_LineLoops.empty());
+    // The same plate as another CAD program splits it: at the corners on one
+    // diagonal every ray starts on the two side planes, and must still go on.
+    auto* pCad = new xgm::VFTriangleMesh();
+    unsigned c[8];
+    for (int i = 0; i < 8; ++i) {
+        c[i] = pCad->AppendVertex(Vector3f((i & 1) ? 10.0f : 0.0f, (i & 2) ? 10.0f : 0.0f, (i & 4) ? 0.5f : 0.0f));
+    }
+    const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& f : faces) pCad->AppendTriangle(c[f[0]], c[f[1]], c[f[2]]);
+    for (float f : Thickness(Surface(pCad), 1.0f)) {
+        EXPECT_GE(f, 0.5f * 0.999f);
+        EXPECT_LE(f, 0.5f * 1.05f);
+    }
     // A 10 mm cube is not thin.
     auto pCube = Surface(LatticeBox(Vector3f(10, 10, 10), n, [](const Vector3f& p) { return p; }));
     size_t nRegions = 9;
