@@ -858,6 +858,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Analysis > Measure", kTool},
         {"Analysis > Stability", kTool | kPanel},
         {"Analysis > Slicing", kTool | kPanel},
+        {"Analysis > Thickness", kTool | kPanel},
         {"Analysis > Mesh Query", kTool},
     };
     return rows;
