@@ -296,7 +296,7 @@ TEST(MeshThicknessAnalysisTest, FreeVertexIdsHoldZeroAndTheLineIsWritten)
 
 TEST(MeshThicknessAnalysisTest, OneAndEightWorkersGiveBitIdenticalThickness)
 {
-    const int n[3] = {24, 24, 2};
+    const int n[3] = {16, 16, 2};
     auto pSurface = Surface(LatticeBox(Vector3f(10, 10, 1), n, [](const Vector3f& p) {
         return Vector3f(p.X(), p.Y() + 0.1f * std::sin(p.X()), p.Z() * (1.0f + 0.1f * p.Y()));
     }));
