@@ -48,6 +48,18 @@ Ref<TriMesh> open_square()
     return mesh;
 }
 
+/// The block after a stray triangle before it was deleted and not yet
+/// collected: the tree's triangle i is no longer face i.
+Ref<TriMesh> block_after_a_deleted_face()
+{
+    Ref<TriMesh> mesh = make_ref<TriMesh>();
+    const auto a = mesh->add_vertex(TriMesh::Point(50, 0, 0)), b = mesh->add_vertex(TriMesh::Point(51, 0, 0)),
+               c = mesh->add_vertex(TriMesh::Point(50, 1, 0));
+    mesh->delete_face(mesh->add_face(a, b, c), true);
+    print3dtest::add_box(*mesh, V3(0, 0, 0), V3(10, 10, 20));
+    return mesh;
+}
+
 void expect_near(const V3& got, const V3& expected, const char* what)
 {
     EXPECT_LT((got - expected).length(), 1e-9) << what << ": " << got << " against " << expected;
@@ -71,6 +83,8 @@ TEST(Puncture, CylinderSpansTheWallBehindThePoint)
     const std::vector<Case> cases = {
         // The ray finds the bottom: a through hole, 1 % of 20 beyond each face.
         {"block from the top", block(), V3(5, 5, 21), 1, V3(5, 5, -0.2), V3(5, 5, 20.2)},
+        {"block after a deleted face", block_after_a_deleted_face(), V3(5, 5, 21), 1, V3(5, 5, -0.2),
+         V3(5, 5, 20.2)},
         {"block from the side", block(), V3(-3, 4, 6), 0.5, V3(10.1, 4, 6), V3(-0.1, 4, 6)},
         // The ray meets the inner shell: the wall of 1 plus 1 % of it.
         {"hollow box wall", hollow_box(), V3(5, 4, 10.5), 1, V3(5, 4, 8.99), V3(5, 4, 10.01)},

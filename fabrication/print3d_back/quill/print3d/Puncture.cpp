@@ -41,6 +41,20 @@ void widen(Box<double>& range, const Box<double>& by)
     range.max = std::max(range.max, by.max);
 }
 
+/// The mesh's face behind triangle `index` of a tree over its live faces in
+/// face order; invalid when there is none.
+TriMesh::FaceHandle face_of(const TriMesh& mesh, const TriangleTree& tree, int index)
+{
+    if (index < 0 || index >= static_cast<int>(tree.mesh->elements.size())) return TriMesh::FaceHandle();
+    if (tree.mesh->elements.size() == static_cast<int>(mesh.n_faces())) return TriMesh::FaceHandle(index);
+    // Deleted faces not yet collected: count the live ones.
+    int live = 0;
+    for (const TriMesh::FaceHandle f : mesh.faces()) {
+        if (live++ == index) return f;
+    }
+    return TriMesh::FaceHandle();
+}
+
 Ref<TriMesh> with_normals(const Ref<TriMesh>& mesh)
 {
     mesh->request_face_normals();
@@ -159,8 +173,8 @@ Cylinder puncture_cylinder(const TriMesh& mesh, const TriangleTree& tree, V3 poi
 {
     int face = -1;
     const V3 p = tree.closest_point(point, face);
-    if (face < 0 || face >= static_cast<int>(mesh.n_faces())) return Cylinder();
-    const TriMesh::FaceHandle f(face);
+    const TriMesh::FaceHandle f = face_of(mesh, tree, face);
+    if (!f.is_valid()) return Cylinder();
     const Triangle<V3> corners = mesh.triangle(f);
     const V3 n = (corners.x1 - corners.x0).cross(corners.x2 - corners.x0).unit_vector();
     const Box<V3> box = mesh.bounding_box();
@@ -170,8 +184,10 @@ Cylinder puncture_cylinder(const TriMesh& mesh, const TriangleTree& tree, V3 poi
     Box<double> range = surface_extent_in_cylinder(mesh, p, n, radius, f, Box<double>());
     double t, u;
     Ray<V3> ray(p - n * (10 * eps), -n);
-    if (tree.intersection(ray, eps) && ray.simplex >= 0 && ray.simplex < static_cast<int>(mesh.n_faces())) {
-        range = surface_extent_in_cylinder(mesh, p, n, radius, TriMesh::FaceHandle(ray.simplex), range);
+    const TriMesh::FaceHandle behind =
+        tree.intersection(ray, eps) ? face_of(mesh, tree, ray.simplex) : TriMesh::FaceHandle();
+    if (behind.is_valid()) {
+        range = surface_extent_in_cylinder(mesh, p, n, radius, behind, range);
         t = range.min;
         u = range.max;
     } else {
