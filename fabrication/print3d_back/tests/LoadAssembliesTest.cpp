@@ -174,7 +174,8 @@ TEST_F(Load, SavedAssembliesComeBackWithTheirSettingsAndPrinter)
         objects.push_back(make_ref<quill::Print3dObject>(
             Ref<const TriMesh>(box_mesh(V3(20.0 * i, 0, 0), V3(20.0 * i + 10, 10, 10))), false));
     }
-    const std::vector<PrintInfo> settings = {{1.5, 0, "", false}, {0, 0.125, "VeroClear", true}, {2, 0.5, "Tango", false}};
+    const std::vector<PrintInfo> settings = {
+        {1.5, 0, "", false}, {0, 0.125, "VeroClear", true}, {2, 0.5, "Tango", false}};
     for (int i = 0; i < 3; ++i) objects[i]->get_print_info() = settings[i];
     const Ref<Assembly> saved = make_ref<Assembly>("saved", connex, objects);
     quill::save_assemblies(out("plate").string(), ".amf", {saved}, false);
