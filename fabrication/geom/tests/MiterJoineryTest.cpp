@@ -20,6 +20,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "HalfspaceReference.h"
 #include "JoineryTestUtil.h"
 #include "MeshTestUtil.h"
 #include "PrintTestUtil.h"
@@ -147,14 +148,13 @@ TEST(ConvexSolidTest, CornersOnMoreThanThreePlanesStillWeldClosed)
 }
 
 // Planes tangent to the unit sphere in random directions (fixed seed) bound
-// a polytope around the origin. Every corner lies on three planes and inside
-// all; the faces close up; the volume agrees with counting lattice points
-// inside the half-spaces.
-TEST(ConvexSolidTest, RandomTangentPlaneSetsGiveTheirIntersection)
+// a polytope around the origin: its corners are CGAL's half-space
+// intersection's, and its faces close up.
+TEST(ConvexSolidTest, RandomTangentPlaneSetsMatchTheHalfspaceIntersection)
 {
     std::mt19937 generator(90321);
     std::normal_distribution<double> gauss;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const int count = 8 + 4 * round;
         std::vector<plane_t> planes;
         while (static_cast<int>(planes.size()) < count) {
@@ -169,28 +169,18 @@ TEST(ConvexSolidTest, RandomTangentPlaneSetsGiveTheirIntersection)
         const Triangles solid = convex_solid(planes);
         SCOPED_TRACE(count);
         ASSERT_FALSE(solid.empty());
-        for (const Vec3& c : corners_of(solid, 1e-9)) {
-            int on = 0;
-            for (const plane_t& p : planes) {
-                const double d = p.n.dot(c - p.x0);
-                EXPECT_LE(d, 1e-9);
-                on += std::fabs(d) < 1e-9;
-            }
-            EXPECT_GE(on, 3);
+        std::vector<std::array<double, 6>> flat;
+        for (const plane_t& p : planes) flat.push_back({p.x0[0], p.x0[1], p.x0[2], p.n[0], p.n[1], p.n[2]});
+        const auto expected = halfspacereference::intersection_corners(flat, {0, 0, 0});
+        const std::vector<Vec3> corners = corners_of(solid, 1e-9);
+        EXPECT_EQ(expected.size(), corners.size());
+        for (const auto& e : expected) {
+            double nearest = 1e300;
+            for (const Vec3& c : corners) nearest = std::min(nearest, (c - Vec3(e[0], e[1], e[2])).length());
+            EXPECT_LT(nearest, 1e-9);
         }
         EXPECT_EQ(0, open_halfedges_after_weld(solid, 1e-9));
-        int inside = 0;
-        const int steps = 60;
-        const double h = 6.0 / steps;
-        for (int i = 0; i < steps; ++i)
-            for (int j = 0; j < steps; ++j)
-                for (int k = 0; k < steps; ++k) {
-                    const Vec3 x(-3 + (i + 0.5) * h, -3 + (j + 0.5) * h, -3 + (k + 0.5) * h);
-                    bool in = true;
-                    for (const plane_t& p : planes) in = in && p.n.dot(x - p.x0) <= 0;
-                    inside += in;
-                }
-        EXPECT_NEAR(inside * h * h * h, volume_of(solid), 0.03 * volume_of(solid));
+        EXPECT_GT(volume_of(solid), 4.0 / 3 * M_PI);  // it holds the unit ball
     }
 }
 
