@@ -661,6 +661,33 @@ TEST(SpiderJoineryTest, ArmsOfRegularSolidsMeetTheirBoards)
     }
 }
 
+// By symmetry every arm of a regular solid bends alike and every board has
+// the same length.
+TEST(SpiderJoineryTest, RegularSolidsGiveEqualArmsAndBoards)
+{
+    quill::TriMesh tetra, octa, icosa;
+    joinerytest::add_tetrahedron(tetra, 3);
+    joinerytest::add_octahedron(octa, 5);
+    add_icosahedron(icosa);
+    for (const quill::TriMesh* mesh : {&tetra, &octa, &icosa}) {
+        spider_fixture_t f;
+        f.props->set_prop<double>("spider_length", 0.6);
+        f.props->set_prop<double>("spider_width", 0.1);
+        f.props->set_prop<double>("board_height", 0.1);
+        f.run(*mesh);
+        const auto& first = f.style->spiders.at(0).arms.at(0);
+        for (const auto& [v, spider] : f.style->spiders)
+            for (const auto& arm : spider.arms) {
+                EXPECT_NEAR(first.hinge1_angle, arm.hinge1_angle, 1e-9);
+                EXPECT_NEAR(first.hinge2_angle, arm.hinge2_angle, 1e-9);
+                EXPECT_NEAR(first.length, arm.length, 1e-9);
+            }
+        const double length = f.style->boards.begin()->second.length;
+        for (const auto& [e, board] : f.style->boards) EXPECT_NEAR(length, board.length, 1e-9);
+        EXPECT_NE(0.0, first.hinge1_angle);  // the arms do bend
+    }
+}
+
 TEST(SpiderJoineryTest, SquareSecondHingeLiesOnTheFirst)
 {
     quill::TriMesh box;
