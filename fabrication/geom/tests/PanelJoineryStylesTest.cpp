@@ -741,31 +741,7 @@ TEST(PanelJoineryPartTest, FacesGivenLaidOutThatFormNoTreeAreRefusedWithAnError)
 }
 
 // The standard error of a program started with the arguments (no shell).
-std::string ErrorOutput(const std::vector<std::string>& argv)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return std::string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string out;
-    if (error == 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(fds[0]);
-    return out;
-}
+std::string ErrorOutput(const std::vector<std::string>& argv) { return printtest::program_output(argv, 2); }
 
 // Four numbers after the tag in the text; false when it is missing.
 bool Box(const std::string& text, const std::string& tag, double box[4])

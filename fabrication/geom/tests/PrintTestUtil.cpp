@@ -109,13 +109,13 @@ int count_lines(const std::string& text, const std::string& line)
     return count;
 }
 
-std::string program_output(const std::vector<std::string>& argv)
+std::string program_output(const std::vector<std::string>& argv, int stream)
 {
     int fds[2];
     if (::pipe(fds) != 0) return std::string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], stream);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

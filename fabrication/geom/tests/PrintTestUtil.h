@@ -70,8 +70,9 @@ bool file_exists(const std::string& path);
 std::vector<std::string> folder_entries(const std::string& folder);
 /// Occurrences of the line in the text (whole lines only).
 int count_lines(const std::string& text, const std::string& line);
-/// The standard output of a program started with the arguments (no shell).
-std::string program_output(const std::vector<std::string>& argv);
+/// What a program started with the arguments (no shell) writes to the stream
+/// (1: its standard output, 2: its standard error).
+std::string program_output(const std::vector<std::string>& argv, int stream = 1);
 
 /// A small EPS page of the given size in points with two strokes on it.
 std::string sample_eps(int width, int height);
