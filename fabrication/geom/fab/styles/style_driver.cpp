@@ -17,6 +17,7 @@
 #include "fab/crystal/crystal_construction.h"
 #include "fab/crystal/crystal_export.h"
 #include "fab/geom/abb_tree.h"
+#include "fab/geom/colors.h"
 #include "fab/geom/error.h"
 #include "fab/geom/soup.h"
 #include "fab/io/mesh_io.h"
@@ -30,7 +31,9 @@
 #include "fab/joinery/spider_joinery.h"
 #include "fab/joinery/surface_plus_internal.h"
 #include "fab/mesh/mesh_utils.h"
+#include "fab/part/page_printer.h"
 #include "fab/plate/plate_finding.h"
+#include "fab/plate/plate_joinery_driver.h"
 #include "fab/plate/polymesh.h"
 #include "fab/polygon/polygon.h"
 #include "fab/strand/bcc_tet_strand.h"
@@ -257,10 +260,20 @@ void install_plates_properties(prop_manager& props)
         ->set_help("stock thickness every plate is adjusted to; 0 keeps the thicknesses found");
     props.add_prop<double>("buried_fraction", 0.5, true)
         ->set_help("a plate more than this fraction inside perpendicular plates is dropped");
+    props.add_enum_prop("joinery", {"none", "finger", "dovetail", "dowel"}, "none", true)
+        ->set_help("how the plates are joined: none lists them only; finger writes the cut plates on stock sheets; "
+                   "dovetail and dowel write the jointed solids");
+    install_plate_joinery_properties(props);
+    props.add_prop<double>("kerf", 0.0, true)->set_unit(in)->set_help("width of the cut; parts grow by half of it");
+    props.add_prop<double>("stock_width", 24.0, true)->set_unit(in)->set_help("stock sheet width");
+    props.add_prop<double>("stock_height", 12.0, true)->set_unit(in)->set_help("stock sheet height");
+    props.add_prop<double>("part_offset", 0.1, true)->set_unit(in)->set_help("space around each part on a sheet");
 }
 
 // Finds the plates of a solid made of slabs; lists them and writes their
-// text forms to BASE-plates.txt.
+// text forms to BASE-plates.txt. With a joinery set, joins them: fingers
+// give the cut plates on stock sheets (BASE-sheets-N.eps), dovetails and
+// dowels the jointed solids in one mesh (BASE-dovetail.obj, BASE-dowel.obj).
 bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
                 const std::string& base)
 {
@@ -284,6 +297,24 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
         return false;
     }
     std::cout << "plates: " << plates.size() << " plates" << std::endl;
+    const std::string joinery = props->get_value_of<std::string>("joinery");
+    if (joinery == "none") return true;
+    std::vector<boost::shared_ptr<polymesh_t>> meshes;
+    plate_joinery::disassembly_order_t steps;
+    layout_t layouts;
+    if (!make_plate_joinery(plates, props, meshes, steps, layouts)) return false;
+    if (joinery == "finger") {
+        const quill::Vector<double, 2> stock(props->get_value_of<double>("stock_width"), props->get_value_of<double>("stock_height"));
+        print(layouts, stock, stock, folder, base, "sheets", all_colors, true, false, false, 0, "eps", 0, true, 72,
+              page_callback_t());
+        std::cout << "plates: " << layouts.size() << " sheets" << std::endl;
+        return true;
+    }
+    quill::TriMesh jointed;
+    for (const auto& solid : meshes) solid->add_to_trimesh(jointed, false);
+    const std::string solids = (boost::filesystem::path(folder) / (base + "-" + joinery + ".obj")).string();
+    write_mesh(solids, jointed);
+    std::cout << "plates: " << meshes.size() << " jointed solids" << std::endl;
     return true;
 }
 
@@ -360,7 +391,7 @@ const style_t kStyles[] = {
      edge_joinery::joinery_t::add_props, run_spider},
     {"cores", "straight rods through the mesh along a lattice: the grid template and length sheets or strips",
      install_cores_properties, run_cores},
-    {"plates", "the slabs of a solid made of plates of stock thickness: the plate list", install_plates_properties,
+    {"plates", "the slabs of a solid made of plates of stock thickness: the plate list, and with a joinery the finger sheets or the jointed solids", install_plates_properties,
      run_plates},
     {"strand", "one long closed chain of small pieces through the lattice cells inside the mesh: the piece list",
      install_strand_properties, run_strand},
