@@ -4,6 +4,7 @@
 // neighbouring edge's own joint needs) where it does not.
 
 #include <cmath>
+#include <functional>
 
 #include "fab/geom/segment.h"
 #include "fab/geom/triangle.h"
@@ -17,11 +18,22 @@ double joinery_t::max_stretched_ctr_tri_dist(const panel_ptr& panel, bool corner
                                              double g, double c) const
 {
     const quill::TriMesh& tm = *mesh;
+    return stretched_dist(panel, edge, g, c, [&](const flat_edge_t& other) {
+        return corner_flag || !panel->boundary.count(tm.edge_handle(other.edge));
+    });
+}
+
+double joinery_t::stretched_dist(const panel_ptr& panel, const flat_edge_t& edge, double g, double c,
+                                 const std::function<bool(const flat_edge_t&)>& corner_free) const
+{
+    const quill::TriMesh& tm = *mesh;
     const flat_tri_t& tri = panel->flat_tri(tm.face_handle(edge.edge));
+    flat_edge_t sides[3];
     OpenMesh::HalfedgeHandle edges[3];
     int i0 = 0;
     for (int i = 0; i < 3; ++i) {
-        edges[i] = tri.edge(tm, i).edge;
+        sides[i] = tri.edge(tm, i);
+        edges[i] = sides[i].edge;
         if (edges[i] == edge.edge) i0 = i;
     }
     QUILL_ASSERT("quillfab::panel_joinery::joinery_t::max_stretched_ctr_tri_dist", edges[i0] == edge.edge);
@@ -30,8 +42,8 @@ double joinery_t::max_stretched_ctr_tri_dist(const panel_ptr& panel, bool corner
     const point2 P2 = tri.p[(i0 + 2) % 3];
     // The other edge at P0 runs from P2 to P0, the other edge at P1 from P1 to
     // P2; a corner is free where the panel continues across its other edge.
-    const bool free0 = corner_flag || !panel->boundary.count(tm.edge_handle(edges[(i0 + 2) % 3]));
-    const bool free1 = corner_flag || !panel->boundary.count(tm.edge_handle(edges[(i0 + 1) % 3]));
+    const bool free0 = corner_free(sides[(i0 + 2) % 3]);
+    const bool free1 = corner_free(sides[(i0 + 1) % 3]);
     const point2 I = triangle_t<2>{tri.p[0], tri.p[1], tri.p[2]}.incenter();
 
     struct limit_t
@@ -85,13 +97,18 @@ double joinery_t::max_stretched_ctr_tri_dist(const panel_ptr& panel, bool corner
 
 std::pair<double, double> joinery_t::tick_size(const panel_ptr& panel, bool corner_flag, const flat_edge_t& edge) const
 {
+    return tick_search([&](double c) { return max_stretched_ctr_tri_dist(panel, corner_flag, edge, max_gap_fac, c); });
+}
+
+std::pair<double, double> joinery_t::tick_search(const std::function<double(double)>& probe) const
+{
     if (is_use_tick_radius) return {tick_radius, tick_radius};
     double c = tick_radius * 1.25 * 1.5;
     double best_score = 0;
     double best_radius = 0;
     double best_depth = 0;
     for (int iteration = 0; iteration < 8; ++iteration) {
-        const double r = max_stretched_ctr_tri_dist(panel, corner_flag, edge, max_gap_fac, c);
+        const double r = probe(c);
         double score = r * c;
         if (c < 1.5 * min_tick_height || r < min_tick_rad) score *= 0.25;
         if (score > best_score) {

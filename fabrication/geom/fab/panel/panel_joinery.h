@@ -13,6 +13,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +139,14 @@ public:
     const bool& is_check_thinness;
 
 protected:
+    /// max_stretched_ctr_tri_dist with the corner rule given: whether the
+    /// panel may use the whole corner beside the other edge of the triangle.
+    double stretched_dist(const panel_ptr& panel, const flat_edge_t& edge, double gap_factor, double depth,
+                          const std::function<bool(const flat_edge_t&)>& corner_free) const;
+    /// The search of tick_size over eight depths with the given half-width
+    /// probe of a depth.
+    std::pair<double, double> tick_search(const std::function<double(double)>& probe) const;
+
     /// The hole test: one error naming every hole that crosses the part's
     /// rings or another hole.
     void check_holes(const part_ptr& part, const hole_list& list) const;

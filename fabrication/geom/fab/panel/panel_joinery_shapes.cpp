@@ -78,5 +78,32 @@ polygon2 remove_close_points(const polygon2& ring)
     return kept;
 }
 
+polygon2 barbed_tab_profile(const point2& s, const point2& e, double neck, const point2& end_offset,
+                            const point2& start_offset, const point2& top)
+{
+    const double l = top.length();
+    const point2 n = l == 0 ? point2(1, 0) : point2(top / l);
+    return {s,
+            s + neck * n,
+            s + neck * n + 0.15 * start_offset,
+            s + top - 0.15 * start_offset,
+            e + top - 0.15 * end_offset,
+            e + neck * n + 0.15 * end_offset,
+            e + neck * n,
+            e};
+}
+
+polygon2 flap_profile(const point2& s, const point2& e, const point2& top)
+{
+    return {s, s + top, e + top, e};
+}
+
+polygon2 slit_profile(const point2& s, const point2& e, const point2& across, double centre, double half)
+{
+    const point2 near = (centre - half) * across;
+    const point2 far = (centre + half) * across;
+    return {s + near, e + near, e + near, e + far, e + far, s + far, s + far, s + near};
+}
+
 }  // namespace panel_joinery
 }  // namespace quillfab

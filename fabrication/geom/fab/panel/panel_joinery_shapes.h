@@ -33,6 +33,16 @@ std::vector<polygon2> perforation_along(const segment2& s, double spacing, doubl
 /// The regular n-gon around the circle (corner 0 straight above the centre,
 /// then clockwise), listed edge by edge: 2n points.
 polygon2 circle_polygon(const point2& centre, double r, int n);
+/// A tab from s to e standing along top: s, its neck (s + neck n, n the
+/// direction of top), a barb 0.15 start_offset beside it, the top narrowed
+/// by as much, and the same at e: eight points.
+polygon2 barbed_tab_profile(const point2& s, const point2& e, double neck, const point2& end_offset,
+                            const point2& start_offset, const point2& top);
+/// s, s + top, e + top, e.
+polygon2 flap_profile(const point2& s, const point2& e, const point2& top);
+/// The rectangle between depths (centre - half) and (centre + half) along
+/// across beside s -> e, each corner twice in a row: eight points.
+polygon2 slit_profile(const point2& s, const point2& e, const point2& across, double centre, double half);
 /// Drops every point within 1e-4 in both coordinates of the last one kept.
 polygon2 remove_close_points(const polygon2& ring);
 
