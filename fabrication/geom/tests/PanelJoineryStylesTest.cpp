@@ -1,7 +1,8 @@
 // The panel joinery: parts made of a cube's tours (names, colours, labels,
-// perforation, error texts), joint sizing, seam sampling, lace holes, and the
-// fit across shared edges of gear teeth, ticks and notches, also where a tour
-// borders itself.
+// perforation, error texts), joint sizing, seam sampling, lace holes, the fit
+// across shared edges of gear teeth, ticks and notches, also where a tour
+// borders itself, and the gendered styles: male and female sides, their
+// shapes on a square's diagonal and their fit across a cube's seams.
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,17 @@
 #include "fab/part/page_printer.h"
 #include "fab/polygon/polygon.h"
 #include "fab/base/prop_manager.h"
+#include "fab/panel/diamond_joinery.h"
 #include "fab/panel/gear_joinery.h"
 #include "fab/panel/laced_joinery.h"
+#include "fab/panel/multitab_joinery.h"
 #include "fab/panel/panel_joinery_errors.h"
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/panel_set.h"
+#include "fab/panel/puzzle_joinery.h"
+#include "fab/panel/rivet_joinery.h"
 #include "fab/panel/ticked_joinery.h"
+#include "fab/panel/tongue_joinery.h"
 #include "fab/part/part.h"
 #include "quill/debug.h"
 
@@ -738,6 +744,560 @@ TEST(PanelJoineryPartTest, FacesGivenLaidOutThatFormNoTreeAreRefusedWithAnError)
                   0u)
             << error.what();
     }
+}
+
+// ---- Gendered styles ------------------------------------------------------
+
+// The joined border edges of every tour.
+std::vector<std::pair<panel_set_t::panel_ptr, quillfab::flat_edge_t>> JoinedEdges(const panel_set_t& set)
+{
+    std::vector<std::pair<panel_set_t::panel_ptr, quillfab::flat_edge_t>> edges;
+    for (const auto& tour : set.tours)
+        for (const auto& e : tour->border_edges())
+            if (IsJoined(set, e)) edges.emplace_back(tour, e);
+    return edges;
+}
+
+TEST(PanelJoineryGenderTest, EveryJoinedEdgeHasOneMaleAndOneFemaleSideOfOneSizeAndProvisionallyAllAreMale)
+{
+    const paneltest::Mesh box = Cube();
+    for (int n = 2; n <= 6; ++n) {
+        for (const int seed : {1, 4}) {
+            for (const bool fixed : {false, true}) {
+                SCOPED_TRACE("tours " + std::to_string(n) + ", seed " + std::to_string(seed) +
+                             (fixed ? ", fixed ticks" : ""));
+                const auto props = Settings();
+                props->set_prop<bool>("is_use_tick_radius", fixed);
+                rivet_joinery_t joinery(MeshPtr(box), props);
+                const auto set = CubeTours(box, n, seed);
+                joinery.set_panel_set(set, false);
+                size_t sides = 0;
+                for (const auto& joined : JoinedEdges(*set)) {
+                    const quillfab::flat_edge_t& e = joined.second;
+                    const quillfab::flat_edge_t back = set->opp_flat_edge(e);
+                    ASSERT_EQ(joinery.genders.count(e), 1u);
+                    ASSERT_EQ(joinery.genders.count(back), 1u);
+                    const gender_t& g = joinery.genders.at(e);
+                    const gender_t& h = joinery.genders.at(back);
+                    EXPECT_NE(g.male, h.male) << "edge " << e.edge.idx();
+                    EXPECT_EQ(g.radius, h.radius);
+                    EXPECT_EQ(g.height, h.height);
+                    if (fixed) {
+                        // Every room is the tick: a tie on every edge, won
+                        // by the larger tour number.
+                        EXPECT_EQ(g.radius, 0.0625);
+                        EXPECT_EQ(g.height, 0.0625);
+                        const auto& other = set->tour_of(set->opp_face(e.edge));
+                        if (other != joined.first)
+                            EXPECT_EQ(g.male, set->tour_ids.at(joined.first.get()) > set->tour_ids.at(other.get()));
+                    }
+                    ++sides;
+                }
+                // Open edges get nothing: the entries are the joined sides.
+                EXPECT_EQ(joinery.genders.size(), sides);
+
+                joinery.set_panel_set(set, true);
+                EXPECT_EQ(joinery.genders.size(), sides);
+                for (const auto& joined : JoinedEdges(*set)) {
+                    const gender_t& g = joinery.genders.at(set->opp_flat_edge(joined.second));
+                    EXPECT_TRUE(g.male);
+                    const std::pair<double, double> room = joinery.tick_size(joined.first, true, joined.second);
+                    EXPECT_EQ(g.radius, room.first);
+                    EXPECT_EQ(g.height, room.second);
+                }
+            }
+        }
+    }
+}
+
+// Copies of the tours with new ids, in a set of their own.
+boost::shared_ptr<panel_set_t> Renumbered(const paneltest::Mesh& mesh, const panel_set_t& set,
+                                          const std::vector<int>& ids)
+{
+    std::vector<panel_set_t::panel_ptr> tours;
+    size_t i = 0;
+    for (const auto& tour : set.tours) {
+        tours.emplace_back(new panel_t(*tour));
+        tours.back()->id = ids[i++];
+    }
+    return boost::shared_ptr<panel_set_t>(new panel_set_t(MeshPtr(mesh), tours, &LengthCost, 0));
+}
+
+TEST(PanelJoineryGenderTest, TheFirstEdgeVisitedIsSizedByTheSmallerRoomAndSwappingTwoTourIdsChangesSizes)
+{
+    const paneltest::Mesh box = Cube();
+    const auto props = Settings();
+    int changed = 0;
+    for (const int seed : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto base = CubeTours(box, 3, seed);
+        std::map<std::pair<int, int>, double> sizes[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto set = Renumbered(box, *base, pass == 0 ? std::vector<int>{0, 1, 2} : std::vector<int>{1, 0, 2});
+            diamond_joinery_t joinery(MeshPtr(box), props);
+            joinery.set_panel_set(set, false);
+            // The first edge visited: the first joined border edge of tour 0,
+            // while nothing was assigned, so every cut corner counts female.
+            const auto& first = *set->tours.begin();
+            quillfab::flat_edge_t e;
+            for (const auto& edge : first->border_edges())
+                if (IsJoined(*set, edge)) {
+                    e = edge;
+                    break;
+                }
+            diamond_joinery_t fresh(MeshPtr(box), props);
+            fresh.set_panel_set(set, false);
+            fresh.genders.clear();
+            const auto& other = set->tour_of(set->opp_face(e.edge));
+            const auto rA = fresh.gendered_tick_size(first, e);
+            const auto rB = fresh.gendered_tick_size(other, set->opp_flat_edge(e));
+            const double aA = rA.first * rA.second, aB = rB.first * rB.second;
+            const bool male = aB > 1.0001 * aA || (aB > 0.9999 * aA && set->tour_ids.at(first.get()) >
+                                                                            set->tour_ids.at(other.get()));
+            const gender_t& g = joinery.genders.at(e);
+            EXPECT_EQ(g.male, male);
+            EXPECT_EQ(g.radius, male ? rB.first : rA.first);
+            EXPECT_EQ(g.height, male ? rB.second : rA.second);
+            for (const auto& joined : JoinedEdges(*set))
+                sizes[pass][{joined.second.from.vertex.idx(), joined.second.to.vertex.idx()}] =
+                    joinery.genders.at(joined.second).radius * joinery.genders.at(joined.second).height;
+        }
+        for (const auto& entry : sizes[0])
+            if (std::fabs(entry.second - sizes[1].at(entry.first)) > 1e-12) ++changed;
+    }
+    // A neighbour assigned later counts female for the edges before it, so
+    // the visiting order shows in the sizes.
+    EXPECT_GT(changed, 0);
+}
+
+// The unit square's two triangles as two tours joined along the diagonal
+// from (0,0) to (1,1) (the second tour's side male on a tie), set up for the
+// joinery with the joint given on both sides of the diagonal.
+struct Diagonal
+{
+    Diagonal() : mesh(paneltest::unit_square()), set(new panel_set_t(MeshPtr(mesh), &LengthCost, 0)) {}
+
+    template <class Joinery>
+    void setup(Joinery& joinery, double r, double h, bool provisional = false)
+    {
+        joinery.set_panel_set(set, provisional);
+        for (const auto& joined : JoinedEdges(*set)) {
+            gender_t& g = joinery.genders.at(joined.second);
+            g.radius = r;
+            g.height = h;
+        }
+    }
+    // The tour and its side of the diagonal.
+    std::pair<panel_set_t::panel_ptr, quillfab::flat_edge_t> side(bool male, const gender_joinery_t& joinery) const
+    {
+        for (const auto& joined : JoinedEdges(*set))
+            if (joinery.genders.at(joined.second).male == male) return joined;
+        return {};
+    }
+    paneltest::Mesh mesh;
+    boost::shared_ptr<panel_set_t> set;
+};
+
+// A point in the frame of a border edge: along it from its start, and out of
+// the panel (negative inside).
+point2 Local(const quillfab::flat_edge_t& e, const point2& p)
+{
+    const point2 u = unit_direction(e.from.pos, e.to.pos);
+    const point2 q = p - e.from.pos;
+    return point2(q.dot(u), q.x() * u.y() - q.y() * u.x());
+}
+
+std::vector<point2> Local(const quillfab::flat_edge_t& e, const std::vector<point2>& points)
+{
+    std::vector<point2> out;
+    for (const point2& p : points) out.push_back(Local(e, p));
+    return out;
+}
+
+// The points of the contour after the edge's start, up to the next border
+// corner, in the edge's frame.
+std::vector<point2> JointPoints(const polygon2& contour, const quillfab::flat_edge_t& e)
+{
+    std::vector<point2> out;
+    size_t i = 0;
+    while (i < contour.size() && (contour[i] - e.from.pos).length() > 1e-12) ++i;
+    for (++i; i < contour.size() && (contour[i] - e.to.pos).length() > 1e-12; ++i) out.push_back(Local(e, contour[i]));
+    return out;
+}
+
+std::string Differs(const std::vector<point2>& got, const std::vector<point2>& want, double tolerance = 1e-12)
+{
+    if (got.size() != want.size())
+        return "got " + std::to_string(got.size()) + " points, want " + std::to_string(want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        if ((got[i] - want[i]).length() > tolerance)
+            return "point " + std::to_string(i) + " is (" + std::to_string(got[i].x()) + "," +
+                   std::to_string(got[i].y()) + "), want (" + std::to_string(want[i].x()) + "," +
+                   std::to_string(want[i].y()) + ")";
+    return "";
+}
+
+const double kDiagonal = std::sqrt(2.0);
+const double kMid = kDiagonal / 2;
+
+TEST(PanelJoineryGenderTest, EqualRoomsOnTheDiagonalMakeTheLargerTourNumberMaleAndSwappedIdsSwapIt)
+{
+    Diagonal square;
+    const auto props = Settings();
+    props->set_prop<bool>("is_use_tick_radius", true);
+    FaceHandle male[2];
+    for (const int swapped : {0, 1}) {
+        const auto set = Renumbered(square.mesh, *square.set, swapped ? std::vector<int>{1, 0} : std::vector<int>{0, 1});
+        tongue_joinery_t joinery(MeshPtr(square.mesh), props);
+        joinery.set_panel_set(set, false);
+        const auto sides = JoinedEdges(*set);
+        ASSERT_EQ(sides.size(), 2u);
+        for (const auto& joined : sides) {
+            EXPECT_EQ(joinery.genders.at(joined.second).male, set->tour_ids.at(joined.first.get()) == 1)
+                << "face " << joined.first->root.idx();
+            if (joinery.genders.at(joined.second).male) male[swapped] = joined.first->root;
+        }
+    }
+    EXPECT_NE(male[0], male[1]);
+}
+
+TEST(PanelJoineryShapeTest, DiamondPointsAndPuzzleKnobsOnTheDiagonal)
+{
+    const double r = 0.2, h = 0.1, c = kMid;
+    const auto props = Settings();
+    Diagonal square;
+    diamond_joinery_t diamond(MeshPtr(square.mesh), props);
+    square.setup(diamond, r, h);
+    for (const bool male : {true, false}) {
+        const auto side = square.side(male, diamond);
+        // A, the point T = M + height no, B: outside the panel on both sides.
+        EXPECT_EQ(Differs(JointPoints(diamond.contour(side.first), side.second),
+                          {point2(c - r, 0), point2(c, h), point2(c + r, 0)}),
+                  "")
+            << (male ? "male" : "female");
+        const label_circle_t label = diamond.edge_label_circle(side.first, side.second);
+        EXPECT_EQ(Differs({Local(side.second, label.centre)}, {point2(c, 0)}), "");
+        EXPECT_GT(label.size, 0);
+    }
+
+    struct Row
+    {
+        double dKerf;
+        bool bMale;
+    };
+    for (const Row& row : {Row{0, true}, Row{0, false}, Row{0.02, true}, Row{0.02, false}}) {
+        SCOPED_TRACE(std::string(row.bMale ? "male" : "female") + ", kerf " + std::to_string(row.dKerf));
+        props->set_prop<double>("kerf", row.dKerf);
+        puzzle_joinery_t puzzle(MeshPtr(square.mesh), props);
+        square.setup(puzzle, r, h);
+        const auto side = square.side(row.bMale, puzzle);
+        const double y = row.bMale ? h : -h;  // the socket reaches into the panel
+        const std::vector<point2> nominal = {point2(c - r, 0),
+                                             point2(c - r, 0.5 * y),
+                                             point2(c - r - 0.25 * h, y),
+                                             point2(c - r, 1.5 * y),
+                                             point2(c + r, 1.5 * y),
+                                             point2(c + r + 0.25 * h, y),
+                                             point2(c + r, 0.5 * y),
+                                             point2(c + r, 0)};
+        const std::vector<point2> got = JointPoints(puzzle.contour(side.first), side.second);
+        if (row.dKerf == 0 || !row.bMale) {
+            EXPECT_EQ(Differs(got, nominal), "");
+        } else {
+            // Only the knob's six points move, outward by at least half the
+            // kerf; A and B stay.
+            ASSERT_EQ(got.size(), nominal.size());
+            EXPECT_EQ(Differs({got.front(), got.back()}, {nominal.front(), nominal.back()}), "");
+            for (size_t i = 1; i + 1 < got.size(); ++i) {
+                const double moved = (got[i] - nominal[i]).length();
+                EXPECT_GE(moved, 0.01 - 1e-12) << i;
+                EXPECT_LE(moved, 0.01 * 3) << i;
+            }
+            EXPECT_GT(got[3].y(), 1.5 * h);
+            EXPECT_LT(got[2].x(), c - r - 0.25 * h);
+        }
+        // Labels: one height in beside a fitting male joint, else 2.5.
+        const label_circle_t label = puzzle.edge_label_circle(side.first, side.second);
+        EXPECT_EQ(Differs({Local(side.second, label.centre)}, {point2(c + 0.5 * r, row.bMale ? -h : -2.5 * h)}), "");
+        EXPECT_EQ(label.size, h);
+        EXPECT_TRUE(puzzle.holes_are_separate());
+    }
+}
+
+TEST(PanelJoineryShapeTest, TabsFlapsAndSlotsOnTheDiagonal)
+{
+    const double r = 0.2, h = 0.1, c = kMid, sd = 0.05;
+    const auto props = Settings();
+    props->set_prop<double>("stock_depth", sd);
+    Diagonal square;
+    tab_joinery_t tab(MeshPtr(square.mesh), props);
+    square.setup(tab, r, h);
+    const auto male = square.side(true, tab);
+    const auto female = square.side(false, tab);
+    EXPECT_EQ(Differs(JointPoints(tab.contour(male.first), male.second),
+                      {point2(c - r, 0), point2(c - r, sd), point2(c - 1.15 * r, sd), point2(c - 0.85 * r, h),
+                       point2(c + 0.85 * r, h), point2(c + 1.15 * r, sd), point2(c + r, sd), point2(c + r, 0)}),
+              "");
+    // The flap is 4 radii wide.
+    const std::vector<point2> flap = {point2(c - 2 * r, 0), point2(c - 2 * r, h), point2(c + 2 * r, h),
+                                      point2(c + 2 * r, 0)};
+    EXPECT_EQ(Differs(JointPoints(tab.contour(female.first), female.second), flap), "");
+    hole_list slots;
+    tab.holes(male.first, slots);
+    EXPECT_TRUE(slots.empty());
+    tab.holes(female.first, slots);
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(Differs(Local(female.second, slots[0]),
+                      {point2(c + r, -sd / 2), point2(c - r, -sd / 2), point2(c - r, sd / 2), point2(c + r, sd / 2)}),
+              "");
+    // Labels: at the root of a fitting male tab, else 1.5 heights inside.
+    EXPECT_EQ(Differs({Local(male.second, tab.edge_label_circle(male.first, male.second).centre)}, {point2(c, 0)}), "");
+    EXPECT_EQ(Differs({Local(female.second, tab.edge_label_circle(female.first, female.second).centre)},
+                      {point2(c, -1.5 * h)}),
+              "");
+
+    // Set up provisionally every side draws a flap and nothing is slotted.
+    square.setup(tab, r, h, true);
+    EXPECT_TRUE(tab.provisional);
+    for (const auto& joined : JoinedEdges(*square.set)) {
+        EXPECT_EQ(Differs(JointPoints(tab.contour(joined.first), joined.second), flap), "");
+        hole_list none;
+        tab.holes(joined.first, none);
+        EXPECT_TRUE(none.empty());
+    }
+}
+
+TEST(PanelJoineryShapeTest, MultitabRowsAreCountedFromTheSpacingAndCentredOnTheJoint)
+{
+    struct Row
+    {
+        double dRadius;
+        int nTabs;
+        double dMargin;  // in spacings
+    };
+    const double p = 0.2, f = 0.5, h = 0.1, c = kMid;
+    for (const Row& row : {Row{0.15, 1, 0.25}, Row{0.35, 3, 0.25}, Row{0.4, 4, 0}}) {
+        SCOPED_TRACE("radius " + std::to_string(row.dRadius));
+        const auto props = Settings();
+        props->set_prop<double>("joint_spacing", p);
+        props->set_prop<double>("multitab_fraction", f);
+        Diagonal square;
+        multitab_joinery_t multitab(MeshPtr(square.mesh), props);
+        square.setup(multitab, row.dRadius, h);
+        const auto male = square.side(true, multitab);
+        const std::vector<point2> got = JointPoints(multitab.contour(male.first), male.second);
+        ASSERT_EQ(got.size(), 8u * row.nTabs);
+        const double start = c - row.dRadius + row.dMargin * p;
+        for (int i = 0; i < row.nTabs; ++i) {
+            EXPECT_NEAR(got[8 * i].x(), start + (i + 0.25) * p, 1e-12) << i;
+            EXPECT_NEAR(got[8 * i + 7].x(), start + (i + 0.75) * p, 1e-12) << i;
+            EXPECT_NEAR(got[8 * i + 3].y(), h, 1e-12) << i;
+            EXPECT_NEAR(got[8 * i + 1].y(), 0.0625 / 2, 1e-12) << i;  // the neck is half the tick
+        }
+        // The female edge stays straight; its slot straddles the border, so
+        // its part reports the slot as a hole crossing it.
+        const auto female = square.side(false, multitab);
+        EXPECT_TRUE(JointPoints(multitab.contour(female.first), female.second).empty());
+        const auto part = multitab.make_part(square.set, female.first);
+        bool crossing = false;
+        for (const auto& error : part->errors)
+            crossing = crossing || dynamic_cast<const quillfab::panel_joinery::hole_intersects_something_error_t*>(
+                                       error.get()) != nullptr;
+        EXPECT_TRUE(crossing);
+    }
+}
+
+TEST(PanelJoineryShapeTest, TongueSlitsAndRivetFlapsHolesAndLabelsOnTheDiagonal)
+{
+    const double r = 0.2, h = 0.1, c = kMid, R = 0.02;
+    const auto props = Settings();
+    Diagonal square;
+    tongue_joinery_t tongue(MeshPtr(square.mesh), props);
+    square.setup(tongue, r, h);
+    const auto male = square.side(true, tongue);
+    const auto female = square.side(false, tongue);
+    EXPECT_EQ(Differs(JointPoints(tongue.contour(male.first), male.second),
+                      {point2(c - r, 0), point2(c - r, 1.5 * h), point2(c + r, 1.5 * h), point2(c + r, 0)}),
+              "");
+    EXPECT_TRUE(JointPoints(tongue.contour(female.first), female.second).empty());
+    hole_list slits;
+    tongue.holes(male.first, slits);
+    EXPECT_TRUE(slits.empty());
+    tongue.holes(female.first, slits);
+    ASSERT_EQ(slits.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const double near = i == 0 ? 0.45 * h : 0.95 * h, far = near + 0.1 * h;
+        EXPECT_EQ(Differs(Local(female.second, slits[i]),
+                          {point2(c + r, -near), point2(c - r, -near), point2(c - r, -near), point2(c - r, -far),
+                           point2(c - r, -far), point2(c + r, -far), point2(c + r, -far), point2(c + r, -near)},
+                          1e-12),
+                  "")
+            << "slit " << i;
+    }
+    EXPECT_EQ(Differs({Local(female.second, tongue.edge_label_circle(female.first, female.second).centre)},
+                      {point2(c, 0)}),
+              "");
+
+    props->set_prop<double>("hole_radius", R);
+    props->set_prop<double>("joint_spacing", 0.15);
+    struct Row
+    {
+        bool bPerforate;
+        double dFoot;       // where the flap's foot starts and ends, beyond A and B
+        double dMaleLabel;  // depth of the male label, in heights inside
+    };
+    for (const Row& row : {Row{false, R, 0}, Row{true, -R, 1}}) {
+        SCOPED_TRACE(row.bPerforate ? "perforated" : "not perforated");
+        props->set_prop<bool>("perforate", row.bPerforate);
+        rivet_joinery_t rivet(MeshPtr(square.mesh), props);
+        square.setup(rivet, r, h);
+        const auto m = square.side(true, rivet);
+        const auto w = square.side(false, rivet);
+        EXPECT_EQ(Differs(JointPoints(rivet.contour(m.first), m.second),
+                          {point2(c - r - row.dFoot, 0), point2(c - r, R), point2(c - r, 2 * h - R),
+                           point2(c - r + R, 2 * h), point2(c + r - R, 2 * h), point2(c + r, 2 * h - R),
+                           point2(c + r, h), point2(c + r + row.dFoot, 0)}),
+                  "");
+        EXPECT_TRUE(JointPoints(rivet.contour(w.first), w.second).empty());
+        // 2r / spacing = 2.67: two holes, 0.05 from the joint's ends, one
+        // height out on the flap and one height into the female panel.
+        for (const bool isMale : {true, false}) {
+            const auto& s = isMale ? m : w;
+            hole_list holes;
+            rivet.holes(s.first, holes);
+            ASSERT_EQ(holes.size(), 2u);
+            std::vector<point2> centres;
+            for (const polygon2& hole : holes) {
+                EXPECT_EQ(hole.size(), 16u);
+                point2 sum(0, 0);
+                for (const point2& q : hole) sum += q;
+                centres.push_back(Local(s.second, sum / double(hole.size())));
+            }
+            const double y = isMale ? h : -h;
+            EXPECT_EQ(Differs(centres, {point2(c + 0.075, y), point2(c - 0.075, y)}, 1e-12), "");
+        }
+        EXPECT_EQ(Differs({Local(m.second, rivet.edge_label_circle(m.first, m.second).centre)},
+                          {point2(c, -row.dMaleLabel * h)}),
+                  "");
+        EXPECT_EQ(Differs({Local(w.second, rivet.edge_label_circle(w.first, w.second).centre)}, {point2(c, -2 * h)}),
+                  "");
+        EXPECT_EQ(rivet.edge_label_circle(w.first, w.second).size, 2 * 0.0625);
+        // A joint that does not fit (radius 0): the edge stays straight, the
+        // panel records it, no holes, the label on the edge.
+        square.setup(rivet, 0, h);
+        const auto s = square.side(true, rivet);
+        m.first->errors.clear();
+        EXPECT_TRUE(JointPoints(rivet.contour(s.first), s.second).empty());
+        ASSERT_EQ(s.first->errors.size(), 1u);
+        EXPECT_NE(dynamic_cast<const joinery_didnt_fit_error_t*>(s.first->errors[0].get()), nullptr);
+        s.first->errors.clear();
+        hole_list none;
+        rivet.holes(s.first, none);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(Differs({Local(s.second, rivet.edge_label_circle(s.first, s.second).centre)}, {point2(c, 0)}), "");
+    }
+}
+
+// The reflection of the points across the edge's line.
+std::vector<point2> Mirrored(const std::vector<point2>& points, const quillfab::flat_edge_t& e)
+{
+    const point2 u = unit_direction(e.from.pos, e.to.pos);
+    std::vector<point2> out;
+    for (const point2& p : points) {
+        const point2 q = p - e.from.pos;
+        out.push_back(e.from.pos + 2 * q.dot(u) * u - q);
+    }
+    return out;
+}
+
+TEST(PanelJoineryFitTest, GenderedJointsMeetTheirNeighboursAcrossEverySharedEdgeOfACube)
+{
+    const paneltest::Mesh box = Cube();
+    int nDiamond = 0, nKnobs = 0, nSlots = 0, nRivets = 0;
+    for (int n = 2; n <= 6; ++n) {
+        for (const int seed : {1, 2, 3}) {
+            SCOPED_TRACE("tours " + std::to_string(n) + ", seed " + std::to_string(seed));
+            const auto set = CubeTours(box, n, seed);
+            const auto props = Settings();
+            diamond_joinery_t diamond(MeshPtr(box), props);
+            puzzle_joinery_t puzzle(MeshPtr(box), props);
+            tab_joinery_t tab(MeshPtr(box), props);
+            rivet_joinery_t rivet(MeshPtr(box), props);
+            diamond.set_panel_set(set, false);
+            puzzle.set_panel_set(set, false);
+            tab.set_panel_set(set, false);
+            rivet.set_panel_set(set, false);
+            std::map<const panel_t*, polygon2> diamonds, puzzles, tabs, rivets;
+            std::map<const panel_t*, hole_list> slots, holes;
+            for (const auto& tour : set->tours) {
+                diamonds[tour.get()] = diamond.contour(tour);
+                puzzles[tour.get()] = puzzle.contour(tour);
+                tabs[tour.get()] = tab.contour(tour);
+                tab.holes(tour, slots[tour.get()]);
+                rivet.holes(tour, holes[tour.get()]);
+            }
+            for (const auto& joined : JoinedEdges(*set)) {
+                const auto& tour = joined.first;
+                const quillfab::flat_edge_t& e = joined.second;
+                const gender_t& g = diamond.genders.at(e);
+                if (!joint_frame_t(e, g).fits) continue;
+                const Across across(*set, e);
+                auto mapped = [&](const std::vector<point2>& points) {
+                    std::vector<point2> out;
+                    for (const point2& p : points) out.push_back(across(p));
+                    return out;
+                };
+                const double depth = 1.6 * g.height;
+                // Diamond: the neighbour's point is this one's mirrored.
+                EXPECT_EQ(Unmatched(NearEdge(diamonds[tour.get()], e, depth),
+                                    Mirrored(NearEdge(mapped(diamonds[across.other.get()]), e, depth), e), 1e-9),
+                          "")
+                    << "diamond, edge " << e.edge.idx();
+                ++nDiamond;
+                if (g.male) continue;
+                // Puzzle at kerf 0: the male knob fills this socket.
+                EXPECT_EQ(Unmatched(NearEdge(puzzles[tour.get()], e, depth),
+                                    NearEdge(mapped(puzzles[across.other.get()]), e, depth), 1e-9),
+                          "")
+                    << "puzzle, edge " << e.edge.idx();
+                ++nKnobs;
+                // Tab: the slot is stock_depth wide and as long as the male
+                // tab is wide at its root.
+                const joint_frame_t f(e, g);
+                const polygon2* slot = nullptr;
+                for (const polygon2& hole : slots[tour.get()])
+                    if ((Centre(hole) - f.M).length() < 1e-9) slot = &hole;
+                ASSERT_NE(slot, nullptr) << "no slot on edge " << e.edge.idx();
+                const std::vector<point2> local = Local(e, *slot);
+                EXPECT_NEAR(local[2].y() - local[0].y(), 0.125, 1e-12);  // straddling the edge line
+                EXPECT_NEAR(local[2].y() + local[0].y(), 0.0, 1e-12);
+                const std::vector<point2> roots = NearEdge(mapped(tabs[across.other.get()]), e, 1e-9);
+                EXPECT_EQ(Unmatched(roots, {f.A, f.B}, 1e-9), "") << "tab, edge " << e.edge.idx();
+                ++nSlots;
+                // Rivet: the flap's holes, laid across, are this panel's.
+                std::vector<point2> mine, theirs;
+                for (const polygon2& hole : holes[tour.get()]) mine.push_back(Centre(hole));
+                for (const polygon2& hole : holes[across.other.get()]) theirs.push_back(across(Centre(hole)));
+                const auto near = [&](const std::vector<point2>& points) {
+                    std::vector<point2> out;
+                    for (const point2& p : points) {
+                        const point2 l = Local(e, p);
+                        if (std::fabs(l.y() + g.height) < 1e-9 && l.x() > f.L / 2 - g.radius - 1e-9 &&
+                            l.x() < f.L / 2 + g.radius + 1e-9)
+                            out.push_back(p);
+                    }
+                    return out;
+                };
+                EXPECT_FALSE(near(mine).empty());
+                EXPECT_EQ(Unmatched(near(mine), near(theirs), 1e-9), "") << "rivet, edge " << e.edge.idx();
+                ++nRivets;
+            }
+        }
+    }
+    EXPECT_GT(nDiamond, 50);
+    EXPECT_GT(nKnobs, 25);
+    EXPECT_EQ(nSlots, nKnobs);
+    EXPECT_EQ(nRivets, nKnobs);
 }
 
 // The standard error of a program started with the arguments (no shell).
