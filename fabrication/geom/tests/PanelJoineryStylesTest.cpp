@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <spawn.h>
@@ -1355,6 +1356,68 @@ TEST_F(PanelJoineryPage, ACubesToursInSeamAndGearPrintAsTheGoldenPageAndRenderIn
     EXPECT_GE(drawn[1], declared[1]) << bbox;
     EXPECT_LE(drawn[2], declared[2]) << bbox;
     EXPECT_LE(drawn[3], declared[3]) << bbox;
+}
+
+// Each gendered style's parts of a cube's three tours print as its golden page,
+// which Ghostscript draws inside its BoundingBox.
+TEST_F(PanelJoineryPage, ACubesToursInEachGenderedStylePrintAsItsGoldenPageAndRenderInsideItsBox)
+{
+    using Make = joinery_t* (*)(MeshPtr, joinery_t::props_ptr);
+    struct Row
+    {
+        const char* pName;
+        Make make;
+    };
+    const Row vRows[] = {
+        {"diamond", [](MeshPtr m, joinery_t::props_ptr p) -> joinery_t* { return new diamond_joinery_t(m, p); }},
+        {"puzzle", [](MeshPtr m, joinery_t::props_ptr p) -> joinery_t* { return new puzzle_joinery_t(m, p); }},
+        {"tab", [](MeshPtr m, joinery_t::props_ptr p) -> joinery_t* { return new tab_joinery_t(m, p); }},
+        {"multitab", [](MeshPtr m, joinery_t::props_ptr p) -> joinery_t* { return new multitab_joinery_t(m, p); }},
+        {"tongue", [](MeshPtr m, joinery_t::props_ptr p) -> joinery_t* { return new tongue_joinery_t(m, p); }},
+        {"rivet", [](MeshPtr m, joinery_t::props_ptr p) -> joinery_t* { return new rivet_joinery_t(m, p); }},
+    };
+    const paneltest::Mesh box = Cube();
+    const auto set = CubeTours(box, 3, 2);
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.pName);
+        quillfab::part_list_t parts;
+        bool crossing = false;
+        {
+            const std::unique_ptr<joinery_t> joinery(row.make(MeshPtr(box), Settings()));
+            joinery->set_panel_set(set, false);
+            for (const auto& tour : set->tours) parts.push_back(joinery->make_part(set, tour));
+        }
+        for (const auto& part : parts)
+            for (const auto& error : part->errors)
+                crossing = crossing || dynamic_cast<const hole_intersects_something_error_t*>(error.get()) != nullptr;
+        // Multitab's slots straddle the border of every part with a female
+        // edge.
+        if (std::string(row.pName) == "multitab") EXPECT_TRUE(crossing);
+        const quillfab::layout_t layout = quillfab::layout_parts_kdtree(parts, point2(8, 8), 0.25);
+        ASSERT_EQ(layout.size(), 1u);
+        const std::string base = std::string("cube_") + row.pName;
+        testing::internal::CaptureStderr();
+        quillfab::print(layout, point2(8, 8), point2(8, 8), path(base), quillfab::all_colors, false, false, false,
+                        0.25, "eps", 0, true, 36, quillfab::page_callback_t());
+        testing::internal::GetCapturedStderr();
+        const std::string page = printtest::read_file(path(base + "-0.eps"));
+        const std::string golden_path = std::string(FENNIC_FAB_TEST_DATA_DIR) + "/panel_" + base + ".eps";
+        if (std::getenv("FENNIC_UPDATE_GOLDEN")) printtest::write_file(golden_path, page);
+        EXPECT_TRUE(page == printtest::read_file(golden_path)) << "the page differs from " << golden_path;
+
+        double declared[4];
+        ASSERT_TRUE(Box(page, "%%BoundingBox:", declared)) << page.substr(0, 300);
+        const std::string bbox = ErrorOutput({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox",
+                                              path(base + "-0.eps"), "-c", "systemdict /showpage get exec"});
+        if (bbox.empty()) GTEST_SKIP() << "Ghostscript is not installed";
+        double drawn[4];
+        ASSERT_TRUE(Box(bbox, "%%HiResBoundingBox:", drawn)) << bbox;
+        EXPECT_GT(drawn[2] - drawn[0], 36) << bbox;
+        EXPECT_GE(drawn[0], declared[0]) << bbox;
+        EXPECT_GE(drawn[1], declared[1]) << bbox;
+        EXPECT_LE(drawn[2], declared[2]) << bbox;
+        EXPECT_LE(drawn[3], declared[3]) << bbox;
+    }
 }
 
 }  // namespace
