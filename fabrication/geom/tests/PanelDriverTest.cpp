@@ -1,0 +1,442 @@
+// The panel drivers' settings (both tables with their defaults, attributes
+// and help texts, one manager holding both, the joinery choices), the page
+// size they lay parts out on, and the panel cost that decides which tours
+// may merge.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "MeshTestUtil.h"
+#include "PanelTestUtil.h"
+#include "fab/base/prop_manager.h"
+#include "fab/panel/panel_cost.h"
+#include "fab/panel/panel_joinery_properties.h"
+#include "fab/panel/panel_set.h"
+#include "fab/panel/paneler_properties.h"
+#include "fab/panel/trivial_joinery.h"
+#include "fab/part/page_size.h"
+
+namespace {
+
+using quillfab::panel_set_t;
+using quillfab::panel_t;
+using quillfab::prop_manager;
+using paneltest::MeshPtr;
+using vec3 = quill::Vector<double, 3>;
+
+bool Emits(const quillfab::base_prop& p)
+{
+    if (auto q = dynamic_cast<const quillfab::prop_t<bool>*>(&p)) return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<int>*>(&p)) return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<double>*>(&p)) return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<std::string>*>(&p)) return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<vec3>*>(&p)) return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<std::vector<int>>*>(&p)) return bool(q->on_set);
+    ADD_FAILURE() << p.name << " has an unexpected type " << p.type_name();
+    return false;
+}
+
+// The " -name value" text of one setting in the manager's full listing.
+std::string ValueText(const prop_manager& props, const std::string& name)
+{
+    const std::string all = props.get_props_as_string(true);
+    const std::string key = " -" + name + " ";
+    const size_t at = all.find(key);
+    if (at == std::string::npos) return "<missing>";
+    const size_t start = at + key.size();
+    const size_t end = all.find(" -", start);
+    return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+struct SettingRow
+{
+    const char* pName;
+    const char* pType;
+    const char* pDefault;  // as the manager lists it
+    bool bEmit;
+    int nGroup;
+    bool bMarked;
+    const char* pUnit;
+    const char* pUnitPower;
+    const char* pHelp;
+};
+
+// The settings both drivers declare, as the panel manager declares them.
+const SettingRow kManagerRows[] = {
+    {"joinery", "string", "rivet", true, 2, false, "", "",
+     "determines the type of joinery panels will be\nconnected with along their edges"},
+    {"seed", "int", "-1", true, 2, true, "", "", "pseudo random number generator seed"},
+    {"is_convexity_cost", "bool", "0", true, 2, true, "", "", "score panels by how convex they are"},
+    {"is_compactness_cost", "bool", "0", true, 2, true, "", "", "score panels by how compact they are"},
+    {"allow_touch_self", "bool", "0", true, 2, true, "", "",
+     "specifies whether a single tour is allowed to\nintersect itself on the stock"},
+    {"limit_size", "bool", "0", true, 2, false, "", "", "don't allow panels larger than the stock size"},
+    {"is_separate_labels", "bool", "0", false, 4, false, "", "", "print labels to a separate file"},
+    {"is_frame", "bool", "1", false, 4, false, "", "",
+     "exports a frame in parts output\nused for ensuring alignment on cutting bed"},
+    {"is_part_rotating", "bool", "1", true, 4, false, "", "", "rotate parts to make them fit better in layout"},
+    {"is_label_parts", "bool", "1", true, 4, false, "", "", "label parts with part numbers in output"},
+    {"allow_darts", "bool", "1", true, 2, true, "", "",
+     "specifies whether darts can be inserted to\nkeep a tour from intersecting itself"},
+    {"allow_self_intersections", "bool", "0", true, 2, true, "", "",
+     "if true, flattened panels are allowed to intersect themselves"},
+    {"target_num_tours", "int", "1", true, 2, false, "", "",
+     "the goal number of tours we would like to achieve;\nnot all cases will allow exactly this number"},
+    {"page_offset", "double", "0.5", true, 4, true, "", "", "margin/border on pages of output"},
+    {"max_area", "double", "0", true, 2, false, "in", "\xB2", "maximum area that a single panel can be"},
+    {"merge_length_weight", "double", "0", true, 2, true, "", "", "weight of tour length in panel cost"},
+    {"symmetric", "bool", "0", true, 2, false, "", "",
+     "ensures the paneled result is symmetric\nacross specified symmetry plane"},
+    {"symmetry_plane_point", "Vec3", "", true, 0, false, "", "", "center point of symmetry plane"},
+    {"symmetry_plane_normal", "Vec3", "", true, 0, false, "", "", "normal vector of symmetry plane"},
+    {"symmetry_plane_up", "Vec3", "", true, 0, false, "", "", "up vector of symmetry plane (used only for display)"},
+    {"symmetry_epsilon", "double", "0.01", true, 2, true, "", "",
+     "collapse skinny triangles this close to the symmetry plane"},
+    {"max_dihedral_angle", "double", "180", true, 2, false, "", "",
+     "max dihedral angle to include in any internal panel edge"},
+    {"line_width", "int", "0", false, 4, false, "pt", "", "width of lines in eps output"},
+    {"part_offset", "double", "0.0625", true, 4, false, "in", "", "minimum spacing between parts in layout"},
+    {"avoid_edges", "", "", true, 2, true, "", "", "set of edges to never cross when merging panels"},
+    {"edge_grow_threshold", "double", "", true, 2, true, "rad", "",
+     "specifies the maximum angle difference acceptable when growing a selected avoid edge"},
+    {"one_strip", "bool", "0", true, 2, false, "", "",
+     "if true, output a single linear panel instead of tree-shaped panels"},
+    {"layout_algorithm", "string", "simple", true, 3, false, "", "",
+     "which algorithm to use to nest parts on pages of stock"},
+    {"scale_search_tolerance", "double", "0.001", true, 2, true, "", "",
+     "relative tolerance to use when searching for the scale that fits on a given number of pages"},
+    {"scale_search_iterations", "int", "30", true, 2, true, "", "",
+     "maximum number of iterations to perform when searching for the scale that fits on a given number of pages"},
+};
+
+// What the paneler declares besides, or differently.
+const SettingRow kPanelerRows[] = {
+    {"output_dir", "string", "", false, 0, false, "", "", "output files are written to this directory"},
+    {"format", "string", "eps", false, 4, false, "", "", "output format for std::vector part instructions"},
+    {"joinery", "string", "seam", true, 2, false, "", "",
+     "determines the type of joinery panels will be\nconnected with along their edges"},
+    {"symmetry_plane_normal", "Vec3", "", true, 0, false, "", "", "normal std::vector of symmetry plane"},
+    {"symmetry_plane_up", "Vec3", "", true, 0, false, "", "",
+     "up std::vector of symmetry plane (used only for display)"},
+    {"stock_width", "double", "48", true, 3, false, "in", "",
+     "width of each piece of stock out of which the parts will be cut"},
+    {"stock_height", "double", "24", true, 3, false, "in", "",
+     "height of each piece of stock out of which the parts will be cut"},
+    {"page_width", "double", "-1", true, 4, true, "in", "",
+     "width of one \"page\", which may be smaller than stock-width to divide stock into multiple pages"},
+    {"page_height", "double", "-1", true, 4, true, "in", "",
+     "height of one \"page\", which may be smaller than stock-height to divide stock into multiple pages"},
+};
+
+const char* const kLayoutProps[] = {"layout_slow_threshold", "layout_slow_angular_threshold", "layout_slow_count",
+                                    "layout_offset", "layout_steps_per_frame", "overlap_threshold"};
+
+// A manager with the host's program name, which its listing starts with.
+void AddProgramName(prop_manager& props)
+{
+    props.add_prop<std::string>("program_name", "fennic", false);
+}
+
+void CheckRow(const prop_manager& props, const SettingRow& row)
+{
+    SCOPED_TRACE(row.pName);
+    ASSERT_TRUE(props.has_prop(row.pName));
+    const quillfab::base_prop& p = *props.props.at(row.pName);
+    EXPECT_EQ(Emits(p), row.bEmit);
+    EXPECT_EQ(p.level, row.nGroup);
+    EXPECT_EQ(p.marked, row.bMarked);
+    EXPECT_EQ(p.unit, row.pUnit);
+    EXPECT_EQ(p.unit_power, row.pUnitPower);
+    EXPECT_EQ(p.help, row.pHelp);
+    if (*row.pDefault != 0 || std::string(row.pType) == "string") {
+        std::string text = ValueText(props, row.pName);
+        if (text.size() >= 2 && text.front() == '\'') text = text.substr(1, text.size() - 2);
+        EXPECT_EQ(text, row.pDefault);
+    }
+}
+
+// The typed defaults the listing does not spell out plainly.
+void CheckTypedDefaults(const prop_manager& props)
+{
+    EXPECT_EQ(props.get_value_of<vec3>("symmetry_plane_point"), vec3(0, 0, 0));
+    EXPECT_EQ(props.get_value_of<vec3>("symmetry_plane_normal"), vec3(1, 0, 0));
+    EXPECT_EQ(props.get_value_of<vec3>("symmetry_plane_up"), vec3(0, 1, 0));
+    EXPECT_TRUE(props.get_value_of<std::vector<int>>("avoid_edges").empty());
+    EXPECT_EQ(props.get_value_of<double>("edge_grow_threshold"), M_PI / 4);
+    EXPECT_EQ(props.get_prop<double>("symmetry_epsilon")->step, 0.01);
+    EXPECT_EQ(props.get_prop<double>("max_dihedral_angle")->step, 1.0);
+    for (const char* name : kLayoutProps) EXPECT_TRUE(props.has_prop(name)) << name;
+}
+
+TEST(PanelDriverSettingsTest, ThePanelManagersThirtySettingsWithTheirDefaultsAttributesAndHelpTexts)
+{
+    prop_manager props;
+    AddProgramName(props);
+    quillfab::install_panel_manager_properties(props);
+    for (const SettingRow& row : kManagerRows) CheckRow(props, row);
+    CheckTypedDefaults(props);
+    EXPECT_EQ(props.props.size(), 1u + 30u + 6u);
+    EXPECT_EQ(props.props.at("max_area")->unit_power, std::string(1, '\xB2'));
+}
+
+TEST(PanelDriverSettingsTest, TheParelersThirtySixSettingsAddOutputAndStockAndSaySeam)
+{
+    prop_manager props;
+    AddProgramName(props);
+    quillfab::install_paneler_properties(props);
+    for (const SettingRow& row : kManagerRows) {
+        bool replaced = false;
+        for (const SettingRow& other : kPanelerRows) replaced = replaced || std::string(other.pName) == row.pName;
+        if (!replaced) CheckRow(props, row);
+    }
+    for (const SettingRow& row : kPanelerRows) CheckRow(props, row);
+    CheckTypedDefaults(props);
+    EXPECT_EQ(props.props.size(), 1u + 36u + 6u);
+}
+
+TEST(PanelDriverSettingsTest, BothTablesInOneManagerKeepTheFirstDefaultsAndTheLastTexts)
+{
+    prop_manager props;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    quillfab::install_panel_manager_properties(props);
+    quillfab::install_paneler_properties(props);
+    // Twice is as good as once.
+    quillfab::install_paneler_properties(props);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(props.get_value_of<std::string>("joinery"), "rivet");
+    EXPECT_EQ(props.props.at("symmetry_plane_normal")->help, "normal std::vector of symmetry plane");
+    EXPECT_EQ(props.props.size(), 36u + 6u);
+
+    // "joinery" takes the eleven panel styles and nothing else.
+    for (const char* style : {"diamond", "puzzle", "seam", "ticked", "gear", "tab", "multitab", "tongue", "rivet",
+                              "laced", "trivial"}) {
+        props.set_prop<std::string>("joinery", style);
+        EXPECT_EQ(props.get_value_of<std::string>("joinery"), style);
+    }
+    for (const char* refused : {"finger", "dovetail", "dowel", ""}) {
+        testing::internal::CaptureStdout();
+        props.set_prop<std::string>("joinery", refused);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(props.get_value_of<std::string>("joinery"), "trivial") << refused;
+        EXPECT_NE(said.find("is not a valid choice for joinery"), std::string::npos) << said;
+    }
+}
+
+TEST(PanelDriverSettingsTest, ThePageIsTheStockOnlyWhenBothPageSidesAreMinusOne)
+{
+    struct Row
+    {
+        double dWidth, dHeight, dWantWidth, dWantHeight;
+    };
+    const Row vRows[] = {{-1, -1, 48, 24}, {-1, 12, -1, 12}, {12, -1, 12, -1}, {8.5, 11, 8.5, 11}, {0, 0, 0, 0}};
+    for (const Row& row : vRows) {
+        prop_manager props;
+        quillfab::install_paneler_properties(props);
+        props.set_prop<double>("page_width", row.dWidth);
+        props.set_prop<double>("page_height", row.dHeight);
+        const quill::Vector<double, 2> page = quillfab::page_size(props);
+        EXPECT_EQ(page[0], row.dWantWidth) << row.dWidth << " x " << row.dHeight;
+        EXPECT_EQ(page[1], row.dWantHeight) << row.dWidth << " x " << row.dHeight;
+    }
+}
+
+// ---- Panel cost -----------------------------------------------------------
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+// A manager with both drivers' and the joinery's settings.
+boost::shared_ptr<prop_manager> CostSettings()
+{
+    boost::shared_ptr<prop_manager> props(new prop_manager);
+    props->add_prop<std::string>("program_name", "fennic", false);
+    quillfab::install_paneler_properties(*props);
+    quillfab::panel_joinery::install_properties(*props);
+    props->add_prop<double>("kerf", 0.0, true);
+    props->add_prop<double>("stock_depth", 0.125, true);
+    return props;
+}
+
+paneltest::Mesh CostCube()
+{
+    paneltest::Mesh box = quill::make_ref<quill::TriMesh>();
+    geomtest::add_cube(*box, geomtest::Vec3(), 1.0);
+    return box;
+}
+
+// A cube's faces merged by the panel cost as far as it allows.
+struct CostRun
+{
+    explicit CostRun(const paneltest::Mesh& m, const boost::shared_ptr<prop_manager>& p)
+        : mesh(m), props(p), joinery(MeshPtr(m), p)
+    {
+        set.reset(new panel_set_t(
+            MeshPtr(mesh), [this](const panel_set_t::panel_ptr& c) { return cost(c); }, 3));
+    }
+    double cost(const panel_set_t::panel_ptr& candidate)
+    {
+        return quillfab::panel_cost(candidate, *set, joinery, *props);
+    }
+    size_t merge_all()
+    {
+        while (set->step_merge_tours()) {
+        }
+        return set->tours.size();
+    }
+    paneltest::Mesh mesh;
+    boost::shared_ptr<prop_manager> props;
+    quillfab::panel_joinery::trivial_joinery_t joinery;
+    boost::shared_ptr<panel_set_t> set;
+};
+
+// The square's two triangles merged across the diagonal.
+panel_set_t::panel_ptr Merged(const paneltest::Mesh& square)
+{
+    const panel_set_t::panel_ptr a(new panel_t(MeshPtr(square), OpenMesh::FaceHandle(0)));
+    const panel_set_t::panel_ptr b(new panel_t(MeshPtr(square), OpenMesh::FaceHandle(1)));
+    const OpenMesh::EdgeHandle diagonal =
+        square->edge_handle(square->find_halfedge(OpenMesh::VertexHandle(0), OpenMesh::VertexHandle(2)));
+    return panel_set_t::panel_ptr(new panel_t(MeshPtr(square), diagonal, a, b));
+}
+
+TEST(PanelCostTest, TheRulesOfTheSettingsOnAMergedSquare)
+{
+    const paneltest::Mesh square = paneltest::unit_square();
+    const panel_set_t::panel_ptr both = Merged(square);
+    const OpenMesh::EdgeHandle diagonal =
+        square->edge_handle(square->find_halfedge(OpenMesh::VertexHandle(0), OpenMesh::VertexHandle(2)));
+    const OpenMesh::EdgeHandle side =
+        square->edge_handle(square->find_halfedge(OpenMesh::VertexHandle(0), OpenMesh::VertexHandle(1)));
+    struct Row
+    {
+        const char* pCase;
+        void (*set)(prop_manager&, int diagonal, int side);
+        double dCost;  // infinity when forbidden
+    };
+    const Row vRows[] = {
+        {"defaults: the perimeter", [](prop_manager&, int, int) {}, 4},
+        {"a flat fold at the 180 degree limit passes", [](prop_manager& p, int, int) {
+             p.set_prop<double>("max_dihedral_angle", 180.0); }, 4},
+        {"max_dihedral_angle 0 forbids even a flat fold",
+         [](prop_manager& p, int, int) { p.set_prop<double>("max_dihedral_angle", 0.0); }, kInf},
+        {"folding across an avoided edge",
+         [](prop_manager& p, int d, int) { p.set_prop<std::vector<int>>("avoid_edges", {d}); }, kInf},
+        {"an avoided edge on the boundary does not forbid",
+         [](prop_manager& p, int, int s) { p.set_prop<std::vector<int>>("avoid_edges", {s}); }, 4},
+        {"max_area 0 tests no area", [](prop_manager& p, int, int) { p.set_prop<double>("max_area", 0.0); }, 4},
+        {"an area exactly max_area passes", [](prop_manager& p, int, int) { p.set_prop<double>("max_area", 1.0); },
+         4},
+        {"an area above max_area", [](prop_manager& p, int, int) { p.set_prop<double>("max_area", 0.99); }, kInf},
+        {"the length weight counts triangles",
+         [](prop_manager& p, int, int) { p.set_prop<double>("merge_length_weight", 0.5); }, 5},
+        {"compactness", [](prop_manager& p, int, int) { p.set_prop<bool>("is_compactness_cost", true); },
+         16 / (4 * M_PI)},
+        {"convexity wins over compactness",
+         [](prop_manager& p, int, int) {
+             p.set_prop<bool>("is_compactness_cost", true);
+             p.set_prop<bool>("is_convexity_cost", true);
+         },
+         0},  // a convex panel: mean corner angle pi
+        // The square lies along its diagonal, sqrt 2 wide and high; turned
+        // any way its box is between 1 and sqrt 2 on a side.
+        {"a square fitting the stock turned", [](prop_manager& p, int, int) {
+             p.set_prop<bool>("limit_size", true);
+             p.set_prop<double>("stock_width", 1.5);
+             p.set_prop<double>("stock_height", 1.5);
+         }, 4},
+        {"a square larger than the stock however turned", [](prop_manager& p, int, int) {
+             p.set_prop<bool>("limit_size", true);
+             p.set_prop<double>("stock_width", 0.99);
+         }, kInf},
+        {"without limit_size any stock", [](prop_manager& p, int, int) {
+             p.set_prop<double>("stock_width", 0.1);
+         }, 4},
+        {"without rotating parts the stock still limits the size", [](prop_manager& p, int, int) {
+             p.set_prop<bool>("limit_size", true);
+             p.set_prop<bool>("is_part_rotating", false);
+             p.set_prop<double>("stock_height", 1.4);
+         }, kInf},
+        {"without rotating parts a square that fits as it lies", [](prop_manager& p, int, int) {
+             p.set_prop<bool>("limit_size", true);
+             p.set_prop<bool>("is_part_rotating", false);
+             p.set_prop<double>("stock_width", 1.5);
+             p.set_prop<double>("stock_height", 1.5);
+         }, 4},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.pCase);
+        const auto props = CostSettings();
+        row.set(*props, diagonal.idx(), side.idx());
+        quillfab::panel_joinery::trivial_joinery_t joinery(MeshPtr(square), props);
+        const boost::shared_ptr<panel_set_t> set(
+            new panel_set_t(MeshPtr(square), [](const panel_set_t::panel_ptr&) { return 0.0; }, 0));
+        const double cost = quillfab::panel_cost(both, *set, joinery, *props);
+        if (std::isinf(row.dCost))
+            EXPECT_TRUE(std::isinf(cost) && cost > 0) << cost;
+        else
+            EXPECT_NEAR(cost, row.dCost, 1e-12);
+    }
+}
+
+TEST(PanelCostTest, APanelExactlyAsLargeAsTheStockPassesAsItLies)
+{
+    const paneltest::Mesh square = paneltest::unit_square();
+    const panel_set_t::panel_ptr both = Merged(square);
+    double w = 0, h = 0;
+    {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto& p : both->border) {
+            x0 = std::min(x0, p.pos.x());
+            x1 = std::max(x1, p.pos.x());
+            y0 = std::min(y0, p.pos.y());
+            y1 = std::max(y1, p.pos.y());
+        }
+        w = x1 - x0;
+        h = y1 - y0;
+    }
+    for (const double shrink : {0.0, 1e-9}) {
+        const auto props = CostSettings();
+        props->set_prop<bool>("limit_size", true);
+        props->set_prop<bool>("is_part_rotating", false);
+        props->set_prop<double>("stock_width", w);
+        props->set_prop<double>("stock_height", h - shrink);
+        quillfab::panel_joinery::trivial_joinery_t joinery(MeshPtr(square), props);
+        const boost::shared_ptr<panel_set_t> set(
+            new panel_set_t(MeshPtr(square), [](const panel_set_t::panel_ptr&) { return 0.0; }, 0));
+        const double cost = quillfab::panel_cost(both, *set, joinery, *props);
+        EXPECT_EQ(std::isinf(cost), shrink != 0) << cost;
+    }
+}
+
+TEST(PanelCostTest, ACubeMergesByDefaultAndNotAtAllWithoutAllowedFolds)
+{
+    const paneltest::Mesh box = CostCube();
+    {
+        // With the length as cost the cube opens into a few tours, none
+        // touching itself.
+        CostRun run(box, CostSettings());
+        EXPECT_LE(run.merge_all(), 6u);
+        for (const auto& tour : run.set->tours) EXPECT_FALSE(tour->touches_self());
+    }
+    {
+        const auto props = CostSettings();
+        props->set_prop<double>("max_dihedral_angle", 0.0);
+        CostRun run(box, props);
+        EXPECT_EQ(run.merge_all(), 12u);
+    }
+    {
+        // Folds below a right angle only: the six squares.
+        const auto props = CostSettings();
+        props->set_prop<double>("max_dihedral_angle", 45.0);
+        CostRun run(box, props);
+        EXPECT_EQ(run.merge_all(), 6u);
+    }
+}
+
+}  // namespace
