@@ -23,20 +23,26 @@
 
 namespace {
 
+using paneltest::MeshPtr;
 using quillfab::panel_set_t;
 using quillfab::panel_t;
 using quillfab::prop_manager;
-using paneltest::MeshPtr;
 using vec3 = quill::Vector<double, 3>;
 
 bool Emits(const quillfab::base_prop& p)
 {
-    if (auto q = dynamic_cast<const quillfab::prop_t<bool>*>(&p)) return bool(q->on_set);
-    if (auto q = dynamic_cast<const quillfab::prop_t<int>*>(&p)) return bool(q->on_set);
-    if (auto q = dynamic_cast<const quillfab::prop_t<double>*>(&p)) return bool(q->on_set);
-    if (auto q = dynamic_cast<const quillfab::prop_t<std::string>*>(&p)) return bool(q->on_set);
-    if (auto q = dynamic_cast<const quillfab::prop_t<vec3>*>(&p)) return bool(q->on_set);
-    if (auto q = dynamic_cast<const quillfab::prop_t<std::vector<int>>*>(&p)) return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<bool>*>(&p))
+        return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<int>*>(&p))
+        return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<double>*>(&p))
+        return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<std::string>*>(&p))
+        return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<vec3>*>(&p))
+        return bool(q->on_set);
+    if (auto q = dynamic_cast<const quillfab::prop_t<std::vector<int>>*>(&p))
+        return bool(q->on_set);
     ADD_FAILURE() << p.name << " has an unexpected type " << p.type_name();
     return false;
 }
@@ -47,7 +53,8 @@ std::string ValueText(const prop_manager& props, const std::string& name)
     const std::string all = props.get_props_as_string(true);
     const std::string key = " -" + name + " ";
     const size_t at = all.find(key);
-    if (at == std::string::npos) return "<missing>";
+    if (at == std::string::npos)
+        return "<missing>";
     const size_t start = at + key.size();
     const size_t end = all.find(" -", start);
     return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -134,7 +141,7 @@ const SettingRow kPanelerRows[] = {
 };
 
 const char* const kLayoutProps[] = {"layout_slow_threshold", "layout_slow_angular_threshold", "layout_slow_count",
-                                    "layout_offset", "layout_steps_per_frame", "overlap_threshold"};
+                                    "layout_offset",         "layout_steps_per_frame",        "overlap_threshold"};
 
 // A manager with the host's program name, which its listing starts with.
 void AddProgramName(prop_manager& props)
@@ -155,7 +162,8 @@ void CheckRow(const prop_manager& props, const SettingRow& row)
     EXPECT_EQ(p.help, row.pHelp);
     if (*row.pDefault != 0 || std::string(row.pType) == "string") {
         std::string text = ValueText(props, row.pName);
-        if (text.size() >= 2 && text.front() == '\'') text = text.substr(1, text.size() - 2);
+        if (text.size() >= 2 && text.front() == '\'')
+            text = text.substr(1, text.size() - 2);
         EXPECT_EQ(text, row.pDefault);
     }
 }
@@ -170,7 +178,8 @@ void CheckTypedDefaults(const prop_manager& props)
     EXPECT_EQ(props.get_value_of<double>("edge_grow_threshold"), M_PI / 4);
     EXPECT_EQ(props.get_prop<double>("symmetry_epsilon")->step, 0.01);
     EXPECT_EQ(props.get_prop<double>("max_dihedral_angle")->step, 1.0);
-    for (const char* name : kLayoutProps) EXPECT_TRUE(props.has_prop(name)) << name;
+    for (const char* name : kLayoutProps)
+        EXPECT_TRUE(props.has_prop(name)) << name;
 }
 
 TEST(PanelDriverSettingsTest, ThePanelManagersThirtySettingsWithTheirDefaultsAttributesAndHelpTexts)
@@ -178,7 +187,8 @@ TEST(PanelDriverSettingsTest, ThePanelManagersThirtySettingsWithTheirDefaultsAtt
     prop_manager props;
     AddProgramName(props);
     quillfab::install_panel_manager_properties(props);
-    for (const SettingRow& row : kManagerRows) CheckRow(props, row);
+    for (const SettingRow& row : kManagerRows)
+        CheckRow(props, row);
     CheckTypedDefaults(props);
     EXPECT_EQ(props.props.size(), 1u + 30u + 6u);
     EXPECT_EQ(props.props.at("max_area")->unit_power, std::string(1, '\xB2'));
@@ -191,10 +201,13 @@ TEST(PanelDriverSettingsTest, TheParelersThirtySixSettingsAddOutputAndStockAndSa
     quillfab::install_paneler_properties(props);
     for (const SettingRow& row : kManagerRows) {
         bool replaced = false;
-        for (const SettingRow& other : kPanelerRows) replaced = replaced || std::string(other.pName) == row.pName;
-        if (!replaced) CheckRow(props, row);
+        for (const SettingRow& other : kPanelerRows)
+            replaced = replaced || std::string(other.pName) == row.pName;
+        if (!replaced)
+            CheckRow(props, row);
     }
-    for (const SettingRow& row : kPanelerRows) CheckRow(props, row);
+    for (const SettingRow& row : kPanelerRows)
+        CheckRow(props, row);
     CheckTypedDefaults(props);
     EXPECT_EQ(props.props.size(), 1u + 36u + 6u);
 }
@@ -215,8 +228,8 @@ TEST(PanelDriverSettingsTest, BothTablesInOneManagerKeepTheFirstDefaultsAndTheLa
     EXPECT_EQ(props.props.size(), 36u + 6u);
 
     // "joinery" takes the eleven panel styles and nothing else.
-    for (const char* style : {"diamond", "puzzle", "seam", "ticked", "gear", "tab", "multitab", "tongue", "rivet",
-                              "laced", "trivial"}) {
+    for (const char* style :
+         {"diamond", "puzzle", "seam", "ticked", "gear", "tab", "multitab", "tongue", "rivet", "laced", "trivial"}) {
         props.set_prop<std::string>("joinery", style);
         EXPECT_EQ(props.get_value_of<std::string>("joinery"), style);
     }
@@ -321,8 +334,8 @@ TEST(PanelCostTest, TheRulesOfTheSettingsOnAMergedSquare)
     };
     const Row vRows[] = {
         {"defaults: the perimeter", [](prop_manager&, int, int) {}, 4},
-        {"a flat fold at the 180 degree limit passes", [](prop_manager& p, int, int) {
-             p.set_prop<double>("max_dihedral_angle", 180.0); }, 4},
+        {"a flat fold at the 180 degree limit passes",
+         [](prop_manager& p, int, int) { p.set_prop<double>("max_dihedral_angle", 180.0); }, 4},
         {"max_dihedral_angle 0 forbids even a flat fold",
          [](prop_manager& p, int, int) { p.set_prop<double>("max_dihedral_angle", 0.0); }, kInf},
         {"folding across an avoided edge",
@@ -330,8 +343,7 @@ TEST(PanelCostTest, TheRulesOfTheSettingsOnAMergedSquare)
         {"an avoided edge on the boundary does not forbid",
          [](prop_manager& p, int, int s) { p.set_prop<std::vector<int>>("avoid_edges", {s}); }, 4},
         {"max_area 0 tests no area", [](prop_manager& p, int, int) { p.set_prop<double>("max_area", 0.0); }, 4},
-        {"an area exactly max_area passes", [](prop_manager& p, int, int) { p.set_prop<double>("max_area", 1.0); },
-         4},
+        {"an area exactly max_area passes", [](prop_manager& p, int, int) { p.set_prop<double>("max_area", 1.0); }, 4},
         {"an area above max_area", [](prop_manager& p, int, int) { p.set_prop<double>("max_area", 0.99); }, kInf},
         {"the length weight counts triangles",
          [](prop_manager& p, int, int) { p.set_prop<double>("merge_length_weight", 0.5); }, 5},
@@ -345,37 +357,43 @@ TEST(PanelCostTest, TheRulesOfTheSettingsOnAMergedSquare)
          0},  // a convex panel: mean corner angle pi
         // The square lies along its diagonal, sqrt 2 wide and high; turned
         // any way its box is between 1 and sqrt 2 on a side.
-        {"a square fitting the stock turned", [](prop_manager& p, int, int) {
+        {"a square fitting the stock turned",
+         [](prop_manager& p, int, int) {
              p.set_prop<bool>("limit_size", true);
              p.set_prop<double>("stock_width", 1.5);
              p.set_prop<double>("stock_height", 1.5);
-         }, 4},
-        {"a square larger than the stock however turned", [](prop_manager& p, int, int) {
+         },
+         4},
+        {"a square larger than the stock however turned",
+         [](prop_manager& p, int, int) {
              p.set_prop<bool>("limit_size", true);
              p.set_prop<double>("stock_width", 0.99);
-         }, kInf},
-        {"without limit_size any stock", [](prop_manager& p, int, int) {
-             p.set_prop<double>("stock_width", 0.1);
-         }, 4},
-        {"without rotating parts the stock still limits the size", [](prop_manager& p, int, int) {
+         },
+         kInf},
+        {"without limit_size any stock", [](prop_manager& p, int, int) { p.set_prop<double>("stock_width", 0.1); }, 4},
+        {"without rotating parts the stock still limits the size",
+         [](prop_manager& p, int, int) {
              p.set_prop<bool>("limit_size", true);
              p.set_prop<bool>("is_part_rotating", false);
              p.set_prop<double>("stock_height", 1.4);
-         }, kInf},
-        {"without rotating parts a square that fits as it lies", [](prop_manager& p, int, int) {
+         },
+         kInf},
+        {"without rotating parts a square that fits as it lies",
+         [](prop_manager& p, int, int) {
              p.set_prop<bool>("limit_size", true);
              p.set_prop<bool>("is_part_rotating", false);
              p.set_prop<double>("stock_width", 1.5);
              p.set_prop<double>("stock_height", 1.5);
-         }, 4},
+         },
+         4},
     };
     for (const Row& row : vRows) {
         SCOPED_TRACE(row.pCase);
         const auto props = CostSettings();
         row.set(*props, diagonal.idx(), side.idx());
         quillfab::panel_joinery::trivial_joinery_t joinery(MeshPtr(square), props);
-        const boost::shared_ptr<panel_set_t> set(
-            new panel_set_t(MeshPtr(square), [](const panel_set_t::panel_ptr&) { return 0.0; }, 0));
+        const boost::shared_ptr<panel_set_t> set(new panel_set_t(
+            MeshPtr(square), [](const panel_set_t::panel_ptr&) { return 0.0; }, 0));
         const double cost = quillfab::panel_cost(both, *set, joinery, *props);
         if (std::isinf(row.dCost))
             EXPECT_TRUE(std::isinf(cost) && cost > 0) << cost;
@@ -407,8 +425,8 @@ TEST(PanelCostTest, APanelExactlyAsLargeAsTheStockPassesAsItLies)
         props->set_prop<double>("stock_width", w);
         props->set_prop<double>("stock_height", h - shrink);
         quillfab::panel_joinery::trivial_joinery_t joinery(MeshPtr(square), props);
-        const boost::shared_ptr<panel_set_t> set(
-            new panel_set_t(MeshPtr(square), [](const panel_set_t::panel_ptr&) { return 0.0; }, 0));
+        const boost::shared_ptr<panel_set_t> set(new panel_set_t(
+            MeshPtr(square), [](const panel_set_t::panel_ptr&) { return 0.0; }, 0));
         const double cost = quillfab::panel_cost(both, *set, joinery, *props);
         EXPECT_EQ(std::isinf(cost), shrink != 0) << cost;
     }
@@ -422,7 +440,8 @@ TEST(PanelCostTest, ACubeMergesByDefaultAndNotAtAllWithoutAllowedFolds)
         // touching itself.
         CostRun run(box, CostSettings());
         EXPECT_LE(run.merge_all(), 6u);
-        for (const auto& tour : run.set->tours) EXPECT_FALSE(tour->touches_self());
+        for (const auto& tour : run.set->tours)
+            EXPECT_FALSE(tour->touches_self());
     }
     {
         const auto props = CostSettings();

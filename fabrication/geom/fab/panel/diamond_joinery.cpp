@@ -12,9 +12,11 @@ polygon2 diamond_joinery_t::contour(const panel_ptr& panel)
     polygon2 points;
     for (const flat_edge_t& e : panel->border_edges()) {
         points.push_back(e.from.pos);
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f = frame(panel, e, true);
-        if (!f.fits) continue;
+        if (!f.fits)
+            continue;
         points.push_back(f.A);
         points.push_back(f.M + f.g.height * f.no);
         points.push_back(f.B);

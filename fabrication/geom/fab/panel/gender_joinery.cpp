@@ -38,7 +38,8 @@ void gender_joinery_t::set_panel_set(const panel_set_ptr& set, bool provisional)
     if (provisional) {
         for (const panel_ptr& tour : set->tours) {
             for (const flat_edge_t& e : tour->border_edges()) {
-                if (is_open(e)) continue;
+                if (is_open(e))
+                    continue;
                 const std::pair<double, double> r = tick_size(tour, true, e);
                 gender_t& g = genders[set->opp_flat_edge(e)];
                 g.radius = r.first;
@@ -50,7 +51,8 @@ void gender_joinery_t::set_panel_set(const panel_set_ptr& set, bool provisional)
     }
     for (const panel_ptr& tour : set->tours) {
         for (const flat_edge_t& e : tour->border_edges()) {
-            if (is_open(e) || genders.count(e)) continue;
+            if (is_open(e) || genders.count(e))
+                continue;
             const panel_ptr& other = set->tour_of(set->opp_face(e.edge));
             const flat_edge_t back = set->opp_flat_edge(e);
             const std::pair<double, double> rA = gendered_tick_size(tour, e);
@@ -85,7 +87,8 @@ double gender_joinery_t::max_stretched_ctr_tri_dist(const panel_ptr& panel, cons
 {
     const quill::TriMesh& tm = *mesh;
     return stretched_dist(panel, edge, g, c, [&](const flat_edge_t& other) {
-        if (!panel->boundary.count(tm.edge_handle(other.edge))) return true;
+        if (!panel->boundary.count(tm.edge_handle(other.edge)))
+            return true;
         const auto found = genders.find(other);
         return found != genders.end() && found->second.male;
     });
@@ -102,7 +105,8 @@ const gender_t& gender_joinery_t::gender(const flat_edge_t& edge) const
 joint_frame_t gender_joinery_t::frame(const panel_ptr& panel, const flat_edge_t& edge, bool report) const
 {
     joint_frame_t f(edge, gender(edge));
-    if (!f.fits && report) panel->errors.emplace_back(new joinery_didnt_fit_error_t(edge));
+    if (!f.fits && report)
+        panel->errors.emplace_back(new joinery_didnt_fit_error_t(edge));
     return f;
 }
 
@@ -110,7 +114,8 @@ void gender_joinery_t::perforate_male_joint(const panel_ptr& panel, const part_p
                                             hole_list& list)
 {
     const joint_frame_t f(edge, gender(edge));
-    if (!f.g.male) return;
+    if (!f.g.male)
+        return;
     const std::vector<polygon2> dashes =
         perforation_dashes(f.A, f.B, perforation_spacing, perforation_fraction, stock_depth, true);
     list.insert(list.end(), dashes.begin(), dashes.end());

@@ -92,8 +92,7 @@ protected:
     /// joint does not fit.
     joint_frame_t frame(const panel_ptr& panel, const flat_edge_t& edge, bool report) const;
     /// Dashes along A-B on a male side, then its angle label.
-    void perforate_male_joint(const panel_ptr& panel, const part_ptr& part, const flat_edge_t& edge,
-                              hole_list& list);
+    void perforate_male_joint(const panel_ptr& panel, const part_ptr& part, const flat_edge_t& edge, hole_list& list);
 };
 
 }  // namespace panel_joinery

@@ -12,9 +12,11 @@ polygon2 multitab_joinery_t::contour(const panel_ptr& panel)
     polygon2 points;
     for (const flat_edge_t& e : panel->border_edges()) {
         points.push_back(e.from.pos);
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f = frame(panel, e, true);
-        if (!f.fits || !f.g.male) continue;
+        if (!f.fits || !f.g.male)
+            continue;
         // k tabs, each the share f of its pitch cell, the row centred on the
         // joint.
         const double p = joint_spacing;

@@ -24,13 +24,16 @@ bool fits_stock(const panel_t& panel, bool rotate, double width, double height)
 {
     part_t::ring_t points;
     points.reserve(panel.border.size());
-    for (const flat_point_t& p : panel.border) points.push_back(p.pos);
+    for (const flat_point_t& p : panel.border)
+        points.push_back(p.pos);
     const double theta = rotate ? part_best_rot(points) : 0.0;
     if (theta != 0) {
         const double c = std::cos(theta), s = std::sin(theta);
-        for (auto& p : points) p = part_t::point_t(p.x() * c - p.y() * s, p.y() * c + p.x() * s);
+        for (auto& p : points)
+            p = part_t::point_t(p.x() * c - p.y() * s, p.y() * c + p.x() * s);
     }
-    if (points.empty()) return width >= 0 && height >= 0;
+    if (points.empty())
+        return width >= 0 && height >= 0;
     double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
     for (const auto& p : points) {
         x0 = std::min(x0, p.x());
@@ -65,18 +68,23 @@ double panel_cost(const boost::shared_ptr<panel_t>& candidate, const panel_set_t
         const OpenMesh::HalfedgeHandle h2 = mesh.next_halfedge_handle(h1);
         for (const OpenMesh::HalfedgeHandle k : {h1, h2, h}) {
             const OpenMesh::EdgeHandle e = mesh.edge_handle(k);
-            if (panel.boundary.count(e)) continue;
-            if (std::find(avoid.begin(), avoid.end(), e.idx()) != avoid.end()) return kForbidden;
-            if (std::fabs(tours.dihedral_angle(mesh.halfedge_handle(e, 0))) >= max_angle) return kForbidden;
+            if (panel.boundary.count(e))
+                continue;
+            if (std::find(avoid.begin(), avoid.end(), e.idx()) != avoid.end())
+                return kForbidden;
+            if (std::fabs(tours.dihedral_angle(mesh.halfedge_handle(e, 0))) >= max_angle)
+                return kForbidden;
         }
     }
 
     // Shape.
     if (!props.get_value_of<bool>("one_strip")) {
         if (!props.get_value_of<bool>("allow_touch_self")) {
-            if (panel.touches_self()) return kForbidden;
+            if (panel.touches_self())
+                return kForbidden;
         } else if (!props.get_value_of<bool>("allow_darts")) {
-            if (panel.has_darts()) return kForbidden;
+            if (panel.has_darts())
+                return kForbidden;
         }
         if (!props.get_value_of<bool>("allow_self_intersections") &&
             polygon_self_intersects(joinery.contour(candidate)))
@@ -85,7 +93,8 @@ double panel_cost(const boost::shared_ptr<panel_t>& candidate, const panel_set_t
 
     // Area.
     const double max_area = props.get_value_of<double>("max_area");
-    if (max_area != 0 && panel.area() > max_area) return kForbidden;
+    if (max_area != 0 && panel.area() > max_area)
+        return kForbidden;
 
     double cost = static_cast<double>(panel.tris.size()) * props.get_value_of<double>("merge_length_weight");
     if (props.get_value_of<bool>("is_convexity_cost"))

@@ -35,7 +35,7 @@ void declare_enum(prop_manager& props, const char* key, const std::vector<std::s
     prop->set_help(help)->set_level(group);
 }
 
-const std::vector<std::string> kJoineries = {"diamond", "puzzle", "seam",     "ticked", "gear", "tab",
+const std::vector<std::string> kJoineries = {"diamond",  "puzzle", "seam",  "ticked", "gear",   "tab",
                                              "multitab", "tongue", "rivet", "laced",  "trivial"};
 
 void joinery(prop_manager& p, const char* value)

@@ -22,7 +22,8 @@ point2 miter_offset(const polygon2& ring, size_t i, double d)
     const point2 n1(d1.y(), -d1.x());
     const point2 n2(d2.y(), -d2.x());
     const double c = 1 + n1.dot(n2);
-    if (c < 1e-9) return v + d * n1;  // folded straight back: no corner to meet
+    if (c < 1e-9)
+        return v + d * n1;  // folded straight back: no corner to meet
     return v + (d / c) * (n1 + n2);
 }
 
@@ -39,9 +40,11 @@ polygon2 puzzle_joinery_t::contour(const panel_ptr& panel)
     for (const flat_edge_t& e : panel->border_edges()) {
         points.push_back(e.from.pos);
         widened.push_back(false);
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f = frame(panel, e, true);
-        if (!f.fits) continue;
+        if (!f.fits)
+            continue;
         points.push_back(f.A);
         widened.push_back(false);
         // The knob (or socket) template about the joint's centre line, x
@@ -60,7 +63,8 @@ polygon2 puzzle_joinery_t::contour(const panel_ptr& panel)
     if (kerf != 0) {
         polygon2 out = points;
         for (size_t i = 0; i < points.size(); ++i)
-            if (widened[i]) out[i] = miter_offset(points, i, kerf * 0.5);
+            if (widened[i])
+                out[i] = miter_offset(points, i, kerf * 0.5);
         return out;
     }
     return points;

@@ -12,18 +12,20 @@ polygon2 rivet_joinery_t::contour(const panel_ptr& panel)
     polygon2 points;
     for (const flat_edge_t& e : panel->border_edges()) {
         points.push_back(e.from.pos);
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f = frame(panel, e, true);
-        if (!f.fits || !f.g.male) continue;
+        if (!f.fits || !f.g.male)
+            continue;
         // The flap's foot is hole_radius wider than the joint at each end, or
         // with perforation as much narrower; at the B end its side turns at
         // one height.
         const double R = hole_radius;
         const double h = f.g.height;
         const double s = perforate_on ? -1 : 1;
-        points.insert(points.end(), {f.A - s * R * f.u, f.A + R * f.no, f.A + (2 * h - R) * f.no,
-                                     f.A + 2 * h * f.no + R * f.u, f.B + 2 * h * f.no - R * f.u,
-                                     f.B + (2 * h - R) * f.no, f.B + h * f.no, f.B + s * R * f.u});
+        points.insert(points.end(),
+                      {f.A - s * R * f.u, f.A + R * f.no, f.A + (2 * h - R) * f.no, f.A + 2 * h * f.no + R * f.u,
+                       f.B + 2 * h * f.no - R * f.u, f.B + (2 * h - R) * f.no, f.B + h * f.no, f.B + s * R * f.u});
     }
     return points;
 }
@@ -31,9 +33,11 @@ polygon2 rivet_joinery_t::contour(const panel_ptr& panel)
 void rivet_joinery_t::holes(const panel_ptr& panel, hole_list& list)
 {
     for (const flat_edge_t& e : panel->border_edges()) {
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f(e, gender(e));
-        if (!f.fits) continue;
+        if (!f.fits)
+            continue;
         const point2 c = f.g.height * (f.g.male ? f.no : f.ni);
         const int n = static_cast<int>(2 * f.g.radius / joint_spacing);
         const int k = n < 1 ? 1 : n;

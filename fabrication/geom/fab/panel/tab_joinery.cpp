@@ -18,9 +18,11 @@ polygon2 tab_joinery_t::contour(const panel_ptr& panel)
     polygon2 points;
     for (const flat_edge_t& e : panel->border_edges()) {
         points.push_back(e.from.pos);
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f = frame(panel, e, true);
-        if (!f.fits) continue;
+        if (!f.fits)
+            continue;
         const polygon2 piece =
             f.g.male && !provisional
                 ? barbed_tab_profile(f.A, f.B, stock_depth, f.B - f.M, f.A - f.M, f.g.height * f.no)
@@ -33,9 +35,11 @@ polygon2 tab_joinery_t::contour(const panel_ptr& panel)
 void tab_joinery_t::holes(const panel_ptr& panel, hole_list& list)
 {
     for (const flat_edge_t& e : panel->border_edges()) {
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f(e, gender(e));
-        if (f.fits && !f.g.male) list.push_back(segment_rect(f.B, f.A, stock_depth / 2));
+        if (f.fits && !f.g.male)
+            list.push_back(segment_rect(f.B, f.A, stock_depth / 2));
     }
 }
 

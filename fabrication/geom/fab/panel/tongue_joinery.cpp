@@ -12,9 +12,11 @@ polygon2 tongue_joinery_t::contour(const panel_ptr& panel)
     polygon2 points;
     for (const flat_edge_t& e : panel->border_edges()) {
         points.push_back(e.from.pos);
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f = frame(panel, e, true);
-        if (!f.fits || !f.g.male) continue;
+        if (!f.fits || !f.g.male)
+            continue;
         const point2 out = 1.5 * f.g.height * f.no;
         points.insert(points.end(), {f.A, f.A + out, f.B + out, f.B});
     }
@@ -24,9 +26,11 @@ polygon2 tongue_joinery_t::contour(const panel_ptr& panel)
 void tongue_joinery_t::holes(const panel_ptr& panel, hole_list& list)
 {
     for (const flat_edge_t& e : panel->border_edges()) {
-        if (is_open(e)) continue;
+        if (is_open(e))
+            continue;
         const joint_frame_t f(e, gender(e));
-        if (!f.fits || f.g.male) continue;
+        if (!f.fits || f.g.male)
+            continue;
         list.push_back(slit_profile(f.B, f.A, f.g.height * f.ni, 0.5, 0.05));
         list.push_back(slit_profile(f.B, f.A, f.g.height * f.ni, 1.0, 0.05));
     }
