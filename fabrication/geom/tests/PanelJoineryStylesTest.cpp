@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -1196,6 +1198,66 @@ TEST(PanelJoineryShapeTest, TongueSlitsAndRivetFlapsHolesAndLabelsOnTheDiagonal)
         rivet.holes(s.first, none);
         EXPECT_TRUE(none.empty());
         EXPECT_EQ(Differs({Local(s.second, rivet.edge_label_circle(s.first, s.second).centre)}, {point2(c, 0)}), "");
+    }
+}
+
+TEST(PanelJoineryShapeTest, PuzzlePerforationDashesTheMaleJointAndReliefsBothSidesAsWideAsTheFoldNeeds)
+{
+    struct Row
+    {
+        double dAngle;  // how far the hinge is turned up
+        size_t nReliefs;
+        double dWidth;  // of each relief
+    };
+    const double r = 0.1, h = 0.05, sd = 0.125;
+    for (const Row& row : {Row{M_PI / 2, 2, sd}, Row{0, 0, 0}}) {
+        SCOPED_TRACE("angle " + std::to_string(row.dAngle));
+        const paneltest::Mesh hinge = Hinge(row.dAngle);
+        const auto props = Settings();
+        props->set_prop<bool>("perforate", true);
+        props->set_prop<bool>("is_label_angles", true);
+        puzzle_joinery_t puzzle(MeshPtr(hinge), props);
+        const boost::shared_ptr<panel_set_t> set(new panel_set_t(MeshPtr(hinge), &LengthCost, 0));
+        puzzle.set_panel_set(set, false);
+        const auto sides = JoinedEdges(*set);
+        ASSERT_EQ(sides.size(), 2u);
+        for (const auto& joined : sides) {
+            gender_t& g = puzzle.genders.at(joined.second);
+            g.radius = r;
+            g.height = h;
+        }
+        for (const auto& joined : sides) {
+            const quillfab::flat_edge_t& e = joined.second;
+            const bool male = puzzle.genders.at(e).male;
+            SCOPED_TRACE(male ? "male" : "female");
+            const joint_frame_t f(e, puzzle.genders.at(e));
+            const size_t dashes =
+                male ? perforation_dashes(f.A, f.B, 0.5, 0.45, sd, true).size() : 0;  // the settings' defaults
+            const auto part = boost::make_shared<part_t>(0, 0);
+            hole_list list;
+            puzzle.perforate_border_edge(joined.first, part, e, list);
+            ASSERT_EQ(list.size(), dashes + row.nReliefs);
+            for (size_t i = dashes; i < list.size(); ++i) {
+                const std::vector<point2> local = Local(e, list[i]);
+                EXPECT_NEAR(std::fabs(local[2].y() - local[0].y()), row.dWidth, 1e-9) << "relief " << i;
+                // The reliefs cover the edge outside the joint.
+                const double from = std::min(local[0].x(), local[1].x()), to = std::max(local[0].x(), local[1].x());
+                EXPECT_TRUE((std::fabs(from) < 1e-12 && std::fabs(to - (f.L / 2 - r)) < 1e-12) ||
+                            (std::fabs(from - (f.L / 2 + r)) < 1e-12 && std::fabs(to - f.L) < 1e-12))
+                    << from << " to " << to;
+            }
+            // The angle label goes on the male side only.
+            EXPECT_EQ(part->labels.empty(), !male);
+        }
+        // The holes go into the part as green polygons of their own (a flat
+        // fold's female side has none).
+        for (const auto& joined : sides) {
+            const auto part = puzzle.make_part(set, joined.first);
+            size_t green = 0;
+            for (size_t i = 1; i < part->colors.size(); ++i) green += part->colors[i] == part_t::color_t(0, 1, 0);
+            EXPECT_EQ(green, part->polygons.size() - 1);
+            EXPECT_EQ(green > 0, puzzle.genders.at(joined.second).male || row.nReliefs > 0);
+        }
     }
 }
 
