@@ -7,6 +7,7 @@
 #include <queue>
 
 #include "Core/MeshToolsAssert.h"
+#include "base/Signal.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshRefinement.h"
@@ -753,6 +754,7 @@ bool SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
     };
 
     const int nRounds = IterationCount(fOffset, fMaxStep);
+    m_vRoundEdits.clear();
     NearestPoints vertexNearest, centroidNearest;
     for (int r = 0; r < nRounds; ++r) {
         SetRegionProgress(0, r, nRounds, "solving...");
@@ -774,6 +776,11 @@ bool SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
                 refine.SetPreserveGroupBoundaries(true);
             }
             refine.SetCollapseTest(MeshRefinement::CollapseTestPlainLength);
+            // A collapse that left an edge above the range would have it split
+            // in the next round into halves below it, collapsed again in the
+            // round after: on a whole 200k torus a quarter of the edges churned
+            // so in every round and the rounds never settled.
+            refine.SetCollapseWithinMaxLength(true);
             const float L = (1.5f - m_fDensity) * fMaxStep;
             refine.SetEdgeLengthRange(0.75f * L, 1.25f * L);
             refine.SetSmoothingAlpha(m_fSmooth);
@@ -784,7 +791,14 @@ bool SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
                 refine.AddConstrainedEdge(edge.first, edge.second);
             }
             // The pass stops early when the run is cancelled.
+            size_t nEdits = 0;
+            refine.SetEmitEditSignals(true);
+            ScopedSignalConnection splits(
+                refine.EdgeSplitSignal.Connect([&nEdits](unsigned, unsigned, unsigned) { ++nEdits; }));
+            ScopedSignalConnection collapses(
+                refine.EdgeCollapseSignal.Connect([&nEdits](unsigned, unsigned) { ++nEdits; }));
             refine.RefineStep(m_pProgress);
+            m_vRoundEdits.push_back(nEdits);
             for (const auto& edge : vFixedEdges) {
                 fcASSERT(mesh.IsVertex(edge.first));
                 fcASSERT(mesh.IsVertex(edge.second));

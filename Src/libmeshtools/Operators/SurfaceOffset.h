@@ -99,6 +99,8 @@ public:
     /// Rows of a side wall: ceil(|scale x offset| / mean edge) + 1, at most MaxWallRows.
     static int WallRowCount(float fOffset, float fMeanEdgeLength, float fHeightScale);
     const std::vector<unsigned>& GetWallTriangles() const { return m_vWallTriangles; }
+    /// The splits and collapses of each round's remeshing pass in the latest solve.
+    const std::vector<size_t>& GetRoundEdits() const { return m_vRoundEdits; }
 
     /// Writes the wall UVs of a connected, textured region to the debug output.
     bool FinalizeEdit(unsigned nROI) override;
@@ -152,6 +154,7 @@ protected:
     std::vector<Wm4::Vector3f> m_vTargets;
     /// EditMesh ids of the walls of the latest connected edit.
     std::vector<unsigned> m_vWallTriangles;
+    std::vector<size_t> m_vRoundEdits;
 };
 
 }  // namespace xgm

@@ -1,7 +1,8 @@
 // The offset operator: setters and defaults, the iteration count, targets of
 // vertices outside the region, the separate copy at the offset distance, the
 // soft in-place move with its border held, the accuracy of the solve on a
-// sphere, and the same result on one and on four workers.
+// sphere, the same result on one and on four workers, and remeshing passes
+// that settle over the rounds.
 
 #include <gtest/gtest.h>
 
@@ -649,3 +650,33 @@ TEST(SurfaceOffset, ConnectedOffsetOfATexturedSurfaceGivesTheWallsUVs)
 }
 
 }  // namespace
+
+TEST(SurfaceOffset, RemeshingEditsDieDownOverTheRounds)
+{
+    // A latitude/longitude sphere (long thin triangles at the poles) and a
+    // coarse torus whose edges are shorter inside than outside, offset by the
+    // tool's default of two mean edges (five rounds; the copy is at the
+    // distance after the second). From then on a round's remeshing should
+    // only touch what the correction moved, not split and collapse the same
+    // edges again every round.
+    for (bool bTorus : {false, true}) {
+        SCOPED_TRACE(bTorus ? "torus" : "sphere");
+        xgm::GSurface surface;
+        if (bTorus) {
+            AddTorus(*surface.GetMesh());
+        } else {
+            AddUnitSphere(*surface.GetMesh());
+        }
+        xgm::SurfaceOffset op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(AllTriangles(*surface.GetMesh())));
+        op.InitializeParameters();
+        ASSERT_TRUE(op.Validate(false));
+        const std::vector<size_t>& vEdits = op.GetRoundEdits();
+        ASSERT_EQ(vEdits.size(), 5u);
+        const size_t nTriangles = op.GetOffsetROIs()[0].offsetMesh.GetTriangleCount();
+        for (size_t r = 2; r < vEdits.size(); ++r) {
+            EXPECT_LT(vEdits[r], nTriangles / 20) << "round " << r << " of " << nTriangles << " triangles";
+        }
+    }
+}
