@@ -3,10 +3,19 @@
 // comes back as a copy with its triangle tree), a whole run of
 // adaptive_thicken_new on the 1.3M-face sphere (nothing thin: the object
 // keeps its mesh after the ray measure and the field passes), and on a
-// coarse 28-triangle block with a 0.3 thick fin (threshold 1).
+// coarse 28-triangle block with a 0.3 thick fin (threshold 1), and on the
+// sphere pressed into a lens 0.4 thick (thin nearly everywhere: the whole
+// surface moves).
+//
+// Measured (release, shared machine under load): measuring mesh 1.5-2.5 s,
+// the thick sphere 3.7-6.5 s unchanged, the fin block 1.6-1.9 s, the lens
+// 210-221 s (closed, volume x3.8), nearly all of it in the envelope's
+// thick-shell rasterization: every one of the 1.3M small triangles visits
+// the cells within offset + K dx of it.
 //
 // Counters: faces (of the measuring mesh), changed (1 when the object got a
-// new mesh).
+// new mesh), closed (1 when the result has no boundary), volume_ratio (the
+// result's volume over the input's).
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +61,8 @@ void thicken(benchmark::State& state, const quill::Ref<quill::TriMesh>& mesh)
     const auto printer = make_ref<quill::Printer>("bench printer");
     std::ostringstream quiet;
     std::streambuf* const out = std::cout.rdbuf(quiet.rdbuf());
-    int changed = 0;
+    int changed = 0, closed = 0;
+    double volume = 0;
     for (auto _ : state) {
         const auto object = make_ref<quill::Print3dObject>(quill::Ref<const quill::TriMesh>(mesh), false);
         object->mesh->pull();
@@ -60,9 +70,13 @@ void thicken(benchmark::State& state, const quill::Ref<quill::TriMesh>& mesh)
         quill::adaptive_thicken_new(*object, *props, *printer);
         object->mesh->pull();
         changed = object->mesh->get().get() != before;
+        closed = !object->mesh->get()->has_boundary();
+        volume = object->mesh->get()->volume() / mesh->volume();
     }
     std::cout.rdbuf(out);
     state.counters["changed"] = changed;
+    state.counters["closed"] = closed;
+    state.counters["volume_ratio"] = volume;
 }
 
 void BM_AdaptiveThickenNewDenseSphere(benchmark::State& state)
@@ -70,6 +84,20 @@ void BM_AdaptiveThickenNewDenseSphere(benchmark::State& state)
     thicken(state, quill::sphere_mesh(8, quill::Vector<double, 3>(0, 0, 0), 20.0));
 }
 BENCHMARK(BM_AdaptiveThickenNewDenseSphere)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A dense scan of a thin part: the 1.3M-face sphere of radius 20 pressed to
+// a lens 0.4 thick at its middle, thin nearly everywhere.
+void BM_AdaptiveThickenNewDenseLens(benchmark::State& state)
+{
+    const auto lens = quill::sphere_mesh(8, quill::Vector<double, 3>(0, 0, 0), 20.0);
+    for (const auto v : lens->vertices()) {
+        auto p = lens->point(v);
+        p[2] *= 0.01;
+        lens->set_point(v, p);
+    }
+    thicken(state, lens);
+}
+BENCHMARK(BM_AdaptiveThickenNewDenseLens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AdaptiveThickenNewFinBlock(benchmark::State& state)
 {
