@@ -9,6 +9,10 @@
 //                      edge; "odd" is their count and "all_pairs" the pairs a
 //                      heap of every pair would have held (the pairing makes
 //                      them hop count by hop count instead)
+//   BM_MiterCompute    board normals, mitred cuts and the convex solid of
+//                      every board
+//   BM_SpiderCompute   board normals, the spiders' arm aiming and board
+//                      placing passes, square-cut board solids
 //
 // Reported per run: the time and the peak heap bytes of the run.
 
@@ -20,13 +24,17 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <type_traits>
 
 #include "HeapCounter.h"
 #include "fab/base/prop_manager.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
+#include "fab/joinery/board.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/joinery.h"
+#include "fab/joinery/miter_joinery.h"
+#include "fab/joinery/spider_joinery.h"
 #include "quill/TriMesh.h"
 
 namespace {
@@ -134,10 +142,53 @@ void BM_BalloonCompute(benchmark::State& state)
     }
 }
 
+// The board styles on the torus, boards a tenth of the struts' length wide.
+template <class Style>
+void BoardCompute(benchmark::State& state)
+{
+    const quill::TriMesh& mesh = Torus(state.range(0));
+    const auto props = Props();
+    props->set_prop<double>("board_width", 0.06);
+    props->set_prop<double>("board_height", 0.03);
+    props->set_prop<double>("spider_width", 0.03);
+    props->set_prop<double>("spider_length", 0.15);
+    props->set_prop<bool>("verbose", false);
+    for (auto _ : state) {
+        Style style(mesh, props);
+        const size_t start = g_nLiveBytes.load();
+        g_nPeakBytes.store(start);
+        std::ostringstream console;
+        std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+        const auto t0 = Clock::now();
+        style.compute();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        std::cout.rdbuf(previous);
+        Report(state, ms, start);
+        state.counters["boards"] = double(style.edge_count());
+        state.counters["worst_dot"] = quillfab::edge_joinery::worst_dot(*style.mesh, style.boards);
+        // How far the spiders' arms are from their boards after the passes.
+        if constexpr (std::is_same_v<Style, quillfab::edge_joinery::spider_joinery_t>)
+            state.counters["direction_error"] = style.spider_errors().first;
+    }
+}
+
+void BM_MiterCompute(benchmark::State& state)
+{
+    BoardCompute<quillfab::edge_joinery::miter_joinery_t>(state);
+}
+
+void BM_SpiderCompute(benchmark::State& state)
+{
+    BoardCompute<quillfab::edge_joinery::spider_joinery_t>(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EdgeMesh)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BallCompute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BalloonCompute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(BM_MiterCompute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SpiderCompute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
