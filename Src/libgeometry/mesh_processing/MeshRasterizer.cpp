@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/DebugAssert.h"
@@ -11,6 +12,7 @@
 #include "geometry/VectorUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/NearestTriangleCandidates.h"
 #include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/VoxelGrid.h"
 #include "platform/DebugOutput.h"
@@ -27,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double GrazingThreshold = 1e-6;
 constexpr float DuplicateDistance = 1e-6f;
+// Largest side, in cells, of the cells that gather their candidate triangles
+// together: the farther apart the cells, the more triangles each one scans.
+constexpr unsigned BandGatherCells = 5;
 
 double SecondsSince(Clock::time_point start)
 {
@@ -140,35 +145,38 @@ private:
     float m_fInsideValue;
 };
 
+// Per-worker scratch of the band job.
+class MR_ThinBand_Data : public IBlockData
+{
+public:
+    explicit MR_ThinBand_Data(std::unique_ptr<MeshRasterizer::BandScratch> p) : pScratch(std::move(p)) {}
+    std::unique_ptr<MeshRasterizer::BandScratch> pScratch;
+};
+
 // One block per surface voxel; block n computes the cells that were shared out
 // to voxel n, so no two blocks write the same cell.
 class MR_ThinBand_Job : public ISimpleBlockJob
 {
 public:
+    using ScratchMaker = std::function<std::unique_ptr<MeshRasterizer::BandScratch>()>;
     MR_ThinBand_Job(MeshRasterizer* pRasterizer, MeshRasterizer::Grid* pGrid, const MeshRasterizer::VolumeParams& params,
-                    const std::vector<size_t>* pCells, const std::vector<size_t>* pStarts)
-        : m_pRasterizer(pRasterizer), m_pGrid(pGrid), m_Params(params), m_pCells(pCells), m_pStarts(pStarts)
+                    const std::vector<size_t>* pCells, const std::vector<size_t>* pStarts, ScratchMaker fMakeScratch)
+        : m_pRasterizer(pRasterizer), m_pGrid(pGrid), m_Params(params), m_pCells(pCells), m_pStarts(pStarts),
+          m_fMakeScratch(std::move(fMakeScratch))
     {
     }
 
     unsigned NumBlocks() override { return static_cast<unsigned>(m_pStarts->size() - 1); }
-    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData.reset(); }
-    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override
     {
-        const size_t nx = m_pGrid->GetCountX();
-        const size_t ny = m_pGrid->GetCountY();
-        std::vector<float>& vValues = m_pGrid->GetValues();
-        MeshRasterizer::NearestHint hint;
-        for (size_t n = (*m_pStarts)[nBlock]; n < (*m_pStarts)[nBlock + 1]; ++n) {
-            const size_t nCell = (*m_pCells)[n];
-            const auto i = static_cast<unsigned>(nCell % nx);
-            const auto j = static_cast<unsigned>((nCell / nx) % ny);
-            const auto k = static_cast<unsigned>(nCell / (nx * ny));
-            float fDistance;
-            if (m_pRasterizer->ComputeCellDistance(*m_pGrid, i, j, k, m_Params, fDistance, hint)) {
-                vValues[nCell] = fDistance;
-            }
-        }
+        pData = std::make_shared<MR_ThinBand_Data>(m_fMakeScratch());
+    }
+    void ProcessBlock(IBlockData* pData, unsigned nBlock) override
+    {
+        const size_t nBegin = (*m_pStarts)[nBlock];
+        m_pRasterizer->ComputeBandCells(*m_pGrid, m_Params, m_pCells->data() + nBegin,
+                                        (*m_pStarts)[nBlock + 1] - nBegin,
+                                        *static_cast<MR_ThinBand_Data*>(pData)->pScratch);
     }
 
 private:
@@ -177,6 +185,7 @@ private:
     MeshRasterizer::VolumeParams m_Params;
     const std::vector<size_t>* m_pCells;
     const std::vector<size_t>* m_pStarts;
+    ScratchMaker m_fMakeScratch;
 };
 
 // A cell the band may (re)compute: it still holds a fill value.
@@ -216,6 +225,14 @@ void CountsForCellSize(const Wm4::AxisAlignedBox3f& box, float h, int nBorder, V
 }
 
 }  // namespace
+
+struct MeshRasterizer::BandScratch
+{
+    BandScratch(const IMesh* pMesh, IMeshOctree* pOctree) : candidates(pMesh, pOctree) {}
+    NearestTriangleCandidates candidates;
+    std::vector<V3f> vPoints;
+    std::vector<size_t> vCells;
+};
 
 MeshRasterizer::MeshRasterizer(GSurface* pSurface, const Wm4::AxisAlignedBox3f* pBounds)
     : m_pSurface(pSurface), m_pProgress(nullptr)
@@ -514,10 +531,18 @@ bool MeshRasterizer::ComputeCellDistance(const Grid& grid, unsigned i, unsigned 
     }
     hint.vNearest = q;
     hint.bValid = true;
-    const double dx = static_cast<double>(p.X()) - q.X();
-    const double dy = static_cast<double>(p.Y()) - q.Y();
-    const double dz = static_cast<double>(p.Z()) - q.Z();
-    const auto d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+    SignCellDistance(grid, j, k, p, NearestTriangleCandidates::SquaredDistance(*m_pSurface->GetMesh(), p, tNearest),
+                     params, fDistance);
+    return true;
+}
+
+void MeshRasterizer::SignCellDistance(const Grid& grid, unsigned j, unsigned k, const V3f& p, double fSquared,
+                                      const VolumeParams& params, float& fDistance)
+{
+    IMeshOctree& octree = m_pSurface->GetOctree();
+    // The distance from the exact test, not from the nearest point rounded
+    // to single precision: equally near triangles give the same distance.
+    const auto d = static_cast<float>(std::sqrt(fSquared));
     const bool bRows = !params.m_bMultiRayInsideTest && !m_vRowHitStarts.empty() &&
                        m_vRowHitStarts.size() == static_cast<size_t>(m_nRowCountY) * grid.GetCountZ() + 1 &&
                        m_nRowCountY == grid.GetCountY();
@@ -526,7 +551,76 @@ bool MeshRasterizer::ComputeCellDistance(const Grid& grid, unsigned i, unsigned 
                                                       : octree.IsInside(p, 1, IMeshOctree::InsideByAxisCrossingBalance);
     const float s = params.m_fInsideValue < 0.0f ? -1.0f : 1.0f;
     fDistance = bInside ? s * d : -s * d;
-    return true;
+}
+
+void MeshRasterizer::ComputeBandCells(Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
+                                      BandScratch& scratch)
+{
+    if (nCells == 0) {
+        return;
+    }
+    const size_t nx = grid.GetCountX();
+    const size_t ny = grid.GetCountY();
+    const auto Index = [&](size_t nCell, unsigned nIndex[3]) {
+        nIndex[0] = static_cast<unsigned>(nCell % nx);
+        nIndex[1] = static_cast<unsigned>((nCell / nx) % ny);
+        nIndex[2] = static_cast<unsigned>(nCell / (nx * ny));
+    };
+    // A voxel's box wider than BandGatherCells gathers in parts.
+    unsigned nLow[3] = {~0u, ~0u, ~0u}, nHigh[3] = {0, 0, 0};
+    for (size_t n = 0; n < nCells; ++n) {
+        unsigned nIndex[3];
+        Index(pCells[n], nIndex);
+        for (int a = 0; a < 3; ++a) {
+            nLow[a] = std::min(nLow[a], nIndex[a]);
+            nHigh[a] = std::max(nHigh[a], nIndex[a]);
+        }
+    }
+    unsigned nParts[3];
+    for (int a = 0; a < 3; ++a) {
+        nParts[a] = (nHigh[a] - nLow[a]) / BandGatherCells + 1;
+    }
+    const auto Part = [&](size_t nCell) {
+        unsigned nIndex[3];
+        Index(nCell, nIndex);
+        unsigned nPart = 0;
+        for (int a = 2; a >= 0; --a) {
+            nPart = nPart * nParts[a] + (nIndex[a] - nLow[a]) / BandGatherCells;
+        }
+        return nPart;
+    };
+    scratch.vCells.assign(pCells, pCells + nCells);
+    if (nParts[0] * nParts[1] * nParts[2] > 1) {
+        std::stable_sort(scratch.vCells.begin(), scratch.vCells.end(),
+                         [&](size_t a, size_t b) { return Part(a) < Part(b); });
+    }
+    std::vector<float>& vValues = grid.GetValues();
+    for (size_t nBegin = 0; nBegin < nCells;) {
+        size_t nEnd = nBegin + 1;
+        const unsigned nPart = Part(scratch.vCells[nBegin]);
+        while (nEnd < nCells && Part(scratch.vCells[nEnd]) == nPart) {
+            ++nEnd;
+        }
+        scratch.vPoints.clear();
+        for (size_t n = nBegin; n < nEnd; ++n) {
+            unsigned nIndex[3];
+            Index(scratch.vCells[n], nIndex);
+            scratch.vPoints.push_back(grid.GetCellCenter(static_cast<int>(nIndex[0]), static_cast<int>(nIndex[1]),
+                                                         static_cast<int>(nIndex[2])));
+        }
+        scratch.candidates.Gather(scratch.vPoints.data(), scratch.vPoints.size());
+        for (size_t n = nBegin; n < nEnd; ++n) {
+            unsigned nIndex[3];
+            Index(scratch.vCells[n], nIndex);
+            const V3f& p = scratch.vPoints[n - nBegin];
+            double fSquared;
+            unsigned tNearest;
+            if (scratch.candidates.FindNearest(p, fSquared, tNearest)) {
+                SignCellDistance(grid, nIndex[1], nIndex[2], p, fSquared, params, vValues[scratch.vCells[n]]);
+            }
+        }
+        nBegin = nEnd;
+    }
 }
 
 void MeshRasterizer::FindSurfaceVoxels(const Grid& grid, const VolumeParams& params, std::vector<VoxelIndex>& vVoxels)
@@ -556,28 +650,17 @@ void MeshRasterizer::FindSurfaceVoxels(const Grid& grid, const VolumeParams& par
     }
 }
 
-void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels)
+void MeshRasterizer::ShareOutBandCells(const Grid& grid, const VolumeParams& params,
+                                       const std::vector<VoxelIndex>& vVoxels, std::vector<size_t>& vCells,
+                                       std::vector<size_t>& vStarts)
 {
-    const auto nCount = static_cast<unsigned>(vVoxels.size());
-    NearestHint hint;
-    for (unsigned n = 0; n < nCount; ++n) {
-        if (m_pProgress != nullptr && n % 1000 == 0) {
-            m_pProgress->SetProgress(n, nCount);
-        }
-        ComputeBandAtVoxel(vVoxels[n], grid, params, hint);
-    }
-}
-
-void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& params,
-                                             const std::vector<VoxelIndex>& vVoxels, IParallelJobManager* pManager)
-{
-    // Boxes of neighbouring voxels overlap. Each cell that the sequential band
-    // would compute goes to the first voxel whose box reaches it, so every
-    // block writes its own cells and each cell is computed once.
+    // Boxes of neighbouring voxels overlap. Each cell that holds a fill value
+    // goes to the first voxel whose box reaches it, so every block writes its
+    // own cells and each cell is computed once.
     const std::vector<float>& vValues = grid.GetValues();
     std::vector<uint8_t> vClaimed(vValues.size(), 0);
-    std::vector<size_t> vCells;
-    std::vector<size_t> vStarts(1, 0);
+    vCells.clear();
+    vStarts.assign(1, 0);
     vStarts.reserve(vVoxels.size() + 1);
     for (const VoxelIndex& voxel : vVoxels) {
         unsigned nLow[3], nHigh[3];
@@ -595,11 +678,35 @@ void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& par
         }
         vStarts.push_back(vCells.size());
     }
-    vClaimed = std::vector<uint8_t>();
+}
+
+void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels)
+{
+    std::vector<size_t> vCells, vStarts;
+    ShareOutBandCells(grid, params, vVoxels, vCells, vStarts);
+    m_pSurface->GetOctree().GetBounds();
+    BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree());
+    const auto nCount = static_cast<unsigned>(vVoxels.size());
+    for (unsigned n = 0; n < nCount; ++n) {
+        if (m_pProgress != nullptr && n % 1000 == 0) {
+            m_pProgress->SetProgress(n, nCount);
+        }
+        ComputeBandCells(grid, params, vCells.data() + vStarts[n], vStarts[n + 1] - vStarts[n], scratch);
+    }
+}
+
+void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& params,
+                                             const std::vector<VoxelIndex>& vVoxels, IParallelJobManager* pManager)
+{
+    std::vector<size_t> vCells, vStarts;
+    ShareOutBandCells(grid, params, vVoxels, vCells, vStarts);
 
     // Workers only read the octree: build it here.
     m_pSurface->GetOctree().GetBounds();
-    MR_ThinBand_Job job(this, &grid, params, &vCells, &vStarts);
+    const auto fMakeScratch = [this]() {
+        return std::make_unique<BandScratch>(m_pSurface->GetMesh(), &m_pSurface->GetOctree());
+    };
+    MR_ThinBand_Job job(this, &grid, params, &vCells, &vStarts, fMakeScratch);
     if (m_pProgress != nullptr) {
         m_pProgress->SetText("Distances...");
         const JobProgressFunction fProgress = [this](unsigned nDone, unsigned nTotal) {

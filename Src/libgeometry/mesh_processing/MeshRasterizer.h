@@ -14,8 +14,10 @@
 // clamped to the grid, so a surface reaching beyond the grid writes nothing
 // outside it. The band is computed once per cell: the cells of all boxes around
 // the surface voxels are shared out among the voxels before any is computed,
-// so parallel blocks never touch the same cell, and the result does not depend
-// on the number of workers.
+// so parallel blocks never touch the same cell. Each voxel's cells gather the
+// triangles near them once and search only those (NearestTriangleCandidates),
+// which gives the octree's nearest distance; among equally near triangles the
+// lowest id wins, so the result does not depend on the number of workers.
 //
 // A short-lived local object: construct it on a surface, optionally give it a
 // monitor, and rasterize once per grid. The surface, its octree and the grid
@@ -31,6 +33,7 @@ namespace xgm {
 
 class GSurface;
 class IParallelJobManager;
+class NearestTriangleCandidates;
 class ProgressMonitor;
 template <class Value, class Coord>
 class VoxelGrid;
@@ -153,7 +156,26 @@ public:
     bool ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k, const VolumeParams& params,
                              float& fDistance, NearestHint& hint);
 
+    // Scratch of the band's blocks (one per thread): the candidates and the
+    // cell centres they are gathered for.
+    struct BandScratch;
+    // Sets each listed cell (offsets into the grid's values) to its signed
+    // distance; the cells, those of one surface voxel's box, gather their
+    // candidate triangles together (in parts of at most 5 cells per axis).
+    // The octree must be built.
+    void ComputeBandCells(Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
+                          BandScratch& scratch);
+
 private:
+    // The signed distance of the centre p of a cell of row (j, k) that lies
+    // fSquared (squared) from the surface: the sign from the inside test.
+    void SignCellDistance(const Grid& grid, unsigned j, unsigned k, const Wm4::Vector3f& p, double fSquared,
+                          const VolumeParams& params, float& fDistance);
+    // The cells of the boxes around the voxels that hold a fill value, each
+    // listed once, under the first voxel whose box reaches it: voxel n's from
+    // vStarts[n] to vStarts[n + 1].
+    static void ShareOutBandCells(const Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels,
+                                  std::vector<size_t>& vCells, std::vector<size_t>& vStarts);
     // The one-ray inside test of the centre of a cell of row (j, k), from the
     // triangles the row's ray met: the test's ray from the centre lies on the
     // row's ray, so it can meet only those.

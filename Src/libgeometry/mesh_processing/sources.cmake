@@ -30,6 +30,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/ThinPlateRegionSmoother.cpp
   mesh_processing/MeshProjection.cpp
   mesh_processing/MeshRasterizer.cpp
+  mesh_processing/NearestTriangleCandidates.cpp
   mesh_processing/MeshRefinement.cpp
   mesh_processing/MeshRefinementCollapse.cpp
   mesh_processing/MeshRefinementFlip.cpp
