@@ -14,7 +14,8 @@
 // timed work beyond what the run held before it (peak_MB; every operator new
 // of the process counts, worker threads included) and the Hausdorff distance
 // between the input and the result (the larger of the two one-sided largest
-// vertex-to-surface distances), in cells.
+// vertex-to-surface distances), in cells; and the volume the result encloses
+// with, for ours, whether it is closed.
 // FENNIC_SOLID_BENCH_TRIANGLES sets another triangle count,
 // FENNIC_SOLID_BENCH_RESOLUTION another grid resolution.
 
@@ -41,6 +42,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshToSolid.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/ParallelJobs.h"
 
 namespace {
@@ -139,6 +141,20 @@ double MeshSum(const xgm::VFTriangleMesh& mesh)
         }
     }
     return double(nHash & 0xFFFFFFu);
+}
+
+// The signed volume enclosed by the triangles (positive when wound outwards).
+double EnclosedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double fSix = 0.0;
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        if (mesh.IsTriangle(tID)) {
+            Wm4::Vector3d v[3];
+            mesh.GetTriVertices(tID, v);
+            fSix += v[0].Dot(v[1].Cross(v[2]));
+        }
+    }
+    return fSix / 6.0;
 }
 
 float Hausdorff(xgm::GSurface& a, xgm::GSurface& b)
@@ -240,6 +256,8 @@ void BM_MakeSolid_Ours(benchmark::State& state)
         state.counters["total_ms"] = Milliseconds(t0, t1);
         state.counters["faces"] = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
         state.counters["mesh_sum"] = pResult ? MeshSum(*pResult->GetMesh()) : 0.0;
+        state.counters["volume"] = pResult ? EnclosedVolume(*pResult->GetMesh()) : 0.0;
+        state.counters["closed"] = pResult && MeshUtils::IsClosed(*pResult->GetMesh()) ? 1.0 : 0.0;
         const float h = solid.GetGrid().GetCellSize();
         state.counters["hausdorff_cells"] = pResult ? Hausdorff(input, *pResult) / h : -1.0;
     }
@@ -304,6 +322,7 @@ void BM_MakeSolid_OpenVDB(benchmark::State& state)
         state.counters["mesh_ms"] = Milliseconds(t1, t2);
         state.counters["total_ms"] = Milliseconds(t0, t2);
         state.counters["faces"] = double(out.GetTriangleCount());
+        state.counters["volume"] = EnclosedVolume(out);
         state.counters["hausdorff_cells"] = Hausdorff(input, result) / h;
     }
 }
