@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
@@ -29,9 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double GrazingThreshold = 1e-6;
 constexpr float DuplicateDistance = 1e-6f;
-// Largest side, in cells, of the cells that gather their candidate triangles
-// together: the farther apart the cells, the more triangles each one scans.
-constexpr unsigned BandGatherCells = 5;
+// Side, in cells, of the tiles of cells that gather their candidate
+// triangles together: the larger the tile, the more triangles each of its
+// cells scans; the smaller, the more gatherings.
+constexpr unsigned BandTileCells = 4;
+// Gathered tiles each thread keeps.
+constexpr size_t BandTileCacheSize = 16;
 
 double SecondsSince(Clock::time_point start)
 {
@@ -226,12 +230,79 @@ void CountsForCellSize(const Wm4::AxisAlignedBox3f& box, float h, int nBorder, V
 
 }  // namespace
 
+// The band's cells are searched tile by tile: each thread keeps the
+// candidates of the tiles it searched last. The tiles are shifted by the band
+// width from the surface voxels' tiles, whose voxels come one tile after
+// another: the cells a voxel tile newly reaches then mostly form one cell
+// tile.
 struct MeshRasterizer::BandScratch
 {
-    BandScratch(const IMesh* pMesh, IMeshOctree* pOctree) : candidates(pMesh, pOctree) {}
-    NearestTriangleCandidates candidates;
-    std::vector<V3f> vPoints;
-    std::vector<size_t> vCells;
+    struct Tile
+    {
+        uint64_t nKey = ~uint64_t(0);
+        uint64_t nUsed = 0;
+        std::unique_ptr<NearestTriangleCandidates> pCandidates;
+    };
+
+    BandScratch(const VFTriangleMesh* pMeshIn, IMeshOctree* pOctreeIn, int nBandWidth)
+        : pMesh(pMeshIn), pOctree(pOctreeIn), nShift(static_cast<unsigned>(std::max(nBandWidth, 0)) % BandTileCells)
+    {
+    }
+
+    // The candidates of the tile of cell (i, j, k), gathered when missing.
+    NearestTriangleCandidates& TileOf(const MeshRasterizer::Grid& grid, unsigned i, unsigned j, unsigned k)
+    {
+        const unsigned nIndex[3] = {i, j, k};
+        unsigned nTile[3];
+        uint64_t nKey = 0;
+        for (int a = 2; a >= 0; --a) {
+            nTile[a] = (nIndex[a] + BandTileCells - nShift) / BandTileCells;
+            nKey = nKey * (grid.GetCount(a) / BandTileCells + 2) + nTile[a];
+        }
+        ++nClock;
+        if (nLast < vTiles.size() && vTiles[nLast].nKey == nKey) {
+            vTiles[nLast].nUsed = nClock;
+            return *vTiles[nLast].pCandidates;
+        }
+        size_t nPick = 0;
+        for (size_t n = 0; n < vTiles.size(); ++n) {
+            if (vTiles[n].nKey == nKey) {
+                nLast = n;
+                vTiles[n].nUsed = nClock;
+                return *vTiles[n].pCandidates;
+            }
+            if (vTiles[n].nUsed < vTiles[nPick].nUsed) {
+                nPick = n;
+            }
+        }
+        if (vTiles.size() < BandTileCacheSize) {
+            nPick = vTiles.size();
+            vTiles.emplace_back();
+            vTiles.back().pCandidates = std::make_unique<NearestTriangleCandidates>(pMesh, pOctree);
+        }
+        Tile& tile = vTiles[nPick];
+        tile.nKey = nKey;
+        tile.nUsed = nClock;
+        nLast = nPick;
+        // The tile's cells clamped to the grid: first and last centre.
+        int nLow[3], nHigh[3];
+        for (int a = 0; a < 3; ++a) {
+            const long nFirst = static_cast<long>(nTile[a]) * BandTileCells - BandTileCells + nShift;
+            nLow[a] = static_cast<int>(std::max(nFirst, 0L));
+            nHigh[a] = static_cast<int>(
+                std::min(nFirst + static_cast<long>(BandTileCells) - 1, static_cast<long>(grid.GetCount(a)) - 1));
+        }
+        tile.pCandidates->Gather(grid.GetCellCenter(nLow[0], nLow[1], nLow[2]),
+                                 grid.GetCellCenter(nHigh[0], nHigh[1], nHigh[2]));
+        return *tile.pCandidates;
+    }
+
+    const VFTriangleMesh* pMesh;
+    IMeshOctree* pOctree;
+    unsigned nShift;
+    std::vector<Tile> vTiles;
+    size_t nLast = 0;
+    uint64_t nClock = 0;
 };
 
 MeshRasterizer::MeshRasterizer(GSurface* pSurface, const Wm4::AxisAlignedBox3f* pBounds)
@@ -302,6 +373,7 @@ void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& par
     DebugPrintf("[MeshRasterizer::RasterizeVolume_RayCast] find surface voxels took %f\n", SecondsSince(start));
 
     start = Clock::now();
+    SortVoxelsByTile(vVoxels);
     if (pManager != nullptr) {
         ComputeThinBandParallel(grid, params, vVoxels, pManager);
     } else {
@@ -556,70 +628,20 @@ void MeshRasterizer::SignCellDistance(const Grid& grid, unsigned j, unsigned k, 
 void MeshRasterizer::ComputeBandCells(Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
                                       BandScratch& scratch)
 {
-    if (nCells == 0) {
-        return;
-    }
     const size_t nx = grid.GetCountX();
     const size_t ny = grid.GetCountY();
-    const auto Index = [&](size_t nCell, unsigned nIndex[3]) {
-        nIndex[0] = static_cast<unsigned>(nCell % nx);
-        nIndex[1] = static_cast<unsigned>((nCell / nx) % ny);
-        nIndex[2] = static_cast<unsigned>(nCell / (nx * ny));
-    };
-    // A voxel's box wider than BandGatherCells gathers in parts.
-    unsigned nLow[3] = {~0u, ~0u, ~0u}, nHigh[3] = {0, 0, 0};
-    for (size_t n = 0; n < nCells; ++n) {
-        unsigned nIndex[3];
-        Index(pCells[n], nIndex);
-        for (int a = 0; a < 3; ++a) {
-            nLow[a] = std::min(nLow[a], nIndex[a]);
-            nHigh[a] = std::max(nHigh[a], nIndex[a]);
-        }
-    }
-    unsigned nParts[3];
-    for (int a = 0; a < 3; ++a) {
-        nParts[a] = (nHigh[a] - nLow[a]) / BandGatherCells + 1;
-    }
-    const auto Part = [&](size_t nCell) {
-        unsigned nIndex[3];
-        Index(nCell, nIndex);
-        unsigned nPart = 0;
-        for (int a = 2; a >= 0; --a) {
-            nPart = nPart * nParts[a] + (nIndex[a] - nLow[a]) / BandGatherCells;
-        }
-        return nPart;
-    };
-    scratch.vCells.assign(pCells, pCells + nCells);
-    if (nParts[0] * nParts[1] * nParts[2] > 1) {
-        std::stable_sort(scratch.vCells.begin(), scratch.vCells.end(),
-                         [&](size_t a, size_t b) { return Part(a) < Part(b); });
-    }
     std::vector<float>& vValues = grid.GetValues();
-    for (size_t nBegin = 0; nBegin < nCells;) {
-        size_t nEnd = nBegin + 1;
-        const unsigned nPart = Part(scratch.vCells[nBegin]);
-        while (nEnd < nCells && Part(scratch.vCells[nEnd]) == nPart) {
-            ++nEnd;
+    for (size_t n = 0; n < nCells; ++n) {
+        const size_t nCell = pCells[n];
+        const auto i = static_cast<unsigned>(nCell % nx);
+        const auto j = static_cast<unsigned>((nCell / nx) % ny);
+        const auto k = static_cast<unsigned>(nCell / (nx * ny));
+        const V3f p = grid.GetCellCenter(static_cast<int>(i), static_cast<int>(j), static_cast<int>(k));
+        double fSquared;
+        unsigned tNearest;
+        if (scratch.TileOf(grid, i, j, k).FindNearest(p, fSquared, tNearest)) {
+            SignCellDistance(grid, j, k, p, fSquared, params, vValues[nCell]);
         }
-        scratch.vPoints.clear();
-        for (size_t n = nBegin; n < nEnd; ++n) {
-            unsigned nIndex[3];
-            Index(scratch.vCells[n], nIndex);
-            scratch.vPoints.push_back(grid.GetCellCenter(static_cast<int>(nIndex[0]), static_cast<int>(nIndex[1]),
-                                                         static_cast<int>(nIndex[2])));
-        }
-        scratch.candidates.Gather(scratch.vPoints.data(), scratch.vPoints.size());
-        for (size_t n = nBegin; n < nEnd; ++n) {
-            unsigned nIndex[3];
-            Index(scratch.vCells[n], nIndex);
-            const V3f& p = scratch.vPoints[n - nBegin];
-            double fSquared;
-            unsigned tNearest;
-            if (scratch.candidates.FindNearest(p, fSquared, tNearest)) {
-                SignCellDistance(grid, nIndex[1], nIndex[2], p, fSquared, params, vValues[scratch.vCells[n]]);
-            }
-        }
-        nBegin = nEnd;
     }
 }
 
@@ -680,12 +702,20 @@ void MeshRasterizer::ShareOutBandCells(const Grid& grid, const VolumeParams& par
     }
 }
 
+void MeshRasterizer::SortVoxelsByTile(std::vector<VoxelIndex>& vVoxels)
+{
+    std::stable_sort(vVoxels.begin(), vVoxels.end(), [](const VoxelIndex& a, const VoxelIndex& b) {
+        return std::make_tuple(a.k / BandTileCells, a.j / BandTileCells, a.i / BandTileCells) <
+               std::make_tuple(b.k / BandTileCells, b.j / BandTileCells, b.i / BandTileCells);
+    });
+}
+
 void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels)
 {
     std::vector<size_t> vCells, vStarts;
     ShareOutBandCells(grid, params, vVoxels, vCells, vStarts);
     m_pSurface->GetOctree().GetBounds();
-    BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree());
+    BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), params.m_nBandWidth);
     const auto nCount = static_cast<unsigned>(vVoxels.size());
     for (unsigned n = 0; n < nCount; ++n) {
         if (m_pProgress != nullptr && n % 1000 == 0) {
@@ -703,8 +733,9 @@ void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& par
 
     // Workers only read the octree: build it here.
     m_pSurface->GetOctree().GetBounds();
-    const auto fMakeScratch = [this]() {
-        return std::make_unique<BandScratch>(m_pSurface->GetMesh(), &m_pSurface->GetOctree());
+    const int nBandWidth = params.m_nBandWidth;
+    const auto fMakeScratch = [this, nBandWidth]() {
+        return std::make_unique<BandScratch>(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), nBandWidth);
     };
     MR_ThinBand_Job job(this, &grid, params, &vCells, &vStarts, fMakeScratch);
     if (m_pProgress != nullptr) {

@@ -160,9 +160,8 @@ public:
     // cell centres they are gathered for.
     struct BandScratch;
     // Sets each listed cell (offsets into the grid's values) to its signed
-    // distance; the cells, those of one surface voxel's box, gather their
-    // candidate triangles together (in parts of at most 5 cells per axis).
-    // The octree must be built.
+    // distance, searching the candidate triangles of its tile of cells
+    // (gathered once per tile and thread). The octree must be built.
     void ComputeBandCells(Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
                           BandScratch& scratch);
 
@@ -174,6 +173,9 @@ private:
     // The cells of the boxes around the voxels that hold a fill value, each
     // listed once, under the first voxel whose box reaches it: voxel n's from
     // vStarts[n] to vStarts[n + 1].
+    // Surface voxels tile by tile (tiles of the band's cell tiles' size, in
+    // k, j, i order), in their order within a tile.
+    static void SortVoxelsByTile(std::vector<VoxelIndex>& vVoxels);
     static void ShareOutBandCells(const Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels,
                                   std::vector<size_t>& vCells, std::vector<size_t>& vStarts);
     // The one-ray inside test of the centre of a cell of row (j, k), from the

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
-#include "mesh/core/IMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshOctree.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 #include "wm4/Wm4Triangle3.h"
@@ -20,56 +21,48 @@ using V3d = Wm4::Vector3d;
 // surface point it is built from (a few units in the last place of single
 // precision).
 constexpr double GatherSlack = 1e-5;
+// Candidates whose box distances a search computes at a time.
+constexpr size_t SearchRun = 8;
 
-// Distance from the point to the box [fLow, fHigh] (0 inside).
-double PointBoxDistance(const double p[3], const float fLow[3], const float fHigh[3])
+float RoundedDown(double f)
 {
-    double fSum = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        const double d = p[a] < fLow[a] ? fLow[a] - p[a] : (p[a] > fHigh[a] ? p[a] - fHigh[a] : 0.0);
-        fSum += d * d;
-    }
-    return std::sqrt(fSum);
+    const auto g = static_cast<float>(f);
+    return static_cast<double>(g) > f ? std::nextafter(g, -FLT_MAX) : g;
 }
 
-// Distance from the point to the farthest corner of the box.
-double PointBoxReach(const double p[3], const float fLow[3], const float fHigh[3])
+float RoundedUp(double f)
 {
-    double fSum = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        const double d = std::max(std::fabs(fLow[a] - p[a]), std::fabs(fHigh[a] - p[a]));
-        fSum += d * d;
-    }
-    return std::sqrt(fSum);
+    const auto g = static_cast<float>(f);
+    return static_cast<double>(g) < f ? std::nextafter(g, FLT_MAX) : g;
 }
 
 }  // namespace
 
-NearestTriangleCandidates::NearestTriangleCandidates(const IMesh* pMesh, IMeshOctree* pOctree)
+NearestTriangleCandidates::NearestTriangleCandidates(const VFTriangleMesh* pMesh, IMeshOctree* pOctree)
     : m_pMesh(pMesh), m_pOctree(pOctree)
 {
 }
 
-bool NearestTriangleCandidates::Gather(const V3f* pPoints, size_t nPoints)
+double NearestTriangleCandidates::SquaredDistance(const IMesh& mesh, const V3f& vPoint, unsigned tID)
 {
-    m_vCandidates.clear();
-    m_vReachFromHere.clear();
+    V3d v[3];
+    mesh.GetTriVertices(tID, v);
+    Wm4::DistVector3Triangle3d query(V3d(vPoint.X(), vPoint.Y(), vPoint.Z()), Wm4::Triangle3d(v));
+    return query.GetSquared();
+}
+
+bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
+{
+    m_vTriangles.clear();
     m_bGathered = false;
     m_nLast = 0;
     const IMeshOctree::OctreeNode* pRoot = m_pOctree->GetRoot();
-    if (nPoints == 0 || pRoot == nullptr) {
+    if (pRoot == nullptr) {
         return false;
-    }
-    double fLow[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, fHigh[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-    for (size_t n = 0; n < nPoints; ++n) {
-        for (int a = 0; a < 3; ++a) {
-            fLow[a] = std::min(fLow[a], static_cast<double>(pPoints[n][a]));
-            fHigh[a] = std::max(fHigh[a], static_cast<double>(pPoints[n][a]));
-        }
     }
     V3f vMiddle;
     for (int a = 0; a < 3; ++a) {
-        vMiddle[a] = static_cast<float>(0.5 * (fLow[a] + fHigh[a]));
+        vMiddle[a] = static_cast<float>(0.5 * (static_cast<double>(vLow[a]) + vHigh[a]));
         m_fMiddle[a] = vMiddle[a];
     }
     V3f q;
@@ -77,23 +70,26 @@ bool NearestTriangleCandidates::Gather(const V3f* pPoints, size_t nPoints)
     if (!m_pOctree->FindNearestPoint(vMiddle, q, tID)) {
         return false;
     }
-    // Each point's nearest triangle lies within its distance to q: the box
-    // of those balls holds a point of it.
+    // A point of the box is no farther from its nearest triangle than from
+    // q; p[a] - |p - q| is least, and p[a] + |p - q| greatest, at a corner.
     double fScale = 0.0;
     for (int a = 0; a < 3; ++a) {
-        fScale = std::max({fScale, std::fabs(fLow[a]), std::fabs(fHigh[a]), std::fabs(static_cast<double>(q[a]))});
+        fScale = std::max({fScale, std::fabs(static_cast<double>(vLow[a])), std::fabs(static_cast<double>(vHigh[a])),
+                           std::fabs(static_cast<double>(q[a]))});
         m_fLow[a] = DBL_MAX;
         m_fHigh[a] = -DBL_MAX;
     }
     m_fSlack = GatherSlack * fScale;
-    for (size_t n = 0; n < nPoints; ++n) {
-        const V3f& p = pPoints[n];
-        const double dx = static_cast<double>(p.X()) - q.X(), dy = static_cast<double>(p.Y()) - q.Y(),
-                     dz = static_cast<double>(p.Z()) - q.Z();
-        const double fBound = std::sqrt(dx * dx + dy * dy + dz * dz) + 2.0 * m_fSlack;
+    for (int nCorner = 0; nCorner < 8; ++nCorner) {
+        double c[3], fSquared = 0.0;
         for (int a = 0; a < 3; ++a) {
-            m_fLow[a] = std::min(m_fLow[a], static_cast<double>(p[a]) - fBound);
-            m_fHigh[a] = std::max(m_fHigh[a], static_cast<double>(p[a]) + fBound);
+            c[a] = (nCorner >> a) & 1 ? vHigh[a] : vLow[a];
+            fSquared += (c[a] - q[a]) * (c[a] - q[a]);
+        }
+        const double fBound = std::sqrt(fSquared) + 2.0 * m_fSlack;
+        for (int a = 0; a < 3; ++a) {
+            m_fLow[a] = std::min(m_fLow[a], c[a] - fBound);
+            m_fHigh[a] = std::max(m_fHigh[a], c[a] + fBound);
         }
     }
     if (!(m_fLow[0] <= m_fHigh[0] && m_fLow[1] <= m_fHigh[1] && m_fLow[2] <= m_fHigh[2])) {
@@ -101,17 +97,14 @@ bool NearestTriangleCandidates::Gather(const V3f* pPoints, size_t nPoints)
     }
 
     // Node boxes enclose every triangle filed at or below the node.
+    m_vFound.clear();
     struct Walk
     {
         NearestTriangleCandidates& self;
-        bool Meets(const float fBoxLow[3], const float fBoxHigh[3]) const
+        bool Meets(const float* fBoxLow, const float* fBoxHigh) const
         {
-            for (int a = 0; a < 3; ++a) {
-                if (fBoxHigh[a] < self.m_fLow[a] || fBoxLow[a] > self.m_fHigh[a]) {
-                    return false;
-                }
-            }
-            return true;
+            return !(fBoxHigh[0] < self.m_fLow[0] || fBoxLow[0] > self.m_fHigh[0] || fBoxHigh[1] < self.m_fLow[1] ||
+                     fBoxLow[1] > self.m_fHigh[1] || fBoxHigh[2] < self.m_fLow[2] || fBoxLow[2] > self.m_fHigh[2]);
         }
         void Visit(const IMeshOctree::OctreeNode* pNode)
         {
@@ -122,29 +115,33 @@ bool NearestTriangleCandidates::Gather(const V3f* pPoints, size_t nPoints)
                 if (!self.m_pOctree->AcceptTriangle(t)) {
                     continue;
                 }
-                Candidate c;
-                V3f v[3];
-                self.m_pMesh->GetTriVertices(t, v);
-                for (int a = 0; a < 3; ++a) {
-                    c.fLow[a] = std::min({v[0][a], v[1][a], v[2][a]});
-                    c.fHigh[a] = std::max({v[0][a], v[1][a], v[2][a]});
+                const unsigned* pTri = self.m_pMesh->GetTriangleVertexIDs(t);
+                const V3f* v[3] = {&self.m_pMesh->GetVertexRef(pTri[0]), &self.m_pMesh->GetVertexRef(pTri[1]),
+                                   &self.m_pMesh->GetVertexRef(pTri[2])};
+                Found found;
+                for (int k = 0; k < 3; ++k) {
+                    found.fBox[k] = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                    found.fBox[3 + k] = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
                 }
-                if (!Meets(c.fLow, c.fHigh)) {
+                if (!Meets(found.fBox, found.fBox + 3)) {
                     continue;
                 }
-                for (int i = 0; i < 3; ++i) {
-                    for (int a = 0; a < 3; ++a) {
-                        c.fCorners[3 * i + a] = v[i][a];
+                double fReach = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    for (int i = 0; i < 3; ++i) {
+                        found.fCorners[3 * i + k] = (*v[i])[k];
                     }
+                    const double d = std::max(std::fabs(found.fBox[k] - self.m_fMiddle[k]),
+                                              std::fabs(found.fBox[3 + k] - self.m_fMiddle[k]));
+                    fReach += d * d;
                 }
-                c.tID = t;
-                c.fKey = PointBoxDistance(self.m_fMiddle, c.fLow, c.fHigh);
-                c.fReach = PointBoxReach(self.m_fMiddle, c.fLow, c.fHigh);
+                found.fReach = RoundedUp(std::sqrt(fReach));
                 // A corner that is not a number makes no nearest point.
-                if (!std::isfinite(c.fReach)) {
+                if (!std::isfinite(found.fReach)) {
                     continue;
                 }
-                self.m_vCandidates.push_back(c);
+                found.tID = t;
+                self.m_vFound.push_back(found);
             }
             const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
             for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
@@ -153,25 +150,54 @@ bool NearestTriangleCandidates::Gather(const V3f* pPoints, size_t nPoints)
         }
     } walk{*this};
     walk.Visit(pRoot);
-    std::sort(m_vCandidates.begin(), m_vCandidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.fKey < b.fKey || (a.fKey == b.fKey && a.tID < b.tID);
-    });
-    m_vReachFromHere.resize(m_vCandidates.size());
-    double fReach = 0.0;
-    for (size_t n = m_vCandidates.size(); n-- > 0;) {
-        fReach = std::max(fReach, m_vCandidates[n].fReach);
+
+    // Search order: by the distance from the middle to the triangle's box
+    // (non-negative floats order as their bit patterns do).
+    const size_t nCount = m_vFound.size();
+    m_vOrder.resize(nCount);
+    for (size_t n = 0; n < nCount; ++n) {
+        const Found& found = m_vFound[n];
+        double fSquared = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double d =
+                std::max({static_cast<double>(found.fBox[a]) - m_fMiddle[a], m_fMiddle[a] - found.fBox[3 + a], 0.0});
+            fSquared += d * d;
+        }
+        uint32_t nBits;
+        const float fKey = RoundedDown(std::sqrt(fSquared));
+        std::memcpy(&nBits, &fKey, sizeof(nBits));
+        m_vOrder[n] = (static_cast<uint64_t>(nBits) << 32) | n;
+    }
+    std::sort(m_vOrder.begin(), m_vOrder.end());
+    // Padded to whole runs of the search's box tests with boxes at the far
+    // end of the number range, which no search reaches.
+    const size_t nPadded = (nCount + SearchRun - 1) / SearchRun * SearchRun;
+    m_vTriangles.resize(nCount);
+    m_vCorners.resize(9 * nCount);
+    m_vKeys.resize(nPadded);
+    m_vReachFromHere.resize(nCount);
+    for (auto& v : m_vBox) {
+        v.assign(nPadded, FLT_MAX);
+    }
+    for (size_t n = 0; n < nCount; ++n) {
+        const uint32_t nFound = static_cast<uint32_t>(m_vOrder[n]);
+        const auto nBits = static_cast<uint32_t>(m_vOrder[n] >> 32);
+        const Found& found = m_vFound[nFound];
+        m_vTriangles[n] = found.tID;
+        for (int k = 0; k < 6; ++k) {
+            m_vBox[k][n] = found.fBox[k];
+        }
+        std::copy(found.fCorners, found.fCorners + 9, &m_vCorners[9 * n]);
+        std::memcpy(&m_vKeys[n], &nBits, sizeof(nBits));
+    }
+    std::fill(m_vKeys.begin() + static_cast<std::ptrdiff_t>(nCount), m_vKeys.end(), FLT_MAX);
+    float fReach = 0.0f;
+    for (size_t n = nCount; n-- > 0;) {
+        fReach = std::max(fReach, m_vFound[static_cast<uint32_t>(m_vOrder[n])].fReach);
         m_vReachFromHere[n] = fReach;
     }
     m_bGathered = true;
     return true;
-}
-
-double NearestTriangleCandidates::SquaredDistance(const IMesh& mesh, const V3f& vPoint, unsigned tID)
-{
-    V3d v[3];
-    mesh.GetTriVertices(tID, v);
-    Wm4::DistVector3Triangle3d query(V3d(vPoint.X(), vPoint.Y(), vPoint.Z()), Wm4::Triangle3d(v));
-    return query.GetSquared();
 }
 
 bool NearestTriangleCandidates::FindNearest(const V3f& vPoint, double& fSquared, unsigned& tNearestID)
@@ -190,41 +216,36 @@ bool NearestTriangleCandidates::FindNearest(const V3f& vPoint, double& fSquared,
 
 bool NearestTriangleCandidates::SearchCandidates(const V3f& vPoint, double& fSquared, unsigned& tNearestID)
 {
-    const size_t nCount = m_vCandidates.size();
+    const size_t nCount = m_vTriangles.size();
     if (nCount == 0) {
         return false;
     }
     const V3d p(vPoint.X(), vPoint.Y(), vPoint.Z());
     const double dx = p.X() - m_fMiddle[0], dy = p.Y() - m_fMiddle[1], dz = p.Z() - m_fMiddle[2];
     const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // Passing over a triangle whose box lies farther than
+    // the best distance plus this margin cannot lose one the exact test finds
+    // nearer: the margin is far above that test's rounding (about 1e-16 of
+    // the squared spans from the point to the triangle's corners, as the
+    // octree allows for) and above the rounding of the single-precision box
+    // distances.
+    const double fMargin = 1e-6 * (static_cast<double>(m_vReachFromHere[0]) + r);
     double fBestSquared = DBL_MAX;
     size_t nBest = nCount;
+    float fSkipSquared = FLT_MAX;
+    float fStopKey = FLT_MAX;
 
-    // The octree's exact test: passed over when the triangle's box shows it
-    // cannot come nearer (with the octree's margin, far above the rounding of
-    // the exact test), otherwise the point-triangle distance in double.
     const auto Test = [&](size_t n) {
-        const Candidate& c = m_vCandidates[n];
-        double fBoxSquared = 0.0, fScale = 0.0;
-        for (int a = 0; a < 3; ++a) {
-            const double fLow = c.fLow[a], fHigh = c.fHigh[a];
-            const double d = p[a] < fLow ? fLow - p[a] : (p[a] > fHigh ? p[a] - fHigh : 0.0);
-            fBoxSquared += d * d;
-            const double fSpan = std::max(fHigh - p[a], p[a] - fLow);
-            fScale += fSpan * fSpan;
-        }
-        if (fBoxSquared > fBestSquared + 1e-12 * fScale) {
-            return;
-        }
-        const V3d v[3] = {V3d(c.fCorners[0], c.fCorners[1], c.fCorners[2]),
-                          V3d(c.fCorners[3], c.fCorners[4], c.fCorners[5]),
-                          V3d(c.fCorners[6], c.fCorners[7], c.fCorners[8])};
+        const float* c = &m_vCorners[9 * n];
+        const V3d v[3] = {V3d(c[0], c[1], c[2]), V3d(c[3], c[4], c[5]), V3d(c[6], c[7], c[8])};
         Wm4::DistVector3Triangle3d query(p, Wm4::Triangle3d(v));
-        const double fTriangleSquared = query.GetSquared();
-        if (fTriangleSquared < fBestSquared ||
-            (nBest < nCount && fTriangleSquared == fBestSquared && c.tID < m_vCandidates[nBest].tID)) {
-            fBestSquared = fTriangleSquared;
+        const double f = query.GetSquared();
+        if (f < fBestSquared || (nBest < nCount && f == fBestSquared && m_vTriangles[n] < m_vTriangles[nBest])) {
+            fBestSquared = f;
             nBest = n;
+            const double fBest = std::sqrt(f) + fMargin;
+            fSkipSquared = RoundedUp(fBest * fBest * (1.0 + 1e-5));
+            fStopKey = RoundedUp(r + fBest);
         }
     };
     // The nearest triangle of the search before (a neighbouring point,
@@ -232,18 +253,30 @@ bool NearestTriangleCandidates::SearchCandidates(const V3f& vPoint, double& fSqu
     if (m_nLast < nCount) {
         Test(m_nLast);
     }
-    for (size_t n = 0; n < nCount; ++n) {
-        // No later candidate's box comes nearer than fKey - r; their margins
-        // are at most those of a box reaching m_vReachFromHere[n] + r.
-        const double fLower = m_vCandidates[n].fKey - r;
-        if (fLower > 0.0 && nBest < nCount) {
-            const double fReach = m_vReachFromHere[n] + r;
-            if (fLower * fLower > fBestSquared + 3e-12 * fReach * fReach) {
-                break;
-            }
+    const float px = vPoint.X(), py = vPoint.Y(), pz = vPoint.Z();
+    const float* pLowX = m_vBox[0].data();
+    const float* pLowY = m_vBox[1].data();
+    const float* pLowZ = m_vBox[2].data();
+    const float* pHighX = m_vBox[3].data();
+    const float* pHighY = m_vBox[4].data();
+    const float* pHighZ = m_vBox[5].data();
+    for (size_t nRun = 0; nRun < nCount; nRun += SearchRun) {
+        // No box from here on comes nearer to the point than key - r.
+        if (m_vKeys[nRun] > fStopKey) {
+            break;
         }
-        if (n != m_nLast) {
-            Test(n);
+        float fBoxSquared[SearchRun];
+        for (size_t i = 0; i < SearchRun; ++i) {
+            const size_t n = nRun + i;
+            const float ex = std::max(std::max(pLowX[n] - px, px - pHighX[n]), 0.0f);
+            const float ey = std::max(std::max(pLowY[n] - py, py - pHighY[n]), 0.0f);
+            const float ez = std::max(std::max(pLowZ[n] - pz, pz - pHighZ[n]), 0.0f);
+            fBoxSquared[i] = ex * ex + ey * ey + ez * ez;
+        }
+        for (size_t i = 0; i < SearchRun; ++i) {
+            if (fBoxSquared[i] <= fSkipSquared) {
+                Test(nRun + i);
+            }
         }
     }
     if (nBest == nCount || !std::isfinite(fBestSquared)) {
@@ -259,7 +292,7 @@ bool NearestTriangleCandidates::SearchCandidates(const V3f& vPoint, double& fSqu
     }
     m_nLast = nBest;
     fSquared = fBestSquared;
-    tNearestID = m_vCandidates[nBest].tID;
+    tNearestID = m_vTriangles[nBest];
     return true;
 }
 

@@ -3,29 +3,29 @@
 // of a stretch of a distance band) from one gathering of the triangles near
 // them, instead of one octree walk per point.
 //
-// Gather finds, with the octree, the surface point nearest to the middle of
-// the points' box. Each point's distance to the surface is at most its
-// distance to that surface point, so every triangle that can be nearest to
-// one of the points meets the box spanned by the points widened by those
-// bounds; those triangles, found by one walk of the octree's node boxes, are
-// the candidates, ordered by how far their boxes lie from the middle.
+// Gather takes a box of query points. The octree finds the surface point q
+// nearest to the box's middle; a point of the box is then no farther from
+// the surface than from q, so every triangle that can be nearest to one of
+// them meets the box widened by those bounds (the gathered box). Those
+// triangles, found by one walk of the octree's node boxes, are the
+// candidates, ordered by how far their own boxes lie from the middle.
 //
-// FindNearest searches the candidates, nearest box first, with the octree's
-// own exact test (double precision, the same triangle corners), so the
-// squared distance found is the one the octree's nearest-point search finds
-// (its nearest triangle's, by that test).
-// The result is proven: the ball of the found distance around the point must
-// lie in the gathered box, so that no triangle outside the candidates can be
-// nearer; otherwise (a point the gathering did not cover) the octree searches
-// the whole surface. Among equally near triangles the lowest id wins (the
-// octree's search takes the first it reaches), so that the triangle found
-// depends only on the query point, not on which points were gathered
-// together.
+// FindNearest searches the candidates, nearest box first, stopping where the
+// boxes lie farther than the best so far, and measures with the octree's own
+// exact test (double precision, the same triangle corners): the squared
+// distance found is the one the octree's nearest-point search finds. Each
+// result is proven: the ball of the found distance around the point must lie
+// in the gathered box, so that no triangle outside the candidates can be
+// nearer; otherwise (a point outside the box, a surface the box could not
+// bound) the octree searches the whole surface. Among equally near triangles
+// the lowest id wins (the octree takes the first it reaches), so the
+// triangle found depends only on the query point, not on the gathering.
 //
 // One per thread. Reads the mesh and the octree, which must be built (so
 // that concurrent searches only read it) and must outlive the object.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "wm4/Wm4Vector3.h"
@@ -34,48 +34,62 @@ namespace xgm {
 
 class IMesh;
 class IMeshOctree;
+class VFTriangleMesh;
 
 class NearestTriangleCandidates
 {
 public:
-    NearestTriangleCandidates(const IMesh* pMesh, IMeshOctree* pOctree);
+    NearestTriangleCandidates(const VFTriangleMesh* pMesh, IMeshOctree* pOctree);
 
-    // Gathers the candidates of the points (replacing the ones before).
-    // False when the octree has no triangle to offer (nothing gathered).
-    bool Gather(const Wm4::Vector3f* pPoints, size_t nPoints);
+    // Gathers the candidates of the points of the box [vLow, vHigh]
+    // (replacing the ones before). False when nothing could be gathered (no
+    // triangle, or coordinates that are not numbers); searches then go to
+    // the octree.
+    bool Gather(const Wm4::Vector3f& vLow, const Wm4::Vector3f& vHigh);
 
     // The squared distance from vPoint to the surface and the triangle that
     // is that near; false when the surface has none.
     bool FindNearest(const Wm4::Vector3f& vPoint, double& fSquared, unsigned& tNearestID);
 
-    // The octree's exact squared distance from the point to the triangle.
-    static double SquaredDistance(const IMesh& mesh, const Wm4::Vector3f& vPoint, unsigned tID);
-
-    size_t GetCandidateCount() const { return m_vCandidates.size(); }
+    size_t GetCandidateCount() const { return m_vTriangles.size(); }
     // Searches since construction that the candidates could not prove and
     // the octree answered.
     size_t GetFallbackCount() const { return m_nFallbacks; }
 
+    // The octree's exact squared distance from the point to the triangle.
+    static double SquaredDistance(const IMesh& mesh, const Wm4::Vector3f& vPoint, unsigned tID);
+
 private:
-    struct Candidate
+    bool SearchCandidates(const Wm4::Vector3f& vPoint, double& fSquared, unsigned& tNearestID);
+
+    const VFTriangleMesh* m_pMesh;
+    IMeshOctree* m_pOctree;
+    // One triangle as the walk finds it: box low and high, corners, the
+    // distance from the middle to the box's farthest corner (rounded up).
+    struct Found
     {
-        // Distance from the middle to the triangle's box, and to the box's
-        // farthest corner.
-        double fKey;
-        double fReach;
+        float fBox[6];
         float fCorners[9];
-        float fLow[3], fHigh[3];
+        float fReach;
         unsigned tID;
     };
 
-    bool SearchCandidates(const Wm4::Vector3f& vPoint, double& fSquared, unsigned& tNearestID);
+    // The candidates in search order: per candidate its triangle, its box
+    // (kept per coordinate, so that the box tests of a search run one after
+    // another), its corners, the distance from the middle to its
+    // box (rounded down) and the largest distance from the middle to the
+    // farthest corner of the boxes from this candidate on (the rounding
+    // margins still to come).
+    std::vector<unsigned> m_vTriangles;
+    std::vector<float> m_vBox[6];
+    std::vector<float> m_vCorners;
+    std::vector<float> m_vKeys;
+    std::vector<float> m_vReachFromHere;
+    // Scratch of the gathering: the triangles in the order the walk found
+    // them, and (key bits, place) pairs that sort into search order.
+    std::vector<Found> m_vFound;
+    std::vector<uint64_t> m_vOrder;
 
-    const IMesh* m_pMesh;
-    IMeshOctree* m_pOctree;
-    std::vector<Candidate> m_vCandidates;
-    // Largest fReach of the candidates from each on (the rounding margins of
-    // the ones still to come).
-    std::vector<double> m_vReachFromHere;
     double m_fMiddle[3] = {0.0, 0.0, 0.0};
     // The gathered box: every triangle meeting it is a candidate.
     double m_fLow[3] = {0.0, 0.0, 0.0};

@@ -13,6 +13,7 @@
 #include "ExactDistanceReference.h"
 #include "SamplingTestUtil.h"
 #include "VoxelSolidTestUtil.h"
+#include "mesh_processing/NearestTriangleCandidates.h"
 #include "mesh_processing/ParallelJobs.h"
 
 using namespace voxeltest;
@@ -346,10 +347,33 @@ void AppendCadCylinder(xgm::VFTriangleMesh& mesh, float fRadius, float fHeight, 
     }
 }
 
+// A torus of nMajor x nMinor quads (two triangles each) about the z axis.
+void AppendTorus(xgm::VFTriangleMesh& mesh, int nMajor, int nMinor, float fMajor, float fMinor)
+{
+    const unsigned nBase = mesh.GetMaxVertexID();
+    for (int i = 0; i < nMajor; ++i) {
+        for (int j = 0; j < nMinor; ++j) {
+            const float u = 2.0f * float(M_PI) * float(i) / float(nMajor);
+            const float v = 2.0f * float(M_PI) * float(j) / float(nMinor);
+            mesh.AppendVertex(V3f((fMajor + fMinor * std::cos(v)) * std::cos(u) + 0.011f,
+                                  (fMajor + fMinor * std::cos(v)) * std::sin(u) - 0.007f, fMinor * std::sin(v)));
+        }
+    }
+    const auto id = [&](int i, int j) { return nBase + unsigned((i % nMajor) * nMinor + j % nMinor); };
+    for (int i = 0; i < nMajor; ++i) {
+        for (int j = 0; j < nMinor; ++j) {
+            mesh.AppendTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            mesh.AppendTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+    }
+}
+
 // The band reuses what it already knows (each row's crossings for the
-// inside test, the nearest triangle of the cell before): every band cell
-// still holds, bit for bit, what a query of that cell alone gives, on the
-// surfaces users bring. A face of the box lies on a plane of cell centres.
+// inside test, the triangles gathered once per tile of cells): every band
+// cell still holds, bit for bit, what a query of that cell alone gives (the
+// exact distance of the octree's nearest triangle, the same inside test), on
+// the surfaces users bring. A face of the box lies on a plane of cell
+// centres; on a dense torus many triangles are about as near as the nearest.
 TEST(MeshRasterizerTest, BandCellsMatchTheirOwnQueries)
 {
     struct Case
@@ -384,6 +408,8 @@ TEST(MeshRasterizerTest, BandCellsMatchTheirOwnQueries)
         // tall as wide), caps fanned from one rim vertex into slivers, so the
         // nearest triangle changes from one cell to the next.
         {"64-segment CAD cylinder", [](xgm::VFTriangleMesh& m) { AppendCadCylinder(m, 0.3f, 2.0f, 64); }, 2},
+        // 13 k triangles, about 5 to a cell face.
+        {"dense torus", [](xgm::VFTriangleMesh& m) { AppendTorus(m, 160, 40, 1.0f, 0.35f); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -420,6 +446,66 @@ TEST(MeshRasterizerTest, BandCellsMatchTheirOwnQueries)
             EXPECT_EQ(nWrong, 0);
             EXPECT_GT(nBand, 50);
         }
+    }
+}
+
+// The gathered candidates answer exactly what the octree's own search
+// answers (its nearest triangle's exact squared distance), for points in the
+// gathered box and, through the octree, for points outside it.
+TEST(MeshRasterizerTest, GatheredCandidatesGiveTheOctreesNearestDistance)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<void(xgm::VFTriangleMesh&)> fBuild;
+    };
+    const Case cases[] = {
+        {"12-triangle box", [](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(0, 0, 0), V3f(2, 1.25f, 0.75f)); }},
+        {"64-segment CAD cylinder", [](xgm::VFTriangleMesh& m) { AppendCadCylinder(m, 0.3f, 2.0f, 64); }},
+        {"two shells, one inward",
+         [](xgm::VFTriangleMesh& m) {
+             AppendBox(m, V3f(-1.05f, -1.1f, -0.95f), V3f(1.05f, 0.9f, 1.15f));
+             AppendBox(m, V3f(-0.5f, -0.45f, -0.4f), V3f(0.45f, 0.5f, 0.55f), true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pSurface = MakeSurface(c.fBuild);
+        xgm::GSurface& surface = *pSurface;
+        surface.GetOctree().GetBounds();
+        Wm4::AxisAlignedBox3f bounds = surface.GetMesh()->GetBounds();
+        xgm::NearestTriangleCandidates candidates(surface.GetMesh(), &surface.GetOctree());
+        // Boxes of 0.4 across at the surface and away from it, and points
+        // inside them and beyond them.
+        for (float t : {0.0f, 0.25f, 0.5f, 1.1f}) {
+            const V3f vLow(bounds.Min[0] + t * (bounds.Max[0] - bounds.Min[0]), bounds.Min[1] - 0.1f,
+                           bounds.Min[2] + 0.5f * t);
+            const V3f vHigh = vLow + V3f(0.4f, 0.4f, 0.4f);
+            ASSERT_TRUE(candidates.Gather(vLow, vHigh));
+            const size_t nFallbacksBefore = candidates.GetFallbackCount();
+            // The points of the box first, then as many as far beyond it again.
+            for (int nPass = 0; nPass < 2; ++nPass) {
+                for (int n = 0; n < 125; ++n) {
+                    const V3f s(float(n % 5) / 4.0f, float((n / 5) % 5) / 4.0f, float(n / 25) / 4.0f);
+                    const V3f q = nPass == 0 ? vLow + s * 0.4f : vLow + s * 1.6f - V3f(0.4f, 0.4f, 0.4f);
+                    V3f vOctree;
+                    unsigned tOctree;
+                    ASSERT_TRUE(surface.GetOctree().FindNearestPoint(q, vOctree, tOctree));
+                    double fSquared = -1.0;
+                    unsigned tID = 0;
+                    ASSERT_TRUE(candidates.FindNearest(q, fSquared, tID));
+                    const double fExpected =
+                        xgm::NearestTriangleCandidates::SquaredDistance(*surface.GetMesh(), q, tOctree);
+                    EXPECT_EQ(fSquared, fExpected) << q.X() << " " << q.Y() << " " << q.Z();
+                    EXPECT_EQ(xgm::NearestTriangleCandidates::SquaredDistance(*surface.GetMesh(), q, tID), fSquared);
+                }
+                if (nPass == 0) {
+                    // Every point of the box was proven from the candidates.
+                    EXPECT_EQ(candidates.GetFallbackCount(), nFallbacksBefore);
+                }
+            }
+        }
+        EXPECT_GT(candidates.GetFallbackCount(), 0u);
     }
 }
 
