@@ -208,11 +208,12 @@ TEST_F(PlateJoineryDriverTest, DovetailsAndDowelsGiveSolidsAndAnOrder)
         SCOPED_TRACE(style);
         props->set_prop<std::string>("joinery", style);
         props->set_prop<bool>("auto_dowel", true);
-        const auto plates = platetest::open_box();
+        // An L pair: the open box goes through fabstyle above.
+        const auto plates = platetest::l_pair();
         std::string out;
         EXPECT_TRUE(run(plates, &out)) << out;
-        EXPECT_NE(out.find(" out of 5 plates in "), std::string::npos) << out;
-        ASSERT_EQ(meshes.size(), 5u);
+        EXPECT_NE(out.find("freed 2 out of 2 plates in 2 steps\n"), std::string::npos) << out;
+        ASSERT_EQ(meshes.size(), 2u);
         for (size_t i = 0; i < meshes.size(); ++i) EXPECT_EQ(meshes[i]->id, plates[i]->id);
         EXPECT_FALSE(steps.empty());
         EXPECT_TRUE(layouts.empty());
