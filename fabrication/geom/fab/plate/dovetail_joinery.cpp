@@ -82,11 +82,24 @@ dovetail_joinery_t::dovetail_joinery_t(boost::shared_ptr<plate_set_t> set_) : no
         if (join->is_x() && !join->middles.empty())
             throw std::runtime_error("dovetail_joinery_t: x join has an interior corner");
 
-    // Corners with a cross join decide first.
+    // Corners with a cross join decide first; within each group the corners
+    // go by their plates' ids, so the plain T joins do not depend on the
+    // order in which the plates came.
     std::vector<plate_corner_ptr> ordered;
     for (int with_x = 1; with_x >= 0; --with_x)
         for (const auto& corner : set->corners)
             if (static_cast<bool>(classify(*corner, skip).x) == static_cast<bool>(with_x)) ordered.push_back(corner);
+    const auto id_key = [](const plate_corner_ptr& c) {
+        std::vector<int> ids;
+        for (const auto& p : c->plates) ids.push_back(p->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto has_x = [&](const plate_corner_ptr& c) { return static_cast<bool>(classify(*c, skip).x); };
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const plate_corner_ptr& a, const plate_corner_ptr& b) {
+        if (has_x(a) != has_x(b)) return has_x(a);
+        return id_key(a) < id_key(b);
+    });
 
     for (const auto& corner : ordered) {
         const corner_kinds_t kinds = classify(*corner, skip);

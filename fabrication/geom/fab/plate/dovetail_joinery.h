@@ -5,7 +5,9 @@
 // into the through plate, slid in from an open end; crossing plates are
 // halved. The constructor decides every corner block's owner (a plate, or a
 // T join whose two plates share it), the T joins that stay plain and the
-// male of every L join; where counts tie, the lower plate id wins.
+// male of every L join; corners decide in the order of their plates' ids
+// and where counts tie the lower plate id wins, so the order in which the
+// plates come does not change the joints.
 
 #include <boost/shared_ptr.hpp>
 
