@@ -167,6 +167,13 @@ TEST(PlateDovetailTest, DividedBoxSolidsPartitionThePlates)
                 if (c && std::find(std::begin(c->plates), std::end(c->plates), plates[5]) != std::end(c->plates))
                     EXPECT_NE(joinery.male_plate.at(join.get()), plates[0]);
         }
+    // The divider slides into the floor (the longer join); against the walls
+    // it is only cut back.
+    int live = 0, plain = 0;
+    for (const auto& join : set->joins)
+        if (join->is_t()) ++(joinery.skip.count(join.get()) ? plain : live);
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(plain, 2);
     const auto solids = joinery.apply();
     for (size_t i = 0; i < solids.size(); ++i) EXPECT_EQ(solids[i]->id, plates[i]->id);
     expect_partition(plates, set, solids, 0.03);
