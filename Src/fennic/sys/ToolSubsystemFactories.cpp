@@ -158,7 +158,13 @@
 #include "libgui/toolui/brushes/StampToolUI.h"
 #include "libgui/toolui/brushes/SurfaceBrushToolBuilder.h"
 #include "libgui/toolui/brushes/SurfaceBrushToolUI.h"
+#include "tools/ConvexDecompTool.h"
+#include "tools/UnifyPatchesTool.h"
 #include "tools/UnitsTool.h"
+#include "libgui/renderers/analysis/UnifyPatchesToolRenderer.h"
+#include "libgui/toolui/analysis/UnifyPatchesToolUI.h"
+#include "libgui/renderers/analysis/ConvexDecompToolRenderer.h"
+#include "libgui/toolui/analysis/ConvexDecompToolUI.h"
 #include "libgui/renderers/transform/UnitsToolRenderer.h"
 #include "libgui/toolui/transform/UnitsToolUI.h"
 #include "libgui/renderers/brushes/VolumeBrushToolRenderer.h"
@@ -334,6 +340,10 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::SplitNonManifoldSurface, Builder<SplitNonManifoldSurfaceToolBuilder>, nullptr,
      Renderer<SplitNonManifoldSurfaceToolRenderer>, Prototype<SplitNonManifoldSurfaceTool>},
     {ToolTypeId::Units, Builder<UnitsToolBuilder>, UI<UnitsToolUI>, MakeUnitsRenderer, Prototype<UnitsTool>},
+    {ToolTypeId::UnifyPatches, Builder<UnifyPatchesToolBuilder>, UI<UnifyPatchesToolUI>,
+     Renderer<UnifyPatchesToolRenderer>, Prototype<UnifyPatchesTool>},
+    {ToolTypeId::ConvexDecomposition, Builder<ConvexDecompToolBuilder>, UI<ConvexDecompToolUI>,
+     Renderer<ConvexDecompToolRenderer>, Prototype<ConvexDecompTool>},
     {ToolTypeId::MakeSlices, Builder<MakeToolBuilder>, UI<MakeToolUI>, Renderer<MakeToolRenderer>, Prototype<MakeTool>},
     {ToolTypeId::CreatePivot, Builder<CreatePivotToolBuilder>, UI<CreatePivotToolUI>,
      Renderer<CreatePivotToolRenderer>, Prototype<CreatePivotTool>},

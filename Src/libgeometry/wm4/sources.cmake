@@ -1,9 +1,10 @@
-# The Wm4 distance and intersection queries and the orthogonal plane fit (the
-# value types are header-only).
+# The Wm4 distance and intersection queries, the orthogonal plane fit, hulls
+# and the 3-D Delaunay tetrahedralisation (the value types are header-only).
 list(APPEND XGM_SOURCES
   wm4/Wm4ApprFits3.cpp
   wm4/Wm4ApprPlaneFit3.cpp
   wm4/Wm4ConvexHull2.cpp
+  wm4/Wm4Delaunay3.cpp
   wm4/Wm4MinBox2.cpp
   wm4/Wm4DistLine3Circle3.cpp
   wm4/Wm4DistLine3Ray3.cpp

@@ -1,0 +1,362 @@
+// The convex decomposition tool in a tools context of its own: parts, hulls,
+// samples and cells of coarse boxes, planar groups and flat objects; the
+// shift of the cells beside the object; S taken by the UI; accept leaves the
+// object and the history as they were apart from the tool's own nodes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/HistoryNode.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SceneTestUtil.h"
+#include "ShellTestKit.h"
+#include "core/InputEvent.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/analysis/ConvexDecompToolUI.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "platform/DebugOutput.h"
+#include "tools/ConvexDecompTool.h"
+#include "tools/ConvexDecomposition.h"
+
+namespace fc {
+namespace {
+
+using Wm4::Vector3f;
+
+// A 12-triangle box (8 shared corners, outward normals); the triangles of the
+// faces on the low X, Y and Z sides in group nLowGroup, the others in
+// nHighGroup.
+std::shared_ptr<MeshSO> MakeBox(const Vector3f& lo, const Vector3f& hi, unsigned nLowGroup, unsigned nHighGroup)
+{
+    std::shared_ptr<MeshSO> pObject = test::MakeBoxObject(lo, hi);
+    xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    // MakeBoxSurface's faces: -Z, +Z, -Y, +Y, -X, +X, two triangles each.
+    const bool bLow[6] = {true, false, true, false, true, false};
+    for (unsigned t = 0; t < 12; ++t) {
+        mesh.SetTriangleGroup(t, bLow[t / 2] ? nLowGroup : nHighGroup);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    return pObject;
+}
+
+// A square sheet of n x n quads in the plane x = 0, its normals along +X.
+std::shared_ptr<MeshSO> MakeSheet(int n)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const Vector3f vNormal = Vector3f::UNIT_X;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            mesh.AppendVertex(Vector3f(0.0f, float(i) / float(n), float(j) / float(n)), &vNormal);
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const unsigned a = unsigned(j * (n + 1) + i), b = a + 1, c = a + unsigned(n + 1), d = c + 1;
+            mesh.AppendTriangle(a, b, d);
+            mesh.AppendTriangle(a, d, c);
+        }
+    }
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+std::vector<Vector3f> VertexPositions(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<Vector3f> v;
+    for (unsigned k = 0; k < mesh.GetMaxVertexID(); ++k) {
+        if (mesh.IsVertex(k)) {
+            Vector3f p;
+            mesh.GetVertex(k, p);
+            v.push_back(p);
+        }
+    }
+    return v;
+}
+
+// The positions of a part's cell: the vertices after its hull's.
+std::vector<Vector3f> CellPositions(const ConvexDecompPart& part, unsigned nHullVertices)
+{
+    const std::vector<Vector3f> v = VertexPositions(*part.pSurface->GetMesh());
+    return std::vector<Vector3f>(v.begin() + nHullVertices, v.end());
+}
+
+unsigned HullVertexCount(const xgm::VFTriangleMesh& source, const std::vector<unsigned>& vVertices)
+{
+    xgm::GSurface hull;
+    ConvexDecomposition::ComputePartHull(source, vVertices, hull);
+    return hull.GetMesh()->GetVertexCount();
+}
+
+struct DecompCase
+{
+    const char* pName;
+    std::shared_ptr<MeshSO> (*make)();
+    size_t nParts;
+    // Hull triangles of each part, in part order.
+    std::vector<unsigned> vHullTriangles;
+    // The cells' shift along X (the object's width).
+    float fShift;
+    // Whether the cells have triangles (the points span a volume).
+    bool bCells;
+};
+
+class ConvexDecompositionCases : public ::testing::TestWithParam<DecompCase>
+{
+};
+
+TEST_P(ConvexDecompositionCases, PartsHullsAndShiftedCells)
+{
+    const DecompCase& c = GetParam();
+    const std::shared_ptr<MeshSO> pObject = c.make();
+    const xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    ConvexDecomposition decomposition;
+    decomposition.SetObject(pObject);
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    decomposition.Compute();
+
+    // Diagnostics go to the debug output: one ring line per centre, no failed assertion.
+    const std::string sDebug = capture.Text();
+    EXPECT_EQ(sDebug.find("lgASSERT"), std::string::npos) << sDebug;
+    EXPECT_NE(sDebug.find("Center is 0 - has "), std::string::npos) << sDebug;
+
+    const std::vector<ConvexDecompPart>& vParts = decomposition.GetParts();
+    ASSERT_EQ(vParts.size(), c.nParts);
+    EXPECT_EQ(decomposition.GetSamples().size(), size_t(mesh.GetVertexCount()));
+    std::vector<Vector3f> vCentres;
+    for (size_t i = 0; i < vParts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ConvexDecompPart& part = vParts[i];
+        EXPECT_TRUE(std::is_sorted(part.vVertices.begin(), part.vVertices.end()));
+        EXPECT_EQ(part.vCentre, part.vMarker);
+        vCentres.push_back(part.vCentre);
+        const unsigned nHullVertices = HullVertexCount(mesh, part.vVertices);
+        const xgm::VFTriangleMesh& display = *part.pSurface->GetMesh();
+        const unsigned nCellTriangles = display.GetTriangleCount() - c.vHullTriangles[i];
+        EXPECT_EQ(nCellTriangles > 0, c.bCells);
+        // The cell vertices are white.
+        for (unsigned v = nHullVertices; v < display.GetMaxVertexID(); ++v) {
+            Wm4::Vector4f color;
+            display.GetVertexColor(v, color);
+            EXPECT_EQ(color, Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+        }
+    }
+    // The hulls hold exactly the expected triangles.
+    for (size_t i = 0; i < vParts.size(); ++i) {
+        xgm::GSurface hull;
+        ConvexDecomposition::ComputePartHull(mesh, vParts[i].vVertices, hull);
+        EXPECT_EQ(hull.GetMesh()->GetTriangleCount(), c.vHullTriangles[i]) << i;
+    }
+    // The cells lie one object width along +X from the cells computed in place.
+    std::vector<std::unique_ptr<xgm::VFTriangleMesh>> vInPlace;
+    ConvexDecomposition::ComputeVoronoiCells(vCentres, decomposition.GetSamples(), vInPlace, 0.0f);
+    ASSERT_EQ(vInPlace.size(), vParts.size());
+    for (size_t i = 0; i < vParts.size(); ++i) {
+        const std::vector<Vector3f> vShifted = CellPositions(vParts[i], HullVertexCount(mesh, vParts[i].vVertices));
+        const std::vector<Vector3f> vUnshifted = VertexPositions(*vInPlace[i]);
+        ASSERT_EQ(vShifted.size(), vUnshifted.size()) << i;
+        for (size_t k = 0; k < vShifted.size(); ++k) {
+            EXPECT_FLOAT_EQ(vShifted[k][0], vUnshifted[k][0] + c.fShift);
+            EXPECT_EQ(vShifted[k][1], vUnshifted[k][1]);
+            EXPECT_EQ(vShifted[k][2], vUnshifted[k][2]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, ConvexDecompositionCases,
+    ::testing::Values(
+        // One group: one part whose hull is the whole box's 12 triangles.
+        DecompCase{"OneGroupBox", [] { return MakeBox(Vector3f(0, 0, 0), Vector3f(2, 1, 1), 3, 3); }, 1, {12}, 2.0f,
+                   true},
+        // Two groups of three faces each: two corner hulls (7 corners, 10 triangles).
+        DecompCase{"TwoGroupBox", [] { return MakeBox(Vector3f(-1, 0, 0), Vector3f(2, 1, 1), 4, 1); }, 2, {10, 10},
+                   3.0f, true},
+        // Corners of a cube about the centre of a single group: the samples
+        // lie on one sphere around it, which plain floating point tests of
+        // the tetrahedralisation cannot sort out.
+        DecompCase{"OneGroupCube", [] { return MakeBox(Vector3f(-1, -1, -1), Vector3f(1, 1, 1), 0, 0); }, 1, {12},
+                   2.0f, true},
+        // A sheet: one planar group, no hull triangles; no width along X, so
+        // the cells stay in place.
+        DecompCase{"FlatSheet", [] { return MakeSheet(4); }, 1, {0}, 0.0f, true}),
+    [](const ::testing::TestParamInfo<DecompCase>& info) { return info.param.pName; });
+
+TEST(ConvexDecomposition, PlanarGroupsOfACoarseBoxFinish)
+{
+    // Every face of a CAD box its own group: six planar parts, no hull triangles.
+    const std::shared_ptr<MeshSO> pObject = MakeBox(Vector3f(0, 0, 0), Vector3f(1, 2, 3), 0, 0);
+    xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    for (unsigned t = 0; t < 12; ++t) {
+        mesh.SetTriangleGroup(t, 10 + t / 2);
+    }
+    ConvexDecomposition decomposition;
+    decomposition.SetObject(pObject);
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    decomposition.Compute();
+    EXPECT_EQ(capture.Text().find("lgASSERT"), std::string::npos) << capture.Text();
+    ASSERT_EQ(decomposition.GetParts().size(), 6u);
+    for (const ConvexDecompPart& part : decomposition.GetParts()) {
+        EXPECT_EQ(part.vTriangles.size(), 2u);
+        EXPECT_EQ(part.vVertices.size(), 4u);
+    }
+}
+
+TEST(ConvexDecomposition, CentresAndSamplesInOnePlaneGiveEmptyCells)
+{
+    // A flat object whose samples stayed in its plane: no tetrahedra, one
+    // empty cell per centre.
+    const std::vector<Vector3f> vCentres = {{0.5f, 0.5f, 0}, {2.5f, 0.5f, 0}};
+    std::vector<Vector3f> vSamples;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            vSamples.emplace_back(float(i), float(j), 0.0f);
+        }
+    }
+    std::vector<std::unique_ptr<xgm::VFTriangleMesh>> vCells;
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    ConvexDecomposition::ComputeVoronoiCells(vCentres, vSamples, vCells, 1.0f);
+    ASSERT_EQ(vCells.size(), 2u);
+    EXPECT_EQ(vCells[0]->GetTriangleCount(), 0u);
+    EXPECT_EQ(vCells[1]->GetTriangleCount(), 0u);
+    EXPECT_EQ(capture.Text(), "Center is 0 - has 0 tets in one-ring\nCenter is 1 - has 0 tets in one-ring\n");
+}
+
+TEST(ConvexDecomposition, OneGroupCellIsBoundedBySamples)
+{
+    const std::shared_ptr<MeshSO> pObject = MakeBox(Vector3f(0, 0, 0), Vector3f(2, 1, 1), 0, 0);
+    ConvexDecomposition decomposition;
+    decomposition.SetObject(pObject);
+    decomposition.Compute();
+    ASSERT_EQ(decomposition.GetParts().size(), 1u);
+    const ConvexDecompPart& part = decomposition.GetParts()[0];
+    // The hull's corners are the box's corners.
+    EXPECT_EQ(HullVertexCount(*pObject->GetSurface()->GetMesh(), part.vVertices), 8u);
+    Vector3f vMin = decomposition.GetSamples()[0], vMax = vMin;
+    for (const Vector3f& p : decomposition.GetSamples()) {
+        for (int k = 0; k < 3; ++k) {
+            vMin[k] = std::min(vMin[k], p[k]);
+            vMax[k] = std::max(vMax[k], p[k]);
+        }
+    }
+    const std::vector<Vector3f> vCell = CellPositions(part, 8);
+    ASSERT_FALSE(vCell.empty());
+    // The samples surround the centre, so its cell is finite: it holds the
+    // centre and stays within one sample extent of the samples.
+    Vector3f vCellMin = vCell[0], vCellMax = vCell[0];
+    for (Vector3f p : vCell) {
+        p[0] -= 2.0f;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(std::isfinite(p[k]));
+            vCellMin[k] = std::min(vCellMin[k], p[k]);
+            vCellMax[k] = std::max(vCellMax[k], p[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float fExtent = vMax[k] - vMin[k];
+        EXPECT_LT(vCellMin[k], part.vCentre[k]) << k;
+        EXPECT_GT(vCellMax[k], part.vCentre[k]) << k;
+        EXPECT_GE(vCellMin[k], vMin[k] - fExtent) << k;
+        EXPECT_LE(vCellMax[k], vMax[k] + fExtent) << k;
+    }
+}
+
+// ---- the tool in a tools context ----------------------------------------------------------
+
+class ConvexDecompToolRig : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pContext->Initialize();
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        m_pHistory = m_pContext->GetActionHistory();
+        m_pManager->GetToolRegistry()->ReserveID(ConvexDecompTool::TypeID);
+        m_pManager->GetToolRegistry()->RegisterBuilder(ConvexDecompTool::TypeID,
+                                                       std::make_shared<ConvexDecompToolBuilder>());
+        m_pObject = MakeBox(Vector3f(0, 0, 0), Vector3f(2, 1, 1), 1, 2);
+        m_pScene->AddSceneObject(m_pObject, false);
+        m_pHistory->PushInteractionGuard();
+    }
+    void TearDown() override
+    {
+        m_pManager->CancelAllTools(false);
+        m_pContext->Shutdown();
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> v;
+        for (uint32_t k = 0; k < m_pHistory->GetSize(); ++k) {
+            v.push_back(m_pHistory->GetEntry(k)->GetNode()->Describe());
+        }
+        return v;
+    }
+
+    std::shared_ptr<SceneUIContext> m_pContext = std::make_shared<SceneUIContext>("Fennic");
+    std::shared_ptr<ToolManager> m_pManager;
+    std::shared_ptr<Scene> m_pScene;
+    std::shared_ptr<ActionHistory> m_pHistory;
+    std::shared_ptr<MeshSO> m_pObject;
+};
+
+TEST_F(ConvexDecompToolRig, STakenAndAcceptLeavesTheObject)
+{
+    const std::string sBefore = test::SceneState(*m_pScene);
+    const std::vector<std::string> vBefore = Entries();
+    const void* pOwnerBefore = m_pObject->GetOwner();
+    auto pTool = std::dynamic_pointer_cast<ConvexDecompTool>(
+        m_pManager->ActivateTool(ConvexDecompTool::TypeID, {m_pObject}, nullptr, nullptr, false));
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetTypeName(), "ConvexHull");
+    EXPECT_EQ(pTool->GetTarget(), m_pObject);
+    ASSERT_EQ(pTool->GetDecomposition().GetParts().size(), 2u);
+    EXPECT_EQ(m_pObject->GetOwner(), pTool.get());
+
+    ConvexDecompToolUI ui;
+    ui.BindToTool(pTool, m_pManager);
+    EXPECT_EQ(ui.OnKeyEvent(KeyEvent('S')).nCode, InteractionResult::Handled);
+    EXPECT_EQ(ui.OnKeyEvent(KeyEvent('s')).nCode, InteractionResult::NotHandled);
+    EXPECT_EQ(ui.OnKeyEvent(KeyEvent(int(KeyEvent::LeftArrow))).nCode, InteractionResult::NotHandled);
+    EXPECT_EQ(test::SceneState(*m_pScene), sBefore);
+    ui.Shutdown();
+
+    m_pManager->AcceptActiveTool();
+    EXPECT_FALSE(m_pManager->HasActiveTool());
+    EXPECT_EQ(test::SceneState(*m_pScene), sBefore);
+    // The history gained only the tool's own nodes (and the guards between them).
+    const std::vector<std::string> vAfter = Entries();
+    ASSERT_GE(vAfter.size(), vBefore.size());
+    EXPECT_TRUE(std::equal(vBefore.begin(), vBefore.end(), vAfter.begin()));
+    std::set<std::string> added;
+    for (size_t k = vBefore.size(); k < vAfter.size(); ++k) {
+        if (vAfter[k].find("[ConvexDecompTool - ") != 0) {
+            added.insert(vAfter[k]);
+        }
+    }
+    for (const std::string& s : added) {
+        EXPECT_TRUE(s.find("InteractionGuard") != std::string::npos || s.find("Tool") != std::string::npos) << s;
+    }
+    EXPECT_NE(std::find(vAfter.begin(), vAfter.end(), "[ConvexDecompTool - ActivationChanged (Activated)]"),
+              vAfter.end());
+    EXPECT_NE(std::find(vAfter.begin(), vAfter.end(), "[ConvexDecompTool - ActivationChanged (Deactivated)]"),
+              vAfter.end());
+    // The object is no longer held by the tool.
+    EXPECT_EQ(m_pObject->GetOwner(), pOwnerBefore);
+}
+
+}  // namespace
+}  // namespace fc

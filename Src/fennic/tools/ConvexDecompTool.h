@@ -1,0 +1,78 @@
+#pragma once
+// The convex decomposition tool (type 503, "ConvexHull"): a viewing tool for
+// one mesh object. Activation treats every face group as a part and computes
+// the parts' convex hulls, centres and Voronoi cells (ConvexDecomposition),
+// synchronously; the renderer shows them beside the object. The tool has no
+// parameters and changes nothing in the scene: accept (8) and cancel (4)
+// leave the object as it was, and the tool's history holds only its own
+// "[ConvexDecompTool - ...]" nodes. UI thread only.
+
+#include <memory>
+#include <string>
+
+#include "Core/ShellToolBuilder.h"
+#include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
+
+namespace fc {
+
+class ConvexDecomposition;
+class MeshSO;
+
+class ConvexDecompTool : public Tool
+{
+public:
+    static constexpr int TypeID = ToolTypeId::ConvexDecomposition;
+
+    ConvexDecompTool();
+    ~ConvexDecompTool() override;
+
+    /// 503.
+    int GetType() const override;
+    /// "ConvexHull".
+    std::string GetTypeName() const override;
+    /// Base activation, the "Activated" node, then the decomposition of the target.
+    bool Activate() override;
+    /// Base deactivation, then the "Deactivated" node.
+    bool Deactivate() override;
+    /// A params node of type 0 (an interaction guard) unless undo or redo runs, then the base update.
+    void Update() override;
+    /// Base shutdown, then the target's owner entry is released.
+    void Shutdown() override;
+    /// Flushes a pending asynchronous change; 8.
+    int GetAcceptAction() override;
+    /// Flushes a pending asynchronous change; 4.
+    int GetCancelAction() override;
+    /// Nothing.
+    void Apply() override;
+    /// A params node: type 0 with bApply, 1 without.
+    void ApplyAsyncParameterChange(bool bApply) override;
+
+    /// The builder's hand-over: the tool goes on top of the object's owner stack.
+    void SetTarget(const std::shared_ptr<MeshSO>& pTarget);
+    std::shared_ptr<MeshSO> GetTarget() const { return m_pTarget; }
+    const ConvexDecomposition& GetDecomposition() const { return *m_pDecomposition; }
+
+private:
+    void PushActivationChange(bool bActivated);
+    void PushParamsChange(bool bGuard);
+    void ReleaseTarget();
+
+    std::shared_ptr<MeshSO> m_pTarget;
+    bool m_bHoldsTarget = false;
+    std::unique_ptr<ConvexDecomposition> m_pDecomposition;
+};
+
+/// Builds the tool when exactly one object is selected, on the first mesh
+/// object among the selection; with Accept and Cancel.
+class ConvexDecompToolBuilder : public ShellToolBuilder
+{
+public:
+    ConvexDecompToolBuilder();
+
+protected:
+    std::shared_ptr<Tool> MakeTool() override;
+    void BindTargets(Tool& tool, const ObjectList& vTargets) override;
+};
+
+}  // namespace fc
