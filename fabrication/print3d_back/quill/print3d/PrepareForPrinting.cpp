@@ -256,8 +256,8 @@ const PreparationServices& default_preparation_services()
             adaptive_thicken_new(object, T, 0.3 * T, 100000, min_size, 0.5 * T, 0.5 * T, 0.05, spacing, 200000, 500,
                                  1.0, smooth_distance, 1 / std::sqrt(2.0), 2, tolerance);
         },
-        [](const Assembly& assembly, const Ref<const TriMesh>& hint) {
-            return optimal_orientation_for_support(assembly, 1000, 10, Ptr<const TriMesh>(hint));
+        [](const Assembly& assembly, const Ptr<const TriMesh>& hint) {
+            return optimal_orientation_for_support(assembly, 1000, 10, hint);
         },
         [](std::vector<Ref<Print3dObject>> objects, double spacing, double tolerance, double fraction) {
             return resolve_intersections(std::move(objects), spacing, tolerance, fraction);
@@ -320,8 +320,9 @@ void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double 
     // 6. The meshes as they stand, as the orientation's hint.
     Ptr<TriMesh> combined;
     if (orient_for_support) {
-        combined = make_ref<TriMesh>();
-        for (const Ref<Print3dObject>& object : assembly.objects()) combined->add_mesh(*mesh_of(*object)->copy());
+        const Ref<TriMesh> meshes = make_ref<TriMesh>();
+        for (const Ref<Print3dObject>& object : assembly.objects()) meshes->add_mesh(*mesh_of(*object)->copy());
+        combined = meshes;
     }
 
     // 7. Merge and repair.
@@ -342,7 +343,7 @@ void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double 
 
     // 9. Orientation for least support.
     if (orient_for_support) {
-        const Rotation R = services.orient(assembly, Ref<const TriMesh>(Ref<TriMesh>(combined)));
+        const Rotation R = services.orient(assembly, Ptr<const TriMesh>(combined));
         transform(assembly, Frame<Vec3>(Vec3(0, 0, 0), R), 1.0);
     }
     t = steps.lap();

@@ -36,7 +36,7 @@ struct PreparationServices
     /// distance, level-set spacing, simplification tolerance).
     std::function<void(Print3dObject&, double, double, double, double, double)> thicken;
     /// The turn for least support, with the combined meshes as the hint.
-    std::function<Rotation(const Assembly&, const Ref<const TriMesh>&)> orient;
+    std::function<Rotation(const Assembly&, const Ptr<const TriMesh>&)> orient;
     std::function<std::vector<Ref<Print3dObject>>(std::vector<Ref<Print3dObject>>, double, double, double)> resolve;
     std::function<Ref<TriMesh>(const TriMesh&, double, double)> hollow;
     std::function<Ref<TriMesh>(const TriMesh&)> repair;
