@@ -307,3 +307,46 @@ TEST_F(Prepare, ABadSpacingFailsAfterTheMergeIsApplied)
 }
 
 }  // namespace
+
+namespace {
+
+struct Fixture
+{
+    const char* name;
+    std::vector<Ref<Print3dObject>> objects;
+    double union_volume;
+};
+
+TEST_F(Prepare, RepairedAndSeparatedFixturesArePrintableAndKeepTheirVolume)
+{
+    const auto sphere = quill::sphere_mesh(3, V3(3, 1, 1), 1.5);
+    const std::vector<Fixture> fixtures = {
+        {"overlapping cubes", {object(box(V3(0, 0, 0), V3(2, 2, 2))), object(box(V3(1, 0.5, 0), V3(3, 2.5, 2)), "b")},
+         8 + 8 - 1 * 1.5 * 2},
+        {"cube and sphere", {object(box(V3(0, 0, 0), V3(2, 2, 2))), object(sphere, "b")},
+         quill::csg_union(*box(V3(0, 0, 0), V3(2, 2, 2)), *sphere)->volume()},
+        {"open box and cube",
+         {object(box(V3(0, 0, 0), V3(2, 2, 2), 1)), object(box(V3(1, 0, 0), V3(3, 2, 2)), "b")},
+         12},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        const Ref<Assembly> a = job(f.objects);
+        Call c;
+        c.overlaps = true;
+        c.spacing = 0.2;
+        run(*a, c);
+        ASSERT_GE(a->objects().size(), 2u);
+        quill::MeshList meshes;
+        for (const auto& o : a->objects()) {
+            EXPECT_TRUE(quill::find_mesh_errors(*mesh_of(*o)).empty());
+            meshes.push_back(mesh_of(*o));
+        }
+        EXPECT_NEAR(quill::csg_union(meshes)->volume() / f.union_volume, 1, 1e-3);
+        for (size_t i = 0; i < meshes.size(); ++i)
+            for (size_t j = i + 1; j < meshes.size(); ++j)
+                EXPECT_LT(quill::csg_intersection(*meshes[i], *meshes[j])->volume(), 1e-4 * f.union_volume);
+    }
+}
+
+}  // namespace
