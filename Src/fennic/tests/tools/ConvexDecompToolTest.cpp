@@ -215,6 +215,25 @@ TEST(ConvexDecomposition, PlanarGroupsOfACoarseBoxFinish)
     }
 }
 
+TEST(ConvexDecomposition, ABoxOfFinelyGriddedFacesFinishes)
+{
+    // Many points on each hull face and on one sphere of corners: the hull
+    // and the tetrahedralisation must sort out the ties.
+    const std::shared_ptr<MeshSO> pObject = test::MakeGridBoxObject(Vector3f(-1, -1, -1), Vector3f(1, 1, 1), 4);
+    MeshUtils::EstimateNormals(*pObject->GetSurface()->GetMesh(), 1, false);
+    ConvexDecomposition decomposition;
+    decomposition.SetObject(pObject);
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    decomposition.Compute();
+    EXPECT_EQ(capture.Text().find("lgASSERT"), std::string::npos) << capture.Text();
+    ASSERT_EQ(decomposition.GetParts().size(), 1u);
+    const ConvexDecompPart& part = decomposition.GetParts()[0];
+    xgm::GSurface hull;
+    ConvexDecomposition::ComputePartHull(*pObject->GetSurface()->GetMesh(), part.vVertices, hull);
+    EXPECT_GE(hull.GetMesh()->GetTriangleCount(), 12u);
+    EXPECT_GT(part.pSurface->GetMesh()->GetTriangleCount(), hull.GetMesh()->GetTriangleCount());
+}
+
 TEST(ConvexDecomposition, CentresAndSamplesInOnePlaneGiveEmptyCells)
 {
     // A flat object whose samples stayed in its plane: no tetrahedra, one
