@@ -1,8 +1,5 @@
 #include "libgui/toolui/analysis/DistanceAnalysisToolUI.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <vector>
 
 #include "AnalysisTools/DistanceAnalysisTool.h"
@@ -12,29 +9,11 @@
 #include "SceneGraph/MeshSO.h"
 #include "fabrication/DeviationDefect.h"
 #include "libgui/toolui/analysis/DistanceRegionsSource.h"
+#include "libgui/toolui/analysis/RegionSelection.h"
 #include "libgui/widgets/RegionsActionWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 
 namespace fc {
-
-namespace {
-
-// Accepts the analysis tool, still the active one, with the selection queued behind it.
-void SelectRegion(const std::weak_ptr<ToolManager>& pWeakManager, const std::weak_ptr<Tool>& pWeakTool,
-                  const std::shared_ptr<MeshSO>& pTarget, const std::vector<int>& vTriangles)
-{
-    const std::shared_ptr<ToolManager> pManager = pWeakManager.lock();
-    const std::shared_ptr<Tool> pTool = pWeakTool.lock();
-    if (pManager == nullptr || pTool == nullptr || pManager->GetActiveTool() != pTool) {
-        return;
-    }
-    auto pAction = std::make_shared<SetSelectionSequenceAction>();
-    pAction->SetSelection(pTarget, vTriangles);
-    pManager->PushSequenceActionForActiveTool(pAction);
-    pManager->AcceptActiveTool();
-}
-
-}  // namespace
 
 DistanceAnalysisToolUI::~DistanceAnalysisToolUI() { m_ClickConnection.Disconnect(); }
 
@@ -82,19 +61,7 @@ void DistanceAnalysisToolUI::OnRegionClicked(const std::shared_ptr<IRegionOfInte
     }
     std::vector<unsigned> vIDs;
     pDefectRegion->GetDefect()->GetTriangles(vIDs);
-    if (vIDs.empty()) {
-        return;
-    }
-    const std::vector<int> vTriangles(vIDs.begin(), vIDs.end());
-    const std::weak_ptr<ToolManager> pManager = GetToolManager();
-    const std::weak_ptr<Tool> pTool = m_pTool;
-    const std::shared_ptr<MeshSO> pTarget = m_pTool->GetFirstSO();
-    auto select = [pManager, pTool, pTarget, vTriangles]() { SelectRegion(pManager, pTool, pTarget, vTriangles); };
-    if (QCoreApplication* pApp = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(pApp, select, Qt::QueuedConnection);
-    } else {
-        select();
-    }
+    SelectRegionAfterClick(GetToolManager(), m_pTool, m_pTool->GetFirstSO(), vIDs);
 }
 
 }  // namespace fc
