@@ -138,11 +138,11 @@ TEST_F(Prepare, AnEmptyAssemblyMergesNothing)
 
 TEST_F(Prepare, TheVertexBudgetDecimatesOnlyAboveIt)
 {
-    // Two spheres of 2562 vertices: 5124 in all.
-    for (const int budget : {5124, 6000, 5123, 3000}) {
+    // Two spheres of 642 vertices: 1284 in all.
+    for (const int budget : {1284, 2000, 1283, 800}) {
         SCOPED_TRACE(budget);
-        const Ref<Assembly> a = job({object(quill::sphere_mesh(4, V3(0, 0, 0), 10), "a"),
-                                     object(quill::sphere_mesh(4, V3(30, 0, 0), 10), "b")});
+        const Ref<Assembly> a = job({object(quill::sphere_mesh(3, V3(0, 0, 0), 10), "a"),
+                                     object(quill::sphere_mesh(3, V3(30, 0, 0), 10), "b")});
         Call c;
         c.max_vertices = budget;
         c.tolerance = 2;
@@ -151,17 +151,17 @@ TEST_F(Prepare, TheVertexBudgetDecimatesOnlyAboveIt)
         std::vector<std::smatch> lines;
         for (auto i = std::sregex_iterator(out.begin(), out.end(), line); i != std::sregex_iterator(); ++i)
             lines.push_back(*i);
-        if (budget >= 5124) {
+        if (budget >= 1284) {
             EXPECT_TRUE(lines.empty()) << out;
             continue;
         }
         ASSERT_EQ(lines.size(), 2u) << out;
-        const int keep = static_cast<int>(2562.0f / 5124.0f * static_cast<float>(budget));
+        const int keep = static_cast<int>(642.0f / 1284.0f * static_cast<float>(budget));
         for (const auto& m : lines) {
-            EXPECT_EQ(std::stoi(m[3]), 2562 - keep);
-            EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 2562);
+            EXPECT_EQ(std::stoi(m[3]), 642 - keep);
+            EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 642);
             EXPECT_GT(std::stoi(m[1]), 0);
-            EXPECT_LE(std::stoi(m[1]), 2562 - keep);
+            EXPECT_LE(std::stoi(m[1]), 642 - keep);
         }
         EXPECT_EQ(scale, 1.0);
     }

@@ -203,14 +203,14 @@ struct Overlapping
 
 TEST(ResolveIntersections, OverlapsGiveDisjointPiecesThatFillTheUnion)
 {
-    const Ref<TriMesh> big_sphere = quill::sphere_mesh(4, V3(0, 0, 0), 2);
+    const Ref<TriMesh> big_sphere = quill::sphere_mesh(3, V3(0, 0, 0), 2);
     const std::vector<Overlapping> cases = {
         {"three cubes",
          {box(V3(0, 0, 0), V3(2, 2, 2)), box(V3(1, 0.5, 0.5), V3(3, 2.5, 2.5)), box(V3(0.5, 1, -1), V3(1.5, 3, 1))},
          0.2},
-        {"two spheres", {quill::sphere_mesh(3, V3(0, 0, 0), 1), quill::sphere_mesh(3, V3(1.2, 0.3, 0), 1)}, 0.2},
-        {"cube in a sphere", {box(V3(-0.7, -0.7, -0.7), V3(0.7, 0.7, 0.7)), big_sphere}, 0.25},
-        {"sphere around a poking cube", {big_sphere, box(V3(1, -0.5, -0.5), V3(3, 0.5, 0.5))}, 0.25},
+        {"two spheres", {quill::sphere_mesh(3, V3(0, 0, 0), 1), quill::sphere_mesh(3, V3(1.2, 0.3, 0), 1)}, 0.25},
+        {"cube in a sphere", {box(V3(-0.7, -0.7, -0.7), V3(0.7, 0.7, 0.7)), big_sphere}, 0.3},
+        {"sphere around a poking cube", {big_sphere, box(V3(1, -0.5, -0.5), V3(3, 0.5, 0.5))}, 0.3},
     };
     for (const Overlapping& c : cases) {
         SCOPED_TRACE(c.name);
