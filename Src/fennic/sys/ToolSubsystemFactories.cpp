@@ -130,6 +130,7 @@
 #include "libgui/toolui/analysis/ClearanceAnalysisToolUI.h"
 #include "libgui/toolui/analysis/DeviationAnalysisToolUI.h"
 #include "libgui/toolui/analysis/PrintBedLayoutToolUI.h"
+#include "prx/model/PrintBedLayoutToolBuilderAdapter.h"
 #include "libgui/toolui/solid/SeparateShellsToolUI.h"
 #include "libgui/toolui/surface/SetUVToolUI.h"
 #include "libgui/toolui/transform/SimpleCutSOToolUI.h"
@@ -323,8 +324,8 @@ const ToolRegistration g_Registrations[] = {
      Renderer<ThicknessAnalysisToolRenderer>, Prototype<ThicknessAnalysisTool>},
     {ToolTypeId::Orientation, Builder<OrientationToolBuilder>, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,
      Prototype<OrientationTool>},
-    {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
-     Prototype<PrintBedLayoutTool>},
+    {ToolTypeId::PrintBedLayout, Builder<prx::PrintBedLayoutToolBuilder_Adapter>, UI<PrintBedLayoutToolUI>,
+     Renderer<PrintBedLayoutToolRenderer>, Prototype<PrintBedLayoutTool>},
     {ToolTypeId::DeviationAnalysis, Builder<DeviationAnalysisToolBuilder>, UI<DeviationAnalysisToolUI>,
      Renderer<DeviationAnalysisToolRenderer>, Prototype<DeviationAnalysisTool>},
     {ToolTypeId::ClearanceAnalysis, Builder<ClearanceAnalysisToolBuilder>, UI<ClearanceAnalysisToolUI>,
