@@ -121,6 +121,7 @@ private:
 class PrintBedLayoutToolBuilder : public ToolBuilder
 {
 public:
+    using ToolBuilder::Build;
     bool UsesAcceptCancel() override { return true; }
     /// False while a tool that is not transient is active, or a selection
     /// tool holds a selection; the selection does not matter otherwise.

@@ -142,12 +142,18 @@ void DilateFootprint(FootprintGrid& grid)
     }
 }
 
-void ComputeOrientedGrids(PackedObjectInfo& object, int nCount, float h, int nBorder, IParallelJobManager* pJobs)
+// False when cancelled between two rotations (a dense mesh's footprints take
+// a while each, so the monitor is asked before every one).
+bool ComputeOrientedGrids(PackedObjectInfo& object, int nCount, float h, int nBorder, IParallelJobManager* pJobs,
+                          ProgressMonitor* pProgress)
 {
     GSurface& surface = *object.pSurface;
     const Wm4::Vector3f c = BoxCenter(surface.GetMesh()->GetBounds());
     object.vGrids.clear();
     for (int i = 0; i < nCount; ++i) {
+        if (pProgress != nullptr && pProgress->IsCancelled()) {
+            return false;
+        }
         const float theta = 2.0f * static_cast<float>(M_PI) * (static_cast<float>(i) / static_cast<float>(nCount));
         const float fCos = std::cos(theta);
         const float fSin = std::sin(theta);
@@ -166,6 +172,7 @@ void ComputeOrientedGrids(PackedObjectInfo& object, int nCount, float h, int nBo
         }
         object.vGrids.push_back(std::move(pGrid));
     }
+    return true;
 }
 
 // Cell (x, 0, z) of the image, or null outside it.
@@ -543,7 +550,9 @@ void PrintBedOptimization::Pack2D(PackedLayout& layout, ProgressMonitor* pProgre
                 return cancelled();
             }
         }
-        ComputeOrientedGrids(object, m_nRotationCount, h, nBorder, m_pJobManager.get());
+        if (!ComputeOrientedGrids(object, m_nRotationCount, h, nBorder, m_pJobManager.get(), pProgress)) {
+            return cancelled();
+        }
         DebugPrintf("  [Pack2D] Trying to pack object %d, dims %d x %d\n", k, object.vGrids[0]->grid.GetCountX(),
                    object.vGrids[0]->grid.GetCountZ());
         bool bPlaced = false;

@@ -15,7 +15,6 @@ class PrintBedLayoutToolBuilder_Adapter : public fc::PrintBedLayoutToolBuilder
 public:
     void Build(std::shared_ptr<fc::Tool>& pTool, const std::shared_ptr<fc::ToolManager>& pManager,
                const std::vector<std::shared_ptr<fc::SceneObject>>& vSelected) override;
-    using fc::PrintBedLayoutToolBuilder::Build;
 };
 
 }  // namespace prx

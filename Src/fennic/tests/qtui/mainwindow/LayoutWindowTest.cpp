@@ -1,0 +1,200 @@
+// The layout tool in the shown main window. Three visible objects (a CAD
+// cube, a long thin slab lying far off the bed, a small cube up in the air)
+// and a hidden one: the Analysis palette's Layout/Packing row starts the tool
+// (65), which packs at once with 60 turns at 1 mm cells; the panel shows the
+// settings' labels; border widths outside [0, 9999] are clamped; Accept puts
+// the three visible objects on the 200 x 150 mm bed, resting on its floor,
+// and leaves the hidden one; one Ctrl+Z gives every mesh back byte for byte.
+// On a million-triangle ball the progress window's Cancel leaves an empty
+// layout, and Accept then changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "AnalysisTools/PrintBedLayoutTool.h"
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "Operators/PrintBedOptimization.h"
+#include "OverhangTestUtil.h"
+#include "SingleObjectWindowTest.h"
+#include "WindowTestSupport.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/UIManager.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/widgets/QCustomCombobox.h"
+
+namespace {
+
+using Wm4::Vector3f;
+
+// A 12-triangle box, as CAD programs export it.
+std::shared_ptr<xgm::GSurface> CadBox(const Vector3f& lo, const Vector3f& hi)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(Vector3f((i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]));
+    }
+    const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& f : faces) mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+    pSurface->UpdateSpatialStructures(false, true, false);
+    return pSurface;
+}
+
+class LayoutWindowTest : public fc::test::SingleObjectWindowTest
+{
+protected:
+    QPushButton* AnalysisRow(const QString& sText)
+    {
+        fc::UIManager* pUI = fc::UIManager::GetInstance();
+        pUI->CreateAnalysisToolPanel();
+        for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
+                if (pButton->text() == sText) return pButton;
+            }
+        }
+        return nullptr;
+    }
+    std::shared_ptr<fc::MeshSO> AddObject(std::shared_ptr<xgm::GSurface> pSurface, bool bVisible)
+    {
+        auto pObject = std::make_shared<fc::MeshSO>();
+        pObject->SetSurface(pSurface);
+        m_pScene->AddSceneObject(pObject, false);
+        pObject->SetVisible(bVisible);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        return pObject;
+    }
+    // Every text the shown panels offer: labels, buttons and drop-down rows.
+    std::set<QString> PanelTexts()
+    {
+        std::set<QString> texts;
+        for (QWidget* pPanel : fc::UIManager::GetInstance()->GetPanelWidgets()) {
+            for (QLabel* p : pPanel->findChildren<QLabel*>()) texts.insert(p->text());
+            for (QPushButton* p : pPanel->findChildren<QPushButton*>()) texts.insert(p->text());
+            for (QCustomCombobox* p : pPanel->findChildren<QCustomCombobox*>()) {
+                for (int i = 0; i < p->count(); ++i) texts.insert(p->item(i)->text());
+            }
+        }
+        return texts;
+    }
+};
+
+TEST_F(LayoutWindowTest, ThreeObjectsGoOnTheBedOnAcceptAndOneUndoGivesThemBack)
+{
+    REQUIRE_DISPLAY();
+    Prepare(CadBox(Vector3f(300, 20, 300), Vector3f(320, 40, 320)));
+    std::vector<std::shared_ptr<fc::MeshSO>> vVisible = {m_pObject};
+    vVisible.push_back(AddObject(CadBox(Vector3f(-500, -10, 0), Vector3f(-380, -6, 3)), true));
+    auto pHidden = AddObject(CadBox(Vector3f(0, 0, 0), Vector3f(5, 5, 5)), false);
+    vVisible.push_back(AddObject(CadBox(Vector3f(10, 80, -10), Vector3f(18, 88, -2)), true));
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    auto bytes = [&] {
+        std::vector<overhangtest::SurfaceBytes> v;
+        for (const auto& p : vVisible) v.push_back(overhangtest::TakeBytes(*p->GetSurface()));
+        v.push_back(overhangtest::TakeBytes(*pHidden->GetSurface()));
+        return v;
+    };
+    const auto before = bytes();
+
+    QPushButton* pRow = AnalysisRow(QStringLiteral("Layout/Packing"));
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_TRUE(pRow->isEnabled());
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    auto pTool = std::dynamic_pointer_cast<fc::PrintBedLayoutTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), 65);
+    EXPECT_EQ(pTool->GetObjects(), vVisible);
+    const std::shared_ptr<xgm::PrintBedOptimization> pPacker = pTool->GetPacker();
+    if (!pPacker->IsComputed()) ReadViewFrame();
+    EXPECT_TRUE(pPacker->IsComputed()) << "the tool packs as it starts";
+    EXPECT_EQ(pPacker->GetRotationCount(), 60);
+    EXPECT_EQ(pPacker->GetCellSize(), 1.0f);
+    ASSERT_EQ(pPacker->GetLayout(false).size(), 3u);
+    for (const auto& r : pPacker->GetLayout(false)) EXPECT_EQ(r->nBed, 0);
+
+    const std::set<QString> texts = PanelTexts();
+    for (const char* pLabel : {"2D Move", "2D Move & Rotate", "Fastest", "Medium Quality", "Max Quality",
+                               "Rear Left Corner", "Centered", "Circular", "Square", "Left-to-Right"}) {
+        EXPECT_EQ(texts.count(QString::fromUtf8(pLabel)), 1u) << pLabel;
+    }
+
+    pTool->SetBorderWidth(-5.0f);
+    EXPECT_EQ(pTool->GetBorderWidth(), 0.0f);
+    pTool->SetBorderWidth(20000.0f);
+    EXPECT_EQ(pTool->GetBorderWidth(), 9999.0f);
+    pTool->SetBorderWidth(1.0f);
+    pTool->Update();
+
+    m_pManager->AcceptActiveTool();
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    const auto after = bytes();
+    for (size_t i = 0; i < vVisible.size(); ++i) {
+        EXPECT_FALSE(after[i] == before[i]) << "object " << i << " moved";
+        const Wm4::AxisAlignedBox3f box = vVisible[i]->GetBounds(false);
+        EXPECT_NEAR(box.Min[1], 0.0f, 1e-3f) << i;
+        EXPECT_GE(box.Min[0], -100.0f) << i;
+        EXPECT_LE(box.Max[0], 100.0f) << i;
+        EXPECT_GE(box.Min[2], -75.0f) << i;
+        EXPECT_LE(box.Max[2], 75.0f) << i;
+    }
+    EXPECT_TRUE(after.back() == before.back()) << "the hidden object stays";
+    for (size_t a = 0; a < vVisible.size(); ++a) {
+        for (size_t b = a + 1; b < vVisible.size(); ++b) {
+            const Wm4::AxisAlignedBox3f A = vVisible[a]->GetBounds(false);
+            const Wm4::AxisAlignedBox3f B = vVisible[b]->GetBounds(false);
+            const bool bApart = A.Max[0] < B.Min[0] || B.Max[0] < A.Min[0] || A.Max[2] < B.Min[2] ||
+                                B.Max[2] < A.Min[2];
+            EXPECT_TRUE(bApart) << a << " and " << b;
+        }
+    }
+
+    QTest::keyClick(Window(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(bytes() == before) << "one undo step gives every mesh back";
+    QTest::keyClick(Window(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(bytes() == after);
+}
+
+TEST_F(LayoutWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallLeavesNothingToApply)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<xgm::GSurface> pSurface = MillionTriangleBall();
+    ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 990000u);
+    Prepare(pSurface);
+    const overhangtest::SurfaceBytes before = overhangtest::TakeBytes(*pSurface);
+    std::shared_ptr<fc::PrintBedLayoutTool> pTool;
+    {
+        fc::test::ProgressWindowCanceller canceller;
+        Window()->OnBeginPrintBedLayout();
+        pTool = std::dynamic_pointer_cast<fc::PrintBedLayoutTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        if (!canceller.Pressed()) ReadViewFrame();
+        ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+    }
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    EXPECT_TRUE(pTool->GetPacker()->IsComputed());
+    const bool bEmpty = pTool->GetPacker()->GetLayout(false).empty();
+    EXPECT_TRUE(bEmpty);
+    if (!bEmpty) {
+        // Keep the shared ball as it was for the other cases.
+        m_pManager->CancelActiveTool();
+        return;
+    }
+    m_pManager->AcceptActiveTool();
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    EXPECT_TRUE(overhangtest::TakeBytes(*pSurface) == before);
+}
+
+}  // namespace
