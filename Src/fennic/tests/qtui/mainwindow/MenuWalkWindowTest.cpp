@@ -859,6 +859,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Analysis > Stability", kTool | kPanel},
         {"Analysis > Slicing", kTool | kPanel},
         {"Analysis > Thickness", kTool | kPanel},
+        {"Analysis > Layout/Packing", kTool | kPanel},
         {"Analysis > Mesh Query", kTool},
     };
     return rows;
