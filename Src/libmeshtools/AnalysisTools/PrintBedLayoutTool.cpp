@@ -37,7 +37,9 @@ Wm4::Matrix3f ToFloat(const Wm4::Matrix3d& m)
 
 }  // namespace
 
-PrintBedLayoutTool::PrintBedLayoutTool() : m_pPacker(std::make_shared<xgm::PrintBedOptimization>())
+PrintBedLayoutTool::PrintBedLayoutTool(NoParameters) : m_pPacker(std::make_shared<xgm::PrintBedOptimization>()) {}
+
+PrintBedLayoutTool::PrintBedLayoutTool() : PrintBedLayoutTool(NoParameters{})
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(

@@ -100,6 +100,12 @@ public:
     virtual void ComputeLayout();
 
 protected:
+    /// The parameters are left to a subclass (panel tests register their own).
+    struct NoParameters
+    {
+    };
+    explicit PrintBedLayoutTool(NoParameters);
+
     void NotifyLayoutChanged();
     void PushActivationChange(bool bActivated);
 

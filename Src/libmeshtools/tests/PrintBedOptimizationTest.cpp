@@ -20,6 +20,7 @@
 #include "QuietMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "platform/DebugOutput.h"
 #include "platform/LegacyRandom.h"
 
@@ -317,6 +318,34 @@ TEST(PrintBedPacking, ACancelledRunLeavesAnEmptyComputedLayout)
     EXPECT_TRUE(packer.Compute(&monitor));
     EXPECT_TRUE(packer.IsComputed());
     EXPECT_TRUE(packer.GetLayout(true).empty());
+}
+
+TEST(PrintBedPacking, AMillionTriangleScanGoesOnTheBedBesideACadBox)
+{
+    auto pBall = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nSlices = 1000;
+    sphere.m_nStacks = 500;
+    sphere.Generate(*pBall->GetMesh());
+    ASSERT_GE(pBall->GetMesh()->GetTriangleCount(), 990000u);
+    fc::ToolManParallelJobManager2 threaded(4);
+    PrintBedOptimization packer;
+    Settings s;
+    s.nRotations = 4;
+    // The bed is just deep enough for the ball, so the cube goes beside it.
+    const Wm4::AxisAlignedBox3f bed = Bed(100.0f, 44.0f);
+    Configure(packer, {Cube(20.0f, V3(300, 0, 0)), pBall}, bed, s);
+    packer.SetJobManager(std::shared_ptr<xgm::IParallelJobManager>(&threaded, [](xgm::IParallelJobManager*) {}));
+    packer.Compute(nullptr);
+    const PrintBedOptimization::LayoutList& vLayout = packer.GetLayout(false);
+    ASSERT_EQ(vLayout.size(), 2u);
+    EXPECT_EQ(vLayout[0]->nIndex, 1) << "the ball's footprint is the larger";
+    for (const auto& r : vLayout) {
+        ASSERT_EQ(r->nBed, 0);
+        ExpectInsideBedLessMargin(*r, bed, 1.0f, 0.0f);
+    }
+    EXPECT_GE(Gap(PlacedBox(*vLayout[0]), PlacedBox(*vLayout[1])), 1.0f - kEps);
 }
 
 // ---- Random object sets ---------------------------------------------------------------

@@ -83,6 +83,12 @@ public:
     BareStrengthTool() : fc::StrengthTool(NoParameters{}) {}
 };
 
+class BareLayoutTool : public fc::PrintBedLayoutTool
+{
+public:
+    BareLayoutTool() : fc::PrintBedLayoutTool(NoParameters{}) {}
+};
+
 /// The groups and keys a fake tool registers: "f:" float, "i:" integer and
 /// "b:" boolean parameters.
 struct KeySet
@@ -222,7 +228,7 @@ Calls TakeCalls(const std::shared_ptr<fc::Tool>& pTool)
     if (auto* p = dynamic_cast<KeyedTool<BareStabilityTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<BareStrengthTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<BareOverhangTool>*>(pTool.get())) return p->TakeCalls();
-    if (auto* p = dynamic_cast<KeyedTool<fc::PrintBedLayoutTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<BareLayoutTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::OrientationTool>*>(pTool.get())) return p->TakeCalls();
     ADD_FAILURE() << "not a fake tool";
     return {};
@@ -584,7 +590,7 @@ const GoldenCase GoldenCases[] = {
     {"AdvancedSupport", &fcPropertiesBarBuilder::BuildISupportGeneratorAdvancedProperties, &MakeOverhangTool,
      "Advanced Support ISupportGenerator framed nosettings expand header icon=none collapsed", &AdvancedSupportRows},
     {"LayoutPacking", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties,
-     Plain<fc::PrintBedLayoutTool>(-1, BedLayoutKeys),
+     Plain<BareLayoutTool>(-1, BedLayoutKeys),
      std::string("Layout/Packing IPrintBedLayout unframed settings noexpand header ") + OverhangsIcon + " expanded",
      &BedLayoutRows},
     {"Orientation", &fcPropertiesBarBuilder::BuildIPrintOrientationProperties,
@@ -682,7 +688,7 @@ TEST_F(AnalysisPanelBuildersTest, EachOverhangPresetIsWrittenOnceWithOneCheckpoi
 TEST_F(AnalysisPanelBuildersTest, PackMetricRowsWriteAndShowTheirOwnIds)
 {
     ManagerRig rig;
-    const auto pTool = MakeTool<fc::PrintBedLayoutTool>(rig, -1, BedLayoutKeys);
+    const auto pTool = MakeTool<BareLayoutTool>(rig, -1, BedLayoutKeys);
     pTool->m_Ints["packMetric"] = 3;
     QWidget parent;
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties(pTool, &parent);
@@ -919,7 +925,7 @@ TEST_F(AnalysisPanelBuildersTest, EachToolGetsItsPanelsInOrder)
         {MakeHairTool(rig, 2.0f), {"Hair Patch"}},
         {MakeTool<fc::Tool>(rig, 35, StampKeys), {"Stamp Options"}},
         {MakeOverhangTool(rig, 200.0f), {"Overhangs", "Support Generator", "Advanced Support"}},
-        {MakeTool<fc::PrintBedLayoutTool>(rig, -1, BedLayoutKeys), {"Layout/Packing"}},
+        {MakeTool<BareLayoutTool>(rig, -1, BedLayoutKeys), {"Layout/Packing"}},
         {MakeTool<fc::OrientationTool>(rig, -1, OrientationKeys), {"Orientation"}},
         {MakeTool<fc::Tool>(rig, 69, ClearanceKeys), {}},
     };
