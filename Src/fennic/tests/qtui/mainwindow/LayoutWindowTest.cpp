@@ -2,7 +2,8 @@
 // cube, a long thin slab lying far off the bed, a small cube up in the air)
 // and a hidden one: the Analysis palette's Layout/Packing row starts the tool
 // (65), which packs at once with 60 turns at 1 mm cells; the panel shows the
-// settings' labels; border widths outside [0, 9999] are clamped; Accept puts
+// settings' labels; border widths outside [0, 9999] are clamped; the panel's
+// Update packs again moving only (one turn); its Accept puts
 // the three visible objects on the 200 x 150 mm bed, resting on its floor,
 // and leaves the hidden one; one Ctrl+Z gives every mesh back byte for byte.
 // On a million-triangle ball the progress window's Cancel leaves an empty
@@ -75,6 +76,19 @@ protected:
         m_pContext->GetActionHistory()->PushInteractionGuard();
         return pObject;
     }
+    // The shown panels' child of that name (a shown one first).
+    template <class T>
+    static T* PanelChild(const char* pName)
+    {
+        T* pFirst = nullptr;
+        for (QWidget* pPanel : fc::UIManager::GetInstance()->GetPanelWidgets()) {
+            for (T* p : pPanel->findChildren<T*>(QString::fromLatin1(pName))) {
+                if (p->isVisible()) return p;
+                if (pFirst == nullptr) pFirst = p;
+            }
+        }
+        return pFirst;
+    }
     // Every text the shown panels offer: labels, buttons and drop-down rows.
     std::set<QString> PanelTexts()
     {
@@ -138,7 +152,22 @@ TEST_F(LayoutWindowTest, ThreeObjectsGoOnTheBedOnAcceptAndOneUndoGivesThemBack)
     pTool->SetBorderWidth(1.0f);
     pTool->Update();
 
-    m_pManager->AcceptActiveTool();
+    // Move only: the panel's Update packs again with one turn.
+    pTool->SetTransformationType(0);
+    pTool->Update();
+    QPushButton* pUpdate = PanelChild<QPushButton>("PanelUpdateButton");
+    ASSERT_NE(pUpdate, nullptr);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    EXPECT_EQ(pPacker->GetRotationCount(), 1);
+    ASSERT_EQ(pPacker->GetLayout(false).size(), 3u);
+    for (const auto& r : pPacker->GetLayout(false)) {
+        EXPECT_EQ(r->nBed, 0);
+        EXPECT_EQ(r->rotation.GetRotation()(0, 0), 1.0) << "not turned";
+    }
+
+    QPushButton* pAccept = PanelChild<QPushButton>("AcceptButton");
+    ASSERT_NE(pAccept, nullptr);
+    QTest::mouseClick(pAccept, Qt::LeftButton);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     const auto after = bytes();
     for (size_t i = 0; i < vVisible.size(); ++i) {
