@@ -6,6 +6,7 @@
 // same job: CGAL's corefine_and_compute_union of the three meshes plus
 // OpenVDB's meshToLevelSet and volumeToMesh of each at the same spacing.
 //
+// FENNIC_PREPARE_BENCH_RINGS sets the spheres' rings and segments (183).
 // BENCH_VERBOSE in the environment lets the pipeline's standard output
 // through (its per-piece volumes).
 //
@@ -30,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchEnv.h"
 #include "QuillSpheres.h"
 #include "quill/TriMesh.h"
 #include "quill/print3d/Assembly.h"
@@ -50,10 +52,11 @@ const std::vector<quill::Ref<quill::TriMesh>>& the_meshes()
 {
     static const std::vector<quill::Ref<quill::TriMesh>> meshes = [] {
         std::vector<quill::Ref<quill::TriMesh>> out;
+        const int rings = static_cast<int>(benchenv::EnvSize("FENNIC_PREPARE_BENCH_RINGS", 183));
         const Vec3 centres[3] = {Vec3(0, 0, 0), Vec3(0.8, 0, 0), Vec3(0.4, 0.7, 0.1)};
         for (int i = 0; i < 3; ++i) {
             const auto mesh = quill::make_ref<quill::TriMesh>();
-            fennic_bench::add_sphere(*mesh, 183, 183, centres[i], Vec3(0.3, 1, 0.7), 0.4 * i);
+            fennic_bench::add_sphere(*mesh, rings, rings, centres[i], Vec3(0.3, 1, 0.7), 0.4 * i);
             mesh->scale(10, Vec3(0, 0, 0));
             out.push_back(mesh);
         }
