@@ -124,9 +124,19 @@ ConvexHull3<Real>::ConvexHull3(const std::vector<Vector3<Real>>& vPoints, Real f
     if (vPoints.size() < 4) {
         return;
     }
-    std::vector<Wm5::Vector3<Real>> vInput = ToWm5Points(int(vPoints.size()), vPoints.data());
+    // Wild Magic grows the hull one point at a time and aborts the process
+    // when plain floating point tests disagree about points that lie (nearly)
+    // in one plane, as the points of a gridded face or of a sphere's wedge
+    // do. So the points go in as doubles with filtered tests, which fall back
+    // to exact arithmetic where floating point cannot decide.
+    std::vector<Wm5::Vector3d> vInput;
+    vInput.reserve(vPoints.size());
+    for (const Vector3<Real>& p : vPoints) {
+        vInput.emplace_back(double(p[0]), double(p[1]), double(p[2]));
+    }
     // Not the owner: the hull reads the points while it is built.
-    Wm5::ConvexHull3<Real> kHull(int(vInput.size()), vInput.data(), fEpsilon, false, Wm5::Query::QT_REAL);
+    Wm5::ConvexHull3<double> kHull(int(vInput.size()), vInput.data(), double(fEpsilon), false,
+                                   Wm5::Query::QT_FILTERED);
     m_iDimension = kHull.GetDimension();
     if (m_iDimension == 3) {
         const int* piIndices = kHull.GetIndices();

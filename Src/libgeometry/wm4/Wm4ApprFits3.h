@@ -45,7 +45,9 @@ Box3<Real> ContOrientedBox(int iQuantity, const Vector3<Real>* akPoint);
 template <class Real>
 Box3<Real> ContMinBox(int iQuantity, const Vector3<Real>* akPoint, Real fEpsilon);
 
-// 3-D convex hull with real predicates. Dimension 3 gives the hull's
+// 3-D convex hull, in double precision with filtered predicates (exact where
+// floating point cannot decide, so many points on one face or one sphere
+// give a valid hull). Dimension 3 gives the hull's
 // triangles as indices into the points, three per triangle, wound outwards;
 // lower dimensions (coplanar, collinear or coincident points) give none.
 template <class Real>
