@@ -130,6 +130,34 @@ TEST(Wm4ApprFits, HullOfACubeWithInnerPoints)
     EXPECT_EQ(Wm4::ConvexHull3<double>(std::vector<Vector3d>(), 1e-4).GetNumTriangles(), 0);
 }
 
+TEST(Wm4ApprFits, HullOfASphereWedgeKeepsEveryPointInside)
+{
+    // A longitude wedge of a fine latitude-longitude sphere, as one face
+    // group of a scan: long runs of points in one plane, where plain float
+    // tests disagree.
+    std::vector<Wm4::Vector3f> v;
+    const double dPi = 3.14159265358979323846;
+    for (int r = 1; r < 180; ++r) {
+        for (int s = 0; s <= 6; ++s) {
+            const double a = dPi * r / 180, b = 2.0 * dPi * s / 280;
+            v.emplace_back(float(10 * std::sin(a) * std::cos(b)), float(10 * std::sin(a) * std::sin(b)),
+                           float(-10 * std::cos(a)));
+        }
+    }
+    const Wm4::ConvexHull3<float> hull(v, 1e-4f);
+    ASSERT_EQ(hull.GetDimension(), 3);
+    ASSERT_GT(hull.GetNumTriangles(), 0);
+    for (int t = 0; t < hull.GetNumTriangles(); ++t) {
+        const Wm4::Vector3f& a = v[size_t(hull.GetIndices()[size_t(3 * t)])];
+        const Wm4::Vector3f& b = v[size_t(hull.GetIndices()[size_t(3 * t + 1)])];
+        const Wm4::Vector3f& c = v[size_t(hull.GetIndices()[size_t(3 * t + 2)])];
+        const Wm4::Vector3f n = (b - a).Cross(c - a);
+        for (const Wm4::Vector3f& p : v) {
+            EXPECT_LE(n.Dot(p - a), 1e-3f * n.Length()) << "a point lies outside hull face " << t;
+        }
+    }
+}
+
 TEST(Wm4ApprFits, EmptyInputLeavesOutputsAlone)
 {
     Vector3d C(1.0, 2.0, 3.0), A(0.0, 0.0, 1.0);
