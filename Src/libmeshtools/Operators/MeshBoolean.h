@@ -150,6 +150,10 @@ public:
     // passes looked at, and the triangles of the refined regions they ended with.
     double GetRefineTrianglesLookedAt() const { return m_dRefineTrianglesLookedAt; }
     double GetRefinedRegionTriangles() const { return m_dRefinedRegionTriangles; }
+    // Over the cuts of the unions run so far: the sample points of target
+    // triangles in a plane the tool shares that were off the tool's surface,
+    // so that the ray-parity inside test decided them.
+    size_t GetSharedFaceInsideTests() const { return m_nSharedFaceInsideTests; }
     // Whether the last computation stopped because a level's refinement
     // would make more triangles than the budget allows (at least
     // kMinRefineTriangleBudget, and four times the inputs' triangles).
@@ -395,6 +399,7 @@ private:
     int m_nRefinementCount = 0;
     double m_dRefineTrianglesLookedAt = 0.0;
     double m_dRefinedRegionTriangles = 0.0;
+    size_t m_nSharedFaceInsideTests = 0;
     bool m_bRefineBudgetExceeded = false;
     bool m_bInputsOnlyTouch = false;
     bool m_bInputsCoincide = false;

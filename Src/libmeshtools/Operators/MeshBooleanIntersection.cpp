@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
@@ -20,6 +21,7 @@
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "platform/DebugOutput.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
 
 namespace xgm {
 
@@ -196,17 +198,37 @@ namespace {
 // shared planes are cut as before. Without this, the target's shared faces are
 // cut where the tool's inner wall meets them and the join has to bridge the
 // whole overlap along the shared planes, where it folds.
-bool ReachesInto(const Wm4::Vector3d a[3], IMeshOctree& solid, double dTolerance)
+//
+// A sample counts as on the solid's surface within the tolerance
+// OnSurfaceTolerance gives; only the others go to the ray-parity inside test
+// (counted in *pInsideTests when given). pNear, when given, holds triangles
+// of the solid's surface met near a (those a crosses): a sample within the
+// tolerance of one of them is on the surface without a nearest-point search.
+bool ReachesInto(const Wm4::Vector3d a[3], IMeshOctree& solid, double dTolerance, size_t* pInsideTests = nullptr,
+                 const std::vector<Wm4::Triangle3d>* pNear = nullptr)
 {
     const Wm4::Vector3d vCentroid = (a[0] + a[1] + a[2]) / 3.0;
     const Wm4::Vector3d vSamples[7] = {a[0], a[1], a[2], (a[0] + a[1]) * 0.5, (a[1] + a[2]) * 0.5,
                                        (a[2] + a[0]) * 0.5, vCentroid};
     for (const Wm4::Vector3d& q : vSamples) {
         const Wm4::Vector3f p((float)q[0], (float)q[1], (float)q[2]);
+        bool bOnNear = false;
+        if (pNear != nullptr) {
+            const Wm4::Vector3d pd(p[0], p[1], p[2]);
+            for (size_t k = 0; k < pNear->size() && !bOnNear; ++k) {
+                bOnNear = Wm4::DistVector3Triangle3d(pd, (*pNear)[k]).GetSquared() <= dTolerance * dTolerance;
+            }
+        }
+        if (bOnNear) {
+            continue;
+        }
         Wm4::Vector3f vNearest;
         unsigned tNearest = IMesh::InvalidID;
         if (solid.FindNearestPoint(p, vNearest, tNearest) && (vNearest - p).Length() <= dTolerance) {
             continue;
+        }
+        if (pInsideTests != nullptr) {
+            ++*pInsideTests;
         }
         if (solid.IsInside(p, 32, IMeshOctree::InsideByParity)) {
             return true;
@@ -215,7 +237,28 @@ bool ReachesInto(const Wm4::Vector3d a[3], IMeshOctree& solid, double dTolerance
     return false;
 }
 
-// Whether b has corners strictly on both sides of a's plane.
+// How near the surface of the other input a sample of the triangle (corners
+// a, longest edge dSize) has to lie to count as on it: 1e-5 of the triangle's
+// size, and never less than eight units in the last place of single-precision
+// coordinates of the triangle's magnitude. Below that the distance is the
+// rounding of the stored corners and of the nearest-point search, not an
+// offset: a refined triangle of a face the inputs share (edges a hundredth of
+// the coordinates, a 200k-triangle model or one placed away from the origin)
+// would otherwise send most of its samples, all on the other's surface, to a
+// ray-parity inside test that cannot decide a point on the surface anyway.
+double OnSurfaceTolerance(const Wm4::Vector3d a[3], double dSize)
+{
+    double dMagnitude = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            dMagnitude = std::max(dMagnitude, std::fabs(a[k][j]));
+        }
+    }
+    return std::max(1e-5 * dSize, 8.0 * (double)std::numeric_limits<float>::epsilon() * dMagnitude);
+}
+
+// Whether b has corners strictly on both sides of a's plane, farther from it
+// than the on-surface tolerance of either triangle.
 bool PassesThrough(const Wm4::Vector3d a[3], const Wm4::Vector3d b[3])
 {
     Wm4::Vector3d n = (a[1] - a[0]).Cross(a[2] - a[0]);
@@ -227,7 +270,7 @@ bool PassesThrough(const Wm4::Vector3d a[3], const Wm4::Vector3d b[3])
     for (int k = 0; k < 3; ++k) {
         dSize = std::max({dSize, (a[(k + 1) % 3] - a[k]).Length(), (b[(k + 1) % 3] - b[k]).Length()});
     }
-    const double dTolerance = 1e-5 * dSize;
+    const double dTolerance = std::max(OnSurfaceTolerance(a, dSize), OnSurfaceTolerance(b, dSize));
     bool bAbove = false, bBelow = false;
     for (int k = 0; k < 3; ++k) {
         const double d = n.Dot(b[k] - a[0]);
@@ -239,7 +282,7 @@ bool PassesThrough(const Wm4::Vector3d a[3], const Wm4::Vector3d b[3])
 
 std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std::set<unsigned>& targetHits,
                                          const VFTriangleMesh& tool, IMeshOctree& toolOctree,
-                                         IMeshOctree* pToolInput = nullptr)
+                                         IMeshOctree* pToolInput = nullptr, size_t* pInsideTests = nullptr)
 {
     auto unitNormal = [](const Wm4::Vector3d v[3]) {
         Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
@@ -268,7 +311,7 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
                                                                vMax[1] + fPad, vMin[2] - fPad, vMax[2] + fPad),
                                          vCandidates);
         const Wm4::Vector3d n = unitNormal(a);
-        const double dPlaneTolerance = 1e-5 * dSize;
+        const double dPlaneTolerance = OnSurfaceTolerance(a, dSize);
         for (unsigned s : vCandidates) {
             if (!tool.IsTriangle(s)) {
                 continue;
@@ -296,6 +339,7 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
         }
     }
     std::set<unsigned> hits;
+    std::vector<Wm4::Triangle3d> vNear;
     for (unsigned t : targetHits) {
         auto it = crossings.find(t);
         bool bCrossing = it == crossings.end();
@@ -313,7 +357,15 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
             for (int k = 0; k < 3; ++k) {
                 dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
             }
-            bCrossing = ReachesInto(a, *pToolInput, 1e-5 * dSize);
+            // The tool triangles t crosses are where its samples lie on the
+            // tool, most of the time: each is tried before a search.
+            vNear.clear();
+            for (unsigned s : it->second) {
+                Wm4::Vector3d b[3];
+                tool.GetTriVertices(s, b);
+                vNear.emplace_back(b[0], b[1], b[2]);
+            }
+            bCrossing = ReachesInto(a, *pToolInput, OnSurfaceTolerance(a, dSize), pInsideTests, &vNear);
         }
         if (bCrossing) {
             hits.insert(t);
@@ -375,7 +427,7 @@ bool MeshBoolean::InputsOnlyTouch() const
             for (int k = 0; k < 3; ++k) {
                 dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
             }
-            if (ReachesInto(a, other, 1e-5 * dSize)) {
+            if (ReachesInto(a, other, OnSurfaceTolerance(a, dSize))) {
                 return true;
             }
         }
@@ -421,7 +473,8 @@ bool MeshBoolean::CutWorkingTarget(int nOperationType, const std::set<unsigned>&
     const std::set<unsigned> targetHits =
         nOperationType == Intersection ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree)
         : nOperationType == Union
-            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pToolOctreeInput)
+            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pToolOctreeInput,
+                                    &m_nSharedFaceInsideTests)
             : hits;
     if (m_nVerbosity > 1 && targetHits.size() != hits.size()) {
         DebugPrintf("[MeshBoolean::InitializeOperation] target keeps %d triangles of faces shared with the tool\n",

@@ -1392,6 +1392,44 @@ TEST(MeshBooleanScheduleTest, RefiningACoarseBoxAgainstADenseSphereLooksAtWhatIt
     }
 }
 
+// A model and its copy with a few triangles flipped, placed where a print
+// bed puts them (coordinates a thousand times the triangles' size): the
+// faces they share lie on each other to within the rounding of their
+// coordinates. The union's cut takes such a sample of a shared face for a
+// point on the tool's surface instead of asking the ray-parity inside test,
+// which cannot decide a point on the surface and took most of the time of a
+// union of a 200k-triangle torus and its edited duplicate.
+TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAwayFromTheOriginNeedNoInsideTests)
+{
+    const V3 vPlace(120.0f, 80.0f, 40.0f);
+    const auto placedTorus = [&](xgm::VFTriangleMesh& mesh, int nFlipped) {
+        xgm::VFTriangleMesh torus;
+        AddTorus(torus, 1.0f, 0.3f, 64, 24);
+        for (unsigned v = 0; v < torus.GetMaxVertexID(); ++v) {
+            mesh.AppendVertex(torus.GetVertexRef(v) + vPlace);
+        }
+        for (unsigned t = 0; t < torus.GetMaxTriangleID(); ++t) {
+            const unsigned* p = torus.GetTriangleVertexIDs(t);
+            if ((int)t < nFlipped) {
+                mesh.AppendTriangle(p[0], p[2], p[1]);
+            } else {
+                mesh.AppendTriangle(p[0], p[1], p[2]);
+            }
+        }
+    };
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(MakeSurface([&](auto& m) { placedTorus(m, 0); }));
+    op.SetSurfaceB(MakeSurface([&](auto& m) { placedTorus(m, 6); }));
+    op.SetOperationType(MeshBoolean::Union);
+    op.SetMaxRefineDepth(0);
+    op.Validate();
+    ASSERT_FALSE(op.GetInputsCoincide()) << "the flipped triangles make the copy differ";
+    ASSERT_EQ(op.GetRefinementCount(), 1);
+    // Seven samples a shared-face triangle; nearly all of them lie on the tool.
+    EXPECT_LT((double)op.GetSharedFaceInsideTests(), 0.01 * 7.0 * op.GetRefinedRegionTriangles());
+}
+
 }  // namespace
 
 
