@@ -24,6 +24,9 @@
 //                              again (no CGAL peer: corefinement wants closed
 //                              inputs); counters: the triangles the
 //                              refinement's split passes looked at and made
+//   BM_MeshBooleanUnionOfFlippedDuplicateTorus  the fuzzer's 200k bumpy torus
+//                              and its duplicate with 150 triangles flipped
+//                              (nearly coincident solids), as the tool accepts
 //
 // Every benchmark here counts the CPU time of the whole process (worker
 // threads included), not only the calling thread's.
@@ -239,6 +242,75 @@ void BM_MeshBooleanUnionOfDuplicates(benchmark::State& state)
     }
 }
 
+// The 200k-triangle bumpy torus of the tool-sequence fuzzer (500 x 200 cells),
+// the first nFlipped triangles wound the other way (a Flip Normals on a few
+// faces of a duplicate).
+void AddFlippedTorus(xgm::VFTriangleMesh& mesh, int nFlipped)
+{
+    const int n = 500, m = 200;
+    std::vector<unsigned> v(static_cast<size_t>(n) * m);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const double a = 2 * kPi * i / n, b = 2 * kPi * j / m;
+            const double r = 0.35 + 0.02 * std::sin(7 * a) * std::cos(5 * b);
+            v[static_cast<size_t>(i * m + j)] = mesh.AppendVertex(
+                Wm4::Vector3f(static_cast<float>((1 + r * std::cos(b)) * std::cos(a)),
+                              static_cast<float>((1 + r * std::cos(b)) * std::sin(a)), static_cast<float>(r * std::sin(b))));
+        }
+    }
+    const auto at = [&](int i, int j) { return v[static_cast<size_t>((i % n) * m + (j % m))]; };
+    int nTriangle = 0;
+    const auto append = [&](unsigned a, unsigned b, unsigned c) {
+        if (nTriangle++ < nFlipped) {
+            mesh.AppendTriangle(a, c, b);
+        } else {
+            mesh.AppendTriangle(a, b, c);
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            append(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            append(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+}
+
+// The union of the 200k torus and its duplicate with 150 triangles flipped,
+// as the tool accepts (nearly coincident solids: every face lies on the
+// other's, so the whole torus is refined and cut); counters: valid, the
+// target's working triangles after the cut, and the shared-face samples the
+// ray-parity inside test decided.
+void BM_MeshBooleanUnionOfFlippedDuplicateTorus(benchmark::State& state)
+{
+    static const std::unique_ptr<Input> tori = [] {
+        auto in = std::make_unique<Input>();
+        AddFlippedTorus(in->first, 0);
+        AddFlippedTorus(in->second, 150);
+        return in;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(tori->first);
+        auto pTool = MakeSurface(tori->second);
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        state.ResumeTiming();
+        pOp->SetFastPreview(true);
+        pOp->SetTrackChanges(true);
+        pOp->SetSurfaceA(pTarget);
+        pOp->SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        const bool bValid =
+            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        state.PauseTiming();
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["cut_faces"] = double(pOp->GetTargetMesh().GetTriangleCount());
+        state.counters["inside_tests"] = double(pOp->GetSharedFaceInsideTests());
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
 // A box of 12 triangles from 0 to (s, s, s) whose top face (z = s) has its
 // own four corners: the side faces' top edges and the top face's edges are
 // open boundary.
@@ -336,5 +408,9 @@ BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_CgalCorefineAndComputeUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanOpenSeamBoxRefine)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_MeshBooleanUnionOfFlippedDuplicateTorus)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
