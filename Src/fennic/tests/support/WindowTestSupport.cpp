@@ -28,6 +28,18 @@
 namespace fc {
 namespace test {
 
+QPushButton* AnalysisPaletteRow(const QString& sText)
+{
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->CreateAnalysisToolPanel();
+    for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+        for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
+            if (pButton->text() == sText) return pButton;
+        }
+    }
+    return nullptr;
+}
+
 QApplication& Application()
 {
     static int s_nArgc = 1;

@@ -39,6 +39,10 @@ inline bool HasDisplay()
 // The program's application object (made on first use, kept to the end).
 QApplication& Application();
 
+// The analysis palette's row with the text, the palette made first; null when
+// it has none.
+QPushButton* AnalysisPaletteRow(const QString& sText);
+
 // Closing the main window quits the application; with no event loop of the
 // application running, that leaves every later local or modal loop returning
 // at once. Runs the application's loop once, which clears it.

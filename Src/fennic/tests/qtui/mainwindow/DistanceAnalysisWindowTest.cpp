@@ -97,17 +97,7 @@ protected:
         m_pScene->SelectObject(pSecond, true, false);
         m_pContext->GetActionHistory()->PushInteractionGuard();
     }
-    QPushButton* AnalysisRow(const QString& sText)
-    {
-        fc::UIManager* pUI = fc::UIManager::GetInstance();
-        pUI->CreateAnalysisToolPanel();
-        for (QWidget* pPanel : pUI->GetPanelWidgets()) {
-            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
-                if (pButton->text() == sText) return pButton;
-            }
-        }
-        return nullptr;
-    }
+    QPushButton* AnalysisRow(const QString& sText) { return fc::test::AnalysisPaletteRow(sText); }
     std::shared_ptr<fc::ClearanceAnalysisToolRenderer> ToolRenderer(const std::shared_ptr<fc::Tool>& pTool)
     {
         return std::dynamic_pointer_cast<fc::ClearanceAnalysisToolRenderer>(

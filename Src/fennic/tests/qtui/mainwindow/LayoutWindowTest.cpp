@@ -56,17 +56,7 @@ std::shared_ptr<xgm::GSurface> CadBox(const Vector3f& lo, const Vector3f& hi)
 class LayoutWindowTest : public fc::test::SingleObjectWindowTest
 {
 protected:
-    QPushButton* AnalysisRow(const QString& sText)
-    {
-        fc::UIManager* pUI = fc::UIManager::GetInstance();
-        pUI->CreateAnalysisToolPanel();
-        for (QWidget* pPanel : pUI->GetPanelWidgets()) {
-            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
-                if (pButton->text() == sText) return pButton;
-            }
-        }
-        return nullptr;
-    }
+    QPushButton* AnalysisRow(const QString& sText) { return fc::test::AnalysisPaletteRow(sText); }
     std::shared_ptr<fc::MeshSO> AddObject(std::shared_ptr<xgm::GSurface> pSurface, bool bVisible)
     {
         auto pObject = std::make_shared<fc::MeshSO>();

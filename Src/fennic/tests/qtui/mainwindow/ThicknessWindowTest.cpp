@@ -79,17 +79,7 @@ std::shared_ptr<xgm::GSurface> CadBox(const Vector3f& vSize)
 class ThicknessWindowTest : public fc::test::SingleObjectWindowTest
 {
 protected:
-    QPushButton* AnalysisRow(const QString& sText)
-    {
-        fc::UIManager* pUI = fc::UIManager::GetInstance();
-        pUI->CreateAnalysisToolPanel();
-        for (QWidget* pPanel : pUI->GetPanelWidgets()) {
-            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
-                if (pButton->text() == sText) return pButton;
-            }
-        }
-        return nullptr;
-    }
+    QPushButton* AnalysisRow(const QString& sText) { return fc::test::AnalysisPaletteRow(sText); }
     std::shared_ptr<fc::ThicknessAnalysisTool> StartFromPalette()
     {
         QPushButton* pRow = AnalysisRow(QStringLiteral("Thickness"));
