@@ -101,10 +101,6 @@ void MakeToolRenderer::RenderOverlay(Renderer*) {}
 
 void MakeToolRenderer::RenderOnTop(Renderer*) {}
 
-void MakeToolRenderer::OnCameraChanged() {}
-
-void MakeToolRenderer::OnSettingsChanged() {}
-
 bool MakeToolRenderer::CanReuseLastFrame() { return false; }
 
 bool MakeToolRenderer::HidesSceneObjects() { return true; }

@@ -37,8 +37,6 @@ public:
     void RenderOverlay(Renderer* pRenderer) override;
     /// Nothing.
     void RenderOnTop(Renderer* pRenderer) override;
-    void OnCameraChanged() override;
-    void OnSettingsChanged() override;
     /// False: every frame is drawn.
     bool CanReuseLastFrame() override;
     /// True: the target is drawn here, the scene's objects not at all.
