@@ -196,3 +196,74 @@ TEST(PlateDovetailTest, SolidsFollowPlateIdsNotInputOrder)
     }
     for (size_t i = 0; i < volumes[0].size(); ++i) EXPECT_NEAR(volumes[0][i], volumes[1][i], 1e-3) << "plate " << i;
 }
+
+TEST(PlateDovetailTest, CornerOfThreeTeeJoinsKeepsOnlyTheLongestDovetail)
+{
+    // A pinwheel corner: plate 0 (x) ends against plate 1 (y), 1 against
+    // plate 2 (z) and 2 against 0; each through plate reaches 1 past the
+    // corner. Along z, x and y the joins are lz, lx and ly long; the longest
+    // keeps its sliding dovetail and owns the corner block, the other two
+    // are only housed.
+    struct case_t
+    {
+        double lx, ly, lz;
+        int kept_axis;  ///< the axis along which the surviving join runs
+    };
+    for (const case_t& c : {case_t{8, 5, 4, 0}, case_t{4, 8, 5, 1}, case_t{5, 4, 8, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.lx << " " << c.ly << " " << c.lz);
+        const std::vector<plate_ptr> plates = {slab_plate(0, Vec3(0, 0, -1), Vec3(0.5, c.ly, c.lz), 0),
+                                               slab_plate(1, Vec3(-1, 0, 0), Vec3(c.lx, 0.5, c.lz), 1),
+                                               slab_plate(2, Vec3(0, -1, 0), Vec3(c.lx, c.ly, 0.5), 2)};
+        auto set = boost::make_shared<plate_set_t>(plates);
+        dovetail_joinery_t joinery(set);
+        ASSERT_EQ(set->corners.size(), 1u);
+        int tees = 0;
+        quillfab::plate_join_ptr kept;
+        for (const auto& join : set->joins) {
+            if (!join->is_t()) continue;
+            ++tees;
+            if (!joinery.skip.count(join.get())) {
+                EXPECT_FALSE(kept) << "a second T join kept its dovetail";
+                kept = join;
+            }
+        }
+        EXPECT_EQ(tees, 3);
+        ASSERT_TRUE(kept);
+        EXPECT_NEAR(std::fabs(kept->axis[c.kept_axis]), 1, 1e-12);
+        const auto& owner = joinery.corner_owner.at(set->corners[0].get());
+        EXPECT_EQ(owner, boost::static_pointer_cast<quillfab::plate_or_join_t>(kept));
+        expect_partition(plates, set, joinery.apply(), 0.03);
+    }
+}
+
+TEST(PlateDovetailTest, CrossWithTwoTeeJoinsKeepsTheDovetailOfTheNotchStart)
+{
+    // The egg-crate on its floor: at the bottom of the crossing the cross
+    // join meets the two T joins of the crossing plates with the floor. The
+    // T join of the plate that the crossing's notch starts from keeps its
+    // dovetail and owns the corner; the other crossing plate is housed plain.
+    const auto plates = platetest::egg_crate_on_floor();
+    auto set = boost::make_shared<plate_set_t>(plates);
+    dovetail_joinery_t joinery(set);
+    ASSERT_EQ(set->corners.size(), 1u);
+    const auto& corner = set->corners[0];
+    quillfab::plate_join_ptr x;
+    std::vector<quillfab::plate_join_ptr> tees;
+    for (const auto& join : corner->joins) {
+        if (join->is_x()) x = join;
+        if (join->is_t()) tees.push_back(join);
+    }
+    ASSERT_TRUE(x);
+    ASSERT_EQ(tees.size(), 2u);
+    ASSERT_EQ(x->c0, corner.get());
+    const plate_ptr start = joinery.notch_start(x);
+    for (const auto& t : tees) {
+        const auto two = t->unique_plates();
+        const bool holds_start = std::find(two.begin(), two.end(), start) != two.end();
+        SCOPED_TRACE(testing::Message() << "T join of plate " << t->other(plates[2])->id);
+        EXPECT_EQ(joinery.skip.count(t.get()), holds_start ? 0u : 1u);
+        if (holds_start)
+            EXPECT_EQ(joinery.corner_owner.at(corner.get()), boost::static_pointer_cast<quillfab::plate_or_join_t>(t));
+    }
+    expect_partition(plates, set, joinery.apply(), 0.03);
+}
