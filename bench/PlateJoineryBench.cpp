@@ -10,19 +10,56 @@
 // BM_PlateJoinery runs make_plate_joinery whole (joins and corners, the
 // style, the carving by subtract_parts, the disassembly order) and reports
 // the solids and their summed volume.
+//
+// BM_CgalDifference carves the same plates with CGAL: the style's cutters,
+// collected as apply collects them, each grown by 1e-4 of its plate's
+// longest box side as subtract_parts grows them, taken out of the plate's
+// slab one by one with corefine_and_compute_difference (Surface_mesh, Epick
+// or Epeck). The cutters cannot go in as they are: a cutter shares the
+// slab's two faces (it is cut from the plate's own slab) and often its end
+// faces and edges, so the difference would be non-manifold. CGAL returns
+// false on the box's first plate's first cutter and, with Epick, then makes
+// no progress on the second (over 200 s); Epeck refuses 7 of the box's 34
+// cutters and keeps too much volume. All of a plate's cutters appended as
+// one mesh intersect themselves, which corefinement does not take either.
+// Growing them is what subtract_parts does for the same reason. With Epick
+// each carved slab is checked for self-intersections outside the timing
+// and the run stops at the first: its rounded intersection points make the
+// shelf's back intersect itself after its first dowel hole, and the next
+// difference never finishes. Conversion and
+// growing happen outside the timing. Counters: the summed volume of the
+// carved plates and `failed`, the differences CGAL refused (0 when every
+// plate was carved).
 
 #include <benchmark/benchmark.h>
 
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
 #include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
 
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "QuillSpheres.h"
 #include "fab/base/prop_manager.h"
+#include "fab/mesh/offset.h"
+#include "fab/plate/dovetail_joinery.h"
+#include "fab/plate/dowel_joinery.h"
+#include "fab/plate/plate_corner.h"
+#include "fab/plate/plate_join.h"
 #include "fab/plate/plate_joinery_driver.h"
 #include "fab/plate/plate_set.h"
 #include "fab/plate/polymesh.h"
+#include "quill/TriMesh.h"
 
 namespace {
 
@@ -109,8 +146,136 @@ void BM_PlateJoinery(benchmark::State& state)
     state.counters["volume"] = volume;
 }
 
+/// The slab and the grown cutters of every plate that has cutters.
+struct carving_t
+{
+    std::vector<quill::TriMesh> slabs;
+    std::vector<std::vector<quill::TriMesh>> cutters;
+};
+
+/// The cutters of the style the driver builds for `which`, with the
+/// driver's dowel sizes (auto_dowel).
+void collect(int which, quillfab::plate_joinery::cutter_map_t& cutters, std::vector<plate_ptr>& plates)
+{
+    using namespace quillfab::plate_joinery;
+    const auto set = boost::make_shared<quillfab::plate_set_t>(input(which));
+    std::unique_ptr<nonflat_joinery_t> style;
+    if (which == 0) {
+        style = std::make_unique<dovetail_joinery_t>(set);
+    } else {
+        auto dowels = std::make_unique<dowel_joinery_t>(set);
+        double hmin = 1e10, hmax = 0;
+        for (const auto& p : set->plates) {
+            hmin = std::min(hmin, p->height);
+            hmax = std::max(hmax, p->height);
+        }
+        dowels->dowel_diameter = hmin * 0.25;
+        dowels->dowel_length = hmax * 1.5;
+        dowels->dowel_density = 1.5 / hmax;
+        dowels->dowel_resolution = settings("dowel")->get_value_of<int>("dowel_resolution");
+        style = std::move(dowels);
+    }
+    for (const auto& corner : set->corners) style->subtract(corner, cutters);
+    for (const auto& join : set->joins)
+        if (!join->in_one_corner()) style->subtract(join, cutters);
+    plates = set->plates;
+}
+
+const carving_t& carving(int which)
+{
+    static std::unique_ptr<carving_t> made[2];
+    if (made[which]) return *made[which];
+    made[which] = std::make_unique<carving_t>();
+    carving_t& out = *made[which];
+    quillfab::plate_joinery::cutter_map_t cutters;
+    std::vector<plate_ptr> plates;
+    std::cout.setstate(std::ios::failbit);
+    collect(which, cutters, plates);
+    for (const auto& plate : plates) {
+        const auto& list = cutters[plate];
+        if (list.empty()) continue;
+        const auto slab_mesh = plate->mesh();
+        const auto box = slab_mesh->box();
+        double side = 0;
+        for (int i = 0; i < 3; ++i) side = std::max(side, box.max[i] - box.min[i]);
+        out.slabs.emplace_back();
+        slab_mesh->add_to_trimesh(out.slabs.back(), false);
+        out.cutters.emplace_back();
+        for (const auto& cutter : list) {
+            out.cutters.back().emplace_back();
+            cutter->add_to_trimesh(out.cutters.back().back(), false);
+            quillfab::offset_mesh(out.cutters.back().back(), 1e-4 * side);
+        }
+    }
+    std::cout.clear();
+    return out;
+}
+
+template <class Kernel>
+void BM_CgalDifference(benchmark::State& state)
+{
+    using Mesh = CGAL::Surface_mesh<typename Kernel::Point_3>;
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    constexpr bool exact = std::is_same<Kernel, CGAL::Exact_predicates_exact_constructions_kernel>::value;
+    const int which = static_cast<int>(state.range(0));
+    const carving_t& in = carving(which);
+    double volume = 0;
+    int failed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Mesh> slabs;
+        std::vector<std::vector<Mesh>> cutters(in.slabs.size());
+        for (size_t i = 0; i < in.slabs.size(); ++i) {
+            slabs.push_back(fennic_bench::to_cgal<Mesh>(in.slabs[i]));
+            for (const auto& c : in.cutters[i]) cutters[i].push_back(fennic_bench::to_cgal<Mesh>(c));
+        }
+        state.ResumeTiming();
+        failed = 0;
+        for (size_t i = 0; i < slabs.size(); ++i)
+            for (auto& c : cutters[i]) {
+                if (!PMP::corefine_and_compute_difference(slabs[i], c, slabs[i])) ++failed;
+                if (!exact) {
+                    // Rounded intersection points can make the carved slab
+                    // intersect itself, and corefinement does not finish on
+                    // such input.
+                    state.PauseTiming();
+                    const bool broken = PMP::does_self_intersect(slabs[i]);
+                    state.ResumeTiming();
+                    if (broken) {
+                        state.SkipWithError("a difference left a self-intersecting plate (rounded constructions)");
+                        return;
+                    }
+                }
+            }
+        state.PauseTiming();
+        volume = 0;
+        for (const auto& m : slabs) volume += CGAL::to_double(PMP::volume(m));
+        state.ResumeTiming();
+    }
+    // The plates without cutters, as they are.
+    quillfab::plate_joinery::cutter_map_t cutters;
+    std::vector<plate_ptr> plates;
+    std::cout.setstate(std::ios::failbit);
+    collect(which, cutters, plates);
+    std::cout.clear();
+    for (const auto& p : plates)
+        if (cutters[p].empty()) volume += p->mesh()->volume();
+    state.counters["volume"] = volume;
+    state.counters["failed"] = failed;
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlateJoinery)->Arg(0)->Arg(1)->ArgName("box0_shelf1")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CgalDifference, CGAL::Exact_predicates_inexact_constructions_kernel)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("box0_shelf1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CgalDifference, CGAL::Exact_predicates_exact_constructions_kernel)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("box0_shelf1")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
