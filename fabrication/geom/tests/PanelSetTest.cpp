@@ -1,9 +1,12 @@
 // Panel sets: the seeded merge repeats exactly, keeps its tours disjoint and
 // every panel flat and exact after each step, orders candidates of nearly
 // equal cost by edge, draws among the cheapest with weights 1/cost, and says
-// when nothing can merge; the angles across an edge.
+// when nothing can merge; the angles across an edge; tours carried over to
+// a mirrored mesh.
 
 #include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
 
 #include <cmath>
 #include <limits>
@@ -13,6 +16,9 @@
 
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
+#include "fab/geom/plane.h"
+#include "fab/mesh/cut.h"
+#include "fab/mesh/mirror_map.h"
 #include "fab/panel/panel_set.h"
 #include "quill/shapes.h"
 
@@ -197,3 +203,142 @@ TEST(PanelSetTest, ACubeEdgeFoldsByAQuarterTurnFromEitherSideAndAFlatEdgeNotAtAl
 }
 
 }  // namespace
+
+namespace {
+
+/// A zig-zag strip of 15 triangles between the rail x = 0 (on the mirror
+/// plane) and a rail at x = 1 that winds up and down in z.
+paneltest::Mesh half_strip()
+{
+    paneltest::Mesh mesh = quill::make_ref<quill::TriMesh>();
+    std::vector<OpenMesh::VertexHandle> v;
+    for (int i = 0; i <= 16; ++i) {
+        const bool outer = i % 2 == 1;
+        v.push_back(mesh->add_vertex(quill::TriMesh::Point(outer ? 1.0 : 0.0, 0.5 * i, outer ? 0.3 * std::sin(i) : 0.0)));
+    }
+    for (int i = 0; i + 2 <= 16; ++i) {
+        if (i % 2 == 0)
+            mesh->add_face(v[i], v[i + 2], v[i + 1]);
+        else
+            mesh->add_face(v[i], v[i + 1], v[i + 2]);
+    }
+    return mesh;
+}
+
+quillfab::plane_t plane_x0()
+{
+    quillfab::plane_t plane;
+    plane.x0 = quill::Vector<double, 3>(0, 0, 0);
+    plane.n = quill::Vector<double, 3>(1, 0, 0);
+    return plane;
+}
+
+/// Checks the mirrored set against its source: 2n tours with ids 0 ... 2n-1,
+/// tour i and i + n the copy and the image of the source's i-th tour, every
+/// face of the mirrored mesh in the tour that says so, every tour flat and
+/// exact, and the image laid out as the copy with x negated.
+void expect_mirrored(const panel_set_t& source, const panel_set_t& mirrored, const quillfab::mirror_map_t& map)
+{
+    const size_t n = source.tours.size();
+    ASSERT_EQ(mirrored.tours.size(), 2 * n);
+    std::vector<panel_set_t::panel_ptr> out(mirrored.tours.begin(), mirrored.tours.end());
+    std::vector<panel_set_t::panel_ptr> in(source.tours.begin(), source.tours.end());
+    size_t covered = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i]->id, static_cast<int>(i));
+        EXPECT_EQ("", paneltest::panel_fault(*out[i])) << "tour " << i;
+        for (const auto& entry : out[i]->tris) EXPECT_EQ(mirrored.tour_of(entry.first), out[i]);
+        covered += out[i]->tris.size();
+    }
+    EXPECT_EQ(covered, mirrored.mesh->n_faces());
+    for (size_t i = 0; i < n; ++i) {
+        const panel_t& copy = *out[i];
+        const panel_t& image = *out[i + n];
+        ASSERT_EQ(copy.tris.size(), in[i]->tris.size());
+        ASSERT_EQ(image.tris.size(), in[i]->tris.size());
+        EXPECT_EQ(copy.root, map[in[i]->root].first);
+        EXPECT_EQ(image.root, map[in[i]->root].second);
+        for (const auto& [face, tri] : in[i]->tris) {
+            const quillfab::flat_tri_t& kept = copy.flat_tri(map[face].first);
+            const quillfab::flat_tri_t& reflected = image.flat_tri(map[face].second);
+            for (const OpenMesh::VertexHandle vertex : tri.v) {
+                const quillfab::flat_vec2 a = kept.point(map[vertex].first).pos;
+                const quillfab::flat_vec2 b = reflected.point(map[vertex].second).pos;
+                EXPECT_EQ(a, tri.point(vertex).pos);
+                EXPECT_EQ(b, quillfab::flat_vec2(-a[0], a[1]));
+            }
+        }
+        EXPECT_NEAR(copy.area(), image.area(), 1e-12 * copy.area());
+        EXPECT_NEAR(copy.length(), image.length(), 1e-12 * copy.length());
+        EXPECT_NEAR(copy.compactness(), image.compactness(), 1e-12);
+    }
+}
+
+}  // namespace
+
+TEST(PanelSetTest, ThreeToursMirrorIntoSixWithTheirProgressLines)
+{
+    const paneltest::Mesh half = half_strip();
+    const MeshPtr half_ptr(half);
+    std::vector<panel_set_t::panel_ptr> list;
+    for (const auto& faces : {std::vector<int>{0, 1, 2, 3}, {4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14}}) {
+        std::vector<FaceHandle> handles;
+        for (int f : faces) handles.push_back(FaceHandle(f));
+        list.push_back(boost::make_shared<panel_t>(half_ptr, handles));
+    }
+    panel_set_t set(half_ptr, list, &LengthCost, 7);
+    quillfab::mirror_map_t map;
+    const auto full = quillfab::mirror(half, plane_x0(), map, 1e-6);
+    ASSERT_EQ(full->n_faces(), 30u);
+    testing::internal::CaptureStdout();
+    const auto mirrored = set.mirror(MeshPtr(full), map);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "mirroring 3 panels.\n"
+              "mirroring panel with 4 triangles.\n"
+              "mirroring panel with 5 triangles.\n"
+              "mirroring panel with 6 triangles.\n"
+              "mirroring panel with 4 triangles.\n"
+              "mirroring panel with 5 triangles.\n"
+              "mirroring panel with 6 triangles.\n"
+              "resulting panel set has 6 panels.\n");
+    expect_mirrored(set, *mirrored, map);
+    EXPECT_EQ(mirrored->seed, 7);
+    EXPECT_EQ(set.tours.size(), 3u);
+    EXPECT_EQ(set.mesh.get(), half.get());
+
+    // The first tour runs along the plane: its copy and its image meet there
+    // and both are cut along the rail they share.
+    const auto& copy = *mirrored->tours.begin();
+    const auto& image = *std::next(mirrored->tours.begin(), 3);
+    int shared = 0;
+    for (EdgeHandle e : copy->boundary) {
+        if (!image->boundary.count(e)) continue;
+        ++shared;
+        const auto h = full->halfedge_handle(e, 0);
+        EXPECT_EQ(full->point(full->from_vertex_handle(h))[0], 0.0);
+        EXPECT_EQ(full->point(full->to_vertex_handle(h))[0], 0.0);
+    }
+    EXPECT_EQ(shared, 2);  // the rail edges of faces 0 and 2
+}
+
+TEST(PanelSetTest, AHalfCadBoxMergedToFewToursMirrorsIntoTwiceAsMany)
+{
+    // The 12-triangle box cut open at x = 0, merged down to three tours.
+    quill::TriMesh box;
+    geomtest::add_cube(box, geomtest::Vec3(-1, -1, -1), 2);
+    const paneltest::Mesh half = quillfab::cut(box, plane_x0(), false, 1e-6);
+    ASSERT_TRUE(half->has_boundary());
+    const MeshPtr half_ptr(half);
+    panel_set_t set(half_ptr, &LengthCost, 3);
+    while (set.tours.size() > 3 && set.step_merge_tours()) {
+    }
+    ASSERT_EQ(set.tours.size(), 3u);
+    set.norm_tour_ids();
+    quillfab::mirror_map_t map;
+    const auto full = quillfab::mirror(half, plane_x0(), map, 1e-6);
+    EXPECT_FALSE(full->has_boundary());
+    testing::internal::CaptureStdout();
+    const auto mirrored = set.mirror(MeshPtr(full), map);
+    testing::internal::GetCapturedStdout();
+    expect_mirrored(set, *mirrored, map);
+}

@@ -22,6 +22,8 @@
 
 namespace quillfab {
 
+struct mirror_map_t;
+
 class panel_set_t
 {
 public:
@@ -60,6 +62,13 @@ public:
     /// One tour.
     panel_set_t(const panel_t::mesh_ptr& mesh, const panel_ptr& tour, const cost_function& cost, int seed);
 
+    /// The tours carried over to the mirrored mesh the map leads to: first
+    /// every tour's copy (ids 0 ... n - 1, in id order), then its reflection
+    /// (n ... 2n - 1), laid out as the source tour, the reflection's layout
+    /// mirrored in the y axis; no unfolding. The new set has this set's cost
+    /// and seed and nothing else of its state; this set is not changed.
+    /// Prints "mirroring N panels.", a line per copy and the new count.
+    boost::shared_ptr<panel_set_t> mirror(const panel_t::mesh_ptr& mirrored, const mirror_map_t& map) const;
     /// Makes one merge; false (and nothing changed) when none is possible.
     bool step_merge_tours();
     /// Numbers the tours 0, 1, ... in id order.
