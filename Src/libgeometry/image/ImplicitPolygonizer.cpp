@@ -65,6 +65,15 @@ public:
         m_pBase = nullptr;
     }
 
+    // Rewinds and frees every segment.
+    void Release()
+    {
+        Rewind();
+        for (std::unique_ptr<T[]>& segment : m_vSegments) {
+            segment.reset();
+        }
+    }
+
 private:
     std::vector<std::unique_ptr<T[]>> m_vSegments;
     T* m_pBase;
@@ -186,6 +195,11 @@ struct PolygonizerState
     // Per corner-sign pattern: its polygons, each a list of cube edges.
     std::vector<std::vector<int>> cubeTable[256];
 
+    // The run's output, handed to the mesh once the walk's records are
+    // freed: vertex positions, and triangles as indices into them.
+    std::vector<Wm4::Vector3f> outVertices;
+    std::vector<unsigned> outTriangles;
+
     bool bOutOfRecords = false;
     unsigned nOutOfBounds = 0;
 };
@@ -295,31 +309,46 @@ State* create_polygonizer(const float fBox[6], int n, int iterations, uint32_t n
     }
     s.iterations = iterations;
     s.hashBits = HashBitsForResolution(n);
-    s.visitedHash.assign(size_t(1) << s.hashBits, nullptr);
-    s.cornerHash.assign(size_t(1) << s.hashBits, nullptr);
-    s.edgeHash.assign(size_t(1) << (s.hashBits + 1), nullptr);
-    const uint64_t nCubes = LatticeCubeCount(s);
-    if (nCubes != 0 && nCubes <= kMaxVisitedBits) {
-        s.visitedBits.assign(static_cast<size_t>((nCubes + 63) / 64), 0);
-    }
     build_cube_polygon_table(s);
     return pState;
 }
 
+// Empty hash tables and visited bits for a run.
 void clear_polygonizer_caches(State& s)
 {
     s.cubes.Rewind();
     s.corners.Rewind();
     s.visited.Rewind();
     s.edgeVertices.Rewind();
-    std::fill(s.visitedHash.begin(), s.visitedHash.end(), nullptr);
-    std::fill(s.visitedBits.begin(), s.visitedBits.end(), 0);
-    std::fill(s.cornerHash.begin(), s.cornerHash.end(), nullptr);
-    std::fill(s.edgeHash.begin(), s.edgeHash.end(), nullptr);
+    s.visitedHash.assign(size_t(1) << s.hashBits, nullptr);
+    s.cornerHash.assign(size_t(1) << s.hashBits, nullptr);
+    s.edgeHash.assign(size_t(1) << (s.hashBits + 1), nullptr);
+    const uint64_t nCubes = LatticeCubeCount(s);
+    s.visitedBits.clear();
+    if (nCubes != 0 && nCubes <= kMaxVisitedBits) {
+        s.visitedBits.assign(static_cast<size_t>((nCubes + 63) / 64), 0);
+    }
+    s.outVertices.clear();
+    s.outTriangles.clear();
     s.stack = nullptr;
     s.freeCubes = nullptr;
     s.bOutOfRecords = false;
     s.nOutOfBounds = 0;
+}
+
+// Frees the walk's records and tables (the output stays).
+void release_polygonizer_records(State& s)
+{
+    s.cubes.Release();
+    s.corners.Release();
+    s.visited.Release();
+    s.edgeVertices.Release();
+    std::vector<VisitedCube*>().swap(s.visitedHash);
+    std::vector<uint64_t>().swap(s.visitedBits);
+    std::vector<Corner*>().swap(s.cornerHash);
+    std::vector<EdgeVertexEntry*>().swap(s.edgeHash);
+    s.stack = nullptr;
+    s.freeCubes = nullptr;
 }
 
 // Bucket of a lattice index in a table of 2^nBits buckets.
@@ -590,7 +619,8 @@ unsigned edge_vertex(State& s, const Corner* c1, const Corner* c2)
     }
     const Wm4::Vector3f p = locate_crossing(s, Wm4::Vector3f(c1->x, c1->y, c1->z), c1->value,
                                             Wm4::Vector3f(c2->x, c2->y, c2->z), c2->value, s.iterations);
-    const unsigned vid = s.pMesh->AppendVertex(p);
+    const auto vid = static_cast<unsigned>(s.outVertices.size());
+    s.outVertices.push_back(p);
     *entry = EdgeVertexEntry{c1->i, c1->j, c1->k, c2->i, c2->j, c2->k, vid, s.edgeHash[h]};
     s.edgeHash[h] = entry;
     return vid;
@@ -616,11 +646,9 @@ bool emit_cube_triangles(State& s, const Cube& cube)
             if (n == 0) {
                 anchor = current;
             } else if (n >= 2) {
-                if (s.options[1] != 0) {
-                    s.pMesh->AppendTriangle(anchor, previous, current);
-                } else {
-                    s.pMesh->AppendTriangle(anchor, current, previous);
-                }
+                const unsigned nSecond = s.options[1] != 0 ? previous : current;
+                const unsigned nThird = s.options[1] != 0 ? current : previous;
+                s.outTriangles.insert(s.outTriangles.end(), {anchor, nSecond, nThird});
             }
             previous = current;
         }
@@ -817,12 +845,25 @@ bool ImplicitPolygonizer::Polygonize(bool bComputeNormals, bool bOrientation)
     clear_polygonizer_caches(s);
 
     polygonize(s);
-    s.stack = nullptr;
+    // The walk's tables are of no use to the mesh: freed before it grows.
+    release_polygonizer_records(s);
     if (s.bOutOfRecords) {
         // Half a surface is no result: the caller gets an empty mesh.
+        s.outVertices = std::vector<Wm4::Vector3f>();
+        s.outTriangles = std::vector<unsigned>();
         m_pMesh->Clear(true);
         return false;
     }
+    // Vertices and triangles in the order the walk made them.
+    std::vector<unsigned> vIDs(s.outVertices.size());
+    for (size_t n = 0; n < vIDs.size(); ++n) {
+        vIDs[n] = m_pMesh->AppendVertex(s.outVertices[n]);
+    }
+    s.outVertices = std::vector<Wm4::Vector3f>();
+    for (size_t n = 0; n + 2 < s.outTriangles.size(); n += 3) {
+        m_pMesh->AppendTriangle(vIDs[s.outTriangles[n]], vIDs[s.outTriangles[n + 1]], vIDs[s.outTriangles[n + 2]]);
+    }
+    s.outTriangles = std::vector<unsigned>();
 
     if (bComputeNormals) {
         for (auto it = m_pMesh->VerticesBegin(); it != m_pMesh->VerticesEnd(); ++it) {

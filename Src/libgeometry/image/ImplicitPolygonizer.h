@@ -8,9 +8,12 @@
 // sign-changing lattice edge carries exactly one vertex.
 //
 // The walk starts from the field's seed points; every surface piece that some
-// seed brackets is meshed once. Records live in segmented pools that are
-// rewound, not freed, between runs. A pool holds at most 4096 segments: a run
-// that would need more stops, empties the mesh and returns false.
+// seed brackets is meshed once. Records live in segmented pools; a pool
+// holds at most 4096 segments: a run that would need more stops, empties the
+// mesh and returns false. The run keeps its vertices and triangles aside and
+// hands them to the mesh (in the order it made them) after freeing its
+// records and tables, so that the walk's state and the grown mesh are never
+// held at once.
 //
 // This class sits with the image-side surface functions; it reaches up to the
 // mesh (output) and the implicit-function interface of mesh_processing.

@@ -281,6 +281,60 @@ TEST_F(PolygonizerTest, CancellingAtTheFirstReportLeavesAnEmptyMesh)
     EXPECT_EQ(0u, m_mesh.GetTriangleCount());
 }
 
+// Cancels at the given report.
+class CancelAtReport : public CancelOnFirstReport
+{
+public:
+    explicit CancelAtReport(int nReport) : m_nCancelAt(nReport) {}
+    void SetProgress(unsigned, unsigned) override
+    {
+        if (++m_nReports == m_nCancelAt) {
+            Cancel();
+        }
+    }
+    int m_nCancelAt;
+};
+
+TEST_F(PolygonizerTest, RunsOnOneLatticeRepeatAndACancelledRunKeepsWhatItMade)
+{
+    // A run frees its tables before the mesh gets the triangles; the next
+    // run on the same lattice builds them again and gives the same mesh.
+    SpheresField field = UnitSphere();
+    const float box[6] = {-1.9f, -2.05f, -1.97f, 2.1f, 1.95f, 2.03f};
+    m_poly.SetFunction(&field);
+    m_poly.SetMesh(&m_mesh);
+    ASSERT_TRUE(m_poly.Initialize(box, 24));
+    ASSERT_TRUE(m_poly.Polygonize(false, true));
+    const VFTriangleMesh first(m_mesh);
+    ASSERT_GT(first.GetTriangleCount(), 1000u);
+    ASSERT_TRUE(m_poly.Polygonize(false, true));
+    ASSERT_EQ(first.GetVertexCount(), m_mesh.GetVertexCount());
+    ASSERT_EQ(first.GetTriangleCount(), m_mesh.GetTriangleCount());
+    for (auto it = first.VerticesBegin(); it != first.VerticesEnd(); ++it) {
+        ASSERT_EQ(first.GetVertexRef(*it), m_mesh.GetVertexRef(*it)) << "vertex " << *it;
+    }
+    for (auto it = first.TrianglesBegin(); it != first.TrianglesEnd(); ++it) {
+        const unsigned* a = first.GetTriangle(*it);
+        const unsigned* b = m_mesh.GetTriangle(*it);
+        ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << "triangle " << *it;
+    }
+
+    // Cancelled at the third report (after 200 cubes): the triangles made so
+    // far reach the mesh, on vertices it holds.
+    CancelAtReport progress(3);
+    m_poly.SetProgressMonitor(&progress);
+    ASSERT_TRUE(m_poly.Polygonize(false, true));
+    EXPECT_GT(m_mesh.GetTriangleCount(), 0u);
+    EXPECT_LT(m_mesh.GetTriangleCount(), first.GetTriangleCount());
+    for (auto it = m_mesh.TrianglesBegin(); it != m_mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = m_mesh.GetTriangle(*it);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(m_mesh.IsVertex(t[k]));
+            ASSERT_EQ(first.GetVertexRef(t[k]), m_mesh.GetVertexRef(t[k]));
+        }
+    }
+}
+
 TEST_F(PolygonizerTest, SurfaceLeavingTheBoxIsOpenAndLogged)
 {
     SpheresField field = UnitSphere();
