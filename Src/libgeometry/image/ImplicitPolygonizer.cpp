@@ -88,20 +88,22 @@ namespace {
 
 constexpr unsigned kNoVertex = IMesh::InvalidID;
 
-// A lattice corner with its field value; it is its own entry in the corner
-// table's bucket list.
+// A lattice corner with its position and field value.
 struct Corner
 {
     int i, j, k;
     float x, y, z;
     float value;
-    Corner* next;
 };
 
+// A cube of the walk with the field values at its corners: corner n lies at
+// (i + bit 2 of n, j + bit 1, k + bit 0). A cube takes the four values of
+// the face it shares with the cube it came from and computes the other
+// four, so no table of corners is kept.
 struct Cube
 {
     int i, j, k;
-    Corner* corners[8];
+    float values[8];
     Cube* next;
 };
 
@@ -157,8 +159,7 @@ namespace detail {
 struct PolygonizerState
 {
     explicit PolygonizerState(uint32_t nSegmentLength)
-        : cubes(nSegmentLength), corners(nSegmentLength), visited(nSegmentLength),
-          edgeVertices(nSegmentLength)
+        : cubes(nSegmentLength), visited(nSegmentLength), edgeVertices(nSegmentLength)
     {
     }
 
@@ -186,10 +187,8 @@ struct PolygonizerState
     // One bit per cube of the lattice when it is small enough (cubes outside
     // it, which only a seed's start cube can be, go to the table above).
     std::vector<uint64_t> visitedBits;
-    std::vector<Corner*> cornerHash;
     std::vector<EdgeVertexEntry*> edgeHash;
     SegmentedArray<Cube> cubes;
-    SegmentedArray<Corner> corners;
     SegmentedArray<VisitedCube> visited;
     SegmentedArray<EdgeVertexEntry> edgeVertices;
     // Per corner-sign pattern: its polygons, each a list of cube edges.
@@ -317,11 +316,9 @@ State* create_polygonizer(const float fBox[6], int n, int iterations, uint32_t n
 void clear_polygonizer_caches(State& s)
 {
     s.cubes.Rewind();
-    s.corners.Rewind();
     s.visited.Rewind();
     s.edgeVertices.Rewind();
     s.visitedHash.assign(size_t(1) << s.hashBits, nullptr);
-    s.cornerHash.assign(size_t(1) << s.hashBits, nullptr);
     s.edgeHash.assign(size_t(1) << (s.hashBits + 1), nullptr);
     const uint64_t nCubes = LatticeCubeCount(s);
     s.visitedBits.clear();
@@ -340,12 +337,10 @@ void clear_polygonizer_caches(State& s)
 void release_polygonizer_records(State& s)
 {
     s.cubes.Release();
-    s.corners.Release();
     s.visited.Release();
     s.edgeVertices.Release();
     std::vector<VisitedCube*>().swap(s.visitedHash);
     std::vector<uint64_t>().swap(s.visitedBits);
-    std::vector<Corner*>().swap(s.cornerHash);
     std::vector<EdgeVertexEntry*>().swap(s.edgeHash);
     s.stack = nullptr;
     s.freeCubes = nullptr;
@@ -454,28 +449,33 @@ float FieldValue(const State& s, const Wm4::Vector3f& p)
     return s.pFunction->Value(p) - s.pFunction->GetIsoValue();
 }
 
-Corner* corner_at(State& s, int i, int j, int k)
+// The lattice corner (i, j, k) without its value.
+Corner corner_position(const State& s, int i, int j, int k)
 {
-    const size_t h = HashIndex(i, j, k, s.hashBits);
-    for (Corner* c = s.cornerHash[h]; c != nullptr; c = c->next) {
-        if (c->i == i && c->j == j && c->k == k) {
-            return c;
-        }
-    }
-    Corner* corner = s.corners.Alloc();
-    if (corner == nullptr) {
-        s.bOutOfRecords = true;
-        return nullptr;
-    }
-    corner->i = i;
-    corner->j = j;
-    corner->k = k;
-    corner->x = (static_cast<float>(i) - 0.5f) * s.size + s.centre[0];
-    corner->y = (static_cast<float>(j) - 0.5f) * s.size + s.centre[1];
-    corner->z = (static_cast<float>(k) - 0.5f) * s.size + s.centre[2];
-    corner->value = FieldValue(s, Wm4::Vector3f(corner->x, corner->y, corner->z));
-    corner->next = s.cornerHash[h];
-    s.cornerHash[h] = corner;
+    Corner corner;
+    corner.i = i;
+    corner.j = j;
+    corner.k = k;
+    corner.x = (static_cast<float>(i) - 0.5f) * s.size + s.centre[0];
+    corner.y = (static_cast<float>(j) - 0.5f) * s.size + s.centre[1];
+    corner.z = (static_cast<float>(k) - 0.5f) * s.size + s.centre[2];
+    corner.value = 0.0f;
+    return corner;
+}
+
+// The field value at lattice corner (i, j, k): a function of the corner
+// alone, so every cube that shares the corner sees the same value.
+float corner_value(const State& s, int i, int j, int k)
+{
+    const Corner corner = corner_position(s, i, j, k);
+    return FieldValue(s, Wm4::Vector3f(corner.x, corner.y, corner.z));
+}
+
+// Corner n of a cube, with its value.
+Corner cube_corner(const State& s, const Cube& cube, int n)
+{
+    Corner corner = corner_position(s, cube.i + ((n >> 2) & 1), cube.j + ((n >> 1) & 1), cube.k + (n & 1));
+    corner.value = cube.values[n];
     return corner;
 }
 
@@ -630,7 +630,7 @@ bool emit_cube_triangles(State& s, const Cube& cube)
 {
     int pattern = 0;
     for (int n = 0; n < 8; ++n) {
-        if (cube.corners[n]->value > 0.0f) {
+        if (cube.values[n] > 0.0f) {
             pattern |= 1 << n;
         }
     }
@@ -638,8 +638,9 @@ bool emit_cube_triangles(State& s, const Cube& cube)
         unsigned anchor = kNoVertex, previous = kNoVertex;
         for (size_t n = 0; n < polygon.size(); ++n) {
             const int e = polygon[n];
-            const unsigned current =
-                edge_vertex(s, cube.corners[edge_first_corner[e]], cube.corners[edge_second_corner[e]]);
+            const Corner c1 = cube_corner(s, cube, edge_first_corner[e]);
+            const Corner c2 = cube_corner(s, cube, edge_second_corner[e]);
+            const unsigned current = edge_vertex(s, &c1, &c2);
             if (current == kNoVertex) {
                 return false;
             }
@@ -673,7 +674,7 @@ bool visit_neighbour_cube(State& s, int i, int j, int k, const Cube& cube, int f
     const int nCorners[4] = {c1, c2, c3, c4};
     int nPositive = 0;
     for (int c : nCorners) {
-        nPositive += cube.corners[c]->value > 0.0f ? 1 : 0;
+        nPositive += cube.values[c] > 0.0f ? 1 : 0;
     }
     if (nPositive == 0 || nPositive == 4) {
         return true;
@@ -696,19 +697,15 @@ bool visit_neighbour_cube(State& s, int i, int j, int k, const Cube& cube, int f
     pNew->i = i;
     pNew->j = j;
     pNew->k = k;
-    for (int n = 0; n < 8; ++n) {
-        pNew->corners[n] = nullptr;
-    }
     const int nBit = 1 << face_axis_bit[f];
+    unsigned nShared = 0;
     for (int c : nCorners) {
-        pNew->corners[c ^ nBit] = cube.corners[c];
+        pNew->values[c ^ nBit] = cube.values[c];
+        nShared |= 1u << (c ^ nBit);
     }
     for (int n = 0; n < 8; ++n) {
-        if (pNew->corners[n] == nullptr) {
-            pNew->corners[n] = corner_at(s, i + ((n >> 2) & 1), j + ((n >> 1) & 1), k + (n & 1));
-            if (pNew->corners[n] == nullptr) {
-                return false;
-            }
+        if ((nShared & (1u << n)) == 0) {
+            pNew->values[n] = corner_value(s, i + ((n >> 2) & 1), j + ((n >> 1) & 1), k + (n & 1));
         }
     }
     pNew->next = s.stack;
@@ -717,15 +714,11 @@ bool visit_neighbour_cube(State& s, int i, int j, int k, const Cube& cube, int f
     return true;
 }
 
-bool FillCubeCorners(State& s, Cube& cube)
+void FillCubeCorners(const State& s, Cube& cube)
 {
     for (int n = 0; n < 8; ++n) {
-        cube.corners[n] = corner_at(s, cube.i + ((n >> 2) & 1), cube.j + ((n >> 1) & 1), cube.k + (n & 1));
-        if (cube.corners[n] == nullptr) {
-            return false;
-        }
+        cube.values[n] = corner_value(s, cube.i + ((n >> 2) & 1), cube.j + ((n >> 1) & 1), cube.k + (n & 1));
     }
-    return true;
 }
 
 // Null when the walk finished (or ran out of records: see bOutOfRecords),
@@ -760,9 +753,7 @@ const char* polygonize(State& s)
             return nullptr;
         }
         if (nMark > 0) {
-            if (!FillCubeCorners(s, *pStart)) {
-                return nullptr;
-            }
+            FillCubeCorners(s, *pStart);
             while (s.stack != nullptr) {
                 if (processed % 100 == 0 && s.pProgress != nullptr) {
                     s.pProgress->SetProgress(static_cast<unsigned>(processed + 1), static_cast<unsigned>(s.cubeCount));

@@ -3,9 +3,11 @@
 // value) into a triangle mesh by a continuation cube walk: from a cube that
 // holds a surface point it visits the face neighbours whose shared face the
 // surface crosses, on a regular lattice fixed to a box, and emits each visited
-// cube's triangles from a table of the 256 corner-sign patterns. Corner values
-// and edge vertices are computed once and shared through hash tables, so each
-// sign-changing lattice edge carries exactly one vertex.
+// cube's triangles from a table of the 256 corner-sign patterns. Each cube
+// carries the field values at its corners (four from the cube it came from,
+// four computed: the field is read at a corner by each cube that needs it),
+// and edge vertices are computed once and shared through a hash table, so
+// each sign-changing lattice edge carries exactly one vertex.
 //
 // The walk starts from the field's seed points; every surface piece that some
 // seed brackets is meshed once. Records live in segmented pools; a pool
