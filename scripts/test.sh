@@ -209,7 +209,7 @@ cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests fc_inspector_thread_tests fc_overhang_thread_tests \
   fc_replace_thread_tests fc_distance_analysis_thread_tests fennic_loader_tsan_tests fennic_network_tsan_tests \
-  fennic_analytics_tsan_tests fennic_make_slices_tsan_tests
+  fennic_analytics_tsan_tests fennic_make_slices_tsan_tests vorlog_tests
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_jobs_tests || tsan_failed=1
 # The inspector's repair-all: passes on a worker, the edit recorded on the calling thread.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_inspector_thread_tests || tsan_failed=1
@@ -231,6 +231,9 @@ TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
 # The analytics client: four threads emit while its worker posts; Stop during a post.
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
   build/tsan/Src/fennic/tests/sys/fennic_analytics_tsan_tests || tsan_failed=1
+# The usage-capture client: the reader thread reports states and observers while the host thread changes them.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" QT_QPA_PLATFORM=offscreen \
+  build/tsan/usage_capture/tests/vorlog_tests --gtest_filter='FacadeTest.*:Log.*' || tsan_failed=1
 t_tsan=$(( $(now) - t0 ))
 
 t0=$(now)

@@ -7,41 +7,95 @@
 #include <cstdlib>
 
 #include "Facade.h"
+#include "String.h"
+#include "Variant.h"
+#include "Waypoint.h"
+#include "Waypoints.h"
 
 namespace fc {
 
 namespace {
 
-// The usage-capture library's facade. The library builds no waypoints yet, so
-// the reports make none and send nothing; the recorder is connected, shown
-// and let go.
+// The usage-capture library's facade and waypoint factories, one call for
+// one. The library's waypoints stand behind the opaque UsageWaypoint.
+Vorlog::Waypoint* Library(UsageWaypoint* pWaypoint)
+{
+    return reinterpret_cast<Vorlog::Waypoint*>(pWaypoint);
+}
+
+UsageWaypoint* Ours(Vorlog::Waypoint* pWaypoint)
+{
+    return reinterpret_cast<UsageWaypoint*>(pWaypoint);
+}
+
+Vorlog::String Text(const std::wstring& sText)
+{
+    return Vorlog::String(sText.c_str());
+}
+
+Vorlog::Variant Value(const SettingValue& value)
+{
+    if (value.IsInt()) {
+        return Vorlog::Variant(value.GetInt());
+    }
+    if (value.IsBool()) {
+        return Vorlog::Variant(value.GetBool());
+    }
+    if (value.IsFloat()) {
+        return Vorlog::Variant(value.GetFloat());
+    }
+    if (value.IsText()) {
+        return Vorlog::Variant(value.GetText().c_str());
+    }
+    return Vorlog::Variant();
+}
+
 class VorlogUsageCaptureClient : public IUsageCaptureClient
 {
+    using Factories = Vorlog::Facade::Waypoints;
+
 public:
     void Initialize() override { Vorlog::Facade::initialize(); }
     void Cleanup() override { Vorlog::Facade::cleanup(); }
     void ShowUtility() override { Vorlog::Facade::showUtility(); }
-    void WaypointReached(UsageWaypoint*) override {}
-    UsageWaypoint* ToolStarted(const std::wstring&, const SettingValue&) override { return nullptr; }
-    UsageWaypoint* ToolFinished(UsageWaypoint* pWaypoint) override { return pWaypoint; }
-    UsageWaypoint* DocumentOpened(const std::wstring&, const std::wstring&, const SettingValue&) override
+    void WaypointReached(UsageWaypoint* pWaypoint) override
     {
-        return nullptr;
+        if (pWaypoint != nullptr) {
+            Vorlog::Facade::waypointReached(Library(pWaypoint));
+        }
     }
-    UsageWaypoint* DocumentSaved(const std::wstring&, const std::wstring&, const SettingValue&) override
+    UsageWaypoint* ToolStarted(const std::wstring& sTool, const SettingValue& extra) override
     {
-        return nullptr;
+        return Ours(Factories::toolStarted(Text(sTool), Value(extra)));
     }
-    UsageWaypoint* ProductSettingChanged(const std::wstring&, const SettingValue&, const SettingValue&) override
+    UsageWaypoint* ToolFinished(UsageWaypoint* pWaypoint) override
     {
-        return nullptr;
+        return Ours(Factories::toolFinished(Library(pWaypoint)));
     }
-    UsageWaypoint* RegisterProduct(const std::wstring&, const std::wstring&, const std::wstring&,
-                                   const std::wstring&) override
+    UsageWaypoint* DocumentOpened(const std::wstring& sFile, const std::wstring& sFolder,
+                                  const SettingValue& extra) override
     {
-        return nullptr;
+        return Ours(Factories::documentOpened(Text(sFile), Text(sFolder), Value(extra)));
     }
-    UsageWaypoint* ProductLanguage(UsageWaypoint* pWaypoint, const std::wstring&) override { return pWaypoint; }
+    UsageWaypoint* DocumentSaved(const std::wstring& sFile, const std::wstring& sFolder,
+                                 const SettingValue& extra) override
+    {
+        return Ours(Factories::documentSaved(Text(sFile), Text(sFolder), Value(extra)));
+    }
+    UsageWaypoint* ProductSettingChanged(const std::wstring& sName, const SettingValue& value,
+                                         const SettingValue& previous) override
+    {
+        return Ours(Factories::productSettingChanged(Text(sName), Value(value), Value(previous)));
+    }
+    UsageWaypoint* RegisterProduct(const std::wstring& sProduct, const std::wstring& sVersion,
+                                   const std::wstring& sBuild, const std::wstring& sUrl) override
+    {
+        return Ours(Factories::registerProduct(Text(sProduct), Text(sVersion), Text(sBuild), Text(sUrl)));
+    }
+    UsageWaypoint* ProductLanguage(UsageWaypoint* pWaypoint, const std::wstring& sLanguage) override
+    {
+        return Ours(Factories::productLanguage(Library(pWaypoint), Text(sLanguage)));
+    }
 };
 
 // Every tool session is sent with this extra value.

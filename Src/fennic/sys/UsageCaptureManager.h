@@ -3,10 +3,9 @@
 // documents opened and saved, settings changed and the product's registration
 // become waypoints that the library sends to its recorder.
 //
-// The library is reached through IUsageCaptureClient (its facade's calls, one
-// for one); by default the calls go to the Vorlog library's facade, which
-// connects, shows and lets go of the recorder but makes no waypoints yet, so
-// every report then does nothing. Tests install a client of their own. The wrapper keeps the
+// The library is reached through IUsageCaptureClient (its facade's and
+// waypoint factories' calls, one for one); by default the calls go to the
+// Vorlog library. Tests install a client of their own. The wrapper keeps the
 // waypoint of the interactive tool now in use open until another interactive
 // tool type takes over or no tool is active. It never frees a waypoint: every
 // waypoint it makes is handed back through WaypointReached.

@@ -294,6 +294,44 @@ TEST_F(NoticesTest, UsageCaptureStartsOnceAndTheRecorderShowsEveryTime)
     pCapture->SetClient(pPrevious);
 }
 
+TEST_F(NoticesTest, OpeningAMeshSendsAFilesWaypointWithItsFolderToTheRecorder)
+{
+    REQUIRE_DISPLAY();
+    // A stand-in recorder on a socket in a private folder, named by the
+    // library's per-user setting.
+    const QString sFolder = NewFolder("recorder");
+    QFile::setPermissions(sFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString sSocket = sFolder + QStringLiteral("/recorder.sock");
+    QSettings recorderSettings(QSettings::UserScope, QStringLiteral("Halvard"), QStringLiteral("Vorlog"));
+    recorderSettings.setValue(QStringLiteral("IPC/Pipe"), sSocket);
+    recorderSettings.setValue(QStringLiteral("IPC/PipeEvent"), sFolder + QStringLiteral("/recorder.event"));
+    recorderSettings.sync();
+    QLocalServer recorder;
+    ASSERT_TRUE(recorder.listen(sSocket));
+    QByteArray received;
+    QObject::connect(&recorder, &QLocalServer::newConnection, [&] {
+        QLocalSocket* pSocket = recorder.nextPendingConnection();
+        QObject::connect(pSocket, &QLocalSocket::readyRead, [&received, pSocket] { received += pSocket->readAll(); });
+    });
+
+    const QString sModelFolder = NewFolder("opened");
+    const QString sPath = sModelFolder + QStringLiteral("/cube.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}});
+    UsageCaptureManager* pCapture = UsageCaptureManager::GetInstance();
+    fc::IUsageCaptureClient* pPrevious = pCapture->SetClient(nullptr);
+    fc::MainWindow* pWindow = Window();
+    pWindow->OnStartVorlog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.contains("report:waypoint"); }, 10000));
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.contains("category=\"Files\""); }, 10000));
+    const QByteArray files = received.mid(received.indexOf("category=\"Files\""));
+    EXPECT_TRUE(files.contains("cube.stl"));
+    EXPECT_TRUE(files.contains(QFileInfo(sModelFolder).absoluteFilePath().toUtf8())) << files.left(600).constData();
+    pCapture->Stop();
+    pCapture->SetClient(pPrevious);
+    recorderSettings.remove(QStringLiteral("IPC"));
+}
+
 // ---- the update check ---------------------------------------------------------------
 
 QByteArray VersionDocument(const char* pVersion, const char* pApplication = "fennic", const char* pFiles = "")
