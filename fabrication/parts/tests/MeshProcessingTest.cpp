@@ -166,6 +166,24 @@ TEST(Csg, UnionOfAListJoinsOverlappingShellsAndKeepsSeparateOnes)
     EXPECT_NEAR(quill::csg_intersection(three)->volume(), 0.25 * 0.75, 1e-5);
 }
 
+// A coarse export of a sphere inside a finer one of the same sphere, its six
+// vertices among the fine one's: the surfaces meet at those corners only, and
+// the cut leaves near-contacts there that the settling passes cut again. The
+// intersection is the coarse solid (a 12-triangle double pyramid of volume
+// 3 sqrt(3) / 4), as the difference says; it is not emptied.
+TEST(Csg, IntersectionOfASphereAndACoarseCopyOnItsCornersIsTheCoarseCopy)
+{
+    const Ref<TriMesh> fine = partstest::uv_sphere(V3(0, 0, 0), 1, 9, 9);
+    const Ref<TriMesh> coarse = partstest::uv_sphere(V3(0, 0, 0), 1, 3, 3);
+    const double volume = 3 * std::sqrt(3.0) / 4;
+    ASSERT_NEAR(coarse->volume(), volume, 1e-12);
+    const Ref<TriMesh> both = quill::csg_intersection(*fine, *coarse);
+    EXPECT_NEAR(both->volume(), volume, 1e-4);
+    EXPECT_TRUE(closed_manifold(*both));
+    EXPECT_NEAR(quill::csg_intersection(MeshList{fine, coarse})->volume(), volume, 1e-4);
+    EXPECT_NEAR(fine->volume() - quill::csg_difference(*fine, *coarse)->volume(), volume, 1e-4);
+}
+
 TEST(Csg, PartitionGivesCopiesOfBothPiecesAndClipTheFirst)
 {
     const Ref<TriMesh> a = box(V3(0, 0, 0), V3(1, 1, 1));

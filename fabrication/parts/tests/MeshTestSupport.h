@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace partstest {
 
@@ -70,6 +71,36 @@ inline quill::Ref<TriMesh> half_sphere(const V3& c, double r, int up, int rings,
             face(a, b, d);
             face(a, d, e);
         }
+    }
+    return mesh;
+}
+
+/// A closed UV sphere (centre c, radius r) facing out: `rings` bands from
+/// pole to pole, `segments` around; its ring vertices lie at the polar angles
+/// pi k / rings and the azimuths 2 pi j / segments, so a sphere of a multiple
+/// of the rings and segments has every vertex of this one among its own.
+inline quill::Ref<TriMesh> uv_sphere(const V3& c, double r, int rings, int segments)
+{
+    auto mesh = quill::make_ref<TriMesh>();
+    const double pi = std::acos(-1.0);
+    const auto at = [&](double theta, double phi) {
+        return mesh->add_vertex(TriMesh::Point(c[0] + r * std::sin(theta) * std::cos(phi),
+                                               c[1] + r * std::sin(theta) * std::sin(phi), c[2] + r * std::cos(theta)));
+    };
+    const TriMesh::VertexHandle north = at(0, 0);
+    const TriMesh::VertexHandle south = at(pi, 0);
+    std::vector<std::vector<TriMesh::VertexHandle>> row(static_cast<size_t>(rings - 1));
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) row[static_cast<size_t>(i - 1)].push_back(at(pi * i / rings, 2 * pi * j / segments));
+    for (int j = 0; j < segments; ++j) {
+        const size_t s = static_cast<size_t>(j);
+        const size_t t = static_cast<size_t>((j + 1) % segments);
+        mesh->add_face(north, row[0][s], row[0][t]);
+        for (size_t i = 0; i + 2 < static_cast<size_t>(rings); ++i) {
+            mesh->add_face(row[i][s], row[i + 1][s], row[i + 1][t]);
+            mesh->add_face(row[i][s], row[i + 1][t], row[i][t]);
+        }
+        mesh->add_face(south, row[static_cast<size_t>(rings - 2)][t], row[static_cast<size_t>(rings - 2)][s]);
     }
     return mesh;
 }

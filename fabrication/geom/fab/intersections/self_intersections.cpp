@@ -130,9 +130,16 @@ void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool sk
     // moves (faces lying in one plane), gluing leaves slivers of that width
     // whose new edges can pass closer than e to other parts. Edges up to ten
     // moves long are collapsed and the stages run again.
+    //
+    // The glued surface bounds the kept region, facing out for a depth of 0
+    // or more and in for a negative one, so its own faces have depth 0 or -1
+    // whatever depth was asked of the input. Asking -n again (the
+    // intersection of n > 1 meshes) would delete every patch that a sliver's
+    // cut separates, emptying the result.
+    const int glued_depth = depth < 0 ? -1 : 0;
     for (int round = 0; round < settle_rounds && unsettled(mesh, e); ++round) {
         collapse_short_edges(mesh, 10 * m);
-        resolve(mesh, depth, false, e, m);
+        resolve(mesh, glued_depth, false, e, m);
     }
 }
 

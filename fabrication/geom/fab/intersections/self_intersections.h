@@ -25,7 +25,8 @@ namespace quillfab {
 /// shell nested in another, for depth 0). When the glued surface still
 /// crosses itself or has a near-contact closer than 1e-8 D (slivers where two
 /// surfaces overlapped in a film thinner than the moves), edges up to 1e-5 D
-/// are collapsed and the stages run again without force, at most three times.
+/// are collapsed and the stages run again without force, at most three times,
+/// keeping the glued surface's own depth (0 for a depth of 0 or more, else -1).
 void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool skip_closed_check = false);
 
 /// The record search of the fixing: remove_primitive_intersections (mesh,
