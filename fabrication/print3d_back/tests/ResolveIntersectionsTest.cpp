@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -35,6 +36,32 @@ Ref<TriMesh> box(const V3& lo, const V3& hi)
 {
     Ref<TriMesh> mesh = make_ref<TriMesh>();
     add_box(*mesh, lo, hi);
+    return mesh;
+}
+
+/// A closed washer on the plane z = c[2]: radii r_in and r_out, height h,
+/// `segments` around, as a CAD program exports a turned part (long thin
+/// triangles on the walls).
+Ref<TriMesh> washer(const V3& c, double r_in, double r_out, double h, int segments)
+{
+    Ref<TriMesh> mesh = make_ref<TriMesh>();
+    std::vector<std::array<TriMesh::VertexHandle, 4>> ring(static_cast<size_t>(segments));
+    for (size_t j = 0; j < ring.size(); ++j) {
+        const double a = 2 * M_PI * static_cast<double>(j) / segments;
+        const double x = std::cos(a), y = std::sin(a);
+        ring[j][0] = mesh->add_vertex(TriMesh::Point(c[0] + r_out * x, c[1] + r_out * y, c[2]));
+        ring[j][1] = mesh->add_vertex(TriMesh::Point(c[0] + r_out * x, c[1] + r_out * y, c[2] + h));
+        ring[j][2] = mesh->add_vertex(TriMesh::Point(c[0] + r_in * x, c[1] + r_in * y, c[2] + h));
+        ring[j][3] = mesh->add_vertex(TriMesh::Point(c[0] + r_in * x, c[1] + r_in * y, c[2]));
+    }
+    for (size_t j = 0; j < ring.size(); ++j) {
+        const size_t k = (j + 1) % ring.size();
+        for (size_t q = 0; q < 4; ++q) {
+            const size_t r = (q + 1) % 4;
+            mesh->add_face(ring[j][q], ring[k][q], ring[k][r]);
+            mesh->add_face(ring[j][q], ring[k][r], ring[j][r]);
+        }
+    }
     return mesh;
 }
 
@@ -192,6 +219,25 @@ TEST(ResolveIntersections, ObjectsKeepTheirMaterialThroughTheirPieces)
     EXPECT_EQ(objects[0]->get_print_info().coating_material, "second");
     EXPECT_EQ(objects[1]->get_print_info().coating_material, "first");
     EXPECT_NEAR(objects[0]->mesh->get()->bounding_box().max[0], 3, 1e-9);
+}
+
+TEST(ResolveIntersections, DecimatingTheRemainderIsNoLostRegion)
+{
+    // Washers of 200 segments, 1.8 degrees apart: decimating what remains at
+    // the tolerance 1e-3 merges segments and cuts their chords inward by about
+    // 3e-4 of the volume. The pieces still fill the union up to what
+    // decimation may take, and the run is not failed for a region lost.
+    const Meshes washers = {washer(V3(0, 0, 0), 0.6, 1, 0.4, 200), washer(V3(0.5, 0.1, 0.05), 0.6, 1, 0.4, 200)};
+    const Ref<TriMesh> outer = quill::csg_union(washers);
+    const double union_volume = outer->volume();
+    const auto pieces = [&] {
+        QuietStdout quiet;
+        return quill::resolve_intersections(outer, washers, 0.0, 0.2, 1e-3, 1e-6);
+    }();
+    ASSERT_EQ(pieces.size(), 2u);
+    const double sum = pieces[0]->volume() + pieces[1]->volume();
+    EXPECT_LT(sum, union_volume);
+    EXPECT_NEAR(sum / union_volume, 1, 1e-3);
 }
 
 struct Overlapping

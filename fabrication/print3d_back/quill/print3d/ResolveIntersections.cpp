@@ -165,6 +165,8 @@ std::vector<Ref<TriMesh>> resolve_intersections(const Ref<TriMesh>& outer, const
     Ref<TriMesh> remaining = outer->copy();
     std::vector<Ref<TriMesh>> pieces;
     double volume = 0;
+    // What the decimations of `remaining` took from its volume.
+    double decimated = 0;
     const float bound = static_cast<float>(x + 1);
     const auto op = [x, bound](int count, const std::vector<const float*>& inputs, float* output) {
         combine(x, bound, count, inputs, output);
@@ -196,7 +198,9 @@ std::vector<Ref<TriMesh>> resolve_intersections(const Ref<TriMesh>& outer, const
             drop_flat_shells(*m, spacing);
             pieces.push_back(csg_intersection(*m, *remaining));
             remaining = csg_difference(*remaining, *m);
+            const double before = remaining->volume();
             decimate(*remaining, std::numeric_limits<int>::max(), 1.0, tolerance, 0.01);
+            decimated += before - remaining->volume();
         }
         volume += pieces.back()->volume();
         std::cout << "made new volume, total volume now " << volume << std::endl;
@@ -204,10 +208,18 @@ std::vector<Ref<TriMesh>> resolve_intersections(const Ref<TriMesh>& outer, const
         trees.pop_back();
     }
 
-    const double outer_volume = outer->volume();
-    QUILL_ASSERT(kFunction, fabs(volume/outer_volume - 1) < 1e-4);
+    // The pieces must fill the union: a boolean that lost or doubled a region
+    // fails here. Decimation may move the remaining surface by up to the
+    // tolerance, which on a dense convex surface (a 33k-vertex sphere of
+    // radius 10 at 0.001) cuts its chords a few 1e-4 of the volume inward;
+    // the pieces are measured against the union less what it took.
+    const double union_volume = outer->volume();
+    {
+        const double outer_volume = union_volume - decimated;
+        QUILL_ASSERT(kFunction, fabs(volume/outer_volume - 1) < 1e-4);
+    }
 
-    const double threshold = outer_volume * min_volume_fraction;
+    const double threshold = union_volume * min_volume_fraction;
     std::vector<Ref<TriMesh>> result;
     for (size_t k = 0; k < n; ++k) {
         const Ref<TriMesh>& piece = pieces[k];
