@@ -82,6 +82,53 @@ private:
     uint32_t m_nUsed;
 };
 
+// Records appended in chunks of a fixed length, so that growing never holds
+// an old and a new copy at once and a reader can free what it has read.
+template <class T>
+class ChunkedBuffer
+{
+public:
+    static constexpr size_t ChunkLength = size_t(1) << 15;
+
+    size_t size() const { return m_nSize; }
+    void push_back(const T& value)
+    {
+        if (m_vChunks.empty() || m_vChunks.back().size() == ChunkLength) {
+            m_vChunks.emplace_back();
+            m_vChunks.back().reserve(ChunkLength);
+        }
+        m_vChunks.back().push_back(value);
+        ++m_nSize;
+    }
+    // Calls fVisit on every record in order, freeing each chunk once read;
+    // the buffer is empty afterwards.
+    template <class Visit>
+    void Drain(Visit fVisit)
+    {
+        for (std::vector<T>& vChunk : m_vChunks) {
+            for (const T& value : vChunk) {
+                fVisit(value);
+            }
+            std::vector<T>().swap(vChunk);
+        }
+        clear();
+    }
+    void clear()
+    {
+        std::vector<std::vector<T>>().swap(m_vChunks);
+        m_nSize = 0;
+    }
+
+private:
+    std::vector<std::vector<T>> m_vChunks;
+    size_t m_nSize = 0;
+};
+
+struct OutputTriangle
+{
+    unsigned a, b, c;
+};
+
 }  // namespace detail
 
 namespace {
@@ -196,8 +243,8 @@ struct PolygonizerState
 
     // The run's output, handed to the mesh once the walk's records are
     // freed: vertex positions, and triangles as indices into them.
-    std::vector<Wm4::Vector3f> outVertices;
-    std::vector<unsigned> outTriangles;
+    ChunkedBuffer<Wm4::Vector3f> outVertices;
+    ChunkedBuffer<OutputTriangle> outTriangles;
 
     bool bOutOfRecords = false;
     unsigned nOutOfBounds = 0;
@@ -649,7 +696,7 @@ bool emit_cube_triangles(State& s, const Cube& cube)
             } else if (n >= 2) {
                 const unsigned nSecond = s.options[1] != 0 ? previous : current;
                 const unsigned nThird = s.options[1] != 0 ? current : previous;
-                s.outTriangles.insert(s.outTriangles.end(), {anchor, nSecond, nThird});
+                s.outTriangles.push_back(detail::OutputTriangle{anchor, nSecond, nThird});
             }
             previous = current;
         }
@@ -840,21 +887,17 @@ bool ImplicitPolygonizer::Polygonize(bool bComputeNormals, bool bOrientation)
     release_polygonizer_records(s);
     if (s.bOutOfRecords) {
         // Half a surface is no result: the caller gets an empty mesh.
-        s.outVertices = std::vector<Wm4::Vector3f>();
-        s.outTriangles = std::vector<unsigned>();
+        s.outVertices.clear();
+        s.outTriangles.clear();
         m_pMesh->Clear(true);
         return false;
     }
     // Vertices and triangles in the order the walk made them.
-    std::vector<unsigned> vIDs(s.outVertices.size());
-    for (size_t n = 0; n < vIDs.size(); ++n) {
-        vIDs[n] = m_pMesh->AppendVertex(s.outVertices[n]);
-    }
-    s.outVertices = std::vector<Wm4::Vector3f>();
-    for (size_t n = 0; n + 2 < s.outTriangles.size(); n += 3) {
-        m_pMesh->AppendTriangle(vIDs[s.outTriangles[n]], vIDs[s.outTriangles[n + 1]], vIDs[s.outTriangles[n + 2]]);
-    }
-    s.outTriangles = std::vector<unsigned>();
+    std::vector<unsigned> vIDs;
+    vIDs.reserve(s.outVertices.size());
+    s.outVertices.Drain([&](const Wm4::Vector3f& p) { vIDs.push_back(m_pMesh->AppendVertex(p)); });
+    s.outTriangles.Drain(
+        [&](const detail::OutputTriangle& t) { m_pMesh->AppendTriangle(vIDs[t.a], vIDs[t.b], vIDs[t.c]); });
 
     if (bComputeNormals) {
         for (auto it = m_pMesh->VerticesBegin(); it != m_pMesh->VerticesEnd(); ++it) {
