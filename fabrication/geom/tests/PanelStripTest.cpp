@@ -127,3 +127,69 @@ TEST(PanelStripTest, ATourWithoutCutsGivesNoStrip)
     }
     EXPECT_TRUE(faces.empty());
 }
+
+namespace {
+
+/// Checks a cut-open panel against its source: it covers its new mesh, is
+/// flat and exact with the source's area, its cuts are the new mesh's
+/// borders, and every entry pairs the two sides of one opened cut.
+void expect_split(const quillfab::panel_t& source, const quillfab::panel_t& split,
+                  const quillfab::panel_t::halfedge_map& opposite, size_t opened)
+{
+    const TriMesh& mesh = *split.mesh;
+    EXPECT_NE(split.mesh.get(), source.mesh.get());
+    EXPECT_EQ(mesh.n_faces(), source.mesh->n_faces());
+    EXPECT_EQ(split.tris.size(), mesh.n_faces());
+    EXPECT_EQ("", paneltest::panel_fault(split));
+    EXPECT_NEAR(split.area(), source.area(), 1e-12 * source.area());
+    size_t borders = 0;
+    for (EdgeHandle e : mesh.edges()) {
+        borders += mesh.is_boundary(e);
+        EXPECT_EQ(mesh.is_boundary(e), split.boundary.count(e) == 1);
+    }
+    EXPECT_EQ(split.boundary.size(), borders);
+    EXPECT_EQ(opposite.size(), 2 * opened);
+    for (const auto& [h, k] : opposite) {
+        ASSERT_TRUE(opposite.count(k));
+        EXPECT_EQ(opposite.at(k), h);
+        EXPECT_NE(mesh.edge_handle(h), mesh.edge_handle(k));
+        EXPECT_TRUE(mesh.face_handle(h).is_valid() && mesh.face_handle(k).is_valid());
+        EXPECT_TRUE(mesh.is_boundary(mesh.edge_handle(h)) && mesh.is_boundary(mesh.edge_handle(k)));
+        EXPECT_EQ(mesh.point(mesh.from_vertex_handle(h)), mesh.point(mesh.to_vertex_handle(k)));
+        EXPECT_EQ(mesh.point(mesh.to_vertex_handle(h)), mesh.point(mesh.from_vertex_handle(k)));
+    }
+}
+
+}  // namespace
+
+TEST(PanelStripTest, SplitAtBoundariesOpensTheCutsOfAWholeMeshTour)
+{
+    // An icosphere merged into one tour: its cuts form a tree through every
+    // vertex and all of them open. A fan round one vertex with one spoke cut
+    // (to the rim): the spoke opens, the rim gives no entries.
+    const paneltest::Mesh sphere = quill::sphere_mesh(1, geomtest::Vec3(), 1.0);
+    quillfab::panel_set_t set(paneltest::MeshPtr(sphere), &LengthCost, 5);
+    while (set.tours.size() > 1 && set.step_merge_tours()) {
+    }
+    ASSERT_EQ(set.tours.size(), 1u);
+    const auto& tour = *set.tours.begin();
+    EXPECT_EQ(tour->boundary.size(), sphere->n_vertices() - 1);
+    quillfab::panel_t::halfedge_map opposite;
+    const auto split = tour->split_at_boundaries(opposite);
+    expect_split(*tour, *split, opposite, tour->boundary.size());
+    EXPECT_EQ(split->boundary.size(), 2 * tour->boundary.size());
+
+    const paneltest::Mesh cone = paneltest::fan(6);
+    quillfab::panel_t::face_set all;
+    quillfab::panel_t::edge_set cuts;
+    for (FaceHandle f : cone->faces()) all.insert(f);
+    for (EdgeHandle e : cone->edges())
+        if (cone->is_boundary(e)) cuts.insert(e);
+    cuts.insert(*cone->ve_range(OpenMesh::VertexHandle(0)).begin());
+    const quillfab::panel_t fan(paneltest::MeshPtr(cone), FaceHandle(0), all, cuts);
+    ASSERT_EQ(fan.boundary.size(), 7u);  // the rim and one spoke
+    quillfab::panel_t::halfedge_map fan_opposite;
+    const auto fan_split = fan.split_at_boundaries(fan_opposite);
+    expect_split(fan, *fan_split, fan_opposite, 1);
+    EXPECT_EQ(fan_split->boundary.size(), 8u);
+}

@@ -98,6 +98,16 @@ public:
     /// From each border entry to the next, the last to the first.
     std::vector<flat_edge_t> border_edges() const;
 
+    /// The half-edges on either side of the cuts of a cut-open mesh.
+    using halfedge_map = std::unordered_map<OpenMesh::HalfedgeHandle, OpenMesh::HalfedgeHandle>;
+
+    /// The panel on a copy of its mesh cut open along its cut edges, so that
+    /// the panel is the whole of the new mesh, unfolded anew. Every cut that
+    /// opens into two border edges gives two entries in `opposite`, each
+    /// side's face half-edge mapped to the other's; a cut whose ends stay
+    /// joined does not open. The panel must cover its mesh; it is not changed.
+    boost::shared_ptr<panel_t> split_at_boundaries(halfedge_map& opposite) const;
+
     double area() const;
     /// The contour's perimeter.
     double length() const;
