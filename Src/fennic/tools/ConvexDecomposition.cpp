@@ -12,7 +12,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
-#include "wm4/Wm4ApprFits3.h"
+#include "wm4/Wm4ConvexHull3.h"
 #include "wm4/Wm4Delaunay3.h"
 
 namespace fc {
@@ -187,16 +187,20 @@ void ConvexDecomposition::ComputeVoronoiCells(const std::vector<Wm4::Vector3f>& 
 
     std::vector<Wm4::Vector3f> vCircumcentres(size_t(nTets > 0 ? nTets : 0));
     std::vector<bool> vHaveCircumcentre(vCircumcentres.size(), false);
-    for (size_t d = 0; d < nCentres; ++d) {
-        std::vector<int> vRing;
-        for (int t = 0; t < nTets; ++t) {
-            for (int j = 0; j < 4; ++j) {
-                if (vIndices[size_t(4 * t + j)] == int(d)) {
-                    vRing.push_back(t);
-                    break;
-                }
+    // Every centre's ring, the tetrahedra with it as a corner in tetrahedron
+    // order, from one pass over all of them (a scan's million tetrahedra
+    // once, not once per face group).
+    std::vector<std::vector<int>> vRings(nCentres);
+    for (int t = 0; t < nTets; ++t) {
+        for (int j = 0; j < 4; ++j) {
+            const int c = vIndices[size_t(4 * t + j)];
+            if (c >= 0 && size_t(c) < nCentres) {
+                vRings[size_t(c)].push_back(t);
             }
         }
+    }
+    for (size_t d = 0; d < nCentres; ++d) {
+        const std::vector<int>& vRing = vRings[d];
         xgm::DebugPrintf("Center is %d - has %d tets in one-ring\n", int(d), int(vRing.size()));
 
         // The ring's tetrahedra around each edge (d, k).

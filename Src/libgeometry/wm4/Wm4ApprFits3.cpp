@@ -7,7 +7,6 @@
 #include "Wm5ApprSphereFit3.h"
 #include "Wm5ContBox3.h"
 #include "Wm5ContMinBox3.h"
-#include "Wm5ConvexHull3.h"
 #include "Wm5Sphere3.h"
 #include "wm4/Wm4Wm5Bridge.h"
 
@@ -118,42 +117,13 @@ Box3<Real> ContMinBox(int iQuantity, const Vector3<Real>* akPoint, Real fEpsilon
     return FromWm5Box(kBox);
 }
 
-template <class Real>
-ConvexHull3<Real>::ConvexHull3(const std::vector<Vector3<Real>>& vPoints, Real fEpsilon)
-{
-    if (vPoints.size() < 4) {
-        return;
-    }
-    // Wild Magic grows the hull one point at a time and aborts the process
-    // when plain floating point tests disagree about points that lie (nearly)
-    // in one plane, as the points of a gridded face or of a sphere's wedge
-    // do. So the points go in as doubles with filtered tests, which fall back
-    // to exact arithmetic where floating point cannot decide.
-    std::vector<Wm5::Vector3d> vInput;
-    vInput.reserve(vPoints.size());
-    for (const Vector3<Real>& p : vPoints) {
-        vInput.emplace_back(double(p[0]), double(p[1]), double(p[2]));
-    }
-    // Not the owner: the hull reads the points while it is built.
-    Wm5::ConvexHull3<double> kHull(int(vInput.size()), vInput.data(), double(fEpsilon), false,
-                                   Wm5::Query::QT_FILTERED);
-    m_iDimension = kHull.GetDimension();
-    if (m_iDimension == 3) {
-        const int* piIndices = kHull.GetIndices();
-        if (piIndices != nullptr) {
-            m_vIndices.assign(piIndices, piIndices + 3 * kHull.GetNumSimplices());
-        }
-    }
-}
-
 #define WM4_APPR_FITS_INST(R)                                                                                          \
     template R CylinderFit3<R>(int, const Vector3<R>*, Vector3<R>&, Vector3<R>&, R&, R&, bool);                       \
     template bool SphereFit3<R>(int, const Vector3<R>*, int, Sphere3<R>&);                                            \
     template R QuadraticSphereFit3<R>(int, const Vector3<R>*, Vector3<R>&, R&);                                       \
     template Box3<R> ContAlignedBox<R>(int, const Vector3<R>*);                                                       \
     template Box3<R> ContOrientedBox<R>(int, const Vector3<R>*);                                                      \
-    template Box3<R> ContMinBox<R>(int, const Vector3<R>*, R);                                                        \
-    template class ConvexHull3<R>;
+    template Box3<R> ContMinBox<R>(int, const Vector3<R>*, R);
 WM4_APPR_FITS_INST(float)
 WM4_APPR_FITS_INST(double)
 #undef WM4_APPR_FITS_INST

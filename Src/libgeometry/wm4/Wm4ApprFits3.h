@@ -1,11 +1,13 @@
 #pragma once
 // Least-squares fits and containing boxes of 3-D point sets, and the 3-D
-// convex hull: the cylinder, sphere and box fits the primitive fitting uses.
-// All are backed by Wild Magic 5 and work in double or float.
+// convex hull (Wm4ConvexHull3.h): the cylinder, sphere and box fits the
+// primitive fitting uses. The fits are backed by Wild Magic 5 and work in
+// double or float.
 
 #include <vector>
 
 #include "wm4/Wm4Box3.h"
+#include "wm4/Wm4ConvexHull3.h"
 #include "wm4/Wm4Sphere3.h"
 #include "wm4/Wm4Vector3.h"
 
@@ -45,34 +47,13 @@ Box3<Real> ContOrientedBox(int iQuantity, const Vector3<Real>* akPoint);
 template <class Real>
 Box3<Real> ContMinBox(int iQuantity, const Vector3<Real>* akPoint, Real fEpsilon);
 
-// 3-D convex hull, in double precision with filtered predicates (exact where
-// floating point cannot decide, so many points on one face or one sphere
-// give a valid hull). Dimension 3 gives the hull's
-// triangles as indices into the points, three per triangle, wound outwards;
-// lower dimensions (coplanar, collinear or coincident points) give none.
-template <class Real>
-class ConvexHull3
-{
-public:
-    ConvexHull3(const std::vector<Vector3<Real>>& vPoints, Real fEpsilon);
-
-    int GetDimension() const { return m_iDimension; }
-    int GetNumTriangles() const { return int(m_vIndices.size() / 3); }
-    const std::vector<int>& GetIndices() const { return m_vIndices; }
-
-private:
-    int m_iDimension = 0;
-    std::vector<int> m_vIndices;
-};
-
 #define WM4_APPR_FITS_DECL(R)                                                                                          \
     extern template R CylinderFit3<R>(int, const Vector3<R>*, Vector3<R>&, Vector3<R>&, R&, R&, bool);                \
     extern template bool SphereFit3<R>(int, const Vector3<R>*, int, Sphere3<R>&);                                     \
     extern template R QuadraticSphereFit3<R>(int, const Vector3<R>*, Vector3<R>&, R&);                                \
     extern template Box3<R> ContAlignedBox<R>(int, const Vector3<R>*);                                                \
     extern template Box3<R> ContOrientedBox<R>(int, const Vector3<R>*);                                               \
-    extern template Box3<R> ContMinBox<R>(int, const Vector3<R>*, R);                                                 \
-    extern template class ConvexHull3<R>;
+    extern template Box3<R> ContMinBox<R>(int, const Vector3<R>*, R);
 WM4_APPR_FITS_DECL(float)
 WM4_APPR_FITS_DECL(double)
 #undef WM4_APPR_FITS_DECL

@@ -1,9 +1,10 @@
 #pragma once
 // Delaunay tetrahedralisation of a 3-D point set, computed once at
-// construction, backed by Wild Magic 5: in double precision with filtered
-// predicates (exact where floating point cannot decide), so that points on
-// one sphere (a box's corners, a scan's regular rings) give a valid result;
-// the epsilon decides when the points span less than a volume.
+// construction: in double precision with exact predicates, the points
+// inserted in a spatial order, so that points on one sphere (a box's
+// corners, a scan's regular rings) give a valid result and a scan's half a
+// million points take seconds; the epsilon decides when the points span less
+// than a volume.
 
 #include <vector>
 

@@ -4,6 +4,7 @@ list(APPEND XGM_SOURCES
   wm4/Wm4ApprFits3.cpp
   wm4/Wm4ApprPlaneFit3.cpp
   wm4/Wm4ConvexHull2.cpp
+  wm4/Wm4ConvexHull3.cpp
   wm4/Wm4Delaunay3.cpp
   wm4/Wm4MinBox2.cpp
   wm4/Wm4DistLine3Circle3.cpp
