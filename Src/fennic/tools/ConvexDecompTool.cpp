@@ -5,6 +5,8 @@
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolShell.h"
 #include "SceneGraph/MeshSO.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "tools/ConvexDecomposition.h"
 
 namespace fc {
@@ -53,7 +55,37 @@ bool ConvexDecompTool::Activate()
     Tool::Activate();
     PushActivationChange(true);
     m_pDecomposition->SetObject(m_pTarget);
-    m_pDecomposition->Compute();
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
+    const xgm::VFTriangleMesh* pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
+    if (pMesh != nullptr && pMesh->GetVertexCount() > SynchronousVertexLimit) {
+        // The tool manager runs no progress display during an activation:
+        // the UI starts the computation right after it.
+        *m_pDecomposition = ConvexDecomposition();
+        m_pDecomposition->SetObject(m_pTarget);
+        m_bComputePending = true;
+    } else {
+        m_pDecomposition->Compute();
+        m_bComputePending = false;
+    }
+    return true;
+}
+
+bool ConvexDecompTool::ComputePending()
+{
+    if (!m_bComputePending) {
+        return true;
+    }
+    m_bComputePending = false;
+    // The renderer reads the tool's decomposition while the display runs
+    // the job on a worker: the job fills its own and hands it over at the end.
+    auto pFresh = std::make_shared<ConvexDecomposition>();
+    pFresh->SetObject(m_pTarget);
+    const bool bFinished = ToolShell::ComputeWithProgress(
+        *this, [pFresh](xgm::ProgressMonitor* pProgress) { return pFresh->Compute(pProgress); });
+    if (!bFinished) {
+        return false;
+    }
+    *m_pDecomposition = std::move(*pFresh);
     return true;
 }
 

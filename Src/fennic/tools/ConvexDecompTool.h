@@ -1,8 +1,11 @@
 #pragma once
 // The convex decomposition tool (type 503, "ConvexHull"): a viewing tool for
 // one mesh object. Activation treats every face group as a part and computes
-// the parts' convex hulls, centres and Voronoi cells (ConvexDecomposition),
-// synchronously; the renderer shows them beside the object. The tool has no
+// the parts' convex hulls, centres and Voronoi cells (ConvexDecomposition):
+// synchronously for a mesh of a few thousand vertices; a larger one (a scan)
+// is computed right after activation, when the UI asks (ComputePending),
+// behind the tool manager's progress display, whose Cancel leaves the tool
+// open with nothing computed. The renderer shows them beside the object. The tool has no
 // parameters and changes nothing in the scene: accept (8) and cancel (4)
 // leave the object as it was, and the tool's history holds only its own
 // "[ConvexDecompTool - ...]" nodes. UI thread only.
@@ -31,8 +34,19 @@ public:
     int GetType() const override;
     /// "ConvexHull".
     std::string GetTypeName() const override;
-    /// Base activation, the "Activated" node, then the decomposition of the target.
+    /// Base activation, the "Activated" node, then the decomposition of the
+    /// target, left pending for a mesh of more than SynchronousVertexLimit
+    /// vertices.
     bool Activate() override;
+    /// A pending decomposition, computed on a fresh ConvexDecomposition
+    /// through the tool manager's progress display (at once without a
+    /// manager) and moved in when it finished; nothing is pending afterwards,
+    /// whether it finished or was cancelled. False when it was cancelled.
+    bool ComputePending();
+    bool IsComputePending() const { return m_bComputePending; }
+    /// Up to this many vertices the decomposition runs during activation
+    /// (a few tenths of a second at most).
+    static constexpr unsigned SynchronousVertexLimit = 20000;
     /// Base deactivation, then the "Deactivated" node.
     bool Deactivate() override;
     /// A params node of type 0 (an interaction guard) unless undo or redo runs, then the base update.
@@ -60,6 +74,7 @@ private:
 
     std::shared_ptr<MeshSO> m_pTarget;
     bool m_bHoldsTarget = false;
+    bool m_bComputePending = false;
     std::unique_ptr<ConvexDecomposition> m_pDecomposition;
 };
 

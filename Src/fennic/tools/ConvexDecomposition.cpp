@@ -1,10 +1,12 @@
 #include "tools/ConvexDecomposition.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "Core/MeshToolsAssert.h"
+#include "base/ProgressMonitor.h"
 #include "SceneGraph/MeshSO.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/core/MeshIndexUtil.h"
@@ -63,14 +65,24 @@ ConvexDecomposition::ConvexDecomposition() = default;
 
 ConvexDecomposition::~ConvexDecomposition() = default;
 
-void ConvexDecomposition::Compute()
+ConvexDecomposition& ConvexDecomposition::operator=(ConvexDecomposition&&) noexcept = default;
+
+bool ConvexDecomposition::Compute(xgm::ProgressMonitor* pProgress)
 {
     m_vParts.clear();
     m_vSamples.clear();
     const std::shared_ptr<xgm::GSurface> pSource = m_pObject != nullptr ? m_pObject->GetSurface() : nullptr;
     if (pSource == nullptr || pSource->GetMesh() == nullptr) {
-        return;
+        return true;
     }
+    auto Stopped = [this, pProgress] {
+        if (pProgress == nullptr || !pProgress->IsCancelled()) {
+            return false;
+        }
+        m_vParts.clear();
+        m_vSamples.clear();
+        return true;
+    };
     const xgm::VFTriangleMesh& mesh = *pSource->GetMesh();
 
     // One part per face group, ranked by ascending id.
@@ -95,7 +107,17 @@ void ConvexDecomposition::Compute()
 
     std::vector<Wm4::Vector3f> vCentres;
     vCentres.reserve(m_vParts.size());
+    const unsigned nParts = unsigned(m_vParts.size());
     for (ConvexDecompPart& part : m_vParts) {
+        if (pProgress != nullptr) {
+            const unsigned nPart = unsigned(&part - m_vParts.data());
+            pProgress->SetTextArgs(nPart + 1, nParts);
+            // The hulls take about a third of the time, the cells the rest.
+            pProgress->SetProgress(nPart, 3 * nParts, std::string("Computing convex hulls (%1 of %2)..."));
+        }
+        if (Stopped()) {
+            return false;
+        }
         MeshIndexUtil::TrianglesToVertices(mesh, part.vTriangles, part.vVertices);
         MeshIndexUtil::SortUniqueIDs(part.vVertices);
         Wm4::Vector3d vSum = Wm4::Vector3d::ZERO;
@@ -127,14 +149,23 @@ void ConvexDecomposition::Compute()
         }
     }
 
+    if (pProgress != nullptr) {
+        pProgress->SetProgress(nParts, 3 * nParts, std::string("Computing Voronoi cells..."));
+    }
     std::vector<std::unique_ptr<xgm::VFTriangleMesh>> vVoronoiCells;
-    ComputeVoronoiCells(vCentres, m_vSamples, vVoronoiCells, xgm::BoxDimension(box, 0));
+    if (!ComputeVoronoiCells(vCentres, m_vSamples, vVoronoiCells, xgm::BoxDimension(box, 0), pProgress) ||
+        Stopped()) {
+        m_vParts.clear();
+        m_vSamples.clear();
+        return false;
+    }
     const size_t nCount = m_vParts.size();
     fcASSERT_AS(vVoronoiCells.size() == nCount, "vVoronoiCells.size() == nCount");
     for (size_t i = 0; i < nCount && i < vVoronoiCells.size(); ++i) {
         std::vector<unsigned> vVertexMap;
         m_vParts[i].pSurface->GetMesh()->AppendMesh(*vVoronoiCells[i], vVertexMap, 0);
     }
+    return true;
 }
 
 void ConvexDecomposition::ComputePartHull(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vVertices,
@@ -167,16 +198,24 @@ void ConvexDecomposition::ComputePartHull(const xgm::VFTriangleMesh& mesh, const
     MeshUtils::EstimateNormals(target, kHullNormalWeighting, false);
 }
 
-void ConvexDecomposition::ComputeVoronoiCells(const std::vector<Wm4::Vector3f>& vCentres,
+bool ConvexDecomposition::ComputeVoronoiCells(const std::vector<Wm4::Vector3f>& vCentres,
                                               const std::vector<Wm4::Vector3f>& vSamples,
-                                              std::vector<std::unique_ptr<xgm::VFTriangleMesh>>& vCells, float fShift)
+                                              std::vector<std::unique_ptr<xgm::VFTriangleMesh>>& vCells, float fShift,
+                                              xgm::ProgressMonitor* pProgress)
 {
+    vCells.clear();
     std::vector<Wm4::Vector3f> vPoints(vCentres);
     vPoints.insert(vPoints.end(), vSamples.begin(), vSamples.end());
-    const Wm4::Delaunay3<float> delaunay(vPoints, kDelaunayEpsilon);
+    std::function<bool()> isCancelled;
+    if (pProgress != nullptr) {
+        isCancelled = [pProgress] { return pProgress->IsCancelled(); };
+    }
+    const Wm4::Delaunay3<float> delaunay(vPoints, kDelaunayEpsilon, isCancelled);
+    if (delaunay.IsCancelled()) {
+        return false;
+    }
 
     const size_t nCentres = vCentres.size();
-    vCells.clear();
     for (size_t i = 0; i < nCentres; ++i) {
         vCells.push_back(std::make_unique<xgm::VFTriangleMesh>());
     }
@@ -200,6 +239,14 @@ void ConvexDecomposition::ComputeVoronoiCells(const std::vector<Wm4::Vector3f>& 
         }
     }
     for (size_t d = 0; d < nCentres; ++d) {
+        if (pProgress != nullptr) {
+            if (pProgress->IsCancelled()) {
+                vCells.clear();
+                return false;
+            }
+            pProgress->SetProgress(unsigned(2 * nCentres + d), unsigned(3 * nCentres),
+                                   std::string("Computing Voronoi cells..."));
+        }
         const std::vector<int>& vRing = vRings[d];
         xgm::DebugPrintf("Center is %d - has %d tets in one-ring\n", int(d), int(vRing.size()));
 
@@ -251,6 +298,7 @@ void ConvexDecomposition::ComputeVoronoiCells(const std::vector<Wm4::Vector3f>& 
             }
         }
     }
+    return true;
 }
 
 }  // namespace fc

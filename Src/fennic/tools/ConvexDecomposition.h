@@ -7,9 +7,12 @@
 // hull followed by its cell; the cells are placed one object width along +X
 // beside the object (in place for an object of no width along X).
 //
-// Compute runs on the calling thread. Hulls of coplanar groups and the cells
-// of a flat object (no tetrahedra) come out empty. Diagnostic lines go to the
-// debug output only. UI thread only.
+// Compute runs on the calling thread, reporting to a progress monitor when
+// given one and stopping (with no parts) when it is cancelled. Hulls of
+// coplanar groups and the cells of a flat object (no tetrahedra) come out
+// empty. Diagnostic lines go to the debug output only. A decomposition that
+// others read (the renderer) is used on the UI thread only; a fresh one may
+// be computed on a worker and moved in afterwards.
 
 #include <memory>
 #include <vector>
@@ -18,6 +21,7 @@
 
 namespace xgm {
 class GSurface;
+class ProgressMonitor;
 class VFTriangleMesh;
 }  // namespace xgm
 
@@ -46,13 +50,15 @@ public:
     ~ConvexDecomposition();
     ConvexDecomposition(const ConvexDecomposition&) = delete;
     ConvexDecomposition& operator=(const ConvexDecomposition&) = delete;
+    ConvexDecomposition& operator=(ConvexDecomposition&&) noexcept;
 
     void SetObject(const std::shared_ptr<MeshSO>& pObject) { m_pObject = pObject; }
     std::shared_ptr<MeshSO> GetObject() const { return m_pObject; }
 
     /// Rebuilds the parts, the samples and the cells from the object's mesh;
-    /// nothing (no parts) without an object or mesh.
-    void Compute();
+    /// nothing (no parts) without an object or mesh. False, with no parts
+    /// and no samples, when the monitor was cancelled.
+    bool Compute(xgm::ProgressMonitor* pProgress = nullptr);
 
     /// One per face group, ascending by group id.
     const std::vector<ConvexDecompPart>& GetParts() const { return m_vParts; }
@@ -66,10 +72,12 @@ public:
                                 xgm::GSurface& surface);
     /// One cell mesh per centre: the Voronoi cell of the centre among the
     /// centres and the samples, as unshared white triangles shifted by fShift
-    /// along X. Cells of a point set that spans no volume are empty.
-    static void ComputeVoronoiCells(const std::vector<Wm4::Vector3f>& vCentres,
+    /// along X. Cells of a point set that spans no volume are empty. False,
+    /// with no cells, when the monitor was cancelled.
+    static bool ComputeVoronoiCells(const std::vector<Wm4::Vector3f>& vCentres,
                                     const std::vector<Wm4::Vector3f>& vSamples,
-                                    std::vector<std::unique_ptr<xgm::VFTriangleMesh>>& vCells, float fShift);
+                                    std::vector<std::unique_ptr<xgm::VFTriangleMesh>>& vCells, float fShift,
+                                    xgm::ProgressMonitor* pProgress = nullptr);
 
 private:
     std::shared_ptr<MeshSO> m_pObject;

@@ -1,9 +1,9 @@
 #include "wm4/Wm4ConvexHull3.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Surface_mesh.h>
 #include <CGAL/convex_hull_3.h>
 
-#include <array>
 #include <map>
 
 #include "Wm5Vector3.h"
@@ -45,14 +45,19 @@ ConvexHull3<Real>::ConvexHull3(const std::vector<Vector3<Real>>& vPoints, Real f
         vCgalPoints.emplace_back(p.X(), p.Y(), p.Z());
         index.emplace(vCgalPoints.back(), int(vCgalPoints.size() - 1));
     }
-    std::vector<Point> vCorners;
-    std::vector<std::array<int, 3>> vFaces;
-    CGAL::convex_hull_3(vCgalPoints.begin(), vCgalPoints.end(), vCorners, vFaces);
-    m_vIndices.reserve(3 * vFaces.size());
-    for (const std::array<int, 3>& face : vFaces) {
-        for (int k = 0; k < 3; ++k) {
-            m_vIndices.push_back(index.at(vCorners[size_t(face[size_t(k)])]));
+    // The hull goes into a halfedge mesh: CGAL's output as a list of
+    // triangles misses faces of a hull with long runs of coplanar points.
+    CGAL::Surface_mesh<Point> kHull;
+    CGAL::convex_hull_3(vCgalPoints.begin(), vCgalPoints.end(), kHull);
+    m_vIndices.reserve(3 * kHull.number_of_faces());
+    for (const auto hFace : kHull.faces()) {
+        for (const auto hEdge : CGAL::halfedges_around_face(kHull.halfedge(hFace), kHull)) {
+            m_vIndices.push_back(index.at(kHull.point(kHull.target(hEdge))));
         }
+    }
+    if (m_vIndices.size() % 3 != 0) {
+        // Not a triangle mesh: cannot happen for points that span a volume.
+        m_vIndices.clear();
     }
 }
 

@@ -32,7 +32,8 @@ typedef CGAL::Delaunay_triangulation_3<Kernel, DataStructure> Triangulation;
 }  // namespace
 
 template <class Real>
-Delaunay3<Real>::Delaunay3(const std::vector<Vector3<Real>>& vPoints, Real fEpsilon)
+Delaunay3<Real>::Delaunay3(const std::vector<Vector3<Real>>& vPoints, Real fEpsilon,
+                           const std::function<bool()>& isCancelled)
 {
     if (vPoints.size() < 4) {
         return;
@@ -70,7 +71,14 @@ Delaunay3<Real>::Delaunay3(const std::vector<Vector3<Real>>& vPoints, Real fEpsi
 
     Triangulation kTriangulation;
     Triangulation::Vertex_handle hHint;
+    // A few thousand insertions take about a millisecond.
+    const size_t kCancelCheckEvery = 4096;
+    size_t nInserted = 0;
     for (size_t nPoint : vOrder) {
+        if (isCancelled && ++nInserted % kCancelCheckEvery == 0 && isCancelled()) {
+            m_bCancelled = true;
+            return;
+        }
         const int i = int(nPoint);
         const size_t nBefore = kTriangulation.number_of_vertices();
         const Triangulation::Vertex_handle hVertex = kTriangulation.insert(vCgalPoints[nPoint], hHint);

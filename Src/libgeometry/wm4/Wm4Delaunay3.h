@@ -6,6 +6,7 @@
 // million points take seconds; the epsilon decides when the points span less
 // than a volume.
 
+#include <functional>
 #include <vector>
 
 #include "wm4/Wm4Vector3.h"
@@ -16,7 +17,11 @@ template <class Real>
 class Delaunay3
 {
 public:
-    Delaunay3(const std::vector<Vector3<Real>>& vPoints, Real fEpsilon);
+    // isCancelled, when given, is asked now and then while the points go in
+    // (from the constructing thread); once it answers true the construction
+    // stops and the result has no tetrahedra.
+    Delaunay3(const std::vector<Vector3<Real>>& vPoints, Real fEpsilon,
+              const std::function<bool()>& isCancelled = std::function<bool()>());
 
     // 3 when the points span a volume; 0, 1 or 2 for coincident, collinear
     // or coplanar points, which give no tetrahedra.
@@ -27,9 +32,12 @@ public:
     // Four entries per tetrahedron: the tetrahedra across its faces, -1
     // for a face on the hull.
     const std::vector<int>& GetAdjacencies() const { return m_vAdjacencies; }
+    // Whether isCancelled stopped the construction.
+    bool IsCancelled() const { return m_bCancelled; }
 
 private:
     int m_iDimension = 0;
+    bool m_bCancelled = false;
     std::vector<int> m_vIndices;
     std::vector<int> m_vAdjacencies;
 };

@@ -1,7 +1,8 @@
 // The convex decomposition tool in a tools context of its own: parts, hulls,
 // samples and cells of coarse boxes, planar groups and flat objects; the
 // shift of the cells beside the object; S taken by the UI; accept leaves the
-// object and the history as they were apart from the tool's own nodes.
+// object and the history as they were apart from the tool's own nodes; a
+// dense scan computed behind the progress display, and its Cancel.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "Core/HistoryNode.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "base/ProgressMonitor.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -293,6 +295,83 @@ TEST(ConvexDecomposition, OneGroupCellIsBoundedBySamples)
     }
 }
 
+// A scan-like sphere of radius 10: nRings - 1 regular rings of nSegments
+// points (all on one sphere) and two poles, its triangles in nGroups
+// longitude wedges, normals outwards.
+std::shared_ptr<MeshSO> MakeScannedSphere(int nRings, int nSegments, int nGroups)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const double dPi = 3.14159265358979323846;
+    const unsigned nSouth = mesh.AppendVertex(Vector3f(0, 0, -10));
+    for (int r = 1; r < nRings; ++r) {
+        for (int s = 0; s < nSegments; ++s) {
+            const double dPolar = dPi * r / nRings, dAround = 2.0 * dPi * s / nSegments;
+            mesh.AppendVertex(Vector3f(float(10 * std::sin(dPolar) * std::cos(dAround)),
+                                       float(10 * std::sin(dPolar) * std::sin(dAround)), float(-10 * std::cos(dPolar))));
+        }
+    }
+    const unsigned nNorth = mesh.AppendVertex(Vector3f(0, 0, 10));
+    auto at = [&](int r, int s) { return unsigned(1 + (r - 1) * nSegments + s % nSegments); };
+    for (int s = 0; s < nSegments; ++s) {
+        const unsigned g = unsigned(1 + s * nGroups / nSegments);
+        mesh.AppendTriangleInGroup(nSouth, at(1, s + 1), at(1, s), g, 0);
+        for (int r = 1; r + 1 < nRings; ++r) {
+            mesh.AppendTriangleInGroup(at(r, s), at(r, s + 1), at(r + 1, s + 1), g, 0);
+            mesh.AppendTriangleInGroup(at(r, s), at(r + 1, s + 1), at(r + 1, s), g, 0);
+        }
+        mesh.AppendTriangleInGroup(nNorth, at(nRings - 1, s), at(nRings - 1, s + 1), g, 0);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+// A progress display that runs each job at once on the calling thread; with
+// bCancel its user presses Cancel at the job's first report.
+class ImmediateProgressDisplay : public ToolManager::IProgressTrackingExecutor
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancellable) override
+    {
+        ++nJobs;
+        bAllCancellable = bAllCancellable && bCancellable;
+        Monitor monitor(bCancel);
+        const bool bAnswer = job(&monitor);
+        nReports += monitor.nReports;
+        return bAnswer;
+    }
+    bool bCancel = false;
+    int nJobs = 0;
+    int nReports = 0;
+    bool bAllCancellable = true;
+
+private:
+    class Monitor : public xgm::ProgressMonitor
+    {
+    public:
+        explicit Monitor(bool bCancel) : m_bCancel(bCancel) {}
+        void SetStepCount(unsigned) override { Report(); }
+        void SetCurrentStep(unsigned) override { Report(); }
+        void SetTextArgs(const std::vector<std::string>&) override {}
+        void SetTextArgs(unsigned, unsigned) override {}
+        void SetText(const std::string&) override { Report(); }
+        int nReports = 0;
+
+    private:
+        void Report()
+        {
+            if (nReports++ == 0 && m_bCancel) {
+                Cancel();
+            }
+        }
+        bool m_bCancel;
+    };
+};
+
 // ---- the tool in a tools context ----------------------------------------------------------
 
 class ConvexDecompToolRig : public ::testing::Test
@@ -314,6 +393,7 @@ protected:
     void TearDown() override
     {
         m_pManager->CancelAllTools(false);
+        m_pManager->SetProgressTrackingExecutor(nullptr);
         m_pContext->Shutdown();
     }
     std::vector<std::string> Entries() const
@@ -375,6 +455,92 @@ TEST_F(ConvexDecompToolRig, STakenAndAcceptLeavesTheObject)
               vAfter.end());
     // The object is no longer held by the tool.
     EXPECT_EQ(m_pObject->GetOwner(), pOwnerBefore);
+}
+
+TEST_F(ConvexDecompToolRig, ADenseScanIsComputedBehindTheProgressDisplayAndCancelLeavesItAsItWas)
+{
+    // 25 k vertices on one sphere in 20 wedges: more than activation computes
+    // by itself, and ties everywhere for the hulls and the tetrahedra.
+    const std::shared_ptr<MeshSO> pScan = MakeScannedSphere(90, 280, 20);
+    const unsigned nVertices = pScan->GetSurface()->GetMesh()->GetVertexCount();
+    ASSERT_GT(nVertices, ConvexDecompTool::SynchronousVertexLimit);
+    m_pScene->AddSceneObject(pScan, false);
+    ImmediateProgressDisplay display;
+    m_pManager->SetProgressTrackingExecutor(&display);
+    const std::string sBefore = test::SceneState(*m_pScene);
+
+    // Cancel at the first report: the tool stays open with nothing to show.
+    display.bCancel = true;
+    auto pTool = std::dynamic_pointer_cast<ConvexDecompTool>(
+        m_pManager->ActivateTool(ConvexDecompTool::TypeID, {pScan}, nullptr, nullptr, false));
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_TRUE(pTool->IsComputePending());
+    EXPECT_TRUE(pTool->GetDecomposition().GetParts().empty());
+    EXPECT_EQ(display.nJobs, 0) << "activation ran a progress job";
+    {
+        ConvexDecompToolUI ui;
+        ui.BindToTool(pTool, m_pManager);
+        ui.RestoreSettings();
+        ui.Shutdown();
+    }
+    EXPECT_EQ(display.nJobs, 1);
+    EXPECT_TRUE(display.bAllCancellable);
+    EXPECT_FALSE(pTool->IsComputePending());
+    EXPECT_TRUE(pTool->GetDecomposition().GetParts().empty());
+    EXPECT_TRUE(pTool->GetDecomposition().GetSamples().empty());
+    EXPECT_TRUE(m_pManager->HasActiveTool());
+    EXPECT_EQ(test::SceneState(*m_pScene), sBefore);
+    m_pManager->CancelActiveTool();
+    EXPECT_FALSE(m_pManager->HasActiveTool());
+    EXPECT_EQ(test::SceneState(*m_pScene), sBefore);
+
+    // Left to finish: every wedge gets its hull and its cell.
+    display.bCancel = false;
+    pTool = std::dynamic_pointer_cast<ConvexDecompTool>(
+        m_pManager->ActivateTool(ConvexDecompTool::TypeID, {pScan}, nullptr, nullptr, false));
+    ASSERT_NE(pTool, nullptr);
+    {
+        ConvexDecompToolUI ui;
+        ui.BindToTool(pTool, m_pManager);
+        xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+        ui.RestoreSettings();
+        EXPECT_EQ(capture.Text().find("lgASSERT"), std::string::npos);
+        ui.Shutdown();
+    }
+    EXPECT_EQ(display.nJobs, 2);
+    EXPECT_GT(display.nReports, 20);
+    const ConvexDecomposition& decomposition = pTool->GetDecomposition();
+    ASSERT_EQ(decomposition.GetParts().size(), 20u);
+    EXPECT_EQ(decomposition.GetSamples().size(), size_t(nVertices));
+    const xgm::VFTriangleMesh& mesh = *pScan->GetSurface()->GetMesh();
+    for (const ConvexDecompPart& part : decomposition.GetParts()) {
+        // The hull of a wedge of a sphere holds every point of the wedge
+        // (its corners are among them) and the cell follows it.
+        xgm::GSurface hull;
+        ConvexDecomposition::ComputePartHull(mesh, part.vVertices, hull);
+        const unsigned nHullTriangles = hull.GetMesh()->GetTriangleCount();
+        ASSERT_GT(nHullTriangles, 0u);
+        EXPECT_GT(part.pSurface->GetMesh()->GetTriangleCount(), nHullTriangles);
+        const xgm::VFTriangleMesh& h = *hull.GetMesh();
+        for (unsigned t = 0; t < h.GetMaxTriangleID(); t += 7) {
+            if (!h.IsTriangle(t)) {
+                continue;
+            }
+            Vector3f a, b, c;
+            h.GetVertex(h.GetTriangle(t)[0], a);
+            h.GetVertex(h.GetTriangle(t)[1], b);
+            h.GetVertex(h.GetTriangle(t)[2], c);
+            const Vector3f n = (b - a).Cross(c - a);
+            for (size_t k = 0; k < part.vVertices.size(); k += 5) {
+                Vector3f p;
+                mesh.GetVertex(part.vVertices[k], p);
+                ASSERT_LE(n.Dot(p - a), 1e-4f * n.Length()) << "a vertex lies outside its part's hull";
+            }
+        }
+    }
+    m_pManager->AcceptActiveTool();
+    EXPECT_FALSE(m_pManager->HasActiveTool());
+    EXPECT_EQ(test::SceneState(*m_pScene), sBefore);
 }
 
 }  // namespace

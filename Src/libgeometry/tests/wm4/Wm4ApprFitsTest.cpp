@@ -128,6 +128,14 @@ TEST(Wm4ApprFits, HullOfACubeWithInnerPoints)
     EXPECT_EQ(none.GetNumTriangles(), 0);
     // Too few points and an empty set.
     EXPECT_EQ(Wm4::ConvexHull3<double>(std::vector<Vector3d>(), 1e-4).GetNumTriangles(), 0);
+
+    // Corners given again (a broken download's duplicated vertices) answer
+    // with their first index.
+    std::vector<Vector3d> vTwice(v);
+    vTwice.insert(vTwice.end(), v.begin(), v.begin() + 8);
+    const Wm4::ConvexHull3<double> again(vTwice, 1e-4);
+    EXPECT_EQ(again.GetNumTriangles(), 12);
+    EXPECT_EQ(std::set<int>(again.GetIndices().begin(), again.GetIndices().end()), used);
 }
 
 TEST(Wm4ApprFits, HullOfASphereWedgeKeepsEveryPointInside)

@@ -1,7 +1,8 @@
 // The 3-D Delaunay tetrahedralisation of the Wm4 layer: the tetrahedra fill
 // the hull without overlap, no point lies inside a tetrahedron's
-// circumsphere, the adjacency runs both ways across shared faces, and point
-// sets that span no volume give no tetrahedra.
+// circumsphere, the adjacency runs both ways across shared faces, point sets
+// that span no volume give no tetrahedra, a scan's points on one sphere fill
+// their hull, and a cancelled construction gives nothing.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "wm4/Wm4ConvexHull3.h"
 #include "wm4/Wm4Delaunay3.h"
 
 namespace {
@@ -140,6 +142,74 @@ TEST(Wm4Delaunay3, RepeatedPointsAreTakenOnce)
     std::sort(vCorners.begin(), vCorners.end());
     EXPECT_EQ(vCorners, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(del.GetAdjacencies(), (std::vector<int>{-1, -1, -1, -1}));
+}
+
+// A scan of a sphere: regular rings of points, every one on the same sphere
+// (the worst case for the in-sphere test: every test among them is a tie).
+std::vector<Vector3f> ScannedSphere(int nRings, int nSegments)
+{
+    std::vector<Vector3f> v = {{0, 0, -5}, {0, 0, 5}};
+    const double dPi = 3.14159265358979323846;
+    for (int r = 1; r < nRings; ++r) {
+        for (int s = 0; s < nSegments; ++s) {
+            const double a = dPi * r / nRings, b = 2.0 * dPi * s / nSegments;
+            v.emplace_back(float(5 * std::sin(a) * std::cos(b)), float(5 * std::sin(a) * std::sin(b)),
+                           float(-5 * std::cos(a)));
+        }
+    }
+    return v;
+}
+
+TEST(Wm4Delaunay3, PointsOfAScanOnOneSphereFillTheirHull)
+{
+    const std::vector<Vector3f> v = ScannedSphere(40, 60);
+    const Wm4::Delaunay3<float> del(v, 1e-4f);
+    ASSERT_EQ(del.GetDimension(), 3);
+    const int n = del.GetNumTetrahedra();
+    ASSERT_GT(n, 0);
+    auto At = [&v](int i) { return Vector3d(v[size_t(i)][0], v[size_t(i)][1], v[size_t(i)][2]); };
+    double fVolume = 0;
+    std::vector<bool> vUsed(v.size(), false);
+    for (int t = 0; t < n; ++t) {
+        const int* c = &del.GetIndices()[size_t(4 * t)];
+        const double fTet = std::fabs(SignedVolume(At(c[0]), At(c[1]), At(c[2]), At(c[3])));
+        EXPECT_GT(fTet, 0.0) << "flat tetrahedron " << t;
+        fVolume += fTet;
+        for (int j = 0; j < 4; ++j) {
+            vUsed[size_t(c[j])] = true;
+            const int u = del.GetAdjacencies()[size_t(4 * t + j)];
+            if (u >= 0) {
+                const auto back = del.GetAdjacencies().begin() + 4 * u;
+                ASSERT_NE(std::find(back, back + 4, t), back + 4) << t << " -> " << u;
+            }
+        }
+    }
+    // Every point is a corner of the hull, so of some tetrahedron; and the
+    // tetrahedra make up the hull's volume, without gaps or overlaps.
+    EXPECT_EQ(std::count(vUsed.begin(), vUsed.end(), false), 0);
+    const Wm4::ConvexHull3<float> hull(v, 1e-4f);
+    ASSERT_EQ(hull.GetDimension(), 3);
+    double fHullVolume = 0;
+    for (int t = 0; t < hull.GetNumTriangles(); ++t) {
+        const int* c = &hull.GetIndices()[size_t(3 * t)];
+        fHullVolume += SignedVolume(Vector3d::ZERO, At(c[0]), At(c[1]), At(c[2]));
+    }
+    EXPECT_GT(fHullVolume, 0.9 * 4.0 / 3.0 * 3.14159265 * 125);
+    EXPECT_NEAR(fVolume, fHullVolume, 1e-9 * fHullVolume);
+}
+
+TEST(Wm4Delaunay3, ACancelledConstructionGivesNoTetrahedra)
+{
+    const std::vector<Vector3f> v = ScannedSphere(100, 60);
+    int nAsked = 0;
+    const Wm4::Delaunay3<float> del(v, 1e-4f, [&nAsked] { return ++nAsked > 0; });
+    EXPECT_GT(nAsked, 0);
+    EXPECT_TRUE(del.IsCancelled());
+    EXPECT_EQ(del.GetNumTetrahedra(), 0);
+    EXPECT_TRUE(del.GetAdjacencies().empty());
+    const Wm4::Delaunay3<float> finished(v, 1e-4f, [] { return false; });
+    EXPECT_FALSE(finished.IsCancelled());
+    EXPECT_GT(finished.GetNumTetrahedra(), 0);
 }
 
 }  // namespace

@@ -36,4 +36,12 @@ void ConvexDecompToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const st
     fcASSERT_AS(m_pTool != nullptr, "m_pTool");
 }
 
+void ConvexDecompToolUI::RestoreSettings()
+{
+    ToolUI::RestoreSettings();
+    if (m_pTool != nullptr && m_pTool->IsActive()) {
+        m_pTool->ComputePending();
+    }
+}
+
 }  // namespace fc
