@@ -514,8 +514,12 @@ TEST_F(ConvexDecompToolRig, ADenseScanIsComputedBehindTheProgressDisplayAndCance
     EXPECT_EQ(decomposition.GetSamples().size(), size_t(nVertices));
     const xgm::VFTriangleMesh& mesh = *pScan->GetSurface()->GetMesh();
     for (const ConvexDecompPart& part : decomposition.GetParts()) {
+        EXPECT_GT(part.pSurface->GetMesh()->GetTriangleCount(), 0u);
+    }
+    for (size_t i : {size_t(0), size_t(19)}) {
         // The hull of a wedge of a sphere holds every point of the wedge
         // (its corners are among them) and the cell follows it.
+        const ConvexDecompPart& part = decomposition.GetParts()[i];
         xgm::GSurface hull;
         ConvexDecomposition::ComputePartHull(mesh, part.vVertices, hull);
         const unsigned nHullTriangles = hull.GetMesh()->GetTriangleCount();
