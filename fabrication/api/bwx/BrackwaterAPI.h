@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// What BrackwaterWrapper exports; the library itself hides everything else.
+#define BWX_EXPORT __attribute__((visibility("default")))
+
 namespace Bwx {
 
 /// What every exported function returns; the numbers are part of the interface.
@@ -35,6 +38,58 @@ struct APIMesh
     std::vector<float> uvs;
     std::string material;
 };
+
+/// The meshes of an assembly, one per print object, in object order.
+struct APIAssembly
+{
+    std::vector<APIMesh> meshes;
+};
+
+/// The model's unit; the library stores it and hands it back, nothing more.
+enum Unit : int32_t
+{
+};
+
+/// The preparation settings, as GetBrackwaterState copies them out.
+class BWX_EXPORT BrackwaterState
+{
+public:
+    /// The defaults below; `unit` is left as it is.
+    BrackwaterState();
+    /// Back to the defaults; `unit` is left as it is.
+    void reset();
+
+    bool thicken;
+    double thicken_amount;
+    bool repair;
+    bool hollow;
+    double hollow_wall_thickness;
+    double scale;
+    Unit unit;
+    uint64_t copy_count;
+    bool worry_about_overlaps;
+    double internal_boundary_spacing;
+    double simplification_tolerance;
+    bool orient_for_support;
+};
+
+/// Copies the settings out. API_OK.
+BWX_EXPORT API_RESULT GetBrackwaterState(BrackwaterState& state);
+/// Stores the model's scale (any value). API_OK.
+BWX_EXPORT API_RESULT SetScale(double scale);
+/// Stores the model's unit. API_OK.
+BWX_EXPORT API_RESULT SetUnit(Unit unit);
+
+/// Replaces the current assembly by one print object per record, on the
+/// active printer, each record's material (when named) set. API_FAILED, and
+/// the previous assembly stays current, for a record with a vertex number
+/// past its vertices, lengths that are not whole triples (pairs for `uvs`),
+/// or a material the printer lacks.
+BWX_EXPORT API_RESULT SetAssembly(const APIAssembly& assembly);
+/// Replaces `assembly.meshes` by one record per object of the current
+/// assembly (vertices, triangles and vertex normals; `uvs` and `material`
+/// empty). API_FAILED without a current assembly, `assembly` untouched.
+BWX_EXPORT API_RESULT GetAssembly(APIAssembly& assembly);
 
 /// A slicing request. first_axis is not read: the library derives it.
 struct MakeParams

@@ -1,0 +1,70 @@
+#include "MeshRecords.h"
+
+#include <quill/TriMesh.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace Bwx {
+
+quill::Ref<quill::TriMesh> to_tri_mesh(const APIMesh& record, bool skip_degenerate)
+{
+    // The caller's numbers index the vertex list: check them before the mesh
+    // is touched, so that a bad record is an error, not a read past the list.
+    const size_t n = record.vertices.size() / 3;
+    if (record.vertices.size() % 3 || record.triangles.size() % 3)
+        throw std::invalid_argument("mesh record: lengths are not whole triples");
+    if (!record.normals.empty() && record.normals.size() != 3 * n)
+        throw std::invalid_argument("mesh record: not one normal per vertex");
+    if (!record.uvs.empty() && record.uvs.size() != 2 * n)
+        throw std::invalid_argument("mesh record: not one uv pair per vertex");
+    for (const uint64_t v : record.triangles)
+        if (v >= n) throw std::invalid_argument("mesh record: vertex number past the vertices");
+
+    const auto mesh = quill::make_ref<quill::TriMesh>();
+    std::vector<quill::TriMesh::VertexHandle> handles;
+    handles.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        handles.push_back(mesh->add_vertex(
+            quill::TriMesh::Point(record.vertices[3 * i], record.vertices[3 * i + 1], record.vertices[3 * i + 2])));
+    for (size_t t = 0; t + 2 < record.triangles.size(); t += 3) {
+        const uint64_t a = record.triangles[t], b = record.triangles[t + 1], c = record.triangles[t + 2];
+        if (skip_degenerate && (a == b || c == a || c == b)) continue;
+        mesh->add_face(handles[a], handles[b], handles[c]);
+    }
+    if (!record.normals.empty()) {
+        mesh->request_vertex_normals();
+        for (size_t i = 0; i < n; ++i)
+            mesh->set_normal(handles[i], quill::TriMesh::Normal(record.normals[3 * i], record.normals[3 * i + 1],
+                                                                record.normals[3 * i + 2]));
+    }
+    if (!record.uvs.empty()) {
+        mesh->request_vertex_texcoords2D();
+        for (size_t i = 0; i < n; ++i)
+            mesh->set_texcoord2D(handles[i], quill::TriMesh::TexCoord2D(record.uvs[2 * i], record.uvs[2 * i + 1]));
+    }
+    return mesh;
+}
+
+void to_api_mesh(const quill::TriMesh& mesh, APIMesh& record)
+{
+    record.vertices.clear();
+    record.triangles.clear();
+    record.normals.clear();
+    record.vertices.reserve(3 * mesh.n_vertices());
+    record.normals.reserve(3 * mesh.n_vertices());
+    for (const auto v : mesh.vertices()) {
+        const auto& p = mesh.point(v);
+        record.vertices.insert(record.vertices.end(), {p[0], p[1], p[2]});
+        const auto& n = mesh.normal(v);
+        record.normals.insert(record.normals.end(), {float(n[0]), float(n[1]), float(n[2])});
+    }
+    record.triangles.reserve(3 * mesh.n_faces());
+    for (const auto f : mesh.faces()) {
+        const auto c = mesh.vertex_handles(f);
+        record.triangles.insert(record.triangles.end(),
+                                {uint64_t(c[0].idx()), uint64_t(c[1].idx()), uint64_t(c[2].idx())});
+    }
+}
+
+}  // namespace Bwx

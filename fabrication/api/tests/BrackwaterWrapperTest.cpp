@@ -1,0 +1,192 @@
+// The flat fabrication API through its exports alone, as the program links
+// it: the settings record, the assembly records. Every case starts from the
+// state a fresh process would see, with the printers file in a folder of its
+// own (none there: the built-in printers).
+
+#include "bwx/BrackwaterAPI.h"
+#include "bwx/BrackwaterTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FreshState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() / ("bwx_tests_" + std::to_string(::getpid()));
+        fs::create_directories(m_root / "resources");
+        setenv("QUILL_RESOURCE_ROOT", m_root.c_str(), 1);
+        Bwx::testing::DropState();
+    }
+    void TearDown() override
+    {
+        Bwx::testing::DropState();
+        unsetenv("QUILL_RESOURCE_ROOT");
+        fs::remove_all(m_root);
+    }
+
+    fs::path m_root;
+};
+
+/// A coarse CAD box: 8 corners, 12 triangles facing out.
+Bwx::APIMesh box_record(double size = 10)
+{
+    Bwx::APIMesh mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.insert(mesh.vertices.end(), {i & 1 ? size : 0, i & 2 ? size : 0, i & 4 ? size : 0});
+    const uint64_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) mesh.triangles.insert(mesh.triangles.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    return mesh;
+}
+
+/// Each triple turned to start at its smallest vertex number.
+std::vector<uint64_t> canonical(std::vector<uint64_t> triangles)
+{
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        while (triangles[t] > triangles[t + 1] || triangles[t] > triangles[t + 2])
+            std::rotate(triangles.begin() + long(t), triangles.begin() + long(t) + 1, triangles.begin() + long(t) + 3);
+    return triangles;
+}
+
+TEST_F(FreshState, SettingsStartAtTheirDefaults)
+{
+    Bwx::BrackwaterState s;
+    s.thicken = true;
+    s.scale = 3;
+    ASSERT_EQ(Bwx::GetBrackwaterState(s), Bwx::API_OK);
+    EXPECT_FALSE(s.thicken);
+    EXPECT_EQ(s.thicken_amount, 1.0);
+    EXPECT_TRUE(s.repair);
+    EXPECT_FALSE(s.hollow);
+    EXPECT_EQ(s.hollow_wall_thickness, 6.0);
+    EXPECT_EQ(s.scale, 1.0);
+    EXPECT_EQ(s.copy_count, 0u);
+    EXPECT_TRUE(s.worry_about_overlaps);
+    EXPECT_EQ(s.internal_boundary_spacing, 0.5);
+    EXPECT_EQ(s.simplification_tolerance, 0.001);
+    EXPECT_FALSE(s.orient_for_support);
+}
+
+TEST_F(FreshState, ScaleAndUnitComeBackAndResetKeepsTheUnit)
+{
+    ASSERT_EQ(Bwx::SetScale(2.5), Bwx::API_OK);
+    ASSERT_EQ(Bwx::SetUnit(Bwx::Unit(2)), Bwx::API_OK);
+    Bwx::BrackwaterState s;
+    ASSERT_EQ(Bwx::GetBrackwaterState(s), Bwx::API_OK);
+    EXPECT_EQ(s.scale, 2.5);
+    EXPECT_EQ(s.unit, Bwx::Unit(2));
+
+    s.thicken = true;
+    s.repair = false;
+    s.hollow_wall_thickness = 1;
+    s.copy_count = 4;
+    s.simplification_tolerance = 0.5;
+    s.reset();
+    EXPECT_EQ(s.unit, Bwx::Unit(2));
+    EXPECT_FALSE(s.thicken);
+    EXPECT_TRUE(s.repair);
+    EXPECT_EQ(s.hollow_wall_thickness, 6.0);
+    EXPECT_EQ(s.scale, 1.0);
+    EXPECT_EQ(s.copy_count, 0u);
+    EXPECT_EQ(s.simplification_tolerance, 0.001);
+}
+
+TEST_F(FreshState, GetAssemblyBeforeAnySetAssemblyFailsAndLeavesTheRecords)
+{
+    Bwx::APIAssembly records;
+    records.meshes.push_back(box_record());
+    EXPECT_EQ(Bwx::GetAssembly(records), Bwx::API_FAILED);
+    ASSERT_EQ(records.meshes.size(), 1u);
+    EXPECT_EQ(records.meshes[0].triangles.size(), 36u);
+}
+
+TEST_F(FreshState, AClosedMeshComesBackWithItsCountsAndVertexNormals)
+{
+    Bwx::APIAssembly in;
+    in.meshes = {box_record(), box_record(4)};
+    in.meshes[1].uvs.assign(16, 0.5f);
+    ASSERT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+
+    Bwx::APIAssembly out;
+    out.meshes.resize(5);  // replaced, not appended to
+    ASSERT_EQ(Bwx::GetAssembly(out), Bwx::API_OK);
+    ASSERT_EQ(out.meshes.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const Bwx::APIMesh& m = out.meshes[i];
+        EXPECT_EQ(m.vertices.size(), 24u) << i;
+        EXPECT_EQ(m.triangles.size(), 36u) << i;
+        ASSERT_EQ(m.normals.size(), 24u) << i;
+        EXPECT_TRUE(m.uvs.empty()) << i;
+        EXPECT_TRUE(m.material.empty()) << i;
+        // Unit normals pointing away from the box's centre.
+        const double c = i == 0 ? 5 : 2;
+        for (size_t v = 0; v < 8; ++v) {
+            double dot = 0, length = 0;
+            for (int k = 0; k < 3; ++k) {
+                dot += m.normals[3 * v + k] * (m.vertices[3 * v + k] - c);
+                length += m.normals[3 * v + k] * m.normals[3 * v + k];
+            }
+            EXPECT_GT(dot, 0) << i << " " << v;
+            EXPECT_NEAR(length, 1, 1e-5) << i << " " << v;
+        }
+    }
+    // The triangles keep their corners and winding (each may start at
+    // another corner).
+    EXPECT_EQ(canonical(out.meshes[0].triangles), canonical(in.meshes[0].triangles));
+
+    // An empty list is an assembly without objects.
+    ASSERT_EQ(Bwx::SetAssembly(Bwx::APIAssembly()), Bwx::API_OK);
+    ASSERT_EQ(Bwx::GetAssembly(out), Bwx::API_OK);
+    EXPECT_TRUE(out.meshes.empty());
+}
+
+struct BadRecord
+{
+    const char* name;
+    void (*spoil)(Bwx::APIMesh&);
+};
+
+// Records the library cannot trust are refused whole, before anything
+// changes: the previous assembly stays current. The last one fails only at
+// its material, which the printer (MakerBot Replicator 2: PLA) lacks.
+TEST_F(FreshState, ARecordThatCannotBeUsedFailsAndKeepsThePreviousAssembly)
+{
+    const BadRecord cases[] = {
+        {"vertex number past the list", [](Bwx::APIMesh& m) { m.triangles[4] = 8; }},
+        {"huge vertex number", [](Bwx::APIMesh& m) { m.triangles[0] = ~uint64_t(0); }},
+        {"vertices not whole triples", [](Bwx::APIMesh& m) { m.vertices.pop_back(); }},
+        {"triangles not whole triples", [](Bwx::APIMesh& m) { m.triangles.pop_back(); }},
+        {"normals short of one per vertex", [](Bwx::APIMesh& m) { m.normals.assign(21, 0.f); }},
+        {"uvs short of one pair per vertex", [](Bwx::APIMesh& m) { m.uvs.assign(3, 0.f); }},
+        {"a material the printer lacks", [](Bwx::APIMesh& m) { m.material = "ABS White"; }},
+    };
+    Bwx::APIAssembly good;
+    good.meshes = {box_record(), box_record(2)};
+    good.meshes[0].material = "PLA Red";
+    ASSERT_EQ(Bwx::SetAssembly(good), Bwx::API_OK);
+    for (const BadRecord& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bwx::APIAssembly bad;
+        bad.meshes = {box_record(), box_record(), box_record()};
+        bad.meshes[0].material = "PLA White";
+        c.spoil(bad.meshes[2]);
+        EXPECT_EQ(Bwx::SetAssembly(bad), Bwx::API_FAILED);
+        Bwx::APIAssembly out;
+        ASSERT_EQ(Bwx::GetAssembly(out), Bwx::API_OK);
+        ASSERT_EQ(out.meshes.size(), 2u);
+        EXPECT_EQ(out.meshes[1].vertices[3], 2.0);
+    }
+}
+
+}  // namespace
