@@ -91,6 +91,20 @@ BWX_EXPORT API_RESULT SetAssembly(const APIAssembly& assembly);
 /// empty). API_FAILED without a current assembly, `assembly` untouched.
 BWX_EXPORT API_RESULT GetAssembly(APIAssembly& assembly);
 
+/// The preparation pipeline on the current assembly with repair switched on
+/// (the settings' `repair` is false afterwards). API_OK also for an assembly
+/// without objects (nothing is done); API_FAILED without a current assembly
+/// or when the pipeline fails (the assembly keeps what was done).
+BWX_EXPORT API_RESULT RepairAll();
+/// As RepairAll, hollowing with this wall; the settings keep the wall.
+BWX_EXPORT API_RESULT Hollow(double wall_thickness);
+/// As RepairAll, thickening to this minimum; the settings keep the amount.
+BWX_EXPORT API_RESULT Thicken(double min_thickness);
+/// Replaces the record's vertices, triangles and normals by the support the
+/// current assembly needs (none while an object has printing errors).
+/// API_FAILED without a current assembly.
+BWX_EXPORT API_RESULT GetSupports(APIMesh& supports);
+
 /// A slicing request. first_axis is not read: the library derives it.
 struct MakeParams
 {

@@ -4,8 +4,32 @@
 
 #include "bwx/BrackwaterAPI.h"
 
+#include <cstddef>
+#include <functional>
+
 namespace Bwx {
 namespace testing {
+
+/// What the preparation calls hand the pipeline, the assembly aside.
+struct PipelineCall
+{
+    size_t objects = 0;
+    bool worry_about_overlaps = false;
+    double min_thicken = 0;
+    double internal_boundary_spacing = 0;
+    double simplification_tolerance = 0;
+    bool repair_meshes = false;
+    bool thicken_meshes = false;
+    bool orient_for_support = false;
+    const char* timing_log_path = nullptr;
+    double hollow_wall_thickness = 0;
+    int max_vertices = 0;
+    double* scale_out = nullptr;
+};
+
+/// Puts `pipeline` in the place of the print back end's preparation (an
+/// empty function: the back end's own again).
+BWX_EXPORT void SetPipeline(std::function<void(const PipelineCall&)> pipeline);
 
 /// Destroys the process-wide state with everything it owns; the next call
 /// creates it again (reading the printers file anew).

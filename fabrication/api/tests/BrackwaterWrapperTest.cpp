@@ -189,4 +189,126 @@ TEST_F(FreshState, ARecordThatCannotBeUsedFailsAndKeepsThePreviousAssembly)
     }
 }
 
+// The preparation calls, with a pipeline that records what it is handed.
+class Preparation : public FreshState
+{
+protected:
+    void SetUp() override
+    {
+        FreshState::SetUp();
+        Bwx::testing::SetPipeline([this](const Bwx::testing::PipelineCall& call) { calls.push_back(call); });
+    }
+    void TearDown() override
+    {
+        Bwx::testing::SetPipeline(nullptr);
+        FreshState::TearDown();
+    }
+
+    Bwx::BrackwaterState settings()
+    {
+        Bwx::BrackwaterState s;
+        EXPECT_EQ(Bwx::GetBrackwaterState(s), Bwx::API_OK);
+        return s;
+    }
+
+    std::vector<Bwx::testing::PipelineCall> calls;
+};
+
+TEST_F(Preparation, WithoutAnAssemblyEveryCallFailsAndClearsItsFlag)
+{
+    EXPECT_EQ(Bwx::RepairAll(), Bwx::API_FAILED);
+    EXPECT_FALSE(settings().repair);
+    EXPECT_EQ(Bwx::Hollow(2.0), Bwx::API_FAILED);
+    EXPECT_FALSE(settings().hollow);
+    EXPECT_EQ(settings().hollow_wall_thickness, 2.0);
+    EXPECT_EQ(Bwx::Thicken(0.8), Bwx::API_FAILED);
+    EXPECT_FALSE(settings().thicken);
+    EXPECT_EQ(settings().thicken_amount, 0.8);
+    Bwx::APIMesh supports = box_record();
+    EXPECT_EQ(Bwx::GetSupports(supports), Bwx::API_FAILED);
+    EXPECT_EQ(supports.triangles.size(), 36u);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Preparation, AnAssemblyWithoutObjectsIsNotHandedToThePipeline)
+{
+    ASSERT_EQ(Bwx::SetAssembly(Bwx::APIAssembly()), Bwx::API_OK);
+    EXPECT_EQ(Bwx::Thicken(1.5), Bwx::API_OK);
+    EXPECT_EQ(Bwx::Hollow(2.0), Bwx::API_OK);
+    EXPECT_EQ(Bwx::RepairAll(), Bwx::API_OK);
+    EXPECT_TRUE(calls.empty());
+    const Bwx::BrackwaterState s = settings();
+    EXPECT_FALSE(s.thicken);
+    EXPECT_FALSE(s.hollow);
+    EXPECT_FALSE(s.repair);
+    EXPECT_EQ(s.hollow_wall_thickness, 2.0);
+    EXPECT_EQ(s.thicken_amount, 1.5);
+}
+
+TEST_F(Preparation, ThePipelineSeesTheSettingsOfEachCall)
+{
+    Bwx::APIAssembly in;
+    in.meshes = {box_record(), box_record(3)};
+    ASSERT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+    ASSERT_EQ(Bwx::SetScale(2.5), Bwx::API_OK);
+    // Before the first repair, thickening and hollowing repair too.
+    ASSERT_EQ(Bwx::Thicken(1.5), Bwx::API_OK);
+    ASSERT_EQ(Bwx::Hollow(2.0), Bwx::API_OK);
+    ASSERT_EQ(Bwx::RepairAll(), Bwx::API_OK);
+    ASSERT_EQ(Bwx::Hollow(3.0), Bwx::API_OK);
+    ASSERT_EQ(calls.size(), 4u);
+    struct Want
+    {
+        double min_thicken;
+        bool repair, thicken;
+        double wall;
+    };
+    const Want want[4] = {{1.5, true, true, 0.0}, {0.0, true, false, 2.0}, {0.0, true, false, 0.0},
+                          {0.0, false, false, 3.0}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Bwx::testing::PipelineCall& c = calls[i];
+        EXPECT_EQ(c.objects, 2u);
+        EXPECT_TRUE(c.worry_about_overlaps);
+        EXPECT_EQ(c.min_thicken, want[i].min_thicken);
+        EXPECT_EQ(c.internal_boundary_spacing, 0.5);
+        EXPECT_EQ(c.simplification_tolerance, 0.001);
+        EXPECT_EQ(c.repair_meshes, want[i].repair);
+        EXPECT_EQ(c.thicken_meshes, want[i].thicken);
+        EXPECT_FALSE(c.orient_for_support);
+        EXPECT_EQ(c.timing_log_path, nullptr);
+        EXPECT_EQ(c.hollow_wall_thickness, want[i].wall);
+        EXPECT_EQ(c.max_vertices, 100000);
+        EXPECT_NE(c.scale_out, nullptr);
+    }
+    EXPECT_EQ(settings().scale, 2.5);
+}
+
+// The back end's own pipeline on a coarse CAD box: repaired in place, read
+// back closed; its supports handed out. An open box has printing errors and
+// gets no support.
+TEST_F(FreshState, RepairAllPreparesTheBoxAndAnOpenOneGetsNoSupport)
+{
+    Bwx::APIAssembly in;
+    in.meshes = {box_record()};
+    ASSERT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+    ASSERT_EQ(Bwx::RepairAll(), Bwx::API_OK);
+    Bwx::APIAssembly out;
+    ASSERT_EQ(Bwx::GetAssembly(out), Bwx::API_OK);
+    ASSERT_EQ(out.meshes.size(), 1u);
+    EXPECT_GE(out.meshes[0].triangles.size(), 36u);
+    Bwx::APIMesh supports;
+    EXPECT_EQ(Bwx::GetSupports(supports), Bwx::API_OK);
+
+    in.meshes[0].triangles.resize(30);  // one side left out
+    ASSERT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+    supports = box_record();
+    supports.material = "kept";
+    EXPECT_EQ(Bwx::GetSupports(supports), Bwx::API_OK);
+    EXPECT_TRUE(supports.vertices.empty());
+    EXPECT_TRUE(supports.triangles.empty());
+    EXPECT_TRUE(supports.normals.empty());
+    EXPECT_EQ(supports.material, "kept");
+}
+
 }  // namespace
