@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -192,4 +193,117 @@ TEST(PanelStripTest, SplitAtBoundariesOpensTheCutsOfAWholeMeshTour)
     const auto fan_split = fan.split_at_boundaries(fan_opposite);
     expect_split(fan, *fan_split, fan_opposite, 1);
     EXPECT_EQ(fan_split->boundary.size(), 8u);
+}
+
+namespace {
+
+/// A flat zig-zag strip of 12 triangles between the rails y = 0 and y = 1,
+/// bent in its plane by `bend` radians about its vertex (3, 0, 0); its last
+/// triangle leaves by its rail first, so only the bend can turn it.
+paneltest::Mesh bent_strip(double bend)
+{
+    paneltest::Mesh mesh = quill::make_ref<TriMesh>();
+    std::vector<VertexHandle> v;
+    const double c = std::cos(bend), s = std::sin(bend);
+    for (int i = 0; i <= 13; ++i) {
+        double x = 0.5 * i, y = i % 2;
+        if (i > 6) {
+            const double dx = x - 3, dy = y;
+            x = 3 + c * dx - s * dy;
+            y = s * dx + c * dy;
+        }
+        v.push_back(mesh->add_vertex(TriMesh::Point(x, y, 0)));
+    }
+    for (int i = 0; i + 2 <= 13; ++i) {
+        if (i % 2 == 0)
+            mesh->add_face(v[i], v[i + 1], v[i + 2]);
+        else
+            mesh->add_face(v[i], v[i + 2], v[i + 1]);
+    }
+    return mesh;
+}
+
+double length3(const TriMesh& mesh, OpenMesh::HalfedgeHandle h)
+{
+    return (mesh.point(mesh.to_vertex_handle(h)) - mesh.point(mesh.from_vertex_handle(h))).length();
+}
+
+}  // namespace
+
+TEST(PanelStripTest, StraightenTurnsTheBandBackWithAWedgePairWhereItsSideTurnsPast30Degrees)
+{
+    struct case_t
+    {
+        double degrees;
+        bool wedges;
+    };
+    for (const case_t& c : {case_t{0, false}, case_t{29, false}, case_t{31, true}, case_t{-40, true}}) {
+        SCOPED_TRACE(testing::Message() << "bend " << c.degrees);
+        const paneltest::Mesh strip = bent_strip(c.degrees * M_PI / 180);
+        std::vector<FaceHandle> chain;
+        for (FaceHandle f : strip->faces()) chain.push_back(f);
+        const quillfab::panel_t band(paneltest::MeshPtr(strip), chain);
+        ASSERT_EQ("", paneltest::panel_fault(band));
+        quillfab::panel_t::halfedge_map correspondence, wedge_pairs;
+        const auto straight = band.straighten(correspondence, wedge_pairs);
+        const TriMesh& mesh = *straight->mesh;
+        EXPECT_EQ("", paneltest::panel_fault(*straight));
+        EXPECT_EQ(straight->border.size(), straight->tris.size() + 2);
+        EXPECT_EQ(mesh.n_faces(), strip->n_faces() + (c.wedges ? 2 : 0));
+        EXPECT_EQ(wedge_pairs.size(), c.wedges ? 2u : 0u);
+        for (const auto& [h, k] : wedge_pairs) {
+            EXPECT_EQ(wedge_pairs.at(k), h);
+            EXPECT_TRUE(mesh.is_boundary(mesh.opposite_halfedge_handle(h)));
+            EXPECT_NEAR(length3(mesh, h), length3(mesh, k), 1e-12);
+        }
+        // Every cut of the strip is found again on the new mesh's border.
+        size_t borders = 0;
+        for (EdgeHandle e : strip->edges()) borders += strip->is_boundary(e);
+        EXPECT_EQ(correspondence.size(), borders);
+        for (const auto& [h, k] : correspondence) {
+            EXPECT_TRUE(strip->face_handle(h).is_valid() && strip->is_boundary(strip->edge_handle(h)));
+            EXPECT_TRUE(mesh.face_handle(k).is_valid() && mesh.is_boundary(mesh.edge_handle(k)));
+            EXPECT_EQ(strip->point(strip->from_vertex_handle(h)), mesh.point(mesh.from_vertex_handle(k)));
+            EXPECT_EQ(strip->point(strip->to_vertex_handle(h)), mesh.point(mesh.to_vertex_handle(k)));
+        }
+        // The root's rail, from (0, 0, 0) to (1, 0, 0), runs along +x.
+        const auto at = [](const TriMesh& m, const quillfab::flat_tri_t& tri, const TriMesh::Point& p) {
+            for (int i = 0; i < 3; ++i)
+                if (m.point(tri.v[i]) == p) return tri.p[i];
+            ADD_FAILURE() << "no corner at " << p;
+            return quillfab::flat_vec2(0, 0);
+        };
+        const auto& root = straight->flat_tri(straight->root);
+        const quillfab::flat_vec2 rail = at(mesh, root, TriMesh::Point(1, 0, 0)) - at(mesh, root, TriMesh::Point(0, 0, 0));
+        EXPECT_NEAR(rail[1], 0, 1e-12);
+        EXPECT_NEAR(rail[0], 1, 1e-12);
+        if (!c.wedges) {
+            // Without a turn the layout is the band's own, turned.
+            const auto& old_root = band.flat_tri(band.root);
+            const quillfab::flat_vec2 d =
+                at(*strip, old_root, TriMesh::Point(1, 0, 0)) - at(*strip, old_root, TriMesh::Point(0, 0, 0));
+            const double phi = std::atan2(d[1], d[0]);
+            for (const auto& [f, tri] : straight->tris) {
+                const auto& source = band.flat_tri(FaceHandle(f.idx()));
+                for (int i = 0; i < 3; ++i) {
+                    const quillfab::flat_vec2 p = at(*strip, source, mesh.point(tri.v[i]));
+                    EXPECT_NEAR(tri.p[i][0], std::cos(-phi) * p[0] - std::sin(-phi) * p[1], 1e-9);
+                    EXPECT_NEAR(tri.p[i][1], std::sin(-phi) * p[0] + std::cos(-phi) * p[1], 1e-9);
+                }
+            }
+        } else {
+            // Past the turn the band runs along +x again: its last stretch
+            // of rail (the copies of strip vertices 10 and 12) lies level.
+            const auto flat_at = [&](VertexHandle v) {
+                for (const auto& [f, tri] : straight->tris)
+                    for (int i = 0; i < 3; ++i)
+                        if (mesh.point(tri.v[i]) == strip->point(v)) return tri.p[i];
+                ADD_FAILURE() << "no copy of vertex " << v.idx();
+                return quillfab::flat_vec2(0, 0);
+            };
+            const quillfab::flat_vec2 last = flat_at(VertexHandle(12)) - flat_at(VertexHandle(10));
+            EXPECT_NEAR(last[1], 0, 1e-9);
+            EXPECT_NEAR(last[0], 1, 1e-9);
+        }
+    }
 }

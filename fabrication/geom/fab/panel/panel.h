@@ -108,6 +108,17 @@ public:
     /// joined does not open. The panel must cover its mesh; it is not changed.
     boost::shared_ptr<panel_t> split_at_boundaries(halfedge_map& opposite) const;
 
+    /// The band of faces that leaves the root through its first hinge, on a
+    /// new mesh and laid out along +x: wherever the band's free side turns
+    /// more than 30 degrees from the current direction, the layout from there
+    /// on is turned back and the gap is closed by two wedge triangles, whose
+    /// free half-edges pair up in `wedge_pairs` (both ways).
+    /// `correspondence` maps each cut of this panel's mesh (its half-edge with
+    /// a face) to the new mesh's half-edge along it. Faces with more than two
+    /// hinges are no band: std::runtime_error "panel_t::straighten: the panel
+    /// is not a band".
+    boost::shared_ptr<panel_t> straighten(halfedge_map& correspondence, halfedge_map& wedge_pairs) const;
+
     double area() const;
     /// The contour's perimeter.
     double length() const;
