@@ -307,3 +307,30 @@ TEST(PanelStripTest, StraightenTurnsTheBandBackWithAWedgePairWhereItsSideTurnsPa
         }
     }
 }
+
+TEST(PanelStripTest, OneStripOfAnIcosphereIsOneValidBandWithMatchingPairs)
+{
+    // The icosphere merged into one tour becomes one long band on its
+    // six-split mesh: a flat exact panel whose contour has two more entries
+    // than it has triangles, and whose paired half-edges (the two sides of a
+    // cut, the two free sides of a wedge) are equally long in 3-D.
+    const paneltest::Mesh sphere = quill::sphere_mesh(1, geomtest::Vec3(), 1.0);
+    quillfab::panel_set_t set(paneltest::MeshPtr(sphere), &LengthCost, 5);
+    while (set.tours.size() > 1 && set.step_merge_tours()) {
+    }
+    const auto strip = quillfab::one_strip(paneltest::MeshPtr(sphere), set, &LengthCost, 11);
+    ASSERT_EQ(strip->tours.size(), 1u);
+    const auto& band = *strip->tours.begin();
+    EXPECT_EQ("", paneltest::panel_fault(*band));
+    EXPECT_EQ(band->border.size(), band->tris.size() + 2);
+    EXPECT_GE(band->tris.size(), 6 * sphere->n_faces());
+    EXPECT_EQ(strip->seed, 11);
+    const TriMesh& mesh = *strip->mesh;
+    size_t pairs = 0;
+    for (const auto& [h, k] : strip->opp_halfedges) {
+        if (!h.is_valid() || !k.is_valid()) continue;
+        ++pairs;
+        EXPECT_NEAR(length3(mesh, h), length3(mesh, k), 1e-12);
+    }
+    EXPECT_GT(pairs, 0u);
+}

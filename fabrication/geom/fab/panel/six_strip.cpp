@@ -1,5 +1,7 @@
 #include "fab/panel/six_strip.h"
 
+#include <boost/make_shared.hpp>
+
 #include <stdexcept>
 
 #include "quill/debug.h"
@@ -107,6 +109,29 @@ FaceHandle six_panel_info(const quill::Ptr<const quill::TriMesh>& sub_ptr, const
     for (EdgeHandle e : sub.edges())
         if (!crossed.count(e)) cuts.insert(e);
     return d;
+}
+
+boost::shared_ptr<panel_set_t> one_strip(const quill::Ptr<const quill::TriMesh>& mesh, const panel_set_t& tours,
+                                         const panel_set_t::cost_function& cost, int seed)
+{
+    if (tours.tours.empty()) throw std::runtime_error("one_strip: there is no tour to make the strip from");
+    sub_edge_map edges;
+    const quill::Ptr<const quill::TriMesh> sub(six_subdivide(*mesh, edges));
+    std::vector<FaceHandle> faces;
+    std::unordered_set<EdgeHandle> cuts;
+    const FaceHandle root = six_panel_info(sub, (*tours.tours.begin())->boundary, edges, faces, cuts);
+    const panel_t band(sub, root, panel_t::face_set(faces.begin(), faces.end()), cuts);
+    panel_t::halfedge_map split_map, straight_map, pairs;
+    const auto open = band.split_at_boundaries(split_map);
+    const auto straight = open->straighten(straight_map, pairs);
+    auto out = boost::make_shared<panel_set_t>(straight->mesh, straight, cost, seed);
+    const auto mapped = [&](HalfedgeHandle h) {
+        const auto found = straight_map.find(h);
+        return found == straight_map.end() ? HalfedgeHandle() : found->second;
+    };
+    for (const auto& [h1, h2] : split_map) pairs[mapped(h1)] = mapped(h2);
+    out->set_opp_halfedges(pairs);
+    return out;
 }
 
 }  // namespace quillfab

@@ -4,10 +4,13 @@
 // mesh that crosses from triangle to triangle without crossing a tour's cut
 // edges, leaving every edge it did not cross cut.
 
+#include <boost/shared_ptr.hpp>
+
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "fab/panel/panel_set.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 
@@ -36,5 +39,14 @@ OpenMesh::FaceHandle six_panel_info(const quill::Ptr<const quill::TriMesh>& sub,
                                     const std::unordered_set<OpenMesh::EdgeHandle>& cut, const sub_edge_map& edges,
                                     std::vector<OpenMesh::FaceHandle>& faces,
                                     std::unordered_set<OpenMesh::EdgeHandle>& cuts);
+
+/// The one-strip paneling of `mesh` (the mesh the tours were made on, so
+/// not a mirrored one): the band through its six-split fine mesh past the
+/// cuts of the first tour, cut open and straightened, as the single tour of
+/// a new set with `cost` and `seed`, whose opposite half-edges pair the two
+/// sides of every opened cut and of every wedge. Errors of the walk, the
+/// unfolding and the straightening are thrown (std::runtime_error).
+boost::shared_ptr<panel_set_t> one_strip(const quill::Ptr<const quill::TriMesh>& mesh, const panel_set_t& tours,
+                                         const panel_set_t::cost_function& cost, int seed);
 
 }  // namespace quillfab
