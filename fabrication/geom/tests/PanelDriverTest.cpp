@@ -14,7 +14,11 @@
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
 #include "fab/base/prop_manager.h"
+#include "fab/geom/error.h"
 #include "fab/panel/panel_cost.h"
+#include "fab/panel/panel_manager.h"
+#include "fab/panel/too_many_pages.h"
+#include "quill/shapes.h"
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/panel_set.h"
 #include "fab/panel/paneler_properties.h"
@@ -459,3 +463,148 @@ TEST(PanelCostTest, ACubeMergesByDefaultAndNotAtAllWithoutAllowedFolds)
 }
 
 }  // namespace
+
+// ---- Panel manager ----------------------------------------------------------
+
+namespace {
+
+using quillfab::paneler::panel_manager;
+
+boost::shared_ptr<prop_manager> ManagerSettings(const char* joinery)
+{
+    auto props = CostSettings();
+    props->set_prop<std::string>("joinery", joinery);
+    props->set_prop<int>("seed", 4);
+    props->set_prop<int>("target_num_tours", 6);
+    return props;
+}
+
+std::vector<std::string> ErrorTexts(const panel_manager::errors_t& errors)
+{
+    std::vector<std::string> out;
+    for (const auto& e : errors) out.push_back(e->str());
+    return out;
+}
+
+}  // namespace
+
+TEST(PanelManagerTest, EveryJoineryGivesOnePartPerTourOfAnIcosphere)
+{
+    const paneltest::Mesh sphere = quill::sphere_mesh(1, geomtest::Vec3(), 1.0);
+    for (const char* style :
+         {"diamond", "puzzle", "seam", "ticked", "gear", "tab", "multitab", "tongue", "rivet", "laced", "trivial"}) {
+        SCOPED_TRACE(style);
+        panel_manager manager(ManagerSettings(style), MeshPtr(sphere));
+        panel_manager::set_ptr tours;
+        panel_manager::errors_t errors;
+        manager.compute_panel(MeshPtr(sphere), tours, errors, 0);
+        ASSERT_TRUE(tours);
+        EXPECT_FALSE(tours->tours.empty());  // some styles refuse merges their joints would not fit
+        quillfab::part_list_t parts;
+        manager.compute_parts(tours, parts, errors);
+        EXPECT_EQ(parts.size(), tours->tours.size());
+        EXPECT_EQ(ErrorTexts(errors), std::vector<std::string>());
+    }
+}
+
+TEST(PanelManagerTest, APageBudgetBelowTheFlatAreaThrowsBeforeAnyPart)
+{
+    const paneltest::Mesh sphere = quill::sphere_mesh(1, geomtest::Vec3(), 1.0);
+    auto props = ManagerSettings("trivial");
+    props->set_prop<double>("page_width", 2.0);
+    props->set_prop<double>("page_height", 2.0);  // 4 against the sphere's 12
+    panel_manager manager(props, MeshPtr(sphere));
+    panel_manager::set_ptr tours;
+    panel_manager::errors_t errors;
+    EXPECT_THROW(manager.compute_panel(MeshPtr(sphere), tours, errors, 1), quillfab::paneler::too_many_pages_t);
+    EXPECT_FALSE(tours);
+    manager.compute_panel(MeshPtr(sphere), tours, errors, 4);
+    EXPECT_TRUE(tours);
+    tours.reset();
+    manager.compute_panel(MeshPtr(sphere), tours, errors, 0);
+    EXPECT_TRUE(tours);
+}
+
+TEST(PanelManagerTest, SimpleLayoutsAppendAdvancedOnesReplaceAndOversizedPartsAreErrors)
+{
+    const paneltest::Mesh sphere = quill::sphere_mesh(1, geomtest::Vec3(), 1.0);
+    auto props = ManagerSettings("trivial");
+    props->set_prop<double>("page_width", 12.0);
+    props->set_prop<double>("page_height", 12.0);
+    panel_manager manager(props, MeshPtr(sphere));
+    panel_manager::set_ptr tours;
+    panel_manager::errors_t errors;
+    manager.compute_panel(MeshPtr(sphere), tours, errors, 0);
+    quillfab::part_list_t parts;
+    manager.compute_parts(tours, parts, errors);
+    ASSERT_FALSE(parts.empty());
+    panel_manager::layouts_t layouts;
+    props->set_prop<std::string>("layout_algorithm", "simple");
+    manager.compute_layouts(parts, layouts, errors);
+    manager.compute_layouts(parts, layouts, errors);
+    EXPECT_EQ(layouts.size(), 2u);
+    EXPECT_TRUE(props->changed_props.empty());
+    props->set_prop<std::string>("layout_algorithm", "advanced");
+    manager.compute_layouts(parts, layouts, errors);
+    const size_t frames = layouts.size();
+    manager.compute_layouts(parts, layouts, errors);
+    EXPECT_EQ(layouts.size(), frames);
+    EXPECT_EQ(ErrorTexts(errors), std::vector<std::string>());
+
+    // On a page smaller than every part nothing is placed off the page:
+    // each part is an error instead.
+    props->set_prop<std::string>("layout_algorithm", "simple");
+    props->set_prop<double>("page_width", 0.2);
+    props->set_prop<double>("page_height", 0.2);
+    layouts.clear();
+    manager.compute_layouts(parts, layouts, errors);
+    ASSERT_EQ(errors.size(), parts.size());
+    for (const auto& text : ErrorTexts(errors)) EXPECT_EQ(text.rfind("part layout: a part of ", 0), 0u) << text;
+    ASSERT_EQ(layouts.size(), 1u);
+    size_t placed = 0;
+    for (const auto& page : layouts[0]) placed += page.size();
+    EXPECT_EQ(placed, 0u);
+}
+
+TEST(PanelManagerTest, AFailedMirroringIsReportedAndStripsAreNotMirrored)
+{
+    {
+        // A box centred on the plane: the half's tours come back twice.
+        paneltest::Mesh centred = quill::make_ref<quill::TriMesh>();
+        geomtest::add_cube(*centred, geomtest::Vec3(-1, -1, -1), 2.0);
+        auto props = ManagerSettings("trivial");
+        props->set_prop<bool>("symmetric", true);
+        panel_manager manager(props, MeshPtr(centred));
+        panel_manager::set_ptr tours;
+        panel_manager::errors_t errors;
+        testing::internal::CaptureStdout();
+        manager.compute_panel(MeshPtr(centred), tours, errors, 0);
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(tours);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(tours->tours.size() % 2, 0u);
+        EXPECT_NE(said.find("resulting panel set has " + std::to_string(tours->tours.size()) + " panels."),
+                  std::string::npos);
+        EXPECT_FALSE(tours->mesh->has_boundary());
+    }
+    // A box a millionth off the plane: with no snapping its face next to
+    // the plane lies within the mirroring's tolerance, which refuses it.
+    paneltest::Mesh box = quill::make_ref<quill::TriMesh>();
+    geomtest::add_cube(*box, geomtest::Vec3(1e-6, 0, 0), 1.0);
+    auto props = ManagerSettings("trivial");
+    props->set_prop<bool>("symmetric", true);
+    props->set_prop<double>("symmetry_epsilon", 0.0);
+    panel_manager manager(props, MeshPtr(box));
+    panel_manager::set_ptr tours;
+    panel_manager::errors_t errors;
+    testing::internal::CaptureStdout();
+    manager.compute_panel(MeshPtr(box), tours, errors, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(tours);
+    EXPECT_EQ(tours->mesh->n_faces(), 12u);  // the half, here the whole box
+    EXPECT_EQ(ErrorTexts(errors),
+              std::vector<std::string>{"symmetry: mesh_t mirror: a triangle lies entirely on the symmetry plane"});
+
+    props->set_prop<bool>("one_strip", true);
+    EXPECT_THROW(manager.compute_panel(MeshPtr(box), tours, errors, 0), std::runtime_error);
+}

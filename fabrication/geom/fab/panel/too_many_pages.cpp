@@ -1,0 +1,12 @@
+#include "fab/panel/too_many_pages.h"
+
+namespace quillfab {
+namespace paneler {
+
+const char* too_many_pages_t::what() const noexcept
+{
+    return "the panels need more pages than allowed";
+}
+
+}  // namespace paneler
+}  // namespace quillfab
