@@ -35,6 +35,22 @@ void IntrCurveTraversal::Begin()
     }
 }
 
+bool IntrCurveTraversal::End()
+{
+    // Ids past the bits (none for a mesh that did not grow during the walk)
+    // went into the sets directly.
+    auto fill = [](const BitSet& bits, std::set<unsigned>& hits) {
+        for (size_t t = 0; t < bits.size(); ++t) {
+            if (bits.Get(t)) {
+                hits.insert(hits.end(), (unsigned)t);
+            }
+        }
+    };
+    fill(m_HitBits1, m_Hits1);
+    fill(m_HitBits2, m_Hits2);
+    return true;
+}
+
 bool IntrCurveTraversal::VisitNodePair(const IMeshOctree::OctreeNode* pNodeA, const IMeshOctree::OctreeNode* pNodeB)
 {
     for (unsigned tID : pNodeA->vTriangles) {
@@ -67,14 +83,16 @@ bool IntrCurveTraversal::ProcessTriangle(const IMeshOctree::OctreeNode* pNodeA, 
     std::set<unsigned>& otherHits = bFirst ? m_Hits2 : m_Hits1;
     BitSet& ownBits = bFirst ? m_HitBits1 : m_HitBits2;
     BitSet& otherBits = bFirst ? m_HitBits2 : m_HitBits1;
-    ownHits.insert(tID);
     if (tID < ownBits.size()) {
         ownBits.Set(tID);
+    } else {
+        ownHits.insert(tID);
     }
     for (unsigned u : m_TrisTest.m_vHits) {
-        otherHits.insert(u);
         if (u < otherBits.size()) {
             otherBits.Set(u);
+        } else {
+            otherHits.insert(u);
         }
     }
     return true;

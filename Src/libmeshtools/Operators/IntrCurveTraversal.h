@@ -34,7 +34,8 @@ public:
 
     void Begin() override;
     bool VisitNodePair(const IMeshOctree::OctreeNode* pNodeA, const IMeshOctree::OctreeNode* pNodeB) override;
-    bool End() override { return true; }
+    // Fills the hit sets from the hit bits, in ascending order.
+    bool End() override;
 
     // Tests triangle tID (of the first mesh when bFirst) against the other
     // octree below the other node; true when it hit something.
@@ -49,6 +50,9 @@ public:
     const VFTriangleMesh* m_pMesh2 = nullptr;
     IMeshOctree* m_pOctree1 = nullptr;
     IMeshOctree* m_pOctree2 = nullptr;
+    // The walk marks the bits (a triangle of a dense overlap crosses many
+    // others, and inserting each hit into a tree set was a fifth of a
+    // boolean of near-coincident 200k solids); End() fills the sets once.
     std::set<unsigned> m_Hits1, m_Hits2;
     BitSet m_HitBits1, m_HitBits2;
     IntrTrisTest m_TrisTest;

@@ -289,10 +289,17 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
         n.Normalize();
         return n;
     };
-    std::map<unsigned, std::vector<unsigned>> crossings;
-    std::set<unsigned> lyingFlat, sharingPlane, alwaysCut;
+    // The crossings of the i-th hit (in the set's order) are
+    // vCrossings[vFirst[i], vFirst[i + 1]); the marks are by triangle id.
+    // Dense overlaps have a million hits: no tree containers per hit.
+    std::vector<unsigned> vCrossings;
+    std::vector<size_t> vFirst;
+    vFirst.reserve(targetHits.size() + 1);
+    BitSet lyingFlat(tool.GetMaxTriangleID()), sharingPlane(target.GetMaxTriangleID()),
+        alwaysCut(target.GetMaxTriangleID());
     std::vector<unsigned> vCandidates;
     for (unsigned t : targetHits) {
+        vFirst.push_back(vCrossings.size());
         if (!target.IsTriangle(t)) {
             continue;
         }
@@ -321,34 +328,37 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
             if (!IntrTrisTest::IntersectTrianglePair(a, b, nullptr)) {
                 continue;
             }
-            crossings[t].push_back(s);
+            vCrossings.push_back(s);
             const double dFacing = unitNormal(b).Dot(n);
             bool bInPlane = std::fabs(dFacing) > 0.9999;
             for (int k = 0; k < 3 && bInPlane; ++k) {
                 bInPlane = std::fabs(n.Dot(b[k] - a[0])) <= dPlaneTolerance;
             }
             if (bInPlane && dFacing > 0.0) {
-                lyingFlat.insert(s);
-                sharingPlane.insert(t);
+                lyingFlat.Set(s);
+                sharingPlane.Set(t);
             } else if (bInPlane) {
-                alwaysCut.insert(t);
+                alwaysCut.Set(t);
             } else if (pToolInput != nullptr && PassesThrough(a, b) && PassesThrough(b, a)) {
                 // A proper crossing: t reaches into the tool.
-                alwaysCut.insert(t);
+                alwaysCut.Set(t);
             }
         }
     }
+    vFirst.push_back(vCrossings.size());
     std::set<unsigned> hits;
     std::vector<Wm4::Triangle3d> vNear;
-    for (unsigned t : targetHits) {
-        auto it = crossings.find(t);
-        bool bCrossing = it == crossings.end();
+    size_t i = 0;
+    for (auto itHit = targetHits.begin(); itHit != targetHits.end(); ++itHit, ++i) {
+        const unsigned t = *itHit;
+        const size_t nFirst = vFirst[i], nEnd = vFirst[i + 1];
+        bool bCrossing = nFirst == nEnd;
         if (!bCrossing && pToolInput == nullptr) {
-            for (unsigned s : it->second) {
-                bCrossing = bCrossing || lyingFlat.count(s) == 0;
+            for (size_t k = nFirst; k < nEnd; ++k) {
+                bCrossing = bCrossing || !lyingFlat.Get(vCrossings[k]);
             }
         } else if (!bCrossing) {
-            bCrossing = alwaysCut.count(t) != 0 || sharingPlane.count(t) == 0;
+            bCrossing = alwaysCut.Get(t) || !sharingPlane.Get(t);
         }
         if (!bCrossing && pToolInput != nullptr) {
             Wm4::Vector3d a[3];
@@ -360,15 +370,15 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
             // The tool triangles t crosses are where its samples lie on the
             // tool, most of the time: each is tried before a search.
             vNear.clear();
-            for (unsigned s : it->second) {
+            for (size_t k = nFirst; k < nEnd; ++k) {
                 Wm4::Vector3d b[3];
-                tool.GetTriVertices(s, b);
+                tool.GetTriVertices(vCrossings[k], b);
                 vNear.emplace_back(b[0], b[1], b[2]);
             }
             bCrossing = ReachesInto(a, *pToolInput, OnSurfaceTolerance(a, dSize), pInsideTests, &vNear);
         }
         if (bCrossing) {
-            hits.insert(t);
+            hits.insert(hits.end(), t);
         }
     }
     return hits;

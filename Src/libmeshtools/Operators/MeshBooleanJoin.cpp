@@ -12,6 +12,7 @@
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
 #include "Operators/MeshBooleanTimer.h"
+#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/changes/MeshChange.h"
@@ -38,21 +39,29 @@ bool IsCancelled(ProgressMonitor* pMonitor)
 // The ascending vertex list of the live triangles.
 std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
 {
-    std::set<unsigned> vertices;
+    BitSet marked(mesh.GetMaxVertexID());
     for (unsigned t : vTriangles) {
         if (mesh.IsTriangle(t)) {
             const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            vertices.insert(pTri, pTri + 3);
+            for (int j = 0; j < 3; ++j) {
+                marked.Set(pTri[j]);
+            }
         }
     }
-    return std::vector<unsigned>(vertices.begin(), vertices.end());
+    std::vector<unsigned> vVertices;
+    for (size_t v = 0; v < marked.size(); ++v) {
+        if (marked.Get(v)) {
+            vVertices.push_back((unsigned)v);
+        }
+    }
+    return vVertices;
 }
 
 // The live triangles of the hit triangles' one-ring region (the region a
 // level refines).
 std::set<unsigned> HitRegion(const VFTriangleMesh& mesh, const std::set<unsigned>& hits)
 {
-    std::set<unsigned> roi;
+    BitSet marked(mesh.GetMaxTriangleID());
     std::vector<unsigned> vTris;
     for (unsigned t : hits) {
         if (!mesh.IsTriangle(t)) {
@@ -61,7 +70,15 @@ std::set<unsigned> HitRegion(const VFTriangleMesh& mesh, const std::set<unsigned
         const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
         for (int j = 0; j < 3; ++j) {
             mesh.GetVertexTriangles(pTri[j], vTris, false);
-            roi.insert(vTris.begin(), vTris.end());
+            for (unsigned u : vTris) {
+                marked.Set(u);
+            }
+        }
+    }
+    std::set<unsigned> roi;
+    for (size_t u = 0; u < marked.size(); ++u) {
+        if (marked.Get(u)) {
+            roi.insert(roi.end(), (unsigned)u);
         }
     }
     return roi;
