@@ -1,5 +1,6 @@
 #include "mesh_processing/LaplacianDeformer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <Eigen/Core>
@@ -45,6 +46,7 @@ void LaplacianDeformer::SetMesh(VFTriangleMesh* pMesh)
 {
     m_pMesh = pMesh;
     m_vConstraints.clear();
+    m_vConstraintOfVertex.clear();
     m_bUpToDate = false;
     UpdateVertexInfo();
 }
@@ -65,6 +67,7 @@ void LaplacianDeformer::FixBoundary(float fWeight)
 void LaplacianDeformer::ClearConstraints()
 {
     m_vConstraints.clear();
+    m_vConstraintOfVertex.clear();
     // The system's diagonal holds the old constraint weights.
     m_bUpToDate = false;
 }
@@ -75,20 +78,25 @@ void LaplacianDeformer::SetPositionConstraint(int nVertex, const Wm4::Vector3f& 
         lgASSERT_AS(false, "nVertex >= 0 && nVertex < (int)m_vVertexInfo.size()");
         return;
     }
-    for (PositionConstraint& c : m_vConstraints) {
-        if (c.nVertex == nVertex) {
-            c.vTarget = vTarget;
-            if (!(c.fWeight == fWeight)) {
-                m_bUpToDate = false;
-            }
-            c.fWeight = fWeight;
-            return;
+    const size_t nIndex = static_cast<size_t>(nVertex);
+    if (nIndex >= m_vConstraintOfVertex.size()) {
+        m_vConstraintOfVertex.resize(std::max(nIndex + 1, m_vVertexInfo.size()), -1);
+    }
+    const int nRecord = m_vConstraintOfVertex[nIndex];
+    if (nRecord >= 0) {
+        PositionConstraint& c = m_vConstraints[static_cast<size_t>(nRecord)];
+        c.vTarget = vTarget;
+        if (!(c.fWeight == fWeight)) {
+            m_bUpToDate = false;
         }
+        c.fWeight = fWeight;
+        return;
     }
     PositionConstraint c;
     c.nVertex = nVertex;
     c.vTarget = vTarget;
     c.fWeight = fWeight;
+    m_vConstraintOfVertex[nIndex] = static_cast<int>(m_vConstraints.size());
     m_vConstraints.push_back(c);
     m_bUpToDate = false;
 }

@@ -107,6 +107,10 @@ private:
     std::vector<VertexInfo> m_vVertexInfo;
     int m_nNeighbourTotal;
     std::vector<PositionConstraint> m_vConstraints;
+    // Position in m_vConstraints of each vertex's record, -1 for none (grown
+    // on demand): a whole selection of a 200k model constrains every vertex,
+    // and finding the record by a scan made that quadratic.
+    std::vector<int> m_vConstraintOfVertex;
     struct System;  // matrices, right-hand side and solver
     std::unique_ptr<System> m_pSystem;
     bool m_bUpToDate;

@@ -169,6 +169,35 @@ TEST(LaplacianDeformer, RepeatedConstraintKeepsOneRecordWithTheLaterTarget)
     EXPECT_TRUE(deformer.GetConstraints().empty());
 }
 
+// A move of a whole model constrains every vertex, often twice (the moved
+// faces' vertices, then their rings): each vertex keeps one record, in the
+// order of its first constraint, with the last target given; after a clear
+// the same vertices start new records.
+TEST(LaplacianDeformer, EveryVertexConstrainedTwiceKeepsOneRecordEach)
+{
+    VFTriangleMesh mesh;
+    MakeGrid(mesh);
+    const int nVertices = static_cast<int>(mesh.GetMaxVertexID());
+    LaplacianDeformer deformer;
+    deformer.SetMesh(&mesh);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < nVertices; ++k) {
+            const int v = pass == 0 ? nVertices - 1 - k : k;
+            deformer.SetPositionConstraint(v, Wm4::Vector3f(static_cast<float>(pass), 0.0f, 0.0f), 1.0f);
+        }
+    }
+    ASSERT_EQ(deformer.GetConstraints().size(), static_cast<size_t>(nVertices));
+    for (int k = 0; k < nVertices; ++k) {
+        EXPECT_EQ(deformer.GetConstraints()[static_cast<size_t>(k)].nVertex, nVertices - 1 - k);
+        EXPECT_EQ(deformer.GetConstraints()[static_cast<size_t>(k)].vTarget, Wm4::Vector3f(1.0f, 0.0f, 0.0f));
+    }
+    deformer.ClearConstraints();
+    deformer.SetPositionConstraint(3, Wm4::Vector3f(0.0f, 0.0f, 2.0f), 1.0f);
+    deformer.SetPositionConstraint(3, Wm4::Vector3f(0.0f, 0.0f, 5.0f), 1.0f);
+    ASSERT_EQ(deformer.GetConstraints().size(), 1u);
+    EXPECT_EQ(deformer.GetConstraints()[0].vTarget, Wm4::Vector3f(0.0f, 0.0f, 5.0f));
+}
+
 // A part of the mesh that no constraint holds has no unique solution: Solve
 // reports the failure and writes nothing (never zeros).
 TEST(LaplacianDeformer, UnheldPartFailsAndLeavesTheMeshUnchanged)
