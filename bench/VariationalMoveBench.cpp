@@ -13,12 +13,17 @@
 //
 // FENNIC_VARMOVE_BENCH_SIDE sets the grid side in cells (default 141, 20164
 // vertices).
+//
+// WholeTorus   the Laplacian transition's first edit with every face of a
+//              closed bumpy 200k-triangle torus selected (every vertex is
+//              constrained; FENNIC_VARMOVE_BENCH_TORUS_TRIANGLES), one run
 
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Core>
 #include <Eigen/SparseCholesky>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -140,6 +145,64 @@ void DragUpdate(benchmark::State& state, int nType)
     state.counters["solver_sets"] = static_cast<double>(pOp->GetDeformerSetCount());
 }
 
+// The tool-sequence fuzzer's bumpy torus, every face selected.
+struct WholeTorusScene
+{
+    xgm::GSurface surface;
+    std::set<unsigned> selection;
+    fc::ToolManParallelJobManager2 jobs{8};
+
+    WholeTorusScene()
+    {
+        const size_t nTriangles = benchenv::EnvSize("FENNIC_VARMOVE_BENCH_TORUS_TRIANGLES", 200000);
+        const int m = std::max(8, static_cast<int>(std::lround(std::sqrt(nTriangles / 5.0))));
+        const int n = std::max(8, static_cast<int>(nTriangles / (2 * static_cast<size_t>(m))));
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < m; ++j) {
+                const double a = 2 * M_PI * i / n, b = 2 * M_PI * j / m;
+                const double r = 0.35 + 0.02 * std::sin(7 * a) * std::cos(5 * b);
+                mesh.AppendVertex(Wm4::Vector3f(static_cast<float>((1 + r * std::cos(b)) * std::cos(a)),
+                                                static_cast<float>((1 + r * std::cos(b)) * std::sin(a)),
+                                                static_cast<float>(r * std::sin(b))));
+            }
+        }
+        auto at = [&](int i, int j) { return static_cast<unsigned>((i % n) * m + (j % m)); };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < m; ++j) {
+                mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+        }
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            selection.insert(selection.end(), *it);
+        }
+    }
+};
+
+void BM_Laplacian_FirstWholeTorus(benchmark::State& state)
+{
+    static WholeTorusScene scene;
+    size_t nVertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pOp = std::make_unique<xgm::MeshFacesVariationalMove>();
+        pOp->SetParallelJobManager(&scene.jobs);
+        pOp->Initialize(&scene.surface);
+        pOp->SetEditTriangles(scene.selection);
+        pOp->InitializeParameters();
+        pOp->SetTransitionType(0);
+        pOp->SetTranslation(Wm4::Vector3f(0.0f, 0.0f, 0.1f));
+        state.ResumeTiming();
+        pOp->Validate(false);
+        state.PauseTiming();
+        nVertices = pOp->GetEditedROIs().empty() ? 0 : pOp->GetEditedROIs()[0].EditMesh.GetVertexCount();
+        pOp.reset();
+        state.ResumeTiming();
+    }
+    state.counters["vertices"] = static_cast<double>(nVertices);
+}
+
 void BM_Laplacian_First(benchmark::State& state) { FirstEdit(state, 0); }
 void BM_Laplacian_Drag(benchmark::State& state) { DragUpdate(state, 0); }
 void BM_ARAP_First_8Threads(benchmark::State& state) { FirstEdit(state, 1); }
@@ -231,3 +294,4 @@ BENCHMARK(BM_Smooth_First)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Smooth_Drag)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EigenLDLT_FactorAndSolve)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EigenLDLT_SolveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Laplacian_FirstWholeTorus)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
