@@ -468,7 +468,7 @@ TEST(PanelCostTest, ACubeMergesByDefaultAndNotAtAllWithoutAllowedFolds)
 
 namespace {
 
-using quillfab::paneler::panel_manager;
+using panel_manager = quillfab::paneler::panel_manager;
 
 boost::shared_ptr<prop_manager> ManagerSettings(const char* joinery)
 {

@@ -33,7 +33,6 @@
 #include "quill/debug.h"
 
 namespace quillfab {
-namespace paneler {
 
 namespace {
 
@@ -48,15 +47,15 @@ vec2 rotated_about(const vec2& p, const vec2& c, double angle)
 
 }  // namespace
 
-panel_manager::panel_manager(boost::shared_ptr<prop_manager> props, mesh_ptr mesh)
+paneler::panel_manager::panel_manager(boost::shared_ptr<prop_manager> props, mesh_ptr mesh)
     : m_props(std::move(props)), m_mesh(mesh)
 {
     m_joinery = make_joinery(mesh);
 }
 
-panel_manager::~panel_manager() = default;
+paneler::panel_manager::~panel_manager() = default;
 
-boost::shared_ptr<panel_joinery::joinery_t> panel_manager::make_joinery(mesh_ptr mesh) const
+boost::shared_ptr<panel_joinery::joinery_t> paneler::panel_manager::make_joinery(mesh_ptr mesh) const
 {
     using namespace panel_joinery;
     const std::string name = m_props->get_value_of<std::string>("joinery");
@@ -74,7 +73,7 @@ boost::shared_ptr<panel_joinery::joinery_t> panel_manager::make_joinery(mesh_ptr
     return {};
 }
 
-void panel_manager::merge_tours(const set_ptr& tours)
+void paneler::panel_manager::merge_tours(const set_ptr& tours)
 {
     m_joinery = make_joinery(tours->mesh);
     if (!m_joinery) throw std::runtime_error("panel_manager: unknown joinery " + m_props->get_value_of<std::string>("joinery"));
@@ -85,7 +84,7 @@ void panel_manager::merge_tours(const set_ptr& tours)
     tours->clear_edge_info();
 }
 
-void panel_manager::compute_panel(mesh_ptr mesh, set_ptr& tours, errors_t& errors, int max_pages)
+void paneler::panel_manager::compute_panel(mesh_ptr mesh, set_ptr& tours, errors_t& errors, int max_pages)
 {
     const bool symmetric = m_props->get_value_of<bool>("symmetric");
     const bool strip = m_props->get_value_of<bool>("one_strip");
@@ -127,13 +126,13 @@ void panel_manager::compute_panel(mesh_ptr mesh, set_ptr& tours, errors_t& error
         const vec2 page = page_size(*m_props);
         double area = 0;
         for (const auto& tour : m_tour_set->tours) area += tour->area();
-        if (area > page[0] * page[1] * max_pages) throw too_many_pages_t();
+        if (area > page[0] * page[1] * max_pages) throw paneler::too_many_pages_t();
     }
     m_tour_set->norm_tour_ids();
     tours = m_tour_set;
 }
 
-void panel_manager::compute_parts(const set_ptr& tours, part_list_t& parts, errors_t& errors)
+void paneler::panel_manager::compute_parts(const set_ptr& tours, part_list_t& parts, errors_t& errors)
 {
     const auto joinery = make_joinery(tours->mesh);
     if (!joinery) throw std::runtime_error("panel_manager: unknown joinery " + m_props->get_value_of<std::string>("joinery"));
@@ -170,7 +169,7 @@ void panel_manager::compute_parts(const set_ptr& tours, part_list_t& parts, erro
     }
 }
 
-void panel_manager::compute_layouts(const part_list_t& parts, layouts_t& layouts, errors_t& errors)
+void paneler::panel_manager::compute_layouts(const part_list_t& parts, layouts_t& layouts, errors_t& errors)
 {
     const std::string algorithm = m_props->get_value_of<std::string>("layout_algorithm");
     const vec2 page = page_size(*m_props);
@@ -201,5 +200,4 @@ void panel_manager::compute_layouts(const part_list_t& parts, layouts_t& layouts
     m_props->changed = false;
 }
 
-}  // namespace paneler
 }  // namespace quillfab

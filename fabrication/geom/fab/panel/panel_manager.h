@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fab/panel/paneler.h"
 #include "fab/part/layout_info.h"
 #include "fab/part/part.h"
 #include "quill/Ref.h"
@@ -26,9 +27,7 @@ namespace panel_joinery {
 class joinery_t;
 }
 
-namespace paneler {
-
-class panel_manager
+class paneler::panel_manager
 {
 public:
     using mesh_ptr = quill::Ptr<const quill::TriMesh>;
@@ -69,5 +68,4 @@ private:
     set_ptr m_tour_set;
 };
 
-}  // namespace paneler
 }  // namespace quillfab

@@ -1,12 +1,10 @@
 #include "fab/panel/too_many_pages.h"
 
 namespace quillfab {
-namespace paneler {
 
-const char* too_many_pages_t::what() const noexcept
+const char* paneler::too_many_pages_t::what() const noexcept
 {
     return "the panels need more pages than allowed";
 }
 
-}  // namespace paneler
 }  // namespace quillfab

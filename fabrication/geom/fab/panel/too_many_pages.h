@@ -4,14 +4,14 @@
 
 #include <exception>
 
-namespace quillfab {
-namespace paneler {
+#include "fab/panel/paneler.h"
 
-class too_many_pages_t : public std::exception
+namespace quillfab {
+
+class paneler::too_many_pages_t : public std::exception
 {
 public:
     const char* what() const noexcept override;
 };
 
-}  // namespace paneler
 }  // namespace quillfab
