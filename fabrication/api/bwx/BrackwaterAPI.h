@@ -105,6 +105,60 @@ BWX_EXPORT API_RESULT Thicken(double min_thickness);
 /// API_FAILED without a current assembly.
 BWX_EXPORT API_RESULT GetSupports(APIMesh& supports);
 
+/// A printer's bed and limits as GetPrinterParameters hands them out.
+struct PrinterParams
+{
+    /// 1 when the printer's origin is a corner of its bed, 0 when the bed is
+    /// centred on it.
+    int32_t origin_at_corner = 0;
+    std::array<double, 3> bed_size{{0, 0, 0}};
+    /// The same as bed_size; never read back.
+    std::array<double, 3> bed_size_2{{0, 0, 0}};
+    double thin_threshold = 0;
+    int32_t max_materials = 0;
+    /// "extrusion" or "objet"; read only when a printer is made.
+    std::string technology;
+};
+
+/// The printers' names. The array is the library's and stays until the next
+/// call; the names themselves stay as long as the library is loaded. Printers
+/// made or deleted since the last call are in or out of the new list.
+BWX_EXPORT API_RESULT GetSupportedPrinters(uint64_t& count, char**& names);
+/// The printer's material names by ascending id, then name; the array and
+/// names stay until the next call. API_FAILED for an unknown printer, the
+/// arguments untouched.
+BWX_EXPORT API_RESULT GetSupportedMaterials(const char* printer, uint64_t& count, char**& names);
+/// API_NO_PRINTER, with the fields filled, when a bed extent is 0;
+/// API_FAILED for an unknown printer (corner flag and bed sizes zeroed).
+BWX_EXPORT API_RESULT GetPrinterParameters(const char* printer, PrinterParams& params);
+BWX_EXPORT API_RESULT GetActivePrinterParameters(PrinterParams& params);
+/// Sets a printer's bed (centred on the origin unless origin_at_corner is 1)
+/// and thin threshold, or with `create` makes it. API_FAILED for an unknown
+/// printer without `create`, or when the printer set refuses.
+BWX_EXPORT API_RESULT UpdatePrinterParameters(const char* printer, const PrinterParams& params, bool create);
+/// An extrusion printer centred on the origin; an extent of 0 takes the
+/// Replicator 2's (285 x 148 x 150). API_FAILED for a present name.
+BWX_EXPORT API_RESULT CreateNewExtrusionPrinter(const char* printer, double width, double depth, double height,
+                                               bool with_abs, bool with_pla);
+/// API_FAILED for an unknown printer.
+BWX_EXPORT API_RESULT DeletePrinter(const char* printer);
+/// Makes the printer active and the material selected; nothing changes
+/// unless the call succeeds. On the active printer this is SelectMaterial;
+/// another printer takes the current assembly's objects over, keeping their
+/// materials (the name is only stored). API_NO_PRINTER for a null or empty
+/// printer name, API_NO_MATERIAL_NAME for a null material name,
+/// API_NO_MATERIAL when the active printer lacks the material, API_FAILED for
+/// an unknown printer or no current assembly.
+BWX_EXPORT API_RESULT SelectPrinterAndMaterial(const char* printer, const char* material);
+/// Gives every object of the current assembly the material and stores the
+/// name. API_NO_MATERIAL when the assembly's printer lacks it (the selection
+/// unchanged).
+BWX_EXPORT API_RESULT SelectMaterial(const char* material);
+/// The material's colour. API_NO_MATERIAL, and four zeros, when the printer
+/// lacks the material or it has no colour; API_FAILED for an unknown printer.
+BWX_EXPORT API_RESULT GetMaterialColor(const char* printer, const char* material, double& red, double& green,
+                                       double& blue, double& alpha);
+
 /// A slicing request. first_axis is not read: the library derives it.
 struct MakeParams
 {

@@ -5,6 +5,7 @@
 #include <quill/print3d/Printer.h>
 #include <quill/print3d/PrinterSet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -27,10 +28,13 @@ quill::Ref<quill::Printer> first_choice(const quill::PrinterSet& printers)
 {
     const char* const preferred = "MakerBot Replicator 2";
     if (printers.printers.count(preferred)) return quill::ref(printers.get(preferred));
+    // A printers file without it: the first by name, rather than no state.
     const std::vector<std::string> names = printers.all_names();
     if (names.empty()) throw std::runtime_error("no printer to print on");
-    return quill::ref(printers.get(names.front()));
+    return quill::ref(printers.get(*std::min_element(names.begin(), names.end())));
 }
+
+}  // namespace
 
 char* copy_of(const std::string& text)
 {
@@ -39,17 +43,29 @@ char* copy_of(const std::string& text)
     return copy;
 }
 
-}  // namespace
-
 WrapperState::WrapperState() : printers(read_printers()), active_printer(first_choice(*printers))
 {
     settings.unit = Unit(0);
-    for (const std::string& name : printers->all_names()) printer_names.push_back(copy_of(name));
+    list_printer_names();
+}
+
+void WrapperState::list_printer_names()
+{
+    printer_names.clear();
+    for (const std::string& name : printers->all_names()) {
+        char* kept = nullptr;
+        for (const auto& n : named)
+            if (name == n.get()) kept = n.get();
+        if (!kept) {
+            named.emplace_back(copy_of(name));
+            kept = named.back().get();
+        }
+        printer_names.push_back(kept);
+    }
 }
 
 WrapperState::~WrapperState()
 {
-    for (char* name : printer_names) delete[] name;
     for (char* name : material_names) delete[] name;
 }
 

@@ -19,6 +19,9 @@ class PrinterSet;
 
 namespace Bwx {
 
+/// A zero-terminated copy made with new[].
+char* copy_of(const std::string& text);
+
 class WrapperState
 {
 public:
@@ -37,6 +40,10 @@ public:
     /// Destroys the state (tests).
     static void drop();
 
+    /// Lists the printer set's names in printer_names, each string made once
+    /// and kept for the state's life.
+    void list_printer_names();
+
     BrackwaterState settings;
     std::vector<uint64_t> mesh_triangles;
     std::vector<double> mesh_vertices;
@@ -44,7 +51,10 @@ public:
     quill::Ref<quill::PrinterSet> printers;
     quill::Ref<quill::Printer> active_printer;
     std::string selected_material;
+    /// The array GetSupportedPrinters handed out last; its strings are
+    /// `named`'s, which keeps every name it ever handed out.
     std::vector<char*> printer_names;
+    std::vector<std::unique_ptr<char[]>> named;
     std::vector<char*> material_names;
     quill::Ptr<quill::Assembly> current_assembly;
     std::vector<double> copy_offsets;

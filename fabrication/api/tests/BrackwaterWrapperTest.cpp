@@ -311,4 +311,191 @@ TEST_F(FreshState, RepairAllPreparesTheBoxAndAnOpenOneGetsNoSupport)
     EXPECT_EQ(supports.material, "kept");
 }
 
+// == Printers and materials ===================================================
+
+std::vector<std::string> printer_list()
+{
+    uint64_t count = 0;
+    char** names = nullptr;
+    EXPECT_EQ(Bwx::GetSupportedPrinters(count, names), Bwx::API_OK);
+    return std::vector<std::string>(names, names + count);
+}
+
+bool listed(const std::string& name)
+{
+    const auto all = printer_list();
+    return std::find(all.begin(), all.end(), name) != all.end();
+}
+
+TEST_F(FreshState, ANewExtrusionPrinterTakesTheReplicatorsBedForZeroExtents)
+{
+    ASSERT_EQ(Bwx::CreateNewExtrusionPrinter("Shop", 0, 0, 0, false, true), Bwx::API_OK);
+    Bwx::PrinterParams p;
+    p.origin_at_corner = 7;
+    ASSERT_EQ(Bwx::GetPrinterParameters("Shop", p), Bwx::API_OK);
+    EXPECT_EQ(p.origin_at_corner, 0);
+    EXPECT_EQ(p.bed_size, (std::array<double, 3>{{285, 148, 150}}));
+    EXPECT_EQ(p.bed_size_2, p.bed_size);
+    EXPECT_EQ(p.technology, "extrusion");
+    // A present name is refused and changes nothing.
+    EXPECT_EQ(Bwx::CreateNewExtrusionPrinter("Shop", 10, 10, 10, true, true), Bwx::API_FAILED);
+    ASSERT_EQ(Bwx::GetPrinterParameters("Shop", p), Bwx::API_OK);
+    EXPECT_EQ(p.bed_size[0], 285);
+
+    EXPECT_EQ(Bwx::GetPrinterParameters("No such printer", p), Bwx::API_FAILED);
+    EXPECT_EQ(p.origin_at_corner, 0);
+    EXPECT_EQ(p.bed_size, (std::array<double, 3>{{0, 0, 0}}));
+}
+
+TEST_F(FreshState, APrinterWithoutBedHeightIsReportedWithItsFieldsFilled)
+{
+    Bwx::PrinterParams flat;
+    flat.bed_size = {{200, 100, 0}};
+    flat.thin_threshold = 0.7;
+    flat.technology = "extrusion";
+    EXPECT_EQ(Bwx::UpdatePrinterParameters("Flat", flat, false), Bwx::API_FAILED);
+    ASSERT_EQ(Bwx::UpdatePrinterParameters("Flat", flat, true), Bwx::API_OK);
+    Bwx::PrinterParams p;
+    EXPECT_EQ(Bwx::GetPrinterParameters("Flat", p), Bwx::API_NO_PRINTER);
+    EXPECT_EQ(p.bed_size, flat.bed_size);
+    EXPECT_EQ(p.bed_size_2, flat.bed_size);
+    EXPECT_EQ(p.thin_threshold, 0.7);
+    EXPECT_EQ(p.technology, "extrusion");
+    EXPECT_EQ(p.origin_at_corner, 0);  // offset (-100, -50, 0)
+    // Moved to the corner, then an unknown technology refused.
+    flat.bed_size = {{200, 100, 50}};
+    flat.origin_at_corner = 1;
+    ASSERT_EQ(Bwx::UpdatePrinterParameters("Flat", flat, false), Bwx::API_OK);
+    EXPECT_EQ(Bwx::GetPrinterParameters("Flat", p), Bwx::API_OK);
+    EXPECT_EQ(p.origin_at_corner, 1);
+    flat.technology = "laser";
+    EXPECT_EQ(Bwx::UpdatePrinterParameters("Laser", flat, true), Bwx::API_FAILED);
+}
+
+TEST_F(FreshState, PrintersMadeOrDeletedShowInTheNextList)
+{
+    uint64_t count = 0;
+    char** names = nullptr;
+    ASSERT_EQ(Bwx::GetSupportedPrinters(count, names), Bwx::API_OK);
+    ASSERT_GT(count, 0u);
+    const char* first = names[0];
+    const std::string first_name = first;
+    EXPECT_FALSE(listed("Shop"));
+    ASSERT_EQ(Bwx::CreateNewExtrusionPrinter("Shop", 100, 100, 100, true, false), Bwx::API_OK);
+    EXPECT_TRUE(listed("Shop"));
+    EXPECT_EQ(printer_list().size(), count + 1);
+    ASSERT_EQ(Bwx::DeletePrinter("Shop"), Bwx::API_OK);
+    EXPECT_FALSE(listed("Shop"));
+    EXPECT_EQ(Bwx::DeletePrinter("Shop"), Bwx::API_FAILED);
+    // The names handed out first are still there.
+    EXPECT_EQ(std::string(first), first_name);
+}
+
+TEST_F(FreshState, MaterialsAreListedByIdThenName)
+{
+    uint64_t count = 0;
+    char** names = nullptr;
+    ASSERT_EQ(Bwx::GetSupportedMaterials("MakerBot Replicator Dual", count, names), Bwx::API_OK);
+    ASSERT_GT(count, 1u);
+    const std::vector<std::string> dual(names, names + count);
+    ASSERT_EQ(Bwx::GetSupportedMaterials("MakerBot Replicator 2", count, names), Bwx::API_OK);
+    const std::vector<std::string> two(names, names + count);
+    EXPECT_LT(two.size(), dual.size());  // PLA only
+    EXPECT_NE(std::find(two.begin(), two.end(), "PLA Red"), two.end());
+    EXPECT_EQ(std::find(two.begin(), two.end(), "ABS White"), two.end());
+    // Ids ascend: a printer made with the same catalogue lists the same.
+    ASSERT_EQ(Bwx::CreateNewExtrusionPrinter("Copy", 0, 0, 0, true, true), Bwx::API_OK);
+    ASSERT_EQ(Bwx::GetSupportedMaterials("Copy", count, names), Bwx::API_OK);
+    EXPECT_EQ(std::vector<std::string>(names, names + count), dual);
+
+    names = nullptr;
+    count = 5;
+    EXPECT_EQ(Bwx::GetSupportedMaterials("No such printer", count, names), Bwx::API_FAILED);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(names, nullptr);
+}
+
+TEST_F(FreshState, MaterialColoursAndTheirAbsence)
+{
+    double c[4] = {9, 9, 9, 9};
+    ASSERT_EQ(Bwx::GetMaterialColor("MakerBot Replicator 2", "PLA Red", c[0], c[1], c[2], c[3]), Bwx::API_OK);
+    EXPECT_NEAR(c[0], 245 / 255.0, 1e-9);
+    EXPECT_NEAR(c[1], 37 / 255.0, 1e-9);
+    EXPECT_NEAR(c[2], 51 / 255.0, 1e-9);
+    EXPECT_EQ(Bwx::GetMaterialColor("MakerBot Replicator 2", "ABS White", c[0], c[1], c[2], c[3]),
+              Bwx::API_NO_MATERIAL);
+    EXPECT_EQ(c[0] + c[1] + c[2] + c[3], 0);
+    c[0] = 9;
+    EXPECT_EQ(Bwx::GetMaterialColor("No such printer", "PLA Red", c[0], c[1], c[2], c[3]), Bwx::API_FAILED);
+    EXPECT_EQ(c[0], 9);
+}
+
+struct Selection
+{
+    const char* name;
+    const char* printer;
+    const char* material;
+    Bwx::API_RESULT result;
+};
+
+// Every failing choice leaves the active printer (the Replicator 2, whose bed
+// is 285 wide) and the selection as they were.
+TEST_F(FreshState, ChoosingAPrinterAndMaterialChangesNothingUnlessItSucceeds)
+{
+    Bwx::APIAssembly in;
+    in.meshes = {box_record()};
+    in.meshes[0].material = "PLA Red";
+    const auto active_width = [] {
+        Bwx::PrinterParams p;
+        EXPECT_EQ(Bwx::GetActivePrinterParameters(p), Bwx::API_OK);
+        return p.bed_size[0];
+    };
+    const Selection failing[] = {
+        {"null printer", nullptr, "PLA Red", Bwx::API_NO_PRINTER},
+        {"empty printer", "", "PLA Red", Bwx::API_NO_PRINTER},
+        {"null material", "MakerBot Replicator 2X", nullptr, Bwx::API_NO_MATERIAL_NAME},
+        {"material the printer lacks", "MakerBot Replicator 2", "ABS White", Bwx::API_NO_MATERIAL},
+        {"unknown printer", "No such printer", "PLA Red", Bwx::API_FAILED},
+    };
+    ASSERT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+    ASSERT_EQ(Bwx::SelectMaterial("PLA Natural"), Bwx::API_OK);
+    for (const Selection& c : failing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Bwx::SelectPrinterAndMaterial(c.printer, c.material), c.result);
+        EXPECT_EQ(active_width(), 285);
+    }
+    // The selection stayed "PLA Natural": choosing it again touches nothing.
+    EXPECT_EQ(Bwx::SelectPrinterAndMaterial("MakerBot Replicator 2", "PLA Natural"), Bwx::API_OK);
+
+    // Another printer without a current assembly: refused before anything
+    // changed (a fresh state has none).
+    Bwx::testing::DropState();
+    EXPECT_EQ(Bwx::SelectPrinterAndMaterial("MakerBot Replicator 2X", "ABS White"), Bwx::API_FAILED);
+    EXPECT_EQ(active_width(), 285);
+    // Without one, a material name is stored unchecked.
+    EXPECT_EQ(Bwx::SelectMaterial("anything"), Bwx::API_OK);
+}
+
+TEST_F(FreshState, OnAPrinterChangeTheMaterialIsStoredNotApplied)
+{
+    Bwx::APIAssembly in;
+    in.meshes = {box_record(), box_record(3)};
+    in.meshes[0].material = "PLA Red";
+    ASSERT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+    // The 2X has no PLA: stored all the same, the objects taken over.
+    ASSERT_EQ(Bwx::SelectPrinterAndMaterial("MakerBot Replicator 2X", "PLA Red"), Bwx::API_OK);
+    Bwx::PrinterParams p;
+    ASSERT_EQ(Bwx::GetActivePrinterParameters(p), Bwx::API_OK);
+    EXPECT_EQ(p.bed_size, (std::array<double, 3>{{250, 150, 160}}));
+    Bwx::APIAssembly out;
+    ASSERT_EQ(Bwx::GetAssembly(out), Bwx::API_OK);
+    EXPECT_EQ(out.meshes.size(), 2u);
+    // Applying it now is another matter.
+    EXPECT_EQ(Bwx::SelectMaterial("PLA Red"), Bwx::API_NO_MATERIAL);
+    EXPECT_EQ(Bwx::SelectPrinterAndMaterial("MakerBot Replicator 2X", "ABS White"), Bwx::API_OK);
+    // A deleted active printer can no longer be read.
+    ASSERT_EQ(Bwx::DeletePrinter("MakerBot Replicator 2X"), Bwx::API_OK);
+    EXPECT_EQ(Bwx::GetActivePrinterParameters(p), Bwx::API_FAILED);
+}
+
 }  // namespace
