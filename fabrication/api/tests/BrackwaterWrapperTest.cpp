@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -496,6 +497,37 @@ TEST_F(FreshState, OnAPrinterChangeTheMaterialIsStoredNotApplied)
     // A deleted active printer can no longer be read.
     ASSERT_EQ(Bwx::DeletePrinter("MakerBot Replicator 2X"), Bwx::API_OK);
     EXPECT_EQ(Bwx::GetActivePrinterParameters(p), Bwx::API_FAILED);
+}
+
+// A printers file of the shop's own, without the Replicator 2 the state
+// starts on: the first of its printers by name stands in, and every call
+// works, rather than none ever.
+TEST_F(FreshState, APrintersFileWithoutTheReplicatorFallsBackToItsFirstPrinter)
+{
+    {
+        std::ofstream file(m_root / "resources" / "printers.json");
+        file << "[{\"name\": \"Shop B\", \"bed_size\": [300, 200, 100]},"
+                " {\"name\": \"Shop A\", \"bed_size\": [120, 80, 60], \"materials\": ["
+                "{\"id\": 10, \"name\": \"Alpha\"}, {\"id\": 5, \"name\": \"Zeta\"},"
+                " {\"id\": 7, \"name\": \"Mu\"}]}]";
+    }
+    Bwx::testing::DropState();
+    Bwx::PrinterParams p;
+    ASSERT_EQ(Bwx::GetActivePrinterParameters(p), Bwx::API_OK);
+    EXPECT_EQ(p.bed_size, (std::array<double, 3>{{120, 80, 60}}));
+    EXPECT_EQ(p.origin_at_corner, 1);
+    EXPECT_EQ(printer_list().size(), 2u);
+    EXPECT_FALSE(listed("MakerBot Replicator 2"));
+    // By id, whatever the names.
+    uint64_t count = 0;
+    char** names = nullptr;
+    ASSERT_EQ(Bwx::GetSupportedMaterials("Shop A", count, names), Bwx::API_OK);
+    EXPECT_EQ(std::vector<std::string>(names, names + count), (std::vector<std::string>{"Zeta", "Mu", "Alpha"}));
+    Bwx::APIAssembly in;
+    in.meshes = {box_record()};
+    in.meshes[0].material = "Mu";
+    EXPECT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+    EXPECT_EQ(Bwx::SetScale(3), Bwx::API_OK);
 }
 
 }  // namespace
