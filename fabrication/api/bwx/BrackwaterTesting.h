@@ -31,6 +31,11 @@ struct PipelineCall
 /// empty function: the back end's own again).
 BWX_EXPORT void SetPipeline(std::function<void(const PipelineCall&)> pipeline);
 
+/// Calls `fault` each time an export reaches into the print back end (the
+/// state, the pipeline, the support computation), so that a test can make
+/// the back end throw there; an empty function: no faults.
+BWX_EXPORT void SetFault(std::function<void()> fault);
+
 /// Destroys the process-wide state with everything it owns; the next call
 /// creates it again (reading the printers file anew).
 BWX_EXPORT void DropState();

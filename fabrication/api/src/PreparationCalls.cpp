@@ -43,6 +43,7 @@ API_RESULT prepare_current_assembly()
     call.hollow_wall_thickness = s.hollow ? s.hollow_wall_thickness : 0.0;
     call.max_vertices = 100000;
     call.scale_out = &scale;
+    WrapperState::touch();
     if (replacement())
         replacement()(call);
     else
@@ -99,6 +100,7 @@ API_RESULT GetSupports(APIMesh& supports)
     return guarded([&] {
         WrapperState& state = WrapperState::get();
         if (!state.current_assembly) return API_FAILED;
+        WrapperState::touch();
         const quill::Ref<quill::TriMesh> support = state.current_assembly->compute_support_material();
         to_api_mesh(*support, supports);
         return API_OK;

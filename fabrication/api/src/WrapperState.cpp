@@ -1,4 +1,5 @@
 #include "WrapperState.h"
+#include "bwx/BrackwaterTesting.h"
 
 #include <quill/path.h>
 #include <quill/print3d/Assembly.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 
 namespace Bwx {
@@ -69,13 +72,31 @@ WrapperState::~WrapperState()
     for (char* name : material_names) delete[] name;
 }
 
+static std::function<void()>& fault()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void WrapperState::touch()
+{
+    if (fault()) fault()();
+}
+
 WrapperState& WrapperState::get()
 {
+    touch();
     std::unique_ptr<WrapperState>& state = instance();
     if (!state) state = std::make_unique<WrapperState>();
     return *state;
 }
 
 void WrapperState::drop() { instance().reset(); }
+
+namespace testing {
+
+void SetFault(std::function<void()> hook) { fault() = std::move(hook); }
+
+}  // namespace testing
 
 }  // namespace Bwx

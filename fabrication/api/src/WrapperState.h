@@ -39,6 +39,8 @@ public:
     static WrapperState& get();
     /// Destroys the state (tests).
     static void drop();
+    /// Where an export reaches into the back end: a test's fault runs here.
+    static void touch();
 
     /// Lists the printer set's names in printer_names, each string made once
     /// and kept for the state's life.

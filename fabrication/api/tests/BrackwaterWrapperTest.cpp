@@ -6,12 +6,17 @@
 #include "bwx/BrackwaterAPI.h"
 #include "bwx/BrackwaterTesting.h"
 
+#include <quill/error.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -528,6 +533,90 @@ TEST_F(FreshState, APrintersFileWithoutTheReplicatorFallsBackToItsFirstPrinter)
     in.meshes[0].material = "Mu";
     EXPECT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
     EXPECT_EQ(Bwx::SetScale(3), Bwx::API_OK);
+}
+
+// == The exception boundary ====================================================
+
+struct Export
+{
+    const char* name;
+    std::function<Bwx::API_RESULT()> call;
+    /// How often the call reaches into the back end (the state first).
+    int touches;
+};
+
+struct Thrown
+{
+    const char* name;
+    std::function<void()> raise;
+};
+
+// A back end that throws, at each place an export reaches into it, whatever
+// it throws: every export answers API_FAILED (none lets the exception out,
+// none answers 4), clears its task flag, and the next call works.
+TEST_F(FreshState, EveryExportTurnsABackEndFailureIntoItsCode)
+{
+    uint64_t count = 0;
+    char** names = nullptr;
+    Bwx::BrackwaterState settings;
+    Bwx::APIAssembly records;
+    Bwx::APIMesh mesh;
+    Bwx::PrinterParams params;
+    params.bed_size = {{100, 100, 100}};
+    params.technology = "extrusion";
+    double c[4];
+    const std::vector<Export> exports = {
+        {"GetBrackwaterState", [&] { return Bwx::GetBrackwaterState(settings); }, 1},
+        {"SetScale", [] { return Bwx::SetScale(2); }, 1},
+        {"SetUnit", [] { return Bwx::SetUnit(Bwx::Unit(1)); }, 1},
+        {"SetAssembly", [&] { return Bwx::SetAssembly(records); }, 1},
+        {"GetAssembly", [&] { return Bwx::GetAssembly(records); }, 1},
+        {"RepairAll", [] { return Bwx::RepairAll(); }, 3},
+        {"Hollow", [] { return Bwx::Hollow(2); }, 4},
+        {"Thicken", [] { return Bwx::Thicken(1); }, 4},
+        {"GetSupports", [&] { return Bwx::GetSupports(mesh); }, 2},
+        {"GetSupportedPrinters", [&] { return Bwx::GetSupportedPrinters(count, names); }, 1},
+        {"GetSupportedMaterials", [&] { return Bwx::GetSupportedMaterials("MakerBot Replicator 2", count, names); }, 1},
+        {"GetPrinterParameters", [&] { return Bwx::GetPrinterParameters("MakerBot Replicator 2", params); }, 1},
+        {"GetActivePrinterParameters", [&] { return Bwx::GetActivePrinterParameters(params); }, 1},
+        {"UpdatePrinterParameters", [&] { return Bwx::UpdatePrinterParameters("New", params, true); }, 1},
+        {"CreateNewExtrusionPrinter", [] { return Bwx::CreateNewExtrusionPrinter("Other", 0, 0, 0, 1, 1); }, 1},
+        {"DeletePrinter", [] { return Bwx::DeletePrinter("MakerBot Replicator Dual"); }, 1},
+        {"SelectPrinterAndMaterial", [] { return Bwx::SelectPrinterAndMaterial("MakerBot Replicator 2X", "ABS Red"); }, 1},
+        {"SelectMaterial", [] { return Bwx::SelectMaterial("PLA Red"); }, 1},
+        {"GetMaterialColor", [&] { return Bwx::GetMaterialColor("MakerBot Replicator 2", "PLA Red", c[0], c[1], c[2], c[3]); }, 1},
+    };
+    const std::vector<Thrown> thrown = {
+        {"runtime_error", [] { throw std::runtime_error("back end failed"); }},
+        {"bad_alloc", [] { throw std::bad_alloc(); }},
+        {"ValueError", [] { throw quill::ValueError("value not in allowed values for x"); }},
+    };
+    Bwx::testing::SetPipeline([](const Bwx::testing::PipelineCall&) {});
+    for (const Export& e : exports) {
+        for (const Thrown& t : thrown) {
+            for (int at = 1; at <= e.touches; ++at) {
+                SCOPED_TRACE(std::string(e.name) + " " + t.name + " at touch " + std::to_string(at));
+                Bwx::testing::DropState();
+                records.meshes = {box_record()};
+                ASSERT_EQ(Bwx::SetAssembly(records), Bwx::API_OK);
+                int touched = 0;
+                Bwx::testing::SetFault([&] {
+                    if (++touched == at) t.raise();
+                });
+                const Bwx::API_RESULT result = e.call();
+                Bwx::testing::SetFault(nullptr);
+                EXPECT_EQ(result, Bwx::API_FAILED);
+                EXPECT_GE(touched, at);
+                ASSERT_EQ(Bwx::GetBrackwaterState(settings), Bwx::API_OK);
+                EXPECT_FALSE(settings.hollow);
+                EXPECT_FALSE(settings.thicken);
+                // Past the state, RepairAll's flag is set and cleared again.
+                if (std::string(e.name) == "RepairAll" && at > 1) EXPECT_FALSE(settings.repair);
+                EXPECT_EQ(Bwx::RepairAll(), Bwx::API_OK);
+            }
+        }
+    }
+    Bwx::testing::SetPipeline(nullptr);
 }
 
 }  // namespace
