@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,10 +15,12 @@
 
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
+#include "PrintTestUtil.h"
 #include "fab/base/prop_manager.h"
 #include "fab/geom/error.h"
 #include "fab/panel/panel_cost.h"
 #include "fab/panel/panel_manager.h"
+#include "fab/panel/paneler.h"
 #include "fab/panel/too_many_pages.h"
 #include "quill/shapes.h"
 #include "fab/panel/panel_joinery_properties.h"
@@ -607,4 +611,249 @@ TEST(PanelManagerTest, AFailedMirroringIsReportedAndStripsAreNotMirrored)
 
     props->set_prop<bool>("one_strip", true);
     EXPECT_THROW(manager.compute_panel(MeshPtr(box), tours, errors, 0), std::runtime_error);
+}
+
+// ---- Paneler ----------------------------------------------------------------
+
+namespace {
+
+/// The paneler's settings with the host's, writing EPS cut files into `out`.
+boost::shared_ptr<prop_manager> PanelerSettings(const std::string& out)
+{
+    auto props = CostSettings();
+    props->add_prop<std::string>("filename", "", true);
+    props->add_prop<bool>("is_console", false, true);
+    props->add_prop<double>("unit_conversion", 72.0, true);
+    props->set_prop<std::string>("joinery", "trivial");
+    props->set_prop<int>("seed", 4);
+    props->set_prop<int>("target_num_tours", 3);
+    props->set_prop<std::string>("output_dir", out);
+    props->set_prop<std::string>("format", "eps");
+    return props;
+}
+
+paneltest::Mesh Cube()
+{
+    paneltest::Mesh box = quill::make_ref<quill::TriMesh>();
+    geomtest::add_cube(*box, geomtest::Vec3(), 1.0);
+    return box;
+}
+
+/// A flat grid of n triangles (n even: n / 2 unit squares in a row of rows
+/// 20 wide; an odd n adds one triangle on the last square's top).
+paneltest::Mesh Grid(int n)
+{
+    paneltest::Mesh mesh = quill::make_ref<quill::TriMesh>();
+    const int squares = n / 2, columns = 20, rows = (squares + columns - 1) / columns;
+    std::vector<OpenMesh::VertexHandle> v;
+    for (int j = 0; j <= rows + 1; ++j)
+        for (int i = 0; i <= columns; ++i) v.push_back(mesh->add_vertex(quill::TriMesh::Point(i, j, 0)));
+    const auto at = [&](int i, int j) { return v[j * (columns + 1) + i]; };
+    int made = 0;
+    for (int k = 0; k < squares; ++k) {
+        const int i = k % columns, j = k / columns;
+        mesh->add_face(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+        mesh->add_face(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        made += 2;
+    }
+    if (made < n) mesh->add_face(at(0, rows), at(1, rows), at(0, rows + 1));
+    return mesh;
+}
+
+using printtest::count_lines;
+using printtest::file_exists;
+using printtest::folder_entries;
+using printtest::write_file;
+
+class PanelerTest : public printtest::TempFolderTest
+{
+};
+
+}  // namespace
+
+TEST_F(PanelerTest, ARunSaysWhatItDidAndNeedsAMeshForANewFile)
+{
+    auto props = PanelerSettings(path("out"));
+    testing::internal::CaptureStdout();
+    quillfab::paneler paneler(props);
+    // Without a file name nothing runs, but the run is recorded.
+    EXPECT_EQ(paneler.panel(false, 0, nullptr), 0);
+    boost::shared_ptr<panel_set_t> result;
+    paneler.getResult(result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(paneler.print(), 0);
+
+    const paneltest::Mesh box = Cube();
+    paneler.handle_mesh_load(MeshPtr(box));
+    props->set_prop<std::string>("filename", "models/box.obj");
+    EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
+    paneler.getResult(result);
+    ASSERT_TRUE(result);
+    const size_t tours = result->tours.size();
+    EXPECT_TRUE(props->changed_props.empty());
+    EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);  // the same file: no complaint
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("In paneler::paneler()\n", 0), 0u) << said;
+    EXPECT_EQ(count_lines(said, "ERROR: Mesh required!"), 1) << said;
+    EXPECT_EQ(count_lines(said, "Merged down to " + std::to_string(tours) + (tours == 1 ? " panel" : " panels")), 2)
+        << said;
+    EXPECT_NE(said.find("layout coverage fractions = ["), std::string::npos) << said;
+    EXPECT_EQ(said.find("TOO MANY TRIANGLES"), std::string::npos);
+    EXPECT_EQ(said.find("is degenerate"), std::string::npos);
+    EXPECT_TRUE(file_exists(path("out/box-panels-0.eps")));
+    EXPECT_FALSE(file_exists(path("out/box-labels-0.eps")));
+
+    // Loading another mesh drops the result.
+    paneler.handle_mesh_load(MeshPtr(box));
+    paneler.getResult(result);
+    EXPECT_FALSE(result);
+}
+
+TEST_F(PanelerTest, MoreThan2400TrianglesAndSliversAreReported)
+{
+    struct case_t
+    {
+        int faces;
+        bool warned;
+    };
+    for (const case_t& c : {case_t{2400, false}, case_t{2401, true}}) {
+        auto props = PanelerSettings(path("out"));
+        props->set_prop<int>("target_num_tours", 100000);  // no merging
+        props->set_prop<std::string>("filename", "grid.obj");
+        testing::internal::CaptureStdout();
+        quillfab::paneler paneler(props);
+        const paneltest::Mesh grid = Grid(c.faces);
+        ASSERT_EQ(grid->n_faces(), static_cast<size_t>(c.faces));
+        paneler.handle_mesh_load(MeshPtr(grid));
+        EXPECT_EQ(paneler.panel(false, 0, nullptr), 0);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find("TOO MANY TRIANGLES 2401\n") != std::string::npos, c.warned) << c.faces;
+        EXPECT_NE(said.find("Merged down to " + std::to_string(c.faces) + " panels"), std::string::npos);
+    }
+    // A sliver among CAD-box triangles.
+    paneltest::Mesh box = Cube();
+    const auto a = box->add_vertex(quill::TriMesh::Point(3, 0, 0));
+    const auto b = box->add_vertex(quill::TriMesh::Point(4, 0, 0));
+    const auto c = box->add_vertex(quill::TriMesh::Point(3.5, 1e-5, 0));
+    box->add_face(a, b, c);
+    auto props = PanelerSettings(path("out"));
+    props->set_prop<std::string>("filename", "box.obj");
+    testing::internal::CaptureStdout();
+    quillfab::paneler paneler(props);
+    paneler.handle_mesh_load(MeshPtr(box));
+    paneler.panel(false, 0, nullptr);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Triangle 12 is degenerate (min altitude 1e-05 < "), std::string::npos) << said;
+}
+
+TEST_F(PanelerTest, CutFilesGoIntoTheOutputFolderUnderTheirExactNames)
+{
+    struct case_t
+    {
+        const char* joinery;
+        bool labels, perforate;
+        std::vector<std::string> files;
+    };
+    for (const case_t& c : {case_t{"trivial", false, false, {"box-panels-0.eps"}},
+                            case_t{"trivial", true, false, {"box-labels-0.eps", "box-panels-0.eps"}},
+                            case_t{"puzzle", false, false, {"box-panels-0.eps"}}}) {
+        SCOPED_TRACE(testing::Message() << c.joinery << " " << c.labels << " " << c.perforate);
+        const std::string out = path(std::string("out-") + c.joinery + std::to_string(c.labels) + std::to_string(c.perforate));
+        auto props = PanelerSettings(out);
+        props->set_prop<std::string>("joinery", c.joinery);
+        props->set_prop<bool>("is_separate_labels", c.labels);
+        props->set_prop<bool>("perforate", c.perforate);
+        props->set_prop<std::string>("filename", "c:/models/box.obj");
+        testing::internal::CaptureStdout();
+        quillfab::paneler paneler(props);
+        const paneltest::Mesh box = Cube();
+        paneler.handle_mesh_load(MeshPtr(box));
+        EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(folder_entries(out), c.files) << said;
+    }
+
+    // "none" writes nothing but still clears the earlier cut files of the
+    // base, and only those: no other names, nothing below the folder.
+    const std::string out = path("kept");
+    boost::filesystem::create_directories(path("kept/box-panels-1.eps"));
+    write_file(path("kept/box-panels-0.eps"), "old");
+    write_file(path("kept/box-labels-3.pdf"), "old");
+    write_file(path("kept/box_notes.txt"), "mine");
+    write_file(path("kept/box-panels-notes.eps"), "mine");
+    write_file(path("kept/box-panels-0.eps.bak"), "mine");
+    write_file(path("kept/other-panels-0.eps"), "mine");
+    write_file(path("kept/box-panels-1.eps/inside.eps"), "mine");
+    auto props = PanelerSettings(out);
+    props->set_prop<std::string>("format", "none");
+    props->set_prop<std::string>("filename", "box.obj");
+    testing::internal::CaptureStdout();
+    quillfab::paneler paneler(props);
+    const paneltest::Mesh box = Cube();
+    paneler.handle_mesh_load(MeshPtr(box));
+    EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(folder_entries(out), (std::vector<std::string>{"box-panels-0.eps.bak", "box-panels-1.eps",
+                                                              "box-panels-notes.eps", "box_notes.txt",
+                                                              "other-panels-0.eps"}));
+    EXPECT_TRUE(file_exists(path("kept/box-panels-1.eps/inside.eps")));
+}
+
+TEST_F(PanelerTest, AnEmptyOutputFolderIsOneNamedLikeTheFileAndNamesWithoutABaseAreRefused)
+{
+    const std::string here = boost::filesystem::current_path().string();
+    boost::filesystem::current_path(m_root);
+    {
+        auto props = PanelerSettings("");
+        props->set_prop<std::string>("filename", "c:/models/bunny.obj");
+        testing::internal::CaptureStdout();
+        quillfab::paneler paneler(props);
+        const paneltest::Mesh box = Cube();
+        paneler.handle_mesh_load(MeshPtr(box));
+        EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
+        write_file(path("keep.eps"), "mine");
+        for (const char* name : {"models/.obj", "..obj", "...obj"}) {
+            props->set_prop<std::string>("filename", name);
+            paneler.handle_mesh_load(MeshPtr(box));
+            EXPECT_THROW(paneler.panel(true, 0, nullptr), std::runtime_error) << name;
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(folder_entries(path("bunny")), std::vector<std::string>{"bunny-panels-0.eps"});
+    }
+    boost::filesystem::current_path(here);
+    EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"bunny", "keep.eps"}));
+}
+
+TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
+{
+    // A failed mirroring (a box a millionth off the plane) is 1; cut files
+    // that cannot be written (the output folder is a file) are 3. Without
+    // "is_console" both runs go on and return 0.
+    paneltest::Mesh near = quill::make_ref<quill::TriMesh>();
+    geomtest::add_cube(*near, geomtest::Vec3(1e-6, 0, 0), 1.0);
+    write_file(path("blocked"), "a file");
+    struct case_t
+    {
+        bool symmetric;
+        std::string out;
+        const char* line;
+        int code;
+    };
+    for (const bool console : {false, true})
+        for (const case_t& c : {case_t{true, path("out"), "symmetry error: mesh_t mirror: a triangle lies entirely on the symmetry plane", 1},
+                                case_t{false, path("blocked"), "export error: ", 3}}) {
+            SCOPED_TRACE(testing::Message() << console << " " << c.code);
+            auto props = PanelerSettings(c.out);
+            props->set_prop<bool>("is_console", console);
+            props->set_prop<bool>("symmetric", c.symmetric);
+            props->set_prop<double>("symmetry_epsilon", 0.0);
+            props->set_prop<std::string>("filename", "near.obj");
+            testing::internal::CaptureStdout();
+            quillfab::paneler paneler(props);
+            paneler.handle_mesh_load(MeshPtr(near));
+            const int code = paneler.panel(true, 0, nullptr);
+            const std::string said = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(code, console ? c.code : 0);
+            EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        }
 }

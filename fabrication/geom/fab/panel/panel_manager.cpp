@@ -55,22 +55,28 @@ paneler::panel_manager::panel_manager(boost::shared_ptr<prop_manager> props, mes
 
 paneler::panel_manager::~panel_manager() = default;
 
-boost::shared_ptr<panel_joinery::joinery_t> paneler::panel_manager::make_joinery(mesh_ptr mesh) const
+boost::shared_ptr<panel_joinery::joinery_t> make_panel_joinery(const std::string& name,
+                                                               quill::Ptr<const quill::TriMesh> mesh,
+                                                               const boost::shared_ptr<prop_manager>& props)
 {
     using namespace panel_joinery;
-    const std::string name = m_props->get_value_of<std::string>("joinery");
-    if (name == "diamond") return boost::make_shared<diamond_joinery_t>(mesh, m_props);
-    if (name == "puzzle") return boost::make_shared<puzzle_joinery_t>(mesh, m_props);
-    if (name == "seam") return boost::make_shared<seam_joinery_t>(mesh, m_props);
-    if (name == "ticked") return boost::make_shared<ticked_joinery_t>(mesh, m_props);
-    if (name == "gear") return boost::make_shared<gear_joinery_t>(mesh, m_props);
-    if (name == "tab") return boost::make_shared<tab_joinery_t>(mesh, m_props);
-    if (name == "multitab") return boost::make_shared<multitab_joinery_t>(mesh, m_props);
-    if (name == "tongue") return boost::make_shared<tongue_joinery_t>(mesh, m_props);
-    if (name == "rivet") return boost::make_shared<rivet_joinery_t>(mesh, m_props);
-    if (name == "laced") return boost::make_shared<laced_joinery_t>(mesh, m_props);
-    if (name == "trivial") return boost::make_shared<trivial_joinery_t>(mesh, m_props);
+    if (name == "diamond") return boost::make_shared<diamond_joinery_t>(mesh, props);
+    if (name == "puzzle") return boost::make_shared<puzzle_joinery_t>(mesh, props);
+    if (name == "seam") return boost::make_shared<seam_joinery_t>(mesh, props);
+    if (name == "ticked") return boost::make_shared<ticked_joinery_t>(mesh, props);
+    if (name == "gear") return boost::make_shared<gear_joinery_t>(mesh, props);
+    if (name == "tab") return boost::make_shared<tab_joinery_t>(mesh, props);
+    if (name == "multitab") return boost::make_shared<multitab_joinery_t>(mesh, props);
+    if (name == "tongue") return boost::make_shared<tongue_joinery_t>(mesh, props);
+    if (name == "rivet") return boost::make_shared<rivet_joinery_t>(mesh, props);
+    if (name == "laced") return boost::make_shared<laced_joinery_t>(mesh, props);
+    if (name == "trivial") return boost::make_shared<trivial_joinery_t>(mesh, props);
     return {};
+}
+
+boost::shared_ptr<panel_joinery::joinery_t> paneler::panel_manager::make_joinery(mesh_ptr mesh) const
+{
+    return make_panel_joinery(m_props->get_value_of<std::string>("joinery"), mesh, m_props);
 }
 
 void paneler::panel_manager::merge_tours(const set_ptr& tours)
@@ -132,6 +138,34 @@ void paneler::panel_manager::compute_panel(mesh_ptr mesh, set_ptr& tours, errors
     tours = m_tour_set;
 }
 
+boost::shared_ptr<part_t> make_tour_part(panel_joinery::joinery_t& joinery, const boost::shared_ptr<panel_set_t>& set,
+                                         const boost::shared_ptr<panel_t>& tour, bool rotating)
+{
+    const auto part = joinery.make_part(set, tour);
+    const vec2 centre = (part->box.min + part->box.max) * 0.5;
+    double angle = 0;
+    if (rotating) {
+        part_t::ring_t ring;
+        for (const auto& p : tour->border) ring.push_back(p.pos);
+        angle = part_best_rot(ring);
+        part->rot(angle);
+    }
+    for (const auto& error : part->errors)
+        if (auto hole = boost::dynamic_pointer_cast<panel_joinery::hole_intersects_something_error_t>(error))
+            if (rotating)
+                for (auto& polygon : hole->holes)
+                    for (auto& p : polygon) p = rotated_about(p, centre, angle);
+    for (const auto& error : tour->errors)
+        if (auto fit = boost::dynamic_pointer_cast<panel_joinery::joinery_didnt_fit_error_t>(error)) {
+            if (rotating) {
+                fit->edge.from.pos = rotated_about(fit->edge.from.pos, centre, angle);
+                fit->edge.to.pos = rotated_about(fit->edge.to.pos, centre, angle);
+            }
+            part->errors.push_back(fit);
+        }
+    return part;
+}
+
 void paneler::panel_manager::compute_parts(const set_ptr& tours, part_list_t& parts, errors_t& errors)
 {
     const auto joinery = make_joinery(tours->mesh);
@@ -140,29 +174,7 @@ void paneler::panel_manager::compute_parts(const set_ptr& tours, part_list_t& pa
     const bool rotating = m_props->get_value_of<bool>("is_part_rotating");
     for (const auto& tour : tours->tours) {
         try {
-            const auto part = joinery->make_part(tours, tour);
-            parts.push_back(part);
-            const vec2 centre = (part->box.min + part->box.max) * 0.5;
-            double angle = 0;
-            if (rotating) {
-                part_t::ring_t ring;
-                for (const auto& p : tour->border) ring.push_back(p.pos);
-                angle = part_best_rot(ring);
-                part->rot(angle);
-            }
-            for (const auto& error : part->errors)
-                if (auto hole = boost::dynamic_pointer_cast<panel_joinery::hole_intersects_something_error_t>(error))
-                    if (rotating)
-                        for (auto& polygon : hole->holes)
-                            for (auto& p : polygon) p = rotated_about(p, centre, angle);
-            for (const auto& error : tour->errors)
-                if (auto fit = boost::dynamic_pointer_cast<panel_joinery::joinery_didnt_fit_error_t>(error)) {
-                    if (rotating) {
-                        fit->edge.from.pos = rotated_about(fit->edge.from.pos, centre, angle);
-                        fit->edge.to.pos = rotated_about(fit->edge.to.pos, centre, angle);
-                    }
-                    part->errors.push_back(fit);
-                }
+            parts.push_back(make_tour_part(*joinery, tours, tour, rotating));
         } catch (const std::exception& e) {
             errors.push_back(boost::make_shared<exceptional_error_t>("joinery", e));
         }

@@ -22,10 +22,24 @@ namespace quillfab {
 
 class error_t;
 class panel_set_t;
+class panel_t;
 class prop_manager;
 namespace panel_joinery {
 class joinery_t;
 }
+
+/// The panel joinery named by the "joinery" value on the mesh ("diamond",
+/// "puzzle", "seam", "ticked", "gear", "tab", "multitab", "tongue",
+/// "rivet", "laced", "trivial"); empty for another name.
+boost::shared_ptr<panel_joinery::joinery_t> make_panel_joinery(const std::string& name,
+                                                               quill::Ptr<const quill::TriMesh> mesh,
+                                                               const boost::shared_ptr<prop_manager>& props);
+
+/// The tour's part, turned to its best angle when `rotating` (with the
+/// holes of its hole errors), carrying the tour's joinery_didnt_fit errors
+/// turned with it. Throws what the joinery throws.
+boost::shared_ptr<part_t> make_tour_part(panel_joinery::joinery_t& joinery, const boost::shared_ptr<panel_set_t>& set,
+                                         const boost::shared_ptr<panel_t>& tour, bool rotating);
 
 class paneler::panel_manager
 {
