@@ -35,6 +35,7 @@
 #include "EditTools/CombineTool.h"
 #include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/CurveHandleTool.h"
+#include "EditTools/DeformTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/DropSolidPartTool.h"
 #include "EditTools/DropTool.h"
@@ -74,6 +75,7 @@
 #include "libgui/renderers/solid/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/transform/CreatePivotToolRenderer.h"
 #include "libgui/renderers/surface/CurveHandleToolRenderer.h"
+#include "libgui/renderers/surface/DeformToolRenderer.h"
 #include "libgui/renderers/parts/DropSolidPartToolRenderer.h"
 #include "libgui/renderers/parts/DropToolRenderer.h"
 #include "libgui/renderers/solid/ExtractExteriorSurfaceToolRenderer.h"
@@ -109,6 +111,7 @@
 #include "libgui/toolui/solid/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/transform/CreatePivotToolUI.h"
 #include "libgui/toolui/surface/CurveHandleToolUI.h"
+#include "libgui/toolui/surface/DeformToolUI.h"
 #include "libgui/toolui/parts/DropSolidPartToolUI.h"
 #include "libgui/toolui/parts/DropToolUI.h"
 #include "libgui/toolui/surface/FacePlanarCutToolUI.h"
@@ -263,6 +266,8 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::FlipNormals, Builder<FlipNormalsToolBuilder>, nullptr, nullptr, nullptr},
     {ToolTypeId::Smooth, Builder<SmoothToolBuilder>, UI<SmoothToolUI>, Renderer<SmoothToolRenderer>,
      Prototype<SmoothTool>},
+    {ToolTypeId::Deform, Builder<DeformToolBuilder>, UI<DeformToolUI>, Renderer<DeformToolRenderer>,
+     Prototype<DeformTool>},
     {ToolTypeId::FaceTransform, Builder<FaceTransformToolBuilder>, UI<FaceTransformToolUI>,
      Renderer<FaceSelectionEditToolRenderer>, nullptr},
     {ToolTypeId::FaceVariationalMove, Builder<FaceVariationalMoveToolBuilder>, UI<FaceVariationalMoveToolUI>,

@@ -45,7 +45,7 @@ const unsigned int g_FennicBuilderOrder[] = {
 
 const unsigned int g_FennicUIOrder[] = {
     ToolTypeId::AlignSO, ToolTypeId::AlignToTarget, ToolTypeId::AttractToTarget, ToolTypeId::CurveHandle,
-    ToolTypeId::DragDrop, ToolTypeId::DragDropSolid, ToolTypeId::Extract, ToolTypeId::Extrude,
+    ToolTypeId::Deform, ToolTypeId::DragDrop, ToolTypeId::DragDropSolid, ToolTypeId::Extract, ToolTypeId::Extrude,
     ToolTypeId::FacePlanarCut, ToolTypeId::FaceSelection, ToolTypeId::FaceTransform, ToolTypeId::FaceVariationalMove,
     ToolTypeId::FitPrimitive, ToolTypeId::Hair, ToolTypeId::Handle, ToolTypeId::Hollow,
     ToolTypeId::CreateInteriorSurface, ToolTypeId::Inspector, ToolTypeId::ThicknessAnalysis, ToolTypeId::MakePattern,
@@ -60,7 +60,7 @@ const unsigned int g_FennicUIOrder[] = {
 
 const unsigned int g_FennicToolRendererOrder[] = {
     ToolTypeId::AlignToTarget, ToolTypeId::AlignSO, ToolTypeId::Boolean, ToolTypeId::CreatePivot,
-    ToolTypeId::ConvexDecomposition, ToolTypeId::ClearanceAnalysis, ToolTypeId::CurveHandle,
+    ToolTypeId::ConvexDecomposition, ToolTypeId::ClearanceAnalysis, ToolTypeId::CurveHandle, ToolTypeId::Deform,
     ToolTypeId::DeviationAnalysis, ToolTypeId::DragDrop, ToolTypeId::DragDropSolid, ToolTypeId::FaceSelection,
     ToolTypeId::FacePlanarCut, ToolTypeId::Unwrap, ToolTypeId::GenerateFaceGroups, ToolTypeId::Hair, ToolTypeId::Hollow,
     ToolTypeId::Inspector, ToolTypeId::MakeSlices, ToolTypeId::MakeSolid, ToolTypeId::MakePattern,

@@ -42,7 +42,7 @@ const ToolTypeInfo g_ToolTypes[] = {
     {ToolTypeId::Offset, "OFFSET_TOOL", F, true, "fc::OffsetToolUI", "Offset", nullptr},
     {ToolTypeId::FlipNormals, "FLIP_NORMALS_TOOL", F, true, nullptr, nullptr, "FlipNormalsTool"},
     {ToolTypeId::Smooth, "SMOOTH_TOOL", F, true, "fc::SmoothToolUI", "Smooth", "SmoothTool"},
-    {ToolTypeId::Deform, "DEFORM_TOOL", F, true, nullptr, nullptr, "DeformTool"},
+    {ToolTypeId::Deform, "DEFORM_TOOL", F, true, "fc::DeformToolUI", "Deform", "DeformTool"},
     {ToolTypeId::FaceTransform, "FACE_TRANSFORM_TOOL", F, true, "fc::FaceTransformToolUI", "FaceTransform",
      "FaceTransformTool"},
     {ToolTypeId::FaceVariationalMove, "FACE_VARIATIONAL_MOVE_TOOL", F, true, "fc::FaceVariationalMoveToolUI",

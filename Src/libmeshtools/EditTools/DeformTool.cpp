@@ -133,7 +133,7 @@ bool DeformTool::Activate()
     m_pBakedChange.reset();
     bool bAccepted = false;
     if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
-        m_pRegion->SetSurface(m_pTarget->GetSurface().get());
+        m_pRegion->SetSource(m_pTarget->GetSurface().get());
         std::set<unsigned> triangles;
         for (int t : m_SelectedTriangles) {
             if (t >= 0) {
@@ -405,7 +405,15 @@ bool DeformTool::OnKey(int nKeyCode)
     return true;
 }
 
-const xgm::VFTriangleMesh& DeformTool::UpdateDeformation() { return m_pRegion->Solve(); }
+const xgm::VFTriangleMesh& DeformTool::UpdateDeformation()
+{
+    // Frames without a handle change show the copy as it was solved.
+    if (m_bDeformationDirty || !m_pRegion->IsSolved()) {
+        m_bDeformationDirty = false;
+        return m_pRegion->Solve();
+    }
+    return m_pRegion->GetRegionMesh();
+}
 
 const xgm::VFTriangleMesh& DeformTool::CurrentDeformedMesh() const { return m_pRegion->GetRegionMesh(); }
 
@@ -422,7 +430,11 @@ void DeformTool::PushGuardNode()
     }
 }
 
-void DeformTool::Changed() { m_ToolChangedSignal.Emit(shared_from_this()); }
+void DeformTool::Changed()
+{
+    m_bDeformationDirty = true;
+    m_ToolChangedSignal.Emit(shared_from_this());
+}
 
 DeformToolBuilder::DeformToolBuilder() : ShellToolBuilder(DeformTool::TypeID) {}
 

@@ -14,9 +14,9 @@
 // where it began leaves none). Leaving the tool records every handle as one
 // composite change whose undo puts them back.
 //
-// UpdateDeformation re-solves the copy (once per frame; the factorisation is
-// kept until a constraint weight or the set of constrained vertices
-// changes). Accept bakes the solved copy into one vertex change (8) that
+// UpdateDeformation re-solves the copy for a frame after a handle changed
+// (the factorisation is kept until a constraint weight or the set of
+// constrained vertices changes); other frames reuse the solved copy. Accept bakes the solved copy into one vertex change (8) that
 // Apply hands to the object, so one undo restores the mesh; a bake that fails
 // reports fatal error BakeFailedError and answers 16 with the mesh unchanged.
 // Cancel answers 4; the mesh was never changed.
@@ -148,7 +148,7 @@ public:
     bool IsKeyPending() const { return m_bKeyPending; }
 
     // ---- the deformed copy -------------------------------------------------------------
-    /// Re-solves the copy and returns it.
+    /// The copy, solved again when a handle changed since the last solve.
     const xgm::VFTriangleMesh& UpdateDeformation();
     const xgm::VFTriangleMesh& CurrentDeformedMesh() const;
     DeformToolRegion& GetRegion() { return *m_pRegion; }
@@ -178,6 +178,7 @@ private:
     std::shared_ptr<xgm::VertexChange> m_pBakedChange;
     bool m_bWheelPending = false;
     bool m_bKeyPending = false;
+    bool m_bDeformationDirty = true;
 };
 
 /// Builds Warp on the one mesh object selected while the face selection holds triangles.

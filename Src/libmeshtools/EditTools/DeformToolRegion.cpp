@@ -37,6 +37,17 @@ void DeformToolRegion::SetSurface(xgm::GSurface* pSource)
     UpdateBounds();
 }
 
+void DeformToolRegion::SetSource(xgm::GSurface* pSource)
+{
+    m_pSource = pSource;
+    m_vRegionTriangles.clear();
+    m_RegionTriangleSet = xgm::BitSet();
+    m_pRegionMesh->Clear(false);
+    m_VertexMap = xgm::IDMap();
+    BindDeformer(BoundaryWeight);
+    UpdateBounds();
+}
+
 bool DeformToolRegion::SetRegion(const std::set<unsigned>& triangles)
 {
     if (m_pSource == nullptr || m_pSource->GetMesh() == nullptr) {

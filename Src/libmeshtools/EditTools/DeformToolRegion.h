@@ -53,6 +53,10 @@ public:
     /// The whole surface becomes the region (a compact copy with its vertex
     /// map); the deformer is bound to it and its boundary fixed with weight 1.0.
     void SetSurface(xgm::GSurface* pSource);
+    /// Only binds the source, leaving the region empty until SetRegion: what
+    /// SetSurface followed by SetRegion gives, without copying the whole
+    /// surface first (a dense scan is not copied twice).
+    void SetSource(xgm::GSurface* pSource);
     /// The triangles of the source (ids that are not live triangles are left
     /// out) become the region. False, changing nothing, when no source is set,
     /// no triangle is left or they are not one connected piece.

@@ -485,6 +485,57 @@ TEST_F(DeformToolTest, AFailingBakeReportsErrorOneHundredAndLeavesTheMesh)
     EXPECT_EQ(changetest::MeshBytes(Mesh()), before);
 }
 
+// A dense scan: a cap of a 1M-triangle sphere bent by one handle. Only the
+// cap is copied and solved; accept and one undo give the sphere back exactly.
+TEST(DeformToolDense, ACapOfAMillionTriangleSphereBendsAndUndoes)
+{
+    ManagerRig rig;
+    ToolRegistry& registry = *rig.pManager->GetToolRegistry();
+    registry.ReserveID(FaceSelectionTool::TypeID);
+    registry.RegisterBuilder(FaceSelectionTool::TypeID, std::make_shared<SelectionToolBuilder>());
+    registry.ReserveID(DeformTool::TypeID);
+    registry.RegisterBuilder(DeformTool::TypeID, std::make_shared<DeformToolBuilder>());
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 10.0f;
+    sphere.m_nStacks = 500;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pSurface->GetMesh());
+    auto pSphere = std::make_shared<MeshSO>();
+    pSphere->SetSurface(pSurface);
+    rig.pScene->AddSceneObject(pSphere, true);
+    const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    ASSERT_GE(mesh.GetTriangleCount(), 990000u);
+    const std::vector<unsigned char> before = changetest::MeshBytes(mesh);
+
+    // The cap around +x.
+    const Triangles cap = mrtest::SelectWhere(mesh, [](const Vector3f& c) { return c.X() > 9.7f; });
+    ASSERT_GT(cap.size(), 5000u);
+    auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(rig.Activate(FaceSelectionTool::TypeID, {pSphere}));
+    ASSERT_NE(pSelection, nullptr);
+    pSelection->SetSelection(cap, true, FaceSelectionTool::ReplaceSelection);
+    ToolInitializerSequence sequence;
+    sequence.Add(new FromFaceSelectionTool_Initializer(pSelection));
+    rig.pHistory->PushInteractionGuard();
+    auto pTool = std::dynamic_pointer_cast<DeformTool>(
+        rig.Activate(DeformTool::TypeID, {pSphere}, &sequence, std::make_shared<RestoreSelectionSequenceAction>()));
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetRegion().GetRegionMesh().GetTriangleCount(), cap.size()) << "only the cap is copied";
+
+    ASSERT_TRUE(pTool->ToggleHandleAt(Vector3f(20, 0.01f, 0.02f), Vector3f(-1, 0, 0), nullptr));
+    const int v = pTool->GetHandles().begin()->first;
+    const Vector3f p = pTool->GetHandles().begin()->second.vPosition;
+    pTool->BeginHandleDrag(v);
+    pTool->DragHandleTo(v, p + Vector3f(1, 0, 0));
+    pTool->CommitHandleMove(v);
+    EXPECT_NEAR(pTool->UpdateDeformation().GetVertexRef(static_cast<unsigned>(v)).X(), p.X() + 1.0f, 0.1f);
+    rig.pManager->AcceptActiveTool();
+    const unsigned vSource = pTool->GetRegion().GetVertexMap().GetOld(static_cast<unsigned>(v));
+    EXPECT_NEAR(mesh.GetVertexRef(vSource).X(), p.X() + 1.0f, 0.1f);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(changetest::MeshBytes(mesh), before);
+}
+
 TEST(DeformToolBuilderRule, BuildsOnlyWithAFaceSelection)
 {
     DeformToolBuilder builder;

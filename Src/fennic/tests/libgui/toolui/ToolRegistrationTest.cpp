@@ -377,7 +377,7 @@ TEST_F(ToolRegistrationTest, ToolsWithoutARendererOfTheirOwnGetTheDefaultOne)
     MadeLog log;
     RegisterToolRenderers(*m_Fennic.pSceneRenderer, MakeFakeFactories(EveryId(), log));
     // The modelling context's tools that have a builder but no renderer.
-    const unsigned int vDefault[] = {9, 21, 23, 28, 29, 32, 33, 37, 40, 41, 42, 50};
+    const unsigned int vDefault[] = {9, 21, 28, 29, 32, 33, 37, 40, 41, 42, 50};
     for (unsigned int nType : vDefault) {
         auto pTool = std::make_shared<FakeTool>(static_cast<int>(nType), FakeTypeName(nType));
         EXPECT_NE(std::dynamic_pointer_cast<DefaultToolRenderer>(m_Fennic.pSceneRenderer->CreateToolRenderer(pTool)), nullptr)
