@@ -31,7 +31,10 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
+#include "core/InputEvent.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/toolui/surface/DeformToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
@@ -203,6 +206,25 @@ TEST_F(DeformWindowTest, AHandleDraggedUpLiftsThePatchAndUndoGivesTheMeshBack)
     const int vHandle = pTool->GetHandles().begin()->first;
     EXPECT_LT((pTool->GetHandles().begin()->second.vPosition - Vector3f(0, 1, 0)).Length(), 1e-5f);
     Draw();
+
+    // A left press away from the handles is left to the view; one on the
+    // handle captures the pointer.
+    const auto pUI = std::dynamic_pointer_cast<fc::DeformToolUI>(
+        m_pContext->GetToolManagerInputHandler()->FindActiveToolUI(pTool));
+    ASSERT_NE(pUI, nullptr);
+    auto press = [this](const QPoint& p) {
+        fc::MouseEvent event(static_cast<float>(p.x()), static_cast<float>(p.y()));
+        event.bLeft = true;
+        Camera()->GetPixelRay(event.vPosition.X(), event.vPosition.Y(), event.vRayOrigin, event.vRayDirection, false);
+        event.bRayValid = true;
+        return event;
+    };
+    EXPECT_EQ(pUI->OnMouseDown(press(QPoint(20, 20))).nCode, int{fc::InteractionResult::NotHandled});
+    EXPECT_EQ(pUI->OnMouseDown(press(centre + QPoint(40, 0))).nCode, int{fc::InteractionResult::NotHandled});
+    EXPECT_EQ(pUI->OnMouseDown(press(centre)).nCode, int{fc::InteractionResult::Capture});
+    EXPECT_EQ(pUI->GetPressedHandle(), vHandle);
+    pUI->OnMouseUp(press(centre));
+    EXPECT_EQ(pUI->GetPressedHandle(), -1);
 
     // Dragged 60 pixels up.
     const QPoint to = centre - QPoint(0, 60);
