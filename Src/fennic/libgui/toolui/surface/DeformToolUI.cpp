@@ -205,6 +205,7 @@ InteractionResult DeformToolUI::OnMouseDrag(const MouseEvent& event)
 
 InteractionResult DeformToolUI::OnMouseUp(const MouseEvent&)
 {
+    bool bEnded = false;
     if (m_nPressed >= 0 && m_pTool != nullptr) {
         const int vID = m_nPressed;
         m_nPressed = -1;
@@ -212,9 +213,13 @@ InteractionResult DeformToolUI::OnMouseUp(const MouseEvent&)
         if (m_pSet != nullptr) {
             m_pSet->UpdateHandles();
         }
+        bEnded = true;
     }
     m_nPressed = -1;
-    return Answer(false);
+    // The end of a handle drag is answered as handled, so that the view
+    // draws the handles where they now are (their picking is laid out by
+    // that frame); any other release is left to the view.
+    return Answer(bEnded);
 }
 
 bool DeformToolUI::WantsDoubleClick() { return true; }

@@ -5,7 +5,9 @@
 // the region vertex nearest to the pivot's origin); a left press on a handle
 // captures the pointer and the drag moves the handle in the view plane (over
 // a pivot: onto the pivot's origin), one undo step per drag that moved it; a
-// left press elsewhere is left to the view. Wheel and keys go to the tool.
+// left press elsewhere is left to the view. The release that ends a handle
+// drag is answered as handled (the view then draws the handles anew); other
+// releases are not. Wheel and keys go to the tool.
 //
 // The handles follow the tool's handle signals, so undo and redo move them
 // too. The UI draws nothing itself: the handle set does, and the tool's

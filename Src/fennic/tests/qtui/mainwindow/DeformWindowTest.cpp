@@ -223,8 +223,10 @@ TEST_F(DeformWindowTest, AHandleDraggedUpLiftsThePatchAndUndoGivesTheMeshBack)
     EXPECT_EQ(pUI->OnMouseDown(press(centre + QPoint(40, 0))).nCode, int{fc::InteractionResult::NotHandled});
     EXPECT_EQ(pUI->OnMouseDown(press(centre)).nCode, int{fc::InteractionResult::Capture});
     EXPECT_EQ(pUI->GetPressedHandle(), vHandle);
-    pUI->OnMouseUp(press(centre));
+    EXPECT_EQ(pUI->OnMouseUp(press(centre)).nCode, int{fc::InteractionResult::Handled});
     EXPECT_EQ(pUI->GetPressedHandle(), -1);
+    EXPECT_EQ(pUI->OnMouseUp(press(centre)).nCode, int{fc::InteractionResult::NotHandled});
+    Draw();
 
     // Dragged 60 pixels up.
     const QPoint to = centre - QPoint(0, 60);
