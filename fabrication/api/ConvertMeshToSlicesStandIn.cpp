@@ -5,6 +5,7 @@
 // links that instead and this file goes.
 
 #include "bwx/BrackwaterAPI.h"
+#include "bwx/SlicerStandIn.h"
 
 namespace Bwx {
 
@@ -12,6 +13,11 @@ API_RESULT ConvertMeshToSlices(const APIMesh&, const MakeParams&, APISlices& sli
 {
     slices.slices.clear();
     return API_FAILED;
+}
+
+bool IsSlicerStandIn()
+{
+    return true;
 }
 
 }  // namespace Bwx

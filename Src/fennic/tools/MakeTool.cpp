@@ -136,85 +136,117 @@ Bwx::MakeParams MakeTool::MakeSlicingParams() const
     return params;
 }
 
-int MakeTool::GenerateSlices(bool bPreview, xgm::ProgressMonitor* pMonitor)
+// What the slicing's worker may touch: the request, a copy of the mesh
+// record and its own result.
+struct MakeTool::SliceRun
+{
+    Bwx::APIMesh mesh;
+    Bwx::MakeParams params;
+    bool bMirror = false;
+    bool bClose = false;
+    Bwx::API_RESULT nResult = Bwx::API_OK;
+    bool bFinished = true;
+    std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
+};
+
+std::shared_ptr<MakeTool::SliceRun> MakeTool::PrepareSlices(bool bPreview)
 {
     m_vPreviewSurfaces.clear();
     m_vMadeObjects.clear();
-    const Bwx::MakeParams params = MakeSlicingParams();
-    const bool bMirror = m_nDirection == AlongX;
-
-    // What the worker may touch: the request, a copy of the mesh record and
-    // its own result.
-    struct Run
-    {
-        Bwx::APIMesh mesh;
-        Bwx::MakeParams params;
-        bool bMirror = false;
-        bool bClose = false;
-        Bwx::API_RESULT nResult = Bwx::API_OK;
-        std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
-    };
-    auto pRun = std::make_shared<Run>();
+    auto pRun = std::make_shared<SliceRun>();
     pRun->mesh = m_APIMesh;
-    pRun->params = params;
-    pRun->bMirror = bMirror;
+    pRun->params = MakeSlicingParams();
+    pRun->bMirror = m_nDirection == AlongX;
     pRun->bClose = !bPreview;
-    auto compute = [pRun](xgm::ProgressMonitor* pProgress) {
-        Bwx::APISlices slices;
-        pRun->nResult = Bwx::ConvertMeshToSlices(pRun->mesh, pRun->params, slices);
-        if (pRun->nResult != Bwx::API_OK) {
-            return true;
-        }
-        std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
-        BuildSliceSurfaces(slices, vSurfaces, pRun->params.stock_depth, false, pRun->bMirror);
-        if (!pRun->bClose) {
-            pRun->vSurfaces = std::move(vSurfaces);
-            return true;
-        }
-        const unsigned n = static_cast<unsigned>(vSurfaces.size());
-        for (unsigned i = 0; i < n; ++i) {
-            if (pProgress != nullptr) {
-                if (pProgress->IsCancelled()) {
-                    pRun->vSurfaces.clear();
-                    return false;
-                }
-                pProgress->SetTextArgs(i + 1, n);
-                pProgress->SetProgress(i, n > 1 ? n - 1 : 1, std::string("Generating slice (%1 of %2)..."));
-            }
-            pRun->vSurfaces.push_back(CloseSurfaceHoles(vSurfaces[i]));
-        }
+    return pRun;
+}
+
+bool MakeTool::ComputeSlices(SliceRun& run, xgm::ProgressMonitor* pProgress)
+{
+    Bwx::APISlices slices;
+    run.nResult = Bwx::ConvertMeshToSlices(run.mesh, run.params, slices);
+    if (run.nResult != Bwx::API_OK) {
         return true;
-    };
-
-    const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    bool bFinished = true;
-    if (bPreview || pManager == nullptr) {
-        bFinished = compute(pMonitor);
-    } else {
-        bFinished = pManager->ExecuteProgressJob(compute, true);
     }
+    std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
+    BuildSliceSurfaces(slices, vSurfaces, run.params.stock_depth, false, run.bMirror);
+    if (!run.bClose) {
+        run.vSurfaces = std::move(vSurfaces);
+        return true;
+    }
+    const unsigned n = static_cast<unsigned>(vSurfaces.size());
+    for (unsigned i = 0; i < n; ++i) {
+        if (pProgress != nullptr) {
+            if (pProgress->IsCancelled()) {
+                run.vSurfaces.clear();
+                return false;
+            }
+            pProgress->SetTextArgs(i + 1, n);
+            pProgress->SetProgress(i, n > 1 ? n - 1 : 1, std::string("Generating slice (%1 of %2)..."));
+        }
+        run.vSurfaces.push_back(CloseSurfaceHoles(vSurfaces[i]));
+    }
+    return true;
+}
 
-    if (pRun->nResult == Bwx::API_SLICING_FAILED) {
+int MakeTool::FinishSlices(SliceRun& run, bool bPreview)
+{
+    if (run.nResult == Bwx::API_SLICING_FAILED) {
         ReportSlicingFailure();
         return 0;
     }
-    if (pRun->nResult != Bwx::API_OK) {
-        xgm::DebugPrintf("[MakeTool::GenerateSlices] the slicer answered %d\n", static_cast<int>(pRun->nResult));
+    if (run.nResult != Bwx::API_OK) {
+        xgm::DebugPrintf("[MakeTool::GenerateSlices] the slicer answered %d\n", static_cast<int>(run.nResult));
         return 0;
     }
     if (bPreview) {
-        m_vPreviewSurfaces = std::move(pRun->vSurfaces);
+        m_vPreviewSurfaces = std::move(run.vSurfaces);
         return static_cast<int>(m_vPreviewSurfaces.size());
     }
-    if (!bFinished) {
+    if (!run.bFinished) {
         return 0;
     }
-    for (const std::shared_ptr<xgm::GSurface>& pSurface : pRun->vSurfaces) {
+    for (const std::shared_ptr<xgm::GSurface>& pSurface : run.vSurfaces) {
         auto pObject = std::make_shared<MeshSO>();
         pObject->SetSurface(pSurface);
         m_vMadeObjects.push_back(pObject);
     }
     return static_cast<int>(m_vMadeObjects.size());
+}
+
+int MakeTool::GenerateSlices(bool bPreview, xgm::ProgressMonitor* pMonitor)
+{
+    const std::shared_ptr<SliceRun> pRun = PrepareSlices(bPreview);
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    if (bPreview || pManager == nullptr) {
+        pRun->bFinished = ComputeSlices(*pRun, pMonitor);
+    } else {
+        pRun->bFinished = pManager->ExecuteProgressJob(
+            [pRun](xgm::ProgressMonitor* pProgress) { return ComputeSlices(*pRun, pProgress); }, true);
+    }
+    return FinishSlices(*pRun, bPreview);
+}
+
+void MakeTool::BeginSlices()
+{
+    m_pPendingRun = PrepareSlices(false);
+}
+
+bool MakeTool::ComputePendingSlices(xgm::ProgressMonitor* pMonitor)
+{
+    const std::shared_ptr<SliceRun> pRun = m_pPendingRun;
+    if (pRun == nullptr) {
+        return false;
+    }
+    pRun->bFinished = ComputeSlices(*pRun, pMonitor);
+    return pRun->bFinished;
+}
+
+int MakeTool::EndSlices()
+{
+    const std::shared_ptr<SliceRun> pRun = std::move(m_pPendingRun);
+    m_pPendingRun.reset();
+    return pRun != nullptr ? FinishSlices(*pRun, false) : 0;
 }
 
 void MakeTool::ReportSlicingFailure()

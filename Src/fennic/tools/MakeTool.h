@@ -15,6 +15,8 @@
 // and hole filling to the tool manager's progress display, whose worker
 // touches nothing but the tool's request and its own surfaces; the slicer
 // failure message and the new objects come afterwards, on the UI thread.
+// The main window's slicing command runs the same steps under a progress
+// window of its own (BeginSlices, ComputePendingSlices, EndSlices).
 // Accept (8) then runs Apply, which hides the target and adds the objects,
 // "<name> (slice k)", the last one selected, as one undo step; Cancel (4)
 // drops them. UI thread only, but for that worker.
@@ -90,6 +92,16 @@ public:
     /// cancel). A slicer failure shows "Invalid model orientation" and leaves
     /// no surfaces. The number of surfaces (or objects) made. UI thread.
     int GenerateSlices(bool bPreview, xgm::ProgressMonitor* pMonitor = nullptr);
+    /// The final slicing for a caller with a progress window of its own, in
+    /// three steps: BeginSlices empties the previous results and takes the
+    /// request (UI thread); ComputePendingSlices slices and closes the slices
+    /// on any thread, reporting to pMonitor, touching only the request and
+    /// its own surfaces (false after a cancel); EndSlices shows the slicer's
+    /// failure or makes the objects Apply adds (UI thread) and answers their
+    /// number.
+    void BeginSlices();
+    bool ComputePendingSlices(xgm::ProgressMonitor* pMonitor);
+    int EndSlices();
 
     /// The preview surfaces in slicing order.
     const std::vector<std::shared_ptr<xgm::GSurface>>& GetSlices() const { return m_vPreviewSurfaces; }
@@ -112,6 +124,10 @@ public:
     static std::shared_ptr<xgm::GSurface> CloseSurfaceHoles(const std::shared_ptr<xgm::GSurface>& pSurface);
 
 private:
+    struct SliceRun;
+    std::shared_ptr<SliceRun> PrepareSlices(bool bPreview);
+    static bool ComputeSlices(SliceRun& run, xgm::ProgressMonitor* pProgress);
+    int FinishSlices(SliceRun& run, bool bPreview);
     void ReportSlicingFailure();
 
     std::shared_ptr<MeshSO> m_pTargetSO;
@@ -119,6 +135,7 @@ private:
     std::vector<std::shared_ptr<xgm::GSurface>> m_vPreviewSurfaces;
     Bwx::APIMesh m_APIMesh;
     std::vector<std::shared_ptr<MeshSO>> m_vMadeObjects;
+    std::shared_ptr<SliceRun> m_pPendingRun;
     int m_nMethod = Stacked;
     int m_nDirection = AlongZ;
     double m_dThickness = 0.155;

@@ -468,6 +468,12 @@ public slots:
     void OnBeginMakeSolidPart();
     void OnBeginFitPrimitive();
     void OnBeginMakePolygon();
+    // Make Slices: the slice maker on one closed mesh without defects; its
+    // panel's accept runs the slicing under a progress window.
+    void OnBeginMake();
+    void OnMakeSlicesDoSlicing();
+    // The drop tool's part to the part list (the list's model takes no action).
+    void OnAddToLibrary();
     void OnBeginMeasuring();
     void OnBeginMeshQuery();
     void OnBeginDuplicate();

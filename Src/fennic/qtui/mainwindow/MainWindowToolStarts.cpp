@@ -505,6 +505,8 @@ void MainWindow::OnBeginMakePolygon()
             pCurrent->AddGeneratedPart(part, sFilename);
         }
     });
+    // The stamp is made from a part: the part list shows.
+    ShowLibraryList(0);
 }
 
 namespace {

@@ -1,4 +1,7 @@
 #include "FakeSlicer.h"
+#include "bwx/SlicerStandIn.h"
+
+#include <chrono>
 
 namespace fc {
 namespace test {
@@ -18,6 +21,7 @@ void FakeSlicer::Reset()
     lastParams = Bwx::MakeParams();
     nLastVertices = nLastTriangles = 0;
     callingThread = std::thread::id();
+    bHold = false;
 }
 
 void FakeSlicer::SetSquareSlices(int n, double dSide, double dStep, double dCentreX, double dCentreY)
@@ -43,6 +47,9 @@ namespace Bwx {
 API_RESULT ConvertMeshToSlices(const APIMesh& mesh, const MakeParams& params, APISlices& slices)
 {
     fc::test::FakeSlicer& fake = fc::test::FakeSlicer::Get();
+    for (int i = 0; i < 10000 && fake.bHold; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::lock_guard<std::mutex> lock(fake.mutex);
     ++fake.nCalls;
     fake.lastParams = params;
@@ -54,6 +61,11 @@ API_RESULT ConvertMeshToSlices(const APIMesh& mesh, const MakeParams& params, AP
         slices = fake.slices;
     }
     return fake.nResult;
+}
+
+bool IsSlicerStandIn()
+{
+    return false;
 }
 
 }  // namespace Bwx

@@ -4,6 +4,7 @@
 // records each request and the thread it came on. Set it up before a tool
 // runs; the tool's worker only reads it.
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,6 +25,9 @@ struct FakeSlicer
     size_t nLastTriangles = 0;
     std::thread::id callingThread;
     std::mutex mutex;
+    // While set, a call waits (up to 10 s) before it answers: what the
+    // calling thread does meanwhile can be seen.
+    std::atomic<bool> bHold{false};
 
     static FakeSlicer& Get();
     /// Back to an empty answer with result 0 and no calls recorded.

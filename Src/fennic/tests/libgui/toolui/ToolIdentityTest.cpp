@@ -166,14 +166,10 @@ TEST(ToolIdentityTest, EveryPaletteRowNamesARegisteredToolAndAWindowCommand)
             ASSERT_NE(row.pCommand, nullptr);
             // A row of a tool this build does not make yet names a command the
             // window lacks, and the palette shows it disabled; a tool that is
-            // made is started by a command the window has. Make Slices is made,
-            // but its start and accept commands come together later: until
-            // then its row stays disabled.
+            // made is started by a command the window has.
             const QByteArray signature = QByteArray(row.pCommand) + "()";
             const bool bCommand = MainWindow::staticMetaObject.indexOfSlot(signature.constData()) >= 0;
-            const bool bCommandToCome = std::string(row.pCommand) == "OnBeginMake";
-            EXPECT_FALSE(bCommandToCome && bCommand) << "the make command exists: drop the exception";
-            EXPECT_TRUE(bCommand || bCommandToCome || factories.FindBuilderFactory(row.nType) == nullptr)
+            EXPECT_TRUE(bCommand || factories.FindBuilderFactory(row.nType) == nullptr)
                 << "no such window command";
             EXPECT_TRUE(commands.insert(row.pCommand).second) << "listed twice";
         }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeySequence>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdlib>
@@ -163,6 +164,29 @@ TEST_F(DropWindowTest, TheGizmoMovesThePreviewEnterPastesAndCtrlZRestoresTheBall
     EXPECT_EQ(BallState(), before);
     QTest::keySequence(Window(), QKeySequence::Redo);
     EXPECT_EQ(BallState(), after);
+}
+
+// The library panel's add request reaches the part list only while the drop
+// tool runs; the list takes no action on it, so nothing visible changes.
+TEST_F(DropWindowTest, AddToLibrarySignalsOnlyWhileTheDropToolRuns)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    QSignalSpy spy(Window(), &fc::MainWindow::OnAddCurrentPartToLibrary);
+    Window()->OnAddToLibrary();
+    EXPECT_EQ(spy.count(), 0) << "no tool";
+    const Vector3f vEye = m_pManager->GetCamera()->GetEye();
+    const std::shared_ptr<fc::DecalSO> pDecal = m_pScene->AddDecalSO(m_pBall, false);
+    fc::test::PartInitializer initializer(fc::test::MakeDiscPart(), vEye / vEye.Length(), 0.3f);
+    ASSERT_NE(m_pManager->ActivateTool(fc::DropTool::TypeID, {m_pBall, pDecal}, &initializer, nullptr, false),
+              nullptr);
+    const std::string before = BallState();
+    const size_t nObjects = m_pScene->GetObjects().size();
+    Window()->OnAddToLibrary();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(BallState(), before);
+    EXPECT_EQ(m_pScene->GetObjects().size(), nObjects);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::DropTool::TypeID});
 }
 
 }  // namespace

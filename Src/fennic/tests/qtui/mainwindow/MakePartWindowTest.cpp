@@ -44,6 +44,9 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
+#include "libgui/toolui/parts/MakePolygonTool.h"
+#include "qtui/librarylists/QPartLibraryListView.h"
+#include "qtui/librarylists/QPolygonPartLibraryListView.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/fcHoleFillProperties.h"
 #include "qtui/view/GraphicsViewScene3D.h"
@@ -497,6 +500,39 @@ TEST_F(MakePartWindowTest, ConvertToSolidPartShowsItsPanelAndStoresTheSolid)
     EXPECT_EQ((*vParts.front())->m_Part.m_nPartType, 1u);
     EXPECT_EQ((*vParts.front())->m_Part.m_nUnits, 3);
     EXPECT_TRUE((*vParts.front())->m_Part.m_bFixedSizeHint);
+}
+
+// Convert to Stamp from the face selection's "Convert To..." menu: the
+// stamp is made from a part, so the library panel shows the part list, not
+// the stamps; a region the tool refuses leaves panel and library as they were.
+TEST_F(MakePartWindowTest, ConvertToStampShowsThePartListAndARefusalLeavesThePanel)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    MainWindow* pWindow = Window();
+    pWindow->BuildLibraryPanel();
+    QAction* pStamp = pWindow->GetAction(MainWindow::ActConvertToStamp);
+    ASSERT_NE(pStamp, nullptr);
+
+    // The whole ball: no boundary loop.
+    pWindow->ShowLibraryList(2);
+    const auto pLibrary = fc::LibraryManager::GetInstance()->GetCurrentPartLibrary();
+    SelectFaces(CapFacingTheEye(-2.0f));
+    {
+        RecordingPresenter presenter;
+        pStamp->trigger();
+        ASSERT_EQ(presenter.vRequests.size(), 1u);
+        EXPECT_TRUE(presenter.vRequests[0].sText.startsWith(QStringLiteral("Make Stamp failed to initialize.")));
+    }
+    EXPECT_NE(qobject_cast<fc::QPolygonPartLibraryListView*>(pWindow->GetLibraryListView()), nullptr);
+    EXPECT_EQ(fc::LibraryManager::GetInstance()->GetCurrentPartLibrary(), pLibrary);
+    m_pManager->CancelAllTools(true);
+
+    // A cap with one rim.
+    SelectFaces(CapFacingTheEye(0.8f));
+    pStamp->trigger();
+    EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::MakePolygonTool::TypeID});
+    EXPECT_NE(qobject_cast<fc::QPartLibraryListView*>(pWindow->GetLibraryListView()), nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // "Compute" draws them through the see-through cube, its offset slider spreads them along z past the
 // cube, the final generation slices on the progress window's worker, and
 // Accept adds three slab objects with the cube hidden; one Ctrl+Z gives the
-// cube back alone and shown.
+// cube back alone and shown. The window's own commands: the start's
+// refusals, the action bar's Make and the panel's accept slicing under the
+// window's progress window.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <cmath>
@@ -22,12 +25,15 @@
 #include "Core/ToolManager.h"
 #include "FakeSlicer.h"
 #include "SceneGraph/Camera.h"
+#include "SceneGraph/PivotSO.h"
+#include "WindowTestSupport.h"
 #include "SingleObjectWindowTest.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/toolui/parts/MakeToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "sys/AutoSaveManager.h"
 #include "tools/MakeTool.h"
 
 namespace {
@@ -161,6 +167,103 @@ TEST_F(MakeSlicesWindowTest, ComputeDrawsThreeSlabsTheSliderSpreadsThemAndAccept
     QTest::keyClick(Window(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_EQ(m_pScene->GetObjects()[0], m_pObject);
+    EXPECT_TRUE(m_pObject->IsVisible());
+}
+
+TEST_F(MakeSlicesWindowTest, TheStartRefusesWhatItCannotSliceAndLeavesNoToolRunning)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<xgm::GSurface> pOpen = Cube(20.0f);
+    pOpen->GetMesh()->RemoveTriangle(0);
+    Prepare(Cube(20.0f));
+    auto pSecond = std::make_shared<fc::MeshSO>();
+    pSecond->SetSurface(pOpen);
+    m_pScene->AddSceneObject(pSecond, false);
+    auto pPivot = std::make_shared<fc::PivotSO>();
+    m_pScene->AddSceneObject(pPivot, false);
+    struct Case
+    {
+        const char* pName;
+        std::vector<std::shared_ptr<fc::SceneObject>> vSelected;
+        const char* pText;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, "Cannot operate on multiple selections."},
+        {"two", {m_pObject, pSecond}, "Cannot operate on multiple selections."},
+        {"pivot", {pPivot}, "Can only apply this tool to a Mesh object."},
+        {"open", {pSecond}, "Cannot operate on open, non-manifold model, model or model with defects."},
+    };
+    fc::test::FakeSlicer::Get().Reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        m_pScene->ClearSelection();
+        for (const auto& pObject : c.vSelected) m_pScene->SelectObject(pObject, false, false);
+        // A running tool is accepted and ended first.
+        ASSERT_NE(m_pManager->ActivateTool(fc::MakeTool::TypeID, {m_pObject}, nullptr, nullptr, false), nullptr);
+        m_pScene->ClearSelection();
+        for (const auto& pObject : c.vSelected) m_pScene->SelectObject(pObject, false, false);
+        fc::test::RecordingModalBoxes boxes;
+        Window()->OnBeginMake();
+        EXPECT_EQ(boxes.vShown, std::vector<std::string>{std::string("Make Slices / ") + c.pText});
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    }
+    EXPECT_EQ(fc::test::FakeSlicer::Get().nCalls, 0);
+    // Without the slice maker the slicing command does nothing.
+    fc::test::RecordingModalBoxes boxes;
+    const size_t nObjects = m_pScene->GetObjects().size();
+    Window()->OnMakeSlicesDoSlicing();
+    EXPECT_TRUE(boxes.vShown.empty());
+    EXPECT_EQ(m_pScene->GetObjects().size(), nObjects);
+    EXPECT_EQ(fc::test::FakeSlicer::Get().nCalls, 0);
+}
+
+TEST_F(MakeSlicesWindowTest, MakeAndThePanelsAcceptSliceOffTheUIThreadAndAcceptTheSliceMaker)
+{
+    REQUIRE_DISPLAY();
+    fc::test::FakeSlicer& slicer = fc::test::FakeSlicer::Get();
+    slicer.Reset();
+    slicer.SetSquareSlices(3, 24.0, 20.0 / 3.0, 10.0, 10.0);
+    Prepare(Cube(20.0f));
+    m_pScene->SetObjectName(m_pObject, L"Cube", false);
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->userActionBarMake();
+    auto pTool = std::dynamic_pointer_cast<fc::MakeTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    pUI->ShowPanelForMode(29);
+    auto* pThickness = PanelChild<QDoubleSpinBox>("MakeThicknessBox");
+    ASSERT_NE(pThickness, nullptr);
+    pThickness->setValue(4.0);
+
+    // While the worker slices, the window is in a modal operation: an
+    // auto-save tick then saves nothing.
+    slicer.bHold = true;
+    int nDepthDuring = -1;
+    size_t nSavesDuring = 99;
+    QTimer::singleShot(0, Window(), [&] {
+        nDepthDuring = Window()->GetModalOperationDepth();
+        Window()->OnAutoSaveTimer();
+        nSavesDuring = AutoSaveManager::GetInstance()->GetQueueLength();
+        slicer.bHold = false;
+    });
+    pUI->OnAccept();
+    EXPECT_EQ(nDepthDuring, 1);
+    EXPECT_EQ(nSavesDuring, 0u);
+    EXPECT_EQ(Window()->GetModalOperationDepth(), 0);
+    EXPECT_EQ(slicer.nCalls, 1);
+    EXPECT_NE(slicer.callingThread, std::this_thread::get_id());
+    EXPECT_NEAR(slicer.lastParams.stock_depth, 4.0, 1e-9);
+    // Accepted: the slabs are added beside the hidden cube, the last one selected.
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    std::vector<std::wstring> vNames;
+    for (const auto& pObject : m_pScene->GetObjects()) vNames.push_back(pObject->GetName());
+    EXPECT_EQ(vNames, (std::vector<std::wstring>{L"Cube", L"Cube (slice 1)", L"Cube (slice 2)", L"Cube (slice 3)"}));
+    EXPECT_FALSE(m_pObject->IsVisible());
+    ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
+    EXPECT_EQ(m_pScene->GetSelection()[0], m_pScene->GetObjects().back());
+    // One undo step.
+    ShowAndActivate();
+    QTest::keyClick(Window(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_TRUE(m_pObject->IsVisible());
 }
 

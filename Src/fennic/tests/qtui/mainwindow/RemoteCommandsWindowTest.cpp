@@ -600,16 +600,12 @@ TEST_F(RemoteCommandsWindowTest, UnionByNameStartsTheBooleanToolWhoseValuesTheCl
 TEST_F(RemoteCommandsWindowTest, EveryToolNameRunsACommandTheWindowHas)
 {
     REQUIRE_DISPLAY();
-    // The Make Slices command is not built yet: its palette row names the
-    // same missing slot.
-    const std::vector<std::string> kNotBuilt = {"OnBeginMake"};
     size_t nCount = 0;
     const fc::ToolCommandName* pRows = fc::ToolCommandNames(nCount);
     for (size_t i = 0; i < nCount; ++i) {
         const std::string sSignature = std::string(pRows[i].sSlot) + "()";
         const bool bHas = MainWindow::staticMetaObject.indexOfSlot(sSignature.c_str()) >= 0;
-        const bool bNotBuilt = std::find(kNotBuilt.begin(), kNotBuilt.end(), pRows[i].sSlot) != kNotBuilt.end();
-        EXPECT_EQ(bHas, !bNotBuilt) << pRows[i].sName << " runs " << pRows[i].sSlot;
+        EXPECT_TRUE(bHas) << pRows[i].sName << " runs " << pRows[i].sSlot;
     }
 }
 
