@@ -857,3 +857,29 @@ TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
             EXPECT_NE(said.find(c.line), std::string::npos) << said;
         }
 }
+
+TEST_F(PanelerTest, TheDriverProgramExitsWithThePanelersCode)
+{
+    // fabstyle's panels style on a 12-triangle box: cut files and exit 0; the
+    // same box a millionth off the symmetry plane cannot be mirrored: 1.
+    const auto box_obj = [](bool shifted) {
+        // Numbers as text: the case runs with German number formatting.
+        std::string obj;
+        for (int i = 0; i < 8; ++i)
+            obj += std::string("v ") + (i & 1 ? (shifted ? "1.000001" : "1") : (shifted ? "0.000001" : "0")) + " " +
+                   std::to_string((i >> 1) & 1) + " " + std::to_string((i >> 2) & 1) + "\n";
+        obj += "f 1 3 4\nf 1 4 2\nf 5 6 8\nf 5 8 7\nf 1 2 6\nf 1 6 5\nf 3 7 8\nf 3 8 4\nf 1 5 7\nf 1 7 3\n"
+               "f 2 4 8\nf 2 8 6\n";
+        return obj;
+    };
+    write_file(path("box.obj"), box_obj(false));
+    write_file(path("near.obj"), box_obj(true));
+    boost::filesystem::create_directories(path("out"));
+    EXPECT_EQ(printtest::program_exit_code({FABSTYLE_PROGRAM, "panels", path("box.obj"), path("out"), "joinery=trivial",
+                                            "target_num_tours=3"}),
+              0);
+    EXPECT_TRUE(file_exists(path("out/box-panels-0.eps")));
+    EXPECT_EQ(printtest::program_exit_code({FABSTYLE_PROGRAM, "panels", path("near.obj"), path("out"), "joinery=trivial",
+                                            "symmetric=true", "symmetry_epsilon=0"}),
+              1);
+}

@@ -73,6 +73,9 @@ int count_lines(const std::string& text, const std::string& line);
 /// What a program started with the arguments (no shell) writes to the stream
 /// (1: its standard output, 2: its standard error).
 std::string program_output(const std::vector<std::string>& argv, int stream = 1);
+/// The exit code of a program started with the arguments (no shell), its
+/// output discarded; -1 when it could not start or did not exit.
+int program_exit_code(const std::vector<std::string>& argv);
 
 /// A small EPS page of the given size in points with two strokes on it.
 std::string sample_eps(int width, int height);

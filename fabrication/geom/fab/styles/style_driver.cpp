@@ -31,6 +31,9 @@
 #include "fab/joinery/spider_joinery.h"
 #include "fab/joinery/surface_plus_internal.h"
 #include "fab/mesh/mesh_utils.h"
+#include "fab/panel/panel_joinery_properties.h"
+#include "fab/panel/paneler.h"
+#include "fab/panel/paneler_properties.h"
 #include "fab/part/page_printer.h"
 #include "fab/plate/plate_finding.h"
 #include "fab/plate/plate_joinery_driver.h"
@@ -74,6 +77,10 @@ struct style_t
     // Computes and writes; false when the style reported a failure.
     bool (*run)(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
                 const std::string& base);
+    // For a style that gives its own exit code (0 for success) instead of
+    // run; such a style also declares its own page settings.
+    int (*run_code)(const quill::Ref<quill::TriMesh>& mesh, const boost::shared_ptr<prop_manager>& props,
+                    const std::string& folder, const std::string& base) = nullptr;
 };
 
 bool run_crystal(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
@@ -374,6 +381,30 @@ bool run_strand(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
     return true;
 }
 
+void install_panels_properties(prop_manager& props)
+{
+    install_paneler_properties(props);
+    panel_joinery::install_properties(props);
+    props.add_prop<std::string>("filename", "", true)->set_help("the mesh file; its base names the cut files");
+    props.add_prop<std::string>("program_name", "fabstyle", true)->set_help("the program writing the cut files");
+    props.add_prop<bool>("is_console", true, true)->set_help("end the run at a failed step with its exit code");
+    props.add_prop<double>("kerf", 0.0, true)->set_unit("in")->set_help("width of the cutter's cut");
+    props.add_prop<double>("stock_depth", 0.125, true)->set_unit("in")->set_help("thickness of the sheet stock");
+    props.add_prop<double>("unit_conversion", 72.0, true)->set_help("page units to PostScript points");
+}
+
+// The paneler's run on the mesh, its cut files in the folder: 0, or the
+// code of the step that failed (1 mirroring, 2 joinery, 3 output).
+int run_panels(const quill::Ref<quill::TriMesh>& mesh, const boost::shared_ptr<prop_manager>& props,
+               const std::string& folder, const std::string& base)
+{
+    props->set_prop<std::string>("filename", base + ".mesh");
+    props->set_prop<std::string>("output_dir", folder);
+    paneler run(props);
+    run.handle_mesh_load(quill::Ptr<const quill::TriMesh>(mesh));
+    return run.panel(true, 0, nullptr);
+}
+
 const style_t kStyles[] = {
     {"crystal", "a lattice of equal nodes filling the mesh, one page per layer", install_crystal_properties,
      run_crystal},
@@ -395,6 +426,8 @@ const style_t kStyles[] = {
      run_plates},
     {"strand", "one long closed chain of small pieces through the lattice cells inside the mesh: the piece list",
      install_strand_properties, run_strand},
+    {"panels", "the surface unfolded into flat panels joined along their edges: the cut files of the panels",
+     install_panels_properties, nullptr, run_panels},
 };
 
 void install_page_settings(prop_manager& props)
@@ -456,7 +489,7 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
 
         const boost::shared_ptr<prop_manager> props = boost::make_shared<prop_manager>();
         style->install(*props);
-        install_page_settings(*props);
+        if (!style->run_code) install_page_settings(*props);
         apply_settings(*props, std::vector<std::string>(args.begin() + 3, args.end()));
 
         const std::string folder = args[2];
@@ -464,6 +497,11 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
             throw usage_error("'" + folder + "' is not a folder");
         const quill::Ref<quill::TriMesh> mesh = read_mesh_file(args[1]);
         const std::string base = boost::filesystem::path(args[1]).stem().string();
+        if (style->run_code) {
+            const int code = style->run_code(mesh, props, folder, base);
+            if (code) errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
+            return code;
+        }
         if (!style->run(*mesh, props, folder, base)) {
             errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
             return 1;
