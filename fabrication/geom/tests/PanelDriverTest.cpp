@@ -613,6 +613,40 @@ TEST(PanelManagerTest, AFailedMirroringIsReportedAndStripsAreNotMirrored)
     EXPECT_THROW(manager.compute_panel(MeshPtr(box), tours, errors, 0), std::runtime_error);
 }
 
+TEST(PanelManagerTest, FailedPartsAndLayoutsComeBackAsErrors)
+{
+    // The perforated puzzle fails on the box's folds (its perforation meets a
+    // degenerate crossing), so no tour gets a part; each failure is a
+    // "joinery" record. A page of -1 x 12 cannot hold a physics layout.
+    const paneltest::Mesh box = CostCube();
+    auto props = ManagerSettings("puzzle");
+    props->set_prop<bool>("perforate", true);
+    panel_manager manager(props, MeshPtr(box));
+    panel_manager::set_ptr tours;
+    panel_manager::errors_t errors;
+    manager.compute_panel(MeshPtr(box), tours, errors, 0);
+    quillfab::part_list_t parts;
+    manager.compute_parts(tours, parts, errors);
+    ASSERT_EQ(errors.size(), tours->tours.size() - parts.size());
+    ASSERT_FALSE(errors.empty());
+    for (const auto& text : ErrorTexts(errors)) EXPECT_EQ(text.rfind("joinery: ", 0), 0u) << text;
+
+    props->set_prop<std::string>("joinery", "trivial");
+    props->set_prop<bool>("perforate", false);
+    parts.clear();
+    errors.clear();
+    manager.compute_parts(tours, parts, errors);
+    ASSERT_EQ(parts.size(), tours->tours.size());
+    panel_manager::layouts_t layouts(1);
+    props->set_prop<std::string>("layout_algorithm", "advanced");
+    props->set_prop<double>("page_width", -1.0);
+    props->set_prop<double>("page_height", 12.0);
+    manager.compute_layouts(parts, layouts, errors);
+    EXPECT_EQ(layouts.size(), 1u);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back()->str().rfind("part layout: ", 0), 0u) << errors.back()->str();
+}
+
 // ---- Paneler ----------------------------------------------------------------
 
 namespace {
@@ -826,8 +860,9 @@ TEST_F(PanelerTest, AnEmptyOutputFolderIsOneNamedLikeTheFileAndNamesWithoutABase
 
 TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
 {
-    // A failed mirroring (a box a millionth off the plane) is 1; cut files
-    // that cannot be written (the output folder is a file) are 3. Without
+    // A failed mirroring (a box a millionth off the plane) is 1, a part the
+    // joinery cannot make 2, cut files that cannot be written (the output
+    // folder is a file) 3. Without
     // "is_console" both runs go on and return 0.
     paneltest::Mesh near = quill::make_ref<quill::TriMesh>();
     geomtest::add_cube(*near, geomtest::Vec3(1e-6, 0, 0), 1.0);
@@ -841,6 +876,7 @@ TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
     };
     for (const bool console : {false, true})
         for (const case_t& c : {case_t{true, path("out"), "symmetry error: mesh_t mirror: a triangle lies entirely on the symmetry plane", 1},
+                                case_t{false, path("out"), "joinery error: ", 2},
                                 case_t{false, path("blocked"), "export error: ", 3}}) {
             SCOPED_TRACE(testing::Message() << console << " " << c.code);
             auto props = PanelerSettings(c.out);
@@ -848,6 +884,11 @@ TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
             props->set_prop<bool>("symmetric", c.symmetric);
             props->set_prop<double>("symmetry_epsilon", 0.0);
             props->set_prop<std::string>("filename", "near.obj");
+            if (c.code == 2) {
+                // The perforated puzzle fails on the box's folds.
+                props->set_prop<std::string>("joinery", "puzzle");
+                props->set_prop<bool>("perforate", true);
+            }
             testing::internal::CaptureStdout();
             quillfab::paneler paneler(props);
             paneler.handle_mesh_load(MeshPtr(near));
@@ -882,4 +923,25 @@ TEST_F(PanelerTest, TheDriverProgramExitsWithThePanelersCode)
     EXPECT_EQ(printtest::program_exit_code({FABSTYLE_PROGRAM, "panels", path("near.obj"), path("out"), "joinery=trivial",
                                             "symmetric=true", "symmetry_epsilon=0"}),
               1);
+}
+
+TEST_F(PanelerTest, ALayoutFailureIsSaidAndKept)
+{
+    // A page of -1 x 12 cannot hold the physics layout: the run says so,
+    // keeps the record and goes on without cut files.
+    auto props = PanelerSettings(path("out"));
+    props->set_prop<std::string>("layout_algorithm", "advanced");
+    props->set_prop<double>("page_width", -1.0);
+    props->set_prop<double>("page_height", 12.0);
+    props->set_prop<std::string>("filename", "box.obj");
+    testing::internal::CaptureStdout();
+    quillfab::paneler paneler(props);
+    const paneltest::Mesh box = Cube();
+    paneler.handle_mesh_load(MeshPtr(box));
+    EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("layout error: "), std::string::npos) << said;
+    ASSERT_EQ(paneler.layout_errors.size(), 1u);
+    EXPECT_EQ(paneler.layout_errors[0]->str().rfind("part layout: ", 0), 0u);
+    EXPECT_FALSE(boost::filesystem::exists(path("out")));
 }
