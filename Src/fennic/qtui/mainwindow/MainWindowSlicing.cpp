@@ -10,6 +10,7 @@
 #include "EditTools/DropTool.h"
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"

@@ -63,6 +63,25 @@ protected:
         }
         return pSurface;
     }
+    // After the accept: no tool, the three slabs added beside the hidden
+    // cube, the last one selected; one Ctrl+Z gives the cube back alone and
+    // shown.
+    void ExpectThreeSlabsBesideTheHiddenCubeUndoneInOneStep()
+    {
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+        std::vector<std::wstring> vNames;
+        for (const auto& pObject : m_pScene->GetObjects()) vNames.push_back(pObject->GetName());
+        EXPECT_EQ(vNames,
+                  (std::vector<std::wstring>{L"Cube", L"Cube (slice 1)", L"Cube (slice 2)", L"Cube (slice 3)"}));
+        EXPECT_FALSE(m_pObject->IsVisible());
+        ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
+        EXPECT_EQ(m_pScene->GetSelection()[0], m_pScene->GetObjects().back());
+        ShowAndActivate();
+        QTest::keyClick(Window(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+        EXPECT_EQ(m_pScene->GetObjects()[0], m_pObject);
+        EXPECT_TRUE(m_pObject->IsVisible());
+    }
     QPoint PixelOf(const Vector3f& p)
     {
         Wm4::Vector2f vScreen;
@@ -155,19 +174,7 @@ TEST_F(MakeSlicesWindowTest, ComputeDrawsThreeSlabsTheSliderSpreadsThemAndAccept
     EXPECT_EQ(pTool->GenerateSlices(false), 3);
     EXPECT_NE(slicer.callingThread, std::this_thread::get_id());
     m_pManager->AcceptActiveTool();
-    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
-    std::vector<std::wstring> vNames;
-    for (const auto& pObject : m_pScene->GetObjects()) vNames.push_back(pObject->GetName());
-    EXPECT_EQ(vNames, (std::vector<std::wstring>{L"Cube", L"Cube (slice 1)", L"Cube (slice 2)", L"Cube (slice 3)"}));
-    EXPECT_FALSE(m_pObject->IsVisible());
-    ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
-    EXPECT_EQ(m_pScene->GetSelection()[0], m_pScene->GetObjects().back());
-
-    ShowAndActivate();
-    QTest::keyClick(Window(), Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
-    EXPECT_EQ(m_pScene->GetObjects()[0], m_pObject);
-    EXPECT_TRUE(m_pObject->IsVisible());
+    ExpectThreeSlabsBesideTheHiddenCubeUndoneInOneStep();
 }
 
 TEST_F(MakeSlicesWindowTest, TheStartRefusesWhatItCannotSliceAndLeavesNoToolRunning)
@@ -252,19 +259,7 @@ TEST_F(MakeSlicesWindowTest, MakeAndThePanelsAcceptSliceOffTheUIThreadAndAcceptT
     EXPECT_EQ(slicer.nCalls, 1);
     EXPECT_NE(slicer.callingThread, std::this_thread::get_id());
     EXPECT_NEAR(slicer.lastParams.stock_depth, 4.0, 1e-9);
-    // Accepted: the slabs are added beside the hidden cube, the last one selected.
-    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
-    std::vector<std::wstring> vNames;
-    for (const auto& pObject : m_pScene->GetObjects()) vNames.push_back(pObject->GetName());
-    EXPECT_EQ(vNames, (std::vector<std::wstring>{L"Cube", L"Cube (slice 1)", L"Cube (slice 2)", L"Cube (slice 3)"}));
-    EXPECT_FALSE(m_pObject->IsVisible());
-    ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
-    EXPECT_EQ(m_pScene->GetSelection()[0], m_pScene->GetObjects().back());
-    // One undo step.
-    ShowAndActivate();
-    QTest::keyClick(Window(), Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
-    EXPECT_TRUE(m_pObject->IsVisible());
+    ExpectThreeSlabsBesideTheHiddenCubeUndoneInOneStep();
 }
 
 }  // namespace
