@@ -925,7 +925,7 @@ TEST_F(PanelerTest, TheDriverProgramExitsWithThePanelersCode)
               1);
 }
 
-TEST_F(PanelerTest, ALayoutFailureIsSaidAndKept)
+TEST_F(PanelerTest, ALayoutFailureAndPartsLargerThanThePageAreSaidAndKept)
 {
     // A page of -1 x 12 cannot hold the physics layout: the run says so,
     // keeps the record and goes on without cut files.
@@ -941,7 +941,22 @@ TEST_F(PanelerTest, ALayoutFailureIsSaidAndKept)
     EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("layout error: "), std::string::npos) << said;
-    ASSERT_EQ(paneler.layout_errors.size(), 1u);
-    EXPECT_EQ(paneler.layout_errors[0]->str().rfind("part layout: ", 0), 0u);
+    ASSERT_FALSE(paneler.layout_errors.empty());
+    for (const auto& e : paneler.layout_errors) EXPECT_EQ(e->str().rfind("part layout: ", 0), 0u) << e->str();
     EXPECT_FALSE(boost::filesystem::exists(path("out")));
+
+    // On a page smaller than the parts none is placed off the page.
+    props->set_prop<std::string>("layout_algorithm", "simple");
+    props->set_prop<double>("page_width", 0.2);
+    props->set_prop<double>("page_height", 0.2);
+    paneler.layout_errors.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
+    const std::string small = testing::internal::GetCapturedStdout();
+    boost::shared_ptr<panel_set_t> tours;
+    paneler.getResult(tours);
+    ASSERT_TRUE(tours);
+    EXPECT_EQ(paneler.layout_errors.size(), tours->tours.size());
+    EXPECT_NE(small.find("layout error: part layout: a part of "), std::string::npos) << small;
+    EXPECT_EQ(folder_entries(path("out")), std::vector<std::string>());
 }

@@ -181,12 +181,9 @@ void paneler::panel_manager::compute_parts(const set_ptr& tours, part_list_t& pa
     }
 }
 
-void paneler::panel_manager::compute_layouts(const part_list_t& parts, layouts_t& layouts, errors_t& errors)
+part_list_t parts_on_page(const part_list_t& parts, const part_t::point_t& page, double spacing,
+                          std::vector<boost::shared_ptr<error_t>>& errors)
 {
-    const std::string algorithm = m_props->get_value_of<std::string>("layout_algorithm");
-    const vec2 page = page_size(*m_props);
-    const double spacing = m_props->get_value_of<double>("part_offset");
-    // A part the page cannot hold would be placed off it.
     part_list_t fitting;
     for (const auto& part : parts) {
         const part_t::point_t extent = part_extent(*part);
@@ -198,6 +195,15 @@ void paneler::panel_manager::compute_layouts(const part_list_t& parts, layouts_t
         }
         fitting.push_back(part);
     }
+    return fitting;
+}
+
+void paneler::panel_manager::compute_layouts(const part_list_t& parts, layouts_t& layouts, errors_t& errors)
+{
+    const std::string algorithm = m_props->get_value_of<std::string>("layout_algorithm");
+    const vec2 page = page_size(*m_props);
+    const double spacing = m_props->get_value_of<double>("part_offset");
+    const part_list_t fitting = parts_on_page(parts, page, spacing, errors);
     try {
         if (algorithm == "simple") {
             layouts.push_back(layout_parts_kdtree(fitting, page, spacing));

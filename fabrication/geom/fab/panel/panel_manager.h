@@ -41,6 +41,12 @@ boost::shared_ptr<panel_joinery::joinery_t> make_panel_joinery(const std::string
 boost::shared_ptr<part_t> make_tour_part(panel_joinery::joinery_t& joinery, const boost::shared_ptr<panel_set_t>& set,
                                          const boost::shared_ptr<panel_t>& tour, bool rotating);
 
+/// The parts whose box, with `spacing` on every side, fits the page; each
+/// other part gets a "part layout" record in `errors` instead of a place
+/// off the page.
+part_list_t parts_on_page(const part_list_t& parts, const part_t::point_t& page, double spacing,
+                          std::vector<boost::shared_ptr<error_t>>& errors);
+
 class paneler::panel_manager
 {
 public:

@@ -205,10 +205,14 @@ int paneler::print_tours(int max_pages)
         }
     }
     const pvec2 page = page_size(*m_props);
+    const double spacing = m_props->get_value_of<double>("part_offset");
+    const size_t known = layout_errors.size();
+    parts = parts_on_page(parts, page, spacing, layout_errors);
+    for (size_t i = known; i < layout_errors.size(); ++i) std::cout << "layout error: " << layout_errors[i]->str() << std::endl;
     try {
         const std::string algorithm = m_props->get_value_of<std::string>("layout_algorithm");
         if (algorithm == "simple") {
-            m_layouts.push_back(layout_parts_kdtree(parts, page, m_props->get_value_of<double>("part_offset")));
+            m_layouts.push_back(layout_parts_kdtree(parts, page, spacing));
         } else if (algorithm == "advanced") {
             auto world = boost::make_shared<universe_t>(page, *m_props);
             m_layouts = layout_parts_box2d(parts, world, true, part_t::point_t(0, -10));
