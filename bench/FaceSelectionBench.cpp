@@ -3,7 +3,8 @@
 // disc), selecting the whole mesh as Ctrl+A does (the selection's sets, its
 // border and the recorded undo step), and SelectVisible (one octree ray per vertex, one more per partly
 // visible triangle), beside CGAL's AABB_tree answering the same visibility
-// rays (first hit) on the same triangles.
+// rays (first hit) on the same triangles, and the region set-up of an edit
+// tool started on the whole mesh or on all of it but a small cap.
 
 #include <benchmark/benchmark.h>
 
@@ -158,6 +159,44 @@ void BM_EditRegionSetup(benchmark::State& state)
     state.counters["regions"] = static_cast<double>(nRegions);
 }
 BENCHMARK(BM_EditRegionSetup)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same with a border: every triangle but a small cap at the top (its
+// centre beyond x = 0.99 on the unit sphere), so the one region has a border loop to find.
+void BM_EditRegionSetupWithBorder(benchmark::State& state)
+{
+    Rig& rig = SharedRig();
+    const xgm::VFTriangleMesh& mesh = *rig.pObject->GetSurface()->GetMesh();
+    std::set<unsigned> sSelected;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        V3 v[3];
+        mesh.GetTriVertices(t, v);
+        if ((v[0].X() + v[1].X() + v[2].X()) / 3.0f <= 0.99f) {
+            sSelected.insert(sSelected.end(), t);
+        }
+    }
+    size_t nRegions = 0, nLoops = 0, nLoopVertices = 0;
+    for (auto _ : state) {
+        xgm::SurfaceReducer reducer;
+        reducer.Initialize(rig.pObject->GetSurface().get());
+        benchmark::DoNotOptimize(reducer.SetEditTriangles(sSelected));
+        nRegions = reducer.GetROIs().size();
+        nLoops = nLoopVertices = 0;
+        for (const auto& roi : reducer.GetROIs()) {
+            nLoops += roi.vLoops.size();
+            for (const auto& loop : roi.vLoops) {
+                nLoopVertices += loop.vLoop.size();
+            }
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(sSelected.size());
+    state.counters["regions"] = static_cast<double>(nRegions);
+    state.counters["loops"] = static_cast<double>(nLoops);
+    state.counters["loop_vertices"] = static_cast<double>(nLoopVertices);
+}
+BENCHMARK(BM_EditRegionSetupWithBorder)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same vertex visibility rays through CGAL's AABB_tree (tree built once).
 void BM_CgalVisibilityRays(benchmark::State& state)
