@@ -199,9 +199,11 @@ struct APISlices
 };
 
 /// Empties slices, then cuts the mesh into flat slices of the request's stock
-/// depth along its normal. API_OK, or API_SLICING_FAILED when the slicer
-/// fails (a mesh open along the slicing direction, for one). Runs on the
+/// depth along its normal (triangles with two equal vertex numbers left
+/// out). API_OK, also when method selects no slicing; API_SLICING_FAILED,
+/// the list empty, when the slicer fails (a mesh open along the slicing
+/// direction, for one); API_FAILED for a record that is no mesh. Runs on the
 /// caller's thread and touches no other state.
-API_RESULT ConvertMeshToSlices(const APIMesh& mesh, const MakeParams& params, APISlices& slices);
+BWX_EXPORT API_RESULT ConvertMeshToSlices(const APIMesh& mesh, const MakeParams& params, APISlices& slices);
 
 }  // namespace Bwx

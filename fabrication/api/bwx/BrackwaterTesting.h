@@ -4,8 +4,13 @@
 
 #include "bwx/BrackwaterAPI.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
+
+namespace quillfab {
+class prop_manager;
+}
 
 namespace Bwx {
 namespace testing {
@@ -35,6 +40,12 @@ BWX_EXPORT void SetPipeline(std::function<void(const PipelineCall&)> pipeline);
 /// state, the pipeline, the support computation), so that a test can make
 /// the back end throw there; an empty function: no faults.
 BWX_EXPORT void SetFault(std::function<void()> fault);
+
+/// Calls `observer` in each ConvertMeshToSlices with the filled property
+/// manager and the slicing frame (row by row) before the slicer runs; an
+/// empty function: none.
+BWX_EXPORT void SetSliceObserver(
+    std::function<void(const quillfab::prop_manager& props, const std::array<double, 9>& frame)> observer);
 
 /// Destroys the process-wide state with everything it owns; the next call
 /// creates it again (reading the printers file anew).

@@ -2,6 +2,7 @@
 
 #include <quill/TriMesh.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -52,18 +53,41 @@ void to_api_mesh(const quill::TriMesh& mesh, APIMesh& record)
     record.triangles.clear();
     record.normals.clear();
     record.vertices.reserve(3 * mesh.n_vertices());
-    record.normals.reserve(3 * mesh.n_vertices());
     for (const auto v : mesh.vertices()) {
         const auto& p = mesh.point(v);
         record.vertices.insert(record.vertices.end(), {p[0], p[1], p[2]});
-        const auto& n = mesh.normal(v);
-        record.normals.insert(record.normals.end(), {float(n[0]), float(n[1]), float(n[2])});
     }
     record.triangles.reserve(3 * mesh.n_faces());
     for (const auto f : mesh.faces()) {
         const auto c = mesh.vertex_handles(f);
         record.triangles.insert(record.triangles.end(),
                                 {uint64_t(c[0].idx()), uint64_t(c[1].idx()), uint64_t(c[2].idx())});
+    }
+    if (mesh.has_vertex_normals()) {
+        record.normals.reserve(3 * mesh.n_vertices());
+        for (const auto v : mesh.vertices()) {
+            const auto& n = mesh.normal(v);
+            record.normals.insert(record.normals.end(), {float(n[0]), float(n[1]), float(n[2])});
+        }
+        return;
+    }
+    // A mesh without vertex normals (a slicer's slab): each vertex gets the
+    // area-weighted mean of its triangles' normals.
+    std::vector<double> sums(record.vertices.size(), 0.0);
+    for (size_t t = 0; t + 2 < record.triangles.size(); t += 3) {
+        const double* a = &record.vertices[3 * record.triangles[t]];
+        const double* b = &record.vertices[3 * record.triangles[t + 1]];
+        const double* c = &record.vertices[3 * record.triangles[t + 2]];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i) sums[3 * record.triangles[t + size_t(k)] + size_t(i)] += n[i];
+    }
+    record.normals.resize(sums.size());
+    for (size_t v = 0; v + 2 < sums.size(); v += 3) {
+        const double length = std::sqrt(sums[v] * sums[v] + sums[v + 1] * sums[v + 1] + sums[v + 2] * sums[v + 2]);
+        for (size_t i = 0; i < 3; ++i) record.normals[v + i] = length > 0 ? float(sums[v + i] / length) : 0.0f;
     }
 }
 

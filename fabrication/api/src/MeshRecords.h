@@ -19,7 +19,8 @@ namespace Bwx {
 quill::Ref<quill::TriMesh> to_tri_mesh(const APIMesh& record, bool skip_degenerate = false);
 
 /// Replaces the record's vertices, triangles and normals by the mesh's (in
-/// handle order); uvs and material stay as they are.
+/// handle order; a mesh without vertex normals gets its triangles' area-
+/// weighted ones); uvs and material stay as they are.
 void to_api_mesh(const quill::TriMesh& mesh, APIMesh& record);
 
 }  // namespace Bwx
