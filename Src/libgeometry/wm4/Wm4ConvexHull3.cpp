@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "Wm5Vector3.h"
+#include "wm4/Wm4SpannedDimension.h"
 
 namespace Wm4 {
 
@@ -23,14 +23,9 @@ ConvexHull3<Real>::ConvexHull3(const std::vector<Vector3<Real>>& vPoints, Real f
     if (vPoints.size() < 4) {
         return;
     }
+    // Points that span no volume give no result.
     std::vector<Wm5::Vector3d> vInput;
-    vInput.reserve(vPoints.size());
-    for (const Vector3<Real>& p : vPoints) {
-        vInput.emplace_back(double(p[0]), double(p[1]), double(p[2]));
-    }
-    Wm5::Vector3<double>::Information info;
-    Wm5::Vector3<double>::GetInformation(int(vInput.size()), vInput.data(), double(fEpsilon), info);
-    m_iDimension = info.mDimension;
+    m_iDimension = SpannedDimension(vPoints, fEpsilon, vInput);
     if (m_iDimension != 3) {
         return;
     }

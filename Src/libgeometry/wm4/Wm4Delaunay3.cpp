@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "Wm5Vector3.h"
+#include "wm4/Wm4SpannedDimension.h"
 
 namespace Wm4 {
 
@@ -38,17 +38,9 @@ Delaunay3<Real>::Delaunay3(const std::vector<Vector3<Real>>& vPoints, Real fEpsi
     if (vPoints.size() < 4) {
         return;
     }
+    // Points that span no volume give no result.
     std::vector<Wm5::Vector3d> vInput;
-    vInput.reserve(vPoints.size());
-    for (const Vector3<Real>& p : vPoints) {
-        vInput.emplace_back(double(p[0]), double(p[1]), double(p[2]));
-    }
-    // The epsilon decides whether the points span a volume, relative to
-    // their extent: points closer than that to a plane, a line or one
-    // position give no tetrahedra.
-    Wm5::Vector3<double>::Information info;
-    Wm5::Vector3<double>::GetInformation(int(vInput.size()), vInput.data(), double(fEpsilon), info);
-    m_iDimension = info.mDimension;
+    m_iDimension = SpannedDimension(vPoints, fEpsilon, vInput);
     if (m_iDimension != 3) {
         return;
     }
