@@ -291,6 +291,24 @@ paneltest::Mesh CostCube()
     return box;
 }
 
+/// A unit box whose bottom face is a fan of four triangles round a point
+/// 1e-9 off a corner, as broken exports leave them: the fold between the two
+/// slivers at that corner is an edge too short to cut across.
+paneltest::Mesh CollapsedCornerBox()
+{
+    paneltest::Mesh box = quill::make_ref<quill::TriMesh>();
+    std::vector<OpenMesh::VertexHandle> v;
+    for (int i = 0; i < 8; ++i)
+        v.push_back(box->add_vertex(quill::TriMesh::Point(i & 1, (i >> 1) & 1, (i >> 2) & 1)));
+    const OpenMesh::VertexHandle e = box->add_vertex(quill::TriMesh::Point(1e-9, 1e-9, 0));
+    const int faces[10][3] = {{4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4}, {2, 6, 7},
+                              {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    for (const auto& f : faces) box->add_face(v[f[0]], v[f[1]], v[f[2]]);
+    for (const auto& f : {std::make_pair(0, 2), std::make_pair(2, 3), std::make_pair(3, 1), std::make_pair(1, 0)})
+        box->add_face(v[f.first], v[f.second], e);
+    return box;
+}
+
 // A cube's faces merged by the panel cost as far as it allows.
 struct CostRun
 {
@@ -613,23 +631,61 @@ TEST(PanelManagerTest, AFailedMirroringIsReportedAndStripsAreNotMirrored)
     EXPECT_THROW(manager.compute_panel(MeshPtr(box), tours, errors, 0), std::runtime_error);
 }
 
+TEST(PanelManagerTest, ThePerforatedPuzzleGivesEveryTourOfABoxAndAnIcosphereAPart)
+{
+    // Faces whose third corner is as far from both ends of a border edge
+    // (the box's diagonals, the icosphere's isosceles triangles) put that
+    // corner on the cut that measures the fold. Every part has its dashes
+    // and fold reliefs as separate green polygons: the box folds at right
+    // angles, the icosphere's folds need reliefs too.
+    struct case_t
+    {
+        const char* name;
+        paneltest::Mesh mesh;
+    };
+    for (const case_t& c : {case_t{"CAD box", CostCube()}, case_t{"icosphere", quill::sphere_mesh(1, geomtest::Vec3(), 1.0)}}) {
+        SCOPED_TRACE(c.name);
+        auto props = ManagerSettings("puzzle");
+        props->set_prop<bool>("perforate", true);
+        panel_manager manager(props, MeshPtr(c.mesh));
+        panel_manager::set_ptr tours;
+        panel_manager::errors_t errors;
+        manager.compute_panel(MeshPtr(c.mesh), tours, errors, 0);
+        ASSERT_TRUE(tours);
+        quillfab::part_list_t parts;
+        manager.compute_parts(tours, parts, errors);
+        EXPECT_EQ(ErrorTexts(errors), std::vector<std::string>());
+        ASSERT_EQ(parts.size(), tours->tours.size());
+        for (const auto& part : parts) {
+            const size_t green =
+                std::count(part->colors.begin(), part->colors.end(), quillfab::part_t::color_t(0, 1, 0));
+            EXPECT_GT(green, 0u) << "part " << part->name;
+            EXPECT_EQ(green, part->polygons.size() - 1) << "part " << part->name;
+        }
+    }
+}
+
 TEST(PanelManagerTest, FailedPartsAndLayoutsComeBackAsErrors)
 {
-    // The perforated puzzle fails on the box's folds (its perforation meets a
-    // degenerate crossing), so no tour gets a part; each failure is a
-    // "joinery" record. A page of -1 x 12 cannot hold a physics layout.
-    const paneltest::Mesh box = CostCube();
+    // Unmerged, the two slivers of a collapsed corner keep their 1e-9 edge
+    // as a border; the perforated puzzle cannot measure that edge's fold, so
+    // those two tours get no part and each failure is a "joinery" record.
+    // A page of -1 x 12 cannot hold a physics layout.
+    const paneltest::Mesh box = CollapsedCornerBox();
     auto props = ManagerSettings("puzzle");
     props->set_prop<bool>("perforate", true);
+    props->set_prop<int>("target_num_tours", 14);
     panel_manager manager(props, MeshPtr(box));
     panel_manager::set_ptr tours;
     panel_manager::errors_t errors;
     manager.compute_panel(MeshPtr(box), tours, errors, 0);
+    ASSERT_EQ(tours->tours.size(), 14u);
     quillfab::part_list_t parts;
     manager.compute_parts(tours, parts, errors);
+    EXPECT_EQ(parts.size(), 12u);
     ASSERT_EQ(errors.size(), tours->tours.size() - parts.size());
-    ASSERT_FALSE(errors.empty());
-    for (const auto& text : ErrorTexts(errors)) EXPECT_EQ(text.rfind("joinery: ", 0), 0u) << text;
+    for (const auto& text : ErrorTexts(errors))
+        EXPECT_EQ(text.rfind("joinery: is_intersect_triangle_plane: ", 0), 0u) << text;
 
     props->set_prop<std::string>("joinery", "trivial");
     props->set_prop<bool>("perforate", false);
@@ -861,11 +917,12 @@ TEST_F(PanelerTest, AnEmptyOutputFolderIsOneNamedLikeTheFileAndNamesWithoutABase
 TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
 {
     // A failed mirroring (a box a millionth off the plane) is 1, a part the
-    // joinery cannot make 2, cut files that cannot be written (the output
-    // folder is a file) 3. Without
-    // "is_console" both runs go on and return 0.
+    // joinery cannot make (the perforated puzzle across a collapsed corner's
+    // 1e-9 edge) 2, cut files that cannot be written (the output folder is
+    // a file) 3. Without "is_console" the runs go on and return 0.
     paneltest::Mesh near = quill::make_ref<quill::TriMesh>();
     geomtest::add_cube(*near, geomtest::Vec3(1e-6, 0, 0), 1.0);
+    const paneltest::Mesh collapsed = CollapsedCornerBox();
     write_file(path("blocked"), "a file");
     struct case_t
     {
@@ -876,7 +933,7 @@ TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
     };
     for (const bool console : {false, true})
         for (const case_t& c : {case_t{true, path("out"), "symmetry error: mesh_t mirror: a triangle lies entirely on the symmetry plane", 1},
-                                case_t{false, path("out"), "joinery error: ", 2},
+                                case_t{false, path("out"), "joinery error: is_intersect_triangle_plane: ", 2},
                                 case_t{false, path("blocked"), "export error: ", 3}}) {
             SCOPED_TRACE(testing::Message() << console << " " << c.code);
             auto props = PanelerSettings(c.out);
@@ -885,13 +942,13 @@ TEST_F(PanelerTest, AConsoleHostGetsTheExitCodeOfTheFailedStep)
             props->set_prop<double>("symmetry_epsilon", 0.0);
             props->set_prop<std::string>("filename", "near.obj");
             if (c.code == 2) {
-                // The perforated puzzle fails on the box's folds.
                 props->set_prop<std::string>("joinery", "puzzle");
                 props->set_prop<bool>("perforate", true);
+                props->set_prop<int>("target_num_tours", 14);
             }
             testing::internal::CaptureStdout();
             quillfab::paneler paneler(props);
-            paneler.handle_mesh_load(MeshPtr(near));
+            paneler.handle_mesh_load(MeshPtr(c.code == 2 ? collapsed : near));
             const int code = paneler.panel(true, 0, nullptr);
             const std::string said = testing::internal::GetCapturedStdout();
             EXPECT_EQ(code, console ? c.code : 0);

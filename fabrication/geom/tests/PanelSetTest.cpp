@@ -178,9 +178,9 @@ TEST(PanelSetTest, ACubeEdgeFoldsByAQuarterTurnFromEitherSideAndAFlatEdgeNotAtAl
             if (std::fabs(angle) < 1e-12) {
                 ++nFlat;
                 // A face diagonal's third corners lie as far from both its
-                // ends: the cut through its middle meets them, and the
-                // crossing's degeneracy reaches the caller.
-                EXPECT_ANY_THROW(set.fold_angle(h));
+                // ends: the cut through its middle runs to them, and the
+                // flat fold is a straight angle.
+                EXPECT_NEAR(set.fold_angle(h), M_PI, 1e-12);
             } else {
                 ++nCube;
                 EXPECT_NEAR(angle, M_PI / 2, 1e-12);
@@ -200,6 +200,15 @@ TEST(PanelSetTest, ACubeEdgeFoldsByAQuarterTurnFromEitherSideAndAFlatEdgeNotAtAl
     const auto h = grid->halfedge_handle(leg, 0);
     EXPECT_EQ(flat.dihedral_angle(h), 0.0);
     EXPECT_NEAR(flat.fold_angle(h), M_PI, 1e-12);
+
+    // An icosphere's isosceles faces put the third corner on the cut across
+    // many edges; every edge folds by the supplement of its dihedral angle.
+    const paneltest::Mesh sphere = quill::sphere_mesh(1, geomtest::Vec3(), 1.0);
+    const panel_set_t round(MeshPtr(sphere), &LengthCost, 0);
+    for (EdgeHandle e : sphere->edges()) {
+        const auto he = sphere->halfedge_handle(e, 0);
+        EXPECT_NEAR(std::fabs(round.fold_angle(he)), M_PI - std::fabs(round.dihedral_angle(he)), 1e-9) << e.idx();
+    }
 }
 
 }  // namespace

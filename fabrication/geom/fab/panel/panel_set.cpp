@@ -230,6 +230,20 @@ double panel_set_t::fold_angle(HalfedgeHandle h) const
     auto cut_point = [&](FaceHandle f) {
         const quill::Vector<OpenMesh::VertexHandle, 3> v = tm.vertex_handles(f);
         const triangle_t<3> tri{tm.X()[v[0].idx()], tm.X()[v[1].idx()], tm.X()[v[2].idx()]};
+        // The edge's ends lie half its length off the plane; the third
+        // corner lies on it when it is as far from both ends (isosceles
+        // triangles: CAD boxes' face diagonals, icospheres). The cut then
+        // runs from the middle to that corner, which the general crossing
+        // refuses as degenerate.
+        const vec3 corners[3] = {tri.p0, tri.p1, tri.p2};
+        double dist[3];
+        double largest = 0;
+        for (int i = 0; i < 3; ++i) {
+            dist[i] = std::fabs(plane.signed_distance(corners[i]));
+            largest = std::max(largest, dist[i]);
+        }
+        const int nearest = static_cast<int>(std::min_element(dist, dist + 3) - dist);
+        if (dist[nearest] < 1e-11 * largest) return corners[nearest];
         vec3 ends[2];
         is_intersect_triangle_plane(tri, plane, ends);
         const vec3 off = ends[0] - m;
@@ -246,7 +260,9 @@ double panel_set_t::fold_angle(HalfedgeHandle h) const
     if (cosine <= -0.99999) return M_PI;
     const vec3 b = (x1 - m).unit_vector();
     const vec3 a = (x2 - m).unit_vector();
-    return std::atan2(dir.cross(b).dot(a), b.dot(a));
+    // About the unit axis: the edge vector itself would scale the sine by
+    // the edge's length and bend every fold of an edge that is not 1 long.
+    return std::atan2(plane.n.cross(b).dot(a), b.dot(a));
 }
 
 FaceHandle panel_set_t::opp_face(HalfedgeHandle h) const
