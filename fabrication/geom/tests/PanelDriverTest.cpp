@@ -846,7 +846,9 @@ TEST_F(PanelerTest, CutFilesGoIntoTheOutputFolderUnderTheirExactNames)
     };
     for (const case_t& c : {case_t{"trivial", false, false, {"box-panels-0.eps"}},
                             case_t{"trivial", true, false, {"box-labels-0.eps", "box-panels-0.eps"}},
-                            case_t{"puzzle", false, false, {"box-panels-0.eps"}}}) {
+                            case_t{"puzzle", false, false, {"box-panels-0.eps"}},
+                            case_t{"puzzle", false, true, {"box-flexures-0.eps", "box-frames-0.eps", "box-panels-0.eps"}},
+                            case_t{"puzzle", true, true, {"box-labels-0.eps", "box-panels-0.eps"}}}) {
         SCOPED_TRACE(testing::Message() << c.joinery << " " << c.labels << " " << c.perforate);
         const std::string out = path(std::string("out-") + c.joinery + std::to_string(c.labels) + std::to_string(c.perforate));
         auto props = PanelerSettings(out);
@@ -861,6 +863,15 @@ TEST_F(PanelerTest, CutFilesGoIntoTheOutputFolderUnderTheirExactNames)
         EXPECT_EQ(paneler.panel(true, 0, nullptr), 0);
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(folder_entries(out), c.files) << said;
+        if (c.files.size() == 3) {
+            // The perforations and fold reliefs are green, and go to the
+            // flexures file alone.
+            const std::string green = "0.000000 1.000000 0.000000 setrgbcolor";
+            const std::string flexures = printtest::read_file(out + "/box-flexures-0.eps");
+            EXPECT_GT(count_lines(flexures, green), 0);
+            EXPECT_EQ(flexures.find("1.000000 0.000000 1.000000 setrgbcolor"), std::string::npos);
+            EXPECT_EQ(count_lines(printtest::read_file(out + "/box-panels-0.eps"), green), 0);
+        }
     }
 
     // "none" writes nothing but still clears the earlier cut files of the
@@ -869,6 +880,8 @@ TEST_F(PanelerTest, CutFilesGoIntoTheOutputFolderUnderTheirExactNames)
     boost::filesystem::create_directories(path("kept/box-panels-1.eps"));
     write_file(path("kept/box-panels-0.eps"), "old");
     write_file(path("kept/box-labels-3.pdf"), "old");
+    write_file(path("kept/box-frames-0.eps"), "old");
+    write_file(path("kept/box-flexures-2.dxf"), "old");
     write_file(path("kept/box_notes.txt"), "mine");
     write_file(path("kept/box-panels-notes.eps"), "mine");
     write_file(path("kept/box-panels-0.eps.bak"), "mine");
