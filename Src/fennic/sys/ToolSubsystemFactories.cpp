@@ -163,11 +163,13 @@
 #include "libgui/toolui/brushes/SurfaceBrushToolBuilder.h"
 #include "libgui/toolui/brushes/SurfaceBrushToolUI.h"
 #include "tools/ConvexDecompTool.h"
+#include "tools/ExportVectorGraphicsTool.h"
 #include "tools/UnifyPatchesTool.h"
 #include "tools/UnitsTool.h"
 #include "libgui/renderers/analysis/UnifyPatchesToolRenderer.h"
 #include "libgui/toolui/analysis/UnifyPatchesToolUI.h"
 #include "libgui/renderers/analysis/ConvexDecompToolRenderer.h"
+#include "libgui/renderers/analysis/ExportVectorGraphicsToolRenderer.h"
 #include "libgui/toolui/analysis/ConvexDecompToolUI.h"
 #include "libgui/renderers/transform/UnitsToolRenderer.h"
 #include "libgui/toolui/transform/UnitsToolUI.h"
@@ -353,6 +355,8 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::MakeSlices, Builder<MakeToolBuilder>, UI<MakeToolUI>, Renderer<MakeToolRenderer>, Prototype<MakeTool>},
     {ToolTypeId::CreatePivot, Builder<CreatePivotToolBuilder>, UI<CreatePivotToolUI>,
      Renderer<CreatePivotToolRenderer>, Prototype<CreatePivotTool>},
+    {ToolTypeId::ExportSVG, Builder<ExportVectorGraphicsToolBuilder>, nullptr, Renderer<ExportVectorGraphicsToolRenderer>,
+     Prototype<ExportVectorGraphicsTool>},
 };
 
 }  // namespace

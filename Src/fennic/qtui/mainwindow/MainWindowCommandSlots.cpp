@@ -19,7 +19,7 @@ namespace fc {
 namespace {
 
 const char* const kUnbuiltCommands[] = {
-    "OnExportSVG", "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
+    "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
     "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
     // Its slot is built, its tool has no builder yet.
@@ -62,9 +62,6 @@ void MainWindow::MarkNotAvailableYet(QAction* pAction)
     pAction->setToolTip(sTip);
     pAction->setStatusTip(sTip);
 }
-
-// File commands.
-void MainWindow::OnExportSVG() {}
 
 // Online, help, feedback and diagnostic commands.
 void MainWindow::OnVelto() {}

@@ -30,9 +30,11 @@
 #include "qtui/mainwindow/MainWindowToolInitializers.h"
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
+#include "qtui/files/FileCommandHost.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 #include "sys/UsageCaptureManager.h"
+#include "tools/ExportVectorGraphicsTool.h"
 #include "tools/LiveMesh_DuplicateInitializer.h"
 #include "libgui/toolui/parts/MakePartTool.h"
 #include "libgui/toolui/parts/MakePolygonTool.h"
@@ -51,6 +53,32 @@ void ShowOkMessage(const QString& sHeading, const QString& sText)
 {
     ShowModalMessageBox(sHeading, sText, ModalIconWarning, Generic("Ok"));
 }
+
+// The Export SVG tool's save dialog over the window, starting in the
+// window's last save folder, which a written drawing moves on.
+class WindowSVGDialogHost : public ExportVectorGraphicsTool::IDialogHost
+{
+public:
+    QWidget* GetDialogParent() override { return MainWindow::PeekInstance(); }
+    QString GetLastSaveFolder() override
+    {
+        FileCommandHost* pHost = Document();
+        return pHost != nullptr ? pHost->GetLastSaveFolder() : QString();
+    }
+    void SetLastSaveFolder(const QString& sFolder) override
+    {
+        if (FileCommandHost* pHost = Document()) {
+            pHost->SetLastSaveFolder(sFolder);
+        }
+    }
+
+private:
+    static FileCommandHost* Document()
+    {
+        MainWindow* pWindow = MainWindow::PeekInstance();
+        return pWindow != nullptr ? dynamic_cast<FileCommandHost*>(&pWindow->GetDocument()) : nullptr;
+    }
+};
 
 }  // namespace
 
@@ -188,6 +216,15 @@ void MainWindow::OnBeginBooleanIntersection()
         StartTool({ToolTypeId::TOOL, GATE, DirectToolStart::COUNT, DirectToolStart::OBJECTS,                \
                    DirectToolStart::RUNNING});                                                              \
     }
+
+// Export SVG: the tool on the selection when its builder allows it.
+void MainWindow::OnExportSVG()
+{
+    static WindowSVGDialogHost s_DialogHost;
+    ExportVectorGraphicsTool::SetDialogHost(&s_DialogHost);
+    StartTool({ToolTypeId::ExportSVG, true, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
+               DirectToolStart::LeaveRunning});
+}
 
 FC_DIRECT_START(OnBeginAlignSO, AlignSO, true, AnyCount, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginClearanceAnalysis, ClearanceAnalysis, true, AnyCount, AllSelected, LeaveRunning)
