@@ -707,6 +707,7 @@ const std::map<std::string, unsigned>& Rows()
         {"File > Import Parts Folder", kFileChooser},
         {"File > Import Reference", kFileChooser},
         {"File > Export", kFileChooser},
+        {"File > Export SVG", kTool},
         {"File > Send to Velto Design", kBox},
         {"File > Preferences", kWindow},
         {"File > Start Reelcast", kWeb},

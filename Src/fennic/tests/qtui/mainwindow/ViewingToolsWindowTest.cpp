@@ -3,14 +3,19 @@
 // the box and the cells one box width to its right; Return accepts it and the
 // box is as it was. A test-harness file naming "TEST_OVERLAP_TOOL" over a
 // scene of two flat sheets starts unify patches on them; S steps the copies,
-// Return accepts, and both objects are as they were.
+// Return accepts, and both objects are as they were. File > Export SVG on a
+// selected sheet asks for the file through the file-dialog seam and writes
+// it on Return; with nothing selected it starts nothing.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QGLWidget>
+#include <QAction>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +41,9 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/AbstractUI.h"
 #include "sys/FCCompressor.h"
+#include "sys/FileDialogs.h"
 #include "tools/ConvexDecompTool.h"
+#include "tools/ExportVectorGraphicsTool.h"
 #include "tools/PatchUnifier.h"
 #include "tools/UnifyPatchesTool.h"
 
@@ -108,6 +115,27 @@ void AddSheet(xgm::VFTriangleMesh& mesh, float x0)
         }
     }
 }
+
+// Answers every save dialog with the path and counts the questions.
+class ScriptedSavePath : public fc::IFileDialogPresenter
+{
+public:
+    explicit ScriptedSavePath(QString sPath) : m_sPath(std::move(sPath)), m_pPrevious(fc::SetFileDialogPresenter(this))
+    {
+    }
+    ~ScriptedSavePath() override { fc::SetFileDialogPresenter(m_pPrevious); }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++nAsked;
+        return m_sPath;
+    }
+    int nAsked = 0;
+
+private:
+    QString m_sPath;
+    fc::IFileDialogPresenter* m_pPrevious;
+};
 
 class ViewingToolsWindowTest : public fc::test::WindowTest
 {
@@ -256,6 +284,55 @@ TEST_F(ViewingToolsWindowTest, TheOverlapHarnessStartsUnifyPatchesAndAcceptLeave
     for (size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(MeshHash(*std::dynamic_pointer_cast<fc::MeshSO>(scene.GetObjects()[k])), vBefore[k]) << k;
     }
+}
+
+TEST_F(ViewingToolsWindowTest, FileExportSVGWritesTheSelectedSheetAndNothingWithoutOne)
+{
+    REQUIRE_DISPLAY();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ShowForEditing(false);
+    const auto pContext = Window()->GetSceneUIContext();
+    QAction* pExport = nullptr;
+    for (QAction* pAction : Window()->findChildren<QAction*>()) {
+        if (pAction->text() == QStringLiteral("Export SVG")) {
+            pExport = pAction;
+        }
+    }
+    ASSERT_NE(pExport, nullptr);
+    ASSERT_TRUE(pExport->isEnabled());
+    const QString sPath = folder.path() + QStringLiteral("/sheet.svg");
+    ScriptedSavePath dialog(sPath);
+
+    // Nothing selected: the manager refuses the tool and nothing happens.
+    pExport->trigger();
+    EXPECT_EQ(pContext->GetToolManager()->GetActiveTool(), nullptr);
+
+    auto* pMesh = new xgm::VFTriangleMesh();
+    AddSheet(*pMesh, 0.0f);
+    AddSelectedMesh(pMesh);
+    pExport->trigger();
+    const auto pTool =
+        std::dynamic_pointer_cast<fc::ExportVectorGraphicsTool>(pContext->GetToolManager()->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    // "Polygons" in the panel's boundary list.
+    ASSERT_TRUE(pTool->GetParameterSet()->SetIntValue("boundaryMode", 1));
+    QTest::keyClick(Viewport(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.nAsked, 1);
+    EXPECT_EQ(pContext->GetToolManager()->GetActiveTool(), nullptr);
+
+    QFile file(sPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int nPolygons = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("polygon")) {
+            ++nPolygons;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(nPolygons, 1);
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
         }
         EXPECT_NE(row.pContext->GetSceneRenderer()->FindSORendererPrototype("PivotSO"), nullptr);
     }
+    // Export SVG, 525, takes no input: a builder and a tool renderer, no UI.
+    EXPECT_NE(MainContext()->GetToolManager()->GetToolRegistry()->FindBuilder(525), nullptr);
+    EXPECT_EQ(MainContext()->GetToolManagerInputHandler()->GetToolUIPrototype(525), nullptr);
+    EXPECT_NE(MainContext()->GetSceneRenderer()->FindToolRendererPrototype("ExportSVG"), nullptr);
     EXPECT_FALSE(MainContext()->GetToolManager()->CanActivateTool(504, nullptr));
     EXPECT_TRUE(PrintContext()->GetToolManager()->CanActivateTool(504, nullptr));
     EXPECT_NE(MainContext()->GetSceneRenderer()->FindSORendererPrototype("MeshSO"),
