@@ -10,6 +10,11 @@
 // 1M-triangle torus (a dense scan, 80 across); silhouette_ms is the time its
 // footprint takes (computed once, before the timed nesting).
 //
+// BM_Nest3dJobs: the same 30 boxes on a PrinterSet's "MakerBot Replicator
+// Dual" in three PLA colours (two may be loaded at once), through the session's
+// printer jobs (quill::Nest3d: grouping, the greedy merge, nesting per
+// instance) and then every tray's fill, volumes and time.
+//
 // Counters:
 //   trays  trays (pages) used
 //   first  assemblies on the first tray
@@ -26,11 +31,14 @@
 #include <sstream>
 #include <vector>
 
+#include "quill/PropManager.h"
 #include "quill/TriMesh.h"
 #include "quill/print3d/Assembly.h"
+#include "quill/print3d/Nest3d.h"
 #include "quill/print3d/Nesting.h"
 #include "quill/print3d/Print3dObject.h"
 #include "quill/print3d/Printer.h"
+#include "quill/print3d/PrinterSet.h"
 #include "quill/print3d/TrayEstimates.h"
 
 namespace {
@@ -160,6 +168,46 @@ void BM_NestWithDenseScan(benchmark::State& state)
     state.counters["placed"] = double(placed);
 }
 
+void BM_Nest3dJobs(benchmark::State& state)
+{
+    const Ref<quill::PrinterSet> set = quill::make_ref<quill::PrinterSet>();
+    quill::Printer& dual = set->get("MakerBot Replicator Dual");
+    const Job boxes = thirty_assemblies();
+    std::vector<Ref<quill::Assembly>> list;
+    const char* colours[] = {"PLA Red", "PLA White", "PLA Yellow"};
+    for (size_t i = 0; i < boxes.assemblies.size(); ++i) {
+        const Ref<quill::Assembly> a = quill::make_ref<quill::Assembly>(
+            "a" + std::to_string(i), dual, boxes.assemblies[i]->objects());
+        a->set_material(0, colours[i % 3]);
+        list.push_back(a);
+    }
+    size_t jobs = 0, trays = 0;
+    double seconds = 0;
+    std::streambuf* out = std::cout.rdbuf();
+    std::ostringstream progress;
+    for (auto _ : state) {
+        const Ref<quill::PropManager> manager = quill::make_ref<quill::PropManager>();
+        const quill::PropRef<std::vector<Ref<quill::Assembly>>> assemblies = quill::make_assemblies_prop();
+        assemblies->set(list);
+        const Ref<quill::Nest3d> nest = quill::make_ref<quill::Nest3d>(*manager, assemblies);
+        std::cout.rdbuf(progress.rdbuf());
+        const auto result = nest->printer_jobs();
+        std::cout.rdbuf(out);
+        jobs = result.size();
+        trays = 0;
+        seconds = 0;
+        for (const auto& job : result) {
+            trays += job->trays.size();
+            benchmark::DoNotOptimize(job->fraction_filled());
+            benchmark::DoNotOptimize(job->material_volumes());
+            for (double t : job->estimated_times()) seconds += t;
+        }
+    }
+    state.counters["jobs"] = double(jobs);
+    state.counters["trays"] = double(trays);
+    state.counters["print_hours"] = seconds / 3600;
+}
+
 /// Bottom-left: each box, largest first, at the lowest then leftmost
 /// candidate corner (the bed corner and the right and top sides of the boxes
 /// placed) where it fits the page and meets no other box.
@@ -219,4 +267,5 @@ void BM_BottomLeftBoxes(benchmark::State& state)
 
 BENCHMARK(BM_NestAssemblies)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NestWithDenseScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Nest3dJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BottomLeftBoxes)->Unit(benchmark::kMillisecond);

@@ -93,6 +93,9 @@ TEST_F(NestJobs, AnEmptyListGivesNoJobsButStillComputesTransforms)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(nest->printer_jobs().empty());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Computing transforms\n");
+    // Without instances the layout settings were not read: changing one keeps the jobs.
+    nest->stack_jobs->set(true);
+    EXPECT_FALSE(nest->printer_jobs->stale());
 }
 
 TEST_F(NestJobs, AssembliesNotReadyAreReportedAndLeftOut)
@@ -249,7 +252,10 @@ TEST_F(NestJobs, SelectionFollowsTheComputedJobsAndResetsWhenTheyGoStale)
     EXPECT_EQ(message_of<quill::ValueError>([&] { nest->selected_printer_instance->set("Nowhere: []"); }),
               "value not in allowed values for selected_printer_instance");
 
+    const int settled = nest->selection_updates();
     nest->stack_jobs->set(true);  // the jobs go stale: back to "None" and -1
+    EXPECT_EQ(nest->selection_updates(), settled + 1);
+    EXPECT_TRUE(nest->printer_jobs->stale());
     EXPECT_EQ(nest->selected_printer_instance(), "None");
     EXPECT_EQ(nest->selected_printer_instance->allowed(), std::vector<std::string>{"None"});
     EXPECT_EQ(nest->selected_tray(), -1);
