@@ -39,12 +39,23 @@
 //   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, and the time of each part
 //                              of a save and reopen (store, write, read, restore
 //                              and the fuzzer's own content checks)
+//   FENNIC_TOOL_FUZZ_THREADS   worker threads of the tools' job manager (default:
+//                              as the program chooses for the machine; 0 or 1:
+//                              none)
+//   FENNIC_TOOL_FUZZ_RECORDS   1: print, per sequence, a hash of the steps drawn
+//                              and of every stored scene the undo checks took,
+//                              to compare runs (thread counts) of the same seeds
+//
+// Long tool functions run as in the program: through its progress window's
+// worker thread (the progress and cancel path a user has), with the tools'
+// block jobs on a threaded job manager and the context's mutex installed.
 // A failure prints the seed, the step and the steps that led to it; running
 // the same seed again repeats it exactly.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -79,8 +90,10 @@
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
 #include "mesh_processing/MeshDebug.h"
 #include "platform/DebugOutput.h"
+#include "sys/AbstractUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/fcSetup.h"
 
@@ -156,6 +169,32 @@ bool IsAreaTool(unsigned int nType)
 }
 
 // ---- settings from the environment ------------------------------------------------------------
+
+const uint64_t kFnvBasis = 14695981039346656037ull;
+
+uint64_t Fnv1a(const void* pData, size_t nBytes, uint64_t nHash)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(pData);
+    for (size_t i = 0; i < nBytes; ++i) {
+        nHash = (nHash ^ p[i]) * 1099511628211ull;
+    }
+    return nHash;
+}
+
+long EnvNumber(const char* pName, long nDefault);
+
+// The program's choice for its modelling context (MainWindow.cpp): none
+// below two hardware threads, two with exactly two, else one fewer than
+// there are; FENNIC_TOOL_FUZZ_THREADS overrides it.
+unsigned ToolThreadCount()
+{
+    static const unsigned s_nThreads = [] {
+        const int nIdeal = QThread::idealThreadCount();
+        const long nChosen = nIdeal < 2 ? 0 : (nIdeal == 2 ? 2 : nIdeal - 1);
+        return static_cast<unsigned>(std::max(0L, EnvNumber("FENNIC_TOOL_FUZZ_THREADS", nChosen)));
+    }();
+    return s_nThreads;
+}
 
 long EnvNumber(const char* pName, long nDefault)
 {
@@ -599,6 +638,12 @@ public:
         m_pHistory = m_pContext->GetActionHistory();
         m_pManager->SetCamera(std::make_shared<xgm::Camera>());
         m_pManager->SetErrorHandler(m_pErrors);
+        // As the main window sets up its modelling context.
+        m_pContext->SetMutex(std::make_shared<xgm::AbstractMutex>());
+        if (ToolThreadCount() > 1) {
+            m_pManager->SetThreadCount(ToolThreadCount());
+        }
+        m_pManager->SetProgressTrackingExecutor(&ProgressTrackingExecutor::GetShared());
         RegisterToolBuilders(*m_pManager->GetToolRegistry(), GetStandardToolFactories());
     }
 
@@ -657,6 +702,12 @@ public:
         }
         for (const std::string& s : m_pErrors->vExceptions) {
             m_Totals.vExceptions.push_back("seed " + std::to_string(m_nSeed) + ": " + s);
+        }
+        if (EnvNumber("FENNIC_TOOL_FUZZ_RECORDS", 0) != 0) {
+            std::printf("records seed %u: steps %016llx, stored scenes %016llx (%d checks)\n", m_nSeed,
+                        static_cast<unsigned long long>(Fnv1a(m_sSteps.data(), m_sSteps.size(), kFnvBasis)),
+                        static_cast<unsigned long long>(m_nRecordsHash), m_nRecordChecks);
+            std::fflush(stdout);
         }
         return true;
     }
@@ -1027,6 +1078,8 @@ private:
         }
         const Clock::time_point tCheck = Clock::now();
         const std::vector<unsigned char> vEnd = StoredScene(*m_pScene);
+        m_nRecordsHash = Fnv1a(vEnd.data(), vEnd.size(), m_nRecordsHash);
+        ++m_nRecordChecks;
         // Redo comes back to here, not past it: entries after the position
         // were undone within the sequence and stay undone.
         const uint32_t nEndPosition = m_pHistory->GetPosition();
@@ -1100,6 +1153,8 @@ private:
     std::string m_sSteps;
     std::string m_sLastStep;
     std::vector<unsigned char> m_vStart;
+    uint64_t m_nRecordsHash = kFnvBasis;
+    int m_nRecordChecks = 0;
     std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
     std::shared_ptr<Scene> m_pScene;
     std::shared_ptr<ToolManager> m_pManager;
