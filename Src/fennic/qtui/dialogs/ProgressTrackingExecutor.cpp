@@ -10,11 +10,14 @@
 namespace fc {
 namespace {
 
+// Over the main window when there is one; a tool manager working without
+// it (a headless run of the tools) gets a window of its own instead of the
+// main window being made for it.
 template <typename Job>
 std::any RunInWindow(Job job, bool bCancellable)
 {
     auto* pMonitor = new ToolManagerProgressMonitor(std::move(job), bCancellable,
-                                                    ProgressTrackingExecutor::ShowDelayMs, MainWindow::GetInstance());
+                                                    ProgressTrackingExecutor::ShowDelayMs, MainWindow::PeekInstance());
     return pMonitor->Run();
 }
 
