@@ -183,6 +183,27 @@ uint64_t Fnv1a(const void* pData, size_t nBytes, uint64_t nHash)
 
 long EnvNumber(const char* pName, long nDefault);
 
+// The hash of stored records with every object's UUID (drawn at random as
+// the object is made) left out, so that runs of the same seed compare.
+uint64_t HashWithoutUUIDs(const std::vector<unsigned char>& vBytes, uint64_t nHash)
+{
+    static const char kOpen[] = "<SceneObjectUUID>";
+    static const char kClose[] = "</SceneObjectUUID>";
+    const char* pBegin = reinterpret_cast<const char*>(vBytes.data());
+    const char* pEnd = pBegin + vBytes.size();
+    const char* p = pBegin;
+    while (p < pEnd) {
+        const char* pOpen = std::search(p, pEnd, kOpen, kOpen + sizeof(kOpen) - 1);
+        const char* pStop = pOpen == pEnd ? pEnd : pOpen + sizeof(kOpen) - 1;
+        nHash = Fnv1a(p, static_cast<size_t>(pStop - p), nHash);
+        if (pStop == pEnd) {
+            break;
+        }
+        p = std::search(pStop, pEnd, kClose, kClose + sizeof(kClose) - 1);
+    }
+    return nHash;
+}
+
 // The program's choice for its modelling context (MainWindow.cpp): none
 // below two hardware threads, two with exactly two, else one fewer than
 // there are; FENNIC_TOOL_FUZZ_THREADS overrides it.
@@ -1078,7 +1099,10 @@ private:
         }
         const Clock::time_point tCheck = Clock::now();
         const std::vector<unsigned char> vEnd = StoredScene(*m_pScene);
-        m_nRecordsHash = Fnv1a(vEnd.data(), vEnd.size(), m_nRecordsHash);
+        m_nRecordsHash = HashWithoutUUIDs(vEnd, m_nRecordsHash);
+        if (EnvNumber("FENNIC_TOOL_FUZZ_RECORDS", 0) != 0) {
+            Dump(("end" + std::to_string(m_nRecordChecks)).c_str(), vEnd);
+        }
         ++m_nRecordChecks;
         // Redo comes back to here, not past it: entries after the position
         // were undone within the sequence and stay undone.
