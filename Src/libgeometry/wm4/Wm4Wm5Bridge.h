@@ -15,12 +15,14 @@
 #include "Wm5DistPoint3Circle3.h"
 #include "Wm5DistLine3Box3.h"
 #include "Wm5DistPoint3Box3.h"
+#include "Wm5DistPoint2Segment2.h"
 #include "Wm5DistPoint3Segment3.h"
 #include "Wm5DistPoint3Triangle3.h"
 #include "Wm5IntrRay2Ray2.h"
 #include "Wm5Line3.h"
 #include "Wm5Ray3.h"
 #include "Wm5Ray2.h"
+#include "Wm5Segment2.h"
 #include "Wm5Segment3.h"
 #include "Wm5Triangle3.h"
 #include "Wm5Vector2.h"
@@ -29,6 +31,7 @@
 #include "wm4/Wm4Box3.h"
 #include "wm4/Wm4Circle3.h"
 #include "wm4/Wm4Ray2.h"
+#include "wm4/Wm4Segment2.h"
 #include "wm4/Wm4Segment3.h"
 #include "wm4/Wm4Triangle3.h"
 #include "wm4/Wm4Vector2.h"
@@ -63,6 +66,12 @@ inline Vector3<Real> FromWm5(const Wm5::Vector3<Real>& v)
 
 // Wild Magic 5 derives the end points P0 = C - e*D and P1 = C + e*D from the
 // centre form in this constructor; its point-segment query reads them.
+template <class Real>
+inline Wm5::Segment2<Real> ToWm5(const Segment2<Real>& kSegment)
+{
+    return Wm5::Segment2<Real>(ToWm5(kSegment.Origin), ToWm5(kSegment.Direction), kSegment.Extent);
+}
+
 template <class Real>
 inline Wm5::Segment3<Real> ToWm5(const Segment3<Real>& kSegment)
 {

@@ -15,6 +15,7 @@ list(APPEND XGM_SOURCES
   wm4/Wm4DistSegment3Segment3.cpp
   wm4/Wm4DistSegment3Triangle3.cpp
   wm4/Wm4DistTriangle3Triangle3.cpp
+  wm4/Wm4DistVector2Segment2.cpp
   wm4/Wm4DistVector3Circle3.cpp
   wm4/Wm4DistVector3Segment3.cpp
   wm4/Wm4DistVector3Triangle3.cpp

@@ -14,6 +14,7 @@
 #include "Tolerance.h"
 #include "wm4/Wm4DistRay3Box3.h"
 #include "wm4/Wm4DistSegment3Box3.h"
+#include "wm4/Wm4DistVector2Segment2.h"
 #include "wm4/Wm4DistVector3Segment3.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 #include "wm4/Wm4IntrRay2Ray2.h"
@@ -25,6 +26,7 @@ using Wm4::Box3;
 using Wm4::Box3d;
 using Wm4::Ray2;
 using Wm4::Ray3;
+using Wm4::Segment2;
 using Wm4::Segment3;
 using Wm4::Triangle3;
 using Wm4::Vector2;
@@ -350,6 +352,43 @@ TYPED_TEST(Wm4DistanceQueries, PointSegmentHandCases)
     Wm4::DistVector3Segment3<Real> kQuery(V3<Real>(1, 2, 5), kPointSegment);
     EXPECT_NEAR(2.0, kQuery.Get(), this->kTol);
     EXPECT_EQ(V3<Real>(1, 2, 3), kQuery.GetClosestPoint1());
+}
+
+TYPED_TEST(Wm4DistanceQueries, PlanarPointSegmentHandCases)
+{
+    using Real = TypeParam;
+    // A centre line in UV space: from (0, 0) to (4, 0), so centre (2, 0), extent 2.
+    const Segment2<Real> kSegment(Vector2<Real>(Real(2), Real(0)), Vector2<Real>(Real(1), Real(0)), Real(2));
+    struct Case
+    {
+        const char* szName;
+        double fX, fY;
+        double fDistance, fParameter;
+    };
+    const Case aCases[] = {
+        {"across the middle", 1.5, -0.75, 0.75, -0.5},
+        {"before the start", -3, 4, 5.0, -2.0},
+        {"past the end", 5, 0, 1.0, 2.0},
+        {"on the line", 3.25, 0, 0.0, 1.25},
+        {"at the start", 0, 0, 0.0, -2.0},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        const Vector2<Real> kPoint(Real(c.fX), Real(c.fY));
+        Wm4::DistVector2Segment2<Real> kQuery(kPoint, kSegment);
+        EXPECT_NEAR(c.fDistance * c.fDistance, kQuery.GetSquared(), this->kTol);
+        EXPECT_NEAR(c.fDistance, kQuery.Get(), this->kTol);
+        EXPECT_NEAR(c.fParameter, kQuery.GetSegmentParameter(), this->kTol);
+        EXPECT_NEAR(2.0 + c.fParameter, kQuery.GetClosestPoint1()[0], this->kTol);
+        EXPECT_NEAR(0.0, kQuery.GetClosestPoint1()[1], this->kTol);
+        EXPECT_EQ(kPoint, kQuery.GetClosestPoint0());
+    }
+
+    // A segment of zero length (a strip whose centre line collapsed) measures
+    // the distance to its one point.
+    const Segment2<Real> kPointSegment(Vector2<Real>(Real(1), Real(1)), Vector2<Real>(Real(0), Real(0)), Real(0));
+    Wm4::DistVector2Segment2<Real> kQuery(Vector2<Real>(Real(4), Real(5)), kPointSegment);
+    EXPECT_NEAR(5.0, kQuery.Get(), this->kTol);
 }
 
 TYPED_TEST(Wm4DistanceQueries, PointSegmentAgreesWithEndPointProjection)
