@@ -1,0 +1,241 @@
+#include "UVTools/UVComplex.h"
+
+#include <cfloat>
+#include <cmath>
+#include <map>
+
+#include "UVTools/UVStrip.h"
+#include "image/Image.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh_processing/MeshUtilsEdits.h"
+#include "platform/DebugOutput.h"
+#include "wm4/Wm4DistVector2Segment2.h"
+
+namespace fc {
+
+namespace {
+
+// Box of the set-0 UVs of the mesh's vertices; false when no vertex has one.
+bool StripUVBounds(const xgm::VFTriangleMesh& mesh, Wm4::Vector2f& vMin, Wm4::Vector2f& vMax)
+{
+    bool bAny = false;
+    vMin = Wm4::Vector2f(FLT_MAX, FLT_MAX);
+    vMax = Wm4::Vector2f(-FLT_MAX, -FLT_MAX);
+    if (!mesh.HasUVSet(0)) {
+        return false;
+    }
+    const unsigned nMax = mesh.GetMaxVertexID();
+    for (unsigned vID = 0; vID < nMax; ++vID) {
+        Wm4::Vector2f uv;
+        if (!mesh.IsVertex(vID) || !mesh.GetUV(vID, 0, uv)) {
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            vMin[k] = std::min(vMin[k], uv[k]);
+            vMax[k] = std::max(vMax[k], uv[k]);
+        }
+        bAny = true;
+    }
+    return bAny;
+}
+
+Wm4::Vector2f StripExtent(const UVStrip& strip, Wm4::Vector2f* pMin = nullptr)
+{
+    Wm4::Vector2f vMin, vMax;
+    if (!StripUVBounds(strip.StripMesh, vMin, vMax)) {
+        vMin = vMax = Wm4::Vector2f(0.0f, 0.0f);
+    }
+    if (pMin) {
+        *pMin = vMin;
+    }
+    return Wm4::Vector2f(vMax[0] - vMin[0], vMax[1] - vMin[1]);
+}
+
+// Mean distance of the triangle's strip-mesh corners to the strip's centre
+// line; FLT_MAX when the triangle or a corner UV is missing.
+float DistanceToCentreLine(const UVStrip& strip, unsigned tID)
+{
+    const unsigned tStrip = strip.TriangleMap.GetNew(tID);
+    if (tStrip == xgm::IDMap::InvalidID || !strip.StripMesh.IsTriangle(tStrip)) {
+        return FLT_MAX;
+    }
+    // The centre line from (0, 0) to (length, 0) in centre form.
+    const float fHalf = 0.5f * std::max(strip.fLength, 0.0f);
+    const Wm4::Segment2f kLine(Wm4::Vector2f(fHalf, 0.0f), Wm4::Vector2f(1.0f, 0.0f), fHalf);
+    unsigned nTri[3];
+    strip.StripMesh.GetTriangle(tStrip, nTri);
+    float fSum = 0.0f;
+    for (unsigned vID : nTri) {
+        Wm4::Vector2f uv;
+        if (!strip.StripMesh.HasUVSet(0) || !strip.StripMesh.GetUV(vID, 0, uv)) {
+            return FLT_MAX;
+        }
+        Wm4::DistVector2Segment2f kQuery(uv, kLine);
+        fSum += kQuery.Get();
+    }
+    return fSum / 3.0f;
+}
+
+// A copy of every field; the strip mesh's parameterisation (UV set 0) is
+// copied by hand, as mesh copies leave UV sets behind.
+std::shared_ptr<UVStrip> CopyStrip(const UVStrip& strip)
+{
+    auto pCopy = std::make_shared<UVStrip>(strip);
+    const xgm::VFTriangleMesh& from = strip.StripMesh;
+    if (!from.HasUVSet(0)) {
+        return pCopy;
+    }
+    xgm::VFTriangleMesh& to = pCopy->StripMesh;
+    if (!to.HasUVSet(0)) {
+        to.AppendUVSet();
+    }
+    const unsigned nMax = from.GetMaxVertexID();
+    for (unsigned vID = 0; vID < nMax; ++vID) {
+        Wm4::Vector2f uv;
+        if (from.IsVertex(vID) && from.GetUV(vID, 0, uv)) {
+            to.SetUVAndGrow(vID, 0, uv);
+        }
+    }
+    return pCopy;
+}
+
+}  // namespace
+
+UVComplex::UVComplex(std::shared_ptr<xgm::GSurface> pSurface) : m_pSurface(std::move(pSurface)) {}
+
+std::shared_ptr<UVComplex> UVComplex::Partition() const
+{
+    struct Owner
+    {
+        float fDistance;
+        size_t nStrip;
+    };
+    std::map<unsigned, Owner> mOwner;
+    for (size_t i = 0; i < m_vStrips.size(); ++i) {
+        for (unsigned tID : m_vStrips[i]->vTriangles) {
+            const float fDistance = DistanceToCentreLine(*m_vStrips[i], tID);
+            auto it = mOwner.find(tID);
+            if (it == mOwner.end()) {
+                mOwner.emplace(tID, Owner{fDistance, i});
+            } else if (fDistance < it->second.fDistance) {
+                it->second = Owner{fDistance, i};
+            }
+        }
+    }
+    auto pResult = std::make_shared<UVComplex>(m_pSurface);
+    for (size_t j = 0; j < m_vStrips.size(); ++j) {
+        std::shared_ptr<UVStrip> pCopy = CopyStrip(*m_vStrips[j]);
+        pCopy->vTriangles.clear();
+        for (unsigned tID : m_vStrips[j]->vTriangles) {
+            if (mOwner[tID].nStrip == j) {
+                pCopy->vTriangles.push_back(tID);
+            }
+        }
+        pResult->AddStrip(pCopy);
+    }
+    return pResult;
+}
+
+bool UVComplex::PackIntoUVLayer()
+{
+    if (!m_pSurface) {
+        return false;
+    }
+    xgm::UVLayerMesh* pLayer = m_pSurface->GetUVLayer(0, true);
+    std::shared_ptr<xgm::MaterialSet> pMaterials = m_pSurface->GetMaterialSet(true);
+    const int nMapSize = static_cast<int>(pMaterials->GetDefaultTextureSize());
+
+    float fMaxDim = 0.0f;
+    for (const auto& pStrip : m_vStrips) {
+        const Wm4::Vector2f vExtent = StripExtent(*pStrip);
+        fMaxDim = std::max(fMaxDim, std::max(vExtent[0], vExtent[1]));
+    }
+    // Strips without UV extent (all collapsed) get one-pixel images.
+    const float fPixelScale = fMaxDim > 0.0f ? 1024.0f / fMaxDim : 0.0f;
+    xgm::DebugPrintf("fMaxDim is %f, map size %d, UVToPixelScale is %f\n", static_cast<double>(fMaxDim), nMapSize,
+                     static_cast<double>(fPixelScale));
+
+    bool bAllPlaced = true;
+    for (size_t i = 0; i < m_vStrips.size(); ++i) {
+        const UVStrip& strip = *m_vStrips[i];
+        const xgm::VFTriangleMesh& mesh = strip.StripMesh;
+        xgm::DebugPrintf("Strip %d has %d vertices and %d tris\n", static_cast<int>(i),
+                         static_cast<int>(mesh.GetVertexCount()), static_cast<int>(strip.vTriangles.size()));
+
+        Wm4::Vector2f vMin;
+        const Wm4::Vector2f vExtent = StripExtent(strip, &vMin);
+        const int nWidth = std::max(1, static_cast<int>(vExtent[0] * fPixelScale));
+        const int nHeight = std::max(1, static_cast<int>(vExtent[1] * fPixelScale));
+        if (!(nWidth < nMapSize && nHeight < nMapSize)) {
+            xgm::DebugPrintf("Strip %d needs a %d x %d image, not below the texture size %d; left out\n",
+                             static_cast<int>(i), nWidth, nHeight, nMapSize);
+            bAllPlaced = false;
+            continue;
+        }
+        xgm::Image image(static_cast<uint32_t>(nWidth), static_cast<uint32_t>(nHeight), 4);
+        image.Fill(MeshUtils::GetFaceGroupColor(static_cast<unsigned>(i + 1)));
+        const xgm::MaterialImagePlacement placed = pMaterials->FindOrAddMaterialForImage(image);
+        if (!placed.pMaterial || !placed.pMaterial->DiffuseMap()) {
+            xgm::DebugPrintf("Strip %d found no place in the materials; left out\n", static_cast<int>(i));
+            bAllPlaced = false;
+            continue;
+        }
+        xgm::DebugPrintf("Strip %d is packed into material %d at [%d %d %d %d]\n", static_cast<int>(i),
+                         placed.pMaterial->GetID(), placed.x, placed.y, placed.nWidth, placed.nHeight);
+        const float fMapW = static_cast<float>(placed.pMaterial->DiffuseMap()->Width());
+        const float fMapH = static_cast<float>(placed.pMaterial->DiffuseMap()->Height());
+        const float fScaleU = vExtent[0] > 0.0f ? static_cast<float>(nWidth) / vExtent[0] / fMapW : 0.0f;
+        const float fScaleV = vExtent[1] > 0.0f ? static_cast<float>(nHeight) / vExtent[1] / fMapH : 0.0f;
+        const float fOffsetU = static_cast<float>(placed.x) / fMapW;
+        const float fOffsetV = static_cast<float>(placed.y) / fMapH;
+        xgm::DebugPrintf("Scaling UV rect %f x %f by %f,%f  (should be %f x %f)\n", static_cast<double>(vExtent[0]),
+                         static_cast<double>(vExtent[1]), static_cast<double>(fScaleU),
+                         static_cast<double>(fScaleV), static_cast<double>(nWidth) / fMapW,
+                         static_cast<double>(nHeight) / fMapH);
+
+        // Strip-mesh vertex -> layer vertex, each placed in the image's rectangle.
+        std::map<unsigned, unsigned> mLayerVertex;
+        const Wm4::Vector3f vUp(0.0f, 0.0f, 1.0f);
+        const unsigned nMaxVertex = mesh.GetMaxVertexID();
+        for (unsigned vID = 0; vID < nMaxVertex; ++vID) {
+            if (!mesh.IsVertex(vID)) {
+                continue;
+            }
+            Wm4::Vector2f uv(0.0f, 0.0f);
+            if (mesh.HasUVSet(0)) {
+                mesh.GetUV(vID, 0, uv);
+            }
+            const float fU = (uv[0] - vMin[0]) * fScaleU + fOffsetU;
+            const float fV = (uv[1] - vMin[1]) * fScaleV + fOffsetV;
+            mLayerVertex[vID] = pLayer->AppendVertex(Wm4::Vector3f(fU, fV, 0.0f), &vUp);
+        }
+        std::vector<unsigned> vPlaced;
+        for (unsigned tID : strip.vTriangles) {
+            const unsigned tStrip = strip.TriangleMap.GetNew(tID);
+            if (tStrip == xgm::IDMap::InvalidID || !mesh.IsTriangle(tStrip)) {
+                continue;
+            }
+            unsigned nTri[3];
+            mesh.GetTriangle(tStrip, nTri);
+            const unsigned a = mLayerVertex[nTri[0]], b = mLayerVertex[nTri[1]], c = mLayerVertex[nTri[2]];
+            const bool bSet = pLayer->IsTriangle(tID) ? pLayer->SetTriangle(tID, a, b, c)
+                                                      : pLayer->InsertTriangle(tID, a, b, c);
+            if (bSet) {
+                vPlaced.push_back(tID);
+            }
+        }
+        pLayer->SetTriangleGroup(vPlaced, static_cast<unsigned>(placed.pMaterial->GetID()));
+        const float fU0 = fOffsetU, fU1 = fOffsetU + vExtent[0] * fScaleU;
+        const float fV0 = fOffsetV, fV1 = fOffsetV + vExtent[1] * fScaleV;
+        xgm::DebugPrintf("Resulting UV bounds should be x[%f %f] y[%f %f]\n", static_cast<double>(fU0),
+                         static_cast<double>(fU1), static_cast<double>(fV0), static_cast<double>(fV1));
+        xgm::DebugPrintf(" (in pixels) x[%f %f] y[%f %f]\n", static_cast<double>(fU0 * nMapSize),
+                         static_cast<double>(fU1 * nMapSize), static_cast<double>(fV0 * nMapSize),
+                         static_cast<double>(fV1 * nMapSize));
+    }
+    return bAllPlaced;
+}
+
+}  // namespace fc
