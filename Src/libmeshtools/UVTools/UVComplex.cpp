@@ -6,9 +6,12 @@
 
 #include "UVTools/UVStrip.h"
 #include "image/Image.h"
+#include "mesh/changes/ISurfaceChangeRecord.h"
+#include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
+#include "mesh/surface/MaterialSetChange.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4DistVector2Segment2.h"
@@ -101,6 +104,63 @@ std::shared_ptr<UVStrip> CopyStrip(const UVStrip& strip)
     return pCopy;
 }
 
+// UV layer 0 before and after the layout, as whole copies (same ids, face
+// groups included); a layer that the layout made is removed again on undo.
+class UVLayerZeroChange final : public xgm::ISurfaceChangeRecord
+{
+public:
+    UVLayerZeroChange(std::unique_ptr<xgm::UVLayerMesh> pBefore, const xgm::UVLayerMesh& after)
+        : m_pBefore(std::move(pBefore)), m_After(after)
+    {
+    }
+    uint64_t GetMemorySize() const override
+    {
+        return sizeof(*this) + m_After.GetMemoryUsage() + (m_pBefore ? m_pBefore->GetMemoryUsage() : 0);
+    }
+    void Apply(xgm::GSurface& surface, bool bForward, bool /*bUpdateOctree*/) override
+    {
+        if (!bForward && !m_pBefore) {
+            if (surface.GetUVLayerCount() == 1) {
+                surface.RemoveUVLayers();
+            }
+            return;
+        }
+        xgm::UVLayerMesh* pLayer = surface.GetUVLayer(0, true);
+        const xgm::UVLayerMesh& from = bForward ? m_After : *m_pBefore;
+        xgm::VFTriangleMesh* pBase = pLayer->GetBaseMesh();
+        *pLayer = from;
+        pLayer->SetBaseMesh(pBase);
+    }
+    void GetBounds(xgm::ChangeBounds& bounds) const override { bounds.SetEmpty(); }
+
+private:
+    std::unique_ptr<xgm::UVLayerMesh> m_pBefore;
+    xgm::UVLayerMesh m_After;
+};
+
+// The making of the surface's material set: undo takes it away, redo puts
+// the same set back (the set's own records then act on it).
+class MaterialSetMadeChange final : public xgm::ISurfaceChangeRecord
+{
+public:
+    explicit MaterialSetMadeChange(std::shared_ptr<xgm::MaterialSet> pSet) : m_pSet(std::move(pSet)) {}
+    uint64_t GetMemorySize() const override { return sizeof(*this); }
+    void Apply(xgm::GSurface& surface, bool bForward, bool /*bUpdateOctree*/) override
+    {
+        if (bForward) {
+            if (!surface.GetMaterialSet()) {
+                surface.SetMaterialSet(m_pSet);
+            }
+        } else if (surface.GetMaterialSet() == m_pSet) {
+            surface.SetMaterialSet(nullptr);
+        }
+    }
+    void GetBounds(xgm::ChangeBounds& bounds) const override { bounds.SetEmpty(); }
+
+private:
+    std::shared_ptr<xgm::MaterialSet> m_pSet;
+};
+
 }  // namespace
 
 UVComplex::UVComplex(std::shared_ptr<xgm::GSurface> pSurface) : m_pSurface(std::move(pSurface)) {}
@@ -138,13 +198,40 @@ std::shared_ptr<UVComplex> UVComplex::Partition() const
     return pResult;
 }
 
-bool UVComplex::PackIntoUVLayer()
+bool UVComplex::PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange)
 {
     if (!m_pSurface) {
         return false;
     }
+    std::unique_ptr<xgm::UVLayerMesh> pLayerBefore;
+    if (pChange && m_pSurface->GetUVLayerCount() > 0) {
+        pLayerBefore = std::make_unique<xgm::UVLayerMesh>(*m_pSurface->GetUVLayer(0, false));
+    }
+    const bool bHadMaterials = static_cast<bool>(m_pSurface->GetMaterialSet());
     xgm::UVLayerMesh* pLayer = m_pSurface->GetUVLayer(0, true);
     std::shared_ptr<xgm::MaterialSet> pMaterials = m_pSurface->GetMaterialSet(true);
+    if (pChange) {
+        pMaterials->BeginChange();
+    }
+    const bool bAllPlaced = PackStrips(*pLayer, *pMaterials);
+    if (pChange) {
+        auto pSurfaceChange = std::make_shared<xgm::SurfaceChange>();
+        if (!bHadMaterials) {
+            pSurfaceChange->AddChange(std::shared_ptr<xgm::ISurfaceChangeRecord>(
+                std::make_shared<MaterialSetMadeChange>(pMaterials)));
+        }
+        pSurfaceChange->AddChange(std::shared_ptr<xgm::MaterialSetChange>(pMaterials->EndChange()));
+        pSurfaceChange->AddChange(std::shared_ptr<xgm::ISurfaceChangeRecord>(
+            std::make_shared<UVLayerZeroChange>(std::move(pLayerBefore), *pLayer)));
+        *pChange = pSurfaceChange;
+    }
+    return bAllPlaced;
+}
+
+bool UVComplex::PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials) const
+{
+    xgm::UVLayerMesh* pLayer = &layer;
+    xgm::MaterialSet* pMaterials = &materials;
     const int nMapSize = static_cast<int>(pMaterials->GetDefaultTextureSize());
 
     float fMaxDim = 0.0f;

@@ -8,6 +8,9 @@
 
 namespace xgm {
 class GSurface;
+class MaterialSet;
+class SurfaceChange;
+class UVLayerMesh;
 }
 
 namespace fc {
@@ -38,9 +41,14 @@ public:
     // triangles that material's id as face group and maps the new vertices
     // onto the image's rectangle. False, after the strips that fit, when an
     // image is as large as the set's texture size or finds no place.
-    bool PackIntoUVLayer();
+    // With pChange, it receives one surface change that undoes all of it
+    // (the material set's making, its materials and texture pixels, and UV
+    // layer 0 with its face groups, or the layer's making) and redoes it.
+    bool PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange = nullptr);
 
 private:
+    bool PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials) const;
+
     std::shared_ptr<xgm::GSurface> m_pSurface;
     std::vector<std::shared_ptr<UVStrip>> m_vStrips;
 };

@@ -3,11 +3,15 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "UVTools/UVComplex.h"
 #include "UVTools/UVStrip.h"
 #include "image/Image.h"
+#include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -206,6 +210,92 @@ TEST(UVComplex, PackWithoutStripsCreatesTheLayerAndTheMaterialSetOnly)
     ASSERT_TRUE(band.pSurface->GetMaterialSet());
     EXPECT_EQ(0u, band.pSurface->GetMaterialSet()->GetMaterialCount());
     EXPECT_EQ(16u, band.pSurface->GetMesh()->GetTriangleCount());
+}
+
+// Everything the layout writes, byte for byte: the UV layers (ids, corner
+// positions and face groups), the material set (ids, names, a hash of the
+// diffuse pixels).
+std::string Fingerprint(const GSurface& surface)
+{
+    std::ostringstream out;
+    out << "layers " << surface.GetUVLayerCount() << "\n";
+    for (unsigned i = 0; i < surface.GetUVLayerCount(); ++i) {
+        const xgm::UVLayerMesh& layer = *const_cast<GSurface&>(surface).GetUVLayer(i, false);
+        out << "layer " << layer.GetVertexCount() << " " << layer.GetTriangleCount() << "\n";
+        for (unsigned tID = 0; tID < layer.GetMaxTriangleID(); ++tID) {
+            if (!layer.IsTriangle(tID)) {
+                continue;
+            }
+            unsigned nTri[3];
+            layer.GetTriangle(tID, nTri);
+            out << tID << " g" << layer.GetTriangleGroup(tID);
+            for (unsigned vID : nTri) {
+                Wm4::Vector3f p;
+                layer.GetVertex(vID, p);
+                out << " " << vID << ":" << std::hexfloat << p[0] << "," << p[1] << std::defaultfloat;
+            }
+            out << "\n";
+        }
+    }
+    const std::shared_ptr<xgm::MaterialSet> pMaterials = surface.GetMaterialSet();
+    out << "materials " << (pMaterials ? static_cast<long>(pMaterials->GetMaterialCount()) : -1L) << "\n";
+    if (pMaterials) {
+        for (const auto& pMaterial : pMaterials->GetMaterials()) {
+            out << pMaterial->GetID() << " " << pMaterial->GetName();
+            if (const std::shared_ptr<xgm::Image>& pMap = pMaterial->DiffuseMap()) {
+                const size_t nBytes = size_t(pMap->Width()) * pMap->Height() * pMap->Channels();
+                out << " " << pMap->Width() << "x" << pMap->Height() << " ";
+                out << std::hash<std::string_view>()(
+                    std::string_view(reinterpret_cast<const char*>(pMap->GetPixel(0, 0)), nBytes));
+            }
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+TEST(UVComplex, PackRecordsOneSurfaceChangeThatUndoesAndRedoesItExactly)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bLayerBefore, bMaterialsBefore;
+    };
+    const Case aCases[] = {
+        {"a bare surface", false, false},
+        {"a textured surface", true, true},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        const Band band;
+        GSurface& surface = *band.pSurface;
+        if (c.bLayerBefore) {
+            surface.GetUVLayer(0, true)->BuildFromVertexUVs(*surface.GetMesh(), 3);
+        }
+        if (c.bMaterialsBefore) {
+            std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet(true);
+            std::shared_ptr<xgm::Material> pOld = pSet->AddGeneratedMaterial(true, 64, false);
+            ASSERT_TRUE(pOld);
+            pOld->DiffuseMap()->Fill(Wm4::Vector4f(0.2f, 0.4f, 0.6f, 1.0f));
+        }
+        const std::string sBefore = Fingerprint(surface);
+
+        UVComplex complex(band.pSurface);
+        complex.AddStrip(band.Strip(band.vAll, 4.0f, Plain));
+        complex.AddStrip(band.Strip(band.vUpper, 4.0f, AlongTop));
+        std::shared_ptr<xgm::SurfaceChange> pChange;
+        ASSERT_TRUE(complex.Partition()->PackIntoUVLayer(&pChange));
+        ASSERT_TRUE(pChange);
+        const std::string sAfter = Fingerprint(surface);
+        ASSERT_NE(sBefore, sAfter);
+
+        pChange->Apply(surface, false, false);
+        EXPECT_EQ(sBefore, Fingerprint(surface));
+        pChange->Apply(surface, true, false);
+        EXPECT_EQ(sAfter, Fingerprint(surface));
+        pChange->Apply(surface, false, false);
+        EXPECT_EQ(sBefore, Fingerprint(surface));
+    }
 }
 
 }  // namespace
