@@ -13,7 +13,8 @@
 // BM_Nest3dJobs: the same 30 boxes on a PrinterSet's "MakerBot Replicator
 // Dual" in three PLA colours (two may be loaded at once), through the session's
 // printer jobs (quill::Nest3d: grouping, the greedy merge, nesting per
-// instance) and then every tray's fill, volumes and time.
+// instance) and then every tray's fill, volumes and time. The L-shaped boxes
+// overlap themselves and are reported as not ready (placed counts the rest).
 //
 // Counters:
 //   trays  trays (pages) used
@@ -178,10 +179,10 @@ void BM_Nest3dJobs(benchmark::State& state)
     for (size_t i = 0; i < boxes.assemblies.size(); ++i) {
         const Ref<quill::Assembly> a = quill::make_ref<quill::Assembly>(
             "a" + std::to_string(i), dual, boxes.assemblies[i]->objects());
-        a->set_material(0, colours[i % 3]);
+        a->set_material(0, colours[(i / 2) % 3]);
         list.push_back(a);
     }
-    size_t jobs = 0, trays = 0;
+    size_t jobs = 0, trays = 0, placed = 0;
     double seconds = 0;
     std::streambuf* out = std::cout.rdbuf();
     std::ostringstream progress;
@@ -190,14 +191,19 @@ void BM_Nest3dJobs(benchmark::State& state)
         const quill::PropRef<std::vector<Ref<quill::Assembly>>> assemblies = quill::make_assemblies_prop();
         assemblies->set(list);
         const Ref<quill::Nest3d> nest = quill::make_ref<quill::Nest3d>(*manager, assemblies);
+        std::streambuf* err = std::cerr.rdbuf();
         std::cout.rdbuf(progress.rdbuf());
+        std::cerr.rdbuf(progress.rdbuf());  // the not-ready reports
         const auto result = nest->printer_jobs();
         std::cout.rdbuf(out);
+        std::cerr.rdbuf(err);
         jobs = result.size();
         trays = 0;
+        placed = 0;
         seconds = 0;
         for (const auto& job : result) {
             trays += job->trays.size();
+            for (const auto& t : job->trays) placed += t.size();
             benchmark::DoNotOptimize(job->fraction_filled());
             benchmark::DoNotOptimize(job->material_volumes());
             for (double t : job->estimated_times()) seconds += t;
@@ -205,6 +211,7 @@ void BM_Nest3dJobs(benchmark::State& state)
     }
     state.counters["jobs"] = double(jobs);
     state.counters["trays"] = double(trays);
+    state.counters["placed"] = double(placed);
     state.counters["print_hours"] = seconds / 3600;
 }
 
