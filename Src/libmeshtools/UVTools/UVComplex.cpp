@@ -20,21 +20,19 @@ namespace fc {
 
 namespace {
 
-// Box of the set-0 UVs of the mesh's vertices; false when no vertex has one.
+// Box of the vertex UVs (the aux pairs) of the mesh's vertices; false
+// without vertices.
 bool StripUVBounds(const xgm::VFTriangleMesh& mesh, Wm4::Vector2f& vMin, Wm4::Vector2f& vMax)
 {
     bool bAny = false;
     vMin = Wm4::Vector2f(FLT_MAX, FLT_MAX);
     vMax = Wm4::Vector2f(-FLT_MAX, -FLT_MAX);
-    if (!mesh.HasUVSet(0)) {
-        return false;
-    }
     const unsigned nMax = mesh.GetMaxVertexID();
     for (unsigned vID = 0; vID < nMax; ++vID) {
-        Wm4::Vector2f uv;
-        if (!mesh.IsVertex(vID) || !mesh.GetUV(vID, 0, uv)) {
+        if (!mesh.IsVertex(vID)) {
             continue;
         }
+        const Wm4::Vector2f& uv = mesh.GetVertexAux(vID);
         for (int k = 0; k < 2; ++k) {
             vMin[k] = std::min(vMin[k], uv[k]);
             vMax[k] = std::max(vMax[k], uv[k]);
@@ -57,7 +55,7 @@ Wm4::Vector2f StripExtent(const UVStrip& strip, Wm4::Vector2f* pMin = nullptr)
 }
 
 // Mean distance of the triangle's strip-mesh corners to the strip's centre
-// line; FLT_MAX when the triangle or a corner UV is missing.
+// line; FLT_MAX when the strip mesh lacks the triangle.
 float DistanceToCentreLine(const UVStrip& strip, unsigned tID)
 {
     const unsigned tStrip = strip.TriangleMap.GetNew(tID);
@@ -71,34 +69,24 @@ float DistanceToCentreLine(const UVStrip& strip, unsigned tID)
     strip.StripMesh.GetTriangle(tStrip, nTri);
     float fSum = 0.0f;
     for (unsigned vID : nTri) {
-        Wm4::Vector2f uv;
-        if (!strip.StripMesh.HasUVSet(0) || !strip.StripMesh.GetUV(vID, 0, uv)) {
-            return FLT_MAX;
-        }
-        Wm4::DistVector2Segment2f kQuery(uv, kLine);
+        Wm4::DistVector2Segment2f kQuery(strip.StripMesh.GetVertexAux(vID), kLine);
         fSum += kQuery.Get();
     }
     return fSum / 3.0f;
 }
 
-// A copy of every field; the strip mesh's parameterisation (UV set 0) is
-// copied by hand, as mesh copies leave UV sets behind.
+// A copy of every field; the strip mesh's parameterisation (its vertex UVs,
+// kept as the vertices' aux pairs) is copied by hand, as mesh copies leave
+// vertex attributes behind.
 std::shared_ptr<UVStrip> CopyStrip(const UVStrip& strip)
 {
     auto pCopy = std::make_shared<UVStrip>(strip);
     const xgm::VFTriangleMesh& from = strip.StripMesh;
-    if (!from.HasUVSet(0)) {
-        return pCopy;
-    }
     xgm::VFTriangleMesh& to = pCopy->StripMesh;
-    if (!to.HasUVSet(0)) {
-        to.AppendUVSet();
-    }
     const unsigned nMax = from.GetMaxVertexID();
     for (unsigned vID = 0; vID < nMax; ++vID) {
-        Wm4::Vector2f uv;
-        if (from.IsVertex(vID) && from.GetUV(vID, 0, uv)) {
-            to.SetUVAndGrow(vID, 0, uv);
+        if (from.IsVertex(vID)) {
+            to.SetVertexAux(vID, from.GetVertexAux(vID));
         }
     }
     return pCopy;
@@ -290,10 +278,7 @@ bool UVComplex::PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials)
             if (!mesh.IsVertex(vID)) {
                 continue;
             }
-            Wm4::Vector2f uv(0.0f, 0.0f);
-            if (mesh.HasUVSet(0)) {
-                mesh.GetUV(vID, 0, uv);
-            }
+            const Wm4::Vector2f& uv = mesh.GetVertexAux(vID);
             const float fU = (uv[0] - vMin[0]) * fScaleU + fOffsetU;
             const float fV = (uv[1] - vMin[1]) * fScaleV + fOffsetV;
             mLayerVertex[vID] = pLayer->AppendVertex(Wm4::Vector3f(fU, fV, 0.0f), &vUp);

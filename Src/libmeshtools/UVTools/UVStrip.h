@@ -1,7 +1,7 @@
 #pragma once
 // One painted strip of the UV layout tool: the resampled stroke, the band of
 // surface triangles around it and a copy of those triangles whose vertex UVs
-// (set 0) hold the strip's own parameterisation, u along the stroke from 0 to
+// (the vertices' aux pairs) hold the strip's own parameterisation, u along the stroke from 0 to
 // the length and v across it.
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct UVStrip
     float fLength = 0.0f;
     // Surface triangle ids of the strip.
     std::vector<uint32_t> vTriangles;
-    // Copying a strip copies the mesh without its UV sets (see UVComplex).
+    // Copying a strip copies the mesh without its vertex UVs (see UVComplex).
     xgm::VFTriangleMesh StripMesh;
     // Surface id -> strip-mesh id.
     xgm::IDMap VertexMap{xgm::IDMap::Sparse};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "UVTools/UVComplex.h"
+#include "SelectionTestUtil.h"
 #include "UVTools/UVStrip.h"
+#include "UVTools/UVStripBuilder.h"
 #include "image/Image.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -18,11 +21,13 @@
 #include "mesh/surface/MaterialSet.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
+#include "parameterization/MeshCurveExpMap.h"
 
 namespace {
 
 using fc::UVComplex;
 using fc::UVStrip;
+using fc::UVStripBuilder;
 using xgm::GSurface;
 
 // A band of long thin triangles between y = 0 and y = 1 with a middle row at
@@ -65,9 +70,6 @@ struct Band
         pStrip->vTriangles = vTriangles;
         const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
         MeshUtils::GetSubMesh(mesh, pStrip->StripMesh, vTriangles, &pStrip->VertexMap, &pStrip->TriangleMap, false);
-        if (!pStrip->StripMesh.HasUVSet(0)) {
-            pStrip->StripMesh.AppendUVSet();
-        }
         for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
             const unsigned vStrip = pStrip->VertexMap.GetNew(vID);
             if (!mesh.IsVertex(vID) || vStrip == xgm::IDMap::InvalidID) {
@@ -75,7 +77,7 @@ struct Band
             }
             Wm4::Vector3f p;
             mesh.GetVertex(vID, p);
-            pStrip->StripMesh.SetUVAndGrow(vStrip, 0, uvOf(p[0], p[1]));
+            pStrip->StripMesh.SetVertexAux(vStrip, uvOf(p[0], p[1]));
         }
         return pStrip;
     }
@@ -296,6 +298,89 @@ TEST(UVComplex, PackRecordsOneSurfaceChangeThatUndoesAndRedoesItExactly)
         pChange->Apply(surface, false, false);
         EXPECT_EQ(sBefore, Fingerprint(surface));
     }
+}
+
+// Frames on the unit sphere's equator from longitude 0 to fEnd (radians).
+std::vector<xgm::Frame3f> EquatorStroke(size_t nFrames, float fEnd)
+{
+    std::vector<xgm::Frame3f> vFrames;
+    for (size_t i = 0; i < nFrames; ++i) {
+        const float fPhi = nFrames > 1 ? fEnd * static_cast<float>(i) / static_cast<float>(nFrames - 1) : 0.0f;
+        const Wm4::Vector3f p(std::cos(fPhi), std::sin(fPhi), 0.0f);
+        xgm::Frame3f frame(p);
+        frame.AlignZAxis(p);
+        vFrames.push_back(frame);
+    }
+    return vFrames;
+}
+
+TEST(UVStripBuilder, AStrokeBecomesAStripAlongItsCentreLineAndAClickBecomesNone)
+{
+    auto pSurface = std::make_shared<GSurface>();
+    seltest::MakeSphere(*pSurface->GetMesh(), 24, 48);
+    pSurface->UpdateSpatialStructures(false, true, false);
+    xgm::MeshCurveExpMap curveMap;
+    curveMap.SetSurface(pSurface->GetMesh());
+
+    struct Case
+    {
+        const char* szName;
+        std::vector<xgm::Frame3f> vFrames;
+    };
+    std::vector<xgm::Frame3f> vStill = EquatorStroke(1, 0.0f);
+    vStill.push_back(vStill.front());
+    vStill.push_back(vStill.front());
+    const Case aNoStrip[] = {
+        {"no frames", {}},
+        {"a click", EquatorStroke(1, 0.0f)},
+        {"a press held still", vStill},
+        {"a stroke shorter than the epsilon", EquatorStroke(3, 1e-6f)},
+    };
+    for (const Case& c : aNoStrip) {
+        SCOPED_TRACE(c.szName);
+        EXPECT_FALSE(UVStripBuilder::Build(*pSurface, curveMap, c.vFrames, 0.2f));
+    }
+
+    // A quarter of the equator, painted with twelve stamps.
+    const float fQuarter = 0.5f * 3.14159265f;
+    const std::shared_ptr<UVStrip> pStrip = UVStripBuilder::Build(*pSurface, curveMap, EquatorStroke(12, fQuarter), 0.2f);
+    ASSERT_TRUE(pStrip);
+    EXPECT_FLOAT_EQ(0.2f, pStrip->fRadius);
+    // The resampled stroke leaves its end point out: at most one step short.
+    EXPECT_GT(pStrip->fLength, fQuarter * 10.0f / 11.0f * 0.95f);
+    EXPECT_LT(pStrip->fLength, fQuarter * 1.01f);
+    ASSERT_FALSE(pStrip->vTriangles.empty());
+    EXPECT_EQ(pStrip->vTriangles.size(), pStrip->StripMesh.GetTriangleCount());
+    EXPECT_EQ(pStrip->vCurveFrames.size(), pStrip->vCurveTriangles.size());
+    for (size_t i = 1; i + 1 < pStrip->vCurveFrames.size(); ++i) {
+        const xgm::Frame3f& frame = pStrip->vCurveFrames[i];
+        EXPECT_NEAR(1.0f, frame.GetOrigin().Length(), 0.02f);
+        // X along the equator, Z outward.
+        EXPECT_NEAR(0.0f, frame.GetAxisX()[2], 0.05f);
+        EXPECT_GT(frame.GetZAxis().Dot(frame.GetOrigin()), 0.95f);
+    }
+    // Every strip vertex: u within the stroke (plus the radius), |v| within the radius.
+    const xgm::VFTriangleMesh& mesh = pStrip->StripMesh;
+    float fMaxU = -FLT_MAX, fMaxV = 0.0f;
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (!mesh.IsVertex(vID)) {
+            continue;
+        }
+        const Wm4::Vector2f& uv = mesh.GetVertexAux(vID);
+        EXPECT_GT(uv[0], -0.3f);
+        EXPECT_LT(uv[0], pStrip->fLength + 0.3f);
+        EXPECT_LT(std::fabs(uv[1]), 0.3f);
+        fMaxU = std::max(fMaxU, uv[0]);
+        fMaxV = std::max(fMaxV, std::fabs(uv[1]));
+    }
+    // The UVs span the stroke and reach across the band.
+    EXPECT_GT(fMaxU, 0.9f * pStrip->fLength);
+    EXPECT_GT(fMaxV, 0.1f);
+    // It packs: the layout sees one strip of the widest extent.
+    UVComplex complex(pSurface);
+    complex.AddStrip(pStrip);
+    EXPECT_TRUE(complex.Partition()->PackIntoUVLayer());
+    EXPECT_EQ(pStrip->vTriangles.size(), pSurface->GetUVLayer(0, false)->GetTriangleCount());
 }
 
 }  // namespace
