@@ -253,6 +253,10 @@ void OverhangTool::ReadSupportParameters()
     m_bAllowTopSupport = t.GetAllowTopSupport();
 }
 
+void OverhangTool::RefreshAnalysisValues() { ReadAnalysisParameters(); }
+
+void OverhangTool::RefreshSupportSettings() { ReadSupportParameters(); }
+
 template <class T>
 bool OverhangTool::BeginSet(T& field, T value)
 {

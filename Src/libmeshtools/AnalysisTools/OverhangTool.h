@@ -139,6 +139,10 @@ public:
     virtual void SetSolidMinOffset(float f);
     virtual void NotifySupportGeneratorCheckpoint();
     virtual void ResetSupportGeneratorDefaults();
+    /// The analysis values and the support settings read again from the
+    /// tracker (after its bed or base plane changed).
+    void RefreshAnalysisValues();
+    void RefreshSupportSettings();
 
     /// Emitted after a support-generator parameter changed.
     xgm::Signal<> m_SupportGeneratorChanged;
@@ -201,8 +205,15 @@ public:
     // ---- orientation for least support (OverhangToolOrientation.cpp) -------------------------
 
     /// Reports "Sampling Directions..." to the monitor, searches the
-    /// directions once per activation and turns the object onto the best.
+    /// directions once per activation and turns the object onto the best:
+    /// SearchOrientations, then ApplyBestOrientation.
     void OptimizeOrientation(xgm::ProgressMonitor* pMonitor);
+    /// Reports "Sampling Directions..." to the monitor, then
+    /// FindOptimalOrientations. Any thread, the UI thread waiting.
+    void SearchOrientations(xgm::ProgressMonitor* pMonitor);
+    /// Turns the object onto the best direction found (ApplyOrientation);
+    /// false, with nothing changed, when none was found. UI thread.
+    bool ApplyBestOrientation();
     /// Scores the fixed-seed candidate directions by the support volume the
     /// object would need with each pointing up ("Analyzing..."), and keeps
     /// the well-separated best ones, least support first. Once per activation.

@@ -46,13 +46,25 @@ bool BytesBelow(const Wm4::Vector3f& a, const Wm4::Vector3f& b)
 
 void OverhangTool::OptimizeOrientation(xgm::ProgressMonitor* pMonitor)
 {
+    SearchOrientations(pMonitor);
+    ApplyBestOrientation();
+}
+
+void OverhangTool::SearchOrientations(xgm::ProgressMonitor* pMonitor)
+{
     if (pMonitor != nullptr) {
         pMonitor->SetProgress(0, 1, std::string("Sampling Directions..."));
     }
     FindOptimalOrientations(pMonitor);
-    if (m_bDirectionsComputed && !m_vOptimalDirections.empty()) {
-        ApplyOrientation(m_vOptimalDirections.front());
+}
+
+bool OverhangTool::ApplyBestOrientation()
+{
+    if (!m_bDirectionsComputed || m_vOptimalDirections.empty()) {
+        return false;
     }
+    ApplyOrientation(m_vOptimalDirections.front());
+    return true;
 }
 
 void OverhangTool::FindOptimalOrientations(xgm::ProgressMonitor* pMonitor)

@@ -31,6 +31,14 @@ Wm4::AxisAlignedBox3f PrinterBed::GetBuildVolumeBox(bool bSceneUnits) const
     return Wm4::AxisAlignedBox3f(-w / 2.0f, w / 2.0f, 0.0f, h, -d / 2.0f, d / 2.0f);
 }
 
+Wm4::Vector3f PrinterBed::GetBedBaseCentre() const
+{
+    if (m_nOriginMode == 1) {
+        return Wm4::Vector3f(m_SceneSize.fWidth / 2.0f, 0.0f, -m_SceneSize.fDepth / 2.0f);
+    }
+    return Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+}
+
 void InitializePrinterBed() { TheBed() = std::make_shared<PrinterBed>(); }
 
 std::shared_ptr<PrinterBed> GetPrinterBed() { return TheBed(); }

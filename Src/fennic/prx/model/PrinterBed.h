@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "wm4/Wm4AxisAlignedBox3.h"
+#include "wm4/Wm4Vector3.h"
 
 namespace prx {
 
@@ -29,6 +30,9 @@ public:
     /// (w/2, h, d/2), or from (0, 0, -d) to (w, h, 0) in origin mode 1. The
     /// size is taken in scene units when the flag is set, else in millimetres.
     Wm4::AxisAlignedBox3f GetBuildVolumeBox(bool bSceneUnits) const;
+    /// The centre of the floor at height 0 (scene units): (w/2, 0, -d/2) in
+    /// origin mode 1, else the origin.
+    Wm4::Vector3f GetBedBaseCentre() const;
 
 private:
     struct Size

@@ -504,6 +504,7 @@ public slots:
     void OnOverhangsSupportAll();
     void OnOverhangsGenerateSolid();
     void OnOverhangsRemoveAllSupport();
+    void OnOptimizeOrientationForSupport();
     void OnBeginClearanceAnalysis();
     void OnBeginConvexDecomposition();
     void OnBeginCreateInteriorSurface();

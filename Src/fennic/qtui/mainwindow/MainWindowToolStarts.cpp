@@ -242,7 +242,6 @@ FC_DIRECT_START(OnBeginMakeSolid, MakeSolid, true, AnyCount, FirstSelected, Leav
 FC_DIRECT_START(OnBeginMeasuring, Measuring, true, AtLeastOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginMeshQuery, MeshQuery, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginMirror, Mirror, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginOverhangAnalysis, Overhang, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginOrientationOptimization, Orientation, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginPrintBedLayout, PrintBedLayout, true, AnyCount, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginSeparateShells, SeparateShells, false, AtMostOne, AllSelected, AcceptAndEndAll)

@@ -1,5 +1,5 @@
-// The printer bed's build volume in both origin modes, and the process-wide
-// bed.
+// The printer bed's build volume and the centre of its floor in both origin
+// modes, and the process-wide bed.
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,11 @@ TEST(PrinterBedTest, TheBuildVolumeStandsOnTheFloorAroundItsCentreOrFromACorner)
         const char* pName;
         int nOriginMode;
         std::array<float, 6> expected;  // minimum, then maximum
+        std::array<float, 3> centre;    // of the floor
     } cases[] = {
-        {"centre of the floor", 0, {-100, 0, -75, 100, 100, 75}},
-        {"a corner of the floor", 1, {0, 0, -150, 200, 100, 0}},
-        {"an unknown mode is the centre", 2, {-100, 0, -75, 100, 100, 75}},
+        {"centre of the floor", 0, {-100, 0, -75, 100, 100, 75}, {0, 0, 0}},
+        {"a corner of the floor", 1, {0, 0, -150, 200, 100, 0}, {100, 0, -75}},
+        {"an unknown mode is the centre", 2, {-100, 0, -75, 100, 100, 75}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -34,6 +35,8 @@ TEST(PrinterBedTest, TheBuildVolumeStandsOnTheFloorAroundItsCentreOrFromACorner)
         EXPECT_EQ(bed.GetOriginMode(), c.nOriginMode);
         EXPECT_EQ(Corners(bed.GetBuildVolumeBox(true)), c.expected);
         EXPECT_EQ(Corners(bed.GetBuildVolumeBox(false)), c.expected) << "the scene is in millimetres";
+        const Wm4::Vector3f vCentre = bed.GetBedBaseCentre();
+        EXPECT_EQ((std::array<float, 3>{vCentre[0], vCentre[1], vCentre[2]}), c.centre);
     }
 }
 

@@ -321,5 +321,27 @@ ProgressWindowCanceller::~ProgressWindowCanceller() { m_pWatcher->timer.stop(); 
 
 bool ProgressWindowCanceller::ProgressWindowShown() { return RunningProgressWindow() != nullptr; }
 
+class LookInsideTheRun::Watcher
+{
+public:
+    QTimer timer;
+};
+
+LookInsideTheRun::LookInsideTheRun(std::function<bool()> bInside, std::function<void()> look)
+    : m_pWatcher(std::make_unique<Watcher>())
+{
+    m_pWatcher->timer.setInterval(0);
+    QObject::connect(&m_pWatcher->timer, &QTimer::timeout, [this, bInside, look] {
+        if (m_bSeen || !bInside()) {
+            return;
+        }
+        m_bSeen = true;
+        look();
+    });
+    m_pWatcher->timer.start();
+}
+
+LookInsideTheRun::~LookInsideTheRun() { m_pWatcher->timer.stop(); }
+
 }  // namespace test
 }  // namespace fc

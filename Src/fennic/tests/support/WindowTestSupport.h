@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,23 @@ private:
     std::unique_ptr<Watcher> m_pWatcher;
     bool m_bPressed = false;
     QString m_sStatus;
+};
+
+// Looks, from the UI thread's event loop, into a long job that a command
+// runs behind a progress window: at the first turn of the loop (every 0 ms)
+// at which bInside answers true, look runs once. A job that never lets the
+// loop turn while it runs is never looked into (Seen stays false).
+class LookInsideTheRun
+{
+public:
+    LookInsideTheRun(std::function<bool()> bInside, std::function<void()> look);
+    ~LookInsideTheRun();
+    bool Seen() const { return m_bSeen; }
+
+private:
+    class Watcher;
+    std::unique_ptr<Watcher> m_pWatcher;
+    bool m_bSeen = false;
 };
 
 }  // namespace test

@@ -9,6 +9,13 @@
 // the pieces resting on it along, Ctrl+Shift only the clicked piece; a drag
 // from a leg to a post close to horizontal makes a strut at the press height.
 // On a million-triangle ball the progress window's Cancel changes nothing.
+// Generate Support runs behind its own progress window with auto-save held
+// off, reports its fourteen settings once, lifts the object onto the ground
+// and is undone byte for byte; a second press does nothing. In print
+// preparation the panel's Remove All Supports and Optimize Orientation are
+// one undo step each, the search reporting "Sampling Directions..." first;
+// starting the tool fits it to the printer: the bed, its base centre and the
+// preset of the printer's maker.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +57,16 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/mainwindow/OrientationProgressMonitor.h"
+#include "qtui/mainwindow/OverhangsProgressMonitor.h"
+#include "prx/model/PrinterBed.h"
+#include "prx/model/PrintersData.h"
+#include "sys/AnalyticsSignals.h"
+#include "sys/AutoSaveManager.h"
+#include "sys/Config.h"
+
+#include <functional>
+#include <mutex>
 
 namespace {
 
@@ -586,6 +603,343 @@ TEST_F(OverhangWindowTest, InThePrintContextEveryVisibleObjectIsDrawnUnderTheOve
     EXPECT_TRUE(isRed(table)) << table[0] << " " << table[1] << " " << table[2];
     EXPECT_TRUE(isRed(block)) << block[0] << " " << block[1] << " " << block[2];
     EXPECT_FALSE(isRed(hidden)) << hidden[0] << " " << hidden[1] << " " << hidden[2];
+    m_pManager->CancelAllTools(true);
+    pWindow->SwitchContext(QStringLiteral("Fennic"));
+}
+
+// ---- the commands on the running tool ---------------------------------------------------
+
+// What Generate Support sent to the usage signal.
+struct SentCommands
+{
+    SentCommands()
+        : connection(kelGA::CommandWithParamsSignal().Connect(
+              [this](const std::string& sName, const kelGA::CMD_PARAMS& params) { vSent.emplace_back(sName, params); }))
+    {
+    }
+    std::vector<std::pair<std::string, kelGA::CMD_PARAMS>> vSent;
+    xgm::ScopedSignalConnection connection;
+};
+
+// What a look into a run of Generate Support or Optimize Orientation saw:
+// the modal depth, whether an auto-save tick did anything, which monitor ran.
+struct InsideTheRun
+{
+    InsideTheRun(MainWindow* pWindow, std::function<bool()> bInside)
+        : look(std::move(bInside), [this, pWindow] {
+              nDepth = pWindow->GetModalOperationDepth();
+              pWindow->OnAutoSaveTimer();
+              nQueued = AutoSaveManager::GetInstance()->GetQueueLength();
+              bSupportsMonitor = pWindow->findChild<fc::OverhangsProgressMonitor*>() != nullptr;
+              bOrientationMonitor = pWindow->findChild<fc::OrientationProgressMonitor*>() != nullptr;
+          })
+    {
+    }
+    int nDepth = -1;
+    size_t nQueued = 99;
+    bool bSupportsMonitor = false;
+    bool bOrientationMonitor = false;
+    fc::test::LookInsideTheRun look;
+};
+
+float LowestY(const xgm::VFTriangleMesh& mesh)
+{
+    float fLow = 1e30f;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Vector3f p;
+        mesh.GetVertex(*it, p);
+        fLow = std::min(fLow, p[1]);
+    }
+    return fLow;
+}
+
+TEST_F(OverhangWindowTest, GenerateSupportRunsBehindItsMonitorSendsItsSettingsOnceAndLiftsTheObject)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(false);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    // The table standing 10 mm above the ground, as an unplaced download does.
+    std::set<overhangtest::Cell> cells;
+    for (const overhangtest::Cell& c : overhangtest::TableCells(6, 3)) {
+        cells.insert(overhangtest::Cell{c[0], c[1] + 2, c[2]});
+    }
+    m_pObject = std::make_shared<fc::MeshSO>();
+    m_pObject->SetSurface(overhangtest::MakeSurface(cells, 5.0f));
+    m_pScene->AddSceneObject(m_pObject, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    pHistory->PushInteractionGuard();
+    ASSERT_EQ(LowestY(Mesh()), 10.0f);
+    const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
+    ASSERT_NE(pTool, nullptr);
+    QAbstractButton* pGenerate = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    ASSERT_TRUE(pGenerate->isEnabled());
+    AutoSaveManager* pAutoSave = AutoSaveManager::GetInstance();
+    pAutoSave->StopWriter();
+    while (pAutoSave->GetQueueLength() > 0) {
+        pAutoSave->TakeNextArchive();
+    }
+    const std::string sBefore = State();
+    const unsigned nBefore = Triangles();
+
+    SentCommands sent;
+    {
+        InsideTheRun inside(pWindow, [&] { return pTool->IsGenerating(); });
+        QTest::mouseClick(pGenerate, Qt::LeftButton);
+        ASSERT_TRUE(inside.look.Seen()) << "the UI thread ran its event loop while the supports grew";
+        EXPECT_TRUE(inside.bSupportsMonitor);
+        EXPECT_EQ(inside.nDepth, 1);
+        EXPECT_EQ(inside.nQueued, 0u) << "an auto-save tick inside the run does nothing";
+    }
+    EXPECT_EQ(pWindow->GetModalOperationDepth(), 0);
+    pWindow->OnAutoSaveTimer();
+    EXPECT_EQ(pAutoSave->GetQueueLength(), 1u) << "after the run the tick saves again";
+    while (pAutoSave->GetQueueLength() > 0) {
+        pAutoSave->TakeNextArchive();
+    }
+    ASSERT_TRUE(pTool->HasSupportGeometry());
+    EXPECT_GT(Triangles(), nBefore);
+    EXPECT_NEAR(LowestY(Mesh()), static_cast<float>(m_pManager->GetWorldOriginInScene()[1]), 1e-4f)
+        << "outside print preparation the object then stands on the ground";
+
+    ASSERT_EQ(sent.vSent.size(), 1u);
+    EXPECT_EQ(sent.vSent[0].first, "Fennic.Overhang.SupportAllOverhangs");
+    const kelGA::CMD_PARAMS& params = sent.vSent[0].second;
+    ASSERT_EQ(params.size(), 14u);
+    const char* const names[] = {"AngleTol",  "ContactTol", "Y-Offset",       "Max Angle",        "Density",
+                                 "Layer Height", "Post Base", "Post Top",     "Post Tip",         "Tip Height",
+                                 "Post Base Disc", "Base Disc Height", "Struct Density", "Post Resolution"};
+    for (size_t i = 0; i < params.size(); ++i) {
+        EXPECT_EQ(params[i].first, names[i]);
+        EXPECT_NE(params[i].second.Get<float>(), nullptr) << names[i] << " is a float";
+    }
+    ASSERT_NE(params.front().second.Get<float>(), nullptr);
+    EXPECT_EQ(*params.front().second.Get<float>(), pTool->GetOverhangAngleTolerance());
+    ASSERT_NE(params.back().second.Get<float>(), nullptr);
+    EXPECT_EQ(*params.back().second.Get<float>(), static_cast<float>(pTool->GetPostResolution()));
+
+    // A second Generate Support (as a stored command gives it) does nothing.
+    const std::string sWith = State();
+    const uint32_t nHistory = pHistory->GetSize();
+    pWindow->OnOverhangsSupportAll();
+    EXPECT_EQ(State(), sWith);
+    EXPECT_EQ(pHistory->GetSize(), nHistory);
+    EXPECT_EQ(sent.vSent.size(), 1u);
+
+    // One Ctrl+Z gives back the table as it was, where it was.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(LowestY(Mesh()), 10.0f);
+    m_pManager->CancelAllTools(true);
+}
+
+// The orientation search's first report, seen from the worker that runs it.
+class RecordingOrientationMonitor : public fc::OrientationProgressMonitor
+{
+public:
+    using fc::OrientationProgressMonitor::OrientationProgressMonitor;
+    void SetText(const std::string& sText) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_vTexts.push_back(sText);
+        }
+        fc::OrientationProgressMonitor::SetText(sText);
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_vTexts;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::string> m_vTexts;
+};
+
+// In print preparation: the tool started by the window's command takes the
+// bed and the printer's preset; Generate Support is reported under the
+// print name and leaves the object where it is; Remove All Supports is one
+// step; Optimize Orientation turns the table over as one step.
+TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrientationAreOneStepEach)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(false);
+    pWindow->SwitchContext(QStringLiteral("PRX"));
+    ASSERT_TRUE(pWindow->IsPrxContextCurrent());
+    if (prx::GetPrinterBed() == nullptr) {
+        prx::InitializePrinterBed();
+    }
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    // The table 10 mm above the bed: the supports are to reach the bed.
+    std::set<overhangtest::Cell> cells;
+    for (const overhangtest::Cell& c : overhangtest::TableCells(6, 3)) {
+        cells.insert(overhangtest::Cell{c[0], c[1] + 2, c[2]});
+    }
+    m_pObject = std::make_shared<fc::MeshSO>();
+    m_pObject->SetSurface(overhangtest::MakeSurface(cells, 5.0f));
+    m_pScene->AddSceneObject(m_pObject, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel DigiLab 3D45"));
+    Config::GetInstance()->SetDrawPrintBed_FCView(true);
+    pWindow->OnBeginOverhangAnalysis();
+    Config::GetInstance()->SetDrawPrintBed_FCView(false);
+    PrintersData::Instance()->SetActivePrinter(QString());
+    auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetOverhangPreset(), 6);
+    EXPECT_TRUE(pTool->GetTracker()->HasBedBounds());
+    // The base plane runs through the bed's centre.
+    const Vector3f vBase = pTool->GetTracker()->GetBaseFrame().GetOrigin();
+    const Vector3f vCentre = prx::GetPrinterBed()->GetBedBaseCentre();
+    EXPECT_NEAR(vBase[1], vCentre[1] - pTool->GetVerticalOffset(), 1e-4f) << vBase[1];
+
+    const std::string sBare = State();
+    QAbstractButton* pGenerate = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    SentCommands sent;
+    QTest::mouseClick(pGenerate, Qt::LeftButton);
+    ASSERT_TRUE(pTool->HasSupportGeometry());
+    ASSERT_EQ(sent.vSent.size(), 1u);
+    EXPECT_EQ(sent.vSent[0].first, "Fennic.PRX.Overhang.SupportAllOverhangs");
+    // Not lifted: the slab stays where it was, the posts reach down to the bed.
+    EXPECT_NEAR(LowestY(Mesh()), vBase[1], 1e-3f);
+    const std::string sWith = State();
+
+    // Remove All Supports: one step of its own, and the buttons follow.
+    QAbstractButton* pRemove = PanelButton(QStringLiteral("Remove All Supports"));
+    ASSERT_NE(pRemove, nullptr);
+    ASSERT_TRUE(pRemove->isEnabled());
+    QTest::mouseClick(pRemove, Qt::LeftButton);
+    EXPECT_FALSE(pTool->HasSupportGeometry());
+    EXPECT_EQ(State(), sBare);
+    EXPECT_FALSE(pRemove->isEnabled());
+    EXPECT_TRUE(pGenerate->isEnabled());
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(State(), sWith);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sBare);
+
+    // Optimize Orientation turns the table (legs up needs no support) as
+    // one step, behind its own monitor.
+    QAbstractButton* pOrient = PanelButton(QStringLiteral("Optimize Orientation"));
+    ASSERT_NE(pOrient, nullptr);
+    ASSERT_TRUE(pOrient->isEnabled());
+    {
+        InsideTheRun inside(pWindow, [&] {
+            const auto* pRunning = pWindow->findChild<fc::OrientationProgressMonitor*>();
+            return pRunning != nullptr && pRunning->IsRunning();
+        });
+        QTest::mouseClick(pOrient, Qt::LeftButton);
+        if (inside.look.Seen()) {
+            EXPECT_EQ(inside.nDepth, 2) << "print preparation's own, and the search's";
+        }
+    }
+    EXPECT_NE(State(), sBare);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(State(), sBare);
+
+    // The search reports "Sampling Directions..." before anything else.
+    pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    m_pManager->CancelAllTools(true);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    pWindow->OnBeginOverhangAnalysis();
+    pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_FALSE(pTool->AreDirectionsComputed());
+    auto* pMonitor = new RecordingOrientationMonitor(false, pTool, pWindow);
+    pMonitor->Run();
+    const std::vector<std::string> vTexts = pMonitor->Texts();
+    delete pMonitor;
+    ASSERT_FALSE(vTexts.empty());
+    EXPECT_EQ(vTexts.front(), "Sampling Directions...");
+    EXPECT_TRUE(pTool->AreDirectionsComputed());
+    m_pManager->CancelAllTools(true);
+    pWindow->SwitchContext(QStringLiteral("Fennic"));
+}
+
+// The overhang tool's start: two selected objects and no tool start
+// nothing; in print preparation the active printer's maker gives the
+// preset, by its exact spelling.
+TEST_F(OverhangWindowTest, StartingTheToolTakesThePresetOfThePrintersMaker)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(false);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    m_pObject = std::make_shared<fc::MeshSO>();
+    m_pObject->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(4, 2), 5.0f));
+    m_pScene->AddSceneObject(m_pObject, false);
+    auto pOther = std::make_shared<fc::MeshSO>();
+    pOther->SetSurface(overhangtest::MakeSurface({{8, 0, 0}}, 5.0f));
+    m_pScene->AddSceneObject(pOther, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    m_pScene->SelectObject(pOther, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    const uint32_t nHistory = m_pContext->GetActionHistory()->GetSize();
+    pWindow->OnBeginOverhangAnalysis();
+    EXPECT_FALSE(m_pManager->HasActiveTool());
+    EXPECT_EQ(m_pContext->GetActionHistory()->GetSize(), nHistory);
+    // Outside print preparation, with the bed not drawn, the printer plays no part.
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D45"));
+    pWindow->OnBeginOverhangAnalysis();
+    auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NE(pTool->GetOverhangPreset(), 6);
+    EXPECT_FALSE(pTool->GetTracker()->HasBedBounds());
+    m_pManager->CancelAllTools(true);
+
+    pWindow->SwitchContext(QStringLiteral("PRX"));
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    m_pObject = std::make_shared<fc::MeshSO>();
+    m_pObject->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(4, 2), 5.0f));
+    m_pScene->AddSceneObject(m_pObject, false);
+    // A tool starts with the preset the last one ended with; -1: left so.
+    const struct
+    {
+        const char* pPrinter;
+        int nPreset;
+    } cases[] = {{"Dremel 3D45", 6},     {"makerbot replicator", -1}, {"MakerBot Replicator+", 1},
+                 {"Lanthorn Form 3", 8}, {"", -1},                    {"Replicator MakerBot Dremel", 1}};
+    int nLast = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pPrinter);
+        m_pManager->CancelAllTools(true);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(m_pObject, false, false);
+        PrintersData::Instance()->SetActivePrinter(QString::fromUtf8(c.pPrinter));
+        pWindow->OnBeginOverhangAnalysis();
+        pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        EXPECT_EQ(pTool->GetOverhangPreset(), c.nPreset < 0 ? nLast : c.nPreset);
+        nLast = pTool->GetOverhangPreset();
+    }
+    // With the tool running, the command fits that tool again.
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D20"));
+    pWindow->OnBeginOverhangAnalysis();
+    pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetOverhangPreset(), 6);
+    PrintersData::Instance()->SetActivePrinter(QString());
     m_pManager->CancelAllTools(true);
     pWindow->SwitchContext(QStringLiteral("Fennic"));
 }

@@ -173,14 +173,16 @@ TEST_F(PanelsTest, TheOverhangRowHasFiveButtonsInPrintPreparationAndFourElsewher
                                           "Optimize Orientation", "Done"}
                    : std::vector<QString>{"[1] Generate Support", "[2] Convert to Solid", "Remove Support", "Done"};
         EXPECT_EQ(vExpected, ButtonTexts(pRow));
-        // The support state enables Convert to Solid; commands this build
-        // lacks (the print context's orientation search) leave their buttons
-        // disabled all the same.
+        // The support state enables Convert to Solid and Remove; the print
+        // context's orientation search is offered only while there are none.
         UI()->UpdateOverhangPanelButtons(true);
         const QList<QPushButton*> vButtons = pRow->findChildren<QPushButton*>();
         EXPECT_TRUE(vButtons[1]->isEnabled());
         if (bPrint) {
             EXPECT_FALSE(vButtons[3]->isEnabled());
+            UI()->UpdateOverhangPanelButtons(false);
+            EXPECT_TRUE(vButtons[3]->isEnabled());
+            EXPECT_FALSE(vButtons[1]->isEnabled());
         }
         if (!bPrint) {
             EXPECT_TRUE(vButtons.back()->isEnabled());

@@ -1,0 +1,25 @@
+#include "qtui/mainwindow/OverhangsProgressMonitor.h"
+
+#include <utility>
+
+#include "AnalysisTools/OverhangTool.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
+
+namespace fc {
+
+OverhangsProgressMonitor::OverhangsProgressMonitor(bool bDeleteOnClose, std::shared_ptr<OverhangTool> pTool,
+                                                   bool bLift, QWidget* pParent)
+    : QThreadedProgressMonitor(bDeleteOnClose, true, ProgressTrackingExecutor::ShowDelayMs, pParent),
+      m_pTool(std::move(pTool)), m_bLift(bLift)
+{
+}
+
+std::any OverhangsProgressMonitor::Compute()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->ComputeGenerateSupports(this);
+    }
+    return true;
+}
+
+}  // namespace fc
