@@ -113,10 +113,21 @@ QWidget* CreateHollowActions(UIManager& ui, const std::shared_ptr<HollowTool>& p
     };
     pUpdate = addButton(UIManager::tr("Update Hollow"), "HollowUpdateButton",
                         [](HollowTool& t) { t.PushSettingsToOperator(); });
-    pGenerate = addButton(UIManager::tr("Generate Holes"), "HollowGenerateHolesButton",
-                          [](HollowTool& t) { t.AutoGenerateHoles(); });
-    pRemove = addButton(UIManager::tr("Remove All Holes"), "HollowRemoveHolesButton",
-                        [](HollowTool& t) { t.RemoveAllPoints(); });
+    // The hole buttons go through the window's commands, as stored commands do.
+    pGenerate = addButton(UIManager::tr("Generate Holes"), "HollowGenerateHolesButton", [pWindow](HollowTool& t) {
+        if (pWindow != nullptr) {
+            pWindow->OnHollowGenerateHoles();
+        } else {
+            t.AutoGenerateHoles();
+        }
+    });
+    pRemove = addButton(UIManager::tr("Remove All Holes"), "HollowRemoveHolesButton", [pWindow](HollowTool& t) {
+        if (pWindow != nullptr) {
+            pWindow->OnHollowRemoveHoles();
+        } else {
+            t.RemoveAllPoints();
+        }
+    });
     const auto showStates = [pWeak, pUpdate, pGenerate, pRemove]() {
         const std::shared_ptr<HollowTool> pTool = pWeak.lock();
         if (pTool == nullptr) {

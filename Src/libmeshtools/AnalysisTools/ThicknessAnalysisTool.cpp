@@ -175,12 +175,54 @@ bool ThicknessAnalysisTool::RepairDefect(const std::shared_ptr<xgm::ThicknessDef
 
 void ThicknessAnalysisTool::RepairAll(xgm::ProgressMonitor* pMonitor)
 {
-    if (m_pTarget == nullptr || m_pAnalysis == nullptr || m_pAnalysis->GetDefects().empty()) {
-        return;
+    if (BeginRepairAll()) {
+        ComputeRepairAll(pMonitor);
+        EndRepairAll();
+    }
+}
+
+bool ThicknessAnalysisTool::BeginRepairAll()
+{
+    if (m_pTarget == nullptr || m_pAnalysis == nullptr || m_bRunning || m_pAnalysis->GetDefects().empty()) {
+        return false;
     }
     m_pTarget->BeginExternalChange();
-    auto pChange = std::make_shared<xgm::SurfaceChange>();
-    m_pAnalysis->TryAutoRepairAll(pChange, kRepairRounds, true, pMonitor);
+    m_pRepairAllChange = std::make_shared<xgm::SurfaceChange>();
+    m_bRepairCancelled = false;
+    // Nothing the UI thread draws or asks reads the regions meanwhile.
+    m_bRunning = true;
+    return true;
+}
+
+void ThicknessAnalysisTool::ComputeRepairAll(xgm::ProgressMonitor* pMonitor)
+{
+    if (m_pRepairAllChange == nullptr) {
+        return;
+    }
+    m_pAnalysis->TryAutoRepairAll(m_pRepairAllChange, kRepairRounds, true, pMonitor);
+    m_bRepairCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
+}
+
+void ThicknessAnalysisTool::EndRepairAll()
+{
+    if (m_pRepairAllChange == nullptr) {
+        return;
+    }
+    const std::shared_ptr<xgm::SurfaceChange> pChange = std::move(m_pRepairAllChange);
+    m_pRepairAllChange.reset();
+    m_bRunning = false;
+    if (m_bRepairCancelled) {
+        // A cancelled run takes back the repairs it already wrote, records
+        // nothing and has the regions of the mesh as it is found again.
+        m_bRepairCancelled = false;
+        m_pTarget->CancelExternalChange();
+        if (!pChange->GetChanges().empty()) {
+            m_pTarget->ApplySurfaceChangeDirect(pChange, false);
+        }
+        m_bNeedsUpdate = true;
+        NotifyListeners();
+        return;
+    }
     // Whatever is left, a change that holds repairs is recorded: dropping it
     // would leave an edited mesh that undo knows nothing of.
     if (!pChange->GetChanges().empty()) {
@@ -189,6 +231,7 @@ void ThicknessAnalysisTool::RepairAll(xgm::ProgressMonitor* pMonitor)
     } else {
         m_pTarget->CancelExternalChange();
     }
+    m_pAnalysis->NotifyDefectsChanged();
 }
 
 // ---- builder ---------------------------------------------------------------------------------------

@@ -16,7 +16,9 @@
 // The tool changes the mesh only through a repair. A repair that changed the
 // surface is always recorded (one surface change and an interaction guard),
 // whatever the count of regions left; one that changed nothing records
-// nothing. Generic thin regions have no automatic repair. UI thread only.
+// nothing. Generic thin regions have no automatic repair. UI thread only,
+// except the repair rounds of repair-all, which the main window runs on a
+// progress window's worker (see BeginRepairAll).
 
 #include <memory>
 #include <string>
@@ -30,6 +32,7 @@
 namespace xgm {
 class MeshThicknessAnalysis;
 class ProgressMonitor;
+class SurfaceChange;
 class ThicknessDefect;
 }  // namespace xgm
 
@@ -94,7 +97,19 @@ public:
     bool RepairDefect(const std::shared_ptr<xgm::ThicknessDefect>& pDefect);
     /// Every region the analysis can repair, at most 10 rounds, the regions
     /// found again after each; one undo step when the surface changed.
+    /// BeginRepairAll, ComputeRepairAll and EndRepairAll on the calling thread.
     void RepairAll(xgm::ProgressMonitor* pMonitor);
+    /// UI thread: false without target or regions or while the analysis or a
+    /// repair runs; else the outside edit is open and IsAnalysisRunning is
+    /// true until EndRepairAll.
+    bool BeginRepairAll();
+    /// The repair rounds; any thread, between BeginRepairAll and EndRepairAll.
+    /// Stops between two regions once the monitor is cancelled.
+    void ComputeRepairAll(xgm::ProgressMonitor* pMonitor);
+    /// UI thread: records what was repaired (one surface change and a guard)
+    /// or, after a cancelled run, takes it back, records nothing and leaves
+    /// the regions to be found again.
+    void EndRepairAll();
 
 private:
     float DefaultMinThickness() const;
@@ -106,6 +121,8 @@ private:
     std::shared_ptr<xgm::MeshThicknessAnalysis> m_pAnalysis;
     bool m_bNeedsUpdate = false;
     bool m_bRunning = false;
+    std::shared_ptr<xgm::SurfaceChange> m_pRepairAllChange;
+    bool m_bRepairCancelled = false;
 };
 
 /// Builds the tool for exactly one selected mesh object.

@@ -485,6 +485,9 @@ int64_t MeshThicknessAnalysis::TryAutoRepairAll(const std::shared_ptr<SurfaceCha
         const int n = static_cast<int>(vRound.size());
         int nFailed = 0;
         for (int j = 0; j < n; ++j) {
+            if (pMonitor != nullptr && pMonitor->IsCancelled()) {
+                break;
+            }
             auto pEach = std::make_shared<SurfaceChange>();
             const bool bRepaired = TryRepairDefect(vRound[j], pEach);
             DebugPrintf("[MeshThicknessAnalysis::TryAutoRepairAll] defect %d: %s\n", j, bRepaired ? "SUCCESS" : "FAILED");
@@ -508,7 +511,9 @@ int64_t MeshThicknessAnalysis::TryAutoRepairAll(const std::shared_ptr<SurfaceCha
             if (pMonitor != nullptr) {
                 pMonitor->SetText("Recomputing Defects...\n");
             }
-            FindDefects();
+            // Listeners are not told from here: the rounds may run off the
+            // thread they live on. The caller tells them afterwards.
+            ComputeDefects(nullptr);
             DebugPrintf("[MeshThicknessAnalysis::TryAutoRepairAll] recomputed defects, had %d, now have %d\n", nBefore,
                         static_cast<int>(m_vDefects.size()));
             bChanged = static_cast<int>(m_vDefects.size()) != nBefore;
@@ -519,6 +524,9 @@ int64_t MeshThicknessAnalysis::TryAutoRepairAll(const std::shared_ptr<SurfaceCha
             pMonitor->SetCurrentStep(nAttempts);
         }
         const bool bSomeFailed = nFailed > 0 && nFailed < n;
+        if (pMonitor != nullptr && pMonitor->IsCancelled()) {
+            break;
+        }
         if (!bChanged && !bSomeFailed) {
             break;
         }

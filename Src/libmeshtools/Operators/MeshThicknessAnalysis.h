@@ -101,7 +101,10 @@ public:
     // and the repaired signal is sent.
     bool TryRepairDefect(const std::shared_ptr<ThicknessDefect>& pDefect, const std::shared_ptr<SurfaceChange>& pChange);
     // Repairs what it can, in rounds (at most nMaxIterations), each repair a
-    // nested change of pChange; the number of defects left.
+    // nested change of pChange; the number of defects left. Stops between two
+    // repairs once the monitor is cancelled. With bRecompute the regions are
+    // found again after each round without telling the listeners (the caller
+    // tells them, on its own thread).
     int64_t TryAutoRepairAll(const std::shared_ptr<SurfaceChange>& pChange, int nMaxIterations, bool bRecompute,
                              ProgressMonitor* pMonitor);
     // One defect in place of several (and the extra triangles).

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "Core/ToolManager.h"
 #include "Operators/MeshThicknessAnalysis.h"
 #include "Operators/ThicknessDefect.h"
+#include "QuietMonitor.h"
 #include "SamplingTestUtil.h"
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
@@ -585,6 +587,54 @@ TEST_F(ThicknessAnalysisToolTest, RepairsRecordOnlyWhatChangedTheSurface)
     const uint32_t nNow = rig.pHistory->GetSize();
     pTool->RepairAll(nullptr);
     EXPECT_EQ(rig.pHistory->GetSize(), nNow);
+}
+
+// Repair-all as the main window runs it: the rounds on a worker, which
+// tells no listener (they live on the calling thread); the end, back on the
+// calling thread, records the repairs and tells them once. A cancelled run
+// records nothing and leaves the regions to be found again.
+TEST_F(ThicknessAnalysisToolTest, RepairAllOnAWorkerTellsListenersAtItsEndAndACancelRecordsNothing)
+{
+    auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    pTool->UpdateAnalysis();
+    const auto& pAnalysis = pTool->GetThicknessAnalysis();
+    pAnalysis->AppendDefect(std::make_shared<RepairableDefect>());
+    const std::thread::id caller = std::this_thread::get_id();
+    int nSignals = 0;
+    bool bOffCaller = false;
+    auto connection = pAnalysis->m_DefectsChangedSignal.Connect([&] {
+        ++nSignals;
+        bOffCaller = bOffCaller || std::this_thread::get_id() != caller;
+    });
+    const uint32_t nHistory = rig.pHistory->GetSize();
+    ASSERT_TRUE(pTool->BeginRepairAll());
+    EXPECT_TRUE(pTool->IsAnalysisRunning());
+    EXPECT_FALSE(pTool->BeginRepairAll()) << "one repair at a time";
+    pTool->UpdateAnalysis();
+    std::thread worker([&] { pTool->ComputeRepairAll(nullptr); });
+    worker.join();
+    EXPECT_EQ(nSignals, 0);
+    pTool->EndRepairAll();
+    EXPECT_FALSE(pTool->IsAnalysisRunning());
+    EXPECT_EQ(nSignals, 1);
+    EXPECT_FALSE(bOffCaller);
+    EXPECT_GT(rig.pHistory->GetSize(), nHistory);
+    EXPECT_FALSE(pPlate->IsInExternalChange());
+
+    pAnalysis->AppendDefect(std::make_shared<RepairableDefect>());
+    const uint32_t nBefore = rig.pHistory->GetSize();
+    ASSERT_TRUE(pTool->BeginRepairAll());
+    xgm::test::QuietMonitor cancelled;
+    cancelled.Cancel();
+    std::thread again([&] { pTool->ComputeRepairAll(&cancelled); });
+    again.join();
+    pTool->EndRepairAll();
+    EXPECT_EQ(rig.pHistory->GetSize(), nBefore);
+    EXPECT_FALSE(pPlate->IsInExternalChange());
+    EXPECT_FALSE(pTool->IsAnalysisRunning());
+    EXPECT_FALSE(pTool->IsAnalysisCurrent()) << "the regions are found again";
+    connection.Disconnect();
 }
 
 }  // namespace

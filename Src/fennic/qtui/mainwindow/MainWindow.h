@@ -546,6 +546,9 @@ public slots:
     void OnAnalyzeMassProperties();
     void OnListParametersForCurrentTool();
     void OnInspectorRepairAll();
+    void OnThicknessRepairAll();
+    void OnHollowGenerateHoles();
+    void OnHollowRemoveHoles();
 
 signals:
     // Emitted when a file was opened at start-up (the path).

@@ -21,7 +21,6 @@ namespace {
 const char* const kUnbuiltCommands[] = {
     "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
-    "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
     // Its slot is built, its tool has no builder yet.
     "OnBeginUVLayout",
 };
@@ -72,9 +71,5 @@ void MainWindow::OnGoPremium() {}
 void MainWindow::OnGoPremiumAfterLogIn() {}
 void MainWindow::OnMyProjects() {}
 void MainWindow::OnMore() {}
-
-// The running tool.
-void MainWindow::OnAnalyzeMassProperties() {}
-void MainWindow::OnListParametersForCurrentTool() {}
 
 }  // namespace fc

@@ -12,6 +12,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolParameterSet.h"
 #include "Core/ToolTypeIds.h"
+#include "AnalysisTools/OverhangTool.h"
 #include "BrushTools/IBrush.h"
 #include "BrushTools/IStamp.h"
 #include "EditTools/FitPrimitiveTool.h"
@@ -120,8 +121,6 @@ void StepRunningTool(Tool& tool)
         InvertBoolean(tool, IBoolean::kPreserveGroupBoundaryEdges, true);
         break;
     default:
-        // The repair-all commands of the analyses and the support commands of
-        // the overhang tool come with those tools.
         break;
     }
 }
@@ -188,8 +187,31 @@ void MainWindow::OnHotKey_Q()
     }
     const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
     if (pManager->HasActiveTool()) {
-        if (const std::shared_ptr<Tool> pTool = pManager->GetActiveTool()) {
+        const std::shared_ptr<Tool> pTool = pManager->GetActiveTool();
+        if (pTool == nullptr) {
+            return;
+        }
+        // The analyses repair all they found; the overhang tool grows supports,
+        // or takes them away when there are some.
+        switch (pTool->GetType()) {
+        case ToolTypeId::Inspector:
+            OnInspectorRepairAll();
+            break;
+        case ToolTypeId::ThicknessAnalysis:
+            OnThicknessRepairAll();
+            break;
+        case ToolTypeId::Overhang: {
+            const auto pOverhangs = std::dynamic_pointer_cast<OverhangTool>(pTool);
+            if (pOverhangs != nullptr && pOverhangs->HasSupportGeometry()) {
+                OnOverhangsRemoveAllSupport();
+            } else {
+                OnOverhangsSupportAll();
+            }
+            break;
+        }
+        default:
             StepRunningTool(*pTool);
+            break;
         }
         return;
     }

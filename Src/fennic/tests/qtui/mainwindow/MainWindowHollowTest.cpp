@@ -2,6 +2,9 @@
 // sphere, a double click on the inner shell seen through the x-ray wall adds
 // an escape hole, Accept gives the sphere its inner shell joined to the outer
 // one through the hole, and one Ctrl+Z gives the sphere back byte for byte.
+// The panel's Generate Holes places the tool's holes through the window's
+// command, Remove All Holes takes them all as one step, and removing when
+// there are none records nothing.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,49 @@ TEST_F(HollowWindowTest, APaletteHollowWithADoubleClickedHoleAcceptsJoinedShells
 
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+TEST_F(HollowWindowTest, GenerateHolesPlacesTheToolsHolesAndRemovingNoHolesRecordsNothing)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    Window()->OnBeginHollow();
+    const auto pTool = std::dynamic_pointer_cast<fc::HollowTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    pTool->GetParameterSet()->SetIntValue("solidResolution", 40);
+    pTool->GetParameterSet()->SetIntValue("meshResolution", 40);
+    pTool->PushSettingsToOperator();
+    ASSERT_NE(pTool->GetResult(), nullptr);
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+
+    // No holes: the command (as a stored command gives it) records nothing.
+    ASSERT_TRUE(pTool->GetHoles().empty());
+    const uint32_t nEmpty = pHistory->GetSize();
+    Window()->OnHollowRemoveHoles();
+    EXPECT_EQ(pHistory->GetSize(), nEmpty);
+
+    QWidget* pProperties = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    QPushButton* pGenerate = FindButton(pProperties, QStringLiteral("HollowGenerateHolesButton"));
+    QPushButton* pRemove = FindButton(pProperties, QStringLiteral("HollowRemoveHolesButton"));
+    ASSERT_NE(pGenerate, nullptr);
+    ASSERT_NE(pRemove, nullptr);
+    ASSERT_TRUE(pGenerate->isEnabled());
+    QTest::mouseClick(pGenerate, Qt::LeftButton);
+    const size_t nHoles = pTool->GetHoles().size();
+    ASSERT_GT(nHoles, 0u) << "holes at the bottom of the sphere's cavity";
+    EXPECT_LE(nHoles, static_cast<size_t>(pTool->GetHolesPerComponent()));
+    const uint32_t nPlaced = pHistory->GetSize();
+    EXPECT_GT(nPlaced, nEmpty);
+
+    // Remove All Holes takes every hole, one Ctrl+Z gives them all back.
+    ASSERT_TRUE(pRemove->isEnabled());
+    QTest::mouseClick(pRemove, Qt::LeftButton);
+    EXPECT_TRUE(pTool->GetHoles().empty());
+    EXPECT_FALSE(pRemove->isEnabled());
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(pTool->GetHoles().size(), nHoles);
+    m_pManager->CancelAllTools(true);
 }
 
 // A 2 mm plate from a CAD export (12 triangles) with a 3 mm wall has no

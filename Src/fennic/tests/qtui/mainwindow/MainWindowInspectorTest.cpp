@@ -5,7 +5,9 @@
 // click on the marker leaves face selection on exactly the hole's triangles; Auto Repair All
 // mends the mesh on the progress window's worker, and its Cancel on a large
 // mesh takes every repair back; the edit palette's Split
-// Complex makes the pieces and Ctrl+Z takes them away.
+// Complex makes the pieces and Ctrl+Z takes them away. The inspector's and
+// the thickness analysis's repair-all commands (Q) each act on their own
+// tool only, behind their own monitor with auto-save held off.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +31,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "DefectTestMeshes.h"
+#include "AnalysisTools/ThicknessAnalysisTool.h"
 #include "EditTools/InspectorTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
 #include "Operators/MeshDefectTracker.h"
@@ -40,7 +44,11 @@
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/InspectorManipWidget.h"
 #include "mesh/surface/GSurface.h"
+#include "Operators/MeshThicknessAnalysis.h"
 #include "qtui/UIManager.h"
+#include "qtui/mainwindow/InspectorProgressMonitor.h"
+#include "qtui/mainwindow/ThicknessProgressMonitor.h"
+#include "sys/AutoSaveManager.h"
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -362,6 +370,110 @@ TEST_F(InspectorWindowTest, AutoRepairAllMendsTheMeshAsOneUndoStep)
     QTest::keySequence(Window(), QKeySequence::Undo);
     QApplication::processEvents();
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+// What a look into a repair-all saw: the modal depth, whether an auto-save
+// tick did anything, and whether the tool's own monitor ran it.
+struct RepairRun
+{
+    template <class Monitor>
+    static RepairRun Watch(MainWindow* pWindow, std::function<bool()> bInside, const std::function<void()>& press,
+                           const Monitor*)
+    {
+        RepairRun run;
+        fc::test::LookInsideTheRun look(std::move(bInside), [&run, pWindow] {
+            run.nDepth = pWindow->GetModalOperationDepth();
+            pWindow->OnAutoSaveTimer();
+            run.nQueued = AutoSaveManager::GetInstance()->GetQueueLength();
+            run.bOwnMonitor = pWindow->findChild<Monitor*>() != nullptr;
+        });
+        press();
+        run.bSeen = look.Seen();
+        return run;
+    }
+    bool bSeen = false;
+    int nDepth = -1;
+    size_t nQueued = 99;
+    bool bOwnMonitor = false;
+};
+
+// Each repair-all acts only while its own tool runs: the thickness command
+// leaves the inspector's defects, the inspector's command leaves the
+// thickness analysis's regions. Q runs the running tool's own, behind its
+// monitor, with the modal depth raised so that auto-save waits.
+TEST_F(InspectorWindowTest, EachRepairAllActsOnlyOnItsOwnToolBehindItsMonitor)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object([](xgm::VFTriangleMesh& m) {
+                fc::test::AddCube(m, 4, 1);
+                fc::test::AddCube(m, 1, -1, 0.05f, Vector3f(2, 0, 0));
+            }),
+            L"Broken");
+    AutoSaveManager* pAutoSave = AutoSaveManager::GetInstance();
+    pAutoSave->StopWriter();
+    while (pAutoSave->GetQueueLength() > 0) {
+        pAutoSave->TakeNextArchive();
+    }
+    QTest::keyClick(Window(), Qt::Key_I);
+    QApplication::processEvents();
+    const auto pInspector = Inspector();
+    ASSERT_NE(pInspector, nullptr);
+    ASSERT_EQ(pInspector->GetDefectAnalysis()->GetDefects().size(), 2u);
+    const std::map<int32_t, std::string> broken = fc::test::ObjectContentStates(*m_pScene);
+    uint32_t nHistory = m_pHistory->GetSize();
+    Window()->OnThicknessRepairAll();
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), broken);
+    EXPECT_EQ(m_pHistory->GetSize(), nHistory);
+    EXPECT_EQ(pInspector->GetDefectAnalysis()->GetDefects().size(), 2u);
+
+    const RepairRun inspected = RepairRun::Watch(
+        Window(), [&] { return pInspector->IsRepairRunning(); }, [this] { QTest::keyClick(Window(), Qt::Key_Q); },
+        static_cast<const fc::InspectorProgressMonitor*>(nullptr));
+    ASSERT_TRUE(inspected.bSeen);
+    EXPECT_TRUE(inspected.bOwnMonitor);
+    EXPECT_EQ(inspected.nDepth, 1);
+    EXPECT_EQ(inspected.nQueued, 0u);
+    EXPECT_EQ(Window()->GetModalOperationDepth(), 0);
+    Window()->OnAutoSaveTimer();
+    EXPECT_EQ(pAutoSave->GetQueueLength(), 1u) << "after the run the tick saves again";
+    while (pAutoSave->GetQueueLength() > 0) {
+        pAutoSave->TakeNextArchive();
+    }
+    EXPECT_TRUE(pInspector->GetDefectAnalysis()->GetDefects().empty());
+    EXPECT_EQ(NodesSince(nHistory).size(), 2u) << "the repairs and a guard";
+    m_pManager->CancelAllTools(true);
+
+    // A plate 0.2 thick, against a minimum thickness of 1: all of it thin.
+    auto pPlate = Object([](xgm::VFTriangleMesh& m) { fc::test::AddCube(m, 2, -1, 0.2f, Vector3f(4, 0, 0)); });
+    m_pScene->AddSceneObject(pPlate, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(pPlate, false, false);
+    m_pHistory->PushInteractionGuard();
+    Window()->OnBeginThicknessAnalysis();
+    const auto pThickness = std::dynamic_pointer_cast<fc::ThicknessAnalysisTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pThickness, nullptr);
+    pThickness->UpdateAnalysis();
+    ASSERT_FALSE(pThickness->GetThicknessAnalysis()->GetDefects().empty());
+    const std::map<int32_t, std::string> plate = fc::test::ObjectContentStates(*m_pScene);
+    nHistory = m_pHistory->GetSize();
+    Window()->OnInspectorRepairAll();
+    EXPECT_EQ(m_pHistory->GetSize(), nHistory);
+    EXPECT_EQ(m_pManager->GetActiveTool(), pThickness);
+
+    const RepairRun thinned = RepairRun::Watch(
+        Window(), [&] { return pThickness->IsAnalysisRunning(); }, [this] { QTest::keyClick(Window(), Qt::Key_Q); },
+        static_cast<const fc::ThicknessProgressMonitor*>(nullptr));
+    ASSERT_TRUE(thinned.bSeen);
+    EXPECT_TRUE(thinned.bOwnMonitor);
+    EXPECT_EQ(thinned.nDepth, 1);
+    EXPECT_EQ(thinned.nQueued, 0u);
+    EXPECT_EQ(Window()->GetModalOperationDepth(), 0);
+    EXPECT_FALSE(pThickness->IsAnalysisRunning());
+    // A generic thin region has no automatic repair: nothing changed, nothing recorded.
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), plate);
+    EXPECT_EQ(m_pHistory->GetSize(), nHistory);
+    EXPECT_EQ(m_pManager->GetActiveTool(), pThickness);
+    m_pManager->CancelAllTools(true);
 }
 
 // A closed box of 1,009,200 triangles (290 x 290 quads a face, as dense as a

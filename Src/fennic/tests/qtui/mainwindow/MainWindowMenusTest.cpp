@@ -1,7 +1,8 @@
 // Snapshots of the main window's three menu bars: titles, entries in order,
 // the window's actions by their row number, the items the builders make with
 // shortcut, check mark and slot; the development and account menus; and
-// rebuilds that keep the actions' state.
+// rebuilds that keep the actions' state. The development menu's Mass
+// Properties and List Parameters write what they find.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "DefectTestMeshes.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
+#include "SceneGraph/Scene.h"
 #include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "platform/DebugOutput.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
 #include "sys/Config.h"
@@ -116,9 +126,9 @@ const Snapshot Print = Snapshot{
 const Snapshot DevelopmentCommands = {
     "[.fc]", "Dump History -> OnDebugDumpHistory()", "Clear History -> OnDebugClearHistory()",
     "Force Autosave -> OnForceAutosaveGeneration()", "Clear Debug Geometry <$> -> OnDebugClearGeometry()", "-",
-    "#30", "#31", "Curve Handle -> OnBeginCurveHandle()", "-", "Mass Properties off -> OnAnalyzeMassProperties()", "#33",
+    "#30", "#31", "Curve Handle -> OnBeginCurveHandle()", "-", "Mass Properties -> OnAnalyzeMassProperties()", "#33",
     "Per-Vertex AO color -> OnTestRenderTricks()", "Run Current XGMHack -> OnTestVoxelize()",
-    "List Parameters off -> OnListParametersForCurrentTool()"};
+    "List Parameters -> OnListParametersForCurrentTool()"};
 
 // The view settings the snapshots show.
 const std::string Settings = "[Options]\nShowGroundPlaneGrid=true\nShowPrintbed_FCView=false\nEnableOrthoCamera=false\n"
@@ -362,7 +372,7 @@ TEST_F(MenuBarTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     {
         const char* pSlot;
         bool bUnbuilt;
-    } names[] = {{"OnVelto", true}, {"OnExportSVG", false}, {"1OnCopy()", false}, {"1OnAnalyzeMassProperties()", true}, {"OnBeginMakePart", false},
+    } names[] = {{"OnVelto", true}, {"OnExportSVG", false}, {"1OnCopy()", false}, {"1OnAnalyzeMassProperties()", false}, {"OnBeginMakePart", false},
                  {"OnOpenFile", false}, {"1OnImportFile()", false}, {nullptr, false}};
     for (const auto& n : names) {
         EXPECT_EQ(MainWindow::IsUnbuiltCommand(n.pSlot), n.bUnbuilt) << (n.pSlot ? n.pSlot : "null");
@@ -371,6 +381,87 @@ TEST_F(MenuBarTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnExportSVG"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnBeginMakePart"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnOpenFile"));
+}
+
+// The development menu's item with the text.
+QAction* DevelopmentItem(MainWindow* pWindow, const QString& sText)
+{
+    for (QAction* pMenuAction : pWindow->menuBar()->actions()) {
+        if (pMenuAction->menu() == nullptr || pMenuAction->text() != QStringLiteral(".fc")) {
+            continue;
+        }
+        for (QAction* pItem : pMenuAction->menu()->actions()) {
+            if (pItem->text() == sText) {
+                return pItem;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Mass Properties: a closed unit cube in a scene without scaling has mass 1
+// and its centre; nothing selected, or another object first, says nothing.
+// List Parameters: nothing without a tool; with one, a line per parameter,
+// the floats before the integers before the booleans.
+TEST_F(MenuBarTest, MassPropertiesAndListParametersWriteWhatTheyFind)
+{
+    REQUIRE_DISPLAY();
+    UseSettings(DebugMenuSettings);
+    MainWindow* pWindow = Window();
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    auto* pMesh = new xgm::VFTriangleMesh();
+    fc::test::AddCube(*pMesh, 2, -1, 1.0f, Wm4::Vector3f(1.0f, 2.0f, 3.0f));
+    const std::shared_ptr<fc::MeshSO> pCube = std::make_shared<fc::MeshSO>();
+    pCube->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    pScene->AddSceneObject(pCube, false);
+    pWindow->BuildFullMenuBar();
+    QAction* pMass = DevelopmentItem(pWindow, QStringLiteral("Mass Properties"));
+    QAction* pList = DevelopmentItem(pWindow, QStringLiteral("List Parameters"));
+    ASSERT_NE(pMass, nullptr);
+    ASSERT_NE(pList, nullptr);
+    ASSERT_TRUE(pMass->isEnabled());
+    ASSERT_TRUE(pList->isEnabled());
+
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    const auto wrote = [&capture](const std::string& s) { return capture.Text().find(s) != std::string::npos; };
+    pScene->ClearSelection();
+    capture.Clear();
+    pMass->trigger();
+    pList->trigger();
+    EXPECT_FALSE(wrote("Mass is")) << "nothing selected";
+    EXPECT_FALSE(wrote("\" : ")) << "no tool";
+
+    pScene->SelectObject(pCube, false, false);
+    capture.Clear();
+    pMass->trigger();
+    EXPECT_TRUE(wrote("Mass is 1.000000,  COM is 1.500000,2.500000,3.500000\n")) << capture.Text();
+
+    // A non-mesh object first in the selection: nothing.
+    const auto pOther = std::make_shared<fc::PivotSO>();
+    pScene->AddSceneObject(pOther, false);
+    pScene->ClearSelection();
+    pScene->SelectObject(pOther, false, false);
+    pScene->SelectObject(pCube, false, false);
+    ASSERT_EQ(pScene->GetSelection().size(), 2u);
+    capture.Clear();
+    pMass->trigger();
+    EXPECT_FALSE(wrote("Mass is"));
+
+    // The inspector's two parameters, the float first.
+    pScene->ClearSelection();
+    pScene->SelectObject(pCube, false, false);
+    pWindow->OnBeginInspector();
+    ASSERT_TRUE(pContext->GetToolManager()->HasActiveTool());
+    capture.Clear();
+    pList->trigger();
+    const std::string sListed = capture.Text();
+    const size_t nFloat = sListed.find("\"smallComponentThreshold\" : float \n");
+    const size_t nInteger = sListed.find("\"replaceType\" : integer \n");
+    ASSERT_NE(nFloat, std::string::npos) << sListed;
+    ASSERT_NE(nInteger, std::string::npos) << sListed;
+    EXPECT_LT(nFloat, nInteger) << sListed;
+    pContext->GetToolManager()->CancelAllTools(true);
 }
 
 }  // namespace

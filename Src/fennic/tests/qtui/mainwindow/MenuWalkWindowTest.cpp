@@ -642,6 +642,13 @@ protected:
             m_pOther->SetVisible(false);
         } else if (sItem == ".fc > Clear Debug Geometry") {
             lgDebugAddPoint(0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        } else if (sItem == ".fc > List Parameters") {
+            if (!pContext->GetToolManager()->HasActiveTool()) {
+                m_pWindow->OnBeginSelection();
+            }
+            if (!pContext->GetToolManager()->HasActiveTool()) {
+                ADD_FAILURE() << "no tool runs before " << sItem;
+            }
         } else if (sItem == ".fc > Test PythonMeshEdit") {
             // Its start needs a face selection. The selection tool is started
             // by the window's own command: a key press would depend on which
@@ -796,6 +803,10 @@ const std::map<std::string, unsigned>& DevelopmentRows()
         {".fc > Per-Vertex AO color", kScene | kLog},
         // A live-mesh port is opened for the box, and the log says where.
         {".fc > Run Current XGMHack", kLog},
+        // The selected box's mass and centre.
+        {".fc > Mass Properties", kLog},
+        // The running tool's parameters (a tool is started for it).
+        {".fc > List Parameters", kLog},
     };
     return rows;
 }
@@ -828,7 +839,7 @@ TEST_F(MenuWalkWindowTest, EveryEnabledDevelopmentMenuItemDoesSomethingThatIsSee
                 << ".fc > " << pItem->text().toStdString() << ": " << pItem->toolTip().toStdString();
         }
     }
-    EXPECT_GT(nDisabled, 0) << "UV Layout, Mass Properties and List Parameters are not built yet";
+    EXPECT_GT(nDisabled, 0) << "UV Layout is not built yet";
 }
 
 // The rows of the Edit and Analysis palettes (one of two boxes selected): a
