@@ -504,7 +504,8 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
 // not drawn at all.
 // Supports for a dense scan-like ball of a million triangles run behind the
 // progress window; its Cancel leaves the ball, the scene and every history
-// entry as they were, and the tool stays up with nothing generated.
+// entry as they were, and the tool stays up with nothing generated. The
+// orientation search cancelled in its window turns nothing.
 TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChangesNothing)
 {
     REQUIRE_DISPLAY();
@@ -560,6 +561,18 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
     }
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
     EXPECT_FALSE(pTool->HasSupportGeometry());
+
+    // The orientation search on the same ball, cancelled in its window:
+    // nothing is turned, recorded or kept.
+    {
+        fc::test::ProgressWindowCanceller canceller;
+        pWindow->OnOptimizeOrientationForSupport();
+        ASSERT_TRUE(canceller.Pressed()) << "the search's window showed with a Cancel button";
+    }
+    EXPECT_FALSE(pTool->AreDirectionsComputed());
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(pHistory->GetSize(), vEntries.size());
+    EXPECT_EQ(pWindow->GetModalOperationDepth(), 0);
     m_pManager->CancelAllTools(true);
 }
 
@@ -663,7 +676,7 @@ TEST_F(OverhangWindowTest, GenerateSupportRunsBehindItsMonitorSendsItsSettingsOn
     m_pScene = m_pContext->GetScene();
     // The table standing 10 mm above the ground, as an unplaced download does.
     std::set<overhangtest::Cell> cells;
-    for (const overhangtest::Cell& c : overhangtest::TableCells(6, 3)) {
+    for (const overhangtest::Cell& c : overhangtest::TableCells(3, 2)) {
         cells.insert(overhangtest::Cell{c[0], c[1] + 2, c[2]});
     }
     m_pObject = std::make_shared<fc::MeshSO>();
@@ -781,7 +794,7 @@ TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrienta
     m_pScene = m_pContext->GetScene();
     // The table 10 mm above the bed: the supports are to reach the bed.
     std::set<overhangtest::Cell> cells;
-    for (const overhangtest::Cell& c : overhangtest::TableCells(6, 3)) {
+    for (const overhangtest::Cell& c : overhangtest::TableCells(3, 2)) {
         cells.insert(overhangtest::Cell{c[0], c[1] + 2, c[2]});
     }
     m_pObject = std::make_shared<fc::MeshSO>();
