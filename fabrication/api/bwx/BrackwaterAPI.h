@@ -159,6 +159,34 @@ BWX_EXPORT API_RESULT SelectMaterial(const char* material);
 BWX_EXPORT API_RESULT GetMaterialColor(const char* printer, const char* material, double& red, double& green,
                                        double& blue, double& alpha);
 
+/// Lays the current assembly out on its printer's tray (no rotation) and
+/// keeps where it lands for GetMesh. The offsets of tray copies: their count
+/// and pointer (null without copies). API_FAILED without a current assembly
+/// (the outputs untouched) or when nothing is placed (an assembly without
+/// objects).
+BWX_EXPORT API_RESULT InitializeGetMesh(uint64_t& object_count, uint64_t& offset_count, double*& offsets);
+/// The mesh of the object at `index`, moved by the last InitializeGetMesh's
+/// placement: three coordinates per vertex, and per triangle three positions
+/// of its vertices' x coordinates in that array (vertex number times 3). The
+/// arrays are the library's and stay until the next GetMesh. API_FAILED,
+/// counts 0 and pointers null, without an assembly or for an index past the
+/// objects.
+BWX_EXPORT API_RESULT GetMesh(uint64_t index, uint64_t& vertex_count, double*& vertices, uint64_t& triangle_count,
+                              uint64_t*& triangles);
+/// The box of the current assembly's meshes, not moved onto the tray.
+/// API_FAILED, and six zeros, without a current assembly.
+BWX_EXPORT API_RESULT GetBoundingBox(double& min_x, double& max_x, double& min_y, double& max_y, double& min_z,
+                                     double& max_z, bool ignore_copies);
+
+/// Writes the current assembly, laid out as for InitializeGetMesh, by the
+/// path's extension (".stl", ".obj", ".objzf", ".objtf", ".thing"; the
+/// extension from the last "." is lower-cased first). `merge`: mesh files
+/// in one file. `work_folder`: where a MakerBot job is put together. The
+/// second argument is not read. API_EMPTY_PATH for a null or empty path,
+/// API_NO_ASSEMBLY without an assembly or objects, API_SAVE_FAILED when
+/// laying out or writing fails (an earlier file at the path is kept).
+BWX_EXPORT API_RESULT SaveModel(const char* path, bool unused, bool merge, const char* work_folder);
+
 /// A slicing request. first_axis is not read: the library derives it.
 struct MakeParams
 {
