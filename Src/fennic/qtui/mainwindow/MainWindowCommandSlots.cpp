@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "bwx/SlicerStandIn.h"
 #include "qtui/mainwindow/MainWindow.h"
 
 namespace fc {
@@ -42,10 +41,6 @@ bool MainWindow::IsUnbuiltCommand(const char* pSlot)
         sName.erase(nParen);
     }
     static const std::set<std::string> s_Unbuilt(std::begin(kUnbuiltCommands), std::end(kUnbuiltCommands));
-    // Make Slices is built, the slicer it hands the mesh to not yet.
-    if (sName == "OnBeginMake") {
-        return Bwx::IsSlicerStandIn();
-    }
     return s_Unbuilt.count(sName) != 0;
 }
 

@@ -1,5 +1,4 @@
 #include "FakeSlicer.h"
-#include "bwx/SlicerStandIn.h"
 
 #include <chrono>
 
@@ -61,11 +60,6 @@ API_RESULT ConvertMeshToSlices(const APIMesh& mesh, const MakeParams& params, AP
         slices = fake.slices;
     }
     return fake.nResult;
-}
-
-bool IsSlicerStandIn()
-{
-    return false;
 }
 
 }  // namespace Bwx
