@@ -857,6 +857,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Edit > Generate Face Groups", kTool},
         {"Edit > Make Solid", kTool},
         {"Edit > Hollow", kTool},
+        {"Edit > Make Slices", kTool | kPanel},
         // A box is one shell: the box says there is nothing to separate.
         {"Edit > Separate Shells", kBox},
         {"Edit > Add Tube", kTool},
