@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/MeshToolsAssert.h"
+#include "mesh/changes/MaterialSetMadeChange.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/IDMap.h"
@@ -19,28 +20,6 @@ namespace fc {
 
 namespace {
 
-// The making of a surface's material set: undo takes the set away again,
-// redo puts the same set back (the records after it act on that set).
-class MaterialSetMade final : public xgm::ISurfaceChangeRecord
-{
-public:
-    explicit MaterialSetMade(std::shared_ptr<xgm::MaterialSet> pSet) : m_pSet(std::move(pSet)) {}
-    uint64_t GetMemorySize() const override { return sizeof(*this); }
-    void Apply(xgm::GSurface& surface, bool bForward, bool /*bUpdateOctree*/) override
-    {
-        if (bForward) {
-            if (!surface.GetMaterialSet()) {
-                surface.SetMaterialSet(m_pSet);
-            }
-        } else if (surface.GetMaterialSet() == m_pSet) {
-            surface.SetMaterialSet(nullptr);
-        }
-    }
-    void GetBounds(xgm::ChangeBounds& bounds) const override { bounds.SetEmpty(); }
-
-private:
-    std::shared_ptr<xgm::MaterialSet> m_pSet;
-};
 
 // The source mesh as it is appended: the mesh itself when it is compact,
 // otherwise a compact copy with the maps from the source's ids.
@@ -153,7 +132,8 @@ std::shared_ptr<xgm::MaterialSet> GetMaterialSetRecorded(xgm::GSurface& surface,
     }
     std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet(true);
     if (pChange) {
-        pChange->AddChange(std::shared_ptr<xgm::ISurfaceChangeRecord>(std::make_shared<MaterialSetMade>(pSet)));
+        pChange->AddChange(
+            std::shared_ptr<xgm::ISurfaceChangeRecord>(std::make_shared<xgm::MaterialSetMadeChange>(pSet)));
     }
     return pSet;
 }

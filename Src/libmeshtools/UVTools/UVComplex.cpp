@@ -7,6 +7,7 @@
 #include "UVTools/UVStrip.h"
 #include "image/Image.h"
 #include "mesh/changes/ISurfaceChangeRecord.h"
+#include "mesh/changes/MaterialSetMadeChange.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -126,28 +127,6 @@ private:
     xgm::UVLayerMesh m_After;
 };
 
-// The making of the surface's material set: undo takes it away, redo puts
-// the same set back (the set's own records then act on it).
-class MaterialSetMadeChange final : public xgm::ISurfaceChangeRecord
-{
-public:
-    explicit MaterialSetMadeChange(std::shared_ptr<xgm::MaterialSet> pSet) : m_pSet(std::move(pSet)) {}
-    uint64_t GetMemorySize() const override { return sizeof(*this); }
-    void Apply(xgm::GSurface& surface, bool bForward, bool /*bUpdateOctree*/) override
-    {
-        if (bForward) {
-            if (!surface.GetMaterialSet()) {
-                surface.SetMaterialSet(m_pSet);
-            }
-        } else if (surface.GetMaterialSet() == m_pSet) {
-            surface.SetMaterialSet(nullptr);
-        }
-    }
-    void GetBounds(xgm::ChangeBounds& bounds) const override { bounds.SetEmpty(); }
-
-private:
-    std::shared_ptr<xgm::MaterialSet> m_pSet;
-};
 
 }  // namespace
 
@@ -206,7 +185,7 @@ bool UVComplex::PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange)
         auto pSurfaceChange = std::make_shared<xgm::SurfaceChange>();
         if (!bHadMaterials) {
             pSurfaceChange->AddChange(std::shared_ptr<xgm::ISurfaceChangeRecord>(
-                std::make_shared<MaterialSetMadeChange>(pMaterials)));
+                std::make_shared<xgm::MaterialSetMadeChange>(pMaterials)));
         }
         pSurfaceChange->AddChange(std::shared_ptr<xgm::MaterialSetChange>(pMaterials->EndChange()));
         pSurfaceChange->AddChange(std::shared_ptr<xgm::ISurfaceChangeRecord>(

@@ -6,6 +6,7 @@ list(APPEND XGM_SOURCES
   mesh/changes/FaceGroupChange.cpp
   mesh/changes/FlipNormalsChange.cpp
   mesh/changes/ISurfaceChangeRecord.cpp
+  mesh/changes/MaterialSetMadeChange.cpp
   mesh/changes/IndexTagMapChange.cpp
   mesh/changes/MeshChange.cpp
   mesh/changes/MeshChangeSet.cpp
