@@ -65,6 +65,7 @@
 #include "EditTools/SmoothBoundaryTool.h"
 #include "EditTools/SmoothTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
+#include "EditTools/UnwrapTool.h"
 #include "EditTools/StitchBoundaryTool.h"
 #include "EditTools/TransformSOTool.h"
 #include "EditTools/TransformSOToolBuilder.h"
@@ -104,6 +105,7 @@
 #include "libgui/renderers/transform/SimpleCutSOToolRenderer.h"
 #include "libgui/renderers/surface/SmoothToolRenderer.h"
 #include "libgui/renderers/solid/SplitNonManifoldSurfaceToolRenderer.h"
+#include "libgui/renderers/solid/UnwrapToolRenderer.h"
 #include "libgui/renderers/selection/StrokeSelectionToolRenderer.h"
 #include "libgui/renderers/transform/TransformSOToolRenderer.h"
 #include "libgui/toolui/transform/AlignSOToolUI.h"
@@ -293,6 +295,7 @@ const ToolRegistration g_Registrations[] = {
     {ToolTypeId::WeldCracks, Builder<WeldCracksToolBuilder>, nullptr, nullptr, nullptr},
     {ToolTypeId::Mirror, Builder<MirrorToolBuilder>, UI<MirrorToolUI>, Renderer<MirrorToolRenderer>,
      Prototype<MirrorTool>},
+    {ToolTypeId::Unwrap, Builder<UnwrapToolBuilder>, nullptr, Renderer<UnwrapToolRenderer>, Prototype<UnwrapTool>},
     {ToolTypeId::Boolean, Builder<BooleanToolBuilder>, nullptr, Renderer<BooleanToolRenderer>, Prototype<BooleanTool>},
     {ToolTypeId::Combine, Builder<CombineToolBuilder>, nullptr, nullptr, nullptr},
     {ToolTypeId::Separate, Builder<SeparateToolBuilder>, nullptr, nullptr, nullptr},

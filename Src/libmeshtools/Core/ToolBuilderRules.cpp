@@ -185,6 +185,7 @@ const ToolBuilderRule g_Rules[] = {
     {ToolTypeId::GenerateFaceGroups, true, OneMeshNoTool, TheOneMesh},  // generate face groups
     {ToolTypeId::CurveHandle, true, OneMeshNoTool, TheOneMesh},  // add tube
     {ToolTypeId::FitPrimitive, true, OneObjectInFaceSelection, TheOneMesh},  // fit primitive
+    {ToolTypeId::Unwrap, true, OneMeshNoTool, TheOneMesh},  // unwrap
     {ToolTypeId::SetUV, true, OneObjectInFaceSelection, TheOneMesh},  // set UV
     {ToolTypeId::Orientation, true, OneSelectedNoTool, ExactlyOneMeshAmong},  // print orientation
     {ToolTypeId::PythonMeshEdit, true, OneObjectInFaceSelection, TheOneMesh},  // scripted mesh edit test tool

@@ -17,6 +17,7 @@
 #include "EditTools/InspectorTool.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
+#include "EditTools/UnwrapTool.h"
 #include "Operators/MeshDefectTracker.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
@@ -28,6 +29,8 @@
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/solid/SplitNonManifoldSurfaceToolRenderer.h"
+#include "libgui/renderers/solid/UnwrapToolRenderer.h"
+#include "sg/MeshRenderCache.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
 
@@ -298,6 +301,72 @@ TEST_F(InspectorToolRendererTest, TheSplitToolSplitsInTheUpdateStepAndThePassesC
     EXPECT_EQ(m_Renderer.m_vMeshes[0], pFirst->GetMesh());
     EXPECT_EQ(pTool->GetPreviewPieces()[0], pFirst) << "a later update splits nothing again";
     pTool->Shutdown();
+}
+
+// A 12-triangle box: one face group per side, or one group for the whole shell.
+void GroupedBox(xgm::VFTriangleMesh& m, bool bOneGroup)
+{
+    unsigned v[8];
+    for (unsigned i = 0; i < 8; ++i) {
+        v[i] = m.AppendVertex(Vector3f((i & 1) ? 2.0f : 0.0f, (i & 2) ? 2.0f : 0.0f, (i & 4) ? 2.0f : 0.0f));
+    }
+    const unsigned quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (unsigned s = 0; s < 6; ++s) {
+        const unsigned* q = quads[s];
+        m.AppendTriangleInGroup(v[q[0]], v[q[1]], v[q[2]], bOneGroup ? 0 : s, 0);
+        m.AppendTriangleInGroup(v[q[0]], v[q[2]], v[q[3]], bOneGroup ? 0 : s, 0);
+    }
+}
+
+TEST_F(InspectorToolRendererTest, TheUnwrapRendererDrawsTheTargetAndKeepsFlatAndFailedPiecesApart)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bOneGroup;
+        int nElementMode;
+        size_t nFlat, nOther;
+    };
+    // A closed shell by components gives no piece; by groups one failed piece
+    // (no boundary); six sides give six flat pieces.
+    for (const Case& c : {Case{"no pieces", true, 0, 0, 0}, Case{"closed shell", true, 1, 0, 1},
+                          Case{"six sides", false, 1, 6, 0}}) {
+        SCOPED_TRACE(c.pName);
+        const auto pObject = Object([](xgm::VFTriangleMesh&) {});
+        GroupedBox(*pObject->GetSurface()->GetMesh(), c.bOneGroup);
+        const auto pTarget = Add(pObject);
+        ASSERT_NE(pTarget, nullptr);
+        auto pTool = std::make_shared<UnwrapTool>();
+        pTool->SetTarget(pObject);
+        const auto pRenderer =
+            std::dynamic_pointer_cast<UnwrapToolRenderer>(UnwrapToolRenderer().CreateForTool(pTool, m_pSceneRenderer));
+        ASSERT_NE(pRenderer, nullptr);
+        pTool->Activate();
+        pTool->SetPackingMode(0);
+        pTool->SetElementMode(c.nElementMode);
+        m_Renderer.m_vMeshes.clear();
+        pTarget->m_vSwitches.clear();
+        pRenderer->Render(&m_Renderer);
+        EXPECT_EQ(pTarget->m_vSwitches.size(), 1u) << "the target is drawn";
+        EXPECT_EQ(m_Renderer.m_vMeshes.size(), c.nFlat + c.nOther);
+        EXPECT_EQ(pRenderer->GetFlattenedCache().IsEmpty(), c.nFlat == 0);
+        EXPECT_EQ(pRenderer->GetOtherCache().IsEmpty(), c.nOther == 0);
+        EXPECT_TRUE(pRenderer->NeedsRedraw());
+
+        // The next frame replays the caches; a moved state counter rebuilds them.
+        m_Renderer.m_vMeshes.clear();
+        pRenderer->Render(&m_Renderer);
+        EXPECT_TRUE(m_Renderer.m_vMeshes.empty());
+        m_Renderer.MarkStateChanged();
+        pRenderer->Render(&m_Renderer);
+        EXPECT_EQ(m_Renderer.m_vMeshes.size(), c.nFlat + c.nOther);
+        // A parameter change empties both caches and clears the drawn mark.
+        pTool->SetAlgorithm(1);
+        EXPECT_FALSE(pRenderer->NeedsRedraw());
+        EXPECT_TRUE(pRenderer->GetFlattenedCache().IsEmpty() && pRenderer->GetOtherCache().IsEmpty());
+        pTool->Shutdown();
+        m_pContext->GetScene()->RemoveSceneObject(pObject);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 // the sphere back byte for byte; on a 12-triangle box as CAD programs export
 // it, Accept gives the closed box of twice the kept part, drawn on both
 // sides of the plane, Ctrl+Z the box back exactly and Ctrl+Y the result.
+// Unwrap: the Edit palette's row on a six-group box, Accept adds six flat
+// objects drawn to the right of the box (seen from above), the box itself
+// unchanged; one Ctrl+Z removes them all.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,7 @@
 #include "EditTools/MirrorTool.h"
 #include "EditTools/SimpleCutSOTool.h"
 #include "EditTools/TransformSOTool.h"
+#include "EditTools/UnwrapTool.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "ShellTestKit.h"
@@ -452,6 +456,81 @@ TEST_F(TransformCutMirrorWindowTest, MirrorOnATwelveTriangleBoxGivesTheClosedBox
     QTest::keySequence(Window(), QKeySequence::Redo);
     Draw();
     EXPECT_EQ(State(), sAfter);
+}
+
+TEST_F(TransformCutMirrorWindowTest, UnwrapOnASixGroupBoxAddsSixFlatPiecesRightOfItAndCtrlZRemovesThem)
+{
+    REQUIRE_DISPLAY();
+    // A 4-unit box, one face group per side, left of the world origin where
+    // the pieces are packed.
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& box = *pSurface->GetMesh();
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = box.AppendVertex(Vector3f((i & 1) ? -16.0f : -20.0f, (i & 2) ? 4.0f : 0.0f, (i & 4) ? 2.0f : -2.0f));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (unsigned s = 0; s < 6; ++s) {
+        box.AppendTriangleInGroup(v[q[s][0]], v[q[s][1]], v[q[s][2]], s, 0);
+        box.AppendTriangleInGroup(v[q[s][0]], v[q[s][2]], v[q[s][3]], s, 0);
+    }
+    MeshUtils::EstimateNormals(box, 1, false);
+    auto pObject = std::make_shared<fc::MeshSO>();
+    pObject->SetSurface(pSurface);
+    Prepare(pObject);
+    Window()->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(0, 60, 0), Vector3f(0, 0, 0), Vector3f(0, 0, -1));
+    const std::string sBefore = State();
+    const size_t nObjects = m_pScene->GetObjects().size();
+
+    // Columns right of the box's projected box that differ from the background.
+    auto countRightOfBox = [this]() {
+        const std::vector<unsigned char> vFrame = ReadViewFrame();
+        const int w = m_pWindow->GetGraphicsView()->GetGLWidget()->width();
+        const int h = m_pWindow->GetGraphicsView()->GetGLWidget()->height();
+        EXPECT_EQ(vFrame.size(), static_cast<size_t>(w) * h * 4);
+        float fBoxRight = -1.0f;
+        for (const Vector3f& c : {Vector3f(-16, 4, 2), Vector3f(-16, 4, -2), Vector3f(-16, 0, 2), Vector3f(-16, 0, -2)}) {
+            Wm4::Vector2f s;
+            Camera()->WorldToScreen(c, s);
+            fBoxRight = std::max(fBoxRight, s[0]);
+        }
+        const unsigned char* pBackground = &vFrame[(static_cast<size_t>(2) * w + 2) * 4];
+        int nPixels = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = static_cast<int>(fBoxRight) + 3; x < w; ++x) {
+                const unsigned char* p = &vFrame[(static_cast<size_t>(y) * w + x) * 4];
+                nPixels += std::abs(p[0] - pBackground[0]) + std::abs(p[1] - pBackground[1]) +
+                                       std::abs(p[2] - pBackground[2]) >= 12
+                               ? 1
+                               : 0;
+            }
+        }
+        return nPixels;
+    };
+    Draw();
+    const int nEmpty = countRightOfBox();
+
+    const auto pTool = std::dynamic_pointer_cast<fc::UnwrapTool>(PressEditButton(QStringLiteral("Unwrap")));
+    ASSERT_NE(pTool, nullptr);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    EXPECT_NE(m_pManager->GetActiveTool(), pTool);
+    ASSERT_EQ(m_pScene->GetObjects().size(), nObjects + 6);
+    for (size_t i = nObjects; i < nObjects + 6; ++i) {
+        const auto pPiece = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects()[i]);
+        ASSERT_NE(pPiece, nullptr);
+        EXPECT_EQ(pPiece->GetName().substr(0, 7), L"Unwrap ");
+        EXPECT_EQ(pPiece->GetSurface()->GetMesh()->GetTriangleCount(), 2u);
+    }
+    EXPECT_EQ(Mesh().GetTriangleCount(), 12u);
+    EXPECT_GT(countRightOfBox(), nEmpty + 100) << "the flat pieces are drawn right of the box";
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(m_pScene->GetObjects().size(), nObjects);
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_LE(countRightOfBox(), nEmpty + 10);
 }
 
 }  // namespace
