@@ -861,6 +861,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         // A box is one shell: the box says there is nothing to separate.
         {"Edit > Separate Shells", kBox},
         {"Edit > Add Tube", kTool},
+        {"Edit > Unwrap", kTool},
         {"Edit > Generate Complex", kTool},
         // With one object selected the analysis palette offers these.
         {"Analysis > Inspector", kTool},
