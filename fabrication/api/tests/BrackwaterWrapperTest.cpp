@@ -6,6 +6,8 @@
 #include "bwx/BrackwaterAPI.h"
 #include "bwx/BrackwaterTesting.h"
 
+#include "BwxTestSupport.h"
+
 #include <quill/error.h>
 
 #include <gtest/gtest.h>
@@ -25,35 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FreshState : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_root = fs::temp_directory_path() / ("bwx_tests_" + std::to_string(::getpid()));
-        fs::create_directories(m_root / "resources");
-        setenv("QUILL_RESOURCE_ROOT", m_root.c_str(), 1);
-        Bwx::testing::DropState();
-    }
-    void TearDown() override
-    {
-        Bwx::testing::DropState();
-        unsetenv("QUILL_RESOURCE_ROOT");
-        fs::remove_all(m_root);
-    }
+using bwx_test::FreshState;
 
-    fs::path m_root;
-};
-
-/// A coarse CAD box: 8 corners, 12 triangles facing out.
 Bwx::APIMesh box_record(double size = 10)
 {
-    Bwx::APIMesh mesh;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.insert(mesh.vertices.end(), {i & 1 ? size : 0, i & 2 ? size : 0, i & 4 ? size : 0});
-    const uint64_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) mesh.triangles.insert(mesh.triangles.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    return mesh;
+    return bwx_test::box(0, size);
 }
 
 /// Each triple turned to start at its smallest vertex number.

@@ -3,6 +3,7 @@
 // what a request that slices nothing or a failing slicer gives.
 
 #include "bwx/BrackwaterAPI.h"
+#include "BwxTestSupport.h"
 #include "bwx/BrackwaterTesting.h"
 
 #include <fab/base/prop_manager.h>
@@ -18,16 +19,7 @@ namespace {
 
 using vec3 = quill::Vector<double, 3>;
 
-/// A CAD export's box lo..hi: 8 corners, 12 triangles facing out.
-Bwx::APIMesh box(double lo, double hi)
-{
-    Bwx::APIMesh mesh;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.insert(mesh.vertices.end(), {i & 1 ? hi : lo, i & 2 ? hi : lo, i & 4 ? hi : lo});
-    const uint64_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) mesh.triangles.insert(mesh.triangles.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    return mesh;
-}
+using bwx_test::box;
 
 Bwx::MakeParams planar(double stock_depth)
 {

@@ -5,6 +5,8 @@
 #include "bwx/BrackwaterAPI.h"
 #include "bwx/BrackwaterTesting.h"
 
+#include "BwxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -23,38 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Tray : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_root = fs::temp_directory_path() / ("bwx_tray_tests_" + std::to_string(::getpid()));
-        fs::create_directories(m_root / "resources");
-        fs::create_directories(m_root / "out");
-        setenv("QUILL_RESOURCE_ROOT", m_root.c_str(), 1);
-        Bwx::testing::DropState();
-    }
-    void TearDown() override
-    {
-        Bwx::testing::DropState();
-        unsetenv("QUILL_RESOURCE_ROOT");
-        fs::permissions(m_root / "out", fs::perms::owner_all);
-        fs::remove_all(m_root);
-    }
-
-    std::string out(const std::string& name) const { return (m_root / "out" / name).string(); }
-
-    fs::path m_root;
-};
+using Tray = bwx_test::FreshState;
 
 Bwx::APIMesh box_record(double size = 10)
 {
-    Bwx::APIMesh mesh;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.insert(mesh.vertices.end(), {i & 1 ? size : 0, i & 2 ? size : 0, i & 4 ? size : 0});
-    const uint64_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) mesh.triangles.insert(mesh.triangles.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    return mesh;
+    return bwx_test::box(0, size);
 }
 
 Bwx::APIMesh one_triangle()
