@@ -49,7 +49,8 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     };
     const Case cases[] = {
         {"nothing selected", Summary(0, 0, 0), {10, 11, 501}},
-        {"one mesh", Summary(0, 1, 1), {10, 11, 37, 38, 42, 44, 45, 46, 47, 48, 49, 51, 52, 64, 71, 501, 502, 503, 506, 525}},
+        {"one mesh", Summary(0, 1, 1),
+         {10, 11, 37, 38, 42, 44, 45, 46, 47, 48, 49, 51, 52, 55, 64, 71, 501, 502, 503, 506, 525}},
         {"one non-manifold object", Summary(0, 1, 0, 1), {10, 11, 42, 44, 45, 47, 48, 64, 71, 72, 501, 502, 503, 506, 525}},
         {"two meshes", Summary(0, 2, 2), {10, 11, 39, 40, 42, 45, 501, 502, 506, 525}},
         {"a mesh and a pivot", Summary(0, 2, 1, 0, 1), {10, 11, 40, 42, 44, 45, 47, 48, 71, 501, 502, 506, 525}},
@@ -68,7 +69,7 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
         // The part makers do not count the objects; their builders take one.
         {"faces selected, two meshes", Summary(kFaces, 2, 2), {10, 11, 23, 28, 29, 39, 40, 502, 506, 525}},
         {"no tool, projection target", Summary(S::HasProjectionTarget, 1, 1),
-         {10, 11, 37, 38, 42, 44, 45, 46, 47, 48, 49, 51, 52, 64, 71, 501, 502, 503, 506, 525}},
+         {10, 11, 37, 38, 42, 44, 45, 46, 47, 48, 49, 51, 52, 55, 64, 71, 501, 502, 503, 506, 525}},
     };
     size_t nRows = 0;
     const ToolBuilderRule* pRows = ToolBuilderRules::GetRows(nRows);
@@ -78,9 +79,9 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     // & fill and attract to target, smooth, and the plane cut on a face
     // selection, the plane cut on an object and the mirror; join, weld
     // boundaries, bridge, tube handle, smooth boundary and the scripted test
-    // edit; add tube; the print orientation tool (one object of any kind
-    // passes the summary, the build takes only a mesh object).
-    ASSERT_EQ(nRows, 51u);
+    // edit; add tube; unwrap; the print orientation tool (one object of any
+    // kind passes the summary, the build takes only a mesh object).
+    ASSERT_EQ(nRows, 52u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         for (size_t k = 0; k < nRows; ++k) {
