@@ -15,6 +15,7 @@
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/Config.h"
+#include "sys/ModalBoxes.h"
 
 namespace fc {
 namespace test {
@@ -223,6 +224,15 @@ TEST_F(ActionBarTest, EachSlotSendsItsExactEvent)
         {&UIManager::userAnalysisActionPrintBedLayout, "Fennic.Analysis.PrintBedLayout"},
         {&UIManager::userAnalysisActionClearance, "Fennic.Analysis.Clearance"},
     };
+    // A command that refuses the scene (Make Slices without one selected
+    // mesh) says so in a box, answered here as closed.
+    struct ClosedBoxes : IModalBoxPresenter
+    {
+        ClosedBoxes() : pPrevious(SetModalBoxPresenter(this)) {}
+        ~ClosedBoxes() override { SetModalBoxPresenter(pPrevious); }
+        int Run(const ModalBoxRequest&) override { return -1; }
+        IModalBoxPresenter* pPrevious;
+    } boxes;
     for (const auto& c : cases) {
         CommandSink sink;
         (UI()->*c.slot)();
