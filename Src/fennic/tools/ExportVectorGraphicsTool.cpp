@@ -174,7 +174,20 @@ void ExportVectorGraphicsTool::OnStateCheckpoint()
     }
 }
 
-void ExportVectorGraphicsTool::OnResetToDefaults() {}
+void ExportVectorGraphicsTool::OnResetToDefaults()
+{
+    ToolShell::ResetToDefaults(
+        *this,
+        [this] {
+            m_nSVGType = 1;
+            m_nBoundaryMode = 2;
+            m_nBoundaryFillColorMode = 1;
+            m_bIncludeEdges = false;
+            m_bIncludeFaces = false;
+            m_nFaceFillColorMode = 1;
+        },
+        [this] { NotifyParametersChanged(); });
+}
 
 bool ExportVectorGraphicsTool::WriteSVG(std::FILE* pFile)
 {

@@ -92,7 +92,7 @@ public:
     void SetFaceFillColorMode(int n);
     /// When the tool is updated, closes the values change (no interaction guard).
     void OnStateCheckpoint();
-    /// Nothing.
+    /// The six options back to their defaults, recorded at the next checkpoint.
     void OnResetToDefaults();
 
     /// Writes the drawing to the file, replacing it only once the new text

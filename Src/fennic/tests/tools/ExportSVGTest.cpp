@@ -193,6 +193,27 @@ TEST_F(ExportSVGRig, AnOpenSheetGivesOneWhiteBoundaryPolygonOfFourPoints)
     EXPECT_EQ(Drawing(*pTool), Golden("sheet_polygon.svg"));
 }
 
+TEST_F(ExportSVGRig, ResetToDefaultsGivesTheDefaultDrawingBack)
+{
+    const auto pSheet = Add(MakeSheet(0.0f, 10.0f, 1, 0));
+    const auto pTool = Start({pSheet});
+    ASSERT_NE(pTool, nullptr);
+    const std::string sDefault = Drawing(*pTool);
+    pTool->SetSVGType(0);
+    pTool->SetBoundaryMode(1);
+    pTool->SetIncludeEdges(true);
+    pTool->SetIncludeFaces(true);
+    pTool->SetFaceFillColorMode(0);
+    pTool->SetBoundaryFillColorMode(0);
+    ASSERT_NE(Drawing(*pTool), sDefault);
+    pTool->OnResetToDefaults();
+    EXPECT_EQ(pTool->GetSVGType(), 1);
+    EXPECT_EQ(pTool->GetBoundaryMode(), 2);
+    EXPECT_FALSE(pTool->GetIncludeEdges());
+    EXPECT_FALSE(pTool->GetIncludeFaces());
+    EXPECT_EQ(Drawing(*pTool), sDefault);
+}
+
 TEST_F(ExportSVGRig, TwoTargetsInOrderWithFacesEdgesAndPathsInTheInkscapeHeader)
 {
     // Second target lower: its faces still come after the first target's.
