@@ -12,6 +12,7 @@ list(APPEND XGM_SOURCES
   base/DebugAssert.cpp
   base/DebugGeometry.cpp
   base/EdgeNetwork3.cpp
+  base/SpatialGraph.cpp
   base/ProgressMonitor.cpp
   base/RegularFile.cpp
   base/Serializer.cpp
