@@ -1,6 +1,9 @@
 #include "quill/Reactive.h"
 
+#include "quill/Listen.h"
+
 #include <cstdio>
+#include <deque>
 
 namespace quill {
 
@@ -57,13 +60,66 @@ void ValueBase::pull()
     }
 }
 
+namespace {
+
+/// The signals running on this thread, and the work waiting for the
+/// outermost of them to end.
+struct SignalWave
+{
+    int depth = 0;
+    std::deque<std::function<void()>> after;
+};
+
+SignalWave& wave()
+{
+    static thread_local SignalWave w;
+    return w;
+}
+
+/// Runs the waiting work in order; work that signals adds to the queue and
+/// is run in the same pass. A failure drops what is left and passes on.
+void run_waiting(SignalWave& w)
+{
+    while (!w.after.empty()) {
+        std::function<void()> work = std::move(w.after.front());
+        w.after.pop_front();
+        try {
+            work();
+        } catch (...) {
+            w.after.clear();
+            throw;
+        }
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+void run_after_signal(std::function<void()> work)
+{
+    SignalWave& w = wave();
+    w.after.push_back(std::move(work));
+    if (w.depth == 0) run_waiting(w);
+}
+
+}  // namespace detail
+
 void ValueBase::signal()
 {
     // Copied: a dependent may stop depending while it is told.
     const std::vector<ValueBase*> dependents = m_dependents;
-    for (ValueBase* dependent : dependents) {
-        dependent->input_changed();
+    SignalWave& w = wave();
+    ++w.depth;
+    try {
+        for (ValueBase* dependent : dependents) {
+            dependent->input_changed();
+        }
+    } catch (...) {
+        --w.depth;
+        throw;
     }
+    if (--w.depth == 0) run_waiting(w);
 }
 
 void ValueBase::input_changed() {}

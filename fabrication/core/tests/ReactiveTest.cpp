@@ -1,7 +1,10 @@
 // Reactive values: lazy recomputation, signalling only on change, staleness
 // spreading through a whole graph at once, failures that leave a value to be
-// computed again, and the running computation restored and kept per thread.
+// computed again, and the running computation restored and kept per thread;
+// listeners that run inside the change and end with their handle, and
+// property links that do not echo.
 
+#include "quill/Listen.h"
 #include "quill/Reactive.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -170,6 +174,94 @@ TEST(Reactive, ValuesGoingAwayLeaveNoDanglingReaders)
     }
     a->set(2);  // the computed value is gone: nothing to tell
     SUCCEED();
+}
+
+TEST(Reactive, AListenerRunsInsideEachChangeUntilItsHandleGoes)
+{
+    auto a = quill::make_ref<Prop<int>>("a", 1);
+    int heard = 0;
+    int seen = 0;
+    {
+        const auto l = quill::listen(*a, [&] {
+            ++heard;
+            seen = a->get();
+        });
+        EXPECT_EQ(heard, 0);  // making it runs nothing
+        a->set(2);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(seen, 2);
+        a->set(2);  // equal: no change, nothing heard
+        EXPECT_EQ(heard, 1);
+        a->signal();  // a signal without a new value is heard
+        EXPECT_EQ(heard, 2);
+    }
+    a->set(3);
+    EXPECT_EQ(heard, 2);
+}
+
+TEST(Reactive, AListenerOnAComputedValueHearsItGoStaleNotItsOwnRead)
+{
+    auto a = quill::make_ref<Prop<int>>("a", 1);
+    int computed = 0;
+    auto doubled = quill::make_ref<Compute<int>>([&] {
+        ++computed;
+        a->pull();
+        return 2 * a->get();
+    });
+    std::vector<int> values;
+    const auto l = quill::listen(*doubled, [&] {
+        doubled->pull();  // recomputing signals again; that is not heard
+        values.push_back(doubled->get());
+    });
+    EXPECT_EQ(computed, 1);  // watching reads it once
+    a->set(5);
+    a->set(7);
+    EXPECT_EQ(values, (std::vector<int>{10, 14}));
+    EXPECT_EQ(computed, 3);
+}
+
+TEST(Reactive, AListenerReadsComputedValuesMadeStaleByTheSameChange)
+{
+    // The listener reads a value computed from the property it watches: it
+    // must see the new result, whichever of the two heard of the change
+    // first (recomputing puts the computed value after the listener).
+    auto a = quill::make_ref<Prop<int>>("a", 1);
+    auto tripled = quill::make_ref<Compute<int>>([&] {
+        a->pull();
+        return 3 * a->get();
+    });
+    tripled->pull();
+    std::vector<int> seen;
+    const auto l = quill::listen(*a, [&] {
+        tripled->pull();
+        seen.push_back(tripled->get());
+    });
+    for (int v : {2, 3, 4}) a->set(v);
+    EXPECT_EQ(seen, (std::vector<int>{6, 9, 12}));
+}
+
+TEST(Reactive, ALinkCopiesEachWayOnceWithoutEcho)
+{
+    auto a = quill::make_ref<Prop<double>>("a", 1.0);
+    auto b = quill::make_ref<Prop<double>>("b", 2.0);
+    int heard_a = 0;
+    int heard_b = 0;
+    const auto la = quill::listen(*a, [&] { ++heard_a; });
+    const auto lb = quill::listen(*b, [&] { ++heard_b; });
+    {
+        const auto link = quill::link(*a, *b);
+        EXPECT_EQ(b->get(), 2.0);  // making the link copies nothing
+        a->set(4.0);
+        EXPECT_EQ(b->get(), 4.0);
+        EXPECT_EQ(heard_a, 1);
+        EXPECT_EQ(heard_b, 1);
+        b->set(5.0);
+        EXPECT_EQ(a->get(), 5.0);
+        EXPECT_EQ(heard_a, 2);
+        EXPECT_EQ(heard_b, 2);
+    }
+    a->set(6.0);
+    EXPECT_EQ(b->get(), 5.0);
 }
 
 }  // namespace
