@@ -164,8 +164,12 @@ TEST_F(Print3dSelection, StatisticsSeedTheTargetsFromTheCurrentAssembly)
     a->set_material(0, "PLA Red");
     a->set_material(1, "PLA Red");
     a->set_material(2, "PLA Red");
+    ASSERT_TRUE(a->ready_to_print_errors().empty());
+    // The Replicator 2 prices no support material: its cost fails and
+    // becomes -1, the weight is still there.
+    EXPECT_THROW(a->cost(), std::exception);
     session->update_assembly_statistics();
-    EXPECT_NEAR(props->target_cost(), a->cost(), 1e-12);
+    EXPECT_EQ(props->target_cost(), -1.0);
     EXPECT_NEAR(props->target_weight(), a->weight(), 1e-12);
     EXPECT_GT(props->target_weight(), 0.0);
 }
