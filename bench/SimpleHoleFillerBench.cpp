@@ -11,6 +11,9 @@
 // The filler runs with its second refinement pass (projection onto the first
 // fill, no smoothing), the closest match to CGAL's refine-and-fair.
 //
+// BM_SimpleHoleFillerGeneralMesh builds every patch in a general mesh with the
+// general remesher, the way the flat patch mesh reproduces (same mesh_sum).
+//
 // BM_SimpleHoleFillerJobs/N fills the same holes with the patches built by N
 // worker threads taking blocks in turn (the same fill: compare mesh_sum).
 //
@@ -200,7 +203,7 @@ double MinCornerAngle(const P& a, const P& b, const P& c)
     return std::min({angle(a, b, c), angle(b, c, a), angle(c, a, b)});
 }
 
-void RunSimpleHoleFiller(benchmark::State& state, int nWorkers)
+void RunSimpleHoleFiller(benchmark::State& state, int nWorkers, bool bGeneralMesh = false)
 {
     const Input& input = TheInput();
     for (auto _ : state) {
@@ -221,6 +224,7 @@ void RunSimpleHoleFiller(benchmark::State& state, int nWorkers)
         xgm::SimpleHoleFiller filler;
         filler.SetMesh(&mesh);
         filler.SetJobManager(pJobs.get());
+        filler.SetBuildInGeneralMesh(bGeneralMesh);
         xgm::SimpleHoleFiller::FillOptions options;
         options.bRefine = true;
         options.bProjectToInitialFill = true;
@@ -250,6 +254,11 @@ void RunSimpleHoleFiller(benchmark::State& state, int nWorkers)
 void BM_SimpleHoleFiller(benchmark::State& state)
 {
     RunSimpleHoleFiller(state, 0);
+}
+
+void BM_SimpleHoleFillerGeneralMesh(benchmark::State& state)
+{
+    RunSimpleHoleFiller(state, 0, true);
 }
 
 void BM_SimpleHoleFillerJobs(benchmark::State& state)
@@ -314,5 +323,6 @@ void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_SimpleHoleFiller)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SimpleHoleFillerGeneralMesh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SimpleHoleFillerJobs)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CgalTriangulateRefineAndFairHole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

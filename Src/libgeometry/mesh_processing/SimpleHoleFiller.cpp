@@ -10,6 +10,8 @@
 #include "mesh/core/IDMap.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/BoundaryLoopSplit.h"
+#include "mesh_processing/HolePatchMesh.h"
+#include "mesh_processing/HolePatchRemesher.h"
 #include "mesh_processing/LaplacianSmoother.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
@@ -37,7 +39,15 @@ std::vector<unsigned> LiveTriangles(const VFTriangleMesh& mesh)
 // ---- Patch construction ------------------------------------------------------------
 
 // Patch vertex i is loop vertex i; vertex n is the centroid, fanned to the loop.
-void BuildFanPatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, VFTriangleMesh& patch)
+Wm4::Vector3f PatchVertexNormal(const VFTriangleMesh& patch, unsigned vID)
+{
+    return MeshUtils::EstimateNormal(patch, vID, kAreaWeighted);
+}
+
+Wm4::Vector3f PatchVertexNormal(const HolePatchMesh& patch, unsigned vID) { return patch.EstimateNormal(vID); }
+
+template<class Patch>
+void BuildFanPatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, Patch& patch)
 {
     const unsigned n = static_cast<unsigned>(vLoop.size());
     Wm4::Vector3f vCentroid(FLT_MAX, FLT_MAX, FLT_MAX);
@@ -58,7 +68,7 @@ void BuildFanPatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoo
     for (unsigned i = 0; i < n; ++i) {
         patch.AppendTriangle(c, i, (i + 1) % n);
     }
-    patch.SetNormal(c, MeshUtils::EstimateNormal(patch, c, kAreaWeighted));
+    patch.SetNormal(c, PatchVertexNormal(patch, c));
 }
 
 float LoopPerimeter(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
@@ -86,7 +96,8 @@ void SetUpRemesher(MeshRefinement& refine, VFTriangleMesh& patch, float fMin, fl
 // ---- Clean-up: collapses, flatness flips, unfolding ---------------------------------
 
 // True when the list was empty or some collapse happened.
-bool CollapseInteriorVertices(VFTriangleMesh& patch, const std::vector<unsigned>& vVertices)
+template<class Patch>
+bool CollapseInteriorVertices(Patch& patch, const std::vector<unsigned>& vVertices)
 {
     bool bCollapsed = vVertices.empty();
     for (unsigned a : vVertices) {
@@ -118,13 +129,14 @@ bool CollapseInteriorVertices(VFTriangleMesh& patch, const std::vector<unsigned>
     return bCollapsed;
 }
 
-float FlipScore(const VFTriangleMesh& patch, unsigned a, unsigned b)
+template<class Patch>
+float FlipScore(const Patch& patch, unsigned a, unsigned b)
 {
     const unsigned eID = patch.FindEdge(a, b);
     if (eID == kInvalid || patch.IsBoundaryEdge(eID)) {
         return 0.0f;
     }
-    VFTriangleMesh::EdgeNbrhood nb;
+    typename Patch::EdgeNbrhood nb;
     if (!patch.GetEdgeNbrhood(eID, nb)) {
         return 0.0f;
     }
@@ -145,7 +157,8 @@ float FlipScore(const VFTriangleMesh& patch, unsigned a, unsigned b)
 }
 
 // One pass; true when some flip was tried.
-bool FlipForFlatness(VFTriangleMesh& patch)
+template<class Patch>
+bool FlipForFlatness(Patch& patch)
 {
     bool bTried = false;
     const unsigned nMax = patch.GetMaxTriangleID();
@@ -173,13 +186,15 @@ bool FlipForFlatness(VFTriangleMesh& patch)
     return bTried;
 }
 
-void FlipUntilFlat(VFTriangleMesh& patch)
+template<class Patch>
+void FlipUntilFlat(Patch& patch)
 {
     for (int k = 0; k < kMaxFlatnessPasses && FlipForFlatness(patch); ++k) {
     }
 }
 
-bool IsFoldedEdge(const VFTriangleMesh& patch, unsigned eID)
+template<class Patch>
+bool IsFoldedEdge(const Patch& patch, unsigned eID)
 {
     if (!patch.IsEdge(eID) || patch.IsNonManifold(eID)) {
         return false;
@@ -196,10 +211,11 @@ bool IsFoldedEdge(const VFTriangleMesh& patch, unsigned eID)
 }
 
 // Depth-limited search for a sequence of flips that removes a fold.
+template<class Patch>
 class Unfolder
 {
 public:
-    explicit Unfolder(VFTriangleMesh& patch) : m_Patch(patch) {}
+    explicit Unfolder(Patch& patch) : m_Patch(patch) {}
 
     void Reset()
     {
@@ -212,7 +228,7 @@ public:
         if (++m_nDepth >= kMaxUnfoldDepth) {
             return false;
         }
-        VFTriangleMesh::EdgeNbrhood nb;
+        typename Patch::EdgeNbrhood nb;
         if (!m_Patch.GetEdgeNbrhood(eID, nb)) {
             return false;
         }
@@ -286,12 +302,13 @@ private:
         return false;
     }
 
-    VFTriangleMesh& m_Patch;
+    Patch& m_Patch;
     int m_nDepth = 0;
     std::vector<Flip> m_vStack;
 };
 
-void Untangle(VFTriangleMesh& patch)
+template<class Patch>
+void Untangle(Patch& patch)
 {
     std::vector<std::pair<unsigned, unsigned>> vFolded;
     for (auto it = patch.EdgesBegin(); it != patch.EdgesEnd(); ++it) {
@@ -301,7 +318,7 @@ void Untangle(VFTriangleMesh& patch)
             vFolded.emplace_back(v[0], v[1]);
         }
     }
-    Unfolder unfolder(patch);
+    Unfolder<Patch> unfolder(patch);
     for (const auto& pair : vFolded) {
         const unsigned eID = patch.FindEdge(pair.first, pair.second);
         if (eID == kInvalid) {
@@ -312,7 +329,8 @@ void Untangle(VFTriangleMesh& patch)
     }
 }
 
-void CleanupPatch(VFTriangleMesh& patch)
+template<class Patch>
+void CleanupPatch(Patch& patch)
 {
     for (;;) {
         std::vector<unsigned> vInterior;
@@ -381,7 +399,8 @@ void RefinePatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
 
 // Flips patch chords (i, r), both loop vertices, whose loop vertices are
 // already joined by an edge of the mesh; at most one per loop vertex.
-int FlipDuplicateChords(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, VFTriangleMesh& patch)
+template<class Patch>
+int FlipDuplicateChords(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, Patch& patch)
 {
     const unsigned n = static_cast<unsigned>(vLoop.size());
     int nFlipped = 0;
@@ -410,7 +429,8 @@ int FlipDuplicateChords(const VFTriangleMesh& mesh, const std::vector<unsigned>&
 // already joins in a triangle (the sides of a triangle left hanging by its
 // corners, a loop around a flat sheet of two), or a chord the flips could not
 // take off an edge the mesh has. Such a loop is no hole and stays open.
-bool DuplicatesMeshElement(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, const VFTriangleMesh& patch)
+template<class Patch>
+bool DuplicatesMeshElement(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, const Patch& patch)
 {
     const unsigned n = static_cast<unsigned>(vLoop.size());
     for (auto it = patch.TrianglesBegin(); it != patch.TrianglesEnd(); ++it) {
@@ -431,10 +451,82 @@ bool DuplicatesMeshElement(const VFTriangleMesh& mesh, const std::vector<unsigne
     return false;
 }
 
+// The patch built in the flat patch mesh with the patch remesher: the same
+// steps as the general path below (BuildPatch), to the bit. Smoothing after
+// the second pass is left to the general path.
+enum class FlatPatchResult { Patch, NoPatch, Broken };
+
+FlatPatchResult BuildFlatPatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                               const SimpleHoleFiller::FillOptions& options, float e, HolePatchMesh& patch,
+                               HolePatchRemesher& remesher, VFTriangleMesh& out, float& fMin, float& fMax)
+{
+    patch.Clear();
+    BuildFanPatch(mesh, vLoop, patch);
+    remesher.SetEdgeLengthRange(0.8f * e, 1.3333334f * e);
+    for (int k = 0; k < 5; ++k) {
+        remesher.RefineStep(patch);
+    }
+    patch.EstimateNormals();
+    CleanupPatch(patch);
+
+    if (options.bRefine) {
+        fMin = 1.5f * e * 0.8f;
+        fMax = 1.5f * e * 1.3333334f;
+        remesher.SetEdgeLengthRange(fMin, fMax);
+        std::unique_ptr<VFTriangleMesh> pFirstFill;
+        std::unique_ptr<IMeshBVTree> pTree;
+        if (options.bProjectToInitialFill) {
+            pFirstFill.reset(new VFTriangleMesh());
+            patch.CopyTo(*pFirstFill);
+            pTree.reset(new IMeshBVTree(pFirstFill.get()));
+        }
+        for (int k = 0; k < options.nRefineIterations; ++k) {
+            remesher.RefineStep(patch);
+            if (pTree) {
+                for (auto it = patch.VerticesBegin(); it != patch.VerticesEnd(); ++it) {
+                    Wm4::Vector3f vNearest;
+                    unsigned tNearest = kInvalid;
+                    if (pTree->FindNearestPoint(patch.GetVertexRef(*it), vNearest, tNearest)) {
+                        patch.GetVertexRef(*it) = vNearest;
+                    }
+                }
+            }
+        }
+        patch.EstimateNormals();
+        for (unsigned k = 0; k < vLoop.size(); ++k) {
+            lgASSERT(patch.IsVertex(k));
+            if (!patch.IsVertex(k)) {
+                continue;
+            }
+            Wm4::Vector3f p, normal;
+            mesh.GetVertex(vLoop[k], p, &normal);
+            patch.SetVertex(k, p, &normal);
+        }
+    }
+
+    for (int k = 0; k < kMaxChordPasses; ++k) {
+        if (FlipDuplicateChords(mesh, vLoop, patch) == 0) {
+            break;
+        }
+    }
+    if (patch.IsBroken()) {
+        return FlatPatchResult::Broken;
+    }
+    if (DuplicatesMeshElement(mesh, vLoop, patch)) {
+        return FlatPatchResult::NoPatch;
+    }
+    patch.CopyTo(out);
+    return FlatPatchResult::Patch;
+}
+
 }  // namespace
 
 SimpleHoleFiller::SimpleHoleFiller()
-    : m_pMesh(nullptr), m_pJobManager(nullptr), fLastMinEdgeLength(0.0f), fLastMaxEdgeLength(0.0f)
+    : m_pMesh(nullptr),
+      m_pJobManager(nullptr),
+      m_bGeneralPatchMesh(false),
+      fLastMinEdgeLength(0.0f),
+      fLastMaxEdgeLength(0.0f)
 {
 }
 
@@ -561,10 +653,30 @@ bool SimpleHoleFiller::BuildPatch(std::vector<unsigned> vLoop, const FillOptions
     const unsigned n = static_cast<unsigned>(vLoop.size());
     const float fPerimeter = LoopPerimeter(mesh, vLoop);
 
+    const float e = options.fEdgeLengthScale * 0.5f * fPerimeter / static_cast<float>(n);
+    if (!m_bGeneralPatchMesh && !(options.fSmoothAlpha > 0.0f)) {
+        // One flat patch mesh per thread: its arrays serve every hole the thread fills.
+        thread_local HolePatchMesh flat;
+        thread_local HolePatchRemesher remesher;
+        const FlatPatchResult result =
+            BuildFlatPatch(mesh, vLoop, options, e, flat, remesher, out.mesh, out.fMinEdgeLength, out.fMaxEdgeLength);
+        if (result != FlatPatchResult::Broken) {
+            if (result == FlatPatchResult::NoPatch) {
+                return false;
+            }
+            out.bRefined = options.bRefine;
+            out.vLoop = std::move(vLoop);
+            return true;
+        }
+        // A patch the flat mesh cannot hold (an edge with a third triangle):
+        // built again in the general mesh, as it always was.
+        out.mesh.Clear(false);
+        out.fMinEdgeLength = 0.0f;
+        out.fMaxEdgeLength = 0.0f;
+    }
+
     VFTriangleMesh& patch = out.mesh;
     BuildFanPatch(mesh, vLoop, patch);
-
-    const float e = options.fEdgeLengthScale * 0.5f * fPerimeter / static_cast<float>(n);
     {
         MeshRefinement refine;
         SetUpRemesher(refine, patch, 0.8f * e, 1.3333334f * e);

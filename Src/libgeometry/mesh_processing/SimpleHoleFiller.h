@@ -52,6 +52,9 @@ public:
     // Runs FillAllHoles's patch building as block jobs; null (the default)
     // builds every patch on the calling thread. Not owned.
     void SetJobManager(IParallelJobManager* pManager) { m_pJobManager = pManager; }
+    // With bGeneral, every patch is built in a general mesh by the general
+    // remesher, the slower way the flat patch mesh reproduces (a reference).
+    void SetBuildInGeneralMesh(bool bGeneral) { m_bGeneralPatchMesh = bGeneral; }
 
     // Splits the loop (vertex ids along boundary edges, at least three) into
     // simple loops and fills each. True.
@@ -81,6 +84,7 @@ private:
 
     VFTriangleMesh* m_pMesh;
     IParallelJobManager* m_pJobManager;
+    bool m_bGeneralPatchMesh;
     float fLastMinEdgeLength;
     float fLastMaxEdgeLength;
     std::vector<unsigned> m_vAddedTriangles;

@@ -11,6 +11,8 @@ list(APPEND XGM_SOURCES
   mesh_processing/FaceGroupUtils.cpp
   mesh_processing/HoleFiller.cpp
   mesh_processing/HoleFillerGenerators.cpp
+  mesh_processing/HolePatchMesh.cpp
+  mesh_processing/HolePatchRemesher.cpp
   mesh_processing/GraphDistanceSolver.cpp
   mesh_processing/ImplicitFunction.cpp
   mesh_processing/MeshDebug.cpp

@@ -874,3 +874,127 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<JobFillCase>& info) { return info.param.pName; });
 
 }  // namespace
+
+namespace {
+
+// A grid over [-1, 1]^2 of n x n quads lifted to z = fSaddle (x^2 - y^2),
+// without the middle nHole x nHole quads.
+void AddGridWithHole(VFTriangleMesh& mesh, int n, int nHole, float fSaddle, std::vector<unsigned>& ids)
+{
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            const float x = -1.0f + 2.0f * i / n, y = -1.0f + 2.0f * j / n;
+            ids.push_back(mesh.AppendVertex(Vector3f(x, y, fSaddle * (x * x - y * y))));
+        }
+    }
+    const int h0 = (n - nHole) / 2;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (i >= h0 && i < h0 + nHole && j >= h0 && j < h0 + nHole) {
+                continue;
+            }
+            const unsigned a = ids[i * (n + 1) + j], b = ids[(i + 1) * (n + 1) + j];
+            const unsigned c = ids[(i + 1) * (n + 1) + j + 1], d = ids[i * (n + 1) + j + 1];
+            mesh.AppendTriangle(a, b, c);
+            mesh.AppendTriangle(a, c, d);
+        }
+    }
+}
+
+// Awkward loops: 0 a long thin CAD box (100 x 1 x 0.2, 12 triangles) without
+// one triangle of a long side (a sliver hole of three vertices), 1 the same
+// box without that whole side (a sliver quad), 2 a saddle with a square hole,
+// 3 a flat grid hole with a thin triangle dangling into it from one rim edge
+// (its tip almost across the hole, its base a sixth of its length), 4 a
+// sphere with a figure-eight hole and random concave holes.
+void AddAwkwardHoles(int nInput, VFTriangleMesh& mesh)
+{
+    if (nInput <= 1) {
+        unsigned v[8];
+        for (int i = 0; i < 8; ++i) {
+            v[i] = mesh.AppendVertex(Vector3f(i & 1 ? 100.0f : 0.0f, i & 2 ? 1.0f : 0.0f, i & 4 ? 0.2f : 0.0f));
+        }
+        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int f = 0; f < 6; ++f) {
+            const int* q = quads[f];
+            if (f != 1 || nInput == 0) {
+                mesh.AppendTriangle(v[q[0]], v[q[1]], v[q[2]]);
+            }
+            if (f != 1) {
+                mesh.AppendTriangle(v[q[0]], v[q[2]], v[q[3]]);
+            }
+        }
+    } else if (nInput <= 3) {
+        std::vector<unsigned> ids;
+        AddGridWithHole(mesh, 16, 6, nInput == 2 ? 0.4f : 0.0f, ids);
+        if (nInput == 3) {
+            // Rim edge (5, 8)-(5, 9) on the hole's side; the tip near the far side.
+            const unsigned a = ids[5 * 17 + 8], b = ids[5 * 17 + 9];
+            const unsigned tip = mesh.AppendVertex(Vector3f(-1.0f + 2.0f * 10.9f / 16, -1.0f + 2.0f * 8.5f / 16, 0.0f));
+            mesh.AppendTriangle(b, a, tip);
+        }
+    } else {
+        AddSphere(mesh);
+        RemoveTriangles(mesh, FigureEight(mesh, 150u));
+        xgm::LegacyRandom random(29);
+        for (int k = 0; k < 4; ++k) {
+            RemoveTriangles(mesh, RandomRegion(mesh, random, 3 + static_cast<unsigned>(random.Next()) % 30));
+        }
+    }
+}
+
+struct FlatPatchCase
+{
+    const char* pName;
+    int nInput;  // see AddAwkwardHoles
+    bool bRefine;
+};
+
+class FlatPatchMeshTest : public ::testing::TestWithParam<FlatPatchCase>
+{
+};
+
+// The patches built in the flat patch mesh are the patches the general mesh
+// and remesher build: the same vertices (positions and normals to the bit),
+// triangles, ids, added list and stored edge range.
+TEST_P(FlatPatchMeshTest, FillsAsTheGeneralMesh)
+{
+    const FlatPatchCase& c = GetParam();
+    VFTriangleMesh input;
+    AddAwkwardHoles(c.nInput, input);
+    ASSERT_GT(input.CountOpenEdges(), 0u);
+    SimpleHoleFiller::FillOptions options;
+    options.bRefine = c.bRefine;
+    options.bProjectToInitialFill = c.bRefine;
+
+    VFTriangleMesh expected(input), mesh(input);
+    SimpleHoleFiller general, flat;
+    general.SetMesh(&expected);
+    general.SetBuildInGeneralMesh(true);
+    flat.SetMesh(&mesh);
+    EXPECT_TRUE(general.FillAllHoles(options));
+    EXPECT_TRUE(flat.FillAllHoles(options));
+    std::vector<unsigned> expectedAdded, added;
+    general.GetAddedTriangles(expectedAdded, true);
+    flat.GetAddedTriangles(added, true);
+    EXPECT_FALSE(added.empty());
+    EXPECT_EQ(expectedAdded, added);
+    EXPECT_TRUE(SameMesh(expected, mesh));
+    EXPECT_EQ(general.GetLastMinEdgeLength(), flat.GetLastMinEdgeLength());
+    EXPECT_EQ(general.GetLastMaxEdgeLength(), flat.GetLastMaxEdgeLength());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AwkwardLoops, FlatPatchMeshTest,
+    ::testing::Values(FlatPatchCase{"SliverTriangleOfLongBox", 0, false},
+                      FlatPatchCase{"SliverTriangleOfLongBoxRefined", 0, true},
+                      FlatPatchCase{"SliverQuadOfLongBox", 1, false},
+                      FlatPatchCase{"SliverQuadOfLongBoxRefined", 1, true},
+                      FlatPatchCase{"SaddleHole", 2, false}, FlatPatchCase{"SaddleHoleRefined", 2, true},
+                      FlatPatchCase{"DanglingThinTriangle", 3, false},
+                      FlatPatchCase{"DanglingThinTriangleRefined", 3, true},
+                      FlatPatchCase{"SphereFigureEightAndConcaveHoles", 4, false},
+                      FlatPatchCase{"SphereFigureEightAndConcaveHolesRefined", 4, true}),
+    [](const ::testing::TestParamInfo<FlatPatchCase>& info) { return info.param.pName; });
+
+}  // namespace
