@@ -10,6 +10,8 @@
 // Only manifold patches are held: an edit that would give an edge a third
 // triangle is refused and marks the mesh broken (IsBroken), and the caller
 // builds that patch in the general mesh instead.
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "wm4/Wm4Vector3.h"
@@ -36,6 +38,12 @@ public:
     class IdIterator
     {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = unsigned;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const unsigned*;
+        using reference = unsigned;
+
         IdIterator(const std::vector<unsigned>* pFirst, unsigned nIndex) : m_pFirst(pFirst), m_nIndex(nIndex)
         {
             Skip();

@@ -38,7 +38,6 @@ std::vector<unsigned> LiveTriangles(const VFTriangleMesh& mesh)
 
 // ---- Patch construction ------------------------------------------------------------
 
-// Patch vertex i is loop vertex i; vertex n is the centroid, fanned to the loop.
 Wm4::Vector3f PatchVertexNormal(const VFTriangleMesh& patch, unsigned vID)
 {
     return MeshUtils::EstimateNormal(patch, vID, kAreaWeighted);
@@ -46,6 +45,7 @@ Wm4::Vector3f PatchVertexNormal(const VFTriangleMesh& patch, unsigned vID)
 
 Wm4::Vector3f PatchVertexNormal(const HolePatchMesh& patch, unsigned vID) { return patch.EstimateNormal(vID); }
 
+// Patch vertex i is loop vertex i; vertex n is the centroid, fanned to the loop.
 template<class Patch>
 void BuildFanPatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, Patch& patch)
 {
@@ -670,7 +670,6 @@ bool SimpleHoleFiller::BuildPatch(std::vector<unsigned> vLoop, const FillOptions
         }
         // A patch the flat mesh cannot hold (an edge with a third triangle):
         // built again in the general mesh, as it always was.
-        out.mesh.Clear(false);
         out.fMinEdgeLength = 0.0f;
         out.fMaxEdgeLength = 0.0f;
     }
