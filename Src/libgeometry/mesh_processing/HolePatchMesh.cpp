@@ -43,12 +43,16 @@ void HolePatchMesh::Clear()
     m_vTriFirst.clear();
     m_vEdges.clear();
     m_vEdgeFirst.clear();
+    for (std::vector<unsigned>& vExtra : m_vEdgeExtra) {
+        vExtra.clear();
+    }
     m_vFreeVertices.clear();
     m_vFreeTriangles.clear();
     m_vFreeEdges.clear();
     // The per-vertex lists stay allocated; a slot's lists are emptied when it is taken.
     m_nVertexSlots = 0;
     m_nTriangles = 0;
+    m_nExtra = 0;
     m_bBroken = false;
 }
 
@@ -107,6 +111,9 @@ unsigned HolePatchMesh::NewEdge(unsigned a, unsigned b, unsigned tID)
         eID = static_cast<unsigned>(m_vEdgeFirst.size());
         m_vEdgeFirst.push_back(InvalidID);
         m_vEdges.resize(m_vEdges.size() + 4);
+        if (m_vEdgeExtra.size() <= eID) {
+            m_vEdgeExtra.emplace_back();
+        }
     }
     m_vEdgeFirst[eID] = a;
     unsigned* e = &m_vEdges[4 * eID];
@@ -131,9 +138,12 @@ void HolePatchMesh::AddTriangleToEdge(unsigned tID, unsigned a, unsigned b)
     }
     unsigned* e = &m_vEdges[4 * eID];
     if (e[3] != InvalidID) {
-        // A third triangle: not a patch this mesh holds.
-        m_bBroken = true;
-        return;
+        // A third triangle (for a moment, while a collapse re-points the
+        // triangles around an edge whose own two are still there): the one
+        // in the second slot waits in the edge's extra list, as in the
+        // general mesh.
+        m_vEdgeExtra[eID].push_back(e[3]);
+        ++m_nExtra;
     }
     e[3] = tID;
 }
@@ -141,6 +151,22 @@ void HolePatchMesh::AddTriangleToEdge(unsigned tID, unsigned a, unsigned b)
 void HolePatchMesh::RemoveTriangleFromEdge(unsigned tID, unsigned eID)
 {
     unsigned* e = &m_vEdges[4 * eID];
+    std::vector<unsigned>& vExtra = m_vEdgeExtra[eID];
+    if (!vExtra.empty()) {
+        const size_t nBefore = vExtra.size();
+        if (e[2] == tID) {
+            e[2] = e[3];
+            e[3] = vExtra.front();
+            vExtra.erase(vExtra.begin());
+        } else if (e[3] == tID) {
+            e[3] = vExtra.front();
+            vExtra.erase(vExtra.begin());
+        } else {
+            RemoveValue(vExtra, tID);
+        }
+        m_nExtra -= static_cast<unsigned>(nBefore - vExtra.size());
+        return;
+    }
     if (e[3] == InvalidID) {
         if (e[2] != tID) {
             return;

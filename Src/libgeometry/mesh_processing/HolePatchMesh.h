@@ -7,9 +7,11 @@
 // order of every triangle and the same two triangle slots per edge, so that a
 // patch remeshed here is the patch remeshed in the general mesh, to the bit.
 //
-// Only manifold patches are held: an edit that would give an edge a third
-// triangle is refused and marks the mesh broken (IsBroken), and the caller
-// builds that patch in the general mesh instead.
+// An edge holds two triangles in its slots; a third, which a collapse makes
+// for a moment while it re-points triangles, waits in the edge's extra list
+// as in the general mesh. Patches that keep such an edge are not held: an
+// edit that finds one, or is given dead or repeated vertices, marks the mesh
+// broken (IsBroken), and the caller builds that patch in the general mesh.
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -71,7 +73,7 @@ public:
 
     // Empties the mesh; the arrays keep their memory.
     void Clear();
-    bool IsBroken() const { return m_bBroken; }
+    bool IsBroken() const { return m_bBroken || m_nExtra != 0; }
 
     // ---- Elements
     unsigned AppendVertex(const Wm4::Vector3f& p, const Wm4::Vector3f* pNormal = nullptr);
@@ -86,7 +88,7 @@ public:
     bool IsVertex(unsigned vID) const { return vID < m_vRefCount.size() && m_vRefCount[vID] > 0; }
     bool IsTriangle(unsigned tID) const { return tID < m_vTriFirst.size() && m_vTriFirst[tID] != InvalidID; }
     bool IsEdge(unsigned eID) const { return eID < m_vEdgeFirst.size() && m_vEdgeFirst[eID] != InvalidID; }
-    bool IsNonManifold(unsigned) const { return false; }
+    bool IsNonManifold(unsigned eID) const { return eID < m_vEdgeFirst.size() && !m_vEdgeExtra[eID].empty(); }
     unsigned GetMaxVertexID() const { return static_cast<unsigned>(m_vRefCount.size()); }
     unsigned GetMaxTriangleID() const { return static_cast<unsigned>(m_vTriFirst.size()); }
     unsigned GetTriangleCount() const { return m_nTriangles; }
@@ -214,9 +216,11 @@ private:
     std::vector<unsigned> m_vTriFirst;     // InvalidID: free slot
     std::vector<unsigned> m_vEdges;        // a < b, t0, t1 per slot
     std::vector<unsigned> m_vEdgeFirst;    // InvalidID: free slot
+    std::vector<std::vector<unsigned>> m_vEdgeExtra;  // triangles beyond two, in the order they were displaced
     std::vector<unsigned> m_vFreeVertices, m_vFreeTriangles, m_vFreeEdges;  // most recent last
     unsigned m_nVertexSlots = 0;
     unsigned m_nTriangles = 0;
+    unsigned m_nExtra = 0;  // entries of all extra lists
     bool m_bBroken = false;
 };
 
