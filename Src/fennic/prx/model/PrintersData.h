@@ -1,26 +1,130 @@
 #pragma once
-// The process-wide printer database, so far only as much of it as the
-// commands of print preparation ask: which printer is the active one. Until
-// the printer list is read from the printer files the active printer is
-// empty unless set. One instance per process, made by InitializeInstance.
+// The process-wide printer database: the back end's printers (with fresh ids
+// each run) and the user's own ones (one "printer.xml" per printer below the
+// application's printers folder), their materials with enabled flags, the
+// printers' enabled flags and the active printer with its selected
+// material. The active printer, selected materials and enabled flags are
+// kept in the printers list file. Additions, updates and deletions are
+// handed to the flat fabrication API first; nothing changes here when it
+// refuses. Ids compare ignoring case, material names exactly.
+//
+// One instance per process, made and loaded once by InitializeInstance.
 // UI thread only.
 
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
-class PrintersData
+#include "prx/model/PrinterParameters.h"
+
+class PrintersData : public QObject
 {
-public:
-    /// Makes the single instance when there is none; later calls do nothing.
-    static void InitializeInstance();
-    /// The instance, made first when there is none.
-    static PrintersData* Instance();
+    Q_OBJECT
 
-    /// A copy of the active printer's identifier (empty when none).
+public:
+    typedef QList<QPair<QString, PrinterParameters>> PrinterList;
+
+    /// Makes the single instance and loads it when there is none; later calls
+    /// do nothing.
+    static void InitializeInstance();
+    /// The instance, made and loaded first when there is none.
+    static PrintersData* Instance();
+    /// Destroys the instance; the next use makes and loads a new one (for
+    /// tests that start the database afresh).
+    static void DiscardInstance();
+
+    /// Builds the whole database from the back end, the list file and the
+    /// printer files; with the edition flag the edition's own printer becomes
+    /// active. Nothing is loaded when the back end lists no printers.
+    void LoadPrinters(bool bEdition);
+
     QString GetActivePrinterName() const { return m_sActivePrinter; }
-    void SetActivePrinter(const QString& sName) { m_sActivePrinter = sName; }
+    /// Makes the printer active and its materials known; with bSave the list
+    /// file is written. Tells nobody.
+    void SetActivePrinter(const QString& sName, bool bSave);
+    /// "MakerBot Replicator 2" ("Halvard Lanthorn" in the edition) unless it
+    /// is disabled, then the first enabled printer by name.
+    QString GetDefaultPrinterName(bool bEdition) const;
+    QStringList GetPrinterNames() const { return m_lPrinterNames; }
+    QStringList GetWindowsPrinters() const { return m_lWindowsPrinters; }
+    PrinterList GetPrinters() const { return m_lPrinters; }
+    /// The printer of that id (case ignored); a record with an empty name
+    /// when there is none.
+    PrinterParameters FindPrinter(const QString& sId) const;
+    /// The id of the first printer of that name (case ignored); "" when none.
+    QString GetPrinterIDForName(const QString& sName) const;
+    /// The folder a user printer's "printer.xml" lives in; "" for others.
+    QString GetUserPrinterFolder(const QString& sId) const;
+
+    /// Hands the parameters to the back end (making the printer there with
+    /// bCreate), then replaces the printer of that id. A user printer is
+    /// written to its printer.xml, in the folder it was read from, else in
+    /// the printers folder under its name; a user printer without such a
+    /// folder whose name cannot be a folder name is refused (false, nothing
+    /// changed).
+    bool UpdatePrinter(const QString& sId, const PrinterParameters& params, bool bCreate, bool bSave);
+    /// UpdatePrinter making the printer; the id, or "" when refused.
+    QString AddPrinter(const PrinterParameters& params, const QString& sId, bool bNotify, bool bSave);
+    /// Deletes the printer in the back end and here, with its folder when
+    /// that lies inside the printers folder. False when the back end refuses.
+    bool deleteUserPrinter(const QString& sId);
+
+    bool IsPrinterEnabled(const QString& sName) const;
+    void SetPrinterEnabled(const QString& sName, bool bEnabled);
+
+    /// The printer's material names sorted, learnt from the back end on the
+    /// first call (the first five enabled); when none is enabled the first
+    /// five are enabled again. Empty when the back end fails.
+    QStringList GetMaterials(const QString& sPrinter);
+    bool IsMaterialEnabled(const QString& sPrinter, const QString& sMaterial) const;
+    void SetMaterialEnabled(const QString& sPrinter, const QString& sMaterial, bool bEnabled);
+    /// The active printer's selected material, the first by name unless one
+    /// was chosen; "" when the printer has no materials.
+    QString GetActiveMaterial();
+    void SetActiveMaterial(const QString& sMaterial);
+    /// 0..255 components; transparent black when the back end fails.
+    QColor GetMaterialColor(const QString& sPrinter, const QString& sMaterial) const;
+    /// The resource path of the logo shown for the printer.
+    QString GetPrinterLogo(const QString& sName) const;
+
+    /// Writes the printers list file.
+    void WritePrintersDB();
+
+    /// Whether a printer name can name a folder of its own: not empty, not
+    /// "." or "..", and without a path separator.
+    static bool IsSafeFolderName(const QString& sName);
+
+signals:
+    void NewPrinterAdded(QString sName);
+    void PrinterStatusChanged(QString sName);
+    void PrinterDeleted(QString sName);
+    void ActivePrinterUpdated();
+    void PrinterConnected(QString sName);
+    void PrinterDisconnected(QString sName);
 
 private:
     PrintersData() = default;
 
+    void ReadPrintersDB();
+    bool WritePrinterXml(const QString& sId, const PrinterParameters& params);
+    void InitializeWindowsPrinters();
+    void InitializeUserPrinters();
+    void InitializeBackEndPrinters();
+    void SortPrinters();
+    void RefreshPrinterEnabledFlags();
+    /// The folder a printer's printer.xml goes to; "" when it has none.
+    QString PrinterXmlFolder(const QString& sId, const PrinterParameters& params) const;
+
     QString m_sActivePrinter;
+    QMap<QString, QString> m_mapSelectedMaterial;
+    QStringList m_lPrinterNames;
+    QMap<QString, QList<QPair<QString, bool>>> m_mapMaterials;
+    QMap<QString, bool> m_mapPrinterEnabled;
+    QStringList m_lWindowsPrinters;
+    PrinterList m_lPrinters;
+    QList<QPair<QString, QString>> m_lUserPrinterFolders;
 };

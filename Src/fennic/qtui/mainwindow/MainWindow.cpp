@@ -23,6 +23,7 @@
 #include "sg/LiveAnalysisManager.h"
 #include "sg/LiveMeshManager.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "prx/model/PrinterBed.h"
 #include "qtui/view/SceneUIContextCollection.h"
 #include "qtui/files/CurrentPartLibraryServices.h"
 #include "libraries/LibraryManager.h"
@@ -189,6 +190,12 @@ MainWindow::MainWindow()
     pMain->GetToolManager()->SetMemoryWarningThreshold(LargeMemoryWarningBytes);
     GetPrintToolsContext()->SetMutex(std::make_shared<xgm::AbstractMutex>());
     m_pDocument = std::make_unique<MainWindowDocument>(pMain);
+    // Printer beds are scaled into the modelling scene.
+    prx::SetSceneScaleSource([] {
+        const MainWindow* pWindow = MainWindow::PeekInstance();
+        const std::shared_ptr<MeshToolsContext> pContext = pWindow != nullptr ? pWindow->GetMainToolsContext() : nullptr;
+        return pContext != nullptr ? pContext->GetToolManager()->GetWorldToSceneScale() : 1.0;
+    });
 
     // 8. File name, clipboard, separator style.
     m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");

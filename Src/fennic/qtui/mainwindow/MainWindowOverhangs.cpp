@@ -127,7 +127,7 @@ void MainWindow::OnBeginOverhangAnalysis()
     if (IsPrxContextCurrent()) {
         RefreshFromTracker(*pTool);
         if (pBed != nullptr) {
-            pTool->SetBasePlanePoint(pBed->GetBedBaseCentre());
+            pTool->SetBasePlanePoint(pBed->GetBedCenter());
         }
         PrintersData::InitializeInstance();
         const int nPreset = PresetForPrinter(PrintersData::Instance()->GetActivePrinterName());

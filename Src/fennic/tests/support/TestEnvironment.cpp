@@ -39,6 +39,8 @@ public:
         }
         setenv("XDG_CONFIG_HOME", (sTemplate + "/config").c_str(), 1);
         setenv("HOME", (sTemplate + "/home").c_str(), 1);
+        // The application-data folder (the printers list file) too.
+        setenv("XDG_DATA_HOME", (sTemplate + "/home/.local/share").c_str(), 1);
         setenv("_HLVD_ROOT", (sTemplate + "/root").c_str(), 1);
         SetCredentialStore(&Keyring());
     }

@@ -4,7 +4,7 @@
 // (65), which packs at once with 60 turns at 1 mm cells; the panel shows the
 // settings' labels; border widths outside [0, 9999] are clamped; the panel's
 // Update packs again moving only (one turn); its Accept puts
-// the three visible objects on the 200 x 150 mm bed, resting on its floor,
+// the three visible objects on the active printer's bed, resting on its floor,
 // and leaves the hidden one; one Ctrl+Z gives every mesh back byte for byte.
 // On a million-triangle ball the progress window's Cancel leaves an empty
 // layout, and Accept then changes nothing.
@@ -29,6 +29,7 @@
 #include "WindowTestSupport.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "prx/model/PrinterBed.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/widgets/QCustomCombobox.h"
@@ -160,14 +161,16 @@ TEST_F(LayoutWindowTest, ThreeObjectsGoOnTheBedOnAcceptAndOneUndoGivesThemBack)
     QTest::mouseClick(pAccept, Qt::LeftButton);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     const auto after = bytes();
+    ASSERT_NE(prx::GetPrinterBed(), nullptr);
+    const Wm4::AxisAlignedBox3f bed = prx::GetPrinterBed()->GetBuildVolumeBox(true);
     for (size_t i = 0; i < vVisible.size(); ++i) {
         EXPECT_FALSE(after[i] == before[i]) << "object " << i << " moved";
         const Wm4::AxisAlignedBox3f box = vVisible[i]->GetBounds(false);
         EXPECT_NEAR(box.Min[1], 0.0f, 1e-3f) << i;
-        EXPECT_GE(box.Min[0], -100.0f) << i;
-        EXPECT_LE(box.Max[0], 100.0f) << i;
-        EXPECT_GE(box.Min[2], -75.0f) << i;
-        EXPECT_LE(box.Max[2], 75.0f) << i;
+        EXPECT_GE(box.Min[0], bed.Min[0]) << i;
+        EXPECT_LE(box.Max[0], bed.Max[0]) << i;
+        EXPECT_GE(box.Min[2], bed.Min[2]) << i;
+        EXPECT_LE(box.Max[2], bed.Max[2]) << i;
     }
     EXPECT_TRUE(after.back() == before.back()) << "the hidden object stays";
     for (size_t a = 0; a < vVisible.size(); ++a) {

@@ -803,18 +803,18 @@ TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrienta
     m_pScene->ClearSelection();
     m_pScene->SelectObject(m_pObject, false, false);
     m_pContext->GetActionHistory()->PushInteractionGuard();
-    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel DigiLab 3D45"));
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel DigiLab 3D45"), false);
     Config::GetInstance()->SetDrawPrintBed_FCView(true);
     pWindow->OnBeginOverhangAnalysis();
     Config::GetInstance()->SetDrawPrintBed_FCView(false);
-    PrintersData::Instance()->SetActivePrinter(QString());
+    PrintersData::Instance()->SetActivePrinter(QString(), false);
     auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetOverhangPreset(), 6);
     EXPECT_TRUE(pTool->GetTracker()->HasBedBounds());
     // The base plane runs through the bed's centre.
     const Vector3f vBase = pTool->GetTracker()->GetBaseFrame().GetOrigin();
-    const Vector3f vCentre = prx::GetPrinterBed()->GetBedBaseCentre();
+    const Vector3f vCentre = prx::GetPrinterBed()->GetBedCenter();
     EXPECT_NEAR(vBase[1], vCentre[1] - pTool->GetVerticalOffset(), 1e-4f) << vBase[1];
 
     const std::string sBare = State();
@@ -911,7 +911,7 @@ TEST_F(OverhangWindowTest, StartingTheToolTakesThePresetOfThePrintersMaker)
     // Outside print preparation, with the bed not drawn, the printer plays no part.
     m_pScene->ClearSelection();
     m_pScene->SelectObject(m_pObject, false, false);
-    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D45"));
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D45"), false);
     pWindow->OnBeginOverhangAnalysis();
     auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
@@ -939,7 +939,7 @@ TEST_F(OverhangWindowTest, StartingTheToolTakesThePresetOfThePrintersMaker)
         m_pManager->CancelAllTools(true);
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pObject, false, false);
-        PrintersData::Instance()->SetActivePrinter(QString::fromUtf8(c.pPrinter));
+        PrintersData::Instance()->SetActivePrinter(QString::fromUtf8(c.pPrinter), false);
         pWindow->OnBeginOverhangAnalysis();
         pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
         ASSERT_NE(pTool, nullptr);
@@ -947,12 +947,12 @@ TEST_F(OverhangWindowTest, StartingTheToolTakesThePresetOfThePrintersMaker)
         nLast = pTool->GetOverhangPreset();
     }
     // With the tool running, the command fits that tool again.
-    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D20"));
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D20"), false);
     pWindow->OnBeginOverhangAnalysis();
     pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetOverhangPreset(), 6);
-    PrintersData::Instance()->SetActivePrinter(QString());
+    PrintersData::Instance()->SetActivePrinter(QString(), false);
     m_pManager->CancelAllTools(true);
     pWindow->SwitchContext(QStringLiteral("Fennic"));
 }

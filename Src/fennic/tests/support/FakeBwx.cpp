@@ -1,0 +1,243 @@
+#include "FakeBwx.h"
+
+#include <cmath>
+
+namespace fc {
+namespace test {
+
+FakeBwx& FakeBwx::Get()
+{
+    static FakeBwx s_Fake = [] {
+        FakeBwx fake;
+        fake.Reset();
+        return fake;
+    }();
+    return s_Fake;
+}
+
+void FakeBwx::Reset()
+{
+    vPrinters.clear();
+    bListFails = false;
+    bRefuseChanges = false;
+    nSelectCalls = nUpdateCalls = nDeleteCalls = 0;
+    AddPrinter("MakerBot Replicator 2", 200, 150, 100, 0, {"PLA Red", "PLA Blue", "PLA Green"});
+    sActivePrinter = "MakerBot Replicator 2";
+    sActiveMaterial = "PLA Red";
+}
+
+std::vector<std::string> FakeBwx::Materials(int n)
+{
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) {
+        v.push_back("M" + std::to_string(i));
+    }
+    return v;
+}
+
+FakeBwxPrinter& FakeBwx::AddPrinter(const std::string& sName, double dWidth, double dDepth, double dHeight,
+                                    int nOriginAtCorner, std::vector<std::string> vMaterials)
+{
+    FakeBwxPrinter printer;
+    printer.sName = sName;
+    printer.params.origin_at_corner = nOriginAtCorner;
+    printer.params.bed_size = {{dWidth, dDepth, dHeight}};
+    printer.params.bed_size_2 = printer.params.bed_size;
+    printer.params.thin_threshold = 0.8;
+    printer.params.max_materials = 2;
+    printer.params.technology = "extrusion";
+    printer.vMaterials = std::move(vMaterials);
+    for (size_t i = 0; i < printer.vMaterials.size(); ++i) {
+        printer.vColours.push_back({0.5, 0.25, 1.0, 1.0});
+    }
+    if (FakeBwxPrinter* pOld = Find(sName)) {
+        *pOld = printer;
+        return *pOld;
+    }
+    vPrinters.push_back(printer);
+    return vPrinters.back();
+}
+
+FakeBwxPrinter* FakeBwx::Find(const std::string& sName)
+{
+    for (FakeBwxPrinter& p : vPrinters) {
+        if (p.sName == sName) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace test
+}  // namespace fc
+
+namespace Bwx {
+namespace {
+
+using fc::test::FakeBwx;
+
+// The arrays handed out (0 printers, 1 materials) stay until the next call,
+// as the library's do.
+char** HandOut(int nWhich, const std::vector<std::string>& vNames, uint64_t& count)
+{
+    static std::vector<std::string> s_Storage[2];
+    static std::vector<char*> s_Pointers[2];
+    s_Storage[nWhich] = vNames;
+    s_Pointers[nWhich].clear();
+    for (std::string& s : s_Storage[nWhich]) {
+        s_Pointers[nWhich].push_back(&s[0]);
+    }
+    count = s_Pointers[nWhich].size();
+    return s_Pointers[nWhich].empty() ? nullptr : s_Pointers[nWhich].data();
+}
+
+void Zero(PrinterParams& params)
+{
+    params.origin_at_corner = 0;
+    params.bed_size = {{0, 0, 0}};
+    params.bed_size_2 = {{0, 0, 0}};
+}
+
+}  // namespace
+
+API_RESULT GetSupportedPrinters(uint64_t& count, char**& names)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    if (fake.bListFails) {
+        return API_FAILED;
+    }
+    std::vector<std::string> vNames;
+    for (const auto& p : fake.vPrinters) {
+        vNames.push_back(p.sName);
+    }
+    names = HandOut(0, vNames, count);
+    return API_OK;
+}
+
+API_RESULT GetSupportedMaterials(const char* printer, uint64_t& count, char**& names)
+{
+    const fc::test::FakeBwxPrinter* pPrinter = printer != nullptr ? FakeBwx::Get().Find(printer) : nullptr;
+    if (pPrinter == nullptr) {
+        return API_FAILED;
+    }
+    names = HandOut(1, pPrinter->vMaterials, count);
+    return API_OK;
+}
+
+API_RESULT GetPrinterParameters(const char* printer, PrinterParams& params)
+{
+    Zero(params);
+    const fc::test::FakeBwxPrinter* pPrinter = printer != nullptr ? FakeBwx::Get().Find(printer) : nullptr;
+    if (pPrinter == nullptr) {
+        return API_FAILED;
+    }
+    params = pPrinter->params;
+    for (double d : params.bed_size) {
+        if (d == 0.0) {
+            return API_NO_PRINTER;
+        }
+    }
+    return API_OK;
+}
+
+API_RESULT GetActivePrinterParameters(PrinterParams& params)
+{
+    return GetPrinterParameters(FakeBwx::Get().sActivePrinter.c_str(), params);
+}
+
+API_RESULT UpdatePrinterParameters(const char* printer, const PrinterParams& params, bool create)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    ++fake.nUpdateCalls;
+    if (fake.bRefuseChanges || printer == nullptr) {
+        return API_FAILED;
+    }
+    fc::test::FakeBwxPrinter* pPrinter = fake.Find(printer);
+    if (pPrinter == nullptr) {
+        if (!create) {
+            return API_FAILED;
+        }
+        pPrinter = &fake.AddPrinter(printer, 0, 0, 0, 0, FakeBwx::Materials(2));
+        pPrinter->params.technology = params.technology;
+    }
+    pPrinter->params.origin_at_corner = params.origin_at_corner;
+    pPrinter->params.bed_size = params.bed_size;
+    pPrinter->params.bed_size_2 = params.bed_size;
+    pPrinter->params.thin_threshold = params.thin_threshold;
+    return API_OK;
+}
+
+API_RESULT CreateNewExtrusionPrinter(const char* printer, double width, double depth, double height, bool, bool)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    if (fake.bRefuseChanges || printer == nullptr || fake.Find(printer) != nullptr) {
+        return API_FAILED;
+    }
+    fake.AddPrinter(printer, std::isnan(width) ? 285 : width, std::isnan(depth) ? 148 : depth,
+                    std::isnan(height) ? 150 : height, 0, FakeBwx::Materials(2));
+    return API_OK;
+}
+
+API_RESULT DeletePrinter(const char* printer)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    ++fake.nDeleteCalls;
+    if (fake.bRefuseChanges || printer == nullptr) {
+        return API_FAILED;
+    }
+    for (auto it = fake.vPrinters.begin(); it != fake.vPrinters.end(); ++it) {
+        if (it->sName == printer) {
+            fake.vPrinters.erase(it);
+            return API_OK;
+        }
+    }
+    return API_FAILED;
+}
+
+API_RESULT SelectPrinterAndMaterial(const char* printer, const char* material)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    ++fake.nSelectCalls;
+    if (printer == nullptr || *printer == '\0') {
+        return API_NO_PRINTER;
+    }
+    if (material == nullptr) {
+        return API_NO_MATERIAL_NAME;
+    }
+    const fc::test::FakeBwxPrinter* pPrinter = fake.Find(printer);
+    if (pPrinter == nullptr) {
+        return API_FAILED;
+    }
+    // The printer changes first; a material it lacks is then refused.
+    fake.sActivePrinter = printer;
+    for (const std::string& m : pPrinter->vMaterials) {
+        if (m == material) {
+            fake.sActiveMaterial = material;
+            return API_OK;
+        }
+    }
+    return API_NO_MATERIAL;
+}
+
+API_RESULT GetMaterialColor(const char* printer, const char* material, double& red, double& green, double& blue,
+                            double& alpha)
+{
+    const fc::test::FakeBwxPrinter* pPrinter = printer != nullptr ? FakeBwx::Get().Find(printer) : nullptr;
+    if (pPrinter == nullptr) {
+        return API_FAILED;
+    }
+    red = green = blue = alpha = 0.0;
+    for (size_t i = 0; i < pPrinter->vMaterials.size() && material != nullptr; ++i) {
+        if (pPrinter->vMaterials[i] == material && i < pPrinter->vColours.size() &&
+            pPrinter->vColours[i].size() == 4) {
+            red = pPrinter->vColours[i][0];
+            green = pPrinter->vColours[i][1];
+            blue = pPrinter->vColours[i][2];
+            alpha = pPrinter->vColours[i][3];
+            return API_OK;
+        }
+    }
+    return API_NO_MATERIAL;
+}
+
+}  // namespace Bwx

@@ -1,0 +1,55 @@
+#pragma once
+// A fake of the flat fabrication API's printer and material exports for the
+// print tests that link the fake_bwx library: an in-memory printer set that
+// the test fills, with the active printer and material it tracks, a switch
+// that makes the printer list fail and one that makes every change refused,
+// and a count of the calls. The other exports stay the real library's.
+// UI thread only.
+
+#include <string>
+#include <vector>
+
+#include "bwx/BrackwaterAPI.h"
+
+namespace fc {
+namespace test {
+
+struct FakeBwxPrinter
+{
+    std::string sName;
+    Bwx::PrinterParams params;
+    std::vector<std::string> vMaterials;
+    /// Red, green, blue, alpha per material (0..1); none: API_NO_MATERIAL.
+    std::vector<std::vector<double>> vColours;
+};
+
+struct FakeBwx
+{
+    std::vector<FakeBwxPrinter> vPrinters;
+    std::string sActivePrinter;
+    std::string sActiveMaterial;
+    /// GetSupportedPrinters answers API_FAILED.
+    bool bListFails = false;
+    /// UpdatePrinterParameters, CreateNewExtrusionPrinter and DeletePrinter
+    /// answer API_FAILED and change nothing.
+    bool bRefuseChanges = false;
+    int nSelectCalls = 0;
+    int nUpdateCalls = 0;
+    int nDeleteCalls = 0;
+
+    /// The fake, as Reset leaves it on first use.
+    static FakeBwx& Get();
+    /// One printer, "MakerBot Replicator 2": a 200 x 150 x 100 mm bed around
+    /// its centre, materials "PLA Red", "PLA Blue", "PLA Green", active.
+    void Reset();
+    /// Adds (or replaces) a printer: bed (width, depth, height) in mm,
+    /// origin flag, and materials named "M0", "M1" ... or as given.
+    FakeBwxPrinter& AddPrinter(const std::string& sName, double dWidth, double dDepth, double dHeight,
+                               int nOriginAtCorner = 0, std::vector<std::string> vMaterials = {});
+    FakeBwxPrinter* Find(const std::string& sName);
+    /// Material names "M0" ... "M<n-1>".
+    static std::vector<std::string> Materials(int n);
+};
+
+}  // namespace test
+}  // namespace fc
