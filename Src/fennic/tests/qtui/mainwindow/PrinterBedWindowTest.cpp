@@ -1,5 +1,6 @@
 // The printer bed in the shown main window: opening a cube makes the bed,
-// and it is the active printer's, as the flat API (the fake here) gives it.
+// and it is the active printer's, as the flat API (the fake here) gives it,
+// in millimetres and at the opened scene's scale.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <array>
 #include <memory>
 
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
 #include "FakeBwx.h"
 #include "FileCommandTestUtil.h"
 #include "WindowTestSupport.h"
@@ -58,8 +61,13 @@ TEST_F(PrinterBedWindowTest, OpeningACubeMakesTheActivePrintersBed)
     EXPECT_EQ(fake.sActiveMaterial, "PLA White");
     EXPECT_EQ(pBed->GetOriginMode(), 1);
     EXPECT_EQ(BedCorners(pBed->GetBuildVolumeBox(false)), (std::array<float, 6>{0, 0, -210, 250, 200, 0}));
-    EXPECT_EQ(BedCorners(pBed->GetBuildVolumeBox(true)), (std::array<float, 6>{0, 0, -210, 250, 200, 0}))
-        << "the opened scene is in millimetres";
+    // In scene units: the opened model's scene scale applies to the bed too.
+    const float fScale = float(pWindow->GetMainToolsContext()->GetToolManager()->GetWorldToSceneScale());
+    const std::array<float, 6> scene = BedCorners(pBed->GetBuildVolumeBox(true));
+    const std::array<float, 6> expected = {0, 0, -210 * fScale, 250 * fScale, 200 * fScale, 0};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(scene[i], expected[i], 1e-4f * 250 * fScale) << i << " at scale " << fScale;
+    }
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
 }
 
