@@ -43,6 +43,7 @@ void HolePatchMesh::Clear()
     m_vTriFirst.clear();
     m_vEdges.clear();
     m_vEdgeFirst.clear();
+    m_vEdgeXor.clear();
     for (std::vector<unsigned>& vExtra : m_vEdgeExtra) {
         vExtra.clear();
     }
@@ -58,10 +59,19 @@ void HolePatchMesh::Clear()
 
 void HolePatchMesh::RemoveValue(std::vector<unsigned>& v, unsigned x)
 {
-    auto it = std::find(v.begin(), v.end(), x);
-    if (it != v.end()) {
-        v.erase(it);
+    // Short lists: a plain shift keeps the order without a call per removal.
+    const size_t n = v.size();
+    size_t i = 0;
+    while (i < n && v[i] != x) {
+        ++i;
     }
+    if (i == n) {
+        return;
+    }
+    for (; i + 1 < n; ++i) {
+        v[i] = v[i + 1];
+    }
+    v.pop_back();
 }
 
 // ---- Elements -----------------------------------------------------------------------
@@ -111,11 +121,13 @@ unsigned HolePatchMesh::NewEdge(unsigned a, unsigned b, unsigned tID)
         eID = static_cast<unsigned>(m_vEdgeFirst.size());
         m_vEdgeFirst.push_back(InvalidID);
         m_vEdges.resize(m_vEdges.size() + 4);
+        m_vEdgeXor.push_back(0);
         if (m_vEdgeExtra.size() <= eID) {
             m_vEdgeExtra.emplace_back();
         }
     }
     m_vEdgeFirst[eID] = a;
+    m_vEdgeXor[eID] = a ^ b;
     unsigned* e = &m_vEdges[4 * eID];
     e[0] = a;
     e[1] = b;
@@ -327,9 +339,12 @@ unsigned HolePatchMesh::FindEdge(unsigned a, unsigned b) const
     const std::vector<unsigned>& vA = m_vVertexEdges[a];
     const std::vector<unsigned>& vB = m_vVertexEdges[b];
     const std::vector<unsigned>& vList = vB.size() < vA.size() ? vB : vA;
+    // Every edge of the list ends in its owner, so the xor of its ends tells
+    // the other end: one compare per edge.
     const unsigned nBoth = a ^ b;
+    const unsigned* pXor = m_vEdgeXor.data();
     for (unsigned eID : vList) {
-        if ((m_vEdges[4 * eID] ^ m_vEdges[4 * eID + 1]) == nBoth) {
+        if (pXor[eID] == nBoth) {
             return eID;
         }
     }

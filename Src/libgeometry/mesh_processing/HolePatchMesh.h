@@ -216,6 +216,7 @@ private:
     std::vector<unsigned> m_vTriFirst;     // InvalidID: free slot
     std::vector<unsigned> m_vEdges;        // a < b, t0, t1 per slot
     std::vector<unsigned> m_vEdgeFirst;    // InvalidID: free slot
+    std::vector<unsigned> m_vEdgeXor;      // a ^ b of each edge, for the lookup
     std::vector<std::vector<unsigned>> m_vEdgeExtra;  // triangles beyond two, in the order they were displaced
     std::vector<unsigned> m_vFreeVertices, m_vFreeTriangles, m_vFreeEdges;  // most recent last
     unsigned m_nVertexSlots = 0;
