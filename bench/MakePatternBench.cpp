@@ -16,6 +16,10 @@
 // diameter 2 and length 10, with the peak resident growth beside
 // MakePattern::EstimateMemoryUsage.
 //
+// A third run clips a strut of diameter 4 through a million-triangle sphere
+// of radius 10 by intersection (the clip solid at resolution 128 from the
+// sphere's octree, on the calling thread).
+//
 // FENNIC_PATTERN_BENCH_CAPSULES sets another capsule count.
 
 #include <benchmark/benchmark.h>
@@ -41,6 +45,7 @@
 #include "image/ImplicitPolygonizer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/VoxelGrid.h"
 
 namespace {
@@ -234,8 +239,37 @@ void BM_PatternEstimate_PeakResident(benchmark::State& state)
     }
 }
 
+void BM_PatternClip_MillionTriangleSphere(benchmark::State& state)
+{
+    auto pSphere = std::make_unique<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 10.0f;
+    sphere.m_nStacks = 500;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pSphere->GetMesh());
+    pSphere->UpdateSpatialStructures(false, false, false);
+    for (auto _ : state) {
+        xgm::MakePattern pattern;
+        pattern.SetSurface(pSphere.get());
+        pattern.SetPatternType(xgm::MakePattern::CustomSegments);
+        pattern.ResetPatternDefaults(1.0f);
+        pattern.SetDimension(4.0f);
+        pattern.SetClipToSurface(true);
+        pattern.AddSegment(V3f(-14, 0, 0), V3f(14, 0, 0), 1.0f, 1.0f);
+        const auto t0 = Clock::now();
+        pattern.Validate(nullptr);
+        const auto t1 = Clock::now();
+        const std::shared_ptr<xgm::GSurface> pResult = pattern.GetResult();
+        state.counters["input_faces"] = double(pSphere->GetMesh()->GetTriangleCount());
+        state.counters["total_ms"] = Milliseconds(t0, t1);
+        state.counters["faces"] = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
+        state.counters["open_edges"] = pResult ? double(pResult->GetMesh()->CountOpenEdges()) : -1.0;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_PatternGrid_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PatternGrid_OpenVDB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PatternEstimate_PeakResident)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PatternClip_MillionTriangleSphere)->Unit(benchmark::kMillisecond)->Iterations(1);
