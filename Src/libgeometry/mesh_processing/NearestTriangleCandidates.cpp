@@ -7,8 +7,6 @@
 
 #include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshOctree.h"
-#include "wm4/Wm4DistVector3Triangle3.h"
-#include "wm4/Wm4Triangle3.h"
 
 namespace xgm {
 
@@ -36,6 +34,133 @@ float RoundedUp(double f)
     return static_cast<double>(g) < f ? std::nextafter(g, FLT_MAX) : g;
 }
 
+// The squared distance from p to the triangle (v0, v1, v2), in the steps
+// and the order of the geometry tools' point-triangle distance (the octree's
+// exact test), so that both give the same number to the last bit; without
+// the closest point and the barycentric coordinates it also reports, and
+// without building its query objects.
+double ExactSquaredDistance(const double p[3], const double v0[3], const double v1[3], const double v2[3])
+{
+    const double diff[3] = {v0[0] - p[0], v0[1] - p[1], v0[2] - p[2]};
+    const double edge0[3] = {v1[0] - v0[0], v1[1] - v0[1], v1[2] - v0[2]};
+    const double edge1[3] = {v2[0] - v0[0], v2[1] - v0[1], v2[2] - v0[2]};
+    const double a00 = edge0[0] * edge0[0] + edge0[1] * edge0[1] + edge0[2] * edge0[2];
+    const double a01 = edge0[0] * edge1[0] + edge0[1] * edge1[1] + edge0[2] * edge1[2];
+    const double a11 = edge1[0] * edge1[0] + edge1[1] * edge1[1] + edge1[2] * edge1[2];
+    const double b0 = diff[0] * edge0[0] + diff[1] * edge0[1] + diff[2] * edge0[2];
+    const double b1 = diff[0] * edge1[0] + diff[1] * edge1[1] + diff[2] * edge1[2];
+    const double c = diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
+    const double det = std::fabs(a00 * a11 - a01 * a01);
+    double s = a01 * b1 - a11 * b0;
+    double t = a01 * b0 - a00 * b1;
+    // The distance at parameters (s, t) of the triangle's plane.
+    const auto Interior = [&](double fS, double fT) {
+        return fS * (a00 * fS + a01 * fT + 2.0 * b0) + fT * (a01 * fS + a11 * fT + 2.0 * b1) + c;
+    };
+    // Along the edge from v0 along edge1 (s = 0), and along edge0 (t = 0).
+    const auto EdgeT = [&]() {
+        if (b1 >= 0.0) {
+            return c;
+        }
+        if (-b1 >= a11) {
+            return a11 + 2.0 * b1 + c;
+        }
+        const double f = -b1 / a11;
+        return b1 * f + c;
+    };
+    const auto EdgeS = [&]() {
+        if (b0 >= 0.0) {
+            return c;
+        }
+        if (-b0 >= a00) {
+            return a00 + 2.0 * b0 + c;
+        }
+        const double f = -b0 / a00;
+        return b0 * f + c;
+    };
+    double fSquared;
+    if (s + t <= det) {
+        if (s < 0.0) {
+            if (t < 0.0) {
+                if (b0 < 0.0) {
+                    if (-b0 >= a00) {
+                        fSquared = a00 + 2.0 * b0 + c;
+                    } else {
+                        const double f = -b0 / a00;
+                        fSquared = b0 * f + c;
+                    }
+                } else {
+                    fSquared = EdgeT();
+                }
+            } else {
+                fSquared = EdgeT();
+            }
+        } else if (t < 0.0) {
+            fSquared = EdgeS();
+        } else {
+            const double fInverse = 1.0 / det;
+            s *= fInverse;
+            t *= fInverse;
+            fSquared = Interior(s, t);
+        }
+    } else if (s < 0.0) {
+        const double tmp0 = a01 + b0;
+        const double tmp1 = a11 + b1;
+        if (tmp1 > tmp0) {
+            const double numer = tmp1 - tmp0;
+            const double denom = a00 - 2.0 * a01 + a11;
+            if (numer >= denom) {
+                fSquared = a00 + 2.0 * b0 + c;
+            } else {
+                s = numer / denom;
+                fSquared = Interior(s, 1.0 - s);
+            }
+        } else if (tmp1 <= 0.0) {
+            fSquared = a11 + 2.0 * b1 + c;
+        } else if (b1 >= 0.0) {
+            fSquared = c;
+        } else {
+            const double f = -b1 / a11;
+            fSquared = b1 * f + c;
+        }
+    } else if (t < 0.0) {
+        const double tmp0 = a01 + b1;
+        const double tmp1 = a00 + b0;
+        if (tmp1 > tmp0) {
+            const double numer = tmp1 - tmp0;
+            const double denom = a00 - 2.0 * a01 + a11;
+            if (numer >= denom) {
+                fSquared = a11 + 2.0 * b1 + c;
+            } else {
+                t = numer / denom;
+                fSquared = Interior(1.0 - t, t);
+            }
+        } else if (tmp1 <= 0.0) {
+            fSquared = a00 + 2.0 * b0 + c;
+        } else if (b0 >= 0.0) {
+            fSquared = c;
+        } else {
+            const double f = -b0 / a00;
+            fSquared = b0 * f + c;
+        }
+    } else {
+        const double numer = a11 + b1 - a01 - b0;
+        if (numer <= 0.0) {
+            fSquared = a11 + 2.0 * b1 + c;
+        } else {
+            const double denom = a00 - 2.0 * a01 + a11;
+            if (numer >= denom) {
+                fSquared = a00 + 2.0 * b0 + c;
+            } else {
+                s = numer / denom;
+                fSquared = Interior(s, 1.0 - s);
+            }
+        }
+    }
+    // Rounding can take it below zero.
+    return fSquared < 0.0 ? 0.0 : fSquared;
+}
+
 }  // namespace
 
 NearestTriangleCandidates::NearestTriangleCandidates(const VFTriangleMesh* pMesh, IMeshOctree* pOctree)
@@ -47,8 +172,8 @@ double NearestTriangleCandidates::SquaredDistance(const IMesh& mesh, const V3f& 
 {
     V3d v[3];
     mesh.GetTriVertices(tID, v);
-    Wm4::DistVector3Triangle3d query(V3d(vPoint.X(), vPoint.Y(), vPoint.Z()), Wm4::Triangle3d(v));
-    return query.GetSquared();
+    const double p[3] = {vPoint.X(), vPoint.Y(), vPoint.Z()};
+    return ExactSquaredDistance(p, &v[0][0], &v[1][0], &v[2][0]);
 }
 
 bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
@@ -221,6 +346,7 @@ bool NearestTriangleCandidates::SearchCandidates(const V3f& vPoint, double& fSqu
         return false;
     }
     const V3d p(vPoint.X(), vPoint.Y(), vPoint.Z());
+    const double fPoint[3] = {p.X(), p.Y(), p.Z()};
     const double dx = p.X() - m_fMiddle[0], dy = p.Y() - m_fMiddle[1], dz = p.Z() - m_fMiddle[2];
     const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
     // Passing over a triangle whose box lies farther than
@@ -237,9 +363,8 @@ bool NearestTriangleCandidates::SearchCandidates(const V3f& vPoint, double& fSqu
 
     const auto Test = [&](size_t n) {
         const float* c = &m_vCorners[9 * n];
-        const V3d v[3] = {V3d(c[0], c[1], c[2]), V3d(c[3], c[4], c[5]), V3d(c[6], c[7], c[8])};
-        Wm4::DistVector3Triangle3d query(p, Wm4::Triangle3d(v));
-        const double f = query.GetSquared();
+        const double v[9] = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+        const double f = ExactSquaredDistance(fPoint, v, v + 3, v + 6);
         if (f < fBestSquared || (nBest < nCount && f == fBestSquared && m_vTriangles[n] < m_vTriangles[nBest])) {
             fBestSquared = f;
             nBest = n;

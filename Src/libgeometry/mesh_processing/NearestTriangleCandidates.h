@@ -12,7 +12,8 @@
 //
 // FindNearest searches the candidates, nearest box first, stopping where the
 // boxes lie farther than the best so far, and measures with the octree's own
-// exact test (double precision, the same triangle corners): the squared
+// exact test (double precision, the same triangle corners, the same steps
+// without its query objects and closest point): the squared
 // distance found is the one the octree's nearest-point search finds. Each
 // result is proven: the ball of the found distance around the point must lie
 // in the gathered box, so that no triangle outside the candidates can be

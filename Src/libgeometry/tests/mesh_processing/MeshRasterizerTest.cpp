@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "VoxelSolidTestUtil.h"
 #include "mesh_processing/NearestTriangleCandidates.h"
 #include "mesh_processing/ParallelJobs.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
 
 using namespace voxeltest;
 using xgm::MeshRasterizer;
@@ -507,6 +510,62 @@ TEST(MeshRasterizerTest, GatheredCandidatesGiveTheOctreesNearestDistance)
         }
         EXPECT_GT(candidates.GetFallbackCount(), 0u);
     }
+}
+
+// The candidates' distance is the geometry tools' point-triangle distance to
+// the last bit (the octree measures with that one), on every kind of
+// triangle a download brings: ordinary, long and thin, collinear, with two
+// or three equal corners; for points in the plane, at the corners, beyond
+// each edge and far away.
+TEST(MeshRasterizerTest, CandidateDistanceIsTheOctreesExactDistanceBitForBit)
+{
+    xgm::VFTriangleMesh mesh;
+    std::vector<V3f> vCorners;
+    uint32_t nState = 12345u;
+    const auto Next = [&nState]() {
+        nState = nState * 1664525u + 1013904223u;
+        return static_cast<float>(nState >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+    };
+    const auto Add = [&](const V3f& a, const V3f& b, const V3f& c) {
+        const unsigned n = mesh.AppendVertex(a);
+        mesh.AppendVertex(b);
+        mesh.AppendVertex(c);
+        mesh.AppendTriangle(n, n + 1, n + 2);
+        vCorners.insert(vCorners.end(), {a, b, c});
+    };
+    for (int n = 0; n < 200; ++n) {
+        const V3f a(Next(), Next(), Next()), b(Next(), Next(), Next()), c(Next(), Next(), Next());
+        Add(a, b, c);
+        Add(a, b, a + (b - a) * 0.5f + V3f(1e-5f, 0.0f, 0.0f) * Next());
+        Add(a, b, a + (b - a) * 0.25f);
+        Add(a, a, b);
+        Add(a, a, a);
+        Add(a * 100.0f + V3f(120, 80, 40), b * 100.0f + V3f(120, 80, 40), c * 0.01f + V3f(120, 80, 40));
+    }
+    size_t nCompared = 0;
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        const V3f* v = &vCorners[3 * tID];
+        const V3f vCentre = (v[0] + v[1] + v[2]) / 3.0f;
+        std::vector<V3f> vPoints = {v[0], v[1], v[2], vCentre, (v[0] + v[1]) * 0.5f, vCentre * 3.0f - v[0] * 2.0f,
+                                    vCentre + V3f(1e4f, -2e4f, 3e4f)};
+        for (int n = 0; n < 24; ++n) {
+            const float f = n < 12 ? 0.01f : 3.0f;
+            vPoints.push_back(vCentre + (v[1] - v[0]) * (f * Next()) + (v[2] - v[0]) * (f * Next()) +
+                              V3f(Next(), Next(), Next()) * (n % 3 == 0 ? 0.0f : f));
+        }
+        for (const V3f& p : vPoints) {
+            Wm4::Vector3d vD[3];
+            mesh.GetTriVertices(tID, vD);
+            Wm4::DistVector3Triangle3d query(Wm4::Vector3d(p.X(), p.Y(), p.Z()), Wm4::Triangle3d(vD));
+            const double fExpected = query.GetSquared();
+            const double fSquared = xgm::NearestTriangleCandidates::SquaredDistance(mesh, p, tID);
+            ASSERT_EQ(std::memcmp(&fExpected, &fSquared, sizeof(double)), 0)
+                << "triangle " << tID << " point " << p.X() << " " << p.Y() << " " << p.Z() << ": " << fSquared
+                << " against " << fExpected;
+            ++nCompared;
+        }
+    }
+    EXPECT_GT(nCompared, 30000u);
 }
 
 // The parallel band computes each cell once: the calling-thread band, one
