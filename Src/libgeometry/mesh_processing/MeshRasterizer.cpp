@@ -228,6 +228,19 @@ void CountsForCellSize(const Wm4::AxisAlignedBox3f& box, float h, int nBorder, V
     }
 }
 
+// The surface's triangles filed by cubes of a band tile's side over the
+// grid, for the band's gatherings.
+std::shared_ptr<const NearestTriangleCandidates::Lattice> MakeBandLatticeOf(GSurface& surface,
+                                                                          const MeshRasterizer::Grid& grid)
+{
+    const float h = grid.GetCellSize();
+    const V3f vLow = grid.GetCellCenter(0, 0, 0);
+    const V3f vHigh = grid.GetCellCenter(static_cast<int>(grid.GetCountX()) - 1, static_cast<int>(grid.GetCountY()) - 1,
+                                         static_cast<int>(grid.GetCountZ()) - 1);
+    return NearestTriangleCandidates::MakeLattice(*surface.GetMesh(), surface.GetOctree(), vLow, vHigh,
+                                                  static_cast<float>(BandTileCells) * h);
+}
+
 }  // namespace
 
 // The band's cells are searched tile by tile: each thread keeps the
@@ -244,8 +257,10 @@ struct MeshRasterizer::BandScratch
         std::unique_ptr<NearestTriangleCandidates> pCandidates;
     };
 
-    BandScratch(const VFTriangleMesh* pMeshIn, IMeshOctree* pOctreeIn, int nBandWidth)
-        : pMesh(pMeshIn), pOctree(pOctreeIn), nShift(static_cast<unsigned>(std::max(nBandWidth, 0)) % BandTileCells)
+    BandScratch(const VFTriangleMesh* pMeshIn, IMeshOctree* pOctreeIn, int nBandWidth,
+                std::shared_ptr<const NearestTriangleCandidates::Lattice> pLatticeIn)
+        : pMesh(pMeshIn), pOctree(pOctreeIn), nShift(static_cast<unsigned>(std::max(nBandWidth, 0)) % BandTileCells),
+          pLattice(std::move(pLatticeIn))
     {
     }
 
@@ -278,7 +293,7 @@ struct MeshRasterizer::BandScratch
         if (vTiles.size() < BandTileCacheSize) {
             nPick = vTiles.size();
             vTiles.emplace_back();
-            vTiles.back().pCandidates = std::make_unique<NearestTriangleCandidates>(pMesh, pOctree);
+            vTiles.back().pCandidates = std::make_unique<NearestTriangleCandidates>(pMesh, pOctree, pLattice);
         }
         Tile& tile = vTiles[nPick];
         tile.nKey = nKey;
@@ -300,6 +315,7 @@ struct MeshRasterizer::BandScratch
     const VFTriangleMesh* pMesh;
     IMeshOctree* pOctree;
     unsigned nShift;
+    std::shared_ptr<const NearestTriangleCandidates::Lattice> pLattice;
     std::vector<Tile> vTiles;
     size_t nLast = 0;
     uint64_t nClock = 0;
@@ -715,7 +731,8 @@ void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, con
     std::vector<size_t> vCells, vStarts;
     ShareOutBandCells(grid, params, vVoxels, vCells, vStarts);
     m_pSurface->GetOctree().GetBounds();
-    BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), params.m_nBandWidth);
+    BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), params.m_nBandWidth,
+                        MakeBandLatticeOf(*m_pSurface, grid));
     const auto nCount = static_cast<unsigned>(vVoxels.size());
     for (unsigned n = 0; n < nCount; ++n) {
         if (m_pProgress != nullptr && n % 1000 == 0) {
@@ -734,8 +751,9 @@ void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& par
     // Workers only read the octree: build it here.
     m_pSurface->GetOctree().GetBounds();
     const int nBandWidth = params.m_nBandWidth;
-    const auto fMakeScratch = [this, nBandWidth]() {
-        return std::make_unique<BandScratch>(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), nBandWidth);
+    const std::shared_ptr<const NearestTriangleCandidates::Lattice> pLattice = MakeBandLatticeOf(*m_pSurface, grid);
+    const auto fMakeScratch = [this, nBandWidth, pLattice]() {
+        return std::make_unique<BandScratch>(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), nBandWidth, pLattice);
     };
     MR_ThinBand_Job job(this, &grid, params, &vCells, &vStarts, fMakeScratch);
     if (m_pProgress != nullptr) {

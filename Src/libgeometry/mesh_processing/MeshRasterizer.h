@@ -15,7 +15,8 @@
 // outside it. The band is computed once per cell: the cells of all boxes around
 // the surface voxels are shared out among the voxels before any is computed,
 // so parallel blocks never touch the same cell. Each voxel's cells gather the
-// triangles near them once and search only those (NearestTriangleCandidates),
+// triangles near them once, from a lattice of triangle lists made once per
+// band, and search only those (NearestTriangleCandidates),
 // which gives the octree's nearest distance; among equally near triangles the
 // lowest id wins, so the result does not depend on the number of workers.
 //

@@ -163,9 +163,142 @@ double ExactSquaredDistance(const double p[3], const double v0[3], const double 
 
 }  // namespace
 
-NearestTriangleCandidates::NearestTriangleCandidates(const VFTriangleMesh* pMesh, IMeshOctree* pOctree)
-    : m_pMesh(pMesh), m_pOctree(pOctree)
+struct NearestTriangleCandidates::Lattice
 {
+    struct Entry
+    {
+        float fBox[6];
+        float fCorners[9];
+        unsigned tID;
+    };
+    double fOrigin[3];
+    double fSide;
+    int nCount[3];
+    // Cube (x, y, z) lists the entries from vStarts[c] to vStarts[c + 1],
+    // c = x + nCount[0] (y + nCount[1] z); the wide triangles follow the
+    // last cube's, from vStarts[cubes] on.
+    std::vector<size_t> vStarts;
+    std::vector<Entry> vEntries;
+
+    // The cube of the coordinate along axis a, clamped to the lattice.
+    int Cube(int a, double f) const
+    {
+        const double g = std::floor((f - fOrigin[a]) / fSide);
+        return g < 0.0 ? 0 : (g >= nCount[a] - 1 ? nCount[a] - 1 : static_cast<int>(g));
+    }
+    size_t Index(int x, int y, int z) const
+    {
+        return static_cast<size_t>(x) +
+               static_cast<size_t>(nCount[0]) * (static_cast<size_t>(y) + static_cast<size_t>(nCount[1]) * z);
+    }
+};
+
+std::shared_ptr<const NearestTriangleCandidates::Lattice> NearestTriangleCandidates::MakeLattice(
+    const VFTriangleMesh& mesh, IMeshOctree& octree, const V3f& vLow, const V3f& vHigh, float fSide)
+{
+    const IMeshOctree::OctreeNode* pRoot = octree.GetRoot();
+    if (pRoot == nullptr || !(fSide > 0.0f) || !std::isfinite(fSide)) {
+        return nullptr;
+    }
+    auto pLattice = std::make_shared<Lattice>();
+    pLattice->fSide = fSide;
+    size_t nCubes = 1;
+    for (int a = 0; a < 3; ++a) {
+        const double fExtent = static_cast<double>(vHigh[a]) - vLow[a];
+        if (!(fExtent >= 0.0) || !std::isfinite(fExtent) || fExtent / fSide > 1e5) {
+            return nullptr;
+        }
+        pLattice->fOrigin[a] = vLow[a];
+        pLattice->nCount[a] = static_cast<int>(fExtent / fSide) + 1;
+        nCubes *= static_cast<size_t>(pLattice->nCount[a]);
+    }
+    if (nCubes > (size_t(1) << 26)) {
+        return nullptr;
+    }
+    // The filed triangles with finite boxes (a corner that is not a finite
+    // number makes no candidate), each with its list: its centre's cube, or
+    // the wide ones' list after the cubes.
+    std::vector<Lattice::Entry> vFiled;
+    std::vector<size_t> vList;
+    std::vector<const IMeshOctree::OctreeNode*> vStack{pRoot};
+    while (!vStack.empty()) {
+        const IMeshOctree::OctreeNode* pNode = vStack.back();
+        vStack.pop_back();
+        for (unsigned t : pNode->vTriangles) {
+            Lattice::Entry entry;
+            entry.tID = t;
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            const V3f* v[3] = {&mesh.GetVertexRef(pTri[0]), &mesh.GetVertexRef(pTri[1]),
+                               &mesh.GetVertexRef(pTri[2])};
+            bool bFinite = true, bWide = false;
+            int nCube[3];
+            for (int k = 0; k < 3; ++k) {
+                entry.fBox[k] = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                entry.fBox[3 + k] = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                for (int i = 0; i < 3; ++i) {
+                    entry.fCorners[3 * i + k] = (*v[i])[k];
+                }
+                bFinite = bFinite && std::isfinite(entry.fBox[k]) && std::isfinite(entry.fBox[3 + k]);
+                bWide = bWide || static_cast<double>(entry.fBox[3 + k]) - entry.fBox[k] > fSide;
+                nCube[k] = pLattice->Cube(k, 0.5 * (static_cast<double>(entry.fBox[k]) + entry.fBox[3 + k]));
+            }
+            if (!bFinite) {
+                continue;
+            }
+            vFiled.push_back(entry);
+            vList.push_back(bWide ? nCubes : pLattice->Index(nCube[0], nCube[1], nCube[2]));
+        }
+        const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
+        for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
+            vStack.push_back(*ppChild++);
+        }
+    }
+    std::vector<size_t>& vStarts = pLattice->vStarts;
+    vStarts.assign(nCubes + 2, 0);
+    for (size_t nList : vList) {
+        ++vStarts[nList + 1];
+    }
+    for (size_t c = 0; c <= nCubes; ++c) {
+        vStarts[c + 1] += vStarts[c];
+    }
+    pLattice->vEntries.resize(vFiled.size());
+    std::vector<size_t> vNext(vStarts.begin(), vStarts.end() - 1);
+    for (size_t n = 0; n < vFiled.size(); ++n) {
+        pLattice->vEntries[vNext[vList[n]]++] = vFiled[n];
+    }
+    return pLattice;
+}
+
+NearestTriangleCandidates::NearestTriangleCandidates(const VFTriangleMesh* pMesh, IMeshOctree* pOctree,
+                                                     std::shared_ptr<const Lattice> pLattice)
+    : m_pMesh(pMesh), m_pOctree(pOctree), m_pLattice(std::move(pLattice))
+{
+}
+
+NearestTriangleCandidates::~NearestTriangleCandidates() = default;
+
+void NearestTriangleCandidates::Consider(unsigned t, const float fBox[6], const float fCorners[9])
+{
+    if (fBox[3] < m_fLow[0] || fBox[0] > m_fHigh[0] || fBox[4] < m_fLow[1] || fBox[1] > m_fHigh[1] ||
+        fBox[5] < m_fLow[2] || fBox[2] > m_fHigh[2] || !m_pOctree->AcceptTriangle(t)) {
+        return;
+    }
+    Found found;
+    std::copy(fBox, fBox + 6, found.fBox);
+    std::copy(fCorners, fCorners + 9, found.fCorners);
+    double fReach = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d =
+            std::max(std::fabs(found.fBox[k] - m_fMiddle[k]), std::fabs(found.fBox[3 + k] - m_fMiddle[k]));
+        fReach += d * d;
+    }
+    found.fReach = RoundedUp(std::sqrt(fReach));
+    // A corner that is not a number makes no nearest point.
+    if (!std::isfinite(found.fReach)) {
+        return;
+    }
+    found.tID = t;
+    m_vFound.push_back(found);
 }
 
 double NearestTriangleCandidates::SquaredDistance(const IMesh& mesh, const V3f& vPoint, unsigned tID)
@@ -221,60 +354,67 @@ bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
         return false;
     }
 
-    // Node boxes enclose every triangle filed at or below the node.
     m_vFound.clear();
-    struct Walk
-    {
-        NearestTriangleCandidates& self;
-        bool Meets(const float* fBoxLow, const float* fBoxHigh) const
-        {
-            return !(fBoxHigh[0] < self.m_fLow[0] || fBoxLow[0] > self.m_fHigh[0] || fBoxHigh[1] < self.m_fLow[1] ||
-                     fBoxLow[1] > self.m_fHigh[1] || fBoxHigh[2] < self.m_fLow[2] || fBoxLow[2] > self.m_fHigh[2]);
+    if (m_pLattice != nullptr) {
+        // A triangle meeting the gathered box has its centre within half a
+        // cube of it (the wide ones aside, which are all read).
+        const Lattice& lattice = *m_pLattice;
+        const double fMargin = 0.5 * lattice.fSide * (1.0 + 1e-6);
+        int nLow[3], nHigh[3];
+        for (int a = 0; a < 3; ++a) {
+            nLow[a] = lattice.Cube(a, m_fLow[a] - fMargin);
+            nHigh[a] = lattice.Cube(a, m_fHigh[a] + fMargin);
         }
-        void Visit(const IMeshOctree::OctreeNode* pNode)
-        {
-            if (!Meets(pNode->Bounds.Min, pNode->Bounds.Max)) {
-                return;
+        const auto ReadList = [&](size_t nBegin, size_t nEnd) {
+            for (size_t e = nBegin; e < nEnd; ++e) {
+                const Lattice::Entry& entry = lattice.vEntries[e];
+                Consider(entry.tID, entry.fBox, entry.fCorners);
             }
-            for (unsigned t : pNode->vTriangles) {
-                if (!self.m_pOctree->AcceptTriangle(t)) {
-                    continue;
+        };
+        for (int z = nLow[2]; z <= nHigh[2]; ++z) {
+            for (int y = nLow[1]; y <= nHigh[1]; ++y) {
+                const size_t c = lattice.Index(nLow[0], y, z);
+                const size_t nRow = static_cast<size_t>(nHigh[0] - nLow[0]) + 1;
+                ReadList(lattice.vStarts[c], lattice.vStarts[c + nRow]);
+            }
+        }
+        const size_t nCubes = lattice.vStarts.size() - 2;
+        ReadList(lattice.vStarts[nCubes], lattice.vStarts[nCubes + 1]);
+    } else {
+        // Node boxes enclose every triangle filed at or below the node.
+        struct Walk
+        {
+            NearestTriangleCandidates& self;
+            void Visit(const IMeshOctree::OctreeNode* pNode)
+            {
+                const float* fBoxLow = pNode->Bounds.Min;
+                const float* fBoxHigh = pNode->Bounds.Max;
+                if (fBoxHigh[0] < self.m_fLow[0] || fBoxLow[0] > self.m_fHigh[0] || fBoxHigh[1] < self.m_fLow[1] ||
+                    fBoxLow[1] > self.m_fHigh[1] || fBoxHigh[2] < self.m_fLow[2] || fBoxLow[2] > self.m_fHigh[2]) {
+                    return;
                 }
-                const unsigned* pTri = self.m_pMesh->GetTriangleVertexIDs(t);
-                const V3f* v[3] = {&self.m_pMesh->GetVertexRef(pTri[0]), &self.m_pMesh->GetVertexRef(pTri[1]),
-                                   &self.m_pMesh->GetVertexRef(pTri[2])};
-                Found found;
-                for (int k = 0; k < 3; ++k) {
-                    found.fBox[k] = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
-                    found.fBox[3 + k] = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
-                }
-                if (!Meets(found.fBox, found.fBox + 3)) {
-                    continue;
-                }
-                double fReach = 0.0;
-                for (int k = 0; k < 3; ++k) {
-                    for (int i = 0; i < 3; ++i) {
-                        found.fCorners[3 * i + k] = (*v[i])[k];
+                for (unsigned t : pNode->vTriangles) {
+                    const unsigned* pTri = self.m_pMesh->GetTriangleVertexIDs(t);
+                    const V3f* v[3] = {&self.m_pMesh->GetVertexRef(pTri[0]), &self.m_pMesh->GetVertexRef(pTri[1]),
+                                       &self.m_pMesh->GetVertexRef(pTri[2])};
+                    float fBox[6], fCorners[9];
+                    for (int k = 0; k < 3; ++k) {
+                        fBox[k] = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                        fBox[3 + k] = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                        for (int i = 0; i < 3; ++i) {
+                            fCorners[3 * i + k] = (*v[i])[k];
+                        }
                     }
-                    const double d = std::max(std::fabs(found.fBox[k] - self.m_fMiddle[k]),
-                                              std::fabs(found.fBox[3 + k] - self.m_fMiddle[k]));
-                    fReach += d * d;
+                    self.Consider(t, fBox, fCorners);
                 }
-                found.fReach = RoundedUp(std::sqrt(fReach));
-                // A corner that is not a number makes no nearest point.
-                if (!std::isfinite(found.fReach)) {
-                    continue;
+                const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
+                for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
+                    Visit(*ppChild++);
                 }
-                found.tID = t;
-                self.m_vFound.push_back(found);
             }
-            const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
-            for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
-                Visit(*ppChild++);
-            }
-        }
-    } walk{*this};
-    walk.Visit(pRoot);
+        } walk{*this};
+        walk.Visit(pRoot);
+    }
 
     // Search order: by the distance from the middle to the triangle's box
     // (non-negative floats order as their bit patterns do).

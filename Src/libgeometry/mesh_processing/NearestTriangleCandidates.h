@@ -7,8 +7,9 @@
 // nearest to the box's middle; a point of the box is then no farther from
 // the surface than from q, so every triangle that can be nearest to one of
 // them meets the box widened by those bounds (the gathered box). Those
-// triangles, found by one walk of the octree's node boxes, are the
-// candidates, ordered by how far their own boxes lie from the middle.
+// triangles, found by one walk of the octree's node boxes (or read from the
+// lists of a lattice's cubes near the gathered box), are the candidates,
+// ordered by how far their own boxes lie from the middle.
 //
 // FindNearest searches the candidates, nearest box first, stopping where the
 // boxes lie farther than the best so far, and measures with the octree's own
@@ -27,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "wm4/Wm4Vector3.h"
@@ -40,7 +42,24 @@ class VFTriangleMesh;
 class NearestTriangleCandidates
 {
 public:
-    NearestTriangleCandidates(const VFTriangleMesh* pMesh, IMeshOctree* pOctree);
+    // The octree's triangles, each with its box and corners, listed by the
+    // cube of a uniform lattice that holds its box's centre (triangles wider
+    // than a cube in one list of their own), so that a gathering reads a few
+    // cubes' lists one after another instead of walking the octree's nodes
+    // and the mesh's records: the candidates are the same triangles. Read
+    // only once made, so the candidates of several threads may share one.
+    struct Lattice;
+    // A lattice of cubes of side fSide over the box [vLow, vHigh]; null when
+    // the side or box gives no cubes or too many (the gatherings then walk
+    // the octree).
+    static std::shared_ptr<const Lattice> MakeLattice(const VFTriangleMesh& mesh, IMeshOctree& octree,
+                                                      const Wm4::Vector3f& vLow, const Wm4::Vector3f& vHigh,
+                                                      float fSide);
+
+    // With a lattice made from the same mesh and octree, the gatherings read it.
+    NearestTriangleCandidates(const VFTriangleMesh* pMesh, IMeshOctree* pOctree,
+                              std::shared_ptr<const Lattice> pLattice = nullptr);
+    ~NearestTriangleCandidates();
 
     // Gathers the candidates of the points of the box [vLow, vHigh]
     // (replacing the ones before). False when nothing could be gathered (no
@@ -62,9 +81,13 @@ public:
 
 private:
     bool SearchCandidates(const Wm4::Vector3f& vPoint, double& fSquared, unsigned& tNearestID);
+    // Adds the triangle (box low x, y, z, high x, y, z; corners) to the found
+    // ones when the box meets the gathered box and the octree accepts it.
+    void Consider(unsigned tID, const float fBox[6], const float fCorners[9]);
 
     const VFTriangleMesh* m_pMesh;
     IMeshOctree* m_pOctree;
+    std::shared_ptr<const Lattice> m_pLattice;
     // One triangle as the walk finds it: box low and high, corners, the
     // distance from the middle to the box's farthest corner (rounded up).
     struct Found

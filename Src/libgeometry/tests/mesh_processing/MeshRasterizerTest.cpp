@@ -478,6 +478,18 @@ TEST(MeshRasterizerTest, GatheredCandidatesGiveTheOctreesNearestDistance)
         surface.GetOctree().GetBounds();
         Wm4::AxisAlignedBox3f bounds = surface.GetMesh()->GetBounds();
         xgm::NearestTriangleCandidates candidates(surface.GetMesh(), &surface.GetOctree());
+        // Gatherings from a lattice find the same triangles as the octree's
+        // walk, also from a lattice over part of the surface (the others
+        // then lie in its border cubes) and from one whose cubes are
+        // narrower than some triangles.
+        const V3f vMin(bounds.Min[0], bounds.Min[1], bounds.Min[2]), vMax(bounds.Max[0], bounds.Max[1], bounds.Max[2]);
+        const auto pWhole = xgm::NearestTriangleCandidates::MakeLattice(*surface.GetMesh(), surface.GetOctree(),
+                                                                        vMin - V3f(0.5f, 0.5f, 0.5f), vMax, 0.3f);
+        const auto pPart = xgm::NearestTriangleCandidates::MakeLattice(*surface.GetMesh(), surface.GetOctree(),
+                                                                       (vMin + vMax) * 0.5f, vMax, 0.15f);
+        ASSERT_TRUE(pWhole != nullptr && pPart != nullptr);
+        xgm::NearestTriangleCandidates fromWhole(surface.GetMesh(), &surface.GetOctree(), pWhole);
+        xgm::NearestTriangleCandidates fromPart(surface.GetMesh(), &surface.GetOctree(), pPart);
         // Boxes of 0.4 across at the surface and away from it, and points
         // inside them and beyond them.
         for (float t : {0.0f, 0.25f, 0.5f, 1.1f}) {
@@ -485,6 +497,11 @@ TEST(MeshRasterizerTest, GatheredCandidatesGiveTheOctreesNearestDistance)
                            bounds.Min[2] + 0.5f * t);
             const V3f vHigh = vLow + V3f(0.4f, 0.4f, 0.4f);
             ASSERT_TRUE(candidates.Gather(vLow, vHigh));
+            ASSERT_TRUE(fromWhole.Gather(vLow, vHigh));
+            ASSERT_TRUE(fromPart.Gather(vLow, vHigh));
+            EXPECT_GT(candidates.GetCandidateCount(), 0u);
+            EXPECT_EQ(fromWhole.GetCandidateCount(), candidates.GetCandidateCount());
+            EXPECT_EQ(fromPart.GetCandidateCount(), candidates.GetCandidateCount());
             const size_t nFallbacksBefore = candidates.GetFallbackCount();
             // The points of the box first, then as many as far beyond it again.
             for (int nPass = 0; nPass < 2; ++nPass) {
@@ -501,6 +518,13 @@ TEST(MeshRasterizerTest, GatheredCandidatesGiveTheOctreesNearestDistance)
                         xgm::NearestTriangleCandidates::SquaredDistance(*surface.GetMesh(), q, tOctree);
                     EXPECT_EQ(fSquared, fExpected) << q.X() << " " << q.Y() << " " << q.Z();
                     EXPECT_EQ(xgm::NearestTriangleCandidates::SquaredDistance(*surface.GetMesh(), q, tID), fSquared);
+                    for (xgm::NearestTriangleCandidates* pOther : {&fromWhole, &fromPart}) {
+                        double fOther = -1.0;
+                        unsigned tOther = 0;
+                        ASSERT_TRUE(pOther->FindNearest(q, fOther, tOther));
+                        EXPECT_EQ(fOther, fSquared);
+                        EXPECT_EQ(tOther, tID);
+                    }
                 }
                 if (nPass == 0) {
                     // Every point of the box was proven from the candidates.
