@@ -102,6 +102,7 @@
 #include "libgui/renderers/analysis/PrintBedLayoutToolRenderer.h"
 #include "libgui/renderers/solid/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/surface/SetUVToolRenderer.h"
+#include "libgui/renderers/surface/UVLayoutToolRenderer.h"
 #include "libgui/renderers/transform/SimpleCutSOToolRenderer.h"
 #include "libgui/renderers/surface/SmoothToolRenderer.h"
 #include "libgui/renderers/solid/SplitNonManifoldSurfaceToolRenderer.h"
@@ -138,6 +139,7 @@
 #include "prx/model/PrintBedLayoutToolBuilderAdapter.h"
 #include "libgui/toolui/solid/SeparateShellsToolUI.h"
 #include "libgui/toolui/surface/SetUVToolUI.h"
+#include "libgui/toolui/surface/UVLayoutToolUI.h"
 #include "libgui/toolui/transform/SimpleCutSOToolUI.h"
 #include "libgui/toolui/surface/SmoothBoundaryToolUI.h"
 #include "libgui/toolui/surface/SmoothToolUI.h"
@@ -178,6 +180,8 @@
 #include "libgui/renderers/brushes/VolumeBrushToolRenderer.h"
 #include "libgui/toolui/brushes/VolumeBrushToolUI.h"
 #include "UVTools/SetUVTool.h"
+#include "UVTools/UVLayoutTool.h"
+#include "UVTools/UVLayoutToolBuilder.h"
 
 namespace fc {
 
@@ -320,6 +324,8 @@ const ToolRegistration g_Registrations[] = {
      Renderer<FaceSelectionEditToolRenderer>, nullptr},
     {ToolTypeId::Unwrap, Builder<UnwrapToolBuilder>, nullptr, Renderer<UnwrapToolRenderer>, Prototype<UnwrapTool>},
     {ToolTypeId::SetUV, Builder<SetUVToolBuilder>, UI<SetUVToolUI>, Renderer<SetUVToolRenderer>, Prototype<SetUVTool>},
+    {ToolTypeId::UVLayout, Builder<UVLayoutToolBuilder>, UI<UVLayoutToolUI>, Renderer<UVLayoutToolRenderer>,
+     Prototype<UVLayoutTool>},
     {ToolTypeId::Stability, Builder<StabilityToolBuilder>, UI<StabilityToolUI>, Renderer<StabilityToolRenderer>,
      Prototype<StabilityTool>},
     {ToolTypeId::Overhang, Builder<OverhangToolBuilder>, UI<OverhangToolUI>, Detached<OverhangToolRenderer>,

@@ -11,6 +11,7 @@
 
 #include "UVTools/UVComplex.h"
 #include "SelectionTestUtil.h"
+#include "UVLayerFingerprint.h"
 #include "UVTools/UVStrip.h"
 #include "UVTools/UVStripBuilder.h"
 #include "image/Image.h"
@@ -29,6 +30,7 @@ using fc::UVComplex;
 using fc::UVStrip;
 using fc::UVStripBuilder;
 using xgm::GSurface;
+using uvtest::Fingerprint;
 
 // A band of long thin triangles between y = 0 and y = 1 with a middle row at
 // y = 0.5 and uneven columns, as a CAD export of a thin plate gives: the lower
@@ -212,48 +214,6 @@ TEST(UVComplex, PackWithoutStripsCreatesTheLayerAndTheMaterialSetOnly)
     ASSERT_TRUE(band.pSurface->GetMaterialSet());
     EXPECT_EQ(0u, band.pSurface->GetMaterialSet()->GetMaterialCount());
     EXPECT_EQ(16u, band.pSurface->GetMesh()->GetTriangleCount());
-}
-
-// Everything the layout writes, byte for byte: the UV layers (ids, corner
-// positions and face groups), the material set (ids, names, a hash of the
-// diffuse pixels).
-std::string Fingerprint(const GSurface& surface)
-{
-    std::ostringstream out;
-    out << "layers " << surface.GetUVLayerCount() << "\n";
-    for (unsigned i = 0; i < surface.GetUVLayerCount(); ++i) {
-        const xgm::UVLayerMesh& layer = *const_cast<GSurface&>(surface).GetUVLayer(i, false);
-        out << "layer " << layer.GetVertexCount() << " " << layer.GetTriangleCount() << "\n";
-        for (unsigned tID = 0; tID < layer.GetMaxTriangleID(); ++tID) {
-            if (!layer.IsTriangle(tID)) {
-                continue;
-            }
-            unsigned nTri[3];
-            layer.GetTriangle(tID, nTri);
-            out << tID << " g" << layer.GetTriangleGroup(tID);
-            for (unsigned vID : nTri) {
-                Wm4::Vector3f p;
-                layer.GetVertex(vID, p);
-                out << " " << vID << ":" << std::hexfloat << p[0] << "," << p[1] << std::defaultfloat;
-            }
-            out << "\n";
-        }
-    }
-    const std::shared_ptr<xgm::MaterialSet> pMaterials = surface.GetMaterialSet();
-    out << "materials " << (pMaterials ? static_cast<long>(pMaterials->GetMaterialCount()) : -1L) << "\n";
-    if (pMaterials) {
-        for (const auto& pMaterial : pMaterials->GetMaterials()) {
-            out << pMaterial->GetID() << " " << pMaterial->GetName();
-            if (const std::shared_ptr<xgm::Image>& pMap = pMaterial->DiffuseMap()) {
-                const size_t nBytes = size_t(pMap->Width()) * pMap->Height() * pMap->Channels();
-                out << " " << pMap->Width() << "x" << pMap->Height() << " ";
-                out << std::hash<std::string_view>()(
-                    std::string_view(reinterpret_cast<const char*>(pMap->GetPixel(0, 0)), nBytes));
-            }
-            out << "\n";
-        }
-    }
-    return out.str();
 }
 
 TEST(UVComplex, PackRecordsOneSurfaceChangeThatUndoesAndRedoesItExactly)

@@ -185,7 +185,7 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     // brush, 32, the volume brush, 34, the stamp tool, 35, the inspector, 36, Separate Shells, 46,
     // the tools that edit a face selection: Plane Cut, 8, Erase & Fill, 12, Reduce, 13,
     // Remesh, 14, Extrude, 15, Extract, 16, Offset, 20, Smooth, 22, Warp, 23, Face and Soft Transform, 24 and 25,
-    // Attract and Align To Target, 26 and 27, Fit Primitive, 54, Set UV, 56,
+    // Attract and Align To Target, 26 and 27, Fit Primitive, 54, Set UV, 56, UV Layout, 57,
     // Smooth Boundary, 5, Tube Handle, 17, Weld Boundaries, 18;
     // Generate Complex, 71, the units tool, 501, and Create Pivot, 506; the
     // mirror, 38, the plane cut on an object, 44, Hollow, 49, Add Tube, 52, and the two drop
@@ -195,7 +195,7 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     // unify patches, 502, convex decomposition, 503, and Make Slices, 505)
     // register a builder and a UI of their own in the modelling context.
     const std::vector<unsigned int> vBuilt = {2,  3,  5,  8,  10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 23, 24, 25,
-                                              26, 27, 32, 34, 35, 36, 38, 44, 46, 49, 52, 54, 56, 58, 60, 61, 62,
+                                              26, 27, 32, 34, 35, 36, 38, 44, 46, 49, 52, 54, 56, 57, 58, 60, 61, 62,
                                               63, 64, 65, 66, 67, 68, 71, 501, 502, 503, 505, 506};
     // No tool registers a UI without its builder any more.
     const std::vector<unsigned int> vUIOnly = {};
