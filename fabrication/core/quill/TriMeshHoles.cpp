@@ -1,6 +1,7 @@
 // Boundary loops and hole filling of quill::TriMesh.
 
 #include "quill/TriMesh.h"
+#include "quill/FillHolesByArea.h"
 
 #include <algorithm>
 #include <array>
@@ -441,7 +442,7 @@ void add_triangulation(TriMesh& mesh, const SimpleHole& hole, const Triangulatio
 class HoleFiller
 {
 public:
-    HoleFiller(TriMesh& mesh, const std::vector<Rim>& rims) : m_mesh(mesh)
+    HoleFiller(TriMesh& mesh, const std::vector<Rim>& rims, bool by_area = false) : m_mesh(mesh), m_by_area(by_area)
     {
         std::vector<char> corner(mesh.n_vertices(), 0);
         for (const Rim& rim : rims)
@@ -453,7 +454,8 @@ public:
         }
     }
 
-    // Closes the hole of a rim unless its perimeter exceeds the limit, and
+    // Closes the hole of a rim unless its perimeter (or, by area, its area)
+    // exceeds the limit, and
     // returns the number of holes closed. A rim that touches itself is closed
     // as one hole where its own corners allow it (its vertices then keep a
     // single fan); otherwise it is split at the vertices it passes more than
@@ -483,6 +485,14 @@ private:
     bool within(const Rim& rim, double max_perimeter) const
     {
         if (max_perimeter >= DBL_MAX) return true;
+        if (m_by_area) {
+            TV twice(0, 0, 0);
+            for (HalfedgeHandle h : rim) {
+                twice += to_vector(m_mesh.point(m_mesh.from_vertex_handle(h)))
+                             .cross(to_vector(m_mesh.point(m_mesh.to_vertex_handle(h))));
+            }
+            return 0.5 * twice.length() <= max_perimeter;
+        }
         double perimeter = 0;
         for (HalfedgeHandle h : rim) perimeter += m_mesh.segment(h).length();
         return perimeter <= max_perimeter;
@@ -505,6 +515,7 @@ private:
     }
 
     TriMesh& m_mesh;
+    bool m_by_area;
     CornerEdges m_joined;
 };
 
@@ -558,26 +569,34 @@ std::vector<FaceHandle> TriMesh::fill_hole(const std::vector<HalfedgeHandle>& lo
     return added;
 }
 
-int TriMesh::fill_holes(double max_perimeter)
+namespace {
+
+int fill_holes_bounded(TriMesh& mesh, double limit, bool by_area)
 {
     // All rims are listed before any hole is filled: filling relinks the
     // boundary around vertices that two holes share.
     std::vector<Rim> rims;
-    std::vector<bool> listed(n_halfedges(), false);
-    for (HalfedgeHandle h : halfedges()) {
-        if (listed[h.idx()] || !is_boundary(h)) continue;
-        rims.push_back(boundary_loop(h));
+    std::vector<bool> listed(mesh.n_halfedges(), false);
+    for (HalfedgeHandle h : mesh.halfedges()) {
+        if (listed[h.idx()] || !mesh.is_boundary(h)) continue;
+        rims.push_back(mesh.boundary_loop(h));
         for (HalfedgeHandle g : rims.back()) listed[g.idx()] = true;
     }
     size_t rim_edges = 0;
     for (const Rim& rim : rims) rim_edges += rim.size();
-    reserve(n_vertices() + rims.size(), n_edges() + rim_edges, n_faces() + rim_edges);
+    mesh.reserve(mesh.n_vertices() + rims.size(), mesh.n_edges() + rim_edges, mesh.n_faces() + rim_edges);
 
-    HoleFiller filler(*this, rims);
+    HoleFiller filler(mesh, rims, by_area);
     int filled = 0;
     std::vector<FaceHandle> added;
-    for (const Rim& rim : rims) filled += filler.fill(rim, max_perimeter, added);
+    for (const Rim& rim : rims) filled += filler.fill(rim, limit, added);
     return filled;
 }
+
+}  // namespace
+
+int TriMesh::fill_holes(double max_perimeter) { return fill_holes_bounded(*this, max_perimeter, false); }
+
+int fill_holes_by_area(TriMesh& mesh, double max_area) { return fill_holes_bounded(mesh, max_area, true); }
 
 }  // namespace quill

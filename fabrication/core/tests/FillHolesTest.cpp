@@ -14,6 +14,7 @@
 #include <string>
 
 #include "TestMeshes.h"
+#include "quill/FillHolesByArea.h"
 #include "quill/TriMesh.h"
 #include "quill/debug.h"
 
@@ -446,3 +447,25 @@ TEST(FillHolesTest, RandomlyDamagedMeshesCloseCompletely)
 }
 
 }  // namespace
+
+TEST(FillHolesTest, AnAreaLimitBoundsTheHoleAreaNotItsPerimeter)
+{
+    // An open tube of radius 1: two round holes of area about pi and
+    // perimeter about 2 pi.
+    struct Case
+    {
+        double limit;
+        int closed;
+    };
+    for (const Case c : {Case{3.0, 0}, Case{3.2, 2}, Case{INFINITY, 2}}) {
+        TriMesh m;
+        m.add_cylinder(TriMesh::TV(0, 0, 0), TriMesh::TV(0, 0, 20), 1, 1, 64, false);
+        ASSERT_EQ(2, quilltest::boundary_loop_count(m));
+        EXPECT_EQ(c.closed, quill::fill_holes_by_area(m, c.limit)) << c.limit;
+        EXPECT_EQ(2 - c.closed, quilltest::boundary_loop_count(m)) << c.limit;
+    }
+    // The perimeter form with the same number keeps both open.
+    TriMesh m;
+    m.add_cylinder(TriMesh::TV(0, 0, 0), TriMesh::TV(0, 0, 20), 1, 1, 64, false);
+    EXPECT_EQ(0, m.fill_holes(3.2));
+}
