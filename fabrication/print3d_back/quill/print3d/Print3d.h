@@ -13,10 +13,11 @@
 // the list before kept in `old_assemblies` for one level of undo. A pending
 // change (a modification mode) is previewed and then accepted or abandoned.
 //
-// The session's code lies in three files: Print3d.cpp (construction,
-// properties, computed values), Print3dSelection.cpp (selection, picking and
-// the bookkeeping of assembly names and statistics) and Print3dModes.cpp
-// (modification modes, the command frames and undo).
+// The session's code lies in Print3d.cpp (construction, properties, computed
+// values), Print3dSelection.cpp (selection, picking and the bookkeeping of
+// assembly names and statistics), Print3dModes.cpp (modification modes, the
+// command frames and undo) and one file per group of commands
+// (Print3dRepair.cpp).
 
 #include <quill/Frame.h>
 #include <quill/Object.h>
@@ -163,6 +164,30 @@ public:
     /// Drops selected objects without vertices, and the assembly when none
     /// is left.
     void delete_empty_selected_objects();
+
+    // == Repair and clean-up (Print3dRepair.cpp) ==============================
+    // The merged commands re-partition the selection into the components of
+    // their result; fill_holes and invert_normals change each selected object
+    // at once; relax, simplify and repair_individually are previewed in mode
+    // mod_mesh_filter until accepted or abandoned.
+
+    void repair();
+    void simple_repair();
+    void weld();
+    void shrinkwrap();
+    void eat();
+    void find_components();
+    void union_meshes();
+    /// Closes the holes of objects with a boundary up to max_fill_hole_size
+    /// (an area); closed objects keep their mesh.
+    void fill_holes();
+    void invert_normals();
+    void relax();
+    void simplify();
+    void repair_individually();
+    /// Replaces the selected objects by pieces that do not overlap, drops
+    /// pieces without vertices and the assembly when none is left.
+    void resolve_intersections();
 
     // == State ===============================================================
 
