@@ -17,7 +17,7 @@
 // values), Print3dSelection.cpp (selection, picking and the bookkeeping of
 // assembly names and statistics), Print3dModes.cpp (modification modes, the
 // command frames and undo) and one file per group of commands
-// (Print3dRepair.cpp).
+// (Print3dRepair.cpp, Print3dOrient.cpp, Print3dFiles.cpp).
 
 #include <quill/Frame.h>
 #include <quill/Object.h>
@@ -40,6 +40,7 @@ class Assembly;
 class Listen;
 class Print3dProps;
 class Printer;
+class Rotation;
 class TriMesh;
 
 /// The pending modification of a session. 6 is never used.
@@ -71,6 +72,8 @@ public:
     using ObjectFunction = boost::function<void(Assembly&, Print3dObject&)>;
     using MeshFunction = boost::function<Ref<TriMesh>(const TriMesh&)>;
     using Callback = boost::function<void()>;
+    using AssemblyFunction = boost::function<void(Assembly&)>;
+    using FactorFunction = boost::function<double(const Assembly&)>;
 
     /// A selection checked against the objects it names.
     struct SelectionSnapshot
@@ -189,6 +192,52 @@ public:
     /// pieces without vertices and the assembly when none is left.
     void resolve_intersections();
 
+    // == Orientation, sizing and preparation (Print3dOrient.cpp) =============
+
+    /// The first assembly of `old_assemblies` of that name, or null.
+    Ptr<Assembly> get_old_assembly(const std::string& name) const;
+    /// Snapshots the assemblies, puts a deep copy of the current assembly in
+    /// its place and calls `f` on it; nothing without a current assembly.
+    void apply_to_current_assembly(const AssemblyFunction& f);
+    /// The assembly at `index` ready to be edited in place: itself, or, when
+    /// the undo snapshot still holds it, one of its objects or their meshes,
+    /// a deep copy (same frame) put in its place in a new list.
+    Ref<Assembly> writable_assembly(size_t index);
+    void maximize_size();
+    /// Scales the current assembly about its box centre to the bed's size.
+    void maximize_size_fixed();
+    void minimize_support();
+    void minimize_support_inside_box();
+    void minimize_time();
+    /// Turns the current assembly by the inverse of `r` about its box centre,
+    /// without a snapshot (copied first when the snapshot holds it).
+    void axis_cb(const Rotation& r);
+    /// Scale modes on the whole selected assembly, previewed from the
+    /// snapshot: the factor is always relative to the size at entry.
+    void scale();
+    void scale_to_cost();
+    void scale_to_weight();
+    /// Gives the volume `current_volume` names the material, without a
+    /// snapshot (copied first when the snapshot holds its assembly).
+    void set_material(const std::string& name);
+    void prepare_for_printing();
+
+    // == Assemblies and files (Print3dFiles.cpp) ==============================
+
+    /// Moves the selected objects into a new current assembly "<name>-subset-<n>".
+    void make_new_assembly();
+    /// Marks the selected objects for moving (mode mod_move); accepting moves
+    /// them into the assembly then current (move_orphans).
+    void move_to_assembly();
+    void move_orphans();
+    /// Deletes the selected objects, and their assembly when none is left.
+    void delete_selection();
+    /// Abandons a pending change, then appends the file's assemblies (those
+    /// with objects) under unique names; the first becomes current.
+    void load_mesh(const std::string& file_name);
+    /// Writes every assembly as `save_file_type` says.
+    void save_meshes(std::string file_name) const;
+
     // == State ===============================================================
 
     const Ref<Print3dProps> props;
@@ -241,6 +290,8 @@ protected:
     /// `props` must be held by a quill::Ref: the session keeps it. The 19
     /// session properties are registered in its manager.
     Print3d(Print3dProps& props, PropRef<Assemblies> assemblies);
+
+    void scale_by(const FactorFunction& factor);
 
     template <class U, class... A>
     friend Ref<U> make_ref(A&&... args);
