@@ -19,7 +19,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "prx/model/PrinterParameters.h"
+
+namespace xgm {
+class Texture;
+}
+
+/// A printer name drawn once into a texture for the bed's label: the key
+/// colour it was made for, the texture and the text's size in pixels.
+struct PrinterLabelTexture
+{
+    QColor keyColour;
+    std::shared_ptr<xgm::Texture> pTexture;
+    int nWidth = 0;
+    int nHeight = 0;
+};
 
 class PrintersData : public QObject
 {
@@ -90,6 +106,11 @@ public:
     QColor GetMaterialColor(const QString& sPrinter, const QString& sMaterial) const;
     /// The resource path of the logo shown for the printer.
     QString GetPrinterLogo(const QString& sName) const;
+    /// The text in bold 48-point Arial, in the view's top background colour on
+    /// transparent pixels, rows bottom first; made once per text and made
+    /// again after the background colour changed. Its pixel size goes to the
+    /// pointers that are not null.
+    std::shared_ptr<xgm::Texture> GetLabelTexture(const QString& sText, int* pWidth, int* pHeight);
 
     /// Writes the printers list file.
     void WritePrintersDB();
@@ -124,6 +145,7 @@ private:
     QStringList m_lPrinterNames;
     QMap<QString, QList<QPair<QString, bool>>> m_mapMaterials;
     QMap<QString, bool> m_mapPrinterEnabled;
+    QMap<QString, PrinterLabelTexture> m_mapLabelTextures;
     QStringList m_lWindowsPrinters;
     PrinterList m_lPrinters;
     QList<QPair<QString, QString>> m_lUserPrinterFolders;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtEndian>
@@ -21,7 +23,9 @@
 #include <unistd.h>
 
 #include "PrintTestPrinters.h"
+#include "core/Texture.h"
 #include "prx/model/PrinterXmlFile.h"
+#include "sys/Config.h"
 #include "triform/JobPackage.h"
 #include "triform/PrintService.h"
 #include "triform/ServiceSlot.h"
@@ -514,6 +518,67 @@ TEST_F(PrintersDataTest, TheSystemsThreeDPrintersAreRegisteredWithTheBackEnd)
     // This platform's own service has no pipeline.
     pData->LoadPrinters(false);
     EXPECT_TRUE(pData->GetWindowsPrinters().isEmpty());
+}
+
+// The bed's name label: the text drawn once per text and background colour,
+// in that colour on transparent pixels, as rows bottom first of the font's
+// advance and line height.
+TEST_F(PrintersDataTest, ALabelTextureIsMadeOncePerTextAndAgainAfterTheBackgroundChanges)
+{
+    Config* pConfig = Config::GetInstance();
+    const QColor before = pConfig->GetBackgroundColorTop();
+    pConfig->SetBackgroundColor(QColor(200, 40, 10));
+    PrintersData* pData = PrintersData::Instance();
+
+    int nWidth = 0, nHeight = 0;
+    const std::shared_ptr<xgm::Texture> pFirst = pData->GetLabelTexture(QStringLiteral("T"), &nWidth, &nHeight);
+    ASSERT_NE(pFirst, nullptr);
+    const QFontMetrics metrics(QFont(QStringLiteral("Arial"), 48, 75, false));
+    EXPECT_EQ(nWidth, metrics.horizontalAdvance(QStringLiteral("T")));
+    EXPECT_EQ(nHeight, metrics.height());
+    ASSERT_EQ(pFirst->GetWidth(), static_cast<uint32_t>(nWidth));
+    ASSERT_EQ(pFirst->GetHeight(), static_cast<uint32_t>(nHeight));
+    EXPECT_EQ(pData->GetLabelTexture(QStringLiteral("T"), nullptr, nullptr), pFirst) << "the same text is made once";
+
+    // Every opaque pixel is the background colour; the T's bar, the row with
+    // the most ink, lies in the upper half, which comes last in the rows.
+    const std::vector<unsigned char>& vPixels = pFirst->GetPixels();
+    ASSERT_EQ(vPixels.size(), static_cast<size_t>(nWidth) * nHeight * 4);
+    int nOpaque = 0, nInkiestRow = -1, nMostInk = 0;
+    for (int y = 0; y < nHeight; ++y) {
+        int nInk = 0;
+        for (int x = 0; x < nWidth; ++x) {
+            const unsigned char* p = &vPixels[(static_cast<size_t>(y) * nWidth + x) * 4];
+            nInk += p[3];
+            if (p[3] == 255) {
+                ++nOpaque;
+                EXPECT_EQ(QColor(p[0], p[1], p[2]), QColor(200, 40, 10)) << x << "," << y;
+            }
+        }
+        if (nInk > nMostInk) {
+            nMostInk = nInk;
+            nInkiestRow = y;
+        }
+    }
+    EXPECT_GT(nOpaque, 0);
+    EXPECT_GT(nInkiestRow, nHeight / 2) << "rows run bottom first";
+
+    pConfig->SetBackgroundColor(QColor(10, 90, 250));
+    const std::shared_ptr<xgm::Texture> pAgain = pData->GetLabelTexture(QStringLiteral("T"), &nWidth, &nHeight);
+    EXPECT_NE(pAgain, pFirst) << "a new background colour makes a new texture";
+    bool bNewColour = false;
+    for (size_t i = 0; i + 3 < pAgain->GetPixels().size(); i += 4) {
+        const unsigned char* p = &pAgain->GetPixels()[i];
+        bNewColour = bNewColour || (p[3] == 255 && QColor(p[0], p[1], p[2]) == QColor(10, 90, 250));
+    }
+    EXPECT_TRUE(bNewColour);
+
+    int nEmptyWidth = -1;
+    const std::shared_ptr<xgm::Texture> pEmpty = pData->GetLabelTexture(QString(), &nEmptyWidth, nullptr);
+    ASSERT_NE(pEmpty, nullptr);
+    EXPECT_EQ(nEmptyWidth, 0);
+    EXPECT_EQ(pEmpty->GetWidth(), 0u) << "no text, no image";
+    pConfig->SetBackgroundColor(before);
 }
 
 }  // namespace
