@@ -28,6 +28,7 @@
 #include <openvdb/tools/LevelSetUtil.h>
 #include <openvdb/tools/ParticlesToLevelSet.h>
 #include <openvdb/tools/VolumeToMesh.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -234,6 +235,13 @@ void BM_PatternEstimate_PeakResident(benchmark::State& state)
         state.counters["estimate_MB"] = dEstimate / 1048576.0;
         state.counters["peak_MB"] = dPeak / 1024.0;
         state.counters["estimate_to_peak"] = dPeak > 0 ? dEstimate / 1024.0 / dPeak : 0.0;
+        // The process's whole peak (getrusage), the figure to read when this
+        // case runs alone in a fresh process (--benchmark_filter=PeakResident).
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double dMaxRss = static_cast<double>(usage.ru_maxrss) * 1024.0;
+        state.counters["maxrss_MB"] = dMaxRss / 1048576.0;
+        state.counters["estimate_to_maxrss"] = dMaxRss > 0 ? dEstimate / dMaxRss : 0.0;
         state.counters["total_ms"] = Milliseconds(t0, t1);
         state.counters["faces"] = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
     }

@@ -653,16 +653,19 @@ std::shared_ptr<GSurface> MakePattern::GeneratePattern_GridType(int nType)
         }
         DebugPrintf("[GeneratePattern_GridType] clipping time: %f\n", PatternSecondsSince(tLast));
     }
-    VoxelGridSmoothing<float, float> smoothing(&grid);
-    for (int i = 0; i < m_nSmoothingIters; ++i) {
-        if (IsCancelled()) {
-            return nullptr;
+    if (m_nSmoothingIters > 0) {
+        // Its scratch grid goes with it, before the mesher starts.
+        VoxelGridSmoothing<float, float> smoothing(&grid);
+        for (int i = 0; i < m_nSmoothingIters; ++i) {
+            if (IsCancelled()) {
+                return nullptr;
+            }
+            if (m_pProgress != nullptr) {
+                m_pProgress->SetProgress(static_cast<unsigned>(i), static_cast<unsigned>(m_nSmoothingIters),
+                                         std::string("smoothing..."));
+            }
+            smoothing.Step(0.1f);
         }
-        if (m_pProgress != nullptr) {
-            m_pProgress->SetProgress(static_cast<unsigned>(i), static_cast<unsigned>(m_nSmoothingIters),
-                                     std::string("smoothing..."));
-        }
-        smoothing.Step(0.1f);
     }
     if (IsCancelled()) {
         return nullptr;
@@ -673,7 +676,6 @@ std::shared_ptr<GSurface> MakePattern::GeneratePattern_GridType(int nType)
     }
 
     AppendCrossingSeeds(grid, vSeeds);
-    PatternImplicit function(0.0f, vSeeds, &grid);
     const float h = grid.GetCellSize();
     const V3f& o = grid.GetOrigin();
     const float fBox[6] = {o.X(), o.Y(), o.Z(), o.X() + grid.GetCountX() * h, o.Y() + grid.GetCountY() * h,
@@ -687,16 +689,23 @@ std::shared_ptr<GSurface> MakePattern::GeneratePattern_GridType(int nType)
     m_fMeshCellSize = fLargest / static_cast<float>(N);
     auto pSurface = std::make_shared<GSurface>();
     VFTriangleMesh& mesh = *pSurface->GetMesh();
-    ImplicitPolygonizer polygonizer;
-    polygonizer.SetFunction(&function);
-    polygonizer.SetMesh(&mesh);
-    if (m_pProgress != nullptr) {
-        polygonizer.SetProgressMonitor(m_pProgress);
+    {
+        PatternImplicit function(0.0f, vSeeds, &grid);
+        ImplicitPolygonizer polygonizer;
+        polygonizer.SetFunction(&function);
+        polygonizer.SetMesh(&mesh);
+        if (m_pProgress != nullptr) {
+            polygonizer.SetProgressMonitor(m_pProgress);
+        }
+        if (!polygonizer.Initialize(fBox, N) || !polygonizer.Polygonize(false, true)) {
+            DebugPrintf("[MakePattern::GeneratePattern_GridType] the mesher could not run at resolution %d\n", N);
+            return nullptr;
+        }
     }
-    if (!polygonizer.Initialize(fBox, N) || !polygonizer.Polygonize(false, true)) {
-        DebugPrintf("[MakePattern::GeneratePattern_GridType] the mesher could not run at resolution %d\n", N);
-        return nullptr;
-    }
+    // The mesh smoothing below keeps several records per vertex: the grid and
+    // the seeds are done with once the mesh is made, so they go first.
+    std::vector<float>().swap(grid.GetValues());
+    std::vector<V3f>().swap(vSeeds);
     if (IsCancelled()) {
         return nullptr;
     }
