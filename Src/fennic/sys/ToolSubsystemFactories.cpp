@@ -136,6 +136,7 @@
 #include "libgui/toolui/analysis/ClearanceAnalysisToolUI.h"
 #include "libgui/toolui/analysis/DeviationAnalysisToolUI.h"
 #include "libgui/toolui/analysis/PrintBedLayoutToolUI.h"
+#include "prx/model/PRXToolBuilder.h"
 #include "prx/model/PrintBedLayoutToolBuilderAdapter.h"
 #include "libgui/toolui/solid/SeparateShellsToolUI.h"
 #include "libgui/toolui/surface/SetUVToolUI.h"
@@ -361,6 +362,7 @@ const ToolRegistration g_Registrations[] = {
      Renderer<UnifyPatchesToolRenderer>, Prototype<UnifyPatchesTool>},
     {ToolTypeId::ConvexDecomposition, Builder<ConvexDecompToolBuilder>, UI<ConvexDecompToolUI>,
      Renderer<ConvexDecompToolRenderer>, Prototype<ConvexDecompTool>},
+    {ToolTypeId::PrintPreview, Builder<prx::PRXToolBuilder>, nullptr, nullptr, nullptr},
     {ToolTypeId::MakeSlices, Builder<MakeToolBuilder>, UI<MakeToolUI>, Renderer<MakeToolRenderer>, Prototype<MakeTool>},
     {ToolTypeId::CreatePivot, Builder<CreatePivotToolBuilder>, UI<CreatePivotToolUI>,
      Renderer<CreatePivotToolRenderer>, Prototype<CreatePivotTool>},

@@ -36,6 +36,7 @@
 #include "libgui/renderers/ToolRenderer.h"
 #include "libgui/toolui/ToolUI.h"
 #include "platform/DebugOutput.h"
+#include "prx/model/PRXToolBuilder.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/fcSetup.h"
 
@@ -423,6 +424,16 @@ TEST_F(ToolRegistrationTest, ThePrintToolCanBeActivatedOnlyInThePrintPreparation
     EXPECT_TRUE(m_Fennic.pContext->GetToolManager()->CanActivateTool(59, nullptr));
     EXPECT_TRUE(pPrx->CanActivateTool(59, nullptr));
     EXPECT_FALSE(pPrx->CanActivateTool(2, nullptr));
+}
+
+TEST_F(ToolRegistrationTest, TheStandardPrintToolBuilderIsRegisteredForPrintPreparationOnly)
+{
+    ToolFactoryTable factories;
+    AddStandardToolFactories(factories);
+    RegisterToolBuilders(m_Fennic.Registry(), factories);
+    RegisterPrxToolBuilders(m_Prx.Registry(), factories);
+    EXPECT_EQ(m_Fennic.Registry().FindBuilder(504), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<prx::PRXToolBuilder>(m_Prx.Registry().FindBuilder(504)), nullptr);
 }
 
 TEST_F(ToolRegistrationTest, EachContextGetsItsOwnObjectRendererPrototypes)
