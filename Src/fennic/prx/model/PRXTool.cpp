@@ -2,6 +2,7 @@
 
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/SceneObject.h"
+#include "prx/model/PrinterBed.h"
 
 namespace prx {
 namespace {
@@ -36,6 +37,104 @@ int PRXTool::GetCancelAction() { return fc::ToolActionClose; }
 void PRXTool::SetPrintObjects(const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects)
 {
     m_vPrintObjects = MeshObjectsAmong(vObjects);
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+        m_mapObjectStatus.emplace(pObject, PrintObjectStatus());
+    }
+}
+
+PrintObjectStatus PRXTool::GetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject) const
+{
+    const auto itr = m_mapObjectStatus.find(pObject);
+    return itr != m_mapObjectStatus.end() ? itr->second : PrintObjectStatus();
+}
+
+void PRXTool::SetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject, const PrintObjectStatus& status)
+{
+    m_mapObjectStatus[pObject] = status;
+}
+
+bool PRXTool::IsRepaired(const std::shared_ptr<fc::MeshSO>& pObject) const { return GetObjectStatus(pObject).bRepaired; }
+
+bool PRXTool::IsHollowed(const std::shared_ptr<fc::MeshSO>& pObject) const { return GetObjectStatus(pObject).bHollowed; }
+
+bool PRXTool::IsThickened(const std::shared_ptr<fc::MeshSO>& pObject) const
+{
+    return GetObjectStatus(pObject).bThickened;
+}
+
+float PRXTool::GetHollowValue(const std::shared_ptr<fc::MeshSO>& pObject) const
+{
+    if (pObject == nullptr) {
+        return SelectionValue(&PRXTool::IsHollowed, &PRXTool::GetHollowValue, GetSelectionHollowState());
+    }
+    const PrintObjectStatus status = GetObjectStatus(pObject);
+    return status.bHollowed ? status.fHollowValue : -1.0f;
+}
+
+float PRXTool::GetThickenValue(const std::shared_ptr<fc::MeshSO>& pObject) const
+{
+    if (pObject == nullptr) {
+        return SelectionValue(&PRXTool::IsThickened, &PRXTool::GetThickenValue, GetSelectionThickenState());
+    }
+    const PrintObjectStatus status = GetObjectStatus(pObject);
+    return status.bThickened ? status.fThickenValue : -1.0f;
+}
+
+int PRXTool::GetSelectionRepairState() const
+{
+    int nRepaired = 0;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        nRepaired += IsRepaired(pObject) ? 1 : 0;
+    }
+    if (nRepaired == 0) {
+        return 0;
+    }
+    return nRepaired == static_cast<int>(m_vSelectedObjects.size()) ? 1 : -1;
+}
+
+int PRXTool::GetSelectionHollowState() const { return SelectionState(&PRXTool::IsHollowed, &PRXTool::GetHollowValue); }
+
+int PRXTool::GetSelectionThickenState() const
+{
+    return SelectionState(&PRXTool::IsThickened, &PRXTool::GetThickenValue);
+}
+
+int PRXTool::SelectionState(bool (PRXTool::*isDone)(const std::shared_ptr<fc::MeshSO>&) const,
+                            float (PRXTool::*value)(const std::shared_ptr<fc::MeshSO>&) const) const
+{
+    if (m_vSelectedObjects.empty()) {
+        return 0;
+    }
+    const bool bFirst = (this->*isDone)(m_vSelectedObjects.front());
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        if ((this->*isDone)(pObject) != bFirst) {
+            return -1;
+        }
+    }
+    if (!bFirst) {
+        return 0;
+    }
+    for (size_t i = 1; i < m_vSelectedObjects.size(); ++i) {
+        // A NaN differs from everything, itself included.
+        if (!((this->*value)(m_vSelectedObjects[i - 1]) == (this->*value)(m_vSelectedObjects[i]))) {
+            return 2;
+        }
+    }
+    return 1;
+}
+
+float PRXTool::SelectionValue(bool (PRXTool::*isDone)(const std::shared_ptr<fc::MeshSO>&) const,
+                              float (PRXTool::*value)(const std::shared_ptr<fc::MeshSO>&) const, int nState) const
+{
+    if (nState != 0) {
+        for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+            if ((this->*isDone)(pObject)) {
+                return (this->*value)(pObject);
+            }
+        }
+    }
+    const std::shared_ptr<PrinterBed> pBed = GetPrinterBed();
+    return pBed ? static_cast<float>(pBed->GetThinnessThreshold()) : -1.0f;
 }
 
 void PRXTool::SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection)

@@ -7,11 +7,13 @@
 // for) and its selection among the scene's mesh objects; the print state of
 // the objects and the print actions are still to come. UI thread only.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/Tool.h"
+#include "prx/model/PrintObjectStatus.h"
 
 namespace fc {
 class MeshSO;
@@ -40,8 +42,36 @@ public:
     void SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection);
     const std::vector<std::shared_ptr<fc::MeshSO>>& GetSelectedObjects() const { return m_vSelectedObjects; }
 
+    /// The object's status; the default one when it has none.
+    PrintObjectStatus GetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    void SetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject, const PrintObjectStatus& status);
+    bool IsRepaired(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    bool IsHollowed(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    bool IsThickened(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    /// For an object: its value when it is hollowed (thickened), else -1. For
+    /// null: the value of the first hollowed (thickened) selected object when
+    /// the selection's state is not 0, else the bed's thinness threshold (-1
+    /// without a bed).
+    float GetHollowValue(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    float GetThickenValue(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    /// 1 every selected object is repaired, 0 none is or nothing is selected,
+    /// -1 they differ.
+    int GetSelectionRepairState() const;
+    /// 0 nothing selected or none hollowed (thickened), -1 some are and some
+    /// are not, 1 all are by the same value, 2 all are by different values.
+    int GetSelectionHollowState() const;
+    int GetSelectionThickenState() const;
+
 private:
+    int SelectionState(bool (PRXTool::*isDone)(const std::shared_ptr<fc::MeshSO>&) const,
+                       float (PRXTool::*value)(const std::shared_ptr<fc::MeshSO>&) const) const;
+    float SelectionValue(bool (PRXTool::*isDone)(const std::shared_ptr<fc::MeshSO>&) const,
+                         float (PRXTool::*value)(const std::shared_ptr<fc::MeshSO>&) const, int nState) const;
+
     std::vector<std::shared_ptr<fc::MeshSO>> m_vPrintObjects;
+    /// Kept across SetPrintObjects, so an object that leaves and comes back
+    /// keeps what was done to it.
+    std::map<std::shared_ptr<fc::MeshSO>, PrintObjectStatus> m_mapObjectStatus;
     std::vector<std::shared_ptr<fc::MeshSO>> m_vSelectedObjects;
 };
 
