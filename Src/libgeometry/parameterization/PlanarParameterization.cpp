@@ -13,6 +13,7 @@
 #include <Eigen/SparseLU>
 
 #include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsWeights.h"
 #include "platform/DebugOutput.h"
@@ -195,6 +196,8 @@ bool PlanarParameterization::GetTriangleUVs(unsigned tID, Wm4::Vector2f uv[3]) c
     }
     return true;
 }
+
+bool PlanarParameterization::IsCancelled() const { return m_pProgress != nullptr && m_pProgress->IsCancelled(); }
 
 Wm4::Vector3f PlanarParameterization::GetWorkingPosition(unsigned vID) const
 {
@@ -829,13 +832,16 @@ bool PlanarParameterization::Parameterize_ARAP()
 
     const std::vector<Wm4::Vector2f> vInitialUVs = m_vUVs;
     m_vUVs = vSavedUVs;  // the start layout is not a result of this method
+    if (IsCancelled()) {
+        return false;
+    }
     p.vUVs.resize(m_vIndexToVert.size());
     for (size_t k = 0; k < m_vIndexToVert.size(); ++k) {
         const Wm4::Vector2f& uv = vInitialUVs[m_vIndexToVert[k]];
         p.vUVs[k] = Eigen::Vector2d(uv.X(), uv.Y());
     }
 
-    if (!ARAPSetup(p)) {
+    if (!ARAPSetup(p) || IsCancelled()) {
         return false;
     }
 
@@ -845,6 +851,9 @@ bool PlanarParameterization::Parameterize_ARAP()
     double E = ARAPEnergy(p);
     if (std::fabs(E) > 0.001) {
         for (int nStep = 1; nStep <= 20; ++nStep) {
+            if (IsCancelled()) {
+                return false;
+            }
             ARAPLocalStep(p);
             ARAPGlobalStep(p);
             nSteps = nStep;

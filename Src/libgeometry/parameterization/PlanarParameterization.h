@@ -4,7 +4,9 @@
 // (method 8), written into the mesh (UV set 0 or each vertex's own UV pair) or
 // only kept in the object. Methods 0-3 place the boundary and then fail: the
 // fixed-boundary interior solve is not offered; methods 4-6 solve the cotangent
-// Laplacian with the placed boundary held fixed.
+// Laplacian with the placed boundary held fixed. With a progress monitor the
+// as-rigid-as-possible solve stops (and fails) once it is cancelled, checked
+// between its solves.
 
 #include <map>
 #include <vector>
@@ -14,6 +16,7 @@
 
 namespace xgm {
 
+class ProgressMonitor;
 class VFTriangleMesh;
 
 class PlanarParameterization
@@ -68,6 +71,8 @@ public:
     // Builds the per-vertex records and the boundary loops; null clears them.
     void SetMesh(VFTriangleMesh* pMesh);
     void SetMethod(int nMethod) { m_nMethod = nMethod; }
+    /// Not owned; null for none.
+    void SetProgressMonitor(ProgressMonitor* pProgress) { m_pProgress = pProgress; }
     int GetMethod() const { return m_nMethod; }
 
     void AddPointConstraint(unsigned vID, const Wm4::Vector2f& uv);
@@ -148,7 +153,10 @@ private:
     void SetResult(const std::vector<double>& vU, const std::vector<double>& vV);
     void SetResultStacked(const std::vector<double>& vUV);
 
+    bool IsCancelled() const;
+
     VFTriangleMesh* m_pMesh = nullptr;
+    ProgressMonitor* m_pProgress = nullptr;
     int m_nMethod = 7;
     std::vector<Wm4::Vector2f> m_vUVs;
     bool m_bSmoothPositions = false;

@@ -102,11 +102,52 @@ void UnwrapTool::Shutdown()
     }
 }
 
-int UnwrapTool::GetAcceptAction() { return ToolActionApply; }
+int UnwrapTool::GetAcceptAction()
+{
+    // Accept may come before any frame computed the unwrap, or after the user
+    // stopped it: it is computed now. Stopped again, nothing is written and
+    // the tool stays open.
+    return ComputeUnwrap(true) ? ToolActionApply : ToolActionStayActive;
+}
 
 int UnwrapTool::GetCancelAction() { return ToolActionClose; }
 
 void UnwrapTool::ApplyAsyncParameterChange(bool) { CommitIfChanged(); }
+
+void UnwrapTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    ComputeUnwrap(false);
+}
+
+bool UnwrapTool::ComputeUnwrap(bool bAfterStop)
+{
+    if (m_pUnwrapper == nullptr) {
+        return false;
+    }
+    if (m_pUnwrapper->IsValid()) {
+        return true;
+    }
+    // A frame drawn while the progress window runs finds the unwrap busy.
+    if (m_bComputing || (m_bStoppedByUser && !bAfterStop)) {
+        return false;
+    }
+    m_bComputing = true;
+    // A job that fails or throws is not started again on every frame either.
+    m_bStoppedByUser = true;
+    xgm::SurfaceUnwrapper* pUnwrapper = m_pUnwrapper.get();
+    bool bDone = false;
+    try {
+        bDone = ToolShell::ComputeWithProgress(
+            *this, [pUnwrapper](xgm::ProgressMonitor* pMonitor) { return pUnwrapper->Validate(pMonitor); });
+    } catch (...) {
+        m_bComputing = false;
+        throw;
+    }
+    m_bComputing = false;
+    m_bStoppedByUser = !bDone || !m_pUnwrapper->IsValid();
+    return !m_bStoppedByUser;
+}
 
 void UnwrapTool::SetTarget(const std::shared_ptr<MeshSO>& pTarget)
 {
@@ -130,10 +171,8 @@ void UnwrapTool::SetTarget(const std::shared_ptr<MeshSO>& pTarget)
 
 std::shared_ptr<xgm::SurfaceUnwrapper> UnwrapTool::GetUnwrapper()
 {
-    if (m_pUnwrapper != nullptr) {
-        m_pUnwrapper->Validate();
-    }
-    return m_pUnwrapper;
+    ComputeUnwrap(false);
+    return m_bComputing ? nullptr : m_pUnwrapper;
 }
 
 void UnwrapTool::Apply()
@@ -143,9 +182,10 @@ void UnwrapTool::Apply()
     if (pScene == nullptr || m_pTarget == nullptr) {
         return;
     }
-    const std::shared_ptr<xgm::SurfaceUnwrapper> pUnwrapper = GetUnwrapper();
+    // GetAcceptAction computed the unwrap; an incomplete one adds nothing.
+    const std::shared_ptr<xgm::SurfaceUnwrapper> pUnwrapper = m_pUnwrapper;
     int c = 1;
-    if (pUnwrapper != nullptr) {
+    if (pUnwrapper != nullptr && pUnwrapper->IsValid()) {
         for (const xgm::SurfaceUnwrapper::UnwrapElement& element : pUnwrapper->GetElements()) {
             if (!element.bUnwrapped) {
                 continue;
@@ -296,6 +336,8 @@ void UnwrapTool::ResetToolParameters()
 
 void UnwrapTool::NotifyParametersChanged()
 {
+    // A change is asked for: the unwrap is computed again, even after a stop.
+    m_bStoppedByUser = false;
     ToolShell::NotifyParametersChanged(*this, m_UnwrapChangedSignal, kGroup);
 }
 

@@ -9,8 +9,12 @@
 // "packingWidth", "packingHeight", "packingBorder" (world units; the
 // unwrapper gets millimetres). Activation resets them; setters are ignored
 // while the tool is inactive and for the current value. The renderer draws
-// the unwrapper's element surfaces (GetUnwrapper validates lazily). UI thread
-// only; the optimized packing hands block jobs to the manager's job manager.
+// the unwrapper's element surfaces. The unwrap is computed lazily (before a
+// frame, or on accept) in the tool manager's progress window, which can
+// cancel it: a stopped unwrap leaves no elements and is not started again
+// until a parameter changes or the user accepts; an accept that is stopped
+// writes nothing and keeps the tool open. UI thread only; the optimized
+// packing hands block jobs to the manager's job manager.
 
 #include <memory>
 #include <string>
@@ -48,12 +52,18 @@ public:
     /// Adds one object per flattened element, then an interaction guard.
     void Apply() override;
     void ApplyAsyncParameterChange(bool bApply) override;
+    /// Computes the unwrap when it is out of date (not after a stop).
+    void PreRenderUpdate() override;
 
     /// Joins the object's owner stack, keeps it and makes a new unwrapper on its surface.
     void SetTarget(const std::shared_ptr<MeshSO>& pTarget);
     std::shared_ptr<MeshSO> GetTargetSO() const { return m_pTarget; }
-    /// The unwrapper, validated (null before SetTarget).
+    /// The unwrapper, validated unless the user stopped its computation
+    /// (null before SetTarget, and while the progress window's worker
+    /// computes it).
     std::shared_ptr<xgm::SurfaceUnwrapper> GetUnwrapper();
+    /// The user stopped the last computation and no parameter changed since.
+    bool IsStoppedByUser() const { return m_bStoppedByUser; }
 
     // ---- IUnwrap ----------------------------------------------------------------------
     int GetElementMode() override { return m_nElementMode; }
@@ -72,6 +82,9 @@ public:
     void ResetParameters() override;
 
 private:
+    /// Brings the unwrap up to date through the progress window; with
+    /// bAfterStop also after the user stopped it. True when it is complete.
+    bool ComputeUnwrap(bool bAfterStop);
     void ResetToolParameters();
     void NotifyParametersChanged();
     void PushActivationChange(bool bActivated);
@@ -91,6 +104,8 @@ private:
     float m_fPackingBorder = 1.0f;
     float m_fPackingWidth = 200.0f;
     float m_fPackingHeight = 250.0f;
+    bool m_bComputing = false;
+    bool m_bStoppedByUser = false;
 };
 
 /// Builds the unwrap tool on the one selected mesh object while no tool is active.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "Operators/PrintBedOptimization.h"
 #include "base/ProgressMonitor.h"
@@ -31,6 +32,8 @@ const float kMaxColorScale = 1.5f;
 const float kRetrySmoothing = 0.05f;
 const float kFailedOffset = 0.001f;
 const int kRotationSteps = 60;
+
+bool Stopped(ProgressMonitor* pProgress) { return pProgress != nullptr && pProgress->IsCancelled(); }
 
 bool DiffersOrNaN(float a, float b)
 {
@@ -60,7 +63,7 @@ float TriangleStretch(const Wm4::Vector3f p[3], const Wm4::Vector2f q[3])
 }
 
 // One flattening attempt into the vertices' UV pairs; an exception counts as failure.
-bool RunParameterization(VFTriangleMesh& mesh, int nAlgorithm, bool bSmooth)
+bool RunParameterization(VFTriangleMesh& mesh, int nAlgorithm, bool bSmooth, ProgressMonitor* pProgress)
 {
     try {
         PlanarParameterization param;
@@ -76,6 +79,7 @@ bool RunParameterization(VFTriangleMesh& mesh, int nAlgorithm, bool bSmooth)
         if (bSmooth) {
             param.SetPositionSmoothing(true, kRetrySmoothing);
         }
+        param.SetProgressMonitor(pProgress);
         param.SetMesh(&mesh);
         const bool bOK = param.Compute();
         param.SetMesh(nullptr);
@@ -154,11 +158,15 @@ void SurfaceUnwrapper::SetHeight(float fHeight)
     }
 }
 
-void SurfaceUnwrapper::Validate()
+bool SurfaceUnwrapper::Validate(ProgressMonitor* pProgress)
 {
-    ExtractElements();
-    Parameterize();
-    PackElements();
+    if (ExtractElements(pProgress) && Parameterize(pProgress) && PackElements(pProgress)) {
+        return true;
+    }
+    // Stopped by the user: half-flattened elements are no preview.
+    m_vElements.clear();
+    m_bExtracted = m_bParameterized = m_bPacked = false;
+    return false;
 }
 
 unsigned SurfaceUnwrapper::GetElementCount()
@@ -179,15 +187,18 @@ std::shared_ptr<GSurface> SurfaceUnwrapper::GetElementSurface(unsigned nIndex)
     return nIndex < m_vElements.size() ? m_vElements[nIndex].pSurface : nullptr;
 }
 
-void SurfaceUnwrapper::ExtractElements()
+bool SurfaceUnwrapper::ExtractElements(ProgressMonitor* pProgress)
 {
     if (m_bExtracted) {
-        return;
+        return true;
     }
     m_vElements.clear();
-    m_bExtracted = true;
     if (m_pSource == nullptr || m_pSource->GetMesh() == nullptr) {
-        return;
+        m_bExtracted = true;
+        return true;
+    }
+    if (pProgress != nullptr) {
+        pProgress->SetProgress(0, 1, std::string("Finding pieces..."));
     }
     VFTriangleMesh& mesh = *m_pSource->GetMesh();
     std::vector<std::vector<unsigned>> vComponents;
@@ -198,9 +209,13 @@ void SurfaceUnwrapper::ExtractElements()
         MeshUtils::GetConnectedComponents(mesh, all, vComponents, false);
     } else {
         DebugOutput("false");
-        return;
+        m_bExtracted = true;
+        return true;
     }
     for (std::vector<unsigned>& vTris : vComponents) {
+        if (Stopped(pProgress)) {
+            return false;
+        }
         UnwrapElement element;
         element.pSurface = std::make_shared<GSurface>();
         MeshUtils::GetSubMesh(mesh, *element.pSurface->GetMesh(), vTris, nullptr, nullptr, false);
@@ -212,16 +227,18 @@ void SurfaceUnwrapper::ExtractElements()
         element.vTriangles = std::move(vTris);
         m_vElements.push_back(std::move(element));
     }
+    m_bExtracted = true;
+    return !Stopped(pProgress);
 }
 
-bool SurfaceUnwrapper::FlattenElement(UnwrapElement& element)
+bool SurfaceUnwrapper::FlattenElement(UnwrapElement& element, ProgressMonitor* pProgress)
 {
     VFTriangleMesh& submesh = *element.pSurface->GetMesh();
-    bool bOK = RunParameterization(submesh, m_nAlgorithm, false);
-    if (!bOK) {
+    bool bOK = RunParameterization(submesh, m_nAlgorithm, false, pProgress);
+    if (!bOK && !Stopped(pProgress)) {
         // Again from the 3-D shape, with the weights taken from slightly smoothed positions.
         MeshUtils::GetSubMesh(*m_pSource->GetMesh(), submesh, element.vTriangles, nullptr, nullptr, false);
-        bOK = RunParameterization(submesh, m_nAlgorithm, true);
+        bOK = RunParameterization(submesh, m_nAlgorithm, true, pProgress);
     }
     if (!bOK) {
         return false;
@@ -229,7 +246,8 @@ bool SurfaceUnwrapper::FlattenElement(UnwrapElement& element)
     const double dArea = MeshUtils::ComputeArea(submesh);
     const double dUVArea = MeshUtils::ComputeUVArea(submesh);
     const float w = static_cast<float>(std::sqrt(dArea / dUVArea));
-    if (!(dUVArea > 0.0) || !std::isfinite(w)) {
+    // A piece without 3-D area would become a point: no flat object.
+    if (!(dUVArea > 0.0) || !(dArea > 0.0) || !std::isfinite(w)) {
         return false;
     }
     const unsigned nTris = static_cast<unsigned>(element.vTriangles.size());
@@ -294,12 +312,21 @@ void SurfaceUnwrapper::ColorElement(UnwrapElement& element)
     }
 }
 
-void SurfaceUnwrapper::Parameterize()
+bool SurfaceUnwrapper::Parameterize(ProgressMonitor* pProgress)
 {
     if (m_bParameterized) {
-        return;
+        return true;
     }
-    for (UnwrapElement& element : m_vElements) {
+    const unsigned nCount = static_cast<unsigned>(m_vElements.size());
+    for (unsigned i = 0; i < nCount; ++i) {
+        if (pProgress != nullptr) {
+            pProgress->SetTextArgs(i + 1, nCount);
+            pProgress->SetProgress(i, nCount, std::string("Unwrapping %1 of %2..."));
+        }
+        if (Stopped(pProgress)) {
+            return false;
+        }
+        UnwrapElement& element = m_vElements[i];
         element.bUnwrapped = false;
         element.bFailed = false;
         element.vStretch.clear();
@@ -310,7 +337,7 @@ void SurfaceUnwrapper::Parameterize()
             // Each run starts from the element's 3-D shape.
             MeshUtils::GetSubMesh(*m_pSource->GetMesh(), *element.pSurface->GetMesh(), element.vTriangles, nullptr,
                                   nullptr, false);
-            element.bUnwrapped = FlattenElement(element);
+            element.bUnwrapped = FlattenElement(element, pProgress);
             element.bFailed = !element.bUnwrapped;
             if (element.bFailed) {
                 MeshUtils::GetSubMesh(*m_pSource->GetMesh(), *element.pSurface->GetMesh(), element.vTriangles,
@@ -319,16 +346,20 @@ void SurfaceUnwrapper::Parameterize()
         }
         element.pSurface->GetOctree().ClearTree();
     }
+    if (Stopped(pProgress)) {
+        return false;
+    }
     for (UnwrapElement& element : m_vElements) {
         ColorElement(element);
     }
     m_bParameterized = true;
+    return true;
 }
 
-void SurfaceUnwrapper::PackElements()
+bool SurfaceUnwrapper::PackElements(ProgressMonitor* pProgress)
 {
     if (m_bPacked) {
-        return;
+        return true;
     }
     std::vector<UnwrapElement*> vUnwrapped;
     for (UnwrapElement& element : m_vElements) {
@@ -355,7 +386,10 @@ void SurfaceUnwrapper::PackElements()
             packer.SetPackMetric(0);
             packer.SetRotationCount(kRotationSteps);
             packer.SetCellSize(1.0f);
-            packer.Compute(m_pProgress);
+            packer.Compute(pProgress);
+            if (Stopped(pProgress)) {
+                return false;
+            }
             for (const std::shared_ptr<PackedObjectInfo>& pInfo : packer.GetLayout(false)) {
                 if (pInfo == nullptr || pInfo->nIndex < 0 || pInfo->nIndex >= static_cast<int>(vUnwrapped.size())) {
                     continue;
@@ -388,6 +422,7 @@ void SurfaceUnwrapper::PackElements()
         }
     }
     m_bPacked = true;
+    return true;
 }
 
 }  // namespace xgm

@@ -10,7 +10,11 @@
 // cleared steps. Elements that have no boundary or whose flattening fails
 // twice are kept for display, marked failed, nudged off the source and
 // coloured red; they are not packed. The source surface is only read.
-// UI thread only; the optimized packing hands block jobs to the job manager.
+// Validate may run on a worker (the tool runs it in the progress window):
+// it reports to the monitor it is given and stops when that is cancelled,
+// leaving no elements and every step to be done again. Nothing else may use
+// the unwrapper meanwhile. The optimized packing hands block jobs to the job
+// manager.
 
 #include <memory>
 #include <vector>
@@ -67,14 +71,18 @@ public:
     float GetWidth() const { return m_fWidth; }
     float GetHeight() const { return m_fHeight; }
     void SetJobManager(const std::shared_ptr<IParallelJobManager>& pJobManager) { m_pJobManager = pJobManager; }
-    void SetProgressMonitor(ProgressMonitor* pProgress) { m_pProgress = pProgress; }
 
     bool IsExtracted() const { return m_bExtracted; }
     bool IsParameterized() const { return m_bParameterized; }
     bool IsPacked() const { return m_bPacked; }
+    /// All three steps are done.
+    bool IsValid() const { return m_bExtracted && m_bParameterized && m_bPacked; }
 
     /// Reruns the steps whose flags are clear, in order.
-    void Validate();
+    void Validate() { Validate(nullptr); }
+    /// The same, reporting each element to the monitor (may be null). False
+    /// when it was cancelled: the elements are dropped and all flags cleared.
+    bool Validate(ProgressMonitor* pProgress);
     unsigned GetElementCount();
     bool IsElementValid(unsigned nIndex);
     std::shared_ptr<GSurface> GetElementSurface(unsigned nIndex);
@@ -82,15 +90,14 @@ public:
     const std::vector<UnwrapElement>& GetElements() const { return m_vElements; }
 
 private:
-    void ExtractElements();
-    void Parameterize();
-    void PackElements();
-    bool FlattenElement(UnwrapElement& element);
+    bool ExtractElements(ProgressMonitor* pProgress);
+    bool Parameterize(ProgressMonitor* pProgress);
+    bool PackElements(ProgressMonitor* pProgress);
+    bool FlattenElement(UnwrapElement& element, ProgressMonitor* pProgress);
     void ColorElement(UnwrapElement& element);
 
     GSurface* m_pSource = nullptr;
     std::shared_ptr<IParallelJobManager> m_pJobManager;
-    ProgressMonitor* m_pProgress = nullptr;
     float m_fScale = 1.0f;
     Wm4::Vector3f m_vOrigin{0.0f, 0.0f, 0.0f};
     int m_nElementMode = 1;

@@ -4,12 +4,15 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Operators/SurfaceUnwrapper.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
+#include "parameterization/PlanarParameterization.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 
 using xgm::GSurface;
@@ -103,6 +106,60 @@ void ExpectFlatFacingUp(const VFTriangleMesh& mesh, float fY)
         EXPECT_GT((p[1] - p[0]).Cross(p[2] - p[0]).Y(), 0.0f) << "triangle " << *it;
     }
 }
+
+// A tall three-sided pyramid whose apex came apart into three copies at the
+// same point, joined by zero-area slivers (an unwelded apex in a download):
+// an open piece whose only boundary loop has no length. Flattened, it is the
+// pyramid's net, the slivers filling the gaps between the sides.
+void AddPyramidWithSplitApex(VFTriangleMesh& mesh)
+{
+    const Wm4::Vector3f vApex(0.0f, 0.0f, 3.0f);
+    const unsigned a = mesh.AppendVertex(vApex), b = mesh.AppendVertex(vApex), c = mesh.AppendVertex(vApex);
+    const unsigned x0 = mesh.AppendVertex(Wm4::Vector3f(1.0f, 0.0f, 0.0f));
+    const unsigned x1 = mesh.AppendVertex(Wm4::Vector3f(-0.5f, 0.8660254f, 0.0f));
+    const unsigned x2 = mesh.AppendVertex(Wm4::Vector3f(-0.5f, -0.8660254f, 0.0f));
+    mesh.AppendTriangle(a, x0, x1);
+    mesh.AppendTriangle(b, x1, x2);
+    mesh.AppendTriangle(c, x2, x0);
+    mesh.AppendTriangle(x0, x2, x1);
+    mesh.AppendTriangle(a, x1, b);
+    mesh.AppendTriangle(b, x2, c);
+    mesh.AppendTriangle(c, x0, a);
+}
+
+// Two triangles of a square whose four corners all lie on one point.
+void AddCollapsedSquare(VFTriangleMesh& mesh)
+{
+    unsigned v[4];
+    for (unsigned& n : v) {
+        n = mesh.AppendVertex(Wm4::Vector3f(1.0f, 2.0f, 3.0f));
+    }
+    mesh.AppendTriangle(v[0], v[1], v[2]);
+    mesh.AppendTriangle(v[0], v[2], v[3]);
+}
+
+// Counts the steps reported; presses Cancel when the given step is reported
+// (0: never).
+class StepCounter : public xgm::ProgressMonitor
+{
+public:
+    explicit StepCounter(int nCancelAt) : m_nCancelAt(nCancelAt) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override
+    {
+        if (++nSteps == m_nCancelAt) {
+            Cancel();
+        }
+    }
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string& sText) override { vTexts.push_back(sText); }
+    int nSteps = 0;
+    std::vector<std::string> vTexts;
+
+private:
+    int m_nCancelAt;
+};
 
 struct Unwrap
 {
@@ -276,6 +333,65 @@ TEST(SurfaceUnwrapper, OptimizedPackingKeepsPiecesApartInsideTheRectangle)
     }
 }
 
+// A 45 x 1 strip fits the 40 x 30 rectangle only turned near its diagonal
+// (about 30 to 36 degrees): the packing turns it in steps of 360 / 60 degrees.
+TEST(SurfaceUnwrapper, OptimizedPackingTurnsPiecesInSixtySteps)
+{
+    auto makeStrip = [] {
+        auto* pMesh = new VFTriangleMesh();
+        std::vector<unsigned> v;
+        for (unsigned i = 0; i <= 10; ++i) {
+            v.push_back(pMesh->AppendVertex(Wm4::Vector3f(4.5f * i, 0.0f, 0.0f)));
+            v.push_back(pMesh->AppendVertex(Wm4::Vector3f(4.5f * i, 1.0f, 0.0f)));
+        }
+        for (unsigned i = 0; i < 10; ++i) {
+            pMesh->AppendTriangle(v[2 * i], v[2 * i + 2], v[2 * i + 3]);
+            pMesh->AppendTriangle(v[2 * i], v[2 * i + 3], v[2 * i + 1]);
+        }
+        return pMesh;
+    };
+    Unwrap stacked(makeStrip());
+    stacked.unwrapper.SetPackingMode(0);
+    ASSERT_EQ(stacked.unwrapper.GetElementCount(), 1u);
+    ASSERT_TRUE(stacked.unwrapper.IsElementValid(0));
+    // The direction in XZ from the flat piece's vertex 0 to the vertex farthest from it.
+    const VFTriangleMesh& stackedMesh = *stacked.unwrapper.GetElements()[0].pSurface->GetMesh();
+    unsigned nFar = 0;
+    float fFar = 0.0f;
+    for (auto it = stackedMesh.VerticesBegin(); it != stackedMesh.VerticesEnd(); ++it) {
+        Wm4::Vector3f a, b;
+        stackedMesh.GetVertex(0, a);
+        stackedMesh.GetVertex(*it, b);
+        if ((b - a).Length() > fFar) {
+            fFar = (b - a).Length();
+            nFar = *it;
+        }
+    }
+    auto direction = [nFar](const SurfaceUnwrapper& unwrapper) {
+        const VFTriangleMesh& flat = *unwrapper.GetElements()[0].pSurface->GetMesh();
+        Wm4::Vector3f a, b;
+        flat.GetVertex(0, a);
+        flat.GetVertex(nFar, b);
+        return std::atan2(static_cast<double>(b.Z() - a.Z()), static_cast<double>(b.X() - a.X()));
+    };
+
+    Unwrap packed(makeStrip());
+    packed.unwrapper.SetWidth(40.0f);
+    packed.unwrapper.SetHeight(30.0f);
+    packed.unwrapper.SetBorder(1.0f);
+    ASSERT_EQ(packed.unwrapper.GetElementCount(), 1u);
+    ASSERT_TRUE(packed.unwrapper.IsElementValid(0));
+    const Wm4::AxisAlignedBox3f box = Bounds(*packed.unwrapper.GetElements()[0].pSurface);
+    EXPECT_GE(box.Min[0], -20.0f);
+    EXPECT_LE(box.Max[0], 20.0f);
+    EXPECT_GE(box.Min[2], -15.0f);
+    EXPECT_LE(box.Max[2], 15.0f);
+    const double dTurn = (direction(packed.unwrapper) - direction(stacked.unwrapper)) * 180.0 / 3.14159265358979;
+    const double dSteps = dTurn / 6.0;
+    EXPECT_NEAR(dSteps, std::round(dSteps), 0.01) << "turned by " << dTurn << " degrees";
+    EXPECT_NE(std::lround(dSteps) % 15, 0) << "turned by a multiple of 90 degrees: " << dTurn;
+}
+
 TEST(SurfaceUnwrapper, StepsRerunOnlyWhatAChangeInvalidates)
 {
     auto* pMesh = new VFTriangleMesh();
@@ -317,4 +433,82 @@ TEST(SurfaceUnwrapper, StepsRerunOnlyWhatAChangeInvalidates)
     }
     // The source is only read.
     EXPECT_NEAR(MeshUtils::ComputeArea(*pMesh), MeshUtils::ComputeArea(*pFresh), 0.0);
+}
+
+// A parameterisation that fails is tried once more with the weights taken from
+// positions smoothed 5% toward their one-ring centroids; only when that fails
+// too is the element marked failed.
+TEST(SurfaceUnwrapper, AFailedFlatteningIsRetriedOnceWithSmoothedPositions)
+{
+    struct Case
+    {
+        const char* pName;
+        void (*add)(VFTriangleMesh&);
+        bool bRescued;
+    };
+    const Case cases[] = {
+        {"split apex: smoothing pulls the copies apart", AddPyramidWithSplitApex, true},
+        {"collapsed square: smoothing cannot help", AddCollapsedSquare, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        for (int nAlgorithm : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "algorithm " << nAlgorithm);
+            // The first attempt, as the unwrapper makes it, fails on this piece.
+            VFTriangleMesh probe;
+            c.add(probe);
+            xgm::PlanarParameterization first;
+            first.SetMethod(nAlgorithm == 0 ? 8 : 7);
+            first.m_nOutputMode = 1;
+            first.SetMesh(&probe);
+            ASSERT_FALSE(first.Compute());
+
+            auto* pMesh = new VFTriangleMesh();
+            c.add(*pMesh);
+            Unwrap u(pMesh);
+            u.unwrapper.SetAlgorithm(nAlgorithm);
+            u.unwrapper.SetPackingMode(0);
+            ASSERT_EQ(u.unwrapper.GetElementCount(), 1u);
+            const SurfaceUnwrapper::UnwrapElement& element = u.unwrapper.GetElements()[0];
+            EXPECT_EQ(element.bUnwrapped, c.bRescued);
+            EXPECT_EQ(element.bFailed, !c.bRescued);
+            if (c.bRescued) {
+                const VFTriangleMesh& flat = *element.pSurface->GetMesh();
+                const double dArea = MeshUtils::ComputeArea(*pMesh);
+                EXPECT_NEAR(MeshUtils::ComputeArea(flat), dArea, 1e-4 * dArea);
+                Wm4::AxisAlignedBox3f box;
+                flat.GetBounds(box);
+                EXPECT_NEAR(box.Min[1], 0.0f, 1e-5f);
+                EXPECT_NEAR(box.Max[1], 0.0f, 1e-5f);
+            }
+        }
+    }
+}
+
+// Validate reports each piece; a cancel drops what was done, and the next run
+// starts over from the 3-D shape and completes.
+TEST(SurfaceUnwrapper, ACancelledValidateLeavesNoElementsAndTheNextRunStartsOver)
+{
+    auto* pMesh = new VFTriangleMesh();
+    AddGroupedCube(*pMesh, Wm4::Vector3f(0.0f, 0.0f, 0.0f), 0);
+    Unwrap u(pMesh);
+    u.unwrapper.SetPackingMode(1);
+
+    StepCounter stopAtSecondPiece(3);  // finding pieces, piece 1, piece 2
+    EXPECT_FALSE(u.unwrapper.Validate(&stopAtSecondPiece));
+    EXPECT_EQ(stopAtSecondPiece.nSteps, 3) << "no report after the cancel";
+    EXPECT_TRUE(u.unwrapper.GetElements().empty());
+    EXPECT_FALSE(u.unwrapper.IsExtracted() || u.unwrapper.IsParameterized() || u.unwrapper.IsPacked());
+
+    StepCounter watching(0);
+    EXPECT_TRUE(u.unwrapper.Validate(&watching));
+    EXPECT_TRUE(u.unwrapper.IsValid());
+    EXPECT_EQ(watching.nSteps, 7);
+    ASSERT_FALSE(watching.vTexts.empty());
+    EXPECT_EQ(watching.vTexts.back(), "Unwrapping %1 of %2...");
+    ASSERT_EQ(u.unwrapper.GetElements().size(), 6u);
+    for (const SurfaceUnwrapper::UnwrapElement& element : u.unwrapper.GetElements()) {
+        EXPECT_TRUE(element.bUnwrapped);
+        EXPECT_NEAR(MeshUtils::ComputeArea(*element.pSurface->GetMesh()), 4.0, 4e-4);
+    }
 }

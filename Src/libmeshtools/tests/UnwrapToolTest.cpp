@@ -1,10 +1,13 @@
 // The unwrap tool in a real tool manager: the parameter table activation
 // gives, setters ignored while inactive, names that fill the free "Unwrap %d"
 // numbers, the source left as it was, one undo removing every new object and
-// redo bringing them back identical, and a closed shell adding nothing.
+// redo bringing them back identical, a closed shell adding nothing, and the
+// computation run in the progress window, where Cancel changes nothing.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "Operators/SurfaceUnwrapper.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
@@ -44,6 +48,85 @@ std::shared_ptr<xgm::GSurface> MakeBox(const Vector3f& vMin, bool bOneGroup)
     }
     return pSurface;
 }
+
+// A dense scan of a bumpy dome, open at its rim: about 100k triangles (long
+// thin ones near the pole), cut into 16 face groups by sector.
+std::shared_ptr<xgm::GSurface> MakeDenseDome()
+{
+    const unsigned nAround = 256, nRings = 196, nSectors = 16;
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    auto point = [](float phi, float a) {
+        const float r = 10.0f * (1.0f + 0.03f * std::sin(7.0f * a) * std::sin(5.0f * phi));
+        return Vector3f(r * std::sin(phi) * std::cos(a), r * std::cos(phi), r * std::sin(phi) * std::sin(a));
+    };
+    const unsigned nTop = mesh.AppendVertex(Vector3f(0.0f, 10.0f, 0.0f));
+    std::vector<unsigned> v;
+    for (unsigned r = 1; r <= nRings; ++r) {
+        for (unsigned i = 0; i < nAround; ++i) {
+            v.push_back(mesh.AppendVertex(point(1.5f * r / nRings, 6.2831853f * i / nAround)));
+        }
+    }
+    auto group = [&](unsigned i) { return i * nSectors / nAround; };
+    for (unsigned i = 0; i < nAround; ++i) {
+        mesh.AppendTriangleInGroup(nTop, v[(i + 1) % nAround], v[i], group(i), 0);
+    }
+    for (unsigned r = 0; r + 1 < nRings; ++r) {
+        for (unsigned i = 0; i < nAround; ++i) {
+            const unsigned i1 = (i + 1) % nAround;
+            const unsigned a = v[r * nAround + i], b = v[r * nAround + i1];
+            const unsigned c = v[(r + 1) * nAround + i1], d = v[(r + 1) * nAround + i];
+            mesh.AppendTriangleInGroup(a, b, c, group(i), 0);
+            mesh.AppendTriangleInGroup(a, c, d, group(i), 0);
+        }
+    }
+    return pSurface;
+}
+
+// Counts the steps a job reports; its user presses Cancel when the given step
+// is reported (0: never).
+class StepMonitor : public xgm::ProgressMonitor
+{
+public:
+    explicit StepMonitor(int nCancelAt) : m_nCancelAt(nCancelAt) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override
+    {
+        if (++nSteps == m_nCancelAt) {
+            Cancel();
+        }
+    }
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+    int nSteps = 0;
+
+private:
+    int m_nCancelAt;
+};
+
+// The progress window of a headless run: progress jobs run at once, each with
+// a fresh monitor whose user cancels at the given step (0: never).
+class StepDisplay : public ToolManager::IProgressTrackingExecutor
+{
+public:
+    explicit StepDisplay(int nCancelAt) : nCancelAt(nCancelAt) {}
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancellable) override
+    {
+        ++nJobs;
+        bAllCancellable = bAllCancellable && bCancellable;
+        StepMonitor monitor(nCancelAt);
+        const bool bAnswer = job(&monitor);
+        nSteps += monitor.nSteps;
+        return bAnswer;
+    }
+    int nCancelAt;
+    int nJobs = 0;
+    int nSteps = 0;
+    bool bAllCancellable = true;
+};
 
 std::vector<std::wstring> Names(const Scene& scene)
 {
@@ -88,6 +171,8 @@ protected:
         m_Rig.pScene->SetObjectName(pObject, pName, true);
         return pObject;
     }
+
+    void TearDown() override { m_Rig.pManager->SetProgressTrackingExecutor(nullptr); }
 
     std::shared_ptr<UnwrapTool> Start(const std::shared_ptr<MeshSO>& pObject)
     {
@@ -185,6 +270,66 @@ TEST_F(UnwrapToolTest, AClosedShellGivesAFailedElementAndAcceptAddsNothing)
     m_Rig.pManager->AcceptActiveTool();
     EXPECT_EQ(m_Rig.pScene->GetObjects().size(), 1u);
     EXPECT_EQ(pObject->GetOwner(), m_Rig.pScene.get());
+}
+
+TEST_F(UnwrapToolTest, TheUnwrapIsComputedOnceInTheProgressWindowBeforeAFrameOrOnAccept)
+{
+    StepDisplay display(0);
+    m_Rig.pManager->SetProgressTrackingExecutor(&display);
+    for (bool bFrameFirst : {true, false}) {
+        SCOPED_TRACE(bFrameFirst ? "a frame first" : "accept at once");
+        auto pObject = AddObject(MakeBox(Vector3f(0, 0, 0), false), L"box");
+        const size_t nObjects = m_Rig.pScene->GetObjects().size();
+        display.nJobs = display.nSteps = 0;
+        auto pTool = Start(pObject);
+        ASSERT_NE(pTool, nullptr);
+        EXPECT_EQ(display.nJobs, 0) << "activation computes nothing";
+        if (bFrameFirst) {
+            pTool->PreRenderUpdate();
+            EXPECT_EQ(display.nJobs, 1);
+            EXPECT_GT(display.nSteps, 7) << "finding the pieces, each of the six, then the packing";
+            pTool->PreRenderUpdate();
+            ASSERT_EQ(pTool->GetUnwrapper()->GetElements().size(), 6u);
+        }
+        m_Rig.pManager->AcceptActiveTool();
+        EXPECT_EQ(display.nJobs, 1);
+        EXPECT_TRUE(display.bAllCancellable);
+        EXPECT_EQ(m_Rig.pScene->GetObjects().size(), nObjects + 6);
+    }
+}
+
+TEST_F(UnwrapToolTest, CancellingTheComputationOfADenseScanChangesNothingAndKeepsTheToolOpen)
+{
+    auto pObject = AddObject(MakeDenseDome(), L"scan");
+    ASSERT_GT(pObject->GetSurface()->GetMesh()->GetTriangleCount(), 100000u);
+    const changetest::Snapshot before = changetest::TakeSnapshot(*pObject->GetSurface());
+    StepDisplay display(3);  // while the second of the 16 pieces is reported
+    m_Rig.pManager->SetProgressTrackingExecutor(&display);
+    auto pTool = Start(pObject);
+    ASSERT_NE(pTool, nullptr);
+    const std::vector<std::string> vEntries = m_Rig.Entries();
+
+    pTool->PreRenderUpdate();
+    EXPECT_EQ(display.nJobs, 1);
+    EXPECT_EQ(display.nSteps, 3) << "the job stops at the cancel";
+    EXPECT_TRUE(pTool->IsStoppedByUser());
+    EXPECT_TRUE(pTool->GetUnwrapper()->GetElements().empty()) << "no half-done preview";
+    pTool->PreRenderUpdate();
+    EXPECT_EQ(display.nJobs, 1) << "the next frame does not start it again";
+
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_EQ(display.nJobs, 2) << "accept computes again";
+    EXPECT_EQ(m_Rig.Stack(), "55*") << "stopped again: nothing is written and the tool stays open";
+    EXPECT_EQ(m_Rig.Entries(), vEntries);
+    EXPECT_EQ(m_Rig.pScene->GetObjects().size(), 1u);
+    EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
+
+    // A changed parameter asks for the unwrap again.
+    pTool->SetPackingMode(1);
+    EXPECT_FALSE(pTool->IsStoppedByUser());
+    m_Rig.pManager->CancelActiveTool();
+    EXPECT_EQ(m_Rig.pScene->GetObjects().size(), 1u);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pObject->GetSurface()) == before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "base/ProgressMonitor.h"
 #include "mesh_processing/UVLayerMeshUtils.h"
 #include "parameterization/PlanarParameterization.h"
 #include "platform/DebugOutput.h"
@@ -493,6 +494,57 @@ TEST(PlanarParameterizationTest, ArapOfFlatUnitDiscTakesNoStep)
     bent.SetMethod(8);
     ASSERT_TRUE(bent.Compute());
     EXPECT_GE(bent.GetLastARAPStepCount(), 1);
+}
+
+namespace {
+
+// Counts how often it is asked whether it was cancelled, and answers yes
+// from the given question on (0: never).
+class PollingMonitor : public xgm::ProgressMonitor
+{
+public:
+    explicit PollingMonitor(int nCancelFrom) : m_nCancelFrom(nCancelFrom) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+    bool IsCancelled() const override { return ++nPolls, m_nCancelFrom != 0 && nPolls >= m_nCancelFrom; }
+    mutable int nPolls = 0;
+
+private:
+    int m_nCancelFrom;
+};
+
+}  // namespace
+
+TEST(PlanarParameterizationTest, ArapStopsBetweenItsSolvesOnceCancelled)
+{
+    VFTriangleMesh dome;
+    MakeHemisphere(dome);
+    PollingMonitor watching(0);
+    PlanarParameterization full;
+    full.SetProgressMonitor(&watching);
+    full.SetMesh(&dome);
+    full.SetMethod(8);
+    ASSERT_TRUE(full.Compute());
+    ASSERT_GE(full.GetLastARAPStepCount(), 1);
+    // After the start layout, after the factorisation, before every step.
+    EXPECT_EQ(watching.nPolls, 2 + full.GetLastARAPStepCount());
+
+    for (int nCancelFrom = 1; nCancelFrom <= watching.nPolls; ++nCancelFrom) {
+        SCOPED_TRACE(testing::Message() << "cancelled from question " << nCancelFrom);
+        VFTriangleMesh mesh;
+        MakeHemisphere(mesh);
+        PollingMonitor stopping(nCancelFrom);
+        PlanarParameterization param;
+        param.SetProgressMonitor(&stopping);
+        param.SetMesh(&mesh);
+        param.SetMethod(8);
+        EXPECT_FALSE(param.Compute());
+        EXPECT_EQ(stopping.nPolls, nCancelFrom) << "it stops at once";
+        EXPECT_TRUE(param.GetUVs().empty()) << "no result, not even the start layout";
+    }
 }
 
 TEST(PlanarParameterizationTest, ArapWithSparseIdsMatchesTheCompactMesh)
