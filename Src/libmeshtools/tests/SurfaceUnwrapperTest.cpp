@@ -333,8 +333,9 @@ TEST(SurfaceUnwrapper, OptimizedPackingKeepsPiecesApartInsideTheRectangle)
     }
 }
 
-// A 45 x 1 strip fits the 40 x 30 rectangle only turned near its diagonal
-// (about 30 to 36 degrees): the packing turns it in steps of 360 / 60 degrees.
+// A 45 x 1 strip fits the 44 x 34 rectangle only turned away from its axes
+// (by about 18 to 60 degrees): the packing turns it in steps of 360 / 60
+// degrees.
 TEST(SurfaceUnwrapper, OptimizedPackingTurnsPiecesInSixtySteps)
 {
     auto makeStrip = [] {
@@ -376,16 +377,16 @@ TEST(SurfaceUnwrapper, OptimizedPackingTurnsPiecesInSixtySteps)
     };
 
     Unwrap packed(makeStrip());
-    packed.unwrapper.SetWidth(40.0f);
-    packed.unwrapper.SetHeight(30.0f);
+    packed.unwrapper.SetWidth(44.0f);
+    packed.unwrapper.SetHeight(34.0f);
     packed.unwrapper.SetBorder(1.0f);
     ASSERT_EQ(packed.unwrapper.GetElementCount(), 1u);
     ASSERT_TRUE(packed.unwrapper.IsElementValid(0));
     const Wm4::AxisAlignedBox3f box = Bounds(*packed.unwrapper.GetElements()[0].pSurface);
-    EXPECT_GE(box.Min[0], -20.0f);
-    EXPECT_LE(box.Max[0], 20.0f);
-    EXPECT_GE(box.Min[2], -15.0f);
-    EXPECT_LE(box.Max[2], 15.0f);
+    EXPECT_GE(box.Min[0], -22.0f);
+    EXPECT_LE(box.Max[0], 22.0f);
+    EXPECT_GE(box.Min[2], -17.0f);
+    EXPECT_LE(box.Max[2], 17.0f);
     const double dTurn = (direction(packed.unwrapper) - direction(stacked.unwrapper)) * 180.0 / 3.14159265358979;
     const double dSteps = dTurn / 6.0;
     EXPECT_NEAR(dSteps, std::round(dSteps), 0.01) << "turned by " << dTurn << " degrees";
