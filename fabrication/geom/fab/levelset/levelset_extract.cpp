@@ -88,6 +88,29 @@ cell_type corner_offset(int corner)
     return cell_type(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1);
 }
 
+// The cubes of one brick (by the local index of their lowest corner) that may
+// be crossed, given the brick's cells with a value and those above the
+// level. A cube whose corners all lie in the brick (local x, y and z below
+// 3) is known from the masks alone: it is crossed when all eight corners
+// hold a value, one at least above the level and one at least not. The cubes
+// on the brick's upper faces reach into neighbouring bricks and stay
+// candidates when their lowest corner holds a value.
+uint64_t cubes_to_visit(uint64_t present, uint64_t above)
+{
+    using grid_type = levelset_t::grid_type;
+    static_assert(grid_type::kSide == 4, "the masks below are those of 4 x 4 x 4 bricks");
+    constexpr uint64_t kInner = 0x0000'0777'0777'0777ull;  // local x, y, z in 0 .. 2
+    uint64_t all_present = present, all_above = above, any_above = above;
+    for (int k = 1; k < 8; ++k) {
+        const int shift = (k & 1) + 4 * ((k >> 1) & 1) + 16 * ((k >> 2) & 1);
+        all_present &= present >> shift;
+        all_above &= above >> shift;
+        any_above |= above >> shift;
+    }
+    const uint64_t crossed_inner = kInner & all_present & any_above & ~all_above;
+    return (present & ~kInner) | crossed_inner;
+}
+
 // Writes the fans of the loops straight into the mesh's connectivity, leaving
 // it as OpenMesh's add_face leaves a closed surface made of the same faces in
 // the same order: each face's halfedges link in its corner order, an edge is
@@ -294,7 +317,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
         for (size_t n = 0; n < grid.brick_count(); ++n) {
             const grid_type::brick& b = grid.brick_at(n);
             hood.load(grid, above, n);
-            for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+            for (uint64_t bits = cubes_to_visit(b.present, above[n]); bits; bits &= bits - 1) {
                 const int i = __builtin_ctzll(bits);
                 const cell_type c = grid_type::local_cell(b, i);
                 int holder[8], local[8];
