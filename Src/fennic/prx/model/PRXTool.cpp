@@ -1,13 +1,34 @@
 #include "prx/model/PRXTool.h"
 
+#include <QColor>
+#include <QString>
+#include <algorithm>
+#include <set>
+
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/SceneObject.h"
 #include "prx/model/PrinterBed.h"
+#include "prx/model/PrintersData.h"
 
 namespace prx {
 namespace {
 
 const int kPrintToolType = 504;
+
+// The active printer's colour of the material; opaque black when the back
+// end knows none.
+std::array<float, 4> MaterialColor(const std::string& sMaterial)
+{
+    PrintersData* pData = PrintersData::Instance();
+    const QColor color = pData->GetMaterialColor(pData->GetActivePrinterName(), QString::fromStdString(sMaterial));
+    return {color.red() / 255.0f, color.green() / 255.0f, color.blue() / 255.0f, 1.0f};
+}
+
+int MaxMaterials()
+{
+    const std::shared_ptr<PrinterBed> pBed = GetPrinterBed();
+    return pBed ? pBed->GetMaxMaterials() : 1;
+}
 
 std::vector<std::shared_ptr<fc::MeshSO>> MeshObjectsAmong(const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects)
 {
@@ -37,9 +58,69 @@ int PRXTool::GetCancelAction() { return fc::ToolActionClose; }
 void PRXTool::SetPrintObjects(const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects)
 {
     m_vPrintObjects = MeshObjectsAmong(vObjects);
+    m_mapMaterialColors.clear();
     for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
         m_mapObjectStatus.emplace(pObject, PrintObjectStatus());
+        std::string& sMaterial = m_mapMaterialNames[pObject];
+        if (sMaterial.empty()) {
+            sMaterial = PrintersData::Instance()->GetActiveMaterial().toStdString();
+        }
+        m_mapMaterialColors[pObject] = MaterialColor(sMaterial);
     }
+}
+
+std::string PRXTool::GetObjectMaterial(const std::shared_ptr<fc::MeshSO>& pObject) const
+{
+    const auto itr = m_mapMaterialNames.find(pObject);
+    return itr != m_mapMaterialNames.end() ? itr->second : std::string();
+}
+
+void PRXTool::SetObjectMaterial(const std::shared_ptr<fc::MeshSO>& pObject, const std::string& sMaterial)
+{
+    m_mapMaterialNames[pObject] = sMaterial;
+}
+
+std::string PRXTool::GetSelectionMaterial() const
+{
+    if (m_vSelectedObjects.empty()) {
+        return std::string();
+    }
+    const std::string sFirst = GetObjectMaterial(m_vSelectedObjects.front());
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        if (GetObjectMaterial(pObject) != sFirst) {
+            return std::string();
+        }
+    }
+    return sFirst;
+}
+
+PRXTool::MaterialStatus PRXTool::SelectMaterial(const std::string& sMaterial, bool bApplyToSelection)
+{
+    const int nMax = MaxMaterials();
+    auto isSelected = [this](const std::shared_ptr<fc::MeshSO>& pObject) {
+        return std::find(m_vSelectedObjects.begin(), m_vSelectedObjects.end(), pObject) != m_vSelectedObjects.end();
+    };
+    if (bApplyToSelection && nMax > 1) {
+        std::set<std::string> others;
+        for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+            if (!isSelected(pObject)) {
+                others.insert(GetObjectMaterial(pObject));
+            }
+        }
+        if (others.count(sMaterial) == 0 && static_cast<int>(others.size()) + 1 > nMax) {
+            return MaterialRefused;
+        }
+    }
+    PrintersData* pData = PrintersData::Instance();
+    pData->SetActiveMaterial(QString::fromStdString(sMaterial));
+    const std::string sActive = pData->GetActiveMaterial().toStdString();
+    const std::vector<std::shared_ptr<fc::MeshSO>>& vTargets =
+        bApplyToSelection && nMax != 1 ? m_vSelectedObjects : m_vPrintObjects;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vTargets) {
+        m_mapMaterialNames[pObject] = sMaterial;
+        m_mapMaterialColors[pObject] = MaterialColor(sActive);
+    }
+    return MaterialApplied;
 }
 
 PrintObjectStatus PRXTool::GetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject) const

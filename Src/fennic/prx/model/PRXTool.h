@@ -7,6 +7,7 @@
 // for) and its selection among the scene's mesh objects; the print state of
 // the objects and the print actions are still to come. UI thread only.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,27 @@ public:
     void SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection);
     const std::vector<std::shared_ptr<fc::MeshSO>>& GetSelectedObjects() const { return m_vSelectedObjects; }
 
+    /// The object's material name; empty when it has none.
+    std::string GetObjectMaterial(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    /// Stores the name; the colour stays.
+    void SetObjectMaterial(const std::shared_ptr<fc::MeshSO>& pObject, const std::string& sMaterial);
+    /// The material all selected objects share; empty when they differ or
+    /// nothing is selected.
+    std::string GetSelectionMaterial() const;
+    enum MaterialStatus
+    {
+        MaterialApplied = 0,
+        MaterialRefused = 1  ///< the printer allows fewer materials
+    };
+    /// Makes the material the active printer's and gives it, with its colour,
+    /// to the selected objects (applyToSelection, on a printer of more than
+    /// one material) or to every print object. Refused when the selection's
+    /// new material would make the print use more materials than the printer
+    /// has.
+    MaterialStatus SelectMaterial(const std::string& sMaterial, bool bApplyToSelection);
+    /// Red, green, blue, alpha in [0, 1] per print object.
+    std::map<std::shared_ptr<fc::MeshSO>, std::array<float, 4>> GetMaterialColors() const { return m_mapMaterialColors; }
+
     /// The object's status; the default one when it has none.
     PrintObjectStatus GetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject) const;
     void SetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject, const PrintObjectStatus& status);
@@ -72,6 +94,8 @@ private:
     /// Kept across SetPrintObjects, so an object that leaves and comes back
     /// keeps what was done to it.
     std::map<std::shared_ptr<fc::MeshSO>, PrintObjectStatus> m_mapObjectStatus;
+    std::map<std::shared_ptr<fc::MeshSO>, std::string> m_mapMaterialNames;
+    std::map<std::shared_ptr<fc::MeshSO>, std::array<float, 4>> m_mapMaterialColors;
     std::vector<std::shared_ptr<fc::MeshSO>> m_vSelectedObjects;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/ToolBuilder.h"
+#include "PrintTestPrinters.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
 #include "prx/model/PRXTool.h"
@@ -15,7 +16,10 @@
 namespace prx {
 namespace {
 
-TEST(PRXToolBuilderTest, TheMeshObjectsGivenBecomeThePrintObjects)
+// The print objects take the active printer's material.
+using PRXToolBuilderTest = test::FreshPrinters;
+
+TEST_F(PRXToolBuilderTest, TheMeshObjectsGivenBecomeThePrintObjects)
 {
     auto pA = std::make_shared<fc::MeshSO>();
     auto pB = std::make_shared<fc::MeshSO>();
@@ -30,7 +34,7 @@ TEST(PRXToolBuilderTest, TheMeshObjectsGivenBecomeThePrintObjects)
     EXPECT_EQ(pPrint->GetPrintObjects(), (std::vector<std::shared_ptr<fc::MeshSO>>{pA, pB}));
 }
 
-TEST(PRXToolBuilderTest, NothingToPrintGivesNoTool)
+TEST_F(PRXToolBuilderTest, NothingToPrintGivesNoTool)
 {
     PRXToolBuilder builder;
     fc::ToolSelectionSummary summary;

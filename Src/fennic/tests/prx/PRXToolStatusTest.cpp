@@ -1,10 +1,12 @@
 // The print tool's per-object status and the selection states the side panel
-// shows: repaired, hollowed and thickened, with their values.
+// shows: repaired, hollowed and thickened, with their values; the print
+// objects' materials.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PrintTestPrinters.h"
@@ -12,9 +14,13 @@
 #include "SceneGraph/PivotSO.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
+#include "prx/model/PrintersData.h"
 
 namespace prx {
 namespace {
+
+// The print objects take the active printer's material.
+using PRXToolStatusTest = test::FreshPrinters;
 
 PrintObjectStatus Hollowed(float f)
 {
@@ -39,7 +45,7 @@ PrintObjectStatus Repaired()
     return s;
 }
 
-TEST(PRXToolStatusTest, ANewPrintObjectHasNothingDoneAndKeepsItsStatusAcrossARebuild)
+TEST_F(PRXToolStatusTest, ANewPrintObjectHasNothingDoneAndKeepsItsStatusAcrossARebuild)
 {
     auto pA = std::make_shared<fc::MeshSO>();
     PRXTool tool;
@@ -56,7 +62,7 @@ TEST(PRXToolStatusTest, ANewPrintObjectHasNothingDoneAndKeepsItsStatusAcrossAReb
     EXPECT_EQ(tool.GetHollowValue(pA), 2.0f);
 }
 
-TEST(PRXToolStatusTest, TheSelectionStatesTellAllSameValueDifferentValuesOrMixed)
+TEST_F(PRXToolStatusTest, TheSelectionStatesTellAllSameValueDifferentValuesOrMixed)
 {
     const PrintObjectStatus none;
     const float fNaN = std::nanf("");
@@ -109,6 +115,69 @@ TEST_F(PRXToolBedStatusTest, TheSelectionsValueIsItsFirstDoneObjectsOrTheBedsThr
     tool.SetSelectionFromScene({pA, pB});
     EXPECT_EQ(tool.GetThickenValue(nullptr), 1.5f) << "mixed: the first thickened one";
     EXPECT_EQ(tool.GetHollowValue(nullptr), fThreshold) << "none hollowed";
+}
+
+}  // namespace
+}  // namespace prx
+
+namespace prx {
+namespace {
+
+using PRXToolMaterialTest = test::FreshPrinters;
+
+TEST_F(PRXToolMaterialTest, ANewMaterialForTheSelectionMustFitThePrintersMaterialCount)
+{
+    struct Case
+    {
+        const char* pName;
+        size_t nSelected;
+        std::vector<std::string> vAfter;
+        int nResult;
+    };
+    const Case cases[] = {
+        {"first selected: the others use B only", 0, {"C", "B", "B"}, PRXTool::MaterialApplied},
+        {"third selected: the others use A and B", 2, {"A", "B", "B"}, PRXTool::MaterialRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        InitializePrinterBed();
+        ASSERT_EQ(GetPrinterBed()->GetMaxMaterials(), 2);
+        PRXTool tool;
+        std::vector<std::shared_ptr<fc::SceneObject>> vObjects;
+        for (int i = 0; i < 3; ++i) {
+            vObjects.push_back(std::make_shared<fc::MeshSO>());
+        }
+        tool.SetPrintObjects(vObjects);
+        const std::vector<std::shared_ptr<fc::MeshSO>> vPrint = tool.GetPrintObjects();
+        const std::string sActive = tool.GetObjectMaterial(vPrint[0]);
+        EXPECT_FALSE(sActive.empty()) << "new objects take the active material";
+        EXPECT_EQ(tool.GetMaterialColors().size(), 3u);
+        tool.SetObjectMaterial(vPrint[0], "A");
+        tool.SetObjectMaterial(vPrint[1], "B");
+        tool.SetObjectMaterial(vPrint[2], "B");
+        tool.SetSelectionFromScene({vObjects[c.nSelected]});
+        EXPECT_EQ(tool.SelectMaterial("C", true), c.nResult);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(tool.GetObjectMaterial(vPrint[i]), c.vAfter[i]) << i;
+        }
+        EXPECT_EQ(tool.GetMaterialColors()[vPrint[0]][3], 1.0f);
+    }
+}
+
+TEST_F(PRXToolMaterialTest, AOneMaterialPrinterGivesTheMaterialToEveryObject)
+{
+    Fake().AddPrinter("Mono", 100, 100, 100, 0, {"Resin", "Clear"}).params.max_materials = 1;
+    PrintersData::Instance()->SetActivePrinter("Mono", false);
+    InitializePrinterBed();
+    ASSERT_EQ(GetPrinterBed()->GetMaxMaterials(), 1);
+    PRXTool tool;
+    const std::vector<std::shared_ptr<fc::SceneObject>> vObjects = {std::make_shared<fc::MeshSO>(),
+                                                                    std::make_shared<fc::MeshSO>()};
+    tool.SetPrintObjects(vObjects);
+    tool.SetSelectionFromScene({vObjects[0]});
+    EXPECT_EQ(tool.SelectMaterial("Clear", true), PRXTool::MaterialApplied);
+    EXPECT_EQ(tool.GetSelectionMaterial(), "Clear");
+    EXPECT_EQ(tool.GetObjectMaterial(tool.GetPrintObjects()[1]), "Clear");
 }
 
 }  // namespace
