@@ -69,6 +69,22 @@ void PRXTool::SetPrintObjects(const std::vector<std::shared_ptr<fc::SceneObject>
     }
 }
 
+bool PRXTool::SwitchToSupportPrinter()
+{
+    PrintersData* pData = PrintersData::Instance();
+    const QString sMaker = QStringLiteral("makerbot");
+    if (pData->GetActivePrinterName().contains(sMaker, Qt::CaseInsensitive)) {
+        return false;
+    }
+    for (const QString& sName : pData->GetPrinterNames()) {
+        if (sName.contains(sMaker, Qt::CaseInsensitive)) {
+            pData->SetActivePrinter(sName, false);
+            return true;
+        }
+    }
+    return false;  // no such printer: the active one stays
+}
+
 std::string PRXTool::GetObjectMaterial(const std::shared_ptr<fc::MeshSO>& pObject) const
 {
     const auto itr = m_mapMaterialNames.find(pObject);

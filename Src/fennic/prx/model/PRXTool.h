@@ -64,6 +64,12 @@ public:
     /// Red, green, blue, alpha in [0, 1] per print object.
     std::map<std::shared_ptr<fc::MeshSO>, std::array<float, 4>> GetMaterialColors() const { return m_mapMaterialColors; }
 
+    /// Supports made in the modelling context print on an extrusion printer:
+    /// unless the active printer's name holds "makerbot" (case ignored), the
+    /// first such printer becomes the active one (the list file is not
+    /// written). Without one the active printer stays. True when it changed.
+    bool SwitchToSupportPrinter();
+
     /// The object's status; the default one when it has none.
     PrintObjectStatus GetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject) const;
     void SetObjectStatus(const std::shared_ptr<fc::MeshSO>& pObject, const PrintObjectStatus& status);

@@ -182,3 +182,43 @@ TEST_F(PRXToolMaterialTest, AOneMaterialPrinterGivesTheMaterialToEveryObject)
 
 }  // namespace
 }  // namespace prx
+
+namespace prx {
+namespace {
+
+using PRXToolSupportPrinterTest = test::FreshPrinters;
+
+TEST_F(PRXToolSupportPrinterTest, SupportsSwitchToAMakerBotPrinterOnlyWhenOneIsListed)
+{
+    const struct
+    {
+        const char* pName;
+        bool bKeepReplicator;
+        std::string sActive;
+        bool bSwitched;
+        std::string sAfter;
+    } cases[] = {
+        {"already a MakerBot", true, "MakerBot Replicator 2", false, "MakerBot Replicator 2"},
+        {"another printer, a MakerBot listed", true, "Plain", true, "MakerBot Replicator 2"},
+        {"no MakerBot listed", false, "Plain", false, "Plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        Fake().Reset();
+        PrintersData::DiscardInstance();
+        if (!c.bKeepReplicator) {
+            Fake().vPrinters.clear();
+        }
+        Fake().AddPrinter("Plain", 100, 100, 100);
+        Fake().AddPrinter("Other", 100, 100, 100);
+        PrintersData::Instance()->SetActivePrinter(QString::fromStdString(c.sActive), false);
+        ASSERT_EQ(PrintersData::Instance()->GetActivePrinterName().toStdString(), c.sActive);
+        PRXTool tool;
+        EXPECT_EQ(tool.SwitchToSupportPrinter(), c.bSwitched);
+        EXPECT_EQ(PrintersData::Instance()->GetActivePrinterName().toStdString(), c.sAfter)
+            << "never an empty printer name";
+    }
+}
+
+}  // namespace
+}  // namespace prx
