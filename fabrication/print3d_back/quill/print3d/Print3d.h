@@ -17,7 +17,8 @@
 // values), Print3dSelection.cpp (selection, picking and the bookkeeping of
 // assembly names and statistics), Print3dModes.cpp (modification modes, the
 // command frames and undo) and one file per group of commands
-// (Print3dRepair.cpp, Print3dOrient.cpp, Print3dFiles.cpp).
+// (Print3dRepair.cpp, Print3dOrient.cpp, Print3dThickness.cpp,
+// Print3dFiles.cpp).
 
 #include <quill/Frame.h>
 #include <quill/Object.h>
@@ -221,6 +222,24 @@ public:
     /// snapshot (copied first when the snapshot holds its assembly).
     void set_material(const std::string& name);
     void prepare_for_printing();
+
+    // == Thickness, hollowing and puncture (Print3dThickness.cpp) ===========
+    // thicken, thin and offset preview the assemblies (abandon undoes);
+    // hollow and puncture preview the selection's union and cut the selected
+    // objects when accepted.
+
+    void thicken();
+    /// `old_assemblies` with the selected assembly deep-copied and its
+    /// selected objects thinned against the others; writes "no objects
+    /// selected." for an empty selection, then "thinning...".
+    Assemblies compute_thin() const;
+    void thin();
+    void offset();
+    void hollow();
+    void puncture();
+    /// Punches the hole at the pick on the preview; std::runtime_error
+    /// without a pick, the mode then stays pending.
+    void accept_puncture();
 
     // == Assemblies and files (Print3dFiles.cpp) ==============================
 
