@@ -20,8 +20,6 @@ namespace {
 const char* const kUnbuiltCommands[] = {
     "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
-    // Its slot is built, its tool has no builder yet.
-    "OnBeginUVLayout",
 };
 
 }  // namespace

@@ -796,6 +796,8 @@ const std::map<std::string, unsigned>& DevelopmentRows()
         // what a drag does).
         {".fc > Stroke Select", kTool},
         {".fc > Curve Handle", kTool},
+        // Starts on the box and waits for strokes.
+        {".fc > UV Layout", kTool},
         // On a face selection.
         {".fc > Test PythonMeshEdit", kTool},
         // The bake is queued as a job and says so (its colours are checked
@@ -839,7 +841,7 @@ TEST_F(MenuWalkWindowTest, EveryEnabledDevelopmentMenuItemDoesSomethingThatIsSee
                 << ".fc > " << pItem->text().toStdString() << ": " << pItem->toolTip().toStdString();
         }
     }
-    EXPECT_GT(nDisabled, 0) << "UV Layout is not built yet";
+    EXPECT_EQ(nDisabled, 0) << "every development command is built";
 }
 
 // The rows of the Edit and Analysis palettes (one of two boxes selected): a
