@@ -35,6 +35,7 @@
 #include "EditTools/CombineTool.h"
 #include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/CurveHandleTool.h"
+#include "EditTools/HairTool.h"
 #include "EditTools/DeformTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/DropSolidPartTool.h"
@@ -76,6 +77,7 @@
 #include "libgui/renderers/solid/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/transform/CreatePivotToolRenderer.h"
 #include "libgui/renderers/surface/CurveHandleToolRenderer.h"
+#include "libgui/renderers/surface/HairToolRenderer.h"
 #include "libgui/renderers/surface/DeformToolRenderer.h"
 #include "libgui/renderers/parts/DropSolidPartToolRenderer.h"
 #include "libgui/renderers/parts/DropToolRenderer.h"
@@ -114,6 +116,7 @@
 #include "libgui/toolui/solid/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/transform/CreatePivotToolUI.h"
 #include "libgui/toolui/surface/CurveHandleToolUI.h"
+#include "libgui/toolui/surface/HairToolUI.h"
 #include "libgui/toolui/surface/DeformToolUI.h"
 #include "libgui/toolui/parts/DropSolidPartToolUI.h"
 #include "libgui/toolui/parts/DropToolUI.h"
@@ -321,6 +324,7 @@ const ToolRegistration g_Registrations[] = {
      Renderer<GenerateFaceGroupsToolRenderer>, Prototype<GenerateFaceGroupsTool>},
     {ToolTypeId::CurveHandle, Builder<CurveHandleToolBuilder>, UI<CurveHandleToolUI>,
      Renderer<CurveHandleToolRenderer>, Prototype<CurveHandleTool>},
+    {ToolTypeId::Hair, Builder<HairToolBuilder>, UI<HairToolUI>, Renderer<HairToolRenderer>, Prototype<HairTool>},
     {ToolTypeId::FitPrimitive, Builder<FitPrimitiveToolBuilder>, UI<FitPrimitiveToolUI>,
      Renderer<FaceSelectionEditToolRenderer>, nullptr},
     {ToolTypeId::Unwrap, Builder<UnwrapToolBuilder>, nullptr, Renderer<UnwrapToolRenderer>, Prototype<UnwrapTool>},

@@ -184,6 +184,7 @@ const ToolBuilderRule g_Rules[] = {
     {ToolTypeId::CreateFaceGroup, true, OneObjectInFaceSelection, TheOneMesh},  // create face group
     {ToolTypeId::GenerateFaceGroups, true, OneMeshNoTool, TheOneMesh},  // generate face groups
     {ToolTypeId::CurveHandle, true, OneMeshNoTool, TheOneMesh},  // add tube
+    {ToolTypeId::Hair, true, OneObjectInFaceSelection, TheOneMesh},  // grow hair
     {ToolTypeId::FitPrimitive, true, OneObjectInFaceSelection, TheOneMesh},  // fit primitive
     {ToolTypeId::Unwrap, true, OneMeshNoTool, TheOneMesh},  // unwrap
     {ToolTypeId::SetUV, true, OneObjectInFaceSelection, TheOneMesh},  // set UV

@@ -1119,6 +1119,7 @@ const std::map<std::string, unsigned>& MenuRowRows()
         {"Select > Edit... > Plane Cut", kTool},
         {"Select > Edit... > Flip Normals", kScene},
         {"Select > Edit... > Fit Primitive", kTool},
+        {"Select > Edit... > Grow Hair", kTool},
         {"Select > Edit... > SetUV", kTool},
         {"Select > Convert To... > Convert to Open Part", kTool},
         {"Select > Convert To... > Convert to Solid Part", kTool},

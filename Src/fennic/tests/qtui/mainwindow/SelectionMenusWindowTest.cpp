@@ -19,16 +19,21 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EditTools/HairTool.h"
+#include "Operators/HairPatch.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -45,6 +50,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "sys/UIStyle.h"
 
@@ -655,6 +661,87 @@ TEST_F(SelectionMenusWindowTest, ThePanelFollowsTheSelectionHoweverItWasMade)
         EXPECT_TRUE(Selection()->GetSelectedTriangles().empty());
         EXPECT_EQ(UI()->GetPanelMode(), 3);
     }
+}
+
+// Green pixels of the hair lines (the sphere is grey, the selection orange).
+std::vector<QPoint> HairPixels(const std::vector<unsigned char>& vBytes, int nWidth)
+{
+    std::vector<QPoint> v;
+    for (size_t k = 0; k + 3 < vBytes.size(); k += 4) {
+        const int r = vBytes[k], g = vBytes[k + 1], b = vBytes[k + 2];
+        if (g > 120 && g > r + 60 && g > b + 60) {
+            const int i = static_cast<int>(k / 4);
+            v.emplace_back(i % nWidth, i / nWidth);
+        }
+    }
+    return v;
+}
+
+TEST_F(SelectionMenusWindowTest, GrowHairDrawsHairOverThePatchAndAcceptAddsAHairObject)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectAndPaint();
+    const size_t nSelected = Selection()->GetSelectedTriangles().size();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+    // Green that the view shows without hair (an axis, a grid) is not hair.
+    std::set<std::pair<int, int>> baseline;
+    for (const QPoint& p : HairPixels(ReadViewFrame(), Viewport()->width())) {
+        baseline.insert({p.x(), p.y()});
+    }
+
+    Click(UI()->GetEditsMenuButton());
+    QPushButton* pRow = EditRow("Grow Hair");
+    ASSERT_NE(pRow, nullptr);
+    EXPECT_TRUE(pRow->isEnabled());
+    Click(pRow);
+    Draw();
+    const auto pTool = std::dynamic_pointer_cast<fc::HairTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetSelectedTriangles().size(), nSelected);
+    ASSERT_NE(pTool->GetHairPatch(), nullptr);
+
+    // The frame draws the hair: green lines over the painted patch (around
+    // the view's centre, where the stroke ran) and nowhere else.
+    const std::vector<unsigned char> vFrame = ReadViewFrame();
+    ASSERT_EQ(vFrame.size(), 4u * static_cast<size_t>(Viewport()->width() * Viewport()->height()));
+    std::vector<QPoint> vHair;
+    for (const QPoint& p : HairPixels(vFrame, Viewport()->width())) {
+        if (baseline.count({p.x(), p.y()}) == 0) {
+            vHair.push_back(p);
+        }
+    }
+    EXPECT_GT(pTool->GetHairCount(), 0);
+    EXPECT_GT(vHair.size(), 50u);
+    const QPoint c = Centre() + QPoint(15, 0);
+    for (const QPoint& p : vHair) {
+        const int nFlippedY = Viewport()->height() - 1 - p.y();  // the frame's rows run bottom up
+        ASSERT_LT(std::abs(p.x() - c.x()) + std::abs(nFlippedY - c.y()), 160) << p.x() << " " << p.y();
+    }
+    // The "Hair Patch" panel with its sliders.
+    QWidget* pSection = UI()->GetToolPropertiesWidget();
+    ASSERT_NE(pSection, nullptr);
+    bool bCount = false;
+    for (QSliderBar* pBar : pSection->findChildren<QSliderBar*>()) {
+        bCount = bCount || pBar->objectName() == QStringLiteral("NumHairs");
+    }
+    EXPECT_TRUE(bCount);
+
+    Window()->OnAccept();
+    Draw();
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
+    ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
+    const auto pHair = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetSelection().front());
+    ASSERT_NE(pHair, nullptr);
+    EXPECT_NE(pHair, m_pObject);
+    EXPECT_GT(pHair->GetSurface()->GetMesh()->GetTriangleCount(), 0u);
+    const std::map<int32_t, std::string> after = fc::test::ObjectContentStates(*m_pScene);
+    EXPECT_EQ(after.at(m_pObject->GetID()), before.at(m_pObject->GetID())) << "the sphere is unchanged";
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
 }
 
 }  // namespace
