@@ -1186,6 +1186,11 @@ const std::map<std::string, unsigned>& SelectionEditPanelRows()
         {"Select > Edit... > Fit Primitive : icon button #2", kPanel},
         {"Select > Edit... > Fit Primitive : Accept", kTool | kScene},
         {"Select > Edit... > Fit Primitive : Cancel", kTool},
+        {"Select > Edit... > Grow Hair : icon button", kPanel},
+        {"Select > Edit... > Grow Hair : icon button #2", kPanel},
+        // Accept adds the hair object beside the box.
+        {"Select > Edit... > Grow Hair : Accept", kTool | kScene},
+        {"Select > Edit... > Grow Hair : Cancel", kTool},
         {"Select > Edit... > SetUV : icon button", kPanel},
         {"Select > Edit... > SetUV : Accept", kTool | kScene},
         {"Select > Edit... > SetUV : Cancel", kTool},
