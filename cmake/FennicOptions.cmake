@@ -42,6 +42,14 @@ if(FENNIC_FUZZ)
   # see the branches of the libraries they drive. Programs without libFuzzer
   # (tests, benchmarks) get the sanitizer runtime's empty hooks.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  if(NOT FENNIC_FUZZ_TRACE_CMP)
+    # The edge counters are what the short fuzz pass needs. The comparison
+    # hooks (a call before every comparison) and the stack-depth tracking
+    # (a thread-local update in every function) made a library batch's compile
+    # a fifth slower and every test program spend its time in those calls;
+    # long fuzzing runs turn them back on with FENNIC_FUZZ_TRACE_CMP.
+    add_compile_options(-fno-sanitize-coverage=trace-cmp,stack-depth)
+  endif()
 endif()
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
