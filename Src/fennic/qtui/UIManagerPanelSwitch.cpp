@@ -254,7 +254,8 @@ void UIManager::CreateGenericAcceptPanel()
     if (pTool == nullptr) {
         return;
     }
-    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    // The panel ends in its own Accept/Cancel row: the properties bring none.
+    QWidget* pProperties = CreateToolPropertiesWidget(false);
     QVBoxLayout* pColumn = nullptr;
     QWidget* pShell = CreatePanelShell(pColumn);
     pColumn->setContentsMargins(2, 2, 2, 2);

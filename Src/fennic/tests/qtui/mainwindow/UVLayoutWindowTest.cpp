@@ -30,6 +30,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sg/Renderer.h"
@@ -114,6 +115,14 @@ TEST_F(UVLayoutWindowTest, AStrokeAcrossASphereIsDrawnTexturedAfterAcceptAndCtrl
     const auto pTool = std::dynamic_pointer_cast<fc::UVLayoutTool>(pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetTargetSO(), pSphere);
+    // The tool's panel ends in one Accept/Cancel row.
+    int nAcceptRows = 0;
+    for (QWidget* pPanel : fc::UIManager::GetInstance()->GetPanelWidgets()) {
+        for (QWidget* pRow : pPanel->findChildren<QWidget*>(QStringLiteral("AcceptCancelRow"))) {
+            nAcceptRows += pRow->isVisibleTo(pPanel) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nAcceptRows, 1);
 
     // One stroke across the sphere's front, left to right.
     const QPoint c(Viewport()->width() / 2, Viewport()->height() / 2);
