@@ -1,7 +1,11 @@
 #include "libgui/renderers/surface/HairToolRenderer.h"
 
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
 #include "EditTools/HairTool.h"
 #include "Operators/HairPatch.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
 #include "geometry/GLDraw.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/TargetRendererFactory.h"
@@ -58,7 +62,21 @@ std::shared_ptr<ToolRenderer> HairToolRenderer::CreateForTool(const std::shared_
                                                             [](HairTool& tool) { return tool.GetTargetSO(); });
 }
 
-void HairToolRenderer::Render(Renderer*) {}
+void HairToolRenderer::Render(Renderer* pRenderer)
+{
+    // The tool holds its target while it runs, so the scene pass leaves it
+    // out: the target is drawn here, under the hair.
+    if (pRenderer == nullptr || m_pTool == nullptr || !m_pTool->IsActive() || m_pTargetRenderer == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<MeshToolsContext> pContext = pManager != nullptr ? pManager->GetContext() : nullptr;
+    const std::shared_ptr<MeshSO> pTarget = m_pTool->GetTargetSO();
+    if (pTarget != nullptr && (pContext == nullptr || pTarget->GetOwner() != pContext->GetScene().get())) {
+        const SORenderFlags flags;
+        m_pTargetRenderer->Render(pRenderer, &flags);
+    }
+}
 
 void HairToolRenderer::RenderOverlay(Renderer* pRenderer)
 {

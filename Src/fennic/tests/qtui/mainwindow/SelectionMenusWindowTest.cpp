@@ -686,7 +686,8 @@ TEST_F(SelectionMenusWindowTest, GrowHairDrawsHairOverThePatchAndAcceptAddsAHair
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
     // Green that the view shows without hair (an axis, a grid) is not hair.
     std::set<std::pair<int, int>> baseline;
-    for (const QPoint& p : HairPixels(ReadViewFrame(), Viewport()->width())) {
+    const std::vector<unsigned char> vBefore = ReadViewFrame();
+    for (const QPoint& p : HairPixels(vBefore, Viewport()->width())) {
         baseline.insert({p.x(), p.y()});
     }
 
@@ -713,6 +714,16 @@ TEST_F(SelectionMenusWindowTest, GrowHairDrawsHairOverThePatchAndAcceptAddsAHair
     }
     EXPECT_GT(pTool->GetHairCount(), 0);
     EXPECT_GT(vHair.size(), 50u);
+    // The sphere stays in view under its hair: about as many pixels differ
+    // from the background corner as before the tool.
+    const auto covered = [](const std::vector<unsigned char>& v) {
+        size_t n = 0;
+        for (size_t k = 0; k + 3 < v.size(); k += 4) {
+            n += std::abs(v[k] - v[0]) + std::abs(v[k + 1] - v[1]) + std::abs(v[k + 2] - v[2]) > 30 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(covered(vFrame), covered(vBefore) * 8 / 10) << "the sphere is drawn while the tool runs";
     const QPoint c = Centre() + QPoint(15, 0);
     for (const QPoint& p : vHair) {
         const int nFlippedY = Viewport()->height() - 1 - p.y();  // the frame's rows run bottom up
