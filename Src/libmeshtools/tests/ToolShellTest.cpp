@@ -56,14 +56,14 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
         {"a mesh and a pivot", Summary(0, 2, 1, 0, 1), {10, 11, 40, 42, 44, 45, 47, 48, 71, 501, 502, 506, 525}},
         {"one pivot", Summary(0, 1, 0, 0, 1), {10, 11, 42, 45, 64, 501, 502, 503, 506, 525}},
         {"faces selected on one mesh", Summary(kFaces, 1, 1),
-         {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 28, 29, 30, 41, 46, 50, 54, 56, 69, 502,
+         {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 28, 29, 30, 41, 46, 50, 53, 54, 56, 69, 502,
           503, 506, 525}},
         {"faces selected, projection target", Summary(kFaces | S::HasProjectionTarget, 1, 1),
-         {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 41, 46, 50, 54, 56, 69,
+         {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 41, 46, 50, 53, 54, 56, 69,
           502, 503, 506, 525}},
         // Weld boundaries (18) refuses a non-manifold object; the others take it.
         {"faces selected on a non-manifold object", Summary(kFaces, 1, 0, 1),
-         {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 25, 28, 29, 30, 41, 50, 54, 56, 69, 502, 503, 506, 525}},
+         {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 25, 28, 29, 30, 41, 50, 53, 54, 56, 69, 502, 503, 506, 525}},
         {"face selection empty", Summary(S::ToolActive, 1, 1), {10, 11, 46, 502, 503, 525}},
         {"a transient tool", Summary(S::ToolActive | S::ToolTransient, 1, 1), {10, 11, 46, 501, 502, 503, 506, 525}},
         // The part makers do not count the objects; their builders take one.
@@ -79,9 +79,9 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     // & fill and attract to target, smooth, and the plane cut on a face
     // selection, the plane cut on an object and the mirror; join, weld
     // boundaries, bridge, tube handle, smooth boundary and the scripted test
-    // edit; add tube; unwrap; the print orientation tool (one object of any
+    // edit; add tube; unwrap; grow hair; the print orientation tool (one object of any
     // kind passes the summary, the build takes only a mesh object).
-    ASSERT_EQ(nRows, 52u);
+    ASSERT_EQ(nRows, 53u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         for (size_t k = 0; k < nRows; ++k) {

@@ -6,10 +6,10 @@
 #include "UVTools/UVComplex.h"
 #include "UVTools/UVLayoutTool.h"
 #include "UVTools/UVStrip.h"
-#include "base/DebugAssert.h"
 #include "core/Texture.h"
 #include "libgui/renderers/BrushFootprint.h"
 #include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/TargetRendererFactory.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
@@ -22,7 +22,6 @@ namespace fc {
 
 namespace {
 
-const char* const kSource = "Src/fennic/libgui/UVLayoutToolRenderer";
 // The UV checker the strips are drawn under.
 const int kCheckerShader = 2;
 // Length of the drawn frame axes.
@@ -60,23 +59,8 @@ UVLayoutToolRenderer::~UVLayoutToolRenderer()
 std::shared_ptr<ToolRenderer> UVLayoutToolRenderer::CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                                   const std::shared_ptr<SceneRenderer>& pSceneRenderer)
 {
-    const auto pLayout = std::dynamic_pointer_cast<UVLayoutTool>(pTool);
-    if (pLayout == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pTool");
-        return nullptr;
-    }
-    const std::shared_ptr<SORenderer> pSORen =
-        pSceneRenderer != nullptr ? pSceneRenderer->FindSORenderer(pLayout->GetTargetSO()) : nullptr;
-    if (pSORen == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pSORen");
-        return nullptr;
-    }
-    const auto pMeshSORen = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
-    if (pMeshSORen == nullptr) {
-        (lgASSERT)(kSource, __LINE__, "pMeshSORen");
-        return nullptr;
-    }
-    return std::make_shared<UVLayoutToolRenderer>(pLayout, pMeshSORen);
+    return CreateTargetRenderer<UVLayoutToolRenderer, UVLayoutTool>(pTool, pSceneRenderer,
+                                                                    [](UVLayoutTool& tool) { return tool.GetTargetSO(); });
 }
 
 void UVLayoutToolRenderer::OnToolStateChanged(bool bActive)
