@@ -398,7 +398,7 @@ bool MakePattern::HasUsableSpacing() const
     return false;
 }
 
-void MakePattern::BuildGraph()
+void MakePattern::BuildGraph(bool bPreview)
 {
     if (m_bGraphValid) {
         return;
@@ -409,12 +409,19 @@ void MakePattern::BuildGraph()
         m_bGraphValid = true;
         return;
     }
-    switch (m_nPatternType) {
-    case CustomSegments: BuildGraph_CustomSegments(); break;
-    default:
+    if (!IsKnownPatternType(m_nPatternType)) {
         DebugPrintf("[MakePattern::BuildGraph] no graph source for pattern type %d\n", m_nPatternType);
         m_bGraphValid = true;
-        break;
+        return;
+    }
+    BuildGraphOfType(bPreview);
+}
+
+void MakePattern::SetRandomSeed(unsigned nSeed)
+{
+    if (nSeed != m_nRandomSeed) {
+        m_nRandomSeed = nSeed;
+        InvalidateAll();
     }
 }
 
@@ -776,7 +783,7 @@ const GeometryBuffer& MakePattern::UpdatePreview()
         const unsigned nNodeLimit = m_nPatternType == RandomVolume ? (m_nMaxPreviewNodes >> 1) : m_nMaxPreviewNodes;
         const unsigned nSavedNodes = m_nMaxPreviewNodes;
         m_nMaxPreviewNodes = nNodeLimit;
-        BuildGraph();
+        BuildGraph(true);
         m_nMaxPreviewNodes = nSavedNodes;
         m_previewBuffer.Clear();
         const IFunctionXYZToScalar& field = *m_pDimensionField;

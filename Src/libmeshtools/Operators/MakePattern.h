@@ -136,6 +136,11 @@ public:
     // points, selects the default field (the dimension everywhere).
     void SetDimensionField(std::shared_ptr<IScalarFunction> pField);
 
+    // The seed of the random patterns' sample draws; 0 (the default) seeds
+    // from the clock, so two computations differ unless a seed is set.
+    void SetRandomSeed(unsigned nSeed);
+    unsigned GetRandomSeed() const { return m_nRandomSeed; }
+
     void AddSegment(const Wm4::Vector3f& vStart, const Wm4::Vector3f& vEnd, float fStartScale, float fEndScale);
     void ClearSegments();
 
@@ -192,6 +197,23 @@ public:
     const uint64_t* GetEstimateGridSize() const { return m_nEstimateGridSize; }
     // The graph last built (may be empty or partly built).
     const std::shared_ptr<SpatialGraph>& GetGraph() const { return m_pGraph; }
+
+    // ---- Graph sources ---------------------------------------------------------
+
+    // Whether the segment rises more than dAngle degrees above the horizontal
+    // plane (its angle to +Y, from the lower end, below 90 - dAngle); a
+    // segment shorter than 1e-6 is not steep.
+    static bool IsSegmentSteep(const Wm4::Vector3d& a, const Wm4::Vector3d& b, double dAngle);
+    // The nine inner points a + (i/10)(b - a) all inside (one ray along the
+    // axes, crossing balance); the ends are not tested.
+    static bool IsSegmentInside(const Wm4::Vector3d& a, const Wm4::Vector3d& b, GSurface& surface);
+    // Both ends inside: true. One inside: the other end moves to the first
+    // surface hit from the inside end towards it (false without a hit).
+    // Neither: false.
+    static bool ClipSegmentToSurface(Wm4::Vector3d& a, Wm4::Vector3d& b, GSurface& surface);
+    // At least nLimit points: every k-th from the first, k = count / nLimit
+    // (so between nLimit and 2 nLimit - 1 stay); fewer stay as they are.
+    static void DecimatePoints(std::vector<Wm4::Vector3d>& vPoints, unsigned nLimit);
 
     // ---- Preview ---------------------------------------------------------------
 
@@ -254,9 +276,24 @@ private:
     bool StopIfCancelled();
     // The steps of Validate: generate, repair, reduce, normals.
     void Compute();
-    // Builds the graph of the pattern type unless it is valid.
-    void BuildGraph();
+    // Builds the graph of the pattern type unless it is valid; bPreview caps
+    // the random patterns' samples (a capped graph stays invalid).
+    void BuildGraph(bool bPreview = false);
+    void BuildGraphOfType(bool bPreview);
+    void BuildGraph_Edges();
+    void BuildGraph_DualEdges();
+    void BuildGraph_MeshDelaunayEdges();
+    void BuildGraph_MeshDelaunayDualEdges();
+    void BuildGraph_TiledTubes();
+    void BuildGraph_TiledSpheres();
+    void BuildGraph_Lattice();
+    void BuildGraph_RandomVolume(bool bPreview);
+    void BuildGraph_RandomSurface(bool bPreview);
+    void BuildGraph_FaceGroupBorders();
     void BuildGraph_CustomSegments();
+    // The input's vertices decimated to m_nMaxDelaunayPoints and their
+    // tetrahedra (four indices and four neighbours each); false when cancelled.
+    bool BuildDelaunay(std::vector<Wm4::Vector3d>& vPoints, std::vector<int>& vIndices, std::vector<int>& vAdjacent);
     // Whether the type's graph source has a usable spacing (logs why not).
     bool HasUsableSpacing() const;
     // The element size and cell-size factor the grid step of the type uses.
@@ -299,6 +336,7 @@ private:
     bool m_bGraphValid = false;
     std::vector<Segment> m_vSegments;
     unsigned m_nMaxDelaunayPoints = 1000;
+    unsigned m_nRandomSeed = 0;
 
     GeometryBuffer m_previewBuffer;
     Wm4::Vector4f m_previewColor{0.5f, 0.5f, 0.7f, 1.0f};

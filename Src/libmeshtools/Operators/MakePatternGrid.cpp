@@ -14,6 +14,7 @@
 #include "base/SpatialGraph.h"
 #include "geometry/ScalarFunctions.h"
 #include "geometry/VectorUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshRasterizer.h"
 #include "mesh_processing/VoxelGrid.h"
