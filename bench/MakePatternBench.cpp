@@ -63,6 +63,30 @@ double Milliseconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// A check sum of the vertex positions and triangles in id order (24 bits, so
+// that the counter shows it exactly): equal sums mean the same mesh.
+double MeshSum(const xgm::VFTriangleMesh& mesh)
+{
+    uint32_t nHash = 2166136261u;
+    const auto add = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            nHash = (nHash ^ static_cast<const unsigned char*>(p)[i]) * 16777619u;
+        }
+    };
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            const V3f& p = mesh.GetVertexRef(vID);
+            add(&p, sizeof(p));
+        }
+    }
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        if (mesh.IsTriangle(tID)) {
+            add(mesh.GetTriangle(tID), 3 * sizeof(unsigned));
+        }
+    }
+    return double(nHash & 0xFFFFFFu);
+}
+
 struct Capsule
 {
     V3f a, b;
@@ -244,6 +268,7 @@ void BM_PatternEstimate_PeakResident(benchmark::State& state)
         state.counters["estimate_to_maxrss"] = dMaxRss > 0 ? dEstimate / dMaxRss : 0.0;
         state.counters["total_ms"] = Milliseconds(t0, t1);
         state.counters["faces"] = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
+        state.counters["mesh_sum"] = pResult ? MeshSum(*pResult->GetMesh()) : 0.0;
     }
 }
 

@@ -7,19 +7,6 @@
 
 namespace xgm {
 
-namespace {
-
-Wm4::Vector3f WeightedOffsetSum(const LaplacianSmoother::VertexRecord& record)
-{
-    Wm4::Vector3f vSum = Wm4::Vector3f::ZERO;
-    for (size_t j = 0; j < record.vOffsets.size(); ++j) {
-        vSum += record.vWeights[j] * record.vOffsets[j];
-    }
-    return vSum;
-}
-
-}  // namespace
-
 LaplacianSmoother::LaplacianSmoother()
     : m_nWeightMode(UniformWeights), m_pMesh(nullptr), m_fBounds{0, 0, 0, 0, 0, 0}, m_fAverageEdgeLength(0.0f),
       m_fMaxResidual(0.0f)
@@ -53,9 +40,16 @@ void LaplacianSmoother::SetRegion(const std::set<unsigned>& triangles, const std
 
 void LaplacianSmoother::BuildRecords()
 {
-    m_vRecords.clear();
+    // Fresh arrays: a region rebuilt after the whole mesh keeps no room for it.
+    std::vector<VertexRecord>().swap(m_vRecords);
+    std::vector<unsigned>().swap(m_vNeighbours);
     if (m_pMesh == nullptr) {
         return;
+    }
+    if (m_RegionVertices.empty()) {
+        // Every free vertex lists the other ends of its edges: two entries an edge at most.
+        m_vRecords.reserve(m_pMesh->GetVertexCount());
+        m_vNeighbours.reserve(2 * static_cast<size_t>(m_pMesh->GetEdgeCount()));
     }
     for (auto it = m_pMesh->VerticesBegin(); it != m_pMesh->VerticesEnd(); ++it) {
         const unsigned vID = *it;
@@ -65,7 +59,7 @@ void LaplacianSmoother::BuildRecords()
         VertexRecord record;
         record.vID = vID;
         record.bFixed = m_pMesh->IsBoundaryVertex(vID);
-        m_vRecords.push_back(std::move(record));
+        m_vRecords.push_back(record);
     }
     UpdateRecords();
 }
@@ -76,31 +70,42 @@ void LaplacianSmoother::UpdateRecords()
     if (m_pMesh == nullptr) {
         return;
     }
+    std::vector<unsigned> vRing;
+    std::vector<float> vWeights;
     for (VertexRecord& record : m_vRecords) {
-        if (!m_pMesh->IsVertex(record.vID)) {
-            record.vOffsets.clear();
+        record.bLive = m_pMesh->IsVertex(record.vID);
+        if (!record.bLive) {
             continue;
         }
         record.vPosition = m_pMesh->GetVertexRef(record.vID);
         if (record.bFixed) {
             continue;
         }
-        if (record.vNeighbours.empty()) {
-            m_pMesh->GetVertexOneRing(record.vID, record.vNeighbours, false);
+        if (record.nNeighbours == 0) {
+            vRing.clear();
+            m_pMesh->GetVertexOneRing(record.vID, vRing, false);
+            record.nFirstNeighbour = m_vNeighbours.size();
+            record.nNeighbours = static_cast<unsigned>(vRing.size());
+            m_vNeighbours.insert(m_vNeighbours.end(), vRing.begin(), vRing.end());
+        } else {
+            const auto first = m_vNeighbours.begin() + static_cast<std::ptrdiff_t>(record.nFirstNeighbour);
+            vRing.assign(first, first + record.nNeighbours);
         }
         if (m_nWeightMode == CotangentWeights) {
-            MeshUtils::GetCotangentWeights(*m_pMesh, record.vID, record.vNeighbours, record.vWeights, true);
+            MeshUtils::GetCotangentWeights(*m_pMesh, record.vID, vRing, vWeights, true);
         } else {
-            MeshUtils::GetUniformWeights(*m_pMesh, record.vID, record.vNeighbours, record.vWeights, true);
+            MeshUtils::GetUniformWeights(*m_pMesh, record.vID, vRing, vWeights, true);
         }
-        record.vOffsets.resize(record.vNeighbours.size());
+        Wm4::Vector3f vSum = Wm4::Vector3f::ZERO;
         Wm4::Vector3f vAverage = Wm4::Vector3f::ZERO;
-        for (size_t j = 0; j < record.vNeighbours.size(); ++j) {
-            const Wm4::Vector3f& vNbr = m_pMesh->GetVertexRef(record.vNeighbours[j]);
-            record.vOffsets[j] = vNbr - record.vPosition;
-            vAverage += record.vWeights[j] * vNbr;
+        for (size_t j = 0; j < vRing.size(); ++j) {
+            const Wm4::Vector3f& vNbr = m_pMesh->GetVertexRef(vRing[j]);
+            const Wm4::Vector3f vOffset = vNbr - record.vPosition;
+            vSum += vWeights[j] * vOffset;
+            vAverage += vWeights[j] * vNbr;
         }
-        record.fSqrResidual = record.vNeighbours.empty() ? 0.0f : (record.vPosition - vAverage).SquaredLength();
+        record.vOffsetSum = vSum;
+        record.fSqrResidual = vRing.empty() ? 0.0f : (record.vPosition - vAverage).SquaredLength();
         if (record.fSqrResidual > m_fMaxResidual) {
             m_fMaxResidual = record.fSqrResidual;
         }
@@ -110,10 +115,10 @@ void LaplacianSmoother::UpdateRecords()
 void LaplacianSmoother::MoveFreeVertices(float fAlpha)
 {
     for (VertexRecord& record : m_vRecords) {
-        if (record.bFixed || record.vOffsets.empty()) {
+        if (!Moves(record)) {
             continue;
         }
-        record.vPosition += fAlpha * WeightedOffsetSum(record);
+        record.vPosition += fAlpha * record.vOffsetSum;
         m_pMesh->SetVertex(record.vID, record.vPosition);
     }
 }
@@ -152,14 +157,19 @@ void LaplacianSmoother::SmoothScaled(int nPasses, float fAlpha)
     }
     for (int k = 0; k < nPasses; ++k) {
         for (VertexRecord& record : m_vRecords) {
-            if (record.bFixed || record.vOffsets.empty()) {
+            if (!Moves(record)) {
                 continue;
             }
             const float fScale = (record.fSqrResidual / m_fMaxResidual) * fAlpha;
-            record.vPosition += fScale * WeightedOffsetSum(record);
+            record.vPosition += fScale * record.vOffsetSum;
             m_pMesh->SetVertex(record.vID, record.vPosition);
         }
     }
+}
+
+size_t LaplacianSmoother::GetMemorySize() const
+{
+    return m_vRecords.capacity() * sizeof(VertexRecord) + m_vNeighbours.capacity() * sizeof(unsigned);
 }
 
 }  // namespace xgm

@@ -11,6 +11,11 @@
 // The records follow the mesh as it was at SetMesh or SetRegion: vertices
 // added later are not smoothed, and a record's neighbour list is read from the
 // mesh only while it is empty.
+//
+// A record keeps its vertex's weighted offset sum, not the offsets and weights
+// it came from, and the neighbour lists of all records share one array: about
+// 72 bytes a vertex of a closed mesh, which matters on meshes of millions of
+// vertices.
 #include <set>
 #include <vector>
 #include "wm4/Wm4Vector3.h"
@@ -28,13 +33,17 @@ public:
 
     struct VertexRecord
     {
+        // The neighbour list: nNeighbours entries of the shared array from nFirstNeighbour.
+        size_t nFirstNeighbour = 0;
         unsigned vID = 0;
-        bool bFixed = false;
+        unsigned nNeighbours = 0;
         Wm4::Vector3f vPosition = Wm4::Vector3f::ZERO;
+        // Sum of weight times (neighbour position minus own position), as last updated.
+        Wm4::Vector3f vOffsetSum = Wm4::Vector3f::ZERO;
         float fSqrResidual = 0.0f;
-        std::vector<unsigned> vNeighbours;
-        std::vector<float> vWeights;
-        std::vector<Wm4::Vector3f> vOffsets;  // neighbour position minus own position
+        bool bFixed = false;
+        // False while the vertex is gone from the mesh: the record then moves nothing.
+        bool bLive = false;
     };
 
     LaplacianSmoother();
@@ -52,8 +61,8 @@ public:
     void SetRegion(const std::set<unsigned>& triangles, const std::set<unsigned>& vertices);
 
     void BuildRecords();
-    // Reads current positions, neighbour lists (when empty), weights, offsets
-    // and residuals.
+    // Reads current positions, neighbour lists (when empty), weights, offset
+    // sums and residuals.
     void UpdateRecords();
 
     void Smooth(int nPasses, float fAlpha);
@@ -65,12 +74,15 @@ public:
 
     const std::vector<VertexRecord>& GetRecords() const { return m_vRecords; }
     float GetMaxResidual() const { return m_fMaxResidual; }
+    // Bytes held by the records and the neighbour lists (their capacity).
+    size_t GetMemorySize() const;
 
     // 1: cotangent weights; any other value: uniform weights.
     int m_nWeightMode;
 
 private:
     void MoveFreeVertices(float fAlpha);
+    bool Moves(const VertexRecord& record) const { return !record.bFixed && record.bLive && record.nNeighbours > 0; }
 
     VFTriangleMesh* m_pMesh;
     std::set<unsigned> m_RegionTriangles;
@@ -78,6 +90,7 @@ private:
     float m_fBounds[6];
     float m_fAverageEdgeLength;
     std::vector<VertexRecord> m_vRecords;
+    std::vector<unsigned> m_vNeighbours;
     float m_fMaxResidual;
 };
 

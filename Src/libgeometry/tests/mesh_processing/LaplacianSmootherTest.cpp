@@ -149,6 +149,23 @@ TEST(LaplacianSmootherTest, RegionLimitsTheMovesToItsVertices)
     }
 }
 
+// Dense scans bring millions of vertices: the records must stay small. A
+// record and its share of the neighbour lists take about 72 bytes a vertex
+// of a closed mesh; one heap list per record and value kind took 250.
+TEST(LaplacianSmootherTest, RecordsOfAClosedMeshTakeUnderAHundredBytesAVertex)
+{
+    VFTriangleMesh mesh;
+    AddSphere(mesh, 120, 120);
+    LaplacianSmoother smoother;
+    smoother.SetMesh(&mesh);
+    ASSERT_EQ(smoother.GetRecords().size(), mesh.GetVertexCount());
+    EXPECT_LT(smoother.GetMemorySize(), 100u * mesh.GetVertexCount());
+    // Smoothing leaves the size alone: the lists are read once.
+    const size_t nBytes = smoother.GetMemorySize();
+    smoother.Smooth(2, 1.0f);
+    EXPECT_EQ(smoother.GetMemorySize(), nBytes);
+}
+
 TEST(LaplacianSmootherTest, TaubinKeepsTheVolumeThatPlainPassesLose)
 {
     // 50 x 49 + 2 = 2452 vertices, slightly roughened.
