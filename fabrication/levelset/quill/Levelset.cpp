@@ -9,6 +9,11 @@ namespace quill {
 
 QUILL_DEFINE_TYPE(Levelset<3>, "Levelset");
 
+Levelset<3>::Levelset(double value) : grid(make_sparse_grid(1, {})), beyond(value)
+{
+    QUILL_ASSERT("quill::Levelset::Levelset", !std::isnan(value));
+}
+
 Levelset<3>::Levelset(const Ref<const SparseGrid<3>>& g, const Box<double>& r)
     : grid(g), range(r), values(g->cells())
 {
@@ -23,12 +28,14 @@ Levelset<3>::Levelset(const Ref<const SparseGrid<3>>& g, const Box<double>& r, c
 
 Ref<Levelset<3>> Levelset<3>::copy() const
 {
-    return make_ref<Levelset>(grid, range, values.copy());
+    const Ref<Levelset> c = make_ref<Levelset>(grid, range, values.copy());
+    c->beyond = beyond;
+    return c;
 }
 
 double Levelset<3>::interpolate(const TV& point, double outside) const
 {
-    return grid->interpolate(values, point, outside);
+    return grid->interpolate(values, point, std::isnan(beyond) ? outside : beyond);
 }
 
 double band_margin(double dx)

@@ -8,6 +8,9 @@
 // values are known to be distances; farther cells hold values beyond it with
 // the right sign (possibly infinite). Level sets on one grid share the grid
 // object and its cell order, so their value arrays combine index by index.
+//
+// A constant level set has one value everywhere: a grid without blocks and
+// `beyond` holding the value.
 
 #include "quill/Array.h"
 #include "quill/Box.h"
@@ -15,6 +18,8 @@
 #include "quill/Ref.h"
 #include "quill/SparseGrid.h"
 #include "quill/Vector.h"
+
+#include <limits>
 
 namespace quill {
 
@@ -36,16 +41,24 @@ public:
     Box<double> range;
     /// One value per cell of the grid: distance / dx, negative inside.
     Array<float> values;
+    /// The value at points the grid does not cover: NaN when unknown (then
+    /// `interpolate` gives the caller's `outside` there), the constant of a
+    /// constant level set.
+    double beyond = std::numeric_limits<double>::quiet_NaN();
 
     double dx() const { return grid->dx; }
 
     /// A level set on the same grid with a copy of the values.
     Ref<Levelset> copy() const;
 
-    /// The interpolated value at a point, `outside` where the grid has no value.
+    /// The interpolated value at a point; where the grid has no value,
+    /// `beyond` when it is known, else `outside`.
     double interpolate(const TV& point, double outside) const;
 
 protected:
+    /// The constant level set: `value` everywhere (minus infinity for
+    /// "everything outside"), on a grid of spacing 1 without blocks.
+    explicit Levelset(double value);
     /// Every value +infinity.
     Levelset(const Ref<const SparseGrid<3>>& grid, const Box<double>& range);
     /// values.size() must be grid->cells().

@@ -1,10 +1,13 @@
 #pragma once
-// Mesh offsets through level sets: the surface at a distance from a closed
-// mesh, and a hollowed shell, each contoured from the mesh's signed level
-// set with dual contouring.
+// Offsets through level sets: the surface at a distance from a closed mesh,
+// and a hollowed shell, each contoured from the mesh's signed level set with
+// dual contouring; and the outline at a distance from plane polygons,
+// contoured from their signed distance on a grid with marching squares.
 
+#include "quill/Nested.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
+#include "quill/Vector.h"
 
 namespace quill {
 
@@ -21,5 +24,16 @@ Ref<TriMesh> offset_implicit(const TriMesh& mesh, double distance, double spacin
 /// Where the solid is thinner than twice the wall there is no cavity. The
 /// mesh must enclose a positive volume; wall and spacing must be positive.
 Ref<TriMesh> hollow(const TriMesh& mesh, double wall, double spacing);
+
+/// The rings at the signed `distance` from the region the polygons enclose:
+/// outward when positive, inward when negative. A point is inside the region
+/// when a ray from it crosses the rings an odd number of times, so the rings'
+/// orientation does not matter. The result has outer rings counter-clockwise
+/// and holes clockwise, the first point not repeated, and no ring at all
+/// when the region shrinks away. The grid's spacing is the diagonal of the
+/// rings' bounding box, grown by the distance when positive, over the
+/// resolution (>= 1); the result lies within about a cell of the true
+/// offset. Rings of fewer than two points add nothing.
+Nested<Vector<double, 2>> offset_implicit(const Nested<Vector<double, 2>>& polygons, double distance, int resolution);
 
 }  // namespace quill

@@ -153,6 +153,28 @@ TEST(Levelset, CopiesOwnTheirValuesAndShareTheGrid)
                  quill::debug::assertion_error);
 }
 
+TEST(Levelset, ConstantHasItsValueEverywhere)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto nothing = quill::make_ref<Levelset<3>>(-inf);
+    EXPECT_EQ(nothing->grid->blocks(), 0);
+    EXPECT_EQ(nothing->values.size(), 0);
+    const auto copy = nothing->copy();
+    const double huge = 1e12;
+    for (const TV& p : {TV(0, 0, 0), TV(0.3, -7, 2.5), TV(-huge, huge, 0)}) {
+        EXPECT_EQ(nothing->interpolate(p, 1.0), -inf);
+        EXPECT_EQ(copy->interpolate(p, 1.0), -inf);
+    }
+    EXPECT_EQ(quill::make_ref<Levelset<3>>(2.5)->interpolate(TV(1, 2, 3), 0), 2.5);
+    EXPECT_THROW(quill::make_ref<Levelset<3>>(std::nan("")), quill::debug::assertion_error);
+
+    // A level set made on blocks still leaves the value beyond them to the
+    // caller.
+    const auto ls = quill::make_ref<Levelset<3>>(grid_of(0.1, {{0, 0, 0}}), quill::Box<double>(-0.2, 0.3));
+    EXPECT_TRUE(std::isnan(ls->beyond));
+    EXPECT_EQ(ls->interpolate(TV(5, 5, 5), 7.0), 7.0);
+}
+
 TEST(Levelset, BandMarginUsesSinglePrecisionRoots)
 {
     const float g = std::sqrt(0.5f) + 1.0f + std::sqrt(1.0f / 3.0f);
