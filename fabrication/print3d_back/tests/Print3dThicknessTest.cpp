@@ -1,9 +1,12 @@
 // The session's thickness commands: thinning with nothing selected, one
-// cavity cut from every selected object, and a puncture refused without a
-// picked point.
+// cavity cut from every selected object, a puncture refused without a
+// picked point, and the level set of the first selected object.
 
 #include "SessionFixture.h"
 
+#include <quill/Levelset.h>
+
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -83,6 +86,30 @@ TEST_F(Print3dThickness, AcceptingAPunctureWithoutAPickIsRefusedAndStaysPending)
     EXPECT_EQ(session->mod_mode(), quill::mod_puncture);
     EXPECT_EQ(tree_of(assemblies()), tree);
     session->abandon();
+}
+
+TEST_F(Print3dThickness, RelevantLevelsetIsTheFirstSelectedObjectsOrMinusInfinity)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    session->selected->set(Selection("A", {}));
+    const auto nothing = session->relevant_ls();
+    for (const V3& p : {V3(0, 0, 0), V3(30, 10, 10), V3(-1e9, 5, 1e9)}) EXPECT_EQ(nothing->interpolate(p, 1.0), -inf);
+
+    // The second box, [16, 40] x [0, 20] x [0, 20], at half the thin
+    // threshold: a narrow band about its own faces, 0.3 inside its face
+    // x = 16 (deep inside the first box) and 0.3 outside its face x = 40.
+    session->thin_threshold->set(1.0);
+    session->selected->set(Selection("A", {1}));
+    const auto ls = session->relevant_ls();
+    EXPECT_EQ(ls->dx(), 0.5);
+    EXPECT_NEAR(ls->interpolate(V3(16.3, 10, 10), inf) * ls->dx(), -0.3, 0.01);
+    EXPECT_NEAR(ls->interpolate(V3(40.3, 10, 10), inf) * ls->dx(), 0.3, 0.01);
+    // The first box's own face x = 24 lies inside the second box.
+    session->selected->set(Selection("A", {0}));
+    EXPECT_NEAR(session->relevant_ls()->interpolate(V3(23.7, 10, 10), inf) * 0.5, -0.3, 0.01);
+
+    session->selected->set(Selection("A", {5}));
+    EXPECT_EQ(what_of<std::out_of_range>([&] { session->relevant_ls(); }), "invalid vector<T> subscript");
 }
 
 }  // namespace

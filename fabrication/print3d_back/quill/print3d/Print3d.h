@@ -240,6 +240,11 @@ public:
     /// Punches the hole at the pick on the preview; std::runtime_error
     /// without a pick, the mode then stays pending.
     void accept_puncture();
+    /// The level set of the first selected object's mesh at a spacing of
+    /// half `thin_threshold`, for the front end to show; minus infinity
+    /// everywhere when nothing is selected. A selected index beyond the
+    /// objects throws std::out_of_range.
+    Ref<const Levelset<3>> relevant_ls() const;
 
     // == Assemblies and files (Print3dFiles.cpp) ==============================
 

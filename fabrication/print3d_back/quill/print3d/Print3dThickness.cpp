@@ -1,11 +1,12 @@
 // The session's thickness commands: adaptive thickening and thinning and a
 // uniform offset previewed in the assemblies, hollowing and puncturing
 // previewed on the selection's union and cut from the selected objects when
-// accepted.
+// accepted; the level set of the first selected object.
 
 #include "quill/print3d/Print3d.h"
 
 #include <quill/Cylinder.h>
+#include <quill/Levelset.h>
 #include <quill/Reactive.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace quill {
@@ -130,6 +132,18 @@ void Print3d::accept_puncture()
     const Ref<TriMesh> hole = make_ref<TriMesh>();
     hole->add_cylinder(c.base, c.base + c.axis * c.height, c.radius, c.radius, props->puncture_resolution(), true);
     subtract_from_selected_objects(*hole);
+}
+
+Ref<const Levelset<3>> Print3d::relevant_ls() const
+{
+    const Selection s = selected();
+    if (s.second.empty()) return make_ref<Levelset<3>>(-std::numeric_limits<double>::infinity());
+    const Ptr<Assembly> a = get_assembly(s.first);
+    QUILL_ASSERT("quill::Print3d::relevant_ls", a);
+    const std::vector<Ref<Print3dObject>> objects = a->objects();
+    const int first = *s.second.begin();
+    if (first < 0 || size_t(first) >= objects.size()) throw std::out_of_range("invalid vector<T> subscript");
+    return mesh_levelset(*objects[size_t(first)], thin_threshold() * 0.5, -1);
 }
 
 }  // namespace quill
