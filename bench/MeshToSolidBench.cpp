@@ -15,7 +15,9 @@
 // of the process counts, worker threads included) and the Hausdorff distance
 // between the input and the result (the larger of the two one-sided largest
 // vertex-to-surface distances), in cells; and the volume the result encloses
-// with, for ours, whether it is closed.
+// with, for ours, whether it is closed. For ours also the peak of each stage
+// (rasterize_peak_MB up to the meshing, mesh_peak_MB from there on), beyond
+// what the run held before it, and the size of the band grid it keeps.
 // FENNIC_SOLID_BENCH_TRIANGLES sets another triangle count,
 // FENNIC_SOLID_BENCH_RESOLUTION another grid resolution.
 
@@ -175,6 +177,10 @@ public:
         if (std::find(vStages.begin(), vStages.end(), sText) == vStages.end()) {
             vStages.push_back(sText);
             vTimes.push_back(Clock::now());
+            if (sText == "Meshing...") {
+                // The peak so far is the grid's; the meshing's starts afresh.
+                nPeakBeforeMeshing = g_nPeakBytes.exchange(g_nLiveBytes.load());
+            }
         }
     }
     // From the first text of one stage to that of another (or to tEnd when
@@ -191,6 +197,7 @@ public:
     }
     std::vector<std::string> vStages;
     std::vector<Clock::time_point> vTimes;
+    size_t nPeakBeforeMeshing = 0;
 };
 
 // Runs the blocks on worker threads, each with its own block data.
@@ -249,7 +256,12 @@ void BM_MakeSolid_Ours(benchmark::State& state)
         const double c1 = ProcessCpuMs();
         const auto t1 = Clock::now();
         state.counters["total_cpu_ms"] = c1 - c0;
-        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        const size_t nMeshPeak = g_nPeakBytes.load();
+        const size_t nGridPeak = std::max(clock.nPeakBeforeMeshing, nStart);
+        state.counters["peak_MB"] = double(std::max(nMeshPeak, nGridPeak) - nStart) / (1 << 20);
+        state.counters["rasterize_peak_MB"] = double(nGridPeak - nStart) / (1 << 20);
+        state.counters["mesh_peak_MB"] = double(nMeshPeak - nStart) / (1 << 20);
+        state.counters["band_grid_MB"] = double(solid.GetBandGrid().GetValueBytes()) / (1 << 20);
         std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
         state.counters["rasterize_ms"] = clock.BetweenMs("Making Solid...", "Meshing...", t1);
         state.counters["mesh_ms"] = clock.BetweenMs("Meshing...", "", t1);

@@ -895,6 +895,9 @@ bool ImplicitPolygonizer::Polygonize(bool bComputeNormals, bool bOrientation)
     // Vertices and triangles in the order the walk made them.
     std::vector<unsigned> vIDs;
     vIDs.reserve(s.outVertices.size());
+    // The mesh's tables at their final size at once: grown by doubling they
+    // would end up to twice as large and hold both copies while moving.
+    m_pMesh->Reserve(static_cast<unsigned>(s.outVertices.size()), static_cast<unsigned>(s.outTriangles.size()));
     s.outVertices.Drain([&](const Wm4::Vector3f& p) { vIDs.push_back(m_pMesh->AppendVertex(p)); });
     s.outTriangles.Drain(
         [&](const detail::OutputTriangle& t) { m_pMesh->AppendTriangle(vIDs[t.a], vIDs[t.b], vIDs[t.c]); });

@@ -1,6 +1,7 @@
 #include "mesh_processing/MeshRasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/NearestTriangleCandidates.h"
 #include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/SparseBandGrid.h"
 #include "mesh_processing/VoxelGrid.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
@@ -62,10 +64,12 @@ bool ClampedCellRange(double fLow, double fHigh, unsigned n, unsigned& nLow, uns
     return true;
 }
 
-// Fills the spans of one row (entry, exit, entry, exit, ...) with the inside
-// value; each span runs from the entry's cell to the exit's cell, both
-// included, clamped to the grid.
-void FillRowSpans(MeshRasterizer::Grid& grid, const std::vector<MeshRasterizer::RayHit>& vPairs, float fInsideValue)
+// The spans of one row (entry, exit, entry, exit, ...) as cell ranges: each
+// runs from the entry's cell to the exit's cell, both included, clamped to the
+// grid, in the row of the entry; fSpan(j, k, first i, last i) for each.
+template <class SpanFunction>
+void ForEachRowSpan(const MeshRasterizer::Grid& grid, const std::vector<MeshRasterizer::RayHit>& vPairs,
+                    SpanFunction&& fSpan)
 {
     const V3f& vOrigin = grid.GetOrigin();
     const double h = grid.GetCellSize();
@@ -83,16 +87,24 @@ void FillRowSpans(MeshRasterizer::Grid& grid, const std::vector<MeshRasterizer::
         if (!ClampedCellRange(fStart, fEnd, grid.GetCountX(), i0, i1)) {
             continue;
         }
-        float* pRow = grid.GetValuePtr(0, static_cast<int>(j0), static_cast<int>(k0));
-        std::fill(pRow + i0, pRow + i1 + 1, fInsideValue);
+        fSpan(j0, k0, i0, i1);
     }
 }
 
-// Casts the +X ray of row (j, k), pairs its hits with the given rule and fills
-// the spans. The scratch vectors are cleared first.
+// Fills the spans of one row with the inside value.
+void FillRowSpans(MeshRasterizer::Grid& grid, const std::vector<MeshRasterizer::RayHit>& vPairs, float fInsideValue)
+{
+    ForEachRowSpan(grid, vPairs, [&](unsigned j0, unsigned k0, unsigned i0, unsigned i1) {
+        float* pRow = grid.GetValuePtr(0, static_cast<int>(j0), static_cast<int>(k0));
+        std::fill(pRow + i0, pRow + i1 + 1, fInsideValue);
+    });
+}
+
+// Casts the +X ray of row (j, k) and pairs its hits with the given rule into
+// vPairs. The scratch vectors are cleared first.
 template <class PairFunction>
-void FillRow(IMeshOctree& octree, const VFTriangleMesh& mesh, MeshRasterizer::Grid& grid, unsigned j, unsigned k,
-             float fInsideValue, std::vector<MeshRasterizer::RayHit>& vHits, std::vector<double>& vDots,
+void CastRow(IMeshOctree& octree, const VFTriangleMesh& mesh, const MeshRasterizer::Grid& grid, unsigned j, unsigned k,
+             std::vector<MeshRasterizer::RayHit>& vHits, std::vector<double>& vDots,
              std::vector<MeshRasterizer::RayHit>& vPairs, PairFunction fPair)
 {
     vHits.clear();
@@ -110,7 +122,6 @@ void FillRow(IMeshOctree& octree, const VFTriangleMesh& mesh, MeshRasterizer::Gr
     }
     fPair(vHits, vDots, vPairs);
     lgASSERT_AS(vPairs.size() % 2 == 0, "vHitPairSeq.size() % 2 == 0");
-    FillRowSpans(grid, vPairs, fInsideValue);
 }
 
 // Per-worker scratch of the row job: hits, dot products, pairs.
@@ -138,8 +149,9 @@ public:
     {
         auto* pRow = static_cast<MR_RCRasterizeJob_Data*>(pData);
         const unsigned ny = m_pGrid->GetCountY();
-        FillRow(*m_pOctree, *m_pMesh, *m_pGrid, nBlock % ny, nBlock / ny, m_fInsideValue, pRow->vHits, pRow->vDots,
-                pRow->vPairs, &MeshRasterizer::PairHitsByNesting);
+        CastRow(*m_pOctree, *m_pMesh, *m_pGrid, nBlock % ny, nBlock / ny, pRow->vHits, pRow->vDots, pRow->vPairs,
+                &MeshRasterizer::PairHitsByNesting);
+        FillRowSpans(*m_pGrid, pRow->vPairs, m_fInsideValue);
     }
 
 private:
@@ -158,15 +170,17 @@ public:
 };
 
 // One block per surface voxel; block n computes the cells that were shared out
-// to voxel n, so no two blocks write the same cell.
+// to voxel n, so no two blocks write the same cell: into the dense grid, or
+// (without one) into the values beside the cell list.
 class MR_ThinBand_Job : public ISimpleBlockJob
 {
 public:
     using ScratchMaker = std::function<std::unique_ptr<MeshRasterizer::BandScratch>()>;
-    MR_ThinBand_Job(MeshRasterizer* pRasterizer, MeshRasterizer::Grid* pGrid, const MeshRasterizer::VolumeParams& params,
-                    const std::vector<size_t>* pCells, const std::vector<size_t>* pStarts, ScratchMaker fMakeScratch)
-        : m_pRasterizer(pRasterizer), m_pGrid(pGrid), m_Params(params), m_pCells(pCells), m_pStarts(pStarts),
-          m_fMakeScratch(std::move(fMakeScratch))
+    MR_ThinBand_Job(MeshRasterizer* pRasterizer, const MeshRasterizer::Grid* pGeometry, MeshRasterizer::Grid* pGrid,
+                    const MeshRasterizer::VolumeParams& params, const std::vector<size_t>* pCells,
+                    const std::vector<size_t>* pStarts, float* pValues, ScratchMaker fMakeScratch)
+        : m_pRasterizer(pRasterizer), m_pGeometry(pGeometry), m_pGrid(pGrid), m_Params(params), m_pCells(pCells),
+          m_pStarts(pStarts), m_pValues(pValues), m_fMakeScratch(std::move(fMakeScratch))
     {
     }
 
@@ -178,17 +192,24 @@ public:
     void ProcessBlock(IBlockData* pData, unsigned nBlock) override
     {
         const size_t nBegin = (*m_pStarts)[nBlock];
-        m_pRasterizer->ComputeBandCells(*m_pGrid, m_Params, m_pCells->data() + nBegin,
-                                        (*m_pStarts)[nBlock + 1] - nBegin,
-                                        *static_cast<MR_ThinBand_Data*>(pData)->pScratch);
+        MeshRasterizer::BandScratch& scratch = *static_cast<MR_ThinBand_Data*>(pData)->pScratch;
+        if (m_pGrid != nullptr) {
+            m_pRasterizer->ComputeBandCells(*m_pGrid, m_Params, m_pCells->data() + nBegin,
+                                            (*m_pStarts)[nBlock + 1] - nBegin, scratch);
+        } else {
+            m_pRasterizer->ComputeBandValues(*m_pGeometry, m_Params, m_pCells->data() + nBegin,
+                                             (*m_pStarts)[nBlock + 1] - nBegin, m_pValues + nBegin, scratch);
+        }
     }
 
 private:
     MeshRasterizer* m_pRasterizer;
+    const MeshRasterizer::Grid* m_pGeometry;
     MeshRasterizer::Grid* m_pGrid;
     MeshRasterizer::VolumeParams m_Params;
     const std::vector<size_t>* m_pCells;
     const std::vector<size_t>* m_pStarts;
+    float* m_pValues;
     ScratchMaker m_fMakeScratch;
 };
 
@@ -239,6 +260,55 @@ std::shared_ptr<const NearestTriangleCandidates::Lattice> MakeBandLatticeOf(GSur
                                          static_cast<int>(grid.GetCountZ()) - 1);
     return NearestTriangleCandidates::MakeLattice(*surface.GetMesh(), surface.GetOctree(), vLow, vHigh,
                                                   static_cast<float>(BandTileCells) * h);
+}
+
+// Boxes of neighbouring voxels overlap. Each cell of a box for which
+// fEligible(offset) holds goes to the first voxel whose box reaches it, so
+// every block writes its own cells and each cell is computed once. One bit a
+// cell marks the claimed cells; a first pass counts the cells, so that the
+// list is made at its final size.
+template <class EligibleFunction>
+void ShareOutBoxCells(const MeshRasterizer::Grid& grid, int nBandWidth,
+                      const std::vector<MeshRasterizer::VoxelIndex>& vVoxels, EligibleFunction&& fEligible,
+                      std::vector<size_t>& vCells, std::vector<size_t>& vStarts)
+{
+    const size_t nTotal = static_cast<size_t>(grid.GetCountX()) * grid.GetCountY() * grid.GetCountZ();
+    std::vector<uint64_t> vClaimed((nTotal + 63) / 64, 0);
+    const auto claim = [&](bool bStore) {
+        size_t nCount = 0;
+        for (const MeshRasterizer::VoxelIndex& voxel : vVoxels) {
+            unsigned nLow[3], nHigh[3];
+            BandBox(grid, voxel, nBandWidth, nLow, nHigh);
+            for (unsigned k = nLow[2]; k <= nHigh[2]; ++k) {
+                for (unsigned j = nLow[1]; j <= nHigh[1]; ++j) {
+                    for (unsigned i = nLow[0]; i <= nHigh[0]; ++i) {
+                        const size_t c = CellOffset(grid, i, j, k);
+                        uint64_t& nWord = vClaimed[c / 64];
+                        const uint64_t nBit = uint64_t(1) << (c % 64);
+                        if ((nWord & nBit) == 0 && fEligible(c)) {
+                            nWord |= nBit;
+                            ++nCount;
+                            if (bStore) {
+                                vCells.push_back(c);
+                            }
+                        }
+                    }
+                }
+            }
+            if (bStore) {
+                vStarts.push_back(vCells.size());
+            }
+        }
+        return nCount;
+    };
+    const size_t nCells = claim(false);
+    std::fill(vClaimed.begin(), vClaimed.end(), 0);
+    vCells.clear();
+    vCells.reserve(nCells);
+    vStarts.clear();
+    vStarts.reserve(vVoxels.size() + 1);
+    vStarts.push_back(0);
+    claim(true);
 }
 
 }  // namespace
@@ -400,6 +470,12 @@ void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& par
 
 void MeshRasterizer::RaycastSolidRasterize(Grid& grid, const VolumeParams& params)
 {
+    CastRows(grid, [&](const std::vector<RayHit>& vPairs) { FillRowSpans(grid, vPairs, params.m_fInsideValue); });
+}
+
+template <class SpanFunction>
+void MeshRasterizer::CastRows(const Grid& grid, SpanFunction&& fSpans)
+{
     IMeshOctree& octree = m_pSurface->GetOctree();
     const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
     const unsigned ny = grid.GetCountY();
@@ -421,7 +497,8 @@ void MeshRasterizer::RaycastSolidRasterize(Grid& grid, const VolumeParams& param
             if (nRow % 1000 == 0 && m_pProgress != nullptr) {
                 m_pProgress->SetProgress(nRow, ny * nz);
             }
-            FillRow(octree, mesh, grid, j, k, params.m_fInsideValue, vHits, vDots, vPairs, fPair);
+            CastRow(octree, mesh, grid, j, k, vHits, vDots, vPairs, fPair);
+            fSpans(vPairs);
             if (m_bRecordRowHits) {
                 for (const RayHit& hit : vHits) {
                     m_vRowHitTriangles.push_back(hit.tID);
@@ -644,9 +721,24 @@ void MeshRasterizer::SignCellDistance(const Grid& grid, unsigned j, unsigned k, 
 void MeshRasterizer::ComputeBandCells(Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
                                       BandScratch& scratch)
 {
+    std::vector<float>& vValues = grid.GetValues();
+    ComputeBandCellsInto(
+        grid, params, pCells, nCells, [&](size_t /*n*/, size_t nCell) -> float& { return vValues[nCell]; }, scratch);
+}
+
+void MeshRasterizer::ComputeBandValues(const Grid& grid, const VolumeParams& params, const size_t* pCells,
+                                       size_t nCells, float* pValues, BandScratch& scratch)
+{
+    ComputeBandCellsInto(
+        grid, params, pCells, nCells, [pValues](size_t n, size_t /*nCell*/) -> float& { return pValues[n]; }, scratch);
+}
+
+template <class CellOutput>
+void MeshRasterizer::ComputeBandCellsInto(const Grid& grid, const VolumeParams& params, const size_t* pCells,
+                                          size_t nCells, CellOutput&& fOutput, BandScratch& scratch)
+{
     const size_t nx = grid.GetCountX();
     const size_t ny = grid.GetCountY();
-    std::vector<float>& vValues = grid.GetValues();
     for (size_t n = 0; n < nCells; ++n) {
         const size_t nCell = pCells[n];
         const auto i = static_cast<unsigned>(nCell % nx);
@@ -656,7 +748,7 @@ void MeshRasterizer::ComputeBandCells(Grid& grid, const VolumeParams& params, co
         double fSquared;
         unsigned tNearest;
         if (scratch.TileOf(grid, i, j, k).FindNearest(p, fSquared, tNearest)) {
-            SignCellDistance(grid, j, k, p, fSquared, params, vValues[nCell]);
+            SignCellDistance(grid, j, k, p, fSquared, params, fOutput(n, nCell));
         }
     }
 }
@@ -692,30 +784,9 @@ void MeshRasterizer::ShareOutBandCells(const Grid& grid, const VolumeParams& par
                                        const std::vector<VoxelIndex>& vVoxels, std::vector<size_t>& vCells,
                                        std::vector<size_t>& vStarts)
 {
-    // Boxes of neighbouring voxels overlap. Each cell that holds a fill value
-    // goes to the first voxel whose box reaches it, so every block writes its
-    // own cells and each cell is computed once.
     const std::vector<float>& vValues = grid.GetValues();
-    std::vector<uint8_t> vClaimed(vValues.size(), 0);
-    vCells.clear();
-    vStarts.assign(1, 0);
-    vStarts.reserve(vVoxels.size() + 1);
-    for (const VoxelIndex& voxel : vVoxels) {
-        unsigned nLow[3], nHigh[3];
-        BandBox(grid, voxel, params.m_nBandWidth, nLow, nHigh);
-        for (unsigned k = nLow[2]; k <= nHigh[2]; ++k) {
-            for (unsigned j = nLow[1]; j <= nHigh[1]; ++j) {
-                for (unsigned i = nLow[0]; i <= nHigh[0]; ++i) {
-                    const size_t c = CellOffset(grid, i, j, k);
-                    if (vClaimed[c] == 0 && IsUncomputed(vValues[c], params)) {
-                        vClaimed[c] = 1;
-                        vCells.push_back(c);
-                    }
-                }
-            }
-        }
-        vStarts.push_back(vCells.size());
-    }
+    ShareOutBoxCells(grid, params.m_nBandWidth, vVoxels,
+                     [&](size_t c) { return IsUncomputed(vValues[c], params); }, vCells, vStarts);
 }
 
 void MeshRasterizer::SortVoxelsByTile(std::vector<VoxelIndex>& vVoxels)
@@ -730,16 +801,7 @@ void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, con
 {
     std::vector<size_t> vCells, vStarts;
     ShareOutBandCells(grid, params, vVoxels, vCells, vStarts);
-    m_pSurface->GetOctree().GetBounds();
-    BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), params.m_nBandWidth,
-                        MakeBandLatticeOf(*m_pSurface, grid));
-    const auto nCount = static_cast<unsigned>(vVoxels.size());
-    for (unsigned n = 0; n < nCount; ++n) {
-        if (m_pProgress != nullptr && n % 1000 == 0) {
-            m_pProgress->SetProgress(n, nCount);
-        }
-        ComputeBandCells(grid, params, vCells.data() + vStarts[n], vStarts[n + 1] - vStarts[n], scratch);
-    }
+    RunThinBand(grid, &grid, params, vCells, vStarts, nullptr, nullptr);
 }
 
 void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& params,
@@ -747,15 +809,38 @@ void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& par
 {
     std::vector<size_t> vCells, vStarts;
     ShareOutBandCells(grid, params, vVoxels, vCells, vStarts);
+    RunThinBand(grid, &grid, params, vCells, vStarts, nullptr, pManager);
+}
 
+void MeshRasterizer::RunThinBand(const Grid& geometry, Grid* pDense, const VolumeParams& params,
+                                 const std::vector<size_t>& vCells, const std::vector<size_t>& vStarts,
+                                 float* pValues, IParallelJobManager* pManager)
+{
     // Workers only read the octree: build it here.
     m_pSurface->GetOctree().GetBounds();
+    const std::shared_ptr<const NearestTriangleCandidates::Lattice> pLattice = MakeBandLatticeOf(*m_pSurface, geometry);
+    const auto nCount = static_cast<unsigned>(vStarts.size() - 1);
+    if (pManager == nullptr) {
+        BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), params.m_nBandWidth, pLattice);
+        for (unsigned n = 0; n < nCount; ++n) {
+            if (m_pProgress != nullptr && n % 1000 == 0) {
+                m_pProgress->SetProgress(n, nCount);
+            }
+            const size_t nBegin = vStarts[n];
+            if (pDense != nullptr) {
+                ComputeBandCells(*pDense, params, vCells.data() + nBegin, vStarts[n + 1] - nBegin, scratch);
+            } else {
+                ComputeBandValues(geometry, params, vCells.data() + nBegin, vStarts[n + 1] - nBegin, pValues + nBegin,
+                                  scratch);
+            }
+        }
+        return;
+    }
     const int nBandWidth = params.m_nBandWidth;
-    const std::shared_ptr<const NearestTriangleCandidates::Lattice> pLattice = MakeBandLatticeOf(*m_pSurface, grid);
     const auto fMakeScratch = [this, nBandWidth, pLattice]() {
         return std::make_unique<BandScratch>(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), nBandWidth, pLattice);
     };
-    MR_ThinBand_Job job(this, &grid, params, &vCells, &vStarts, fMakeScratch);
+    MR_ThinBand_Job job(this, &geometry, pDense, params, &vCells, &vStarts, pValues, fMakeScratch);
     if (m_pProgress != nullptr) {
         m_pProgress->SetText("Distances...");
         const JobProgressFunction fProgress = [this](unsigned nDone, unsigned nTotal) {
@@ -764,6 +849,205 @@ void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& par
         pManager->RunJob(&job, &fProgress);
     } else {
         pManager->RunJob(&job, nullptr);
+    }
+}
+
+namespace {
+
+// The inside spans of a ray-cast fill, row by row (row k * ny + j): cells
+// vSpans[2 n] to vSpans[2 n + 1], both included, for n from vRowStarts[row]
+// to vRowStarts[row + 1]; sorted, disjoint and apart by at least one cell.
+struct FillSpans
+{
+    unsigned nx = 0, ny = 0, nz = 0;
+    std::vector<uint32_t> vRowStarts;
+    std::vector<uint32_t> vSpans;
+
+    bool IsInside(unsigned i, unsigned j, unsigned k) const
+    {
+        const size_t nRow = static_cast<size_t>(k) * ny + j;
+        uint32_t nLow = vRowStarts[nRow], nHigh = vRowStarts[nRow + 1];
+        // The first span ending at or after i.
+        while (nLow < nHigh) {
+            const uint32_t nMid = (nLow + nHigh) / 2;
+            if (vSpans[2 * nMid + 1] < i) {
+                nLow = nMid + 1;
+            } else {
+                nHigh = nMid;
+            }
+        }
+        return nLow < vRowStarts[nRow + 1] && vSpans[2 * nLow] <= i;
+    }
+};
+
+// The spans as the fill leaves them: a cell is inside when any span of its row
+// covers it.
+void MergeSpans(std::vector<std::array<uint32_t, 3>>& vRaw, const MeshRasterizer::Grid& grid, FillSpans& fill)
+{
+    fill.nx = grid.GetCountX();
+    fill.ny = grid.GetCountY();
+    fill.nz = grid.GetCountZ();
+    std::sort(vRaw.begin(), vRaw.end());
+    const size_t nRows = static_cast<size_t>(fill.ny) * fill.nz;
+    fill.vRowStarts.assign(nRows + 1, 0);
+    fill.vSpans.clear();
+    size_t n = 0;
+    for (size_t nRow = 0; nRow < nRows; ++nRow) {
+        fill.vRowStarts[nRow] = static_cast<uint32_t>(fill.vSpans.size() / 2);
+        for (; n < vRaw.size() && vRaw[n][0] == nRow; ++n) {
+            const uint32_t i0 = vRaw[n][1], i1 = vRaw[n][2];
+            const size_t nFirst = fill.vRowStarts[nRow];
+            if (fill.vSpans.size() / 2 > nFirst && i0 <= fill.vSpans.back() + 1) {
+                fill.vSpans.back() = std::max(fill.vSpans.back(), i1);
+            } else {
+                fill.vSpans.push_back(i0);
+                fill.vSpans.push_back(i1);
+            }
+        }
+    }
+    fill.vRowStarts[nRows] = static_cast<uint32_t>(fill.vSpans.size() / 2);
+}
+
+// FindSurfaceVoxels over the fill's spans: the inside cells below the outer
+// layer with a face neighbour of opposite sign, i fastest.
+void FindSurfaceVoxelsOfSpans(const FillSpans& fill, const MeshRasterizer::VolumeParams& params,
+                              std::vector<MeshRasterizer::VoxelIndex>& vVoxels)
+{
+    const unsigned nx = fill.nx, ny = fill.ny, nz = fill.nz;
+    if (nx < 3 || ny < 3 || nz < 3) {
+        return;
+    }
+    const float fIn = params.m_fInsideValue, fOut = params.m_fOutsideValue;
+    if (fIn == fOut) {
+        return;  // every cell holds the outside value
+    }
+    const auto value = [&](unsigned i, unsigned j, unsigned k) { return fill.IsInside(i, j, k) ? fIn : fOut; };
+    for (unsigned k = 1; k + 1 < nz; ++k) {
+        for (unsigned j = 1; j + 1 < ny; ++j) {
+            const size_t nRow = static_cast<size_t>(k) * ny + j;
+            for (uint32_t s = fill.vRowStarts[nRow]; s < fill.vRowStarts[nRow + 1]; ++s) {
+                const unsigned i0 = std::max(fill.vSpans[2 * s], 1u);
+                const unsigned i1 = std::min(fill.vSpans[2 * s + 1], nx - 2);
+                for (unsigned i = i0; i <= i1 && i0 <= i1; ++i) {
+                    const float v = fIn;
+                    if (v * value(i - 1, j, k) < 0.0f || v * value(i + 1, j, k) < 0.0f ||
+                        v * value(i, j - 1, k) < 0.0f || v * value(i, j + 1, k) < 0.0f ||
+                        v * value(i, j, k - 1) < 0.0f || v * value(i, j, k + 1) < 0.0f) {
+                        vVoxels.push_back(MeshRasterizer::VoxelIndex{i, j, k});
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void MeshRasterizer::RasterizeBand_RayCast(const Grid& geometry, SparseBandGrid& band, const VolumeParams& params,
+                                           IParallelJobManager* pManager)
+{
+    Clock::time_point start = Clock::now();
+    FillSpans fill;
+    {
+        std::vector<std::array<uint32_t, 3>> vRaw;
+        const auto ny = geometry.GetCountY();
+        m_bRecordRowHits = params.m_bComputeBand && !params.m_bMultiRayInsideTest;
+        CastRows(geometry, [&](const std::vector<RayHit>& vPairs) {
+            ForEachRowSpan(geometry, vPairs, [&](unsigned j0, unsigned k0, unsigned i0, unsigned i1) {
+                vRaw.push_back({k0 * ny + j0, i0, i1});
+            });
+        });
+        m_bRecordRowHits = false;
+        MergeSpans(vRaw, geometry, fill);
+    }
+    DebugPrintf("[MeshRasterizer::RaycastSolidRasterize] took %f\n", SecondsSince(start));
+    struct RowHitsRelease
+    {
+        MeshRasterizer* p;
+        ~RowHitsRelease()
+        {
+            p->m_vRowHitStarts = std::vector<unsigned>();
+            p->m_vRowHitTriangles = std::vector<unsigned>();
+        }
+    } release{this};
+    const auto fillValue = [&](unsigned i, unsigned j, unsigned k) {
+        return fill.IsInside(i, j, k) ? params.m_fInsideValue : params.m_fOutsideValue;
+    };
+
+    // The band's cells and their distances, beside each other.
+    std::vector<size_t> vCells, vStarts;
+    std::vector<float> vValues;
+    if (params.m_bComputeBand) {
+        start = Clock::now();
+        std::vector<VoxelIndex> vVoxels;
+        FindSurfaceVoxelsOfSpans(fill, params, vVoxels);
+        DebugPrintf("[MeshRasterizer::RasterizeVolume_RayCast] find surface voxels took %f\n", SecondsSince(start));
+        start = Clock::now();
+        SortVoxelsByTile(vVoxels);
+        // Every cell still holds a fill value, which the band may compute.
+        ShareOutBoxCells(geometry, params.m_nBandWidth, vVoxels, [](size_t) { return true; }, vCells, vStarts);
+        std::vector<VoxelIndex>().swap(vVoxels);
+        const size_t nx = geometry.GetCountX(), ny = geometry.GetCountY();
+        vValues.resize(vCells.size());
+        for (size_t n = 0; n < vCells.size(); ++n) {
+            const size_t c = vCells[n];
+            vValues[n] = fillValue(static_cast<unsigned>(c % nx), static_cast<unsigned>((c / nx) % ny),
+                                   static_cast<unsigned>(c / (nx * ny)));
+        }
+        RunThinBand(geometry, nullptr, params, vCells, vStarts, vValues.data(), pManager);
+        DebugPrintf("[MeshRasterizer::RasterizeVolume_RayCast] compute thin band took %f\n", SecondsSince(start));
+    }
+
+    // The tiles that keep their cells: those the band reaches and those whose
+    // fill is not one value.
+    unsigned nTiles[3];
+    SparseBandGrid::GetTileCounts(geometry, nTiles);
+    const unsigned T = SparseBandGrid::TileSide;
+    const unsigned nx = geometry.GetCountX(), ny = geometry.GetCountY(), nz = geometry.GetCountZ();
+    const auto tileOf = [&](unsigned i, unsigned j, unsigned k) {
+        return i / T + nTiles[0] * (j / T + static_cast<size_t>(nTiles[1]) * (k / T));
+    };
+    std::vector<uint8_t> vStored(static_cast<size_t>(nTiles[0]) * nTiles[1] * nTiles[2], 0);
+    for (const size_t c : vCells) {
+        vStored[tileOf(static_cast<unsigned>(c % nx), static_cast<unsigned>((c / nx) % ny),
+                       static_cast<unsigned>(c / (static_cast<size_t>(nx) * ny)))] = 1;
+    }
+    // A tile's fill is one value when every row through it is wholly inside
+    // or wholly outside, all alike: 1 inside, 2 outside, 3 both.
+    std::vector<uint8_t> vFill(vStored.size(), 0);
+    for (unsigned k = 0; k < nz; ++k) {
+        for (unsigned j = 0; j < ny; ++j) {
+            const size_t nRow = static_cast<size_t>(k) * ny + j;
+            uint32_t s = fill.vRowStarts[nRow];
+            const uint32_t sEnd = fill.vRowStarts[nRow + 1];
+            for (unsigned ti = 0; ti < nTiles[0]; ++ti) {
+                const unsigned x0 = ti * T, x1 = std::min(x0 + T, nx) - 1;
+                while (s < sEnd && fill.vSpans[2 * s + 1] < x0) {
+                    ++s;
+                }
+                uint8_t nKind;
+                if (s == sEnd || fill.vSpans[2 * s] > x1) {
+                    nKind = 2;
+                } else if (fill.vSpans[2 * s] <= x0 && fill.vSpans[2 * s + 1] >= x1) {
+                    nKind = 1;
+                } else {
+                    nKind = 3;
+                }
+                vFill[tileOf(x0, j, k)] |= nKind;
+            }
+        }
+    }
+    for (size_t n = 0; n < vStored.size(); ++n) {
+        if (vFill[n] == 3) {
+            vStored[n] = 1;
+        }
+    }
+    std::vector<uint8_t>().swap(vFill);
+    band.Build(geometry, vStored, fillValue);
+    for (size_t n = 0; n < vCells.size(); ++n) {
+        const size_t c = vCells[n];
+        band.StoredCell(static_cast<unsigned>(c % nx), static_cast<unsigned>((c / nx) % ny),
+                        static_cast<unsigned>(c / (static_cast<size_t>(nx) * ny))) = vValues[n];
     }
 }
 

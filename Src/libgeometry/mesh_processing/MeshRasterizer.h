@@ -36,6 +36,7 @@ class GSurface;
 class IParallelJobManager;
 class NearestTriangleCandidates;
 class ProgressMonitor;
+class SparseBandGrid;
 template <class Value, class Coord>
 class VoxelGrid;
 
@@ -90,6 +91,13 @@ public:
     // The band runs as a block job when a manager is given; only that job stops
     // when the monitor is cancelled (cells it did not reach keep their fill).
     void RasterizeVolume_RayCast(Grid& grid, const VolumeParams& params, IParallelJobManager* pManager = nullptr);
+    // The values RasterizeVolume_RayCast gives a grid of the geometry's origin,
+    // cell size and counts (whose own values are neither read nor written),
+    // made without a dense grid: the fill is kept as inside spans of rows, and
+    // only the tiles of the band grid that the distance band or a change of
+    // fill crosses keep their cells.
+    void RasterizeBand_RayCast(const Grid& geometry, SparseBandGrid& band, const VolumeParams& params,
+                               IParallelJobManager* pManager = nullptr);
 
     // Fills the grid with the ray-cast fill (rows in parallel when a manager is
     // given, paired by nesting), then for every triangle sets each cell of the
@@ -165,6 +173,10 @@ public:
     // (gathered once per tile and thread). The octree must be built.
     void ComputeBandCells(Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
                           BandScratch& scratch);
+    // The same distances written to pValues[n] for listed cell n (the grid's
+    // values are not used); a cell without a nearest triangle keeps pValues[n].
+    void ComputeBandValues(const Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
+                           float* pValues, BandScratch& scratch);
 
 private:
     // The signed distance of the centre p of a cell of row (j, k) that lies
@@ -187,6 +199,18 @@ private:
     void ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels);
     void ComputeThinBandParallel(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels,
                                  IParallelJobManager* pManager);
+    // The band's cells, shared out to the voxels (vStarts has one entry per
+    // voxel and one more), computed into the dense grid pDense or, when it is
+    // null, into pValues (one per listed cell); on the manager when given.
+    void RunThinBand(const Grid& geometry, Grid* pDense, const VolumeParams& params, const std::vector<size_t>& vCells,
+                     const std::vector<size_t>& vStarts, float* pValues, IParallelJobManager* pManager);
+    // The cast of every row's +X ray (k outermost), each row's pairs handed to
+    // fSpans(pairs); records the rows' hits when asked to.
+    template <class SpanFunction>
+    void CastRows(const Grid& grid, SpanFunction&& fSpans);
+    template <class CellOutput>
+    void ComputeBandCellsInto(const Grid& grid, const VolumeParams& params, const size_t* pCells, size_t nCells,
+                              CellOutput&& fOutput, BandScratch& scratch);
 
     GSurface* m_pSurface;
     Wm4::AxisAlignedBox3f m_Bounds;

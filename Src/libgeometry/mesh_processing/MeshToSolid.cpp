@@ -42,7 +42,7 @@ constexpr uint32_t ThickeningSeed = 313126123;
 class M2SGridImplicit : public ImplicitFunction
 {
 public:
-    M2SGridImplicit(float fIsoValue, const MeshToSolid::Grid* pGrid) : ImplicitFunction(fIsoValue), m_pGrid(pGrid) {}
+    M2SGridImplicit(float fIsoValue, const SparseBandGrid* pGrid) : ImplicitFunction(fIsoValue), m_pGrid(pGrid) {}
 
     float Value(const V3f& vPoint) const override { return m_pGrid->TrilinearValue(vPoint); }
     V3f& Gradient(const V3f& vPoint, V3f& vGradient) const override
@@ -68,7 +68,7 @@ public:
     std::vector<V3f> m_vSeeds;
 
 private:
-    const MeshToSolid::Grid* m_pGrid;
+    const SparseBandGrid* m_pGrid;
 };
 
 // For every edge-connected shell: the centroids of its triangles 0, 500,
@@ -429,6 +429,11 @@ void MeshToSolid::ComputeSolid()
         ComputeBlockySolid();
         return;
     }
+    if (!m_bResultValid) {
+        // An out-of-date result is never handed out again: it goes before the
+        // grid and the new result are made.
+        DeleteResult();
+    }
     if (!m_bGridValid) {
         // Each stage starts only while the computation is wanted: a cancelled
         // grid is incomplete and is built afresh by the next update.
@@ -441,6 +446,11 @@ void MeshToSolid::ComputeSolid()
         }
         if (IsCancelled()) {
             return;
+        }
+        // The extraction reads the band grid; dense values move there (a grid
+        // left unchanged by a resolution of 0 keeps its band grid).
+        if (!m_Grid.GetValues().empty()) {
+            m_BandGrid.TakeValues(m_Grid);
         }
         m_bGridValid = true;
     }
@@ -525,7 +535,15 @@ void MeshToSolid::BuildVoxelSolid()
     if (h == 0.0f) {
         return;
     }
-    m_Grid.Initialize(vOrigin, h, nCounts[0], nCounts[1], nCounts[2]);
+    m_BandGrid.Clear();
+    // Thickening, smoothing and the blocky faces work on every cell; without
+    // them the grid's values are made in the band grid alone.
+    const bool bDense = m_nMode == 2 || (m_nMode == 0 && m_fThickness > 0.0f) || m_nSmoothingIterations > 0;
+    if (bDense) {
+        m_Grid.Initialize(vOrigin, h, nCounts[0], nCounts[1], nCounts[2]);
+    } else {
+        m_Grid.InitializeGeometry(vOrigin, h, nCounts[0], nCounts[1], nCounts[2]);
+    }
 
     int nBand = Clamp(m_nTargetGridResolution / std::max(m_nMeshResolution, 1) + 1, 2, 10);
     if (m_fOffset != 0.0f && std::fabs(m_fOffset) > static_cast<float>(nBand - 1) * h) {
@@ -540,7 +558,11 @@ void MeshToSolid::BuildVoxelSolid()
     params.m_fOutsideValue = m_fOutsideValue;
     params.m_nBandWidth = nBand;
     params.m_bMultiRayInsideTest = !m_bFillHoles;
-    rasterizer.RasterizeVolume_RayCast(m_Grid, params, m_pJobManager);
+    if (bDense) {
+        rasterizer.RasterizeVolume_RayCast(m_Grid, params, m_pJobManager);
+    } else {
+        rasterizer.RasterizeBand_RayCast(m_Grid, m_BandGrid, params, m_pJobManager);
+    }
 
     m_nBand = nBand;
     m_fBandExtent = static_cast<float>(nBand - 1) * h;
@@ -636,7 +658,7 @@ void MeshToSolid::ExtractSurface()
     DeleteResult();
     m_pResult = new GSurface();
 
-    M2SGridImplicit function(m_fOffset, &m_Grid);
+    M2SGridImplicit function(m_fOffset, &m_BandGrid);
     BuildSeeds(*m_pWorkingSurface->GetMesh(), m_nMode == 0 ? m_fOffset : 0.0f, function.m_vSeeds);
 
     ImplicitPolygonizer polygonizer;
@@ -689,6 +711,8 @@ void MeshToSolid::ComputeBlockySolid()
         if (IsCancelled()) {
             return;
         }
+        // The faces are read from the dense grid.
+        m_BandGrid.Clear();
         m_bGridValid = true;
     }
     if (m_bResultValid) {
@@ -718,6 +742,9 @@ void MeshToSolid::BuildVoxelFaceMesh(const Grid& grid, const std::function<bool(
     const int nx = static_cast<int>(grid.GetCountX());
     const int ny = static_cast<int>(grid.GetCountY());
     const int nz = static_cast<int>(grid.GetCountZ());
+    if (grid.GetValues().size() != static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz)) {
+        return;
+    }
     const float fHalf = 0.5f * grid.GetCellSize();
     // Corners on the doubled lattice, shared between quads.
     std::map<std::tuple<int, int, int>, unsigned> corners;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "mesh_processing/SparseBandGrid.h"
 #include "mesh_processing/VoxelGrid.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Vector3.h"
@@ -88,7 +89,11 @@ public:
     // The input, or the operator's hole-filled copy of it; null before preparation.
     GSurface* GetWorkingSurface() const { return m_pWorkingSurface; }
     const std::vector<std::vector<unsigned>>& GetBoundaryLoops() const { return m_vBoundaryLoops; }
+    // The grid's geometry; its values only in mode 2. In modes 0 and 1 the
+    // finished grid's values move to the band grid, which keeps only the
+    // tiles of cells near the surface.
     const Grid& GetGrid() const { return m_Grid; }
+    const SparseBandGrid& GetBandGrid() const { return m_BandGrid; }
     bool IsGridValid() const { return m_bGridValid; }
     bool IsResultValid() const { return m_bResultValid; }
     // Band width in cells and (band - 1) x cell size of the last rasterization.
@@ -125,7 +130,7 @@ public:
     // Emits, for every interior cell (z outermost, x innermost) and each face
     // (-X, +X, -Y, +Y, -Z, +Z) for which fPredicate(cell value, neighbour
     // value) holds, the face as two triangles facing out of the cell; corners
-    // are shared between faces.
+    // are shared between faces. A grid without its values emits nothing.
     static void BuildVoxelFaceMesh(const Grid& grid, const std::function<bool(float, float)>& fPredicate,
                                    VFTriangleMesh& mesh);
 
@@ -156,6 +161,7 @@ private:
     bool m_bFillHoles;
     int m_nMode;
     Grid m_Grid;
+    SparseBandGrid m_BandGrid;
     bool m_bGridValid;
     GSurface* m_pResult;
     bool m_bResultValid;

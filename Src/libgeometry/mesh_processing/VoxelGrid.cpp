@@ -62,6 +62,18 @@ void VoxelGrid<Value, Coord>::Initialize(const Point& vOrigin, Coord fCellSize, 
 }
 
 template <class Value, class Coord>
+void VoxelGrid<Value, Coord>::InitializeGeometry(const Point& vOrigin, Coord fCellSize, unsigned nx, unsigned ny,
+                                                 unsigned nz)
+{
+    std::vector<Value>().swap(m_vValues);
+    m_vOrigin = vOrigin;
+    m_fCellSize = fCellSize;
+    m_nCountX = nx;
+    m_nCountY = ny;
+    m_nCountZ = nz;
+}
+
+template <class Value, class Coord>
 unsigned VoxelGrid<Value, Coord>::GetCount(int nAxis) const
 {
     return nAxis == 0 ? m_nCountX : (nAxis == 1 ? m_nCountY : m_nCountZ);
@@ -120,21 +132,10 @@ Wm4::AxisAlignedBox3<Coord> VoxelGrid<Value, Coord>::GetBounds(int nBorderCells)
 }
 
 template <class Value, class Coord>
-Value VoxelGrid<Value, Coord>::TrilinearValue(const Point& vPoint, Wm4::Vector3<Value>* pGradient) const
+void VoxelGrid<Value, Coord>::GetTrilinearStencil(const Point& vPoint, int n0[3], int n1[3], Value f[3]) const
 {
-    if (m_vValues.empty()) {
-        if (pGradient != nullptr) {
-            *pGradient = Wm4::Vector3<Value>(Value(0), Value(0), Value(0));
-        }
-        return Value(0);
-    }
     int nCell[3];
     GetClampedCellIndex(vPoint, 1, nCell[0], nCell[1], nCell[2]);
-
-    // Per axis the two samples to blend and the fraction towards the second.
-    int n0[3];
-    int n1[3];
-    Value f[3];
     for (int a = 0; a < 3; ++a) {
         const int nLast = static_cast<int>(GetCount(a)) - 1;
         Coord fCenter = m_vOrigin[a] + (Coord(nCell[a]) + Coord(0.5)) * m_fCellSize;
@@ -150,15 +151,19 @@ Value VoxelGrid<Value, Coord>::TrilinearValue(const Point& vPoint, Wm4::Vector3<
         n1[a] = std::min(i0 + 1, nLast);
         f[a] = static_cast<Value>((vPoint[a] - fCenter) / m_fCellSize);
     }
+}
 
-    const Value v000 = *GetValuePtr(n0[0], n0[1], n0[2]);
-    const Value v100 = *GetValuePtr(n1[0], n0[1], n0[2]);
-    const Value v010 = *GetValuePtr(n0[0], n1[1], n0[2]);
-    const Value v110 = *GetValuePtr(n1[0], n1[1], n0[2]);
-    const Value v001 = *GetValuePtr(n0[0], n0[1], n1[2]);
-    const Value v101 = *GetValuePtr(n1[0], n0[1], n1[2]);
-    const Value v011 = *GetValuePtr(n0[0], n1[1], n1[2]);
-    const Value v111 = *GetValuePtr(n1[0], n1[1], n1[2]);
+template <class Value, class Coord>
+Value VoxelGrid<Value, Coord>::BlendTrilinear(const Value v[8], const Value f[3], Wm4::Vector3<Value>* pGradient)
+{
+    const Value v000 = v[0];
+    const Value v100 = v[1];
+    const Value v010 = v[2];
+    const Value v110 = v[3];
+    const Value v001 = v[4];
+    const Value v101 = v[5];
+    const Value v011 = v[6];
+    const Value v111 = v[7];
 
     const Value fx = f[0];
     const Value fy = f[1];
@@ -177,6 +182,28 @@ Value VoxelGrid<Value, Coord>::TrilinearValue(const Point& vPoint, Wm4::Vector3<
     }
     return gx * gy * gz * v000 + fx * gy * gz * v100 + gx * fy * gz * v010 + fx * fy * gz * v110 +
            gx * gy * fz * v001 + fx * gy * fz * v101 + gx * fy * fz * v011 + fx * fy * fz * v111;
+}
+
+template <class Value, class Coord>
+Value VoxelGrid<Value, Coord>::TrilinearValue(const Point& vPoint, Wm4::Vector3<Value>* pGradient) const
+{
+    if (m_vValues.empty()) {
+        if (pGradient != nullptr) {
+            *pGradient = Wm4::Vector3<Value>(Value(0), Value(0), Value(0));
+        }
+        return Value(0);
+    }
+    // Per axis the two samples to blend and the fraction towards the second.
+    int n0[3];
+    int n1[3];
+    Value f[3];
+    GetTrilinearStencil(vPoint, n0, n1, f);
+    const Value v[8] = {
+        *GetValuePtr(n0[0], n0[1], n0[2]), *GetValuePtr(n1[0], n0[1], n0[2]), *GetValuePtr(n0[0], n1[1], n0[2]),
+        *GetValuePtr(n1[0], n1[1], n0[2]), *GetValuePtr(n0[0], n0[1], n1[2]), *GetValuePtr(n1[0], n0[1], n1[2]),
+        *GetValuePtr(n0[0], n1[1], n1[2]), *GetValuePtr(n1[0], n1[1], n1[2]),
+    };
+    return BlendTrilinear(v, f, pGradient);
 }
 
 template <class Value, class Coord>

@@ -31,6 +31,9 @@ public:
 
     // Stores the geometry and replaces the values by nx * ny * nz zeros.
     void Initialize(const Point& vOrigin, Coord fCellSize, unsigned nx, unsigned ny, unsigned nz);
+    // Stores the geometry and frees the values: a grid that only describes
+    // cells whose values are kept elsewhere (no value may be read).
+    void InitializeGeometry(const Point& vOrigin, Coord fCellSize, unsigned nx, unsigned ny, unsigned nz);
 
     const Point& GetOrigin() const { return m_vOrigin; }
     Coord GetCellSize() const { return m_fCellSize; }
@@ -65,6 +68,13 @@ public:
     // derivatives with respect to the three fractions (not divided by h: use
     // its direction or normalise it). An empty grid gives 0 and a zero gradient.
     Value TrilinearValue(const Point& vPoint, Wm4::Vector3<Value>* pGradient = nullptr) const;
+    // The samples TrilinearValue blends at p: per axis the lower and upper
+    // cell index and the fraction towards the upper one. Needs only the
+    // geometry (the values may have been handed elsewhere).
+    void GetTrilinearStencil(const Point& vPoint, int n0[3], int n1[3], Value f[3]) const;
+    // The blend of TrilinearValue from the eight samples v[x + 2 y + 4 z] at
+    // the stencil's corners (x, y, z of 0 lower, 1 upper) and its fractions.
+    static Value BlendTrilinear(const Value v[8], const Value f[3], Wm4::Vector3<Value>* pGradient);
 
     // Union of a sphere with a signed-distance field: every cell of the sphere's
     // box, widened by nMargin cells and clamped to the grid, takes the smaller

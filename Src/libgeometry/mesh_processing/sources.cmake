@@ -28,6 +28,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/LaplacianDeformer.cpp
   mesh_processing/RotInvCoordDeformer.cpp
   mesh_processing/ARAPDeformer.cpp
+  mesh_processing/SparseBandGrid.cpp
   mesh_processing/ThinPlateDeformer.cpp
   mesh_processing/ThinPlateRegionSmoother.cpp
   mesh_processing/MeshProjection.cpp

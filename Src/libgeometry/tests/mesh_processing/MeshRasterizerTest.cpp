@@ -17,6 +17,7 @@
 #include "VoxelSolidTestUtil.h"
 #include "mesh_processing/NearestTriangleCandidates.h"
 #include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/SparseBandGrid.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 
 using namespace voxeltest;
@@ -618,6 +619,90 @@ TEST(MeshRasterizerTest, BandDoesNotDependOnTheWorkers)
         SizeGrid(boxes, setup.pSurface->GetMesh()->GetBounds(), 24, 3);
         rasterizer.RasterizeVolume_TriangleBoxes(boxes, setup.params, pManager);
         EXPECT_TRUE(boxes.GetValues() == boxesReference.GetValues());
+    }
+}
+
+// The band grid's way (fill spans, tiles) gives every cell the value the
+// dense way gives it, to the bit: a coarse 12-triangle box, two overlapping
+// shells on four workers, an open sphere with the many-ray inside test, the
+// fill alone, a box that reaches beyond the grid, and fill values of one sign
+// (no surface voxels then).
+TEST(MeshRasterizerTest, BandGridHoldsWhatTheDenseRasterizationGives)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<void(xgm::VFTriangleMesh&)> fBuild;
+        unsigned nResolution;
+        int nBorder;
+        bool bBand;
+        int nBandWidth;
+        bool bMultiRay;
+        int nWorkers;  // 0: none, 1: the trivial manager, more: threads
+        float fInside, fOutside;
+    };
+    const auto box = [](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(-1.0f, -0.4f, -0.3f), V3f(1.3f, 0.5f, 0.2f)); };
+    const auto shells = [](xgm::VFTriangleMesh& m) {
+        AppendBox(m, V3f(-0.6f, -0.45f, -0.3f), V3f(0.6f, 0.45f, 0.3f));
+        AppendSphere(m, V3f(0.5f, 0.1f, 0.2f), 0.4f, 12, 16);
+    };
+    const auto openSphere = [](xgm::VFTriangleMesh& m) {
+        AppendSphere(m, V3f(0.0f, 0.0f, 0.0f), 1.0f, 12, 16);
+        for (unsigned tID = 0; tID < m.GetMaxTriangleID(); ++tID) {
+            V3f v[3];
+            if (m.IsTriangle(tID) && (m.GetTriVertices(tID, v), v[0].Z() + v[1].Z() + v[2].Z() > 2.5f)) {
+                m.RemoveTriangle(tID);
+            }
+        }
+    };
+    const Case cases[] = {
+        {"coarse box", box, 20, 3, true, 2, false, 0, -1.0f, 1.0f},
+        {"two shells, four workers", shells, 28, 3, true, 3, false, 4, -1.0f, 1.0f},
+        {"open sphere, many rays", openSphere, 18, 3, true, 2, true, 1, -1.0f, 1.0f},
+        {"fill only", shells, 24, 3, false, 2, false, 0, -1.0f, 1.0f},
+        {"box on the grid's sides", box, 16, 0, true, 2, false, 1, -1.0f, 1.0f},
+        {"fill values of one sign", box, 16, 3, true, 2, false, 0, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pSurface = MakeSurface(c.fBuild);
+        Grid dense;
+        SizeGrid(dense, pSurface->GetMesh()->GetBounds(), c.nResolution, c.nBorder);
+        MeshRasterizer::VolumeParams params;
+        params.m_bComputeBand = c.bBand;
+        params.m_nBandWidth = c.nBandWidth;
+        params.m_bMultiRayInsideTest = c.bMultiRay;
+        params.m_fInsideValue = c.fInside;
+        params.m_fOutsideValue = c.fOutside;
+        xgm::TrivialParallelJobManager trivial;
+        samplingtest::ThreadedJobManager threaded(static_cast<unsigned>(std::max(c.nWorkers, 1)));
+        xgm::IParallelJobManager* pManager = nullptr;
+        if (c.nWorkers == 1) {
+            pManager = &trivial;
+        } else if (c.nWorkers > 1) {
+            pManager = &threaded;
+        }
+        MeshRasterizer(pSurface.get()).RasterizeVolume_RayCast(dense, params, pManager);
+
+        Grid geometry;
+        geometry.InitializeGeometry(dense.GetOrigin(), dense.GetCellSize(), dense.GetCountX(), dense.GetCountY(),
+                                    dense.GetCountZ());
+        xgm::SparseBandGrid band;
+        MeshRasterizer(pSurface.get()).RasterizeBand_RayCast(geometry, band, params, pManager);
+        EXPECT_TRUE(geometry.GetValues().empty());
+        ASSERT_EQ(band.GetGeometry().GetCountX(), dense.GetCountX());
+        size_t nDistances = 0;
+        for (int k = 0; k < static_cast<int>(dense.GetCountZ()); ++k) {
+            for (int j = 0; j < static_cast<int>(dense.GetCountY()); ++j) {
+                for (int i = 0; i < static_cast<int>(dense.GetCountX()); ++i) {
+                    const float a = *dense.GetValuePtr(i, j, k), b = band.GetValue(i, j, k);
+                    ASSERT_EQ(a, b) << i << " " << j << " " << k;
+                    ASSERT_EQ(std::signbit(a), std::signbit(b)) << i << " " << j << " " << k;
+                    nDistances += a != c.fInside && a != c.fOutside ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(nDistances > 0, c.bBand && c.fInside * c.fOutside < 0.0f);
     }
 }
 

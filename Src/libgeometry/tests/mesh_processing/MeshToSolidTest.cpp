@@ -13,6 +13,8 @@
 #include "SamplingTestUtil.h"
 #include "VoxelSolidTestUtil.h"
 #include "geometry/XForm3.h"
+#include "wm4/Wm4Matrix3.h"
+#include "mesh_processing/MeshRasterizer.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/ParallelJobs.h"
 
@@ -252,6 +254,78 @@ TEST(MeshToSolidTest, GridResolutionZeroBuildsNoGrid)
     solid.SetTargetGridResolution(0);
     EXPECT_TRUE(solid.Update());
     EXPECT_EQ(solid.GetGrid().GetValues().size(), 0u);
+    EXPECT_EQ(solid.TakeResult(false)->GetMesh()->GetTriangleCount(), 0u);
+}
+
+// The extraction reads the band grid: it holds every value the rasterizer
+// gives the dense grid (a long thin 12-triangle box, so the band crosses
+// tiles at every angle of the lattice), and only the tiles the band crosses
+// keep their cells.
+TEST(MeshToSolidTest, TheBandGridHoldsTheRasterizedValues)
+{
+    auto pBox = MakeSurface([](xgm::VFTriangleMesh& m) {
+        AppendBox(m, V3f(-1.5f, -0.1f, -0.2f), V3f(1.5f, 0.1f, 0.2f));
+        V3f vAxis(0.3f, 1.0f, 0.2f);
+        vAxis.Normalize();
+        const Wm4::Matrix3f mRotation(vAxis, 0.7f);
+        for (unsigned vID = 0; vID < m.GetMaxVertexID(); ++vID) {
+            m.SetVertex(vID, mRotation * m.GetVertexRef(vID));
+        }
+    });
+    MeshToSolid solid;
+    solid.SetInput(pBox.get());
+    solid.SetTargetGridResolution(64);
+    solid.SetGridResolution(64);
+    ASSERT_TRUE(solid.Update());
+    const MeshToSolid::Grid& geometry = solid.GetGrid();
+    EXPECT_TRUE(geometry.GetValues().empty());
+
+    MeshToSolid::Grid dense;
+    dense.Initialize(geometry.GetOrigin(), geometry.GetCellSize(), geometry.GetCountX(), geometry.GetCountY(),
+                     geometry.GetCountZ());
+    Wm4::AxisAlignedBox3f bounds;
+    pBox->GetMesh()->GetBounds(bounds);
+    xgm::MeshRasterizer rasterizer(pBox.get(), &bounds);
+    xgm::MeshRasterizer::VolumeParams params;
+    params.m_bComputeBand = true;
+    params.m_fInsideValue = -1.0f;
+    params.m_fOutsideValue = 1.0f;
+    params.m_nBandWidth = solid.GetBand();
+    rasterizer.RasterizeVolume_RayCast(dense, params);
+
+    const xgm::SparseBandGrid& band = solid.GetBandGrid();
+    size_t nBandCells = 0;
+    for (int k = 0; k < int(dense.GetCountZ()); ++k) {
+        for (int j = 0; j < int(dense.GetCountY()); ++j) {
+            for (int i = 0; i < int(dense.GetCountX()); ++i) {
+                const float v = *dense.GetValuePtr(i, j, k);
+                ASSERT_EQ(v, band.GetValue(i, j, k)) << i << " " << j << " " << k;
+                nBandCells += std::fabs(v) < 1.0f ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(nBandCells, 0u);
+    EXPECT_LT(band.GetStoredTileCount(), band.GetTileCount() / 2);
+}
+
+// A mode-0 grid, then a grid resolution of 0 (no grid is built: the last one
+// stays) and the blocky mode: its faces need the dense values, which went to
+// the band grid, so it makes nothing and reads nothing beyond them.
+TEST(MeshToSolidTest, BlockyModeAfterAnUnbuiltGridMakesNothing)
+{
+    auto pCube = MakeCube(0.5f);
+    MeshToSolid solid;
+    solid.SetInput(pCube.get());
+    solid.SetTargetGridResolution(16);
+    solid.SetGridResolution(16);
+    ASSERT_TRUE(solid.Update());
+    const unsigned nFirst = solid.TakeResult(false)->GetMesh()->GetTriangleCount();
+    EXPECT_GT(nFirst, 0u);
+    solid.SetTargetGridResolution(0);
+    ASSERT_TRUE(solid.Update());
+    EXPECT_EQ(solid.TakeResult(false)->GetMesh()->GetTriangleCount(), nFirst);
+    solid.SetMode(2);
+    ASSERT_TRUE(solid.Update());
     EXPECT_EQ(solid.TakeResult(false)->GetMesh()->GetTriangleCount(), 0u);
 }
 

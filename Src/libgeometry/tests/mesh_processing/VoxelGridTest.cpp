@@ -1,11 +1,13 @@
 // The dense voxel grid: cell indexing and clamping, trilinear sampling with
-// its gradient and extrapolation, sphere splatting, and Laplacian smoothing.
+// its gradient and extrapolation, sphere splatting, and Laplacian smoothing;
+// and the tiled band grid that takes over its values.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "mesh_processing/SparseBandGrid.h"
 #include "mesh_processing/VoxelGrid.h"
 #include "mesh_processing/VoxelGridSmoothing.h"
 
@@ -268,3 +270,89 @@ TEST(VoxelGridTest, SmoothingChangesNothingWithoutInteriorCells)
 }
 
 }  // namespace
+
+namespace {
+
+// A rasterized solid: -1 inside a ball, +1 outside, distances in a band of
+// two cells round its sphere (and a -0 in one cell, which must stay -0).
+float BallSolid(int i, int j, int k)
+{
+    const float d = std::sqrt(float((i - 9) * (i - 9) + (j - 7) * (j - 7) + (k - 8) * (k - 8))) - 5.0f;
+    if (i == 9 && j == 7 && k == 8) {
+        return -0.0f;
+    }
+    return d < -2.0f ? -1.0f : (d > 2.0f ? 1.0f : d);
+}
+
+}  // namespace
+
+// Counts that are and are not multiples of the tile side (partial tiles at
+// the far sides), a single cell and a flat grid: every value, and the blend
+// and gradient anywhere (outside the grid too), are the dense grid's to the
+// bit; the dense grid keeps its geometry and gives up its values.
+TEST(SparseBandGridTest, ReadsAndBlendsExactlyAsTheDenseGridItTookOver)
+{
+    struct Case
+    {
+        unsigned nx, ny, nz;
+        float (*pValue)(int, int, int);
+    };
+    const Case cases[] = {
+        {1, 1, 1, Scrambled}, {3, 20, 9, Scrambled}, {16, 8, 24, Scrambled}, {19, 15, 17, BallSolid},
+        {40, 33, 2, BallSolid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nx << " x " << c.ny << " x " << c.nz);
+        Grid dense;
+        dense.Initialize(Vector3f(-1.0f, 2.0f, 0.5f), 0.25f, c.nx, c.ny, c.nz);
+        Fill(dense, c.pValue);
+        Grid taken = dense;
+        xgm::SparseBandGrid band;
+        band.TakeValues(taken);
+        EXPECT_TRUE(taken.GetValues().empty());
+        EXPECT_EQ(c.nx, band.GetGeometry().GetCountX());
+        EXPECT_EQ(c.nz, band.GetGeometry().GetCountZ());
+        EXPECT_EQ(dense.GetCellSize(), band.GetGeometry().GetCellSize());
+        for (int k = 0; k < int(c.nz); ++k) {
+            for (int j = 0; j < int(c.ny); ++j) {
+                for (int i = 0; i < int(c.nx); ++i) {
+                    const float a = *dense.GetValuePtr(i, j, k), b = band.GetValue(i, j, k);
+                    ASSERT_EQ(a, b) << i << " " << j << " " << k;
+                    ASSERT_EQ(std::signbit(a), std::signbit(b)) << i << " " << j << " " << k;
+                }
+            }
+        }
+        const Wm4::AxisAlignedBox3f box = dense.GetBounds(2);
+        for (int n = 0; n < 500; ++n) {
+            const Vector3f p(box.Min[0] + (box.Max[0] - box.Min[0]) * float((n * 37) % 101) / 100.0f,
+                             box.Min[1] + (box.Max[1] - box.Min[1]) * float((n * 53) % 103) / 102.0f,
+                             box.Min[2] + (box.Max[2] - box.Min[2]) * float((n * 71) % 107) / 106.0f);
+            Vector3f gDense, gBand;
+            ASSERT_EQ(dense.TrilinearValue(p, &gDense), band.TrilinearValue(p, &gBand)) << n;
+            ASSERT_EQ(gDense, gBand) << n;
+        }
+    }
+}
+
+// The ball's inside and outside tiles keep one value each; only tiles that
+// its band crosses keep their cells. Empty after Clear, as before any values.
+TEST(SparseBandGridTest, KeepsTheCellsOfTheBandTilesOnly)
+{
+    Grid dense;
+    dense.Initialize(Vector3f(0.0f, 0.0f, 0.0f), 1.0f, 64, 64, 64);
+    Fill(dense, [](int i, int j, int k) { return BallSolid(i - 20, j - 20, k - 20); });
+    const size_t nDenseBytes = dense.GetValues().size() * sizeof(float);
+    xgm::SparseBandGrid band;
+    band.TakeValues(dense);
+    EXPECT_EQ(512u, band.GetTileCount());
+    EXPECT_GT(band.GetStoredTileCount(), 0u);
+    EXPECT_LT(band.GetStoredTileCount(), 64u);
+    EXPECT_LT(band.GetValueBytes(), nDenseBytes / 4);
+    EXPECT_EQ(1.0f, band.GetValue(0, 0, 0));
+    EXPECT_EQ(-1.0f, band.GetValue(30, 27, 28));
+    band.Clear();
+    EXPECT_TRUE(band.IsEmpty());
+    Vector3f g(1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(0.0f, band.TrilinearValue(Vector3f(3.0f, 3.0f, 3.0f), &g));
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), g);
+}
