@@ -117,11 +117,32 @@ float SparseBandGrid::TrilinearValue(const Wm4::Vector3f& vPoint, Wm4::Vector3f*
     int n1[3];
     float f[3];
     m_Geometry.GetTrilinearStencil(vPoint, n0, n1, f);
-    const float v[8] = {
-        GetValue(n0[0], n0[1], n0[2]), GetValue(n1[0], n0[1], n0[2]), GetValue(n0[0], n1[1], n0[2]),
-        GetValue(n1[0], n1[1], n0[2]), GetValue(n0[0], n0[1], n1[2]), GetValue(n1[0], n0[1], n1[2]),
-        GetValue(n0[0], n1[1], n1[2]), GetValue(n1[0], n1[1], n1[2]),
-    };
+    // Per axis the tile and the place in it of the lower and upper sample;
+    // the eight corners mostly share one tile, which is looked up once.
+    unsigned nTile[3][2], nLocal[3][2];
+    for (int a = 0; a < 3; ++a) {
+        nTile[a][0] = static_cast<unsigned>(n0[a]) / TileSide;
+        nTile[a][1] = static_cast<unsigned>(n1[a]) / TileSide;
+        nLocal[a][0] = static_cast<unsigned>(n0[a]) % TileSide;
+        nLocal[a][1] = static_cast<unsigned>(n1[a]) % TileSide;
+    }
+    float v[8];
+    size_t nLastTile = ~size_t(0);
+    const float* pBlock = nullptr;
+    float fUniform = 0.0f;
+    for (int c = 0; c < 8; ++c) {
+        const int x = c & 1, y = (c >> 1) & 1, z = c >> 2;
+        const size_t nIndex =
+            nTile[0][x] + m_nTiles[0] * (nTile[1][y] + static_cast<size_t>(m_nTiles[1]) * nTile[2][z]);
+        if (nIndex != nLastTile) {
+            nLastTile = nIndex;
+            const uint32_t nBlock = m_vTileBlocks[nIndex];
+            pBlock = nBlock == NoBlock ? nullptr : m_vCells.data() + static_cast<size_t>(nBlock) * TileCellCount;
+            fUniform = m_vTileValues[nIndex];
+        }
+        v[c] = pBlock == nullptr ? fUniform
+                                 : pBlock[nLocal[0][x] + TileSide * (nLocal[1][y] + TileSide * nLocal[2][z])];
+    }
     return Grid::BlendTrilinear(v, f, pGradient);
 }
 

@@ -21,7 +21,7 @@ class SparseBandGrid
 {
 public:
     using Grid = VoxelGrid<float, float>;
-    static constexpr unsigned TileSide = 8;
+    static constexpr unsigned TileSide = 4;
 
     // No cells.
     SparseBandGrid() = default;

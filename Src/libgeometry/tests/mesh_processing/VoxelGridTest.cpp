@@ -344,9 +344,10 @@ TEST(SparseBandGridTest, KeepsTheCellsOfTheBandTilesOnly)
     const size_t nDenseBytes = dense.GetValues().size() * sizeof(float);
     xgm::SparseBandGrid band;
     band.TakeValues(dense);
-    EXPECT_EQ(512u, band.GetTileCount());
+    const size_t nSide = 64 / xgm::SparseBandGrid::TileSide;
+    EXPECT_EQ(nSide * nSide * nSide, band.GetTileCount());
     EXPECT_GT(band.GetStoredTileCount(), 0u);
-    EXPECT_LT(band.GetStoredTileCount(), 64u);
+    EXPECT_LT(band.GetStoredTileCount(), band.GetTileCount() / 8);
     EXPECT_LT(band.GetValueBytes(), nDenseBytes / 4);
     EXPECT_EQ(1.0f, band.GetValue(0, 0, 0));
     EXPECT_EQ(-1.0f, band.GetValue(30, 27, 28));
