@@ -257,13 +257,20 @@ bool IMeshBVTree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& t
         IMeshBVNode* pNode;
         uint32_t nDepth;
         uint8_t nBit;
+        float fBoxDistance;  // of the node's box, measured when it was pushed
     };
     float fBest = FLT_MAX;
     bool bFound = false;
-    std::vector<uint8_t> vPath, vBestPath;
+    // The stack and the two paths keep their memory from one query to the
+    // next on this thread: a query on a small mesh costs less than
+    // allocating them.
+    // The current path is the first nPath entries of vPath.
+    thread_local std::vector<uint8_t> vPath, vBestPath;
+    size_t nPath = 0;
+    vBestPath.clear();
     // A node whose path orders after the best leaf's holds only later leaves.
     auto ComesAfterBest = [&]() {
-        const size_t n = std::min(vPath.size(), vBestPath.size());
+        const size_t n = std::min(nPath, vBestPath.size());
         for (size_t i = 0; i < n; ++i) {
             if (vPath[i] != vBestPath[i]) {
                 return vPath[i] > vBestPath[i];
@@ -272,16 +279,33 @@ bool IMeshBVTree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& t
         return false;
     };
     // An explicit stack: lazy splits of skewed data can make the tree deep.
-    std::vector<StackEntry> vStack(1, StackEntry{m_pRoot, 0, 0});
+    thread_local std::vector<StackEntry> vStack;
+    vStack.assign(1, StackEntry{m_pRoot, 0, 0, PointBoxDistance(m_pRoot->m_Box, vPoint)});
+    // Corners as GetTriVertices gives them; for a mesh that is exactly a
+    // VFTriangleMesh read from its tables without the virtual calls.
+    const bool bPlainMesh = typeid(*m_pMesh) == typeid(VFTriangleMesh);
+    auto ReadCorners = [&](unsigned tID, V3f v[3]) {
+        if (!bPlainMesh) {
+            m_pMesh->GetTriVertices(tID, v);
+            return;
+        }
+        const unsigned* pTri = m_pMesh->GetTriangleVertexIDs(tID);
+        for (int j = 0; j < 3; ++j) {
+            v[j] = m_pMesh->GetVertexRef(pTri[j]);
+        }
+    };
     while (!vStack.empty()) {
         const StackEntry entry = vStack.back();
         vStack.pop_back();
-        vPath.resize(entry.nDepth);
+        if (vPath.size() < entry.nDepth) {
+            vPath.resize(entry.nDepth);
+        }
+        nPath = entry.nDepth;
         if (entry.nDepth > 0) {
             vPath[entry.nDepth - 1] = entry.nBit;
         }
         IMeshBVNode* pNode = entry.pNode;
-        const float fBoxDistance = PointBoxDistance(pNode->m_Box, vPoint);
+        const float fBoxDistance = entry.fBoxDistance;
         if (!(fBoxDistance <= fBest) || (bFound && fBoxDistance == fBest && ComesAfterBest())) {
             continue;
         }
@@ -289,16 +313,17 @@ bool IMeshBVTree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& t
             if (!pNode->IsSplit()) {
                 SplitNode(pNode);
             }
-            const bool bSecondFirst =
-                PointBoxDistance(pNode->m_pRight->m_Box, vPoint) < PointBoxDistance(pNode->m_pLeft->m_Box, vPoint);
-            const StackEntry first{pNode->m_pLeft, entry.nDepth + 1, 0};
-            const StackEntry second{pNode->m_pRight, entry.nDepth + 1, 1};
+            const float fLeft = PointBoxDistance(pNode->m_pLeft->m_Box, vPoint);
+            const float fRight = PointBoxDistance(pNode->m_pRight->m_Box, vPoint);
+            const bool bSecondFirst = fRight < fLeft;
+            const StackEntry first{pNode->m_pLeft, entry.nDepth + 1, 0, fLeft};
+            const StackEntry second{pNode->m_pRight, entry.nDepth + 1, 1, fRight};
             vStack.push_back(bSecondFirst ? first : second);
             vStack.push_back(bSecondFirst ? second : first);
             continue;
         }
         V3f v[3];
-        m_pMesh->GetTriVertices(pNode->GetData(), v);
+        ReadCorners(pNode->GetData(), v);
         Wm4::DistVector3Triangle3f query(vPoint, Wm4::Triangle3f(v));
         const float fDistance = query.Get();
         if (std::isfinite(fDistance) &&
@@ -307,7 +332,7 @@ bool IMeshBVTree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& t
             vNearest = v[0] * query.GetTriangleBary(0) + v[1] * query.GetTriangleBary(1) +
                        v[2] * query.GetTriangleBary(2);
             tNearestID = pNode->GetData();
-            vBestPath = vPath;
+            vBestPath.assign(vPath.begin(), vPath.begin() + static_cast<std::ptrdiff_t>(nPath));
             bFound = true;
         }
     }
