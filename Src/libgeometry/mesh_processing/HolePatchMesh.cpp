@@ -59,17 +59,18 @@ void HolePatchMesh::Clear()
 
 void HolePatchMesh::RemoveValue(std::vector<unsigned>& v, unsigned x)
 {
-    // Short lists: a plain shift keeps the order without a call per removal.
+    // Short lists: a plain shift keeps the order.
+    unsigned* p = v.data();
     const size_t n = v.size();
     size_t i = 0;
-    while (i < n && v[i] != x) {
+    while (i < n && p[i] != x) {
         ++i;
     }
     if (i == n) {
         return;
     }
     for (; i + 1 < n; ++i) {
-        v[i] = v[i + 1];
+        p[i] = p[i + 1];
     }
     v.pop_back();
 }
@@ -330,26 +331,6 @@ bool HolePatchMesh::SetTriangle(unsigned tID, unsigned a, unsigned b, unsigned c
 }
 
 // ---- Queries ------------------------------------------------------------------------
-
-unsigned HolePatchMesh::FindEdge(unsigned a, unsigned b) const
-{
-    if (a == b || !IsVertex(a) || !IsVertex(b)) {
-        return InvalidID;
-    }
-    const std::vector<unsigned>& vA = m_vVertexEdges[a];
-    const std::vector<unsigned>& vB = m_vVertexEdges[b];
-    const std::vector<unsigned>& vList = vB.size() < vA.size() ? vB : vA;
-    // Every edge of the list ends in its owner, so the xor of its ends tells
-    // the other end: one compare per edge.
-    const unsigned nBoth = a ^ b;
-    const unsigned* pXor = m_vEdgeXor.data();
-    for (unsigned eID : vList) {
-        if (pXor[eID] == nBoth) {
-            return eID;
-        }
-    }
-    return InvalidID;
-}
 
 unsigned HolePatchMesh::FindTriangle(unsigned a, unsigned b, unsigned c) const
 {

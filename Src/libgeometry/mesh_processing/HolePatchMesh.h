@@ -139,7 +139,28 @@ public:
         v[1] = m_vTriangles[3 * tID + 1];
         v[2] = m_vTriangles[3 * tID + 2];
     }
-    unsigned FindEdge(unsigned a, unsigned b) const;
+    unsigned FindEdge(unsigned a, unsigned b) const
+    {
+        // A free vertex has empty lists, and no edge joins a vertex to itself
+        // (its xor would be 0), so only the ids need checking.
+        const size_t nVertices = m_vRefCount.size();
+        if (a >= nVertices || b >= nVertices) {
+            return InvalidID;
+        }
+        const std::vector<unsigned>& vA = m_vVertexEdges[a];
+        const std::vector<unsigned>& vB = m_vVertexEdges[b];
+        const std::vector<unsigned>& vList = vB.size() < vA.size() ? vB : vA;
+        // Every edge of the list ends in its owner, so the xor of its ends
+        // tells the other end: one compare per edge.
+        const unsigned nBoth = a ^ b;
+        const unsigned* pXor = m_vEdgeXor.data();
+        for (const unsigned* p = vList.data(), *pEnd = p + vList.size(); p != pEnd; ++p) {
+            if (pXor[*p] == nBoth) {
+                return *p;
+            }
+        }
+        return InvalidID;
+    }
     unsigned FindTriangle(unsigned a, unsigned b, unsigned c) const;
     void GetEdgeV(unsigned eID, unsigned v[2]) const
     {
