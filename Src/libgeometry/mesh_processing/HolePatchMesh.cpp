@@ -59,18 +59,21 @@ void HolePatchMesh::Clear()
 
 void HolePatchMesh::RemoveValue(std::vector<unsigned>& v, unsigned x)
 {
-    // Short lists: a plain shift keeps the order.
+    // Short lists whose entries come in no order: the first x is found and
+    // the entries after it moved down by selects over the whole list rather
+    // than by loops that stop where x is (a mispredicted branch each) or a
+    // library call.
     unsigned* p = v.data();
     const size_t n = v.size();
-    size_t i = 0;
-    while (i < n && p[i] != x) {
-        ++i;
+    size_t i = n;
+    for (size_t k = n; k-- > 0;) {
+        i = p[k] == x ? k : i;
     }
     if (i == n) {
         return;
     }
-    for (; i + 1 < n; ++i) {
-        p[i] = p[i + 1];
+    for (size_t k = 0; k + 1 < n; ++k) {
+        p[k] = p[k + static_cast<size_t>(k >= i)];
     }
     v.pop_back();
 }

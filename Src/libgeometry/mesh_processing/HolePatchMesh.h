@@ -151,15 +151,16 @@ public:
         const std::vector<unsigned>& vB = m_vVertexEdges[b];
         const std::vector<unsigned>& vList = vB.size() < vA.size() ? vB : vA;
         // Every edge of the list ends in its owner, so the xor of its ends
-        // tells the other end: one compare per edge.
+        // tells the other end: one compare per edge. At most one edge joins
+        // the two, so the whole (short) list is read with selects instead of
+        // a branch that mispredicts where the edge is found.
         const unsigned nBoth = a ^ b;
         const unsigned* pXor = m_vEdgeXor.data();
+        unsigned eFound = InvalidID;
         for (const unsigned* p = vList.data(), *pEnd = p + vList.size(); p != pEnd; ++p) {
-            if (pXor[*p] == nBoth) {
-                return *p;
-            }
+            eFound = pXor[*p] == nBoth ? *p : eFound;
         }
-        return InvalidID;
+        return eFound;
     }
     unsigned FindTriangle(unsigned a, unsigned b, unsigned c) const;
     void GetEdgeV(unsigned eID, unsigned v[2]) const
