@@ -56,6 +56,9 @@ PACKAGES=(
   libstb-dev zlib1g-dev
   # headless GUI tests
   xvfb xauth
+  # network printers: the dns_sd library bound at run time, and the private
+  # D-Bus and Avahi daemon the discovery test publishes a service with
+  libavahi-compat-libdnssd1 avahi-daemon avahi-utils dbus-daemon
   # a comma-decimal locale, so that number parsing is tested under one
   locales
   # EPS pages become PDF and DXF through these converters; pdfinfo checks the PDFs in tests

@@ -14,6 +14,7 @@
 
 #include "base/DebugAssert.h"
 #include "libraries/LibraryManager.h"
+#include "prx/services/OctoprintAPI.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -412,6 +413,9 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // saved login replaces it.
     fcLog::Printf("[Starting the asset-library client]");
     kelGA::QMarketplaceManager::GetInstance();
+    // The network printers' client asks through the same proxy.
+    prx::OctoprintAPI::SetNetworkManagerRegistration(
+        [](QNetworkAccessManager* pManager) { kelGA::QMarketplaceManager::GetInstance()->RegisterNetworkAccessManager(pManager); });
     pWindow->RestoreLoginSession();
     fcLog::Printf("[Setting up global event filter]");
     auto pFilter = std::make_unique<ApplicationEventFilter>();

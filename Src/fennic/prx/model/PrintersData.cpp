@@ -15,6 +15,7 @@
 #include "platform/DebugOutput.h"
 #include "prx/model/PrinterXmlFile.h"
 #include "prx/model/PrintersListFile.h"
+#include "prx/services/OctoprintAPI.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "triform/Exports.h"
@@ -258,6 +259,15 @@ QString PrintersData::AddPrinter(const PrinterParameters& params, const QString&
         emit NewPrinterAdded(params.m_sName);
     }
     return sId;
+}
+
+void PrintersData::typeAPrinterAdded(QString printer)
+{
+    const prx::OctoprintPrinter* pPrinter = prx::OctoprintAPI::Instance()->FindPrinter(printer);
+    if (pPrinter == nullptr) {
+        return;
+    }
+    AddPrinter(pPrinter->parameters, pPrinter->name, true, false);
 }
 
 bool PrintersData::deleteUserPrinter(const QString& sId)

@@ -119,6 +119,11 @@ public:
     /// "." or "..", and without a path separator.
     static bool IsSafeFolderName(const QString& sName);
 
+public slots:
+    /// Adds the network printer that the OctoPrint client knows under that
+    /// name (its name is its id), announced and not written to a file.
+    void typeAPrinterAdded(QString printer);
+
 signals:
     void NewPrinterAdded(QString sName);
     void PrinterStatusChanged(QString sName);

@@ -1,0 +1,216 @@
+#include "prx/services/OctoprintAPI.h"
+
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QtDebug>
+
+#include <sstream>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "prx/bonjour/BonjourServiceBrowser.h"
+#include "prx/bonjour/BonjourServiceResolver.h"
+#include "sys/fcLog.h"
+#include "platform/DebugOutput.h"
+
+namespace prx {
+
+namespace {
+
+// The printer model a server's name stands for: the name it is listed
+// under, its maker and its build volume (the same on every side).
+void RecogniseModel(QString& sName, PrinterParameters& parameters)
+{
+    if (sName.contains(QLatin1String("series1"), Qt::CaseInsensitive) && !sName.contains(QLatin1String("Type"))) {
+        sName = QStringLiteral("Type A 2014 ") + sName;
+        parameters.m_sCompany = QStringLiteral("Type A");
+        parameters.m_dDepth = parameters.m_dWidth = parameters.m_dHeight = 300.0;
+    } else if (sName.contains(QLatin1String("Printrbot"), Qt::CaseInsensitive)) {
+        parameters.m_sCompany = QStringLiteral("Printrbot");
+        const double dSide = sName.contains(QLatin1String("Metal"), Qt::CaseInsensitive) ? 150.0 : 100.0;
+        parameters.m_dDepth = parameters.m_dWidth = parameters.m_dHeight = dSide;
+    }
+}
+
+std::function<void(QNetworkAccessManager*)>& Registration()
+{
+    static std::function<void(QNetworkAccessManager*)> s_Registration;
+    return s_Registration;
+}
+
+}  // namespace
+
+void OctoprintAPI::SetNetworkManagerRegistration(std::function<void(QNetworkAccessManager*)> registration)
+{
+    Registration() = std::move(registration);
+}
+
+OctoprintAPI* OctoprintAPI::Instance()
+{
+    static OctoprintAPI* s_pClient = new OctoprintAPI;
+    return s_pClient;
+}
+
+OctoprintAPI::OctoprintAPI() = default;
+
+void OctoprintAPI::RegisterNetworkManager()
+{
+    if (!m_bRegistered) {
+        m_bRegistered = true;
+        if (Registration()) {
+            Registration()(&m_networkManager);
+        }
+    }
+}
+
+void OctoprintAPI::StartDiscovery()
+{
+    const QString sList = QString::fromLocal8Bit(qgetenv("OCTOPRINT_NETWORK_PRINTER"));
+    for (const QString& sAddress : sList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        printerFound(sAddress);
+    }
+    m_pBrowser = new BonjourServiceBrowser(this);
+    connect(m_pBrowser, SIGNAL(currentBonjourRecordsChanged(QList<BonjourRecord>)), this,
+            SLOT(updateRecords(QList<BonjourRecord>)));
+    m_pBrowser->startBrowsing(QStringLiteral("_http._tcp"));
+}
+
+void OctoprintAPI::ClearPrinters()
+{
+    m_printers.clear();
+}
+
+bool OctoprintAPI::HasPrinter(const QString& sName) const
+{
+    for (int i = m_printers.size() - 1; i >= 0; --i) {
+        if (m_printers[i].first == sName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OctoprintPrinter* OctoprintAPI::FindPrinter(const QString& sName)
+{
+    for (auto& entry : m_printers) {
+        if (entry.first == sName) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+QStringList OctoprintAPI::GetPrinterNames() const
+{
+    QStringList names;
+    for (const auto& entry : m_printers) {
+        names.append(entry.first);
+    }
+    return names;
+}
+
+void OctoprintAPI::updateRecords(const QList<BonjourRecord>& list)
+{
+    for (const BonjourRecord& record : list) {
+        m_pResolver = new BonjourServiceResolver(this);
+        connect(m_pResolver, SIGNAL(bonjourRecordResolved(QHostInfo, int)), this,
+                SLOT(connectToServer(QHostInfo, int)));
+        m_pResolver->resolveRecord(record);
+    }
+}
+
+void OctoprintAPI::connectToServer(const QHostInfo& hostInfo, int nPort)
+{
+    for (const QHostAddress& address : hostInfo.addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            printerFound(QStringLiteral("http://") + address.toString() + QLatin1Char(':') + QString::number(nPort));
+            return;
+        }
+    }
+}
+
+void OctoprintAPI::printerFound(const QString& sAddress)
+{
+    RegisterNetworkManager();
+    const QString sServer = sAddress.startsWith(QLatin1String("http")) ? sAddress : QStringLiteral("http://") + sAddress;
+    QNetworkReply* pReply = m_networkManager.get(QNetworkRequest(QUrl(sServer + QStringLiteral("/ajax/settings"))));
+    connect(pReply, SIGNAL(finished()), this, SLOT(printerSettingsDownloaded()));
+}
+
+void OctoprintAPI::printerSettingsDownloaded()
+{
+    auto* pReply = qobject_cast<QNetworkReply*>(sender());
+    if (pReply == nullptr) {
+        return;
+    }
+    pReply->deleteLater();
+    const int nStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = pReply->readAll();
+    if (nStatus != 200) {
+        ReportFailure(pReply, body, QString());
+        return;
+    }
+    const QString sBaseUrl = BaseUrlOf(pReply->url());
+    QString sName;
+    OctoprintPrinter printer;
+    try {
+        boost::property_tree::ptree tree;
+        std::istringstream stream(body.toStdString());
+        boost::property_tree::read_json(stream, tree);
+        if (!tree.get<bool>("api.enabled")) {
+            return;
+        }
+        printer.apiKey = QString::fromStdString(tree.get<std::string>("api.key"));
+        sName = QString::fromStdString(tree.get<std::string>("appearance.name"));
+    } catch (const boost::property_tree::ptree_error& e) {
+        // The settings cannot be read: no printer, and the reason in the log
+        // (it never holds the reply's values).
+        fcLog::Printf("[OctoprintAPI] the settings of %s could not be read: %s", sBaseUrl.toUtf8().constData(),
+                      e.what());
+        return;
+    }
+    RecogniseModel(sName, printer.parameters);
+    printer.parameters.m_sName = sName;
+    printer.parameters.m_sTechnology = QStringLiteral("extrusion");
+    printer.parameters.m_nUnits = 0;
+    printer.parameters.m_bUserPrinter = false;
+    printer.parameters.m_bEditable = false;
+    if (HasPrinter(sName)) {
+        return;
+    }
+    printer.name = sName;
+    printer.baseUrl = sBaseUrl;
+    m_printers.append(qMakePair(sName, printer));
+    emit onPrinterAdded(sName);
+}
+
+QString OctoprintAPI::BaseUrlOf(const QUrl& url)
+{
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(url.port(5000));
+}
+
+void OctoprintAPI::ReportFailure(QNetworkReply* pReply, const QByteArray& body, const QString& sApiKey)
+{
+    // Web addresses in the texts lose their query (the state query carries
+    // the key there), and the key itself is blanked wherever it appears.
+    static const QRegularExpression s_Query(QStringLiteral("(\\w+://[^\\s?]*)\\?\\S*"));
+    auto loggable = [&](QString sText) {
+        sText.replace(s_Query, QStringLiteral("\\1"));
+        if (!sApiKey.isEmpty()) {
+            sText.replace(sApiKey, QStringLiteral("[key]"));
+        }
+        return sText;
+    };
+    const QString sError = loggable(pReply->errorString());
+    qDebug().noquote() << sError;
+    qDebug().noquote() << loggable(QString::fromUtf8(body));
+    xgm::DebugPrintf("PRINTER SETTINGS_API request returned with : %.900s", sError.toUtf8().constData());
+}
+
+}  // namespace prx

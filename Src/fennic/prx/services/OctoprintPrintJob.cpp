@@ -1,0 +1,251 @@
+// The print submission of the OctoPrint client: upload, state check, load and
+// start, each step on the printer its chain began with.
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <memory>
+#include <sstream>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "prx/services/OctoprintAPI.h"
+
+namespace prx {
+
+namespace {
+
+constexpr const char* kChainPrinter = "octoprintPrinter";
+constexpr const char* kUploadBoundary = "----WebKitFormBoundaryDYJMAcfjCCBM4hBX";
+
+const QString kUploadFailed = QStringLiteral("Could not upload gcode file to the remote printer");
+const QString kPrinterUnavailable =
+    QStringLiteral("File upload successful; but printer is unavailable at this time. Please try again later");
+const QString kLoadFailed = QStringLiteral("Could not load Gcode file for print");
+const QString kStartFailed = QStringLiteral("Could not start print job");
+const QString kUnreadableAnswer = QStringLiteral("The remote printer's answer could not be read");
+
+int StatusOf(const QNetworkReply* pReply)
+{
+    return pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool ReadJson(const QByteArray& body, boost::property_tree::ptree& tree)
+{
+    try {
+        std::istringstream stream(body.toStdString());
+        boost::property_tree::read_json(stream, tree);
+        return true;
+    } catch (const boost::property_tree::ptree_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+QString OctoprintAPI::ChainPrinter(const QNetworkReply* pReply)
+{
+    return pReply->property(kChainPrinter).toString();
+}
+
+QString OctoprintAPI::UploadGCodeFile(const QString& sPrinterName, const QString& sGCodePath)
+{
+    if (!QFileInfo::exists(sGCodePath)) {
+        emit onPrintProcessed(false, QStringLiteral("Gcode file does not exist"));
+        return QString();
+    }
+    auto pFile = std::make_unique<QFile>(sGCodePath);
+    if (!pFile->open(QIODevice::ReadOnly)) {
+        emit onPrintProcessed(false, QStringLiteral("Could not open GCode file"));
+        return QString();
+    }
+    const OctoprintPrinter* pPrinter = FindPrinter(sPrinterName);
+    if (pPrinter == nullptr) {
+        emit onPrintProcessed(false, kUploadFailed);
+        return QString();
+    }
+    RegisterNetworkManager();
+    const QString sFileName = QFileInfo(sGCodePath).fileName();
+    auto* pBody = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    pBody->setBoundary(kUploadBoundary);
+    QHttpPart namePart;
+    namePart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"filename\""));
+    namePart.setBody(sFileName.toUtf8());
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"gcode_file\"; filename=\"") + sFileName +
+                           QLatin1Char('"'));
+    filePart.setBodyDevice(pFile.get());
+    pFile.release()->setParent(pBody);  // the file lives as long as the body
+    pBody->append(namePart);
+    pBody->append(filePart);
+
+    QNetworkRequest request(QUrl(pPrinter->baseUrl + QStringLiteral("/ajax/gcodefiles/upload")));
+    request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+    m_currentPrinter = sPrinterName;
+    QNetworkReply* pReply = m_networkManager.post(request, pBody);
+    pBody->setParent(pReply);
+    // Every step of the chain goes to the printer it began with, also when
+    // another chain starts meanwhile.
+    pReply->setProperty(kChainPrinter, sPrinterName);
+    connect(pReply, SIGNAL(finished()), this, SLOT(gcodeFileUploaded()));
+    return QString();
+}
+
+void OctoprintAPI::gcodeFileUploaded()
+{
+    auto* pReply = qobject_cast<QNetworkReply*>(sender());
+    if (pReply == nullptr) {
+        return;
+    }
+    pReply->deleteLater();
+    const QString sPrinter = ChainPrinter(pReply);
+    const int nStatus = StatusOf(pReply);
+    const QByteArray body = pReply->readAll();
+    if (nStatus != 200) {
+        const OctoprintPrinter* pPrinter = FindPrinter(sPrinter);
+        ReportFailure(pReply, body, pPrinter != nullptr ? pPrinter->apiKey : QString());
+        emit onPrintProcessed(false, kUploadFailed);
+        return;
+    }
+    const OctoprintPrinterState state = GetPrinterState(sPrinter);
+    if (!state.operational || !state.ready || state.printing) {
+        emit onPrintProcessed(false, kPrinterUnavailable);
+        return;
+    }
+    boost::property_tree::ptree tree;
+    boost::optional<std::string> sStored;
+    if (ReadJson(body, tree)) {
+        sStored = tree.get_optional<std::string>("filename");
+    }
+    if (!sStored) {
+        // An answer without the stored file's name cannot be followed up:
+        // say so rather than end the chain without a word.
+        emit onPrintProcessed(false, kUnreadableAnswer);
+        return;
+    }
+    LoadGCodeFile(sPrinter, QString::fromStdString(*sStored));
+}
+
+OctoprintPrinterState OctoprintAPI::GetPrinterState(const QString& sPrinterName)
+{
+    OctoprintPrinterState state;
+    const OctoprintPrinter* pFound = FindPrinter(sPrinterName);
+    if (pFound == nullptr) {
+        return state;
+    }
+    const OctoprintPrinter printer = *pFound;  // the list may change while we wait
+    RegisterNetworkManager();
+    QUrl url(printer.baseUrl + QStringLiteral("/api") + QStringLiteral("/state"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("apikey"), printer.apiKey);
+    url.setQuery(query);
+    QPointer<QNetworkReply> pReply = m_networkManager.get(QNetworkRequest(url));
+    // Waits for this request's own answer, at most the time limit; other
+    // replies of the client go on being handled meanwhile.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(pReply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (!pReply->isFinished()) {
+        timer.start(m_nStateTimeLimitMs);
+        loop.exec();
+    }
+    if (pReply.isNull()) {
+        return state;
+    }
+    pReply->deleteLater();
+    if (!pReply->isFinished()) {
+        // No answer in time: the printer counts as unavailable.
+        pReply->abort();
+        return state;
+    }
+    const QByteArray body = pReply->readAll();
+    if (StatusOf(pReply) != 200) {
+        ReportFailure(pReply, body, printer.apiKey);
+        return state;
+    }
+    boost::property_tree::ptree tree;
+    if (ReadJson(body, tree)) {
+        state.operational = tree.get("state.flags.operational", false);
+        state.ready = tree.get("state.flags.ready", false);
+        state.printing = tree.get("state.flags.printing", false);
+    }
+    return state;
+}
+
+bool OctoprintAPI::LoadGCodeFile(const QString& sPrinterName, const QString& sServerFileName)
+{
+    const OctoprintPrinter* pPrinter = FindPrinter(sPrinterName);
+    if (pPrinter == nullptr) {
+        emit onPrintProcessed(false, kLoadFailed);
+        return true;
+    }
+    QNetworkRequest request(QUrl(pPrinter->baseUrl + QStringLiteral("/ajax/gcodefiles/load")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* pReply =
+        m_networkManager.post(request, QByteArray("filename=") + QUrl::toPercentEncoding(sServerFileName));
+    pReply->setProperty(kChainPrinter, sPrinterName);
+    connect(pReply, SIGNAL(finished()), this, SLOT(gcodeFileloaded()));
+    return true;
+}
+
+void OctoprintAPI::gcodeFileloaded()
+{
+    auto* pReply = qobject_cast<QNetworkReply*>(sender());
+    if (pReply != nullptr) {
+        pReply->deleteLater();
+        if (StatusOf(pReply) == 200) {
+            StartPrintJob(ChainPrinter(pReply));
+            return;
+        }
+        const OctoprintPrinter* pPrinter = FindPrinter(ChainPrinter(pReply));
+        ReportFailure(pReply, pReply->readAll(), pPrinter != nullptr ? pPrinter->apiKey : QString());
+    }
+    emit onPrintProcessed(false, kLoadFailed);
+}
+
+bool OctoprintAPI::StartPrintJob(const QString& sPrinterName)
+{
+    const OctoprintPrinter* pPrinter = FindPrinter(sPrinterName);
+    if (pPrinter == nullptr) {
+        emit onPrintProcessed(false, kStartFailed);
+        return true;
+    }
+    QNetworkRequest request(QUrl(pPrinter->baseUrl + QStringLiteral("/ajax/control/job")));
+    // The form type the network layer would send by default, named so that
+    // it does not warn about it.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* pReply = m_networkManager.post(request, QByteArray("command=start"));
+    pReply->setProperty(kChainPrinter, sPrinterName);
+    connect(pReply, SIGNAL(finished()), this, SLOT(printStarted()));
+    return true;
+}
+
+void OctoprintAPI::printStarted()
+{
+    auto* pReply = qobject_cast<QNetworkReply*>(sender());
+    if (pReply != nullptr) {
+        pReply->deleteLater();
+        if (StatusOf(pReply) == 200) {
+            emit onPrintProcessed(true, QString());
+            return;
+        }
+        const OctoprintPrinter* pPrinter = FindPrinter(ChainPrinter(pReply));
+        ReportFailure(pReply, pReply->readAll(), pPrinter != nullptr ? pPrinter->apiKey : QString());
+    }
+    emit onPrintProcessed(false, kStartFailed);
+}
+
+}  // namespace prx
