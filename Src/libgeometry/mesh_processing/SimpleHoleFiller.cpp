@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -480,14 +481,36 @@ FlatPatchResult BuildFlatPatch(const VFTriangleMesh& mesh, const std::vector<uns
             patch.CopyTo(*pFirstFill);
             pTree.reset(new IMeshBVTree(pFirstFill.get()));
         }
+        // The nearest point of the first fill depends only on the point asked
+        // about, so a vertex asked about again at the very same position (the
+        // loop's vertices, which never move) is given the answer it had.
+        struct Projection
+        {
+            float fIn[3];
+            Wm4::Vector3f vOut;
+            bool bFound;
+            bool bAsked;
+        };
+        thread_local std::vector<Projection> vLast;
+        vLast.clear();
         for (int k = 0; k < options.nRefineIterations; ++k) {
             remesher.RefineStep(patch);
             if (pTree) {
+                if (vLast.size() < patch.GetMaxVertexID()) {
+                    vLast.resize(patch.GetMaxVertexID(), Projection{{0.0f, 0.0f, 0.0f}, Wm4::Vector3f::ZERO, false, false});
+                }
                 for (auto it = patch.VerticesBegin(); it != patch.VerticesEnd(); ++it) {
-                    Wm4::Vector3f vNearest;
-                    unsigned tNearest = kInvalid;
-                    if (pTree->FindNearestPoint(patch.GetVertexRef(*it), vNearest, tNearest)) {
-                        patch.GetVertexRef(*it) = vNearest;
+                    Wm4::Vector3f& p = patch.GetVertexRef(*it);
+                    const float fIn[3] = {p.X(), p.Y(), p.Z()};
+                    Projection& last = vLast[*it];
+                    if (!last.bAsked || std::memcmp(last.fIn, fIn, sizeof(fIn)) != 0) {
+                        unsigned tNearest = kInvalid;
+                        last.bFound = pTree->FindNearestPoint(p, last.vOut, tNearest);
+                        std::memcpy(last.fIn, fIn, sizeof(fIn));
+                        last.bAsked = true;
+                    }
+                    if (last.bFound) {
+                        p = last.vOut;
                     }
                 }
             }
