@@ -392,6 +392,46 @@ TEST(MeshBVTreeTest, EqualDistancesGoToTheFirstLeafInFirstChildFirstOrder)
     EXPECT_GT(nTies, 20);
 }
 
+// Queries alternating between a deep tree and a shallow one on one thread
+// (the search keeps its stack and paths from one query to the next): each
+// answer, ties included, is the one a first-child-first search of its own
+// tree gives.
+TEST(MeshBVTreeTest, QueriesAlternatingBetweenTreesSettleTiesEachInItsOwnTree)
+{
+    auto Lattice = [](int nSide, int nLayers) {
+        VFTriangleMesh mesh;
+        for (int z = 0; z < nLayers; ++z) {
+            for (int y = 0; y < nSide; ++y) {
+                for (int x = 0; x < nSide; ++x) {
+                    const V3 o(static_cast<float>(x), static_cast<float>(y), static_cast<float>(2 * z));
+                    AddTriangle(mesh, o, o + V3(1.0f, 0.0f, 0.0f), o + V3(1.0f, 1.0f, 0.0f));
+                    AddTriangle(mesh, o, o + V3(1.0f, 1.0f, 0.0f), o + V3(0.0f, 1.0f, 0.0f));
+                }
+            }
+        }
+        return mesh;
+    };
+    const VFTriangleMesh deep = Lattice(6, 3), shallow = Lattice(2, 1);
+    IMeshBVTree deepTree(&deep), shallowTree(&shallow);
+    deepTree.ExpandAll();
+    shallowTree.ExpandAll();
+    for (int i = 0; i < 200; ++i) {
+        const bool bDeep = i % 2 == 0;
+        const VFTriangleMesh& mesh = bDeep ? deep : shallow;
+        IMeshBVTree& tree = bDeep ? deepTree : shallowTree;
+        const V3 p(0.5f * static_cast<float>(i % 7) - 0.5f, 0.5f * static_cast<float>((i / 7) % 7) - 0.5f,
+                   0.5f * static_cast<float>(i % 5) - 0.5f);
+        float fExpected = FLT_MAX;
+        unsigned tExpected = kNone;
+        FirstChildFirstSearch(mesh, tree.GetRoot(), p, fExpected, tExpected);
+        V3 vNearest;
+        unsigned tID = kNone;
+        ASSERT_TRUE(tree.FindNearestPoint(p, vNearest, tID));
+        EXPECT_EQ(tExpected, tID) << "point " << i;
+        EXPECT_EQ(fExpected, tree.GetNearestDistance());
+    }
+}
+
 // Rays onto the lattice points of three bumpy layers of unit squares meet
 // several triangles at exactly the same distance, some of whose boxes reach
 // beyond the point towards the origin, so that the ray enters them first. The hit is the first of them in first-child-first leaf
