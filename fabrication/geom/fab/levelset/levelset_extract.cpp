@@ -127,14 +127,45 @@ uint64_t cubes_to_visit(uint64_t present, uint64_t above)
 // Anything else (a fifth edge at a crossing, an oriented edge used twice)
 // means the faces are not those of a closed manifold surface: failed() tells,
 // and the caller builds the mesh again through add_face.
+//
+// The mesh comes sized to the counts the first pass found (a closed surface
+// of F triangles has 3F / 2 edges), so that its arrays and properties are set
+// once rather than grown element by element; vertices, edges and faces take
+// the next handle in order, as new_vertex, new_edge and new_face hand them
+// out. finish() tells whether every element was used and every edge between
+// crossings got its second face; otherwise the build failed.
 class closed_fan_builder
 {
 public:
     using HH = OpenMesh::HalfedgeHandle;
 
-    closed_fan_builder(quill::TriMesh& mesh, size_t vertices) : m_mesh(mesh), m_slots(4 * vertices, -1) {}
+    closed_fan_builder(quill::TriMesh& mesh, size_t vertices, size_t edges, size_t faces)
+        : m_mesh(mesh), m_slots(4 * vertices, -1), m_vertices(vertices), m_edges(edges), m_faces(faces)
+    {
+        m_mesh.resize(vertices, edges, faces);
+    }
 
     bool failed() const { return m_failed; }
+
+    // The next vertex, at p.
+    VH add_vertex(const OpenMesh::Vec3d& p)
+    {
+        if (m_next_vertex == m_vertices) {
+            m_failed = true;
+            return VH(static_cast<int>(m_vertices - 1));
+        }
+        const VH v(static_cast<int>(m_next_vertex++));
+        m_mesh.set_point(v, p);
+        return v;
+    }
+
+    // False when the build failed or left the surface open or elements unused.
+    bool finish()
+    {
+        if (m_next_vertex != m_vertices || m_next_edge != m_edges || m_next_face != m_faces || m_rims_open != 0)
+            m_failed = true;
+        return !m_failed;
+    }
 
     // The faces (centre, loop[i - 1], loop[i]) for i = 0 .. n - 1, loop[-1]
     // meaning loop[n - 1], as add_fan(mesh, loop, centre, true) adds them.
@@ -159,8 +190,22 @@ private:
     HH spoke_out(VH c, VH a, size_t p, bool& made)
     {
         made = !m_spokes[p].is_valid();
-        if (made) m_spokes[p] = m_mesh.new_edge(c, a);
+        if (made) m_spokes[p] = new_edge(c, a);
         return m_spokes[p];
+    }
+
+    // The next edge's halfedge start -> end (what new_edge sets), or an
+    // invalid handle and failure when the edges are used up.
+    HH new_edge(VH start, VH end)
+    {
+        if (m_next_edge == m_edges) {
+            m_failed = true;
+            return HH();
+        }
+        const HH h(static_cast<int>(2 * m_next_edge++));
+        m_mesh.set_vertex_handle(h, end);
+        m_mesh.set_vertex_handle(m_mesh.opposite_halfedge_handle(h), start);
+        return h;
     }
 
     // The halfedge a -> b between two crossings, made when its edge is new.
@@ -177,10 +222,15 @@ private:
                 return h;
             }
             const HH o = m_mesh.opposite_halfedge_handle(h);
-            if (m_mesh.to_vertex_handle(o) == b) return o;
+            if (m_mesh.to_vertex_handle(o) == b) {
+                --m_rims_open;
+                return o;
+            }
         }
         made = true;
-        const HH h = m_mesh.new_edge(a, b);
+        const HH h = new_edge(a, b);
+        if (m_failed) return h;
+        ++m_rims_open;
         if (!remember(a, h) || !remember(b, h)) m_failed = true;
         return h;
     }
@@ -206,12 +256,14 @@ private:
         HH h[3];
         bool made0, made1;
         h[0] = spoke_out(c, a, p, made0);
+        if (m_failed) return;
         h[1] = rim(a, b, made1);
         if (m_failed) return;
         if (m_spokes[i].is_valid()) {
             h[2] = m_mesh.opposite_halfedge_handle(m_spokes[i]);
         } else {
-            h[2] = m_mesh.new_edge(b, c);
+            h[2] = new_edge(b, c);
+            if (m_failed) return;
             m_spokes[i] = m_mesh.opposite_halfedge_handle(h[2]);
         }
         if (m_mesh.face_handle(h[0]).is_valid() || m_mesh.face_handle(h[2]).is_valid() ||
@@ -219,7 +271,11 @@ private:
             m_failed = true;
             return;
         }
-        const OpenMesh::FaceHandle f = m_mesh.new_face();
+        if (m_next_face == m_faces) {
+            m_failed = true;
+            return;
+        }
+        const OpenMesh::FaceHandle f(static_cast<int>(m_next_face++));
         m_mesh.set_halfedge_handle(f, h[2]);
         for (int k = 0; k < 3; ++k) {
             m_mesh.set_face_handle(h[k], f);
@@ -233,6 +289,10 @@ private:
     quill::TriMesh& m_mesh;
     std::vector<int> m_slots;
     std::vector<HH> m_spokes;
+    size_t m_vertices, m_edges, m_faces;
+    size_t m_next_vertex = 0, m_next_edge = 0, m_next_face = 0;
+    // Edges between crossings with one face so far.
+    long m_rims_open = 0;
     bool m_failed = false;
 };
 
@@ -343,7 +403,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
 
     // The second pass, over the crossed cubes only, makes the vertices and
     // hands every loop to close(loop, centre).
-    const auto polygonise = [&](quill::TriMesh& out, auto&& close) {
+    const auto polygonise = [&](quill::TriMesh& out, auto&& make_vertex, auto&& close) {
         std::vector<VH> loop;
         loop.reserve(16);
         brick_neighbourhood hood;
@@ -375,7 +435,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
                 const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
                 const double t = (0 - value[a]) / (value[bc] - value[a]);
-                const VH v = out.add_vertex(quill::to_ovec((1 - t) * xa + t * xb));
+                const VH v = make_vertex(quill::to_ovec((1 - t) * xa + t * xb));
                 if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
                 stored = v.idx();
                 edge_vertex[e] = v;
@@ -391,27 +451,36 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                     centre += quill::to_vector(out.point(v));
                 }
                 centre /= static_cast<double>(loop.size());
-                const VH middle = out.add_vertex(quill::to_ovec(centre));
+                const VH middle = make_vertex(quill::to_ovec(centre));
                 close(loop, middle);
             }
         }
     };
 
+    bool closed = false;
     {
-        closed_fan_builder fans(*mesh, vertices);
-        polygonise(*mesh, [&](const std::vector<VH>& loop, VH middle) { fans.add_fan(loop, middle); });
-        if (fans.failed()) {
+        closed_fan_builder fans(*mesh, vertices, edges, faces);
+        polygonise(
+            *mesh, [&](const OpenMesh::Vec3d& p) { return fans.add_vertex(p); },
+            [&](const std::vector<VH>& loop, VH middle) { fans.add_fan(loop, middle); });
+        closed = fans.finish();
+        if (!closed) {
             // Not a closed manifold surface: add_face sorts it out (and says
             // which faces it refused), as for any other mesh.
             mesh = quill::make_ref<quill::TriMesh>();
             mesh->reserve(vertices, edges, faces);
             edge_vertices.clear_vertices();
-            polygonise(*mesh, [&](const std::vector<VH>& loop, VH middle) { add_fan(*mesh, loop, middle, true); });
+            polygonise(
+                *mesh, [&](const OpenMesh::Vec3d& p) { return mesh->add_vertex(p); },
+                [&](const std::vector<VH>& loop, VH middle) { add_fan(*mesh, loop, middle, true); });
         }
     }
 
-    for (const auto ei : mesh->edges())
-        QUILL_ASSERT("quillfab::levelset_t::extract_surface", !mesh->is_boundary(ei));
+    // The builder's count of edges between crossings still waiting for their
+    // second face says the surface is closed; otherwise every edge is looked at.
+    if (!closed)
+        for (const auto ei : mesh->edges())
+            QUILL_ASSERT("quillfab::levelset_t::extract_surface", !mesh->is_boundary(ei));
 
     LEVELSET_LOG << "extracted mesh with " << mesh->n_faces() << " faces.";
     return mesh;
