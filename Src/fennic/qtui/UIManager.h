@@ -171,6 +171,8 @@ public:
     // Below the make-solid tool's sections: its "Update" button and the
     // Accept/Cancel row, framed; the caller owns it.
     QWidget* CreateMakeSolidActionWidget();
+    // The same below the make-pattern tool's sections.
+    QWidget* CreateMakePatternActionWidget();
     // Mode 38: the interior-surface tool's properties, "Auto-Generate" and
     // an Accept/Cancel row.
     void CreateInteriorSurfaceToolPanel();
@@ -421,6 +423,9 @@ public slots:
     // The make-solid panel's "Update": the active make-solid tool hands its
     // settings to its operator, and the view is drawn again with them.
     void MakeSolidToolPanel_Update();
+    // The make-pattern panel's "Update": the active make-pattern tool asks
+    // about memory and computes its pattern with the current settings.
+    void MakePatternToolPanel_Update();
 
     // ---- the switches of the sculpt and select panels ----------------------------
     void OnVolumeSurfaceToggle(bool toggled);

@@ -30,6 +30,7 @@ enum : int
 {
     kFaceSelectionTool = 2,
     kMakeSolidTool = 47,
+    kMakePatternTool = 48,
     kHollowTool = 49,
     kOverhangTool = 59
 };
@@ -201,6 +202,9 @@ QWidget* UIManager::CreateToolPropertiesWidget(bool bWithAcceptCancel)
         }
         if (nType == kMakeSolidTool) {
             pColumn->addWidget(CreateMakeSolidActionWidget());
+        }
+        if (nType == kMakePatternTool) {
+            pColumn->addWidget(CreateMakePatternActionWidget());
         }
         if (nType == kHollowTool) {
             pColumn->addWidget(CreateHollowActions(*this, std::dynamic_pointer_cast<HollowTool>(pTool), pWindow, pTools));

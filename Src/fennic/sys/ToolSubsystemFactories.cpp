@@ -53,6 +53,7 @@
 #include "EditTools/HollowTool.h"
 #include "EditTools/InspectorTool.h"
 #include "EditTools/JoinBoundaryTool.h"
+#include "EditTools/MakePatternTool.h"
 #include "EditTools/MakeSolidTool.h"
 #include "EditTools/MirrorTool.h"
 #include "EditTools/OffsetTool.h"
@@ -87,6 +88,7 @@
 #include "libgui/renderers/selection/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/surface/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/solid/HollowToolRenderer.h"
+#include "libgui/renderers/solid/MakePatternToolRenderer.h"
 #include "libgui/renderers/analysis/InspectorToolRenderer.h"
 #include "libgui/renderers/parts/MakePolygonToolRenderer.h"
 #include "libgui/renderers/solid/MakeSolidToolRenderer.h"
@@ -126,6 +128,7 @@
 #include "libgui/toolui/surface/FitPrimitiveToolUI.h"
 #include "libgui/toolui/surface/HandleToolUI.h"
 #include "libgui/toolui/solid/HollowToolUI.h"
+#include "libgui/toolui/solid/MakePatternToolUI.h"
 #include "libgui/toolui/analysis/InspectorToolUI.h"
 #include "libgui/toolui/transform/MirrorToolUI.h"
 #include "libgui/toolui/analysis/MeasuringToolUI.h"
@@ -317,6 +320,8 @@ const ToolRegistration g_Registrations[] = {
      Renderer<SeparateShellsToolRenderer>, Prototype<SeparateShellsTool>},
     {ToolTypeId::MakeSolid, Builder<MakeSolidToolBuilder>, nullptr, Renderer<MakeSolidToolRenderer>,
      Prototype<MakeSolidTool>},
+    {ToolTypeId::MakePattern, Builder<MakePatternToolBuilder>, UI<MakePatternToolUI>,
+     Renderer<MakePatternToolRenderer>, Prototype<MakePatternTool>},
     {ToolTypeId::Hollow, Builder<HollowToolBuilder>, UI<HollowToolUI>, Renderer<HollowToolRenderer>,
      Prototype<HollowTool>},
     {ToolTypeId::CreateFaceGroup, Builder<CreateFaceGroupToolBuilder>, nullptr, nullptr, nullptr},

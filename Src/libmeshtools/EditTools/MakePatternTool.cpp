@@ -394,6 +394,8 @@ void MakePatternTool::PushActivationChange(bool bActivated)
 
 void MakePatternTool::OnStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
 
+void MakePatternTool::CommitParameterEdit() { OnStateCheckpoint(); }
+
 void MakePatternTool::OnResetToDefaults()
 {
     if (!IsActive() || m_pPattern == nullptr) {

@@ -81,6 +81,9 @@ public:
     /// generator holds a valid one; empty when there is none. Never computes
     /// when the last computation stopped (until the next ApplySettings).
     std::shared_ptr<xgm::GSurface> GetResult();
+    /// Closes an edit made outside the parameter set (a dragged gradient end
+    /// point): a changed value becomes one undo step.
+    void CommitParameterEdit();
     /// The panel's Update: ApplySettings, the memory estimate and question,
     /// then GetResult when confirmed. Whether it computed.
     bool UpdatePattern();

@@ -330,7 +330,9 @@ void MakePattern::RasterizeClipVolume(Grid& clip)
         clip.Initialize(V3f(0.0f, 0.0f, 0.0f), 1.0f, 0, 0, 0);
         return;
     }
-    RasterizeSurfaceVolume(clip, *pSurface, m_pJobManager, nullptr);
+    // Under the computation's monitor: on a dense input the solid takes most
+    // of the time before the pattern's own steps, and Cancel stops it there.
+    RasterizeSurfaceVolume(clip, *pSurface, m_pJobManager, m_pProgress);
 }
 
 void MakePattern::RasterizeSurfaceVolume(Grid& grid, GSurface& surface, IParallelJobManager* pManager,

@@ -858,6 +858,7 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Edit > Close Cracks", kScene},
         {"Edit > Generate Face Groups", kTool},
         {"Edit > Make Solid", kTool},
+        {"Edit > Make Pattern", kTool},
         {"Edit > Hollow", kTool},
         {"Edit > Make Slices", kTool | kPanel},
         // A box is one shell: the box says there is nothing to separate.

@@ -188,14 +188,14 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     // Attract and Align To Target, 26 and 27, Fit Primitive, 54, Set UV, 56, UV Layout, 57,
     // Smooth Boundary, 5, Tube Handle, 17, Weld Boundaries, 18;
     // Generate Complex, 71, the units tool, 501, and Create Pivot, 506; the
-    // mirror, 38, the plane cut on an object, 44, Hollow, 49, Add Tube, 52, Grow Hair, 53, and the two drop
+    // mirror, 38, the plane cut on an object, 44, Make Pattern, 48, Hollow, 49, Add Tube, 52, Grow Hair, 53, and the two drop
     // tools, 10 and 11, the stability analysis, 58, the measuring tool, 60, the strength analysis,
     // 61, the slice analysis, 62, the thickness analysis, 63, the print orientation tool, 64, the
     // print-bed layout, 65, the deviation and clearance analyses, 66 and 67, the mesh query, 68,
     // unify patches, 502, convex decomposition, 503, and Make Slices, 505)
     // register a builder and a UI of their own in the modelling context.
     const std::vector<unsigned int> vBuilt = {2,  3,  5,  8,  10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 23, 24, 25,
-                                              26, 27, 32, 34, 35, 36, 38, 44, 46, 49, 52, 53, 54, 56, 57, 58, 60,
+                                              26, 27, 32, 34, 35, 36, 38, 44, 46, 48, 49, 52, 53, 54, 56, 57, 58, 60,
                                               61, 62, 63, 64, 65, 66, 67, 68, 71, 501, 502, 503, 505, 506};
     // No tool registers a UI without its builder any more.
     const std::vector<unsigned int> vUIOnly = {};
