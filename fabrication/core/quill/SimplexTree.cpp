@@ -3,6 +3,8 @@
 #include "quill/Triangle.h"
 #include "quill/debug.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,11 @@ namespace {
 
 using TV = Vector<double, 3>;
 using Box3 = Box<TV>;
+
+/// The nodes a query still has to visit: on the call's own stack up to 64 of
+/// them (a tree up to 63 levels deep), so that the millions of rays a
+/// shadow volume casts allocate nothing.
+using NodeStack = boost::container::small_vector<int, 64>;
 
 void extend(Box3& box, const TV& p)
 {
@@ -67,27 +74,66 @@ Triangle<TV> triangle_of(const TriangleMesh& mesh, const Array<TV>& X, int k)
     return Triangle<TV>(X[e[0]], X[e[1]], X[e[2]]);
 }
 
-/// The ray parameter where the ray crosses the triangle's plane inside the
-/// triangle grown by `thickness`, or -1 for none in [0, t_max].
-double ray_triangle(const Ray<TV>& ray, const Triangle<TV>& tri, double thickness)
+/// s = a . b summed from 0 in index order, as Vector::dot does.
+double dot3(const double* a, const double* b)
 {
-    const TV e1 = tri.x1 - tri.x0, e2 = tri.x2 - tri.x0;
-    const TV p = ray.direction.cross(e2);
-    const double det = e1.dot(p);
+    double s = 0;
+    for (int i = 0; i < 3; ++i) s += a[i] * b[i];
+    return s;
+}
+
+/// c = a x b, as Vector::cross does.
+void cross3(const double* a, const double* b, double* c)
+{
+    c[0] = a[1] * b[2] - a[2] * b[1];
+    c[1] = a[2] * b[0] - a[0] * b[2];
+    c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+/// The ray parameter where the ray crosses the plane of the triangle of
+/// corners x0, x1, x2 inside the triangle grown by `thickness`, or -1 for
+/// none in [0, t_max]. On plain doubles: a shadow volume runs this for every
+/// ray and leaf triangle.
+double ray_triangle(const Ray<TV>& ray, const TV& x0, const TV& x1, const TV& x2, double thickness)
+{
+    double e1[3], e2[3], dir[3], s[3];
+    for (int i = 0; i < 3; ++i) {
+        e1[i] = x1[i] - x0[i];
+        e2[i] = x2[i] - x0[i];
+        dir[i] = ray.direction[i];
+        s[i] = ray.start[i] - x0[i];
+    }
+    double p[3], q[3];
+    cross3(dir, e2, p);
+    const double det = dot3(e1, p);
     if (!(std::fabs(det) > 0)) return -1;
     const double inv = 1 / det;
-    const TV s = ray.start - tri.x0;
-    const double u = s.dot(p) * inv;
-    const TV q = s.cross(e1);
-    const double v = ray.direction.dot(q) * inv;
-    const double t = e2.dot(q) * inv;
+    const double u = dot3(s, p) * inv;
+    cross3(s, e1, q);
+    const double v = dot3(dir, q) * inv;
+    const double t = dot3(e2, q) * inv;
     if (!(t >= 0 && t <= ray.t_max)) return -1;
     if (u >= 0 && v >= 0 && u + v <= 1) return t;
     if (thickness > 0) {
         const TV hit = ray.point(t);
-        if ((tri.closest_point(hit) - hit).squared_length() <= thickness * thickness) return t;
+        // A point more than twice the thickness outside the triangle's box
+        // is surely farther than the thickness from the triangle: most
+        // misses end here without the closest point.
+        for (int i = 0; i < 3; ++i) {
+            const double lo = std::min(x0[i], std::min(x1[i], x2[i]));
+            const double hi = std::max(x0[i], std::max(x1[i], x2[i]));
+            if (hit[i] < lo - 2 * thickness || hit[i] > hi + 2 * thickness) return -1;
+        }
+        if ((Triangle<TV>(x0, x1, x2).closest_point(hit) - hit).squared_length() <= thickness * thickness) return t;
     }
     return -1;
+}
+
+/// ray_triangle with triangle k of the mesh.
+double ray_triangle(const Ray<TV>& ray, const TriangleMesh& mesh, const Array<TV>& X, int k, double thickness)
+{
+    const auto& e = mesh.elements[k];
+    return ray_triangle(ray, X[e[0]], X[e[1]], X[e[2]], thickness);
 }
 
 }  // namespace
@@ -162,7 +208,7 @@ TV TriangleTree::closest_point(const TV& point, int& simplex, TV& weights, doubl
     TV best_point = point;
     double best = max_distance * max_distance;
     if (m_tree.items.empty() || std::isnan(best)) return best_point;
-    std::vector<int> stack{0};
+    NodeStack stack{0};
     while (!stack.empty()) {
         const detail::BoxTreeNode& node = m_tree.nodes[stack.back()];
         stack.pop_back();
@@ -214,7 +260,7 @@ bool TriangleTree::intersection(Ray<TV>& ray, double thickness) const
 {
     if (m_tree.items.empty()) return false;
     bool hit = false;
-    std::vector<int> stack{0};
+    NodeStack stack{0};
     while (!stack.empty()) {
         const detail::BoxTreeNode& node = m_tree.nodes[stack.back()];
         stack.pop_back();
@@ -226,7 +272,7 @@ bool TriangleTree::intersection(Ray<TV>& ray, double thickness) const
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
             const int k = m_tree.items[i];
-            const double t = ray_triangle(ray, triangle_of(*mesh, X, k), thickness);
+            const double t = ray_triangle(ray, *mesh, X, k, thickness);
             if (t >= 0 && (t < ray.t_max || !hit)) {
                 ray.t_max = t;
                 ray.simplex = k;
@@ -245,7 +291,7 @@ bool TriangleTree::inside(const TV& point) const
     for (const TV& direction : directions) {
         const Ray<TV> ray(point, direction);
         int crossings = 0;
-        std::vector<int> stack{0};
+        NodeStack stack{0};
         while (!stack.empty() && !m_tree.items.empty()) {
             const detail::BoxTreeNode& node = m_tree.nodes[stack.back()];
             stack.pop_back();
@@ -256,7 +302,7 @@ bool TriangleTree::inside(const TV& point) const
                 continue;
             }
             for (int i = node.first; i < node.first + node.count; ++i) {
-                if (ray_triangle(ray, triangle_of(*mesh, X, m_tree.items[i]), 0) > 0) ++crossings;
+                if (ray_triangle(ray, *mesh, X, m_tree.items[i], 0) > 0) ++crossings;
             }
         }
         votes += crossings % 2;
@@ -276,7 +322,7 @@ TV PointTree::closest_point(const TV& point, int& index, double max_distance) co
     index = -1;
     double best = max_distance * max_distance;
     if (m_tree.items.empty() || std::isnan(best)) return point;
-    std::vector<int> stack{0};
+    NodeStack stack{0};
     while (!stack.empty()) {
         const detail::BoxTreeNode& node = m_tree.nodes[stack.back()];
         stack.pop_back();

@@ -144,6 +144,63 @@ TEST_F(TorusTree, ThicknessCatchesARayPassingJustBesideTheSurface)
     EXPECT_LT(thick.t_max, 6);
 }
 
+TEST(SimplexTree, ThickRaysBesideLongSliversAgreeWithBruteForce)
+{
+    // A CAD box 100 x 1 x 1 of twelve triangles, every one a long sliver.
+    // Rays aimed at points near its edges, grown by a thickness: the first
+    // triangle whose plane the ray meets within the thickness of the
+    // triangle, as trying every one finds it.
+    const Array<Vec3> X(8);
+    for (int k = 0; k < 8; ++k) X[k] = Vec3(100.0 * (k & 1), (k >> 1) & 1, (k >> 2) & 1);
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    Array<quill::Vector<int, 3>> faces(12);
+    for (int q = 0; q < 6; ++q) {
+        faces[2 * q] = quill::Vector<int, 3>(quads[q][0], quads[q][1], quads[q][2]);
+        faces[2 * q + 1] = quill::Vector<int, 3>(quads[q][0], quads[q][2], quads[q][3]);
+    }
+    const auto topology = make_ref<TriangleMesh>(faces);
+    const auto tree = make_ref<TriangleTree>(topology, X, 2);
+    const auto brute = [&](const Ray<Vec3>& ray, double thickness) {
+        double best = -1;
+        for (int k = 0; k < 12; ++k) {
+            const quill::Triangle<Vec3> t(X[faces[k][0]], X[faces[k][1]], X[faces[k][2]]);
+            const Vec3 e1 = t.x1 - t.x0, e2 = t.x2 - t.x0, p = ray.direction.cross(e2);
+            const double det = e1.dot(p);
+            if (std::fabs(det) < 1e-300) continue;
+            const Vec3 s = ray.start - t.x0, q = s.cross(e1);
+            const double d = e2.dot(q) / det;
+            if (!(d >= 0 && d <= ray.t_max)) continue;
+            const Vec3 hit = ray.point(d);
+            if ((t.closest_point(hit) - hit).length() <= thickness && (best < 0 || d < best)) best = d;
+        }
+        return best;
+    };
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(0, 1), off(-0.15, 0.15);
+    int hits = 0, beside = 0;
+    for (int i = 0; i < 2000; ++i) {
+        // A point near one of the box's long or short edges, a start 3 to
+        // 8 away from it.
+        Vec3 aim(100 * unit(random), std::round(unit(random)), std::round(unit(random)));
+        if (i % 4 == 0) aim = Vec3(100 * std::round(unit(random)), unit(random), std::round(unit(random)));
+        aim += Vec3(off(random), off(random), off(random));
+        const Vec3 from = aim + Vec3(off(random), 2 * unit(random) - 1, 2 * unit(random) - 1).unit_vector() *
+                                    (3 + 5 * unit(random));
+        const double thickness = i % 2 == 0 ? 0.05 : 1e-6;
+        Ray<Vec3> ray(from, aim - from);
+        const double want = brute(ray, thickness);
+        Ray<Vec3> thin(from, aim - from);
+        beside += tree->intersection(thin, 0) != (want >= 0);
+        ASSERT_EQ(tree->intersection(ray, thickness), want >= 0) << i;
+        if (want >= 0) {
+            ++hits;
+            EXPECT_NEAR(ray.t_max, want, 1e-12) << i;
+        }
+    }
+    EXPECT_GT(hits, 400);
+    EXPECT_GT(beside, 20);
+}
+
 TEST_F(TorusTree, InsideAgreesWithTheTorusItself)
 {
     std::mt19937 random(13);
