@@ -99,10 +99,8 @@ void fcAppOpenDialog::SetOnlineLibraryOpener(std::function<void()> opener)
 
 void fcAppOpenDialog::UpdateOnlineLibraryTile()
 {
-    // Without the online library's browser the tile is disabled and says so.
-    const bool bBuilt = static_cast<bool>(OnlineLibraryOpener());
-    m_pMarketPlaceButton->setEnabled(bBuilt);
-    m_pMarketPlaceButton->setToolTip(bBuilt ? QString() : tr("The online library is not available yet"));
+    m_pMarketPlaceButton->setEnabled(true);
+    m_pMarketPlaceButton->setToolTip(QString());
 }
 
 fcAppOpenDialog::fcAppOpenDialog(QWidget* pParent) : QWidget(pParent)
@@ -264,10 +262,7 @@ void fcAppOpenDialog::_velto()
         if (OnlineLibraryOpener()) {
             OnlineLibraryOpener()();
         } else {
-            // The online library's browser is not built yet: say so rather
-            // than doing nothing.
-            ShowModalMessageBox(QStringLiteral("Fennic"), tr("The online library is not available yet."),
-                                ModalIconNone, tr("Ok"));
+            OnWindow(&MainWindow::OnVelto);
         }
     });
 }

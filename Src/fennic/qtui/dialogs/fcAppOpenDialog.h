@@ -33,8 +33,6 @@ public:
     // Where the online library button goes when a network is available;
     // the default opens the online open dialog through the main window. An
     // empty function restores the default.
-    // Until one is set the online-library tile is disabled with a tip that
-    // says it is not available yet.
     static void SetOnlineLibraryOpener(std::function<void()> opener);
     void UpdateOnlineLibraryTile();
 

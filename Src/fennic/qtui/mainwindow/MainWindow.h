@@ -258,6 +258,18 @@ public:
     void OnLoginSessionReceived(const QString& sSession, const QString& sSecureSession);
     // The account service's sign-in page, in the user's language.
     QString GetSignInUrl() const;
+    // The two-letter code of the interface language ("en" when none is set).
+    QString GetLanguageCode() const;
+    // The web sign-in on the given page; when it closes, the online open
+    // dialog comes back.
+    void OnSignInfromOpenDialog(const QString& sUrl);
+    // A downloaded model imported, appended to the scene or replacing it,
+    // without questions; true when it was imported.
+    bool ImportAssetModel(const QString& sPath, bool bAppend);
+    // The online project the scene was opened from (saving to the library
+    // goes over it); empty for none.
+    void SetCurrentOnlineProjectId(const QString& sId);
+    QString GetCurrentOnlineProjectId() const;
     // The account service's base address (tests point it at 127.0.0.1).
     void SetApiBase(const QString& sBase);
     // The sign-in dialog while it is open (null otherwise).

@@ -4,20 +4,23 @@
 #include "qtui/mainwindow/MainWindow.h"
 
 #include "qtui/dialogs/QMarketplaceManager.h"
+#include "qtui/dialogs/QTOpenDialog.h"
 #include "qtui/dialogs/fcLoginWebView.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 
 namespace fc {
 
+QString MainWindow::GetLanguageCode() const
+{
+    const QString sLanguage = Config::GetInstance()->GetLocale().left(2);
+    return sLanguage.isEmpty() ? QStringLiteral("en") : sLanguage;
+}
+
 QString MainWindow::GetSignInUrl() const
 {
-    QString sLanguage = Config::GetInstance()->GetLocale().left(2);
-    if (sLanguage.isEmpty()) {
-        sLanguage = QStringLiteral("en");
-    }
     return m_sApiV2Base + QStringLiteral("login?afc=") + m_sApplicationCode +
-           QStringLiteral("&display=mobile&register=false&ssl=true&secure=1&locale=") + sLanguage;
+           QStringLiteral("&display=mobile&register=false&ssl=true&secure=1&locale=") + GetLanguageCode();
 }
 
 QDialog* MainWindow::GetLoginView() const
@@ -43,6 +46,22 @@ void MainWindow::OnSignIn()
     auto* pView = new fcLoginWebView(this);
     m_pLoginView = pView;
     pView->OpenLoginPage(510, 450, GetSignInUrl());
+    pView->show();
+}
+
+void MainWindow::OnSignInfromOpenDialog(const QString& sUrl)
+{
+    if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
+        ShowModalMessageBox(tr("Fennic"),
+                            QStringLiteral("Oops..! you are not connected to internet. Please check your internet "
+                                           "connectivity and try again later."),
+                            1, tr("Ok"));
+        return;
+    }
+    auto* pView = new fcLoginWebView(this);
+    m_pLoginView = pView;
+    connect(pView, SIGNAL(onClose()), QTOpenDialog::GetInstance(), SLOT(showDialog()));
+    pView->OpenLoginPage(510, 450, sUrl);
     pView->show();
 }
 

@@ -13,12 +13,16 @@
 
 #include "qtui/mainwindow/MainWindow.h"
 
+#include "qtui/dialogs/QMarketplaceManager.h"
+#include "qtui/dialogs/QTOpenDialog.h"
+#include "sys/ModalBoxes.h"
+
 namespace fc {
 
 namespace {
 
 const char* const kUnbuiltCommands[] = {
-    "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
+    "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
 };
 
@@ -56,7 +60,18 @@ void MainWindow::MarkNotAvailableYet(QAction* pAction)
 }
 
 // Online, help, feedback and diagnostic commands.
-void MainWindow::OnVelto() {}
+void MainWindow::OnVelto()
+{
+    if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
+        ShowModalMessageBox(tr("Fennic"),
+                            QStringLiteral("Oops..! you are not connected to internet. Please check your internet "
+                                           "connectivity and try again later."),
+                            1, tr("Ok"));
+        return;
+    }
+    QTOpenDialog::GetInstance()->Run();
+}
+
 void MainWindow::OnSaveToMarketPlace() {}
 void MainWindow::OnSaveCopyToMarketPlace() {}
 void MainWindow::OnSignOut() {}

@@ -37,6 +37,30 @@ void MainWindow::OnImportFile()
     }
 }
 
+bool MainWindow::ImportAssetModel(const QString& sPath, bool bAppend)
+{
+    FileCommandHost* pHost = Host(*this);
+    if (pHost == nullptr || sPath.isEmpty()) {
+        return false;
+    }
+    const bool bImported = ImportCommands(*pHost).ImportFile(sPath, bAppend);
+    pHost->InvalidateView();
+    return bImported;
+}
+
+void MainWindow::SetCurrentOnlineProjectId(const QString& sId)
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        pHost->SetCurrentAssetID(sId);
+    }
+}
+
+QString MainWindow::GetCurrentOnlineProjectId() const
+{
+    FileCommandHost* pHost = Host(const_cast<MainWindow&>(*this));
+    return pHost != nullptr ? pHost->GetCurrentAssetID() : QString();
+}
+
 void MainWindow::OnImportReferenceFile()
 {
     if (FileCommandHost* pHost = Host(*this)) {

@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +21,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +34,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/AboutDocument.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
+#include "qtui/dialogs/QTOpenDialog.h"
 #include "qtui/dialogs/fcAboutBox.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -384,19 +390,110 @@ TEST_F(AboutBoxTest, WithoutTheAboutDocumentTheErrorLineShows)
     EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("headerLabel3"))->text(), QStringLiteral("Version: 11.0.544"));
 }
 
-// Without the online library's browser its tile is disabled and says that it
-// is not available yet; an opener enables it.
-TEST_F(LaunchPanelTest, TheOnlineLibraryTileIsDisabledUntilItsBrowserExists)
+// The online library's tile is live: with no opener of its own it opens the
+// online open dialog through the window.
+TEST_F(LaunchPanelTest, TheOnlineLibraryTileIsEnabledAndTakesAnOpener)
 {
     REQUIRE_DISPLAY();
     fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
-    EXPECT_FALSE(m_pPanel->GetMarketPlaceButton()->isEnabled());
-    EXPECT_EQ(m_pPanel->GetMarketPlaceButton()->toolTip(), QStringLiteral("The online library is not available yet"));
-    fcAppOpenDialog::SetOnlineLibraryOpener([] {});
     EXPECT_TRUE(m_pPanel->GetMarketPlaceButton()->isEnabled());
     EXPECT_TRUE(m_pPanel->GetMarketPlaceButton()->toolTip().isEmpty());
+    fcAppOpenDialog::SetOnlineLibraryOpener([] {});
+    EXPECT_TRUE(m_pPanel->GetMarketPlaceButton()->isEnabled());
     fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
-    EXPECT_FALSE(m_pPanel->GetMarketPlaceButton()->isEnabled());
+}
+
+// What the online open dialog showed while it ran, read from inside its
+// modal loop, which the reading then ends with Cancel.
+struct OpenDialogSight
+{
+    bool bShown = false;
+    int nTab = -1;
+    bool bAppendVisible = false;
+    QString sReplaceText;
+    bool bGalleryNotConnected = false;
+    bool bProjectsNotConnected = false;
+    bool bMoreModelsEnabled = false;
+};
+
+TEST_F(LaunchPanelTest, ImportVeltoAndTheLibraryTileOpenTheOnlineDialog)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
+    QAction* pImportVelto = Window()->GetAction(MainWindow::ActImportVelto);
+    ASSERT_TRUE(pImportVelto->isEnabled());
+    for (int nWay = 0; nWay < 2; ++nWay) {
+        AnalyticsRecorder recorder;
+        auto pSight = std::make_shared<OpenDialogSight>();
+        QTimer::singleShot(0, [pSight] {
+            QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+            pSight->bShown = pDialog->isVisible();
+            pSight->nTab = pDialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"))->currentIndex();
+            pSight->bAppendVisible =
+                pDialog->findChild<QPushButton*>(QStringLiteral("appendButton"))->isVisibleTo(pDialog);
+            pSight->sReplaceText = pDialog->findChild<QPushButton*>(QStringLiteral("replaceButton"))->text();
+            pDialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        });
+        if (nWay == 0) {
+            pImportVelto->trigger();
+        } else {
+            QTest::mouseClick(m_pPanel->GetMarketPlaceButton(), Qt::LeftButton);
+        }
+        EXPECT_TRUE(pSight->bShown) << nWay;
+        EXPECT_EQ(pSight->nTab, 0);
+        EXPECT_FALSE(pSight->bAppendVisible) << "an empty scene imports, it appends to nothing";
+        EXPECT_EQ(pSight->sReplaceText, QStringLiteral("Import"));
+        EXPECT_FALSE(QTOpenDialog::GetInstance()->isVisible());
+        ASSERT_GE(recorder.vCommands.size(), 2u);
+        EXPECT_EQ(recorder.vCommands.front(), "Fennic.VeltoGallery.Open");
+        EXPECT_EQ(recorder.vCommands.back(), "Fennic.VeltoGallery.Close");
+    }
+}
+
+TEST_F(LaunchPanelTest, TheOnlineDialogWithoutANetworkShowsBothNotConnectedPanels)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return false; });
+    const bool bInFlight = QTOpenDialog::IsGallerySearchInFlight();
+    auto pSight = std::make_shared<OpenDialogSight>();
+    QTimer::singleShot(0, [pSight] {
+        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+        pSight->bShown = pDialog->isVisible();
+        // Shown on their tabs (the tab not on top hides its page).
+        pSight->bGalleryNotConnected = !pDialog->findChild<QWidget*>(QStringLiteral("galleryNotConnectedWidget"))->isHidden();
+        pSight->bProjectsNotConnected =
+            !pDialog->findChild<QWidget*>(QStringLiteral("myProjectsNotConnectedWidget"))->isHidden();
+        pSight->bMoreModelsEnabled = pDialog->findChild<QPushButton*>(QStringLiteral("MoreModels"))->isEnabled();
+        pDialog->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    });
+    QTOpenDialog::GetInstance()->Run();
+    EXPECT_TRUE(pSight->bShown);
+    EXPECT_TRUE(pSight->bGalleryNotConnected);
+    EXPECT_TRUE(pSight->bProjectsNotConnected);
+    EXPECT_FALSE(pSight->bMoreModelsEnabled);
+    EXPECT_EQ(QTOpenDialog::IsGallerySearchInFlight(), bInFlight) << "no request without a network";
+}
+
+TEST_F(LaunchPanelTest, TheOnlineDialogsQueriesAreThePagesParameterLists)
+{
+    REQUIRE_DISPLAY();
+    QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return false; });
+    pDialog->findChild<QComboBox*>(QStringLiteral("galleryFilterCombobox"))->setCurrentIndex(3);
+    pDialog->findChild<QLineEdit*>(QStringLiteral("searchText"))->setText(QStringLiteral("a&b=c"));
+    const QStringList vGallery = pDialog->BuildGalleryQuery();
+    EXPECT_EQ(vGallery, (QStringList{"page_size=15", "sort_order=desc", "page_num=1", "thumbnail_size=THUMB_256",
+                                     "file_type_list =stl,obj", "file_type_ids=197,119", "display_filter=g",
+                                     "sort_by=date", "content=premium", "keyword=a%26b%3Dc"}));
+    EXPECT_EQ(pDialog->BuildGalleryQuery()[2], QStringLiteral("page_num=2"));
+    pDialog->findChild<QComboBox*>(QStringLiteral("myProjectsFilterCombobox"))->setCurrentIndex(2);
+    EXPECT_EQ(pDialog->BuildMyProjectsQuery(),
+              (QStringList{"file_type_ids=197,119", "file_type_list =stl,obj", "thumbnail_size=THUMB_256", "page_num=1",
+                           "page_size=15", "sort_by=asset_name", "sort_order=asc"}));
+    pDialog->findChild<QLineEdit*>(QStringLiteral("searchText"))->clear();
+    pDialog->findChild<QComboBox*>(QStringLiteral("galleryFilterCombobox"))->setCurrentIndex(0);
+    pDialog->findChild<QComboBox*>(QStringLiteral("myProjectsFilterCombobox"))->setCurrentIndex(0);
 }
 
 }  // namespace

@@ -709,6 +709,9 @@ const std::map<std::string, unsigned>& Rows()
         // Add to the scene or replace it?
         {"File > Import", kWindow},
         {"File > Import Bunny", kWindow},
+        // The online open dialog, or the not-connected box on a machine
+        // without a network.
+        {"File > Import Velto", kWindow | kBox},
         {"File > Import Sphere", kWindow},
         {"File > Import Plane", kWindow},
         {"File > Import Parts Folder", kFileChooser},
