@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 
@@ -88,6 +89,8 @@ private:
 
 namespace {
 
+std::atomic<unsigned> g_nDefaultStartDelayMs{5000};
+
 std::shared_ptr<LiveAnalysis> MakeAnalysis(int nType)
 {
     switch (nType) {
@@ -103,9 +106,11 @@ std::shared_ptr<LiveAnalysis> MakeAnalysis(int nType)
 }  // namespace
 
 LiveAnalysisManager::LiveAnalysisManager(const std::shared_ptr<MeshToolsContext>& pContext)
-    : m_pContext(pContext), m_pThread(new LiveAnalysisManagerBackgroundThread())
+    : m_nStartDelayMs(g_nDefaultStartDelayMs), m_pContext(pContext), m_pThread(new LiveAnalysisManagerBackgroundThread())
 {
 }
+
+void LiveAnalysisManager::SetDefaultStartDelayMs(unsigned nMilliseconds) { g_nDefaultStartDelayMs = nMilliseconds; }
 
 LiveAnalysisManager::~LiveAnalysisManager()
 {

@@ -57,6 +57,9 @@ public:
     /// The pause before the thread's first pass; set before starting it.
     void SetStartDelayMs(unsigned nMilliseconds) { m_nStartDelayMs = nMilliseconds; }
     unsigned GetStartDelayMs() const { return m_nStartDelayMs; }
+    /// The start delay of managers made from now on (5000 ms until set): lets
+    /// a test that starts the whole program have the first pass early.
+    static void SetDefaultStartDelayMs(unsigned nMilliseconds);
 
     /// Renders every analysis in ascending type order, under the lock.
     void RenderAnalyses(Renderer* pRenderer);
@@ -83,7 +86,7 @@ private:
 
     AnalysisChangedSignal m_AnalysisChanged;
     bool m_bRunning = false;
-    unsigned m_nStartDelayMs = 5000;
+    unsigned m_nStartDelayMs;
     std::shared_ptr<MeshToolsContext> m_pContext;
     mutable std::mutex m_CameraMutex;
     std::shared_ptr<xgm::Camera> m_pCamera;

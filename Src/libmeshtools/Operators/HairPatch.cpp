@@ -329,6 +329,11 @@ void HairPatch::Simulate(int nSteps, const std::shared_ptr<GSurface>& pCollider)
     if (vRanges.empty()) {
         SimulateRange(0, m_vGuides.size(), nSteps, pCollider);
     } else {
+        // A surface whose octree is not built yet would have it built by the
+        // first collision query of every thread at once: it is built here.
+        if (pCollider != nullptr && pCollider->GetOctree().IsEmpty()) {
+            pCollider->GetOctree().Rebuild();
+        }
         std::vector<std::thread> vThreads;
         vThreads.reserve(vRanges.size());
         for (const auto& range : vRanges) {
@@ -773,6 +778,19 @@ void HairPatch::DrawLines()
     for (const std::vector<V3f>& points : vFill) {
         const float a = NextShade();
         gl.Color3f(0.9f * a, 0.2f * a, 0.2f * a);
+        DrawSmoothLineStrip(gl, points);
+    }
+}
+
+void HairPatch::DrawCurves()
+{
+    std::vector<std::vector<V3f>> vGuides, vFill;
+    CopyCurves(vGuides, &vFill);
+    IGLApi& gl = GL();
+    for (const std::vector<V3f>& curve : vGuides) {
+        DrawSmoothLineStrip(gl, curve);
+    }
+    for (const std::vector<V3f>& points : vFill) {
         DrawSmoothLineStrip(gl, points);
     }
 }

@@ -148,6 +148,9 @@ public:
     /// Lines in green (guides) and red (fill hairs), each shaded by a factor
     /// in [0.8, 1.2].
     void DrawLines();
+    /// Every guide and fill hair as a line strip in the current colour (the
+    /// background simulation's drawing while another tool is on top).
+    void DrawCurves();
     void DrawGuideTubes(float fBaseRadius, float fTipRadius);
     void DrawFillTubes(float fBaseRadius, float fTipRadius);
     /// One tube mesh per guide, then per fill hair, each in a face group of

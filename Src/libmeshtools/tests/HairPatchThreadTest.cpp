@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -108,6 +109,46 @@ TEST(HairPatchThreadTest, BackgroundSimulationAndUIThreadDrawingShareThePatchUnd
     xgm::VFTriangleMesh tubes;
     pPatch->AppendTubeMeshes(tubes, 0.01f, 0.005f);
     EXPECT_GT(tubes.GetTriangleCount(), 0u);
+}
+
+// The six simulation threads query the collision surface at once: a surface
+// whose octree was never built (a fresh object's, or one whose mesh just
+// changed) must not have it built by all of them together.
+TEST(HairPatchThreadTest, SixThreadsCollideWithASurfaceWhoseOctreeIsNotBuiltYet)
+{
+    xgm::DebugOutputCapture capture;
+    // Dense enough that building the octree outlasts starting the threads.
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_nStacks = 100;
+    sphere.m_nSlices = 100;
+    sphere.Generate(*pSurface->GetMesh());
+    std::set<int> cap;
+    for (auto it = pSurface->GetMesh()->TrianglesBegin(); it != pSurface->GetMesh()->TrianglesEnd(); ++it) {
+        if (pSurface->GetMesh()->GetTriCentroid(*it)[2] > 0.8f) {
+            cap.insert(static_cast<int>(*it));
+        }
+    }
+    auto pPatch = std::make_shared<xgm::HairPatch>(std::make_shared<MutexController>());
+    pPatch->SetSurface(pSurface);
+    pPatch->SetROI(cap);
+    pPatch->Initialize();
+    pPatch->SetCurvePoints(10);
+    ASSERT_GE(pPatch->EnsureGuides(), 12);
+    pPatch->StartSimulation();
+    ASSERT_TRUE(pSurface->GetOctree().IsEmpty());
+    for (int i = 0; i < 8; ++i) {
+        pPatch->Simulate(1, pSurface);
+        EXPECT_FALSE(pSurface->GetOctree().IsEmpty());
+        pSurface->GetOctree().ClearTree();
+        ASSERT_TRUE(pSurface->GetOctree().IsEmpty());
+    }
+    std::vector<std::vector<V3f>> vCurves;
+    pPatch->CopyCurves(vCurves, nullptr);
+    ASSERT_FALSE(vCurves.empty());
+    for (const V3f& p : vCurves.front()) {
+        EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
+    }
 }
 
 }  // namespace

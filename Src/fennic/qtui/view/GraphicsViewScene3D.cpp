@@ -19,6 +19,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "base/DebugAssert.h"
 #include "base/DebugGeometry.h"
 #include "libraries/PersistentBrushSettingsManager.h"
@@ -53,6 +54,8 @@ constexpr int MakePartToolType = 28;
 constexpr int MakeSolidPartToolType = 29;
 // What the scene sends with the added flag (4) for the first object of an empty scene.
 constexpr SOChangedFlagSet FirstObjectAddedFlag = 16;
+// The live analysis that simulates the Hair tool's hair in the background.
+constexpr int BackgroundSimulationType = 2;
 
 void ColorToFloats(const QColor& color, float v[4])
 {
@@ -263,7 +266,27 @@ void GraphicsViewScene3D::OnActiveToolChanged()
 
 void GraphicsViewScene3D::OnToolManagerUpdated()
 {
+    StartHairSimulation();
     RepaintKeepingCaches();
+}
+
+// Nothing else adds the background simulation (the "&" key removes it): it is
+// added anew whenever the Hair tool has just been activated on top, so that it
+// takes the selection and the patch of this activation (a Hair tool made
+// active again below a finished tool has a new patch).
+void GraphicsViewScene3D::StartHairSimulation()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<LiveAnalysisManager> pAnalyses = m_pCurrentContext->GetLiveAnalysisManager();
+    const std::shared_ptr<ToolManager> pToolManager = m_pCurrentContext->GetToolManager();
+    const std::shared_ptr<Tool> pTool = pToolManager != nullptr ? pToolManager->GetActiveTool() : nullptr;
+    if (pAnalyses == nullptr || pTool == nullptr || pTool->GetType() != ToolTypeId::Hair) {
+        return;
+    }
+    pAnalyses->RemoveAnalysis(BackgroundSimulationType);
+    pAnalyses->AddAnalysis(BackgroundSimulationType);
 }
 
 void GraphicsViewScene3D::onSceneRectChanged(const QRectF& rect)
@@ -910,6 +933,7 @@ void GraphicsViewScene3D::RenderFrame()
         }
         m_pRenderer->SetMaterial();
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
+        RenderLiveAnalyses();
         EndOverlays();
         gl.Clear(GL_DEPTH_BUFFER_BIT);
         pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
@@ -935,6 +959,7 @@ void GraphicsViewScene3D::RenderFrame()
         }
 
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
+        RenderLiveAnalyses();
         std::shared_ptr<InteractionHandler> pCapture = m_pInputCapture.lock();
         const bool bCaptureDraws = pCapture != nullptr && pCapture->WantsCaptureRender();
         if (bCaptureDraws) {
@@ -953,6 +978,13 @@ void GraphicsViewScene3D::RenderFrame()
     }
     if (xgm::AbstractUI::HasRootOverride()) {
         DrawDebugGeometry(false);
+    }
+}
+
+void GraphicsViewScene3D::RenderLiveAnalyses()
+{
+    if (std::shared_ptr<LiveAnalysisManager> pAnalyses = m_pCurrentContext->GetLiveAnalysisManager()) {
+        pAnalyses->RenderAnalyses(m_pRenderer.get());
     }
 }
 

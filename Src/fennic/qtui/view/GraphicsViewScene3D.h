@@ -298,6 +298,10 @@ private:
     void DisableAdvancedOpenGL(const char* pReason);
     void DeleteFrameCache();
     void DrawDebugGeometry(bool bSolids);
+    /// Adds the background simulation anew when the Hair tool is on top.
+    void StartHairSimulation();
+    /// The live analyses' overlays.
+    void RenderLiveAnalyses();
     // The last frame under this frame's overlays: the frame cache copied into
     // the overlay buffer, which is then bound, or (without one) to the window.
     void BeginOverlays();

@@ -52,6 +52,8 @@
 #include "qtui/widgets/QFlyoutWidget.h"
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QToolPaneMenuButton.h"
+#include "sg/BackgroundSimulation.h"
+#include "sg/LiveAnalysisManager.h"
 #include "sys/UIStyle.h"
 
 namespace {
@@ -753,6 +755,70 @@ TEST_F(SelectionMenusWindowTest, GrowHairDrawsHairOverThePatchAndAcceptAddsAHair
     Draw();
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+// The live-analysis thread's first pass comes at once in windows made while
+// this is held, instead of 5 s after start-up.
+struct ImmediateLiveAnalyses
+{
+    ImmediateLiveAnalyses() { fc::LiveAnalysisManager::SetDefaultStartDelayMs(0); }
+    ~ImmediateLiveAnalyses() { fc::LiveAnalysisManager::SetDefaultStartDelayMs(5000); }
+};
+
+TEST_F(SelectionMenusWindowTest, GrowHairKeepsMovingInTheBackgroundUntilAccepted)
+{
+    REQUIRE_DISPLAY();
+    const ImmediateLiveAnalyses immediate;
+    Prepare();
+    SelectAndPaint();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+    Click(UI()->GetEditsMenuButton());
+    QPushButton* pRow = EditRow("Grow Hair");
+    ASSERT_NE(pRow, nullptr);
+    Click(pRow);
+    Draw();
+    const auto pTool = std::dynamic_pointer_cast<fc::HairTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    // A stronger pull than the default, so that a few hundred steps show.
+    pTool->SetGravityStrength(0.05f);
+
+    const auto pSimulation =
+        std::dynamic_pointer_cast<fc::BackgroundSimulation>(m_pContext->GetLiveAnalysisManager()->GetAnalysis(2));
+    ASSERT_NE(pSimulation, nullptr) << "the Hair tool on top adds the simulation";
+    EXPECT_TRUE(pSimulation->NeedsUpdate());
+    EXPECT_EQ(pSimulation->GetHairPatch(), pTool->GetHairPatch());
+    const auto hair = [&] {
+        std::set<std::pair<int, int>> pixels;
+        for (const QPoint& p : HairPixels(ReadViewFrame(false), Viewport()->width())) {
+            pixels.insert({p.x(), p.y()});
+        }
+        return pixels;
+    };
+    // Frames come from the thread's updates alone: no input in between.
+    const uint64_t nFirst = pSimulation->GetStepCount();
+    QTRY_VERIFY_WITH_TIMEOUT(pSimulation->GetStepCount() > nFirst + 20, 20000);
+    const std::set<std::pair<int, int>> frameA = hair();
+    const uint64_t nSecond = pSimulation->GetStepCount();
+    QTRY_VERIFY_WITH_TIMEOUT(pSimulation->GetStepCount() > nSecond + 200, 20000);
+    const std::set<std::pair<int, int>> frameB = hair();
+    EXPECT_GT(frameA.size(), 50u);
+    EXPECT_GT(frameB.size(), 50u);
+    EXPECT_NE(frameA, frameB) << "the hair moved between the two frames";
+
+    Window()->OnAccept();
+    Draw();
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
+    QTRY_VERIFY_WITH_TIMEOUT(!pSimulation->NeedsUpdate(), 20000);
+    const uint64_t nStopped = pSimulation->GetStepCount();
+    Draw();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pSimulation->GetStepCount(), nStopped);
+    EXPECT_EQ(pSimulation->GetHairPatch(), nullptr);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before) << "the sphere's mesh is as it was";
 }
 
 }  // namespace
