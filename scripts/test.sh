@@ -209,7 +209,7 @@ cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests fc_inspector_thread_tests fc_overhang_thread_tests \
   fc_replace_thread_tests fc_distance_analysis_thread_tests fc_hair_thread_tests fennic_loader_tsan_tests fennic_network_tsan_tests \
-  fennic_analytics_tsan_tests fennic_make_slices_tsan_tests vorlog_tests
+  fennic_analytics_tsan_tests fennic_make_slices_tsan_tests fennic_hair_simulation_tsan_tests vorlog_tests
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_jobs_tests || tsan_failed=1
 # The inspector's repair-all: passes on a worker, the edit recorded on the calling thread.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_inspector_thread_tests || tsan_failed=1
@@ -221,6 +221,8 @@ TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_replace_thread
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_distance_analysis_thread_tests || tsan_failed=1
 # The hair patch: a background simulation while the calling thread draws lines and tubes and changes values.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_hair_thread_tests || tsan_failed=1
+# The background hair simulation: the live-analysis thread steps the patch while the calling thread draws it.
+TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/sg/fennic_hair_simulation_tsan_tests || tsan_failed=1
 # Make Slices: the slicing on a worker while the calling thread reads what frames read, and its Cancel.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/tools/fennic_make_slices_tsan_tests || tsan_failed=1
 # The asset libraries' loader: Qt's own locks and thread hand-over are not
