@@ -69,6 +69,12 @@ public:
     const QString& GetApiUrlHttp() const { return m_sApiUrlHttp; }
     const QString& GetLibraryServiceUrl() const { return m_sLibraryServiceUrl; }
     const QString& GetWebsiteUrl() const { return m_sWebsiteUrl; }
+    // The secure and the plain API base (tests point them at 127.0.0.1).
+    void SetApiUrls(const QString& sApiUrl, const QString& sApiUrlHttp)
+    {
+        m_sApiUrl = sApiUrl;
+        m_sApiUrlHttp = sApiUrlHttp;
+    }
 
     const QString& GetProxyHost() const { return m_sProxyHost; }
     void SetProxyHost(const QString& sHost) { m_sProxyHost = sHost; }

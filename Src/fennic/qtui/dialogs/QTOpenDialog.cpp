@@ -150,6 +150,13 @@ QTOpenDialog::QTOpenDialog(QWidget* pParent) : QDialog(pParent)
     Connect();
 }
 
+QTOpenDialog::~QTOpenDialog()
+{
+    // The answers of its searches can no longer arrive here.
+    s_bGallerySearchInFlight = false;
+    s_bMyProjectsSearchInFlight = false;
+}
+
 void QTOpenDialog::BuildForm()
 {
     setObjectName(QStringLiteral("QTOpenDialog"));

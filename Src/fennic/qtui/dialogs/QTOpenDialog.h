@@ -32,6 +32,9 @@ class QTOpenDialog : public QDialog
 public:
     /// The dialog, made on first use over the main window.
     static QTOpenDialog* GetInstance();
+    /// A dialog that goes (with its window) while a page is on its way
+    /// leaves no request marked as in flight.
+    ~QTOpenDialog() override;
     /// Shows it centred over the main window and runs it modally.
     int Run();
 

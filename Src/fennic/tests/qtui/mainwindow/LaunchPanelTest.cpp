@@ -10,9 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QUrl>
 #include <QTabWidget>
 #include <QTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +32,7 @@
 
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
+#include "LocalHttpServer.h"
 #include "SceneGraph/Scene.h"
 #include "UrlCatcher.h"
 #include "WindowTestSupport.h"
@@ -403,6 +408,63 @@ TEST_F(LaunchPanelTest, TheOnlineLibraryTileIsEnabledAndTakesAnOpener)
     fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
 }
 
+// Runs the event loop until the condition holds, at most ten seconds.
+void WaitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// A gallery, an asset record, a download server and the model's bytes.
+class FakeAssetLibrary
+{
+public:
+    FakeAssetLibrary()
+    {
+        WaitUntil([] { return !QTOpenDialog::IsGallerySearchInFlight() && !QTOpenDialog::IsMyProjectsSearchInFlight(); });
+        server.rawAnswer = [this](const fc::test::HttpRequest& request) {
+            vPaths.push_back(request.sPath);
+            const QByteArray& sPath = request.sPath;
+            if (sPath.startsWith("/API/v1/Search")) {
+                return fc::test::HttpAnswer(
+                    200, R"({"ASSETS":{"ASSET":[{"ASSET_ID":"7","ASSET_NAME":"Cube","THUMBNAIL_FILE":"",)"
+                         R"("IS_GALLERY_ASSET":"true","IS_FEATURED":"false","premium":"false","ARTIST_ID":"3"}]},)"
+                         R"("TOTAL_RESULT_COUNT":1})");
+            }
+            if (sPath.startsWith("/API/v1/Asset/7")) {
+                return fc::test::HttpAnswer(200, bModel ? QByteArray(R"({"ASSET":{"ASSET_NAME":"Cube","MEDIA_TYPE":"3d",)"
+                                                                      R"("FILEFORMATS":{"FILEFORMAT":[{"ID":"119","FILEID":"10"}]}}})")
+                                                        : QByteArray(R"({"ASSET":{"ASSET_NAME":"Cube"}})"));
+            }
+            if (sPath.startsWith("/API/v1/Server/Download")) {
+                return fc::test::HttpAnswer(
+                    200, "{\"DOWNLOAD\":\"127.0.0.1:" + QByteArray::number(Port()) + "\"}");
+            }
+            if (sPath.startsWith("/Download/")) {
+                return fc::test::HttpAnswer(200, "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n");
+            }
+            return fc::test::HttpAnswer(404, "none");
+        };
+        kelGA::QMarketplaceManager* pManager = kelGA::QMarketplaceManager::GetInstance();
+        m_sApi = pManager->GetApiUrl();
+        m_sApiHttp = pManager->GetApiUrlHttp();
+        pManager->SetApiUrls(server.Url(""), server.Url(""));
+    }
+    ~FakeAssetLibrary() { kelGA::QMarketplaceManager::GetInstance()->SetApiUrls(m_sApi, m_sApiHttp); }
+    int Port() const { return QUrl(server.Url("")).port(); }
+
+    fc::test::LocalHttpServer server;
+    std::vector<QByteArray> vPaths;
+    bool bModel = true;
+
+private:
+    QString m_sApi;
+    QString m_sApiHttp;
+};
+
 // What the online open dialog showed while it ran, read from inside its
 // modal loop, which the reading then ends with Cancel.
 struct OpenDialogSight
@@ -421,6 +483,7 @@ TEST_F(LaunchPanelTest, ImportVeltoAndTheLibraryTileOpenTheOnlineDialog)
     REQUIRE_DISPLAY();
     kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
     fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
+    FakeAssetLibrary library;
     QAction* pImportVelto = Window()->GetAction(MainWindow::ActImportVelto);
     ASSERT_TRUE(pImportVelto->isEnabled());
     for (int nWay = 0; nWay < 2; ++nWay) {
@@ -473,6 +536,115 @@ TEST_F(LaunchPanelTest, TheOnlineDialogWithoutANetworkShowsBothNotConnectedPanel
     EXPECT_TRUE(pSight->bProjectsNotConnected);
     EXPECT_FALSE(pSight->bMoreModelsEnabled);
     EXPECT_EQ(QTOpenDialog::IsGallerySearchInFlight(), bInFlight) << "no request without a network";
+}
+
+// Inside the dialog's modal loop: once the gallery shows its tile, the tile
+// is double-clicked.
+void DoubleClickTheFirstTileOnceListed()
+{
+    auto* pTimer = new QTimer;
+    auto pTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks] {
+        QListWidget* pList = QTOpenDialog::GetInstance()->findChild<QListWidget*>(QStringLiteral("galleryAssetlistWidget"));
+        if (pList->count() == 0) {
+            // Never listed: the dialog is closed rather than left waiting.
+            if (++*pTicks > 500) {
+                pTimer->stop();
+                pTimer->deleteLater();
+                QTOpenDialog::GetInstance()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+            }
+            return;
+        }
+        pTimer->stop();
+        pTimer->deleteLater();
+        const QRect rect = pList->visualItemRect(pList->item(pList->count() - 1));
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    });
+    pTimer->start(20);
+}
+
+TEST_F(LaunchPanelTest, ADoubleClickedTileIsImportedIntoTheEmptySceneAndUndoneInOneStep)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    FakeAssetLibrary library;
+    AnalyticsRecorder recorder;
+    ScriptedBoxes boxes;
+    DoubleClickTheFirstTileOnceListed();
+    Window()->OnVelto();
+    const auto& vObjects = Window()->GetMainToolsContext()->GetScene()->GetObjects();
+    ASSERT_EQ(vObjects.size(), 1u);
+    EXPECT_TRUE(boxes.vAsked.empty()) << "an empty scene imports without asking";
+    EXPECT_NE(std::find(recorder.vCommands.begin(), recorder.vCommands.end(), "Fennic.VeltoGallery.Import.Successful"),
+              recorder.vCommands.end());
+    EXPECT_TRUE(Window()->GetCurrentOnlineProjectId().isEmpty()) << "a gallery asset is no project of ours";
+    EXPECT_FALSE(m_pPanel->isVisible()) << "the launch panel makes way for the model";
+}
+
+// Inside the dialog's modal loop: once the gallery shows its tile, the tile
+// is clicked and Append pressed.
+void AppendTheFirstTileOnceListed()
+{
+    auto* pTimer = new QTimer;
+    auto pTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks] {
+        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+        QListWidget* pList = pDialog->findChild<QListWidget*>(QStringLiteral("galleryAssetlistWidget"));
+        if (pList->count() == 0) {
+            // Never listed: the dialog is closed rather than left waiting.
+            if (++*pTicks > 500) {
+                pTimer->stop();
+                pTimer->deleteLater();
+                QTOpenDialog::GetInstance()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+            }
+            return;
+        }
+        pTimer->stop();
+        pTimer->deleteLater();
+        const QRect rect = pList->visualItemRect(pList->item(pList->count() - 1));
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        pDialog->findChild<QPushButton*>(QStringLiteral("appendButton"))->click();
+    });
+    pTimer->start(20);
+}
+
+TEST_F(LaunchPanelTest, AnAppendedAssetJoinsTheSceneAsOneUndoStepAndKeepsTheProject)
+{
+    REQUIRE_DISPLAY();
+    WriteSampleModel("sphere.obj");
+    Window()->OnOpenFile_Sphere();
+    const auto& vObjects = Window()->GetMainToolsContext()->GetScene()->GetObjects();
+    ASSERT_EQ(vObjects.size(), 1u);
+    Window()->SetCurrentOnlineProjectId(QStringLiteral("41"));
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    FakeAssetLibrary library;
+    ScriptedBoxes boxes;
+    AppendTheFirstTileOnceListed();
+    Window()->OnVelto();
+    ASSERT_EQ(vObjects.size(), 2u);
+    EXPECT_EQ(Window()->GetCurrentOnlineProjectId(), QStringLiteral("41")) << "appending never changes the project";
+    Window()->GetSceneUIContext()->GetActionHistory()->Undo(false);
+    EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+}
+
+TEST_F(LaunchPanelTest, AnAssetWithoutModelFilesGivesTheDownloadFailedBox)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    FakeAssetLibrary library;
+    library.bModel = false;
+    AnalyticsRecorder recorder;
+    ScriptedBoxes boxes;
+    DoubleClickTheFirstTileOnceListed();
+    Window()->OnVelto();
+    EXPECT_TRUE(Window()->GetMainToolsContext()->GetScene()->GetObjects().empty());
+    ASSERT_EQ(boxes.vAsked.size(), 1u);
+    EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Fennic"));
+    EXPECT_EQ(boxes.vAsked[0].sText, QStringLiteral("Oops..! Download failed. Supported model files may be broken..!!"));
+    EXPECT_NE(std::find(recorder.vCommands.begin(), recorder.vCommands.end(), "Fennic.VeltoGallery.Import.Failed"),
+              recorder.vCommands.end());
+    EXPECT_TRUE(m_pPanel->isVisible()) << "the start dialog is back on the empty scene";
 }
 
 TEST_F(LaunchPanelTest, TheOnlineDialogsQueriesAreThePagesParameterLists)
