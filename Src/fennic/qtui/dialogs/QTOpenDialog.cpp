@@ -11,9 +11,12 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
@@ -337,8 +340,15 @@ int QTOpenDialog::ShowCentered()
 {
     kelGA::CommandSignal()("Fennic.VeltoGallery.Open");
     if (QWidget* pWindow = parentWidget()) {
-        move(pWindow->x() + pWindow->width() / 2 - width() / 2 + 8,
-             pWindow->y() + pWindow->height() / 2 - height() / 2 + 24);
+        QPoint corner(pWindow->x() + pWindow->width() / 2 - width() / 2 + 8,
+                      pWindow->y() + pWindow->height() / 2 - height() / 2 + 24);
+        // Over a window smaller than the dialog it stays on the screen.
+        if (const QScreen* pScreen = pWindow->screen()) {
+            const QRect area = pScreen->availableGeometry();
+            corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - width())));
+            corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - height())));
+        }
+        move(corner);
     }
     PrepareForShow();
     return exec();
