@@ -182,6 +182,11 @@ QMarketplaceManager* QMarketplaceManager::GetInstance()
     return s_pManager;
 }
 
+QString QMarketplaceManager::ReadApplicationCode(QSettings& settings)
+{
+    return settings.value(QStringLiteral("ApplicationCode"), QLatin1String(kApplicationCode)).toString();
+}
+
 QMarketplaceManager::QMarketplaceManager()
     : m_pRegistry(std::make_unique<fc::NetworkAccessRegistry>([this] { askAndFillProxyAuthentication(QNetworkProxy(), nullptr); })),
       m_pThumbnailPool(std::make_unique<QThreadPool>())
@@ -199,10 +204,10 @@ QMarketplaceManager::QMarketplaceManager()
         m_sApiUrlHttp = Endpoint(*pSettings, "MemberApiUrlHttp", FENNIC_MEMBER_API_URL_HTTP);
         m_sLibraryServiceUrl = Endpoint(*pSettings, "LibraryServiceUrl", FENNIC_LIBRARY_SERVICE_URL);
         m_sWebsiteUrl = Endpoint(*pSettings, "WebsiteUrl", FENNIC_COMMUNITY_WEBSITE_URL);
+        m_sAppCode = ReadApplicationCode(*pSettings);
         pSettings->endGroup();
     }
     ReadSystemProxy(SystemProxyText());
-    m_sAppCode = QLatin1String(kApplicationCode);
     s_pMadeManager = this;
     if (m_sSession.isEmpty()) {
         m_sSession = NewSession();

@@ -44,6 +44,7 @@ class QNetworkAccessManager;
 class QNetworkProxy;
 class QNetworkReply;
 class QNetworkRequest;
+class QSettings;
 class QThreadPool;
 
 namespace fc {
@@ -69,6 +70,9 @@ public:
     const QString& GetApiUrlHttp() const { return m_sApiUrlHttp; }
     const QString& GetLibraryServiceUrl() const { return m_sLibraryServiceUrl; }
     const QString& GetWebsiteUrl() const { return m_sWebsiteUrl; }
+    // The product's code for the library from the settings group open in
+    // the store ("ApplicationCode"), the built-in code unless one is stored.
+    static QString ReadApplicationCode(QSettings& settings);
     // The secure and the plain API base (tests point them at 127.0.0.1).
     void SetApiUrls(const QString& sApiUrl, const QString& sApiUrlHttp)
     {

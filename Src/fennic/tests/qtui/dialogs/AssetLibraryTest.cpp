@@ -472,6 +472,16 @@ const char* const kFiveIdsFourNames =
     R"({"ASSET_ID":"4","ASSET_NAME":"d","THUMBNAIL_FILE":"t4","IS_GALLERY_ASSET":"true","IS_FEATURED":"true","premium":"true","ARTIST_ID":"6"},)"
     R"({"ASSET_ID":"5","THUMBNAIL_FILE":"t5","IS_GALLERY_ASSET":"true","IS_FEATURED":"true","premium":"true","ARTIST_ID":"5"}]}})";
 
+TEST(AssetLibraryCode, TheApplicationCodeIsASettingWithTheBuiltInDefault)
+{
+    QTemporaryDir folder;
+    QSettings settings(folder.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("OnlineServices"));
+    EXPECT_EQ(QMarketplaceManager::ReadApplicationCode(settings), QStringLiteral("QX7TR4"));
+    settings.setValue(QStringLiteral("ApplicationCode"), QStringLiteral("TST042"));
+    EXPECT_EQ(QMarketplaceManager::ReadApplicationCode(settings), QStringLiteral("TST042"));
+}
+
 TEST_F(AssetLibrary, QueryOfThePublicSearchMakesARecordPerCompleteRow)
 {
     Library().On("/API/v1/Search", 200, kFiveIdsFourNames);
@@ -480,6 +490,8 @@ TEST_F(AssetLibrary, QueryOfThePublicSearchMakesARecordPerCompleteRow)
     ASSERT_EQ(vRequests.size(), 1u);
     EXPECT_EQ(vRequests[0].sPath, "/API/v1/Search?search_term=cup&page_num=2");
     EXPECT_EQ(vRequests[0].Header("X-Session"), "s-42");
+    EXPECT_EQ(vRequests[0].Header("X-AFC"), "QX7TR4") << "the application code goes as the header";
+    EXPECT_EQ(vRequests[0].sPath.indexOf("QX7TR4"), -1);
     EXPECT_EQ(outcome.nEmitted, 1);
     EXPECT_EQ(outcome.nTotal, 57);
     ASSERT_EQ(outcome.vAssets.size(), 4u);
