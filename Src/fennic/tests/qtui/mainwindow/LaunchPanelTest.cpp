@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -435,6 +436,9 @@ public:
                          R"("TOTAL_RESULT_COUNT":1})");
             }
             if (sPath.startsWith("/API/v1/Asset/7")) {
+                if (!sRecord.isEmpty()) {
+                    return fc::test::HttpAnswer(200, sRecord);
+                }
                 return fc::test::HttpAnswer(200, bModel ? QByteArray(R"({"ASSET":{"ASSET_NAME":"Cube","MEDIA_TYPE":"3d",)"
                                                                       R"("FILEFORMATS":{"FILEFORMAT":[{"ID":"119","FILEID":"10"}]}}})")
                                                         : QByteArray(R"({"ASSET":{"ASSET_NAME":"Cube"}})"));
@@ -442,6 +446,13 @@ public:
             if (sPath.startsWith("/API/v1/Server/Download")) {
                 return fc::test::HttpAnswer(
                     200, "{\"DOWNLOAD\":\"127.0.0.1:" + QByteArray::number(Port()) + "\"}");
+            }
+            if (sPath.startsWith("/Download/") && sPath.endsWith("_20")) {
+                return fc::test::HttpAnswer(200, "solid c\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\n"
+                                                 "vertex 0 10 0\nendloop\nendfacet\nendsolid c\n");
+            }
+            if (sPath.startsWith("/Download/") && sPath.endsWith("_5")) {
+                return fc::test::HttpAnswer(200, "not really an image");
             }
             if (sPath.startsWith("/Download/")) {
                 return fc::test::HttpAnswer(200, "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n");
@@ -459,6 +470,11 @@ public:
     fc::test::LocalHttpServer server;
     std::vector<QByteArray> vPaths;
     bool bModel = true;
+    QByteArray sRecord;  // the asset record, when not the default one
+    bool Asked(const char* pPath) const
+    {
+        return std::find(vPaths.begin(), vPaths.end(), QByteArray(pPath)) != vPaths.end();
+    }
 
 private:
     QString m_sApi;
@@ -645,6 +661,58 @@ TEST_F(LaunchPanelTest, AnAssetWithoutModelFilesGivesTheDownloadFailedBox)
     EXPECT_NE(std::find(recorder.vCommands.begin(), recorder.vCommands.end(), "Fennic.VeltoGallery.Import.Failed"),
               recorder.vCommands.end());
     EXPECT_TRUE(m_pPanel->isVisible()) << "the start dialog is back on the empty scene";
+}
+
+TEST_F(LaunchPanelTest, TexturesAreAskedAboutOnceUntilTheAnswerIsYes)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    Config* pConfig = Config::GetInstance();
+    const bool bBefore = pConfig->GetAlwaysImportTextures();
+    pConfig->SetAlwaysImportTextures(false);
+    FakeAssetLibrary library;
+    library.sRecord = R"({"ASSET":{"ASSET_NAME":"Cube","MEDIA_TYPE":"3d",)"
+                      R"("FILEFORMATS":{"FILEFORMAT":[{"ID":"119","FILEID":"10"}]},)"
+                      R"("TEXTURESFILES":{"TEXTURESFILE":[{"ID":"5","NAME":"wood.png"}]}}})";
+    {
+        ScriptedBoxes boxes;
+        boxes.qAnswers = {1};  // "No"
+        DoubleClickTheFirstTileOnceListed();
+        Window()->OnVelto();
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Import texture?"));
+        EXPECT_EQ(boxes.vAsked[0].vCaptions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+        EXPECT_FALSE(pConfig->GetAlwaysImportTextures());
+        EXPECT_TRUE(library.Asked("/Download/?id=7_10"));
+        EXPECT_FALSE(library.Asked("/Download/?id=7_5")) << "no textures after No";
+    }
+    ASSERT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    {
+        ScriptedBoxes boxes;
+        boxes.qAnswers = {0};  // "Yes"
+        AppendTheFirstTileOnceListed();
+        Window()->OnVelto();
+        ASSERT_EQ(boxes.vAsked.size(), 1u) << "asked again after a No";
+        EXPECT_TRUE(pConfig->GetAlwaysImportTextures()) << "Yes keeps textures on";
+        EXPECT_TRUE(library.Asked("/Download/?id=7_5"));
+    }
+    pConfig->SetAlwaysImportTextures(bBefore);
+}
+
+TEST_F(LaunchPanelTest, AnAssetWithOnlyAnStlIsDownloadedUnderTheTilesName)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    FakeAssetLibrary library;
+    library.sRecord = R"({"ASSET":{"ASSET_NAME":"Cube","FILEFORMATS":{"FILEFORMAT":[{"ID":"197","FILEID":"20"}]}}})";
+    ScriptedBoxes boxes;
+    DoubleClickTheFirstTileOnceListed();
+    Window()->OnVelto();
+    EXPECT_TRUE(boxes.vAsked.empty());
+    ASSERT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    EXPECT_TRUE(library.Asked("/Download/?id=7_20"));
+    EXPECT_TRUE(QFileInfo::exists(kelGA::QMarketplaceManager::GetInstance()->GetDownloadFolder(QStringLiteral("7")) +
+                                  QStringLiteral("/Cube.stl")));
 }
 
 TEST_F(LaunchPanelTest, TheOnlineDialogsQueriesAreThePagesParameterLists)
