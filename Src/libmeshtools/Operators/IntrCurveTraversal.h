@@ -8,6 +8,16 @@
 // candidate is retried with up to five jittered copies; the jitter generator
 // is reseeded with 311371371 at the start of every walk, and the walk visits
 // nodes and triangles in a fixed order, so two walks give the same hits.
+//
+// Without jitter, Run first lists the node pairs the walk visits (a cheap
+// walk of boxes) and then tests their triangles in blocks of consecutive
+// pairs, on the job manager's workers when one is lent: the hit sets are
+// the same, and the segments are gathered per block and joined in the walk's
+// order, so the list is the same too, whatever the worker count. Without a
+// segment list, a node's triangles are tested against another node's subtree
+// only where they were not already tested against an ancestor of it (the
+// walk descends one side at a time and visits the other side's node again
+// with every child): the same pairs, each tested once from that side.
 
 #include <memory>
 #include <set>
@@ -21,6 +31,7 @@
 
 namespace xgm {
 
+class IParallelJobManager;
 class VFTriangleMesh;
 
 class IntrCurveTraversal : public IMeshOctree::IIntersectionTraversal
@@ -43,7 +54,8 @@ public:
                          bool bFirst);
 
     // Binds the meshes and octrees and runs the walk (the first octree's
-    // intersection traversal against the second).
+    // intersection traversal against the second). With a robust delta the
+    // walk tests the triangles as it goes, on the calling thread.
     void Run(const VFTriangleMesh* pMesh1, IMeshOctree* pOctree1, const VFTriangleMesh* pMesh2, IMeshOctree* pOctree2);
 
     const VFTriangleMesh* m_pMesh1 = nullptr;
@@ -59,6 +71,22 @@ public:
     std::shared_ptr<std::vector<Wm4::Segment3f>> m_pSegments;
     float m_fRobustDelta = 0.0f;
     LegacyRandom m_Random;
+    // Runs the blocks of triangle tests; null runs them on the calling thread.
+    IParallelJobManager* m_pJobManager = nullptr;
+    // Triangle queries the last Run made (one per triangle and node pair it
+    // tested), for tests and diagnostics.
+    size_t m_nTriangleQueries = 0;
+
+    // One triangle of pOwn tested against the other octree below pStart;
+    // marks it and its hits (bits, or the sets for ids past the bits) and
+    // counts the query.
+    static bool TestTriangle(IntrTrisTest& test, const VFTriangleMesh* pOwn, const VFTriangleMesh* pOther,
+                             IMeshOctree* pOtherOctree, const IMeshOctree::OctreeNode* pStart, unsigned tID,
+                             double dEnlarge, BitSet& ownBits, BitSet& otherBits, std::set<unsigned>& ownHits,
+                             std::set<unsigned>& otherHits, size_t& nQueries);
+
+private:
+    void RunInBlocks();
 };
 
 }  // namespace xgm

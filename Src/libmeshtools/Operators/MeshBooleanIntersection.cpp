@@ -20,6 +20,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 
@@ -164,6 +165,7 @@ void MeshBoolean::ValidateIntersection(bool bWithCurves)
     }
     BooleanStepTimer timer("[MeshBoolean::ValidateIntersection] FindIntersection time is %f\n", m_nVerbosity > 0);
     m_pInputIntersection = std::make_unique<IntrCurveTraversal>();
+    m_pInputIntersection->m_pJobManager = m_pJobManager;
     if (m_bRobustMode) {
         m_pInputIntersection->m_fRobustDelta = m_fRobustModeDelta;
     }
@@ -280,28 +282,99 @@ bool PassesThrough(const Wm4::Vector3d a[3], const Wm4::Vector3d b[3])
     return bAbove && bBelow;
 }
 
-std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std::set<unsigned>& targetHits,
-                                         const VFTriangleMesh& tool, IMeshOctree& toolOctree,
-                                         IMeshOctree* pToolInput = nullptr, size_t* pInsideTests = nullptr)
+// Runs the job on the manager, or on the calling thread without one.
+void RunBlocks(ISimpleBlockJob& job, IParallelJobManager* pJobs)
 {
-    auto unitNormal = [](const Wm4::Vector3d v[3]) {
+    if (pJobs != nullptr) {
+        pJobs->RunJob(&job, nullptr);
+    } else {
+        TrivialParallelJobManager local;
+        local.RunJob(&job, nullptr);
+    }
+}
+
+// Blocks of consecutive hits of the shared-face test (a dense overlap has a
+// million of them, each with its own box search and pair tests).
+constexpr unsigned kSharedFaceBlocks = 256;
+
+unsigned BlockOf(size_t nItems, unsigned nBlock, unsigned nBlocks)
+{
+    return (unsigned)((nItems * nBlock) / nBlocks);
+}
+
+// The first pass: for each hit the tool triangles it crosses (each block's in
+// a list of its own, joined in order), and the marks, in bit sets of each
+// worker's own, ORed at the end.
+class SharedFaceCrossingsJob : public ISimpleBlockJob
+{
+public:
+    struct WorkerData : public IBlockData
+    {
+        BitSet lyingFlat, sharingPlane, alwaysCut;
+        std::vector<unsigned> vCandidates;
+    };
+
+    unsigned NumBlocks() override { return m_vHits.empty() ? 0 : kSharedFaceBlocks; }
+    void Begin() override
+    {
+        m_vBlockCrossings.assign(kSharedFaceBlocks, {});
+        m_vCounts.assign(m_vHits.size(), 0);
+    }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override
+    {
+        auto pWorker = std::make_shared<WorkerData>();
+        pWorker->lyingFlat = BitSet(m_pTool->GetMaxTriangleID());
+        pWorker->sharingPlane = BitSet(m_pTarget->GetMaxTriangleID());
+        pWorker->alwaysCut = BitSet(m_pTarget->GetMaxTriangleID());
+        pData = pWorker;
+    }
+    void ProcessBlock(IBlockData* pData, unsigned nBlock) override
+    {
+        WorkerData& worker = *static_cast<WorkerData*>(pData);
+        std::vector<unsigned>& vCrossings = m_vBlockCrossings[nBlock];
+        const size_t nEnd = BlockOf(m_vHits.size(), nBlock + 1, kSharedFaceBlocks);
+        for (size_t i = BlockOf(m_vHits.size(), nBlock, kSharedFaceBlocks); i < nEnd; ++i) {
+            const size_t nBefore = vCrossings.size();
+            CollectCrossings(m_vHits[i], worker, vCrossings);
+            m_vCounts[i] = vCrossings.size() - nBefore;
+        }
+    }
+    void Finish(std::vector<std::shared_ptr<IBlockData>>& vData) override
+    {
+        m_LyingFlat = BitSet(m_pTool->GetMaxTriangleID());
+        m_SharingPlane = BitSet(m_pTarget->GetMaxTriangleID());
+        m_AlwaysCut = BitSet(m_pTarget->GetMaxTriangleID());
+        for (const std::shared_ptr<IBlockData>& pData : vData) {
+            const WorkerData& worker = *static_cast<const WorkerData*>(pData.get());
+            m_LyingFlat.OrWith(worker.lyingFlat);
+            m_SharingPlane.OrWith(worker.sharingPlane);
+            m_AlwaysCut.OrWith(worker.alwaysCut);
+        }
+    }
+
+    static Wm4::Vector3d UnitNormal(const Wm4::Vector3d v[3])
+    {
         Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
         n.Normalize();
         return n;
-    };
-    // The crossings of the i-th hit (in the set's order) are
-    // vCrossings[vFirst[i], vFirst[i + 1]); the marks are by triangle id.
-    // Dense overlaps have a million hits: no tree containers per hit.
-    std::vector<unsigned> vCrossings;
-    std::vector<size_t> vFirst;
-    vFirst.reserve(targetHits.size() + 1);
-    BitSet lyingFlat(tool.GetMaxTriangleID()), sharingPlane(target.GetMaxTriangleID()),
-        alwaysCut(target.GetMaxTriangleID());
-    std::vector<unsigned> vCandidates;
-    for (unsigned t : targetHits) {
-        vFirst.push_back(vCrossings.size());
+    }
+
+    const VFTriangleMesh* m_pTarget = nullptr;
+    const VFTriangleMesh* m_pTool = nullptr;
+    IMeshOctree* m_pToolOctree = nullptr;
+    bool m_bUnion = false;
+    std::vector<unsigned> m_vHits;
+    std::vector<std::vector<unsigned>> m_vBlockCrossings;
+    std::vector<size_t> m_vCounts;
+    BitSet m_LyingFlat, m_SharingPlane, m_AlwaysCut;
+
+private:
+    void CollectCrossings(unsigned t, WorkerData& worker, std::vector<unsigned>& vCrossings) const
+    {
+        const VFTriangleMesh& target = *m_pTarget;
+        const VFTriangleMesh& tool = *m_pTool;
         if (!target.IsTriangle(t)) {
-            continue;
+            return;
         }
         Wm4::Vector3d a[3];
         target.GetTriVertices(t, a);
@@ -313,13 +386,13 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
             vMax[k] = (float)std::max({a[0][k], a[1][k], a[2][k]});
         }
         const float fPad = (float)(1e-4 * dSize);
-        vCandidates.clear();
-        toolOctree.CollectTrianglesInBox(Wm4::AxisAlignedBox3f(vMin[0] - fPad, vMax[0] + fPad, vMin[1] - fPad,
-                                                               vMax[1] + fPad, vMin[2] - fPad, vMax[2] + fPad),
-                                         vCandidates);
-        const Wm4::Vector3d n = unitNormal(a);
+        worker.vCandidates.clear();
+        m_pToolOctree->CollectTrianglesInBox(Wm4::AxisAlignedBox3f(vMin[0] - fPad, vMax[0] + fPad, vMin[1] - fPad,
+                                                                   vMax[1] + fPad, vMin[2] - fPad, vMax[2] + fPad),
+                                             worker.vCandidates);
+        const Wm4::Vector3d n = UnitNormal(a);
         const double dPlaneTolerance = OnSurfaceTolerance(a, dSize);
-        for (unsigned s : vCandidates) {
+        for (unsigned s : worker.vCandidates) {
             if (!tool.IsTriangle(s)) {
                 continue;
             }
@@ -329,56 +402,150 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
                 continue;
             }
             vCrossings.push_back(s);
-            const double dFacing = unitNormal(b).Dot(n);
+            const double dFacing = UnitNormal(b).Dot(n);
             bool bInPlane = std::fabs(dFacing) > 0.9999;
             for (int k = 0; k < 3 && bInPlane; ++k) {
                 bInPlane = std::fabs(n.Dot(b[k] - a[0])) <= dPlaneTolerance;
             }
             if (bInPlane && dFacing > 0.0) {
-                lyingFlat.Set(s);
-                sharingPlane.Set(t);
+                worker.lyingFlat.Set(s);
+                worker.sharingPlane.Set(t);
             } else if (bInPlane) {
-                alwaysCut.Set(t);
-            } else if (pToolInput != nullptr && PassesThrough(a, b) && PassesThrough(b, a)) {
+                worker.alwaysCut.Set(t);
+            } else if (m_bUnion && PassesThrough(a, b) && PassesThrough(b, a)) {
                 // A proper crossing: t reaches into the tool.
-                alwaysCut.Set(t);
+                worker.alwaysCut.Set(t);
             }
         }
     }
-    vFirst.push_back(vCrossings.size());
-    std::set<unsigned> hits;
-    std::vector<Wm4::Triangle3d> vNear;
-    size_t i = 0;
-    for (auto itHit = targetHits.begin(); itHit != targetHits.end(); ++itHit, ++i) {
-        const unsigned t = *itHit;
-        const size_t nFirst = vFirst[i], nEnd = vFirst[i + 1];
+};
+
+// The second pass: whether each hit stays crossing (one flag per hit, each
+// written by its block alone); the inside tests are counted per worker.
+class SharedFaceDecisionJob : public ISimpleBlockJob
+{
+public:
+    struct WorkerData : public IBlockData
+    {
+        std::vector<Wm4::Triangle3d> vNear;
+        size_t nInsideTests = 0;
+    };
+
+    unsigned NumBlocks() override { return m_pCrossings->m_vHits.empty() ? 0 : kSharedFaceBlocks; }
+    void Begin() override { m_vCrossing.assign(m_pCrossings->m_vHits.size(), 0); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<WorkerData>(); }
+    void ProcessBlock(IBlockData* pData, unsigned nBlock) override
+    {
+        WorkerData& worker = *static_cast<WorkerData*>(pData);
+        const SharedFaceCrossingsJob& c = *m_pCrossings;
+        const size_t nEnd = BlockOf(c.m_vHits.size(), nBlock + 1, kSharedFaceBlocks);
+        for (size_t i = BlockOf(c.m_vHits.size(), nBlock, kSharedFaceBlocks); i < nEnd; ++i) {
+            m_vCrossing[i] = Decide(i, worker) ? 1 : 0;
+        }
+    }
+    void Finish(std::vector<std::shared_ptr<IBlockData>>& vData) override
+    {
+        for (const std::shared_ptr<IBlockData>& pData : vData) {
+            m_nInsideTests += static_cast<const WorkerData*>(pData.get())->nInsideTests;
+        }
+    }
+
+    const SharedFaceCrossingsJob* m_pCrossings = nullptr;
+    // The crossings of the i-th hit are (*m_pCrossingList)[m_vFirst[i], m_vFirst[i + 1]).
+    const std::vector<unsigned>* m_pCrossingList = nullptr;
+    std::vector<size_t> m_vFirst;
+    IMeshOctree* m_pToolInput = nullptr;
+    std::vector<char> m_vCrossing;
+    size_t m_nInsideTests = 0;
+
+private:
+    bool Decide(size_t i, WorkerData& worker) const
+    {
+        const SharedFaceCrossingsJob& c = *m_pCrossings;
+        const std::vector<unsigned>& vCrossings = *m_pCrossingList;
+        const unsigned t = c.m_vHits[i];
+        const size_t nFirst = m_vFirst[i], nEnd = m_vFirst[i + 1];
         bool bCrossing = nFirst == nEnd;
-        if (!bCrossing && pToolInput == nullptr) {
+        if (!bCrossing && m_pToolInput == nullptr) {
             for (size_t k = nFirst; k < nEnd; ++k) {
-                bCrossing = bCrossing || !lyingFlat.Get(vCrossings[k]);
+                bCrossing = bCrossing || !c.m_LyingFlat.Get(vCrossings[k]);
             }
         } else if (!bCrossing) {
-            bCrossing = alwaysCut.Get(t) || !sharingPlane.Get(t);
+            bCrossing = c.m_AlwaysCut.Get(t) || !c.m_SharingPlane.Get(t);
         }
-        if (!bCrossing && pToolInput != nullptr) {
+        if (!bCrossing && m_pToolInput != nullptr) {
             Wm4::Vector3d a[3];
-            target.GetTriVertices(t, a);
+            c.m_pTarget->GetTriVertices(t, a);
             double dSize = 0.0;
             for (int k = 0; k < 3; ++k) {
                 dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
             }
             // The tool triangles t crosses are where its samples lie on the
             // tool, most of the time: each is tried before a search.
-            vNear.clear();
+            worker.vNear.clear();
             for (size_t k = nFirst; k < nEnd; ++k) {
                 Wm4::Vector3d b[3];
-                tool.GetTriVertices(vCrossings[k], b);
-                vNear.emplace_back(b[0], b[1], b[2]);
+                c.m_pTool->GetTriVertices(vCrossings[k], b);
+                worker.vNear.emplace_back(b[0], b[1], b[2]);
             }
-            bCrossing = ReachesInto(a, *pToolInput, OnSurfaceTolerance(a, dSize), pInsideTests, &vNear);
+            bCrossing =
+                ReachesInto(a, *m_pToolInput, OnSurfaceTolerance(a, dSize), &worker.nInsideTests, &worker.vNear);
         }
-        if (bCrossing) {
-            hits.insert(hits.end(), t);
+        return bCrossing;
+    }
+};
+
+// The two passes run in blocks of hits, on the workers when a manager is
+// lent: each hit's crossings and decision are those of a pass over the hits
+// in order, so the kept set is the same on any worker count. The octrees
+// are read only (an octree not built yet is built first, on this thread).
+std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std::set<unsigned>& targetHits,
+                                         const VFTriangleMesh& tool, IMeshOctree& toolOctree,
+                                         IParallelJobManager* pJobs, IMeshOctree* pToolInput = nullptr,
+                                         size_t* pInsideTests = nullptr)
+{
+    if (toolOctree.GetRoot() == nullptr || (pToolInput != nullptr && pToolInput->GetRoot() == nullptr)) {
+        pJobs = nullptr;
+    }
+    SharedFaceCrossingsJob crossings;
+    crossings.m_pTarget = &target;
+    crossings.m_pTool = &tool;
+    crossings.m_pToolOctree = &toolOctree;
+    crossings.m_bUnion = pToolInput != nullptr;
+    crossings.m_vHits.assign(targetHits.begin(), targetHits.end());
+    RunBlocks(crossings, pJobs);
+    if (crossings.m_vHits.empty()) {
+        return {};
+    }
+    // The crossings of the i-th hit (in the set's order) are
+    // vCrossings[vFirst[i], vFirst[i + 1]); the marks are by triangle id.
+    // Dense overlaps have a million hits: no tree containers per hit.
+    std::vector<unsigned> vCrossings;
+    size_t nAll = 0;
+    for (const std::vector<unsigned>& vBlock : crossings.m_vBlockCrossings) {
+        nAll += vBlock.size();
+    }
+    vCrossings.reserve(nAll);
+    for (const std::vector<unsigned>& vBlock : crossings.m_vBlockCrossings) {
+        vCrossings.insert(vCrossings.end(), vBlock.begin(), vBlock.end());
+    }
+    SharedFaceDecisionJob decision;
+    decision.m_pCrossings = &crossings;
+    decision.m_pCrossingList = &vCrossings;
+    decision.m_pToolInput = pToolInput;
+    decision.m_vFirst.reserve(crossings.m_vHits.size() + 1);
+    decision.m_vFirst.push_back(0);
+    for (size_t n : crossings.m_vCounts) {
+        decision.m_vFirst.push_back(decision.m_vFirst.back() + n);
+    }
+    RunBlocks(decision, pJobs);
+    if (pInsideTests != nullptr) {
+        *pInsideTests += decision.m_nInsideTests;
+    }
+    std::set<unsigned> hits;
+    for (size_t i = 0; i < crossings.m_vHits.size(); ++i) {
+        if (decision.m_vCrossing[i] != 0) {
+            hits.insert(hits.end(), crossings.m_vHits[i]);
         }
     }
     return hits;
@@ -464,6 +631,7 @@ bool MeshBoolean::InitializeOperation(int nOperationType)
 void MeshBoolean::IntersectWorkingMeshes(IntrCurveTraversal& intr)
 {
     BooleanStepTimer timer("    [MeshBoolean::InitializeOperation] FindIntersection() time: %f\n", m_nVerbosity > 0);
+    intr.m_pJobManager = m_pJobManager;
     if (m_bRobustMode) {
         intr.m_fRobustDelta = m_fRobustModeDelta;
     }
@@ -481,9 +649,10 @@ bool MeshBoolean::CutWorkingTarget(int nOperationType, const std::set<unsigned>&
     // An intersection keeps the faces the inputs share from the target, and
     // so does a union.
     const std::set<unsigned> targetHits =
-        nOperationType == Intersection ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree)
+        nOperationType == Intersection
+            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pJobManager)
         : nOperationType == Union
-            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pToolOctreeInput,
+            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pJobManager, m_pToolOctreeInput,
                                     &m_nSharedFaceInsideTests)
             : hits;
     if (m_nVerbosity > 1 && targetHits.size() != hits.size()) {

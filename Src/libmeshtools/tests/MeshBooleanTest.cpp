@@ -1161,6 +1161,94 @@ TEST(MeshBooleanRobustTest, JitterUsesTheLegacySequenceSeededPerWalk)
 }
 
 
+// The crossing walk in blocks, on no workers or four, against the walk that
+// tests each node pair's triangles as it visits them: the same hit sets, and
+// with a segment list the same segments in the same order. Without one, a
+// node's triangles are no longer tested again against the subtrees of a node
+// they were tested against.
+TEST(IntrCurveTraversalTest, BlocksOfTheWalkFindTheSameCrossingsOnAnyWorkerCount)
+{
+    struct WalkCase
+    {
+        const char* pName;
+        Builder first, second;
+    };
+    const auto flippedTorus = [](xgm::VFTriangleMesh& mesh, int nFlipped) {
+        xgm::VFTriangleMesh torus;
+        AddTorus(torus, 1.0f, 0.3f, 48, 20);
+        for (unsigned v = 0; v < torus.GetMaxVertexID(); ++v) {
+            mesh.AppendVertex(torus.GetVertexRef(v) + V3(120.0f, 80.0f, 40.0f));
+        }
+        for (unsigned t = 0; t < torus.GetMaxTriangleID(); ++t) {
+            const unsigned* p = torus.GetTriangleVertexIDs(t);
+            (int)t % 37 < nFlipped ? mesh.AppendTriangle(p[0], p[2], p[1]) : mesh.AppendTriangle(p[0], p[1], p[2]);
+        }
+    };
+    const std::vector<WalkCase> vCases = {
+        {"coarse boxes overlapping at a corner", [](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 1); },
+         [](auto& m) { AddBox(m, V3(0.5f, 0.4f, 0.3f), V3(1.5f, 1.4f, 1.3f), 1); }},
+        {"a torus and its copy with triangles flipped", [&](auto& m) { flippedTorus(m, 0); },
+         [&](auto& m) { flippedTorus(m, 2); }},
+        {"long thin cylinder sides through a box", [](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 6); },
+         [](auto& m) { AddCylinder(m, 0.5f, 0.5f, 0.3f, -0.5f, 1.5f, 96, 1); }},
+        {"a sphere and an open sheet against that sheet and a thin box through both",
+         [](auto& m) {
+             AddSphere(m, V3(0, 0, 0), 1.0f, 40, 20);
+             AddSheet(m, -1.5f, 1.5f, 0.1f, 12);
+         },
+         [](auto& m) {
+             AddSheet(m, -1.5f, 1.5f, 0.1f, 12);
+             AddBox(m, V3(-0.2f, -0.2f, -2.0f), V3(0.2f, 0.2f, 2.0f), 4);
+         }},
+    };
+    const auto segmentBytes = [](const std::vector<Wm4::Segment3f>& v) {
+        std::vector<float> vOut;
+        for (const Wm4::Segment3f& s : v) {
+            vOut.insert(vOut.end(), {s.Origin[0], s.Origin[1], s.Origin[2], s.Direction[0], s.Direction[1],
+                                     s.Direction[2], s.Extent});
+        }
+        return vOut;
+    };
+    fc::ToolManParallelJobManager2 jobs(4);
+    for (const WalkCase& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        xgm::VFTriangleMesh a, b;
+        c.first(a);
+        c.second(b);
+        xgm::IMeshOctree octA(&a), octB(&b);
+        xgm::IntrCurveTraversal along;
+        along.m_pMesh1 = &a;
+        along.m_pMesh2 = &b;
+        along.m_pOctree1 = &octA;
+        along.m_pOctree2 = &octB;
+        along.m_pSegments = std::make_shared<std::vector<Wm4::Segment3f>>();
+        octA.DoIntersectionTraversal(along, &octB);
+        ASSERT_FALSE(along.m_Hits1.empty());
+        ASSERT_FALSE(along.m_pSegments->empty());
+        for (bool bSegments : {true, false}) {
+            for (xgm::IParallelJobManager* pJobs : {static_cast<xgm::IParallelJobManager*>(nullptr),
+                                                     static_cast<xgm::IParallelJobManager*>(&jobs)}) {
+                SCOPED_TRACE(std::string(bSegments ? "segments" : "no segments") + (pJobs ? ", 4 workers" : ""));
+                xgm::IntrCurveTraversal blocks;
+                blocks.m_pJobManager = pJobs;
+                if (bSegments) {
+                    blocks.m_pSegments = std::make_shared<std::vector<Wm4::Segment3f>>();
+                }
+                blocks.Run(&a, &octA, &b, &octB);
+                EXPECT_EQ(along.m_Hits1, blocks.m_Hits1);
+                EXPECT_EQ(along.m_Hits2, blocks.m_Hits2);
+                if (bSegments) {
+                    EXPECT_EQ(along.m_nTriangleQueries, blocks.m_nTriangleQueries);
+                    EXPECT_TRUE(segmentBytes(*along.m_pSegments) == segmentBytes(*blocks.m_pSegments));
+                } else {
+                    EXPECT_LE(blocks.m_nTriangleQueries, along.m_nTriangleQueries);
+                }
+            }
+        }
+    }
+}
+
+
 // ---- UV layers and post-reduction -----------------------------------------------------------
 
 // A layer over every triangle: each vertex's UV is its (x, y), every triangle in the group.
