@@ -110,14 +110,14 @@ public:
                 for (unsigned tID : pair.pA->vTriangles) {
                     IntrCurveTraversal::TestTriangle(worker.test, owner.m_pMesh1, owner.m_pMesh2, owner.m_pOctree2,
                                                      pair.pB, tID, 0.0, worker.bits1, worker.bits2, worker.hits1,
-                                                     worker.hits2, worker.nQueries);
+                                                     worker.hits2, worker.nQueries, m_bMarksOnly);
                 }
             }
             if (pair.bTestB) {
                 for (unsigned tID : pair.pB->vTriangles) {
                     IntrCurveTraversal::TestTriangle(worker.test, owner.m_pMesh2, owner.m_pMesh1, owner.m_pOctree1,
                                                      pair.pA, tID, 0.0, worker.bits2, worker.bits1, worker.hits2,
-                                                     worker.hits1, worker.nQueries);
+                                                     worker.hits1, worker.nQueries, m_bMarksOnly);
                 }
             }
         }
@@ -144,6 +144,8 @@ public:
     const std::vector<WalkPair>* m_pPairs = nullptr;
     std::vector<size_t> m_vBlockStarts;
     std::vector<std::shared_ptr<std::vector<Wm4::Segment3f>>> m_vSegments;
+    // Without segments the walk only marks: pairs of marked triangles are skipped.
+    bool m_bMarksOnly = false;
     size_t m_nQueries = 0;
 };
 
@@ -184,6 +186,7 @@ void IntrCurveTraversal::RunInBlocks()
     IntrPairBlocksJob job;
     job.m_pOwner = this;
     job.m_pPairs = &vPairs;
+    job.m_bMarksOnly = !m_pSegments;
     size_t nTotal = 0;
     std::vector<size_t> vCost(vPairs.size());
     for (size_t i = 0; i < vPairs.size(); ++i) {
@@ -270,17 +273,17 @@ bool IntrCurveTraversal::ProcessTriangle(const IMeshOctree::OctreeNode* pNodeA, 
     const double dEnlarge = m_fRobustDelta > 0.0f ? (double)m_fRobustDelta : 0.0;
     if (bFirst) {
         return TestTriangle(m_TrisTest, m_pMesh1, m_pMesh2, m_pOctree2, pNodeB, tID, dEnlarge, m_HitBits1, m_HitBits2,
-                            m_Hits1, m_Hits2, m_nTriangleQueries);
+                            m_Hits1, m_Hits2, m_nTriangleQueries, false);
     }
     return TestTriangle(m_TrisTest, m_pMesh2, m_pMesh1, m_pOctree1, pNodeA, tID, dEnlarge, m_HitBits2, m_HitBits1,
-                        m_Hits2, m_Hits1, m_nTriangleQueries);
+                        m_Hits2, m_Hits1, m_nTriangleQueries, false);
 }
 
 bool IntrCurveTraversal::TestTriangle(IntrTrisTest& test, const VFTriangleMesh* pOwn, const VFTriangleMesh* pOther,
                                       IMeshOctree* pOtherOctree, const IMeshOctree::OctreeNode* pStart, unsigned tID,
                                       double dEnlarge, BitSet& ownBits, BitSet& otherBits,
                                       std::set<unsigned>& ownHits, std::set<unsigned>& otherHits,
-                                      size_t& nQueries)
+                                      size_t& nQueries, bool bMarksOnly)
 {
     if (!pOwn->IsTriangle(tID)) {
         return false;
@@ -290,6 +293,13 @@ bool IntrCurveTraversal::TestTriangle(IntrTrisTest& test, const VFTriangleMesh* 
     pOwn->GetTriVertices(tID, vTri);
     test.m_pMesh = pOther;
     test.SetQuery(vTri, dEnlarge);
+    if (bMarksOnly) {
+        test.m_pCandidateMarks = &otherBits;
+        test.m_bQueryMarked = tID < ownBits.size() ? ownBits.Get(tID) : ownHits.count(tID) != 0;
+    } else {
+        test.m_pCandidateMarks = nullptr;
+        test.m_bQueryMarked = false;
+    }
     pOtherOctree->DoTriangleTraversal(test, pStart);
     if (test.m_vHits.empty()) {
         return false;

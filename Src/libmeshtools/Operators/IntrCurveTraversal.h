@@ -17,7 +17,8 @@
 // segment list, a node's triangles are tested against another node's subtree
 // only where they were not already tested against an ancestor of it (the
 // walk descends one side at a time and visits the other side's node again
-// with every child): the same pairs, each tested once from that side.
+// with every child): the same pairs, each tested once from that side; and a
+// pair of triangles both marked already is not tested at all.
 
 #include <memory>
 #include <set>
@@ -79,11 +80,13 @@ public:
 
     // One triangle of pOwn tested against the other octree below pStart;
     // marks it and its hits (bits, or the sets for ids past the bits) and
-    // counts the query.
+    // counts the query. With bMarksOnly (no segments, no jitter), once the
+    // triangle is marked its marked candidates are not tested: the hit sets
+    // are the same, only the hit list of the query is shorter.
     static bool TestTriangle(IntrTrisTest& test, const VFTriangleMesh* pOwn, const VFTriangleMesh* pOther,
                              IMeshOctree* pOtherOctree, const IMeshOctree::OctreeNode* pStart, unsigned tID,
                              double dEnlarge, BitSet& ownBits, BitSet& otherBits, std::set<unsigned>& ownHits,
-                             std::set<unsigned>& otherHits, size_t& nQueries);
+                             std::set<unsigned>& otherHits, size_t& nQueries, bool bMarksOnly);
 
 private:
     void RunInBlocks();

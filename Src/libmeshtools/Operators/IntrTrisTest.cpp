@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/BitSet.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/LegacyRandom.h"
 #include "wm4/Wm4IntrTriangle3Triangle3.h"
@@ -61,6 +62,10 @@ void IntrTrisTest::VisitTriangle(unsigned tID)
             return;
         }
     }
+    if (m_bQueryMarked && m_pCandidateMarks != nullptr && tID < m_pCandidateMarks->size() &&
+        m_pCandidateMarks->Get(tID)) {
+        return;
+    }
     Wm4::Segment3f* pSegment = m_pSegments ? &m_LastSegment : nullptr;
     m_LastSegment = Wm4::Segment3f();
     bool bHit = IntersectTrianglePair(m_vTriangle, vCandidate, pSegment);
@@ -79,6 +84,7 @@ void IntrTrisTest::VisitTriangle(unsigned tID)
             m_pSegments->push_back(m_LastSegment);
         }
         m_vHits.push_back(tID);
+        m_bQueryMarked = m_pCandidateMarks != nullptr;
     }
 }
 

@@ -17,6 +17,7 @@
 
 namespace xgm {
 
+class BitSet;
 class LegacyRandom;
 class VFTriangleMesh;
 
@@ -47,6 +48,12 @@ public:
     float m_fJitterDelta = 0.0f;
     int m_nRetries = 0;
     LegacyRandom* m_pRandom = nullptr;
+    // For a walk that only marks crossing triangles (no segments, no
+    // jitter): the marks of the visited mesh's triangles, and whether the
+    // query is marked. Once it is (set here at its first hit), a candidate
+    // already marked is not tested: the pair would mark nothing new.
+    const BitSet* m_pCandidateMarks = nullptr;
+    bool m_bQueryMarked = false;
 };
 
 }  // namespace xgm

@@ -1518,6 +1518,57 @@ TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAwayFromTheOriginNeedNo
     EXPECT_LT((double)op.GetSharedFaceInsideTests(), 0.01 * 7.0 * op.GetRefinedRegionTriangles());
 }
 
+// The union's shared-face test and the crossing walks run in blocks on the
+// workers: a model and its edited copy (most triangles in shared planes) cut
+// the same way on no workers and on four.
+TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAreCutTheSameOnAnyWorkerCount)
+{
+    const auto placedTorus = [](xgm::VFTriangleMesh& mesh, int nFlipped) {
+        xgm::VFTriangleMesh torus;
+        AddTorus(torus, 1.0f, 0.3f, 48, 20);
+        for (unsigned v = 0; v < torus.GetMaxVertexID(); ++v) {
+            mesh.AppendVertex(torus.GetVertexRef(v) + V3(120.0f, 80.0f, 40.0f));
+        }
+        for (unsigned t = 0; t < torus.GetMaxTriangleID(); ++t) {
+            const unsigned* p = torus.GetTriangleVertexIDs(t);
+            (int)t % 53 < nFlipped ? mesh.AppendTriangle(p[0], p[2], p[1]) : mesh.AppendTriangle(p[0], p[1], p[2]);
+        }
+    };
+    struct Outcome
+    {
+        size_t nInsideTests = 0;
+        std::vector<std::vector<unsigned>> vTargetLoops, vToolLoops;
+        std::vector<unsigned char> sTarget, sTool;
+    };
+    std::vector<Outcome> vOutcomes;
+    fc::ToolManParallelJobManager2 jobs(4);
+    xgm::DebugOutputCapture quiet;
+    for (xgm::IParallelJobManager* pJobs : {static_cast<xgm::IParallelJobManager*>(nullptr),
+                                             static_cast<xgm::IParallelJobManager*>(&jobs)}) {
+        MeshBoolean op;
+        op.m_pJobManager = pJobs;
+        op.SetSurfaceA(MakeSurface([&](auto& m) { placedTorus(m, 0); }));
+        op.SetSurfaceB(MakeSurface([&](auto& m) { placedTorus(m, 1); }));
+        op.SetOperationType(MeshBoolean::Union);
+        op.SetMaxRefineDepth(0);
+        op.Validate();
+        ASSERT_EQ(op.GetRefinementCount(), 1);
+        ASSERT_GT(op.GetRefinedRegionTriangles(), 0.0);
+        Outcome outcome;
+        outcome.nInsideTests = op.GetSharedFaceInsideTests();
+        outcome.vTargetLoops = op.GetTargetLoops();
+        outcome.vToolLoops = op.GetToolLoops();
+        outcome.sTarget = changetest::MeshBytes(op.GetTargetMesh());
+        outcome.sTool = changetest::MeshBytes(op.GetToolMesh());
+        vOutcomes.push_back(outcome);
+    }
+    EXPECT_EQ(vOutcomes[0].nInsideTests, vOutcomes[1].nInsideTests);
+    EXPECT_EQ(vOutcomes[0].vTargetLoops, vOutcomes[1].vTargetLoops);
+    EXPECT_EQ(vOutcomes[0].vToolLoops, vOutcomes[1].vToolLoops);
+    EXPECT_TRUE(vOutcomes[0].sTarget == vOutcomes[1].sTarget);
+    EXPECT_TRUE(vOutcomes[0].sTool == vOutcomes[1].sTool);
+}
+
 }  // namespace
 
 
