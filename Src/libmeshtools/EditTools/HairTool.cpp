@@ -8,6 +8,7 @@
 #include "Core/ToolShell.h"
 #include "Operators/HairPatch.h"
 #include "base/IExectionController.h"
+#include "base/ProgressMonitor.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -149,11 +150,30 @@ int HairTool::GetAcceptAction()
 {
     FlushAsyncParameterChange(true);
     m_bAccepted = true;
-    m_pResultSurface = std::make_shared<xgm::GSurface>();
+    auto pResult = std::make_shared<xgm::GSurface>();
     if (m_pHairPatch != nullptr) {
+        const std::shared_ptr<xgm::HairPatch> pPatch = m_pHairPatch;
         const float u = GetTubeUnit();
-        m_pHairPatch->AppendTubeMeshes(*m_pResultSurface->GetMesh(), m_fBaseRadius * u, m_fTipRadius * u);
+        const float fBase = m_fBaseRadius * u, fTip = m_fTipRadius * u;
+        // The tubes of a dense patch take a while: built on the progress
+        // window's worker, with the spatial structures, and stopped by its Cancel.
+        const bool bBuilt =
+            ToolShell::ComputeWithProgress(*this, [pPatch, pResult, fBase, fTip](xgm::ProgressMonitor* pMonitor) {
+                if (!pPatch->AppendTubeMeshes(*pResult->GetMesh(), fBase, fTip, pMonitor)) {
+                    return false;
+                }
+                pResult->UpdateSpatialStructures(false, false, false);
+                return pMonitor == nullptr || !pMonitor->IsCancelled();
+            });
+        if (!bBuilt) {
+            m_bAccepted = false;
+            m_pResultSurface.reset();
+            return ToolActionStayActive;
+        }
+    } else {
+        pResult->UpdateSpatialStructures(false, false, false);
     }
+    m_pResultSurface = pResult;
     return ToolActionApply;
 }
 
@@ -170,7 +190,6 @@ void HairTool::Apply()
     if (pScene == nullptr || m_pResultSurface == nullptr) {
         return;
     }
-    m_pResultSurface->UpdateSpatialStructures(false, false, false);
     auto pObject = std::make_shared<MeshSO>();
     pObject->SetSurface(m_pResultSurface);
     pObject->SetFileTransform(pScene->GetSceneTransform(), false);

@@ -6,8 +6,9 @@
 // execution lock, and copies the patch's defaults into the tool. The tool's
 // UI plants guides and brushes their lengths, its renderer draws the hair;
 // accept (8) turns every hair into a tube and Apply adds the tubes as a new,
-// selected object beside the unchanged target, one undo step. Cancel (4)
-// adds nothing.
+// selected object beside the unchanged target, one undo step. The tubes are
+// built through the tool manager's progress executor; stopping them there
+// keeps the tool open (2) with nothing added. Cancel (4) adds nothing.
 //
 // Parameters (group "IHairPatch"), each relayed to the patch unless noted:
 //   "density" [0, 1], "curvePoints" [2, 100] (taken as unsigned: a negative
@@ -64,7 +65,9 @@ public:
     bool Deactivate() override;
     void Update() override;
     void Shutdown() override;
-    /// Builds every hair as a tube into the result surface; 8.
+    /// Builds every hair as a tube into the result surface through the
+    /// progress executor; 8. Stopped by the user there: no result, not
+    /// accepted, and the tool stays active (2).
     int GetAcceptAction() override;
     /// Flushes a pending asynchronous change; 4.
     int GetCancelAction() override;

@@ -7,6 +7,7 @@
 
 #include "Operators/HairCurve.h"
 #include "base/IExectionController.h"
+#include "base/ProgressMonitor.h"
 #include "curve/DiscreteRod.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -826,29 +827,48 @@ void HairPatch::DrawFillTubes(float fBaseRadius, float fTipRadius)
     DrawTubes(vFill, fBaseRadius, fTipRadius);
 }
 
-void HairPatch::AppendTubeMeshes(VFTriangleMesh& mesh, float fBaseRadius, float fTipRadius)
+bool HairPatch::AppendTubeMeshes(VFTriangleMesh& mesh, float fBaseRadius, float fTipRadius, ProgressMonitor* pMonitor)
 {
     Lock lock(m_pController);
     // Hairs that were never drawn are meshed as the next drawing would show them.
     EnsureGuideCurvesLocked();
     UpdateFillCurves();
+    const size_t nHairs = m_vGuides.size() + m_vFillHairs.size();
+    size_t nDone = 0;
+    if (pMonitor != nullptr) {
+        pMonitor->SetStepCount(static_cast<unsigned>(nHairs));
+    }
     VFTriangleMesh scratch;
     std::vector<unsigned> vMap;
+    // False once the user cancelled.
     auto append = [&](const std::vector<V3f>& points) {
+        if (pMonitor != nullptr) {
+            if (pMonitor->IsCancelled()) {
+                return false;
+            }
+            pMonitor->SetCurrentStep(static_cast<unsigned>(nDone));
+        }
+        ++nDone;
         // A fill hair without guides lies collapsed on its root: no tube.
         if (points.size() < 2 || points.front() == points.back()) {
-            return;
+            return true;
         }
         scratch.Clear(true);
         MakeTubeMesh(points, scratch, fBaseRadius, fTipRadius, TubeSlices);
         mesh.AppendMesh(scratch, vMap, mesh.AllocateGroupID());
+        return true;
     };
     for (const HairGuide& guide : m_vGuides) {
-        append(guide.pCurve->GetCurrentCurve().GetVertices());
+        if (!append(guide.pCurve->GetCurrentCurve().GetVertices())) {
+            return false;
+        }
     }
     for (const FillHair& hair : m_vFillHairs) {
-        append(hair.vPoints);
+        if (!append(hair.vPoints)) {
+            return false;
+        }
     }
+    return pMonitor == nullptr || !pMonitor->IsCancelled();
 }
 
 }  // namespace xgm

@@ -41,6 +41,7 @@ namespace xgm {
 class GSurface;
 class HairCurve;
 class IExectionController;
+class ProgressMonitor;
 class VFTriangleMesh;
 
 class HairPatch
@@ -154,8 +155,11 @@ public:
     void DrawGuideTubes(float fBaseRadius, float fTipRadius);
     void DrawFillTubes(float fBaseRadius, float fTipRadius);
     /// One tube mesh per guide, then per fill hair, each in a face group of
-    /// its own.
-    void AppendTubeMeshes(VFTriangleMesh& mesh, float fBaseRadius, float fTipRadius);
+    /// its own. With a monitor it reports one step per hair and stops at the
+    /// next hair once it is cancelled: false then, the mesh holding only the
+    /// tubes appended so far.
+    bool AppendTubeMeshes(VFTriangleMesh& mesh, float fBaseRadius, float fTipRadius,
+                          ProgressMonitor* pMonitor = nullptr);
 
     /// The helix of n segments in the frame: starts at the frame's origin.
     static void MakeHelix(int n, const Frame3f& frame, float fLength, float fRadius, float fPitch,

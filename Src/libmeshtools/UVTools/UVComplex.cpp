@@ -5,6 +5,7 @@
 #include <map>
 
 #include "UVTools/UVStrip.h"
+#include "base/ProgressMonitor.h"
 #include "image/Image.h"
 #include "mesh/changes/ISurfaceChangeRecord.h"
 #include "mesh/changes/MaterialSetMadeChange.h"
@@ -132,8 +133,22 @@ private:
 
 UVComplex::UVComplex(std::shared_ptr<xgm::GSurface> pSurface) : m_pSurface(std::move(pSurface)) {}
 
-std::shared_ptr<UVComplex> UVComplex::Partition() const
+std::shared_ptr<UVComplex> UVComplex::Partition(xgm::ProgressMonitor* pMonitor) const
 {
+    // One step per strip for the owners, one per strip for the copies.
+    if (pMonitor != nullptr) {
+        pMonitor->SetStepCount(static_cast<unsigned>(2 * m_vStrips.size()));
+    }
+    auto stopped = [pMonitor](size_t nStep) {
+        if (pMonitor == nullptr) {
+            return false;
+        }
+        if (pMonitor->IsCancelled()) {
+            return true;
+        }
+        pMonitor->SetCurrentStep(static_cast<unsigned>(nStep));
+        return false;
+    };
     struct Owner
     {
         float fDistance;
@@ -141,6 +156,9 @@ std::shared_ptr<UVComplex> UVComplex::Partition() const
     };
     std::map<unsigned, Owner> mOwner;
     for (size_t i = 0; i < m_vStrips.size(); ++i) {
+        if (stopped(i)) {
+            return nullptr;
+        }
         for (unsigned tID : m_vStrips[i]->vTriangles) {
             const float fDistance = DistanceToCentreLine(*m_vStrips[i], tID);
             auto it = mOwner.find(tID);
@@ -153,6 +171,9 @@ std::shared_ptr<UVComplex> UVComplex::Partition() const
     }
     auto pResult = std::make_shared<UVComplex>(m_pSurface);
     for (size_t j = 0; j < m_vStrips.size(); ++j) {
+        if (stopped(m_vStrips.size() + j)) {
+            return nullptr;
+        }
         std::shared_ptr<UVStrip> pCopy = CopyStrip(*m_vStrips[j]);
         pCopy->vTriangles.clear();
         for (unsigned tID : m_vStrips[j]->vTriangles) {
@@ -165,7 +186,7 @@ std::shared_ptr<UVComplex> UVComplex::Partition() const
     return pResult;
 }
 
-bool UVComplex::PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange)
+bool UVComplex::PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange, xgm::ProgressMonitor* pMonitor)
 {
     if (!m_pSurface) {
         return false;
@@ -180,7 +201,7 @@ bool UVComplex::PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange)
     if (pChange) {
         pMaterials->BeginChange();
     }
-    const bool bAllPlaced = PackStrips(*pLayer, *pMaterials);
+    const bool bAllPlaced = PackStrips(*pLayer, *pMaterials, pMonitor);
     if (pChange) {
         auto pSurfaceChange = std::make_shared<xgm::SurfaceChange>();
         if (!bHadMaterials) {
@@ -195,7 +216,7 @@ bool UVComplex::PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange)
     return bAllPlaced;
 }
 
-bool UVComplex::PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials) const
+bool UVComplex::PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials, xgm::ProgressMonitor* pMonitor) const
 {
     xgm::UVLayerMesh* pLayer = &layer;
     xgm::MaterialSet* pMaterials = &materials;
@@ -212,7 +233,16 @@ bool UVComplex::PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials)
                      static_cast<double>(fPixelScale));
 
     bool bAllPlaced = true;
+    if (pMonitor != nullptr) {
+        pMonitor->SetStepCount(static_cast<unsigned>(m_vStrips.size()));
+    }
     for (size_t i = 0; i < m_vStrips.size(); ++i) {
+        if (pMonitor != nullptr) {
+            if (pMonitor->IsCancelled()) {
+                return false;
+            }
+            pMonitor->SetCurrentStep(static_cast<unsigned>(i));
+        }
         const UVStrip& strip = *m_vStrips[i];
         const xgm::VFTriangleMesh& mesh = strip.StripMesh;
         xgm::DebugPrintf("Strip %d has %d vertices and %d tris\n", static_cast<int>(i),
@@ -286,7 +316,7 @@ bool UVComplex::PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials)
                          static_cast<double>(fU1 * nMapSize), static_cast<double>(fV0 * nMapSize),
                          static_cast<double>(fV1 * nMapSize));
     }
-    return bAllPlaced;
+    return bAllPlaced && (pMonitor == nullptr || !pMonitor->IsCancelled());
 }
 
 }  // namespace fc

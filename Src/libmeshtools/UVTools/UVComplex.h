@@ -9,6 +9,7 @@
 namespace xgm {
 class GSurface;
 class MaterialSet;
+class ProgressMonitor;
 class SurfaceChange;
 class UVLayerMesh;
 }
@@ -31,7 +32,9 @@ public:
     // (0, 0) to (length, 0) in its UVs) is nearer, by the mean over the
     // triangle's corners, than that of any other strip; ties go to the
     // earlier strip.
-    std::shared_ptr<UVComplex> Partition() const;
+    // With a monitor it reports one step per strip and gives null once it
+    // is cancelled.
+    std::shared_ptr<UVComplex> Partition(xgm::ProgressMonitor* pMonitor = nullptr) const;
 
     // Creates UV layer 0 and the material set when missing; then for every
     // strip appends its strip-mesh vertices to the layer, points its
@@ -44,10 +47,13 @@ public:
     // With pChange, it receives one surface change that undoes all of it
     // (the material set's making, its materials and texture pixels, and UV
     // layer 0 with its face groups, or the layer's making) and redoes it.
-    bool PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange = nullptr);
+    // With a monitor it reports one step per strip and stops before the next
+    // strip once it is cancelled (false, the change covering what was done).
+    bool PackIntoUVLayer(std::shared_ptr<xgm::SurfaceChange>* pChange = nullptr,
+                         xgm::ProgressMonitor* pMonitor = nullptr);
 
 private:
-    bool PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials) const;
+    bool PackStrips(xgm::UVLayerMesh& layer, xgm::MaterialSet& materials, xgm::ProgressMonitor* pMonitor) const;
 
     std::shared_ptr<xgm::GSurface> m_pSurface;
     std::vector<std::shared_ptr<UVStrip>> m_vStrips;

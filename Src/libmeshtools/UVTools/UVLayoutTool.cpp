@@ -5,11 +5,13 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolShell.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "UVTools/UVComplex.h"
 #include "UVTools/UVStrip.h"
 #include "UVTools/UVStripBuilder.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -86,16 +88,34 @@ int UVLayoutTool::GetAcceptAction()
     if (m_pTarget == nullptr || m_pTarget->GetSurface() == nullptr || m_pComplex == nullptr) {
         return ToolActionApply;
     }
-    const std::shared_ptr<UVComplex> pPartitioned = m_pComplex->Partition();
+    const std::shared_ptr<UVComplex> pComplex = m_pComplex;
     std::shared_ptr<xgm::SurfaceChange> pChange;
+    bool bAllPlaced = false;
+    bool bStoppedByUser = false;
+    bool bFinished = false;
     m_pTarget->BeginExternalChange();
-    if (!pPartitioned->PackIntoUVLayer(&pChange)) {
-        // Put back what the strips that fitted wrote; the user may paint
+    // On a dense mesh the layer and its copies take seconds: laid out on the
+    // progress window's worker while the view waits, stopped by its Cancel.
+    ToolShell::ComputeWithProgress(*this, [&](xgm::ProgressMonitor* pMonitor) {
+        const std::shared_ptr<UVComplex> pPartitioned = pComplex->Partition(pMonitor);
+        if (pPartitioned != nullptr) {
+            bAllPlaced = pPartitioned->PackIntoUVLayer(&pChange, pMonitor);
+        }
+        bStoppedByUser = pMonitor != nullptr && pMonitor->IsCancelled();
+        bFinished = true;
+        return bAllPlaced && !bStoppedByUser;
+    });
+    if (!bAllPlaced || bStoppedByUser) {
+        // Put back what the strips laid out so far wrote; the user may paint
         // fewer or smaller strips and accept again.
         if (pChange != nullptr) {
             pChange->Apply(*m_pTarget->GetSurface(), false, false);
         }
         m_pTarget->CancelExternalChange();
+        if (bStoppedByUser || !bFinished) {
+            xgm::DebugPrintf("[UVLayoutTool] the layout was stopped or failed; nothing was changed\n");
+            return ToolActionStayActive;
+        }
         xgm::DebugPrintf("[UVLayoutTool] the strips do not fit into the textures; nothing was changed\n");
         ReportWarning(StripsDoNotFitWarning);
         return ToolActionStayActive;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "EditTools/HairTool.h"
+#include "CancellingProgressDisplay.h"
+#include "Core/ActionHistory.h"
 #include "Operators/HairPatch.h"
 #include "ShellTestKit.h"
 
@@ -23,13 +25,13 @@ using V3 = Wm4::Vector3f;
 
 struct HairRig : ShellRig
 {
-    HairRig()
+    /// A box of 12 n^2 triangles: the CAD export's 12 by default.
+    explicit HairRig(int nDivisions = 1)
     {
         RegisterBuilder(HairTool::TypeID, std::make_shared<HairToolBuilder>());
         // The application's lock, which the hair patch takes around its work.
         pContext->SetMutex(pMutex);
-        // A CAD export's unit box: 12 triangles.
-        pBox = AddSelected(MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), 1));
+        pBox = AddSelected(MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), nDivisions));
         pScene->SetObjectName(pBox, L"Box", true);
     }
 
@@ -218,6 +220,60 @@ TEST(HairToolTest, AcceptAddsOneSelectedHairObjectBesideTheUnchangedBox)
     EXPECT_EQ(rig.pScene->GetObjects().size(), 1u);
     EXPECT_EQ(SceneState(*rig.pScene), sBefore);
     EXPECT_EQ(rig.AssertionReports(), "");
+}
+
+// On a box of 3072 triangles: the tubes are built as a progress job that
+// reports the hair count, then one step per hair. Cancel in the job, before the first tube or after some,
+// adds nothing to the scene or the history and keeps the tool open; the next
+// accept runs to the end and is one undo step.
+TEST(HairToolTest, AcceptBuildsTheTubesAsAProgressJobWhoseCancelAddsNothing)
+{
+    struct Case
+    {
+        const char* szName;
+        int nCancelAt;
+    };
+    const Case aCases[] = {{"before the first tube", 1}, {"after a few tubes", 4}};
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        HairRig rig(16);
+        ASSERT_EQ(rig.pBox->GetSurface()->GetMesh()->GetTriangleCount(), 3072u);
+        const std::string sBefore = SceneState(*rig.pScene);
+        const std::shared_ptr<HairTool> pTool = rig.Start();
+        ASSERT_NE(pTool, nullptr);
+        pTool->SetDensity(0.0f);
+        pTool->SetCurvePoints(2);  // small tubes keep the case quick
+        const int g = pTool->GetHairPatch()->EnsureGuides();
+        ASSERT_GT(g, c.nCancelAt);
+        const uint32_t nHistory = rig.pHistory->GetPosition();
+
+        CancellingDisplay cancelling(c.nCancelAt);
+        rig.pManager->SetProgressTrackingExecutor(&cancelling);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_EQ(cancelling.nJobs, 1);
+        EXPECT_TRUE(cancelling.bCancellable);
+        EXPECT_EQ(cancelling.nReports, c.nCancelAt);
+        EXPECT_EQ(rig.pManager->GetActiveTool(), pTool);
+        EXPECT_FALSE(pTool->IsAccepted());
+        EXPECT_EQ(pTool->GetResultSurface(), nullptr);
+        EXPECT_EQ(rig.pScene->GetObjects().size(), 1u);
+        EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+        EXPECT_EQ(rig.pHistory->GetPosition(), nHistory);
+
+        CancellingDisplay finishing(0);
+        rig.pManager->SetProgressTrackingExecutor(&finishing);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_EQ(finishing.nJobs, 1);
+        EXPECT_EQ(finishing.nReports, 1 + g) << "the step count, then one step per hair";
+        EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
+        ASSERT_EQ(rig.pScene->GetObjects().size(), 2u);
+        const auto pHair = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetSelection().front());
+        ASSERT_NE(pHair, nullptr);
+        EXPECT_EQ(pHair->GetSurface()->GetMesh()->GetTriangleCount(), static_cast<unsigned>(g) * (2u * 2u * 12u + 24u));
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+        EXPECT_EQ(rig.AssertionReports(), "");
+    }
 }
 
 TEST(HairToolTest, CancelAddsNothingAndAnInactiveToolIgnoresValues)

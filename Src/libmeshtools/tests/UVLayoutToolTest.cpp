@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "CancellingProgressDisplay.h"
 #include "Core/ActionHistory.h"
 #include "ManagerTestUtil.h"
 #include "SceneGraph/Camera.h"
@@ -452,6 +453,69 @@ TEST(UVLayoutToolTest, AcceptIsOneUndoStepAndCancelChangesNothing)
         EXPECT_EQ(sAfter, Fingerprint(*pSurface));
         rig.pHistory->Undo(false);
         EXPECT_EQ(sBefore, Fingerprint(*pSurface));
+    }
+}
+
+// The layout runs as one progress job: the partition reports twice the strip
+// count and a step per strip and copy, the packing the strip count and a step
+// per strip. Cancel in the partition, or in the packing once a strip is laid
+// out, leaves the surface (a textured one's layer and materials too), the
+// history and the tool as they were; the next accept runs to the end and is
+// one undo step.
+TEST(UVLayoutToolTest, AcceptLaysOutAsAProgressJobWhoseCancelChangesNothing)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bTextured;
+        int nCancelAt;
+    };
+    const Case aCases[] = {{"in the partition", false, 2},
+                           {"in the packing, after the first strip", false, 7},
+                           {"in the packing of a textured sphere", true, 7}};
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        LayoutRig rig;
+        const std::shared_ptr<MeshSO> pObject = MakeObject();
+        const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
+        if (c.bTextured) {
+            pSurface->GetUVLayer(0, true)->BuildFromVertexUVs(*pSurface->GetMesh(), 3);
+            const std::shared_ptr<xgm::Material> pOld =
+                pSurface->GetMaterialSet(true)->AddGeneratedMaterial(true, 64, false);
+            ASSERT_NE(pOld, nullptr);
+            pOld->DiffuseMap()->Fill(Wm4::Vector4f(0.2f, 0.4f, 0.6f, 1.0f));
+        }
+        const std::string sBefore = Fingerprint(*pSurface);
+        const std::shared_ptr<UVLayoutTool> pTool = rig.Start(pObject);
+        Paint(*pTool, Equator(-0.5f, 0.5f));
+        Paint(*pTool, Meridian(-0.5f, 0.5f));
+        ASSERT_EQ(pTool->GetComplex()->GetStrips().size(), 2u);
+        const uint32_t nHistory = rig.pHistory->GetPosition();
+
+        CancellingDisplay cancelling(c.nCancelAt);
+        rig.pManager->SetProgressTrackingExecutor(&cancelling);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_EQ(cancelling.nJobs, 1);
+        EXPECT_TRUE(cancelling.bCancellable);
+        EXPECT_EQ(cancelling.nReports, c.nCancelAt);
+        EXPECT_EQ(rig.pManager->GetActiveTool(), pTool);
+        EXPECT_TRUE(rig.pErrors->vReports.empty()) << "a stop is no warning";
+        EXPECT_EQ(sBefore, Fingerprint(*pSurface));
+        EXPECT_FALSE(pObject->IsInExternalChange());
+        EXPECT_EQ(rig.pHistory->GetPosition(), nHistory);
+
+        CancellingDisplay finishing(0);
+        rig.pManager->SetProgressTrackingExecutor(&finishing);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_EQ(finishing.nReports, 8);
+        EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
+        const std::string sAfter = Fingerprint(*pSurface);
+        EXPECT_NE(sBefore, sAfter);
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(sBefore, Fingerprint(*pSurface));
+        rig.pHistory->Redo(false);
+        EXPECT_EQ(sAfter, Fingerprint(*pSurface));
+        rig.pManager->SetProgressTrackingExecutor(nullptr);
     }
 }
 
