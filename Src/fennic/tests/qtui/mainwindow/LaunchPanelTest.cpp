@@ -429,6 +429,18 @@ public:
         server.rawAnswer = [this](const fc::test::HttpRequest& request) {
             vPaths.push_back(request.sPath);
             const QByteArray& sPath = request.sPath;
+            if (sPath.startsWith("/API/v1/Search") && nSearchStatus != 200) {
+                return fc::test::HttpAnswer(nSearchStatus, "down");
+            }
+            if (sPath.startsWith("/API/v1/Member/Assets")) {
+                return fc::test::HttpAnswer(
+                    200, R"({"ASSETS":{"ASSET":[{"ASSET_ID":"9","ASSET_NAME":"Project","THUMBNAIL_FILE":"",)"
+                         R"("IS_GALLERY_ASSET":"false","ARTIST_ID":"3"}]},"TOTAL_RESULT_COUNT":1})");
+            }
+            if (sPath.startsWith("/API/v1/Asset/9")) {
+                return fc::test::HttpAnswer(200, R"({"ASSET":{"ASSET_NAME":"Project","MEDIA_TYPE":"FenNic",)"
+                                                 R"("FILEFORMATS":{"FILEFORMAT":[{"ID":"119","FILEID":"10"}]}}})");
+            }
             if (sPath.startsWith("/API/v1/Search")) {
                 return fc::test::HttpAnswer(
                     200, R"({"ASSETS":{"ASSET":[{"ASSET_ID":"7","ASSET_NAME":"Cube","THUMBNAIL_FILE":"",)"
@@ -471,6 +483,12 @@ public:
     std::vector<QByteArray> vPaths;
     bool bModel = true;
     QByteArray sRecord;  // the asset record, when not the default one
+    int nSearchStatus = 200;
+    int SearchCount() const
+    {
+        return static_cast<int>(std::count_if(vPaths.begin(), vPaths.end(),
+                                               [](const QByteArray& sPath) { return sPath.startsWith("/API/v1/Search"); }));
+    }
     bool Asked(const char* pPath) const
     {
         return std::find(vPaths.begin(), vPaths.end(), QByteArray(pPath)) != vPaths.end();
@@ -713,6 +731,76 @@ TEST_F(LaunchPanelTest, AnAssetWithOnlyAnStlIsDownloadedUnderTheTilesName)
     EXPECT_TRUE(library.Asked("/Download/?id=7_20"));
     EXPECT_TRUE(QFileInfo::exists(kelGA::QMarketplaceManager::GetInstance()->GetDownloadFolder(QStringLiteral("7")) +
                                   QStringLiteral("/Cube.stl")));
+}
+
+TEST_F(LaunchPanelTest, AProjectOfOursFromMyProjectsBecomesTheCurrentOnlineProject)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    FakeAssetLibrary library;
+    Window()->SetSignedIn(true);
+    auto* pTimer = new QTimer;
+    auto pTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks] {
+        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+        QListWidget* pList = pDialog->findChild<QListWidget*>(QStringLiteral("myProjectsAssetlistWidget"));
+        if (pList->count() == 0 && ++*pTicks < 500) {
+            return;
+        }
+        pTimer->stop();
+        pTimer->deleteLater();
+        if (pList->count() == 0) {
+            pDialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+            return;
+        }
+        pDialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(1);
+        // The page just came on top and is not laid out yet: the list's own
+        // signal stands for the double-click.
+        emit pList->itemDoubleClicked(pList->item(0));
+    });
+    pTimer->start(20);
+    Window()->OnVelto();
+    Window()->SetSignedIn(false);
+    ASSERT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    EXPECT_EQ(Window()->GetCurrentOnlineProjectId(), QStringLiteral("9"));
+}
+
+TEST_F(LaunchPanelTest, AFailedSearchShowsTheEmptyPanelAndReturnWhileOneRunsStartsNoOther)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    FakeAssetLibrary library;
+    library.nSearchStatus = 500;
+    auto pSeen = std::make_shared<std::pair<bool, QString>>();
+    int nSearchesAfterReturns = -1;
+    auto* pTimer = new QTimer;
+    auto pTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, [&, pTimer, pTicks, pSeen] {
+        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+        if (QTOpenDialog::IsGallerySearchInFlight() && ++*pTicks < 500) {
+            return;
+        }
+        if (*pTicks >= 0) {
+            // The failed first page: the empty panel and the count of tiles.
+            pSeen->first = !pDialog->findChild<QWidget*>(QStringLiteral("galleryEmptyWidget"))->isHidden();
+            pSeen->second = pDialog->findChild<QLabel*>(QStringLiteral("galleryResultsCount"))->text();
+            // Return twice while the first search is on its way.
+            QLineEdit* pText = pDialog->findChild<QLineEdit*>(QStringLiteral("searchText"));
+            QTest::keyClick(pText, Qt::Key_Return);
+            QTest::keyClick(pText, Qt::Key_Return);
+            *pTicks = -1000000;
+            return;
+        }
+        pTimer->stop();
+        pTimer->deleteLater();
+        nSearchesAfterReturns = library.SearchCount();
+        pDialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    pTimer->start(20);
+    Window()->OnVelto();
+    EXPECT_TRUE(pSeen->first);
+    EXPECT_EQ(pSeen->second, QStringLiteral("0 results"));
+    EXPECT_EQ(nSearchesAfterReturns, 2) << "the first page, then one search for the two presses";
 }
 
 TEST_F(LaunchPanelTest, TheOnlineDialogsQueriesAreThePagesParameterLists)
