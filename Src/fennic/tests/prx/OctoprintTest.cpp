@@ -359,7 +359,16 @@ TEST_F(OctoprintTest, TheDatabaseTakesAFoundPrinterAsANetworkPrinter)
     QSignalSpy added(PrintersData::Instance(), SIGNAL(NewPrinterAdded(QString)));
     FakeOctoprint server(QStringLiteral("lab series1"));
     Discover(server, QStringLiteral("Type A 2014 lab series1"));
-    ASSERT_TRUE(WaitFor([&] { return added.count() == 1; }));
+    // Late answers of an earlier test's probes may add printers too: what
+    // counts is that this one arrives.
+    ASSERT_TRUE(WaitFor([&] {
+        for (const QList<QVariant>& arguments : added) {
+            if (arguments.at(0).toString() == QLatin1String("Type A 2014 lab series1")) {
+                return true;
+            }
+        }
+        return false;
+    }));
     const PrinterParameters params = PrintersData::Instance()->FindPrinter(QStringLiteral("Type A 2014 lab series1"));
     EXPECT_EQ(params.m_sName, QStringLiteral("Type A 2014 lab series1"));
     EXPECT_EQ(params.m_sCompany, QStringLiteral("Type A"));
