@@ -168,6 +168,10 @@ public:
     void AddPanelHeader(QVBoxLayout* pColumn, const QString& sTitle, const QString& sIcon);
     QPushButton* CreateWideActionButton(const QString& sLabel);
     QWidget* CreateAcceptCancelRow(bool bExport);
+    // An "Update" button (object name sPrefix + "UpdateButton", calling the
+    // slot) over the Accept/Cancel row, framed as a panel (sPrefix +
+    // "Actions"); the caller owns it.
+    QWidget* CreateUpdateActionWidget(const QString& sPrefix, void (UIManager::*pUpdate)());
     // Below the make-solid tool's sections: its "Update" button and the
     // Accept/Cancel row, framed; the caller owns it.
     QWidget* CreateMakeSolidActionWidget();

@@ -3,39 +3,14 @@
 
 #include "qtui/UIManager.h"
 
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "EditTools/MakePatternTool.h"
 #include "qtui/mainwindow/MainWindow.h"
-#include "qtui/panels/QPropertiesPanelWidget.h"
-#include "sys/UIStyle.h"
 
 namespace fc {
 
 QWidget* UIManager::CreateMakePatternActionWidget()
 {
-    const UIStyle* pStyle = UIStyle::GetInstance();
-    auto* pLayout = new QVBoxLayout;
-    pLayout->setContentsMargins(10, 10, 10, 10);
-    pLayout->setSpacing(10);
-    pLayout->setAlignment(Qt::AlignHCenter);
-    QPushButton* pUpdate = CreateWideActionButton(tr("Update"));
-    pUpdate->setObjectName(QStringLiteral("MakePatternUpdateButton"));
-    connect(pUpdate, &QPushButton::clicked, this, &UIManager::MakePatternToolPanel_Update);
-    pLayout->addWidget(pUpdate);
-    pLayout->addWidget(CreateAcceptCancelRow(false));
-
-    auto* pWidget = new QPropertiesPanelWidget(nullptr, Qt::WindowFlags(), true);
-    pWidget->setObjectName(QStringLiteral("MakePatternActions"));
-    pWidget->setContentsMargins(2, 2, 2, 2);
-    if (pStyle->GetPropertiesPanelWidth() > 0) {
-        pWidget->setFixedWidth(pStyle->GetPropertiesPanelWidth());
-    }
-    pWidget->setStyleSheet(pStyle->GetPanelWidgetStyle());
-    pWidget->setLayout(pLayout);
-    pWidget->adjustSize();
-    return pWidget;
+    return CreateUpdateActionWidget(QStringLiteral("MakePattern"), &UIManager::MakePatternToolPanel_Update);
 }
 
 void UIManager::MakePatternToolPanel_Update()

@@ -1,5 +1,6 @@
 // The make-solid tool's action widget (its "Update" button and the
-// Accept/Cancel row below the tool's sections) and the slot of its button.
+// Accept/Cancel row below the tool's sections, built as the make-pattern
+// tool's is) and the slot of its button.
 
 #include "qtui/UIManager.h"
 
@@ -15,19 +16,24 @@ namespace fc {
 
 QWidget* UIManager::CreateMakeSolidActionWidget()
 {
+    return CreateUpdateActionWidget(QStringLiteral("MakeSolid"), &UIManager::MakeSolidToolPanel_Update);
+}
+
+QWidget* UIManager::CreateUpdateActionWidget(const QString& sPrefix, void (UIManager::*pUpdate)())
+{
     const UIStyle* pStyle = UIStyle::GetInstance();
     auto* pLayout = new QVBoxLayout;
     pLayout->setContentsMargins(10, 10, 10, 10);
     pLayout->setSpacing(10);
     pLayout->setAlignment(Qt::AlignHCenter);
-    QPushButton* pUpdate = CreateWideActionButton(tr("Update"));
-    pUpdate->setObjectName(QStringLiteral("MakeSolidUpdateButton"));
-    connect(pUpdate, &QPushButton::clicked, this, &UIManager::MakeSolidToolPanel_Update);
-    pLayout->addWidget(pUpdate);
+    QPushButton* pButton = CreateWideActionButton(tr("Update"));
+    pButton->setObjectName(sPrefix + QStringLiteral("UpdateButton"));
+    connect(pButton, &QPushButton::clicked, this, pUpdate);
+    pLayout->addWidget(pButton);
     pLayout->addWidget(CreateAcceptCancelRow(false));
 
     auto* pWidget = new QPropertiesPanelWidget(nullptr, Qt::WindowFlags(), true);
-    pWidget->setObjectName(QStringLiteral("MakeSolidActions"));
+    pWidget->setObjectName(sPrefix + QStringLiteral("Actions"));
     pWidget->setContentsMargins(2, 2, 2, 2);
     if (pStyle->GetPropertiesPanelWidth() > 0) {
         pWidget->setFixedWidth(pStyle->GetPropertiesPanelWidth());
