@@ -3,10 +3,24 @@
 #include <QColor>
 #include <QString>
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <set>
 
+#include "Core/ToolManager.h"
+#include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
+#include "SceneGraph/SemanticDB.h"
+#include "mesh/changes/MeshTransform.h"
+#include "mesh/core/LengthUnits.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/FaceGroupUtils.h"
+#include "wm4/Wm4Vector4.h"
+#include "prx/model/PrintMeshExchange.h"
+#include "prx/model/PrintPlacement.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
 
@@ -14,6 +28,81 @@ namespace prx {
 namespace {
 
 const int kPrintToolType = 504;
+const int kMillimetres = 3;
+const char* const kSupportGeometryType = "SUPPORT_GEOMETRY";
+
+// What a print tool leaves for the next one when the user goes to the
+// overhang tool and comes back.
+struct CarryOver
+{
+    std::map<std::shared_ptr<fc::MeshSO>, std::shared_ptr<xgm::GSurface>> mapOriginalSurfaces;
+    xgm::XForm3d bedTransform;
+    std::map<std::shared_ptr<fc::MeshSO>, PrintObjectStatus> mapObjectStatus;
+};
+
+std::optional<CarryOver>& KeptCarryOver()
+{
+    static std::optional<CarryOver> s_CarryOver;
+    return s_CarryOver;
+}
+
+std::shared_ptr<PrinterBed> Bed()
+{
+    if (GetPrinterBed() == nullptr) {
+        InitializePrinterBed();
+    }
+    return GetPrinterBed();
+}
+
+xgm::XForm3d Translation(const Wm4::Vector3f& v)
+{
+    xgm::XForm3d x;
+    x.SetTranslation(Wm4::Vector3d(double(v[0]), double(v[1]), double(v[2])));
+    return x;
+}
+
+bool IsIdentity(const xgm::XForm3d& x)
+{
+    const Wm4::Matrix3d identity(false);
+    const Wm4::Matrix3d& R = x.GetRotation();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const double a = R(r, c), b = identity(r, c);
+            if (std::memcmp(&a, &b, sizeof(double)) != 0) {
+                return false;
+            }
+        }
+    }
+    return x.GetTranslation() == Wm4::Vector3d(0.0, 0.0, 0.0) && x.GetScale() == Wm4::Vector3d(1.0, 1.0, 1.0);
+}
+
+Wm4::Vector3f Centre(const Wm4::AxisAlignedBox3f& box)
+{
+    return Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                         0.5f * (box.Min[2] + box.Max[2]));
+}
+
+Wm4::Vector3f Extents(const Wm4::AxisAlignedBox3f& box)
+{
+    if (box.Min[0] > box.Max[0]) {
+        return Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    return Wm4::Vector3f(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]);
+}
+
+bool HasColouredVertex(const xgm::VFTriangleMesh& mesh)
+{
+    Wm4::Vector4f c;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        mesh.GetVertexColor(*it, c);
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(double(c[k]) - 1.0) > 1e-7) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // The active printer's colour of the material; opaque black when the back
 // end knows none.
@@ -43,7 +132,7 @@ std::vector<std::shared_ptr<fc::MeshSO>> MeshObjectsAmong(const std::vector<std:
 
 }  // namespace
 
-PRXTool::PRXTool() = default;
+PRXTool::PRXTool() : m_pDefectTracker(std::make_shared<xgm::MeshDefectTracker>()) {}
 
 PRXTool::~PRXTool() = default;
 
@@ -66,6 +155,8 @@ void PRXTool::SetPrintObjects(const std::vector<std::shared_ptr<fc::SceneObject>
             sMaterial = PrintersData::Instance()->GetActiveMaterial().toStdString();
         }
         m_mapMaterialColors[pObject] = MaterialColor(sMaterial);
+        const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
+        m_mapHasVertexColors[pObject] = pSurface != nullptr && HasColouredVertex(*pSurface->GetMesh());
     }
 }
 
@@ -237,6 +328,665 @@ float PRXTool::SelectionValue(bool (PRXTool::*isDone)(const std::shared_ptr<fc::
 void PRXTool::SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection)
 {
     m_vSelectedObjects = MeshObjectsAmong(vSelection);
+    m_sigSelectionStateModified.Emit();
+}
+
+bool PRXTool::IsSelected(const std::shared_ptr<fc::MeshSO>& pObject) const
+{
+    return std::find(m_vSelectedObjects.begin(), m_vSelectedObjects.end(), pObject) != m_vSelectedObjects.end();
+}
+
+bool PRXTool::HasVertexColors(const std::shared_ptr<fc::MeshSO>& pObject) const
+{
+    const auto itr = m_mapHasVertexColors.find(pObject);
+    return itr != m_mapHasVertexColors.end() && itr->second;
+}
+
+bool PRXTool::HasSupportFaces() const
+{
+    const std::shared_ptr<fc::SemanticDB> pDB = m_pScene != nullptr ? m_pScene->GetSemanticDB() : nullptr;
+    if (pDB == nullptr) {
+        return false;
+    }
+    const uint32_t nTag = static_cast<uint32_t>(pDB->GetTypeID(kSupportGeometryType));
+    std::vector<unsigned> vTriangles;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+        const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
+        if (pSurface == nullptr) {
+            continue;
+        }
+        for (unsigned nGroup : pSurface->GetTagMap().GetIndices(nTag)) {
+            FaceGroupUtils::GetGroupTriangles(*pSurface->GetMesh(), nGroup, vTriangles);
+            if (!vTriangles.empty()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void PRXTool::SyncWithScene()
+{
+    if (m_pScene == nullptr) {
+        return;
+    }
+    const std::vector<std::shared_ptr<fc::MeshSO>> vScene = MeshObjectsAmong(m_pScene->GetObjects());
+    size_t nRemoved = 0;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+        nRemoved += std::find(vScene.begin(), vScene.end(), pObject) == vScene.end() ? 1 : 0;
+    }
+    bool bAdded = false;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vScene) {
+        bAdded = bAdded || std::find(m_vPrintObjects.begin(), m_vPrintObjects.end(), pObject) == m_vPrintObjects.end();
+    }
+    const bool bChanged = bAdded || nRemoved > 0;
+    const bool bAllGone = nRemoved == m_vPrintObjects.size();
+    if (bChanged) {
+        SetPrintObjects(m_pScene->GetObjects());
+        if (!m_pScene->GetObjects().empty()) {
+            m_pScene->SelectObject(m_pScene->GetObjects().front(), false, true);
+        }
+        SetSelectionFromScene(m_pScene->GetSelection());
+        SendAssemblyToBackEnd();
+    }
+    if (bAllGone) {
+        const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+        if (pManager != nullptr) {
+            ApplySceneUnits(pManager->GetSceneUnits());
+        }
+        SelectPrinterAndPlaceObjects(false);
+    }
+    if (bChanged || bAllGone) {
+        FindRepairedObjects();
+        m_sigBrackwaterStateModified.Emit();
+    }
+}
+
+// ---- activation -----------------------------------------------------------------------
+
+bool PRXTool::Activate()
+{
+    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+    if (m_vPrintObjects.empty() || pManager == nullptr) {
+        return false;  // nothing to place or print
+    }
+    if (!fc::Tool::Activate()) {
+        return false;
+    }
+    m_pScene = pManager->GetScene();
+    m_vSelectedObjects.assign(1, m_vPrintObjects.front());
+    // Entering the print context places the objects; that is no undo step.
+    m_bRecordPlacements = false;
+    ApplySceneUnits(pManager->GetSceneUnits());
+    const bool bRestored = RestoreStateSnapshot();
+    if (!bRestored) {
+        ComputeBedTransform(m_vPrintObjects);
+    }
+    SelectPrinter(PrintersData::Instance()->GetActivePrinterName().toStdString(), true);
+    NotifyListeners();
+    SendAssemblyToBackEnd();
+    SelectPrinterAndPlaceObjects(true);
+    if (!bRestored) {
+        FindRepairedObjects();
+        // Supports made in the modelling context print on an extrusion printer.
+        if (HasSupportFaces() && SwitchToSupportPrinter()) {
+            SelectPrinterAndPlaceObjects(true);
+        }
+    }
+    m_bRecordPlacements = true;
+    m_sigBrackwaterStateModified.Emit();
+    return true;
+}
+
+void PRXTool::FindRepairedObjects()
+{
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+        PrintObjectStatus status = GetObjectStatus(pObject);
+        m_pDefectTracker->SetSurface(pObject->GetSurface());
+        m_pDefectTracker->FindDefects();
+        status.bRepaired = status.bRepaired || m_pDefectTracker->GetDefects().empty();
+        m_mapObjectStatus[pObject] = status;
+    }
+    m_pDefectTracker->SetSurface(nullptr);
+}
+
+float PRXTool::GetMillimetreScale() const
+{
+    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+    if (pManager == nullptr) {
+        return 1.0f;
+    }
+    return float(xgm::GetUnitsConversionFactor(kMillimetres, pManager->GetSceneUnits())) *
+           float(pManager->GetSceneToWorldScale());
+}
+
+void PRXTool::SendAssemblyToBackEnd()
+{
+    Bwx::APIAssembly assembly;
+    ToAPIAssembly(m_vPrintObjects, assembly, GetMillimetreScale());
+    for (size_t i = 0; i < m_vPrintObjects.size() && i < assembly.meshes.size(); ++i) {
+        assembly.meshes[i].material = GetObjectMaterial(m_vPrintObjects[i]);
+    }
+    Bwx::SetAssembly(assembly);  // a refusal leaves the next operation without a result
+}
+
+// ---- printer and bed ----------------------------------------------------------------------
+
+void PRXTool::ApplySceneUnits(int nUnits) { Bed()->SetUnits(nUnits); }
+
+Wm4::AxisAlignedBox3f PRXTool::GetBuildVolume() const { return Bed()->GetBuildVolumeBox(true); }
+
+void PRXTool::SelectPrinter(const std::string& sName, bool bForce)
+{
+    PrintersData* pData = PrintersData::Instance();
+    const QString sNew = QString::fromStdString(sName);
+    const QString sOld = pData->GetActivePrinterName();
+    if (!bForce && sNew.compare(sOld, Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    pData->SetActivePrinter(sNew, true);
+    SelectPrinterAndPlaceObjects(bForce);
+    m_sigBrackwaterStateModified.Emit();
+}
+
+void PRXTool::SelectPrinterAndPlaceObjects(bool bNotify)
+{
+    PrintersData* pData = PrintersData::Instance();
+    const std::string sPrinter = pData->GetActivePrinterName().toStdString();
+    const std::string sMaterial = pData->GetActiveMaterial().toStdString();
+    Bwx::SelectPrinterAndMaterial(sPrinter.c_str(), sMaterial.c_str());
+    SelectMaterial(sMaterial, false);
+    const std::shared_ptr<PrinterBed> pBed = Bed();
+    pBed->Update();
+    if (!m_vPrintObjects.empty()) {
+        const Wm4::Vector3f vMove = ComputePrinterPlacement(GetObjectsBounds(m_vPrintObjects),
+                                                            pBed->GetBuildVolumeBox(true), pBed->GetOriginMode());
+        MoveObjectsBy(m_vPrintObjects, vMove, m_bRecordPlacements);
+        m_PrintTransform = MakeTransformSnapshot();
+    }
+    if (bNotify) {
+        m_ToolSignal1.Emit(shared_from_this());
+    }
+}
+
+void PRXTool::MoveObjectsBy(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects, const Wm4::Vector3f& vMove,
+                            bool bRecord)
+{
+    if (vMove == Wm4::Vector3f(0.0f, 0.0f, 0.0f)) {
+        return;
+    }
+    const xgm::XForm3d move = Translation(vMove);
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
+        TransformObject(pObject, move, nullptr, bRecord);
+    }
+    // Every placement is a translation: together they are one, which leaving
+    // the print context takes off again.
+    m_BedTransform.SetTranslation(m_BedTransform.GetTranslation() + move.GetTranslation());
+}
+
+void PRXTool::ComputeBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
+{
+    const Wm4::Vector3f vMove = ComputeBedPlacement(GetObjectsBounds(vObjects), GetBuildVolume());
+    MoveObjectsBy(vObjects, vMove, m_bRecordPlacements);
+    m_BedTransform = Translation(vMove);  // this move alone
+    m_PrintTransform = MakeTransformSnapshot();
+}
+
+void PRXTool::RemoveBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
+{
+    const xgm::XForm3d back = m_BedTransform.GetInverse();
+    if (IsIdentity(back)) {
+        return;
+    }
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
+        TransformObject(pObject, back, nullptr, false);
+    }
+    m_BedTransform = xgm::XForm3d();
+}
+
+void PRXTool::TransformObject(const std::shared_ptr<fc::MeshSO>& pObject, const xgm::XForm3d& transform,
+                              const xgm::Frame3f* pFrame, bool bRecord)
+{
+    auto pTransform = std::make_shared<xgm::MeshTransform>();
+    pTransform->Set(transform);
+    if (bRecord) {
+        pObject->ApplyTransform(pTransform);
+    } else {
+        pObject->ApplyTransformDirect(pTransform, true);
+    }
+    if (pFrame != nullptr) {
+        pObject->SetFrame(*pFrame, false);
+    }
+    const auto itr = m_mapOriginalSurfaces.find(pObject);
+    if (itr != m_mapOriginalSurfaces.end() && itr->second != nullptr) {
+        pTransform->Apply(*itr->second, true);
+    }
+}
+
+// ---- the pending transform ------------------------------------------------------------------
+
+PrintTransformSnapshot PRXTool::MakeTransformSnapshot() const
+{
+    PrintTransformSnapshot snapshot;
+    if (m_vPrintObjects.empty()) {
+        return snapshot;
+    }
+    const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects =
+        m_vSelectedObjects.empty() ? m_vPrintObjects : m_vSelectedObjects;
+    snapshot.Bounds = GetObjectsBounds(vObjects);
+    const Wm4::Vector3f c = snapshot.Bounds.Min[0] <= snapshot.Bounds.Max[0] ? Centre(snapshot.Bounds)
+                                                                             : Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    snapshot.vPosition = snapshot.vBasePosition = c;
+    snapshot.Frame = vObjects.size() == 1 ? vObjects.front()->GetFrame() : xgm::Frame3f(c);
+    snapshot.Pending.SetCenter(Wm4::Vector3d(double(c[0]), double(c[1]), double(c[2])));
+    return snapshot;
+}
+
+Wm4::Vector3f PRXTool::GetScale() const
+{
+    const Wm4::Vector3d& s = m_PrintTransform.Pending.GetScale();
+    return Wm4::Vector3f(float(s[0]), float(s[1]), float(s[2]));
+}
+
+Wm4::Matrix3f PRXTool::GetRotation() const
+{
+    const Wm4::Matrix3d& R = m_PrintTransform.Pending.GetRotation();
+    Wm4::Matrix3f m;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            m(r, c) = float(R(r, c));
+        }
+    }
+    return m;
+}
+
+xgm::Frame3f PRXTool::GetCurrentFrame() const
+{
+    xgm::Frame3f frame = m_PrintTransform.Frame;
+    frame.SetOrigin(m_PrintTransform.vPosition);
+    frame.Rotate(GetRotation(), true);
+    return frame;
+}
+
+void PRXTool::PendingChanged()
+{
+    NotifyListeners();
+    ClearSavedPlacements(m_vSelectedObjects);
+    m_sigBrackwaterStateModified.Emit();
+}
+
+void PRXTool::ClearSavedPlacements(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
+{
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
+        PrintObjectStatus status = GetObjectStatus(pObject);
+        status.pSavedPlacement = nullptr;
+        m_mapObjectStatus[pObject] = status;
+    }
+}
+
+void PRXTool::SetPosition(const Wm4::Vector3f& vPosition)
+{
+    if ((vPosition - m_PrintTransform.vPosition).SquaredLength() <= 1.1920929e-7f) {
+        return;
+    }
+    m_PrintTransform.vPosition = vPosition;
+    const Wm4::Vector3f& b = m_PrintTransform.vBasePosition;
+    m_PrintTransform.Pending.SetTranslation(Wm4::Vector3d(double(vPosition[0]) - double(b[0]),
+                                                          double(vPosition[1]) - double(b[1]),
+                                                          double(vPosition[2]) - double(b[2])));
+    PendingChanged();
+}
+
+void PRXTool::SetScale(const Wm4::Vector3f& vScale)
+{
+    if ((vScale - GetScale()).SquaredLength() <= 1.1920929e-7f) {
+        return;
+    }
+    m_PrintTransform.Pending.SetScale(Wm4::Vector3d(double(vScale[0]), double(vScale[1]), double(vScale[2])));
+    PendingChanged();
+}
+
+void PRXTool::SetRotation(const Wm4::Matrix3f& mRotation)
+{
+    const Wm4::Matrix3f current = GetRotation();
+    bool bSame = true;
+    for (int r = 0; r < 3 && bSame; ++r) {
+        for (int c = 0; c < 3 && bSame; ++c) {
+            const float a = mRotation(r, c), b = current(r, c);
+            bSame = std::memcmp(&a, &b, sizeof(float)) == 0;
+        }
+    }
+    if (bSame) {
+        return;
+    }
+    Wm4::Matrix3d R;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            R(r, c) = double(mRotation(r, c));
+        }
+    }
+    m_PrintTransform.Pending.SetRotation(R);
+    PendingChanged();
+}
+
+Wm4::Vector3f PRXTool::GetSelectionSize() const
+{
+    const Wm4::Vector3f e = Extents(m_PrintTransform.Bounds);
+    const Wm4::Vector3f s = GetScale();
+    return Wm4::Vector3f(s[0] * e[0], s[1] * e[1], s[2] * e[2]);
+}
+
+void PRXTool::SetSelectionSize(const Wm4::Vector3f& vSize)
+{
+    SetScale(ComputeSizeScale(Extents(m_PrintTransform.Bounds), vSize));
+}
+
+void PRXTool::MultiplyScale(float f)
+{
+    const Wm4::Vector3f s = GetScale();
+    SetScale(Wm4::Vector3f(s[0] * f, s[1] * f, s[2] * f));
+}
+
+void PRXTool::CommitPending(bool bRecord)
+{
+    const xgm::XForm3d pending = m_PrintTransform.Pending;
+    if (!IsIdentity(pending)) {
+        const xgm::Frame3f frame = GetCurrentFrame();
+        for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+            TransformObject(pObject, pending, &frame, bRecord);
+        }
+    }
+    m_PrintTransform = MakeTransformSnapshot();
+    NotifyListeners();
+}
+
+void PRXTool::CommitPendingTransform()
+{
+    CommitPending(true);
+    PushInteractionGuard();
+}
+
+// ---- placement commands ---------------------------------------------------------------------
+
+void PRXTool::MoveToPlatform()
+{
+    if (m_vSelectedObjects.empty()) {
+        return;
+    }
+    CommitPending(true);
+    ComputeBedTransform(m_vSelectedObjects);
+    NotifyListeners();
+    auto pPlacement = std::make_shared<PrintTransformSnapshot>(m_PrintTransform);
+    pPlacement->Pending = m_BedTransform.GetInverse();
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        PrintObjectStatus status = GetObjectStatus(pObject);
+        status.pSavedPlacement = pPlacement;
+        m_mapObjectStatus[pObject] = status;
+        const auto itr = m_mapOriginalSurfaces.find(pObject);
+        if (itr != m_mapOriginalSurfaces.end() && itr->second != nullptr) {
+            xgm::MeshTransform move;
+            move.Set(m_BedTransform);
+            move.Apply(*itr->second, true);
+        }
+    }
+    PushInteractionGuard();
+    m_sigBrackwaterStateModified.Emit();
+}
+
+void PRXTool::UndoMoveToPlatform()
+{
+    bool bMoved = false;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        PrintObjectStatus status = GetObjectStatus(pObject);
+        if (status.pSavedPlacement == nullptr) {
+            continue;
+        }
+        // The move takes the object's frame along.
+        TransformObject(pObject, status.pSavedPlacement->Pending, nullptr, true);
+        status.pSavedPlacement = nullptr;
+        m_mapObjectStatus[pObject] = status;
+        bMoved = true;
+    }
+    m_PrintTransform = MakeTransformSnapshot();
+    NotifyListeners();
+    if (bMoved) {
+        PushInteractionGuard();
+    }
+    m_sigBrackwaterStateModified.Emit();
+}
+
+int PRXTool::GetSavedPlacementState() const
+{
+    int nSaved = 0;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        nSaved += GetObjectStatus(pObject).pSavedPlacement != nullptr ? 1 : 0;
+    }
+    if (nSaved == 0) {
+        return 0;
+    }
+    return nSaved == static_cast<int>(m_vSelectedObjects.size()) ? 1 : -1;
+}
+
+void PRXTool::FitToBuildVolume()
+{
+    if (m_vSelectedObjects.empty()) {
+        return;
+    }
+    CommitPending(true);
+    const Wm4::Vector3f vSize = GetSelectionSize();
+    const float f = ComputeFitFactor(vSize, GetBuildVolume(), false);
+    SetSelectionSize(Wm4::Vector3f(vSize[0] * f, vSize[1] * f, vSize[2] * f));
+    CommitPending(true);
+    ComputeBedTransform(m_vPrintObjects);
+    NotifyListeners();
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+        PrintObjectStatus status = GetObjectStatus(pObject);
+        status.pSavedPlacement = nullptr;
+        m_mapObjectStatus[pObject] = status;
+        const auto itr = m_mapOriginalSurfaces.find(pObject);
+        if (itr != m_mapOriginalSurfaces.end() && itr->second != nullptr) {
+            xgm::MeshTransform move;
+            move.Set(m_BedTransform);
+            move.Apply(*itr->second, true);
+        }
+    }
+    PushInteractionGuard();
+    m_sigBrackwaterStateModified.Emit();
+}
+
+void PRXTool::ScaleToFit()
+{
+    if (m_vSelectedObjects.empty()) {
+        return;
+    }
+    CommitPending(true);
+    const Wm4::Vector3f vSize = GetSelectionSize();
+    const float f = ComputeFitFactor(vSize, GetBuildVolume(), true);
+    SetSelectionSize(Wm4::Vector3f(vSize[0] * f, vSize[1] * f, vSize[2] * f));
+    // Scaled on the spot: the command is one step of its own.
+    CommitPending(true);
+    PushInteractionGuard();
+}
+
+// ---- carry-over snapshot ------------------------------------------------------------------
+
+void PRXTool::SaveStateSnapshot()
+{
+    KeptCarryOver() = CarryOver{m_mapOriginalSurfaces, m_BedTransform, m_mapObjectStatus};
+}
+
+bool PRXTool::RestoreStateSnapshot()
+{
+    std::optional<CarryOver>& kept = KeptCarryOver();
+    if (!kept) {
+        return false;
+    }
+    m_BedTransform = kept->bedTransform;
+    for (const auto& entry : kept->mapObjectStatus) {
+        m_mapObjectStatus[entry.first] = entry.second;
+    }
+    for (const auto& entry : kept->mapOriginalSurfaces) {
+        m_mapOriginalSurfaces[entry.first] = entry.second;
+    }
+    kept.reset();
+    m_sigBrackwaterStateModified.Emit();
+    return true;
+}
+
+void PRXTool::DiscardStateSnapshot() { KeptCarryOver().reset(); }
+
+// ---- repair, hollow and thicken ---------------------------------------------------------------
+
+void PRXTool::GetSelectedTriangleOffsets(std::vector<int>& vOffsets) const
+{
+    int nTotal = 0;
+    vOffsets.push_back(0);
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
+        nTotal += pSurface != nullptr ? static_cast<int>(pSurface->GetMesh()->GetTriangleCount()) : 0;
+        vOffsets.push_back(nTotal);
+    }
+}
+
+PrintJob PRXTool::BeginRepair() const
+{
+    PrintJob job;
+    job.eKind = PrintJob::Repair;
+    job.fScale = GetMillimetreScale();
+    std::vector<int> vOffsets;
+    GetSelectedTriangleOffsets(vOffsets);
+    for (size_t j = 0; j < m_vSelectedObjects.size(); ++j) {
+        const std::shared_ptr<fc::MeshSO>& pObject = m_vSelectedObjects[j];
+        PrintJob::Item item;
+        item.pObject = pObject;
+        item.nOffset = vOffsets[j];
+        item.nNextOffset = vOffsets[j + 1];
+        item.bSend = !IsRepaired(pObject) && pObject->GetSurface() != nullptr;
+        if (item.bSend) {
+            ToAPIMesh(pObject->GetSurface(), item.record, job.fScale);
+            item.record.material = GetObjectMaterial(pObject);
+        }
+        job.vItems.push_back(std::move(item));
+    }
+    return job;
+}
+
+PrintJob PRXTool::BeginHollowThicken(bool bHollow, bool bThicken, float fHollowValue, float fThickenValue) const
+{
+    PrintJob job;
+    job.eKind = PrintJob::HollowThicken;
+    job.bHollow = bHollow;
+    job.bThicken = bThicken;
+    job.fHollowValue = fHollowValue;
+    job.fThickenValue = fThickenValue;
+    job.fScale = GetMillimetreScale();
+    Bwx::BrackwaterState state;
+    Bwx::GetBrackwaterState(state);
+    job.bBackEndRepairs = state.repair;
+    std::vector<int> vOffsets;
+    GetSelectedTriangleOffsets(vOffsets);
+    for (size_t j = 0; j < m_vSelectedObjects.size(); ++j) {
+        const std::shared_ptr<fc::MeshSO>& pObject = m_vSelectedObjects[j];
+        PrintJob::Item item;
+        item.pObject = pObject;
+        item.nOffset = vOffsets[j];
+        item.nNextOffset = vOffsets[j + 1];
+        // Hollowing again starts from the surface without the earlier hollowing.
+        const bool bDone = IsHollowed(pObject) || IsThickened(pObject);
+        const auto itr = m_mapOriginalSurfaces.find(pObject);
+        std::shared_ptr<xgm::GSurface> pFrom = pObject->GetSurface();
+        if (bDone && itr != m_mapOriginalSurfaces.end() && itr->second != nullptr) {
+            pFrom = itr->second;
+        }
+        // Taking hollowing off concerns only the objects that have some.
+        item.bSend = pFrom != nullptr && (bHollow || bThicken || bDone);
+        if (item.bSend) {
+            ToAPIMesh(pFrom, item.record, job.fScale);
+            item.record.material = GetObjectMaterial(pObject);
+        }
+        job.vItems.push_back(std::move(item));
+    }
+    return job;
+}
+
+int PRXTool::ApplyPrintJob(const PrintJob& job)
+{
+    if (job.bCancelled) {
+        return 0;
+    }
+    int nFailed = 0;
+    bool bChanged = false;
+    for (const PrintJob::Item& item : job.vItems) {
+        if (!item.bSend) {
+            continue;
+        }
+        const std::shared_ptr<fc::MeshSO>& pObject = item.pObject;
+        PrintObjectStatus status = GetObjectStatus(pObject);
+        if (job.eKind == PrintJob::HollowThicken) {
+            const bool bDone = status.bHollowed || status.bThickened;
+            const auto itr = m_mapOriginalSurfaces.find(pObject);
+            const bool bHasOriginal = itr != m_mapOriginalSurfaces.end() && itr->second != nullptr;
+            if (item.bFailed) {
+                ++nFailed;
+                continue;  // as it was, with its status
+            }
+            if (!bDone || !bHasOriginal) {
+                // The surface as it is now is the one without hollowing.
+                if (pObject->GetSurface() != nullptr) {
+                    m_mapOriginalSurfaces[pObject] = std::make_shared<xgm::GSurface>(*pObject->GetSurface());
+                }
+            }
+            const std::shared_ptr<xgm::GSurface> pNew =
+                item.pResult != nullptr ? item.pResult : m_mapOriginalSurfaces[pObject];
+            if (pNew != nullptr && pNew != pObject->GetSurface()) {
+                pObject->ReplaceSurface(pNew, false);
+                bChanged = true;
+            }
+            const float fDefault = float(Bed()->GetThinnessThreshold());
+            status.bRepaired = true;
+            status.bHollowed = job.bHollow;
+            status.fHollowValue = job.bHollow ? job.fHollowValue : fDefault;
+            status.bThickened = job.bThicken;
+            status.fThickenValue = job.bThicken ? job.fThickenValue : fDefault;
+            m_mapObjectStatus[pObject] = status;
+            continue;
+        }
+        if (item.bFailed || item.pResult == nullptr) {
+            ++nFailed;  // not repaired: it says so and stays marked so
+            continue;
+        }
+        pObject->ReplaceSurface(item.pResult, false);
+        bChanged = true;
+        const float fDefault = float(Bed()->GetThinnessThreshold());
+        status.bRepaired = true;
+        status.bHollowed = false;
+        status.fHollowValue = fDefault;
+        status.bThickened = false;
+        status.fThickenValue = fDefault;
+        m_mapObjectStatus[pObject] = status;
+    }
+    if (bChanged) {
+        PushInteractionGuard();
+    }
+    m_PrintTransform = MakeTransformSnapshot();
+    NotifyListeners();
+    m_sigBrackwaterStateModified.Emit();
+    return nFailed;
+}
+
+int PRXTool::RepairSelection(xgm::ProgressMonitor* pMonitor)
+{
+    PrintJob job = BeginRepair();
+    RunPrintJob(job, pMonitor);
+    return ApplyPrintJob(job);
+}
+
+int PRXTool::HollowThicken(bool bHollow, bool bThicken, float fHollowValue, float fThickenValue,
+                           xgm::ProgressMonitor* pMonitor)
+{
+    PrintJob job = BeginHollowThicken(bHollow, bThicken, fHollowValue, fThickenValue);
+    RunPrintJob(job, pMonitor);
+    return ApplyPrintJob(job);
 }
 
 }  // namespace prx

@@ -3,9 +3,17 @@
 // its objects for printing in the print context ("PRX"). The print context's
 // registry of contexts tells it when the scene's selection changes.
 //
-// So far the tool keeps its print objects (the mesh objects it was built
-// for) and its selection among the scene's mesh objects; the print state of
-// the objects and the print actions are still to come. UI thread only.
+// It keeps its print objects (the mesh objects it was built for), its
+// selection among them, each object's status and material, and the bed
+// placement: activation puts the objects inside the active printer's build
+// volume with their lowest point on the floor, without an undo step (entering
+// the print context cannot be undone). The placement commands (drop to the
+// platform and take that back, fit to the build volume, scale to fit, and
+// the pending move, turn and scale baked in by CommitPendingTransform) each
+// end with an interaction guard: one undo step. Repair, hollow and thicken
+// go through the flat API: the tool makes a run on the UI thread, the back
+// end's work (PrintJob.h) may run on a worker, and the results are applied
+// here on the UI thread, one undo step per run. UI thread only.
 
 #include <array>
 #include <map>
@@ -14,12 +22,21 @@
 #include <vector>
 
 #include "Core/Tool.h"
+#include "base/Signal.h"
+#include "geometry/XForm3.h"
+#include "prx/model/PrintJob.h"
 #include "prx/model/PrintObjectStatus.h"
+#include "prx/model/PrintTransformSnapshot.h"
 
 namespace fc {
 class MeshSO;
+class Scene;
 class SceneObject;
 }  // namespace fc
+namespace xgm {
+class GSurface;
+class MeshDefectTracker;
+}  // namespace xgm
 
 namespace prx {
 
@@ -33,6 +50,141 @@ public:
     std::string GetTypeName() const override;  ///< "3D Print Preview"
     int GetAcceptAction() override;            ///< apply, then close
     int GetCancelAction() override;            ///< close
+    bool IsTransient() const override { return true; }
+
+    /// Raised when the print preparation changed (printer, objects, statuses,
+    /// placement); the print panel refreshes on it.
+    xgm::Signal<> m_sigBrackwaterStateModified;
+    /// Raised when the selection was read from the scene again.
+    xgm::Signal<> m_sigSelectionStateModified;
+
+    /// Selects the first print object, takes the scene's unit into the bed,
+    /// restores the carry-over snapshot when one was saved or else places the
+    /// objects in the build volume, makes the active printer current in the
+    /// back end, hands it the objects and centres them on the bed; without a
+    /// snapshot each object free of defects is marked repaired. Objects that
+    /// carry supports switch to an extrusion printer. Refused (false, nothing
+    /// done) without print objects.
+    bool Activate() override;
+
+    // ---- printer and bed placement --------------------------------------------------
+
+    /// Makes the printer active (the printers list file is written) and places
+    /// the objects for it; nothing when it is the active one already (letter
+    /// case ignored) unless bForce.
+    void SelectPrinter(const std::string& sName, bool bForce);
+    /// The active printer and material into the back end, every object takes
+    /// the active material, the bed re-reads the printer; the objects are
+    /// centred on the bed's origin (bottom-centre beds) and brought inside
+    /// the build volume on either side, their lowest point on the floor.
+    /// bNotify raises the tool's first signal.
+    void SelectPrinterAndPlaceObjects(bool bNotify);
+    /// The bed learns the scene's unit code (1 cm, 2 in, 3 mm).
+    void ApplySceneUnits(int nUnits);
+    /// The objects' joint box is brought into the build volume (pushed in from
+    /// the side it sticks out on, centred when wider, lowest point on the
+    /// floor); the move becomes the bed placement.
+    void ComputeBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
+    /// The translation that placed the objects on the bed, all placements of
+    /// this tool together.
+    const xgm::XForm3d& GetBedTransform() const { return m_BedTransform; }
+    /// Takes the bed placement off the objects again (no undo step), so that
+    /// they are where the user had them.
+    void RemoveBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
+    /// The build volume in scene units (empty without a bed).
+    Wm4::AxisAlignedBox3f GetBuildVolume() const;
+
+    // ---- placement commands: each is one undo step ---------------------------------
+
+    /// Drops the selected objects into the build volume onto the floor and
+    /// keeps, per object, where it was, for UndoMoveToPlatform.
+    void MoveToPlatform();
+    /// Puts the selected objects with a saved placement back there and
+    /// forgets it; a second call moves nothing.
+    void UndoMoveToPlatform();
+    /// 1 every selected object has a saved placement, 0 none has (or nothing
+    /// is selected), -1 some have.
+    int GetSavedPlacementState() const;
+    /// Scales the selection uniformly until it fills the build volume, then
+    /// places every object on the bed.
+    void FitToBuildVolume();
+    /// Scales the selection down uniformly until it fits, never up.
+    void ScaleToFit();
+    /// Bakes a pending move, turn or scale into the selected objects and
+    /// starts a new snapshot (pending transform the identity).
+    void CommitPendingTransform();
+
+    // ---- the pending transform: moves only the snapshot, not the meshes --------------
+
+    /// The gizmo's position; the pending translation is its offset from the
+    /// snapshot's centre. Nothing for a move closer than sqrt(1.1920929e-7).
+    void SetPosition(const Wm4::Vector3f& vPosition);
+    Wm4::Vector3f GetPosition() const { return m_PrintTransform.vPosition; }
+    /// The pending per-axis scale around the snapshot's centre.
+    void SetScale(const Wm4::Vector3f& vScale);
+    Wm4::Vector3f GetScale() const;
+    /// The pending rotation around the snapshot's centre; an equal matrix (bit
+    /// for bit) changes nothing.
+    void SetRotation(const Wm4::Matrix3f& mRotation);
+    Wm4::Matrix3f GetRotation() const;
+    /// The snapshot's frame at the gizmo's position, turned by the pending rotation.
+    xgm::Frame3f GetCurrentFrame() const;
+    /// The pending scale times the snapshot box's extents.
+    Wm4::Vector3f GetSelectionSize() const;
+    /// Sets the pending scale that gives the snapshot's box this size; an
+    /// axis without extent keeps the scale 1.
+    void SetSelectionSize(const Wm4::Vector3f& vSize);
+    void MultiplyScale(float f);
+    const PrintTransformSnapshot& GetPrintTransform() const { return m_PrintTransform; }
+    /// The selection (or, with nothing selected, every print object) with an
+    /// identity pending transform.
+    PrintTransformSnapshot MakeTransformSnapshot() const;
+
+    // ---- carry-over snapshot ---------------------------------------------------------
+
+    /// Keeps the statuses, the bed placement and the saved surfaces for the
+    /// next print tool's activation (process-wide, one at a time).
+    void SaveStateSnapshot();
+    /// Takes a kept snapshot over and discards it; false when there is none.
+    bool RestoreStateSnapshot();
+    static void DiscardStateSnapshot();
+
+    /// The object has vertex colours other than white (red, green or blue off
+    /// 1 by more than 1e-7).
+    bool HasVertexColors(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    bool IsMultiColored(const std::shared_ptr<fc::MeshSO>& pObject) const { return HasVertexColors(pObject); }
+    /// Some print object carries support faces.
+    bool HasSupportFaces() const;
+
+    // ---- repair, hollow and thicken through the back end ---------------------------
+    //
+    // Begin* (UI thread) makes the run from the selection, RunPrintJob (any
+    // thread, PrintJob.h) does the back end's work, ApplyPrintJob (UI thread)
+    // gives the results to the objects: each new surface one undoable
+    // replacement, all of them one undo step. A cancelled run changes nothing.
+
+    /// The selected objects not repaired yet.
+    PrintJob BeginRepair() const;
+    /// The selected objects, hollowed and/or thickened by the values (scene
+    /// units) from their surfaces without earlier hollowing or thickening;
+    /// with neither flag, earlier hollowing and thickening is taken off and
+    /// the objects repaired.
+    PrintJob BeginHollowThicken(bool bHollow, bool bThicken, float fHollowValue, float fThickenValue) const;
+    /// The number of objects the back end failed on: they keep their
+    /// surfaces and stay not repaired.
+    int ApplyPrintJob(const PrintJob& job);
+    /// The three steps on the calling thread.
+    int RepairSelection(xgm::ProgressMonitor* pMonitor);
+    int HollowThicken(bool bHollow, bool bThicken, float fHollowValue, float fThickenValue,
+                      xgm::ProgressMonitor* pMonitor);
+    /// (0, n0, n0 + n1, ...) with ni the triangle count of selected object i.
+    void GetSelectedTriangleOffsets(std::vector<int>& vOffsets) const;
+
+    /// Scene coordinates times this are millimetres.
+    float GetMillimetreScale() const;
+    /// Every print object, in order, with its material, becomes the back
+    /// end's current assembly.
+    void SendAssemblyToBackEnd();
 
     /// The mesh objects among the given ones, in order, become the print
     /// objects; other objects are ignored.
@@ -41,6 +193,12 @@ public:
 
     /// The selected objects become the mesh objects among the given ones, in order.
     void SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection);
+    /// Follows objects added to or removed from the scene: the scene's mesh
+    /// objects become the print objects (the first one selected), the back
+    /// end gets them, and each is scanned for defects; when none of the
+    /// earlier objects is left they are placed on the bed too. Nothing at all
+    /// when the scene has the same objects.
+    void SyncWithScene();
     const std::vector<std::shared_ptr<fc::MeshSO>>& GetSelectedObjects() const { return m_vSelectedObjects; }
 
     /// The object's material name; empty when it has none.
@@ -91,6 +249,22 @@ public:
     int GetSelectionThickenState() const;
 
 private:
+    /// Moves the object by the transform, with the surfaces kept for it; then,
+    /// when a frame is given, sets the object's frame to it. With bRecord the
+    /// object's move is an undoable step.
+    void TransformObject(const std::shared_ptr<fc::MeshSO>& pObject, const xgm::XForm3d& transform,
+                         const xgm::Frame3f* pFrame, bool bRecord);
+    /// Adds the translation to the objects and to the bed placement.
+    void MoveObjectsBy(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects, const Wm4::Vector3f& vMove,
+                       bool bRecord);
+    void CommitPending(bool bRecord);
+    void ClearSavedPlacements(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
+    void PendingChanged();
+    void FindRepairedObjects();
+    bool IsSelected(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    /// Whether the next placements record undo steps (not while activating).
+    bool m_bRecordPlacements = true;
+
     int SelectionState(bool (PRXTool::*isDone)(const std::shared_ptr<fc::MeshSO>&) const,
                        float (PRXTool::*value)(const std::shared_ptr<fc::MeshSO>&) const) const;
     float SelectionValue(bool (PRXTool::*isDone)(const std::shared_ptr<fc::MeshSO>&) const,
@@ -103,6 +277,13 @@ private:
     std::map<std::shared_ptr<fc::MeshSO>, std::string> m_mapMaterialNames;
     std::map<std::shared_ptr<fc::MeshSO>, std::array<float, 4>> m_mapMaterialColors;
     std::vector<std::shared_ptr<fc::MeshSO>> m_vSelectedObjects;
+    std::map<std::shared_ptr<fc::MeshSO>, bool> m_mapHasVertexColors;
+    /// Per object, its surface from before it was last hollowed or thickened.
+    std::map<std::shared_ptr<fc::MeshSO>, std::shared_ptr<xgm::GSurface>> m_mapOriginalSurfaces;
+    std::shared_ptr<fc::Scene> m_pScene;
+    xgm::XForm3d m_BedTransform;
+    PrintTransformSnapshot m_PrintTransform;
+    std::shared_ptr<xgm::MeshDefectTracker> m_pDefectTracker;
 };
 
 }  // namespace prx

@@ -48,6 +48,10 @@ class QListView;
 class QProgressBar;
 class QTimer;
 
+namespace prx {
+struct PrintJob;
+}
+
 namespace fc {
 
 class ApplicationEventFilter;
@@ -221,7 +225,8 @@ public:
     // The selection counts follow the current scene's selection, the tool
     // panel is updated and, when asked, the action bar.
     void OnSelectionChanged(bool bUpdateActionBar) override;
-    void OnSceneObjectsAddedOrRemoved() override { FollowSceneWithMenuBar(); }
+    /// The menu bar follows; in the print context the print tool too.
+    void OnSceneObjectsAddedOrRemoved() override;
     // The 3D view and its scene.
     SinglePaneGraphicsView* GetGraphicsView() const { return m_pView; }
     // The modelling object browser over the view, and the compact one of
@@ -238,6 +243,9 @@ public:
     bool HasSceneObjects() const;
     // Makes the named context current ("PRX" or "Fennic"); see Commands.
     void SwitchContext(const QString& sName);
+    /// The print tool's back-end run behind a progress window with Cancel,
+    /// applied afterwards; a failure is told.
+    void RunPrintJob(prx::PrintJob& job);
 
     // Number of long operations and print-preparation visits in progress;
     // above 0 no auto-save is built.
@@ -517,6 +525,16 @@ public slots:
     void OnOverhangsGenerateSolid();
     void OnOverhangsRemoveAllSupport();
     void OnOptimizeOrientationForSupport();
+    void OnBeginPrintPreview();
+    void OnEndPrintPreview();
+    void OnPrintMoveToPlatform();
+    void OnPrintUndoMoveToPlatform();
+    void OnPrintFitToBuildVolume();
+    void OnPrintScaleToFit();
+    void OnPrintRepair();
+    void OnPrintHollow();
+    void OnPrintThicken();
+    void OnPrintRemoveHollowThicken();
     void OnBeginClearanceAnalysis();
     void OnBeginConvexDecomposition();
     void OnBeginCreateInteriorSurface();

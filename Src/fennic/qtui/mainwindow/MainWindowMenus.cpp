@@ -242,6 +242,20 @@ void MainWindow::BuildPRXMenuBar()
     m_pTogglePrinterBedItem = AddCheckItem(pView, tr("Toggle Printer Bed"), this, SLOT(OnToggledShowPrintbed()),
                                            Config::GetInstance()->GetDrawPrintBed());
 
+    // The print tool's placement commands, and the way back to modelling.
+    QMenu* pPrint = AddMenu(tr("Print"));
+    AddItem(pPrint, tr("Move To Platform"), this, SLOT(OnPrintMoveToPlatform()));
+    AddItem(pPrint, tr("Undo Move To Platform"), this, SLOT(OnPrintUndoMoveToPlatform()));
+    AddItem(pPrint, tr("Fit To Build Volume"), this, SLOT(OnPrintFitToBuildVolume()));
+    AddItem(pPrint, tr("Scale To Fit"), this, SLOT(OnPrintScaleToFit()));
+    pPrint->addSeparator();
+    AddItem(pPrint, tr("Repair"), this, SLOT(OnPrintRepair()));
+    AddItem(pPrint, tr("Hollow"), this, SLOT(OnPrintHollow()));
+    AddItem(pPrint, tr("Thicken"), this, SLOT(OnPrintThicken()));
+    AddItem(pPrint, tr("Remove Hollowing and Thickening"), this, SLOT(OnPrintRemoveHollowThicken()));
+    pPrint->addSeparator();
+    AddItem(pPrint, tr("Back to Modelling"), this, SLOT(OnEndPrintPreview()));
+
     AddHelpEntries(AddMenu(tr("Help")), true, true, false);
 
     QMenu* pFeedback = AddMenu(tr("Feedback"));

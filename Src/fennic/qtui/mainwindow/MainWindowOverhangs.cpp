@@ -6,23 +6,41 @@
 // question is asked first all the same). Supports and the orientation search
 // run on a progress window's worker; the edits are opened and recorded here
 // on the UI thread.
+//
+// Print preparation: OnBeginPrintPreview switches to the print context (a
+// fresh printer bed first) and starts the print tool on every object of the
+// scene, selected or not, after warning once when support faces were made
+// for a printer of another technology; a multicoloured model gets a tip
+// about the print services' materials. The print context's Print menu drops
+// the selection to the platform and takes that back, fits and scales it to
+// the build volume (each one undo step on the running print tool), and
+// leads back to modelling.
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AnalysisTools/OverhangTool.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SceneGraph/SemanticDB.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/FaceGroupUtils.h"
+#include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/mainwindow/OrientationProgressMonitor.h"
 #include "qtui/mainwindow/OverhangsProgressMonitor.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
+#include "prx/model/PrintJob.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
@@ -90,6 +108,73 @@ kelGA::CMD_PARAMS SupportSettingsParameters(const OverhangTool& tool)
         {"Struct Density", tool.GetStrutDensity()},
         {"Post Resolution", static_cast<float>(tool.GetPostResolution())},
     };
+}
+
+QString GenericText(const char* pText) { return QCoreApplication::translate("QObject", pText); }
+
+// The first support face group with a triangle, in object order.
+bool HasSupportFaces(Scene& scene, const ToolManager::ObjectList& vObjects)
+{
+    const std::shared_ptr<SemanticDB> pDB = scene.GetSemanticDB();
+    if (pDB == nullptr) {
+        return false;
+    }
+    const uint32_t nTag = static_cast<uint32_t>(pDB->GetTypeID("SUPPORT_GEOMETRY"));
+    std::vector<unsigned> vTriangles;
+    for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        const std::shared_ptr<xgm::GSurface> pSurface = pMesh != nullptr ? pMesh->GetSurface() : nullptr;
+        if (pSurface == nullptr) {
+            continue;
+        }
+        for (unsigned nGroup : pSurface->GetTagMap().GetIndices(nTag)) {
+            FaceGroupUtils::GetGroupTriangles(*pSurface->GetMesh(), nGroup, vTriangles);
+            if (!vTriangles.empty()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Supports are grown for extrusion printers.
+bool ActivePrinterTakesSupports()
+{
+    PrintersData::InitializeInstance();
+    PrintersData* pData = PrintersData::Instance();
+    const QString sActive = pData->GetActivePrinterName();
+    if (sActive.isEmpty()) {
+        return false;
+    }
+    const PrinterParameters printer = pData->FindPrinter(pData->GetPrinterIDForName(sActive));
+    return !printer.m_sName.isEmpty() && printer.m_sTechnology == QLatin1String("extrusion");
+}
+
+// Runs the print tool's back-end work on its worker thread behind a window
+// with Cancel; the tool applies the results afterwards on the UI thread.
+class PrintJobProgressMonitor : public QThreadedProgressMonitor
+{
+public:
+    PrintJobProgressMonitor(prx::PrintJob& job, QWidget* pParent)
+        : QThreadedProgressMonitor(true, true, ProgressTrackingExecutor::ShowDelayMs, pParent), m_Job(job)
+    {
+    }
+    std::any Compute() override
+    {
+        prx::RunPrintJob(m_Job, this);
+        return true;
+    }
+
+private:
+    prx::PrintJob& m_Job;
+};
+
+std::shared_ptr<prx::PRXTool> RunningPrintTool(const std::shared_ptr<SceneUIContext>& pContext)
+{
+    if (pContext == nullptr || pContext->GetToolManager() == nullptr) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<prx::PRXTool>(pContext->GetToolManager()->GetActiveTool());
 }
 
 }  // namespace
@@ -225,6 +310,173 @@ void MainWindow::OnOptimizeOrientationForSupport()
     }
     RefreshOverhangButtons(*pTool);
     UpdateToolPanel();
+}
+
+// ---- print preparation ------------------------------------------------------------------
+
+void MainWindow::OnBeginPrintPreview()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    {
+        const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+        if (pManager->HasActiveTool()) {
+            pManager->AcceptActiveTool();
+            pManager->CancelAllTools(true);
+        }
+    }
+    if (!IsPrxContextCurrent()) {
+        prx::InitializePrinterBed();
+        SwitchContext(QStringLiteral("PRX"));
+        if (!IsPrxContextCurrent()) {
+            return;
+        }
+    } else {
+        m_vActions[ActImport]->setEnabled(true);
+        m_vActions[ActOpen]->setEnabled(true);
+        CreatePRXObjectBrowser();
+        const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+        if (!pScene->GetObjects().empty()) {
+            pScene->SelectObject(pScene->GetObjects().front(), false, true);
+        }
+    }
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    const ToolManager::ObjectList vObjects = pScene->GetObjects();
+    if (HasSupportFaces(*pScene, vObjects) && !ActivePrinterTakesSupports()) {
+        ShowModalMessageBox(QStringLiteral("3D Print"),
+                            tr("The support material created in Fennic is not applicable to current printer. You "
+                               "will be switched to appropriate printer."),
+                            ModalIconNone, GenericText("Ok"));
+    }
+    if (m_pScene3D != nullptr) {
+        // Every object, hidden ones too: the tool takes the whole list.
+        m_pCurrentContext->GetToolManager()->ActivateTool(ToolTypeId::PrintPreview, vObjects, nullptr, nullptr, true);
+    }
+    for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
+        const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext);
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        if (pTool != nullptr && pMesh != nullptr && pTool->IsMultiColored(pMesh)) {
+            UIManager::GetInstance()->UpdateToolTipWidget(
+                tr("Your model/s seems to be multicolored. Printing Services have the multicolored materials "
+                   "option which you can choose from."),
+                false, true);
+            break;
+        }
+    }
+    Invalidate3DView();
+}
+
+void MainWindow::OnSceneObjectsAddedOrRemoved()
+{
+    FollowSceneWithMenuBar();
+    if (IsPrxContextCurrent()) {
+        if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+            pTool->SyncWithScene();
+        }
+    }
+}
+
+void MainWindow::OnEndPrintPreview()
+{
+    if (!IsPrxContextCurrent()) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (pManager->HasActiveTool()) {
+        pManager->AcceptActiveTool();
+        pManager->CancelAllTools(true);
+    }
+    PrintersData::Instance()->WritePrintersDB();
+    // The print scene holds copies: the modelling scene is as the user left it.
+    SwitchContext(QStringLiteral("Fennic"));
+    Invalidate3DView();
+}
+
+void MainWindow::RunPrintJob(prx::PrintJob& job)
+{
+    const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext);
+    if (pTool == nullptr) {
+        return;
+    }
+    ++m_nModalDepth;
+    auto* pMonitor = new PrintJobProgressMonitor(job, this);
+    pMonitor->SetText(tr("Preparing for printing...").toStdString());
+    pMonitor->Run();
+    --m_nModalDepth;
+    const int nFailed = pTool->ApplyPrintJob(job);
+    Invalidate3DView();
+    if (nFailed > 0) {
+        ShowModalMessageBox(QStringLiteral("3D Print"),
+                            tr("%1 of the selected objects could not be repaired. They are left as they were and "
+                               "stay marked as not repaired.")
+                                .arg(nFailed),
+                            ModalIconWarning, GenericText("Ok"));
+    }
+}
+
+void MainWindow::OnPrintRepair()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        prx::PrintJob job = pTool->BeginRepair();
+        RunPrintJob(job);
+    }
+}
+
+void MainWindow::OnPrintHollow()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        prx::PrintJob job = pTool->BeginHollowThicken(true, false, pTool->GetHollowValue(nullptr), -1.0f);
+        RunPrintJob(job);
+    }
+}
+
+void MainWindow::OnPrintThicken()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        prx::PrintJob job = pTool->BeginHollowThicken(false, true, -1.0f, pTool->GetThickenValue(nullptr));
+        RunPrintJob(job);
+    }
+}
+
+void MainWindow::OnPrintRemoveHollowThicken()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        prx::PrintJob job = pTool->BeginHollowThicken(false, false, -1.0f, -1.0f);
+        RunPrintJob(job);
+    }
+}
+
+void MainWindow::OnPrintMoveToPlatform()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        pTool->MoveToPlatform();
+        Invalidate3DView();
+    }
+}
+
+void MainWindow::OnPrintUndoMoveToPlatform()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        pTool->UndoMoveToPlatform();
+        Invalidate3DView();
+    }
+}
+
+void MainWindow::OnPrintFitToBuildVolume()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        pTool->FitToBuildVolume();
+        Invalidate3DView();
+    }
+}
+
+void MainWindow::OnPrintScaleToFit()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        pTool->ScaleToFit();
+        Invalidate3DView();
+    }
 }
 
 }  // namespace fc

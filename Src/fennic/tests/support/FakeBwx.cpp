@@ -1,6 +1,8 @@
 #include "FakeBwx.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 
 namespace fc {
 namespace test {
@@ -21,6 +23,11 @@ void FakeBwx::Reset()
     bListFails = false;
     bRefuseChanges = false;
     nSelectCalls = nUpdateCalls = nDeleteCalls = 0;
+    vLog.clear();
+    assembly.meshes.clear();
+    bHasAssembly = false;
+    bRepairFlag = true;
+    nFailingRepairs = 0;
     AddPrinter("MakerBot Replicator 2", 200, 150, 100, 0, {"PLA Red", "PLA Blue", "PLA Green"});
     sActivePrinter = "MakerBot Replicator 2";
     sActiveMaterial = "PLA Red";
@@ -198,6 +205,8 @@ API_RESULT SelectPrinterAndMaterial(const char* printer, const char* material)
 {
     FakeBwx& fake = FakeBwx::Get();
     ++fake.nSelectCalls;
+    fake.vLog.push_back(std::string("SelectPrinterAndMaterial ") + (printer != nullptr ? printer : "") + "/" +
+                        (material != nullptr ? material : ""));
     if (printer == nullptr || *printer == '\0') {
         return API_NO_PRINTER;
     }
@@ -238,6 +247,129 @@ API_RESULT GetMaterialColor(const char* printer, const char* material, double& r
         }
     }
     return API_NO_MATERIAL;
+}
+
+namespace {
+
+std::string Number(double d)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", d);
+    return text;
+}
+
+// Every vertex moved to the mesh's centroid plus f times its offset.
+void ScaleAboutCentre(std::vector<double>& vVertices, double f)
+{
+    const size_t n = vVertices.size() / 3;
+    if (n == 0) {
+        return;
+    }
+    double c[3] = {0, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            c[k] += vVertices[3 * i + k] / double(n);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            vVertices[3 * i + k] = c[k] + f * (vVertices[3 * i + k] - c[k]);
+        }
+    }
+}
+
+}  // namespace
+
+API_RESULT SetAssembly(const APIAssembly& assembly)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    fake.vLog.push_back("SetAssembly " + std::to_string(assembly.meshes.size()));
+    for (const APIMesh& mesh : assembly.meshes) {
+        if (mesh.vertices.size() % 3 != 0 || mesh.triangles.size() % 3 != 0) {
+            return API_FAILED;
+        }
+        for (uint64_t v : mesh.triangles) {
+            if (v >= mesh.vertices.size() / 3) {
+                return API_FAILED;
+            }
+        }
+    }
+    fake.assembly = assembly;
+    fake.bHasAssembly = true;
+    return API_OK;
+}
+
+API_RESULT GetAssembly(APIAssembly& assembly)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    fake.vLog.push_back("GetAssembly");
+    if (!fake.bHasAssembly) {
+        return API_FAILED;
+    }
+    assembly.meshes.clear();
+    for (const APIMesh& mesh : fake.assembly.meshes) {
+        APIMesh out;
+        out.vertices = mesh.vertices;
+        out.triangles = mesh.triangles;
+        for (size_t i = 0; i < mesh.vertices.size() / 3; ++i) {
+            out.normals.insert(out.normals.end(), {0.0f, 0.0f, 1.0f});
+        }
+        assembly.meshes.push_back(std::move(out));
+    }
+    return API_OK;
+}
+
+API_RESULT GetBrackwaterState(BrackwaterState& state)
+{
+    state.repair = FakeBwx::Get().bRepairFlag;
+    return API_OK;
+}
+
+API_RESULT RepairAll()
+{
+    FakeBwx& fake = FakeBwx::Get();
+    fake.vLog.push_back("RepairAll");
+    fake.bRepairFlag = false;
+    if (!fake.bHasAssembly || fake.nFailingRepairs > 0) {
+        fake.nFailingRepairs = std::max(0, fake.nFailingRepairs - 1);
+        return API_FAILED;
+    }
+    return API_OK;
+}
+
+API_RESULT Hollow(double wall_thickness)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    fake.vLog.push_back("Hollow " + Number(wall_thickness));
+    if (!fake.bHasAssembly) {
+        return API_FAILED;
+    }
+    for (APIMesh& mesh : fake.assembly.meshes) {
+        // The cavity: a half-size copy facing inwards.
+        std::vector<double> vInner = mesh.vertices;
+        ScaleAboutCentre(vInner, 0.5);
+        const uint64_t nBase = mesh.vertices.size() / 3;
+        const size_t nTriangles = mesh.triangles.size();
+        mesh.vertices.insert(mesh.vertices.end(), vInner.begin(), vInner.end());
+        for (size_t t = 0; t + 2 < nTriangles; t += 3) {
+            mesh.triangles.insert(mesh.triangles.end(), {nBase + mesh.triangles[t], nBase + mesh.triangles[t + 2],
+                                                         nBase + mesh.triangles[t + 1]});
+        }
+    }
+    return API_OK;
+}
+
+API_RESULT Thicken(double min_thickness)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    fake.vLog.push_back("Thicken " + Number(min_thickness));
+    if (!fake.bHasAssembly) {
+        return API_FAILED;
+    }
+    for (APIMesh& mesh : fake.assembly.meshes) {
+        ScaleAboutCentre(mesh.vertices, 1.1);
+    }
+    return API_OK;
 }
 
 }  // namespace Bwx

@@ -1,10 +1,13 @@
 #pragma once
-// A fake of the flat fabrication API's printer and material exports for the
-// print tests that link the fake_bwx library: an in-memory printer set that
-// the test fills, with the active printer and material it tracks, a switch
-// that makes the printer list fail and one that makes every change refused,
-// and a count of the calls. The other exports stay the real library's.
-// UI thread only.
+// A fake of the flat fabrication API's printer, material, assembly and
+// preparation exports for the print tests that link the fake_bwx library: an
+// in-memory printer set that the test fills, with the active printer and
+// material it tracks, a switch that makes the printer list fail and one that
+// makes every change refused, and a count of the calls; the current
+// assembly, kept where it is, with RepairAll (which may be made to fail),
+// Hollow (an inner shell: twice the triangles) and Thicken (grown about the
+// centre), and a log of those calls in order. The other exports stay the
+// real library's. One thread at a time.
 
 #include <string>
 #include <vector>
@@ -36,6 +39,16 @@ struct FakeBwx
     int nSelectCalls = 0;
     int nUpdateCalls = 0;
     int nDeleteCalls = 0;
+
+    /// "SelectPrinterAndMaterial <printer>/<material>", "SetAssembly <meshes>",
+    /// "GetAssembly", "RepairAll", "Hollow <mm>", "Thicken <mm>", in order.
+    std::vector<std::string> vLog;
+    Bwx::APIAssembly assembly;
+    bool bHasAssembly = false;
+    /// The settings' repair flag: on until the first RepairAll.
+    bool bRepairFlag = true;
+    /// The next this many RepairAll calls fail (API_FAILED, nothing done).
+    int nFailingRepairs = 0;
 
     /// The fake, as Reset leaves it on first use.
     static FakeBwx& Get();

@@ -120,6 +120,11 @@ const Snapshot Print = Snapshot{
     "Preferences <Ctrl+Enter> -> OnPreferences()",
     "[View]", "Recenter View -> OnReCenterView()", "#18", "#19", "#21", "-", "#83",
     "Toggle Printer Bed ( ) -> OnToggledShowPrintbed()",
+    "[Print]", "Move To Platform -> OnPrintMoveToPlatform()",
+    "Undo Move To Platform -> OnPrintUndoMoveToPlatform()", "Fit To Build Volume -> OnPrintFitToBuildVolume()",
+    "Scale To Fit -> OnPrintScaleToFit()", "-", "Repair -> OnPrintRepair()", "Hollow -> OnPrintHollow()",
+    "Thicken -> OnPrintThicken()", "Remove Hollowing and Thickening -> OnPrintRemoveHollowThicken()", "-",
+    "Back to Modelling -> OnEndPrintPreview()",
     "[Help]", "#7", "3D Printing with Fennic... -> open3DPrintingInfo()"} +
     HelpTail + Snapshot{"About Fennic -> OnShowAboutBox()", "[Feedback]", "Report a Bug -> OnReportBug()"};
 

@@ -63,9 +63,9 @@ TEST_F(ActionBarTest, TheDockHoldsTheTenButtonsInOrder)
                                     "Export", "Print"}),
               vTexts);
     ASSERT_EQ(10u, ColumnButtons().size());
-    // The print workspace is not built yet: its button says so and stays disabled.
-    EXPECT_EQ(QString("3D Print is not available yet"), ColumnButtons()[9]->toolTip());
-    EXPECT_FALSE(ColumnButtons()[9]->isEnabled());
+    // The print button starts print preparation through the window's slot.
+    EXPECT_EQ(QString("3D Print"), ColumnButtons()[9]->toolTip());
+    EXPECT_TRUE(ColumnButtons()[9]->isEnabled());
     EXPECT_EQ(QKeySequence(Qt::CTRL + Qt::Key_P), ColumnButtons()[9]->shortcut());
     EXPECT_FALSE(ColumnButtons()[0]->isCheckable());
     EXPECT_TRUE(ColumnButtons()[5]->isCheckable());
