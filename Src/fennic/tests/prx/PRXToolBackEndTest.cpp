@@ -18,6 +18,7 @@
 #include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "prx/model/PRXTool.h"
 
 namespace prx {
@@ -199,6 +200,37 @@ TEST_F(PRXToolBackEndTest, ACancelledRunChangesNothing)
     EXPECT_EQ(pTool->HollowThicken(true, false, 2.0f, -1.0f, &monitor), 0);
     EXPECT_EQ(pA->GetSurface(), pBefore);
     EXPECT_FALSE(pTool->IsHollowed(pA));
+}
+
+TEST_F(PRXToolBackEndTest, ADenseScanIsPlacedDroppedAndHollowedEachInOneUndoStep)
+{
+    // A million-triangle ball, its poles fans of long thin triangles, lifted
+    // off the floor.
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 30.0f;
+    sphere.m_nStacks = 501;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pSurface->GetMesh());
+    ASSERT_EQ(pSurface->GetMesh()->GetTriangleCount(), 1000000u);
+    auto pBall = std::make_shared<fc::MeshSO>();
+    pBall->SetSurface(pSurface);
+    Scene().AddSceneObject(pBall, false);
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NEAR(pBall->GetBounds(false).Min[1], 0.0f, 1e-3f) << "on the floor";
+
+    pTool->SetPosition(pTool->GetPosition() + Wm4::Vector3f(0, 10, 0));
+    pTool->CommitPendingTransform();
+    pTool->MoveToPlatform();
+    EXPECT_NEAR(pBall->GetBounds(false).Min[1], 0.0f, 1e-3f);
+    History()->Undo(true);
+    EXPECT_NEAR(pBall->GetBounds(false).Min[1], 10.0f, 1e-3f) << "the drop was one step";
+
+    EXPECT_EQ(pTool->HollowThicken(true, false, 2.0f, -1.0f, nullptr), 0);
+    EXPECT_EQ(Triangles(pBall), 2000000u);
+    History()->Undo(true);
+    EXPECT_EQ(Triangles(pBall), 1000000u) << "the hollowing was one step";
 }
 
 }  // namespace

@@ -668,6 +668,9 @@ protected:
 
     void CleanUpAfter(const std::string& sItem)
     {
+        if (sItem == "Print") {
+            m_pWindow->OnEndPrintPreview();  // back to modelling
+        }
         const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
         if (sItem.rfind("Actions > Undo", 0) == 0) {
             // The duplicate made for it goes again.
@@ -938,6 +941,8 @@ const std::map<std::string, unsigned>& ActionBarRows()
         {"Export", kFileChooser},
         // The shaders pop-up, once the shader library has loaded.
         {"Shaders", kPanel},
+        // Print preparation: the print context with the print tool.
+        {"Print", kTool},
     };
     return rows;
 }

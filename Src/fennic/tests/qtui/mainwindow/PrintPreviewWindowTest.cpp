@@ -5,7 +5,8 @@
 // the platform and its undo, Hollow and its undo; Back to Modelling finds the modelling scene as
 // it was. Support faces warn once on a printer that is not an extrusion
 // printer and not at all without them; a coloured model gets the tip about
-// multicoloured materials.
+// multicoloured materials. A failed repair is told and the object stays
+// unrepaired.
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,44 @@ TEST_F(PrintPreviewWindowTest, SupportFacesWarnOnceOnANonExtrusionPrinterAndACol
         ASSERT_EQ(Window()->GetActiveContextName().toStdString(), "Fennic");
         pScene->RemoveSceneObject(pObject);
     }
+}
+
+TEST_F(PrintPreviewWindowTest, AFailedRepairIsToldAndTheNextRepairTriesAgain)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    // An open CAD strip: never clean, so not repaired on the way in.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    for (unsigned i = 0; i < 21; ++i) {
+        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 0.0f));
+        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 2.0f));
+    }
+    for (unsigned i = 0; i < 20; ++i) {
+        pMesh->AppendTriangle(2 * i, 2 * i + 1, 2 * i + 2);
+        pMesh->AppendTriangle(2 * i + 1, 2 * i + 3, 2 * i + 2);
+    }
+    AddSelectedMesh(pMesh);
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<fc::MeshSO> pStrip = pTool->GetSelectedObjects().front();
+    ASSERT_FALSE(pTool->IsRepaired(pStrip));
+    const std::shared_ptr<xgm::GSurface> pBefore = pStrip->GetSurface();
+
+    fc::test::FakeBwx::Get().nFailingRepairs = 1;
+    fc::test::RecordingModalBoxes boxes;
+    PrintMenuItem(QStringLiteral("Repair"))->trigger();
+    ASSERT_EQ(boxes.vShown.size(), 1u);
+    EXPECT_EQ(boxes.vShown.front(), "3D Print / 1 of the selected objects could not be repaired. They are left as "
+                                     "they were and stay marked as not repaired.");
+    EXPECT_FALSE(pTool->IsRepaired(pStrip));
+    EXPECT_EQ(pStrip->GetSurface(), pBefore);
+
+    PrintMenuItem(QStringLiteral("Repair"))->trigger();
+    EXPECT_EQ(boxes.vShown.size(), 1u);
+    EXPECT_TRUE(pTool->IsRepaired(pStrip));
+    EXPECT_NE(pStrip->GetSurface(), pBefore);
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
 }
 
 }  // namespace

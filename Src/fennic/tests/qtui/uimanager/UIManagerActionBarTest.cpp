@@ -95,7 +95,7 @@ TEST_F(ActionBarTest, JapaneseShowsNoCaptionsAndLanthornHasNoPrintButton)
             EXPECT_EQ(c.bCaptions, !pButton->text().isEmpty());
         }
         if (!c.bLanthorn) {
-            EXPECT_EQ(QString("3D Print is not available yet"), vButtons.back()->toolTip());
+            EXPECT_EQ(QString("3D Print"), vButtons.back()->toolTip());
         }
     }
     Config::GetInstance()->SetLocale(QStringLiteral("en_US"));

@@ -177,13 +177,15 @@ TEST_F(PanelSwitchTest, TheOverhangPanelCancelledInPrintPreparationStaysForThePr
     std::shared_ptr<ToolManager> pPrint = pWindow->GetSceneUIContext()->GetToolManager();
     m_pManager = pPrint;
     AddTool(59);
+    AddTool(504);
     m_pScene = pWindow->GetSceneUIContext()->GetScene();
     Objects(1, 1);
     Start(59);
     UI()->SetPanelMode(18);
     UI()->OnCancel();
-    // Not cancelled into the analysis palette: print preparation goes on.
-    EXPECT_TRUE(pPrint->HasActiveTool());
+    // Not cancelled into the analysis palette: print preparation goes on,
+    // the print tool started again.
+    EXPECT_EQ(pPrint->GetActiveToolType(), 504);
     EXPECT_NE(9, UI()->GetPanelMode());
     pWindow->GetSceneUIContextCollection()->SetActiveContext("Fennic");
 }

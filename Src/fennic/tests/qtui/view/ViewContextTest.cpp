@@ -49,6 +49,9 @@ public:
 class PrintTool : public prx::PRXTool
 {
 public:
+    // The print tool starts only with something to print: an object of its
+    // own, outside the print scene, which stays empty.
+    PrintTool() { SetPrintObjects({test::MakeBoxObject(Vector3f(0, 0, 0), Vector3f(1, 1, 1))}); }
     void ChangeSelection() { m_SelectionChangedSignal.Emit(shared_from_this()); }
 };
 
