@@ -939,7 +939,8 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
             const std::shared_ptr<xgm::GSurface> pNew =
                 item.pResult != nullptr ? item.pResult : m_mapOriginalSurfaces[pObject];
             if (pNew != nullptr && pNew != pObject->GetSurface()) {
-                pObject->ReplaceSurface(pNew, false);
+                // A result is the object's alone; the kept copy stays the tool's.
+                pObject->ReplaceSurface(pNew, pNew == item.pResult);
                 bChanged = true;
             }
             const float fDefault = float(Bed()->GetThinnessThreshold());
@@ -955,7 +956,7 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
             ++nFailed;  // not repaired: it says so and stays marked so
             continue;
         }
-        pObject->ReplaceSurface(item.pResult, false);
+        pObject->ReplaceSurface(item.pResult, true);  // the back end's normals
         bChanged = true;
         const float fDefault = float(Bed()->GetThinnessThreshold());
         status.bRepaired = true;
