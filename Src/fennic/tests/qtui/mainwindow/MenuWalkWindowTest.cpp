@@ -1272,7 +1272,7 @@ protected:
                     return false;
                 }
                 pRow->click();
-                for (int i = 0; i < 40 && pManager->GetActiveToolType() == fc::ToolTypeId::FaceSelection; ++i) {
+                for (int i = 0; i < 400 && pManager->GetActiveToolType() == fc::ToolTypeId::FaceSelection; ++i) {
                     QApplication::processEvents();
                     QTest::qWait(25);
                 }
@@ -1280,7 +1280,9 @@ protected:
                 return pManager->HasActiveTool() && pManager->GetActiveToolType() != fc::ToolTypeId::FaceSelection;
             }
         }
-        for (int i = 0; i < 40 && !pManager->HasActiveTool(); ++i) {
+        // Up to ten seconds: a tool that builds its structures on a loaded
+        // machine (the sanitized tree beside other jobs) takes more than one.
+        for (int i = 0; i < 400 && !pManager->HasActiveTool(); ++i) {
             QApplication::processEvents();
             QTest::qWait(25);
         }
