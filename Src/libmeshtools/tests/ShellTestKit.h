@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -150,6 +151,14 @@ inline std::multiset<std::array<float, 9>> TriangleCorners(const xgm::VFTriangle
     return corners;
 }
 
+/// std::hash of the bytes as one string, without building the string (a
+/// copy of a million-triangle mesh's bytes, element by element in the
+/// unoptimised test code, took longer than storing the mesh).
+inline size_t BytesHash(const std::vector<unsigned char>& vBytes)
+{
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()));
+}
+
 /// A hash-like text of everything undo must bring back: per object in scene
 /// order its id, mesh bytes (positions, normals, colours, both group ids),
 /// polygons, every UV layer and the material set.
@@ -164,8 +173,7 @@ inline std::string SceneState(const Scene& scene)
         }
         xgm::GSurface& surface = *pMesh->GetSurface();
         const changetest::Snapshot snap = changetest::TakeSnapshot(surface);
-        out << std::hash<std::string>()(std::string(snap.mesh.begin(), snap.mesh.end())) << "/"
-            << std::hash<std::string>()(std::string(snap.polygons.begin(), snap.polygons.end()));
+        out << BytesHash(snap.mesh) << "/" << BytesHash(snap.polygons);
         for (const std::string& sLayer : snap.layers) {
             out << "/" << std::hash<std::string>()(sLayer);
         }
@@ -173,7 +181,7 @@ inline std::string SceneState(const Scene& scene)
             xgm::BinarySerializer s;
             pMaterials->Store(s, nullptr);
             const auto& bytes = s.GetBuffer();
-            out << "/m" << std::hash<std::string>()(std::string(bytes.begin(), bytes.end()));
+            out << "/m" << BytesHash(bytes);
         }
         out << ";";
     }
@@ -225,7 +233,7 @@ inline std::map<int32_t, std::string> ObjectContentStates(const Scene& scene)
                 xgm::BinarySerializer s;
                 pMaterials->Store(s, nullptr);
                 const auto& bytes = s.GetBuffer();
-                out << "/m" << std::hash<std::string>()(std::string(bytes.begin(), bytes.end()));
+                out << "/m" << BytesHash(bytes);
             }
         }
         states[pObject->GetID()] = out.str();

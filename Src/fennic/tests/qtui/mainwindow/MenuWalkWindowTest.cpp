@@ -266,7 +266,7 @@ protected:
         s.nSaved = AutoSaveManager::GetInstance()->GetQueueLength();
         if (m_bWatchDrawing) {
             const std::vector<unsigned char> vFrame = ReadViewFrame(true);
-            s.nDrawing = std::hash<std::string>()(std::string(vFrame.begin(), vFrame.end()));
+            s.nDrawing = fc::test::BytesHash(vFrame);
         }
         return s;
     }
