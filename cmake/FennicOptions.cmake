@@ -102,22 +102,26 @@ if(FENNIC_SANITIZE)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -O0 -fno-sanitize=undefined)
 endif()
 
-# How long the longest test programs ran (seconds, from ctest; 2026-12-28,
-# every program of the tree, three at a time on two cores of a loaded machine),
-# so that a fresh tree starts them first and a short program, not a long one,
-# ends the test run (ctest takes a tree's own times once it has run). Programs
-# not listed start after these, in the order they are declared.
+# How long the longest test programs ran (seconds, from ctest's own record of
+# a tree's runs, 2026-12-29, all entries of a split program added up), so that
+# a fresh tree, which has no record, starts them first and a short program,
+# not a long one, ends the test run (ctest takes a tree's own times once it
+# has run). Programs not listed start after these, in the order they are
+# declared.
 set(FENNIC_TEST_COSTS
-  fennic_window_tests=770 fennic_edit_tools_window_tests=438 fc_shell_tools_tests=276
-  fc_boolean_tests=218 fc_overhang_tests=206 xgm_fabrication_tests=155 xgm_mesh_core_tests=151
-  fennic_renderer_tests=128 xgm_spatial_tests=105 fc_tool_sequence_fuzz=101 quillfab_mesh_tools_tests=96
-  quillfab_repair_tests=90 fc_multiregion_tests=89 fennic_view_tests=88 fc_volume_brush_tests=70
-  fennic_overhang_window_tests=70 xgm_make_solid_tests=66 fennic_toolui_tests=65 fc_parts_tests=63
-  fc_curve_handle_tool_tests=61 xgm_refinement_tests=50 xgm_rod_tests=46 xgm_hole_filler_tests=39
-  quill_core_tests=36 quillfab_boolean_tests=34 quillfab_geom_tests=33 fc_edit_tools_tests=33
-  quillfab_levelset_tests=32 xgm_geometry_tests=27 fennic_uimanager_tests=24 xgm_boundary_deformer_tests=21
-  fennic_startup_tests=19 fennic_gl_tests=19 quill_levelset_tests=300 quill_quillfab_tests=400
-  quill_print3d_back_tests=91
+  fennic_window_tests=758 fennic_edit_tools_window_tests=438 quill_quillfab_tests=382 quill_levelset_tests=288
+  fc_shell_tools_tests=264 fc_boolean_tests=211 fc_overhang_tests=197 xgm_fabrication_tests=149
+  quill_print3d_back_tests=146 xgm_mesh_core_tests=144 fennic_renderer_tests=123 xgm_spatial_tests=100
+  fc_tool_sequence_fuzz=97 quillfab_mesh_tools_tests=92 quillfab_repair_tests=86 fennic_view_tests=86
+  fc_multiregion_tests=86 fennic_overhang_window_tests=76 fc_volume_brush_tests=67 xgm_make_solid_tests=63
+  fennic_toolui_tests=63 fc_parts_tests=61 fc_curve_handle_tool_tests=59 fennic_strength_window_tests=51
+  xgm_refinement_tests=50 fennic_measuring_window_tests=48 xgm_rod_tests=45 quill_print3d_prepare_tests=42
+  xgm_hole_filler_tests=38 fennic_slice_stability_window_tests=37 quill_print3d_thicken_tests=36
+  quill_core_tests=35 quillfab_geom_tests=33 quillfab_boolean_tests=33 quillfab_levelset_tests=32
+  fennic_remote_window_tests=32 fc_edit_tools_tests=32 fc_mirror_tests=31 quillfab_slicer_tests=27
+  xgm_geometry_tests=26 fennic_uimanager_tests=25 fennic_distance_analysis_window_tests=23
+  xgm_boundary_deformer_tests=21 fennic_startup_tests=20 fennic_gl_tests=20 fennic_meshquery_window_tests=18
+  fc_orientation_tests=15
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
