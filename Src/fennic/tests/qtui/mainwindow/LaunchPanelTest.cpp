@@ -160,6 +160,7 @@ TEST_F(LaunchPanelTest, ThePanelHasItsSevenButtonsOverTheViewBackground)
     }
     // Japanese captions of the second row are smaller; the first row keeps
     // its size.
+    const QString sLocale = Config::GetInstance()->GetLocale();
     Config::GetInstance()->SetLocale(QStringLiteral("ja_JP"));
     delete m_pWindow;
     m_pWindow = nullptr;
@@ -168,6 +169,8 @@ TEST_F(LaunchPanelTest, ThePanelHasItsSevenButtonsOverTheViewBackground)
     EXPECT_EQ(m_pPanel->GetBunnyButton()->font().pixelSize(), 13);
     EXPECT_EQ(m_pPanel->GetKeyboardButton()->font().pixelSize(), 13);
     EXPECT_EQ(m_pPanel->GetImportButton()->font().pixelSize(), 14);
+    // Later windows of the program speak the language they had before.
+    Config::GetInstance()->SetLocale(sLocale);
 }
 
 struct ButtonCase
