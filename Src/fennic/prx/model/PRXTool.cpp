@@ -524,6 +524,25 @@ void PRXTool::MoveObjectsBy(const std::vector<std::shared_ptr<fc::MeshSO>>& vObj
     m_BedTransform.SetTranslation(m_BedTransform.GetTranslation() + move.GetTranslation());
 }
 
+void PRXTool::RecordPlacement(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects,
+                              const std::shared_ptr<PrintTransformSnapshot>& pPlacement)
+{
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
+        PrintObjectStatus status = GetObjectStatus(pObject);
+        status.pSavedPlacement = pPlacement;
+        m_mapObjectStatus[pObject] = status;
+        // The unhollowed copies move with their objects.
+        const auto itr = m_mapOriginalSurfaces.find(pObject);
+        if (itr != m_mapOriginalSurfaces.end() && itr->second != nullptr) {
+            xgm::MeshTransform move;
+            move.Set(m_BedTransform);
+            move.Apply(*itr->second, true);
+        }
+    }
+    PushInteractionGuard();
+    m_sigBrackwaterStateModified.Emit();
+}
+
 void PRXTool::ComputeBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
 {
     const Wm4::Vector3f vMove = ComputeBedPlacement(GetObjectsBounds(vObjects), GetBuildVolume());
@@ -718,19 +737,7 @@ void PRXTool::MoveToPlatform()
     NotifyListeners();
     auto pPlacement = std::make_shared<PrintTransformSnapshot>(m_PrintTransform);
     pPlacement->Pending = m_BedTransform.GetInverse();
-    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
-        PrintObjectStatus status = GetObjectStatus(pObject);
-        status.pSavedPlacement = pPlacement;
-        m_mapObjectStatus[pObject] = status;
-        const auto itr = m_mapOriginalSurfaces.find(pObject);
-        if (itr != m_mapOriginalSurfaces.end() && itr->second != nullptr) {
-            xgm::MeshTransform move;
-            move.Set(m_BedTransform);
-            move.Apply(*itr->second, true);
-        }
-    }
-    PushInteractionGuard();
-    m_sigBrackwaterStateModified.Emit();
+    RecordPlacement(m_vSelectedObjects, pPlacement);
 }
 
 void PRXTool::UndoMoveToPlatform()
@@ -779,19 +786,7 @@ void PRXTool::FitToBuildVolume()
     CommitPending(true);
     ComputeBedTransform(m_vPrintObjects);
     NotifyListeners();
-    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
-        PrintObjectStatus status = GetObjectStatus(pObject);
-        status.pSavedPlacement = nullptr;
-        m_mapObjectStatus[pObject] = status;
-        const auto itr = m_mapOriginalSurfaces.find(pObject);
-        if (itr != m_mapOriginalSurfaces.end() && itr->second != nullptr) {
-            xgm::MeshTransform move;
-            move.Set(m_BedTransform);
-            move.Apply(*itr->second, true);
-        }
-    }
-    PushInteractionGuard();
-    m_sigBrackwaterStateModified.Emit();
+    RecordPlacement(m_vPrintObjects, nullptr);
 }
 
 void PRXTool::ScaleToFit()

@@ -85,6 +85,11 @@ public:
     /// the side it sticks out on, centred when wider, lowest point on the
     /// floor); the move becomes the bed placement.
     void ComputeBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
+    /// After a placement: each object's saved placement (null for none), its
+    /// unhollowed copy moved by the bed transform, one interaction step and
+    /// the back end's state signal.
+    void RecordPlacement(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects,
+                         const std::shared_ptr<PrintTransformSnapshot>& pPlacement);
     /// The translation that placed the objects on the bed, all placements of
     /// this tool together.
     const xgm::XForm3d& GetBedTransform() const { return m_BedTransform; }

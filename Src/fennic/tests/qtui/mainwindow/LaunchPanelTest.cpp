@@ -575,30 +575,43 @@ TEST_F(LaunchPanelTest, TheOnlineDialogWithoutANetworkShowsBothNotConnectedPanel
     EXPECT_EQ(QTOpenDialog::IsGallerySearchInFlight(), bInFlight) << "no request without a network";
 }
 
-// Inside the dialog's modal loop: once the gallery shows its tile, the tile
-// is double-clicked.
-void DoubleClickTheFirstTileOnceListed()
+// Inside the dialog's modal loop: once the gallery shows its tile, the
+// action is done on it (the dialog is closed instead when no tile comes).
+void OnTheFirstTileOnceListed(const std::function<void(QTOpenDialog*, QListWidget*, const QPoint&)>& action)
 {
     auto* pTimer = new QTimer;
     auto pTicks = std::make_shared<int>(0);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks] {
-        QListWidget* pList = QTOpenDialog::GetInstance()->findChild<QListWidget*>(QStringLiteral("galleryAssetlistWidget"));
-        if (pList->count() == 0) {
-            // Never listed: the dialog is closed rather than left waiting.
-            if (++*pTicks > 500) {
-                pTimer->stop();
-                pTimer->deleteLater();
-                QTOpenDialog::GetInstance()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
-            }
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks, action] {
+        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+        QListWidget* pList = pDialog->findChild<QListWidget*>(QStringLiteral("galleryAssetlistWidget"));
+        if (pList->count() == 0 && ++*pTicks <= 500) {
             return;
         }
         pTimer->stop();
         pTimer->deleteLater();
-        const QRect rect = pList->visualItemRect(pList->item(pList->count() - 1));
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        if (pList->count() == 0) {
+            pDialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+            return;
+        }
+        action(pDialog, pList, pList->visualItemRect(pList->item(pList->count() - 1)).center());
     });
     pTimer->start(20);
+}
+
+void DoubleClickTheFirstTileOnceListed()
+{
+    OnTheFirstTileOnceListed([](QTOpenDialog*, QListWidget* pList, const QPoint& centre) {
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    });
+}
+
+void AppendTheFirstTileOnceListed()
+{
+    OnTheFirstTileOnceListed([](QTOpenDialog* pDialog, QListWidget* pList, const QPoint& centre) {
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        pDialog->findChild<QPushButton*>(QStringLiteral("appendButton"))->click();
+    });
 }
 
 TEST_F(LaunchPanelTest, ADoubleClickedTileIsImportedIntoTheEmptySceneAndUndoneInOneStep)
@@ -617,33 +630,6 @@ TEST_F(LaunchPanelTest, ADoubleClickedTileIsImportedIntoTheEmptySceneAndUndoneIn
               recorder.vCommands.end());
     EXPECT_TRUE(Window()->GetCurrentOnlineProjectId().isEmpty()) << "a gallery asset is no project of ours";
     EXPECT_FALSE(m_pPanel->isVisible()) << "the launch panel makes way for the model";
-}
-
-// Inside the dialog's modal loop: once the gallery shows its tile, the tile
-// is clicked and Append pressed.
-void AppendTheFirstTileOnceListed()
-{
-    auto* pTimer = new QTimer;
-    auto pTicks = std::make_shared<int>(0);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks] {
-        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
-        QListWidget* pList = pDialog->findChild<QListWidget*>(QStringLiteral("galleryAssetlistWidget"));
-        if (pList->count() == 0) {
-            // Never listed: the dialog is closed rather than left waiting.
-            if (++*pTicks > 500) {
-                pTimer->stop();
-                pTimer->deleteLater();
-                QTOpenDialog::GetInstance()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
-            }
-            return;
-        }
-        pTimer->stop();
-        pTimer->deleteLater();
-        const QRect rect = pList->visualItemRect(pList->item(pList->count() - 1));
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        pDialog->findChild<QPushButton*>(QStringLiteral("appendButton"))->click();
-    });
-    pTimer->start(20);
 }
 
 TEST_F(LaunchPanelTest, AnAppendedAssetJoinsTheSceneAsOneUndoStepAndKeepsTheProject)
