@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneHitInfo.h"
 #include "SceneGraph/SceneObject.h"
 #include "SceneGraph/SemanticDB.h"
 #include "mesh/changes/MeshTransform.h"
@@ -686,6 +688,33 @@ void PRXTool::SetRotation(const Wm4::Matrix3f& mRotation)
     }
     m_PrintTransform.Pending.SetRotation(R);
     PendingChanged();
+}
+
+Wm4::Vector3f PRXTool::ITransformable_GetTranslation() { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
+
+xgm::Frame3f PRXTool::ITransformable_GetBaseFrame() { return xgm::Frame3f(m_PrintTransform.vPosition); }
+
+// ---- what the view draws of the analyses ---------------------------------------------------
+
+Wm4::Vector3d PRXTool::GetCentreOfMass()
+{
+    const double fNaN = std::numeric_limits<double>::quiet_NaN();
+    return Wm4::Vector3d(fNaN, fNaN, fNaN);
+}
+
+std::vector<Wm4::Vector2f> PRXTool::GetContactHull() { return {}; }
+
+bool PRXTool::FindSurfaceHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, xgm::Frame3f& hitFrame)
+{
+    if (m_vSelectedObjects.empty() || m_vSelectedObjects.front() == nullptr) {
+        return false;
+    }
+    fc::SceneHitInfo hit;
+    if (!m_vSelectedObjects.front()->FindRayIntersection(Wm4::Ray3f(vOrigin, vDirection), hit)) {
+        return false;
+    }
+    hitFrame = hit.HitFrame;
+    return true;
 }
 
 Wm4::Vector3f PRXTool::GetSelectionSize() const

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/ITransformable.h"
 #include "Core/Tool.h"
 #include "base/Signal.h"
 #include "geometry/XForm3.h"
@@ -38,9 +39,10 @@ class GSurface;
 class MeshDefectTracker;
 }  // namespace xgm
 
+
 namespace prx {
 
-class PRXTool : public fc::Tool
+class PRXTool : public fc::Tool, public fc::ITransformable
 {
 public:
     PRXTool();
@@ -141,6 +143,57 @@ public:
     void SetSelectionSize(const Wm4::Vector3f& vSize);
     void MultiplyScale(float f);
     const PrintTransformSnapshot& GetPrintTransform() const { return m_PrintTransform; }
+
+    // ---- the gizmo's target: the pending transform through fc::ITransformable ----------
+
+    Wm4::Vector3f ITransformable_GetOrigin() override { return GetPosition(); }
+    void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override { SetPosition(vOrigin); }
+    /// (0, 0, 0): the gizmo moves the position.
+    Wm4::Vector3f ITransformable_GetTranslation() override;
+    bool ITransformable_CanScale() override { return true; }
+    Wm4::Vector3f ITransformable_GetScale() override { return GetScale(); }
+    void ITransformable_SetScale(const Wm4::Vector3f& vScale) override { SetScale(vScale); }
+    Wm4::Matrix3f ITransformable_GetRotation() override { return GetRotation(); }
+    void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override { SetRotation(mRotation); }
+    bool ITransformable_HasFrame() override { return true; }
+    /// A frame at the position on the world axes.
+    xgm::Frame3f ITransformable_GetBaseFrame() override;
+    xgm::Frame3f ITransformable_GetFrame() override { return GetCurrentFrame(); }
+
+    // ---- what the print view draws of the analyses ------------------------------------
+    //
+    // The analyses fill these; until they run the view draws no analysis:
+    // no flag is set, there is no support preview, no slice warning and no
+    // contact area.
+
+    bool IsObjectsInitialized() const { return !m_vPrintObjects.empty(); }
+    bool IsStrengthValid() const { return m_bStrengthValid; }
+    bool IsStabilityAnalysisOn() const { return m_bStabilityAnalysisOn; }
+    bool IsSlicingAnalysisOn() const { return m_bSlicingAnalysisOn; }
+    bool IsPreviewWallThickness() const { return m_bPreviewWallThickness; }
+    void TogglePreviewWallThickness() { m_bPreviewWallThickness = !m_bPreviewWallThickness; }
+    /// One surface holding a copy of every support; empty without supports.
+    std::shared_ptr<xgm::GSurface> GetSupportPreviewSurface() const { return m_pSupportPreview; }
+    /// A warning contour of the slice analysis: kind 0 too small both ways,
+    /// kind 1 too thin one way; scene coordinates of the analysed object.
+    struct SliceWarning
+    {
+        int nKind = 0;
+        std::vector<Wm4::Vector3f> vPoints;
+        bool bClosed = false;
+    };
+    /// The slice analysis's warnings for the current scene; empty without results.
+    virtual std::vector<SliceWarning> GetSliceWarnings() { return {}; }
+    /// The first selected object's centre of mass (scene coordinates).
+    virtual Wm4::Vector3d GetCentreOfMass();
+    /// The bed plane under the analysed object (normal along y) and the
+    /// convex hull of its contact points in that plane.
+    virtual xgm::Frame3f GetContactFrame() { return m_ContactFrame; }
+    virtual std::vector<Wm4::Vector2f> GetContactHull();
+    float GetContactTolerance() const { return m_fContactTolerance; }
+    /// The ray's first hit on the first selected object: the hit point with
+    /// the interpolated normal as the frame's normal axis.
+    virtual bool FindSurfaceHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, xgm::Frame3f& hitFrame);
     /// The selection (or, with nothing selected, every print object) with an
     /// identity pending transform.
     PrintTransformSnapshot MakeTransformSnapshot() const;
@@ -288,6 +341,18 @@ private:
     std::shared_ptr<fc::Scene> m_pScene;
     xgm::XForm3d m_BedTransform;
     PrintTransformSnapshot m_PrintTransform;
+
+protected:
+    // The analyses' state the view draws (see the accessors above).
+    bool m_bStrengthValid = false;
+    bool m_bStabilityAnalysisOn = false;
+    bool m_bSlicingAnalysisOn = false;
+    bool m_bPreviewWallThickness = false;
+    std::shared_ptr<xgm::GSurface> m_pSupportPreview;
+    xgm::Frame3f m_ContactFrame;
+    float m_fContactTolerance = 0.0f;
+
+private:
     std::shared_ptr<xgm::MeshDefectTracker> m_pDefectTracker;
 };
 
