@@ -209,7 +209,7 @@ cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests fc_inspector_thread_tests fc_overhang_thread_tests \
   fc_replace_thread_tests fc_distance_analysis_thread_tests fc_hair_thread_tests fennic_loader_tsan_tests fennic_network_tsan_tests \
-  fennic_analytics_tsan_tests fennic_make_slices_tsan_tests fennic_hair_simulation_tsan_tests vorlog_tests
+  fennic_analytics_tsan_tests fennic_make_slices_tsan_tests fennic_hair_simulation_tsan_tests fennic_print_job_tsan_tests vorlog_tests
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_jobs_tests || tsan_failed=1
 # The inspector's repair-all: passes on a worker, the edit recorded on the calling thread.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_inspector_thread_tests || tsan_failed=1
@@ -225,6 +225,9 @@ TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_hair_thread_te
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/sg/fennic_hair_simulation_tsan_tests || tsan_failed=1
 # Make Slices: the slicing on a worker while the calling thread reads what frames read, and its Cancel.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/tools/fennic_make_slices_tsan_tests || tsan_failed=1
+# The print tool's repair and hollow: the back end on the worker, a repaint timer on the UI thread.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
+  build/tsan/Src/fennic/tests/prx/fennic_print_job_tsan_tests || tsan_failed=1
 # The asset libraries' loader: Qt's own locks and thread hand-over are not
 # instrumented (see the suppressions file).
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" QT_QPA_PLATFORM=offscreen \
