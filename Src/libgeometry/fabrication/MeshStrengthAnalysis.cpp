@@ -1,5 +1,6 @@
 #include "fabrication/MeshStrengthAnalysis.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -197,13 +198,22 @@ void MeshStrengthAnalysis::ComputeVertexBadness(std::vector<Wm4::Vector3f>& perV
     if (!m_pSurface || !m_pSurface->GetMesh()) {
         return;
     }
-    const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
     GeometryBuffer loops;
     AppendSectionLoops(loops, true);
+    SpreadLoopValues(loops, *m_pSurface, perVertex, fRadius, fStep);
+}
+
+void MeshStrengthAnalysis::SpreadLoopValues(const GeometryBuffer& loops, GSurface& surface,
+                                            std::vector<Wm4::Vector3f>& perVertex, float fRadius, float fStep)
+{
+    const VFTriangleMesh& mesh = *surface.GetMesh();
     const unsigned nBound = mesh.GetMaxVertexID();
     perVertex.assign(nBound, Wm4::Vector3f(0.0f, 0.0f, FLT_MAX));
     const float r2 = fRadius * fRadius;
-    IMeshOctree& octree = m_pSurface->GetOctree();
+    // The weight 1 / (d2 / r2)^2 of a sample on the vertex itself would be
+    // infinite, and its value with it.
+    const float fMinRatio = 1e-6f;
+    IMeshOctree& octree = surface.GetOctree();
     for (const GeometryBuffer::Polyline& loop : loops.m_LineLoops) {
         const float fValue = loop.Color[0];
         for (const Wm4::Vector3f& p : loop.vPoints) {
@@ -219,7 +229,7 @@ void MeshStrengthAnalysis::ComputeVertexBadness(std::vector<Wm4::Vector3f>& perV
                 mesh.GetVertex(v, q);
                 const float d2 = (q - p).SquaredLength();
                 if (d2 < r2) {
-                    const float u = d2 / r2;
+                    const float u = std::max(d2 / r2, fMinRatio);
                     const float w = 1.0f / (u * u);
                     perVertex[v][0] += fValue * w;
                     perVertex[v][1] += w;
@@ -259,6 +269,35 @@ void MeshStrengthAnalysis::ComputeVertexBadness(std::vector<Wm4::Vector3f>& perV
             }
         }
         normalise();
+    }
+}
+
+void MeshStrengthAnalysis::ColorVerticesByStrength(VFTriangleMesh& mesh, float fRadius, float fStep,
+                                                   Wm4::AxisAlignedBox3f& box) const
+{
+    std::vector<Wm4::Vector3f> perVertex;
+    ComputeVertexBadness(perVertex, fRadius, fStep);
+    const Wm4::Vector4f far(0.8f, 1.0f, 0.8f, 1.0f);
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (!mesh.IsVertex(v)) {
+            continue;
+        }
+        const Wm4::Vector3f e = v < perVertex.size() ? perVertex[v] : Wm4::Vector3f(0.0f, 0.0f, FLT_MAX);
+        const float t = fRadius > 0.0f ? std::clamp(std::sqrt(e[2]) / fRadius, 0.0f, 1.0f) : 1.0f;
+        // Far from every section the ramp's colour has no share (and a
+        // not-a-number one would spoil the sum).
+        Wm4::Vector4f colour = far;
+        if (t < 1.0f) {
+            colour = GetValueColor(e[0]) * (1.0f - t) + far * t;
+        }
+        colour[3] = 1.0f;
+        mesh.SetVertexColor(v, colour);
+        Wm4::Vector3f p;
+        mesh.GetVertex(v, p);
+        for (int k = 0; k < 3; ++k) {
+            box.Min[k] = std::min(box.Min[k], p[k]);
+            box.Max[k] = std::max(box.Max[k], p[k]);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
 
@@ -24,6 +25,7 @@ class CrossSectionStrengthAnalysis;
 class GeometryBuffer;
 class GSurface;
 class ProgressMonitor;
+class VFTriangleMesh;
 
 class MeshStrengthAnalysis
 {
@@ -67,7 +69,19 @@ public:
     void AppendSectionLoops(GeometryBuffer& buffer, bool bRawValues) const;
     // Per vertex id: x = smoothed weakness, y = 1, z = squared distance
     // estimate to the nearest section contour.
+    // A sample point on a vertex counts as if it were 1e-3 fRadius away, so
+    // that its weight stays finite.
     void ComputeVertexBadness(std::vector<Wm4::Vector3f>& perVertex, float fRadius, float fStep) const;
+    // The same for any loops with their values in red, over the surface.
+    static void SpreadLoopValues(const GeometryBuffer& loops, GSurface& surface, std::vector<Wm4::Vector3f>& perVertex,
+                                 float fRadius, float fStep);
+    // Colours every live vertex of the mesh (the analysed surface's, or one
+    // with its vertex ids) from ComputeVertexBadness: the colour of the
+    // nearest weak sections' value on them, fading to pale green (0.8, 1,
+    // 0.8) at fRadius from every section, alpha 1. The box takes in every
+    // coloured vertex.
+    void ColorVerticesByStrength(VFTriangleMesh& mesh, float fRadius, float fStep,
+                                 Wm4::AxisAlignedBox3f& box) const;
 
     const std::vector<StrengthSection>& GetSections() const { return m_vSections; }
     bool HasAnalysis() const { return static_cast<bool>(m_pAnalysis); }

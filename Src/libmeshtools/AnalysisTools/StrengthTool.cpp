@@ -220,30 +220,9 @@ void StrengthTool::SetVertexColorsBadnessGradient(xgm::ProgressMonitor*)
     const Wm4::Vector3f diagonal(octreeBox.Max[0] - octreeBox.Min[0], octreeBox.Max[1] - octreeBox.Min[1],
                                  octreeBox.Max[2] - octreeBox.Min[2]);
     const float fRadius = 0.05f * diagonal.Length();
-    std::vector<Wm4::Vector3f> perVertex;
-    m_pAnalysis->ComputeVertexBadness(perVertex, fRadius, fStep);
-    const Wm4::Vector4f far(0.8f, 1.0f, 0.8f, 1.0f);
     Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
-    bool bAny = false;
-    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
-        if (!mesh.IsVertex(v)) {
-            continue;
-        }
-        const Wm4::Vector3f e = v < perVertex.size() ? perVertex[v] : Wm4::Vector3f(0.0f, 0.0f, FLT_MAX);
-        const float t = fRadius > 0.0f ? std::clamp(std::sqrt(e[2]) / fRadius, 0.0f, 1.0f) : 1.0f;
-        const Wm4::Vector4f strong = m_pAnalysis->GetValueColor(e[0]);
-        Wm4::Vector4f colour = strong * (1.0f - t) + far * t;
-        colour[3] = 1.0f;
-        mesh.SetVertexColor(v, colour);
-        Wm4::Vector3f p;
-        mesh.GetVertex(v, p);
-        for (int k = 0; k < 3; ++k) {
-            box.Min[k] = std::min(box.Min[k], p[k]);
-            box.Max[k] = std::max(box.Max[k], p[k]);
-        }
-        bAny = true;
-    }
-    if (bAny) {
+    m_pAnalysis->ColorVerticesByStrength(mesh, fRadius, fStep, box);
+    if (box.Min[0] <= box.Max[0]) {
         m_pTarget->AccumulateBounds(box);
     }
 }
