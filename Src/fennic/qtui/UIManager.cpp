@@ -23,6 +23,8 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "qtui/view/SceneUIContextCollection.h"
+#include "prx/model/PrintExport.h"
 #include "qtui/UISlotGuard.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/fcBrushConfigBar.h"
@@ -581,8 +583,22 @@ void UIManager::printerFileSaveSceneAs()
     }
 }
 
-// The export of the scene for printing comes with the print tool.
-void UIManager::printerFileSave() {}
+// Until the print side panel exists, the export writes the modelling
+// scene's mesh objects.
+void UIManager::printerFileSave()
+{
+    MainWindow* pWindow = Window();
+    ReportFileCommand(pWindow, "Fennic.PRX.File.Export");
+    if (pWindow == nullptr || pWindow->GetSceneUIContextCollection() == nullptr) {
+        return;
+    }
+    const std::shared_ptr<SceneUIContext> pMain = pWindow->GetSceneUIContextCollection()->GetContext("Fennic");
+    const std::shared_ptr<SceneUIContext> pCurrent = pWindow->GetSceneUIContext();
+    if (pMain == nullptr || pMain->GetScene() == nullptr || pCurrent == nullptr) {
+        return;
+    }
+    prx::ExportSceneMeshes(pWindow, *pMain->GetScene(), prx::GetMillimetreScale(pCurrent->GetToolManager().get()));
+}
 
 }  // namespace fc
 

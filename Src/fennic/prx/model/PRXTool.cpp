@@ -19,8 +19,10 @@
 #include "mesh/core/LengthUnits.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "fabrication/MeshStrengthAnalysis.h"
 #include "mesh_processing/FaceGroupUtils.h"
 #include "wm4/Wm4Vector4.h"
+#include "prx/model/PrintExport.h"
 #include "prx/model/PrintMeshExchange.h"
 #include "prx/model/PrintPlacement.h"
 #include "prx/model/PrinterBed.h"
@@ -30,8 +32,6 @@ namespace prx {
 namespace {
 
 const int kPrintToolType = 504;
-const int kMillimetres = 3;
-const char* const kSupportGeometryType = "SUPPORT_GEOMETRY";
 
 // What a print tool leaves for the next one when the user goes to the
 // overhang tool and comes back.
@@ -132,9 +132,23 @@ std::vector<std::shared_ptr<fc::MeshSO>> MeshObjectsAmong(const std::vector<std:
     return vMeshes;
 }
 
+// The back end's word for how the printer prints ("extrusion", ...); empty
+// when it does not know the printer.
+std::string PrinterTechnology(const QString& sName)
+{
+    Bwx::PrinterParams params;
+    const std::string sPrinter = sName.toStdString();
+    return Bwx::GetPrinterParameters(sPrinter.c_str(), params) == Bwx::API_OK ? params.technology : std::string();
+}
+
 }  // namespace
 
-PRXTool::PRXTool() : m_pDefectTracker(std::make_shared<xgm::MeshDefectTracker>()) {}
+PRXTool::PRXTool()
+    : m_pDefectTracker(std::make_shared<xgm::MeshDefectTracker>()),
+      m_pSupportPreview(std::make_shared<xgm::GSurface>()),
+      m_pStrengthAnalysis(std::make_shared<xgm::MeshStrengthAnalysis>())
+{
+}
 
 PRXTool::~PRXTool() = default;
 
@@ -344,29 +358,6 @@ bool PRXTool::HasVertexColors(const std::shared_ptr<fc::MeshSO>& pObject) const
     return itr != m_mapHasVertexColors.end() && itr->second;
 }
 
-bool PRXTool::HasSupportFaces() const
-{
-    const std::shared_ptr<fc::SemanticDB> pDB = m_pScene != nullptr ? m_pScene->GetSemanticDB() : nullptr;
-    if (pDB == nullptr) {
-        return false;
-    }
-    const uint32_t nTag = static_cast<uint32_t>(pDB->GetTypeID(kSupportGeometryType));
-    std::vector<unsigned> vTriangles;
-    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
-        const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
-        if (pSurface == nullptr) {
-            continue;
-        }
-        for (unsigned nGroup : pSurface->GetTagMap().GetIndices(nTag)) {
-            FaceGroupUtils::GetGroupTriangles(*pSurface->GetMesh(), nGroup, vTriangles);
-            if (!vTriangles.empty()) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void PRXTool::SyncWithScene()
 {
     if (m_pScene == nullptr) {
@@ -384,6 +375,18 @@ void PRXTool::SyncWithScene()
     const bool bChanged = bAdded || nRemoved > 0;
     const bool bAllGone = nRemoved == m_vPrintObjects.size();
     if (bChanged) {
+        std::vector<std::shared_ptr<fc::MeshSO>> vGone;
+        for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+            if (std::find(vScene.begin(), vScene.end(), pObject) == vScene.end()) {
+                vGone.push_back(pObject);
+            }
+        }
+        ClearSupports(vGone);
+        if (m_pAnalysisObject != nullptr &&
+            std::find(vScene.begin(), vScene.end(), m_pAnalysisObject) == vScene.end()) {
+            m_vSavedVertexColors.clear();  // nothing to give them back to
+            ResetAnalyses();
+        }
         SetPrintObjects(m_pScene->GetObjects());
         if (!m_pScene->GetObjects().empty()) {
             m_pScene->SelectObject(m_pScene->GetObjects().front(), false, true);
@@ -397,6 +400,7 @@ void PRXTool::SyncWithScene()
             ApplySceneUnits(pManager->GetSceneUnits());
         }
         SelectPrinterAndPlaceObjects(false);
+        ExtractSupportsFromPrintObjects();
     }
     if (bChanged || bAllGone) {
         FindRepairedObjects();
@@ -428,10 +432,14 @@ bool PRXTool::Activate()
     NotifyListeners();
     SendAssemblyToBackEnd();
     SelectPrinterAndPlaceObjects(true);
+    // Supports made in the modelling context or merged on an earlier visit
+    // come back as the tool's own.
+    const bool bSupports = HasSupportFaces();
+    ExtractSupportsFromPrintObjects();
     if (!bRestored) {
         FindRepairedObjects();
         // Supports made in the modelling context print on an extrusion printer.
-        if (HasSupportFaces() && SwitchToSupportPrinter()) {
+        if (bSupports && SwitchToSupportPrinter()) {
             SelectPrinterAndPlaceObjects(true);
         }
     }
@@ -452,15 +460,7 @@ void PRXTool::FindRepairedObjects()
     m_pDefectTracker->SetSurface(nullptr);
 }
 
-float PRXTool::GetMillimetreScale() const
-{
-    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
-    if (pManager == nullptr) {
-        return 1.0f;
-    }
-    return float(xgm::GetUnitsConversionFactor(kMillimetres, pManager->GetSceneUnits())) *
-           float(pManager->GetSceneToWorldScale());
-}
+float PRXTool::GetMillimetreScale() const { return prx::GetMillimetreScale(GetToolManager().get()); }
 
 void PRXTool::SendAssemblyToBackEnd()
 {
@@ -486,8 +486,14 @@ void PRXTool::SelectPrinter(const std::string& sName, bool bForce)
     if (!bForce && sNew.compare(sOld, Qt::CaseInsensitive) == 0) {
         return;
     }
+    const std::string sOldTechnology = PrinterTechnology(sOld);
     pData->SetActivePrinter(sNew, true);
     SelectPrinterAndPlaceObjects(bForce);
+    // Supports are made for one way of printing.
+    if (PrinterTechnology(pData->GetActivePrinterName()) != sOldTechnology) {
+        ClearSupports(m_vPrintObjects);
+    }
+    ResetAnalyses();
     m_sigBrackwaterStateModified.Emit();
 }
 
@@ -933,6 +939,25 @@ PrintJob PRXTool::BeginHollowThicken(bool bHollow, bool bThicken, float fHollowV
     return job;
 }
 
+PrintJob PRXTool::BeginSupports() const
+{
+    PrintJob job;
+    job.eKind = PrintJob::Supports;
+    job.fScale = GetMillimetreScale();
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vSelectedObjects) {
+        PrintJob::Item item;
+        item.pObject = pObject;
+        item.bSend = pObject->GetSurface() != nullptr;
+        item.bRepair = !IsRepaired(pObject);
+        if (item.bSend) {
+            ToAPIMesh(pObject->GetSurface(), item.record, job.fScale);
+            item.record.material = GetObjectMaterial(pObject);
+        }
+        job.vItems.push_back(std::move(item));
+    }
+    return job;
+}
+
 int PRXTool::ApplyPrintJob(const PrintJob& job)
 {
     if (job.bCancelled) {
@@ -940,12 +965,37 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
     }
     int nFailed = 0;
     bool bChanged = false;
+    if (job.eKind == PrintJob::Supports) {
+        std::vector<std::shared_ptr<fc::MeshSO>> vObjects;
+        for (const PrintJob::Item& item : job.vItems) {
+            vObjects.push_back(item.pObject);
+        }
+        ClearSupports(vObjects);
+    }
     for (const PrintJob::Item& item : job.vItems) {
         if (!item.bSend) {
             continue;
         }
         const std::shared_ptr<fc::MeshSO>& pObject = item.pObject;
         PrintObjectStatus status = GetObjectStatus(pObject);
+        if (job.eKind == PrintJob::Supports) {
+            if (item.pResult != nullptr) {
+                pObject->ReplaceSurface(item.pResult, true);  // repaired for its supports
+                bChanged = true;
+                status.bRepaired = true;
+                status.pSavedPlacement = nullptr;
+                m_mapObjectStatus[pObject] = status;
+            }
+            if (item.bFailed) {
+                ++nFailed;
+                break;  // the later objects were not sent
+            }
+            if (item.pSupports != nullptr) {
+                TagAsSupports(*item.pSupports);
+                m_mapSupportSurfaces[pObject] = item.pSupports;
+            }
+            continue;
+        }
         if (job.eKind == PrintJob::HollowThicken) {
             const bool bDone = status.bHollowed || status.bThickened;
             const auto itr = m_mapOriginalSurfaces.find(pObject);
@@ -989,6 +1039,9 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
         status.bThickened = false;
         status.fThickenValue = fDefault;
         m_mapObjectStatus[pObject] = status;
+    }
+    if (job.eKind == PrintJob::Supports) {
+        RebuildSupportPreview();
     }
     if (bChanged) {
         PushInteractionGuard();

@@ -25,6 +25,7 @@
 #include "Core/Tool.h"
 #include "base/Signal.h"
 #include "geometry/XForm3.h"
+#include "prx/model/PrintContacts.h"
 #include "prx/model/PrintJob.h"
 #include "prx/model/PrintObjectStatus.h"
 #include "prx/model/PrintTransformSnapshot.h"
@@ -37,7 +38,11 @@ class SceneObject;
 namespace xgm {
 class GSurface;
 class MeshDefectTracker;
+class MeshStrengthAnalysis;
 }  // namespace xgm
+namespace fc {
+class IStorableElement;
+}
 
 
 namespace prx {
@@ -228,8 +233,11 @@ public:
     /// with neither flag, earlier hollowing and thickening is taken off and
     /// the objects repaired.
     PrintJob BeginHollowThicken(bool bHollow, bool bThicken, float fHollowValue, float fThickenValue) const;
+    /// Every selected object, to be repaired first when it is not.
+    PrintJob BeginSupports() const;
     /// The number of objects the back end failed on: they keep their
-    /// surfaces and stay not repaired.
+    /// surfaces and stay not repaired (a supports run: the objects before
+    /// the failing one have their supports, it and the later ones none).
     int ApplyPrintJob(const PrintJob& job);
     /// The three steps on the calling thread.
     int RepairSelection(xgm::ProgressMonitor* pMonitor);
@@ -306,7 +314,111 @@ public:
     int GetSelectionHollowState() const;
     int GetSelectionThickenState() const;
 
+    // ---- supports: kept apart from the objects while preparing ------------------------
+
+    using SupportSurfaces = std::map<std::shared_ptr<fc::MeshSO>, std::shared_ptr<xgm::GSurface>>;
+    using SupportGraphs = std::map<std::shared_ptr<fc::MeshSO>, std::shared_ptr<fc::IStorableElement>>;
+
+    /// Takes the triangles the objects tag "SUPPORT_GEOMETRY" out of them (no
+    /// undo step) into one surface per object, a face group per tagged group,
+    /// each tagged; the objects lose the tag, and their support graphs leave
+    /// the scene's semantic database for the graphs map (an empty pointer
+    /// when there was none). The surfaces map is emptied first. True when
+    /// any object carried supports.
+    bool ExtractSupportGeometry(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects, SupportSurfaces& surfaces,
+                                SupportGraphs& graphs);
+    bool ExtractSupportsFromPrintObjects();
+    /// Writes every print object's supports into it as tagged face groups,
+    /// one undo step per object, and stores its support graph with the
+    /// scene; then commits the pending transform. The tool keeps its copies.
+    void MergeSupportsIntoObjects();
+    /// For every selected object in turn: sent alone to the back end,
+    /// repaired there unless it is repaired already, supports asked for and
+    /// kept for it. False at the first failure: the objects before it keep
+    /// their new supports, it and the later ones have none. Any thread while
+    /// the UI thread waits (the progress texts "Translate geometry", "Repair
+    /// geometry..", "Generate supports", "Update rendering").
+    bool GenerateSupportsWithBackEnd(xgm::ProgressMonitor* pMonitor);
+    /// The object has a support surface with a triangle.
+    bool HasSupports(const std::shared_ptr<fc::MeshSO>& pObject) const;
+    bool GetSupportSurface(const std::shared_ptr<fc::MeshSO>& pObject, std::shared_ptr<xgm::GSurface>& pSurface) const;
+    /// HasSupports of the first selected object; false with nothing selected.
+    bool SelectionHasSupports() const;
+    /// Forgets the objects' supports and rebuilds the preview.
+    void ClearSupports(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
+    /// One surface with a copy of every support surface, for drawing.
+    const std::shared_ptr<xgm::GSurface>& GetSupportPreviewSurface() const { return m_pSupportPreview; }
+    void RebuildSupportPreview();
+    const SupportSurfaces& GetSupportSurfaces() const { return m_mapSupportSurfaces; }
+    /// Puts a support surface in place for the object (the overhang route's
+    /// result) and rebuilds the preview.
+    void SetSupportSurface(const std::shared_ptr<fc::MeshSO>& pObject, const std::shared_ptr<xgm::GSurface>& pSurface,
+                           const std::shared_ptr<fc::IStorableElement>& pGraph);
+
+    // ---- analyses of the first selected object -------------------------------------------
+
+    /// Puts the colours an analysis changed back; the analysis object
+    /// becomes the first selected one; no analysis is shown.
+    void ResetAnalyses();
+    /// Shows where the object touches the bed and its mass properties,
+    /// computed when first asked for.
+    void StartStabilityAnalysis();
+    /// Computes the object's strength on the calling thread and colours it
+    /// by strength (its colours kept for ResetAnalyses). False when the
+    /// monitor cancelled; the colours are then as they were.
+    bool StartStrengthAnalysis(xgm::ProgressMonitor* pMonitor);
+    bool IsStabilityAnalysisOn() const { return m_bStabilityAnalysisOn; }
+    bool IsStrengthValid() const { return m_bStrengthValid; }
+    const std::shared_ptr<fc::MeshSO>& GetAnalysisObject() const { return m_pAnalysisObject; }
+    void SaveAnalysisColors();
+    void RestoreAnalysisColors();
+    /// Colours the analysis object from the strength analysis' sections.
+    void SetVertexColorsFromStrength();
+    /// The contact footprint of the first selected object, computed once
+    /// per StartStabilityAnalysis.
+    void ComputeContacts();
+    const ContactFootprint& GetContacts();
+    const xgm::Frame3f& GetContactFrame() { return GetContacts().frame; }
+    const std::vector<Wm4::Vector2f>& GetContactHull() { return GetContacts().vHull; }
+    /// Volume, centre and inertia of the first selected object's mesh mapped
+    /// through the inverse of the pending transform, the centre then mapped
+    /// forward again for the marker; computed once per StartStabilityAnalysis.
+    void ComputeMassProperties();
+    double GetVolume();
+    double GetSurfaceArea();
+    const Wm4::Vector3d& GetCentreOfMass();
+    const Wm4::Vector3d& GetCentreOfMassTransformed();
+    const Wm4::Matrix3d& GetInertia();
+
+    // ---- which objects print -----------------------------------------------------------
+
+    /// Splits the first selected object into its edge-connected shells: the
+    /// largest keeps the object, the others become new objects, named after
+    /// it with the shell's number; one undo step. False (nothing done) with
+    /// one shell or nothing selected.
+    bool SeparateShells();
+    /// The shells' names, largest first: "<name> (shell n)", or for a name
+    /// holding "(shell)" already "<name up to its last ')'>_n)".
+    static std::vector<std::wstring> MakeShellNames(const std::wstring& sName, size_t nShells);
+    /// A new object, in no scene: the repaired supports, then every print
+    /// object, each copied.
+    std::shared_ptr<fc::MeshSO> BuildCombinedPrintObject();
+    /// Removes the selected objects from the scene; refused with a message
+    /// when that would leave the bed empty (false).
+    bool DeleteSelectedObjects();
+
+    /// Writes the print objects to the path (UTF-8) through the back end (the
+    /// extension chooses the format), with the supports inside them when
+    /// bWithSupports, and with bCombined and two objects or more also all in
+    /// one file (the name's stem + "_combined"). The back end works in a
+    /// private temporary folder, removed afterwards. False when a file was
+    /// not written.
+    bool ExportPrintObjects(const std::string& sPath, bool bWithSupports, bool bCombined);
+
 private:
+    /// Puts every triangle of the surface in one new face group tagged as
+    /// support geometry, so that merging writes it into its object.
+    void TagAsSupports(xgm::GSurface& surface) const;
     /// Moves the object by the transform, with the surfaces kept for it; then,
     /// when a frame is given, sets the object's frame to it. With bRecord the
     /// object's move is an undoable step.
@@ -354,6 +466,24 @@ protected:
 
 private:
     std::shared_ptr<xgm::MeshDefectTracker> m_pDefectTracker;
+
+    SupportSurfaces m_mapSupportSurfaces;
+    SupportGraphs m_mapSupportGraphs;
+    std::shared_ptr<xgm::GSurface> m_pSupportPreview;
+
+    std::shared_ptr<xgm::MeshStrengthAnalysis> m_pStrengthAnalysis;
+    std::shared_ptr<fc::MeshSO> m_pAnalysisObject;
+    std::vector<std::array<float, 4>> m_vSavedVertexColors;
+    bool m_bStrengthValid = false;
+    bool m_bStabilityAnalysisOn = false;
+    bool m_bContactsValid = false;
+    bool m_bMassPropertiesValid = false;
+    ContactFootprint m_Contacts;
+    double m_dVolume = 0.0;
+    double m_dSurfaceArea = 0.0;
+    Wm4::Vector3d m_vCenterOfMass{0.0, 0.0, 0.0};
+    Wm4::Vector3d m_vCenterOfMassTransformed{0.0, 0.0, 0.0};
+    Wm4::Matrix3d m_mInertia{true};
 };
 
 }  // namespace prx

@@ -60,8 +60,48 @@ bool Step(PrintJob::Item& item, float fScale, Operation operation)
 
 }  // namespace
 
+namespace {
+
+// Each object alone in the back end, repaired when it is not, then its
+// supports; the first failure ends the run.
+void RunSupports(PrintJob& job, xgm::ProgressMonitor* pMonitor)
+{
+    auto report = [pMonitor](unsigned nStep, const char* pText) {
+        if (pMonitor != nullptr) {
+            pMonitor->SetProgress(nStep, 3u, std::string(pText));
+        }
+    };
+    for (PrintJob::Item& item : job.vItems) {
+        if (pMonitor != nullptr && pMonitor->IsCancelled()) {
+            job.bCancelled = true;
+            return;
+        }
+        report(0, "Translate geometry");
+        item.bFailed = !Send(item);
+        report(1, "Repair geometry..");
+        if (!item.bFailed && item.bRepair) {
+            item.bFailed = Bwx::RepairAll() != Bwx::API_OK || (item.pResult = ReadBack(job.fScale)) == nullptr;
+        }
+        report(2, "Generate supports");
+        Bwx::APIMesh supports;
+        item.bFailed = item.bFailed || Bwx::GetSupports(supports) != Bwx::API_OK;
+        if (item.bFailed) {
+            return;
+        }
+        report(3, "Update rendering");
+        item.pSupports = std::make_shared<xgm::GSurface>();
+        FromAPIMesh(item.pSupports, supports, job.fScale, {0.0f, 0.0f, 0.0f});
+    }
+}
+
+}  // namespace
+
 void RunPrintJob(PrintJob& job, xgm::ProgressMonitor* pMonitor)
 {
+    if (job.eKind == PrintJob::Supports) {
+        RunSupports(job, pMonitor);
+        return;
+    }
     const long long T = job.vItems.empty() ? 0 : job.vItems.back().nNextOffset;
     const int nFactor = job.eKind == PrintJob::Repair ? 4 : 5;
     if (pMonitor != nullptr) {

@@ -28,7 +28,8 @@ struct PrintJob
     enum Kind
     {
         Repair,        ///< repair the selected objects not repaired yet
-        HollowThicken  ///< hollow and/or thicken from the unhollowed surfaces
+        HollowThicken,  ///< hollow and/or thicken from the unhollowed surfaces
+        Supports        ///< supports for each selected object, repaired first when it is not
     };
     Kind eKind = Repair;
     bool bHollow = false;
@@ -50,6 +51,9 @@ struct PrintJob
         int nOffset = 0, nNextOffset = 0;
         /// Filled by the run: the new surface (null: keep the object's).
         std::shared_ptr<xgm::GSurface> pResult;
+        /// Supports: the object is repaired before its supports are made; the supports made.
+        bool bRepair = false;
+        std::shared_ptr<xgm::GSurface> pSupports;
         bool bFailed = false;
     };
     std::vector<Item> vItems;
@@ -62,8 +66,11 @@ struct PrintJob
 /// repair the maximum 1 + 4T/100 and per object 1 + 4a/100, 1 + (3a + b)/100
 /// and, when repaired, 1 + (a + 3b)/100; for hollowing and thickening the
 /// maximum 1 + 5T/100 and per object 1 + 5a/100 and 1 + (a + 3b)/100 (a and
-/// b the object's offsets, T the total, divisions rounded down). Stops
-/// between objects when the monitor is cancelled. Any thread; one job at a
+/// b the object's offsets, T the total, divisions rounded down); for
+/// supports steps 0 to 3 of 3 per object ("Translate geometry", "Repair
+/// geometry..", "Generate supports", "Update rendering"), ending at the
+/// first object the back end fails on. Stops between objects when the
+/// monitor is cancelled. Any thread; one job at a
 /// time (the back end holds one assembly).
 void RunPrintJob(PrintJob& job, xgm::ProgressMonitor* pMonitor);
 

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace fc {
 namespace test {
@@ -28,6 +31,8 @@ void FakeBwx::Reset()
     bHasAssembly = false;
     bRepairFlag = true;
     nFailingRepairs = 0;
+    nSupportsBeforeFailure = -1;
+    vSaveFolders.clear();
     AddPrinter("MakerBot Replicator 2", 200, 150, 100, 0, {"PLA Red", "PLA Blue", "PLA Green"});
     sActivePrinter = "MakerBot Replicator 2";
     sActiveMaterial = "PLA Red";
@@ -370,6 +375,64 @@ API_RESULT Thicken(double min_thickness)
         ScaleAboutCentre(mesh.vertices, 1.1);
     }
     return API_OK;
+}
+
+API_RESULT GetSupports(APIMesh& supports)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    fake.vLog.push_back("GetSupports");
+    if (!fake.bHasAssembly || fake.assembly.meshes.empty() || fake.nSupportsBeforeFailure == 0) {
+        return API_FAILED;
+    }
+    fake.nSupportsBeforeFailure = std::max(-1, fake.nSupportsBeforeFailure - 1);
+    const std::vector<double>& v = fake.assembly.meshes.front().vertices;
+    double lo[3] = {0.0, 0.0, 0.0};
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = i == 0 ? v[i + k] : std::min(lo[k], v[i + k]);
+        }
+    }
+    supports.vertices.clear();
+    supports.triangles.clear();
+    supports.normals.clear();
+    for (unsigned i = 0; i < 8; ++i) {
+        supports.vertices.insert(supports.vertices.end(),
+                                 {lo[0] + (i & 1), lo[1] + ((i >> 1) & 1), lo[2] - 1.0 + ((i >> 2) & 1)});
+    }
+    const uint64_t tris[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& t : tris) {
+        supports.triangles.insert(supports.triangles.end(), {t[0], t[1], t[2]});
+    }
+    return API_OK;
+}
+
+API_RESULT SaveModel(const char* path, bool, bool merge, const char* work_folder)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    std::string sPath = path != nullptr ? path : "";
+    fake.vLog.push_back("SaveModel " + sPath + (merge ? " 1" : " 0"));
+    fake.vSaveFolders.push_back(work_folder != nullptr ? work_folder : "");
+    if (sPath.empty()) {
+        return API_EMPTY_PATH;
+    }
+    if (!fake.bHasAssembly || fake.assembly.meshes.empty()) {
+        return API_NO_ASSEMBLY;
+    }
+    struct stat info;
+    if (work_folder == nullptr || stat(work_folder, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return API_SAVE_FAILED;
+    }
+    const size_t nDot = sPath.rfind('.');
+    const size_t nSlash = sPath.rfind('/');
+    if (nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash)) {
+        for (size_t i = nDot; i < sPath.size(); ++i) {
+            sPath[i] = char(std::tolower(static_cast<unsigned char>(sPath[i])));
+        }
+    }
+    std::ofstream out(sPath);
+    out << (merge ? 1 : fake.assembly.meshes.size()) << "\n";
+    return out ? API_OK : API_SAVE_FAILED;
 }
 
 }  // namespace Bwx

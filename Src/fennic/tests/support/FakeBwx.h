@@ -49,6 +49,13 @@ struct FakeBwx
     bool bRepairFlag = true;
     /// The next this many RepairAll calls fail (API_FAILED, nothing done).
     int nFailingRepairs = 0;
+    /// GetSupports ("GetSupports") answers a 1 mm cube under the first
+    /// object's lowest corner; after this many calls it fails (-1: never).
+    int nSupportsBeforeFailure = -1;
+    /// SaveModel ("SaveModel <path> <merge>") writes "<objects>\n" to the
+    /// path with its extension in lower case, as the library does, and keeps
+    /// the work folder it was given (which must exist).
+    std::vector<std::string> vSaveFolders;
 
     /// The fake, as Reset leaves it on first use.
     static FakeBwx& Get();

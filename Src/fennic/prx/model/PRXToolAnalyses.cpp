@@ -1,0 +1,201 @@
+// The print tool's analyses of its first selected object: the strength
+// colours, where it touches the bed and its mass properties.
+
+#include <cfloat>
+
+#include "SceneGraph/MeshSO.h"
+#include "fabrication/MeshStrengthAnalysis.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+#include "platform/DebugOutput.h"
+#include "prx/model/PRXTool.h"
+#include "wm4/Wm4Vector4.h"
+
+#include "Core/ToolManager.h"
+
+namespace prx {
+namespace {
+
+const xgm::VFTriangleMesh* MeshOf(const std::shared_ptr<fc::MeshSO>& pObject)
+{
+    if (pObject == nullptr || pObject->GetSurface() == nullptr) {
+        return nullptr;
+    }
+    return pObject->GetSurface()->GetMesh();
+}
+
+}  // namespace
+
+void PRXTool::ResetAnalyses()
+{
+    m_bStrengthValid = false;
+    m_bStabilityAnalysisOn = false;
+    RestoreAnalysisColors();
+    m_pAnalysisObject = m_vSelectedObjects.empty() ? nullptr : m_vSelectedObjects.front();
+}
+
+void PRXTool::StartStabilityAnalysis()
+{
+    ResetAnalyses();
+    m_bMassPropertiesValid = false;
+    m_bContactsValid = false;
+    m_bStabilityAnalysisOn = true;
+    m_dVolume = 0.0;
+}
+
+bool PRXTool::StartStrengthAnalysis(xgm::ProgressMonitor* pMonitor)
+{
+    ResetAnalyses();
+    if (m_pAnalysisObject == nullptr || m_pAnalysisObject->GetSurface() == nullptr) {
+        return true;  // nothing to analyse
+    }
+    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+    const float fScale = pManager != nullptr ? pManager->SceneToMillimeters(1.0f) : 1.0f;
+    m_pStrengthAnalysis->SetSurface(m_pAnalysisObject->GetSurface(), fScale);
+    if (!m_pStrengthAnalysis->ComputeStrength(pMonitor)) {
+        return false;
+    }
+    m_bStrengthValid = true;
+    SaveAnalysisColors();
+    SetVertexColorsFromStrength();
+    return true;
+}
+
+void PRXTool::SaveAnalysisColors()
+{
+    m_vSavedVertexColors.clear();
+    const xgm::VFTriangleMesh* pMesh = MeshOf(m_pAnalysisObject);
+    if (pMesh == nullptr) {
+        return;
+    }
+    m_vSavedVertexColors.assign(pMesh->GetMaxVertexID(), {1.0f, 1.0f, 1.0f, 1.0f});
+    Wm4::Vector4f c;
+    for (unsigned v = 0; v < pMesh->GetMaxVertexID(); ++v) {
+        if (pMesh->IsVertex(v)) {
+            pMesh->GetVertexColor(v, c);
+            m_vSavedVertexColors[v] = {c[0], c[1], c[2], c[3]};
+        }
+    }
+}
+
+void PRXTool::RestoreAnalysisColors()
+{
+    if (m_vSavedVertexColors.empty()) {
+        return;
+    }
+    if (m_pAnalysisObject != nullptr && m_pAnalysisObject->GetSurface() != nullptr) {
+        xgm::VFTriangleMesh& mesh = *m_pAnalysisObject->GetSurface()->GetMesh();
+        Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+        Wm4::Vector3f p;
+        for (unsigned v = 0; v < mesh.GetMaxVertexID() && v < m_vSavedVertexColors.size(); ++v) {
+            if (!mesh.IsVertex(v)) {
+                continue;
+            }
+            const std::array<float, 4>& c = m_vSavedVertexColors[v];
+            mesh.SetVertexColor(v, Wm4::Vector4f(c[0], c[1], c[2], c[3]));
+            mesh.GetVertex(v, p);
+            for (int k = 0; k < 3; ++k) {
+                box.Min[k] = std::min(box.Min[k], p[k]);
+                box.Max[k] = std::max(box.Max[k], p[k]);
+            }
+        }
+        if (box.Min[0] <= box.Max[0]) {
+            m_pAnalysisObject->AccumulateBounds(box);
+        }
+    }
+    m_vSavedVertexColors.clear();
+}
+
+void PRXTool::SetVertexColorsFromStrength()
+{
+    xgm::DebugOutput("[StrengthTool::SetVertexColorsFromStrength] preprocessing...\n");
+    if (m_pAnalysisObject == nullptr || m_pAnalysisObject->GetSurface() == nullptr) {
+        return;
+    }
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pAnalysisObject->GetSurface();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
+    mesh.GetEdgeLengthStats(fMin, fMax, fAverage);
+    const Wm4::AxisAlignedBox3f octreeBox = pSurface->GetOctree().GetBounds();
+    const Wm4::Vector3f diagonal(octreeBox.Max[0] - octreeBox.Min[0], octreeBox.Max[1] - octreeBox.Min[1],
+                                 octreeBox.Max[2] - octreeBox.Min[2]);
+    const float fRadius = 0.05f * diagonal.Length();
+    Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+    m_pStrengthAnalysis->ColorVerticesByStrength(mesh, fRadius, fAverage, box);
+    if (box.Min[0] <= box.Max[0]) {
+        m_pAnalysisObject->AccumulateBounds(box);
+    }
+}
+
+void PRXTool::ComputeContacts()
+{
+    if (m_bContactsValid) {
+        return;
+    }
+    m_Contacts = ContactFootprint();
+    const std::shared_ptr<fc::MeshSO> pObject = m_vSelectedObjects.empty() ? nullptr : m_vSelectedObjects.front();
+    if (const xgm::VFTriangleMesh* pMesh = MeshOf(pObject)) {
+        ComputeContactFootprint(*pMesh, m_Contacts);
+    }
+    m_bContactsValid = true;
+}
+
+const ContactFootprint& PRXTool::GetContacts()
+{
+    ComputeContacts();
+    return m_Contacts;
+}
+
+void PRXTool::ComputeMassProperties()
+{
+    if (m_bMassPropertiesValid) {
+        return;
+    }
+    m_dVolume = m_dSurfaceArea = 0.0;
+    m_vCenterOfMass = m_vCenterOfMassTransformed = Wm4::Vector3d(0.0, 0.0, 0.0);
+    m_mInertia = Wm4::Matrix3d(true);
+    const std::shared_ptr<fc::MeshSO> pObject = m_vSelectedObjects.empty() ? nullptr : m_vSelectedObjects.front();
+    const xgm::VFTriangleMesh* pMesh = MeshOf(pObject);
+    if (pMesh != nullptr && pMesh->GetTriangleCount() > 0) {
+        const xgm::XForm3d& X = m_PrintTransform.Pending;
+        const xgm::XForm3d Xi = X.GetInverse();
+        MeshUtils::ComputeMassProperties(*pMesh, Xi, m_dVolume, m_vCenterOfMass, m_mInertia);
+        m_vCenterOfMassTransformed = X.TransformPoint(m_vCenterOfMass);
+        const double k = Xi.TransformVector(Wm4::Vector3d(1.0, 1.0, 1.0)).Length() / std::sqrt(3.0);
+        m_dSurfaceArea = k * MeshUtils::ComputeArea(*pMesh) * k;
+    }
+    m_bMassPropertiesValid = true;
+}
+
+double PRXTool::GetVolume()
+{
+    ComputeMassProperties();
+    return m_dVolume;
+}
+
+double PRXTool::GetSurfaceArea()
+{
+    ComputeMassProperties();
+    return m_dSurfaceArea;
+}
+
+const Wm4::Vector3d& PRXTool::GetCentreOfMass()
+{
+    ComputeMassProperties();
+    return m_vCenterOfMass;
+}
+
+const Wm4::Vector3d& PRXTool::GetCentreOfMassTransformed()
+{
+    ComputeMassProperties();
+    return m_vCenterOfMassTransformed;
+}
+
+const Wm4::Matrix3d& PRXTool::GetInertia()
+{
+    ComputeMassProperties();
+    return m_mInertia;
+}
+
+}  // namespace prx

@@ -1,0 +1,191 @@
+// The print tool's object operations: an object split into its shells,
+// named after it, as one undo step; deleting refused when it would empty
+// the bed; both doing nothing without a selection; the combined object; the
+// export of the print objects through the back end in a private folder.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "PrintToolScene.h"
+#include "prx/model/PrintExport.h"
+#include "sys/ModalBoxes.h"
+
+namespace prx {
+namespace {
+
+using PRXToolObjectsTest = test::PrintToolScene;
+using test::BoundsOf;
+using test::Box;
+
+// Keeps the texts of the boxes the tool would show; each answered as closed.
+class KeptBoxes : public fc::IModalBoxPresenter
+{
+public:
+    KeptBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
+    ~KeptBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vTexts.push_back(request.sText.toStdString());
+        return -1;
+    }
+    std::vector<std::string> vTexts;
+
+private:
+    fc::IModalBoxPresenter* m_pPrevious;
+};
+
+// Boxes of the given sizes side by side, all in one object.
+std::shared_ptr<fc::MeshSO> Shells(const std::vector<float>& vSizes)
+{
+    auto pObject = std::make_shared<fc::MeshSO>();
+    pObject->SetSurface(std::make_shared<xgm::GSurface>());
+    float x = 0.0f;
+    for (float f : vSizes) {
+        const auto pBox = Box(Wm4::Vector3f(x, 0, 0), Wm4::Vector3f(x + f, f, f));
+        xgm::IDMap vertexMap(xgm::IDMap::Dense);
+        pObject->GetSurface()->GetMesh()->InsertMeshAtIDs(*pBox->GetSurface()->GetMesh(), vertexMap, nullptr,
+                                                          nullptr, nullptr, nullptr, true);
+        x += f + 5.0f;
+    }
+    return pObject;
+}
+
+TEST(PRXToolShellNames, ShellsAreNumberedByAreaAfterTheObject)
+{
+    const struct
+    {
+        std::wstring sName;
+        std::vector<std::wstring> vExpected;
+    } cases[] = {
+        {L"Bunny", {L"Bunny (shell 1)", L"Bunny (shell 2)", L"Bunny (shell 3)"}},
+        {L"Bunny (shell)", {L"Bunny (shell_1)", L"Bunny (shell_2)", L"Bunny (shell_3)"}},
+        {L"Bunny (shell 2)", {L"Bunny (shell 2) (shell 1)", L"Bunny (shell 2) (shell 2)", L"Bunny (shell 2) (shell 3)"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PRXTool::MakeShellNames(c.sName, 3), c.vExpected);
+    }
+}
+
+TEST_F(PRXToolObjectsTest, SeparatingShellsLeavesTheLargestInTheObjectAsOneUndoStep)
+{
+    const auto pA = Shells({4, 10, 6});
+    Scene().AddSceneObject(pA, false);
+    Scene().SetObjectName(pA, L"Bunny", false);
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_TRUE(pTool->SeparateShells());
+    ASSERT_EQ(Scene().GetObjects().size(), 3u);
+    EXPECT_EQ(pA->GetName(), L"Bunny (shell 1)");
+    EXPECT_NEAR(BoundsOf({pA}).Max[1], 10.0f, 1e-4f) << "the largest shell";
+    EXPECT_EQ(Scene().GetObjects()[1]->GetName(), L"Bunny (shell 2)");
+    EXPECT_EQ(Scene().GetObjects()[2]->GetName(), L"Bunny (shell 3)");
+    EXPECT_EQ(pTool->GetPrintObjects().size(), 3u);
+    EXPECT_EQ(pA->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+
+    History()->Undo(true);
+    EXPECT_EQ(Scene().GetObjects().size(), 1u);
+    EXPECT_EQ(pA->GetSurface()->GetMesh()->GetTriangleCount(), 36u);
+    EXPECT_EQ(pA->GetName(), L"Bunny");
+}
+
+TEST_F(PRXToolObjectsTest, OfTwoEqualShellsTheLaterKeepsTheObjectAndOneShellIsNoSplit)
+{
+    const auto pA = Shells({5, 5});
+    Scene().AddSceneObject(pA, false);
+    const auto pOne = Add(Wm4::Vector3f(0, 0, 40), Wm4::Vector3f(5, 5, 45));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    const float fFirstMin = BoundsOf({pA}).Min[0];
+    ASSERT_TRUE(pTool->SeparateShells());
+    EXPECT_NEAR(BoundsOf({pA}).Min[0], fFirstMin + 10.0f, 1e-4f) << "the second box stays";
+    pTool->SetSelectionFromScene({pOne});
+    EXPECT_FALSE(pTool->SeparateShells());
+    EXPECT_EQ(Scene().GetObjects().size(), 3u);
+}
+
+TEST_F(PRXToolObjectsTest, DeletingRefusesToEmptyTheBedAndWithoutASelectionDoesNothing)
+{
+    const auto pA = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    const auto pB = Add(Wm4::Vector3f(20, 0, 0), Wm4::Vector3f(30, 10, 10));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    KeptBoxes boxes;
+    pTool->SetSelectionFromScene({pA, pB});
+    EXPECT_FALSE(pTool->DeleteSelectedObjects());
+    EXPECT_EQ(boxes.vTexts, std::vector<std::string>{"Can not keep the Printer Bed empty."});
+    EXPECT_EQ(Scene().GetObjects().size(), 2u);
+
+    pTool->SetSelectionFromScene({});
+    EXPECT_FALSE(pTool->DeleteSelectedObjects());
+    EXPECT_FALSE(pTool->SeparateShells());
+    EXPECT_EQ(Scene().GetObjects().size(), 2u);
+    EXPECT_EQ(boxes.vTexts.size(), 1u);
+
+    pTool->SetSelectionFromScene({pB});
+    EXPECT_TRUE(pTool->DeleteSelectedObjects());
+    EXPECT_EQ(pTool->GetPrintObjects(), std::vector<std::shared_ptr<fc::MeshSO>>{pA});
+}
+
+TEST_F(PRXToolObjectsTest, TheCombinedObjectHoldsTheRepairedSupportsAndEveryObject)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    Add(Wm4::Vector3f(20, 0, 0), Wm4::Vector3f(30, 10, 10));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_TRUE(pTool->GenerateSupportsWithBackEnd(nullptr));
+    const std::shared_ptr<fc::MeshSO> pCombined = pTool->BuildCombinedPrintObject();
+    EXPECT_EQ(pCombined->GetSurface()->GetMesh()->GetTriangleCount(), 36u);
+    EXPECT_EQ(Scene().GetObjects().size(), 2u) << "in no scene";
+}
+
+TEST_F(PRXToolObjectsTest, ExportWritesTheFileAndTheCombinedOneInPrivateFoldersRemovedAfter)
+{
+    QTemporaryDir out;
+    const std::string sPath = (out.path() + QStringLiteral("/part.STL")).toStdString();
+    for (int i = 0; i < 3; ++i) {
+        Add(Wm4::Vector3f(20.0f * i, 0, 0), Wm4::Vector3f(20.0f * i + 10, 10, 10));
+    }
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_TRUE(pTool->ExportPrintObjects(sPath, false, true));
+    EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/part.stl")));
+    EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/part_combined.stl")));
+    EXPECT_TRUE(pTool->ExportPrintObjects(sPath, false, true));
+    ASSERT_EQ(Fake().vSaveFolders.size(), 4u);
+    EXPECT_EQ(Fake().vSaveFolders[0], Fake().vSaveFolders[1]) << "one folder per export";
+    EXPECT_NE(Fake().vSaveFolders[0], Fake().vSaveFolders[2]);
+    for (const std::string& sFolder : Fake().vSaveFolders) {
+        EXPECT_FALSE(QDir(QString::fromStdString(sFolder)).exists()) << sFolder;
+    }
+    EXPECT_FALSE(pTool->ExportPrintObjects(std::string(), false, true)) << "an empty path";
+}
+
+TEST_F(PRXToolObjectsTest, ExportOfOneObjectWritesOneFileAndKeepsTheSupportsApart)
+{
+    QTemporaryDir out;
+    const auto pA = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_TRUE(pTool->GenerateSupportsWithBackEnd(nullptr));
+    EXPECT_TRUE(pTool->ExportPrintObjects((out.path() + QStringLiteral("/one.stl")).toStdString(), true, true))
+        << ::testing::PrintToString(Fake().vLog);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("one.stl")});
+    EXPECT_TRUE(pTool->HasSupports(pA));
+    EXPECT_EQ(pA->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+}
+
+TEST(PrintExportNames, TheCombinedFileSitsBesideTheFileWithItsExtension)
+{
+    EXPECT_EQ(CombinedFileName("out/part.STL"), "out/part_combined.STL");
+    EXPECT_EQ(CombinedFileName("/a.b/part"), "/a.b/part_combined");
+    EXPECT_EQ(MakeTempFolderName().size(), 32);
+    EXPECT_NE(MakeTempFolderName(), MakeTempFolderName());
+}
+
+}  // namespace
+}  // namespace prx
