@@ -4,7 +4,6 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <set>
 
@@ -144,8 +143,8 @@ std::string PrinterTechnology(const QString& sName)
 }  // namespace
 
 PRXTool::PRXTool()
-    : m_pDefectTracker(std::make_shared<xgm::MeshDefectTracker>()),
-      m_pSupportPreview(std::make_shared<xgm::GSurface>()),
+    : m_pSupportPreview(std::make_shared<xgm::GSurface>()),
+      m_pDefectTracker(std::make_shared<xgm::MeshDefectTracker>()),
       m_pStrengthAnalysis(std::make_shared<xgm::MeshStrengthAnalysis>())
 {
 }
@@ -699,16 +698,6 @@ void PRXTool::SetRotation(const Wm4::Matrix3f& mRotation)
 Wm4::Vector3f PRXTool::ITransformable_GetTranslation() { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
 
 xgm::Frame3f PRXTool::ITransformable_GetBaseFrame() { return xgm::Frame3f(m_PrintTransform.vPosition); }
-
-// ---- what the view draws of the analyses ---------------------------------------------------
-
-Wm4::Vector3d PRXTool::GetCentreOfMass()
-{
-    const double fNaN = std::numeric_limits<double>::quiet_NaN();
-    return Wm4::Vector3d(fNaN, fNaN, fNaN);
-}
-
-std::vector<Wm4::Vector2f> PRXTool::GetContactHull() { return {}; }
 
 bool PRXTool::FindSurfaceHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, xgm::Frame3f& hitFrame)
 {

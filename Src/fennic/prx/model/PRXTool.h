@@ -189,11 +189,13 @@ public:
     };
     /// The slice analysis's warnings for the current scene; empty without results.
     virtual std::vector<SliceWarning> GetSliceWarnings() { return {}; }
-    /// The first selected object's centre of mass (scene coordinates).
+    /// The first selected object's centre of mass (scene coordinates, the
+    /// pending transform taken off; see ComputeMassProperties); not a number
+    /// without a selected object with triangles.
     virtual Wm4::Vector3d GetCentreOfMass();
     /// The bed plane under the analysed object (normal along y) and the
-    /// convex hull of its contact points in that plane.
-    virtual xgm::Frame3f GetContactFrame() { return m_ContactFrame; }
+    /// convex hull of its contact points in that plane (ComputeContacts).
+    virtual xgm::Frame3f GetContactFrame();
     virtual std::vector<Wm4::Vector2f> GetContactHull();
     float GetContactTolerance() const { return m_fContactTolerance; }
     /// The ray's first hit on the first selected object: the hit point with
@@ -346,8 +348,6 @@ public:
     bool SelectionHasSupports() const;
     /// Forgets the objects' supports and rebuilds the preview.
     void ClearSupports(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
-    /// One surface with a copy of every support surface, for drawing.
-    const std::shared_ptr<xgm::GSurface>& GetSupportPreviewSurface() const { return m_pSupportPreview; }
     void RebuildSupportPreview();
     const SupportSurfaces& GetSupportSurfaces() const { return m_mapSupportSurfaces; }
     /// Puts a support surface in place for the object (the overhang route's
@@ -367,8 +367,6 @@ public:
     /// by strength (its colours kept for ResetAnalyses). False when the
     /// monitor cancelled; the colours are then as they were.
     bool StartStrengthAnalysis(xgm::ProgressMonitor* pMonitor);
-    bool IsStabilityAnalysisOn() const { return m_bStabilityAnalysisOn; }
-    bool IsStrengthValid() const { return m_bStrengthValid; }
     const std::shared_ptr<fc::MeshSO>& GetAnalysisObject() const { return m_pAnalysisObject; }
     void SaveAnalysisColors();
     void RestoreAnalysisColors();
@@ -378,15 +376,12 @@ public:
     /// per StartStabilityAnalysis.
     void ComputeContacts();
     const ContactFootprint& GetContacts();
-    const xgm::Frame3f& GetContactFrame() { return GetContacts().frame; }
-    const std::vector<Wm4::Vector2f>& GetContactHull() { return GetContacts().vHull; }
     /// Volume, centre and inertia of the first selected object's mesh mapped
     /// through the inverse of the pending transform, the centre then mapped
     /// forward again for the marker; computed once per StartStabilityAnalysis.
     void ComputeMassProperties();
     double GetVolume();
     double GetSurfaceArea();
-    const Wm4::Vector3d& GetCentreOfMass();
     const Wm4::Vector3d& GetCentreOfMassTransformed();
     const Wm4::Matrix3d& GetInertia();
 
@@ -469,13 +464,10 @@ private:
 
     SupportSurfaces m_mapSupportSurfaces;
     SupportGraphs m_mapSupportGraphs;
-    std::shared_ptr<xgm::GSurface> m_pSupportPreview;
 
     std::shared_ptr<xgm::MeshStrengthAnalysis> m_pStrengthAnalysis;
     std::shared_ptr<fc::MeshSO> m_pAnalysisObject;
     std::vector<std::array<float, 4>> m_vSavedVertexColors;
-    bool m_bStrengthValid = false;
-    bool m_bStabilityAnalysisOn = false;
     bool m_bContactsValid = false;
     bool m_bMassPropertiesValid = false;
     ContactFootprint m_Contacts;

@@ -2,6 +2,7 @@
 // colours, where it touches the bed and its mass properties.
 
 #include <cfloat>
+#include <limits>
 
 #include "SceneGraph/MeshSO.h"
 #include "fabrication/MeshStrengthAnalysis.h"
@@ -138,6 +139,8 @@ void PRXTool::ComputeContacts()
     if (const xgm::VFTriangleMesh* pMesh = MeshOf(pObject)) {
         ComputeContactFootprint(*pMesh, m_Contacts);
     }
+    m_ContactFrame = m_Contacts.frame;
+    m_fContactTolerance = m_Contacts.fTolerance;
     m_bContactsValid = true;
 }
 
@@ -180,11 +183,20 @@ double PRXTool::GetSurfaceArea()
     return m_dSurfaceArea;
 }
 
-const Wm4::Vector3d& PRXTool::GetCentreOfMass()
+Wm4::Vector3d PRXTool::GetCentreOfMass()
 {
     ComputeMassProperties();
+    const xgm::VFTriangleMesh* pMesh = MeshOf(m_vSelectedObjects.empty() ? nullptr : m_vSelectedObjects.front());
+    if (pMesh == nullptr || pMesh->GetTriangleCount() == 0) {
+        const double fNaN = std::numeric_limits<double>::quiet_NaN();
+        return Wm4::Vector3d(fNaN, fNaN, fNaN);  // nothing to mark
+    }
     return m_vCenterOfMass;
 }
+
+xgm::Frame3f PRXTool::GetContactFrame() { return GetContacts().frame; }
+
+std::vector<Wm4::Vector2f> PRXTool::GetContactHull() { return GetContacts().vHull; }
 
 const Wm4::Vector3d& PRXTool::GetCentreOfMassTransformed()
 {
