@@ -749,6 +749,8 @@ void PRXTool::CommitPendingTransform()
     PushInteractionGuard();
 }
 
+bool PRXTool::HasPendingTransform() const { return !IsIdentity(m_PrintTransform.Pending); }
+
 // ---- placement commands ---------------------------------------------------------------------
 
 void PRXTool::MoveToPlatform()

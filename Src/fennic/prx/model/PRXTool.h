@@ -125,6 +125,8 @@ public:
     /// Bakes a pending move, turn or scale into the selected objects and
     /// starts a new snapshot (pending transform the identity).
     void CommitPendingTransform();
+    /// The pending move, turn or scale is not the identity.
+    bool HasPendingTransform() const;
 
     // ---- the pending transform: moves only the snapshot, not the meshes --------------
 
