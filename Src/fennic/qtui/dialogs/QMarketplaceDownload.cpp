@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "qtui/dialogs/QMarketplaceReplies.h"
+#include "sys/SafeFileName.h"
 
 namespace kelGA {
 
@@ -21,21 +22,7 @@ bool IsModelSuffix(const QString& sSuffix)
 
 }  // namespace
 
-QString QMarketplaceManager::SafeFileName(const QString& sName)
-{
-    static const QString sReplaced = QStringLiteral("`~!@#$%^&*()\u2014+=|:;<>\u00AB\u00BB,?/{}'\"[]\\");
-    QString sSafe = sName;
-    for (QChar& c : sSafe) {
-        // Control characters (a NUL among them) have no place in a name.
-        if (sReplaced.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            c = QLatin1Char('_');
-        }
-    }
-    if (sSafe.isEmpty() || sSafe == QLatin1String(".") || sSafe == QLatin1String("..")) {
-        sSafe.fill(QLatin1Char('_'), qMax(1, sSafe.size()));
-    }
-    return sSafe;
-}
+QString QMarketplaceManager::SafeFileName(const QString& sName) { return fc::SafeFileName(sName); }
 
 bool QMarketplaceManager::GetAssetFiles(const QString& sAssetId, QMap<QString, QString>& files, QString& sStlFileId,
                                         QString& sMediaType)
