@@ -15,6 +15,7 @@
 #include "base/DebugAssert.h"
 #include "libraries/LibraryManager.h"
 #include "prx/services/OctoprintAPI.h"
+#include "prx/services/PrintServicesMgr.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -413,9 +414,12 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // saved login replaces it.
     fcLog::Printf("[Starting the asset-library client]");
     kelGA::QMarketplaceManager::GetInstance();
-    // The network printers' client asks through the same proxy.
-    prx::OctoprintAPI::SetNetworkManagerRegistration(
-        [](QNetworkAccessManager* pManager) { kelGA::QMarketplaceManager::GetInstance()->RegisterNetworkAccessManager(pManager); });
+    // The network printers' client and the print services ask through the same proxy.
+    const auto registerManager = [](QNetworkAccessManager* pManager) {
+        kelGA::QMarketplaceManager::GetInstance()->RegisterNetworkAccessManager(pManager);
+    };
+    prx::OctoprintAPI::SetNetworkManagerRegistration(registerManager);
+    prx::PrintServicesMgr::SetNetworkManagerRegistration(registerManager);
     pWindow->RestoreLoginSession();
     fcLog::Printf("[Setting up global event filter]");
     auto pFilter = std::make_unique<ApplicationEventFilter>();

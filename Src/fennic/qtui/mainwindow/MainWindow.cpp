@@ -24,6 +24,7 @@
 #include "sg/LiveMeshManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "prx/model/PrinterBed.h"
+#include "prx/services/PrintToolAccess.h"
 #include "qtui/view/SceneUIContextCollection.h"
 #include "qtui/files/CurrentPartLibraryServices.h"
 #include "libraries/LibraryManager.h"
@@ -195,6 +196,12 @@ MainWindow::MainWindow()
         const MainWindow* pWindow = MainWindow::PeekInstance();
         const std::shared_ptr<MeshToolsContext> pContext = pWindow != nullptr ? pWindow->GetMainToolsContext() : nullptr;
         return pContext != nullptr ? pContext->GetToolManager()->GetWorldToSceneScale() : 1.0;
+    });
+    // The print services find the print tool in the print context.
+    prx::SetPrintToolManagerSource([]() -> std::shared_ptr<ToolManager> {
+        const MainWindow* pWindow = MainWindow::PeekInstance();
+        const std::shared_ptr<MeshToolsContext> pContext = pWindow != nullptr ? pWindow->GetPrintToolsContext() : nullptr;
+        return pContext != nullptr ? pContext->GetToolManager() : nullptr;
     });
 
     // 8. File name, clipboard, separator style.

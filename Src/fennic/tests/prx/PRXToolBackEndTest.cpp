@@ -18,7 +18,6 @@
 #include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "mesh_processing/MeshGenerators.h"
 #include "prx/model/PRXTool.h"
 
 namespace prx {
@@ -206,15 +205,8 @@ TEST_F(PRXToolBackEndTest, ADenseScanIsPlacedOnTheFloorAndItsDropIsOneUndoStep)
 {
     // A million-triangle ball, its poles fans of long thin triangles, lifted
     // off the floor.
-    auto pSurface = std::make_shared<xgm::GSurface>();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 30.0f;
-    sphere.m_nStacks = 501;
-    sphere.m_nSlices = 1000;
-    sphere.Generate(*pSurface->GetMesh());
-    ASSERT_EQ(pSurface->GetMesh()->GetTriangleCount(), 1000000u);
-    auto pBall = std::make_shared<fc::MeshSO>();
-    pBall->SetSurface(pSurface);
+    const std::shared_ptr<fc::MeshSO> pBall = test::DenseBall();
+    ASSERT_EQ(pBall->GetSurface()->GetMesh()->GetTriangleCount(), 1000000u);
     Scene().AddSceneObject(pBall, false);
     const std::shared_ptr<PRXTool> pTool = Start();
     ASSERT_NE(pTool, nullptr);

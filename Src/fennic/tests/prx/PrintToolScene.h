@@ -18,6 +18,7 @@
 #include "SceneGraph/Scene.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PRXToolBuilder.h"
 #include "prx/model/PrintMeshExchange.h"
@@ -43,6 +44,21 @@ inline std::shared_ptr<fc::MeshSO> Box(const Wm4::Vector3f& vMin, const Wm4::Vec
     auto pObject = std::make_shared<fc::MeshSO>();
     pObject->SetSurface(pSurface);
     return pObject;
+}
+
+// A dense scan's stand-in: a million-triangle ball of radius 30 around the
+// origin, its poles fans of long thin triangles.
+inline std::shared_ptr<fc::MeshSO> DenseBall()
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 30.0f;
+    sphere.m_nStacks = 501;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pSurface->GetMesh());
+    auto pBall = std::make_shared<fc::MeshSO>();
+    pBall->SetSurface(pSurface);
+    return pBall;
 }
 
 inline Wm4::AxisAlignedBox3f BoundsOf(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)

@@ -1,0 +1,19 @@
+#pragma once
+// A Shapeways material and the Shapeways printer that prints it. Its sizes
+// and wall thickness stay 0 until the service learns its printer's limits.
+
+#include "prx/services/IMaterial.h"
+
+namespace prx {
+
+class ShapewaysMaterial : public IMaterial
+{
+    Q_OBJECT
+public:
+    /// Name, id and printer id; the colour from the colour table.
+    static ShapewaysMaterial* Create(const QString& sName, const QString& sId, const QString& sPrinterId);
+
+    QString m_sPrinterId;
+};
+
+}  // namespace prx
