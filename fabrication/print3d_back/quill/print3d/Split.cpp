@@ -1,0 +1,142 @@
+#include "quill/print3d/Split.h"
+
+#include <quill/TriMesh.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quill {
+namespace split {
+
+namespace {
+
+Box3 box_union(const Box3& a, const Box3& b)
+{
+    Box3 u;
+    for (int k = 0; k < 3; ++k) {
+        u.min[k] = std::min(a.min[k], b.min[k]);
+        u.max[k] = std::max(a.max[k], b.max[k]);
+    }
+    return u;
+}
+
+/// The box of the mesh's live vertices mapped by the frame.
+Box3 box_in_frame(const TriMesh& mesh, const Frame3& frame)
+{
+    Box3 box;
+    for (const TriMesh::VertexHandle v : mesh.vertices()) {
+        if (mesh.status(v).deleted() || mesh.status(v).hidden())
+            continue;
+        const TriMesh::Point& p = mesh.point(v);
+        const Vector3 q = frame * Vector3(p[0], p[1], p[2]);
+        for (int k = 0; k < 3; ++k) {
+            box.min[k] = std::min(box.min[k], q[k]);
+            box.max[k] = std::max(box.max[k], q[k]);
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+bool split_box_fits(const TriMesh& a, const TriMesh& b, const Vector3& size, const Frame3& frame)
+{
+    return split_box_fits(box_in_frame(a, frame), box_in_frame(b, frame), size);
+}
+
+bool split_box_fits(const Box3& a, const Box3& b, const Vector3& size)
+{
+    const Box3 u = box_union(a, b);
+    for (int k = 0; k < 3; ++k) {
+        if (!(u.max[k] - u.min[k] < size[k]))
+            return false;
+    }
+    return true;
+}
+
+Box3 Aggregate::bounding_box(const std::vector<Region>& all_regions) const
+{
+    Box3 box;
+    for (const int r : regions)
+        box = box_union(box, all_regions[r].bounds);
+    return box;
+}
+
+bool Aggregate::fits(const Aggregate& other, const Vector3& limit, const std::vector<Region>& all_regions) const
+{
+    return split_box_fits(bounding_box(all_regions), other.bounding_box(all_regions), limit);
+}
+
+std::pair<int, int> Aggregate::adjacent(const Aggregate& other, const std::vector<Region>& all_regions,
+                                        const std::vector<Interface>& interfaces) const
+{
+    for (const int r : regions) {
+        for (const int i : all_regions[r].interfaces) {
+            const Interface& face = interfaces[i];
+            if (face.internal)
+                continue;
+            const int o = face.opposite_region(r);
+            if (other.regions.count(o))
+                return {r, o};
+        }
+    }
+    return {-1, -1};
+}
+
+void Aggregate::absorb(const std::shared_ptr<Aggregate>& absorbing, std::vector<Region>& all_regions,
+                       std::vector<Interface>& interfaces) const
+{
+    for (const int r : regions) {
+        absorbing->regions.insert(r);
+        all_regions[r].aggregate = absorbing;
+    }
+    for (const int r : absorbing->regions) {
+        for (const int i : all_regions[r].interfaces) {
+            Interface& face = interfaces[i];
+            if (absorbing->regions.count(face.region_a) && absorbing->regions.count(face.region_b)) {
+                face.internal = true;
+            }
+        }
+    }
+}
+
+AggregateList make_regions(const std::vector<Ref<TriMesh>>& region_meshes, std::vector<Region>& regions)
+{
+    regions.assign(region_meshes.size(), Region());
+    AggregateList aggregates;
+    aggregates.reserve(region_meshes.size());
+    for (int r = 0; r < static_cast<int>(region_meshes.size()); ++r) {
+        Region& region = regions[r];
+        region.index = r;
+        region.volume = region_meshes[r]->volume();
+        region.bounds = region_meshes[r]->bounding_box();
+        const std::shared_ptr<Aggregate> aggregate = std::make_shared<Aggregate>();
+        aggregate->index = r;
+        aggregate->regions.insert(r);
+        region.aggregate = aggregate;
+        aggregates.push_back(aggregate);
+    }
+    return aggregates;
+}
+
+JoineryContext make_joinery_context(const Vector3& bed_size, const Ref<const TriMesh>& male_mesh,
+                                    const Ref<const TriMesh>& female_mesh, const Ref<const TriMesh>& female_offset_mesh,
+                                    int trials, double edge_offset, int n_joins)
+{
+    const Box3 male_box = male_mesh->bounding_box();
+    const double dx = male_box.max.x() - male_box.min.x();
+    const double dy = male_box.max.y() - male_box.min.y();
+    return JoineryContext{std::make_shared<Random>(1446),
+                          male_mesh,
+                          female_mesh,
+                          female_offset_mesh,
+                          trials,
+                          0.5 * std::sqrt(dx * dx + dy * dy),
+                          3e-5 * bed_size.length(),
+                          edge_offset,
+                          n_joins,
+                          female_offset_mesh->bounding_box()};
+}
+
+}  // namespace split
+}  // namespace quill
