@@ -538,3 +538,34 @@ TEST(SplitJoins, SameResultOnEveryRun)
         }
     }
 }
+
+TEST(SplitJoins, LBracketCornerGrowsAlongOneArmAndJoinsBothEnds)
+{
+    // Cells of 51 on a bed of 101: the corner, two pieces along each arm.
+    const V3 bed_size(101, 101, 101);
+    Stages l(l_part(), 50, bed_size);
+    ASSERT_EQ(l.part.region_meshes.size(), 5u);  // corner, y arm, y end, x arm, x end
+    const auto context = box_joinery(bed_size, 1);
+    const AggregateList aggregates = create_aggregates(bed_size, 0, l.aggregates, l.regions, l.interfaces);
+    EXPECT_EQ(region_sets(aggregates), (std::vector<std::vector<int>>{{2}, {0, 1, 3}, {4}}));
+    for (const auto& a : aggregates) {
+        const Box3 box = a->bounding_box(l.regions);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LT(box.max[k] - box.min[k], 101);
+    }
+    // The two arm ends touch only the grown corner: no composite.
+    EXPECT_TRUE(find_composites(l.part.region_meshes, context, aggregates, l.regions, l.interfaces).empty());
+    find_aggregate_joins(l.part.region_meshes, context, aggregates, l.interfaces, l.regions);
+    for (const Interface& i : l.interfaces)
+        EXPECT_NE(i.internal, i.joined);
+    ASSERT_EQ(aggregates[0]->joins.size(), 1u);
+    ASSERT_EQ(aggregates[2]->joins.size(), 1u);
+    ASSERT_EQ(aggregates[1]->joins.size(), 2u);
+    expect_twins(aggregates[0]->joins, aggregates[1]->joins);
+    expect_twins(aggregates[2]->joins, aggregates[1]->joins);
+    // Each end's connector lies on its own cut, across that cut's normal.
+    EXPECT_NEAR(aggregates[0]->joins[0].frame.t.y(), 100.5, 1e-2);
+    EXPECT_NEAR(std::fabs((aggregates[0]->joins[0].frame.r * V3(0, 0, 1)).y()), 1, 1e-12);
+    EXPECT_NEAR(aggregates[2]->joins[0].frame.t.x(), 100.5, 1e-2);
+    EXPECT_NEAR(std::fabs((aggregates[2]->joins[0].frame.r * V3(0, 0, 1)).x()), 1, 1e-12);
+}
