@@ -178,8 +178,9 @@ void GetToolParameter(const ToolParameterSet& set, const std::string& sName, SC:
     r.bOK = bOK ? 1 : 0;
 }
 
-void ExecuteToolParameter(SC::Command& cmd, StoredCommandsContext& context)
+void ExecuteToolParameter(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex)
 {
+    SC::Command& cmd = commands.At(nIndex);
     ToolParameterSet* pSet = context.GetActiveToolParameters();
     if (pSet == nullptr)
         return;
@@ -189,7 +190,9 @@ void ExecuteToolParameter(SC::Command& cmd, StoredCommandsContext& context)
         SetToolParameter(*pSet, sName, a);
     else if (a.eType == SC::GetValue)
         GetToolParameter(*pSet, sName, cmd.r.toolParam);
-    // 20 to 26, the utility kinds, are not run yet; others mean nothing.
+    else if (a.eType >= SC::Utility && a.eType <= SC::UtilityString)
+        StoredCommandsExecutor::ExecuteToolUtility(commands, context, nIndex);  // its outcome is not used
+    // Other kinds mean nothing.
 }
 
 }  // namespace
@@ -268,11 +271,12 @@ bool ExecuteToolCommand(StoredCommands& commands, StoredCommandsContext& context
                 context.InvokeMainWindowSlot("OnAccept");
             return true;
         }
-        case SC::ToolParameterCommand: ExecuteToolParameter(cmd, context); return true;
+        case SC::ToolParameterCommand: ExecuteToolParameter(commands, context, nIndex); return true;
         case SC::BrushCommand:
         case SC::PartCommand:
         case SC::StampCommand:
-            return true;  // not run yet: the record keeps what was sent
+            ExecuteBrushPartStampCommand(commands, context, nIndex);
+            return true;
         default: return false;
     }
 }

@@ -9,14 +9,16 @@
 // Run here: simulated mouse input (category 0), camera, view, shader and window
 // commands (1), begin tool (3), complete tool (4), tool parameters (5, the set
 // and get kinds), scene commands (6), face selection commands (7) and spatial
-// and plain queries (11, 12). Records of category 2, or of a value no category
-// has, are skipped. Brush, part and stamp commands and the tool utility kinds
-// are not run yet: their records keep what was sent.
+// and plain queries (11, 12), the tool utility kinds of tool parameters (20 to
+// 26), volume-brush strokes (8), library parts dropped, moved and accepted (9)
+// and polygon stamps (10). Records of category 2, or of a value no category
+// has, are skipped.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "geometry/Frame3.h"
 #include "sg/StoredCommands.h"
 
 namespace fc {
@@ -24,6 +26,7 @@ namespace fc {
 class LiveMeshManager;
 class Scene;
 class SceneObject;
+class ToolInitializer;
 class ToolManager;
 class ToolParameterSet;
 
@@ -131,6 +134,32 @@ public:
     {
         return false;
     }
+
+    // --- tool utilities, parts and stamps ---------------------------------------------
+    // The UI manager's brush choice by operation class name (an empty name
+    // too): the brush bar's first list, or with bSecondary its second.
+    virtual void SelectVolumeBrush(bool /*bSecondary*/, const std::string& /*sClassName*/) {}
+    // The flattened face groups of the first selected mesh, each written as
+    // "piece_N.svg" after the prefix (a folder ending in '/').
+    virtual void WriteFlattenedGroupSVGs(const std::string& /*sPrefix*/) {}
+    // The initializer that starts the drop tool with the current part
+    // library's part of that name at the frame; null when the library has no
+    // such part.
+    virtual std::shared_ptr<ToolInitializer> MakePartInitializer(const std::string& /*sPartName*/,
+                                                                 const xgm::Frame3f& /*frame*/)
+    {
+        return nullptr;
+    }
+
+    enum class StampOutcome { NoStampTool, NotPlaced, NotApplied, Applied };
+    // The active stamp tool places its stamp at the surface point nearest to
+    // the point, sizes it by the drag value, turns it by 0, builds it as a
+    // frame would and applies it; vNewIDs then holds the tool's new IDs.
+    virtual StampOutcome PressStampAtPoint(const Wm4::Vector3f& /*vPoint*/, float /*fDragValue*/,
+                                           std::vector<unsigned>& /*vNewIDs*/)
+    {
+        return StampOutcome::NoStampTool;
+    }
 };
 
 namespace StoredCommandsExecutor {
@@ -146,6 +175,17 @@ bool ExecuteViewCommand(StoredCommands& commands, StoredCommandsContext& context
 
 // Categories 3, 4, 5, 8, 9 and 10: true; false for any other category.
 bool ExecuteToolCommand(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex);
+
+// A tool parameter record of kind 20 to 26 (StoredCommandsToolUtility.cpp):
+// the named action of the active tool. Writes no result; false when there is
+// no active tool or the record is not a tool parameter command.
+bool ExecuteToolUtility(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex);
+
+// Categories 8, 9 and 10 (StoredCommandsTool.cpp): a volume-brush stroke, a
+// library part dropped, moved or accepted, a polygon stamp. True for those
+// categories whatever happens (the part and stamp results say it), false for
+// another.
+bool ExecuteBrushPartStampCommand(StoredCommands& commands, StoredCommandsContext& context, unsigned int nIndex);
 
 // Category 6 (StoredCommandsScene.cpp). False for another category and
 // without a scene; true otherwise, also for commands that fail (their bOK says

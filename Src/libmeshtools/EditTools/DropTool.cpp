@@ -261,6 +261,26 @@ void DropTool::GetResultGroups(std::vector<unsigned>& vGroups)
     vGroups.assign(groups.begin(), groups.end());
 }
 
+bool DropTool::UpdateDrop()
+{
+    PublishFrame(GetFrame());
+    UpdateDecal();
+    if (m_pPaste->GetBaseSurface() == nullptr || !m_pPaste->HasPart()) {
+        return false;
+    }
+    xgm::MeshPaste* pPaste = m_pPaste;
+    return ToolShell::ComputeOnDemand(*this, [pPaste] { return pPaste->Validate(); });
+}
+
+void DropTool::GetResultIDs(std::vector<int>& vIDs)
+{
+    std::vector<unsigned> vGroups;
+    GetResultGroups(vGroups);
+    for (unsigned nGroup : vGroups) {
+        vIDs.push_back(static_cast<int>(nGroup));
+    }
+}
+
 // ---- snapshots -------------------------------------------------------------------------------
 
 std::shared_ptr<DropParamsChangedHistoryNode> DropTool::MakeParamsNode(bool bIsEnd)

@@ -103,6 +103,13 @@ public:
     bool ComputeResultValid();
     /// The face groups the pasted part takes in the target, ascending.
     void GetResultGroups(std::vector<unsigned>& vGroups);
+    /// Publishes the decal's frame again and brings the paste up to date
+    /// through the tool manager's guarded executor, as accept does; whether
+    /// the result is valid.
+    bool UpdateDrop();
+    /// Appends the IDs the dropped part's region takes in the target (its
+    /// face groups there, ascending, without duplicates).
+    void GetResultIDs(std::vector<int>& vIDs);
     /// Nothing: the drop values have no reset.
     void OnResetToDefaults() {}
     /// The group "IDragDrop"'s checkpoint: the end snapshot of a changed edit.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QMouseEvent>
 
@@ -19,11 +20,15 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/toolui/brushes/StampTool.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/PartLibrary.h"
 #include "libgui/toolui/selection/FaceSelectionToolUI.h"
 #include "qtui/files/FileCommandHost.h"
 #include "qtui/files/MeshExporter.h"
 #include "qtui/files/MeshImporter.h"
 #include "qtui/files/SceneFileCommands.h"
+#include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -31,6 +36,8 @@
 #include "sg/Renderer.h"
 #include "sys/Config.h"
 #include "sys/fcLog.h"
+#include "tools/FlattenedGroupSVGExport.h"
+#include "tools/PartLibraryInitializer.h"
 
 namespace fc {
 
@@ -446,6 +453,74 @@ bool MainWindowCommandContext::SelectTrianglesInsideObject(const std::shared_ptr
     }
     pUI->SelectTrianglesInsideHitObject(pObject, nMode);
     return true;
+}
+
+// ---- tool utilities, parts and stamps ------------------------------------------------
+
+void MainWindowCommandContext::SelectVolumeBrush(bool bSecondary, const std::string& sClassName)
+{
+    if (bSecondary) {
+        UIManager::GetInstance()->SelectSecondaryBrush(sClassName);
+    } else {
+        UIManager::GetInstance()->SelectPrimaryBrush(sClassName);
+    }
+}
+
+void MainWindowCommandContext::WriteFlattenedGroupSVGs(const std::string& sPrefix)
+{
+    if (const std::shared_ptr<Scene> pScene = GetScene()) {
+        GenerateFlattenedSVGFromGroups(*pScene, sPrefix);
+    }
+}
+
+std::shared_ptr<ToolInitializer> MainWindowCommandContext::MakePartInitializer(const std::string& sPartName,
+                                                                               const xgm::Frame3f& frame)
+{
+    const std::shared_ptr<PartLibrary> pLibrary = LibraryManager::GetInstance()->GetCurrentPartLibrary();
+    if (pLibrary == nullptr || sPartName.empty()) {
+        return nullptr;
+    }
+    const QString sName = QString::fromLocal8Bit(sPartName.c_str());
+    PartLibrary::PartHandle hPart = pLibrary->FindPart(sName);
+    if (!pLibrary->IsValidPart(hPart)) {
+        std::vector<PartLibrary::PartHandle> vParts;
+        pLibrary->GetParts(vParts, false);
+        for (const PartLibrary::PartHandle& h : vParts) {
+            const QFileInfo file((*h)->m_sPath);
+            if (file.fileName() == sName || file.completeBaseName() == sName) {
+                hPart = h;
+                break;
+            }
+        }
+    }
+    if (!pLibrary->IsValidPart(hPart)) {
+        return nullptr;
+    }
+    return std::make_shared<PartLibraryInitializer>(pLibrary, hPart, frame);
+}
+
+StoredCommandsContext::StampOutcome MainWindowCommandContext::PressStampAtPoint(const Wm4::Vector3f& vPoint,
+                                                                                float fDragValue,
+                                                                                std::vector<unsigned>& vNewIDs)
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const auto pStamp = std::dynamic_pointer_cast<StampTool>(pManager ? pManager->GetActiveTool() : nullptr);
+    if (pStamp == nullptr) {
+        return StampOutcome::NoStampTool;
+    }
+    if (!pStamp->PlaceStampAtPoint(vPoint)) {
+        return StampOutcome::NotPlaced;
+    }
+    pStamp->BeginStampDrag();
+    pStamp->SetStampDragValue(fDragValue);
+    pStamp->RotateStamp(0.0f);
+    pStamp->PreRenderUpdate();
+    if (!pStamp->EndStampDrag()) {
+        return StampOutcome::NotApplied;
+    }
+    vNewIDs = pStamp->GetNewGroupIDs();
+    m_pWindow->Invalidate3DView();
+    return StampOutcome::Applied;
 }
 
 }  // namespace fc

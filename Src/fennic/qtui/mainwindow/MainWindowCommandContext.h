@@ -87,6 +87,16 @@ public:
     void SelectVisible(int nMode) override;
     bool SelectTrianglesInsideObject(const std::shared_ptr<SceneObject>& pObject, int nMode) override;
 
+    // --- tool utilities, parts and stamps ---------------------------------------------
+    void SelectVolumeBrush(bool bSecondary, const std::string& sClassName) override;
+    void WriteFlattenedGroupSVGs(const std::string& sPrefix) override;
+    // The part is found by its mesh file's path, else by that file's name
+    // with or without its suffix (the first such part in the library's order).
+    std::shared_ptr<ToolInitializer> MakePartInitializer(const std::string& sPartName,
+                                                         const xgm::Frame3f& frame) override;
+    StampOutcome PressStampAtPoint(const Wm4::Vector3f& vPoint, float fDragValue,
+                                   std::vector<unsigned>& vNewIDs) override;
+
 private:
     GraphicsViewScene3D* View() const;
     // The window's file operations; null while it has no document.

@@ -26,6 +26,10 @@
 #include <QTemporaryDir>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QTest>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGLWidget>
@@ -44,7 +48,15 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/OverhangTool.h"
+#include "BrushTools/VolumeBrushTool.h"
+#include "Brushes/BrushOperation.h"
+#include "CentreSplitEdit.h"
 #include "Core/ActionHistory.h"
+#include "DropTestKit.h"
+#include "EditTools/DropTool.h"
+#include "MeshRecord.h"
+#include "OverhangTestUtil.h"
 #include "Core/ToolManager.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/IBoolean.h"
@@ -64,7 +76,13 @@
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/DebugOutput.h"
 #include "libraries/LibraryManager.h"
+#include "libraries/PartLibrary.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "libraries/ShaderLibrary.h"
+#include "libgui/toolui/brushes/StampTool.h"
+#include "qtui/UIManager.h"
+#include "qtui/fcBrushConfigBar.h"
+#include "qtui/fcBrushTypeListView.h"
 #include "qtui/mainwindow/MainWindowCommandContext.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -1120,6 +1138,449 @@ TEST_F(RemoteSceneCommandsWindowTest, PointsAndLengthsGoBetweenSceneAndWorldAndB
     EXPECT_NEAR(vAgain.y, vScene.y, 1e-5f);
     EXPECT_NEAR(vAgain.z, vScene.z, 1e-5f);
     EXPECT_NEAR(vLengthAgain.x, 0.5f, 1e-6f);
+}
+
+// ---- tool utilities, brush strokes, parts and stamps -----------------------------------------
+
+// A coarse CAD box, 2 by 1 by 1, each side its own face group (groups 1 to 6).
+xgm::VFTriangleMesh* SixSidedBox()
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = pMesh->AppendVertex(Wm4::Vector3f((i & 1) ? 2.0f : 0.0f, (i & 2) ? 1.0f : 0.0f, (i & 4) ? 1.0f : 0.0f));
+    }
+    const unsigned faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    unsigned nGroup = 1;
+    for (const auto& f : faces) {
+        pMesh->SetTriangleGroup(pMesh->AppendTriangle(v[f[0]], v[f[1]], v[f[2]]), nGroup);
+        pMesh->SetTriangleGroup(pMesh->AppendTriangle(v[f[0]], v[f[2]], v[f[3]]), nGroup);
+        ++nGroup;
+    }
+    return pMesh;
+}
+
+xgm::VFTriangleMesh* Sphere(int nStacks, int nSlices)
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = nStacks;
+    sphere.m_nSlices = nSlices;
+    sphere.Generate(*pMesh);
+    return pMesh;
+}
+
+const char* const kBrushAssertion = "lgASSERT FAILED - [Src/fennic/sg/StoredCommands_Tool:76] - c.c.brush.eType == Stroke3D\n";
+const char* const kStampAssertion =
+    "lgASSERT FAILED - [Src/fennic/sg/StoredCommands_Tool:201] - c.c.stamp.eType == InsertPolygonStamp\n";
+
+class RemoteToolCommandsWindowTest : public RemoteSceneCommandsWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        // The program's default stamp edit again.
+        fc::PersistentBrushSettingsManager::GetInstance()->SetStampEdit(std::make_shared<xgm::InsertPolyLineEditUV>());
+        RemoteSceneCommandsWindowTest::TearDown();
+    }
+
+    std::shared_ptr<fc::ToolManager> Tools() { return Window()->GetSceneUIContext()->GetToolManager(); }
+    int ActiveType() { return Tools()->GetActiveToolType(); }
+    void Undo() { QTest::keySequence(Window(), QKeySequence::Undo); }
+
+    // Runs a set of one record over the socket; false when no answer came.
+    bool Send(SC& set) { return m_Client.Run(set); }
+};
+
+TEST_F(RemoteToolCommandsWindowTest, UtilityActionsGoToTheRunningToolByItsTypeAndName)
+{
+    REQUIRE_DISPLAY();
+    fc::test::RecordingModalBoxes boxes;
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    ASSERT_TRUE(m_Folder.isValid());
+    const std::shared_ptr<fc::MeshSO> pBox = AddSelectedMesh(SixSidedBox());
+    const std::vector<unsigned char> vBefore = fc::test::MeshRecord(*pBox);
+    const QString sPieces = m_Folder.filePath(QStringLiteral("pieces"));
+    const QString sNone = m_Folder.filePath(QStringLiteral("none"));
+    ASSERT_TRUE(QDir().mkpath(sPieces) && QDir().mkpath(sNone));
+
+    // The face selection is none of the tools "update" recomputes; any tool
+    // but the volume brush writes the flattened groups, after the prefix.
+    SC select;
+    select.AppendBeginTool("select");
+    select.AppendToolUtility("update");
+    select.AppendToolUtilityString("generateFlattenedSVGFromGroups", (sPieces + "/").toStdString());
+    ASSERT_TRUE(Send(select));
+    EXPECT_EQ(ActiveType(), 2);
+    EXPECT_EQ(fc::test::MeshRecord(*pBox), vBefore);
+    EXPECT_EQ(QDir(sPieces).entryList(QDir::Files).size(), 6) << "one piece per side";
+    EXPECT_TRUE(QFile::exists(sPieces + "/piece_1.svg"));
+    EXPECT_TRUE(QFile::exists(sPieces + "/piece_6.svg"));
+
+    // The volume brush knows only its two brush choices.
+    SC brush;
+    brush.AppendCompleteTool("cancel");
+    brush.AppendBeginTool("volumeBrush");
+    brush.AppendToolUtilityString("generateFlattenedSVGFromGroups", (sNone + "/").toStdString());
+    brush.AppendToolUtilityInt("setPrimary", 0);  // a number, not a name
+    xgm::DebugOutputCapture debug;
+    ASSERT_TRUE(Send(brush));
+    ASSERT_EQ(ActiveType(), 34);
+    const auto pBrush = std::dynamic_pointer_cast<fc::VolumeBrushTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pBrush, nullptr);
+    EXPECT_TRUE(QDir(sNone).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(debug.Text().find("volume brush to"), std::string::npos) << debug.Text();
+    const std::string sPrimary = pBrush->GetPrimaryBrush()->GetClassName();
+    ASSERT_NE(sPrimary, "InflateOp3D");
+
+    // A name the table lacks reaches the bar empty, which selects nothing;
+    // "Inflate" is such a name (the table's is "inflate").
+    for (const char* pName : {"noSuchBrush", "Inflate"}) {
+        debug.Clear();
+        SC unknown;
+        unknown.AppendToolUtilityString("setPrimary", pName);
+        ASSERT_TRUE(Send(unknown));
+        EXPECT_EQ(debug.Text(), std::string("[StoredCommands::Execute_Tool_Utility] setting primary volume brush to [") +
+                                    pName + "]\n");
+        EXPECT_EQ(pBrush->GetPrimaryBrush()->GetClassName(), sPrimary) << pName;
+    }
+
+    BrushConfigBar* pBar = fc::UIManager::GetInstance()->GetBrushConfigBar();
+    ASSERT_NE(pBar, nullptr) << "the volume brush shows its bar";
+    const std::string sSecondary = pBrush->GetSecondaryBrush()->GetClassName();
+    const bool bShrink = sSecondary != "SmoothOp3D";
+    SC known;
+    known.AppendToolUtilityString("setPrimary", "inflate");
+    known.AppendToolUtilityString("setSecondary", bShrink ? "shrinkSmooth" : "bubbleSmooth");
+    ASSERT_TRUE(Send(known));
+    EXPECT_EQ(pBrush->GetPrimaryBrush()->GetClassName(), "InflateOp3D");
+    ASSERT_NE(pBar->GetBrushTypeView(), nullptr);
+    EXPECT_TRUE(pBar->GetBrushTypeView()->currentIndex().isValid()) << "the bar's first list shows the choice";
+    EXPECT_EQ(pBrush->GetSecondaryBrush()->GetClassName(), bShrink ? "SmoothOp3D" : "SmoothInflateOp3D");
+    EXPECT_EQ(fc::test::MeshRecord(*pBox), vBefore);
+
+    SC cancel;
+    cancel.AppendCompleteTool("cancel");
+    ASSERT_TRUE(Send(cancel));
+    EXPECT_EQ(ActiveType(), 0);
+}
+
+TEST_F(RemoteToolCommandsWindowTest, OverhangSupportsAreGeneratedAndConvertedByTheClient)
+{
+    REQUIRE_DISPLAY();
+    fc::test::RecordingModalBoxes boxes;
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    // A table of 5 mm cells: a slab at 15 to 20 mm over x, z 0 to 30 on four
+    // corner legs.
+    const std::shared_ptr<fc::Scene> pScene = GetScene();
+    auto pTable = std::make_shared<fc::MeshSO>();
+    pTable->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(6, 3), 5.0f));
+    pScene->AddSceneObject(pTable, false);
+    pScene->ClearSelection();
+    pScene->SelectObject(pTable, false, false);
+    Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+    const unsigned nBefore = pTable->GetSurface()->GetMesh()->GetTriangleCount();
+
+    // Horizontal rays under the slab, clear of the legs: what they hit.
+    const auto HitsUnderTheSlab = [&]() {
+        SC rays;
+        std::vector<unsigned> vRays;
+        for (float z : {8.0f, 12.0f, 18.0f, 22.0f}) {
+            vRays.push_back(rays.AppendFindRayIntersection({-10, 7, z}, {1, 0, 0}));
+        }
+        EXPECT_TRUE(Send(rays));
+        int n = 0;
+        for (unsigned i : vRays) {
+            n += rays.IsResultOK(i) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(HitsUnderTheSlab(), 0);
+
+    SC generate;
+    generate.AppendBeginTool("overhangs");
+    generate.AppendToolUtility("generateSupport");
+    ASSERT_TRUE(Send(generate));
+    ASSERT_EQ(ActiveType(), 59);
+    const auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_TRUE(pTool->HasSupportGeometry());
+    EXPECT_GT(pTable->GetSurface()->GetMesh()->GetTriangleCount(), nBefore);
+    EXPECT_GT(HitsUnderTheSlab(), 0) << "the client's queries meet the posts";
+    const std::vector<unsigned char> vSupported = fc::test::MeshRecord(*pTable);
+
+    // A float is not the kind "convertToSolid" takes.
+    SC floatKind;
+    floatKind.AppendToolUtilityInt("convertToSolid", 0);
+    floatKind.At(0).c.toolParam.eType = SC::UtilityFloat;
+    ASSERT_TRUE(Send(floatKind));
+    EXPECT_EQ(pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(fc::test::MeshRecord(*pTable), vSupported);
+
+    // 0: the posts become a new object; the table is bare.
+    SC toObject;
+    toObject.AppendToolUtilityInt("convertToSolid", 0);
+    ASSERT_TRUE(Send(toObject));
+    ASSERT_EQ(pScene->GetObjects().size(), 2u);
+    EXPECT_EQ(pTable->GetSurface()->GetMesh()->GetTriangleCount(), nBefore);
+    Undo();
+    EXPECT_EQ(pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(fc::test::MeshRecord(*pTable), vSupported);
+
+    // Any other number: the solid goes back into the table.
+    SC inPlace;
+    inPlace.AppendToolUtilityInt("convertToSolid", 3);
+    ASSERT_TRUE(Send(inPlace));
+    EXPECT_EQ(pScene->GetObjects().size(), 1u);
+    EXPECT_NE(fc::test::MeshRecord(*pTable), vSupported);
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pTable), vSupported);
+
+    SC remove;
+    remove.AppendToolUtility("removeSupport");
+    ASSERT_TRUE(Send(remove));
+    EXPECT_EQ(pTable->GetSurface()->GetMesh()->GetTriangleCount(), nBefore);
+    EXPECT_EQ(HitsUnderTheSlab(), 0);
+}
+
+// The samples of one brush record with its float count set as a client may
+// send it (not only whole samples).
+void AppendRawStroke(SC& set, const std::vector<float>& vFloats, int32_t eType = 0)
+{
+    const unsigned n = set.AppendBrushStroke(std::vector<float>(4 * ((vFloats.size() + 3) / 4), 0.0f));
+    SC::BrushArgs& b = set.At(n).c.brush;
+    b.eType = eType;
+    std::copy(vFloats.begin(), vFloats.end(), b.vPoints.pData);
+    b.vPoints.nCount = static_cast<int32_t>(vFloats.size());
+}
+
+TEST_F(RemoteToolCommandsWindowTest, BrushStrokesRunTheirWholeSamplesThroughTheVolumeBrush)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(Sphere(24, 32));
+    Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+    const std::vector<unsigned char> vBefore = fc::test::MeshRecord(*pSphere);
+    SC start;
+    start.AppendBeginTool("volumeBrush");
+    ASSERT_TRUE(Send(start));
+    ASSERT_EQ(ActiveType(), 34);
+    const auto pBrush = std::dynamic_pointer_cast<fc::VolumeBrushTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pBrush, nullptr);
+
+    // Three floats are no sample: nothing strokes, and no stroke is left open.
+    SC three;
+    AppendRawStroke(three, {0, 0, 1});
+    ASSERT_TRUE(Send(three));
+    EXPECT_FALSE(pBrush->IsStrokeActive());
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
+
+    // Seven floats are one sample (the last three floats are not one).
+    SC seven;
+    AppendRawStroke(seven, {0, 0, 1, 1, 0.3f, 0, 1});
+    ASSERT_TRUE(Send(seven));
+    EXPECT_FALSE(pBrush->IsStrokeActive());
+    const std::vector<unsigned char> vStroked = fc::test::MeshRecord(*pSphere);
+    EXPECT_NE(vStroked, vBefore) << "one sample sculpts";
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore) << "the stroke is one undo step";
+
+    // The same sample under another kind: reported, and stroked all the same.
+    xgm::DebugOutputCapture debug(xgm::DebugOutputCapture::Threads::CallingThread);
+    SC other;
+    AppendRawStroke(other, {0, 0, 1, 1}, 3);
+    ASSERT_TRUE(Send(other));
+    EXPECT_NE(debug.Text().find(kBrushAssertion), std::string::npos) << debug.Text();
+    EXPECT_EQ(debug.Text().find("\"bOK\""), std::string::npos);
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vStroked) << "as the stroke of kind 0";
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
+
+    // Under another tool a stroke does nothing.
+    SC select;
+    select.AppendBeginTool("select");
+    AppendRawStroke(select, {0, 0, 1, 1, 0.3f, 0, 1, 1});
+    ASSERT_TRUE(Send(select));
+    EXPECT_EQ(ActiveType(), 2);
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
+}
+
+TEST_F(RemoteToolCommandsWindowTest, ABrushStrokeOverADenseScanSculptsAndUndoes)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    const std::shared_ptr<fc::MeshSO> pScan = AddSelectedMesh(Sphere(500, 1000));
+    ASSERT_GT(pScan->GetSurface()->GetMesh()->GetTriangleCount(), 990000u);
+    Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+    const std::vector<unsigned char> vBefore = fc::test::MeshRecord(*pScan);
+    SC stroke;
+    stroke.AppendBeginTool("volumeBrush");
+    stroke.AppendBrushStrokeLine({-0.3f, 0.2f, 1}, {0.3f, 0.2f, 1}, 8);
+    ASSERT_TRUE(Send(stroke));
+    ASSERT_EQ(ActiveType(), 34);
+    EXPECT_NE(fc::test::MeshRecord(*pScan), vBefore);
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pScan), vBefore);
+}
+
+TEST_F(RemoteToolCommandsWindowTest, PartsAreDroppedMovedAndAcceptedFromTheCurrentLibrary)
+{
+    REQUIRE_DISPLAY();
+    fc::test::RecordingModalBoxes boxes;
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    const std::shared_ptr<fc::PartLibrary> pLibrary = fc::LibraryManager::GetInstance()->GetCurrentPartLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    const fc::PartLibrary::PartHandle hPart = pLibrary->AddPart(fc::test::MakeDiscPart(), "disc");
+    ASSERT_TRUE(pLibrary->IsValidPart(hPart));
+    const std::string sPart = QFileInfo((*hPart)->m_sPath).completeBaseName().toStdString();
+    const std::shared_ptr<fc::Scene> pScene = GetScene();
+    const std::shared_ptr<fc::MeshSO> pBall = fc::test::MakeIcosphereObject(3, 1.0f, Wm4::Vector3f(0, 0, 0));
+    pScene->AddSceneObject(pBall, false);
+    Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+    const std::vector<unsigned char> vBefore = fc::test::MeshRecord(*pBall);
+    const SC::Frame top({0, 1.5f, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});
+
+    // Without a selected mesh, and with a name the library lacks: the running
+    // tool is cancelled, nothing is dropped.
+    pScene->ClearSelection();
+    SC none;
+    none.AppendBeginTool("measure");
+    const unsigned nNoMesh = none.AppendInsertPart(sPart, top, 0.3f, false);
+    ASSERT_TRUE(Send(none));
+    EXPECT_FALSE(none.IsResultOK(nNoMesh));
+    EXPECT_EQ(none.At(nNoMesh).r.part.vIntList.nCount, 0);
+    EXPECT_EQ(ActiveType(), 0);
+    pScene->SelectObject(pBall, false, true);
+    SC missing;
+    missing.AppendBeginTool("select");
+    const unsigned nMissing = missing.AppendInsertPart("noSuchPart", top, 0.3f, false);
+    ASSERT_TRUE(Send(missing));
+    EXPECT_FALSE(missing.IsResultOK(nMissing));
+    EXPECT_EQ(missing.At(nMissing).r.part.vIntList.nCount, 0);
+    EXPECT_EQ(ActiveType(), 0);
+    EXPECT_EQ(fc::test::MeshRecord(*pBall), vBefore);
+    EXPECT_EQ(pScene->GetObjects().size(), 1u) << "no decal is left behind";
+
+    // Dropped at once: the part's groups come back and no tool runs.
+    SC drop;
+    const unsigned nDrop = drop.AppendInsertPart(sPart, top, 0.3f, false);
+    ASSERT_TRUE(Send(drop));
+    std::vector<int> vIDs;
+    ASSERT_TRUE(drop.GetResultIDs(nDrop, vIDs));
+    ASSERT_FALSE(vIDs.empty());
+    EXPECT_TRUE(std::is_sorted(vIDs.begin(), vIDs.end()));
+    EXPECT_EQ(ActiveType(), 0);
+    const xgm::VFTriangleMesh& mesh = *pBall->GetSurface()->GetMesh();
+    std::set<int> groups;
+    for (auto it = mesh.BeginTriangles(); it != mesh.EndTriangles(); ++it) {
+        groups.insert(static_cast<int>(mesh.GetTriangleGroup(*it)));
+    }
+    for (int nID : vIDs) {
+        EXPECT_EQ(groups.count(nID), 1u) << "group " << nID << " is in the ball";
+    }
+    EXPECT_NE(fc::test::MeshRecord(*pBall), vBefore);
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pBall), vBefore);
+
+    // Kept for a move, then accepted.
+    SC keep;
+    const unsigned nKeep = keep.AppendInsertPart(sPart, top, 0.3f, true);
+    ASSERT_TRUE(Send(keep));
+    EXPECT_TRUE(keep.IsResultOK(nKeep));
+    EXPECT_EQ(keep.At(nKeep).r.part.vIntList.nCount, 0);
+    ASSERT_EQ(ActiveType(), 10);
+    const auto pDrop = std::dynamic_pointer_cast<fc::DropTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pDrop, nullptr);
+    SC turn;
+    const unsigned nTurn =
+        turn.AppendMovePart(SC::Frame({0.3f, 1.5f, 0}, {0.8f, 0, 0.6f}, {0.6f, 0, -0.8f}, {0, 1, 0}), 0.25f, false);
+    ASSERT_TRUE(Send(turn));
+    EXPECT_TRUE(turn.IsResultOK(nTurn));
+    EXPECT_GT(pDrop->GetAngle(), 0.1f);
+    SC move;
+    const unsigned nMove =
+        move.AppendMovePart(SC::Frame({0.2f, 1.5f, 0}, {0.8f, 0, 0.6f}, {0.6f, 0, -0.8f}, {0, 1, 0}), 0.25f, true);
+    ASSERT_TRUE(Send(move));
+    EXPECT_TRUE(move.IsResultOK(nMove));
+    EXPECT_EQ(pDrop->GetAngle(), 0.0f) << "aligned to the surface, not turned";
+    EXPECT_NEAR(pDrop->GetRadius(), 0.25f, 1e-6f);
+    EXPECT_EQ(ActiveType(), 10);
+    EXPECT_EQ(fc::test::MeshRecord(*pBall), vBefore) << "nothing is pasted before the accept";
+    SC accept;
+    const unsigned nAccept = accept.AppendAcceptPart();
+    ASSERT_TRUE(Send(accept));
+    std::vector<int> vAccepted;
+    ASSERT_TRUE(accept.GetResultIDs(nAccept, vAccepted));
+    EXPECT_FALSE(vAccepted.empty());
+    EXPECT_EQ(ActiveType(), 0);
+    EXPECT_NE(fc::test::MeshRecord(*pBall), vBefore);
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pBall), vBefore);
+
+    // Accept and move with no drop tool running fail.
+    SC late;
+    const unsigned nLateMove = late.AppendMovePart(top, 0.3f, true);
+    const unsigned nLateAccept = late.AppendAcceptPart();
+    ASSERT_TRUE(Send(late));
+    EXPECT_FALSE(late.IsResultOK(nLateMove));
+    EXPECT_FALSE(late.IsResultOK(nLateAccept));
+    EXPECT_EQ(fc::test::MeshRecord(*pBall), vBefore);
+    pLibrary->RemovePart(hPart);
+}
+
+TEST_F(RemoteToolCommandsWindowTest, AStampPressedInAtAPointGivesItsNewGroup)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    fc::PersistentBrushSettingsManager::GetInstance()->SetStampEdit(std::make_shared<fc::test::CentreSplitEdit>());
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(Sphere(24, 32));
+    Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+    ReadViewFrame();
+    SC place;
+    place.AppendSetCameraLookAt({0, 0, 4}, {0, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(Send(place));
+    const std::vector<unsigned char> vBefore = fc::test::MeshRecord(*pSphere);
+    const std::vector<unsigned char> vFrameBefore = ReadViewFrame();
+
+    SC stamp;
+    const unsigned nStamp = stamp.AppendInsertPolygonStamp(0.2f, 0.1f, 1.5f, 0.2f);
+    ASSERT_TRUE(Send(stamp));
+    ASSERT_TRUE(stamp.IsResultOK(nStamp));
+    EXPECT_EQ(ActiveType(), 35) << "the stamp tool stays";
+    const auto pTool = std::dynamic_pointer_cast<fc::StampTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_EQ(pTool->GetNewGroupIDs().size(), 1u);
+    EXPECT_EQ(stamp.At(nStamp).r.stamp.nValue, static_cast<int>(pTool->GetNewGroupIDs().front()));
+    EXPECT_NE(fc::test::MeshRecord(*pSphere), vBefore);
+    EXPECT_NE(ReadViewFrame(), vFrameBefore) << "the stamp is drawn";
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
+
+    // A point that places nothing: no stamp, the tool stays for the next one.
+    SC nowhere;
+    const unsigned nNowhere = nowhere.AppendInsertPolygonStamp(std::nanf(""), 0, 1, 0.2f);
+    ASSERT_TRUE(Send(nowhere));
+    EXPECT_FALSE(nowhere.IsResultOK(nNowhere));
+    EXPECT_EQ(ActiveType(), 35);
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
+
+    // Another kind is reported and stamped as a polygon stamp.
+    xgm::DebugOutputCapture debug(xgm::DebugOutputCapture::Threads::CallingThread);
+    SC other;
+    const unsigned nOther = other.AppendInsertPolygonStamp(0.2f, 0.1f, 1.5f, 0.2f);
+    other.At(nOther).c.stamp.eType = 4;
+    ASSERT_TRUE(Send(other));
+    EXPECT_NE(debug.Text().find(kStampAssertion), std::string::npos) << debug.Text();
+    EXPECT_TRUE(other.IsResultOK(nOther));
+    Undo();
+    EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
 }
 
 }  // namespace
