@@ -721,5 +721,40 @@ TEST(StoredCommandsTools, SettingAnUnknownNameChangesNothing)
     EXPECT_EQ(tool.fRadius, 2.5f);
 }
 
+// ---- tool utilities, brush, part and stamp without a running tool ----------------------------
+
+TEST(StoredCommandsToolActions, WithoutAToolNothingRunsAndOtherKindsAreReportedOnce)
+{
+    FakeContext ctx;
+    SC set;
+    set.AppendToolUtilityString("generateFlattenedSVGFromGroups", "/tmp/pieces/");
+    const unsigned nBrush = set.AppendBrushStrokeLine({0, 0, 0}, {1, 0, 0}, 3);
+    set.At(nBrush).c.brush.eType = 2;
+    const unsigned nStamp = set.AppendInsertPolygonStamp(0, 0, 0, 1);
+    set.At(nStamp).c.stamp.eType = 1;
+    set.At(nStamp).r.stamp.bOK = 1;
+    std::vector<unsigned> vParts;
+    for (int32_t eType : {0, 1, 2, 3, -1}) {
+        const unsigned n = set.AppendAcceptPart();
+        set.At(n).c.part.eType = eType;
+        set.At(n).r.part.bOK = 1;
+        vParts.push_back(n);
+    }
+    xgm::DebugOutputCapture debug(xgm::DebugOutputCapture::Threads::CallingThread);
+    StoredCommandsExecutor::Execute(set, ctx);
+    EXPECT_EQ(debug.Text(),
+              "lgASSERT FAILED - [Src/fennic/sg/StoredCommands_Tool:76] - c.c.brush.eType == Stroke3D\n"
+              "lgASSERT FAILED - [Src/fennic/sg/StoredCommands_Tool:201] - c.c.stamp.eType == InsertPolygonStamp\n");
+    EXPECT_EQ(ctx.Actions(), std::vector<std::string>({"Slot OnBeginStamp"})) << "the stamp starts its tool";
+    EXPECT_EQ(set.At(nStamp).r.stamp.bOK, 0);
+    for (unsigned n : vParts) {
+        EXPECT_EQ(set.At(n).r.part.bOK, 0) << set.At(n).c.part.eType;
+        EXPECT_EQ(set.At(n).r.part.vIntList.nCount, 0);
+    }
+    EXPECT_FALSE(StoredCommandsExecutor::ExecuteToolUtility(set, ctx, 0)) << "no tool runs";
+    EXPECT_FALSE(StoredCommandsExecutor::ExecuteBrushPartStampCommand(set, ctx, 0)) << "not its category";
+    EXPECT_FALSE(StoredCommandsExecutor::ExecuteBrushPartStampCommand(set, ctx, 99));
+}
+
 }  // namespace
 }  // namespace fc::test
