@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,6 +82,41 @@ TEST(DropToolTest, APasteThatCannotBeMadeIsAPlainErrorAndChangesNothing)
     EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"fatal 0"});
     EXPECT_EQ(ObjectContentStates(*rig.pScene), before);
+}
+
+TEST(DropToolTest, UpdateDropAnswersValidityAndTheResultIDsAreTheGroupsTheDiscTakes)
+{
+    DropRig rig;
+    const std::set<unsigned> groupsBefore = Groups(rig.TargetMesh());
+    auto pTool = rig.StartDrop();
+    ASSERT_NE(pTool, nullptr);
+    pTool->SetRadius(0.25f);
+    EXPECT_TRUE(pTool->UpdateDrop());
+    std::vector<int> vIDs = {-7};  // appended after what the list holds
+    pTool->GetResultIDs(vIDs);
+    ASSERT_GE(vIDs.size(), 2u);
+    EXPECT_EQ(vIDs.front(), -7);
+    const std::vector<int> vResult(vIDs.begin() + 1, vIDs.end());
+    EXPECT_TRUE(std::is_sorted(vResult.begin(), vResult.end()));
+    EXPECT_EQ(std::set<int>(vResult.begin(), vResult.end()).size(), vResult.size());
+
+    rig.pManager->AcceptActiveTool();
+    std::set<int> added;
+    for (unsigned nGroup : Groups(rig.TargetMesh())) {
+        if (groupsBefore.count(nGroup) == 0) {
+            added.insert(static_cast<int>(nGroup));
+        }
+    }
+    EXPECT_EQ(std::vector<int>(added.begin(), added.end()), vResult) << "the groups the paste brought";
+
+    // A part that cannot be pasted: not valid, and no IDs.
+    DropRig empty;
+    auto pEmpty = std::dynamic_pointer_cast<DropTool>(empty.Start(DropTool::TypeID, xgm::MeshPart()));
+    ASSERT_NE(pEmpty, nullptr);
+    EXPECT_FALSE(pEmpty->UpdateDrop());
+    std::vector<int> vNone;
+    pEmpty->GetResultIDs(vNone);
+    EXPECT_TRUE(vNone.empty());
 }
 
 TEST(DropToolTest, ThreeScaleChangesInOneDragRecordOneBeginAndOneEndSnapshot)

@@ -67,6 +67,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "ShellTestKit.h"
+#include "StrokeBandTestUtil.h"
 #include "WindowTestSupport.h"
 #include "base/BinarySerializer.h"
 #include "core/OpenGLManager.h"
@@ -1160,17 +1161,6 @@ xgm::VFTriangleMesh* SixSidedBox()
     return pMesh;
 }
 
-xgm::VFTriangleMesh* Sphere(int nStacks, int nSlices)
-{
-    auto* pMesh = new xgm::VFTriangleMesh();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 1.0f;
-    sphere.m_nStacks = nStacks;
-    sphere.m_nSlices = nSlices;
-    sphere.Generate(*pMesh);
-    return pMesh;
-}
-
 const char* const kBrushAssertion = "lgASSERT FAILED - [Src/fennic/sg/StoredCommands_Tool:76] - c.c.brush.eType == Stroke3D\n";
 const char* const kStampAssertion =
     "lgASSERT FAILED - [Src/fennic/sg/StoredCommands_Tool:201] - c.c.stamp.eType == InsertPolygonStamp\n";
@@ -1364,7 +1354,7 @@ TEST_F(RemoteToolCommandsWindowTest, BrushStrokesRunTheirWholeSamplesThroughTheV
     REQUIRE_DISPLAY();
     StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
     CONNECT_CLIENT_OR_SKIP();
-    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(Sphere(24, 32));
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(fc::test::MakeDenseSphere(24, 32));
     Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
     const std::vector<unsigned char> vBefore = fc::test::MeshRecord(*pSphere);
     SC start;
@@ -1416,7 +1406,7 @@ TEST_F(RemoteToolCommandsWindowTest, ABrushStrokeOverADenseScanSculptsAndUndoes)
     REQUIRE_DISPLAY();
     StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
     CONNECT_CLIENT_OR_SKIP();
-    const std::shared_ptr<fc::MeshSO> pScan = AddSelectedMesh(Sphere(500, 1000));
+    const std::shared_ptr<fc::MeshSO> pScan = AddSelectedMesh(fc::test::MakeDenseSphere(500, 1000));
     ASSERT_GT(pScan->GetSurface()->GetMesh()->GetTriangleCount(), 990000u);
     Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
     const xgm::VFTriangleMesh& mesh = *pScan->GetSurface()->GetMesh();
@@ -1553,7 +1543,7 @@ TEST_F(RemoteToolCommandsWindowTest, AStampPressedInAtAPointGivesItsNewGroup)
     StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
     CONNECT_CLIENT_OR_SKIP();
     fc::PersistentBrushSettingsManager::GetInstance()->SetStampEdit(std::make_shared<fc::test::CentreSplitEdit>());
-    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(Sphere(24, 32));
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(fc::test::MakeDenseSphere(24, 32));
     Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
     ReadViewFrame();
     SC place;
