@@ -48,13 +48,18 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Brushes/BrushOperation.h"
 #include "CentreSplitEdit.h"
+#include "DefectTestMeshes.h"
 #include "Core/ActionHistory.h"
 #include "DropTestKit.h"
 #include "EditTools/DropTool.h"
+#include "EditTools/InspectorTool.h"
+#include "Operators/MeshDefectTracker.h"
+#include "Operators/OrientationOptimization.h"
 #include "MeshRecord.h"
 #include "OverhangTestUtil.h"
 #include "Core/ToolManager.h"
@@ -1259,17 +1264,66 @@ TEST_F(RemoteToolCommandsWindowTest, UtilityActionsGoToTheRunningToolByItsTypeAn
     EXPECT_EQ(ActiveType(), 0);
 }
 
+TEST_F(RemoteToolCommandsWindowTest, UpdateSearchesOrientationsAndRepairAllMendsABrokenDownload)
+{
+    REQUIRE_DISPLAY();
+    fc::test::RecordingModalBoxes boxes;
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    // A coarse 12-triangle cube with one side missing, as a broken download
+    // brings it.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    fc::test::AddCube(*pMesh, 1, 1);
+    const std::shared_ptr<fc::MeshSO> pBox = AddSelectedMesh(pMesh);
+    Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+    const auto State = [&]() { return fc::test::ObjectContentStates(*GetScene()).at(pBox->GetID()); };
+    const std::string sBefore = State();
+
+    SC orient;
+    orient.AppendBeginTool("orientation");
+    ASSERT_TRUE(Send(orient));
+    ASSERT_EQ(ActiveType(), 64);
+    const auto pOrientation = std::dynamic_pointer_cast<fc::OrientationTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pOrientation, nullptr);
+    pOrientation->SetSelectedOrientation(-1);
+    SC update;
+    update.AppendSetToolParameter("overhangAngleDeg", 40.0f);
+    update.AppendToolUtility("update");
+    ASSERT_TRUE(Send(update));
+    EXPECT_TRUE(pOrientation->GetOptimizer()->IsValid());
+    EXPECT_EQ(pOrientation->GetOptimizer()->GetOverhangAngleDeg(), 40.0f) << "the settings went to the search";
+    EXPECT_EQ(pOrientation->GetSelectedOrientation(), 0) << "the first proposal is shown";
+    EXPECT_EQ(State(), sBefore) << "nothing is turned before the accept";
+
+    SC repair;
+    repair.AppendCompleteTool("cancel");
+    repair.AppendBeginTool("inspector");
+    ASSERT_TRUE(Send(repair));
+    ASSERT_EQ(ActiveType(), 36);
+    const auto pInspector = std::dynamic_pointer_cast<fc::InspectorTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pInspector, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !pInspector->GetDefectAnalysis()->GetDefects().empty(); }));
+    SC all;
+    all.AppendToolUtility("repairAll");
+    ASSERT_TRUE(Send(all));
+    ASSERT_TRUE(WaitFor([&] { return !pInspector->IsRepairRunning(); }));
+    EXPECT_TRUE(pInspector->GetDefectAnalysis()->GetDefects().empty());
+    EXPECT_EQ(pBox->GetSurface()->GetMesh()->CountOpenEdges(), 0u) << "the hole is filled";
+    Undo();
+    EXPECT_EQ(State(), sBefore);
+}
+
 TEST_F(RemoteToolCommandsWindowTest, OverhangSupportsAreGeneratedAndConvertedByTheClient)
 {
     REQUIRE_DISPLAY();
     fc::test::RecordingModalBoxes boxes;
     StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
     CONNECT_CLIENT_OR_SKIP();
-    // A table of 5 mm cells: a slab at 15 to 20 mm over x, z 0 to 30 on four
+    // A table of 5 mm cells: a slab at 10 to 15 mm over x, z 0 to 20 on four
     // corner legs.
     const std::shared_ptr<fc::Scene> pScene = GetScene();
     auto pTable = std::make_shared<fc::MeshSO>();
-    pTable->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(6, 3), 5.0f));
+    pTable->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(4, 2), 5.0f));
     pScene->AddSceneObject(pTable, false);
     pScene->ClearSelection();
     pScene->SelectObject(pTable, false, false);
@@ -1280,8 +1334,8 @@ TEST_F(RemoteToolCommandsWindowTest, OverhangSupportsAreGeneratedAndConvertedByT
     const auto HitsUnderTheSlab = [&]() {
         SC rays;
         std::vector<unsigned> vRays;
-        for (float z : {8.0f, 12.0f, 18.0f, 22.0f}) {
-            vRays.push_back(rays.AppendFindRayIntersection({-10, 7, z}, {1, 0, 0}));
+        for (float z : {6.0f, 8.0f, 10.0f, 12.0f, 14.0f}) {
+            vRays.push_back(rays.AppendFindRayIntersection({-10, 5, z}, {1, 0, 0}));
         }
         EXPECT_TRUE(Send(rays));
         int n = 0;
@@ -1444,7 +1498,9 @@ TEST_F(RemoteToolCommandsWindowTest, PartsAreDroppedMovedAndAcceptedFromTheCurre
     pScene->AddSceneObject(pBall, false);
     Window()->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
     // The drop's undo gives back the ball's content (positions, triangles,
-    // groups), as the drop tool's own window test checks it.
+    // groups), as the drop tool's own window test checks it: the stored
+    // record differs in the scratch flag the paste's loop search leaves on
+    // the rim vertices.
     const auto BallState = [&]() { return fc::test::ObjectContentStates(*pScene).at(pBall->GetID()); };
     const std::string sBefore = BallState();
     const SC::Frame top({0, 1.5f, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});
