@@ -42,7 +42,8 @@ class MeshStrengthAnalysis;
 }  // namespace xgm
 namespace fc {
 class IStorableElement;
-}
+class SemanticDB;
+}  // namespace fc
 
 
 namespace prx {
@@ -332,6 +333,22 @@ public:
     bool ExtractSupportGeometry(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects, SupportSurfaces& surfaces,
                                 SupportGraphs& graphs);
     bool ExtractSupportsFromPrintObjects();
+    /// ExtractSupportGeometry with the support tag of the database the
+    /// objects' scene keeps; the surfaces get the tag nOutTag.
+    static bool ExtractTaggedSupports(fc::SemanticDB& db, uint32_t nOutTag,
+                                      const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects,
+                                      SupportSurfaces& surfaces, SupportGraphs& graphs);
+    /// The overhang tool's supports for the first selected object, made on a
+    /// copy of it in a private context of its own (its scene, history and
+    /// tool manager, with OverhangErrorHandler), the posts made solid there
+    /// and kept as the object's supports: one undo step. The preset follows
+    /// the active printer's name (SupportPresetForPrinter). False when
+    /// nothing is selected or no supports came out (the overhang tool told
+    /// why, a cancelled monitor changes nothing).
+    bool GenerateSupportsWithOverhangTool(xgm::ProgressMonitor* pMonitor);
+    /// The overhang tool's preset for a printer: "MakerBot" 1, "Dremel" 6,
+    /// "Lanthorn" 8 (first match, letter case respected); -1 keeps the tool's.
+    static int SupportPresetForPrinter(const std::string& sPrinter);
     /// Writes every print object's supports into it as tagged face groups,
     /// one undo step per object, and stores its support graph with the
     /// scene; then commits the pending transform. The tool keeps its copies.

@@ -106,15 +106,12 @@ bool PRXTool::HasSupportFaces() const
     return false;
 }
 
-bool PRXTool::ExtractSupportGeometry(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects,
-                                     SupportSurfaces& surfaces, SupportGraphs& graphs)
+bool PRXTool::ExtractTaggedSupports(fc::SemanticDB& db, uint32_t nOutTag,
+                                    const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects,
+                                    SupportSurfaces& surfaces, SupportGraphs& graphs)
 {
     surfaces.clear();
-    const std::shared_ptr<fc::SemanticDB> pDB = m_pScene != nullptr ? m_pScene->GetSemanticDB() : nullptr;
-    if (pDB == nullptr) {
-        return false;
-    }
-    const uint32_t nTag = static_cast<uint32_t>(pDB->GetTypeID(kSupportGeometryType));
+    const uint32_t nTag = static_cast<uint32_t>(db.GetTypeID(kSupportGeometryType));
     bool bFound = false;
     for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
         const std::shared_ptr<xgm::GSurface> pSurface = pObject != nullptr ? pObject->GetSurface() : nullptr;
@@ -130,7 +127,7 @@ bool PRXTool::ExtractSupportGeometry(const std::vector<std::shared_ptr<fc::MeshS
         for (const std::vector<unsigned>& vTriangles : vLists) {
             xgm::VFTriangleMesh part;
             MeshUtils::GetSubMesh(mesh, part, vTriangles, nullptr, nullptr, false);
-            AppendTaggedPart(*pSupports, part, nTag, nullptr);
+            AppendTaggedPart(*pSupports, part, nOutTag, nullptr);
             if (!pSurface->GetOctree().IsEmpty()) {
                 pSurface->GetOctree().RemoveTriangles(vTriangles);
             }
@@ -143,11 +140,23 @@ bool PRXTool::ExtractSupportGeometry(const std::vector<std::shared_ptr<fc::MeshS
         }
         pObject->AccumulateBounds(pSupports->GetMesh()->GetBounds());
         surfaces[pObject] = pSupports;
-        graphs[pObject] = pDB->FindElement(pObject, kSupportGraphKey);
-        pDB->RemoveElements(pObject, kSupportGraphKey);
+        graphs[pObject] = db.FindElement(pObject, kSupportGraphKey);
+        db.RemoveElements(pObject, kSupportGraphKey);
         bFound = true;
     }
     return bFound;
+}
+
+bool PRXTool::ExtractSupportGeometry(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects,
+                                     SupportSurfaces& surfaces, SupportGraphs& graphs)
+{
+    const std::shared_ptr<fc::SemanticDB> pDB = m_pScene != nullptr ? m_pScene->GetSemanticDB() : nullptr;
+    if (pDB == nullptr) {
+        surfaces.clear();
+        return false;
+    }
+    return ExtractTaggedSupports(*pDB, static_cast<uint32_t>(pDB->GetTypeID(kSupportGeometryType)), vObjects,
+                                 surfaces, graphs);
 }
 
 bool PRXTool::ExtractSupportsFromPrintObjects()
