@@ -45,6 +45,7 @@ class QDialog;
 class QGraphicsProxyWidget;
 class QLabel;
 class QListView;
+class QMenu;
 class QProgressBar;
 class QTimer;
 
@@ -246,6 +247,8 @@ public:
     /// The print tool's back-end run behind a progress window with Cancel,
     /// applied afterwards; a failure is told.
     void RunPrintJob(prx::PrintJob& job);
+    /// The Print menu's items that act on the selection follow it.
+    void UpdatePrintMenu(QMenu* pMenu);
 
     // Number of long operations and print-preparation visits in progress;
     // above 0 no auto-save is built.
@@ -535,6 +538,8 @@ public slots:
     void OnPrintHollow();
     void OnPrintThicken();
     void OnPrintRemoveHollowThicken();
+    void OnPrintSeparateShells();
+    void OnPrintDeleteSelected();
     void OnBeginClearanceAnalysis();
     void OnBeginConvexDecomposition();
     void OnBeginCreateInteriorSurface();

@@ -254,6 +254,12 @@ void MainWindow::BuildPRXMenuBar()
     AddItem(pPrint, tr("Thicken"), this, SLOT(OnPrintThicken()));
     AddItem(pPrint, tr("Remove Hollowing and Thickening"), this, SLOT(OnPrintRemoveHollowThicken()));
     pPrint->addSeparator();
+    // Enabled while something is selected.
+    AddItem(pPrint, tr("Separate Shells"), this, SLOT(OnPrintSeparateShells()))->setData(true);
+    AddItem(pPrint, tr("Delete From Bed"), this, SLOT(OnPrintDeleteSelected()))->setData(true);
+    connect(pPrint, &QMenu::aboutToShow, this, [this, pPrint] { UpdatePrintMenu(pPrint); });
+    UpdatePrintMenu(pPrint);
+    pPrint->addSeparator();
     AddItem(pPrint, tr("Back to Modelling"), this, SLOT(OnEndPrintPreview()));
 
     AddHelpEntries(AddMenu(tr("Help")), true, true, false);

@@ -72,22 +72,6 @@ void RefreshFromTracker(OverhangTool& tool)
     tool.RefreshSupportSettings();
 }
 
-// The support preset a printer's identifier calls for (case-sensitive, in
-// this order); -1 leaves the preset.
-int PresetForPrinter(const QString& sPrinter)
-{
-    if (sPrinter.contains(QLatin1String("MakerBot"))) {
-        return 1;
-    }
-    if (sPrinter.contains(QLatin1String("Dremel"))) {
-        return 6;
-    }
-    if (sPrinter.contains(QLatin1String("Lanthorn"))) {
-        return 8;
-    }
-    return -1;
-}
-
 // The analytics parameters of Generate Support: the fourteen settings the
 // supports are grown with, as floats, in their fixed order.
 kelGA::CMD_PARAMS SupportSettingsParameters(const OverhangTool& tool)
@@ -215,7 +199,7 @@ void MainWindow::OnBeginOverhangAnalysis()
             pTool->SetBasePlanePoint(pBed->GetBedCenter());
         }
         PrintersData::InitializeInstance();
-        const int nPreset = PresetForPrinter(PrintersData::Instance()->GetActivePrinterName());
+        const int nPreset = prx::PRXTool::SupportPresetForPrinter(PrintersData::Instance()->GetActivePrinterName().toStdString());
         if (nPreset >= 0) {
             pTool->SetOverhangPreset(nPreset);
         }
@@ -444,6 +428,36 @@ void MainWindow::OnPrintRemoveHollowThicken()
     if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
         prx::PrintJob job = pTool->BeginHollowThicken(false, false, -1.0f, -1.0f);
         RunPrintJob(job);
+    }
+}
+
+void MainWindow::OnPrintSeparateShells()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        if (!pTool->SeparateShells()) {
+            ShowModalMessageBox(QStringLiteral("3D Print"), tr("The selected object has a single shell."),
+                                ModalIconNone, GenericText("Ok"));
+        }
+        Invalidate3DView();
+    }
+}
+
+void MainWindow::OnPrintDeleteSelected()
+{
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        pTool->DeleteSelectedObjects();
+        Invalidate3DView();
+    }
+}
+
+void MainWindow::UpdatePrintMenu(QMenu* pMenu)
+{
+    const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext);
+    const bool bSelection = pTool != nullptr && !pTool->GetSelectedObjects().empty();
+    for (QAction* pItem : pMenu->actions()) {
+        if (pItem->data().toBool()) {  // the items that act on the selection
+            pItem->setEnabled(bSelection);
+        }
     }
 }
 
