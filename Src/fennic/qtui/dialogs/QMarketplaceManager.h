@@ -69,6 +69,8 @@ public:
     const QString& GetApiUrl() const { return m_sApiUrl; }
     const QString& GetApiUrlHttp() const { return m_sApiUrlHttp; }
     const QString& GetLibraryServiceUrl() const { return m_sLibraryServiceUrl; }
+    // The publishing service's base (tests point it at 127.0.0.1).
+    void SetLibraryServiceUrl(const QString& sUrl) { m_sLibraryServiceUrl = sUrl; }
     const QString& GetWebsiteUrl() const { return m_sWebsiteUrl; }
     // The product's code for the library from the settings group open in
     // the store ("ApplicationCode"), the built-in code unless one is stored.

@@ -281,6 +281,18 @@ public:
     // goes over it); empty for none.
     void SetCurrentOnlineProjectId(const QString& sId);
     QString GetCurrentOnlineProjectId() const;
+    // The scene exported and uploaded as a new online project with these
+    // texts, visibility and thumbnail (a copy of the current one when the
+    // save was one); every failed step says so and gives false.
+    bool UploadToMarketplace(const QString& sTitle, const QString& sTags, const QString& sDescription, bool bPublic,
+                             const QString& sThumbnailPath);
+    // The scene exported over the mesh and thumbnail of the online project;
+    // one that no longer exists online is saved as a new project instead.
+    bool ReplaceMarketplaceAsset(const QString& sAssetId, const QString& sThumbnailPath);
+    // The box saying that saving to the online library failed.
+    void OnSaveFailed();
+    // True with a network; else the not-connected box, and false.
+    static bool IsOnlineOrTellUser();
     // The account service's base address (tests point it at 127.0.0.1).
     void SetApiBase(const QString& sBase);
     // The sign-in dialog while it is open (null otherwise).
@@ -603,6 +615,10 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
+    // The save commands' common way: the thumbnail rendered, the view put
+    // back, then the save dialog (a copy, or no current project) or the
+    // save over the current project.
+    void BeginOnlineSave(bool bCopy);
     MainWindow();
     // Redraws the view with its caches dropped and updates the browser's target marks.
     void RefreshTargetSurface();

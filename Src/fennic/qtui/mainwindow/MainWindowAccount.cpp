@@ -36,11 +36,7 @@ void MainWindow::SetApiBase(const QString& sBase)
 
 void MainWindow::OnSignIn()
 {
-    if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
-        ShowModalMessageBox(tr("Fennic"),
-                            QStringLiteral("Oops..! you are not connected to internet. Please check your internet "
-                                           "connectivity and try again later."),
-                            1, tr("Ok"));
+    if (!IsOnlineOrTellUser()) {
         return;
     }
     auto* pView = new fcLoginWebView(this);
@@ -51,11 +47,7 @@ void MainWindow::OnSignIn()
 
 void MainWindow::OnSignInfromOpenDialog(const QString& sUrl)
 {
-    if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
-        ShowModalMessageBox(tr("Fennic"),
-                            QStringLiteral("Oops..! you are not connected to internet. Please check your internet "
-                                           "connectivity and try again later."),
-                            1, tr("Ok"));
+    if (!IsOnlineOrTellUser()) {
         return;
     }
     auto* pView = new fcLoginWebView(this);

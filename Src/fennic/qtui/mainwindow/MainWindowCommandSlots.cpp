@@ -13,17 +13,14 @@
 
 #include "qtui/mainwindow/MainWindow.h"
 
-#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/QTOpenDialog.h"
-#include "sys/ModalBoxes.h"
 
 namespace fc {
 
 namespace {
 
 const char* const kUnbuiltCommands[] = {
-    "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
-    "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
+    "OnSignOut", "OnGoPremium", "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
 };
 
 }  // namespace
@@ -62,18 +59,12 @@ void MainWindow::MarkNotAvailableYet(QAction* pAction)
 // Online, help, feedback and diagnostic commands.
 void MainWindow::OnVelto()
 {
-    if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
-        ShowModalMessageBox(tr("Fennic"),
-                            QStringLiteral("Oops..! you are not connected to internet. Please check your internet "
-                                           "connectivity and try again later."),
-                            1, tr("Ok"));
+    if (!IsOnlineOrTellUser()) {
         return;
     }
     QTOpenDialog::GetInstance()->Run();
 }
 
-void MainWindow::OnSaveToMarketPlace() {}
-void MainWindow::OnSaveCopyToMarketPlace() {}
 void MainWindow::OnSignOut() {}
 void MainWindow::OnGoPremium() {}
 void MainWindow::OnGoPremiumAfterLogIn() {}

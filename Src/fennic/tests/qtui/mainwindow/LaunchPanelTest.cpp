@@ -21,10 +21,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QUrlQuery>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,13 +38,16 @@
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "LocalHttpServer.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "mesh/surface/GSurface.h"
 #include "UrlCatcher.h"
 #include "WindowTestSupport.h"
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/AboutDocument.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/QTOpenDialog.h"
+#include "qtui/dialogs/QTSaveDialog.h"
 #include "qtui/dialogs/fcAboutBox.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -432,6 +439,30 @@ public:
         server.rawAnswer = [this](const fc::test::HttpRequest& request) {
             vPaths.push_back(request.sPath);
             const QByteArray& sPath = request.sPath;
+            if (sPath.startsWith("/API/v1/Search") && sPath.contains("display_filter=f") && galleryPage) {
+                return galleryPage(sPath.mid(sPath.lastIndexOf('=') + 1).toInt());
+            }
+            if (sPath.startsWith("/API/v1/Asset/") && assetRecord) {
+                return assetRecord(sPath.mid(14));
+            }
+            if (sPath.startsWith("/API/v1/Server/Upload")) {
+                return fc::test::HttpAnswer(200, "{\"UPLOAD\":\"127.0.0.1:" + QByteArray::number(Port()) + "\"}");
+            }
+            if (sPath.startsWith("/v1/Upload")) {
+                return fc::test::HttpAnswer(200, R"({"FILEITEMIDS":"fi1","FILES":"stored1"})");
+            }
+            if (sPath.startsWith("/Fennic/v1/CreateAsset")) {
+                return fc::test::HttpAnswer(nCreateStatus, R"({"ASSETID":"a77"})");
+            }
+            if (sPath.startsWith("/Fennic/v1/CreateModelFolder")) {
+                return fc::test::HttpAnswer(200, R"({"modelFolderId":"mf9"})");
+            }
+            if (sPath.startsWith("/Fennic/v1/GetModelForAsset") || sPath.startsWith("/Fennic/v1/GetAssetThumbnails")) {
+                return fc::test::HttpAnswer(200, "[]");
+            }
+            if (sPath.startsWith("/Fennic/v1/")) {
+                return fc::test::HttpAnswer(200, "{}");
+            }
             if (sPath.startsWith("/API/v1/Search") && nSearchStatus != 200) {
                 return fc::test::HttpAnswer(nSearchStatus, "down");
             }
@@ -477,9 +508,16 @@ public:
         kelGA::QMarketplaceManager* pManager = kelGA::QMarketplaceManager::GetInstance();
         m_sApi = pManager->GetApiUrl();
         m_sApiHttp = pManager->GetApiUrlHttp();
+        m_sLibraryService = pManager->GetLibraryServiceUrl();
         pManager->SetApiUrls(server.Url(""), server.Url(""));
+        pManager->SetLibraryServiceUrl(server.Url(""));
     }
-    ~FakeAssetLibrary() { kelGA::QMarketplaceManager::GetInstance()->SetApiUrls(m_sApi, m_sApiHttp); }
+    ~FakeAssetLibrary()
+    {
+        kelGA::QMarketplaceManager* pManager = kelGA::QMarketplaceManager::GetInstance();
+        pManager->SetApiUrls(m_sApi, m_sApiHttp);
+        pManager->SetLibraryServiceUrl(m_sLibraryService);
+    }
     int Port() const { return QUrl(server.Url("")).port(); }
 
     fc::test::LocalHttpServer server;
@@ -487,6 +525,18 @@ public:
     bool bModel = true;
     QByteArray sRecord;  // the asset record, when not the default one
     int nSearchStatus = 200;
+    int nCreateStatus = 200;
+    // The gallery pane's pages (by number) and asset records (by id), when set.
+    std::function<QByteArray(int)> galleryPage;
+    std::function<QByteArray(const QByteArray&)> assetRecord;
+    // The requests whose path starts so, in order.
+    std::vector<fc::test::HttpRequest> RequestsTo(const char* pPath) const
+    {
+        std::vector<fc::test::HttpRequest> vFound;
+        std::copy_if(server.vRequests.begin(), server.vRequests.end(), std::back_inserter(vFound),
+                     [pPath](const fc::test::HttpRequest& request) { return request.sPath.startsWith(pPath); });
+        return vFound;
+    }
     int SearchCount() const
     {
         return static_cast<int>(std::count_if(vPaths.begin(), vPaths.end(),
@@ -500,6 +550,7 @@ public:
 private:
     QString m_sApi;
     QString m_sApiHttp;
+    QString m_sLibraryService;
 };
 
 // What the online open dialog showed while it ran, read from inside its
@@ -812,5 +863,273 @@ TEST_F(LaunchPanelTest, TheOnlineDialogsQueriesAreThePagesParameterLists)
     pDialog->findChild<QComboBox*>(QStringLiteral("galleryFilterCombobox"))->setCurrentIndex(0);
     pDialog->findChild<QComboBox*>(QStringLiteral("myProjectsFilterCombobox"))->setCurrentIndex(0);
 }
+
+
+// ---- the online save dialog ------------------------------------------------------------
+
+// What one run of the save dialog gave the upload.
+struct UploadCall
+{
+    QString sTitle;
+    QString sTags;
+    QString sDescription;
+    bool bPublic = false;
+    QString sThumbnail;
+};
+
+// Inside the save dialog's modal loop: the action on it (which must end the
+// loop); the dialog is closed instead when none comes up.
+void OnTheSaveDialog(const std::function<void(QTSaveDialog*)>& action)
+{
+    auto* pTimer = new QTimer;
+    auto pTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks, action] {
+        auto* pDialog = qobject_cast<QTSaveDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr && ++*pTicks <= 500) {
+            return;
+        }
+        pTimer->stop();
+        pTimer->deleteLater();
+        if (pDialog != nullptr) {
+            action(pDialog);
+        } else if (QWidget* pOther = QApplication::activeModalWidget()) {
+            pOther->close();
+        }
+    });
+    pTimer->start(20);
+}
+
+void FillSaveDialog(QTSaveDialog* pDialog, const QString& sTitle, const QString& sTags, const QString& sDescription)
+{
+    pDialog->findChild<QLineEdit*>(QStringLiteral("Project_Title"))->setText(sTitle);
+    pDialog->findChild<QLineEdit*>(QStringLiteral("Tags"))->setText(sTags);
+    pDialog->findChild<QTextEdit*>(QStringLiteral("Description"))->setPlainText(sDescription);
+}
+
+QPushButton* SaveDialogButton(QTSaveDialog* pDialog, const char* pName)
+{
+    return pDialog->findChild<QPushButton*>(QLatin1String(pName));
+}
+
+// Every vertex of the scene's meshes, in order.
+std::vector<float> ScenePositions(MainWindow* pWindow)
+{
+    std::vector<float> vPositions;
+    for (const auto& pObject : pWindow->GetMainToolsContext()->GetScene()->GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pObject);
+        if (pMesh == nullptr) {
+            continue;
+        }
+        const xgm::VFTriangleMesh& mesh = *pMesh->GetSurface()->GetMesh();
+        Wm4::Vector3f vPosition;
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            if (mesh.IsVertex(v)) {
+                mesh.GetVertex(v, vPosition);
+                vPositions.insert(vPositions.end(), {vPosition.X(), vPosition.Y(), vPosition.Z()});
+            }
+        }
+    }
+    return vPositions;
+}
+
+TEST_F(LaunchPanelTest, TheSaveDialogCleansItsTextsAndRefusesATitleLeftEmpty)
+{
+    REQUIRE_DISPLAY();
+    const QString sRefused = QStringLiteral(
+        "Please name your file before proceeding and avoid special characters. It can be useful to also add tags and "
+        "descriptions to better organize your work");
+    const struct
+    {
+        const char* pTitle;
+        const char* pTags;
+        const char* pDescription;
+        const char* pClicks;  // the visibility buttons clicked, in order
+        bool bRefused;
+        const char* pSentTitle;
+        const char* pSentTags;
+        const char* pSentDescription;
+        bool bPublic;
+    } cases[] = {
+        {"Cup-2 (final)!", "mug tea", "A cup; for \"tea\".", "", false, "Cup2 final", "mug tea", "A cup for tea", true},
+        {"[a]{b}<c>\u00abd\u00bb/e\\f'g", "", "", "", false, "abcdefg", "empty", "empty", true},
+        {"~`@#$%^&*_+=|:", "x", "y", "", true, "", "", "", true},
+        {"!?.,;", "tags", "text", "Private", true, "", "", "", false},
+        {"   ", "a,b,c", "..", "Private", false, "   ", "abc", "empty", false},
+        {"Tasse f\u00fcr Tee \u2013 2", "#3d_print", "a\u2014b", "Private Public", false, "Tasse f\u00fcr Tee \u2013 2",
+         "3dprint", "ab", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pTitle);
+        std::vector<UploadCall> vCalls;
+        QTSaveDialog::SetUpload([&vCalls](const QString& sTitle, const QString& sTags, const QString& sDescription,
+                                          bool bPublic, const QString& sThumbnail) {
+            vCalls.push_back({sTitle, sTags, sDescription, bPublic, sThumbnail});
+            return true;
+        });
+        ScriptedBoxes boxes;
+        bool bOpenAfterSave = false;
+        OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+            FillSaveDialog(pDialog, QString::fromUtf8(c.pTitle), QString::fromUtf8(c.pTags),
+                           QString::fromUtf8(c.pDescription));
+            for (const QString& sButton : QString::fromLatin1(c.pClicks).split(' ', Qt::SkipEmptyParts)) {
+                QTest::mouseClick(pDialog->findChild<QRadioButton*>(sButton), Qt::LeftButton);
+            }
+            QTest::mouseClick(SaveDialogButton(pDialog, "Save"), Qt::LeftButton);
+            bOpenAfterSave = pDialog->isVisible();
+            if (bOpenAfterSave) {
+                EXPECT_EQ(pDialog->findChild<QLineEdit*>(QStringLiteral("Project_Title"))->text(),
+                          QString::fromUtf8(c.pTitle))
+                    << "what was typed stays";
+                QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
+            }
+        });
+        QTSaveDialog::Create()->ExecWithThumbnail(QString());
+        QTSaveDialog::SetUpload(nullptr);
+        EXPECT_EQ(bOpenAfterSave, c.bRefused);
+        if (c.bRefused) {
+            EXPECT_TRUE(vCalls.empty()) << "nothing is uploaded";
+            ASSERT_EQ(boxes.vAsked.size(), 1u);
+            EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Fennic"));
+            EXPECT_EQ(boxes.vAsked[0].sText, sRefused);
+            EXPECT_EQ(boxes.vAsked[0].vCaptions, QStringList{QStringLiteral("Ok")});
+            continue;
+        }
+        EXPECT_TRUE(boxes.vAsked.empty());
+        ASSERT_EQ(vCalls.size(), 1u);
+        EXPECT_EQ(vCalls[0].sTitle, QString::fromUtf8(c.pSentTitle));
+        EXPECT_EQ(vCalls[0].sTags, QString::fromUtf8(c.pSentTags));
+        EXPECT_EQ(vCalls[0].sDescription, QString::fromUtf8(c.pSentDescription));
+        EXPECT_EQ(vCalls[0].bPublic, c.bPublic);
+    }
+}
+
+// Opens the sample model and lets the library take requests.
+class OnlineSaveTest : public LaunchPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        LaunchPanelTest::SetUp();
+        if (!fc::test::HasDisplay()) {
+            return;
+        }
+        WriteSampleModel("sphere.obj");
+        Window()->OnOpenFile_Sphere();
+        kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    }
+    void TearDown() override
+    {
+        if (fc::test::HasDisplay()) {
+            Window()->SetCurrentOnlineProjectId(QString());
+        }
+        LaunchPanelTest::TearDown();
+    }
+};
+
+TEST_F(OnlineSaveTest, SaveAsACopyShowsTheThumbnailOverTheRestoredViewAndCancelUploadsNothing)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    const std::vector<float> vBefore = ScenePositions(Window());
+    ASSERT_FALSE(vBefore.empty());
+    Config* pConfig = Config::GetInstance();
+    QSize thumbnail;
+    QSize imageBox;
+    bool bGrid = false;
+    bool bTransparent = true;
+    OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+        const QLabel* pImage = pDialog->findChild<QLabel*>(QStringLiteral("Image"));
+        imageBox = pImage->size();
+        thumbnail = pImage->pixmap(Qt::ReturnByValue).size();
+        bGrid = pConfig->GetDrawGrid();
+        bTransparent = pConfig->GetDrawTransparentBackground();
+        FillSaveDialog(pDialog, QStringLiteral("Kept"), QString(), QString());
+        QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
+    });
+    QAction* pCopy = Window()->GetAction(MainWindow::ActSaveCopyToVelto);
+    ASSERT_TRUE(pCopy->isEnabled());
+    pCopy->trigger();
+    EXPECT_EQ(imageBox, QSize(150, 150));
+    EXPECT_FALSE(thumbnail.isEmpty()) << "the rendered scene is shown";
+    EXPECT_TRUE(thumbnail.width() == 150 || thumbnail.height() == 150) << thumbnail.width() << "x" << thumbnail.height();
+    EXPECT_LE(std::max(thumbnail.width(), thumbnail.height()), 150);
+    EXPECT_TRUE(bGrid) << "the view is back before the dialog asks";
+    EXPECT_FALSE(bTransparent);
+    EXPECT_TRUE(library.RequestsTo("/Fennic/").empty()) << "Cancel uploads nothing";
+    EXPECT_EQ(ScenePositions(Window()), vBefore);
+    EXPECT_TRUE(Window()->GetCurrentOnlineProjectId().isEmpty());
+}
+
+TEST_F(OnlineSaveTest, SaveSendsThePartsArgumentsAndAFailedUploadKeepsTheDialog)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    library.nCreateStatus = 500;
+    ScriptedBoxes boxes;
+    bool bOpenAfterFailure = false;
+    OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+        FillSaveDialog(pDialog, QStringLiteral("Bracket (v2)"), QStringLiteral("desk, lamp"),
+                       QStringLiteral("Prints flat."));
+        QTest::mouseClick(pDialog->findChild<QRadioButton*>(QStringLiteral("Private")), Qt::LeftButton);
+        QTest::mouseClick(SaveDialogButton(pDialog, "Save"), Qt::LeftButton);
+        bOpenAfterFailure = pDialog->isVisible() &&
+                            pDialog->findChild<QLineEdit*>(QStringLiteral("Tags"))->text() == QStringLiteral("desk, lamp");
+        // The service answers again: the same fields go once more.
+        library.nCreateStatus = 200;
+        QTest::mouseClick(SaveDialogButton(pDialog, "Save"), Qt::LeftButton);
+    });
+    Window()->GetAction(MainWindow::ActSaveToVelto)->trigger();
+    EXPECT_TRUE(bOpenAfterFailure) << "a failed upload loses nothing typed";
+    ASSERT_EQ(boxes.vAsked.size(), 1u);
+    EXPECT_EQ(boxes.vAsked[0].sText, QStringLiteral("Oops...! Something went wrong. Failed to save asset."));
+    EXPECT_FALSE(QApplication::activeModalWidget() != nullptr &&
+                 qobject_cast<QTSaveDialog*>(QApplication::activeModalWidget()) != nullptr);
+
+    const std::vector<fc::test::HttpRequest> vCreate = library.RequestsTo("/Fennic/v1/CreateAsset");
+    ASSERT_EQ(vCreate.size(), 2u);
+    const QUrlQuery form(QString::fromUtf8(vCreate[1].sBody));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded), QStringLiteral("Bracket v2"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("tags"), QUrl::FullyDecoded), QStringLiteral("desk lamp"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("description"), QUrl::FullyDecoded), QStringLiteral("Prints flat"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded), QStringLiteral("Fennic"));
+    const QUrlQuery query(QUrl(QString::fromUtf8(vCreate[1].sPath)));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("metadata"), QUrl::FullyDecoded),
+              QStringLiteral("{ \"title\": \"Bracket v2\",\"description\": \"Prints flat\",\"tags\": \"desk lamp\","
+                             "\"category\": \"Fennic\",\"software\": \"FENNIC_DESKTOP_PC\",\"version\": \"3.0.0\"}"));
+    EXPECT_EQ(library.RequestsTo("/v1/Upload").size(), 2u) << "the mesh and the thumbnail";
+    const std::vector<fc::test::HttpRequest> vPublish = library.RequestsTo("/Fennic/v1/PublishAsset");
+    ASSERT_EQ(vPublish.size(), 1u);
+    EXPECT_TRUE(vPublish[0].sPath.contains("assetId=a77&gallery=false")) << "Private is not in the gallery";
+    EXPECT_EQ(Window()->GetCurrentOnlineProjectId(), QStringLiteral("a77")) << "the new project is the current one";
+}
+
+TEST_F(OnlineSaveTest, SaveToVeltoGoesOverTheCurrentProjectWithoutAsking)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    library.assetRecord = [](const QByteArray&) {
+        return fc::test::HttpAnswer(200, R"({"ASSET":{"FILEFORMATS":{"FILEFORMAT":[]}}})");
+    };
+    Window()->SetCurrentOnlineProjectId(QStringLiteral("a77"));
+    ScriptedBoxes boxes;
+    bool bAsked = false;
+    OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+        bAsked = true;
+        QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
+    });
+    // Ends the watch for a dialog once the save has returned.
+    Window()->GetAction(MainWindow::ActSaveToVelto)->trigger();
+    EXPECT_FALSE(bAsked);
+    EXPECT_TRUE(boxes.vAsked.empty());
+    EXPECT_TRUE(library.RequestsTo("/Fennic/v1/CreateAsset").empty());
+    EXPECT_EQ(library.RequestsTo("/Fennic/v1/GetModelForAsset").size(), 1u) << "the old files go first";
+    const std::vector<fc::test::HttpRequest> vFiles = library.RequestsTo("/Fennic/v1/AddModelFile");
+    ASSERT_EQ(vFiles.size(), 1u);
+    EXPECT_TRUE(vFiles[0].sPath.contains("assetId=a77"));
+    EXPECT_EQ(library.RequestsTo("/Fennic/v1/AddAssetThumbnail").size(), 1u);
+    EXPECT_EQ(Window()->GetCurrentOnlineProjectId(), QStringLiteral("a77"));
+}
+
+
 
 }  // namespace

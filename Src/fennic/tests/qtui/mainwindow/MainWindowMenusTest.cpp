@@ -377,13 +377,14 @@ TEST_F(MenuBarTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     {
         const char* pSlot;
         bool bUnbuilt;
-    } names[] = {{"OnVelto", false}, {"OnSaveToMarketPlace", true}, {"OnExportSVG", false}, {"1OnCopy()", false}, {"1OnAnalyzeMassProperties()", false}, {"OnBeginMakePart", false},
+    } names[] = {{"OnVelto", false}, {"OnSaveToMarketPlace", false}, {"OnSignOut", true}, {"OnExportSVG", false}, {"1OnCopy()", false}, {"1OnAnalyzeMassProperties()", false}, {"OnBeginMakePart", false},
                  {"OnBeginMake", false}, {"OnOpenFile", false}, {"1OnImportFile()", false}, {nullptr, false}};
     for (const auto& n : names) {
         EXPECT_EQ(MainWindow::IsUnbuiltCommand(n.pSlot), n.bUnbuilt) << (n.pSlot ? n.pSlot : "null");
     }
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnVelto"));
-    EXPECT_FALSE(fc::UIManager::HasWindowSlot("OnSaveToMarketPlace")) << "its palette row is disabled";
+    EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnSaveToMarketPlace"));
+    EXPECT_FALSE(fc::UIManager::HasWindowSlot("OnSignOut")) << "its palette row is disabled";
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnExportSVG"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnBeginMakePart"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnBeginMake")) << "Make Slices slices through the flat API";

@@ -615,6 +615,11 @@ protected:
                 pMeasure->SetMeasureMode(fc::MeasuringTool::PointCoord);
                 pMeasure->SetFirstFrame(xgm::Frame3f(Wm4::Vector3f(1.0f, 2.0f, 3.0f)));
             }
+        } else if (sItem == "View > Recenter View") {
+            // Away from the fitted view (a save to the online library fits it
+            // for its thumbnail).
+            pView->SetCameraLookAt(Wm4::Vector3f(30.0f, 20.0f, 60.0f), Wm4::Vector3f(4.0f, 0.0f, 0.0f),
+                                   Wm4::Vector3f(0.0f, 1.0f, 0.0f));
         } else if (sItem == "View > Recenter At Cursor") {
             QWidget* pViewport = m_pWindow->GetGraphicsView()->viewport();
             const QPoint centre = pViewport->rect().center();
@@ -715,6 +720,11 @@ const std::map<std::string, unsigned>& Rows()
         // The online open dialog, or the not-connected box on a machine
         // without a network.
         {"File > Import Velto", kWindow | kBox},
+        // The save dialog beside the scene's thumbnail, or the not-connected
+        // box; "Save To Velto" opens it too while the scene is no online
+        // project.
+        {"File > Save To Velto", kWindow | kBox},
+        {"File > Save as a copy to Velto", kWindow | kBox},
         {"File > Import Sphere", kWindow},
         {"File > Import Plane", kWindow},
         {"File > Import Parts Folder", kFileChooser},
@@ -970,8 +980,10 @@ TEST_F(MenuWalkWindowTest, EveryEnabledActionBarButtonDoesSomethingThatIsSeen)
     };
     QTRY_VERIFY_WITH_TIMEOUT(shadersOn(), 10000);
     std::vector<QString> vTexts;
+    // The buttons placed in the bar (the Gallery button is made but not
+    // placed; the launch panel's tests click it).
     for (fc::QToolbarButton* pButton : pBar->findChildren<fc::QToolbarButton*>()) {
-        if (pButton->isEnabled() && !pButton->text().isEmpty()) {
+        if (pButton->isEnabled() && !pButton->text().isEmpty() && pButton->isVisibleTo(pBar)) {
             vTexts.push_back(pButton->text());
         }
     }
