@@ -300,6 +300,10 @@ void UIManager::ClearPanel()
         m_pSliceOffsetSlider->deleteLater();
         m_pSliceOffsetSlider = nullptr;
     }
+    // Kept for the next visit.
+    if (m_pGalleryPanel != nullptr) {
+        m_pGalleryPanel->hide();
+    }
 }
 
 void UIManager::RebuildToolPropertiesPanel()

@@ -239,6 +239,8 @@ public:
     // The ten category buttons in the column's order, then the Gallery button.
     std::vector<QToolbarButton*> GetCategoryButtons() const;
     QToolbarButton* GetGalleryButton() const;
+    // The online gallery pane over the 3D view; null before its first visit.
+    QWidget* GetGalleryPanel() const { return m_pGalleryPanel; }
     QToolbarButton* GetEditButton() const;
     QToolbarButton* GetAnalysisButton() const;
     QToolbarButton* GetSelectButton() const;
@@ -349,6 +351,10 @@ public slots:
     void userActionBarExport();
     void userActionBarPRX();
     void userActionBarGallery();
+    // The online gallery pane over the whole 3D view: made on the first
+    // visit with the first page of assets, fitted to the view and shown on
+    // every visit; the action bar makes way for it.
+    void CreateGalleryPanel();
     void userActionBarDisabledButton();
     void userActionBarAddTube();
 
@@ -658,6 +664,7 @@ private:
     QPointer<QToolbarButton> m_pExportButton;
     QPointer<QToolbarButton> m_pPRXButton;
     QPointer<QToolbarButton> m_pGalleryButton;
+    QPointer<QWidget> m_pGalleryPanel;
     QPointer<QWidget> m_pToolTip;
     QPointer<QTimer> m_pToolTipTimer;
     QPointer<QWidget> m_pShadersPanel;

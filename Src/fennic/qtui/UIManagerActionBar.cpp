@@ -8,6 +8,7 @@
 
 #include <QDockWidget>
 #include <QFrame>
+#include <QGraphicsProxyWidget>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QSize>
@@ -22,7 +23,9 @@
 #include "SceneGraph/SceneObject.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UISlotGuard.h"
+#include "qtui/gallery/QGalleryWidget.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QModelStatusText.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/AnalyticsSignals.h"
@@ -222,10 +225,8 @@ void UIManager::ApplyButtonAvailability()
     disableUnless(m_pSelectButton, HasBuilder(pTools, kFaceSelectionTool));
     disableUnless(m_pSculptButton, HasBuilder(pTools, kSurfaceBrushTool) || HasBuilder(pTools, kVolumeBrushTool));
     disableUnless(m_pStampButton, HasBuilder(pTools, kStampTool));
-    // The gallery comes with the online asset panels; print preparation with
-    // the print tool.
+    // Print preparation comes with the print tool.
     disableUnless(m_pShadersButton, LibraryManager::GetInstance()->GetCurrentShaderLibrary() != nullptr);
-    disableUnless(m_pGalleryButton, false);
     disableUnless(m_pPRXButton, HasWindowSlot("OnBeginPrintPreview"));
 }
 
@@ -455,7 +456,36 @@ void UIManager::userActionBarGallery()
         pWindow->GetModelStatusText()->hide();
     }
     ClearPanel();
+    CreateGalleryPanel();
     m_nPanelMode = 28;
+}
+
+void UIManager::CreateGalleryPanel()
+{
+    MainWindow* pWindow = Window();
+    QWidget* pView = pWindow != nullptr && pWindow->GetGraphicsView() != nullptr
+                         ? pWindow->GetGraphicsView()->viewport()
+                         : nullptr;
+    if (pView == nullptr) {
+        return;
+    }
+    if (m_pGalleryPanel == nullptr) {
+        auto* pGallery = new QGalleryWidget(nullptr);
+        m_pGalleryPanel = pGallery;
+        pGallery->SetCategory(1);
+        AddWidgetToView(pGallery);
+    }
+    auto* pGallery = static_cast<QGalleryWidget*>(m_pGalleryPanel.data());
+    pGallery->resizeForCanvas(pView->size());
+    pGallery->show();
+    if (QGraphicsProxyWidget* pItem = pGallery->graphicsProxyWidget()) {
+        pItem->setPos(0, 0);
+    } else {
+        pGallery->move(0, 0);
+    }
+    if (m_pActionBar != nullptr) {
+        m_pActionBar->hide();
+    }
 }
 
 void UIManager::userActionBarDisabledButton()

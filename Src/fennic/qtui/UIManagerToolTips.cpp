@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "Core/ToolManager.h"
+#include "qtui/gallery/QGalleryWidget.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -114,6 +115,9 @@ void UIManager::OnUpdatePosition(const QSize& size)
     // So does the stamp library, with the stamp tool's strip below it.
     if (m_nPanelMode == 2 && ActiveTool() != nullptr) {
         CreateStampToolPanel();
+    }
+    if (m_pGalleryPanel != nullptr) {
+        static_cast<QGalleryWidget*>(m_pGalleryPanel.data())->resizeForCanvas(size);
     }
     if (m_pSliceOffsetSlider != nullptr) {
         const int nX = (size.width() - m_pSliceOffsetSlider->width()) / 2;

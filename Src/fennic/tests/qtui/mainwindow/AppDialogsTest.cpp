@@ -296,7 +296,9 @@ TEST(ProxyLoginTest, RefusedCredentialsShowTheErrorAndOnlyAcceptedOnesAreStored)
     QTest::mouseClick(dialog.GetOkButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.GetErrorLabel()->isHidden() && dialog.GetOkButton()->isEnabled(); },
                                 10000));
+    EXPECT_EQ(dialog.GetErrorLabel()->text(), QStringLiteral("Incorrect credentials..."));
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(fc::test::Keyring().Entries().count(QStringLiteral("ProxyUserPwd")), 0u) << "refused ones are not kept";
     EXPECT_TRUE(pConfig->GetProxyUserId().isEmpty());
     EXPECT_TRUE(pConfig->GetProxyUserPassword().isEmpty());
 
@@ -306,6 +308,12 @@ TEST(ProxyLoginTest, RefusedCredentialsShowTheErrorAndOnlyAcceptedOnesAreStored)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(pConfig->GetProxyUserId(), QStringLiteral("user"));
     EXPECT_EQ(pConfig->GetProxyUserPassword(), QStringLiteral("secret"));
+    // In the keyring (its stand-in here), never in the settings file.
+    const std::map<QString, QString>& keyring = fc::test::Keyring().Entries();
+    EXPECT_EQ(keyring.count(QStringLiteral("ProxyUserId")) ? keyring.at(QStringLiteral("ProxyUserId")) : QString(),
+              QStringLiteral("user"));
+    EXPECT_EQ(keyring.count(QStringLiteral("ProxyUserPwd")) ? keyring.at(QStringLiteral("ProxyUserPwd")) : QString(),
+              QStringLiteral("secret"));
     EXPECT_TRUE(dialog.GetErrorLabel()->isHidden());
     pConfig->SetProxyUserId(QString());
     pConfig->SetProxyUserPassword(QString());

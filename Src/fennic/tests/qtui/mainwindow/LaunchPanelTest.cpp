@@ -21,6 +21,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QGraphicsProxyWidget>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QUrlQuery>
@@ -48,6 +52,11 @@
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/QTOpenDialog.h"
 #include "qtui/dialogs/QTSaveDialog.h"
+#include "qtui/gallery/QGalleryAssetView.h"
+#include "qtui/gallery/QGalleryPaneAsset.h"
+#include "qtui/gallery/QGalleryPropertiesView.h"
+#include "qtui/gallery/QGalleryWidget.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "qtui/dialogs/fcAboutBox.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -1131,5 +1140,210 @@ TEST_F(OnlineSaveTest, SaveToVeltoGoesOverTheCurrentProjectWithoutAsking)
 }
 
 
+// ---- the online gallery pane -----------------------------------------------------------
+
+// A gallery page of assets numbered from the page (page 2: 200, 201, ...).
+QByteArray GalleryPage(int nPage, int nAssets)
+{
+    QByteArray sPage = R"({"ASSETS":{"ASSET":[)";
+    for (int i = 0; i < nAssets; ++i) {
+        const QByteArray sId = QByteArray::number(nPage * 100 + i);
+        sPage += QByteArray(i > 0 ? "," : "") + R"({"ASSET_ID":")" + sId + R"(","ASSET_NAME":"Asset )" + sId +
+                 R"(","ARTIST_NAME":"Maker","FAVORITE_COUNT":"3","COMMENT_COUNT":"1","DOWNLOAD_COUNT":"9",)"
+                 R"("ARTIST_AVATAR":""})";
+    }
+    return fc::test::HttpAnswer(200, sPage + "]}}");
+}
+
+// The gallery's search requests' page numbers, in order.
+std::vector<int> GalleryPagesAsked(const FakeAssetLibrary& library)
+{
+    std::vector<int> vPages;
+    for (const fc::test::HttpRequest& request : library.RequestsTo("/API/v1/Search")) {
+        if (request.sPath.contains("display_filter=f")) {
+            vPages.push_back(request.sPath.mid(request.sPath.lastIndexOf('=') + 1).toInt());
+        }
+    }
+    return vPages;
+}
+
+// The thumbnail workers have asked for every tile's record (the library
+// answers that there is none, so the built-in pictures stay).
+void WaitForThumbnailLookups(const FakeAssetLibrary& library, size_t nTiles)
+{
+    WaitUntil([&] { return library.RequestsTo("/API/v1/Asset/").size() >= nTiles; });
+}
+
+// Whether the widget shows the image, scaled to the size, at the offset.
+bool ShowsImageAt(QWidget* pWidget, const char* pImage, const QPoint& offset, const QSize& size)
+{
+    const QImage shown = pWidget->grab().toImage();
+    const QImage expected = QImage(QLatin1String(pImage)).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (expected.isNull()) {
+        return false;
+    }
+    for (const QPoint& at : {QPoint(size.width() / 2, size.height() / 2), QPoint(size.width() / 4, size.height() / 5)}) {
+        if (shown.pixelColor(offset + at) != expected.pixelColor(at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(LaunchPanelTest, TheGalleryButtonShowsThePaneOverTheViewAtTheCanvasSize)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    library.galleryPage = [](int nPage) { return GalleryPage(nPage, 3); };
+    library.assetRecord = [](const QByteArray&) { return fc::test::HttpAnswer(404, "none"); };
+    m_pPanel->ShowOverView(false);
+    ShowForEditing(true);
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    fc::QToolbarButton* pButton = pUI->GetGalleryButton();
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_TRUE(pButton->isEnabled());
+    const size_t nObjects = Window()->GetMainToolsContext()->GetScene()->GetObjects().size();
+    pButton->click();
+    auto* pGallery = qobject_cast<QGalleryWidget*>(pUI->GetGalleryPanel());
+    ASSERT_NE(pGallery, nullptr);
+    QWidget* pViewport = Window()->GetGraphicsView()->viewport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pGallery->isVisible() && pGallery->size() == pViewport->size(); }, 5000));
+    ASSERT_NE(pGallery->graphicsProxyWidget(), nullptr) << "the pane lies over the 3D view";
+    EXPECT_EQ(pGallery->graphicsProxyWidget()->pos(), QPointF(0, 0));
+    EXPECT_EQ(GalleryPagesAsked(library), std::vector<int>{1});
+    ASSERT_EQ(pGallery->GetTiles(1).size(), 3u);
+    EXPECT_EQ(pGallery->GetAssetView()->GetTitleLabel()->text(), QStringLiteral("Asset 100")) << "the first asset";
+
+    // Import in the detail view does nothing yet.
+    const auto otherRequests = [&library] {
+        return library.server.vRequests.size() - library.RequestsTo("/API/v1/Asset/").size();
+    };
+    const size_t nRequests = otherRequests();
+    QTest::mouseClick(pGallery->GetAssetView()->GetImportButton(), Qt::LeftButton);
+    EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), nObjects);
+
+    // Away and back: the same pane, its page not asked for again.
+    pUI->ClearPanel();
+    EXPECT_FALSE(pGallery->isVisible());
+    pButton->click();
+    EXPECT_EQ(qobject_cast<QGalleryWidget*>(pUI->GetGalleryPanel()), pGallery);
+    EXPECT_TRUE(pGallery->isVisible());
+    EXPECT_EQ(GalleryPagesAsked(library), std::vector<int>{1});
+    EXPECT_EQ(otherRequests(), nRequests) << "Import and the second visit asked for nothing";
+    WaitForThumbnailLookups(library, 3);
+    pUI->ClearPanel();
+    pUI->ShowActionBar(true);
+}
+
+TEST_F(LaunchPanelTest, TheGalleryLaysItselfOutForTheCanvasAndCutsLongNames)
+{
+    REQUIRE_DISPLAY();
+    QGalleryWidget gallery(nullptr);
+    const struct
+    {
+        QSize canvas;
+        int nGrid;
+        int nContent;
+        QSize detail;
+    } cases[] = {
+        {QSize(1031, 700), 791, 781, QSize(0, 0)},
+        {QSize(1032, 700), 230, 220, QSize(562, 700)},
+        {QSize(1500, 900), 690, 680, QSize(570, 900)},
+        {QSize(800, 600), 560, 550, QSize(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.canvas.width()) + "x" + std::to_string(c.canvas.height()));
+        gallery.resizeForCanvas(c.canvas);
+        EXPECT_EQ(gallery.GetScrollArea()->width(), c.nGrid);
+        EXPECT_EQ(gallery.GetScrollArea()->height(), c.canvas.height());
+        EXPECT_EQ(gallery.GetContentWidget()->width(), c.nContent);
+        EXPECT_EQ(gallery.GetAssetView()->size(), c.detail);
+        EXPECT_EQ(gallery.GetPropertiesView()->width(), 240);
+        EXPECT_EQ(gallery.size(), c.canvas) << "the three parts fill the canvas";
+    }
+
+    const QString sLong = QStringLiteral("Articulated dragon with forty-two moving parts");
+    auto pLong = std::make_shared<kelGA::AssetInformation>(1);
+    pLong->SetName(sLong);
+    pLong->SetArtistName(QStringLiteral("Somebody with a long studio name"));
+    auto pShort = std::make_shared<kelGA::AssetInformation>(2);
+    pShort->SetName(QStringLiteral("Cup"));
+    QGalleryPaneAsset longTile(pLong, &gallery, nullptr);
+    QGalleryPaneAsset shortTile(pShort, &gallery, nullptr);
+    for (const QLabel* pLabel : {longTile.GetNameLabel(), longTile.GetArtistLabel()}) {
+        EXPECT_TRUE(pLabel->text().endsWith(QChar(0x2026))) << pLabel->text().toStdString();
+        EXPECT_LE(pLabel->fontMetrics().horizontalAdvance(pLabel->text()), 100);
+    }
+    EXPECT_EQ(shortTile.GetNameLabel()->text(), QStringLiteral("Cup"));
+
+    gallery.resizeForCanvas(QSize(1500, 900));
+    gallery.show();
+    gallery.OnButtonClicked(&longTile);
+    QLabel* pTitle = gallery.GetAssetView()->GetTitleLabel();
+    EXPECT_EQ(pTitle->text(), sLong) << "no ellipsis in the detail view";
+    ASSERT_GT(pTitle->fontMetrics().horizontalAdvance(sLong), 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pTitle->width() > 0; }, 5000));
+    EXPECT_LE(pTitle->width(), 300) << "cut at 300 pixels";
+}
+
+TEST_F(LaunchPanelTest, GalleryPagesComeOneAtATimeAndAFailedPageIsAskedForAgain)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    QGalleryWidget gallery(nullptr);
+    bool bPageThreeFails = false;
+    int nSearchesSeenFromInside = -1;
+    library.galleryPage = [&](int nPage) {
+        if (nPage == 2) {
+            // A second scroll to the end while this page is on its way.
+            gallery.loadNextPage();
+            nSearchesSeenFromInside = static_cast<int>(GalleryPagesAsked(library).size());
+        }
+        if (nPage == 3 && bPageThreeFails) {
+            return fc::test::HttpAnswer(503, "busy");
+        }
+        return GalleryPage(nPage, 20);
+    };
+    library.assetRecord = [](const QByteArray&) { return fc::test::HttpAnswer(404, "none"); };
+    gallery.resizeForCanvas(QSize(1032, 600));
+    gallery.SetCategory(1);
+    EXPECT_EQ(GalleryPagesAsked(library), std::vector<int>{1});
+    ASSERT_EQ(gallery.GetTiles(1).size(), 20u);
+    EXPECT_EQ(gallery.GetLoadedPages(1), 1);
+    gallery.SetCategory(1);
+    EXPECT_EQ(GalleryPagesAsked(library), std::vector<int>{1}) << "the shown category asks for nothing";
+    EXPECT_EQ(gallery.GetTiles(1).size(), 20u);
+    EXPECT_EQ(gallery.GetAssetView()->GetAsset(), gallery.GetTiles(1).front()->GetAsset());
+
+    // Before their images arrive, tiles and the detail view show the built-in pictures.
+    QGalleryPaneAsset* pFirst = gallery.GetTiles(1).front();
+    gallery.show();
+    QScrollBar* pBar = gallery.GetScrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->maximum() > 200; }, 5000));
+    EXPECT_TRUE(ShowsImageAt(pFirst, ":/default_model.png", QPoint(36, 10), QSize(128, 128)));
+    EXPECT_TRUE(ShowsImageAt(pFirst, ":/default_avatar.png", pFirst->GetAvatarLabel()->pos(), QSize(32, 32)));
+    EXPECT_TRUE(ShowsImageAt(gallery.GetAssetView(), ":/default_model.png", QPoint(20, 20), QSize(512, 512)));
+
+    pBar->setValue(pBar->maximum() - 101);
+    EXPECT_EQ(GalleryPagesAsked(library), std::vector<int>{1}) << "101 pixels from the end";
+    pBar->setValue(pBar->maximum() - 100);
+    EXPECT_EQ(GalleryPagesAsked(library), (std::vector<int>{1, 2})) << "100 pixels from the end";
+    EXPECT_EQ(nSearchesSeenFromInside, 2) << "a scroll while a page is on its way asks for nothing";
+    EXPECT_EQ(gallery.GetTiles(1).size(), 40u);
+    EXPECT_EQ(gallery.GetLoadedPages(1), 2);
+
+    bPageThreeFails = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->maximum() > 200 + 20 * 250; }, 5000));
+    pBar->setValue(pBar->maximum());
+    EXPECT_EQ(GalleryPagesAsked(library), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(gallery.GetLoadedPages(1), 2) << "a page that failed is not counted";
+    EXPECT_EQ(gallery.GetTiles(1).size(), 40u);
+    bPageThreeFails = false;
+    pBar->setValue(pBar->maximum() - 1);
+    EXPECT_EQ(GalleryPagesAsked(library), (std::vector<int>{1, 2, 3, 3})) << "the failed page is asked for again";
+    EXPECT_EQ(gallery.GetLoadedPages(1), 3);
+    EXPECT_EQ(gallery.GetTiles(1).size(), 60u);
+    WaitForThumbnailLookups(library, 60);
+}
 
 }  // namespace

@@ -277,16 +277,15 @@ TEST_F(ActionBarTest, UnbuiltTargetsLeaveTheirButtonsDisabled)
     REQUIRE_DISPLAY();
     Prepare();
     // Select follows the face-selection builder start-up registers; the
-    // online gallery is not built, so its button stays disabled, while the
-    // part library (Fennic) is.
+    // online gallery and the part library (Fennic) are there.
     EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
-    EXPECT_FALSE(UI()->GetGalleryButton()->isEnabled());
+    EXPECT_TRUE(UI()->GetGalleryButton()->isEnabled());
     EXPECT_TRUE(UI()->GetEditButton()->isEnabled());
     AddTool(2, false);
     UI()->EnableUI();
     EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
     EXPECT_TRUE(UI()->GetFennicButton()->isEnabled());
-    EXPECT_FALSE(UI()->GetGalleryButton()->isEnabled());
+    EXPECT_TRUE(UI()->GetGalleryButton()->isEnabled());
 }
 
 TEST_F(ActionBarTest, ClickingAnUnavailableButtonExplainsWhy)
