@@ -485,10 +485,14 @@ public:
                                                  R"("FILEFORMATS":{"FILEFORMAT":[{"ID":"119","FILEID":"10"}]}}})");
             }
             if (sPath.startsWith("/API/v1/Search")) {
-                return fc::test::HttpAnswer(
-                    200, R"({"ASSETS":{"ASSET":[{"ASSET_ID":"7","ASSET_NAME":"Cube","THUMBNAIL_FILE":"",)"
-                         R"("IS_GALLERY_ASSET":"true","IS_FEATURED":"false","premium":"false","ARTIST_ID":"3"}]},)"
-                         R"("TOTAL_RESULT_COUNT":1})");
+                QByteArray sAssets;
+                for (int i = 0; i < nSearchAssets; ++i) {
+                    sAssets += QByteArray(i > 0 ? "," : "") + R"({"ASSET_ID":")" + QByteArray::number(7 + 1000 * i) +
+                               R"(","ASSET_NAME":"Cube","THUMBNAIL_FILE":"",)"
+                               R"("IS_GALLERY_ASSET":"true","IS_FEATURED":"false","premium":"false","ARTIST_ID":"3"})";
+                }
+                return fc::test::HttpAnswer(200, R"({"ASSETS":{"ASSET":[)" + sAssets + R"(]},"TOTAL_RESULT_COUNT":)" +
+                                                     QByteArray::number(nSearchAssets) + "}");
             }
             if (sPath.startsWith("/API/v1/Asset/7")) {
                 if (!sRecord.isEmpty()) {
@@ -534,6 +538,8 @@ public:
     bool bModel = true;
     QByteArray sRecord;  // the asset record, when not the default one
     int nSearchStatus = 200;
+    // Assets in each page of the open dialog's gallery (the first is the Cube, 7).
+    int nSearchAssets = 1;
     int nCreateStatus = 200;
     // The gallery pane's pages (by number) and asset records (by id), when set.
     std::function<QByteArray(int)> galleryPage;
@@ -873,6 +879,54 @@ TEST_F(LaunchPanelTest, TheOnlineDialogsQueriesAreThePagesParameterLists)
     pDialog->findChild<QComboBox*>(QStringLiteral("myProjectsFilterCombobox"))->setCurrentIndex(0);
 }
 
+
+
+TEST_F(LaunchPanelTest, TheOnlineDialogAsksForOnePagePerArrivalAtTheListsEnd)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    FakeAssetLibrary library;
+    library.nSearchAssets = 15;
+    int nBefore = -1;
+    int nAfterArrival = -1;
+    int nAfterGrowth = -1;
+    int nTiles = -1;
+    auto* pTimer = new QTimer;
+    auto pStep = std::make_shared<int>(0);
+    auto pTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, [&, pTimer, pStep, pTicks] {
+        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+        QListWidget* pList = pDialog->findChild<QListWidget*>(QStringLiteral("galleryAssetlistWidget"));
+        QScrollBar* pBar = pList->verticalScrollBar();
+        const bool bIdle = !QTOpenDialog::IsGallerySearchInFlight();
+        ++*pTicks;
+        if (*pStep == 0 && (*pTicks > 500 || (bIdle && pList->count() >= 15 && pBar->maximum() > 10))) {
+            // At the end, and scrolled about there while the page is on its way.
+            nBefore = library.SearchCount();
+            pBar->setValue(pBar->maximum());
+            pBar->setValue(pBar->maximum() - 5);
+            pBar->setValue(pBar->maximum());
+            *pStep = 1;
+        } else if (*pStep == 1 && (*pTicks > 1000 || (bIdle && pList->count() >= 30))) {
+            nAfterArrival = library.SearchCount();
+            nTiles = pList->count();
+            *pStep = 2;
+            *pTicks = 990;
+        } else if (*pStep == 2 && *pTicks > 1000) {
+            // The page made the list longer: that is no arrival at its end.
+            nAfterGrowth = library.SearchCount();
+            pTimer->stop();
+            pTimer->deleteLater();
+            pDialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        }
+    });
+    pTimer->start(20);
+    Window()->OnVelto();
+    ASSERT_GE(nBefore, 1);
+    EXPECT_EQ(nAfterArrival, nBefore + 1) << "one page for one arrival at the end";
+    EXPECT_EQ(nTiles, 30);
+    EXPECT_EQ(nAfterGrowth, nAfterArrival);
+}
 
 // ---- the online save dialog ------------------------------------------------------------
 
