@@ -43,6 +43,17 @@ QLabel* SaveDialogCaption(const QString& sName, const QString& sText, const QRec
     return pLabel;
 }
 
+// A one-line field, 250 x 30 at the right column's x.
+QLineEdit* SaveDialogField(const QString& sName, const QString& sPlaceholder, int nY, QWidget* pParent)
+{
+    auto* pField = new QLineEdit(pParent);
+    pField->setObjectName(sName);
+    pField->setGeometry(200, nY, 250, 30);
+    pField->setPlaceholderText(sPlaceholder);
+    pField->setFont(SaveDialogFont(10, false));
+    return pField;
+}
+
 }  // namespace
 
 QTSaveDialog* QTSaveDialog::Create()
@@ -50,8 +61,7 @@ QTSaveDialog* QTSaveDialog::Create()
     return new QTSaveDialog(fc::MainWindow::PeekInstance());
 }
 
-QTSaveDialog::QTSaveDialog(QWidget* pParent)
-    : QDialog(pParent, Qt::Window | Qt::FramelessWindowHint)
+QTSaveDialog::QTSaveDialog(QWidget* pParent) : QDialog(pParent, Qt::Window | Qt::FramelessWindowHint)
 {
     setWindowModality(Qt::ApplicationModal);
     setWindowOpacity(1.0);
@@ -94,17 +104,9 @@ void QTSaveDialog::BuildForm()
     m_pImage->setGeometry(20, 30, 150, 150);
     SaveDialogCaption(QStringLiteral("label_3"), tr("Project Title"), QRect(200, 20, 141, 21), pFrame);
     SaveDialogCaption(QStringLiteral("label_2"), QStringLiteral("*"), QRect(192, 22, 16, 16), pFrame);
-    m_pTitle = new QLineEdit(pFrame);
-    m_pTitle->setObjectName(QStringLiteral("Project_Title"));
-    m_pTitle->setGeometry(200, 50, 250, 30);
-    m_pTitle->setPlaceholderText(tr("Name your project"));
-    m_pTitle->setFont(SaveDialogFont(10, false));
+    m_pTitle = SaveDialogField(QStringLiteral("Project_Title"), tr("Name your project"), 50, pFrame);
     SaveDialogCaption(QStringLiteral("label_6"), tr("Tags"), QRect(200, 90, 46, 21), pFrame);
-    m_pTags = new QLineEdit(pFrame);
-    m_pTags->setObjectName(QStringLiteral("Tags"));
-    m_pTags->setGeometry(200, 120, 250, 30);
-    m_pTags->setPlaceholderText(tr("Separate tags by space"));
-    m_pTags->setFont(SaveDialogFont(10, false));
+    m_pTags = SaveDialogField(QStringLiteral("Tags"), tr("Separate tags by space"), 120, pFrame);
     SaveDialogCaption(QStringLiteral("label_4"), tr("Description"), QRect(200, 160, 101, 20), pFrame);
     m_pDescription = new QTextEdit(pFrame);
     m_pDescription->setObjectName(QStringLiteral("Description"));

@@ -1,11 +1,9 @@
 #include "qtui/gallery/QGalleryAssetView.h"
 
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include "qtui/gallery/QGalleryWidget.h"
@@ -26,15 +24,6 @@ QLabel* DetailLabel(QWidget* pParent, const QString& sText, int nPixelSize)
     pLabel->setFont(DetailFont(nPixelSize));
     pLabel->setStyleSheet(QStringLiteral("background-color : transparent;"));
     return pLabel;
-}
-
-QLabel* DetailIcon(QWidget* pParent, const char* pImage)
-{
-    auto* pIcon = new QLabel(pParent);
-    pIcon->setFixedSize(50, 50);
-    pIcon->setStyleSheet(QStringLiteral("background-color : transparent; border-image: url(:/%1.png);")
-                             .arg(QLatin1String(pImage)));
-    return pIcon;
 }
 
 QLabel* Placeholder(QWidget* pParent, int nSize)
@@ -86,9 +75,6 @@ QGalleryAssetView::QGalleryAssetView(QGalleryWidget* pGallery, QWidget* pParent)
     auto* pStatistics = new QWidget(this);
     pStatistics->setFixedSize(512, 64);
     pStatistics->setStyleSheet(QStringLiteral("background-color : white;"));
-    auto* pCounts = new QHBoxLayout(pStatistics);
-    pCounts->setSpacing(0);
-    pCounts->setContentsMargins(0, 0, 0, 0);
     auto countLabel = [pStatistics] {
         QLabel* pLabel = DetailLabel(pStatistics, QStringLiteral("0"), 16);
         pLabel->setFixedSize(16, 16);
@@ -97,16 +83,8 @@ QGalleryAssetView::QGalleryAssetView(QGalleryWidget* pGallery, QWidget* pParent)
     m_pFavoritesLabel = countLabel();
     m_pDownloadsLabel = countLabel();
     m_pCommentsLabel = countLabel();
-    pCounts->addSpacing(40);
-    pCounts->addWidget(m_pFavoritesLabel);
-    pCounts->addWidget(DetailIcon(pStatistics, "makerplace_likes"));
-    pCounts->addSpacing(80);
-    pCounts->addWidget(m_pDownloadsLabel);
-    pCounts->addWidget(DetailIcon(pStatistics, "makerplace_downloads"));
-    pCounts->addSpacing(80);
-    pCounts->addWidget(m_pCommentsLabel);
-    pCounts->addWidget(DetailIcon(pStatistics, "makerplace_comments"));
-    pCounts->addSpacing(40);
+    QLabel* const vCounts[3] = {m_pFavoritesLabel, m_pDownloadsLabel, m_pCommentsLabel};
+    pStatistics->setLayout(QGalleryWidget::CountsRow(pStatistics, vCounts, 50, 40, 80));
     pColumn->addWidget(pStatistics);
     pColumn->addSpacerItem(new QSpacerItem(100, 30));
 
@@ -121,17 +99,17 @@ QGalleryAssetView::QGalleryAssetView(QGalleryWidget* pGallery, QWidget* pParent)
     auto* pBookmark = new QPushButton(pImportBar);
     pBookmark->setFlat(true);
     pBookmark->setFixedSize(50, 50);
-    pBookmark->setStyleSheet(QStringLiteral(
-        "QPushButton { border-image : url(:/makerplace_bookmark.png); background-color : white; } "
-        "QPushButton:hover { background-color : lightgrey; }"));
+    pBookmark->setStyleSheet(
+        QStringLiteral("QPushButton { border-image : url(:/makerplace_bookmark.png); background-color : white; } "
+                       "QPushButton:hover { background-color : lightgrey; }"));
     pBookmark->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     m_pImportButton = new QPushButton(tr("Import"), pImportBar);
     m_pImportButton->setFont(DetailFont(16));
     m_pImportButton->setFlat(true);
     m_pImportButton->setFixedSize(100, 50);
-    m_pImportButton->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid lightgrey; background-color : white; } "
-        "QPushButton:hover { background-color : lightgrey; } "));
+    m_pImportButton->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid lightgrey; background-color : white; } "
+                       "QPushButton:hover { background-color : lightgrey; } "));
     m_pImportButton->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     pButtons->addWidget(pBookmark);
     pButtons->addWidget(m_pImportButton);
@@ -169,19 +147,10 @@ void QGalleryAssetView::onClick()
 
 void QGalleryAssetView::paintEvent(QPaintEvent*)
 {
-    QStyleOption option;
-    option.initFrom(this);
     QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    if (m_pAsset == nullptr) {
-        return;
-    }
-    const QImage thumbnail(m_pAsset->GetThumbnailPath());
-    if (!thumbnail.isNull()) {
-        painter.drawImage(QPoint(20, 20), thumbnail.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    const QImage avatar(m_pAsset->GetArtistAvatarPath());
-    if (!avatar.isNull()) {
-        painter.drawImage(m_pAvatarLabel->pos(), avatar.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    QGalleryWidget::PaintBackground(this, painter);
+    if (m_pAsset != nullptr) {
+        QGalleryWidget::DrawAssetImages(painter, *m_pAsset, QRect(20, 20, 512, 512),
+                                        QRect(m_pAvatarLabel->pos(), QSize(64, 64)));
     }
 }

@@ -2,12 +2,11 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
+#include "qtui/gallery/QGalleryWidget.h"
 #include "sys/UIStyle.h"
 
 namespace {
@@ -20,14 +19,6 @@ QLabel* TileLabel(QWidget* pParent, int nWidth, int nHeight)
     pLabel->setFixedSize(nWidth, nHeight);
     pLabel->setStyleSheet(QLatin1String(kTransparent));
     return pLabel;
-}
-
-QLabel* TileIcon(QWidget* pParent, const char* pImage)
-{
-    QLabel* pIcon = TileLabel(pParent, 20, 20);
-    pIcon->setStyleSheet(QStringLiteral("background-color : transparent; border-image: url(:/%1.png);")
-                             .arg(QLatin1String(pImage)));
-    return pIcon;
 }
 
 // A name label: at most 100 x 20, the text cut with an ellipsis at 100
@@ -55,9 +46,10 @@ QGalleryPaneAsset::QGalleryPaneAsset(kelGA::AssetInformationPtr pAsset, QGallery
     setAutoExclusive(true);
     setFont(UIStyle::GetInstance()->GetTinyFont());
     setAttribute(Qt::WA_LayoutUsesWidgetRect);
-    setStyleSheet(QStringLiteral("QPushButton { color : #6b6864; background-color: white; }"
-                                 "QPushButton:hover { border: 1px solid green;}"
-                                 "QPushButton:checked { border: 1px solid blue; }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton { color : #6b6864; background-color: white; }"
+                       "QPushButton:hover { border: 1px solid green;}"
+                       "QPushButton:checked { border: 1px solid blue; }"));
 
     auto* pColumn = new QVBoxLayout(this);
     pColumn->setSpacing(10);
@@ -88,25 +80,14 @@ QGalleryPaneAsset::QGalleryPaneAsset(kelGA::AssetInformationPtr pAsset, QGallery
     pLine->setStyleSheet(QStringLiteral("background-color : lightgrey; border : none;"));
     pColumn->addWidget(pLine, 0, Qt::AlignHCenter);
 
-    auto* pCounts = new QHBoxLayout;
-    pCounts->setSpacing(0);
-    pCounts->setContentsMargins(0, 0, 0, 0);
     m_pFavoritesLabel = TileLabel(this, 16, 16);
     m_pDownloadsLabel = TileLabel(this, 16, 16);
     m_pCommentsLabel = TileLabel(this, 16, 16);
     m_pFavoritesLabel->setText(m_pAsset->GetFavoriteCount());
     m_pDownloadsLabel->setText(m_pAsset->GetDownloadCount());
     m_pCommentsLabel->setText(m_pAsset->GetCommentCount());
-    pCounts->addSpacing(10);
-    pCounts->addWidget(m_pFavoritesLabel);
-    pCounts->addWidget(TileIcon(this, "makerplace_likes"));
-    pCounts->addSpacing(30);
-    pCounts->addWidget(m_pDownloadsLabel);
-    pCounts->addWidget(TileIcon(this, "makerplace_downloads"));
-    pCounts->addSpacing(30);
-    pCounts->addWidget(m_pCommentsLabel);
-    pCounts->addWidget(TileIcon(this, "makerplace_comments"));
-    pCounts->addSpacing(10);
+    QLabel* const vCounts[3] = {m_pFavoritesLabel, m_pDownloadsLabel, m_pCommentsLabel};
+    QHBoxLayout* pCounts = QGalleryWidget::CountsRow(this, vCounts, 20, 10, 30);
     pColumn->addLayout(pCounts);
 
     connect(this, &QPushButton::clicked, this, &QGalleryPaneAsset::onClick);
@@ -124,20 +105,12 @@ void QGalleryPaneAsset::onClick(bool)
 
 void QGalleryPaneAsset::paintEvent(QPaintEvent* pEvent)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    painter.end();
+    {
+        QPainter background(this);
+        QGalleryWidget::PaintBackground(this, background);
+    }
     QPushButton::paintEvent(pEvent);
-    // Read afresh on every paint: a download may have stored a file since.
-    QPainter images(this);
-    const QImage thumbnail(m_pAsset->GetThumbnailPath());
-    if (!thumbnail.isNull()) {
-        images.drawImage(QPoint(36, 10), thumbnail.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    const QImage avatar(m_pAsset->GetArtistAvatarPath());
-    if (!avatar.isNull()) {
-        images.drawImage(m_pAvatarLabel->pos(), avatar.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
+    QPainter painter(this);
+    QGalleryWidget::DrawAssetImages(painter, *m_pAsset, QRect(36, 10, 128, 128),
+                                    QRect(m_pAvatarLabel->pos(), QSize(32, 32)));
 }

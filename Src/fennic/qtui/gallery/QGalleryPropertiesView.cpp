@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include "qtui/gallery/QGalleryWidget.h"
@@ -114,8 +113,6 @@ void QGalleryPropertiesView::SetViewType(int nType)
 
 void QGalleryPropertiesView::paintEvent(QPaintEvent*)
 {
-    QStyleOption option;
-    option.initFrom(this);
     QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QGalleryWidget::PaintBackground(this, painter);
 }

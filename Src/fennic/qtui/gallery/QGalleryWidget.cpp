@@ -2,12 +2,15 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <utility>
 
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/gallery/QGalleryAssetView.h"
@@ -183,10 +186,49 @@ void QGalleryWidget::OnButtonClicked(QGalleryPaneAsset* pTile)
     m_pAssetView->SetAsset(pTile->GetAsset());
 }
 
-void QGalleryWidget::paintEvent(QPaintEvent*)
+void QGalleryWidget::PaintBackground(QWidget* pWidget, QPainter& painter)
 {
     QStyleOption option;
-    option.initFrom(this);
+    option.initFrom(pWidget);
+    pWidget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, pWidget);
+}
+
+void QGalleryWidget::DrawAssetImages(QPainter& painter, const kelGA::AssetInformation& asset, const QRect& thumbnail,
+                                     const QRect& avatar)
+{
+    // Read afresh on every paint: a download may have stored a file since.
+    for (const auto& image :
+         {std::make_pair(asset.GetThumbnailPath(), thumbnail), std::make_pair(asset.GetArtistAvatarPath(), avatar)}) {
+        const QImage picture(image.first);
+        if (!picture.isNull()) {
+            painter.drawImage(image.second.topLeft(),
+                              picture.scaled(image.second.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    }
+}
+
+QHBoxLayout* QGalleryWidget::CountsRow(QWidget* pParent, QLabel* const (&vCounts)[3], int nIconSize, int nEdge,
+                                       int nGap)
+{
+    auto* pRow = new QHBoxLayout;
+    pRow->setSpacing(0);
+    pRow->setContentsMargins(0, 0, 0, 0);
+    const char* const icons[] = {"makerplace_likes", "makerplace_downloads", "makerplace_comments"};
+    pRow->addSpacing(nEdge);
+    for (int i = 0; i < 3; ++i) {
+        auto* pIcon = new QLabel(pParent);
+        pIcon->setFixedSize(nIconSize, nIconSize);
+        pIcon->setStyleSheet(QStringLiteral("background-color : transparent; border-image: url(:/%1.png);")
+                                 .arg(QLatin1String(icons[i])));
+        pRow->addWidget(vCounts[i]);
+        pRow->addWidget(pIcon);
+        pRow->addSpacing(i < 2 ? nGap : nEdge);
+    }
+    return pRow;
+}
+
+void QGalleryWidget::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    PaintBackground(this, painter);
 }

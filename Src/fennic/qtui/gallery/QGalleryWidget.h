@@ -19,6 +19,9 @@
 class FlowLayout;
 class QGalleryAssetView;
 class QGalleryPropertiesView;
+class QHBoxLayout;
+class QLabel;
+class QPainter;
 class QScrollArea;
 
 class QGalleryWidget : public QWidget
@@ -42,6 +45,17 @@ public:
     std::vector<QGalleryPaneAsset*> GetTiles(int nCategory) const;
     // Pages that arrived for the category.
     int GetLoadedPages(int nCategory) const;
+
+    // Shared by the pane's parts. The style's widget background, so that
+    // style sheets apply.
+    static void PaintBackground(QWidget* pWidget, QPainter& painter);
+    // The asset's thumbnail and avatar as stored now, each scaled into its
+    // square; an image that cannot be read is left out.
+    static void DrawAssetImages(QPainter& painter, const kelGA::AssetInformation& asset, const QRect& thumbnail,
+                                const QRect& avatar);
+    // The favourite, download and comment counts, each followed by its icon,
+    // between margins of nEdge with nGap between them.
+    static QHBoxLayout* CountsRow(QWidget* pParent, QLabel* const (&vCounts)[3], int nIconSize, int nEdge, int nGap);
 
 public slots:
     void resizeForCanvas(const QSize& canvas);

@@ -23,12 +23,13 @@ namespace fc {
 
 namespace {
 
-FileCommandHost* OnlineSaveHost(MainWindow& window)
+// The scene as the upload's "mesh" file through the program's export, in a
+// private temporary folder; empty when nothing was written.
+QString ExportForUpload(FileCommandHost* pHost)
 {
-    if (window.GetGraphicsViewScene() == nullptr) {
-        return nullptr;
-    }
-    return dynamic_cast<FileCommandHost*>(&window.GetDocument());
+    return pHost != nullptr
+               ? MeshExporter(*pHost).ExportSceneToTempFile(QStringLiteral("mesh"), QStringLiteral("obj"), true)
+               : QString();
 }
 
 // A text as a JSON string value, quotes included.
@@ -43,10 +44,7 @@ QString MetadataString(const QString& sValue)
 class UploadBusy
 {
 public:
-    explicit UploadBusy(MainWindow& window) : m_Window(window)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    explicit UploadBusy(MainWindow& window) : m_Window(window) { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~UploadBusy()
     {
         m_Window.CloseProgressDialog();
@@ -98,7 +96,7 @@ void MainWindow::OnSaveCopyToMarketPlace()
 
 void MainWindow::BeginOnlineSave(bool bCopy)
 {
-    FileCommandHost* pHost = OnlineSaveHost(*this);
+    auto* pHost = dynamic_cast<FileCommandHost*>(m_pDocument.get());
     if (pHost == nullptr || !HasSceneObjects() || !IsOnlineOrTellUser()) {
         return;
     }
@@ -119,22 +117,18 @@ void MainWindow::BeginOnlineSave(bool bCopy)
 bool MainWindow::UploadToMarketplace(const QString& sTitle, const QString& sTags, const QString& sDescription,
                                      bool bPublic, const QString& sThumbnailPath)
 {
-    FileCommandHost* pHost = OnlineSaveHost(*this);
-    const QString sMesh = pHost != nullptr
-                              ? MeshExporter(*pHost).ExportSceneToTempFile(QStringLiteral("mesh"),
-                                                                           QStringLiteral("obj"), true)
-                              : QString();
+    const QString sMesh = ExportForUpload(dynamic_cast<FileCommandHost*>(m_pDocument.get()));
     if (sMesh.isEmpty()) {
         OnSaveFailed();
         return false;
     }
     kelGA::QMarketplaceManager* pClient = kelGA::QMarketplaceManager::GetInstance();
     const QList<QPair<QString, QString>> vFields = {{QStringLiteral("title"), sTitle},
-                                                     {QStringLiteral("description"), sDescription},
-                                                     {QStringLiteral("tags"), sTags},
-                                                     {QStringLiteral("category"), QLatin1String(kMetadataCategory)},
-                                                     {QStringLiteral("software"), QLatin1String(kMetadataSoftware)},
-                                                     {QStringLiteral("version"), QLatin1String(kMetadataVersion)}};
+                                                    {QStringLiteral("description"), sDescription},
+                                                    {QStringLiteral("tags"), sTags},
+                                                    {QStringLiteral("category"), QLatin1String(kMetadataCategory)},
+                                                    {QStringLiteral("software"), QLatin1String(kMetadataSoftware)},
+                                                    {QStringLiteral("version"), QLatin1String(kMetadataVersion)}};
     QStringList vEntries;
     QMap<QString, QString> form;
     for (const auto& field : vFields) {
@@ -191,11 +185,7 @@ bool MainWindow::ReplaceMarketplaceAsset(const QString& sAssetId, const QString&
         return false;
     }
     // Nothing online is removed before the new mesh is there to replace it.
-    FileCommandHost* pHost = OnlineSaveHost(*this);
-    const QString sMesh = pHost != nullptr
-                              ? MeshExporter(*pHost).ExportSceneToTempFile(QStringLiteral("mesh"),
-                                                                           QStringLiteral("obj"), true)
-                              : QString();
+    const QString sMesh = ExportForUpload(dynamic_cast<FileCommandHost*>(m_pDocument.get()));
     if (sMesh.isEmpty() || sAssetId.isEmpty()) {
         OnSaveFailed();
         return false;
