@@ -394,9 +394,12 @@ void Renderer::DisableDrawSurfaceShader()
     if (!m_bShadersEnabled || !m_bShadersAvailable || GetBuiltInShaders().pActive == nullptr || pShader == nullptr) {
         return;
     }
-    pShader->Release();
+    // A program that failed to bind bound no light image either: nothing to undo.
+    if (!pShader->Release()) {
+        return;
+    }
     const BuiltInShaders& shaders = GetBuiltInShaders();
-    if (pShader == shaders.pImageLight && m_pLightImageTexture != nullptr) {
+    if (pShader == shaders.pImageLight && m_pLightImageTexture != nullptr && m_pLightImageTexture->GetGLName() != 0) {
         m_pLightImageTexture->Unbind();
     } else if (pShader == shaders.pXRay) {
         xgm::IGLApi& gl = xgm::GL();

@@ -144,6 +144,8 @@
 #include "libgui/toolui/analysis/PrintBedLayoutToolUI.h"
 #include "prx/model/PRXToolBuilder.h"
 #include "prx/model/PrintBedLayoutToolBuilderAdapter.h"
+#include "prx/ui/PRXToolRenderer.h"
+#include "prx/ui/PRXToolUI.h"
 #include "libgui/toolui/solid/SeparateShellsToolUI.h"
 #include "libgui/toolui/surface/SetUVToolUI.h"
 #include "libgui/toolui/surface/UVLayoutToolUI.h"
@@ -371,7 +373,8 @@ const ToolRegistration g_Registrations[] = {
      Renderer<UnifyPatchesToolRenderer>, Prototype<UnifyPatchesTool>},
     {ToolTypeId::ConvexDecomposition, Builder<ConvexDecompToolBuilder>, UI<ConvexDecompToolUI>,
      Renderer<ConvexDecompToolRenderer>, Prototype<ConvexDecompTool>},
-    {ToolTypeId::PrintPreview, Builder<prx::PRXToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::PrintPreview, Builder<prx::PRXToolBuilder>, UI<prx::PRXToolUI>, Renderer<prx::PRXToolRenderer>,
+     Prototype<prx::PRXTool>},
     {ToolTypeId::MakeSlices, Builder<MakeToolBuilder>, UI<MakeToolUI>, Renderer<MakeToolRenderer>, Prototype<MakeTool>},
     {ToolTypeId::CreatePivot, Builder<CreatePivotToolBuilder>, UI<CreatePivotToolUI>,
      Renderer<CreatePivotToolRenderer>, Prototype<CreatePivotTool>},

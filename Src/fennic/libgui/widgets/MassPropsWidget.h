@@ -35,7 +35,7 @@ class StabilityToolUI;
 class MassPropsWidget : public Widget
 {
 public:
-    /// How the centre of mass stands over the support polygon.
+    /// How the centre of mass stands over the support polygon (MassPropsMarkers::Stability).
     enum Stability
     {
         Outside = 0,
@@ -71,9 +71,6 @@ public:
     int GetBuildCount() const { return m_nBuildCount; }
 
 private:
-    void AppendWallCrosses(const Wm4::Vector3f& C, float a);
-    int ClassifyCentre(const Wm4::Vector3f& C);
-
     std::shared_ptr<StabilityToolUI> m_pToolUI;
     std::shared_ptr<StabilityTool> m_pTool;
     Wm4::AxisAlignedBox3f m_bounds{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};

@@ -336,6 +336,7 @@ void MainWindow::OnBeginPrintPreview()
     if (m_pScene3D != nullptr) {
         // Every object, hidden ones too: the tool takes the whole list.
         m_pCurrentContext->GetToolManager()->ActivateTool(ToolTypeId::PrintPreview, vObjects, nullptr, nullptr, true);
+        m_pScene3D->FramePrintBed();
     }
     for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
         const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext);
@@ -481,6 +482,9 @@ void MainWindow::OnPrintFitToBuildVolume()
 {
     if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
         pTool->FitToBuildVolume();
+        if (m_pScene3D != nullptr) {
+            m_pScene3D->FramePrintBed();
+        }
         Invalidate3DView();
     }
 }

@@ -37,6 +37,7 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "platform/GLApi.h"
 #include "prx/model/PrinterBed.h"
+#include "prx/ui/PrinterBedDrawing.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sg/LiveMeshManager.h"
 #include "sg/Renderer.h"
@@ -534,6 +535,15 @@ void GraphicsViewScene3D::SetupView(bool bResize)
     }
 
     Wm4::AxisAlignedBox3f box = VisibleBounds();
+    // The bed must not be cut off by the far plane.
+    Wm4::AxisAlignedBox3f bed;
+    const bool bBed = GetPrintBedBounds(bed);
+    if (bBed) {
+        for (int i = 0; i < 3; ++i) {
+            box.Min[i] = std::min(box.Min[i], bed.Min[i]);
+            box.Max[i] = std::max(box.Max[i], bed.Max[i]);
+        }
+    }
     const Wm4::Vector3f vCenter = 0.5f * (Wm4::Vector3f(box.Min[0], box.Min[1], box.Min[2]) +
                                           Wm4::Vector3f(box.Max[0], box.Max[1], box.Max[2]));
     const float fDiagonal = (Wm4::Vector3f(box.Max[0], box.Max[1], box.Max[2]) -
@@ -547,7 +557,10 @@ void GraphicsViewScene3D::SetupView(bool bResize)
     m_pCamera->GetViewport(vx, vy, vw, vh);
     const float fAspect = vh > 0 ? static_cast<float>(vw) / static_cast<float>(vh) : 1.0f;
     m_pCamera->SetPerspectiveEnabled(!Config::GetInstance()->GetEnableOrthoCamera());
-    m_pCamera->SetPerspective(30.0f, fAspect, 0.01f, fEyeDistance + 1.5f * fDiagonal);
+    // Over a bed the objects stand on its floor: a near plane at a hundredth
+    // of the distance keeps the depth buffer fine enough to tell them apart.
+    const float fNear = bBed ? std::max(0.01f, 0.01f * fEyeDistance) : 0.01f;
+    m_pCamera->SetPerspective(30.0f, fAspect, fNear, fEyeDistance + 1.5f * fDiagonal);
     if (!bResize) {
         m_pCamera->ApplyGL();
         LogGLErrors("  [GraphicsViewScene3D::SetupView]", true, false);
@@ -561,6 +574,50 @@ bool GraphicsViewScene3D::ShouldDrawPrintBed(bool bForce) const
         return bForce || pConfig->GetDrawPrintBed();
     }
     return m_bMainViewShowsPrintBed && pConfig->GetDrawPrintBed_FCView();
+}
+
+bool GraphicsViewScene3D::GetPrintBedBounds(Wm4::AxisAlignedBox3f& box) const
+{
+    // The modelling view does not draw the bed yet: only the print context does.
+    if (!IsPrintContextActive() || !ShouldDrawPrintBed(false) || m_pCurrentContext == nullptr) {
+        return false;
+    }
+    prx::PrinterBedInputs inputs;
+    if (!prx::GatherPrinterBedInputs(prx::GetPrinterBed(), *m_pCurrentContext->GetToolManager(), true, inputs)) {
+        return false;
+    }
+    box = prx::ComputePrinterBedGeometry(inputs).GetDrawnBounds();
+    return true;
+}
+
+void GraphicsViewScene3D::DrawPrintBed()
+{
+    if (!IsPrintContextActive() || !ShouldDrawPrintBed(false) || m_pCurrentContext == nullptr) {
+        return;
+    }
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushMatrix();
+    prx::DrawPrinterBed(prx::GetPrinterBed(), *m_pCurrentContext->GetToolManager(), true);
+    gl.PopMatrix();
+}
+
+void GraphicsViewScene3D::FramePrintBed()
+{
+    Wm4::AxisAlignedBox3f box;
+    if (!GetPrintBedBounds(box)) {
+        return;
+    }
+    const Wm4::AxisAlignedBox3f objects = VisibleBounds();
+    for (int i = 0; i < 3; ++i) {
+        box.Min[i] = std::min(box.Min[i], objects.Min[i]);
+        box.Max[i] = std::max(box.Max[i], objects.Max[i]);
+    }
+    UpdateMoveScale(box);
+    ResetCameraAround(box);
+    // From higher up than a model's start view: the floor, its grid and the
+    // name on the front strip face the camera.
+    m_pCamera->Orbit(0.0f, static_cast<float>(20.0 * M_PI / 180.0), false);
+    OnCameraChanged();
 }
 
 bool GraphicsViewScene3D::UseTransparentBackground() const
@@ -944,6 +1001,7 @@ void GraphicsViewScene3D::RenderFrame()
             DrawBackgroundGradient(bTransparent);
         }
         m_pRenderer->SetMaterial();
+        DrawPrintBed();
         pSceneRenderer->RenderTools(m_pRenderer.get());
         pSceneRenderer->RenderSceneObjects(m_pRenderer.get());
         m_pRenderer->RunDeferredDraws(true);

@@ -256,6 +256,11 @@ public slots:
     void onHotBoxRequestsRepaint(bool bNormalsModeModified, bool bColorsModeModified);
     void onRepeatTimerTimeout();
 
+    /// The printer bed as drawn (scene coordinates); false while it is not drawn.
+    bool GetPrintBedBounds(Wm4::AxisAlignedBox3f& box) const;
+    /// Points the camera at the bed and the objects on it (print context only).
+    void FramePrintBed();
+
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
@@ -310,6 +315,8 @@ private:
 
     // Camera.
     Wm4::AxisAlignedBox3f VisibleBounds() const;
+    /// The active printer's bed, in the print context when it is switched on.
+    void DrawPrintBed();
     void UpdateMoveScale(const Wm4::AxisAlignedBox3f& box);
     void ResetCameraAround(const Wm4::AxisAlignedBox3f& box);
     void ResetCameraToStart();

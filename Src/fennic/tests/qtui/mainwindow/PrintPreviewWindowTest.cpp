@@ -6,7 +6,10 @@
 // it was. Support faces warn once on a printer that is not an extrusion
 // printer and not at all without them; a coloured model gets the tip about
 // multicoloured materials. A failed repair is told and the object stays
-// unrepaired.
+// unrepaired. The print view of one cube: the bed's pixels inside its
+// projected box and the cube's inside its own, the gizmo's x arrow dragged
+// into a pending move of the drag's length, the bed gone when "Toggle
+// Printer Bed" is unchecked.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,14 @@
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrintMeshExchange.h"
 #include "prx/model/PrintersData.h"
+#include "SceneGraph/Camera.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/widgets/TransformManipWidget.h"
+#include "libgui/widgets/WidgetSet.h"
+#include "prx/ui/PRXToolUI.h"
 #include "qtui/UIManager.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
 
@@ -122,6 +132,50 @@ protected:
         ASSERT_TRUE(pButton->isEnabled()) << pButton->toolTip().toStdString();
         QTest::mouseClick(pButton, Qt::LeftButton);
         QApplication::processEvents();
+    }
+
+    QAction* MenuItem(const QString& sText)
+    {
+        for (QAction* pMenu : Window()->menuBar()->actions()) {
+            if (pMenu->menu() == nullptr) {
+                continue;
+            }
+            for (QAction* pItem : pMenu->menu()->actions()) {
+                if (pItem->text() == sText) {
+                    return pItem;
+                }
+            }
+        }
+        return nullptr;
+    }
+    std::shared_ptr<xgm::Camera> Camera() { return Window()->GetGraphicsViewScene()->GetCamera(); }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    /// The box's projection (view pixels, rows from the bottom as ReadViewFrame gives them), grown by a margin.
+    QRect Projected(const Wm4::AxisAlignedBox3f& box, int nMargin)
+    {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int i = 0; i < 8; ++i) {
+            const Wm4::Vector3f p((i & 1) ? box.Max[0] : box.Min[0], (i & 2) ? box.Max[1] : box.Min[1],
+                                  (i & 4) ? box.Max[2] : box.Min[2]);
+            Wm4::Vector2f s;
+            Camera()->WorldToScreen(p, s);
+            x0 = std::min(x0, s[0]), y0 = std::min(y0, s[1]), x1 = std::max(x1, s[0]), y1 = std::max(y1, s[1]);
+        }
+        return QRect(QPoint(int(x0) - nMargin, int(y0) - nMargin), QPoint(int(x1) + nMargin, int(y1) + nMargin));
+    }
+    /// Pixels where the frames differ, and how many of them lie outside the rectangle.
+    static void CountDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w,
+                               const QRect& inside, int& nDiffering, int& nOutside)
+    {
+        nDiffering = nOutside = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) < 12) {
+                continue;
+            }
+            ++nDiffering;
+            const int x = int(i / 4) % w, y = int(i / 4) / w;
+            nOutside += inside.contains(x, y) ? 0 : 1;
+        }
     }
 
     std::shared_ptr<fc::MeshSO> m_pFirst, m_pSecond;
@@ -278,6 +332,99 @@ TEST_F(PrintPreviewWindowTest, AFailedRepairIsToldAndTheNextRepairTriesAgain)
     EXPECT_EQ(boxes.vShown.size(), 1u);
     EXPECT_TRUE(pTool->IsRepaired(pStrip));
     EXPECT_NE(pStrip->GetSurface(), pBefore);
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPreviewWindowTest, TheBedAndTheCubeAreDrawnInTheirBoxesAndTheGizmoMovesThePendingPlacement)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    AddSelectedMesh(Cube(Wm4::Vector3f(0, 30, 0), 20));
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<fc::MeshSO> pCube = pTool->GetPrintObjects().front();
+    fc::GraphicsViewScene3D* pView = Window()->GetGraphicsViewScene();
+    Wm4::AxisAlignedBox3f bed;
+    ASSERT_TRUE(pView->GetPrintBedBounds(bed)) << "the bed is drawn in print preparation";
+    QAction* pToggle = MenuItem(QStringLiteral("Toggle Printer Bed"));
+    ASSERT_NE(pToggle, nullptr);
+    ASSERT_TRUE(pToggle->isChecked());
+
+    const int w = Window()->GetGraphicsView()->GetGLWidget()->width();
+    const std::vector<unsigned char> vWithBed = ReadViewFrame();
+    pToggle->trigger();
+    EXPECT_FALSE(pToggle->isChecked());
+    const std::vector<unsigned char> vCubeOnly = ReadViewFrame();
+    pCube->SetVisible(false);
+    const std::vector<unsigned char> vEmpty = ReadViewFrame();
+    pCube->SetVisible(true);
+    ASSERT_EQ(vWithBed.size(), vEmpty.size());
+
+    // The bed: what the toggle took away, all inside the bed's projection
+    // (the camera framed it on entry: it is on screen).
+    Wm4::AxisAlignedBox3f drawnBed;
+    pToggle->trigger();
+    ASSERT_TRUE(pView->GetPrintBedBounds(drawnBed));
+    int nDiffering = 0, nOutside = 0;
+    CountDiffering(vWithBed, vCubeOnly, w, Projected(drawnBed, 3), nDiffering, nOutside);
+    EXPECT_GT(nDiffering, 2000) << "the bed's floor and frame";
+    EXPECT_EQ(nOutside, 0);
+    // The cube, in its own colour, inside its own projection; nothing else
+    // is left once the bed is off.
+    CountDiffering(vCubeOnly, vEmpty, w, Projected(pCube->GetBounds(false), 2), nDiffering, nOutside);
+    EXPECT_GT(nDiffering, 200);
+    EXPECT_EQ(nOutside, 0);
+
+    // The gizmo: hidden after binding, shown on request.
+    const auto pUI = std::dynamic_pointer_cast<prx::PRXToolUI>(
+        Window()->GetSceneUIContext()->GetToolManagerInputHandler()->FindActiveToolUI(pTool));
+    ASSERT_NE(pUI, nullptr);
+    EXPECT_FALSE(pUI->IsTransformShown());
+    EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
+    pUI->ShowTransformWidget();
+    const std::shared_ptr<fc::TransformManipWidget> pGizmo = pUI->GetTransformWidget();
+    ASSERT_NE(pGizmo, nullptr);
+    EXPECT_EQ(pGizmo->GetSnapStep(),
+              float(Window()->GetSceneUIContext()->GetToolManager()->GetScene()->GetGridIncrement()));
+
+    // Seen from the front, the x arrow runs across the screen.
+    const Wm4::Vector3f vStart = pTool->GetPosition();
+    Camera()->SetFrame(vStart + Wm4::Vector3f(0, 0, 300), Wm4::Vector3f(-1, 0, 0), Wm4::Vector3f(0, 1, 0), vStart);
+    pView->OnCameraChanged();
+    Viewport()->repaint();
+    Wm4::Vector2f o;
+    Camera()->WorldToScreen(vStart, o);
+    const int nRow = Viewport()->height() - 1 - int(std::lround(o[1]));
+    int nArrow = -1;
+    for (int x = int(std::lround(o[0])) + 8; x < Viewport()->width() && nArrow < 0; ++x) {
+        if (pGizmo->PickHandle(Wm4::Vector2f(float(x), float(std::lround(o[1])))) == fc::TransformManipWidget::XArrow) {
+            nArrow = x;
+        }
+    }
+    ASSERT_GE(nArrow, 0) << "no x arrow right of the gizmo's origin";
+    const int nPixels = 40;
+    const QPoint from(nArrow + 3, nRow), to(nArrow + 3 + nPixels, nRow);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, Viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport(), &move);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    const float fLength = Camera()->PixelsToWorldLength(vStart, nPixels, true);
+    ASSERT_GT(fLength, 1.0f);
+    const Wm4::Vector3f vMoved = pTool->GetPosition() - vStart;
+    EXPECT_NEAR(vMoved[0], fLength, 1e-4f * fLength);
+    EXPECT_NEAR(vMoved[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(vMoved[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(float(pTool->GetPrintTransform().Pending.GetTranslation()[0]), vMoved[0], 1e-4f) << "pending only";
+    EXPECT_NEAR(pCube->GetBounds(false).Min[0], 0.0f, 1e-3f + std::abs(pTool->GetBuildVolume().Min[0]))
+        << "the mesh itself stays";
+    EXPECT_EQ((pTool->GetCurrentFrame().GetOrigin() - pTool->GetPosition()).Length(), 0.0f)
+        << "the gizmo's frame follows SetPosition";
+
+    // A double click in the view is taken by the print tool's UI.
+    EXPECT_EQ(pUI->OnMouseDoubleClickUp(fc::MouseEvent()).nCode, fc::InteractionResult::Handled);
+    pUI->HideTransformWidget();
+    EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
 }
 
