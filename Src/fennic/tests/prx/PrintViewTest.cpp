@@ -250,24 +250,9 @@ public:
     std::vector<Vector2f> m_vHull;
 };
 
-xgm::VFTriangleMesh* Box(const Vector3f& lo, const Vector3f& hi)
-{
-    auto* pMesh = new xgm::VFTriangleMesh();
-    for (unsigned i = 0; i < 8; ++i) {
-        pMesh->AppendVertex(Vector3f((i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]));
-    }
-    const unsigned tris[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    for (const auto& t : tris) {
-        pMesh->AppendTriangle(t[0], t[1], t[2]);
-    }
-    return pMesh;
-}
-
 TEST(PrintMassPropsTest, TheWidgetMarksTheCentrePlumbLineRaysAndContactLoopOfTheFirstSelectedObject)
 {
-    auto pObject = std::make_shared<fc::MeshSO>();
-    pObject->SetSurface(std::make_shared<xgm::GSurface>(Box(Vector3f(-10, 0, -10), Vector3f(10, 20, 10)), nullptr, true));
+    const std::shared_ptr<fc::MeshSO> pObject = test::Box(Vector3f(-10, 0, -10), Vector3f(10, 20, 10));
     pObject->GetSurface()->UpdateSpatialStructures(false, false, false);
     auto pTool = std::make_shared<StandInPrintTool>();
     pTool->SetPrintObjects({pObject});

@@ -195,11 +195,14 @@ TEST_F(ViewRenderTest, DrawsTheMeshesOfTheCurrentContextOverTheBackground)
     // Beside the box, each row is the background gradient's colour of that row.
     EXPECT_TRUE(test::Near(frame.At(Width - 3, Height / 2), background));
 
-    // The print context's scene is empty: the box is not drawn there, and the
-    // camera still stands off its target.
+    // The print context's scene is empty: the box is not drawn there (nor,
+    // with its display switched off, the printer's bed), and the camera still
+    // stands off its target.
+    Config::GetInstance()->SetDrawPrintBed(false);
     m_pViewScene->SwitchContext("PRX");
     EXPECT_NEAR((m_pViewScene->GetCamera()->GetEye() - m_pViewScene->GetCamera()->GetTarget()).Length(), 3.0f, 1e-4f);
     const test::Pixels print = Frame();
+    Config::GetInstance()->SetDrawPrintBed(true);
     EXPECT_TRUE(test::Near(print.At(Width / 2 + 12, Height / 2 + 9), print.At(2, Height / 2)));
 }
 
