@@ -9,6 +9,7 @@
 #include <quill/parts/MeshProcessing.h>
 #include <quill/print3d/Split.h>
 
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -88,6 +89,29 @@ inline Ref<TriMesh> u_part()
 inline Ref<TriMesh> l_part()
 {
     return boxes_union({{V3(0, 0, 0), V3(150, 40, 40)}, {V3(0, 0, 0), V3(40, 150, 40)}});
+}
+
+/// A torus about the z axis through the origin, `major` by `minor` quads.
+inline Ref<TriMesh> torus_mesh(double R, double r, int major, int minor)
+{
+    const Ref<TriMesh> torus = quill::make_ref<TriMesh>();
+    for (int i = 0; i < major; ++i) {
+        for (int j = 0; j < minor; ++j) {
+            const double u = 2 * M_PI * i / major, v = 2 * M_PI * j / minor;
+            torus->add_vertex(
+                TriMesh::Point((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v)));
+        }
+    }
+    const auto at = [&](int i, int j) {
+        return TriMesh::VertexHandle(((i + major) % major) * minor + (j + minor) % minor);
+    };
+    for (int i = 0; i < major; ++i) {
+        for (int j = 0; j < minor; ++j) {
+            torus->add_face(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            torus->add_face(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    return torus;
 }
 
 /// The bed of the splitting tests.

@@ -54,6 +54,23 @@ bool split_box_fits(const Box3& a, const Box3& b, const Vector3& size)
     return true;
 }
 
+Ref<TriMesh> JoinPoint::place_join_mesh(const TriMesh& male_mesh, const TriMesh& female_mesh) const
+{
+    const Ref<TriMesh> m = (male ? male_mesh : female_mesh).copy();
+    if (!male)
+        m->invert();
+    for (const TriMesh::VertexHandle v : m->vertices()) {
+        const TriMesh::Point& p = m->point(v);
+        const Vector3 q = frame * Vector3(p[0], p[1], p[2]);
+        m->set_point(v, TriMesh::Point(q[0], q[1], q[2]));
+    }
+    if (m->has_face_normals())
+        m->update_face_normals();
+    if (m->has_vertex_normals())
+        m->update_vertex_normals();
+    return m;
+}
+
 Box3 Aggregate::bounding_box(const std::vector<Region>& all_regions) const
 {
     Box3 box;

@@ -68,6 +68,11 @@ struct JoinPoint
         j.male = !male;
         return j;
     }
+
+    /// The connector this join puts in place: a copy of the male mesh when
+    /// `male` is set, else a copy of the female mesh turned inside out (a
+    /// socket once united with the piece); each point p moved to frame * p.
+    Ref<TriMesh> place_join_mesh(const TriMesh& male_mesh, const TriMesh& female_mesh) const;
 };
 
 /// A join point proposed on the interface of index `interface`.
