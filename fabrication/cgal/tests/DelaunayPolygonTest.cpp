@@ -59,3 +59,25 @@ TEST(DelaunayPolygon, TooFewPointsGiveNothingAndRefinementIsRefused)
 }
 
 }  // namespace
+
+TEST(DelaunayPolygon, LoopsOverOnePointListLeaveTheInnerLoopOpen)
+{
+    // A square ring (outer loop counter-clockwise, hole clockwise) and a
+    // square sharing no points with it: 8 + 2 triangles over the 12 points.
+    const quill::Array<P2> points = {P2(0, 0), P2(4, 0), P2(4, 4), P2(0, 4), P2(1, 1), P2(1, 3),
+                                     P2(3, 3), P2(3, 1), P2(10, 0), P2(11, 0), P2(11, 1), P2(10, 1)};
+    const auto [mesh, X, segments] =
+        quill::delaunay_polygon(points, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, 0.0, 0.0, false);
+    ASSERT_EQ(X.size(), points.size());
+    for (int i = 0; i < X.size(); ++i)
+        EXPECT_EQ(X[i], points[i]);
+    EXPECT_EQ(mesh->elements.size(), 10);
+    double area = 0;
+    for (const auto& t : mesh->elements) {
+        EXPECT_GT(SignedArea(X, t), 0);
+        area += SignedArea(X, t);
+    }
+    EXPECT_NEAR(area, 16 - 4 + 1, 1e-12);
+    EXPECT_EQ(segments.size(), 12);
+    EXPECT_THROW(quill::delaunay_polygon(points, {{0, 1, 12}}, 0.0, 0.0, false), std::invalid_argument);
+}

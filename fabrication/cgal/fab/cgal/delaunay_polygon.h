@@ -8,6 +8,8 @@
 #include "quill/Tuple.h"
 #include "quill/Vector.h"
 
+#include <vector>
+
 namespace quill {
 
 /// The points (the triangles' corner indices), the segments on the polygon's
@@ -24,5 +26,16 @@ using PolygonTriangulation =
 /// raise std::invalid_argument). Fewer than three points give no triangles.
 PolygonTriangulation delaunay_polygon(const Array<Vector<double, 2>>& polygon, double max_area, double min_angle,
                                       bool refine);
+
+/// The same for several closed loops over one point list, each loop a list of
+/// indices into `points` (closed from its last index back to its first):
+/// what the loops enclose by even-odd filling is kept, so a loop inside
+/// another bounds a hole. The points come back first and in their order,
+/// then the crossings of loop sides; the segments are the loop sides after
+/// crossings have cut them. An index outside `points` raises
+/// std::invalid_argument; no loop with three points gives no triangles.
+PolygonTriangulation delaunay_polygon(const Array<Vector<double, 2>>& points,
+                                      const std::vector<std::vector<int>>& polygons, double max_area,
+                                      double min_angle, bool refine);
 
 }  // namespace quill
