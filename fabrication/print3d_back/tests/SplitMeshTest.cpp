@@ -250,3 +250,25 @@ TEST(SplitMesh, RandomPlanesThroughSphereAndTorusKeepTheVolume)
         }
     }
 }
+
+TEST(SplitMesh, AnAHoleWithoutItsTwinFailsTheCut)
+{
+    // B: a box without its top and bottom, two holes of 4 halfedges. Both A
+    // holes name a corner of B's first hole, so the second finds no twin
+    // left; it must not be paired with the other hole.
+    TriMesh B;
+    add_box(B, V3(0, 0, 0), V3(10, 10, 10), false, 0);
+    B.delete_face(TriMesh::FaceHandle(0), false);
+    B.delete_face(TriMesh::FaceHandle(1), false);
+    B.garbage_collection();
+    const auto B_holes = B.boundary_loops();
+    ASSERT_EQ(B_holes.size(), 2u);
+    const int corner = B.from_vertex_handle(B_holes[0][0]).idx();
+    const std::vector<std::vector<TriMesh::HalfedgeHandle>> A_holes = B_holes;
+    EXPECT_EQ(pair_holes({B.from_vertex_handle(B_holes[0][0]).idx(), B.from_vertex_handle(B_holes[1][0]).idx()},
+                         A_holes, B, B_holes),
+              (std::vector<int>{0, 1}));
+    EXPECT_EQ(failed_condition([&] { pair_holes({corner, corner}, A_holes, B, B_holes); }), "B_hole_of[i] >= 0");
+    EXPECT_EQ(failed_condition([&] { pair_holes({corner}, {A_holes[0]}, B, B_holes); }),
+              "A_holes.size() == B_holes.size()");
+}

@@ -130,6 +130,38 @@ InterfaceSide cap_and_weld(Ref<TriMesh>& side, const std::vector<std::vector<VH>
 
 }  // namespace
 
+std::vector<int> pair_holes(const std::vector<int>& twins, const std::vector<std::vector<HH>>& A_holes,
+                            const TriMesh& B, const std::vector<std::vector<HH>>& B_holes)
+{
+    SPLIT_MESH_CHECK(A_holes.size() == B_holes.size(), "A_holes.size() == B_holes.size()");
+    std::vector<int> B_hole_of(A_holes.size(), -1);
+    std::vector<char> paired(B_holes.size(), 0);
+    for (size_t i = 0; i < A_holes.size(); ++i) {
+        const int w = twins[i];
+        HH h;
+        if (w >= 0 && w < static_cast<int>(B.n_vertices())) {
+            for (const HH out : B.voh_range(VH(w))) {
+                if (B.is_boundary(out)) {
+                    h = out;
+                    break;
+                }
+            }
+        }
+        for (size_t j = 0; j < B_holes.size() && h.is_valid(); ++j) {
+            if (paired[j] || std::find(B_holes[j].begin(), B_holes[j].end(), h) == B_holes[j].end())
+                continue;
+            SPLIT_MESH_CHECK(B_holes[j].size() == A_holes[i].size(), "B_holes[j].size()==A_holes[i].size()");
+            paired[j] = 1;
+            B_hole_of[i] = static_cast<int>(j);
+            break;
+        }
+        // A hole of A without its twin in B: the cut went wrong, and capping
+        // it against another loop would make wrong geometry.
+        SPLIT_MESH_CHECK(B_hole_of[i] >= 0, "B_hole_of[i] >= 0");
+    }
+    return B_hole_of;
+}
+
 int triangulate_planar(TriMesh& mesh, const std::vector<std::vector<VH>>& loops, std::vector<FH>& faces,
                        const Frame3& frame, bool flip)
 {
@@ -282,32 +314,10 @@ Tuple<SplitSide, SplitSide> split_mesh(const TriMesh& mesh, const Frame3& frame,
     // Each hole of A pairs with the hole of B along the same cut.
     const std::vector<std::vector<HH>> A_holes = A->boundary_loops();
     const std::vector<std::vector<HH>> B_holes = B->boundary_loops();
-    SPLIT_MESH_CHECK(A_holes.size() == B_holes.size(), "A_holes.size() == B_holes.size()");
-    std::vector<int> B_hole_of(A_holes.size(), -1);
-    std::vector<char> paired(B_holes.size(), 0);
-    for (size_t i = 0; i < A_holes.size(); ++i) {
-        const int w = A->property(copy_of, A->to_vertex_handle(A_holes[i][0]));
-        HH h;
-        if (w >= 0) {
-            for (const HH out : B->voh_range(VH(w))) {
-                if (B->is_boundary(out)) {
-                    h = out;
-                    break;
-                }
-            }
-        }
-        for (size_t j = 0; j < B_holes.size() && h.is_valid(); ++j) {
-            if (paired[j] || std::find(B_holes[j].begin(), B_holes[j].end(), h) == B_holes[j].end())
-                continue;
-            SPLIT_MESH_CHECK(B_holes[j].size() == A_holes[i].size(), "B_holes[j].size()==A_holes[i].size()");
-            paired[j] = 1;
-            B_hole_of[i] = static_cast<int>(j);
-            break;
-        }
-        // A hole of A without its twin in B: the cut went wrong, and capping
-        // it against another loop would make wrong geometry.
-        SPLIT_MESH_CHECK(B_hole_of[i] >= 0, "B_hole_of[i] >= 0");
-    }
+    std::vector<int> twins;
+    for (const std::vector<HH>& hole : A_holes)
+        twins.push_back(A->property(copy_of, A->to_vertex_handle(hole[0])));
+    const std::vector<int> B_hole_of = pair_holes(twins, A_holes, *B, B_holes);
     A->remove_property(copy_of);
 
     // The cut regions: outer loops with the loops inside them.

@@ -31,6 +31,16 @@ using SplitSide = Tuple<Ref<TriMesh>, std::vector<Ref<TriMesh>>, std::vector<Ref
 int triangulate_planar(TriMesh& mesh, const std::vector<std::vector<TriMesh::VertexHandle>>& loops,
                        std::vector<TriMesh::FaceHandle>& faces, const Frame3& frame, bool flip);
 
+/// For each hole of side A (halfedge loops), the hole of side B along the
+/// same cut: the first one not yet taken that holds the boundary halfedge
+/// leaving twins[i], the vertex of B copied from the end of A hole i's first
+/// halfedge. Counts or lengths that differ, and an A hole without its twin,
+/// fail the core assertion ("A_holes.size() == B_holes.size()",
+/// "B_holes[j].size()==A_holes[i].size()", "B_hole_of[i] >= 0").
+std::vector<int> pair_holes(const std::vector<int>& twins,
+                            const std::vector<std::vector<TriMesh::HalfedgeHandle>>& A_holes, const TriMesh& B,
+                            const std::vector<std::vector<TriMesh::HalfedgeHandle>>& B_holes);
+
 /// Cuts the closed mesh along the frame's z = 0 plane where split_data says:
 /// side B holds the positive side (the frame's z axis points from A into
 /// B), side A the rest. Each cut region is capped on both sides and given
