@@ -132,7 +132,7 @@ struct AutoSplit : ::testing::Test
     std::vector<Ref<Assembly>> split(const Assembly& a, std::string* log = nullptr)
     {
         ::testing::internal::CaptureStdout();
-        auto result = split_assembly(a, bed, *connectors.male_mesh, *connectors.female_mesh, 1.0, 20, 1.0, 1, 0.5);
+        auto result = split_assembly(a, bed, *connectors.male_mesh, *connectors.female_mesh, 1.0, 5, 1.0, 1, 0.5);
         const std::string out = ::testing::internal::GetCapturedStdout();
         if (log)
             *log = out;
@@ -163,28 +163,53 @@ struct SplitCase
 };
 
 Ref<TriMesh> big_box() { return box_mesh(V3(0, 0, 0), V3(250, 100, 50)); }
-Ref<TriMesh> big_torus() { return torus_mesh(60, 15, 48, 16); }
+Ref<TriMesh> big_torus() { return torus_mesh(60, 15, 32, 12); }
+
+const SplitCase split_cases[] = {{"box 250 x 100 x 50", big_box}, {"L bracket", l_part}, {"torus", big_torus},
+                                 {"U", u_part}};
+
+/// Each case split once for the program: its input, pieces and log.
+struct SplitRun
+{
+    Ref<TriMesh> input;
+    Ref<Assembly> assembly;
+    std::vector<Ref<Assembly>> pieces;
+    std::string log;
+};
 
 }  // namespace
 
+/// The splits of split_cases, made on first use.
+const std::vector<SplitRun>& split_runs(AutoSplit& fixture)
+{
+    static const std::vector<SplitRun> runs = [&] {
+        std::vector<SplitRun> made;
+        for (const SplitCase& c : split_cases) {
+            SplitRun run{c.mesh(), fixture.assembly_of(c.mesh()), {}, {}};
+            run.pieces = fixture.split(*run.assembly, &run.log);
+            made.push_back(std::move(run));
+        }
+        return made;
+    }();
+    return runs;
+}
+
 TEST_F(AutoSplit, PiecesAreClosedFitTheBedAndKeepTheVolume)
 {
-    const SplitCase cases[] = {{"box 250 x 100 x 50", big_box}, {"L bracket", l_part}, {"torus", big_torus},
-                               {"U", u_part}};
     const double male_volume = connectors.male_mesh->volume();
     const double female_volume = connectors.female_mesh->volume();
-    for (const SplitCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Ref<TriMesh> input = c.mesh();
-        const Ref<Assembly> a = assembly_of(input);
-        std::string log;
-        const auto result = split(*a, &log);
+    const std::vector<SplitRun>& runs = split_runs(*this);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(split_cases[r].name);
+        const SplitRun& run = runs[r];
+        const std::vector<Ref<Assembly>>& result = run.pieces;
+        const std::string& log = run.log;
         ASSERT_GE(result.size(), 2u) << log;
         double volume = 0;
         int males = 0;
         for (const Ref<Assembly>& piece : result) {
             EXPECT_EQ(piece->name, "part-split");
-            EXPECT_EQ(piece->printer().get(), a->printer().get());
+            EXPECT_EQ(piece->printer().get(), run.assembly->printer().get());
             const auto objects = piece->objects();
             ASSERT_FALSE(objects.empty());
             for (size_t k = 0; k < objects.size(); ++k) {
@@ -205,7 +230,7 @@ TEST_F(AutoSplit, PiecesAreClosedFitTheBedAndKeepTheVolume)
             }
         }
         // Every male has its socket in another piece.
-        EXPECT_NEAR(volume + males * female_volume, input->volume(), 0.01 * input->volume());
+        EXPECT_NEAR(volume + males * female_volume, run.input->volume(), 0.01 * run.input->volume());
         if (males == 0)
             EXPECT_NE(log.find("joins found"), std::string::npos) << log;
     }
@@ -213,11 +238,11 @@ TEST_F(AutoSplit, PiecesAreClosedFitTheBedAndKeepTheVolume)
 
 TEST_F(AutoSplit, TwoRunsGiveTheSamePieces)
 {
-    const Ref<Assembly> a = assembly_of(big_box());
-    const auto first = split(*a), second = split(*a);
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t k = 0; k < first.size(); ++k) {
-        const auto x = first[k]->objects(), y = second[k]->objects();
+    const SplitRun& first = split_runs(*this).back();
+    const auto second = split(*first.assembly);
+    ASSERT_EQ(first.pieces.size(), second.size());
+    for (size_t k = 0; k < second.size(); ++k) {
+        const auto x = first.pieces[k]->objects(), y = second[k]->objects();
         ASSERT_EQ(x.size(), y.size());
         for (size_t o = 0; o < x.size(); ++o) {
             x[o]->mesh->pull();

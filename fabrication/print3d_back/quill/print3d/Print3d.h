@@ -18,7 +18,7 @@
 // assembly names and statistics), Print3dModes.cpp (modification modes, the
 // command frames and undo) and one file per group of commands
 // (Print3dRepair.cpp, Print3dOrient.cpp, Print3dThickness.cpp,
-// Print3dFiles.cpp).
+// Print3dSplit.cpp, Print3dFiles.cpp).
 
 #include <quill/Frame.h>
 #include <quill/Object.h>
@@ -246,6 +246,17 @@ public:
     /// objects throws std::out_of_range.
     Ref<const Levelset<3>> relevant_ls() const;
 
+    // == Splitting (Print3dSplit.cpp) ==========================================
+
+    /// Replaces the current assembly by the assemblies automatic splitting
+    /// cuts it into (when there are two or more), named uniquely at the end
+    /// of the list; the first becomes current. One undo step.
+    void auto_split();
+    /// Previews the selection's union (mode mod_split) for the user to pick
+    /// the splitting plane on; accepting cuts the selected objects there,
+    /// the far side going into a new assembly "<name>-split-<n>".
+    void manual_split();
+
     // == Assemblies and files (Print3dFiles.cpp) ==============================
 
     /// Moves the selected objects into a new current assembly "<name>-subset-<n>".
@@ -316,6 +327,8 @@ protected:
     Print3d(Print3dProps& props, PropRef<Assemblies> assemblies);
 
     void scale_by(const FactorFunction& factor);
+    /// The accepter of mod_split; std::runtime_error without a pick.
+    void accept_split();
 
     template <class U, class... A>
     friend Ref<U> make_ref(A&&... args);

@@ -107,7 +107,9 @@ std::vector<Ref<Assembly>> split_assembly(const Assembly& assembly, const Vector
     // The connector meshes are shared by every object's context.
     const Ref<const TriMesh> male = male_mesh.copy();
     const Ref<const TriMesh> female = female_mesh.copy();
-    const Ref<const TriMesh> female_offset = offset_implicit(female_mesh, min_wall, 100);
+    // The grown socket serves only the search for joins, which n_joins 0
+    // skips.
+    const Ref<const TriMesh> female_offset = n_joins > 0 ? offset_implicit(female_mesh, min_wall, 100) : female;
     const Box3 male_box = male->bounding_box();
     const double join_adjustment = n_joins == 0 ? 0 : 2 * (male_box.max.z() - male_box.min.z());
     const double margin = diagonal(male_box);
