@@ -492,8 +492,11 @@ public slots:
     // The panel switch: derives the panel mode from the active tool (or the
     // checked category button) and builds its panel when the mode changed
     // (or the panel shows another tool); shows the action bar, except in
-    // print preparation.
+    // print preparation. While the tool manager passes through tools (an
+    // undo, a redo, ending all tools) it only notes that it was asked, and
+    // FinishWaitingToolPanel does the update once the stack has settled.
     void UpdateToolPanel();
+    void FinishWaitingToolPanel();
 
     // ---- tool tips and positions ---------------------------------------------------
     // A new tool-tip box with the message at (0.3 w, 0.9 h) of the view,
@@ -639,6 +642,7 @@ private:
     QPointer<QWidget> m_pToolSection;
     std::weak_ptr<Tool> m_pSectionTool;
     int m_nPanelMode = 0;
+    bool m_bPanelUpdateWaiting = false;
     int m_nCategoryPanel = 0;
     int m_nPanelTop = 0;
     int m_nMakeDirection = 2;

@@ -78,13 +78,20 @@ void UIManager::UpdateToolPanel()
     if (!m_bUIEnabled || pWindow == nullptr) {
         return;
     }
+    const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
+    if (pTools != nullptr && pTools->IsPassingThroughTools()) {
+        // The tools active on the way would each get a panel built and styled
+        // only to be thrown away: the panel follows the tool that stays.
+        m_bPanelUpdateWaiting = true;
+        return;
+    }
+    m_bPanelUpdateWaiting = false;
     for (QWidget* pMenu : {m_pEditsMenu.data(), m_pConvertToMenu.data(), m_pDeformMenu.data(),
                            m_pSelectionMenu.data()}) {
         if (pMenu != nullptr) {
             pMenu->hide();
         }
     }
-    const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
     if (pTools != nullptr && pTools->GetBrushSettingsManager() != nullptr) {
         pTools->GetBrushSettingsManager()->SetEditingSymmetryPlane(false);
     }
@@ -150,6 +157,13 @@ void UIManager::UpdateToolPanel()
         ShowActionBar(false);
     } else {
         ShowActionBar(true);
+    }
+}
+
+void UIManager::FinishWaitingToolPanel()
+{
+    if (m_bPanelUpdateWaiting) {
+        UpdateToolPanel();
     }
 }
 

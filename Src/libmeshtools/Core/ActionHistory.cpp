@@ -125,19 +125,36 @@ void ActionHistory::StepBackward()
         ApplyEntry(*pEntry, false);
     }
     AddRedoMark(nStart);
+    NotifyStepDone();
 }
 
 void ActionHistory::Undo(bool bSkipTools)
 {
     const uint32_t nStart = GetPosition();
-    StepBackOverPassedSessions();
-    uint32_t nJoined = 0;
-    if (FindJoinedBehindToolSteps(GetPosition(), nJoined)) {
-        StepBackTo(nJoined);
-    } else {
-        StepOverInteraction(false, bSkipTools);
+    {
+        // One flagged span for the whole undo: the passed-over sessions and
+        // the interaction are one step for whoever waits for its end.
+        FlagScope inUndoRedo(m_bInUndoRedo);
+        StepBackOverPassedSessions();
+        uint32_t nJoined = 0;
+        if (FindJoinedBehindToolSteps(GetPosition(), nJoined)) {
+            StepBackTo(nJoined);
+        } else {
+            StepOverInteraction(false, bSkipTools);
+        }
     }
     AddRedoMark(nStart);
+    NotifyStepDone();
+}
+
+void ActionHistory::NotifyStepDone()
+{
+    if (m_bInUndoRedo) {
+        return;
+    }
+    if (const std::shared_ptr<IToolActionTarget> pTools = m_pToolTarget.lock()) {
+        pTools->OnHistoryStepDone();
+    }
 }
 
 // Walks back from nIndex over entries that only start or end tools (and
@@ -252,6 +269,7 @@ void ActionHistory::Redo(bool bSkipTools)
     } else {
         StepOverInteraction(true, bSkipTools);
     }
+    NotifyStepDone();
 }
 
 void ActionHistory::AddRedoMark(uint32_t nStart)

@@ -18,7 +18,8 @@
 // always equals the summed sizes of the entries kept.
 //
 // While an undo, a redo or a step backward runs, IsInUndoRedo() is true; the
-// tool manager, the tools and the scene then record nothing.
+// tool manager, the tools and the scene then record nothing. When it is done,
+// the tool target hears it once (IToolActionTarget::OnHistoryStepDone).
 //
 // Diagnostic lines go to the debug output (xgm::DebugPrintf). Used from one
 // thread at a time.
@@ -169,6 +170,8 @@ private:
     // Remembers where an undo or step backward started, when it moved.
     void AddRedoMark(uint32_t nStart);
     bool TakeRedoMark(uint32_t& nTarget);
+    // Tells the tool target that a step is done, unless it runs inside another.
+    void NotifyStepDone();
     bool CanStep(bool bForward) const;
     // Moves one entry back (the entry at the position) or forward (the entry
     // after it) and returns that entry.

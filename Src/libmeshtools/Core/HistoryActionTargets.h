@@ -26,6 +26,9 @@ public:
     /// Applies the node of a ToolAction entry backward / forward.
     virtual void UndoToolAction(const std::shared_ptr<HistoryNode>& pNode) = 0;
     virtual void RedoToolAction(const std::shared_ptr<HistoryNode>& pNode) = 0;
+    /// An undo, a redo or a step backward has applied all its entries (called
+    /// once, after the outermost one, with IsInUndoRedo() false again).
+    virtual void OnHistoryStepDone() {}
 };
 
 /// The scene as the action history sees it.

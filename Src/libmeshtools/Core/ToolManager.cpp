@@ -371,10 +371,22 @@ void ToolManager::DeactivateAllTools()
     }
     // Every tool below the top is activated for a moment on the way down,
     // and each step is recorded like any other.
-    while (!m_vToolStack.empty()) {
-        RemoveTopTool(true);
+    {
+        struct FlagRestore
+        {
+            bool& bFlag;
+            const bool bOld;
+            ~FlagRestore() { bFlag = bOld; }
+        } restore{m_bDeactivatingAll, m_bDeactivatingAll};
+        m_bDeactivatingAll = true;
+        while (!m_vToolStack.empty()) {
+            RemoveTopTool(true);
+        }
     }
     m_StackChangedSignal.Emit();
+    if (!m_bDeactivatingAll) {
+        m_StackSettledSignal.Emit();
+    }
 }
 
 void ToolManager::CancelAllTools(bool bPushGuard)

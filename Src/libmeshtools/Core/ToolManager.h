@@ -113,6 +113,9 @@ public:
     /// Around every activation attempt of the top tool.
     NotifySignal m_BeforeActivationSignal;
     NotifySignal m_AfterActivationSignal;
+    /// An undo or redo step, or the deactivation of all tools, is done: the
+    /// tools it passed through on the way (see IsPassingThroughTools) are gone.
+    NotifySignal m_StackSettledSignal;
 
     // ---- queries ----------------------------------------------------------------
 
@@ -204,6 +207,8 @@ public:
     /// Applies a tool action backward / forward (called by the history).
     void UndoToolAction(const std::shared_ptr<HistoryNode>& pNode) override;
     void RedoToolAction(const std::shared_ptr<HistoryNode>& pNode) override;
+    /// Emits m_StackSettledSignal (called by the history).
+    void OnHistoryStepDone() override;
     /// Builds the tool a stack node describes for the objects it names and
     /// pushes it, inactive. False when an object is gone or no tool was made.
     bool RestoreToolFromStackNode(const std::shared_ptr<ToolStackChangeHistoryNode>& pNode);
@@ -259,6 +264,10 @@ public:
     std::shared_ptr<ActionHistory> GetActionHistory() const { return m_pHistory.lock(); }
     /// The history undoes or redoes.
     bool IsInUndoRedo() const;
+    /// An undo, a redo or the deactivation of all tools runs: tools become
+    /// active for a moment on its way, and what shows the active tool can
+    /// wait for m_StackSettledSignal.
+    bool IsPassingThroughTools() const { return m_bDeactivatingAll || IsInUndoRedo(); }
     std::shared_ptr<SemanticDB> GetSemanticDB() const;
     /// A query over the scene's projection target; empty without one.
     std::shared_ptr<xgm::ISpatialTargetQuery> GetProjectionTarget() const;
@@ -361,6 +370,7 @@ private:
     ToolExecutionLock m_ExecutionLock;
     std::vector<StackEntry> m_vToolStack;
     bool m_bInToolActivation = false;
+    bool m_bDeactivatingAll = false;
     std::vector<std::shared_ptr<ToolSequenceAction>> m_vSequenceActions;
     std::vector<NewGroupRecord> m_vNewGroups;
     std::vector<xgm::Frame3f> m_vPublishedFrames;

@@ -215,6 +215,11 @@ void ToolManager::RedoToolAction(const std::shared_ptr<HistoryNode>& pNode)
     }
 }
 
+void ToolManager::OnHistoryStepDone()
+{
+    m_StackSettledSignal.Emit();
+}
+
 bool ToolManager::RestoreToolFromStackNode(const std::shared_ptr<ToolStackChangeHistoryNode>& pNode)
 {
     if (pNode == nullptr) {

@@ -222,6 +222,8 @@ public:
     void OnActiveToolStateChanged() override;
     // The tool panel updated.
     void RefreshToolPanel() override;
+    // The tool panel updated if it was asked to while the stack was unsettled.
+    void OnToolStackSettled() override;
     void UpdateToolPanel();
     // The selection counts follow the current scene's selection, the tool
     // panel is updated and, when asked, the action bar.

@@ -211,6 +211,11 @@ void MainWindow::RefreshToolPanel()
     UIManager::GetInstance()->UpdateToolPanel();
 }
 
+void MainWindow::OnToolStackSettled()
+{
+    UIManager::GetInstance()->FinishWaitingToolPanel();
+}
+
 void MainWindow::UpdateToolPanel()
 {
     UIManager::GetInstance()->UpdateToolPanel();

@@ -147,6 +147,11 @@ void SceneUIContextCollection::Attach(const std::shared_ptr<SceneUIContext>& pCo
             pView->OnToolManagerUpdated();
         }
     }));
+    m_vConnections.emplace_back(pManager->m_StackSettledSignal.Connect([pListener] {
+        if (pListener != nullptr) {
+            pListener->OnToolStackSettled();
+        }
+    }));
     m_vConnections.emplace_back(pManager->m_ToolSignal2Relay.Connect([this] { OnToolSelectionChanged(); }));
     m_vConnections.emplace_back(pScene->GetSelectionSignal().Connect([this] { OnSceneSelectionChanged(); }));
     m_vConnections.emplace_back(pScene->GetObjectChangedSignal().Connect(

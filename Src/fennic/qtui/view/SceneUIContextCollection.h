@@ -43,6 +43,9 @@ public:
     /// The active tool told its listeners that it changed (a selection made
     /// by a stroke, a lasso, a fill or a command among others).
     virtual void OnActiveToolStateChanged() {}
+    /// An undo or redo step, or the ending of all tools, is done (the active
+    /// context's m_StackSettledSignal).
+    virtual void OnToolStackSettled() {}
 };
 
 class SceneUIContextCollection

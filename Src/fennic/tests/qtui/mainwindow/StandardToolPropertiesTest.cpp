@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
@@ -451,6 +452,120 @@ TEST_F(StandardToolPropertiesTest, TheActiveToolsPanelsFloatOverTheViewUntilTheT
     // The panel is deleted once control is back in the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(nullptr, pSection);
+    EXPECT_EQ(nullptr, pUI->GetToolPropertiesWidget());
+}
+
+// The undo history in the window: Ctrl+Z and Ctrl+Y past a tool started
+// above the panel tool leave the panel of the tool that stays, built once
+// and showing that tool's values; the tools passed through on the way, and
+// those ending together, get no panel of their own.
+TEST_F(StandardToolPropertiesTest, UndoAndRedoPastAToolAboveShowThePanelOfTheToolThatStays)
+{
+    fc::MainWindow* pWindow = Window();
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    struct BuildersCleared
+    {
+        ~BuildersCleared() { fc::UIManager::GetInstance()->ClearToolPropertiesBuilders(); }
+    } cleared;
+    pUI->ClearToolPropertiesBuilders();
+    std::vector<std::string> vBuilt;
+    pUI->AddToolPropertiesBuilder(
+        [](const std::shared_ptr<fc::Tool>& pTool) { return std::dynamic_pointer_cast<PanelTool>(pTool) != nullptr; },
+        [&vBuilt](std::shared_ptr<fc::Tool> pTool, QWidget* pParent) -> QWidget* {
+            vBuilt.push_back("Panel");
+            auto* pPanel = new fcStandardToolProperties(pParent, true);
+            pPanel->SetTool(pTool, PanelTool::kGroup);
+            pPanel->SetTitle("Panel Test");
+            pPanel->AddParamWidget(std::make_shared<ToolParamToggleBox>(pTool, "smooth", "Smooth"));
+            pPanel->Finalize(false);
+            return pPanel;
+        });
+    pUI->AddToolPropertiesBuilder(
+        [](const std::shared_ptr<fc::Tool>& pTool) { return pTool->GetType() == fc::test::kOffsetTool; },
+        [&vBuilt](std::shared_ptr<fc::Tool> pTool, QWidget* pParent) -> QWidget* {
+            vBuilt.push_back("Offset");
+            auto* pPanel = new fcStandardToolProperties(pParent, true);
+            pPanel->SetTool(pTool, "IOffset");
+            pPanel->SetTitle("Offset");
+            pPanel->Finalize(false);
+            return pPanel;
+        });
+    static constexpr int kPanelTool = 901;
+    struct TypedPanelTool : PanelTool
+    {
+        int GetType() const override { return kPanelTool; }
+    };
+    struct PanelToolBuilder : fc::ToolBuilder
+    {
+        bool UsesAcceptCancel() override { return true; }
+        bool CanBuild(const fc::ToolSelectionSummary&) override { return true; }
+        void Build(std::shared_ptr<fc::Tool>& pTool, const std::shared_ptr<fc::ToolManager>& pManager,
+                   const std::vector<std::shared_ptr<fc::SceneObject>>&) override
+        {
+            pTool = std::make_shared<TypedPanelTool>();
+            pTool->SetToolManager(pManager);
+        }
+    };
+    pUI->EnableUI();
+    const std::shared_ptr<fc::ToolManager> pTools = pWindow->GetMainToolsContext()->GetToolManager();
+    pTools->GetToolRegistry()->ReserveID(kPanelTool);
+    pTools->GetToolRegistry()->RegisterBuilder(kPanelTool, std::make_shared<PanelToolBuilder>());
+    pTools->GetToolRegistry()->ReserveID(fc::test::kOffsetTool);
+    pTools->GetToolRegistry()->RegisterBuilder(fc::test::kOffsetTool,
+                                               std::make_shared<fc::test::FakeBuilder>(fc::test::ToolSpec(), nullptr));
+    const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+    auto toggle = [pUI]() -> QToggleBox* {
+        QWidget* pSection = pUI->GetToolPropertiesWidget();
+        return pSection != nullptr ? pSection->findChild<QToggleBox*>() : nullptr;
+    };
+
+    const auto pPanelTool =
+        std::dynamic_pointer_cast<PanelTool>(pTools->ActivateTool(kPanelTool, pScene->GetObjects(), nullptr, nullptr, false));
+    ASSERT_NE(nullptr, pPanelTool);
+    // Each start is an undo step of its own, as the window's commands make it.
+    const std::shared_ptr<fc::ActionHistory> pHistory = pWindow->GetMainToolsContext()->GetActionHistory();
+    pHistory->PushInteractionGuard();
+    ASSERT_NE(nullptr, toggle());
+    EXPECT_TRUE(toggle()->isChecked());
+    Click(toggle());
+    EXPECT_FALSE(pPanelTool->m_Values.bSmooth);
+    ASSERT_NE(nullptr, pTools->ActivateTool(fc::test::kOffsetTool, pScene->GetObjects(), nullptr, nullptr, false));
+    pHistory->PushInteractionGuard();
+    EXPECT_EQ((std::vector<std::string>{"Panel", "Offset"}), vBuilt);
+
+    // The tool above goes: the panel tool's panel, once, with its value.
+    vBuilt.clear();
+    pWindow->OnUndo();
+    ASSERT_EQ(pPanelTool, pTools->GetActiveTool());
+    EXPECT_EQ((std::vector<std::string>{"Panel"}), vBuilt);
+    ASSERT_NE(nullptr, toggle());
+    EXPECT_FALSE(toggle()->isChecked());
+    // The toggle's change is undone and redone in the panel that stays.
+    // (The tool announces its restored values once the undo is over.)
+    QPointer<QToggleBox> pShown = toggle();
+    pWindow->OnUndo();
+    EXPECT_TRUE(pPanelTool->m_Values.bSmooth);
+    pPanelTool->GetParameterSet()->NotifyGroupChanged(PanelTool::kGroup);
+    ASSERT_EQ(pShown, toggle());
+    EXPECT_TRUE(toggle()->isChecked());
+    pWindow->OnRedo();
+    EXPECT_FALSE(pPanelTool->m_Values.bSmooth);
+    pPanelTool->GetParameterSet()->NotifyGroupChanged(PanelTool::kGroup);
+    ASSERT_EQ(pShown, toggle());
+    EXPECT_FALSE(toggle()->isChecked());
+    // The tool above comes back with its own panel.
+    pWindow->OnRedo();
+    ASSERT_NE(nullptr, pTools->GetActiveTool());
+    EXPECT_EQ(fc::test::kOffsetTool, pTools->GetActiveTool()->GetType());
+    EXPECT_EQ((std::vector<std::string>{"Panel", "Offset"}), vBuilt);
+
+    // Both end together: the panel tool, active for a moment on the way
+    // down, gets no panel.
+    vBuilt.clear();
+    pTools->CancelAllTools(true);
+    EXPECT_EQ(nullptr, pTools->GetActiveTool());
+    EXPECT_TRUE(vBuilt.empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(nullptr, pUI->GetToolPropertiesWidget());
 }
 
