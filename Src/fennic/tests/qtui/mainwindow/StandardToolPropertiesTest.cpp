@@ -397,16 +397,21 @@ TEST_F(StandardToolPropertiesTest, APanelWithoutAToolDoesNothing)
 
 // ---- the window's property section ------------------------------------------------------------
 
+// Only the test's own property panel builders while it runs: the program's
+// own serve the offset tool too.
+struct OwnPropertiesBuilders
+{
+    OwnPropertiesBuilders() { fc::UIManager::GetInstance()->ClearToolPropertiesBuilders(); }
+    ~OwnPropertiesBuilders() { fc::UIManager::GetInstance()->ClearToolPropertiesBuilders(); }
+    OwnPropertiesBuilders(const OwnPropertiesBuilders&) = delete;
+    OwnPropertiesBuilders& operator=(const OwnPropertiesBuilders&) = delete;
+};
+
 TEST_F(StandardToolPropertiesTest, TheActiveToolsPanelsFloatOverTheViewUntilTheToolEnds)
 {
     fc::MainWindow* pWindow = Window();
     fc::UIManager* pUI = fc::UIManager::GetInstance();
-    struct BuildersCleared
-    {
-        ~BuildersCleared() { fc::UIManager::GetInstance()->ClearToolPropertiesBuilders(); }
-    } cleared;
-    // Only this test's builders: the program's own serve the offset tool too.
-    pUI->ClearToolPropertiesBuilders();
+    const OwnPropertiesBuilders own;
     std::vector<std::string> vBuilt;
     auto isOffset = [](const std::shared_ptr<fc::Tool>& pTool) { return pTool->GetType() == fc::test::kOffsetTool; };
     auto makePanel = [&vBuilt](const char* pTitle) {
@@ -463,11 +468,7 @@ TEST_F(StandardToolPropertiesTest, UndoAndRedoPastAToolAboveShowThePanelOfTheToo
 {
     fc::MainWindow* pWindow = Window();
     fc::UIManager* pUI = fc::UIManager::GetInstance();
-    struct BuildersCleared
-    {
-        ~BuildersCleared() { fc::UIManager::GetInstance()->ClearToolPropertiesBuilders(); }
-    } cleared;
-    pUI->ClearToolPropertiesBuilders();
+    const OwnPropertiesBuilders own;
     std::vector<std::string> vBuilt;
     pUI->AddToolPropertiesBuilder(
         [](const std::shared_ptr<fc::Tool>& pTool) { return std::dynamic_pointer_cast<PanelTool>(pTool) != nullptr; },
