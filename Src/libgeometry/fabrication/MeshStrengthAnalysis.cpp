@@ -8,6 +8,7 @@
 #include "geometry/GeometryBuffer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "spatial/IMeshOctree.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {
@@ -272,9 +273,16 @@ void MeshStrengthAnalysis::SpreadLoopValues(const GeometryBuffer& loops, GSurfac
     }
 }
 
-void MeshStrengthAnalysis::ColorVerticesByStrength(VFTriangleMesh& mesh, float fRadius, float fStep,
-                                                   Wm4::AxisAlignedBox3f& box) const
+void MeshStrengthAnalysis::ColorVerticesByStrength(float fStep, Wm4::AxisAlignedBox3f& box) const
 {
+    if (!m_pSurface || !m_pSurface->GetMesh()) {
+        return;
+    }
+    VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    const Wm4::AxisAlignedBox3f octreeBox = m_pSurface->GetOctree().GetBounds();
+    const Wm4::Vector3f diagonal(octreeBox.Max[0] - octreeBox.Min[0], octreeBox.Max[1] - octreeBox.Min[1],
+                                 octreeBox.Max[2] - octreeBox.Min[2]);
+    const float fRadius = 0.05f * diagonal.Length();
     std::vector<Wm4::Vector3f> perVertex;
     ComputeVertexBadness(perVertex, fRadius, fStep);
     const Wm4::Vector4f far(0.8f, 1.0f, 0.8f, 1.0f);

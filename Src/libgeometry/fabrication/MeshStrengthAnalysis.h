@@ -25,7 +25,6 @@ class CrossSectionStrengthAnalysis;
 class GeometryBuffer;
 class GSurface;
 class ProgressMonitor;
-class VFTriangleMesh;
 
 class MeshStrengthAnalysis
 {
@@ -75,13 +74,12 @@ public:
     // The same for any loops with their values in red, over the surface.
     static void SpreadLoopValues(const GeometryBuffer& loops, GSurface& surface, std::vector<Wm4::Vector3f>& perVertex,
                                  float fRadius, float fStep);
-    // Colours every live vertex of the mesh (the analysed surface's, or one
-    // with its vertex ids) from ComputeVertexBadness: the colour of the
-    // nearest weak sections' value on them, fading to pale green (0.8, 1,
-    // 0.8) at fRadius from every section, alpha 1. The box takes in every
-    // coloured vertex.
-    void ColorVerticesByStrength(VFTriangleMesh& mesh, float fRadius, float fStep,
-                                 Wm4::AxisAlignedBox3f& box) const;
+    // Colours every live vertex of the analysed surface from
+    // ComputeVertexBadness with the radius 0.05 times the diagonal of the
+    // surface's octree box: the colour of the nearest weak sections' value on
+    // them, fading to pale green (0.8, 1, 0.8) at that radius from every
+    // section, alpha 1. The box takes in every coloured vertex.
+    void ColorVerticesByStrength(float fStep, Wm4::AxisAlignedBox3f& box) const;
 
     const std::vector<StrengthSection>& GetSections() const { return m_vSections; }
     bool HasAnalysis() const { return static_cast<bool>(m_pAnalysis); }

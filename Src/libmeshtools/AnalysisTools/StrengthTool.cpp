@@ -213,15 +213,10 @@ void StrengthTool::SetVertexColorsBadnessGradient(xgm::ProgressMonitor*)
     if (m_pTarget == nullptr || !m_pTarget->GetSurface() || !m_pTarget->GetSurface()->GetMesh()) {
         return;
     }
-    const std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
-    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
-    const float fStep = AverageEdgeLength(mesh);
-    const Wm4::AxisAlignedBox3f octreeBox = pSurface->GetOctree().GetBounds();
-    const Wm4::Vector3f diagonal(octreeBox.Max[0] - octreeBox.Min[0], octreeBox.Max[1] - octreeBox.Min[1],
-                                 octreeBox.Max[2] - octreeBox.Min[2]);
-    const float fRadius = 0.05f * diagonal.Length();
+    // The analysis was given the target's surface.
+    const float fStep = AverageEdgeLength(*m_pTarget->GetSurface()->GetMesh());
     Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
-    m_pAnalysis->ColorVerticesByStrength(mesh, fRadius, fStep, box);
+    m_pAnalysis->ColorVerticesByStrength(fStep, box);
     if (box.Min[0] <= box.Max[0]) {
         m_pTarget->AccumulateBounds(box);
     }

@@ -13,13 +13,11 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneHitInfo.h"
 #include "SceneGraph/SceneObject.h"
-#include "SceneGraph/SemanticDB.h"
 #include "mesh/changes/MeshTransform.h"
 #include "mesh/core/LengthUnits.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "fabrication/MeshStrengthAnalysis.h"
-#include "mesh_processing/FaceGroupUtils.h"
 #include "wm4/Wm4Vector4.h"
 #include "prx/model/PrintExport.h"
 #include "prx/model/PrintMeshExchange.h"
@@ -1023,13 +1021,9 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
         }
         pObject->ReplaceSurface(item.pResult, true);  // the back end's normals
         bChanged = true;
-        const float fDefault = float(Bed()->GetThinnessThreshold());
-        status.bRepaired = true;
-        status.bHollowed = false;
-        status.fHollowValue = fDefault;
-        status.bThickened = false;
-        status.fThickenValue = fDefault;
-        m_mapObjectStatus[pObject] = status;
+        PrintObjectStatus repaired = PrintObjectStatus::Plain(true, float(Bed()->GetThinnessThreshold()));
+        repaired.pSavedPlacement = status.pSavedPlacement;
+        m_mapObjectStatus[pObject] = repaired;
     }
     if (job.eKind == PrintJob::Supports) {
         RebuildSupportPreview();

@@ -223,6 +223,8 @@ public:
     bool IsMultiColored(const std::shared_ptr<fc::MeshSO>& pObject) const { return HasVertexColors(pObject); }
     /// Some print object carries support faces.
     bool HasSupportFaces() const;
+    /// Some mesh object among them carries faces the scene tags as supports.
+    static bool CarrySupportFaces(fc::Scene& scene, const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects);
 
     // ---- repair, hollow and thicken through the back end ---------------------------
     //

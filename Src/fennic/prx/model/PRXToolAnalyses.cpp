@@ -114,16 +114,11 @@ void PRXTool::SetVertexColorsFromStrength()
     if (m_pAnalysisObject == nullptr || m_pAnalysisObject->GetSurface() == nullptr) {
         return;
     }
-    const std::shared_ptr<xgm::GSurface> pSurface = m_pAnalysisObject->GetSurface();
-    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    // StartStrengthAnalysis gave the analysis this object's surface.
     float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
-    mesh.GetEdgeLengthStats(fMin, fMax, fAverage);
-    const Wm4::AxisAlignedBox3f octreeBox = pSurface->GetOctree().GetBounds();
-    const Wm4::Vector3f diagonal(octreeBox.Max[0] - octreeBox.Min[0], octreeBox.Max[1] - octreeBox.Min[1],
-                                 octreeBox.Max[2] - octreeBox.Min[2]);
-    const float fRadius = 0.05f * diagonal.Length();
+    m_pAnalysisObject->GetSurface()->GetMesh()->GetEdgeLengthStats(fMin, fMax, fAverage);
     Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
-    m_pStrengthAnalysis->ColorVerticesByStrength(mesh, fRadius, fAverage, box);
+    m_pStrengthAnalysis->ColorVerticesByStrength(fAverage, box);
     if (box.Min[0] <= box.Max[0]) {
         m_pAnalysisObject->AccumulateBounds(box);
     }

@@ -102,13 +102,7 @@ bool PRXTool::SeparateShells()
     pObject->EndExternalMeshChange(pChange, true, false);
 
     const float fThin = float(GetPrinterBed() != nullptr ? GetPrinterBed()->GetThinnessThreshold() : -1.0);
-    PrintObjectStatus status;
-    status.bRepaired = false;
-    status.bHollowed = false;
-    status.fHollowValue = fThin;
-    status.bThickened = false;
-    status.fThickenValue = fThin;
-    m_mapObjectStatus[pObject] = status;
+    m_mapObjectStatus[pObject] = PrintObjectStatus::Plain(false, fThin);
     SyncWithScene();
     PushInteractionGuard();
     m_sigBrackwaterStateModified.Emit();

@@ -85,19 +85,25 @@ void AppendTaggedPart(xgm::GSurface& target, const xgm::VFTriangleMesh& part, ui
 
 bool PRXTool::HasSupportFaces() const
 {
-    const std::shared_ptr<fc::SemanticDB> pDB = m_pScene != nullptr ? m_pScene->GetSemanticDB() : nullptr;
+    return m_pScene != nullptr &&
+           CarrySupportFaces(*m_pScene, std::vector<std::shared_ptr<fc::SceneObject>>(m_vPrintObjects.begin(),
+                                                                                     m_vPrintObjects.end()));
+}
+
+bool PRXTool::CarrySupportFaces(fc::Scene& scene, const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects)
+{
+    const std::shared_ptr<fc::SemanticDB> pDB = scene.GetSemanticDB();
     if (pDB == nullptr) {
         return false;
     }
     const uint32_t nTag = static_cast<uint32_t>(pDB->GetTypeID(kSupportGeometryType));
-    std::vector<unsigned> vTriangles;
-    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
-        const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
+    for (const std::shared_ptr<fc::SceneObject>& pObject : vObjects) {
+        const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pObject);
+        const std::shared_ptr<xgm::GSurface> pSurface = pMesh != nullptr ? pMesh->GetSurface() : nullptr;
         if (pSurface == nullptr) {
             continue;
         }
-        for (unsigned nGroup : pSurface->GetTagMap().GetIndices(nTag)) {
-            FaceGroupUtils::GetGroupTriangles(*pSurface->GetMesh(), nGroup, vTriangles);
+        for (const std::vector<unsigned>& vTriangles : TaggedGroups(*pSurface, nTag)) {
             if (!vTriangles.empty()) {
                 return true;
             }

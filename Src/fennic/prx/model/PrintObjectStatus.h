@@ -20,6 +20,16 @@ struct PrintObjectStatus
     /// Set by a drop to the platform; cleared when the pending transform
     /// changes, by fitting to the build volume and by taking the drop back.
     std::shared_ptr<const PrintTransformSnapshot> pSavedPlacement;
+
+    /// Repaired as given, neither hollowed nor thickened, both values the
+    /// bed's thinness threshold, no saved placement.
+    static PrintObjectStatus Plain(bool bRepaired, float fThinness)
+    {
+        PrintObjectStatus status;
+        status.bRepaired = bRepaired;
+        status.fHollowValue = status.fThickenValue = fThinness;
+        return status;
+    }
 };
 
 }  // namespace prx

@@ -28,10 +28,8 @@
 #include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
-#include "SceneGraph/SemanticDB.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/surface/GSurface.h"
-#include "mesh_processing/FaceGroupUtils.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
@@ -95,31 +93,6 @@ kelGA::CMD_PARAMS SupportSettingsParameters(const OverhangTool& tool)
 }
 
 QString GenericText(const char* pText) { return QCoreApplication::translate("QObject", pText); }
-
-// The first support face group with a triangle, in object order.
-bool HasSupportFaces(Scene& scene, const ToolManager::ObjectList& vObjects)
-{
-    const std::shared_ptr<SemanticDB> pDB = scene.GetSemanticDB();
-    if (pDB == nullptr) {
-        return false;
-    }
-    const uint32_t nTag = static_cast<uint32_t>(pDB->GetTypeID("SUPPORT_GEOMETRY"));
-    std::vector<unsigned> vTriangles;
-    for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
-        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
-        const std::shared_ptr<xgm::GSurface> pSurface = pMesh != nullptr ? pMesh->GetSurface() : nullptr;
-        if (pSurface == nullptr) {
-            continue;
-        }
-        for (unsigned nGroup : pSurface->GetTagMap().GetIndices(nTag)) {
-            FaceGroupUtils::GetGroupTriangles(*pSurface->GetMesh(), nGroup, vTriangles);
-            if (!vTriangles.empty()) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 // Supports are grown for extrusion printers.
 bool ActivePrinterTakesSupports()
@@ -327,7 +300,7 @@ void MainWindow::OnBeginPrintPreview()
     }
     const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
     const ToolManager::ObjectList vObjects = pScene->GetObjects();
-    if (HasSupportFaces(*pScene, vObjects) && !ActivePrinterTakesSupports()) {
+    if (prx::PRXTool::CarrySupportFaces(*pScene, vObjects) && !ActivePrinterTakesSupports()) {
         ShowModalMessageBox(QStringLiteral("3D Print"),
                             tr("The support material created in Fennic is not applicable to current printer. You "
                                "will be switched to appropriate printer."),

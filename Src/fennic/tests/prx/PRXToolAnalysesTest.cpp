@@ -247,7 +247,7 @@ TEST(PrintStrengthColours, WithoutAWeakSectionEveryVertexIsPaleGreenAndASampleOn
     analysis.SetSurface(pBox->GetSurface(), 1.0f);
     Wm4::AxisAlignedBox3f box(1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f);
     xgm::VFTriangleMesh& mesh = *pBox->GetSurface()->GetMesh();
-    analysis.ColorVerticesByStrength(mesh, 2.0f, 1.0f, box);
+    analysis.ColorVerticesByStrength(1.0f, box);
     Wm4::Vector4f c;
     for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
         mesh.GetVertexColor(v, c);

@@ -27,6 +27,7 @@
 #include "FakeBwx.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "PrintWindowTest.h"
 #include "WindowTestSupport.h"
 #include "base/Signal.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -92,50 +93,15 @@ private:
     fc::IFileDialogPresenter* m_pPrevious;
 };
 
-class PrintExportWindowTest : public fc::test::WindowTest
+class PrintExportWindowTest : public fc::test::PrintWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        fc::test::WindowTest::SetUp();
-        fc::test::FakeBwx::Get().Reset();
-        PrintersData::DiscardInstance();
-        prx::PRXTool::DiscardStateSnapshot();
-    }
-    void TearDown() override
-    {
-        fc::test::WindowTest::TearDown();
-        PrintersData::DiscardInstance();
-        fc::test::FakeBwx::Get().Reset();
-    }
-    QAction* MenuItem(const QString& sMenu, const QString& sText)
-    {
-        for (QAction* pMenu : Window()->menuBar()->actions()) {
-            if (pMenu->text() == sMenu && pMenu->menu() != nullptr) {
-                emit pMenu->menu()->aboutToShow();
-                for (QAction* pItem : pMenu->menu()->actions()) {
-                    if (pItem->text() == sText) {
-                        return pItem;
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
     void EnterPrintPreparation()
     {
-        for (fc::QToolbarButton* pButton : Window()->findChildren<fc::QToolbarButton*>()) {
-            if (pButton->toolTip() == QStringLiteral("3D Print")) {
-                QTest::mouseClick(pButton, Qt::LeftButton);
-            }
-        }
+        ASSERT_NE(PrintButton(), nullptr);
+        QTest::mouseClick(PrintButton(), Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_EQ(Window()->GetActiveContextName().toStdString(), "PRX");
-    }
-    std::shared_ptr<prx::PRXTool> PrintTool()
-    {
-        return std::dynamic_pointer_cast<prx::PRXTool>(
-            Window()->GetSceneUIContext()->GetToolManager()->GetActiveTool());
     }
 };
 

@@ -29,6 +29,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SemanticDB.h"
+#include "PrintWindowTest.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -74,50 +75,9 @@ std::vector<float> Corners(const Wm4::AxisAlignedBox3f& box)
     return {box.Min[0], box.Min[1], box.Min[2], box.Max[0], box.Max[1], box.Max[2]};
 }
 
-class PrintPreviewWindowTest : public fc::test::WindowTest
+class PrintPreviewWindowTest : public fc::test::PrintWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        fc::test::WindowTest::SetUp();
-        fc::test::FakeBwx::Get().Reset();
-        PrintersData::DiscardInstance();
-        prx::PRXTool::DiscardStateSnapshot();
-    }
-    void TearDown() override
-    {
-        fc::test::WindowTest::TearDown();
-        PrintersData::DiscardInstance();
-        fc::test::FakeBwx::Get().Reset();
-    }
-
-    fc::QToolbarButton* PrintButton()
-    {
-        for (fc::QToolbarButton* pButton : Window()->findChildren<fc::QToolbarButton*>()) {
-            if (pButton->toolTip() == QStringLiteral("3D Print")) {
-                return pButton;
-            }
-        }
-        return nullptr;
-    }
-    QAction* PrintMenuItem(const QString& sText)
-    {
-        for (QAction* pMenu : Window()->menuBar()->actions()) {
-            if (pMenu->text() == QStringLiteral("Print") && pMenu->menu() != nullptr) {
-                for (QAction* pItem : pMenu->menu()->actions()) {
-                    if (pItem->text() == sText) {
-                        return pItem;
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
-    std::shared_ptr<prx::PRXTool> PrintTool()
-    {
-        return std::dynamic_pointer_cast<prx::PRXTool>(
-            Window()->GetSceneUIContext()->GetToolManager()->GetActiveTool());
-    }
     // Two cubes, the first one selected; the second sticks out past the bed.
     void AddTwoCubes()
     {
