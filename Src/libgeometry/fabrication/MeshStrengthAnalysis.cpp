@@ -249,11 +249,15 @@ void MeshStrengthAnalysis::SpreadLoopValues(const GeometryBuffer& loops, GSurfac
     };
     normalise();
     const int nPasses = int(fRadius / fStep) > 1 ? int(fRadius / fStep) : 1;
-    for (int pass = 0; pass < nPasses; ++pass) {
-        for (unsigned u = 0; u < nBound; ++u) {
-            if (!mesh.IsVertex(u)) {
-                continue;
-            }
+    // The one-rings, in the mesh's neighbour order, and their edge lengths,
+    // read once for all passes.
+    std::vector<unsigned> vStart(size_t(nBound) + 1, 0);
+    std::vector<unsigned> vNeighbours;
+    std::vector<float> vLengths;
+    vNeighbours.reserve(size_t(mesh.GetVertexCount()) * 6);
+    vLengths.reserve(vNeighbours.capacity());
+    for (unsigned u = 0; u < nBound; ++u) {
+        if (mesh.IsVertex(u)) {
             Wm4::Vector3f pu;
             mesh.GetVertex(u, pu);
             IMesh::VtxNbrIterator it;
@@ -262,11 +266,24 @@ void MeshStrengthAnalysis::SpreadLoopValues(const GeometryBuffer& loops, GSurfac
             for (unsigned t = mesh.GetNextVtxNeighbour(it); t != IMesh::InvalidID; t = mesh.GetNextVtxNeighbour(it)) {
                 Wm4::Vector3f pt;
                 mesh.GetVertex(t, pt);
-                const float D = (pt - pu).Length();
-                const float reach = std::sqrt(perVertex[u][2]) + D;
-                perVertex[t][2] = std::min(perVertex[t][2], reach * reach);
-                perVertex[t][0] += 0.1f * perVertex[u][0];
-                perVertex[t][1] += 0.1f;
+                vNeighbours.push_back(t);
+                vLengths.push_back((pt - pu).Length());
+            }
+        }
+        vStart[size_t(u) + 1] = unsigned(vNeighbours.size());
+    }
+    // In place, in id order: later vertices of a pass see the earlier ones'
+    // updates.
+    for (int pass = 0; pass < nPasses; ++pass) {
+        for (unsigned u = 0; u < nBound; ++u) {
+            const float fReach = std::sqrt(perVertex[u][2]);
+            const float fShare = 0.1f * perVertex[u][0];
+            for (unsigned k = vStart[u]; k < vStart[size_t(u) + 1]; ++k) {
+                Wm4::Vector3f& e = perVertex[vNeighbours[k]];
+                const float reach = fReach + vLengths[k];
+                e[2] = std::min(e[2], reach * reach);
+                e[0] += fShare;
+                e[1] += 0.1f;
             }
         }
         normalise();
