@@ -23,18 +23,35 @@ void ServiceCart::Remove(ServiceModel* pModel)
 
 void ServiceCart::SetQuantity(ServiceModel* pModel, int nQuantity)
 {
+    if (!m_mQuantities.contains(pModel)) {
+        m_lOrder.append(pModel);
+    }
     m_mQuantities[pModel] = nQuantity;
     emit OnCartUpdated();
 }
 
 int ServiceCart::GetQuantity(ServiceModel* pModel)
 {
+    if (!m_mQuantities.contains(pModel)) {
+        m_lOrder.append(pModel);
+    }
     return m_mQuantities[pModel];
+}
+
+QList<QPair<ServiceModel*, int>> ServiceCart::GetEntries() const
+{
+    QList<QPair<ServiceModel*, int>> lEntries;
+    lEntries.reserve(m_lOrder.size());
+    for (ServiceModel* pModel : m_lOrder) {
+        lEntries.append(qMakePair(pModel, m_mQuantities.value(pModel)));
+    }
+    return lEntries;
 }
 
 void ServiceCart::Clear()
 {
     m_mQuantities.clear();
+    m_lOrder.clear();
     emit OnCartUpdated();
 }
 

@@ -6,8 +6,10 @@
 // emits OnCartUpdated once, afterwards, even when nothing changed. UI thread
 // only.
 
+#include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 
 namespace prx {
 
@@ -28,6 +30,10 @@ public:
     /// A model not in the cart is entered with 0 (no signal).
     int GetQuantity(ServiceModel* pModel);
     QMap<ServiceModel*, int> GetQuantities() const { return m_mQuantities; }
+    /// The entries (quantity 0 included) in the order their models entered
+    /// the cart: the manager fills it in its model order, so the cart dialog
+    /// and the order list the models as the manager does, not by address.
+    QList<QPair<ServiceModel*, int>> GetEntries() const;
     void Clear();
     /// The quantities add up to 0.
     bool IsEmpty() const;
@@ -44,6 +50,7 @@ private:
     ServiceCart() = default;
 
     QMap<ServiceModel*, int> m_mQuantities;
+    QList<ServiceModel*> m_lOrder;  ///< the keys of m_mQuantities as they entered
 };
 
 }  // namespace prx

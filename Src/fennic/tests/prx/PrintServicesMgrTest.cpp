@@ -448,6 +448,37 @@ TEST_F(PrintServicesMgrTest, EveryCartChangeIsAnnouncedOnceAndRemovedEntriesStay
     EXPECT_TRUE(pCart->GetQuantities().isEmpty());
 }
 
+// The dialog lists its rows and the order its items from the entries: they
+// come as the models entered, never by their addresses.
+TEST_F(PrintServicesMgrTest, CartEntriesComeInTheOrderTheirModelsEntered)
+{
+    ServiceCart* pCart = ServiceCart::Instance();
+    pCart->Clear();
+    // Increasing addresses, entered in another order.
+    ServiceModel models[3] = {ServiceModel(nullptr), ServiceModel(nullptr), ServiceModel(nullptr)};
+    pCart->Add(&models[2]);
+    pCart->SetQuantity(&models[0], 3);
+    EXPECT_EQ(pCart->GetQuantity(&models[1]), 0);
+    pCart->Add(&models[2]);
+    using Entries = QList<QPair<ServiceModel*, int>>;
+    EXPECT_EQ(pCart->GetEntries(), (Entries{{&models[2], 1}, {&models[0], 3}, {&models[1], 0}}));
+    pCart->Clear();
+    pCart->Add(&models[1]);
+    EXPECT_EQ(pCart->GetEntries(), (Entries{{&models[1], 1}}));
+    pCart->Clear();
+
+    for (float fWidth : {30.0f, 10.0f, 20.0f}) {
+        Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(fWidth, 10, 10));
+    }
+    ASSERT_NE(Start(), nullptr);
+    Mgr()->SetActiveServiceByName(QStringLiteral("Sculpteo"));
+    QList<ServiceModel*> lListed;
+    for (const auto& entry : pCart->GetEntries()) {
+        lListed.append(entry.first);
+    }
+    EXPECT_EQ(lListed, Mgr()->GetModels());
+}
+
 TEST_F(PrintServicesMgrTest, TheTotalStopsAtTheFirstModelWithoutAPrice)
 {
     for (float fWidth : {10.0f, 20.0f, 30.0f}) {
