@@ -24,6 +24,7 @@
 #include "sg/LiveMeshManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "prx/model/PrinterBed.h"
+#include "prx/services/PrintServicesMgr.h"
 #include "prx/services/PrintToolAccess.h"
 #include "qtui/view/SceneUIContextCollection.h"
 #include "qtui/files/CurrentPartLibraryServices.h"
@@ -35,6 +36,7 @@
 #include "qtui/files/SceneFileCommands.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/dialogs/SendProgressDialog.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
@@ -203,6 +205,9 @@ MainWindow::MainWindow()
         const std::shared_ptr<MeshToolsContext> pContext = pWindow != nullptr ? pWindow->GetPrintToolsContext() : nullptr;
         return pContext != nullptr ? pContext->GetToolManager() : nullptr;
     });
+    // An order to an online print service shows its progress in this dialog.
+    prx::PrintServicesMgr::SetProgressDialogFactory(
+        [](prx::IPrintService* pService) -> QObject* { return new SendProgressDialog(pService); });
 
     // 8. File name, clipboard, separator style.
     m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
