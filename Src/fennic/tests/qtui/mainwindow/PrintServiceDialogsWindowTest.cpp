@@ -29,6 +29,7 @@
 
 #include "Core/MeshToolsContext.h"
 #include "FakeBwx.h"
+#include "MeasuresTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "WindowTestSupport.h"
@@ -56,24 +57,11 @@ namespace print_service_dialogs_window_test {
 
 using prx::ServiceModel;
 
-// A coarse CAD export's box, twelve triangles.
-void FillBox(xgm::VFTriangleMesh& m, const Wm4::Vector3f& vMin, const Wm4::Vector3f& vMax)
-{
-    for (unsigned i = 0; i < 8; ++i) {
-        m.AppendVertex(Wm4::Vector3f((i & 1) ? vMax[0] : vMin[0], ((i >> 1) & 1) ? vMax[1] : vMin[1],
-                                     ((i >> 2) & 1) ? vMax[2] : vMin[2]));
-    }
-    const unsigned tris[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    for (const auto& t : tris) {
-        m.AppendTriangle(t[0], t[1], t[2]);
-    }
-}
-
+// An object of a coarse CAD export's box, twelve triangles.
 std::shared_ptr<fc::MeshSO> BoxObject(const Wm4::Vector3f& vMin, const Wm4::Vector3f& vMax)
 {
     auto pSurface = std::make_shared<xgm::GSurface>();
-    FillBox(*pSurface->GetMesh(), vMin, vMax);
+    measuretest::AddBox(*pSurface->GetMesh(), vMin, vMax - vMin);
     auto pObject = std::make_shared<fc::MeshSO>();
     pObject->SetSurface(pSurface);
     return pObject;
@@ -210,7 +198,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             const float x = 30.0f * static_cast<float>(i);
             auto* pMesh = new xgm::VFTriangleMesh();
-            FillBox(*pMesh, Wm4::Vector3f(x, 0, 0), Wm4::Vector3f(x + 20, 20, 20));
+            measuretest::AddBox(*pMesh, Wm4::Vector3f(x, 0, 0), Wm4::Vector3f(20, 20, 20));
             AddSelectedMesh(pMesh);
         }
         fc::test::RecordingModalBoxes boxes;
