@@ -362,6 +362,12 @@ TEST_F(PrintServiceDialogsWindowTest, TheAmountPayableAndItsNotesFollowTheCostSt
         EXPECT_EQ(TextOf(pDialog, "mInformationLabel"), c.sNotes) << c.pAmount;
         Mgr()->SetActiveServiceByName(QString());
     }
+
+    // Without an active service there is nothing to order with.
+    pDialog->Populate();
+    EXPECT_EQ(TextOf(pDialog, "mServiceProviderLabel"), QStringLiteral("none"));
+    EXPECT_EQ(TextOf(pDialog, "mBannelLabel"), QStringLiteral("Shopping Cart ( empty )"));
+    EXPECT_FALSE(Named<QPushButton>(pDialog, "mOrderPushButton")->isEnabled());
 }
 
 // A row's texts: the name cut after 16 characters, the price labels and
