@@ -28,18 +28,15 @@
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
-#include "FakeBwx.h"
 #include "MeasuresTestUtil.h"
+#include "PrintWindowTest.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
-#include "WindowTestSupport.h"
 #include "base/Signal.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/GLRecorder.h"
-#include "prx/model/PRXTool.h"
-#include "prx/model/PrintersData.h"
 #include "prx/services/IMaterial.h"
 #include "prx/services/IPrintService.h"
 #include "prx/services/PrintServicesMgr.h"
@@ -49,7 +46,6 @@
 #include "qtui/dialogs/SendProgressDialog.h"
 #include "qtui/dialogs/ShoppingCartDialog.h"
 #include "qtui/dialogs/ShoppingCartItem.h"
-#include "qtui/widgets/QToolbarButton.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 
@@ -155,15 +151,12 @@ public:
     using QGLWidget::setAutoBufferSwap;
 };
 
-class PrintServiceDialogsWindowTest : public fc::test::WindowTest
+class PrintServiceDialogsWindowTest : public fc::test::PrintWindowTest
 {
 protected:
     void SetUp() override
     {
-        fc::test::WindowTest::SetUp();
-        fc::test::FakeBwx::Get().Reset();
-        PrintersData::DiscardInstance();
-        prx::PRXTool::DiscardStateSnapshot();
+        fc::test::PrintWindowTest::SetUp();
         prx::PrintServicesMgr::DiscardInstance();
         for (const QString& sName : prx::PrintServicesMgr::GetServiceNames()) {
             prx::PrintServicesMgr::SetServiceFactory(
@@ -178,9 +171,7 @@ protected:
         }
         ShoppingCartDialog::GetInstance()->hide();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fc::test::WindowTest::TearDown();
-        PrintersData::DiscardInstance();
-        fc::test::FakeBwx::Get().Reset();
+        fc::test::PrintWindowTest::TearDown();
     }
 
     static prx::PrintServicesMgr* Mgr() { return prx::PrintServicesMgr::Instance(); }
@@ -202,12 +193,7 @@ protected:
             AddSelectedMesh(pMesh);
         }
         fc::test::RecordingModalBoxes boxes;
-        fc::QToolbarButton* pPrint = nullptr;
-        for (fc::QToolbarButton* pButton : Window()->findChildren<fc::QToolbarButton*>()) {
-            if (pButton->toolTip() == QStringLiteral("3D Print")) {
-                pPrint = pButton;
-            }
-        }
+        fc::QToolbarButton* pPrint = PrintButton();
         ASSERT_NE(pPrint, nullptr);
         QTest::mouseClick(pPrint, Qt::LeftButton);
         QApplication::processEvents();
