@@ -941,18 +941,19 @@ struct UploadCall
 };
 
 // Inside the save dialog's modal loop: the action on it (which must end the
-// loop); the dialog is closed instead when none comes up.
-void OnTheSaveDialog(const std::function<void(QTSaveDialog*)>& action)
+// loop); the dialog is closed instead when none comes up. The watch ends with
+// the returned timer, at the latest when the test does.
+std::unique_ptr<QTimer> OnTheSaveDialog(const std::function<void(QTSaveDialog*)>& action)
 {
-    auto* pTimer = new QTimer;
+    auto pTimer = std::make_unique<QTimer>();
     auto pTicks = std::make_shared<int>(0);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks, action] {
+    QTimer* pRaw = pTimer.get();
+    QObject::connect(pRaw, &QTimer::timeout, [pRaw, pTicks, action] {
         auto* pDialog = qobject_cast<QTSaveDialog*>(QApplication::activeModalWidget());
         if (pDialog == nullptr && ++*pTicks <= 500) {
             return;
         }
-        pTimer->stop();
-        pTimer->deleteLater();
+        pRaw->stop();
         if (pDialog != nullptr) {
             action(pDialog);
         } else if (QWidget* pOther = QApplication::activeModalWidget()) {
@@ -960,6 +961,7 @@ void OnTheSaveDialog(const std::function<void(QTSaveDialog*)>& action)
         }
     });
     pTimer->start(20);
+    return pTimer;
 }
 
 void FillSaveDialog(QTSaveDialog* pDialog, const QString& sTitle, const QString& sTags, const QString& sDescription)
@@ -1031,7 +1033,7 @@ TEST_F(LaunchPanelTest, TheSaveDialogCleansItsTextsAndRefusesATitleLeftEmpty)
         });
         ScriptedBoxes boxes;
         bool bOpenAfterSave = false;
-        OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+        const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
             FillSaveDialog(pDialog, QString::fromUtf8(c.pTitle), QString::fromUtf8(c.pTags),
                            QString::fromUtf8(c.pDescription));
             for (const QString& sButton : QString::fromLatin1(c.pClicks).split(' ', Qt::SkipEmptyParts)) {
@@ -1100,7 +1102,7 @@ TEST_F(OnlineSaveTest, SaveAsACopyShowsTheThumbnailOverTheRestoredViewAndCancelU
     QSize imageBox;
     bool bGrid = false;
     bool bTransparent = true;
-    OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+    const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
         const QLabel* pImage = pDialog->findChild<QLabel*>(QStringLiteral("Image"));
         imageBox = pImage->size();
         thumbnail = pImage->pixmap(Qt::ReturnByValue).size();
@@ -1130,7 +1132,7 @@ TEST_F(OnlineSaveTest, SaveSendsThePartsArgumentsAndAFailedUploadKeepsTheDialog)
     library.nCreateStatus = 500;
     ScriptedBoxes boxes;
     bool bOpenAfterFailure = false;
-    OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+    const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
         FillSaveDialog(pDialog, QStringLiteral("Bracket (v2)"), QStringLiteral("desk, lamp"),
                        QStringLiteral("Prints flat."));
         QTest::mouseClick(pDialog->findChild<QRadioButton*>(QStringLiteral("Private")), Qt::LeftButton);
@@ -1176,11 +1178,10 @@ TEST_F(OnlineSaveTest, SaveToVeltoGoesOverTheCurrentProjectWithoutAsking)
     Window()->SetCurrentOnlineProjectId(QStringLiteral("a77"));
     ScriptedBoxes boxes;
     bool bAsked = false;
-    OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+    const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
         bAsked = true;
         QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
     });
-    // Ends the watch for a dialog once the save has returned.
     Window()->GetAction(MainWindow::ActSaveToVelto)->trigger();
     EXPECT_FALSE(bAsked);
     EXPECT_TRUE(boxes.vAsked.empty());
