@@ -17,6 +17,7 @@
 #include "mesh/core/LengthUnits.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "Operators/MeshSliceAnalysis.h"
 #include "fabrication/MeshStrengthAnalysis.h"
 #include "wm4/Wm4Vector4.h"
 #include "prx/model/PrintExport.h"
@@ -143,7 +144,8 @@ std::string PrinterTechnology(const QString& sName)
 PRXTool::PRXTool()
     : m_pSupportPreview(std::make_shared<xgm::GSurface>()),
       m_pDefectTracker(std::make_shared<xgm::MeshDefectTracker>()),
-      m_pStrengthAnalysis(std::make_shared<xgm::MeshStrengthAnalysis>())
+      m_pStrengthAnalysis(std::make_shared<xgm::MeshStrengthAnalysis>()),
+      m_pSliceAnalysis(std::make_shared<xgm::MeshSliceAnalysis>())
 {
 }
 

@@ -38,6 +38,7 @@ class SceneObject;
 namespace xgm {
 class GSurface;
 class MeshDefectTracker;
+class MeshSliceAnalysis;
 class MeshStrengthAnalysis;
 }  // namespace xgm
 namespace fc {
@@ -190,8 +191,9 @@ public:
         std::vector<Wm4::Vector3f> vPoints;
         bool bClosed = false;
     };
-    /// The slice analysis's warnings for the current scene; empty without results.
-    virtual std::vector<SliceWarning> GetSliceWarnings() { return {}; }
+    /// The slice analysis's warnings for the current scene (brought up to
+    /// date first); empty while the slicing analysis is off or without results.
+    virtual std::vector<SliceWarning> GetSliceWarnings();
     /// The first selected object's centre of mass (scene coordinates, the
     /// pending transform taken off; see ComputeMassProperties); not a number
     /// without a selected object with triangles.
@@ -384,6 +386,16 @@ public:
     /// Shows where the object touches the bed and its mass properties,
     /// computed when first asked for.
     void StartStabilityAnalysis();
+    /// Shows the layers' too small and too thin contours of the analysis
+    /// object: the slice analysis takes its surface at the scene-to-world
+    /// scale, a slice spacing of a quarter millimetre and a feature size of
+    /// one millimetre (in scene units); it computes when first asked for.
+    void StartSlicingAnalysis();
+    /// Recomputes what is out of date in the slice analysis (on the tool
+    /// manager's job workers), the analysis object's current surface first.
+    void UpdateSliceAnalysis();
+    /// The slice analysis, brought up to date first when bUpdate is set.
+    std::shared_ptr<xgm::MeshSliceAnalysis> GetSliceSet(bool bUpdate);
     /// Computes the object's strength on the calling thread and colours it
     /// by strength (its colours kept for ResetAnalyses). False when the
     /// monitor cancelled; the colours are then as they were.
@@ -487,6 +499,7 @@ private:
     SupportGraphs m_mapSupportGraphs;
 
     std::shared_ptr<xgm::MeshStrengthAnalysis> m_pStrengthAnalysis;
+    std::shared_ptr<xgm::MeshSliceAnalysis> m_pSliceAnalysis;
     std::shared_ptr<fc::MeshSO> m_pAnalysisObject;
     std::vector<std::array<float, 4>> m_vSavedVertexColors;
     bool m_bContactsValid = false;

@@ -1,11 +1,14 @@
 // The print tool's analyses of its first selected object: the strength
-// colours, where it touches the bed and its mass properties.
+// colours, the layers' too small and too thin contours, where it touches the
+// bed and its mass properties.
 
 #include <cfloat>
 #include <limits>
 
 #include "SceneGraph/MeshSO.h"
+#include "Operators/MeshSliceAnalysis.h"
 #include "fabrication/MeshStrengthAnalysis.h"
+#include "mesh/core/LengthUnits.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
@@ -32,6 +35,7 @@ void PRXTool::ResetAnalyses()
 {
     m_bStrengthValid = false;
     m_bStabilityAnalysisOn = false;
+    m_bSlicingAnalysisOn = false;
     RestoreAnalysisColors();
     m_pAnalysisObject = m_vSelectedObjects.empty() ? nullptr : m_vSelectedObjects.front();
 }
@@ -43,6 +47,68 @@ void PRXTool::StartStabilityAnalysis()
     m_bContactsValid = false;
     m_bStabilityAnalysisOn = true;
     m_dVolume = 0.0;
+}
+
+void PRXTool::StartSlicingAnalysis()
+{
+    ResetAnalyses();
+    m_bSlicingAnalysisOn = true;
+    if (m_pAnalysisObject == nullptr || m_pAnalysisObject->GetSurface() == nullptr) {
+        return;
+    }
+    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+    const float fScale = pManager != nullptr ? float(pManager->GetSceneToWorldScale()) : 1.0f;
+    m_pSliceAnalysis->SetSurface(m_pAnalysisObject->GetSurface(), fScale);
+    m_pSliceAnalysis->ComputeDefaultParameters();
+    // A millimetre in scene units.
+    const int nUnits = pManager != nullptr ? pManager->GetSceneUnits() : 3;
+    const float F = float(xgm::GetUnitsConversionFactor(3, nUnits));
+    m_pSliceAnalysis->SetSliceHeight(0.25f * F);
+    m_pSliceAnalysis->SetMinFeatureSize(F);
+    m_pSliceAnalysis->RebuildSlicer();
+}
+
+void PRXTool::UpdateSliceAnalysis()
+{
+    if (m_pAnalysisObject == nullptr || m_pAnalysisObject->GetSurface() == nullptr) {
+        return;
+    }
+    // A repair or hollowing gives the object a new surface: slice that one.
+    if (m_pSliceAnalysis->GetSurface() != m_pAnalysisObject->GetSurface()) {
+        m_pSliceAnalysis->SetSurface(m_pAnalysisObject->GetSurface(), m_pSliceAnalysis->GetScale());
+    }
+    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+    m_pSliceAnalysis->Update(pManager != nullptr ? pManager->GetJobManager() : nullptr);
+}
+
+std::shared_ptr<xgm::MeshSliceAnalysis> PRXTool::GetSliceSet(bool bUpdate)
+{
+    if (bUpdate) {
+        UpdateSliceAnalysis();
+    }
+    return m_pSliceAnalysis;
+}
+
+std::vector<PRXTool::SliceWarning> PRXTool::GetSliceWarnings()
+{
+    std::vector<SliceWarning> vWarnings;
+    if (!m_bSlicingAnalysisOn) {
+        return vWarnings;
+    }
+    const std::shared_ptr<xgm::MeshSliceAnalysis> pSlices = GetSliceSet(true);
+    if (!pSlices->AreFeaturesValid()) {
+        return vWarnings;
+    }
+    for (const xgm::MeshSliceAnalysis::Feature& feature : pSlices->GetFeatures()) {
+        SliceWarning warning;
+        warning.nKind = feature.nKind;
+        warning.bClosed = feature.bClosed;
+        for (unsigned i = 0; i < feature.Contour.VertexCount(); ++i) {
+            warning.vPoints.push_back(feature.Contour.GetVertex(i));
+        }
+        vWarnings.push_back(std::move(warning));
+    }
+    return vWarnings;
 }
 
 bool PRXTool::StartStrengthAnalysis(xgm::ProgressMonitor* pMonitor)

@@ -1,7 +1,8 @@
 // The print tool's analyses of its first selected object: mass properties
 // (through the inverse of the pending transform, the centre marker mapped
 // forward again), the contact footprint on the bed and its hull, and the
-// strength colours far from every weak section and on a section's vertex.
+// strength colours far from every weak section and on a section's vertex,
+// and the layers' too small and too thin contours of coarse boxes.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "Operators/MeshSliceAnalysis.h"
 #include "PrintToolScene.h"
 #include "fabrication/MeshStrengthAnalysis.h"
 #include "geometry/GeometryBuffer.h"
@@ -270,6 +272,76 @@ TEST(PrintStrengthColours, WithoutAWeakSectionEveryVertexIsPaleGreenAndASampleOn
     }
     EXPECT_FLOAT_EQ(perVertex[0][0], 0.0f);
     EXPECT_FLOAT_EQ(perVertex[0][2], 0.0f);
+}
+
+// Coarse 12-triangle boxes, sliced every quarter millimetre against a one
+// millimetre feature size: a wall thinner than that in one direction warns
+// of kind 1 on its layers, a pin thin both ways of kind 0, a block not at all.
+TEST_F(PRXToolAnalysesTest, SlicingWarnsOfThinWallsAndPinsAndNothingElse)
+{
+    const struct
+    {
+        const char* pName;
+        Wm4::Vector3f vSize;
+        int nKind;  // -1: no warning
+    } cases[] = {
+        {"block", {10, 10, 10}, -1},
+        {"wall", {20, 10, 0.5f}, 1},
+        {"pin", {0.5f, 10, 0.5f}, 0},
+    };
+    std::vector<std::shared_ptr<fc::MeshSO>> vObjects;
+    float fX = 0.0f;
+    for (const auto& c : cases) {
+        vObjects.push_back(Add(Wm4::Vector3f(fX, 0, 0), Wm4::Vector3f(fX, 0, 0) + c.vSize));
+        fX += c.vSize[0] + 5.0f;
+    }
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_TRUE(pTool->GetSliceWarnings().empty()) << "no analysis shown yet";
+    for (size_t i = 0; i < vObjects.size(); ++i) {
+        SCOPED_TRACE(cases[i].pName);
+        pTool->SetSelectionFromScene({vObjects[i]});
+        pTool->StartSlicingAnalysis();
+        EXPECT_TRUE(pTool->IsSlicingAnalysisOn());
+        const std::vector<PRXTool::SliceWarning> vWarnings = pTool->GetSliceWarnings();
+        if (cases[i].nKind < 0) {
+            EXPECT_TRUE(vWarnings.empty());
+            continue;
+        }
+        // Ten millimetres of layers a quarter millimetre apart.
+        EXPECT_GE(vWarnings.size(), 30u);
+        for (const PRXTool::SliceWarning& warning : vWarnings) {
+            EXPECT_EQ(warning.nKind, cases[i].nKind);
+            EXPECT_TRUE(warning.bClosed);
+            EXPECT_GE(warning.vPoints.size(), 3u);
+        }
+    }
+    EXPECT_DOUBLE_EQ(pTool->GetSliceSet(false)->GetSliceHeight(), 0.25);
+    EXPECT_DOUBLE_EQ(pTool->GetSliceSet(false)->GetMinFeatureSize(), 1.0);
+
+    // Another analysis takes the slicing one off.
+    pTool->StartStabilityAnalysis();
+    EXPECT_FALSE(pTool->IsSlicingAnalysisOn());
+    EXPECT_TRUE(pTool->GetSliceWarnings().empty());
+}
+
+// A repair or hollowing gives the analysed object a new surface: the next
+// refresh slices that one, not the surface it had when the analysis began.
+TEST_F(PRXToolAnalysesTest, SlicingFollowsTheObjectsNewSurface)
+{
+    const auto pObject = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    pTool->SetSelectionFromScene({pObject});
+    pTool->StartSlicingAnalysis();
+    EXPECT_TRUE(pTool->GetSliceWarnings().empty());
+    const Wm4::AxisAlignedBox3f box = test::BoundsOf({pObject});
+    const Wm4::Vector3f vMin(box.Min[0], box.Min[1], box.Min[2]);
+    pObject->SetSurface(test::Box(vMin, vMin + Wm4::Vector3f(0.5f, 10.0f, 20.0f))->GetSurface());
+    const std::vector<PRXTool::SliceWarning> vWarnings = pTool->GetSliceWarnings();
+    ASSERT_FALSE(vWarnings.empty());
+    EXPECT_EQ(vWarnings.front().nKind, 1);
+    EXPECT_EQ(pTool->GetSliceSet(false)->GetSurface(), pObject->GetSurface());
 }
 
 }  // namespace
