@@ -19,6 +19,7 @@
 #include "prx/model/PrintExport.h"
 #include "prx/model/PrintMeshExchange.h"
 #include "prx/model/PrinterBed.h"
+#include "prx/services/PrintServicesMgr.h"
 #include "sys/ModalBoxes.h"
 
 namespace prx {
@@ -146,7 +147,8 @@ bool PRXTool::DeleteSelectedObjects()
     if (m_vSelectedObjects.empty()) {
         return false;
     }
-    if (m_vSelectedObjects.size() >= m_vPrintObjects.size()) {
+    // An online service prices the objects on the bed: they stay while it is in use.
+    if (m_vSelectedObjects.size() >= m_vPrintObjects.size() || PrintServicesMgr::IsServiceInUse()) {
         ShowModalMessageBox(QStringLiteral("3D Print"),
                             QCoreApplication::translate("QObject", "Can not keep the Printer Bed empty."),
                             fc::ModalIconCritical, QCoreApplication::translate("QObject", "Ok"));

@@ -53,6 +53,11 @@ PrintServicesMgr::ProgressDialogFactory& DialogFactory()
 
 }  // namespace
 
+bool PrintServicesMgr::IsServiceInUse()
+{
+    return TheManager() != nullptr && TheManager()->GetActiveService() != nullptr;
+}
+
 PrintServicesMgr* PrintServicesMgr::Instance()
 {
     if (TheManager() == nullptr) {

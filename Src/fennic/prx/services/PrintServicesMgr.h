@@ -50,6 +50,9 @@ public:
     /// Destroys the manager with its services and models and empties the
     /// cart; the next Instance makes them again (tests).
     static void DiscardInstance();
+    /// A service is active, asked without making the manager (false
+    /// before its first use).
+    static bool IsServiceInUse();
     /// The four service names in their order of creation.
     static QStringList GetServiceNames();
     /// The factory that makes the service of that name (one of the four);

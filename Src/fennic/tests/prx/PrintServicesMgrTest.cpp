@@ -27,6 +27,7 @@
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/ServiceCart.h"
 #include "prx/services/ServiceModel.h"
+#include "sys/ModalBoxes.h"
 
 namespace prx {
 namespace {
@@ -218,6 +219,41 @@ TEST_F(PrintServicesMgrTest, ARequestWithoutMaterialStaysPendingAndAsksNoService
     EXPECT_TRUE(Service("Shapeways")->m_vAsked.empty());
     EXPECT_EQ(priced.count(), 1);
     EXPECT_EQ(cart.count(), 1);
+}
+
+// While an online service prices the bed's objects, none of them may be
+// taken off the bed, even with others left; before the manager's first use
+// no service is in use (and asking does not make the manager).
+TEST_F(PrintServicesMgrTest, DeletingFromTheBedIsRefusedWhileAServiceIsInUse)
+{
+    class KeptBoxes : public fc::IModalBoxPresenter
+    {
+    public:
+        KeptBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
+        ~KeptBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
+        int Run(const fc::ModalBoxRequest& request) override
+        {
+            vTexts.push_back(request.sText.toStdString());
+            return -1;
+        }
+        std::vector<std::string> vTexts;
+
+    private:
+        fc::IModalBoxPresenter* m_pPrevious;
+    } boxes;
+    const auto pA = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    const auto pB = Add(Wm4::Vector3f(20, 0, 0), Wm4::Vector3f(30, 10, 10));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_FALSE(PrintServicesMgr::IsServiceInUse());
+    EXPECT_TRUE(m_vMade.empty()) << "asking made no service";
+    Mgr()->SetActiveServiceByName(QStringLiteral("Shapeways"));
+    EXPECT_TRUE(PrintServicesMgr::IsServiceInUse());
+    pTool->SetSelectionFromScene({pB});
+    EXPECT_FALSE(pTool->DeleteSelectedObjects());
+    EXPECT_EQ(boxes.vTexts, std::vector<std::string>{"Can not keep the Printer Bed empty."});
+    EXPECT_EQ(Scene().GetObjects().size(), 2u);
+    EXPECT_EQ(pTool->GetPrintObjects().size(), 2u);
 }
 
 // ---- the fit tests -------------------------------------------------------------------------
