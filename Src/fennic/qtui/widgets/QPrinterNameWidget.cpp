@@ -24,6 +24,7 @@ QPrinterNameWidget::QPrinterNameWidget(const QString& sName, const QString& sCap
     if (bWithCheckBox) {
         m_pCheckBox = new QCheckBox;
         pRow->addWidget(m_pCheckBox);
+        connect(m_pCheckBox, &QCheckBox::toggled, this, &QPrinterNameWidget::checkToggled);
     }
     auto* pIcon = new QLabel;
     pIcon->setObjectName(QStringLiteral("RowIcon"));

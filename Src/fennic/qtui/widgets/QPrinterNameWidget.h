@@ -2,7 +2,8 @@
 // A fixed-size list row naming one item (a printer, a part folder): an
 // optional check box, a 20 by 20 icon and the caption. A press on a row that
 // is not selected shows it selected and reports its name through
-// OnSelected; a press on a selected row does nothing.
+// OnSelected; a press on a selected row does nothing. Its check box's
+// changes are reported through checkToggled.
 //
 // UI thread only.
 
@@ -29,6 +30,7 @@ public:
 
 signals:
     void OnSelected(const QString& sName);
+    void checkToggled(bool bChecked);
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;

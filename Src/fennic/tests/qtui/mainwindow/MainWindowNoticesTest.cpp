@@ -213,13 +213,13 @@ TEST_F(NoticesTest, TheLibraryTypeChoiceShowsTexturesPolygonsOrElseParts)
     }
 }
 
-TEST_F(NoticesTest, PreferencesOpenOnTheFirstTabWithoutBlocking)
+TEST_F(NoticesTest, PreferencesOpenOnTheFirstTabBlockingTheWindow)
 {
     REQUIRE_DISPLAY();
     Window()->OnPreferences();
     fcSettingsDialog* pDialog = fcSettingsDialog::GetInstance(Window());
     EXPECT_TRUE(pDialog->isVisible());
-    EXPECT_FALSE(pDialog->isModal());
+    EXPECT_EQ(pDialog->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(pDialog->GetCurrentTab(), 0);
     pDialog->hide();
 }
