@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,8 +70,8 @@ public:
 };
 
 // Keeps the message and choice boxes the program would run ("heading /
-// text"), in place of the modal dialogs, while it lives; each is answered as
-// closed.
+// text"), in place of the modal dialogs, while it lives; each is answered
+// with the next of vAnswers, or as closed once they are used up.
 class RecordingModalBoxes : public IModalBoxPresenter
 {
 public:
@@ -81,9 +82,15 @@ public:
     int Run(const ModalBoxRequest& request) override
     {
         vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
-        return -1;
+        if (vAnswers.empty()) {
+            return -1;
+        }
+        const int nAnswer = vAnswers.front();
+        vAnswers.pop_front();
+        return nAnswer;
     }
 
+    std::deque<int> vAnswers;
     std::vector<std::string> vShown;
 
 private:

@@ -26,7 +26,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,33 +45,6 @@
 namespace {
 
 using fc::QPrinterNameWidget;
-
-// Answers the boxes in turn from a list (closed once it is used up) and
-// keeps "heading / text" of each.
-class AnsweringBoxes : public fc::IModalBoxPresenter
-{
-public:
-    AnsweringBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
-    ~AnsweringBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
-    AnsweringBoxes(const AnsweringBoxes&) = delete;
-    AnsweringBoxes& operator=(const AnsweringBoxes&) = delete;
-    int Run(const fc::ModalBoxRequest& request) override
-    {
-        vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
-        if (vAnswers.empty()) {
-            return -1;
-        }
-        const int nAnswer = vAnswers.front();
-        vAnswers.pop_front();
-        return nAnswer;
-    }
-
-    std::deque<int> vAnswers;
-    std::vector<std::string> vShown;
-
-private:
-    fc::IModalBoxPresenter* m_pPrevious;
-};
 
 // Keeps what the printer properties dialog was asked to show.
 class RecordingOpener : public fc::IPrinterPropertiesOpener
@@ -622,7 +594,7 @@ TEST_F(PreferencesWindowTest, DeletingAUserPrinterAsksAndRefusesTheOnlyCheckedOn
     ShowAndActivate();
     const QString sId = AddUserPrinter(QStringLiteral("My Printer"));
     ASSERT_FALSE(sId.isEmpty());
-    AnsweringBoxes boxes;
+    fc::test::RecordingModalBoxes boxes;
     Open(3);
     for (const char* pName : {"MakerBot Replicator 2", "Zeta"}) {
         Row(pName)->GetCheckBox()->click();
