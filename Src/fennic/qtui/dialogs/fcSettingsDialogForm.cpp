@@ -398,13 +398,13 @@ void Ui_fcSettingsDialog::retranslateUi(QDialog* pDialog)
     radioButtonNavModeVelto->setText(tr("Velto Apps (Default)"));
     radioButtonNavModeFennic->setText(tr("Fennic"));
     groupBox_2->setTitle(tr("Mesh Color Mode"));
-    radioButtonMeshGroup->setText(tr("FormButtonGroup Color (Default)"));
+    radioButtonMeshGroup->setText(tr("Group Color (Default)"));
     radioButtonMeshColorVertex->setText(tr("Vertex Color"));
     radioButtonMeshColorConstant->setText(tr("Constant Color"));
     groupBox_8->setTitle(tr("Mesh Normal Mode"));
     radioButtonVertexNormals->setText(tr("Vertex Normals"));
     radioButtonFaceNormals->setText(tr("Face Normals"));
-    radioButtonGroupNormals->setText(tr("FormButtonGroup Normals (Default)"));
+    radioButtonGroupNormals->setText(tr("Group Normals (Default)"));
     viewGroupBox->setTitle(tr("View"));
     checkBoxViewBasicRendering->setText(tr("Enable Basic Rendering"));
     checkBoxMultiSample->setText(tr("Enable Anti-Aliased Rendering"));

@@ -53,6 +53,11 @@ void fcSettingsDialog::BuildPrinterList()
     m_pUi->scrollAreaWidgetContents = m_pPrinterListWidget;
     m_pUi->printersScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pUi->printersScrollArea->setWidgetResizable(true);
+    // The form's button colours show no difference when a button is disabled.
+    for (QPushButton* pButton : {m_pUi->pushButtonAddNewPrinter, m_pUi->pushButtonViewPrinterProps}) {
+        pButton->setStyleSheet(pButton->styleSheet() +
+                               QStringLiteral(" QPushButton:disabled { background-color: #c2bdb9; color: #e8e4e0; }"));
+    }
     UpdatePrinterButtons();
 }
 

@@ -299,6 +299,47 @@ TEST_F(PreferencesWindowTest, TheFormHoldsTheFourTabsAndSixExclusiveGroups)
         EXPECT_EQ(vNames, group.second) << group.first;
     }
 
+    // What the user reads beside each choice.
+    const std::pair<const char*, const char*> vTexts[] = {
+        {"radioButtonNavModeVelto", "Velto Apps (Default)"},
+        {"radioButtonNavModeFennic", "Fennic"},
+        {"radioButtonMeshGroup", "Group Color (Default)"},
+        {"radioButtonMeshColorVertex", "Vertex Color"},
+        {"radioButtonMeshColorConstant", "Constant Color"},
+        {"radioButtonVertexNormals", "Vertex Normals"},
+        {"radioButtonFaceNormals", "Face Normals"},
+        {"radioButtonGroupNormals", "Group Normals (Default)"},
+        {"checkBoxViewBasicRendering", "Enable Basic Rendering"},
+        {"checkBoxMultiSample", "Enable Anti-Aliased Rendering"},
+        {"checkBoxViewFreeRotate", "Enable Free Rotate"},
+        {"checkBoxViewShowBrowser", "Show Object Browser"},
+        {"checkBoxViewResetCameraOnScene", "Reset Camera on Scene Change"},
+        {"checkBoxViewShowBoundaries", "Show Object Open Boundaries"},
+        {"checkBoxFlipYZ", "Flip Z-Y axis on Import-Export"},
+        {"checkBoxExportSelection", "Selection Only (Default)"},
+        {"checkBoxExportScene", "Export Whole Scene"},
+        {"checkBoxOBJFaceGroupWrite", "Export FaceGroups and Groups"},
+        {"checkBoxOBJFaceGroupRead", "Import Groups as FaceGroups"},
+        {"checkBoxOBJLoadTextures", "Load materials and textures"},
+        {"radioButtonImportAppend", "Always Append"},
+        {"radioButtonImportReplace", "Always Replace"},
+        {"radioButtonImportAsk", "Always Ask (Default)"},
+        {"radioButtonScaleAlways", "Always Scale Models"},
+        {"radioButtonScaleDont", "Don't Scale Models"},
+        {"radioButtonScaleAsk", "Always Ask (Default)"},
+        {"checkBoxBackToFC", "Always Ask"},
+        {"pushButtonViewPrinterProps", "View Properties"},
+        {"pushButtonDeletePrinter", "Delete this Printer"},
+        {"pushButtonAddNewPrinter", "Add new Printer"},
+        {"pushButtonReset", "Reset to Defaults"},
+        {"pushButtonClose", "Done"},
+    };
+    for (const auto& text : vTexts) {
+        const QAbstractButton* pButton = Control(text.first);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_EQ(pButton->text(), QString::fromUtf8(text.second)) << text.first;
+    }
+
     const QComboBox* pLanguages = Form().comboBoxLanguageSelection;
     ASSERT_EQ(pLanguages->count(), 2);
     EXPECT_EQ(pLanguages->itemText(0), QStringLiteral("English"));
