@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -70,8 +71,9 @@ public:
 };
 
 // Keeps the message and choice boxes the program would run ("heading /
-// text"), in place of the modal dialogs, while it lives; each is answered
-// with the next of vAnswers, or as closed once they are used up.
+// text", the headings alone and the captions joined by "|"), in place of the
+// modal dialogs, while it lives; each is answered with the next of vAnswers,
+// or as closed once they are used up.
 class RecordingModalBoxes : public IModalBoxPresenter
 {
 public:
@@ -82,6 +84,8 @@ public:
     int Run(const ModalBoxRequest& request) override
     {
         vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
+        vHeadings.push_back(request.sHeading.toStdString());
+        vCaptions.push_back(request.vCaptions.join(QLatin1Char('|')).toStdString());
         if (vAnswers.empty()) {
             return -1;
         }
@@ -92,6 +96,8 @@ public:
 
     std::deque<int> vAnswers;
     std::vector<std::string> vShown;
+    std::vector<std::string> vHeadings;
+    std::vector<std::string> vCaptions;
 
 private:
     IModalBoxPresenter* m_pPrevious;

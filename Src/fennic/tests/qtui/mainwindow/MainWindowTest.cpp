@@ -56,30 +56,7 @@ using fc::MainWindow;
 
 // Answers boxes from a script (default: closed through the frame, -1) and
 // records their headings.
-class ScriptedBoxes : public fc::IModalBoxPresenter
-{
-public:
-    ScriptedBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
-    ~ScriptedBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
-    int Run(const fc::ModalBoxRequest& request) override
-    {
-        vHeadings.push_back(request.sHeading.toStdString());
-        vCaptions.push_back(request.vCaptions.join(QLatin1Char('|')).toStdString());
-        if (vAnswers.empty()) {
-            return -1;
-        }
-        const int nAnswer = vAnswers.front();
-        vAnswers.pop_front();
-        return nAnswer;
-    }
-
-    std::deque<int> vAnswers;
-    std::vector<std::string> vHeadings;
-    std::vector<std::string> vCaptions;
-
-private:
-    fc::IModalBoxPresenter* m_pPrevious;
-};
+using ScriptedBoxes = fc::test::RecordingModalBoxes;
 
 // A scene change of a given size, for the undo budget.
 class SizedNode : public fc::SceneHistoryNode
