@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -30,7 +28,7 @@
 #include <vector>
 
 #include "FakeBwx.h"
-#include "WindowTestSupport.h"
+#include "PrintWindowTest.h"
 #include "prx/model/PrintersData.h"
 #include "prx/model/PrintersListFile.h"
 #include "qtui/dialogs/PrinterPropertiesOpener.h"
@@ -65,14 +63,13 @@ private:
 
 const char* const kRestartMessage = "Restart Required / You must restart fennic for this change to take effect";
 
-class PreferencesWindowTest : public fc::test::WindowTest
+class PreferencesWindowTest : public fc::test::PrintWindowTest
 {
 protected:
     void TearDown() override
     {
-        fc::test::WindowTest::TearDown();
+        fc::test::PrintWindowTest::TearDown();
         ForgetPrinters();
-        fc::test::FakeBwx::Get().Reset();
     }
 
     // The database discarded with its list file (the printers' check marks)
@@ -117,21 +114,6 @@ protected:
     QString Stored(const char* pKey) const
     {
         return QSettings(m_sSettingsFile, QSettings::IniFormat).value(QString::fromLatin1(pKey)).toString();
-    }
-
-    QAction* FileMenuAction(const QString& sText)
-    {
-        for (QAction* pMenuAction : Window()->menuBar()->actions()) {
-            if (pMenuAction->menu() == nullptr || pMenuAction->text().remove('&') != QLatin1String("File")) {
-                continue;
-            }
-            for (QAction* pAction : pMenuAction->menu()->actions()) {
-                if (pAction->text().remove('&') == sText) {
-                    return pAction;
-                }
-            }
-        }
-        return nullptr;
     }
 
     bool ShowsBoundaries()
@@ -240,7 +222,7 @@ TEST_F(PreferencesWindowTest, OpensOnTheGeneralTabFromTheKeyAndTheFileMenuBlocki
     EXPECT_EQ(closed.count(), 1);
 
     pDialog->tabChanged(1);
-    QAction* pPreferences = FileMenuAction(QStringLiteral("Preferences"));
+    QAction* pPreferences = MenuItem(QStringLiteral("File"), QStringLiteral("Preferences"));
     ASSERT_NE(pPreferences, nullptr);
     EXPECT_TRUE(pPreferences->isEnabled());
     pPreferences->trigger();
