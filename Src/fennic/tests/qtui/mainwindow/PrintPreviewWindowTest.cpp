@@ -94,20 +94,6 @@ protected:
         QApplication::processEvents();
     }
 
-    QAction* MenuItem(const QString& sText)
-    {
-        for (QAction* pMenu : Window()->menuBar()->actions()) {
-            if (pMenu->menu() == nullptr) {
-                continue;
-            }
-            for (QAction* pItem : pMenu->menu()->actions()) {
-                if (pItem->text() == sText) {
-                    return pItem;
-                }
-            }
-        }
-        return nullptr;
-    }
     std::shared_ptr<xgm::Camera> Camera() { return Window()->GetGraphicsViewScene()->GetCamera(); }
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
     /// The box's projection (view pixels, rows from the bottom as ReadViewFrame gives them), grown by a margin.
@@ -307,7 +293,7 @@ TEST_F(PrintPreviewWindowTest, TheBedAndTheCubeAreDrawnInTheirBoxesAndTheGizmoMo
     fc::GraphicsViewScene3D* pView = Window()->GetGraphicsViewScene();
     Wm4::AxisAlignedBox3f bed;
     ASSERT_TRUE(pView->GetPrintBedBounds(bed)) << "the bed is drawn in print preparation";
-    QAction* pToggle = MenuItem(QStringLiteral("Toggle Printer Bed"));
+    QAction* pToggle = MenuItem(QStringLiteral("View"), QStringLiteral("Toggle Printer Bed"));
     ASSERT_NE(pToggle, nullptr);
     ASSERT_TRUE(pToggle->isChecked());
 
