@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptBoxes.h"
 #include "PrintToolScene.h"
 #include "prx/model/PrintExport.h"
 #include "sys/ModalBoxes.h"
@@ -22,22 +23,7 @@ using PRXToolObjectsTest = test::PrintToolScene;
 using test::BoundsOf;
 using test::Box;
 
-// Keeps the texts of the boxes the tool would show; each answered as closed.
-class KeptBoxes : public fc::IModalBoxPresenter
-{
-public:
-    KeptBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
-    ~KeptBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
-    int Run(const fc::ModalBoxRequest& request) override
-    {
-        vTexts.push_back(request.sText.toStdString());
-        return -1;
-    }
-    std::vector<std::string> vTexts;
-
-private:
-    fc::IModalBoxPresenter* m_pPrevious;
-};
+using test::KeptBoxes;
 
 // Boxes of the given sizes side by side, all in one object.
 std::shared_ptr<fc::MeshSO> Shells(const std::vector<float>& vSizes)

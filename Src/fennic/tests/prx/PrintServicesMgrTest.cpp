@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "KeptBoxes.h"
 #include "PrintServicesScene.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -27,7 +28,6 @@
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/ServiceCart.h"
 #include "prx/services/ServiceModel.h"
-#include "sys/ModalBoxes.h"
 
 namespace prx {
 namespace {
@@ -226,21 +226,7 @@ TEST_F(PrintServicesMgrTest, ARequestWithoutMaterialStaysPendingAndAsksNoService
 // no service is in use (and asking does not make the manager).
 TEST_F(PrintServicesMgrTest, DeletingFromTheBedIsRefusedWhileAServiceIsInUse)
 {
-    class KeptBoxes : public fc::IModalBoxPresenter
-    {
-    public:
-        KeptBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
-        ~KeptBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
-        int Run(const fc::ModalBoxRequest& request) override
-        {
-            vTexts.push_back(request.sText.toStdString());
-            return -1;
-        }
-        std::vector<std::string> vTexts;
-
-    private:
-        fc::IModalBoxPresenter* m_pPrevious;
-    } boxes;
+    test::KeptBoxes boxes;
     const auto pA = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
     const auto pB = Add(Wm4::Vector3f(20, 0, 0), Wm4::Vector3f(30, 10, 10));
     const std::shared_ptr<PRXTool> pTool = Start();
