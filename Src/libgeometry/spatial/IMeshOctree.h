@@ -140,6 +140,11 @@ public:
         virtual bool VisitNode(OctreeNode* /*pNode*/, OctreeNode* /*pParent*/) { return true; }
         virtual void VisitTriangle(unsigned /*tID*/) {}
         virtual bool End() { return true; }
+        // Whether the walk may change the nodes it visits. A walk that only
+        // reads them leaves the queries' compact copy in place, so that
+        // queries running on other threads (a simulation's worker while a
+        // frame walks the tree) keep reading a live copy.
+        virtual bool ChangesNodes() const { return true; }
 
         // Free for subclasses; the octree's walks do not read it.
         bool m_bFlag;

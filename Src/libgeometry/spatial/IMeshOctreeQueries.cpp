@@ -1590,7 +1590,9 @@ void IMeshOctree::InsertMappedTriangles(const IMesh* pMesh, const IDMap& triangl
 
 void IMeshOctree::DoTraversal(ITraversal& traversal)
 {
-    DropQueryLayout();
+    if (traversal.ChangesNodes()) {
+        DropQueryLayout();
+    }
     if (m_pRoot == nullptr) {
         Rebuild();
     }
@@ -1604,7 +1606,9 @@ void IMeshOctree::DoTraversal(ITraversal& traversal)
 
 bool IMeshOctree::DoTraversal(ITraversal& traversal, OctreeNode* pStartNode)
 {
-    DropQueryLayout();
+    if (traversal.ChangesNodes()) {
+        DropQueryLayout();
+    }
     traversal.Begin(pStartNode);
     if (pStartNode != nullptr) {
         NodeWalk(pStartNode, nullptr, traversal);

@@ -52,6 +52,7 @@ inline uint64_t CutCellBufferKey(const IMeshOctree::OctreeNode* pNode)
 class StoreToBufferOctreeTraversal : public IMeshOctree::ITraversal
 {
 public:
+    bool ChangesNodes() const override { return false; }
     ~StoreToBufferOctreeTraversal() override;
     // Empties both lists and reserves room for 1000 entries.
     void Begin(IMeshOctree::OctreeNode* pStartNode) override;
@@ -74,6 +75,7 @@ public:
 class ReleaseBuffersOctreeTraversal : public IMeshOctree::ITraversal
 {
 public:
+    bool ChangesNodes() const override { return false; }
     ~ReleaseBuffersOctreeTraversal() override;
     bool VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* pParent) override;
 
@@ -94,6 +96,7 @@ public:
 class BufferedDecompositionOctreeTraversal : public IMeshOctree::ITraversal
 {
 public:
+    bool ChangesNodes() const override { return false; }
     ~BufferedDecompositionOctreeTraversal() override;
 
     // Zeroes the counters, empties the active list, replaces the shared buffer

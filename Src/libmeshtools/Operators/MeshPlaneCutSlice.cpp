@@ -31,6 +31,8 @@ public:
     {
     }
 
+    bool ChangesNodes() const override { return false; }
+
     bool VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* /*pParent*/) override
     {
         const Wm4::AxisAlignedBox3f& box = pNode->Bounds;

@@ -307,6 +307,30 @@ const ChangeCase kChangeCases[] = {
      false},
 };
 
+// A walk that only reads the nodes (a frame's face decomposition) keeps the
+// copy: a query on another thread may be reading it at that moment.
+TEST(MeshOctreeQueryLayoutUseTest, AWalkThatOnlyReadsKeepsTheCopy)
+{
+    class ReadingTraversal : public IMeshOctree::ITraversal
+    {
+    public:
+        bool ChangesNodes() const override { return false; }
+        void VisitTriangle(unsigned) override { ++nTriangles; }
+        int nTriangles = 0;
+    } walk;
+    VFTriangleMesh mesh;
+    AddGrid(mesh, 12, 0.0f, 0.0f, 1.0f);
+    IMeshOctree octree(&mesh);
+    octree.Rebuild();
+    octree.BuildQueryLayout();
+    octree.DoTraversal(walk);
+    EXPECT_TRUE(octree.HasQueryLayout());
+    EXPECT_EQ(walk.nTriangles, int(mesh.GetTriangleCount()));
+    NoOpTraversal change;
+    octree.DoTraversal(change);
+    EXPECT_FALSE(octree.HasQueryLayout());
+}
+
 INSTANTIATE_TEST_SUITE_P(MeshOctreeQueryLayout, MeshOctreeQueryLayoutChangeTest, ::testing::ValuesIn(kChangeCases),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.szName); });
 
