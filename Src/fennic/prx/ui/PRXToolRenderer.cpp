@@ -11,6 +11,9 @@
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
 #include "prx/ui/PRXMassPropsWidget.h"
+#include "prx/services/IMaterial.h"
+#include "prx/services/PrintServicesMgr.h"
+#include "prx/services/ServiceModel.h"
 #include "prx/ui/PRXToolUI.h"
 #include "sg/Renderer.h"
 
@@ -35,6 +38,34 @@ Vector4f ObjectColour(const std::map<std::shared_ptr<fc::MeshSO>, std::array<flo
 }
 
 }  // namespace
+
+std::map<std::shared_ptr<fc::MeshSO>, std::array<float, 4>> PRXToolRenderer::ObjectColours(const PRXTool& tool)
+{
+    std::map<std::shared_ptr<fc::MeshSO>, std::array<float, 4>> colours = tool.GetMaterialColors();
+    if (!PrintServicesMgr::IsServiceInUse()) {
+        return colours;
+    }
+    const PrintServicesMgr* pServices = PrintServicesMgr::Instance();
+    for (const std::shared_ptr<fc::MeshSO>& pObject : tool.GetPrintObjects()) {
+        if (const IMaterial* pMaterial = pServices->GetModelMaterial(pObject)) {
+            const QColor& c = pMaterial->m_color;
+            colours[pObject] = {float(c.red()) / 255.0f, float(c.green()) / 255.0f, float(c.blue()) / 255.0f, 1.0f};
+        }
+    }
+    return colours;
+}
+
+std::string PRXToolRenderer::CurrentServiceMaterial()
+{
+    if (!PrintServicesMgr::IsServiceInUse()) {
+        return std::string();
+    }
+    const ServiceModel* pModel = PrintServicesMgr::Instance()->GetCurrentModel();
+    if (pModel == nullptr || pModel->m_pMaterial == nullptr) {
+        return std::string();
+    }
+    return pModel->m_pMaterial->m_sName.toStdString();
+}
 
 PRXToolRenderer::PRXToolRenderer(const std::shared_ptr<fc::Tool>& pTool)
     : fc::ToolRenderer(pTool), m_pPrintTool(std::dynamic_pointer_cast<PRXTool>(pTool))
@@ -138,9 +169,10 @@ void PRXToolRenderer::Render(fc::Renderer* pRenderer)
         return;
     }
     PRXTool& tool = *m_pPrintTool;
-    const auto colours = tool.GetMaterialColors();
+    const auto colours = ObjectColours(tool);
     const bool bAnalysis = tool.IsStrengthValid() || tool.IsStabilityAnalysisOn() || tool.IsSlicingAnalysisOn();
-    const ObjectShader eShader = ChooseShader(m_sServiceMaterial, tool.IsPreviewWallThickness(), bAnalysis);
+    const std::string sServiceMaterial = !m_sServiceMaterial.empty() ? m_sServiceMaterial : CurrentServiceMaterial();
+    const ObjectShader eShader = ChooseShader(sServiceMaterial, tool.IsPreviewWallThickness(), bAnalysis);
 
     const bool bSavedIgnoreVertexColours = pRenderer->m_bNoVertexColors;
     bool bVertexColours = false;

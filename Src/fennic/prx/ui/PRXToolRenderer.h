@@ -12,6 +12,8 @@
 // buffers), in the object's colour, without frustum culling (they are drawn
 // under a matrix of their own). UI thread, inside the render loop.
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +56,16 @@ public:
     bool CanReuseLastFrame() override { return false; }
     bool HidesSceneObjects() override { return true; }
 
-    /// The selected print service's material name (empty: no service).
+    /// The selected print service's material name, in place of the one the
+    /// services manager gives (empty: ask the manager).
     void SetServiceMaterial(const std::string& sMaterial) { m_sServiceMaterial = sMaterial; }
+
+    /// The tool's material colours; with a print service in use, an object
+    /// whose service model has a material takes that material's colour.
+    static std::map<std::shared_ptr<fc::MeshSO>, std::array<float, 4>> ObjectColours(const PRXTool& tool);
+    /// With a print service in use, the material name of the current service
+    /// model; empty otherwise.
+    static std::string CurrentServiceMaterial();
 
     // ---- the choices the passes make ----------------------------------------------------
 

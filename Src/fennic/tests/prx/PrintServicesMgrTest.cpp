@@ -28,6 +28,7 @@
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/ServiceCart.h"
 #include "prx/services/ServiceModel.h"
+#include "prx/ui/PRXToolRenderer.h"
 
 namespace prx {
 namespace {
@@ -240,6 +241,37 @@ TEST_F(PrintServicesMgrTest, DeletingFromTheBedIsRefusedWhileAServiceIsInUse)
     EXPECT_EQ(boxes.vTexts, std::vector<std::string>{"Can not keep the Printer Bed empty."});
     EXPECT_EQ(Scene().GetObjects().size(), 2u);
     EXPECT_EQ(pTool->GetPrintObjects().size(), 2u);
+}
+
+// With a service in use the view draws each object in its service model's
+// material colour, and a "Sandstone" current material keeps the colours
+// without an override shader; without a service the tool's own colours.
+TEST_F(PrintServicesMgrTest, TheViewTakesTheServiceMaterialsColoursAndName)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    Add(Wm4::Vector3f(20, 0, 0), Wm4::Vector3f(30, 10, 10));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(PRXToolRenderer::ObjectColours(*pTool), pTool->GetMaterialColors());
+    EXPECT_EQ(PRXToolRenderer::CurrentServiceMaterial(), "");
+
+    IMaterial* pSandstone = Service("Shapeways")->AddSized(QStringLiteral("Full Color Sandstone"), 0.1, 500, 500, 500);
+    pSandstone->m_color = QColor(255, 51, 0);
+    Mgr()->SetActiveServiceByName(QStringLiteral("Shapeways"));
+    ServiceModel* pModel = Mgr()->GetCurrentModel();
+    ASSERT_NE(pModel, nullptr);
+    pModel->SetMaterial(pSandstone);
+    const auto colours = PRXToolRenderer::ObjectColours(*pTool);
+    ASSERT_EQ(colours.count(pModel->GetMeshSO()), 1u);
+    EXPECT_EQ(colours.at(pModel->GetMeshSO()), (std::array<float, 4>{1.0f, 0.2f, 0.0f, 1.0f}));
+    for (const auto& entry : pTool->GetMaterialColors()) {
+        if (entry.first != pModel->GetMeshSO() && Mgr()->GetModelMaterial(entry.first) == nullptr) {
+            EXPECT_EQ(colours.at(entry.first), entry.second) << "a model without material keeps the tool's colour";
+        }
+    }
+    EXPECT_EQ(PRXToolRenderer::CurrentServiceMaterial(), "Full Color Sandstone");
+    EXPECT_EQ(PRXToolRenderer::ChooseShader(PRXToolRenderer::CurrentServiceMaterial(), false, false),
+              PRXToolRenderer::NoOverrideShader);
 }
 
 // ---- the fit tests -------------------------------------------------------------------------
