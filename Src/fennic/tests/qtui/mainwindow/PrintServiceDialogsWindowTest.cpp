@@ -251,7 +251,7 @@ TEST_F(PrintServiceDialogsWindowTest, TheCartShowsItsModelsInOrderTakesQuantitie
     EXPECT_EQ(TextOf(pThird, "mSizeLabel"), QStringLiteral("20x20x20")) << "measured on the bed, in millimetres";
     EXPECT_EQ(TextOf(pThird, "mUnitPriceLabel"), QStringLiteral("$20.00"));
     // The thumbnails turn while the cart shows.
-    QTRY_VERIFY_WITH_TIMEOUT(pThird->GetThumbnail()->GetAngle() >= 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pThird->GetThumbnail()->GetAngle() >= 2; }, 5000));
 
     // A quantity typed in a row reaches the cart, the row and the amount, and
     // the rows stay as they were.
@@ -536,7 +536,7 @@ TEST_F(PrintServiceDialogsWindowTest, TheThumbnailShowsTheModelCentredAndTurnsOn
         view.SetServiceModel(&model);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(view.GetAngle() >= 3, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetAngle() >= 3; }, 5000)) << "the view turns while shown";
         EXPECT_TRUE(view.IsTurning());
         view.hide();
         EXPECT_FALSE(view.IsTurning());
