@@ -122,18 +122,30 @@ std::string SlicerSettings::GetEndCode() const
 
 std::string SlicerSettings::BuildCommandLine() const
 {
+    // The settings as they are, the two codes (the last two pairs) quoted.
+    const std::vector<std::string> vArguments = BuildArguments();
     std::string sLine;
+    for (size_t i = 0; i + 1 < vArguments.size(); i += 2) {
+        const bool bCode = i + 4 >= vArguments.size();
+        sLine += " " + vArguments[i] + " " + (bCode ? "\"" + vArguments[i + 1] + "\"" : vArguments[i + 1]);
+    }
+    return sLine;
+}
+
+std::vector<std::string> SlicerSettings::BuildArguments() const
+{
+    std::vector<std::string> vArguments;
     for (const ptree::value_type& section : *m_settings) {
         if (section.first != "Global" && section.first != "Normal") {
             continue;
         }
         for (const ptree::value_type& key : section.second) {
-            sLine += " -s " + key.first + "=" + key.second.data();
+            vArguments.push_back("-s");
+            vArguments.push_back(key.first + "=" + key.second.data());
         }
     }
-    sLine += " -s \"startCode=" + GetStartCode() + "\"";
-    sLine += " -s \"endCode=" + GetEndCode() + "\"";
-    return sLine;
+    vArguments.insert(vArguments.end(), {"-s", "startCode=" + GetStartCode(), "-s", "endCode=" + GetEndCode()});
+    return vArguments;
 }
 
 }  // namespace prx

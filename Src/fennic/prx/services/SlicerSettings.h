@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
@@ -42,6 +43,10 @@ public:
     /// " -s key=value" for every key of "Global" and "Normal" in order, then
     /// the start and end code as two quoted arguments.
     std::string BuildCommandLine() const;
+    /// The same as separate arguments for the slicer's argument list: "-s"
+    /// and "key=value" per setting, then "-s" "startCode=..." and "-s"
+    /// "endCode=..." (no quotes: each is one argument as it stands).
+    std::vector<std::string> BuildArguments() const;
 
 private:
     std::unique_ptr<boost::property_tree::ptree> m_profile;

@@ -50,6 +50,7 @@ class QProgressBar;
 class QTimer;
 
 namespace prx {
+class PRXActionHandler;
 struct PrintJob;
 }
 
@@ -251,6 +252,11 @@ public:
     void RunPrintJob(prx::PrintJob& job);
     /// The Print menu's items that act on the selection follow it.
     void UpdatePrintMenu(QMenu* pMenu);
+    /// The print actions of the running print tool (made for it when first
+    /// asked); null outside print preparation.
+    prx::PRXActionHandler* GetPrintActions();
+    /// The Print menu's Send to Printer is enabled while there is something to print.
+    void UpdateSendToPrinterItem();
 
     // Number of long operations and print-preparation visits in progress;
     // above 0 no auto-save is built.
@@ -554,6 +560,7 @@ public slots:
     void OnPrintRemoveHollowThicken();
     void OnPrintSeparateShells();
     void OnPrintDeleteSelected();
+    void OnPrintSendToPrinter();
     void OnBeginClearanceAnalysis();
     void OnBeginConvexDecomposition();
     void OnBeginCreateInteriorSurface();
@@ -700,6 +707,8 @@ private:
     QPointer<QAction> m_pTransparentTargetItem;
     QPointer<QAction> m_pTogglePrinterBedItem;
     QPointer<QAction> m_pSaveSceneItem;
+    QPointer<QAction> m_pSendToPrinterItem;
+    QPointer<prx::PRXActionHandler> m_pPrintActions;
     QPointer<QMenu> m_pThemeMenu;
     QPointer<QWidget> m_pProxyBanner;
     QPointer<QGraphicsProxyWidget> m_pProxyBannerItem;

@@ -260,6 +260,11 @@ void MainWindow::BuildPRXMenuBar()
     connect(pPrint, &QMenu::aboutToShow, this, [this, pPrint] { UpdatePrintMenu(pPrint); });
     UpdatePrintMenu(pPrint);
     pPrint->addSeparator();
+    // Enabled while there is something to print.
+    m_pSendToPrinterItem = AddItem(pPrint, tr("Send to Printer"), this, SLOT(OnPrintSendToPrinter()));
+    connect(pPrint, &QMenu::aboutToShow, this, &MainWindow::UpdateSendToPrinterItem);
+    UpdateSendToPrinterItem();
+    pPrint->addSeparator();
     AddItem(pPrint, tr("Back to Modelling"), this, SLOT(OnEndPrintPreview()));
 
     AddHelpEntries(AddMenu(tr("Help")), true, true, false);

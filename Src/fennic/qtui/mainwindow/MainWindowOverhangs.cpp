@@ -30,6 +30,7 @@
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/surface/GSurface.h"
+#include "prx/model/PRXActionHandler.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
@@ -322,6 +323,7 @@ void MainWindow::OnBeginPrintPreview()
             break;
         }
     }
+    UpdateSendToPrinterItem();
     Invalidate3DView();
 }
 
@@ -332,6 +334,7 @@ void MainWindow::OnSceneObjectsAddedOrRemoved()
         if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
             pTool->SyncWithScene();
         }
+        UpdateSendToPrinterItem();
     }
 }
 
@@ -346,6 +349,7 @@ void MainWindow::OnEndPrintPreview()
         pManager->CancelAllTools(true);
     }
     PrintersData::Instance()->WritePrintersDB();
+    delete m_pPrintActions;
     // The print scene holds copies: the modelling scene is as the user left it.
     SwitchContext(QStringLiteral("Fennic"));
     Invalidate3DView();
@@ -466,6 +470,42 @@ void MainWindow::OnPrintScaleToFit()
 {
     if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
         pTool->ScaleToFit();
+        Invalidate3DView();
+    }
+}
+
+prx::PRXActionHandler* MainWindow::GetPrintActions()
+{
+    const std::shared_ptr<prx::PRXTool> pTool = IsPrxContextCurrent() ? RunningPrintTool(m_pCurrentContext) : nullptr;
+    if (pTool == nullptr) {
+        delete m_pPrintActions;
+        return nullptr;
+    }
+    if (m_pPrintActions == nullptr || m_pPrintActions->GetTool() != pTool) {
+        delete m_pPrintActions;
+        m_pPrintActions = new prx::PRXActionHandler(pTool, this);
+        m_pPrintActions->SetParentWidget(this);
+        m_pPrintActions->SetJobRunner([this](prx::PrintJob& job) { RunPrintJob(job); });
+        m_pPrintActions->m_sigLeavePreview.Connect([this] {
+            QMetaObject::invokeMethod(this, &MainWindow::OnEndPrintPreview, Qt::QueuedConnection);
+        });
+    }
+    return m_pPrintActions;
+}
+
+void MainWindow::UpdateSendToPrinterItem()
+{
+    if (m_pSendToPrinterItem != nullptr) {
+        const std::shared_ptr<prx::PRXTool> pTool =
+            IsPrxContextCurrent() ? RunningPrintTool(m_pCurrentContext) : nullptr;
+        m_pSendToPrinterItem->setEnabled(pTool != nullptr && !pTool->GetPrintObjects().empty());
+    }
+}
+
+void MainWindow::OnPrintSendToPrinter()
+{
+    if (prx::PRXActionHandler* pActions = GetPrintActions()) {
+        pActions->onSendToPrinter();
         Invalidate3DView();
     }
 }

@@ -33,6 +33,7 @@ void FakeBwx::Reset()
     nFailingRepairs = 0;
     nSupportsBeforeFailure = -1;
     vSaveFolders.clear();
+    vLastMeshVertices.clear();
     AddPrinter("MakerBot Replicator 2", 200, 150, 100, 0, {"PLA Red", "PLA Blue", "PLA Green"});
     sActivePrinter = "MakerBot Replicator 2";
     sActiveMaterial = "PLA Red";
@@ -433,6 +434,45 @@ API_RESULT SaveModel(const char* path, bool, bool merge, const char* work_folder
     std::ofstream out(sPath);
     out << (merge ? 1 : fake.assembly.meshes.size()) << "\n";
     return out ? API_OK : API_SAVE_FAILED;
+}
+
+API_RESULT InitializeGetMesh(uint64_t& object_count, uint64_t& offset_count, double*& offsets)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    fake.vLog.push_back("InitializeGetMesh");
+    if (!fake.bHasAssembly || fake.assembly.meshes.empty()) {
+        return API_FAILED;
+    }
+    object_count = fake.assembly.meshes.size();
+    offset_count = 0;
+    offsets = nullptr;
+    return API_OK;
+}
+
+API_RESULT GetMesh(uint64_t index, uint64_t& vertex_count, double*& vertices, uint64_t& triangle_count,
+                   uint64_t*& triangles)
+{
+    FakeBwx& fake = FakeBwx::Get();
+    static std::vector<double> s_Vertices;
+    static std::vector<uint64_t> s_Corners;
+    vertex_count = triangle_count = 0;
+    vertices = nullptr;
+    triangles = nullptr;
+    if (!fake.bHasAssembly || index >= fake.assembly.meshes.size()) {
+        return API_FAILED;
+    }
+    const APIMesh& mesh = fake.assembly.meshes[index];
+    s_Vertices = mesh.vertices;
+    fake.vLastMeshVertices = mesh.vertices;
+    s_Corners.clear();
+    for (uint64_t v : mesh.triangles) {
+        s_Corners.push_back(3 * v);
+    }
+    vertex_count = s_Vertices.size() / 3;
+    vertices = s_Vertices.data();
+    triangle_count = s_Corners.size() / 3;
+    triangles = s_Corners.data();
+    return API_OK;
 }
 
 }  // namespace Bwx

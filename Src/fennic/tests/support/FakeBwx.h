@@ -4,7 +4,8 @@
 // in-memory printer set that the test fills, with the active printer and
 // material it tracks, a switch that makes the printer list fail and one that
 // makes every change refused, and a count of the calls; the current
-// assembly, kept where it is, with RepairAll (which may be made to fail),
+// assembly, kept where it is (InitializeGetMesh and GetMesh give it back
+// unmoved, without tray copies), with RepairAll (which may be made to fail),
 // Hollow (an inner shell: twice the triangles) and Thicken (grown about the
 // centre), and a log of those calls in order. The other exports stay the
 // real library's. One thread at a time.
@@ -56,6 +57,8 @@ struct FakeBwx
     /// path with its extension in lower case, as the library does, and keeps
     /// the work folder it was given (which must exist).
     std::vector<std::string> vSaveFolders;
+    /// The vertices the last GetMesh handed out.
+    std::vector<double> vLastMeshVertices;
 
     /// The fake, as Reset leaves it on first use.
     static FakeBwx& Get();

@@ -9,7 +9,10 @@
 // unrepaired. The print view of one cube: the bed's pixels inside its
 // projected box and the cube's inside its own, the gizmo's x arrow dragged
 // into a pending move of the drag's length, the bed gone when "Toggle
-// Printer Bed" is unchecked.
+// Printer Bed" is unchecked. Send to Printer: a 3D printer of the system's print pipeline
+// (a stand-in service) gets the combined object with the offsets its origin
+// asks for; when it refuses, the send goes on to OctoPrint (a server on
+// 127.0.0.1), else the printer maker's program, else the save-to-file box.
 
 #include <gtest/gtest.h>
 
@@ -17,15 +20,21 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "FakeBwx.h"
+#include "FileCommandTestUtil.h"
+#include "LocalHttpServer.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SemanticDB.h"
@@ -36,12 +45,19 @@
 #include "mesh/surface/GSurface.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrintMeshExchange.h"
+#include "prx/model/PRXActionHandler.h"
 #include "prx/model/PrintersData.h"
 #include "SceneGraph/Camera.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "prx/ui/PRXToolUI.h"
+#include "prx/services/OctoprintAPI.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "triform/JobPackage.h"
+#include "triform/PrintService.h"
+#include "triform/ServiceSlot.h"
+#include "triform/TicketProvider.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -372,6 +388,240 @@ TEST_F(PrintPreviewWindowTest, TheBedAndTheCubeAreDrawnInTheirBoxesAndTheGizmoMo
     pUI->HideTransformWidget();
     EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+// The system's print service with a 3D pipeline: its printers, each a 3D
+// printer of 200 x 150 x 100 mm, and the jobs it was given (the 3MF model
+// and the ticket); a refusing service fails every job at its close.
+class StandInPipeline : public triform::PrintService
+{
+public:
+    struct Job
+    {
+        std::string sPrinter, sModel, sTicket;
+    };
+
+    explicit StandInPipeline(std::vector<std::string> vPrinters) : m_vPrinters(std::move(vPrinters)) {}
+
+    bool ReadVersion(triform::OsVersion& version) override
+    {
+        version.major = 10;
+        return true;
+    }
+    bool ListPrinters3D(std::vector<std::string>& names) override
+    {
+        names = m_vPrinters;
+        return true;
+    }
+    std::unique_ptr<triform::TicketProvider> OpenTicketProvider(const std::string& printer) override
+    {
+        class Provider : public triform::TicketProvider
+        {
+        public:
+            bool GetPrintCapabilities(std::string& document) override
+            {
+                document =
+                    "<?xml version=\"1.0\"?>\n<psf:PrintCapabilities "
+                    "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+                    "xmlns:psk3d=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/psk3d\" "
+                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" version=\"1\">\n"
+                    "<psf:Property name=\"psk3d:Job3DOutputArea\">"
+                    "<psf:Property name=\"psk3d:Job3DOutputAreaWidth\"><psf:Value xsi:type=\"xsd:integer\">200000"
+                    "</psf:Value></psf:Property>"
+                    "<psf:Property name=\"psk3d:Job3DOutputAreaDepth\"><psf:Value xsi:type=\"xsd:integer\">150000"
+                    "</psf:Value></psf:Property>"
+                    "<psf:Property name=\"psk3d:Job3DOutputAreaHeight\"><psf:Value xsi:type=\"xsd:integer\">100000"
+                    "</psf:Value></psf:Property></psf:Property>\n"
+                    "<psf:Feature name=\"psk3d:Job3DMaterials\"><psf:Option name=\"psk3d:PLA\"/></psf:Feature>\n"
+                    "</psf:PrintCapabilities>\n";
+                return true;
+            }
+            bool MergeAndValidateTicket(const std::string& ticket, std::string& merged) override
+            {
+                merged = ticket;
+                return true;
+            }
+        };
+        return std::find(m_vPrinters.begin(), m_vPrinters.end(), printer) != m_vPrinters.end()
+                   ? std::make_unique<Provider>()
+                   : nullptr;
+    }
+    std::unique_ptr<triform::JobPackage> CreateJobPackage(const std::string& printer, const std::string&,
+                                                          const std::string& ticket) override
+    {
+        class Package : public triform::JobPackage
+        {
+        public:
+            Package(StandInPipeline& service, Job job) : m_Service(service), m_Job(std::move(job)) {}
+            bool OpenPackageWriter(const std::string&, const std::string&, const std::string& model) override
+            {
+                m_Job.sModel = model;
+                return true;
+            }
+            bool SetModelPrintTicket(const std::string&, const std::string&) override { return true; }
+            triform::CloseResult Close() override
+            {
+                m_Service.vJobs.push_back(m_Job);
+                return m_Service.bRefuse ? triform::CloseResult::Failed : triform::CloseResult::Ok;
+            }
+
+        private:
+            StandInPipeline& m_Service;
+            Job m_Job;
+        };
+        return std::make_unique<Package>(*this, Job{printer, std::string(), ticket});
+    }
+
+    std::vector<Job> vJobs;
+    bool bRefuse = false;
+
+private:
+    std::vector<std::string> m_vPrinters;
+};
+
+class PrintSendWindowTest : public PrintPreviewWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintPreviewWindowTest::SetUp();
+        auto pService = std::make_unique<StandInPipeline>(
+            std::vector<std::string>{"Desk Printer", "Dremel Idea Builder"});
+        m_pPipeline = pService.get();
+        triform::ReplacePrintService(std::move(pService));
+        prx::OctoprintAPI::Instance()->ClearPrinters();
+    }
+    void TearDown() override
+    {
+        prx::OctoprintAPI::Instance()->ClearPrinters();
+        triform::ReplacePrintService(nullptr);
+        PrintPreviewWindowTest::TearDown();
+    }
+    // Two cubes in print preparation on the printer.
+    std::shared_ptr<prx::PRXTool> StartOn(const std::string& sPrinter)
+    {
+        ShowForEditing(true);
+        AddTwoCubes();
+        ClickPrint();
+        const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+        if (pTool != nullptr) {
+            pTool->SelectPrinter(sPrinter, true);
+        }
+        return pTool;
+    }
+    void UsePrinter(const std::string& sPrinter)
+    {
+        PrintTool()->SelectPrinter(sPrinter, true);
+    }
+
+    StandInPipeline* m_pPipeline = nullptr;
+};
+
+// The numbers of the model document's vertices, in order.
+std::vector<double> ModelVertices(const std::string& sModel)
+{
+    std::vector<double> v;
+    const std::regex vertex("<vertex x=\"([^\"]+)\" y=\"([^\"]+)\" z=\"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(sModel.begin(), sModel.end(), vertex); it != std::sregex_iterator(); ++it) {
+        for (int k = 1; k <= 3; ++k) {
+            v.push_back(std::stod((*it)[k].str()));
+        }
+    }
+    return v;
+}
+
+TEST_F(PrintSendWindowTest, ThePipelinesPrinterGetsTheCombinedObjectWithTheOffsetsItsOriginAsksFor)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Desk Printer");
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_EQ(prx::PrintersData::Instance()->GetActivePrinterName().toStdString(), "Desk Printer");
+    QAction* pSend = PrintMenuItem(QStringLiteral("Send to Printer"));
+    ASSERT_NE(pSend, nullptr);
+    EXPECT_TRUE(pSend->isEnabled());
+    prx::PRXActionHandler* pActions = Window()->GetPrintActions();
+    ASSERT_NE(pActions, nullptr);
+    const struct
+    {
+        int nOriginAtCorner;
+        double dOffsetX, dOffsetY;
+    } cases[] = {{1, 0.0, 0.0}, {0, 100.0, 75.0}};
+    for (const auto& c : cases) {
+        fc::test::FakeBwx::Get().Find("Desk Printer")->params.origin_at_corner = c.nOriginAtCorner;
+        m_pPipeline->vJobs.clear();
+        fc::test::ScriptedBoxes boxes;
+        boxes.qAnswers = {1};  // no supports: go on
+        if (c.nOriginAtCorner == 1) {
+            pActions->onSendToPrinter();
+        } else {
+            pSend->trigger();
+        }
+        ASSERT_EQ(m_pPipeline->vJobs.size(), 1u) << "origin at corner " << c.nOriginAtCorner;
+        ASSERT_EQ(boxes.vAsked.size(), 2u);
+        EXPECT_EQ(boxes.vAsked[0].sText.toStdString(),
+                  "One or more models do not have Supports. Do you wish to add supports?");
+        EXPECT_EQ(boxes.vAsked[1].sText.toStdString(), "Models successfully sent to printer...");
+        const StandInPipeline::Job& job = m_pPipeline->vJobs.front();
+        EXPECT_EQ(job.sPrinter, "Desk Printer");
+        // Both cubes in one object: 16 corners, 24 triangles.
+        const std::vector<double> vSent = ModelVertices(job.sModel);
+        const std::vector<double>& vMesh = fc::test::FakeBwx::Get().vLastMeshVertices;
+        ASSERT_EQ(vSent.size(), 48u);
+        ASSERT_EQ(vMesh.size(), 48u);
+        for (size_t i = 0; i < 16; ++i) {
+            EXPECT_NEAR(vSent[3 * i] - vMesh[3 * i], c.dOffsetX, 1e-4) << i;
+            EXPECT_NEAR(vSent[3 * i + 1] - vMesh[3 * i + 1], c.dOffsetY, 1e-4) << i;
+        }
+        // No object has supports: the printer makes them, the ticket leaves them on.
+        EXPECT_EQ(job.sTicket.find("Job3DSupports"), std::string::npos);
+    }
+    // The objects are the back end's assembly again.
+    EXPECT_EQ(fc::test::FakeBwx::Get().assembly.meshes.size(), 2u);
+}
+
+TEST_F(PrintSendWindowTest, ARefusedJobGoesOnToOctoPrintThenTheMakersProgramThenTheSaveBox)
+{
+    REQUIRE_DISPLAY();
+    fc::test::LocalHttpServer octoprint;
+    octoprint.Answer(200, "{\"api\": {\"enabled\": true, \"key\": \"K\"}, \"appearance\": {\"name\": \"Desk Printer\"}}");
+    const QString sAddress = octoprint.Url("").mid(int(std::strlen("http://")));
+    prx::OctoprintAPI::Instance()->printerFound(sAddress);
+    QElapsedTimer clock;
+    clock.start();
+    while (!prx::OctoprintAPI::Instance()->HasPrinter(QStringLiteral("Desk Printer")) && clock.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(prx::OctoprintAPI::Instance()->HasPrinter(QStringLiteral("Desk Printer")));
+    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Desk Printer");
+    ASSERT_NE(pTool, nullptr);
+    m_pPipeline->bRefuse = true;
+    const struct
+    {
+        const char* pPrinter;
+        bool bOctoprint;
+        const char* pLastBox;
+    } cases[] = {
+        {"Desk Printer", true,
+         "3D Print / Unable to send the model to Desk Printer due to a slicing error. Please fix the model and try "
+         "again"},
+        {"Dremel Idea Builder", false, "3D Print / You need Dremel3D to 3D print from this computer."},
+        {"Desk Printer", false, "Halvard Printwright / <b>We could not locate necessary software to 3D Print on</b>"},
+    };
+    for (const auto& c : cases) {
+        if (!c.bOctoprint) {
+            prx::OctoprintAPI::Instance()->ClearPrinters();
+        }
+        UsePrinter(c.pPrinter);
+        m_pPipeline->vJobs.clear();
+        fc::test::ScriptedBoxes boxes;
+        boxes.qAnswers = {1};  // no supports on the pipeline's printer
+        Window()->GetPrintActions()->onSendToPrinter();
+        EXPECT_EQ(m_pPipeline->vJobs.size(), 1u) << c.pPrinter << ": tried first";
+        ASSERT_FALSE(boxes.vAsked.empty()) << c.pPrinter;
+        const fc::test::ScriptedBoxes::Asked& last = boxes.vAsked.back();
+        EXPECT_EQ((last.sHeading + " / " + last.sText).toStdString(), c.pLastBox);
+        // The supports question of the pipeline, the OctoPrint route's own, the route's end.
+        EXPECT_EQ(boxes.vAsked.size(), c.bOctoprint ? 3u : 2u) << c.pPrinter;
+    }
 }
 
 }  // namespace

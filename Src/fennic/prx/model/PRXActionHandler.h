@@ -1,0 +1,145 @@
+#pragma once
+// The print actions: what the print context's controls ask of the print
+// tool. The transform fields (the selection's size, the gizmo's position and
+// its turn as X-Y-Z Euler angles, in display units), hollowing and
+// thickening, leaving print preparation, saving the prepared objects, and
+// sending them to a printer by the first route that works: a 3D printer of
+// the operating system's print pipeline, an OctoPrint printer (sliced
+// first), the printer maker's own program, or a file. Outside programs (the
+// slicer, the makers' programs) are started with argument lists, never
+// through a shell. UI thread only.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "base/Signal.h"
+
+class QWidget;
+
+namespace prx {
+
+class PRXTool;
+struct PrintJob;
+struct PrinterSoftwareInfo;
+
+/// The active printer of the back end prints by extrusion.
+bool IsActivePrinterExtrusion();
+
+class PRXActionHandler : public QObject
+{
+    Q_OBJECT
+public:
+    /// Makes the printer software table when it is still empty and follows
+    /// the printer database's printers.
+    explicit PRXActionHandler(std::shared_ptr<PRXTool> pTool, QObject* pParent = nullptr);
+    ~PRXActionHandler() override;
+
+    const std::shared_ptr<PRXTool>& GetTool() const { return m_pTool; }
+    /// Where the save dialog and the boxes that need a parent appear.
+    void SetParentWidget(QWidget* pParent) { m_pParentWidget = pParent; }
+
+    /// Emits the nine transform signals from the tool.
+    void RefreshTransformFields();
+    /// The tool's pending transform changed: the fields follow (unless the
+    /// handler made the change itself) and the analyses are dropped.
+    void OnToolTransformChanged();
+    void InvalidateAnalyses();
+    /// The selection's hollow (thicken) amount in millimetres.
+    double GetHollowAmountMM() const;
+    double GetThickenAmountMM() const;
+
+    /// The whole base name of the path is no device name, does not start
+    /// with a dot and holds no control character nor any of \ ? * : ; | /.
+    static bool IsValidFileName(const QString& sPath);
+    /// The active printer takes a print directly: a 3D printer of the
+    /// operating system's pipeline, or one the OctoPrint client lists.
+    static bool CanPrintDirectly();
+    /// An enabled maker's program serves the active printer.
+    static bool HasPrinterSoftware();
+    /// The send can go somewhere: there is something to print.
+    bool CanSendToPrinter() const;
+
+    /// The first route of the send: the combined object to the pipeline's
+    /// printer. True when the send is over (printed, or the user stopped
+    /// it); false when the printer refused the job.
+    bool DirectPrint();
+
+    /// The second route: the objects sliced by the slicer with the active
+    /// printer's profile, the g-code handed to the OctoPrint client.
+    void SliceAndSend();
+    /// Whether to go on, and whether the slicer makes supports.
+    bool AskAboutSupports(bool& bSupports);
+    /// The third route: the objects handed to the maker's program of the row.
+    void SendToPrinterSoftware(const PrinterSoftwareInfo& info);
+
+    /// The clock that names the hand-off files (tests set a fixed one; an
+    /// empty function restores the system's).
+    static void SetClock(std::function<QDateTime()> clock);
+
+    /// Who runs the back end's work of a hollow or thicken run and gives the
+    /// results to the objects: the main window's progress window. Without
+    /// one the work runs on the calling thread.
+    void SetJobRunner(std::function<void(PrintJob&)> runner) { m_JobRunner = std::move(runner); }
+
+    /// Raised when the user asked to leave print preparation and agreed.
+    xgm::Signal<> m_sigLeavePreview;
+
+signals:
+    void Tool_onScaleChangedX(double);
+    void Tool_onScaleChangedY(double);
+    void Tool_onScaleChangedZ(double);
+    void Tool_onOffsetChangedX(double);
+    void Tool_onOffsetChangedY(double);
+    void Tool_onOffsetChangedZ(double);
+    void Tool_onRotateChangedX(double);
+    void Tool_onRotateChangedY(double);
+    void Tool_onRotateChangedZ(double);
+    void OnAnalysisInvalidated();
+
+public slots:
+    void onActivePrinterParametersUpdated();
+    void onNewPrinterAdded(const QString& sName);
+    void PrinterDeleted(const QString& sName);
+    /// The OctoPrint client's outcome of an upload.
+    void typeAPrintProcessed(bool bSuccess, const QString& sErrorMessage);
+    /// Asks before leaving (unless "Yes" is remembered for the question);
+    /// false when the user stays.
+    bool onBackToFennic();
+    void onSendToPrinter();
+    void onSave();
+    void onUpdateHollowThicken(bool bHollow, bool bThicken, double dHollow, double dThicken);
+    void onSelectPrinter(const QString& sName);
+    void onUniformScaleToggle(bool bUniform) { m_bUniformScale = bUniform; }
+    void onScaleChangedX(double dValue) { ApplyScaleChange(dValue, 0); }
+    void onScaleChangedY(double dValue) { ApplyScaleChange(dValue, 1); }
+    void onScaleChangedZ(double dValue) { ApplyScaleChange(dValue, 2); }
+    void onOffsetChangedX(double dValue) { SetOffset(dValue, 0); }
+    void onOffsetChangedY(double dValue) { SetOffset(dValue, 1); }
+    void onOffsetChangedZ(double dValue) { SetOffset(dValue, 2); }
+    void onRotateChangedX(double dDegrees) { SetRotationAngle(dDegrees, 0); }
+    void onRotateChangedY(double dDegrees) { SetRotationAngle(dDegrees, 1); }
+    void onRotateChangedZ(double dDegrees) { SetRotationAngle(dDegrees, 2); }
+
+private:
+    void ApplyScaleChange(double dValue, int nAxis);
+    void SetOffset(double dValue, int nAxis);
+    void SetRotationAngle(double dDegrees, int nAxis);
+    void Announce();
+
+    void OfferSaveToFile();
+    /// The clock's time.
+    static QDateTime Now();
+
+    std::shared_ptr<PRXTool> m_pTool;
+    QWidget* m_pParentWidget = nullptr;
+    bool m_bUniformScale = true;
+    bool m_bUpdatingTransform = false;
+    std::function<void(PrintJob&)> m_JobRunner;
+    xgm::ScopedSignalConnection m_ToolChanged;
+};
+
+}  // namespace prx

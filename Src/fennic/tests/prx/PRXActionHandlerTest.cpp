@@ -1,0 +1,517 @@
+// The print actions over the fake flat API: the transform fields (sizes
+// with and without uniform scaling, tiny sizes ignored, the turn as X-Y-Z
+// Euler angles), hollowing and thickening with the current values, leaving
+// with a remembered answer; the printer makers' programs (the table's
+// lookup, version texts, argument lists, a missing program, two objects
+// handed over as one file to a stand-in program that records its
+// arguments); the slicer hand-off to a stand-in slicer (the g-code's name,
+// paths with spaces and a quote in the start code passed intact, the
+// position, an empty g-code, the private folder gone afterwards); file
+// names and the save dialog's start folder.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "PrintToolScene.h"
+#include "prx/model/PRXActionHandler.h"
+#include "prx/model/PrinterSoftware.h"
+#include "prx/model/PrintersData.h"
+#include "prx/services/SlicerSettings.h"
+#include "sys/AnalyticsSignals.h"
+#include "sys/Config.h"
+#include "sys/FileDialogs.h"
+#include "sys/ModalBoxes.h"
+#include "sys/OptionsDialog.h"
+#include "sys/SettingsLock.h"
+
+namespace prx {
+namespace {
+
+// Answers boxes from a queue (-1 when empty) and keeps what they showed;
+// options dialogs are counted and closed.
+class AnsweringBoxes : public fc::IModalBoxPresenter, public fc::IOptionsDialogPresenter
+{
+public:
+    AnsweringBoxes()
+        : m_pPreviousBoxes(fc::SetModalBoxPresenter(this)), m_pPreviousOptions(fc::SetOptionsDialogPresenter(this))
+    {
+    }
+    ~AnsweringBoxes() override
+    {
+        fc::SetModalBoxPresenter(m_pPreviousBoxes);
+        fc::SetOptionsDialogPresenter(m_pPreviousOptions);
+    }
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
+        vCaptions.push_back(request.vCaptions);
+        if (qAnswers.empty()) {
+            return -1;
+        }
+        const int n = qAnswers.front();
+        qAnswers.pop_front();
+        return n;
+    }
+    int Run(fc::OptionsDialogRequest&, bool&) override
+    {
+        ++nOptionDialogs;
+        return -1;
+    }
+
+    std::vector<std::string> vShown;
+    std::vector<QStringList> vCaptions;
+    std::deque<int> qAnswers;
+    int nOptionDialogs = 0;
+
+private:
+    fc::IModalBoxPresenter* m_pPreviousBoxes;
+    fc::IOptionsDialogPresenter* m_pPreviousOptions;
+};
+
+// The installed programs' records a test gives.
+class StandInRegistry : public VendorRegistry
+{
+public:
+    QString Value(const QString& sKey, const QString& sName) const override
+    {
+        const auto found = values.find(sKey + QLatin1Char('|') + sName);
+        return found != values.end() ? found->second : QString();
+    }
+    QStringList ValueNames(const QString&) const override { return folders; }
+
+    std::map<QString, QString> values;
+    QStringList folders;
+};
+
+// A shell script in the folder that writes its arguments, each ended by a
+// NUL, to the record file, then runs the tail.
+QString WriteStandIn(const QString& sPath, const QString& sRecord, const QString& sTail = QString())
+{
+    QDir().mkpath(QFileInfo(sPath).path());
+    QFile file(sPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + sRecord + "'.part\n" + sTail +
+                "\nmv '" + sRecord + "'.part '" + sRecord + "'\n")
+                   .toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return sPath;
+}
+
+// The recorded arguments; waits (bounded) for a program not waited for.
+QStringList RecordedArguments(const QString& sRecord)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(sRecord) && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QFile file(sRecord);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray sAll = file.readAll();
+    QStringList v = QString::fromUtf8(sAll.constData(), sAll.size()).split(QChar(0));
+    v.removeLast();
+    return v;
+}
+
+class PRXActionHandlerTest : public test::PrintToolScene
+{
+protected:
+    void SetUp() override
+    {
+        test::PrintToolScene::SetUp();
+        DiscardPrinterSoftwareTable();
+        PRXActionHandler::SetClock([] { return QDateTime(QDate(2016, 3, 24), QTime(14, 25, 1)); });
+    }
+    void TearDown() override
+    {
+        m_pHandler.reset();
+        PRXActionHandler::SetClock({});
+        DiscardPrinterSoftwareTable();
+        test::PrintToolScene::TearDown();
+    }
+
+    PRXActionHandler& Handler(const std::shared_ptr<PRXTool>& pTool)
+    {
+        m_pHandler = std::make_unique<PRXActionHandler>(pTool);
+        QObject::connect(m_pHandler.get(), &PRXActionHandler::Tool_onScaleChangedX, [this](double d) { m_vSize[0] = d; });
+        QObject::connect(m_pHandler.get(), &PRXActionHandler::Tool_onScaleChangedY, [this](double d) { m_vSize[1] = d; });
+        QObject::connect(m_pHandler.get(), &PRXActionHandler::Tool_onScaleChangedZ, [this](double d) { m_vSize[2] = d; });
+        QObject::connect(m_pHandler.get(), &PRXActionHandler::Tool_onRotateChangedX, [this](double d) { m_vTurn[0] = d; });
+        QObject::connect(m_pHandler.get(), &PRXActionHandler::Tool_onRotateChangedY, [this](double d) { m_vTurn[1] = d; });
+        QObject::connect(m_pHandler.get(), &PRXActionHandler::Tool_onRotateChangedZ, [this](double d) { m_vTurn[2] = d; });
+        return *m_pHandler;
+    }
+    // The active printer: one of the fake's, made the database's too.
+    void UsePrinter(const std::string& sName, double dWidth = 200, double dDepth = 150, double dHeight = 100)
+    {
+        Fake().AddPrinter(sName, dWidth, dDepth, dHeight);
+        Fake().sActivePrinter = sName;
+        PrintersData::DiscardInstance();
+        PrintersData::Instance()->SetActivePrinter(QString::fromStdString(sName), false);
+        InitializePrinterBed();
+    }
+
+    std::unique_ptr<PRXActionHandler> m_pHandler;
+    double m_vSize[3] = {0, 0, 0};
+    double m_vTurn[3] = {0, 0, 0};
+};
+
+// ---- transform fields --------------------------------------------------------------------
+
+TEST_F(PRXActionHandlerTest, ASizeFieldScalesTheSelectionUniformlyOrOneAxisAndTinySizesChangeNothing)
+{
+    const struct
+    {
+        bool bUniform;
+        double dY;
+        double vExpected[3];
+    } cases[] = {
+        {true, 40.0, {20, 40, 60}},
+        {false, 40.0, {10, 40, 30}},
+        {true, 0.0005, {10, 20, 30}},
+        {true, 0.0, {10, 20, 30}},
+    };
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    PRXActionHandler& handler = Handler(pTool);
+    for (const auto& c : cases) {
+        pTool->SetSelectionSize(Wm4::Vector3f(10, 20, 30));
+        handler.onUniformScaleToggle(c.bUniform);
+        m_vSize[0] = m_vSize[1] = m_vSize[2] = -1;
+        handler.onScaleChangedY(c.dY);
+        const Wm4::Vector3f vSize = pTool->GetSelectionSize();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(vSize[k], c.vExpected[k], 1e-4) << "Y " << c.dY << " uniform " << c.bUniform << " axis " << k;
+            EXPECT_NEAR(m_vSize[k], c.vExpected[k], 1e-4) << "shown, axis " << k;
+        }
+    }
+}
+
+TEST_F(PRXActionHandlerTest, TheTurnShowsAsXYZEulerAnglesAndSettingXKeepsY)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    PRXActionHandler& handler = Handler(pTool);
+    pTool->SetRotation(Wm4::Matrix3f(Wm4::Vector3f(0, 1, 0), float(3.14159265358979 / 2)));
+    handler.RefreshTransformFields();
+    EXPECT_NEAR(m_vTurn[0], 0.0, 1e-3);
+    EXPECT_NEAR(m_vTurn[1], 90.0, 1e-3);
+    EXPECT_NEAR(m_vTurn[2], 0.0, 1e-3);
+
+    handler.onRotateChangedX(30.0);
+    handler.RefreshTransformFields();
+    EXPECT_NEAR(m_vTurn[1], 90.0, 1e-2);
+    EXPECT_NEAR(m_vTurn[2], 0.0, 1e-2);
+    // At Y = 90 degrees X and Z turn about one axis: the angle shows on X.
+    EXPECT_NEAR(m_vTurn[0], 30.0, 1e-2);
+}
+
+TEST_F(PRXActionHandlerTest, HollowAndThickenWithTheCurrentValuesOnlyAnnounce)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    PRXActionHandler& handler = Handler(pTool);
+    int nAnnounced = 0;
+    const xgm::ScopedSignalConnection announced = pTool->m_sigBrackwaterStateModified.Connect([&] { ++nAnnounced; });
+    int nEvents = 0;
+    const xgm::ScopedSignalConnection events =
+        kelGA::CommandWithParamsSignal().Connect([&](std::string, kelGA::CMD_PARAMS) { ++nEvents; });
+    Fake().vLog.clear();
+    handler.onUpdateHollowThicken(false, false, handler.GetHollowAmountMM(), handler.GetThickenAmountMM());
+    EXPECT_EQ(nAnnounced, 1);
+    EXPECT_EQ(nEvents, 0);
+    EXPECT_TRUE(Fake().vLog.empty()) << Fake().vLog.front();
+
+    handler.onUpdateHollowThicken(true, false, 2.0, handler.GetThickenAmountMM());
+    EXPECT_EQ(nEvents, 1);
+    EXPECT_TRUE(pTool->IsHollowed(pTool->GetPrintObjects().front()));
+}
+
+TEST_F(PRXActionHandlerTest, LeavingWithARememberedYesAsksNothing)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    PRXActionHandler& handler = Handler(Start());
+    int nLeft = 0;
+    const xgm::ScopedSignalConnection left = handler.m_sigLeavePreview.Connect([&] { ++nLeft; });
+    AnsweringBoxes boxes;
+    Config::GetInstance()->SetDialogActiveOption(2, QStringLiteral("Ask"));
+    EXPECT_FALSE(handler.onBackToFennic()) << "closed: stays";
+    EXPECT_EQ(boxes.nOptionDialogs, 1);
+    Config::GetInstance()->SetDialogActiveOption(2, QStringLiteral("Yes"));
+    EXPECT_TRUE(handler.onBackToFennic());
+    EXPECT_EQ(boxes.nOptionDialogs, 1);
+    EXPECT_EQ(nLeft, 1);
+}
+
+// ---- printer makers' programs ----------------------------------------------------------------
+
+TEST(PrinterSoftwareTest, APrinterNameFindsTheFirstRowWhoseBrandItHolds)
+{
+    DiscardPrinterSoftwareTable();
+    BuildPrinterSoftwareTable(StandInRegistry());
+    const struct
+    {
+        const char* pPrinter;
+        bool bFound;
+        const char* pBrand;
+    } cases[] = {
+        {"MakerBot Replicator 2", true, "Makerbot"}, {"Stratasys uPrint SE", true, "uPrint"},
+        {"Dimension Elite", true, "Dimension"},     {"Dremel Makerbot Hybrid", true, "Makerbot"},
+        {"Objet Eden 260", false, "Objet"},         {"Desk Printer", false, ""},
+    };
+    for (const auto& c : cases) {
+        PrinterSoftwareInfo info;
+        EXPECT_EQ(FindPrinterSoftware(QLatin1String(c.pPrinter), info), c.bFound) << c.pPrinter;
+        EXPECT_EQ(info.m_sBrand.toStdString(), c.pBrand) << c.pPrinter;
+    }
+    PrinterSoftwareInfo uprint;
+    PrinterSoftwareInfo dimension;
+    FindPrinterSoftware(QStringLiteral("Stratasys uPrint SE"), uprint);
+    FindPrinterSoftware(QStringLiteral("Dimension Elite"), dimension);
+    EXPECT_EQ(uprint.m_sApplication, dimension.m_sApplication);
+    DiscardPrinterSoftwareTable();
+}
+
+TEST(PrinterSoftwareTest, VersionTextsComparePieceByPiece)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        int n;
+    } cases[] = {{"2.4.1.61", "2.4.1.62", 1}, {"2.5", "2.4.1.62", -1}, {"2.4.1.62.0", "2.4.1.62", 0},
+                 {"", "2.4.1.62", 1},         {"2.4", "2.4.0", 0},        {"10.0", "9.9", -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareVersions(QLatin1String(c.a), QLatin1String(c.b)), c.n) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(PrinterSoftwareTest, InsightGetsItsOptionBeforeTheFileAndFoldersAreFoundByTheirTail)
+{
+    StandInRegistry registry;
+    registry.folders = QStringList{QStringLiteral("C:\\Program Files\\Dimension\\CatalystEX 4.4\\Client\\"),
+                        QStringLiteral("C:\\Program Files\\Dimension\\CatalystEX 4.4\\")};
+    const QString sKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders");
+    EXPECT_EQ(FindInstallerFolder(registry, sKey, QStringLiteral("Program Files\\Dimension\\CatalystEX"), 5),
+              registry.folders[1]);
+    DiscardPrinterSoftwareTable();
+    BuildPrinterSoftwareTable(registry);
+    PrinterSoftwareInfo fortus;
+    ASSERT_TRUE(FindPrinterSoftware(QStringLiteral("Stratasys Fortus 250mc"), fortus));
+    EXPECT_EQ(PrinterSoftwareCommandLine(fortus, QStringLiteral("/tmp/a b.stl")), QStringLiteral(" -STLmm  \"/tmp/a b.stl\""));
+    EXPECT_EQ(PrinterSoftwareArguments(fortus, QStringLiteral("/tmp/a b.stl")),
+              (QStringList{QStringLiteral("-STLmm"), QStringLiteral("/tmp/a b.stl")}));
+    PrinterSoftwareInfo dimension;
+    ASSERT_TRUE(FindPrinterSoftware(QStringLiteral("Dimension Elite"), dimension));
+    EXPECT_EQ(dimension.m_sProgramPath, QStringLiteral("C:/Program Files/Dimension/CatalystEX 4.4/nt/CatalystEX.exe"));
+    DiscardPrinterSoftwareTable();
+}
+
+TEST_F(PRXActionHandlerTest, WithoutTheMakersProgramTheSendOffersItsPageOrAFile)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    PRXActionHandler& handler = Handler(Start());
+    AnsweringBoxes boxes;
+    boxes.qAnswers = {2};
+    handler.onSendToPrinter();
+    ASSERT_EQ(boxes.vShown.size(), 1u);
+    EXPECT_EQ(boxes.vShown[0], "3D Print / You need VozivEzir to 3D print from this computer.");
+    EXPECT_EQ(boxes.vCaptions[0], (QStringList{QStringLiteral("Get"), QStringLiteral("Save to file"),
+                                               QStringLiteral("Cancel")}));
+}
+
+TEST_F(PRXActionHandlerTest, TwoObjectsReachTheMakersProgramAsOneCombinedThingFile)
+{
+    QTemporaryDir folder;
+    const QString sRecord = folder.filePath(QStringLiteral("arguments"));
+    WriteStandIn(folder.filePath(QStringLiteral("Make Bot/Vozivezir/VozivEzir.exe")), sRecord);
+    StandInRegistry registry;
+    registry.values[QStringLiteral("SOFTWARE\\Wow6432Node\\Makerbot|InstallPath")] =
+        folder.filePath(QStringLiteral("Make Bot"));
+    BuildPrinterSoftwareTable(registry);
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    Add(Wm4::Vector3f(20, 0, 0), Wm4::Vector3f(30, 10, 10));
+    PRXActionHandler& handler = Handler(Start());
+    AnsweringBoxes boxes;
+    handler.onSendToPrinter();
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    const QStringList vArguments = RecordedArguments(sRecord);
+    ASSERT_EQ(vArguments.size(), 1);
+    EXPECT_TRUE(vArguments[0].endsWith(QStringLiteral("/Fennic-3DPrint240316_142501_combined.thing")))
+        << vArguments[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(vArguments[0])) << "kept for the program";
+    EXPECT_EQ(QFileInfo(QFileInfo(vArguments[0]).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+        << "a folder of this user's";
+}
+
+// ---- the slicer hand-off -----------------------------------------------------------------------
+
+class SlicerHandOffTest : public PRXActionHandlerTest
+{
+protected:
+    void SetUp() override
+    {
+        PRXActionHandlerTest::SetUp();
+        m_sTemp = m_Folder.filePath(QStringLiteral("temp dir.with dot"));
+        QDir().mkpath(m_sTemp);
+        m_sOldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_sTemp.toUtf8());
+        m_sSlicerFolder = m_Folder.filePath(QStringLiteral("slicer folder"));
+        qputenv("_CuraEngine", m_sSlicerFolder.toUtf8());
+        m_sRecord = m_Folder.filePath(QStringLiteral("arguments"));
+        // The profile of printers of unknown make, at (100000, 100000) and
+        // with a quote in its start code.
+        QFile source(QStringLiteral(FENNIC_SOURCE_ROOT "/Src/fennic/resources/prx/printers/standard.ini"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray sText = source.readAll();
+        sText.replace("posx = 50000", "posx = 100000").replace("posy = 50000", "posy = 100000");
+        sText.replace("startCode = ", "startCode = M117 \"Fennic\" start \\\n");
+        const QString sProfile = QString::fromStdString(SlicerSettings::GetProfilePath("Desk Printer"));
+        QDir().mkpath(QFileInfo(sProfile).path());
+        QFile profile(sProfile);
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write(sText);
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", m_sOldTemp);
+        qunsetenv("_CuraEngine");
+        PRXActionHandlerTest::TearDown();
+    }
+    // The slicer writes g-code at the "-o" path (or nothing).
+    void WriteSlicer(bool bWrites)
+    {
+        WriteStandIn(m_sSlicerFolder + QStringLiteral("/CuraEngine"), m_sRecord,
+                     bWrites ? QStringLiteral("prev=\nfor a in \"$@\"; do [ \"$prev\" = -o ] && printf 'G1 X0\\n' > "
+                                              "\"$a\"; prev=$a; done")
+                             : QString());
+    }
+    QString Argument(const QStringList& v, const QString& sBefore)
+    {
+        const int i = v.indexOf(sBefore);
+        return i >= 0 && i + 1 < v.size() ? v[i + 1] : QString();
+    }
+
+    QTemporaryDir m_Folder;
+    QString m_sTemp, m_sSlicerFolder, m_sRecord;
+    QByteArray m_sOldTemp;
+};
+
+TEST_F(SlicerHandOffTest, TheSlicerGetsEveryPathAndCodeIntactAndTheFilesGoAfterwards)
+{
+    WriteSlicer(true);
+    UsePrinter("Desk Printer");
+    Add(Wm4::Vector3f(-1, 0, -3), Wm4::Vector3f(4, 5, -1));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    PRXActionHandler& handler = Handler(pTool);
+    AnsweringBoxes boxes;
+    boxes.qAnswers = {2};  // let the printer decide
+    handler.SliceAndSend();
+    const QStringList v = RecordedArguments(m_sRecord);
+    ASSERT_FALSE(v.isEmpty());
+    EXPECT_EQ(v.mid(0, 2), (QStringList{QStringLiteral("-v"), QStringLiteral("-p")}));
+    const QString sGCode = Argument(v, QStringLiteral("-o"));
+    EXPECT_EQ(QFileInfo(sGCode).fileName(), QStringLiteral("Fennic-3DPrint_24Mar16_142501.gcode"));
+    EXPECT_TRUE(sGCode.startsWith(m_sTemp + QLatin1Char('/'))) << sGCode.toStdString();
+    EXPECT_EQ(QFileInfo(v.last()).fileName(), QStringLiteral("Fennic-3DPrint.stl"));
+    const QStringList vStart = v.filter(QRegularExpression(QStringLiteral("^startCode=M117 \"Fennic\" start")));
+    EXPECT_EQ(vStart.size(), 1) << v.join('|').toStdString();
+    EXPECT_TRUE(v.contains(QStringLiteral("supportEverywhere=1")));
+    // The position takes the objects' centre times 10000, in scene units.
+    const Wm4::AxisAlignedBox3f box = test::BoundsOf(pTool->GetPrintObjects());
+    const float cx = (box.Min[0] + box.Max[0]) / 2, cz = (box.Min[2] + box.Max[2]) / 2;
+    EXPECT_TRUE(v.contains(QStringLiteral("posx=%1").arg(int(cx * 10000.0f + 100000.0f))));
+    EXPECT_TRUE(v.contains(QStringLiteral("posy=%1").arg(int(100000.0f - cz * 10000.0f))));
+    // The private folder is gone; the upload to a printer the client does
+    // not list fails later, through its own outcome.
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(sGCode).path()));
+    EXPECT_EQ(boxes.vShown.size(), 1u);
+}
+
+TEST_F(SlicerHandOffTest, AnEmptyGCodeIsASlicingError)
+{
+    WriteSlicer(false);
+    UsePrinter("Desk Printer");
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    PRXActionHandler& handler = Handler(Start());
+    AnsweringBoxes boxes;
+    boxes.qAnswers = {1};  // no supports
+    handler.SliceAndSend();
+    ASSERT_EQ(boxes.vShown.size(), 2u);
+    EXPECT_EQ(boxes.vShown[1], "3D Print / Unable to send the model to Desk Printer due to a slicing error. Please "
+                               "fix the model and try again");
+    EXPECT_TRUE(RecordedArguments(m_sRecord).contains(QStringLiteral("supportEverywhere=0")));
+    EXPECT_TRUE(QDir(m_sTemp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// ---- saving ------------------------------------------------------------------------------------------
+
+TEST(PRXActionHandlerFileNames, DeviceNamesDotNamesAndPathCharactersAreNoFileNames)
+{
+    const struct
+    {
+        const char* pPath;
+        bool bValid;
+    } cases[] = {{"CON.stl", false},     {"com1.stl", true}, {".hidden.stl", false}, {"a:b.stl", false},
+                 {"/tmp/COM1.stl", false}, {"part.v2.stl", true}, {"a;b.stl", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PRXActionHandler::IsValidFileName(QLatin1String(c.pPath)), c.bValid) << c.pPath;
+    }
+}
+
+class RecordingSaveDialog : public fc::IFileDialogPresenter
+{
+public:
+    RecordingSaveDialog() : m_pPrevious(fc::SetFileDialogPresenter(this)) {}
+    ~RecordingSaveDialog() override { fc::SetFileDialogPresenter(m_pPrevious); }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString GetSaveFileName(QWidget*, const QString& sTitle, const QString& sFolder, const QString& sFilter) override
+    {
+        sAskedTitle = sTitle;
+        sAskedFolder = sFolder;
+        sAskedFilter = sFilter;
+        return sAnswer;
+    }
+    QString sAnswer, sAskedTitle, sAskedFolder, sAskedFilter;
+
+private:
+    fc::IFileDialogPresenter* m_pPrevious;
+};
+
+TEST_F(PRXActionHandlerTest, SavingStartsInTheMainWindowsSaveFolderAndWritesTheObjects)
+{
+    QTemporaryDir folder;
+    fc::OpenApplicationSettings()->setValue(QStringLiteral("MainWindow/SaveFilePath"), folder.path());
+    UsePrinter("Desk Printer");
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    PRXActionHandler& handler = Handler(Start());
+    RecordingSaveDialog dialog;
+    dialog.sAnswer = folder.filePath(QStringLiteral("part.stl"));
+    handler.onSave();
+    EXPECT_EQ(dialog.sAskedFolder, folder.path());
+    EXPECT_EQ(dialog.sAskedTitle, QStringLiteral("Export Mesh as STL (*.stl)"));
+    EXPECT_TRUE(QFileInfo::exists(dialog.sAnswer));
+}
+
+}  // namespace
+}  // namespace prx
