@@ -12,6 +12,7 @@
 #include "SceneGraph/Scene.h"
 #include "bwx/BrackwaterAPI.h"
 #include "mesh/core/LengthUnits.h"
+#include "prx/model/PRXActionHandler.h"
 #include "prx/model/PrintMeshExchange.h"
 #include "prx/model/PrintersData.h"
 #include "sys/FileDialogs.h"
@@ -22,29 +23,6 @@ namespace prx {
 namespace {
 
 QString ExportText(const char* pText) { return QCoreApplication::translate("QObject", pText); }
-
-// Device names, names starting with a dot, control and path characters are
-// no file names.
-bool IsValidFileName(const QString& sPath)
-{
-    const QString sName = QFileInfo(sPath).fileName();
-    if (sName.isEmpty() || sName.startsWith(QLatin1Char('.'))) {
-        return false;
-    }
-    for (const QChar c : sName) {
-        if (c.unicode() < 32 || QStringLiteral("<>:\"|?*\\").contains(c)) {
-            return false;
-        }
-    }
-    static const QStringList s_Reserved = {
-        QStringLiteral("CON"),  QStringLiteral("PRN"),  QStringLiteral("AUX"),  QStringLiteral("NUL"),
-        QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
-        QStringLiteral("COM5"), QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
-        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"),
-        QStringLiteral("LPT4"), QStringLiteral("LPT5"), QStringLiteral("LPT6"), QStringLiteral("LPT7"),
-        QStringLiteral("LPT8"), QStringLiteral("LPT9")};
-    return !s_Reserved.contains(QFileInfo(sName).baseName(), Qt::CaseInsensitive);
-}
 
 // MakerBot's software is the one that takes THING files.
 bool ActivePrinterTakesThingFiles()
@@ -115,7 +93,7 @@ void ExportSceneMeshes(QWidget* pParent, const fc::Scene& scene, float fScale)
         sFilter.contains(QStringLiteral(";;")) ? ExportText("Export Mesh") : ExportText("Export Mesh") + ExportText(" as ") + sFilter;
     QString sPicked = sStl;
     const QString sPath = fc::ChooseSaveFileName(pParent, sTitle, StartFolder(), sFilter, sPicked);
-    if (sPath.isEmpty() || !IsValidFileName(sPath)) {
+    if (sPath.isEmpty() || !PRXActionHandler::IsValidFileName(sPath)) {
         return;
     }
     std::vector<std::shared_ptr<fc::MeshSO>> vObjects;
