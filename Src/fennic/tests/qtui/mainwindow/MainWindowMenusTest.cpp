@@ -124,9 +124,9 @@ const Snapshot Print = Snapshot{
     "Undo Move To Platform -> OnPrintUndoMoveToPlatform()", "Fit To Build Volume -> OnPrintFitToBuildVolume()",
     "Scale To Fit -> OnPrintScaleToFit()", "-", "Repair -> OnPrintRepair()", "Hollow -> OnPrintHollow()",
     "Thicken -> OnPrintThicken()", "Remove Hollowing and Thickening -> OnPrintRemoveHollowThicken()", "-",
-    // Off with nothing selected.
+    // Off with nothing selected, and with nothing to print.
     "Separate Shells off -> OnPrintSeparateShells()", "Delete From Bed off -> OnPrintDeleteSelected()", "-",
-    "Back to Modelling -> OnEndPrintPreview()",
+    "Send to Printer off -> OnPrintSendToPrinter()", "-", "Back to Modelling -> OnEndPrintPreview()",
     "[Help]", "#7", "3D Printing with Fennic... -> open3DPrintingInfo()"} +
     HelpTail + Snapshot{"About Fennic -> OnShowAboutBox()", "[Feedback]", "Report a Bug -> OnReportBug()"};
 

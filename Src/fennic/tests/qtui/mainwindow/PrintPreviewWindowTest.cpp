@@ -388,6 +388,8 @@ TEST_F(PrintPreviewWindowTest, TheBedAndTheCubeAreDrawnInTheirBoxesAndTheGizmoMo
     pUI->HideTransformWidget();
     EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
 // The system's print service with a 3D pipeline: its printers, each a 3D
 // printer of 200 x 150 x 100 mm, and the jobs it was given (the 3MF model
 // and the ticket); a refusing service fails every job at its close.
