@@ -55,7 +55,7 @@ QString SlicerProgram()
 // print service is active, else every print object's.
 Wm4::Vector3f ObjectsCentre(const PRXTool& tool)
 {
-    const bool bSelection = PrintServicesMgr::Instance()->GetActiveService() != nullptr;
+    const bool bSelection = PrintServicesMgr::IsServiceInUse();
     const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects =
         bSelection ? tool.GetSelectedObjects() : tool.GetPrintObjects();
     Wm4::AxisAlignedBox3f box;
