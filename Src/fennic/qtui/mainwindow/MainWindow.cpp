@@ -26,6 +26,7 @@
 #include "prx/model/PrinterBed.h"
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/PrintToolAccess.h"
+#include "prx/services/ThreeDHubPrintService.h"
 #include "qtui/view/SceneUIContextCollection.h"
 #include "qtui/files/CurrentPartLibraryServices.h"
 #include "libraries/LibraryManager.h"
@@ -38,6 +39,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/dialogs/SendProgressDialog.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
+#include "qtui/dialogs/fcLoginWebView.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
 #include "sys/AbstractUI.h"
@@ -208,6 +210,21 @@ MainWindow::MainWindow()
     // An order to an online print service shows its progress in this dialog.
     prx::PrintServicesMgr::SetProgressDialogFactory(
         [](prx::IPrintService* pService) -> QObject* { return new SendProgressDialog(pService); });
+    // 3D Hubs orders for the signed-in user, signing in through the account's view.
+    prx::ThreeDHubPrintService::Register();
+    prx::ThreeDHubPrintService::Account hubsAccount;
+    hubsAccount.isSignedIn = [] { return MainWindow::PeekInstance() != nullptr && MainWindow::PeekInstance()->IsSignedIn(); };
+    hubsAccount.session = [] { return MainWindow::PeekInstance() != nullptr ? MainWindow::PeekInstance()->GetSession() : QString(); };
+    hubsAccount.languageCode = [] {
+        return MainWindow::PeekInstance() != nullptr ? MainWindow::PeekInstance()->GetLanguageCode() : QStringLiteral("en");
+    };
+    hubsAccount.openSignInView = [](const QString& sAddress) -> QObject* {
+        auto* pView = new fcLoginWebView(nullptr);
+        pView->OpenLoginPage(510, 450, sAddress);
+        pView->show();
+        return pView;
+    };
+    prx::ThreeDHubPrintService::SetAccount(std::move(hubsAccount));
 
     // 8. File name, clipboard, separator style.
     m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");

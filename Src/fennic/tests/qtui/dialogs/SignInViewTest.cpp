@@ -23,6 +23,7 @@
 
 #include "LazyTestApplication.h"
 #include "LocalHttpServer.h"
+#include "TestCertificate.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/fcLoginWebView.h"
 
@@ -38,55 +39,9 @@ QApplication* TestApplication()
     return fc::test::LazyTestApplication("fennic_signin_tests");
 }
 
-// A self-signed certificate for the loopback host (127.0.0.1 and localhost)
-// and its key, made with the openssl program; null when that failed.
-struct TestCertificate
-{
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-TestCertificate MakeCertificate(const QString& sCommonName)
-{
-    QTemporaryDir folder;
-    const QString sKey = folder.filePath(QStringLiteral("key.pem"));
-    const QString sCert = folder.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), sKey, QStringLiteral("-out"), sCert, QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + sCommonName,
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-    TestCertificate made;
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        return made;
-    }
-    QFile certFile(sCert);
-    QFile keyFile(sKey);
-    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-        return made;
-    }
-    made.certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
-    made.key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
-    return made;
-}
-
-// The certificate the tests trust (added to the default authorities once)
-// and one nobody trusts.
-const TestCertificate& TrustedCertificate()
-{
-    static const TestCertificate s_Made = [] {
-        TestCertificate made = MakeCertificate(QStringLiteral("Fennic test server"));
-        if (!made.certificate.isNull()) {
-            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-            configuration.setCaCertificates(configuration.caCertificates() << made.certificate);
-            QSslConfiguration::setDefaultConfiguration(configuration);
-        }
-        return made;
-    }();
-    return s_Made;
-}
+using fc::test::MakeCertificate;
+using fc::test::TestCertificate;
+using fc::test::TrustedCertificate;
 
 const TestCertificate& UntrustedCertificate()
 {
