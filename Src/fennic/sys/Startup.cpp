@@ -14,8 +14,10 @@
 
 #include "base/DebugAssert.h"
 #include "libraries/LibraryManager.h"
+#include "prx/services/IMaterialisePrintService.h"
 #include "prx/services/OctoprintAPI.h"
 #include "prx/services/PrintServicesMgr.h"
+#include "prx/services/SculptioPrintService.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -420,6 +422,12 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     };
     prx::OctoprintAPI::SetNetworkManagerRegistration(registerManager);
     prx::PrintServicesMgr::SetNetworkManagerRegistration(registerManager);
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("i.materialise"), []() -> prx::IPrintService* {
+        return new prx::IMaterialisePrintService;
+    });
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Sculpteo"), []() -> prx::IPrintService* {
+        return new prx::SculptioPrintService;
+    });
     pWindow->RestoreLoginSession();
     fcLog::Printf("[Setting up global event filter]");
     auto pFilter = std::make_unique<ApplicationEventFilter>();

@@ -1,6 +1,6 @@
 #pragma once
-// Keeps every URL the desktop services are asked to open (file, https and
-// mailto addresses), while it lives.
+// Keeps every URL the desktop services are asked to open (file, http,
+// https and mailto addresses), while it lives.
 
 #include <QDesktopServices>
 #include <QObject>
@@ -33,7 +33,7 @@ public slots:
     void Open(const QUrl& url) { vOpened.push_back(url); }
 
 private:
-    static constexpr const char* kSchemes[] = {"file", "https", "mailto"};
+    static constexpr const char* kSchemes[] = {"file", "http", "https", "mailto"};
 };
 
 }  // namespace test
