@@ -42,7 +42,8 @@ QString IMaterialiseCatalogueUser()
     return ServiceSetting("IMaterialiseCatalogueUser", "catalogue@fennic3d.com");
 }
 
-QNetworkReply* PostIMaterialiseJson(const QString& sPath, const QByteArray& body, const QByteArray& sApiCode = QByteArray())
+QNetworkReply* PostIMaterialiseJson(const QString& sPath, const QByteArray& body,
+                                    const QByteArray& sApiCode = QByteArray())
 {
     QNetworkRequest request{QUrl(IMaterialiseUrl() + sPath)};
     request.setRawHeader("Content-Type", "application/json");
@@ -54,7 +55,8 @@ QNetworkReply* PostIMaterialiseJson(const QString& sPath, const QByteArray& body
     return PrintServicesMgr::Instance()->GetNetworkManager()->post(request, body);
 }
 
-QNetworkReply* PostIMaterialiseMultipart(const QString& sPath, const QList<QByteArray>& vHeaderLines, const QByteArray& content)
+QNetworkReply* PostIMaterialiseMultipart(const QString& sPath, const QList<QByteArray>& vHeaderLines,
+                                         const QByteArray& content)
 {
     const QByteArray body = MultipartPart(vHeaderLines, content) + MultipartEnd();
     QNetworkRequest request{QUrl(IMaterialiseUrl() + sPath)};
@@ -160,9 +162,10 @@ QByteArray IMaterialisePrintService::PriceBody(const ServiceModel* pModel)
     const QString sMaterialId = pModel->m_pMaterial != nullptr ? pModel->m_pMaterial->m_sId : QString();
     const QString sFinishId = pMaterial != nullptr ? pMaterial->m_sFinishId : QString();
     const QString sBody =
-        QStringLiteral("{\"models\":[{\"modelReference\":%1,\"materialID\":%2,\"finishID\":%3,\"quantity\":\"1\","
-                       "\"xDimMm\":%4,\"yDimMm\":%5,\"zDimMm\":%6,\"volumeCm3\":%7,\"surfaceCm2\":%8}],"
-                       "\"currency\":\"USD\"}")
+        QStringLiteral(
+            "{\"models\":[{\"modelReference\":%1,\"materialID\":%2,\"finishID\":%3,\"quantity\":\"1\","
+            "\"xDimMm\":%4,\"yDimMm\":%5,\"zDimMm\":%6,\"volumeCm3\":%7,\"surfaceCm2\":%8}],"
+            "\"currency\":\"USD\"}")
             .arg(JsonQuoted(pModel->GetName()), JsonQuoted(sMaterialId), JsonQuoted(sFinishId),
                  JsonQuoted(ShortNumber(pModel->m_dSizeX)), JsonQuoted(ShortNumber(pModel->m_dSizeY)),
                  JsonQuoted(ShortNumber(pModel->m_dSizeZ)), JsonQuoted(ShortNumber(pModel->m_dVolume)),
@@ -172,7 +175,8 @@ QByteArray IMaterialisePrintService::PriceBody(const ServiceModel* pModel)
 
 void IMaterialisePrintService::RequestPrices(ServiceModel* pModel)
 {
-    QNetworkReply* pReply = PostIMaterialiseJson(QStringLiteral("/pricing"), PriceBody(pModel), IMaterialiseApiCode().toUtf8());
+    QNetworkReply* pReply =
+        PostIMaterialiseJson(QStringLiteral("/pricing"), PriceBody(pModel), IMaterialiseApiCode().toUtf8());
     connect(pReply, &QNetworkReply::finished, this, &IMaterialisePrintService::priceDownloaded);
     m_mPriceModels.insert(pReply, pModel);
 }
@@ -328,10 +332,10 @@ void IMaterialisePrintService::modelUploadReply()
         return;
     }
     const QByteArray sRegistration = "{\"cartItems\":[" + CartItemRecord(pModel, sModelId) + "],\"currency\":\"USD\"}";
-    QNetworkReply* pRegistration =
-        PostIMaterialiseMultipart(QStringLiteral("/cartitems/register"),
-                      {"Content-Disposition: form-data; name=\"data\"; filename=\"blob\"", "Content-Type: application/json"},
-                      sRegistration);
+    QNetworkReply* pRegistration = PostIMaterialiseMultipart(
+        QStringLiteral("/cartitems/register"),
+        {"Content-Disposition: form-data; name=\"data\"; filename=\"blob\"", "Content-Type: application/json"},
+        sRegistration);
     connect(pRegistration, &QNetworkReply::finished, this, &IMaterialisePrintService::onModelRegisteredToCart);
     m_lPendingReplies.append(pRegistration);
     m_mReplyModels.insert(pRegistration, pModel);
@@ -363,7 +367,8 @@ void IMaterialisePrintService::onModelRegisteredToCart()
     QString sReference;
     QString sCartItemId;
     for (const auto& item : *items) {
-        const boost::optional<std::string> sItemReference = item.second.get_optional<std::string>("myCartItemReference");
+        const boost::optional<std::string> sItemReference =
+            item.second.get_optional<std::string>("myCartItemReference");
         const boost::optional<std::string> sItemId = item.second.get_optional<std::string>("cartItemID");
         if (!sItemReference || !sItemId) {
             ShowSendStatus(2);

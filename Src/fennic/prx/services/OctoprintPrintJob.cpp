@@ -13,12 +13,11 @@
 #include <QUrlQuery>
 
 #include <memory>
-#include <sstream>
 
-#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "prx/services/OctoprintAPI.h"
+#include "prx/services/ServiceRequests.h"
 
 namespace prx {
 
@@ -33,22 +32,6 @@ const QString kPrinterUnavailable =
 const QString kLoadFailed = QStringLiteral("Could not load Gcode file for print");
 const QString kStartFailed = QStringLiteral("Could not start print job");
 const QString kUnreadableAnswer = QStringLiteral("The remote printer's answer could not be read");
-
-int StatusOf(const QNetworkReply* pReply)
-{
-    return pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-bool ReadJson(const QByteArray& body, boost::property_tree::ptree& tree)
-{
-    try {
-        std::istringstream stream(body.toStdString());
-        boost::property_tree::read_json(stream, tree);
-        return true;
-    } catch (const boost::property_tree::ptree_error&) {
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -110,7 +93,7 @@ void OctoprintAPI::gcodeFileUploaded()
     }
     pReply->deleteLater();
     const QString sPrinter = ChainPrinter(pReply);
-    const int nStatus = StatusOf(pReply);
+    const int nStatus = ReplyStatus(pReply);
     const QByteArray body = pReply->readAll();
     if (nStatus != 200) {
         const OctoprintPrinter* pPrinter = FindPrinter(sPrinter);
@@ -172,7 +155,7 @@ OctoprintPrinterState OctoprintAPI::GetPrinterState(const QString& sPrinterName)
         return state;
     }
     const QByteArray body = pReply->readAll();
-    if (StatusOf(pReply) != 200) {
+    if (ReplyStatus(pReply) != 200) {
         ReportFailure(pReply, body, printer.apiKey);
         return state;
     }
@@ -206,7 +189,7 @@ void OctoprintAPI::gcodeFileloaded()
     auto* pReply = qobject_cast<QNetworkReply*>(sender());
     if (pReply != nullptr) {
         pReply->deleteLater();
-        if (StatusOf(pReply) == 200) {
+        if (ReplyStatus(pReply) == 200) {
             StartPrintJob(ChainPrinter(pReply));
             return;
         }
@@ -238,7 +221,7 @@ void OctoprintAPI::printStarted()
     auto* pReply = qobject_cast<QNetworkReply*>(sender());
     if (pReply != nullptr) {
         pReply->deleteLater();
-        if (StatusOf(pReply) == 200) {
+        if (ReplyStatus(pReply) == 200) {
             emit onPrintProcessed(true, QString());
             return;
         }

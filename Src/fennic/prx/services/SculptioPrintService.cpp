@@ -145,12 +145,12 @@ void SculptioPrintService::RequestPrices(ServiceModel* pModel)
     emit OnModelUpload(pModel);
 }
 
-QByteArray SculptioPrintService::DesignForm(const QString& sFileName, const QByteArray& file,
-                                            const QString& sPassword)
+QByteArray SculptioPrintService::DesignForm(const QString& sFileName, const QByteArray& file, const QString& sPassword)
 {
     const QByteArray sName = sFileName.toUtf8();
-    return SculpteoFormField("name", sName) + SculpteoFormField("designer", "fennic") + SculpteoFormField("password", sPassword.toUtf8()) +
-           SculpteoFormField("share", "0") + SculpteoFormField("unit", "mm") + SculpteoFormField("scale", "1.0") +
+    return SculpteoFormField("name", sName) + SculpteoFormField("designer", "fennic") +
+           SculpteoFormField("password", sPassword.toUtf8()) + SculpteoFormField("share", "0") +
+           SculpteoFormField("unit", "mm") + SculpteoFormField("scale", "1.0") +
            MultipartPart({"Content-Disposition: form-data; name=\"file\"; filename=\"" + sName + "\"",
                           "Content-Type: application/octet-stream"},
                          file) +

@@ -26,13 +26,15 @@ namespace {
 using fc::test::ProcessEventsUntil;
 
 // One material of the catalogue with finishes of these names and API flags.
-QByteArray CatalogueMaterial(const char* pName, const char* pId, const std::vector<std::pair<const char*, bool>>& vFinishes)
+QByteArray CatalogueMaterial(const char* pName, const char* pId,
+                             const std::vector<std::pair<const char*, bool>>& vFinishes)
 {
     QByteArray sFinishes;
     for (const auto& finish : vFinishes) {
-        sFinishes += QByteArray(sFinishes.isEmpty() ? "" : ",") + "{\"name\":\"" + finish.first + "\",\"finishID\":\"F-" +
-                     finish.first + "\",\"isApiPriceAvailable\":" + (finish.second ? "true" : "false") +
-                     R"(,"maxXMm":200,"maxYMm":150,"maxZMm":100,"minXMm":2,"minYMm":3,"minZMm":4,"minWallThicknessMm":0.8})";
+        sFinishes +=
+            QByteArray(sFinishes.isEmpty() ? "" : ",") + "{\"name\":\"" + finish.first + "\",\"finishID\":\"F-" +
+            finish.first + "\",\"isApiPriceAvailable\":" + (finish.second ? "true" : "false") +
+            R"(,"maxXMm":200,"maxYMm":150,"maxZMm":100,"minXMm":2,"minYMm":3,"minZMm":4,"minWallThicknessMm":0.8})";
     }
     return QByteArray("{\"name\":\"") + pName + "\",\"materialID\":\"" + pId + "\",\"finishes\":[" + sFinishes + "]}";
 }
@@ -154,7 +156,8 @@ TEST_F(IMaterialiseServiceTest, APriceAnswerIsTheTotalOrUnavailableWithAPricingE
     const QList<ServiceModel*> lModels = PriceBoxes({L"knob"});
     ASSERT_EQ(lModels.size(), 1);
     QSignalSpy finished(Mgr()->GetNetworkManager(), SIGNAL(finished(QNetworkReply*)));
-    QSignalSpy prices(TheService(), SIGNAL(OnMoldelPriceUpdated(QString, IMaterial*, double, ServiceModel::ECostError)));
+    QSignalSpy prices(TheService(),
+                      SIGNAL(OnMoldelPriceUpdated(QString, IMaterial*, double, ServiceModel::ECostError)));
     for (const PriceAnswer& answer : vCases) {
         m_pFake->sPrices = QByteArray(R"({"models":[{"modelReference":"knob","materialID":"m-pa","finishID":"F-W",)") +
                            answer.pModel + "}]}";
@@ -164,7 +167,8 @@ TEST_F(IMaterialiseServiceTest, APriceAnswerIsTheTotalOrUnavailableWithAPricingE
         ASSERT_EQ(prices.count(), answer.nSignals) << answer.pModel;
         if (answer.nSignals == 1) {
             EXPECT_EQ(prices[0][0].toString(), QStringLiteral("knob"));
-            EXPECT_EQ(prices[0][1].value<IMaterial*>(), TheService()->GetMaterialList()[0]) << "ids matched ignoring case";
+            EXPECT_EQ(prices[0][1].value<IMaterial*>(), TheService()->GetMaterialList()[0])
+                << "ids matched ignoring case";
             EXPECT_EQ(prices[0][2].toDouble(), answer.dPrice);
             EXPECT_EQ(prices[0][3].value<ServiceModel::ECostError>(), answer.eState);
         }
@@ -203,8 +207,9 @@ TEST_F(IMaterialiseServiceTest, TwoModelsAreRegisteredThenPostedInOneCartWhosePa
     const std::vector<fc::test::HttpRequest> vUploads =
         m_pFake->RequestsTo((QByteArray("/tool/") + fc::test::IMaterialiseFake::kToolId + "/model").constData());
     ASSERT_EQ(vUploads.size(), 2u);
-    EXPECT_TRUE(vUploads[0].sBody.contains("Content-Disposition: form-data; name=\"file\"; filename=\"left.wrl\"\r\n"
-                                           "Content-Type: application/octet-stream\r\n\r\n#VRML V2.0"));
+    EXPECT_TRUE(
+        vUploads[0].sBody.contains("Content-Disposition: form-data; name=\"file\"; filename=\"left.wrl\"\r\n"
+                                   "Content-Type: application/octet-stream\r\n\r\n#VRML V2.0"));
     const std::vector<fc::test::HttpRequest> vRegistrations = m_pFake->RequestsTo("/cartitems/register");
     ASSERT_EQ(vRegistrations.size(), 2u);
     const fc::test::HttpRequest* pRight = nullptr;

@@ -159,7 +159,8 @@ TEST_F(SculpteoServiceTest, TheFirstPriceUploadsTheDesignThenPricesItsUuid)
 
     const std::vector<HttpRequest> vPrices = RequestsTo("/en/api/design/3D/price_by_uuid/");
     ASSERT_EQ(vPrices.size(), 1u);
-    EXPECT_EQ(vPrices[0].sPath, "/en/api/design/3D/price_by_uuid/?uuid=design-1&unit=mm&currency=USD&productname=white_plastic");
+    EXPECT_EQ(vPrices[0].sPath,
+              "/en/api/design/3D/price_by_uuid/?uuid=design-1&unit=mm&currency=USD&productname=white_plastic");
     EXPECT_EQ(vPrices[0].Header("Cache-Control"), "no-cache");
     ASSERT_EQ(lModels.size(), 1);
     EXPECT_EQ(lModels[0]->m_dPrice, 12.3);
@@ -225,7 +226,8 @@ TEST_F(SculpteoServiceTest, SameNamedFilesGetADesignEachAndTheCartPageListsThemA
     // Each model's own design, whichever upload was answered first.
     const QString sFirstUuid = lItems[0].section(':', 0, 0);
     EXPECT_EQ(lItems[0], sFirstUuid + ":1:1.0:mm:white_plastic");
-    EXPECT_EQ(lItems[1], (sFirstUuid == "design-1" ? "design-2" : "design-1") + QStringLiteral(":3:1.0:mm:white_plastic"));
+    EXPECT_EQ(lItems[1],
+              (sFirstUuid == "design-1" ? "design-2" : "design-1") + QStringLiteral(":3:1.0:mm:white_plastic"));
     ASSERT_NE(m_pDialog, nullptr);
     EXPECT_EQ(m_pDialog->vStates, std::vector<int>({0, 3}));
 }
@@ -240,7 +242,8 @@ TEST_F(SculpteoServiceTest, AnAbortForgetsTheDesignsAndHandlesNoAbortedAnswer)
     ASSERT_EQ(Mgr()->GetModels().size(), 2);
     // The uploads are on their way.
     QSignalSpy aborted(TheService(), SIGNAL(OnAbortRequestsSuccessful()));
-    QSignalSpy prices(TheService(), SIGNAL(OnMoldelPriceUpdated(QString, IMaterial*, double, ServiceModel::ECostError)));
+    QSignalSpy prices(TheService(),
+                      SIGNAL(OnMoldelPriceUpdated(QString, IMaterial*, double, ServiceModel::ECostError)));
     TheService()->AbortRequests();
     EXPECT_EQ(aborted.count(), 1);
     QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 
 #include "PrintServiceFakes.h"
 #include "PrintServicesScene.h"
+#include "RecordingProgressDialog.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "prx/services/IPrintService.h"

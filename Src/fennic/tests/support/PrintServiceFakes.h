@@ -1,14 +1,13 @@
 #pragma once
-// Stand-ins for the web print services' tests: a send-progress dialog that
-// keeps the states it is set to, the service settings pointed at a local
-// server for the length of a test, and a fake i.materialise web API on
-// 127.0.0.1 (catalogue, prices, model uploads, cart-item registrations and
-// the cart, which answers with a cart page) that keeps what it was sent.
+// Stand-ins for the web print services' tests: the service settings pointed
+// at a local server for the length of a test, and a fake i.materialise web
+// API on 127.0.0.1 (catalogue, prices, model uploads, cart-item
+// registrations and the cart, which answers with a cart page) that keeps
+// what it was sent.
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QString>
@@ -22,24 +21,6 @@
 
 namespace fc {
 namespace test {
-
-class RecordingProgressDialog : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void SetStatus(int nState, int /*nUnused*/ = 0)
-    {
-        vStates.push_back(nState);
-        if (onStatus) {
-            onStatus(nState);
-        }
-    }
-    std::vector<int> vStates;
-    std::function<void(int)> onStatus;
-
-signals:
-    void OnCompleted();
-};
 
 // Processes events until the condition holds or five seconds have passed.
 inline bool ProcessEventsUntil(const std::function<bool()>& condition)
@@ -146,10 +127,9 @@ private:
                                        "\",\"modelFileName\":\"" + file.captured(1).toUtf8() + "\"}");
         }
         if (sPath == "/web-api/cartitems/register") {
-            const QString sReference =
-                QRegularExpression(QStringLiteral("\"MyCartItemReference\": \"([^\"]*)\""))
-                    .match(QString::fromUtf8(request.sBody))
-                    .captured(1);
+            const QString sReference = QRegularExpression(QStringLiteral("\"MyCartItemReference\": \"([^\"]*)\""))
+                                           .match(QString::fromUtf8(request.sBody))
+                                           .captured(1);
             if (registrationAnswer) {
                 return HttpAnswer(200, registrationAnswer(sReference));
             }

@@ -6,7 +6,9 @@
 // turning thumbnail read back from its frame (centred model on the top
 // background colour, nothing without a model, one buffer draw per frame, a
 // million-triangle ball), and the send-progress dialog's states, cancel
-// (one abort, however many replies it fails), checkout record and closing.
+// (one abort, however many replies it fails), checkout record and closing;
+// an order to i.materialise from the cart, over a fake web API, opens the
+// cart page it answers with.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -29,6 +32,7 @@
 
 #include "Core/MeshToolsContext.h"
 #include "MeasuresTestUtil.h"
+#include "PrintServiceFakes.h"
 #include "PrintWindowTest.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -37,7 +41,9 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/GLRecorder.h"
+#include "UrlCatcher.h"
 #include "prx/services/IMaterial.h"
+#include "prx/services/IMaterialisePrintService.h"
 #include "prx/services/IPrintService.h"
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/ServiceCart.h"
@@ -734,6 +740,48 @@ TEST_F(PrintServiceDialogsWindowTest, TheCheckoutRecordListsEveryCartEntry)
     auto* pBar = Named<QProgressBar>(Mgr()->GetProgressDialog(), "mProgressBar");
     EXPECT_EQ(pBar->maximum(), 100);
     EXPECT_EQ(pBar->value(), 100);
+}
+
+}  // namespace print_service_dialogs_window_test
+
+namespace print_service_dialogs_window_test {
+
+TEST_F(PrintServiceDialogsWindowTest, AnOrderToIMaterialiseFromTheCartOpensTheCartPageItAnswersWith)
+{
+    REQUIRE_DISPLAY();
+    fc::test::IMaterialiseFake fake;
+    fc::test::UrlCatcher urls;
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("i.materialise"),
+                                             []() -> prx::IPrintService* { return new prx::IMaterialisePrintService; });
+    StartPrintingThreeCubes(QStringLiteral("i.materialise"), {L"first cube", L"second cube", L"third cube"});
+    QTRY_VERIFY_WITH_TIMEOUT(!Mgr()->GetActiveService()->GetMaterials().isEmpty(), 5000);
+    // Priced again under the names the cubes have now.
+    Mgr()->RequestPricesForAll(Mgr()->GetActiveService()->GetMaterialList().first());
+    const QList<ServiceModel*> lModels = Mgr()->GetModels();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(lModels.begin(), lModels.end(),
+                                         [](const ServiceModel* pModel) { return pModel->m_dPrice == 25.5; }),
+                             5000);
+
+    ShoppingCartDialog* pDialog = ShoppingCartDialog::GetInstance();
+    pDialog->Populate();
+    pDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+    EXPECT_EQ(TextOf(pDialog, "mServiceProviderLabel"), QStringLiteral("i.materialise"));
+    EXPECT_EQ(TextOf(pDialog, "mAmountLabel"), QStringLiteral("Amount Payable : $76.50*"));
+    QTest::mouseClick(Named<QPushButton>(pDialog, "mOrderPushButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(urls.vOpened.size(), size_t(1), 10000);
+    EXPECT_EQ(urls.vOpened[0].toString(), QLatin1String(fc::test::IMaterialiseFake::kCartPage));
+    EXPECT_EQ(fake.RequestsTo("/cartitems/register").size(), 3u);
+    EXPECT_EQ(fake.RequestsTo("/cart/post").size(), 1u);
+    auto* pProgress = qobject_cast<SendProgressDialog*>(Mgr()->GetProgressDialog());
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(pProgress->isVisible());
+    EXPECT_EQ(TextOf(pProgress, "mLabelInformation"),
+              QStringLiteral("Your Models were successfully sent to the 3D Printing Service. To complete your order "
+                             "please proceed to Checkout on the Service Site."))
+        << "checkout (state 3)";
+    EXPECT_EQ(Named<QPushButton>(pProgress, "mCancelOkPushButton")->text(), QStringLiteral("OK"));
+    pProgress->close();
 }
 
 }  // namespace print_service_dialogs_window_test
