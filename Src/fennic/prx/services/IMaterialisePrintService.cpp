@@ -301,22 +301,28 @@ QByteArray IMaterialisePrintService::CartItemRecord(ServiceModel* pModel, const 
     return QByteArray::fromStdString(out.str());
 }
 
-void IMaterialisePrintService::modelUploadReply()
+bool IMaterialisePrintService::ReadOrderReply(pt::ptree& tree, ServiceModel*& pModel)
 {
     auto* pReply = qobject_cast<QNetworkReply*>(sender());
     if (pReply == nullptr) {
-        return;
+        return false;
     }
     pReply->deleteLater();
-    ServiceModel* pModel = m_mReplyModels.take(pReply);
+    pModel = m_mReplyModels.take(pReply);
     const QByteArray body = pReply->readAll();
     if (ReplyStatus(pReply) != 200) {
         m_mUploadedModels.clear();
         ReportIMaterialiseFailure("MODEL_API", pReply);
-        return;
+        return false;
     }
+    return ReadJson(body, tree);
+}
+
+void IMaterialisePrintService::modelUploadReply()
+{
     pt::ptree tree;
-    if (!ReadJson(body, tree)) {
+    ServiceModel* pModel = nullptr;
+    if (!ReadOrderReply(tree, pModel)) {
         return;
     }
     const QString sModelId = QString::fromStdString(tree.get<std::string>("modelID", std::string()));
@@ -343,20 +349,9 @@ void IMaterialisePrintService::modelUploadReply()
 
 void IMaterialisePrintService::onModelRegisteredToCart()
 {
-    auto* pReply = qobject_cast<QNetworkReply*>(sender());
-    if (pReply == nullptr) {
-        return;
-    }
-    pReply->deleteLater();
-    ServiceModel* pModel = m_mReplyModels.take(pReply);
-    const QByteArray body = pReply->readAll();
-    if (ReplyStatus(pReply) != 200) {
-        m_mUploadedModels.clear();
-        ReportIMaterialiseFailure("MODEL_API", pReply);
-        return;
-    }
     pt::ptree tree;
-    if (!ReadJson(body, tree)) {
+    ServiceModel* pModel = nullptr;
+    if (!ReadOrderReply(tree, pModel)) {
         return;
     }
     const boost::optional<pt::ptree&> items = tree.get_child_optional("cartItems");

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <boost/property_tree/ptree_fwd.hpp>
+
 #include "prx/services/IPrintService.h"
 
 class QNetworkReply;
@@ -58,6 +60,9 @@ private slots:
     void onModelRegisteredToCart();
 
 private:
+    /// The JSON of the finished upload or registration reply and its model;
+    /// false when its handling ends (a failed request ends the send).
+    bool ReadOrderReply(boost::property_tree::ptree& tree, ServiceModel*& pModel);
     /// Posts the cart when every uploaded model has its cart item.
     void PostCartWhenRegistered();
 
