@@ -40,6 +40,8 @@
 #include "qtui/dialogs/SendProgressDialog.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/dialogs/fcLoginWebView.h"
+#include "qtui/dialogs/fcPrinterConfigDialog2.h"
+#include "qtui/dialogs/fcSettingsDialog.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
 #include "sys/AbstractUI.h"
@@ -195,6 +197,8 @@ MainWindow::MainWindow()
     pMain->GetToolManager()->SetMemoryWarningThreshold(LargeMemoryWarningBytes);
     GetPrintToolsContext()->SetMutex(std::make_shared<xgm::AbstractMutex>());
     m_pDocument = std::make_unique<MainWindowDocument>(pMain);
+    // The preferences dialog's Add and View open the printer properties dialog.
+    fcSettingsDialog::SetPrinterPropertiesOpener(fcPrinterConfigDialog2::GetOpener());
     // Printer beds are scaled into the modelling scene.
     prx::SetSceneScaleSource([] {
         const MainWindow* pWindow = MainWindow::PeekInstance();

@@ -15,8 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -24,20 +26,24 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "FakeBwx.h"
 #include "PrintWindowTest.h"
+#include "prx/model/PrinterParameters.h"
 #include "prx/model/PrintersData.h"
 #include "prx/model/PrintersListFile.h"
 #include "qtui/dialogs/PrinterPropertiesOpener.h"
+#include "qtui/dialogs/fcPrinterConfigDialog2.h"
 #include "qtui/dialogs/fcSettingsDialog.h"
 #include "qtui/dialogs/fcSettingsDialogForm.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QPrinterNameWidget.h"
 #include "sg/Renderer.h"
 #include "sys/AbstractUI.h"
+#include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 
 namespace {
@@ -193,6 +199,37 @@ protected:
             }
         }
         return sNames;
+    }
+
+    static fcPrinterConfigDialog2* Properties() { return fcPrinterConfigDialog2::GetInstance(); }
+
+    template <class T = QPushButton>
+    static T* PropertiesControl(const char* pName)
+    {
+        T* pControl = Properties()->findChild<T*>(QString::fromLatin1(pName));
+        EXPECT_NE(pControl, nullptr) << pName;
+        return pControl;
+    }
+
+    // The properties dialog's shown buttons of Add, Apply, Cancel and Close.
+    static std::string ShownButtons()
+    {
+        std::string sShown;
+        for (const char* pName : {"pushButtonAdd", "pushButtonApply", "pushButtonCancel", "pushButtonClose"}) {
+            if (!PropertiesControl(pName)->isHidden()) {
+                sShown += (sShown.empty() ? "" : " ") + PropertiesControl(pName)->text().toStdString();
+            }
+        }
+        return sShown;
+    }
+
+    static std::vector<std::string> ListedMaterials()
+    {
+        std::vector<std::string> vNames;
+        for (const QString& sName : Properties()->GetMaterialChecks().keys()) {
+            vNames.push_back(sName.toStdString());
+        }
+        return vNames;
     }
 
     // Switches to another tab and back, as the user does, which rebuilds the rows.
@@ -667,6 +704,8 @@ TEST_F(PreferencesWindowTest, AddAndViewHandOverToThePrinterPropertiesDialog)
     REQUIRE_DISPLAY();
     UsePrinters({"Zeta"});
     ShowAndActivate();
+    EXPECT_EQ(fcSettingsDialog::SetPrinterPropertiesOpener(nullptr), fcPrinterConfigDialog2::GetOpener())
+        << "the main window installs the printer properties dialog";
     Open(3);
     EXPECT_FALSE(Form().pushButtonAddNewPrinter->isEnabled()) << "no printer properties dialog to open";
     EXPECT_FALSE(Form().pushButtonViewPrinterProps->isEnabled());
@@ -689,6 +728,144 @@ TEST_F(PreferencesWindowTest, AddAndViewHandOverToThePrinterPropertiesDialog)
     EXPECT_EQ(closed.count(), 2);
     EXPECT_EQ(opener.vCalls, (std::vector<std::string>{"add", "view Zeta"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->isActiveWindow(); }, 5000));
+}
+
+TEST_F(PreferencesWindowTest, AddOnThePrintersTabMakesAPrinterWithItsFileAndSettingsLeadsBack)
+{
+    REQUIRE_DISPLAY();
+    UsePrinters({"Zeta"});
+    ShowForEditing(false);
+    std::vector<std::string> vCommands;
+    auto connection = kelGA::CommandSignal().Connect([&](const std::string& s) { vCommands.push_back(s); });
+    QAction* pPreferences = MenuItem(QStringLiteral("File"), QStringLiteral("Preferences"));
+    ASSERT_NE(pPreferences, nullptr);
+    pPreferences->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog()->isVisible(); }, 5000));
+    Form().tabWidget->setCurrentIndex(3);
+    Settle();
+    ASSERT_TRUE(Form().pushButtonAddNewPrinter->isEnabled());
+    Form().pushButtonAddNewPrinter->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Properties()->isVisible(); }, 5000));
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_TRUE(Properties()->IsAddMode());
+    EXPECT_EQ(ShownButtons(), "Add Cancel");
+    EXPECT_EQ(ListedMaterials(), (std::vector<std::string>{"ABS White", "PLA White"}));
+    for (const char* pName : {"depthSpinner", "widthSpinner", "heightSpinner"}) {
+        EXPECT_DOUBLE_EQ(PropertiesControl<QDoubleSpinBox>(pName)->value(), 100.0) << pName;
+    }
+
+    QSignalSpy added(PrintersData::Instance(), &PrintersData::NewPrinterAdded);
+    QTest::keyClicks(PropertiesControl<QLineEdit>("lineEditPrinterName"), QStringLiteral("Lab"));
+    PropertiesControl("pushButtonAdd")->click();
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).toString(), QStringLiteral("Lab"));
+    EXPECT_NE(std::find(vCommands.begin(), vCommands.end(), "Fennic.PRX.AddNewPrinter"), vCommands.end());
+    const QString sId = PrintersData::Instance()->GetPrinterIDForName(QStringLiteral("Lab"));
+    ASSERT_FALSE(sId.isEmpty());
+    const PrinterParameters stored = PrintersData::Instance()->FindPrinter(sId);
+    EXPECT_TRUE(stored.m_bEditable);
+    EXPECT_DOUBLE_EQ(stored.m_dWidth, 100.0);
+    EXPECT_DOUBLE_EQ(stored.m_dHeight, 100.0);
+    EXPECT_TRUE(QFile::exists(PrintersData::Instance()->GetUserPrinterFolder(sId) + QStringLiteral("/printer.xml")));
+    // Shown as a printer now.
+    EXPECT_FALSE(Properties()->IsAddMode());
+    EXPECT_EQ(PropertiesControl<QComboBox>("comboBoxPrinterName")->currentText(), QStringLiteral("Lab"));
+    EXPECT_EQ(ShownButtons(), "Close");
+
+    QSignalSpy closed(Properties(), &fcPrinterConfigDialog2::OnClosed);
+    PropertiesControl("pushButtonSettings")->click();
+    EXPECT_FALSE(Properties()->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog()->isVisible(); }, 5000));
+    EXPECT_EQ(Form().tabWidget->currentIndex(), 3);
+    Settle();
+    EXPECT_NE(Row("Lab"), nullptr);
+    Dialog()->hide();
+}
+
+TEST_F(PreferencesWindowTest, ThePropertiesDialogRefusesNamesTakenEmptyOrUnfitForAFolder)
+{
+    REQUIRE_DISPLAY();
+    UsePrinters({"Zeta"});
+    ShowAndActivate();
+    const std::string sTaken = "Printer Data Invalid / Printer with this name already exists.";
+    const std::string sMissing =
+        "Printer Data Invalid / Please enter all the required and correct information for the printer to add.";
+    const struct
+    {
+        const char* pName;
+        std::string sMessage;
+    } cases[] = {{"zETA", sTaken}, {"", sMissing}, {"..", sMissing}, {".", sMissing}, {"a/b", sMissing},
+                 {"../x", sMissing}};
+    const std::vector<std::string> vBefore = DatabaseNames();
+    fc::test::RecordingModalBoxes boxes;
+    for (const auto& c : cases) {
+        boxes.vShown.clear();
+        Properties()->addNewPrinter();
+        PropertiesControl<QLineEdit>("lineEditPrinterName")->setText(QString::fromUtf8(c.pName));
+        PropertiesControl("pushButtonAdd")->click();
+        EXPECT_EQ(boxes.vShown, std::vector<std::string>{c.sMessage}) << c.pName;
+        EXPECT_TRUE(Properties()->IsAddMode()) << c.pName;
+        EXPECT_EQ(PropertiesControl<QLineEdit>("lineEditPrinterName")->text(), QString::fromUtf8(c.pName));
+    }
+    EXPECT_EQ(DatabaseNames(), vBefore);
+    // The title bar's close hides it and says so.
+    QSignalSpy closed(Properties(), &fcPrinterConfigDialog2::OnClosed);
+    Properties()->close();
+    EXPECT_FALSE(Properties()->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(PreferencesWindowTest, ThePropertiesDialogShowsChangeButtonsOnlyForChangesThatCanBeStored)
+{
+    REQUIRE_DISPLAY();
+    fc::test::FakeBwx& fake = fc::test::FakeBwx::Get();
+    UsePrinters({});
+    fake.AddPrinter("Zeta", 200, 150, 100, 0, {"M0", "M1"});
+    ShowAndActivate();
+    const QString sUserId = AddUserPrinter(QStringLiteral("My Printer"));
+    ASSERT_FALSE(sUserId.isEmpty());
+
+    // A built-in printer, found by its lower-case name: sizes fixed, units shown converted.
+    Properties()->showMoreInformation(QStringLiteral("zeta"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Properties()->isVisible(); }, 5000));
+    EXPECT_EQ(PropertiesControl<QComboBox>("comboBoxPrinterName")->currentText(), QStringLiteral("Zeta"));
+    auto* pWidth = PropertiesControl<QDoubleSpinBox>("widthSpinner");
+    EXPECT_FALSE(pWidth->isEnabled());
+    EXPECT_FALSE(PropertiesControl<QComboBox>("printerTechCombobox")->isEnabled());
+    EXPECT_TRUE(PropertiesControl<QComboBox>("unitsCombobox")->isEnabled());
+    EXPECT_DOUBLE_EQ(pWidth->value(), 200.0);
+    PropertiesControl<QComboBox>("unitsCombobox")->setCurrentIndex(1);
+    EXPECT_DOUBLE_EQ(pWidth->value(), 20.0);
+    EXPECT_EQ(ShownButtons(), "Close") << "a unit change on a built-in printer stores nothing";
+    ASSERT_EQ(ListedMaterials(), (std::vector<std::string>{"M0", "M1"}));
+    Properties()->GetMaterialChecks().value(QStringLiteral("M1"))->click();
+    EXPECT_EQ(ShownButtons(), "Apply Cancel");
+    PropertiesControl("pushButtonApply")->click();
+    EXPECT_EQ(ShownButtons(), "Close");
+    EXPECT_NE(PrintersData::Instance()->IsMaterialEnabled(QStringLiteral("Zeta"), QStringLiteral("M1")),
+              PrintersData::Instance()->IsMaterialEnabled(QStringLiteral("Zeta"), QStringLiteral("M0")));
+
+    // An editable printer: a size change shows Apply, Cancel shows the stored value again, Apply stores it.
+    Properties()->showMoreInformation(QStringLiteral("My Printer"));
+    ASSERT_TRUE(pWidth->isEnabled());
+    pWidth->setValue(150.0);
+    EXPECT_EQ(ShownButtons(), "Apply Cancel");
+    PropertiesControl("pushButtonCancel")->click();
+    EXPECT_DOUBLE_EQ(pWidth->value(), 100.0);
+    EXPECT_EQ(ShownButtons(), "Close");
+    pWidth->setValue(150.0);
+    PropertiesControl("pushButtonApply")->click();
+    EXPECT_DOUBLE_EQ(PrintersData::Instance()->FindPrinter(sUserId).m_dWidth, 150.0);
+    EXPECT_EQ(ShownButtons(), "Close");
+
+    // Add mode: PolyJet offers its one material.
+    Properties()->addNewPrinter();
+    PropertiesControl<QComboBox>("printerTechCombobox")->setCurrentIndex(1);
+    EXPECT_EQ(ListedMaterials(), std::vector<std::string>{"FullCure720"});
+    EXPECT_EQ(PropertiesControl<QLabel>("selectedMaterialsLabel")->text(),
+              QStringLiteral("You have 1 materials selected"));
+    Properties()->hide();
 }
 
 }  // namespace
