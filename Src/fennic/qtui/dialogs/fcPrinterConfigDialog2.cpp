@@ -20,6 +20,7 @@
 #include "prx/model/PrinterParameters.h"
 #include "prx/model/PrintersData.h"
 #include "qtui/dialogs/PrinterPropertiesOpener.h"
+#include "qtui/dialogs/PrinterValidationMessage.h"
 #include "qtui/dialogs/fcSettingsDialog.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/widgets/FlowLayout.h"
@@ -70,17 +71,6 @@ QIcon SwatchIcon(const QColor& color)
     painter.drawRoundedRect(QRectF(0, 0, 30, 30), 5, 5);
     painter.end();
     return QIcon(QPixmap::fromImage(image));
-}
-
-void ShowInvalid(int nResult, bool bAdding)
-{
-    const QString sText = nResult == 2 ? fcPrinterConfigDialog2::tr("Printer with this name already exists.")
-                          : bAdding
-                              ? fcPrinterConfigDialog2::tr(
-                                    "Please enter all the required and correct information for the printer to add.")
-                              : fcPrinterConfigDialog2::tr("Please enter all the required and correct information.");
-    ShowModalMessageBox(fcPrinterConfigDialog2::tr("Printer Data Invalid"), sText, fc::ModalIconCritical,
-                        QObject::tr("Ok"));
 }
 
 }  // namespace
@@ -467,7 +457,7 @@ void fcPrinterConfigDialog2::onApply()
     params.m_sCompany = stored.m_sCompany;
     const int nResult = PrinterForm::ValidatePrinterData(params, sId, pData->GetPrinters());
     if (nResult != 0) {
-        ShowInvalid(nResult, false);
+        ShowPrinterValidationMessage("fcPrinterConfigDialog2", nResult, false);
         return;
     }
     if (!pData->UpdatePrinter(sId, params, false, false)) {
@@ -493,7 +483,7 @@ void fcPrinterConfigDialog2::onAdd()
     params.m_bEditable = true;
     const int nResult = PrinterForm::ValidatePrinterData(params, QString(), pData->GetPrinters());
     if (nResult != 0) {
-        ShowInvalid(nResult, true);
+        ShowPrinterValidationMessage("fcPrinterConfigDialog2", nResult, true);
         return;
     }
     const QString sId = QUuid::createUuid().toString(QUuid::WithBraces);

@@ -23,20 +23,45 @@ QPrinterNameWidget::QPrinterNameWidget(const QString& sName, const QString& sCap
     pRow->setAlignment(Qt::AlignLeft);
     if (bWithCheckBox) {
         m_pCheckBox = new QCheckBox;
-        pRow->addWidget(m_pCheckBox);
+        m_pCheckBox->setStyleSheet(UIStyle::GetInstance()->GetCheckBoxStyle());
+        m_pCheckBox->setFocusPolicy(Qt::NoFocus);
+        m_pCheckBox->setFixedSize(20, 20);
+        m_pCheckBox->setChecked(true);
+        pRow->addWidget(m_pCheckBox, 0, Qt::AlignVCenter);
         connect(m_pCheckBox, &QCheckBox::toggled, this, &QPrinterNameWidget::checkToggled);
     }
     auto* pIcon = new QLabel;
     pIcon->setObjectName(QStringLiteral("RowIcon"));
-    pIcon->setFixedSize(20, 20);
-    pIcon->setPixmap(QPixmap(sIconPath).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QSize iconSize(sIconPath.contains(QLatin1String("stratasys"), Qt::CaseInsensitive) ? 80 : 20, 20);
+    pIcon->setFixedSize(iconSize);
+    pIcon->setPixmap(QPixmap(sIconPath).scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pRow->addWidget(pIcon);
     m_pCaption = new QLabel(sCaption);
     m_pCaption->setObjectName(QStringLiteral("RowCaption"));
     m_pCaption->setFont(UIStyle::GetInstance()->GetSmallFont());
     m_pCaption->setStyleSheet(QStringLiteral("color : #6b6864;"));
     pRow->addWidget(m_pCaption);
-    SetSelected(false);
+}
+
+QPrinterNameWidget::QPrinterNameWidget(const QString& sName, const QString& sIconPath, bool bWithCheckBox, int nWidth,
+                                       int nHeight, QWidget* pParent)
+    : QPrinterNameWidget(sName, sName, sIconPath, bWithCheckBox, nWidth, nHeight, pParent)
+{
+}
+
+void QPrinterNameWidget::setChecked(bool bChecked)
+{
+    if (m_pCheckBox != nullptr) {
+        m_pCheckBox->setChecked(bChecked);
+    }
+}
+
+bool QPrinterNameWidget::isChecked() const { return m_pCheckBox == nullptr || m_pCheckBox->isChecked(); }
+
+void QPrinterNameWidget::setName(const QString& sName)
+{
+    m_sName = sName;
+    m_pCaption->setText(sName);
 }
 
 void QPrinterNameWidget::SetSelected(bool bSelected)

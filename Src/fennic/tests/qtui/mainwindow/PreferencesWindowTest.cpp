@@ -36,6 +36,7 @@
 #include "prx/model/PrintersData.h"
 #include "prx/model/PrintersListFile.h"
 #include "qtui/dialogs/PrinterPropertiesOpener.h"
+#include "qtui/dialogs/fcPrinterConfigDialog.h"
 #include "qtui/dialogs/fcPrinterConfigDialog2.h"
 #include "qtui/dialogs/fcSettingsDialog.h"
 #include "qtui/dialogs/fcSettingsDialogForm.h"
@@ -736,7 +737,8 @@ TEST_F(PreferencesWindowTest, AddOnThePrintersTabMakesAPrinterWithItsFileAndSett
     UsePrinters({"Zeta"});
     ShowForEditing(false);
     std::vector<std::string> vCommands;
-    auto connection = kelGA::CommandSignal().Connect([&](const std::string& s) { vCommands.push_back(s); });
+    const xgm::ScopedSignalConnection connection =
+        kelGA::CommandSignal().Connect([&](const std::string& s) { vCommands.push_back(s); });
     QAction* pPreferences = MenuItem(QStringLiteral("File"), QStringLiteral("Preferences"));
     ASSERT_NE(pPreferences, nullptr);
     pPreferences->trigger();
@@ -868,4 +870,144 @@ TEST_F(PreferencesWindowTest, ThePropertiesDialogShowsChangeButtonsOnlyForChange
     Properties()->hide();
 }
 
+TEST_F(PreferencesWindowTest, ANameRowSizesItsLogoKeepsItsCheckApartFromItsSelectionAndRenames)
+{
+    const struct
+    {
+        const char* pLogo;
+        int nWidth;
+    } logos[] = {{"/opt/logos/Stratasys_Objet.png", 80}, {":/prx/STRATASYS.png", 80}, {":/prx/makerbot.png", 20},
+                 {"", 20}};
+    for (const auto& logo : logos) {
+        QPrinterNameWidget row(QStringLiteral("P"), QString::fromLatin1(logo.pLogo), false, 240, 25);
+        const QLabel* pIcon = row.findChild<QLabel*>(QStringLiteral("RowIcon"));
+        ASSERT_NE(pIcon, nullptr);
+        EXPECT_EQ(pIcon->size(), QSize(logo.nWidth, 20)) << logo.pLogo;
+    }
+
+    QPrinterNameWidget plain(QStringLiteral("Folder"), QString(), false, 240, 25);
+    plain.setChecked(false);
+    EXPECT_TRUE(plain.isChecked()) << "a row without a check box counts as checked";
+    EXPECT_TRUE(plain.styleSheet().isEmpty()) << "no hover colour before the owner chooses the selection";
+    plain.SetSelected(false);
+    EXPECT_TRUE(plain.styleSheet().contains(QStringLiteral("hover")));
+
+    QPrinterNameWidget row(QStringLiteral("Alpha"), QString(), true, 240, 25);
+    row.resize(240, 25);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    EXPECT_TRUE(row.isChecked());
+    QSignalSpy toggled(&row, &QPrinterNameWidget::checkToggled);
+    QSignalSpy selected(&row, &QPrinterNameWidget::OnSelected);
+    row.GetCheckBox()->click();
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_FALSE(toggled.at(0).at(0).toBool());
+    EXPECT_FALSE(row.isChecked());
+    EXPECT_FALSE(row.IsSelected());
+    EXPECT_EQ(selected.count(), 0);
+
+    row.setName(QStringLiteral("Beta"));
+    EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("RowCaption"))->text(), QStringLiteral("Beta"));
+    QTest::mouseClick(&row, Qt::LeftButton, Qt::NoModifier, QPoint(200, 12));
+    QTest::mouseClick(&row, Qt::LeftButton, Qt::NoModifier, QPoint(200, 12));
+    ASSERT_EQ(selected.count(), 1) << "a press on the selected row sends nothing";
+    EXPECT_EQ(selected.at(0).at(0).toString(), QStringLiteral("Beta"));
+    EXPECT_TRUE(row.IsSelected());
+}
+
+TEST_F(PreferencesWindowTest, ThePrinterManagerStoresChecksAtOnceRefusesToCloseWithoutOneAndEditsOnlyUserPrinters)
+{
+    REQUIRE_DISPLAY();
+    UsePrinters({"Zeta"});
+    ShowAndActivate();
+    const QString sUserId = AddUserPrinter(QStringLiteral("My Printer"));
+    ASSERT_FALSE(sUserId.isEmpty());
+    fc::test::RecordingModalBoxes boxes;
+    fcPrinterConfigDialog* pManager = fcPrinterConfigDialog::GetInstance();
+    const auto control = [&](const char* pName) {
+        QWidget* pControl = pManager->findChild<QWidget*>(QString::fromLatin1(pName));
+        EXPECT_NE(pControl, nullptr) << pName;
+        return pControl;
+    };
+    const auto button = [&](const char* pName) { return qobject_cast<QPushButton*>(control(pName)); };
+    const auto managerRow = [&](const char* pName) -> QPrinterNameWidget* {
+        for (QPrinterNameWidget* pRow : pManager->GetPrinterRows()) {
+            if (pRow->GetName() == QLatin1String(pName)) {
+                return pRow;
+            }
+        }
+        ADD_FAILURE() << "no row " << pName;
+        return nullptr;
+    };
+    auto* pCount = qobject_cast<QLabel*>(control("selectedPrinterLabel"));
+    pManager->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pManager->isVisible(); }, 5000));
+    ASSERT_EQ(pManager->GetPrinterRows().size(), 3);
+
+    // Unchecked one by one: each reaches the database at once.
+    for (QPrinterNameWidget* pRow : pManager->GetPrinterRows()) {
+        pRow->setChecked(true);
+        pRow->GetCheckBox()->click();
+        EXPECT_FALSE(PrintersData::Instance()->IsPrinterEnabled(pRow->GetName())) << pRow->GetName().toStdString();
+    }
+    EXPECT_EQ(pCount->text(), QStringLiteral("You don't have any printer selected"));
+    EXPECT_TRUE(pCount->styleSheet().contains(QStringLiteral("red")));
+    for (const char* pName : {"pushButtonOk", "pushButtonCancel"}) {
+        boxes.vShown.clear();
+        button(pName)->click();
+        EXPECT_EQ(boxes.vShown, std::vector<std::string>{"No Printer / You don't have any printer selected."}) << pName;
+        EXPECT_TRUE(pManager->isVisible()) << pName;
+    }
+
+    // Only the user printer checked: it cannot be deleted.
+    managerRow("My Printer")->GetCheckBox()->click();
+    EXPECT_TRUE(PrintersData::Instance()->IsPrinterEnabled(QStringLiteral("My Printer")));
+    EXPECT_EQ(pCount->text(), QStringLiteral("You have 1 printer(s) selected"));
+    QTest::mouseClick(managerRow("My Printer"), Qt::LeftButton, Qt::NoModifier, QPoint(200, 12));
+    ASSERT_FALSE(button("deleteButton")->isHidden());
+    boxes.vShown.clear();
+    button("deleteButton")->click();
+    EXPECT_EQ(boxes.vShown, std::vector<std::string>{"Printer Delete Failed / Cannot delete the only available printer."});
+    EXPECT_EQ(pManager->GetPrinterRows().size(), 3);
+
+    // Edit mode: units and sizes only, stored in millimetres.
+    button("editButton")->click();
+    EXPECT_FALSE(control("printerNameLineEdit")->isEnabled());
+    EXPECT_FALSE(control("printerTechCombobox")->isEnabled());
+    EXPECT_TRUE(control("widthSpinner")->isEnabled());
+    qobject_cast<QComboBox*>(control("unitsCombobox"))->setCurrentIndex(1);
+    auto* pWidth = qobject_cast<QDoubleSpinBox*>(control("widthSpinner"));
+    EXPECT_DOUBLE_EQ(pWidth->value(), 10.0);
+    pWidth->setValue(12.0);
+    button("pushButtonEditApply")->click();
+    const PrinterParameters edited = PrintersData::Instance()->FindPrinter(sUserId);
+    EXPECT_DOUBLE_EQ(edited.m_dWidth, 120.0);
+    EXPECT_EQ(edited.m_nUnits, 1);
+    EXPECT_FALSE(control("widthSpinner")->isEnabled()) << "back in view mode";
+    // A built-in printer offers no edit.
+    QTest::mouseClick(managerRow("Zeta"), Qt::LeftButton, Qt::NoModifier, QPoint(200, 12));
+    EXPECT_TRUE(button("editButton")->isHidden());
+    EXPECT_TRUE(button("deleteButton")->isHidden());
+
+    // Adding refuses a folder-unfit name and keeps add mode; a fit one becomes the current row.
+    button("addNewButton")->click();
+    auto* pName = qobject_cast<QLineEdit*>(control("printerNameLineEdit"));
+    ASSERT_TRUE(pName->isEnabled());
+    pName->setText(QStringLiteral(".."));
+    boxes.vShown.clear();
+    button("pushButtonAddApply")->click();
+    EXPECT_EQ(boxes.vShown, std::vector<std::string>{"Printer Data Invalid / Please enter all the required and "
+                                                     "correct information for the printer to add."});
+    EXPECT_FALSE(button("pushButtonAddApply")->isHidden());
+    pName->setText(QStringLiteral("Lab"));
+    button("pushButtonAddApply")->click();
+    ASSERT_EQ(pManager->GetPrinterRows().size(), 4);
+    EXPECT_EQ(pManager->GetCurrentPrinterRow()->GetName(), QStringLiteral("Lab"));
+    EXPECT_FALSE(PrintersData::Instance()->GetPrinterIDForName(QStringLiteral("Lab")).isEmpty());
+
+    button("pushButtonOk")->click();
+    EXPECT_FALSE(pManager->isVisible());
+}
+
 }  // namespace
+
