@@ -19,7 +19,7 @@
 #include "prx/model/PrinterForm.h"
 #include "prx/model/PrinterParameters.h"
 #include "prx/model/PrintersData.h"
-#include "qtui/dialogs/PrinterValidationMessage.h"
+#include "qtui/dialogs/PrinterDialogParts.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/widgets/FlowLayout.h"
 #include "qtui/widgets/QPrinterNameWidget.h"
@@ -34,16 +34,9 @@ namespace {
 const char* const kMarked = "QLabel { border-image: url(:/prx_edit.png); background-color:transparent; }";
 const char* const kUnmarked = "QLabel { border-image: url(none.png); background-color:transparent; }";
 
-template <class T>
-T* Named(T* pWidget, const char* pName)
-{
-    pWidget->setObjectName(QString::fromLatin1(pName));
-    return pWidget;
-}
-
 QFrame* SeparatorLine(const char* pName, QWidget* pParent)
 {
-    auto* pLine = Named(new QFrame(pParent), pName);
+    auto* pLine = WithObjectName(new QFrame(pParent), pName);
     pLine->setFrameShape(QFrame::HLine);
     pLine->setFrameShadow(QFrame::Sunken);
     pLine->setFixedHeight(1);
@@ -69,47 +62,29 @@ fcPrinterConfigDialog* fcPrinterConfigDialog::GetInstance()
 fcPrinterConfigDialog::fcPrinterConfigDialog() : QDialog(nullptr)
 {
     BuildForm();
-    PrinterForm::Fields fields;
-    fields.pName = m_pName;
-    fields.pTechnology = m_pTechnology;
-    fields.pOrigin = m_pOrigin;
-    fields.pUnits = m_pUnits;
-    fields.pDepth = m_pDepth;
-    fields.pWidth = m_pWidth;
-    fields.pHeight = m_pHeight;
-    fields.pThickness = m_pThickness;
-    m_pForm = std::make_unique<PrinterForm>(fields);
-    connect(m_pUnits, SIGNAL(currentIndexChanged(int)), this, SLOT(onUnitsChanged(int)));
+    m_pForm = std::make_unique<PrinterForm>(m_Fields);
+    connect(m_Fields.pUnits, SIGNAL(currentIndexChanged(int)), this, SLOT(onUnitsChanged(int)));
 }
 
 fcPrinterConfigDialog::~fcPrinterConfigDialog() = default;
 
 void fcPrinterConfigDialog::BuildForm()
 {
-    setObjectName(QStringLiteral("fcPrinterConfigDialog"));
-    setWindowTitle(tr("Printer Settings"));
-    resize(600, 450);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setMinimumSize(600, 450);
-    setMaximumSize(954, 450);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowIcon(QIcon(QStringLiteral(":/face.ico")));
+    SetUpPrinterDialogWindow(this, "fcPrinterConfigDialog", tr("Printer Settings"), QSize(600, 450), QSize(600, 450),
+                             QSize(954, 450));
     UIStyle* pStyle = UIStyle::GetInstance();
-    setStyleSheet(pStyle->GetButtonStyle() + pStyle->GetSpinBoxStyle() + pStyle->GetComboBoxStyle() +
-                  QStringLiteral("QDialog { background-color: #ede8e4; } QLabel{color:#6b6864;}"));
     const QFont smallFont = pStyle->GetSmallFont();
     QFont boldFont = smallFont;
     boldFont.setBold(true);
 
-    auto* pGrid = Named(new QGridLayout(this), "gridLayout_3");
+    auto* pGrid = WithObjectName(new QGridLayout(this), "gridLayout_3");
     pGrid->setContentsMargins(12, 12, 12, 12);
-    auto* pLeft = Named(new QWidget(this), "widgetPrinters");
-    auto* pLeftLayout = Named(new QVBoxLayout(pLeft), "verticalLayout");
+    auto* pLeft = WithObjectName(new QWidget(this), "widgetPrinters");
+    auto* pLeftLayout = WithObjectName(new QVBoxLayout(pLeft), "verticalLayout");
     pLeftLayout->setContentsMargins(0, 0, 0, 0);
-    auto* pPrintersLabel = Named(new QLabel(tr("Printers"), pLeft), "labelPrinters");
+    auto* pPrintersLabel = WithObjectName(new QLabel(tr("Printers"), pLeft), "labelPrinters");
     pPrintersLabel->setFont(boldFont);
-    m_pPrintersArea = Named(new QScrollArea(pLeft), "printersScrollArea");
+    m_pPrintersArea = WithObjectName(new QScrollArea(pLeft), "printersScrollArea");
     m_pPrintersArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_pPrintersArea->setMinimumWidth(260);
     m_pPrintersArea->setStyleSheet(QStringLiteral(
@@ -120,7 +95,7 @@ void fcPrinterConfigDialog::BuildForm()
         "QScrollBar::handle:vertical {background: #afa19d; border-radius: 4px; min-height: 100px; }"));
     m_pPrintersArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pPrintersArea->setWidgetResizable(true);
-    m_pPrinterList = Named(new QWidget(), "printerListWidget");
+    m_pPrinterList = WithObjectName(new QWidget(), "printerListWidget");
     m_pPrinterList->setFont(pStyle->GetFont());
     m_pPrinterList->setContentsMargins(0, 0, 0, 0);
     m_pPrinterList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -130,7 +105,7 @@ void fcPrinterConfigDialog::BuildForm()
         QStringLiteral("QWidget#printerListWidget { border : none; background-color : transparent; color:#6b6864; }"));
     m_pPrinterLayout = new FlowLayout(m_pPrinterList);
     m_pPrintersArea->setWidget(m_pPrinterList);
-    m_pSelectedCount = Named(new QLabel(tr("You have 5 printers selected"), pLeft), "selectedPrinterLabel");
+    m_pSelectedCount = WithObjectName(new QLabel(tr("You have 5 printers selected"), pLeft), "selectedPrinterLabel");
     m_pSelectedCount->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pSelectedCount->setFont(smallFont);
     pLeftLayout->addWidget(pPrintersLabel);
@@ -138,30 +113,30 @@ void fcPrinterConfigDialog::BuildForm()
     pLeftLayout->addWidget(m_pSelectedCount);
     pGrid->addWidget(pLeft, 0, 0);
 
-    auto* pRight = Named(new QWidget(this), "selectedPrinterGroupbox");
-    auto* pRightLayout = Named(new QVBoxLayout(pRight), "verticalLayout_5");
+    auto* pRight = WithObjectName(new QWidget(this), "selectedPrinterGroupbox");
+    auto* pRightLayout = WithObjectName(new QVBoxLayout(pRight), "verticalLayout_5");
     pRightLayout->setSpacing(10);
     pRightLayout->setContentsMargins(9, 9, 0, 9);
-    m_pCompany = Named(new QLabel(tr("Company"), pRight), "labelCompany");
+    m_pCompany = WithObjectName(new QLabel(tr("Company"), pRight), "labelCompany");
     m_pCompany->setFont(boldFont);
-    auto* pTop = Named(new QWidget(pRight), "widget");
-    auto* pTopGrid = Named(new QGridLayout(pTop), "gridLayout");
+    auto* pTop = WithObjectName(new QWidget(pRight), "widget");
+    auto* pTopGrid = WithObjectName(new QGridLayout(pTop), "gridLayout");
     pTopGrid->setVerticalSpacing(10);
     pTopGrid->setContentsMargins(0, 0, 0, 0);
-    auto* pParamsLabel = Named(new QLabel(tr("Printer Parameters"), pRight), "labelPrinterParams");
+    auto* pParamsLabel = WithObjectName(new QLabel(tr("Printer Parameters"), pRight), "labelPrinterParams");
     pParamsLabel->setFont(boldFont);
-    auto* pParams = Named(new QWidget(pRight), "widgetPrinterParams");
-    auto* pParamsGrid = Named(new QGridLayout(pParams), "gridLayout_4");
+    auto* pParams = WithObjectName(new QWidget(pRight), "widgetPrinterParams");
+    auto* pParamsGrid = WithObjectName(new QGridLayout(pParams), "gridLayout_4");
     pParamsGrid->setVerticalSpacing(10);
     pParamsGrid->setContentsMargins(0, 0, 0, 0);
-    m_pName = Named(new QLineEdit(pTop), "printerNameLineEdit");
-    m_pTechnology = Named(new QComboBox(pTop), "printerTechCombobox");
-    m_pOrigin = Named(new QComboBox(pTop), "printerOriginCombobox");
-    m_pUnits = Named(new QComboBox(pParams), "unitsCombobox");
-    m_pDepth = Named(new QDoubleSpinBox(pParams), "depthSpinner");
-    m_pWidth = Named(new QDoubleSpinBox(pParams), "widthSpinner");
-    m_pHeight = Named(new QDoubleSpinBox(pParams), "heightSpinner");
-    m_pThickness = Named(new QDoubleSpinBox(pParams), "thicknessSpinner");
+    m_Fields.pName = WithObjectName(new QLineEdit(pTop), "printerNameLineEdit");
+    m_Fields.pTechnology = WithObjectName(new QComboBox(pTop), "printerTechCombobox");
+    m_Fields.pOrigin = WithObjectName(new QComboBox(pTop), "printerOriginCombobox");
+    m_Fields.pUnits = WithObjectName(new QComboBox(pParams), "unitsCombobox");
+    m_Fields.pDepth = WithObjectName(new QDoubleSpinBox(pParams), "depthSpinner");
+    m_Fields.pWidth = WithObjectName(new QDoubleSpinBox(pParams), "widthSpinner");
+    m_Fields.pHeight = WithObjectName(new QDoubleSpinBox(pParams), "heightSpinner");
+    m_Fields.pThickness = WithObjectName(new QDoubleSpinBox(pParams), "thicknessSpinner");
     const struct
     {
         QGridLayout* pLayout;
@@ -170,18 +145,18 @@ void fcPrinterConfigDialog::BuildForm()
         QString sText;
         const char* pMarkName;
         QWidget* pField;
-    } rows[] = {{pTopGrid, 0, "labelPrinter", tr("Name"), "imgEdit_1", m_pName},
-                {pTopGrid, 1, "labelTech", tr("Technology"), "imgEdit_2", m_pTechnology},
-                {pTopGrid, 2, "labelOrigin", tr("Origin"), "imgEdit_3", m_pOrigin},
-                {pParamsGrid, 0, "labelUnits", tr("Units"), "imgEdit_4", m_pUnits},
-                {pParamsGrid, 1, "labelLength", tr("Depth"), "imgEdit_5", m_pDepth},
-                {pParamsGrid, 2, "labelWidth", tr("Width"), "imgEdit_6", m_pWidth},
-                {pParamsGrid, 3, "labelHeight", tr("Height"), "imgEdit_7", m_pHeight},
-                {pParamsGrid, 4, "labelThickness", tr("Thickness Threshold"), "imgEdit_8", m_pThickness}};
+    } rows[] = {{pTopGrid, 0, "labelPrinter", tr("Name"), "imgEdit_1", m_Fields.pName},
+                {pTopGrid, 1, "labelTech", tr("Technology"), "imgEdit_2", m_Fields.pTechnology},
+                {pTopGrid, 2, "labelOrigin", tr("Origin"), "imgEdit_3", m_Fields.pOrigin},
+                {pParamsGrid, 0, "labelUnits", tr("Units"), "imgEdit_4", m_Fields.pUnits},
+                {pParamsGrid, 1, "labelLength", tr("Depth"), "imgEdit_5", m_Fields.pDepth},
+                {pParamsGrid, 2, "labelWidth", tr("Width"), "imgEdit_6", m_Fields.pWidth},
+                {pParamsGrid, 3, "labelHeight", tr("Height"), "imgEdit_7", m_Fields.pHeight},
+                {pParamsGrid, 4, "labelThickness", tr("Thickness Threshold"), "imgEdit_8", m_Fields.pThickness}};
     for (const auto& row : rows) {
-        auto* pLabel = Named(new QLabel(row.sText, row.pField->parentWidget()), row.pLabelName);
+        auto* pLabel = WithObjectName(new QLabel(row.sText, row.pField->parentWidget()), row.pLabelName);
         pLabel->setFont(smallFont);
-        auto* pMark = Named(new QLabel(row.pField->parentWidget()), row.pMarkName);
+        auto* pMark = WithObjectName(new QLabel(row.pField->parentWidget()), row.pMarkName);
         pMark->setFixedSize(20, 20);
         row.pField->setFont(smallFont);
         row.pLayout->addWidget(pLabel, row.nRow, 1);
@@ -192,13 +167,11 @@ void fcPrinterConfigDialog::BuildForm()
     }
     findChild<QLabel*>(QStringLiteral("labelPrinter"))->setMinimumWidth(137);
 
-    auto* pEditButtons = Named(new QHBoxLayout(), "horizontalLayoutEditAcceptButtons");
+    auto* pEditButtons = WithObjectName(new QHBoxLayout(), "horizontalLayoutEditAcceptButtons");
     pEditButtons->setSpacing(6);
     pEditButtons->setAlignment(Qt::AlignRight);
     const auto makeButton = [&](const QString& sText, const char* pName, QBoxLayout* pLayout) {
-        auto* pButton = Named(new QPushButton(sText, this), pName);
-        pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        pButton->setMinimumSize(75, 24);
+        QPushButton* pButton = MakePrinterDialogButton(sText, pName, this);
         pButton->setFont(smallFont);
         pLayout->addWidget(pButton);
         return pButton;
@@ -220,7 +193,7 @@ void fcPrinterConfigDialog::BuildForm()
     pGrid->addWidget(pRight, 0, 1);
     pGrid->addWidget(SeparatorLine("line", this), 1, 0, 1, 2);
 
-    auto* pAcceptButtons = Named(new QHBoxLayout(), "horizontalLayoutAcceptButtons");
+    auto* pAcceptButtons = WithObjectName(new QHBoxLayout(), "horizontalLayoutAcceptButtons");
     pAcceptButtons->setAlignment(Qt::AlignRight);
     QPushButton* pOk = makeButton(tr("OK"), "pushButtonOk", pAcceptButtons);
     QPushButton* pCancel = makeButton(tr("Cancel"), "pushButtonCancel", pAcceptButtons);
@@ -393,7 +366,7 @@ void fcPrinterConfigDialog::onEdit()
     m_pEditApply->show();
     m_pCancelAddEdit->show();
     m_pAddApply->hide();
-    SetEditable({m_pUnits, m_pDepth, m_pWidth, m_pHeight, m_pThickness});
+    SetEditable({m_Fields.pUnits, m_Fields.pDepth, m_Fields.pWidth, m_Fields.pHeight, m_Fields.pThickness});
 }
 
 void fcPrinterConfigDialog::onAddEditCancel() { ShowCurrentPrinter(); }

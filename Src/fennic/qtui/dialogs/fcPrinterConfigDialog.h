@@ -14,8 +14,9 @@
 
 #include <memory>
 
+#include "prx/model/PrinterForm.h"
+
 class FlowLayout;
-class PrinterForm;
 class PrinterParameters;
 class QComboBox;
 class QDoubleSpinBox;
@@ -66,14 +67,6 @@ private:
     void UpdateSelectedCount();
     bool RefuseWithoutPrinter();
 
-    QLineEdit* m_pName = nullptr;
-    QComboBox* m_pTechnology = nullptr;
-    QComboBox* m_pOrigin = nullptr;
-    QComboBox* m_pUnits = nullptr;
-    QDoubleSpinBox* m_pDepth = nullptr;
-    QDoubleSpinBox* m_pWidth = nullptr;
-    QDoubleSpinBox* m_pHeight = nullptr;
-    QDoubleSpinBox* m_pThickness = nullptr;
     QList<QWidget*> m_lFields;
     QList<QLabel*> m_lEditMarks;
     QLabel* m_pCompany = nullptr;
@@ -88,5 +81,6 @@ private:
     QPushButton* m_pCancelAddEdit = nullptr;
     FlowLayout* m_pPrinterLayout = nullptr;
     QList<fc::QPrinterNameWidget*> m_lPrinterRows;
+    PrinterForm::Fields m_Fields;
     std::unique_ptr<PrinterForm> m_pForm;
 };

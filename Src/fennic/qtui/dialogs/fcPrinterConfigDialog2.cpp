@@ -20,7 +20,7 @@
 #include "prx/model/PrinterParameters.h"
 #include "prx/model/PrintersData.h"
 #include "qtui/dialogs/PrinterPropertiesOpener.h"
-#include "qtui/dialogs/PrinterValidationMessage.h"
+#include "qtui/dialogs/PrinterDialogParts.h"
 #include "qtui/dialogs/fcSettingsDialog.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/widgets/FlowLayout.h"
@@ -45,22 +45,6 @@ public:
         fcPrinterConfigDialog2::GetInstance()->showMoreInformation(sName);
     }
 };
-
-QPushButton* MakeButton(const QString& sText, const char* pName, QWidget* pParent)
-{
-    auto* pButton = new QPushButton(sText, pParent);
-    pButton->setObjectName(QString::fromLatin1(pName));
-    pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pButton->setMinimumSize(75, 24);
-    return pButton;
-}
-
-template <class T>
-T* Named(T* pWidget, const char* pName)
-{
-    pWidget->setObjectName(QString::fromLatin1(pName));
-    return pWidget;
-}
 
 QIcon SwatchIcon(const QColor& color)
 {
@@ -90,20 +74,12 @@ fc::IPrinterPropertiesOpener* fcPrinterConfigDialog2::GetOpener()
 fcPrinterConfigDialog2::fcPrinterConfigDialog2() : QDialog(nullptr)
 {
     BuildForm();
-    PrinterForm::Fields fields;
-    fields.pTechnology = m_pTechnology;
-    fields.pOrigin = m_pOrigin;
-    fields.pUnits = m_pUnits;
-    fields.pDepth = m_pDepth;
-    fields.pWidth = m_pWidth;
-    fields.pHeight = m_pHeight;
-    fields.pThickness = m_pThickness;
     // Filling the technology choice lists the extrusion defaults.
-    m_pForm = std::make_unique<PrinterForm>(fields);
-    connect(m_pUnits, SIGNAL(currentIndexChanged(int)), this, SLOT(onUnitsChanged(int)));
+    m_pForm = std::make_unique<PrinterForm>(m_Fields);
+    connect(m_Fields.pUnits, SIGNAL(currentIndexChanged(int)), this, SLOT(onUnitsChanged(int)));
     connect(m_pPrinterName, SIGNAL(currentIndexChanged(const QString&)), this, SLOT(onSelectPrinter(const QString&)));
-    connect(m_pTechnology, SIGNAL(currentIndexChanged(int)), this, SLOT(onTechnologyChanged(int)));
-    for (QDoubleSpinBox* pSpinner : {m_pWidth, m_pHeight, m_pDepth, m_pThickness}) {
+    connect(m_Fields.pTechnology, SIGNAL(currentIndexChanged(int)), this, SLOT(onTechnologyChanged(int)));
+    for (QDoubleSpinBox* pSpinner : {m_Fields.pWidth, m_Fields.pHeight, m_Fields.pDepth, m_Fields.pThickness}) {
         connect(pSpinner, SIGNAL(valueChanged(double)), this, SLOT(onSpinnerValueChanged(double)));
     }
     onTechnologyChanged(0);
@@ -113,54 +89,45 @@ fcPrinterConfigDialog2::~fcPrinterConfigDialog2() = default;
 
 void fcPrinterConfigDialog2::BuildForm()
 {
-    setObjectName(QStringLiteral("fcPrinterConfigDialog2"));
-    setWindowTitle(tr("Printer Properties"));
-    resize(619, 350);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setMinimumSize(600, 350);
-    setMaximumSize(954, 350);
+    SetUpPrinterDialogWindow(this, "fcPrinterConfigDialog2", tr("Printer Properties"), QSize(619, 350),
+                             QSize(600, 350), QSize(954, 350));
     QFont formFont = font();
     formFont.setPointSize(10);
     setFont(formFont);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowIcon(QIcon(QStringLiteral(":/face.ico")));
     UIStyle* pStyle = UIStyle::GetInstance();
-    setStyleSheet(pStyle->GetButtonStyle() + pStyle->GetSpinBoxStyle() + pStyle->GetComboBoxStyle() +
-                  QStringLiteral("QDialog { background-color: #ede8e4; } QLabel{color:#6b6864;}"));
 
-    auto* pGrid = Named(new QGridLayout(this), "gridLayout_3");
+    auto* pGrid = WithObjectName(new QGridLayout(this), "gridLayout_3");
     pGrid->setContentsMargins(12, 12, 12, 12);
-    auto* pLeft = Named(new QWidget(this), "widgetPrinters");
+    auto* pLeft = WithObjectName(new QWidget(this), "widgetPrinters");
     pLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* pLeftLayout = Named(new QVBoxLayout(pLeft), "verticalLayout");
+    auto* pLeftLayout = WithObjectName(new QVBoxLayout(pLeft), "verticalLayout");
     pLeftLayout->setSpacing(10);
     pLeftLayout->setContentsMargins(0, 0, 0, 0);
-    auto* pPrintersLabel = Named(new QLabel(tr("Printer Name"), pLeft), "labelPrinters");
-    m_pPrinterName = Named(new QComboBox(pLeft), "comboBoxPrinterName");
-    m_pNewName = Named(new QLineEdit(pLeft), "lineEditPrinterName");
+    auto* pPrintersLabel = WithObjectName(new QLabel(tr("Printer Name"), pLeft), "labelPrinters");
+    m_pPrinterName = WithObjectName(new QComboBox(pLeft), "comboBoxPrinterName");
+    m_pNewName = WithObjectName(new QLineEdit(pLeft), "lineEditPrinterName");
     for (QWidget* pField : {static_cast<QWidget*>(m_pPrinterName), static_cast<QWidget*>(m_pNewName)}) {
         pField->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         pField->setMinimumWidth(260);
     }
-    auto* pTechRow = Named(new QHBoxLayout(), "horizontalLayout");
+    auto* pTechRow = WithObjectName(new QHBoxLayout(), "horizontalLayout");
     pTechRow->setSpacing(10);
-    auto* pTechLabel = Named(new QLabel(tr("Technology"), pLeft), "labelTech");
+    auto* pTechLabel = WithObjectName(new QLabel(tr("Technology"), pLeft), "labelTech");
     pTechLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     pTechLabel->setMinimumWidth(100);
-    m_pTechnology = Named(new QComboBox(pLeft), "printerTechCombobox");
-    m_pTechnology->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_pTechnology->setMinimumWidth(150);
+    m_Fields.pTechnology = WithObjectName(new QComboBox(pLeft), "printerTechCombobox");
+    m_Fields.pTechnology->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_Fields.pTechnology->setMinimumWidth(150);
     pTechRow->addWidget(pTechLabel);
-    pTechRow->addWidget(m_pTechnology);
-    m_pMaterialsArea = Named(new QScrollArea(pLeft), "materialsScrollArea");
+    pTechRow->addWidget(m_Fields.pTechnology);
+    m_pMaterialsArea = WithObjectName(new QScrollArea(pLeft), "materialsScrollArea");
     m_pMaterialsArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pMaterialsArea->setMinimumWidth(260);
     m_pMaterialsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pMaterialsArea->setWidgetResizable(true);
     m_pMaterialsArea->setStyleSheet(QString::fromLatin1(kListStyle));
     m_pPrinterName->setStyleSheet(QString::fromLatin1(kListStyle));
-    auto* pMaterialList = Named(new QWidget(), "materialListWidget");
+    auto* pMaterialList = WithObjectName(new QWidget(), "materialListWidget");
     pMaterialList->setFont(pStyle->GetFont());
     pMaterialList->setContentsMargins(0, 0, 0, 0);
     pMaterialList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -169,42 +136,42 @@ void fcPrinterConfigDialog2::BuildForm()
     pMaterialList->setStyleSheet(QStringLiteral("QWidget#materialListWidget { background-color : white; } "));
     m_pMaterialLayout = new FlowLayout(pMaterialList);
     m_pMaterialsArea->setWidget(pMaterialList);
-    m_pSelectedMaterials = Named(new QLabel(tr("You have 5 materials selected"), pLeft), "selectedMaterialsLabel");
+    m_pSelectedMaterials = WithObjectName(new QLabel(tr("You have 5 materials selected"), pLeft), "selectedMaterialsLabel");
     m_pSelectedMaterials->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     pLeftLayout->addWidget(pPrintersLabel);
     pLeftLayout->addWidget(m_pPrinterName);
     pLeftLayout->addWidget(m_pNewName);
     pLeftLayout->addLayout(pTechRow);
-    pLeftLayout->addWidget(Named(new QLabel(tr("Choose materials"), pLeft), "label"));
+    pLeftLayout->addWidget(WithObjectName(new QLabel(tr("Choose materials"), pLeft), "label"));
     pLeftLayout->addWidget(m_pMaterialsArea);
     pLeftLayout->addWidget(m_pSelectedMaterials);
     pGrid->addWidget(pLeft, 0, 0);
 
-    auto* pRight = Named(new QWidget(this), "selectedPrinterGroupbox");
-    auto* pRightGrid = Named(new QGridLayout(pRight), "gridLayout");
+    auto* pRight = WithObjectName(new QWidget(this), "selectedPrinterGroupbox");
+    auto* pRightGrid = WithObjectName(new QGridLayout(pRight), "gridLayout");
     pRightGrid->setVerticalSpacing(10);
     pRightGrid->setAlignment(Qt::AlignTop);
-    auto* pParamsLabel = Named(new QLabel(tr("Printer Parameters"), pRight), "labelPrinterParams");
+    auto* pParamsLabel = WithObjectName(new QLabel(tr("Printer Parameters"), pRight), "labelPrinterParams");
     pRightGrid->addWidget(pParamsLabel, 0, 0);
-    m_pOrigin = Named(new QComboBox(pRight), "printerOriginCombobox");
-    m_pUnits = Named(new QComboBox(pRight), "unitsCombobox");
-    m_pWidth = Named(new QDoubleSpinBox(pRight), "widthSpinner");
-    m_pDepth = Named(new QDoubleSpinBox(pRight), "depthSpinner");
-    m_pHeight = Named(new QDoubleSpinBox(pRight), "heightSpinner");
-    m_pThickness = Named(new QDoubleSpinBox(pRight), "thicknessSpinner");
+    m_Fields.pOrigin = WithObjectName(new QComboBox(pRight), "printerOriginCombobox");
+    m_Fields.pUnits = WithObjectName(new QComboBox(pRight), "unitsCombobox");
+    m_Fields.pWidth = WithObjectName(new QDoubleSpinBox(pRight), "widthSpinner");
+    m_Fields.pDepth = WithObjectName(new QDoubleSpinBox(pRight), "depthSpinner");
+    m_Fields.pHeight = WithObjectName(new QDoubleSpinBox(pRight), "heightSpinner");
+    m_Fields.pThickness = WithObjectName(new QDoubleSpinBox(pRight), "thicknessSpinner");
     const struct
     {
         const char* pName;
         QString sText;
         QWidget* pField;
-    } rows[] = {{"labelOrigin", tr("Origin"), m_pOrigin},         {"labelUnits", tr("Units"), m_pUnits},
-                {"labelWidth", tr("Width"), m_pWidth},            {"labelLength", tr("Depth"), m_pDepth},
-                {"labelHeight", tr("Height"), m_pHeight},         {"labelThickness", tr("Thickness Threshold"), m_pThickness}};
+    } rows[] = {{"labelOrigin", tr("Origin"), m_Fields.pOrigin},         {"labelUnits", tr("Units"), m_Fields.pUnits},
+                {"labelWidth", tr("Width"), m_Fields.pWidth},            {"labelLength", tr("Depth"), m_Fields.pDepth},
+                {"labelHeight", tr("Height"), m_Fields.pHeight},         {"labelThickness", tr("Thickness Threshold"), m_Fields.pThickness}};
     QFont smallFont = pStyle->GetSmallFont();
     smallFont.setPixelSize(13);
     int nRow = 1;
     for (const auto& row : rows) {
-        auto* pLabel = Named(new QLabel(row.sText, pRight), row.pName);
+        auto* pLabel = WithObjectName(new QLabel(row.sText, pRight), row.pName);
         pLabel->setFont(smallFont);
         row.pField->setFont(smallFont);
         pRightGrid->addWidget(pLabel, nRow, 0);
@@ -213,13 +180,13 @@ void fcPrinterConfigDialog2::BuildForm()
     }
     pGrid->addWidget(pRight, 0, 1);
 
-    auto* pButtons = Named(new QHBoxLayout(), "horizontalLayoutAcceptButtons");
+    auto* pButtons = WithObjectName(new QHBoxLayout(), "horizontalLayoutAcceptButtons");
     pButtons->setAlignment(Qt::AlignRight);
-    m_pSettings = MakeButton(tr("Settings"), "pushButtonSettings", this);
-    m_pAddButton = MakeButton(tr("Add"), "pushButtonAdd", this);
-    m_pApply = MakeButton(tr("Apply"), "pushButtonApply", this);
-    m_pCancel = MakeButton(tr("Cancel"), "pushButtonCancel", this);
-    m_pClose = MakeButton(tr("Close"), "pushButtonClose", this);
+    m_pSettings = MakePrinterDialogButton(tr("Settings"), "pushButtonSettings", this);
+    m_pAddButton = MakePrinterDialogButton(tr("Add"), "pushButtonAdd", this);
+    m_pApply = MakePrinterDialogButton(tr("Apply"), "pushButtonApply", this);
+    m_pCancel = MakePrinterDialogButton(tr("Cancel"), "pushButtonCancel", this);
+    m_pClose = MakePrinterDialogButton(tr("Close"), "pushButtonClose", this);
     for (QPushButton* pButton : {m_pSettings, m_pAddButton, m_pApply, m_pCancel, m_pClose}) {
         pButtons->addWidget(pButton);
     }
@@ -228,7 +195,7 @@ void fcPrinterConfigDialog2::BuildForm()
     }
     pGrid->addLayout(pButtons, 2, 1);
     for (QWidget* pWidget : {static_cast<QWidget*>(m_pSelectedMaterials), static_cast<QWidget*>(pTechLabel),
-                             static_cast<QWidget*>(m_pTechnology)}) {
+                             static_cast<QWidget*>(m_Fields.pTechnology)}) {
         pWidget->setFont(smallFont);
     }
     QFont boldFont = smallFont;
@@ -345,8 +312,8 @@ void fcPrinterConfigDialog2::showMoreInformation(const QString& sName)
     }
     m_pNewName->hide();
     m_pPrinterName->show();
-    m_pOrigin->setEnabled(false);
-    m_pTechnology->setEnabled(false);
+    m_Fields.pOrigin->setEnabled(false);
+    m_Fields.pTechnology->setEnabled(false);
     m_pAddButton->hide();
     m_pCancel->hide();
     m_pApply->hide();
@@ -367,7 +334,7 @@ void fcPrinterConfigDialog2::onSelectPrinter(const QString& sName)
     m_pClose->show();
     PrintersData* pData = PrintersData::Instance();
     const PrinterParameters params = pData->FindPrinter(pData->GetPrinterIDForName(sName));
-    for (QDoubleSpinBox* pSpinner : {m_pWidth, m_pHeight, m_pDepth, m_pThickness}) {
+    for (QDoubleSpinBox* pSpinner : {m_Fields.pWidth, m_Fields.pHeight, m_Fields.pDepth, m_Fields.pThickness}) {
         pSpinner->setEnabled(params.m_bEditable);
     }
     m_pForm->Show(params);
@@ -381,8 +348,8 @@ void fcPrinterConfigDialog2::addNewPrinter()
 {
     m_pNewName->show();
     m_pPrinterName->hide();
-    for (QWidget* pField : std::initializer_list<QWidget*>{m_pOrigin, m_pTechnology, m_pWidth, m_pHeight, m_pDepth,
-                                                           m_pThickness}) {
+    for (QWidget* pField : std::initializer_list<QWidget*>{m_Fields.pOrigin, m_Fields.pTechnology, m_Fields.pWidth, m_Fields.pHeight, m_Fields.pDepth,
+                                                           m_Fields.pThickness}) {
         pField->setEnabled(true);
     }
     m_pAddButton->show();
@@ -391,8 +358,8 @@ void fcPrinterConfigDialog2::addNewPrinter()
     m_pClose->hide();
     m_bUpdating = true;
     m_pNewName->clear();
-    m_pOrigin->setCurrentIndex(0);
-    m_pTechnology->setCurrentIndex(0);
+    m_Fields.pOrigin->setCurrentIndex(0);
+    m_Fields.pTechnology->setCurrentIndex(0);
     m_pForm->Show(PrinterParameters());
     ShowDefaultMaterials({{QStringLiteral("ABS White"), Qt::white}, {QStringLiteral("PLA White"), Qt::white}});
     m_bUpdating = false;

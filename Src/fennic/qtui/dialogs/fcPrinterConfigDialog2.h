@@ -15,8 +15,9 @@
 
 #include <memory>
 
+#include "prx/model/PrinterForm.h"
+
 class FlowLayout;
-class PrinterForm;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -77,13 +78,6 @@ private:
 
     QComboBox* m_pPrinterName = nullptr;
     QLineEdit* m_pNewName = nullptr;
-    QComboBox* m_pTechnology = nullptr;
-    QComboBox* m_pOrigin = nullptr;
-    QComboBox* m_pUnits = nullptr;
-    QDoubleSpinBox* m_pWidth = nullptr;
-    QDoubleSpinBox* m_pDepth = nullptr;
-    QDoubleSpinBox* m_pHeight = nullptr;
-    QDoubleSpinBox* m_pThickness = nullptr;
     QScrollArea* m_pMaterialsArea = nullptr;
     QLabel* m_pSelectedMaterials = nullptr;
     QPushButton* m_pSettings = nullptr;
@@ -93,6 +87,7 @@ private:
     QPushButton* m_pClose = nullptr;
     FlowLayout* m_pMaterialLayout = nullptr;
     QMap<QString, QCheckBox*> m_mapMaterialChecks;
+    PrinterForm::Fields m_Fields;
     std::unique_ptr<PrinterForm> m_pForm;
     bool m_bUpdating = false;
 };
