@@ -443,13 +443,6 @@ void MainWindow::InitializeLibraries()
     m_bLibrariesInitialized = true;
 }
 
-void MainWindow::RestoreLoginSession()
-{
-    if (!m_bPrintMode) {
-        BuildMenuBarForSituation();
-    }
-}
-
 void MainWindow::ConnectIdleSignal(ApplicationEventFilter* pFilter)
 {
     connect(pFilter, &ApplicationEventFilter::OnIdle, this, &MainWindow::OnIdle);

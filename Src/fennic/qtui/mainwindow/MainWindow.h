@@ -47,6 +47,7 @@ class QLabel;
 class QListView;
 class QMenu;
 class QProgressBar;
+class QSettings;
 class QTimer;
 
 namespace prx {
@@ -152,9 +153,14 @@ public:
     bool IsPrintMode() const { return m_bPrintMode; }
     // Whether the last sculpting tool started was the surface brush.
     bool WasLastBrushSurface() const { return m_bLastBrushWasSurface; }
-    // Restores the asset-library sign-in of the last run (no asset library
-    // yet: nothing to restore), then rebuilds the menu bar for the situation.
+    // Restores the asset-library sign-in of the last run: a stored pair the
+    // service still accepts signs the member in again and rebuilds the menu
+    // bar; one it rejects is emptied and the menu bar left as it is.
     void RestoreLoginSession();
+    // Keeps the session: an anonymous one is asked for when there is none
+    // and never kept; a member's pair goes to the keyring after the member
+    // record has been read.
+    void StoreLoginSession();
     void ConnectIdleSignal(ApplicationEventFilter* pFilter);
     // After a 200 ms local event loop offers the last run's auto-save when it
     // crashed, opens the file and starts auto-saving, keeping older
@@ -272,8 +278,9 @@ public:
     QString GetSession() const { return m_sSession; }
     QString GetSecureSession() const { return m_sSecureSession; }
     void SetSessions(const QString& sSession, const QString& sSecureSession);
-    // The web sign-in handed over a session: kept, the user signed in and
-    // the menu bar refreshed for the active context.
+    // The web sign-in handed over a session: one the service accepts is
+    // kept, the member signed in and the menu bar refreshed for the active
+    // context; one it rejects changes nothing.
     void OnLoginSessionReceived(const QString& sSession, const QString& sSecureSession);
     // The account service's sign-in page, in the user's language.
     QString GetSignInUrl() const;
@@ -305,6 +312,9 @@ public:
     void SetApiBase(const QString& sBase);
     // The sign-in dialog while it is open (null otherwise).
     QDialog* GetLoginView() const;
+    // The member's page on the community site under the sign-in redirect
+    // (the path's member name percent-encoded); "projects" or "profile".
+    QString GetAccountPageUrl(const QString& sPage) const;
     bool IsSignedIn() const { return m_bSignedIn; }
     void SetSignedIn(bool bSignedIn) { m_bSignedIn = bSignedIn; }
     bool IsUpgradeCheckEnabled() const { return m_bUpgradeCheckEnabled; }
@@ -446,6 +456,10 @@ public slots:
     void OnGoPremiumAfterLogIn();
     void OnMyProjects();
     void OnMore();
+    // The save commands' second step, when the sign-in dialog has closed:
+    // nothing unless it signed the member in.
+    void OkSaveToMarketPlace();
+    void OkSaveCopyToMarketPlace();
     void OnConfigureProxy();
     void OnDismissProxyNotif();
     void OnInitializeUpgradeCheck();
@@ -628,6 +642,15 @@ private:
     // back, then the save dialog (a copy, or no current project) or the
     // save over the current project.
     void BeginOnlineSave(bool bCopy);
+    void ContinueOnlineSave(bool bCopy);
+    // A new sign-in dialog on the page, shown; the slot returns at once.
+    QDialog* OpenLoginView(const QString& sUrl);
+    // The session pair into the keyring (an incomplete pair removed from
+    // it); a pair in the settings file from an older run goes once the
+    // keyring holds it.
+    void WriteSessionPair(QSettings& settings);
+    // An account page in the system browser, after the network check.
+    void OpenAccountPage(const QString& sUrl);
     MainWindow();
     // Redraws the view with its caches dropped and updates the browser's target marks.
     void RefreshTargetSurface();

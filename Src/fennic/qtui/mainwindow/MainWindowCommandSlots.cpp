@@ -17,14 +17,6 @@
 
 namespace fc {
 
-namespace {
-
-const char* const kUnbuiltCommands[] = {
-    "OnSignOut", "OnGoPremium", "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
-};
-
-}  // namespace
-
 bool MainWindow::IsUnbuiltCommand(const char* pSlot)
 {
     if (pSlot == nullptr) {
@@ -39,7 +31,9 @@ bool MainWindow::IsUnbuiltCommand(const char* pSlot)
     if (nParen != std::string::npos) {
         sName.erase(nParen);
     }
-    static const std::set<std::string> s_Unbuilt(std::begin(kUnbuiltCommands), std::end(kUnbuiltCommands));
+    // Every command has its feature now; a command added before its feature
+    // is named here.
+    static const std::set<std::string> s_Unbuilt = {};
     return s_Unbuilt.count(sName) != 0;
 }
 
@@ -65,10 +59,5 @@ void MainWindow::OnVelto()
     QTOpenDialog::GetInstance()->Run();
 }
 
-void MainWindow::OnSignOut() {}
-void MainWindow::OnGoPremium() {}
-void MainWindow::OnGoPremiumAfterLogIn() {}
-void MainWindow::OnMyProjects() {}
-void MainWindow::OnMore() {}
 
 }  // namespace fc

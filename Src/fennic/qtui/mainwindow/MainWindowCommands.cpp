@@ -358,17 +358,30 @@ void MainWindow::SaveWindowState()
     }
     pSettings->endGroup();
 
-    // The session values are credentials: the keyring holds them, never the
-    // settings file. One value alone is not a session and is not written.
+    // One value alone is not a session and is not written.
     if (!m_sSession.isEmpty() && !m_sSecureSession.isEmpty()) {
-        ICredentialStore& store = GetCredentialStore();
-        if (store.Write(SessionKey, m_sSession) == ICredentialStore::Result::Ok &&
-            store.Write(SecureSessionKey, m_sSecureSession) == ICredentialStore::Result::Ok) {
-            pSettings->remove(SessionKey);
-            pSettings->remove(SecureSessionKey);
-        } else {
-            NotifyCredentialsNotSaved();
-        }
+        WriteSessionPair(*pSettings);
+    }
+}
+
+void MainWindow::WriteSessionPair(QSettings& settings)
+{
+    // The session values are credentials: the keyring holds them, never the
+    // settings file.
+    ICredentialStore& store = GetCredentialStore();
+    if (m_sSession.isEmpty() || m_sSecureSession.isEmpty()) {
+        store.Remove(SessionKey);
+        store.Remove(SecureSessionKey);
+        settings.remove(SessionKey);
+        settings.remove(SecureSessionKey);
+        return;
+    }
+    if (store.Write(SessionKey, m_sSession) == ICredentialStore::Result::Ok &&
+        store.Write(SecureSessionKey, m_sSecureSession) == ICredentialStore::Result::Ok) {
+        settings.remove(SessionKey);
+        settings.remove(SecureSessionKey);
+    } else {
+        NotifyCredentialsNotSaved();
     }
 }
 

@@ -96,8 +96,38 @@ void MainWindow::OnSaveCopyToMarketPlace()
 
 void MainWindow::BeginOnlineSave(bool bCopy)
 {
+    if (dynamic_cast<FileCommandHost*>(m_pDocument.get()) == nullptr || !HasSceneObjects() || !IsOnlineOrTellUser()) {
+        return;
+    }
+    if (m_bSignedIn) {
+        ContinueOnlineSave(bCopy);
+        return;
+    }
+    // The save goes on once the sign-in dialog has closed (queued, so that
+    // the save dialog is not run from inside the closing dialog), and only
+    // when it signed the member in.
+    connect(OpenLoginView(GetSignInUrl()), SIGNAL(onClose()), this,
+            bCopy ? SLOT(OkSaveCopyToMarketPlace()) : SLOT(OkSaveToMarketPlace()), Qt::QueuedConnection);
+}
+
+void MainWindow::OkSaveToMarketPlace()
+{
+    if (m_bSignedIn && HasSceneObjects()) {
+        ContinueOnlineSave(false);
+    }
+}
+
+void MainWindow::OkSaveCopyToMarketPlace()
+{
+    if (m_bSignedIn && HasSceneObjects()) {
+        ContinueOnlineSave(true);
+    }
+}
+
+void MainWindow::ContinueOnlineSave(bool bCopy)
+{
     auto* pHost = dynamic_cast<FileCommandHost*>(m_pDocument.get());
-    if (pHost == nullptr || !HasSceneObjects() || !IsOnlineOrTellUser()) {
+    if (pHost == nullptr) {
         return;
     }
     // The view without its grid, background and browser, fitted to the

@@ -1,6 +1,7 @@
 // Signing in from the main window: without a network the not-connected box
 // and nothing else; with one the sign-in view on the account service's
-// sign-in page; a session handed back signs the user in.
+// sign-in page; a session handed back that the service cannot confirm
+// signs nobody in.
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,22 @@ TEST_F(AccountSignInTest, SigningInNeedsANetworkAndOpensTheSignInPage)
     EXPECT_EQ(pWindow->GetLoginView(), nullptr);
 }
 
-TEST_F(AccountSignInTest, AHandedBackSessionSignsTheUserIn)
+TEST_F(AccountSignInTest, AHandedBackSessionTheServiceCannotConfirmSignsNobodyIn)
 {
     REQUIRE_DISPLAY();
     fc::MainWindow* pWindow = Window();
+    kelGA::QMarketplaceManager* pClient = kelGA::QMarketplaceManager::GetInstance();
+    const QString sApi = pClient->GetApiUrl();
+    const QString sApiHttp = pClient->GetApiUrlHttp();
+    // Nothing listens on port 9 of the loopback host: the check fails at once.
+    pClient->SetApiUrls(QStringLiteral("https://127.0.0.1:9"), QStringLiteral("https://127.0.0.1:9"));
     EXPECT_FALSE(pWindow->IsSignedIn());
     pWindow->OnLoginSessionReceived(QStringLiteral("{0a1b2c3d-4e5f-6789-abcd-ef0123456789}"), QStringLiteral("x"));
-    EXPECT_TRUE(pWindow->IsSignedIn());
-    EXPECT_EQ(pWindow->GetSession(), QStringLiteral("{0a1b2c3d-4e5f-6789-abcd-ef0123456789}"));
-    EXPECT_EQ(pWindow->GetSecureSession(), QStringLiteral("x"));
+    pClient->SetApiUrls(sApi, sApiHttp);
+    EXPECT_FALSE(pWindow->IsSignedIn());
+    EXPECT_TRUE(pWindow->GetSession().isEmpty());
+    EXPECT_TRUE(pWindow->GetSecureSession().isEmpty());
+    EXPECT_EQ(pWindow->GetProgressDialog(), nullptr);
 }
 
 }  // namespace

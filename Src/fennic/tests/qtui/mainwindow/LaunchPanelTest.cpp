@@ -23,6 +23,11 @@
 #include <QPushButton>
 #include <QGraphicsProxyWidget>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QMenuBar>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QRadioButton>
@@ -63,6 +68,9 @@
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
+#include "sys/SettingsLock.h"
+#include "qtui/fcUserData.h"
+#include "credentials/CredentialStore.h"
 
 namespace {
 
@@ -448,6 +456,25 @@ public:
         server.rawAnswer = [this](const fc::test::HttpRequest& request) {
             vPaths.push_back(request.sPath);
             const QByteArray& sPath = request.sPath;
+            if (onRequest) {
+                onRequest(sPath);
+            }
+            for (const QByteArray& sFailing : vFailing) {
+                if (sPath.startsWith(sFailing)) {
+                    return fc::test::HttpAnswer(500, "failed");
+                }
+            }
+            if (sPath.startsWith("/API/v1/Session/Valid")) {
+                return fc::test::HttpAnswer(200, bSessionValid ? R"({"IS_VALID":true,"IS_SECURE_VALID":true})"
+                                                               : R"({"IS_VALID":false,"IS_SECURE_VALID":false})");
+            }
+            if (sPath == "/API/v1/Session") {
+                return fc::test::HttpAnswer(200, R"({"SESSION":"guest-1"})");
+            }
+            if (sPath == "/API/v1/Member") {
+                return fc::test::HttpAnswer(200, R"({"MEMBERID":"42","EMAIL":"ann@example.com","MEMBERNAME":")" +
+                                                     sMemberName + "\"}");
+            }
             if (sPath.startsWith("/API/v1/Search") && sPath.contains("display_filter=f") && galleryPage) {
                 return galleryPage(sPath.mid(sPath.lastIndexOf('=') + 1).toInt());
             }
@@ -541,6 +568,13 @@ public:
     // Assets in each page of the open dialog's gallery (the first is the Cube, 7).
     int nSearchAssets = 1;
     int nCreateStatus = 200;
+    // The session service: whether it accepts a pair, and the member it names.
+    bool bSessionValid = true;
+    QByteArray sMemberName = "Ann Lee";
+    // Requests whose path starts so fail with 500.
+    std::vector<QByteArray> vFailing;
+    // Called with each request's path as it arrives, on the UI thread.
+    std::function<void(const QByteArray&)> onRequest;
     // The gallery pane's pages (by number) and asset records (by id), when set.
     std::function<QByteArray(int)> galleryPage;
     std::function<QByteArray(const QByteArray&)> assetRecord;
@@ -1081,11 +1115,16 @@ protected:
         WriteSampleModel("sphere.obj");
         Window()->OnOpenFile_Sphere();
         kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+        Window()->SetSignedIn(true);
     }
     void TearDown() override
     {
         if (fc::test::HasDisplay()) {
             Window()->SetCurrentOnlineProjectId(QString());
+            Window()->SetSignedIn(false);
+            Window()->SetSessions(QString(), QString());
+            fc::test::Keyring().Remove(QStringLiteral("User/Session"));
+            fc::test::Keyring().Remove(QStringLiteral("User/SecureSession"));
         }
         LaunchPanelTest::TearDown();
     }
@@ -1192,6 +1231,391 @@ TEST_F(OnlineSaveTest, SaveToVeltoGoesOverTheCurrentProjectWithoutAsking)
     EXPECT_TRUE(vFiles[0].sPath.contains("assetId=a77"));
     EXPECT_EQ(library.RequestsTo("/Fennic/v1/AddAssetThumbnail").size(), 1u);
     EXPECT_EQ(Window()->GetCurrentOnlineProjectId(), QStringLiteral("a77"));
+}
+
+
+// The upload's metadata as the create request carried it.
+QString SentMetadata(const fc::test::HttpRequest& request)
+{
+    return QUrlQuery(QUrl(QString::fromUtf8(request.sPath)))
+        .queryItemValue(QStringLiteral("metadata"), QUrl::FullyDecoded);
+}
+
+TEST_F(OnlineSaveTest, ACopyNamesItsParentOnlyWhileTheParentIsOnline)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* pCurrent;  // the current online project before the copy
+        bool bParentOnline;
+        const char* pParentEntry;  // what the metadata ends with
+        const char* pCurrentAfter;
+    } cases[] = {
+        {"", false, "\"version\": \"3.0.0\"}", "a77"},
+        {"a5", false, "\"version\": \"3.0.0\"}", "a77"},
+        {"a5", true, "\"version\": \"3.0.0\", \"parentAssetId\":\"a5\"}", "a5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pCurrent) + (c.bParentOnline ? " online" : " gone"));
+        FakeAssetLibrary library;
+        const bool bParentOnline = c.bParentOnline;
+        library.assetRecord = [bParentOnline](const QByteArray& sId) {
+            return sId.startsWith("a5") && bParentOnline ? fc::test::HttpAnswer(200, R"({"ASSET":{}})")
+                                                         : fc::test::HttpAnswer(404, "none");
+        };
+        Window()->SetCurrentOnlineProjectId(QString::fromLatin1(c.pCurrent));
+        ScriptedBoxes boxes;
+        const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+            FillSaveDialog(pDialog, QStringLiteral("Copy"), QStringLiteral("t"), QStringLiteral("d"));
+            QTest::mouseClick(SaveDialogButton(pDialog, "Save"), Qt::LeftButton);
+        });
+        Window()->GetAction(MainWindow::ActSaveCopyToVelto)->trigger();
+        EXPECT_TRUE(boxes.vAsked.empty());
+        const std::vector<fc::test::HttpRequest> vCreate = library.RequestsTo("/Fennic/v1/CreateAsset");
+        ASSERT_EQ(vCreate.size(), 1u);
+        EXPECT_TRUE(SentMetadata(vCreate[0]).endsWith(QString::fromLatin1(c.pParentEntry)))
+            << SentMetadata(vCreate[0]).toStdString();
+        EXPECT_EQ(Window()->GetCurrentOnlineProjectId(), QString::fromLatin1(c.pCurrentAfter));
+        EXPECT_EQ(library.RequestsTo("/Fennic/v1/PublishAsset").size(), 1u);
+    }
+}
+
+TEST_F(OnlineSaveTest, ANewlineInTheDescriptionKeepsTheMetadataValidJson)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    ScriptedBoxes boxes;
+    const QString sThumbnail = fc::test::TemporaryRoot() + QStringLiteral("/lamp-thumbnail.png");
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(sThumbnail));
+    ASSERT_TRUE(Window()->UploadToMarketplace(QStringLiteral("Lamp"), QStringLiteral("desk"),
+                                              QStringLiteral("two\nlines \"quoted\""), true, sThumbnail));
+    EXPECT_TRUE(boxes.vAsked.empty());
+    const std::vector<fc::test::HttpRequest> vCreate = library.RequestsTo("/Fennic/v1/CreateAsset");
+    ASSERT_EQ(vCreate.size(), 1u);
+    QJsonParseError error;
+    const QJsonDocument metadata = QJsonDocument::fromJson(SentMetadata(vCreate[0]).toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << SentMetadata(vCreate[0]).toStdString();
+    EXPECT_EQ(metadata.object().value(QStringLiteral("description")).toString(),
+              QStringLiteral("two\nlines \"quoted\""));
+}
+
+TEST_F(OnlineSaveTest, SaveOverAProjectGoneOnlineAsksForANewOne)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    library.assetRecord = [](const QByteArray&) { return fc::test::HttpAnswer(404, "none"); };
+    Window()->SetCurrentOnlineProjectId(QStringLiteral("a5"));
+    bool bAsked = false;
+    QString sCurrentWhileAsked = QStringLiteral("unset");
+    const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+        bAsked = true;
+        sCurrentWhileAsked = Window()->GetCurrentOnlineProjectId();
+        QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
+    });
+    Window()->GetAction(MainWindow::ActSaveToVelto)->trigger();
+    EXPECT_TRUE(bAsked);
+    EXPECT_TRUE(sCurrentWhileAsked.isEmpty());
+    EXPECT_TRUE(library.RequestsTo("/Fennic/v1/GetModelForAsset").empty()) << "nothing is removed";
+    EXPECT_TRUE(library.RequestsTo("/Fennic/v1/CreateAsset").empty());
+}
+
+// Boxes that also note whether the wait cursor and the busy dialog were gone
+// when each box came up.
+class BusyCheckingBoxes : public ScriptedBoxes
+{
+public:
+    explicit BusyCheckingBoxes(MainWindow* pWindow) : m_pWindow(pWindow) {}
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vBusyGone.push_back(QApplication::overrideCursor() == nullptr && m_pWindow->GetProgressDialog() == nullptr);
+        return ScriptedBoxes::Run(request);
+    }
+    std::vector<bool> vBusyGone;
+
+private:
+    MainWindow* m_pWindow;
+};
+
+TEST_F(OnlineSaveTest, EveryFailedStepSaysSoWithNothingBusyLeftAndTheProjectKept)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* pFailing;  // the request that fails
+        const char* pCurrent;  // the current online project (empty: a new one)
+        const char* pNotAsked;  // a later request that must not come
+    } cases[] = {
+        {"/v1/Upload", "", "/Fennic/v1/PublishAsset"},
+        {"/Fennic/v1/AddAssetThumbnail", "", "/Fennic/v1/PublishAsset"},
+        {"/Fennic/v1/PublishAsset", "", nullptr},
+        {"/Fennic/v1/GetModelForAsset", "a77", "/v1/Upload"},
+        {"/Fennic/v1/AddModelFile", "a77", "/Fennic/v1/AddAssetThumbnail"},
+        {"/Fennic/v1/AddAssetThumbnail", "a77", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pFailing) + " over '" + c.pCurrent + "'");
+        FakeAssetLibrary library;
+        library.assetRecord = [](const QByteArray&) {
+            return fc::test::HttpAnswer(200, R"({"ASSET":{"FILEFORMATS":{"FILEFORMAT":[]}}})");
+        };
+        library.vFailing = {c.pFailing};
+        Window()->SetCurrentOnlineProjectId(QString::fromLatin1(c.pCurrent));
+        BusyCheckingBoxes boxes(Window());
+        bool bKept = false;
+        const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+            FillSaveDialog(pDialog, QStringLiteral("Hook"), QStringLiteral("wall"), QStringLiteral("Holds a coat"));
+            QTest::mouseClick(SaveDialogButton(pDialog, "Save"), Qt::LeftButton);
+            bKept = pDialog->isVisible() &&
+                    pDialog->findChild<QLineEdit*>(QStringLiteral("Project_Title"))->text() == QStringLiteral("Hook");
+            QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
+        });
+        Window()->GetAction(MainWindow::ActSaveToVelto)->trigger();
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_EQ(boxes.vAsked[0].sText, QStringLiteral("Oops...! Something went wrong. Failed to save asset."));
+        EXPECT_EQ(boxes.vBusyGone, std::vector<bool>{true});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(Window()->GetProgressDialog(), nullptr);
+        if (*c.pCurrent == '\0') {
+            EXPECT_TRUE(bKept) << "what was typed stays for another try";
+        }
+        if (c.pNotAsked != nullptr) {
+            EXPECT_TRUE(library.RequestsTo(c.pNotAsked).empty());
+        }
+        EXPECT_EQ(Window()->GetCurrentOnlineProjectId(), QString::fromLatin1(c.pCurrent));
+    }
+}
+
+// ---- the account: signing in, the kept session, signing out, account pages ------------
+
+// The menu item so named in any of the menu bar's menus (null when none).
+QAction* MenuBarItem(MainWindow* pWindow, const QString& sText)
+{
+    for (QAction* pMenuAction : pWindow->menuBar()->actions()) {
+        if (pMenuAction->menu() == nullptr) {
+            continue;
+        }
+        for (QAction* pItem : pMenuAction->menu()->actions()) {
+            if (pItem->text() == sText) {
+                return pItem;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const QString kSession = QStringLiteral("{0a1b2c3d-4e5f-6789-abcd-ef0123456789}");
+
+TEST_F(OnlineSaveTest, AnAcceptedSessionIsKeptInTheKeyringAndSignsInAgainAtStart)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    Window()->SetSignedIn(false);
+    QStringList vBusyTexts;
+    library.onRequest = [&](const QByteArray& sPath) {
+        if (sPath == "/API/v1/Member" && Window()->GetProgressDialog() != nullptr) {
+            vBusyTexts.append(Window()->GetProgressDialog()->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text());
+        }
+    };
+    Window()->OnLoginSessionReceived(kSession, QStringLiteral("s3cure"));
+    EXPECT_TRUE(Window()->IsSignedIn());
+    EXPECT_EQ(vBusyTexts, QStringList{QStringLiteral("Gathering user information...")});
+    EXPECT_EQ(Window()->GetProgressDialog(), nullptr);
+    EXPECT_EQ(kelGA::QMarketplaceManager::GetInstance()->GetSession(), kSession);
+    QString sKept;
+    ASSERT_EQ(fc::test::Keyring().Read(QStringLiteral("User/Session"), sKept), fc::ICredentialStore::Result::Ok);
+    EXPECT_EQ(sKept, kSession);
+    ASSERT_EQ(fc::test::Keyring().Read(QStringLiteral("User/SecureSession"), sKept), fc::ICredentialStore::Result::Ok);
+    EXPECT_EQ(sKept, QStringLiteral("s3cure"));
+    {
+        QFile file(fc::OpenApplicationSettings()->fileName());
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray sText = file.readAll();
+            EXPECT_FALSE(sText.contains("s3cure")) << "never in the settings file";
+            EXPECT_FALSE(sText.contains("0a1b2c3d"));
+        }
+    }
+    EXPECT_NE(MenuBarItem(Window(), QStringLiteral("Sign Out")), nullptr) << "the account menu is the member's";
+
+    // The next start: the window's state brings the pair back from the
+    // keyring, and the service still takes it.
+    Window()->SetSessions(QString(), QString());
+    Window()->SetSignedIn(false);
+    fc::fcUserData::GetInstance()->Reset();
+    Window()->RestoreWindowState();
+    EXPECT_EQ(Window()->GetSession(), kSession);
+    vBusyTexts.clear();
+    Window()->RestoreLoginSession();
+    EXPECT_TRUE(Window()->IsSignedIn());
+    EXPECT_EQ(vBusyTexts, QStringList{QStringLiteral("Gathering user information...")});
+    EXPECT_EQ(fc::fcUserData::GetInstance()->GetDisplayName(), QStringLiteral("Ann Lee"));
+    EXPECT_NE(MenuBarItem(Window(), QStringLiteral("Sign Out")), nullptr);
+}
+
+TEST_F(OnlineSaveTest, ASessionTheServiceRejectsIsNeitherKeptNorRestored)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    library.bSessionValid = false;
+    Window()->SetSignedIn(false);
+    // Handed over by a page: nothing changes, nothing is stored.
+    Window()->OnLoginSessionReceived(kSession, QStringLiteral("planted"));
+    EXPECT_FALSE(Window()->IsSignedIn());
+    EXPECT_TRUE(Window()->GetSession().isEmpty());
+    EXPECT_TRUE(fc::test::Keyring().Entries().count(QStringLiteral("User/Session")) == 0);
+    EXPECT_TRUE(library.RequestsTo("/API/v1/Member").empty()) << "no member record is read for it";
+    EXPECT_EQ(Window()->GetProgressDialog(), nullptr);
+
+    // Stored by an earlier run, then refused: both fields emptied, the menu
+    // bar left as it was.
+    Window()->SetSessions(kSession, QStringLiteral("old"));
+    const QList<QAction*> vMenusBefore = Window()->menuBar()->actions();
+    Window()->RestoreLoginSession();
+    EXPECT_TRUE(Window()->GetSession().isEmpty());
+    EXPECT_TRUE(Window()->GetSecureSession().isEmpty());
+    EXPECT_FALSE(Window()->IsSignedIn());
+    EXPECT_EQ(Window()->menuBar()->actions(), vMenusBefore);
+}
+
+TEST_F(OnlineSaveTest, SignOutLeavesAnAnonymousSessionThatIsNotKept)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    Window()->SetSignedIn(false);
+    Window()->OnLoginSessionReceived(kSession, QStringLiteral("s3cure"));
+    ASSERT_TRUE(Window()->IsSignedIn());
+    QAction* pSignOut = MenuBarItem(Window(), QStringLiteral("Sign Out"));
+    ASSERT_NE(pSignOut, nullptr);
+    ASSERT_TRUE(pSignOut->isEnabled());
+    pSignOut->trigger();
+    EXPECT_FALSE(Window()->IsSignedIn());
+    EXPECT_EQ(Window()->GetSession(), QStringLiteral("guest-1"));
+    EXPECT_TRUE(Window()->GetSecureSession().isEmpty());
+    EXPECT_EQ(kelGA::QMarketplaceManager::GetInstance()->GetSession(), QStringLiteral("guest-1"));
+    EXPECT_TRUE(fc::fcUserData::GetInstance()->GetDisplayName().isEmpty());
+    EXPECT_EQ(fc::test::Keyring().Entries().count(QStringLiteral("User/Session")), 0u);
+    EXPECT_EQ(fc::test::Keyring().Entries().count(QStringLiteral("User/SecureSession")), 0u);
+    EXPECT_EQ(MenuBarItem(Window(), QStringLiteral("Sign Out")), nullptr);
+    EXPECT_NE(MenuBarItem(Window(), QStringLiteral("Sign In")), nullptr);
+    // The anonymous session is not kept at close either.
+    Window()->SaveWindowState();
+    EXPECT_EQ(fc::test::Keyring().Entries().count(QStringLiteral("User/Session")), 0u);
+}
+
+TEST_F(OnlineSaveTest, SavingWhileSignedOutAsksToSignInAndAClosedSignInEndsSilently)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    Window()->SetSignedIn(false);
+    for (const MainWindow::ActionId eAction : {MainWindow::ActSaveToVelto, MainWindow::ActSaveCopyToVelto}) {
+        SCOPED_TRACE(static_cast<int>(eAction));
+        ScriptedBoxes boxes;
+        bool bAsked = false;
+        const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+            bAsked = true;
+            QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
+        });
+        Window()->GetAction(eAction)->trigger();
+        QPointer<QDialog> pView = Window()->GetLoginView();
+        ASSERT_NE(pView, nullptr);
+        EXPECT_TRUE(pView->isVisible());
+        pView->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pView.isNull(); }, 5000));
+        // The second step is queued after the close.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(bAsked);
+        EXPECT_TRUE(boxes.vAsked.empty());
+        EXPECT_TRUE(library.RequestsTo("/Fennic/").empty());
+    }
+
+    // Without a network the box says so, and nothing opens.
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return false; });
+    {
+        ScriptedBoxes boxes;
+        Window()->GetAction(MainWindow::ActSaveToVelto)->trigger();
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_EQ(boxes.vAsked[0].sText, QStringLiteral("Oops..! you are not connected to internet. Please check "
+                                                        "your internet connectivity and try again later."));
+        EXPECT_EQ(Window()->GetLoginView(), nullptr);
+    }
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+}
+
+TEST_F(OnlineSaveTest, ASignInDuringTheSaveGoesOnToTheSaveDialog)
+{
+    REQUIRE_DISPLAY();
+    FakeAssetLibrary library;
+    Window()->SetSignedIn(false);
+    bool bAsked = false;
+    const auto pWatch = OnTheSaveDialog([&](QTSaveDialog* pDialog) {
+        bAsked = true;
+        QTest::mouseClick(SaveDialogButton(pDialog, "Cancel"), Qt::LeftButton);
+    });
+    Window()->GetAction(MainWindow::ActSaveCopyToVelto)->trigger();
+    QPointer<QDialog> pView = Window()->GetLoginView();
+    ASSERT_NE(pView, nullptr);
+    // What the sign-in view does on the page that hands over the session.
+    Window()->OnLoginSessionReceived(kSession, QStringLiteral("s3cure"));
+    pView->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bAsked; }, 10000));
+    EXPECT_TRUE(Window()->IsSignedIn());
+}
+
+TEST_F(LaunchPanelTest, TheEmptySceneSavesNothingOnline)
+{
+    REQUIRE_DISPLAY();
+    ASSERT_FALSE(Window()->HasSceneObjects());
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return false; });
+    ScriptedBoxes boxes;
+    Window()->OnSaveToMarketPlace();
+    Window()->OnSaveCopyToMarketPlace();
+    EXPECT_TRUE(boxes.vAsked.empty()) << "not even the network is asked about";
+    EXPECT_EQ(Window()->GetLoginView(), nullptr);
+}
+
+TEST_F(OnlineSaveTest, TheAccountPagesOpenInTheBrowserWithTheNameEncoded)
+{
+    REQUIRE_DISPLAY();
+    Window()->SetApiBase(QStringLiteral("https://127.0.0.1:9"));
+    Config::GetInstance()->SetLocale(QStringLiteral("en_US"));
+    const QString sLogin =
+        QStringLiteral("https://127.0.0.1:9/api/v2/login?afc=ZK9UV3&display=mobile&register=false&ssl=true&secure=1"
+                       "&locale=en&relative_redirect_path=");
+    fc::fcUserData* pUser = fc::fcUserData::GetInstance();
+    pUser->SetUserId(QStringLiteral("42"));
+    const struct
+    {
+        const char* pName;
+        const char* pSlot;
+        const char* pPath;
+    } cases[] = {
+        {"Ann Lee", "OnMyProjects", "/MyCorner/Ann_Lee-42/projects"},
+        {"Ann Lee", "OnMore", "/MyCorner/Ann_Lee-42/profile"},
+        {"A&B #1?x", "OnMyProjects", "/MyCorner/A%26B_%231%3Fx-42/projects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pName) + " " + c.pSlot);
+        pUser->SetDisplayName(QString::fromUtf8(c.pName));
+        fc::test::UrlCatcher urls;
+        ASSERT_TRUE(QMetaObject::invokeMethod(Window(), c.pSlot));
+        ASSERT_EQ(urls.vOpened.size(), 1u);
+        EXPECT_EQ(urls.vOpened[0].toString(QUrl::FullyEncoded), sLogin + QLatin1String(c.pPath));
+        EXPECT_EQ(QUrlQuery(urls.vOpened[0]).queryItemValue(QStringLiteral("relative_redirect_path"),
+                                                           QUrl::FullyDecoded),
+                  QStringLiteral("/MyCorner/") + QString::fromUtf8(c.pName).replace(' ', '_') + "-42/" +
+                      QString::fromLatin1(c.pPath).section('/', 3))
+            << "the name stays inside the redirect path";
+    }
+    pUser->Reset();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return false; });
+    ScriptedBoxes boxes;
+    fc::test::UrlCatcher urls;
+    Window()->OnMyProjects();
+    Window()->OnGoPremium();
+    EXPECT_TRUE(urls.vOpened.empty());
+    EXPECT_EQ(boxes.vAsked.size(), 2u) << "each says there is no network";
 }
 
 

@@ -257,11 +257,11 @@ TEST_F(MenuBarTest, TheAccountMenuNamesTheSignedInUserInEveryBar)
     fc::fcUserData* pUser = fc::fcUserData::GetInstance();
     pUser->SetDisplayName(QStringLiteral("Ann"));
     pWindow->SetSignedIn(true);
-    const Snapshot Free = {"[( Free User ) Ann]", "My Project off -> OnMyProjects()", "Go Premium off -> OnGoPremiumAfterLogIn()",
-                           "More off -> OnMore()", "-", "Configure Proxy -> OnConfigureProxy()", "-",
-                           "Sign Out off -> OnSignOut()"};
-    const Snapshot Premium = {"[( Premium User ) Ann]", "My Project off -> OnMyProjects()", "More off -> OnMore()", "-",
-                              "Configure Proxy -> OnConfigureProxy()", "-", "Sign Out off -> OnSignOut()"};
+    const Snapshot Free = {"[( Free User ) Ann]", "My Project -> OnMyProjects()", "Go Premium -> OnGoPremiumAfterLogIn()",
+                           "More -> OnMore()", "-", "Configure Proxy -> OnConfigureProxy()", "-",
+                           "Sign Out -> OnSignOut()"};
+    const Snapshot Premium = {"[( Premium User ) Ann]", "My Project -> OnMyProjects()", "More -> OnMore()", "-",
+                              "Configure Proxy -> OnConfigureProxy()", "-", "Sign Out -> OnSignOut()"};
     for (const bool bPremium : {false, true}) {
         pUser->SetPremium(bPremium);
         const Snapshot& account = bPremium ? Premium : Free;
@@ -373,20 +373,20 @@ TEST_F(MenuBarTest, CommandsNotBuiltYetAreDisabledAndSaySo)
             EXPECT_TRUE(pEntry->toolTip().endsWith(QStringLiteral("is not available yet"))) << pEntry->toolTip().toStdString();
         }
     }
-    EXPECT_GT(nUnbuilt, 0) << "the table of unbuilt commands reaches the menus";
+    EXPECT_EQ(nUnbuilt, 0) << "every command has its feature";
 
     const struct
     {
         const char* pSlot;
         bool bUnbuilt;
-    } names[] = {{"OnVelto", false}, {"OnSaveToMarketPlace", false}, {"OnSignOut", true}, {"OnExportSVG", false}, {"1OnCopy()", false}, {"1OnAnalyzeMassProperties()", false}, {"OnBeginMakePart", false},
+    } names[] = {{"OnVelto", false}, {"OnSaveToMarketPlace", false}, {"OnSignOut", false}, {"OnExportSVG", false}, {"1OnCopy()", false}, {"1OnAnalyzeMassProperties()", false}, {"OnBeginMakePart", false},
                  {"OnBeginMake", false}, {"OnOpenFile", false}, {"1OnImportFile()", false}, {nullptr, false}};
     for (const auto& n : names) {
         EXPECT_EQ(MainWindow::IsUnbuiltCommand(n.pSlot), n.bUnbuilt) << (n.pSlot ? n.pSlot : "null");
     }
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnVelto"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnSaveToMarketPlace"));
-    EXPECT_FALSE(fc::UIManager::HasWindowSlot("OnSignOut")) << "its palette row is disabled";
+    EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnSignOut"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnExportSVG"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnBeginMakePart"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnBeginMake")) << "Make Slices slices through the flat API";

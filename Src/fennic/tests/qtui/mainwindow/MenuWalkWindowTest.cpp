@@ -781,6 +781,7 @@ const std::map<std::string, unsigned>& Rows()
         {"Help > About Fennic", kWindow},
         {"Feedback > Report a Bug", kWindow},
         {"My Account > Sign In", kWindow},
+        {"My Account > Go Premium", kWeb},
         {"My Account > Configure Proxy", kWindow},
     };
     return rows;
