@@ -5,6 +5,7 @@
 #include "prx/model/PRXActionHandler.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cmath>
 #include <mutex>
@@ -16,8 +17,11 @@
 #include "prx/model/PrintJob.h"
 #include "prx/model/PrinterSoftware.h"
 #include "prx/model/PrintersData.h"
+#include "SceneGraph/MeshSO.h"
+#include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
+#include "sys/FileDialogs.h"
 #include "sys/OptionsDialog.h"
 
 namespace prx {
@@ -273,13 +277,173 @@ void PRXActionHandler::onUpdateHollowThicken(bool bHollow, bool bThicken, double
                           {"Hollow Checked", kelGA::CommandValue(bHollow ? 1 : 0)},
                           {"objects", kelGA::CommandValue(double(m_pTool->GetPrintObjects().size()))}});
     PrintJob job = m_pTool->BeginHollowThicken(bHollow, bThicken, fHollow, fThicken);
+    RunJob(job);
+    Announce();
+}
+
+void PRXActionHandler::RunJob(PrintJob& job)
+{
     if (m_JobRunner) {
         m_JobRunner(job);
     } else {
         RunPrintJob(job, nullptr);
         m_pTool->ApplyPrintJob(job);
     }
+}
+
+// ---- repair, supports, which objects print ----------------------------------------------------
+
+void PRXActionHandler::SetStrengthDisplay(bool bOn)
+{
+    m_bStrengthDisplay = bOn;
+    if (!bOn && m_pTool != nullptr && m_pTool->IsStrengthValid()) {
+        m_pTool->ResetAnalyses();
+    }
+}
+
+void PRXActionHandler::ClearSupports(bool bSelection)
+{
+    if (m_pTool != nullptr) {
+        m_pTool->ClearSupports(bSelection ? m_pTool->GetSelectedObjects() : m_pTool->GetPrintObjects());
+    }
+}
+
+bool PRXActionHandler::SelectionHasSupports() const { return m_pTool != nullptr && m_pTool->SelectionHasSupports(); }
+
+void PRXActionHandler::SelectSingleObjectForSupports()
+{
+    if (m_pTool != nullptr && m_pTool->GetSelectedObjects().size() >= 2) {
+        const std::shared_ptr<fc::SceneObject> pFirst = m_pTool->GetSelectedObjects().front();
+        m_pTool->SetSelectionFromScene({pFirst});
+    }
+}
+
+void PRXActionHandler::onRepairSelection()
+{
+    if (m_pTool == nullptr) {
+        return;
+    }
+    SetStrengthDisplay(false);
+    ClearSupports(true);
+    PrintJob job = m_pTool->BeginRepair();
+    RunJob(job);
+    m_sigRepaintView.Emit();
     Announce();
+}
+
+void PRXActionHandler::onSupportStructure()
+{
+    if (m_pTool == nullptr) {
+        return;
+    }
+    ClearSupports(true);
+    m_pTool->CommitPendingTransform();
+    if (IsActivePrinterExtrusion()) {
+        SelectSingleObjectForSupports();
+        if (m_pTool->GetSelectionRepairState() == 0) {
+            onRepairSelection();
+        }
+        kelGA::CommandSignal().Emit("Fennic.PRX.FCAutoSupports");
+        ClearSupports(true);
+        m_pTool->GenerateSupportsWithOverhangTool(nullptr);
+    } else {
+        kelGA::CommandSignal().Emit("Fennic.PRX.StartBwxSupports");
+        SetStrengthDisplay(false);
+        m_pTool->GenerateSupportsWithBackEnd(nullptr);
+        Announce();
+        m_sigRepaintView.Emit();
+    }
+}
+
+void PRXActionHandler::onSeparateShells()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->SeparateShells();
+    }
+}
+
+void PRXActionHandler::onFitToBuildVolume()
+{
+    if (m_pTool == nullptr) {
+        return;
+    }
+    InvalidateAnalyses();
+    ClearSupports(true);
+    SetStrengthDisplay(false);
+    m_pTool->FitToBuildVolume();
+}
+
+void PRXActionHandler::onMoveToPrintPlatform()
+{
+    if (m_pTool != nullptr) {
+        ClearSupports(true);
+        m_pTool->MoveToPlatform();
+    }
+}
+
+void PRXActionHandler::onTransformToggle()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->CommitPendingTransform();
+    }
+    m_sigToggleTransformWidget.Emit();
+}
+
+void PRXActionHandler::onUnitsChanged(int nUnits)
+{
+    if (m_pTool == nullptr) {
+        return;
+    }
+    const bool bWasUpdating = m_bUpdatingTransform;
+    m_bUpdatingTransform = true;
+    m_pTool->ApplySceneUnits(nUnits);
+    RefreshTransformFields();
+    m_bUpdatingTransform = bWasUpdating;
+}
+
+// ---- analyses and material -----------------------------------------------------------------
+
+void PRXActionHandler::onStrengthAnalysis()
+{
+    if (m_pTool != nullptr) {
+        SetStrengthDisplay(true);
+        m_pTool->StartStrengthAnalysis(nullptr);
+    }
+}
+
+void PRXActionHandler::onStabilityAnalysis()
+{
+    if (m_pTool != nullptr) {
+        m_sigShowMassProperties.Emit();
+        m_pTool->StartStabilityAnalysis();
+    }
+}
+
+void PRXActionHandler::onSlicingAnalysis()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->StartSlicingAnalysis();
+    }
+}
+
+int PRXActionHandler::onSelectMaterial(const QString& sMaterial, bool bApplyToSelection)
+{
+    if (m_pTool == nullptr) {
+        return PRXTool::MaterialRefused;
+    }
+    return m_pTool->SelectMaterial(sMaterial.toStdString(), bApplyToSelection);
+}
+
+// ---- opening a model -------------------------------------------------------------------------
+
+void PRXActionHandler::onOpen()
+{
+    const QString sPath =
+        fc::ChooseOpenFileName(m_pParentWidget, Tr("Open model"), xgm::AbstractUI::GetModelsPath(true),
+                               QStringLiteral("All Files (*.fnx *.obj *.ply *.stl *.amf)"));
+    if (!sPath.isEmpty() && QFileInfo::exists(sPath)) {
+        m_sigOpenModel.Emit(sPath);
+    }
 }
 
 // ---- leaving ---------------------------------------------------------------------------------

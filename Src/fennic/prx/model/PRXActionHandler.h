@@ -87,6 +87,28 @@ public:
 
     /// Raised when the user asked to leave print preparation and agreed.
     xgm::Signal<> m_sigLeavePreview;
+    /// Raised after a repair or support run: the 3D view repaints and drops
+    /// what it keeps of the objects' drawing.
+    xgm::Signal<> m_sigRepaintView;
+    /// Raised by the transform toggle: the print tool's UI hides its
+    /// transform widget when shown, or shows it.
+    xgm::Signal<> m_sigToggleTransformWidget;
+    /// Raised when the stability analysis starts: the print tool's UI adds
+    /// its mass-properties widget.
+    xgm::Signal<> m_sigShowMassProperties;
+    /// Raised with an existing file the user chose to open: the main window
+    /// opens it and starts print preparation again.
+    xgm::Signal<QString> m_sigOpenModel;
+
+    /// Whether the renderer shows the strength analysis; off also drops a
+    /// shown strength result.
+    void SetStrengthDisplay(bool bOn);
+    bool IsStrengthDisplayOn() const { return m_bStrengthDisplay; }
+    /// Removes the supports of the selection (true) or of every object.
+    void ClearSupports(bool bSelection);
+    bool SelectionHasSupports() const;
+    /// With two or more objects selected, only the first stays selected.
+    void SelectSingleObjectForSupports();
 
 signals:
     void Tool_onScaleChangedX(double);
@@ -113,6 +135,29 @@ public slots:
     void onSave();
     void onUpdateHollowThicken(bool bHollow, bool bThicken, double dHollow, double dThicken);
     void onSelectPrinter(const QString& sName);
+    /// Repairs the selected objects not repaired yet (their supports go).
+    void onRepairSelection();
+    /// Supports for the selection: the overhang tool's on an extrusion
+    /// printer (the first selected object, repaired first when none is),
+    /// else the back end's.
+    void onSupportStructure();
+    /// Removes the selection's supports.
+    void onRemoveSupports() { ClearSupports(true); }
+    void onSeparateShells();
+    void onFitToBuildVolume();
+    void onMoveToPrintPlatform();
+    /// Bakes in the pending transform and toggles the transform widget.
+    void onTransformToggle();
+    /// The scene's unit code (1 cm, 2 in, 3 mm).
+    void onUnitsChanged(int nUnits);
+    void onStrengthAnalysis();
+    void onStabilityAnalysis();
+    void onSlicingAnalysis();
+    /// The material for the selection, or for every object.
+    int onSelectMaterial(const QString& sMaterial, bool bApplyToSelection);
+    int onSelectMaterial(const QString& sMaterial) { return onSelectMaterial(sMaterial, true); }
+    /// Asks for a model to open from the models folder.
+    void onOpen();
     void onUniformScaleToggle(bool bUniform) { m_bUniformScale = bUniform; }
     void onScaleChangedX(double dValue) { ApplyScaleChange(dValue, 0); }
     void onScaleChangedY(double dValue) { ApplyScaleChange(dValue, 1); }
@@ -129,6 +174,8 @@ private:
     void SetOffset(double dValue, int nAxis);
     void SetRotationAngle(double dDegrees, int nAxis);
     void Announce();
+    /// A repair, hollow or thicken run: the job runner's, else here.
+    void RunJob(PrintJob& job);
 
     void OfferSaveToFile();
     /// The clock's time.
@@ -138,6 +185,7 @@ private:
     QWidget* m_pParentWidget = nullptr;
     bool m_bUniformScale = true;
     bool m_bUpdatingTransform = false;
+    bool m_bStrengthDisplay = false;
     std::function<void(PrintJob&)> m_JobRunner;
     xgm::ScopedSignalConnection m_ToolChanged;
 };

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,141 @@ TEST_F(PRXActionHandlerTest, LeavingWithARememberedYesAsksNothing)
     EXPECT_TRUE(handler.onBackToFennic());
     EXPECT_EQ(boxes.nOptionDialogs, 1);
     EXPECT_EQ(nLeft, 1);
+}
+
+// ---- the panel's other actions -----------------------------------------------------------
+
+// Slots that reach one placement or UI step of the tool: what each leaves behind.
+TEST_F(PRXActionHandlerTest, PlacementAndViewSlotsReachTheirToolOperation)
+{
+    const struct
+    {
+        const char* pName;
+        void (PRXActionHandler::*slot)();
+        std::function<bool(PRXTool&, int nToggles)> done;
+    } cases[] = {
+        {"fit to build volume", &PRXActionHandler::onFitToBuildVolume,
+         [](PRXTool& tool, int) {
+             const Wm4::AxisAlignedBox3f box = test::BoundsOf(tool.GetPrintObjects());
+             return box.Max[2] - box.Min[2] > 31.0f;
+         }},
+        {"move to platform", &PRXActionHandler::onMoveToPrintPlatform,
+         [](PRXTool& tool, int) { return tool.GetSavedPlacementState() == 1; }},
+        {"transform toggle", &PRXActionHandler::onTransformToggle,
+         [](PRXTool& tool, int nToggles) { return nToggles == 1 && !tool.HasPendingTransform(); }},
+    };
+    for (const auto& c : cases) {
+        Manager()->CancelAllTools(false);
+        for (const std::shared_ptr<fc::SceneObject>& pObject : Scene().GetObjects()) {
+            Scene().RemoveSceneObject(pObject);
+        }
+        Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+        const std::shared_ptr<PRXTool> pTool = Start();
+        ASSERT_NE(pTool, nullptr) << c.pName;
+        PRXActionHandler& handler = Handler(pTool);
+        pTool->SetPosition(pTool->GetPosition() + Wm4::Vector3f(1, 0, 0));
+        int nToggles = 0;
+        const xgm::ScopedSignalConnection toggled = handler.m_sigToggleTransformWidget.Connect([&] { ++nToggles; });
+        (handler.*c.slot)();
+        EXPECT_TRUE(c.done(*pTool, nToggles)) << c.pName;
+    }
+}
+
+TEST_F(PRXActionHandlerTest, RepairSupportsAnalysesAndUnitsRunTheToolsOperations)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    PRXActionHandler& handler = Handler(pTool);
+    AnsweringBoxes boxes;
+    int nRepaints = 0;
+    const xgm::ScopedSignalConnection repainted = handler.m_sigRepaintView.Connect([&] { ++nRepaints; });
+    std::vector<std::string> vEvents;
+    const xgm::ScopedSignalConnection events =
+        kelGA::CommandSignal().Connect([&](std::string sEvent) { vEvents.push_back(sEvent); });
+
+    handler.onRepairSelection();
+    EXPECT_EQ(nRepaints, 1);
+    EXPECT_EQ(pTool->GetSelectionRepairState(), 1);
+
+    // The fake's printer prints by extrusion: the overhang tool looks at the
+    // box, finds nothing to support and says so.
+    handler.onSupportStructure();
+    ASSERT_EQ(vEvents.size(), 1u);
+    EXPECT_EQ(vEvents[0], "Fennic.PRX.FCAutoSupports");
+    ASSERT_EQ(boxes.vShown.size(), 1u);
+    EXPECT_EQ(boxes.vShown[0], "No Overhangs! / This mesh has no overhangs that need to be supported");
+    boxes.vShown.clear();
+    handler.onRemoveSupports();
+    EXPECT_FALSE(handler.SelectionHasSupports());
+
+    handler.onStrengthAnalysis();
+    EXPECT_TRUE(handler.IsStrengthDisplayOn());
+    EXPECT_TRUE(pTool->IsStrengthValid());
+    handler.onFitToBuildVolume();
+    EXPECT_FALSE(handler.IsStrengthDisplayOn());
+    EXPECT_FALSE(pTool->IsStrengthValid());
+
+    int nMassWidgets = 0;
+    const xgm::ScopedSignalConnection mass = handler.m_sigShowMassProperties.Connect([&] { ++nMassWidgets; });
+    handler.onStabilityAnalysis();
+    EXPECT_EQ(nMassWidgets, 1);
+    EXPECT_TRUE(pTool->IsStabilityAnalysisOn());
+    handler.onSlicingAnalysis();
+    EXPECT_TRUE(pTool->IsSlicingAnalysisOn());
+
+    // Centimetres: the fields show the same sizes again, the tool keeps its objects.
+    m_vSize[0] = m_vSize[1] = m_vSize[2] = -1;
+    handler.onUnitsChanged(1);
+    EXPECT_GT(m_vSize[2], 0.0);
+    EXPECT_EQ(pTool->GetPrintObjects().size(), 1u);
+    for (const std::string& sShown : boxes.vShown) {
+        ADD_FAILURE() << sShown;
+    }
+}
+
+// The open dialog's caption, folder and filter; a chosen file reaches the main window.
+class RecordingOpenDialog : public fc::IFileDialogPresenter
+{
+public:
+    RecordingOpenDialog() : m_pPrevious(fc::SetFileDialogPresenter(this)) {}
+    ~RecordingOpenDialog() override { fc::SetFileDialogPresenter(m_pPrevious); }
+    QString GetOpenFileName(QWidget*, const QString& sTitle, const QString& sFolder, const QString& sFilter) override
+    {
+        sShown = sTitle + QLatin1Char('|') + sFilter;
+        sStartFolder = sFolder;
+        return sAnswer;
+    }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+
+    QString sShown;
+    QString sStartFolder;
+    QString sAnswer;
+
+private:
+    fc::IFileDialogPresenter* m_pPrevious;
+};
+
+TEST_F(PRXActionHandlerTest, OpeningAsksForAModelAndHandsOnOnlyAnExistingFile)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    PRXActionHandler& handler = Handler(Start());
+    std::vector<QString> vOpened;
+    const xgm::ScopedSignalConnection opened = handler.m_sigOpenModel.Connect([&](QString s) { vOpened.push_back(s); });
+    QTemporaryDir folder;
+    const QString sModel = folder.filePath(QStringLiteral("part one.stl"));
+    QFile file(sModel);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    RecordingOpenDialog dialog;
+    for (const QString& sAnswer : {QString(), folder.filePath(QStringLiteral("gone.stl")), sModel}) {
+        dialog.sAnswer = sAnswer;
+        handler.onOpen();
+    }
+    EXPECT_EQ(dialog.sShown, QStringLiteral("Open model|All Files (*.fnx *.obj *.ply *.stl *.amf)"));
+    EXPECT_TRUE(QFileInfo(dialog.sStartFolder).isDir()) << dialog.sStartFolder.toStdString();
+    ASSERT_EQ(vOpened.size(), 1u);
+    EXPECT_EQ(vOpened[0], sModel);
 }
 
 // ---- printer makers' programs ----------------------------------------------------------------
