@@ -158,14 +158,23 @@ IMaterial* ThreeDHubPrintService::GetMaterialByNameNoSetUp() const
     return i >= 0 ? m_lMaterials.value(i) : nullptr;
 }
 
-void ThreeDHubPrintService::getServiceBureausID()
+QNetworkReply* ThreeDHubPrintService::SetUpReply()
 {
     auto* pReply = qobject_cast<QNetworkReply*>(sender());
     if (pReply == nullptr) {
         m_bInitialized = false;
-        return;
+        return nullptr;
     }
     pReply->deleteLater();
+    return pReply;
+}
+
+void ThreeDHubPrintService::getServiceBureausID()
+{
+    QNetworkReply* pReply = SetUpReply();
+    if (pReply == nullptr) {
+        return;
+    }
     QByteArray sToken;
     if (Status(pReply) == 200) {
         sToken = JsonValue(pReply->readAll(), "access_token").toLatin1();
@@ -187,12 +196,10 @@ void ThreeDHubPrintService::getServiceBureausID()
 
 void ThreeDHubPrintService::serviceBureauIdReceived()
 {
-    auto* pReply = qobject_cast<QNetworkReply*>(sender());
+    QNetworkReply* pReply = SetUpReply();
     if (pReply == nullptr) {
-        m_bInitialized = false;
         return;
     }
-    pReply->deleteLater();
     const QByteArray sBody = pReply->readAll();
     if (Status(pReply) != 200) {
         m_bInitialized = false;

@@ -105,6 +105,9 @@ private:
     /// the service went away meanwhile.
     bool Wait(QNetworkReply* pReply);
     void SetProgress(int nState);
+    /// The finished reply of a set-up request, deleted later; null (the
+    /// set-up to run again) when the call came from no reply.
+    QNetworkReply* SetUpReply();
     /// The built-in material once made; never starts the set-up.
     IMaterial* GetMaterialByNameNoSetUp() const;
 

@@ -127,35 +127,22 @@ TEST(UploadFileTest, AMissingFileDoesNotOpenAndAnUnopenedFileReadsAsAnError)
     EXPECT_FALSE(missing.isOpen());
 }
 
-// The peak resident memory of the process in bytes after clearing the mark
-// (VmHWM of /proc/self/status); 0 when unreadable.
-qint64 ResetPeakResident()
+// Clears the process's peak resident mark (VmHWM).
+void ResetPeakResident()
 {
     std::ofstream(std::string("/proc/self/clear_refs")) << "5";
-    return 0;
 }
-qint64 PeakResident()
+// A memory line of /proc/self/status in bytes ("VmRSS:", "VmHWM:"); 0 when
+// unreadable.
+qint64 StatusBytes(const char* pField)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
     for (const QByteArray& sLine : status.readAll().split('\n')) {
-        if (sLine.startsWith("VmHWM:")) {
-            return sLine.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return 0;
-}
-qint64 Resident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& sLine : status.readAll().split('\n')) {
-        if (sLine.startsWith("VmRSS:")) {
-            return sLine.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (sLine.startsWith(pField)) {
+            return sLine.mid(static_cast<int>(qstrlen(pField))).trimmed().split(' ').value(0).toLongLong() * 1024;
         }
     }
     return 0;
@@ -246,13 +233,13 @@ TEST(UploadFileTest, A500MegabyteFileIsPostedWithoutItsBytesInMemory)
     UploadFile upload(sPath, "--head\r\n", "\r\n--tail\r\n", nullptr);
     ASSERT_TRUE(upload.OpenForUpload());
     ResetPeakResident();
-    const qint64 nBefore = Resident();
+    const qint64 nBefore = StatusBytes("VmRSS:");
     QNetworkRequest request{QUrl(sink.Url())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data"));
     QNetworkReply* pReply = network.post(request, &upload);
     QSignalSpy finished(pReply, &QNetworkReply::finished);
     ASSERT_TRUE(finished.wait(120000));
-    const qint64 nPeak = PeakResident();
+    const qint64 nPeak = StatusBytes("VmHWM:");
     EXPECT_EQ(pReply->error(), QNetworkReply::NoError);
     EXPECT_EQ(sink.nReceived, kSize + 18);
     ASSERT_GT(nBefore, 0);

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QSslSocket>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,9 +33,11 @@
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
+#include "LocalHttpServer.h"
 #include "MeasuresTestUtil.h"
 #include "PrintServiceFakes.h"
 #include "PrintWindowTest.h"
+#include "TestCertificate.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "base/Signal.h"
@@ -48,12 +52,14 @@
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/ServiceCart.h"
 #include "prx/services/ServiceModel.h"
+#include "prx/services/ThreeDHubPrintService.h"
 #include "qtui/dialogs/MeshSOGLWidget.h"
 #include "qtui/dialogs/SendProgressDialog.h"
 #include "qtui/dialogs/ShoppingCartDialog.h"
 #include "qtui/dialogs/ShoppingCartItem.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
+#include "sys/SettingsLock.h"
 
 namespace print_service_dialogs_window_test {
 
@@ -740,6 +746,80 @@ TEST_F(PrintServiceDialogsWindowTest, TheCheckoutRecordListsEveryCartEntry)
     auto* pBar = Named<QProgressBar>(Mgr()->GetProgressDialog(), "mProgressBar");
     EXPECT_EQ(pBar->maximum(), 100);
     EXPECT_EQ(pBar->value(), 100);
+}
+
+// The real 3D Hubs service against a fake Kestrel API over https on
+// 127.0.0.1: activated by name in the print context, the user signed in,
+// Order from the cart uploads the three cubes, submits them and reaches the
+// order page, and the progress dialog ends in the sent state.
+TEST_F(PrintServiceDialogsWindowTest, ThreeDHubsOrdersFromTheCartAndReachesTheOrderPage)
+{
+    REQUIRE_DISPLAY();
+    const fc::test::TestCertificate& trusted = fc::test::TrustedCertificate();
+    if (!QSslSocket::supportsSsl() || trusted.certificate.isNull()) {
+        GTEST_SKIP() << "needs TLS support and the openssl program to make test certificates";
+    }
+    fc::test::LocalHttpServer kestrel(trusted.certificate, trusted.key);
+    int nUploads = 0;
+    kestrel.rawAnswer = [&nUploads](const fc::test::HttpRequest& request) {
+        const QByteArray sPath = request.sPath;
+        if (sPath == "/api/v1/oauth/accesstoken" || sPath.startsWith("/api/v1/oauth/session2token")) {
+            return fc::test::HttpAnswer(200, R"({"access_token":"TOKEN"})");
+        }
+        if (sPath == "/api/v1/servicebureaus") {
+            return fc::test::HttpAnswer(200, R"([{"id":5,"name":"3dhubs"}])");
+        }
+        if (sPath == "/api/v1/files/upload") {
+            ++nUploads;
+            return fc::test::HttpAnswer(200, R"({"files":[{"file_id":"F)" + QByteArray::number(nUploads) +
+                                                 R"(","name":"cube.stl"}]})");
+        }
+        if (sPath == "/api/v1/servicebureaus/5/submit") {
+            return fc::test::HttpAnswer(200, R"({"urls":[{"url":"https://orders.example.com/3dhubs/XYZ"}]})");
+        }
+        return fc::test::HttpAnswer(404, "");
+    };
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("3DHubs/ApiBaseUrl"), kestrel.Url("/api/v1"));
+    }
+    Window();
+    prx::PrintServicesMgr::DiscardInstance();
+    prx::ThreeDHubPrintService::Register();
+    std::vector<QString> vOpened;
+    prx::ThreeDHubPrintService::Account account;
+    account.isSignedIn = [] { return true; };
+    account.session = [] { return QStringLiteral("0a1b2c3d-4e5f-6789-abcd-ef0123456789"); };
+    account.openOrderPage = [&vOpened](const QString& sAddress) { vOpened.push_back(sAddress); };
+    prx::ThreeDHubPrintService::SetAccount(account);
+
+    StartPrintingThreeCubes(QStringLiteral("3D HUBS"), {L"first cube", L"second cube", L"third cube"});
+    auto* pHubs = qobject_cast<prx::ThreeDHubPrintService*>(Mgr()->GetActiveService());
+    ASSERT_NE(pHubs, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!pHubs->GetServiceBureauId().isEmpty(), 20000);
+    for (ServiceModel* pModel : Mgr()->GetModels()) {
+        EXPECT_GT(pModel->m_dPrice, 5.0);
+    }
+
+    ShoppingCartDialog* pDialog = ShoppingCartDialog::GetInstance();
+    pDialog->Populate();
+    pDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+    EXPECT_EQ(TextOf(pDialog, "mServiceProviderLabel"), QStringLiteral("3D HUBS"));
+    QTest::mouseClick(Named<QPushButton>(pDialog, "mOrderPushButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(vOpened.size(), size_t(1), 20000);
+    EXPECT_EQ(vOpened[0], QStringLiteral("https://orders.example.com/3dhubs/XYZ"));
+    EXPECT_EQ(nUploads, 3);
+    auto* pProgress = qobject_cast<SendProgressDialog*>(Mgr()->GetProgressDialog());
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(pProgress->IsFinished());
+    EXPECT_EQ(TextOf(pProgress, "mLabelInformation"),
+              QStringLiteral("Your model(s) were successfully sent to the 3D Printing Service."));
+    pProgress->close();
+
+    prx::ThreeDHubPrintService::SetAccount({});
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    pSettings->remove(QStringLiteral("3DHubs"));
 }
 
 }  // namespace print_service_dialogs_window_test
