@@ -17,6 +17,7 @@
 #include "prx/model/PrintJob.h"
 #include "prx/model/PrinterSoftware.h"
 #include "prx/model/PrintersData.h"
+#include "prx/services/OctoprintAPI.h"
 #include "SceneGraph/MeshSO.h"
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
@@ -101,6 +102,8 @@ PRXActionHandler::PRXActionHandler(std::shared_ptr<PRXTool> pTool, QObject* pPar
     connect(pData, &PrintersData::NewPrinterAdded, this, &PRXActionHandler::onNewPrinterAdded);
     connect(pData, &PrintersData::ActivePrinterUpdated, this, &PRXActionHandler::onActivePrinterParametersUpdated);
     connect(pData, &PrintersData::PrinterDeleted, this, &PRXActionHandler::PrinterDeleted);
+    // The outcome of an OctoPrint upload, whoever started it.
+    connect(OctoprintAPI::Instance(), &OctoprintAPI::onPrintProcessed, this, &PRXActionHandler::typeAPrintProcessed);
 }
 
 PRXActionHandler::~PRXActionHandler() = default;

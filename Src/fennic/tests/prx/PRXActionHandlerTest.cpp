@@ -30,6 +30,7 @@
 #include "prx/model/PRXActionHandler.h"
 #include "prx/model/PrinterSoftware.h"
 #include "prx/model/PrintersData.h"
+#include "prx/services/OctoprintAPI.h"
 #include "prx/services/SlicerSettings.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
@@ -354,6 +355,17 @@ TEST_F(PRXActionHandlerTest, RepairSupportsAnalysesAndUnitsRunTheToolsOperations
     }
 }
 
+TEST_F(PRXActionHandlerTest, AnOctoPrintOutcomeShowsItsBox)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    Handler(Start());
+    AnsweringBoxes boxes;
+    QTemporaryDir folder;
+    OctoprintAPI::Instance()->UploadGCodeFile(QStringLiteral("Bench"), folder.filePath(QStringLiteral("gone.gcode")));
+    ASSERT_EQ(boxes.vShown.size(), 1u);
+    EXPECT_NE(boxes.vShown[0].find("Gcode file does not exist"), std::string::npos) << boxes.vShown[0];
+}
+
 // The open dialog's caption, folder and filter; a chosen file reaches the main window.
 class RecordingOpenDialog : public fc::IFileDialogPresenter
 {
@@ -579,9 +591,10 @@ TEST_F(SlicerHandOffTest, TheSlicerGetsEveryPathAndCodeIntactAndTheFilesGoAfterw
     EXPECT_TRUE(v.contains(QStringLiteral("posx=%1").arg(int(cx * 10000.0f + 100000.0f))));
     EXPECT_TRUE(v.contains(QStringLiteral("posy=%1").arg(int(100000.0f - cz * 10000.0f))));
     // The private folder is gone; the upload to a printer the client does
-    // not list fails later, through its own outcome.
+    // not list fails through the client's outcome, which shows its box.
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(sGCode).path()));
-    EXPECT_EQ(boxes.vShown.size(), 1u);
+    ASSERT_EQ(boxes.vShown.size(), 2u);
+    EXPECT_NE(boxes.vShown[1].find("Cannot print..."), std::string::npos) << boxes.vShown[1];
 }
 
 TEST_F(SlicerHandOffTest, AnEmptyGCodeIsASlicingError)
