@@ -18,6 +18,7 @@
 #include "prx/services/OctoprintAPI.h"
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/SculptioPrintService.h"
+#include "prx/services/ShapewaysPrintService.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -428,6 +429,8 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Sculpteo"), []() -> prx::IPrintService* {
         return new prx::SculptioPrintService;
     });
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Shapeways"),
+                                             []() -> prx::IPrintService* { return new prx::ShapewaysPrintService; });
     pWindow->RestoreLoginSession();
     fcLog::Printf("[Setting up global event filter]");
     auto pFilter = std::make_unique<ApplicationEventFilter>();

@@ -13,6 +13,12 @@ public:
     /// Name, id and printer id; the colour from the colour table.
     static ShapewaysMaterial* Create(const QString& sName, const QString& sId, const QString& sPrinterId);
 
+    /// The minimum bounds of its printer, taken from the active Shapeways
+    /// service's printer list while one of the three is still 0.
+    const double* GetMinSize() const override;
+    /// The largest of the minimum sizes.
+    double GetMinWallThickness() const override;
+
     QString m_sPrinterId;
 };
 
