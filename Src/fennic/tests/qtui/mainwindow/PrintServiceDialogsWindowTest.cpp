@@ -52,6 +52,7 @@
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/ServiceCart.h"
 #include "prx/services/ServiceModel.h"
+#include "prx/services/ShapewaysPrintService.h"
 #include "prx/services/ThreeDHubPrintService.h"
 #include "qtui/dialogs/MeshSOGLWidget.h"
 #include "qtui/dialogs/SendProgressDialog.h"
@@ -822,6 +823,84 @@ TEST_F(PrintServiceDialogsWindowTest, ThreeDHubsOrdersFromTheCartAndReachesTheOr
     pSettings->remove(QStringLiteral("3DHubs"));
 }
 
+// Shapeways itself against a fake API on 127.0.0.1, chosen by name as the
+// print panel does: the three cubes priced in its first material, the
+// prices in the cart, and Order uploading each cube once and opening the
+// cart page, the progress at checkout.
+TEST_F(PrintServiceDialogsWindowTest, ShapewaysPricesTheCubesAndItsOrderOpensTheCartPage)
+{
+    REQUIRE_DISPLAY();
+    fc::test::LocalHttpServer server;
+    auto pUploads = std::make_shared<int>(0);
+    server.rawAnswer = [pUploads](const fc::test::HttpRequest& request) {
+        using fc::test::HttpAnswer;
+        if (request.sPath == "/materials/v1") {
+            return HttpAnswer(200, R"({"materials":[{"materialId":"62","title":"Red Strong Plastic","printerId":"p1"}]})");
+        }
+        if (request.sPath == "/printers/v1") {
+            return HttpAnswer(200, R"({"printers":[{"printerId":"p1","title":"Plastics","xBoundMax":"25",
+                "yBoundMax":"30","zBoundMax":"35","xBoundMin":"0.1","yBoundMin":"0.1","zBoundMin":"0.1"}]})");
+        }
+        if (request.sPath == "/price/v1") {
+            return HttpAnswer(200, R"({"prices":[{"materialId":"62","price":"12.5"}]})");
+        }
+        if (request.sPath == "/models/v1") {
+            const QByteArray n = QByteArray::number(++*pUploads);
+            return HttpAnswer(200, "{\"modelId\":\"m" + n + "\",\"fileName\":\"f.wrl\",\"defaultMaterialId\":\"62\","
+                                   "\"claimKey\":\"k" + n + "\",\"spin\":\"s" + n + "\"}");
+        }
+        return HttpAnswer(404, "");
+    };
+    const QStringList vKeys{QStringLiteral("ShapewaysApiUrl"), QStringLiteral("WebsiteUrl")};
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(vKeys[0], server.Url(""));
+        pSettings->setValue(vKeys[1], QStringLiteral("https://cart.example"));
+    }
+    prx::PrintServicesMgr::DiscardInstance();
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Shapeways"),
+                                             []() -> prx::IPrintService* { return new prx::ShapewaysPrintService; });
+    fc::test::UrlCatcher urls;
+
+    StartPrintingThreeCubes(QStringLiteral("Shapeways"), {L"first cube", L"second cube", L"third cube"});
+    const QList<ServiceModel*> lModels = Mgr()->GetModels();
+    ASSERT_EQ(lModels.size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(lModels.begin(), lModels.end(), [](const ServiceModel* pModel) {
+                return pModel->m_dPrice == 12.5 && pModel->GetCostError() == ServiceModel::eNoError;
+            });
+        },
+        10000));
+    ShoppingCartDialog* pDialog = ShoppingCartDialog::GetInstance();
+    pDialog->Populate();
+    pDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+    ASSERT_EQ(pDialog->GetRows().size(), 3);
+    EXPECT_EQ(TextOf(pDialog->GetRows()[0], "mMaterialLabel"), QStringLiteral("Red Strong Plastic"));
+    EXPECT_EQ(TextOf(pDialog->GetRows()[0], "mUnitPriceLabel"), QStringLiteral("$12.50"));
+    EXPECT_EQ(TextOf(pDialog, "mAmountLabel"), QStringLiteral("Amount Payable : $37.50*"));
+
+    QTest::mouseClick(Named<QPushButton>(pDialog, "mOrderPushButton"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !urls.vOpened.empty(); }, 10000));
+    auto* pProgress = qobject_cast<SendProgressDialog*>(Mgr()->GetProgressDialog());
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(pProgress->IsFinished());
+    EXPECT_TRUE(TextOf(pProgress, "mLabelInformation").contains(QStringLiteral("proceed to Checkout")));
+    EXPECT_EQ(*pUploads, 3) << "one upload per model";
+    ASSERT_EQ(urls.vOpened.size(), 1u);
+    const QString sUrl = urls.vOpened[0].toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(sUrl.startsWith(QStringLiteral("https://cart.example/fennic/shapewayscart2.html?"))) << sUrl.toStdString();
+    EXPECT_EQ(urls.vOpened[0].query().split(QLatin1Char('&')).size(), 3);
+    EXPECT_TRUE(sUrl.contains(QStringLiteral(":62:1:second%20cube:12.5:"))) << sUrl.toStdString();
+    pProgress->close();
+
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    for (const QString& sKey : vKeys) {
+        pSettings->remove(sKey);
+    }
+}
+
 }  // namespace print_service_dialogs_window_test
 
 namespace print_service_dialogs_window_test {
@@ -862,6 +941,84 @@ TEST_F(PrintServiceDialogsWindowTest, AnOrderToIMaterialiseFromTheCartOpensTheCa
         << "checkout (state 3)";
     EXPECT_EQ(Named<QPushButton>(pProgress, "mCancelOkPushButton")->text(), QStringLiteral("OK"));
     pProgress->close();
+}
+
+// Shapeways itself against a fake API on 127.0.0.1, chosen by name as the
+// print panel does: the three cubes priced in its first material, the
+// prices in the cart, and Order uploading each cube once and opening the
+// cart page, the progress at checkout.
+TEST_F(PrintServiceDialogsWindowTest, ShapewaysPricesTheCubesAndItsOrderOpensTheCartPage)
+{
+    REQUIRE_DISPLAY();
+    fc::test::LocalHttpServer server;
+    auto pUploads = std::make_shared<int>(0);
+    server.rawAnswer = [pUploads](const fc::test::HttpRequest& request) {
+        using fc::test::HttpAnswer;
+        if (request.sPath == "/materials/v1") {
+            return HttpAnswer(200, R"({"materials":[{"materialId":"62","title":"Red Strong Plastic","printerId":"p1"}]})");
+        }
+        if (request.sPath == "/printers/v1") {
+            return HttpAnswer(200, R"({"printers":[{"printerId":"p1","title":"Plastics","xBoundMax":"25",
+                "yBoundMax":"30","zBoundMax":"35","xBoundMin":"0.1","yBoundMin":"0.1","zBoundMin":"0.1"}]})");
+        }
+        if (request.sPath == "/price/v1") {
+            return HttpAnswer(200, R"({"prices":[{"materialId":"62","price":"12.5"}]})");
+        }
+        if (request.sPath == "/models/v1") {
+            const QByteArray n = QByteArray::number(++*pUploads);
+            return HttpAnswer(200, "{\"modelId\":\"m" + n + "\",\"fileName\":\"f.wrl\",\"defaultMaterialId\":\"62\","
+                                   "\"claimKey\":\"k" + n + "\",\"spin\":\"s" + n + "\"}");
+        }
+        return HttpAnswer(404, "");
+    };
+    const QStringList vKeys{QStringLiteral("ShapewaysApiUrl"), QStringLiteral("WebsiteUrl")};
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(vKeys[0], server.Url(""));
+        pSettings->setValue(vKeys[1], QStringLiteral("https://cart.example"));
+    }
+    prx::PrintServicesMgr::DiscardInstance();
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Shapeways"),
+                                             []() -> prx::IPrintService* { return new prx::ShapewaysPrintService; });
+    fc::test::UrlCatcher urls;
+
+    StartPrintingThreeCubes(QStringLiteral("Shapeways"), {L"first cube", L"second cube", L"third cube"});
+    const QList<ServiceModel*> lModels = Mgr()->GetModels();
+    ASSERT_EQ(lModels.size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(lModels.begin(), lModels.end(), [](const ServiceModel* pModel) {
+                return pModel->m_dPrice == 12.5 && pModel->GetCostError() == ServiceModel::eNoError;
+            });
+        },
+        10000));
+    ShoppingCartDialog* pDialog = ShoppingCartDialog::GetInstance();
+    pDialog->Populate();
+    pDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+    ASSERT_EQ(pDialog->GetRows().size(), 3);
+    EXPECT_EQ(TextOf(pDialog->GetRows()[0], "mMaterialLabel"), QStringLiteral("Red Strong Plastic"));
+    EXPECT_EQ(TextOf(pDialog->GetRows()[0], "mUnitPriceLabel"), QStringLiteral("$12.50"));
+    EXPECT_EQ(TextOf(pDialog, "mAmountLabel"), QStringLiteral("Amount Payable : $37.50*"));
+
+    QTest::mouseClick(Named<QPushButton>(pDialog, "mOrderPushButton"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !urls.vOpened.empty(); }, 10000));
+    auto* pProgress = qobject_cast<SendProgressDialog*>(Mgr()->GetProgressDialog());
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(pProgress->IsFinished());
+    EXPECT_TRUE(TextOf(pProgress, "mLabelInformation").contains(QStringLiteral("proceed to Checkout")));
+    EXPECT_EQ(*pUploads, 3) << "one upload per model";
+    ASSERT_EQ(urls.vOpened.size(), 1u);
+    const QString sUrl = urls.vOpened[0].toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(sUrl.startsWith(QStringLiteral("https://cart.example/fennic/shapewayscart2.html?"))) << sUrl.toStdString();
+    EXPECT_EQ(urls.vOpened[0].query().split(QLatin1Char('&')).size(), 3);
+    EXPECT_TRUE(sUrl.contains(QStringLiteral(":62:1:second%20cube:12.5:"))) << sUrl.toStdString();
+    pProgress->close();
+
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    for (const QString& sKey : vKeys) {
+        pSettings->remove(sKey);
+    }
 }
 
 }  // namespace print_service_dialogs_window_test
