@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -105,6 +106,28 @@ bool ParseJson(const QByteArray& sBody, Tree& tree)
     }
 }
 
+// A catalogue reply: -1 when it failed (no reply, a status other than 200),
+// 1 when its body could not be read through, 0 when it was.
+int ReadCatalogue(QObject* pSender, const std::function<void(const Tree&)>& read)
+{
+    QNetworkReply* pReply = nullptr;
+    int nStatus = 0;
+    QByteArray sBody;
+    if (!ReadReply(pSender, pReply, nStatus, sBody) || nStatus != 200) {
+        return -1;
+    }
+    Tree tree;
+    if (!ParseJson(sBody, tree)) {
+        return 1;
+    }
+    try {
+        read(tree);
+        return 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 QString Text(const Tree& tree, const char* pKey)
 {
     return QString::fromStdString(tree.get<std::string>(pKey));
@@ -151,91 +174,67 @@ void ShapewaysPrintService::Initialize()
     m_bInitialized = true;
 }
 
-bool ShapewaysPrintService::CatalogueFailed(int& nFailures)
+void ShapewaysPrintService::CatalogueRead(int nResult, int& nFailures)
 {
-    m_bInitialized = false;
-    return ++nFailures <= MaxCatalogueRetries;
+    if (nResult < 0) {
+        m_bInitialized = false;
+        return;
+    }
+    bool bRetry = false;
+    if (nResult > 0) {
+        m_bInitialized = false;
+        bRetry = ++nFailures <= MaxCatalogueRetries;
+    } else {
+        nFailures = 0;
+    }
+    GroupMaterialsByPrinter(bRetry);
 }
 
 void ShapewaysPrintService::materialsDownloaded()
 {
-    QNetworkReply* pReply = nullptr;
-    int nStatus = 0;
-    QByteArray sBody;
-    if (!ReadReply(sender(), pReply, nStatus, sBody) || nStatus != 200) {
-        m_bInitialized = false;
-        return;
-    }
-    Tree tree;
-    bool bRetry = false;
-    if (!ParseJson(sBody, tree)) {
-        bRetry = CatalogueFailed(m_nMaterialFailures);
-    } else {
-        try {
-            for (const Tree::value_type& child : tree.get_child("materials")) {
-                const QString sId = Text(child.second, "materialId");
-                const QString sTitle = Text(child.second, "title");
-                const QString sPrinterId = Text(child.second, "printerId");
-                // A repeated catalogue updates the materials it lists again;
-                // models keep pointing at them.
-                auto* pKnown = static_cast<ShapewaysMaterial*>(nullptr);
-                for (IMaterial* pMaterial : m_lMaterials) {
-                    if (pMaterial->m_sId == sId) {
-                        pKnown = static_cast<ShapewaysMaterial*>(pMaterial);
-                        break;
-                    }
-                }
-                if (pKnown != nullptr) {
-                    pKnown->m_sPrinterId = sPrinterId;
-                } else {
-                    AddMaterial(ShapewaysMaterial::Create(sTitle, sId, sPrinterId));
-                }
-            }
-            m_nMaterialFailures = 0;
-        } catch (const std::exception&) {
-            bRetry = CatalogueFailed(m_nMaterialFailures);
-        }
-    }
-    GroupMaterialsByPrinter(bRetry);
+    CatalogueRead(ReadCatalogue(sender(), [this](const Tree& tree) {
+                      for (const Tree::value_type& child : tree.get_child("materials")) {
+                          const QString sId = Text(child.second, "materialId");
+                          const QString sTitle = Text(child.second, "title");
+                          const QString sPrinterId = Text(child.second, "printerId");
+                          // A repeated catalogue updates the materials it lists
+                          // again; models keep pointing at them.
+                          auto* pKnown = static_cast<ShapewaysMaterial*>(nullptr);
+                          for (IMaterial* pMaterial : m_lMaterials) {
+                              if (pMaterial->m_sId == sId) {
+                                  pKnown = static_cast<ShapewaysMaterial*>(pMaterial);
+                                  break;
+                              }
+                          }
+                          if (pKnown != nullptr) {
+                              pKnown->m_sPrinterId = sPrinterId;
+                          } else {
+                              AddMaterial(ShapewaysMaterial::Create(sTitle, sId, sPrinterId));
+                          }
+                      }
+                  }),
+                  m_nMaterialFailures);
 }
 
 void ShapewaysPrintService::printersDownloaded()
 {
-    QNetworkReply* pReply = nullptr;
-    int nStatus = 0;
-    QByteArray sBody;
-    if (!ReadReply(sender(), pReply, nStatus, sBody) || nStatus != 200) {
-        m_bInitialized = false;
-        return;
-    }
-    Tree tree;
-    bool bRetry = false;
-    if (!ParseJson(sBody, tree)) {
-        bRetry = CatalogueFailed(m_nPrinterFailures);
-    } else {
-        // Each printers reply is the whole list.
-        m_lPrinters.clear();
-        try {
-            static const char* const vMax[3] = {"xBoundMax", "yBoundMax", "zBoundMax"};
-            static const char* const vMin[3] = {"xBoundMin", "yBoundMin", "zBoundMin"};
-            for (const Tree::value_type& child : tree.get_child("printers")) {
-                ShapewaysPrinter printer;
-                printer.sPrinterId = Text(child.second, "printerId");
-                printer.sTitle = Text(child.second, "title");
-                for (int i = 0; i < 3; ++i) {
-                    printer.vBoundMax[i] = child.second.get<double>(vMax[i]) * 10.0;
-                }
-                for (int i = 0; i < 3; ++i) {
-                    printer.vBoundMin[i] = child.second.get<double>(vMin[i]) * 10.0;
-                }
-                m_lPrinters.append(printer);
-            }
-            m_nPrinterFailures = 0;
-        } catch (const std::exception&) {
-            bRetry = CatalogueFailed(m_nPrinterFailures);
-        }
-    }
-    GroupMaterialsByPrinter(bRetry);
+    CatalogueRead(ReadCatalogue(sender(), [this](const Tree& tree) {
+                      // Each printers reply is the whole list.
+                      m_lPrinters.clear();
+                      static const char* const vMax[3] = {"xBoundMax", "yBoundMax", "zBoundMax"};
+                      static const char* const vMin[3] = {"xBoundMin", "yBoundMin", "zBoundMin"};
+                      for (const Tree::value_type& child : tree.get_child("printers")) {
+                          ShapewaysPrinter printer;
+                          printer.sPrinterId = Text(child.second, "printerId");
+                          printer.sTitle = Text(child.second, "title");
+                          for (int i = 0; i < 3; ++i) {
+                              printer.vBoundMax[i] = child.second.get<double>(vMax[i]) * 10.0;
+                              printer.vBoundMin[i] = child.second.get<double>(vMin[i]) * 10.0;
+                          }
+                          m_lPrinters.append(printer);
+                      }
+                  }),
+                  m_nPrinterFailures);
 }
 
 void ShapewaysPrintService::GroupMaterialsByPrinter(bool bRetry)

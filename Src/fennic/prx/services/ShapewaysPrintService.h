@@ -82,9 +82,10 @@ public slots:
 private:
     QNetworkReply* Send(int nMethod, const QString& sPath, const QByteArray& sBody = QByteArray());
     void GroupMaterialsByPrinter(bool bRetry);
-    /// Counts an unreadable catalogue reply of one kind; true while it may
-    /// be retried.
-    bool CatalogueFailed(int& nFailures);
+    /// After a catalogue reply (-1 failed, 1 unreadable, 0 read): the groups
+    /// rebuilt unless it failed, and an unreadable one of a kind asked for
+    /// again while fewer than MaxCatalogueRetries came in a row.
+    void CatalogueRead(int nResult, int& nFailures);
     void OpenCart();
     void SetProgress(int nState);
     Wm4::AxisAlignedBox3f BedBuildVolume(bool bSceneCoordinates) const;
