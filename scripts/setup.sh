@@ -37,6 +37,8 @@ PACKAGES=(
   nlohmann-json3-dev
   # muparser: the AMF formula benchmark compares against it
   libmuparser-dev
+  # libcurl: the upload stream benchmark posts the same body through it
+  libcurl4-openssl-dev
   # Clipper: the polygon boolean benchmark compares against it
   libpolyclipping-dev
   # meshoptimizer: the reduction benchmark compares against its simplifier
