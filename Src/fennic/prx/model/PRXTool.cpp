@@ -800,16 +800,21 @@ int PRXTool::GetSavedPlacementState() const
     return nSaved == static_cast<int>(m_vSelectedObjects.size()) ? 1 : -1;
 }
 
+void PRXTool::ScaleSelectionToBuildVolume(bool bNeverEnlarge)
+{
+    CommitPending(true);
+    const Wm4::Vector3f vSize = GetSelectionSize();
+    const float f = ComputeFitFactor(vSize, GetBuildVolume(), bNeverEnlarge);
+    SetSelectionSize(Wm4::Vector3f(vSize[0] * f, vSize[1] * f, vSize[2] * f));
+    CommitPending(true);
+}
+
 void PRXTool::FitToBuildVolume()
 {
     if (m_vSelectedObjects.empty()) {
         return;
     }
-    CommitPending(true);
-    const Wm4::Vector3f vSize = GetSelectionSize();
-    const float f = ComputeFitFactor(vSize, GetBuildVolume(), false);
-    SetSelectionSize(Wm4::Vector3f(vSize[0] * f, vSize[1] * f, vSize[2] * f));
-    CommitPending(true);
+    ScaleSelectionToBuildVolume(false);
     ComputeBedTransform(m_vPrintObjects);
     NotifyListeners();
     RecordPlacement(m_vPrintObjects, nullptr);
@@ -820,12 +825,8 @@ void PRXTool::ScaleToFit()
     if (m_vSelectedObjects.empty()) {
         return;
     }
-    CommitPending(true);
-    const Wm4::Vector3f vSize = GetSelectionSize();
-    const float f = ComputeFitFactor(vSize, GetBuildVolume(), true);
-    SetSelectionSize(Wm4::Vector3f(vSize[0] * f, vSize[1] * f, vSize[2] * f));
     // Scaled on the spot: the command is one step of its own.
-    CommitPending(true);
+    ScaleSelectionToBuildVolume(true);
     PushInteractionGuard();
 }
 

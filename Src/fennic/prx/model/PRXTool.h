@@ -459,6 +459,9 @@ private:
     void ClearSavedPlacements(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
     void PendingChanged();
     void FindRepairedObjects();
+    /// Scales the selection by the fit factor into the build volume (never
+    /// larger with bNeverEnlarge), baking in what was pending before and after.
+    void ScaleSelectionToBuildVolume(bool bNeverEnlarge);
     bool IsSelected(const std::shared_ptr<fc::MeshSO>& pObject) const;
     /// Whether the next placements record undo steps (not while activating).
     bool m_bRecordPlacements = true;

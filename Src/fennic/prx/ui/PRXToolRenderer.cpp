@@ -266,8 +266,4 @@ void PRXToolRenderer::RenderOnTop(fc::Renderer*)
     PopPlacement();
 }
 
-void PRXToolRenderer::OnCameraChanged() {}
-
-void PRXToolRenderer::OnSettingsChanged() {}
-
 }  // namespace prx

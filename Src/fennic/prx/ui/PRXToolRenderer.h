@@ -51,8 +51,6 @@ public:
     void Render(fc::Renderer* pRenderer) override;
     void RenderOverlay(fc::Renderer* pRenderer) override;
     void RenderOnTop(fc::Renderer* pRenderer) override;
-    void OnCameraChanged() override;
-    void OnSettingsChanged() override;
     bool CanReuseLastFrame() override { return false; }
     bool HidesSceneObjects() override { return true; }
 
