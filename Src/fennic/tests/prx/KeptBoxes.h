@@ -1,7 +1,8 @@
 #pragma once
-// Keeps the texts of the message boxes the print tool would show, each
-// answered as closed, while it lives.
+// Keeps the message boxes the print tool would show while it lives, each
+// answered with the next of the given answers, else as closed.
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,17 @@ public:
     int Run(const fc::ModalBoxRequest& request) override
     {
         vTexts.push_back(request.sText.toStdString());
-        return -1;
+        vRequests.push_back(request);
+        if (qAnswers.empty()) {
+            return -1;
+        }
+        const int nAnswer = qAnswers.front();
+        qAnswers.pop_front();
+        return nAnswer;
     }
     std::vector<std::string> vTexts;
+    std::vector<fc::ModalBoxRequest> vRequests;
+    std::deque<int> qAnswers;
 
 private:
     fc::IModalBoxPresenter* m_pPrevious;
