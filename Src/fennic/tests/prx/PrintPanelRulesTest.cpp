@@ -4,13 +4,17 @@
 // caption, the services' order from a seeded generator, a printer material
 // past the printer's material limit (the question, Yes and No), and the six
 // help flyouts: their texts, the ja_JP width, the close button and where a
-// flyout goes beside a button near the view's bottom.
+// flyout goes beside a button near the view's bottom; the check box that
+// an amount entry switches on, whose next release then flips nothing.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QStringList>
 
 #include <memory>
@@ -28,6 +32,7 @@
 #include "qtui/panels/PRXHelpFlyouts.h"
 #include "qtui/panels/PRXPrinterChoice.h"
 #include "qtui/panels/PRXWallThicknessEntry.h"
+#include "qtui/widgets/QCustomCheckBox.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 
 namespace prx {
@@ -268,6 +273,48 @@ TEST_F(PrintPanelHelpTest, AFlyoutNearTheViewsBottomEndsThereWithItsArrowStillAt
     EXPECT_EQ(flyout.arrowY(), nTop + 117 - 22);
     SetHelpFlyoutArrow(flyout, -5);
     EXPECT_EQ(flyout.arrowY(), nTop + 117 - 22);
+}
+
+using PrintPanelCheckBoxTest = PrintPanelHelpTest;
+
+TEST_F(PrintPanelCheckBoxTest, AReleaseAfterAnEditingFlipsNothingAndEveryOtherClickIsReportedOnce)
+{
+    QCustomCheckBox box;
+    box.setText(QStringLiteral("Hollow with wall thickness"));
+    box.setFixedSize(200, 20);
+    box.show();
+    QAction owner(nullptr);
+    QSignalSpy clicks(&owner, &QAction::triggered);
+    bool bIgnoreNextRelease = false;
+    box.SetClickTarget(&owner, SLOT(trigger()), &bIgnoreNextRelease);
+    EXPECT_FALSE(box.IsClickConnected()) << "made by the first release";
+
+    for (int i = 1; i <= 3; ++i) {
+        QTest::mouseClick(&box, Qt::LeftButton);
+        EXPECT_EQ(box.isChecked(), i % 2 == 1) << i;
+        EXPECT_EQ(clicks.count(), i) << "once per click";
+    }
+    ASSERT_TRUE(box.isChecked());
+
+    // The entry switched the box on and asked to ignore the release.
+    bIgnoreNextRelease = true;
+    QTest::mouseClick(&box, Qt::LeftButton);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_FALSE(box.isDown());
+    EXPECT_FALSE(bIgnoreNextRelease);
+    EXPECT_EQ(clicks.count(), 3);
+
+    // The entry's focus disconnects and disables; entering enables and the
+    // next click connects again, once.
+    box.DisconnectClick();
+    box.setEnabled(false);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&box, &enter);
+    EXPECT_TRUE(box.isEnabled());
+    QTest::mouseClick(&box, Qt::LeftButton);
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(clicks.count(), 4);
+    EXPECT_TRUE(box.IsClickConnected());
 }
 
 }  // namespace
