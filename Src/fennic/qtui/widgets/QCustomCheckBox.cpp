@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+namespace fc {
+
 QCustomCheckBox::QCustomCheckBox(QWidget* pParent) : QCheckBox(pParent) {}
 
 void QCustomCheckBox::SetClickTarget(QObject* pOwner, const char* pSlot, bool* pIgnoreNextRelease)
@@ -46,3 +48,5 @@ void QCustomCheckBox::enterEvent(QEvent* pEvent)
     }
     QCheckBox::enterEvent(pEvent);
 }
+
+}  // namespace fc

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QMetaObject>
 
+namespace fc {
+
 class QCustomCheckBox : public QCheckBox
 {
     Q_OBJECT
@@ -34,3 +36,5 @@ private:
     bool* m_pIgnoreNextRelease = nullptr;
     QMetaObject::Connection m_Click;
 };
+
+}  // namespace fc

@@ -279,7 +279,7 @@ using PrintPanelCheckBoxTest = PrintPanelHelpTest;
 
 TEST_F(PrintPanelCheckBoxTest, AReleaseAfterAnEditingFlipsNothingAndEveryOtherClickIsReportedOnce)
 {
-    QCustomCheckBox box;
+    fc::QCustomCheckBox box;
     box.setText(QStringLiteral("Hollow with wall thickness"));
     box.setFixedSize(200, 20);
     box.show();
