@@ -32,6 +32,7 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/DropPartPanelRegistration.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
+#include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
@@ -275,6 +276,13 @@ void UIManager::ClearPanel()
         }
     }
     m_lPanelWidgets.clear();
+    // The print panel is going: it hears no more from the print tool.
+    if (m_pPRXPanel != nullptr) {
+        m_pPRXPanel->unsubscribeFromToolEvents();
+        m_pPRXPanel->unsubscribeToServicesEvents();
+    }
+    m_pPRXPanel = nullptr;
+    m_pCloseButton = nullptr;
     m_pToolSection = nullptr;
     m_pSectionTool.reset();
     if (pWindow != nullptr && pWindow->GetLibraryEnclosure() != nullptr) {
@@ -411,7 +419,6 @@ QWidget* UIManager::CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pToo
 }
 
 
-void UIManager::OnUpdateCloseButtonPosition(const QSize&) {}
 
 void UIManager::SetOpenPopup(QWidget* pPanel, QAbstractButton* pToggle)
 {
@@ -455,6 +462,9 @@ void UIManager::HandleKeyPress(QKeyEvent* pEvent)
             pWindow->OnToggleWireframe();
         } else if (nKey == Qt::Key_F1) {
             pWindow->OnToolHelp();
+        }
+        if (m_pPRXPanel != nullptr) {
+            m_pPRXPanel->OnKey(pEvent);
         }
         return;
     }
@@ -516,6 +526,16 @@ void UIManager::OnCancelViaEscape()
     if (pEntry != nullptr && pEntry->HandleEscape()) {
         return;
     }
+    // In print preparation Escape is the side panel's: it leaves an entry,
+    // a page or the print context itself.
+    MainWindow* pWindow = Window();
+    if (m_pPRXPanel != nullptr && pWindow != nullptr && pWindow->IsPrxContextCurrent()) {
+        if (!m_pPRXPanel->HandleEscape()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            m_pPRXPanel->OnKey(&escape);
+        }
+        return;
+    }
     if (m_EscapeInterceptor && m_EscapeInterceptor()) {
         return;
     }
@@ -569,8 +589,9 @@ void UIManager::printerFileSaveScene()
 {
     MainWindow* pWindow = Window();
     ReportFileCommand(pWindow, "Fennic.PRX.File.SaveScene");
-    // The print side panel's own save comes with the print tool.
-    if (pWindow != nullptr) {
+    if (m_pPRXPanel != nullptr) {
+        m_pPRXPanel->SaveScene();
+    } else if (pWindow != nullptr) {
         pWindow->OnSaveFile();
     }
 }
@@ -579,18 +600,24 @@ void UIManager::printerFileSaveSceneAs()
 {
     MainWindow* pWindow = Window();
     ReportFileCommand(pWindow, "Fennic.PRX.File.SaveSceneAs");
-    if (pWindow != nullptr) {
-        if (pWindow->GetSaveSceneItem() != nullptr) {
-            pWindow->GetSaveSceneItem()->setEnabled(true);
-        }
+    if (pWindow != nullptr && pWindow->GetSaveSceneItem() != nullptr) {
+        pWindow->GetSaveSceneItem()->setEnabled(true);
+    }
+    if (m_pPRXPanel != nullptr) {
+        m_pPRXPanel->SaveSceneAs();
+    } else if (pWindow != nullptr) {
         pWindow->OnSaveAsFile();
     }
 }
 
-// Until the print side panel exists, the export writes the modelling
-// scene's mesh objects.
+// The side panel's export of the print objects reports itself; without the
+// panel the export writes the modelling scene's mesh objects.
 void UIManager::printerFileSave()
 {
+    if (m_pPRXPanel != nullptr) {
+        m_pPRXPanel->Save();
+        return;
+    }
     MainWindow* pWindow = Window();
     ReportFileCommand(pWindow, "Fennic.PRX.File.Export");
     if (pWindow == nullptr || pWindow->GetSceneUIContextCollection() == nullptr) {

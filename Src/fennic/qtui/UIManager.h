@@ -53,6 +53,7 @@ namespace fc {
 
 class MainWindow;
 class QFlyoutWidget;
+class QPRXPanelWidget;
 class QPrinterNameWidget;
 class QToolPaneMenuButton;
 class QShaderLibraryListView;
@@ -373,6 +374,11 @@ public slots:
     void CreateEditToolPanel();
     void CreateEdit_AcceptPanel();
     void CreateAnalysisToolPanel();
+    /// Mode 27: the print side panel over the view's left edge, with the
+    /// close button 10 px from the view's top right corner.
+    void CreatePrintPreviewPanel();
+    /// The print side panel while print preparation shows it, else null.
+    QPRXPanelWidget* GetPrintPanel() const;
     /// The inspector's properties with Accept/Cancel, then "Auto Repair All" and "Done".
     void CreateInspectorToolPanel();
 
@@ -534,9 +540,11 @@ public slots:
     // back to x = 0 through the origin; other tools are left alone.
     void ResetCustomSymmetryPlane();
     void updateActionBarForActiveSelection();
+    // Puts the print panel's close button back 10 px from the view's top
+    // right corner.
     void OnUpdateCloseButtonPosition(const QSize& size);
     // The print-preparation menu's "Save Scene", "Save Scene as..." and
-    // "Export" (they come with the print tool).
+    // "Export": the print side panel's own commands while it is shown.
     void printerFileSaveScene();
     void printerFileSaveSceneAs();
     void printerFileSave();
@@ -638,6 +646,8 @@ private:
     bool m_bUIEnabled = false;
     QList<QPointer<QWidget>> m_lPanelWidgets;
     QPointer<QWidget> m_pToolPropertiesPanel;
+    QPointer<QPRXPanelWidget> m_pPRXPanel;
+    QPointer<QPushButton> m_pCloseButton;
     // The panel holding the shown tool's properties, and that tool.
     QPointer<QWidget> m_pToolSection;
     std::weak_ptr<Tool> m_pSectionTool;

@@ -223,6 +223,9 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 35:
         CreatePrintPreparationPanel(static_cast<int>(nMode));
         break;
+    case 27:
+        CreatePrintPreviewPanel();
+        break;
     case 6:
     case 8:
         CreateGenericAcceptPanel();
@@ -234,7 +237,6 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 19:
     case 25:
     case 26:
-    case 27:
     case 36:
         // These modes' own panels come with their tools' subsystems; until
         // then the tool's properties widget stands in a plain shell.

@@ -11,6 +11,7 @@
 #include "Core/ToolManager.h"
 #include "qtui/gallery/QGalleryWidget.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolStatusText.h"
@@ -119,6 +120,10 @@ void UIManager::OnUpdatePosition(const QSize& size)
     if (m_pGalleryPanel != nullptr) {
         static_cast<QGalleryWidget*>(m_pGalleryPanel.data())->resizeForCanvas(size);
     }
+    if (m_pPRXPanel != nullptr) {
+        m_pPRXPanel->UpdatePosition(size);
+    }
+    OnUpdateCloseButtonPosition(size);
     if (m_pSliceOffsetSlider != nullptr) {
         const int nX = (size.width() - m_pSliceOffsetSlider->width()) / 2;
         const int nY = size.height() - 40;

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QElapsedTimer>
+#include <QGraphicsProxyWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -59,6 +61,7 @@
 #include "triform/ServiceSlot.h"
 #include "triform/TicketProvider.h"
 #include "qtui/UIManager.h"
+#include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolTip.h"
@@ -625,6 +628,37 @@ TEST_F(PrintSendWindowTest, ARefusedJobGoesOnToOctoPrintThenTheMakersProgramThen
         // The supports question of the pipeline, then the route's end.
         EXPECT_EQ(boxes.vAsked.size(), 2u) << c.pPrinter;
     }
+}
+
+TEST_F(PrintPreviewWindowTest, TheSidePanelShowsAtTheViewsLeftWithItsCloseButtonAtTheTopRight)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    AddTwoCubes();
+    ClickPrint();
+    fc::QPRXPanelWidget* pPanel = fc::UIManager::GetInstance()->GetPrintPanel();
+    ASSERT_NE(pPanel, nullptr);
+    EXPECT_TRUE(pPanel->isVisible());
+    EXPECT_EQ(pPanel->objectName().toStdString(), "PRXPanelWidget");
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage);
+    ASSERT_NE(pPanel->graphicsProxyWidget(), nullptr) << "in the view's scene";
+    EXPECT_EQ(pPanel->graphicsProxyWidget()->pos(), QPointF(0, 0));
+    for (const char* pName : {"scrollpanel", "ImportTile", "PrinterSection", "ShellsSection", "TransformRow",
+                              "RepairRow", "SupportsRow", "ExportTile", "SendTile"}) {
+        EXPECT_NE(pPanel->findChild<QWidget*>(QString::fromLatin1(pName)), nullptr) << pName;
+    }
+    QPushButton* pButton = nullptr;
+    for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+        if (auto* pProxy = dynamic_cast<QGraphicsProxyWidget*>(pItem)) {
+            if (pProxy->widget() != nullptr && pProxy->widget()->objectName() == QLatin1String("PrintCloseButton")) {
+                pButton = qobject_cast<QPushButton*>(pProxy->widget());
+            }
+        }
+    }
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(pButton->size(), QSize(40, 40));
+    const QSize view = Window()->GetGraphicsView()->size();
+    EXPECT_EQ(pButton->graphicsProxyWidget()->pos(), QPointF(view.width() - 50, 10));
 }
 
 }  // namespace
