@@ -234,7 +234,7 @@ void QPRXPanelWidget::createPrinterSection(QVBoxLayout* pLayout)
     m_pPrinterButton->setEnabled(false);
     pColumn->addWidget(m_pPrinterButton);
 
-    if (!prx::PrintServicesMgr::Instance()->HasActiveService()) {
+    if (!prx::PrintServicesMgr::IsServiceInUse()) {
         m_pPrinterPropertiesBlock = new QWidget;
         m_pPrinterPropertiesBlock->setObjectName(QStringLiteral("PrinterPropertiesBlock"));
         auto* pBlock = new QVBoxLayout(m_pPrinterPropertiesBlock);

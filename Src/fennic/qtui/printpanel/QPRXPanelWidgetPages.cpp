@@ -272,8 +272,9 @@ void QPRXPanelWidget::exitAdvanceTools()
     if (const std::shared_ptr<prx::PRXTool> pTool = ActiveTool(); pTool != nullptr && pTool->IsPreviewWallThickness()) {
         pTool->TogglePreviewWallThickness();
     }
-    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
-    if (prx::IPrintService* pService = pServices->GetActiveService()) {
+    if (prx::PrintServicesMgr::IsServiceInUse()) {
+        prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
+        prx::IPrintService* pService = pServices->GetActiveService();
         setPage(ServicesPage);
         OnCartUpdated();
         OnPrintServiceMaterialsUpdated(pService->GetName());
@@ -299,11 +300,13 @@ void QPRXPanelWidget::onBackToFennic()
         return;
     }
     if (m_pActionHandler->onBackToFennic()) {
-        prx::PrintServicesMgr::Instance()->SetActiveServiceByName(QString());
+        if (prx::PrintServicesMgr::IsServiceInUse()) {
+            prx::PrintServicesMgr::Instance()->SetActiveServiceByName(QString());
+        }
         return;
     }
     subscribeToToolEvents();
-    if (prx::PrintServicesMgr::Instance()->HasActiveService()) {
+    if (prx::PrintServicesMgr::IsServiceInUse()) {
         subscribeToServicesEvents();
     }
 }

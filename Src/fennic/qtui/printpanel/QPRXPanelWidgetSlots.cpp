@@ -209,7 +209,7 @@ void QPRXPanelWidget::OnKey(QKeyEvent* pEvent)
 void QPRXPanelWidget::UpdatePosition(QSize size)
 {
     const int nMargin =
-        prx::PrintServicesMgr::Instance()->HasActiveService() ? kMarginWithService : kMarginWithoutService;
+        prx::PrintServicesMgr::IsServiceInUse() ? kMarginWithService : kMarginWithoutService;
     const int nSpace = size.height() - nMargin;
     if (m_pScrollPanel != nullptr) {
         const QWidget* pContent = m_pScrollPanel->widget();

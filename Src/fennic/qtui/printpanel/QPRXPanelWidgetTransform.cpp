@@ -152,8 +152,8 @@ void QPRXPanelWidget::updateTransformPanel()
     if (m_pMoveToPlatformButton != nullptr && pTool != nullptr) {
         m_pMoveToPlatformButton->setText(pTool->GetSavedPlacementState() != 0 ? tr("Reset") : tr("Move to Platform"));
     }
-    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
-    if (m_pFitToBuildVolumeButton != nullptr && pServices->HasActiveService()) {
+    if (m_pFitToBuildVolumeButton != nullptr && prx::PrintServicesMgr::IsServiceInUse()) {
+        prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
         m_pFitToBuildVolumeButton->setStyleSheet(
             QStringLiteral("QPushButton { border-image: url(:/prx_optimizeposition_normal_2x.png); } "
                            "QPushButton:hover { border-image: url(:/prx_optimizeposition_hover_2x.png); }"));

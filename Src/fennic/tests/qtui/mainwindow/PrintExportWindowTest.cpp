@@ -1,6 +1,6 @@
 // Print preparation's File > Export in the shown main window over the fake
-// flat API: it reports "Fennic.PRX.File.Export" and writes the modelling
-// scene's mesh objects through the back end from the "Export Mesh" dialog,
+// flat API: the side panel's export reports "Fennic.PRX.File.Export" and
+// writes the print objects through the back end from the "Export Mesh" dialog,
 // which starts in the main window's last save folder; with the STL filter two
 // objects also go into one combined file, with THING only the single file.
 // The print tool's overhang supports in the real print context: one Undo
@@ -124,7 +124,7 @@ TEST_F(PrintExportWindowTest, ExportWritesTheCombinedFileWithTheStlFilterAndTheS
         [&vSent](const std::string& sName, const kelGA::CMD_PARAMS&) { vSent.push_back(sName); }));
     ExportDialogs dialogs;
     dialogs.sAnswer = out.path() + QStringLiteral("/part.STL");
-    dialogs.sPickedFilter = QStringLiteral("STL Format (*.stl)");
+    dialogs.sPickedFilter = QStringLiteral("STL (*.stl)");
     QAction* pExport = MenuItem(QStringLiteral("File"), QStringLiteral("Export"));
     ASSERT_NE(pExport, nullptr);
     pExport->trigger();
@@ -132,7 +132,7 @@ TEST_F(PrintExportWindowTest, ExportWritesTheCombinedFileWithTheStlFilterAndTheS
     EXPECT_EQ(dialogs.sAskedFolder, out.path());
     // The fake's printer is a MakerBot, whose software reads THING files.
     EXPECT_EQ(dialogs.sAskedTitle, QStringLiteral("Export Mesh"));
-    EXPECT_EQ(dialogs.sAskedFilter, QStringLiteral("STL Format (*.stl);;THING (*.thing)"));
+    EXPECT_EQ(dialogs.sAskedFilter, QStringLiteral("STL (*.stl);;THING (*.thing)"));
     EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/part.stl")));
     EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/part_combined.stl")));
 
