@@ -635,19 +635,30 @@ bool HolePatchMesh::CanCollapseInterior(unsigned eID, unsigned vKeep, unsigned v
         return false;
     }
     // A common neighbour other than the two third corners would be joined to
-    // the merged vertex twice.
-    for (unsigned eK : m_vVertexEdges[vKeep]) {
-        const unsigned x = OtherEnd(eK, vKeep);
-        if (x == vKeep || x == vErase || x == vThird[0] || x == vThird[1]) {
-            continue;
-        }
-        for (unsigned eE : m_vVertexEdges[vErase]) {
-            if (OtherEnd(eE, vErase) == x) {
-                return false;
-            }
+    // the merged vertex twice. The erased vertex's neighbours are stamped,
+    // then the kept one's are looked up.
+    if (m_vStamp.size() < m_vRefCount.size()) {
+        m_vStamp.resize(m_vRefCount.size(), 0);
+    }
+    if (++m_nStamp == 0) {
+        std::fill(m_vStamp.begin(), m_vStamp.end(), 0);
+        m_nStamp = 1;
+    }
+    for (unsigned eE : m_vVertexEdges[vErase]) {
+        m_vStamp[OtherEnd(eE, vErase)] = m_nStamp;
+    }
+    m_vStamp[vKeep] = 0;
+    m_vStamp[vErase] = 0;
+    for (unsigned vT : vThird) {
+        if (vT != InvalidID) {
+            m_vStamp[vT] = 0;
         }
     }
-    return true;
+    bool bShared = false;
+    for (unsigned eK : m_vVertexEdges[vKeep]) {
+        bShared = bShared || m_vStamp[OtherEnd(eK, vKeep)] == m_nStamp;
+    }
+    return !bShared;
 }
 
 bool HolePatchMesh::CanCollapseEdge(unsigned eID, const void*, bool) const

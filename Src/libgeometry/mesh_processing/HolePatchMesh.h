@@ -241,6 +241,8 @@ private:
     std::vector<unsigned> m_vEdgeXor;      // a ^ b of each edge, for the lookup
     std::vector<std::vector<unsigned>> m_vEdgeExtra;  // triangles beyond two, in the order they were displaced
     std::vector<unsigned> m_vFreeVertices, m_vFreeTriangles, m_vFreeEdges;  // most recent last
+    mutable std::vector<unsigned> m_vStamp;  // per vertex, for the collapse test's shared neighbours
+    mutable unsigned m_nStamp = 0;
     unsigned m_nVertexSlots = 0;
     unsigned m_nTriangles = 0;
     unsigned m_nExtra = 0;  // entries of all extra lists

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "geometry/VectorUtil.h"
 #include "mesh_processing/HolePatchMesh.h"
@@ -98,11 +99,23 @@ void HolePatchRemesher::RefineStep(HolePatchMesh& mesh)
     for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
         mesh.SetMark(*it, mesh.IsBoundaryVertex(*it));
     }
-    m_vWorkList.assign(mesh.TrianglesBegin(), mesh.TrianglesEnd());
+    m_vWorkList.clear();
+    for (unsigned tID = 0, nMax = mesh.GetMaxTriangleID(); tID < nMax; ++tID) {
+        if (mesh.IsTriangle(tID)) {
+            m_vWorkList.push_back(tID);
+        }
+    }
+    const size_t nLive = m_vWorkList.size();
     SplitPass();
     if (m_fMinEdgeLength > 0.0f) {
         CollapsePass();
-        std::sort(m_vWorkList.begin(), m_vWorkList.end());
+        // The live triangles come in id order; only the splits' new ones
+        // after them need sorting before the two runs are merged.
+        std::sort(m_vWorkList.begin() + static_cast<std::ptrdiff_t>(nLive), m_vWorkList.end());
+        m_vMerged.resize(m_vWorkList.size());
+        std::merge(m_vWorkList.begin(), m_vWorkList.begin() + static_cast<std::ptrdiff_t>(nLive),
+                   m_vWorkList.begin() + static_cast<std::ptrdiff_t>(nLive), m_vWorkList.end(), m_vMerged.begin());
+        m_vWorkList.swap(m_vMerged);
         TipCollapsePass();
     }
     FlipPass();
@@ -525,7 +538,12 @@ bool HolePatchRemesher::MoveMakesBorderSliver(unsigned v, const Vector3f& p) con
 void HolePatchRemesher::SmoothPass()
 {
     HolePatchMesh& mesh = *m_pMesh;
-    m_vVertices.assign(mesh.VerticesBegin(), mesh.VerticesEnd());
+    m_vVertices.clear();
+    for (unsigned vID = 0, nMax = mesh.GetMaxVertexID(); vID < nMax; ++vID) {
+        if (mesh.IsVertex(vID)) {
+            m_vVertices.push_back(vID);
+        }
+    }
     const size_t n = m_vVertices.size();
     m_vSmoothed.assign(n, Vector3f::ZERO);
     // The step's factor: weight 1, no damping, smoothing factor 1.

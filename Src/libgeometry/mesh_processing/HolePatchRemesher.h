@@ -51,7 +51,7 @@ private:
     HolePatchMesh* m_pMesh = nullptr;
     float m_fMinEdgeLength = 0.0f;
     float m_fMaxEdgeLength = 0.0f;
-    std::vector<unsigned> m_vWorkList;
+    std::vector<unsigned> m_vWorkList, m_vMerged;
     std::vector<SplitCandidate> m_vQueue;
     std::vector<unsigned> m_vCandidates, m_vBatch, m_vTouched, m_vVertices;
     std::vector<Wm4::Vector3f> m_vSmoothed;

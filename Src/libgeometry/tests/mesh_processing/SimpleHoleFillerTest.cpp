@@ -906,9 +906,52 @@ void AddGridWithHole(VFTriangleMesh& mesh, int n, int nHole, float fSaddle, std:
 // box without that whole side (a sliver quad), 2 a saddle with a square hole,
 // 3 a flat grid hole with a thin triangle dangling into it from one rim edge
 // (its tip almost across the hole, its base a sixth of its length), 4 a
-// sphere with a figure-eight hole and random concave holes.
+// sphere with a figure-eight hole and random concave holes, 5 a coarse
+// 12-triangle cube (side 10) without its top, 6 a strip grid of long thin
+// triangles (cells 4 x 0.05) with a hole bounded by them, 7 a grid with two
+// square holes that meet at one corner vertex.
 void AddAwkwardHoles(int nInput, VFTriangleMesh& mesh)
 {
+    if (nInput == 5) {
+        unsigned v[8];
+        for (int i = 0; i < 8; ++i) {
+            v[i] = mesh.AppendVertex(Vector3f(i & 1 ? 10.0f : 0.0f, i & 2 ? 10.0f : 0.0f, i & 4 ? 10.0f : 0.0f));
+        }
+        const int quads[5][4] = {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const int* q : quads) {
+            mesh.AppendTriangle(v[q[0]], v[q[1]], v[q[2]]);
+            mesh.AppendTriangle(v[q[0]], v[q[2]], v[q[3]]);
+        }
+        return;
+    }
+    if (nInput >= 6) {
+        const int n = 12;
+        std::vector<unsigned> ids;
+        for (int i = 0; i <= n; ++i) {
+            for (int j = 0; j <= n; ++j) {
+                const float x = nInput == 6 ? 4.0f * i : float(i), y = nInput == 6 ? 0.05f * j : float(j);
+                ids.push_back(mesh.AppendVertex(Vector3f(x, y, 0.02f * float((i * 7 + j * 3) % 5))));
+            }
+        }
+        auto IsHole = [&](int i, int j) {
+            if (nInput == 6) {
+                return i >= 4 && i < 7 && j >= 3 && j < 9;
+            }
+            return (i >= 3 && i < 6 && j >= 3 && j < 6) || (i >= 6 && i < 9 && j >= 6 && j < 9);
+        };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                if (IsHole(i, j)) {
+                    continue;
+                }
+                const unsigned a = ids[i * (n + 1) + j], b = ids[(i + 1) * (n + 1) + j];
+                const unsigned c = ids[(i + 1) * (n + 1) + j + 1], d = ids[i * (n + 1) + j + 1];
+                mesh.AppendTriangle(a, b, c);
+                mesh.AppendTriangle(a, c, d);
+            }
+        }
+        return;
+    }
     if (nInput <= 1) {
         unsigned v[8];
         for (int i = 0; i < 8; ++i) {
@@ -994,7 +1037,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FlatPatchCase{"DanglingThinTriangle", 3, false},
                       FlatPatchCase{"DanglingThinTriangleRefined", 3, true},
                       FlatPatchCase{"SphereFigureEightAndConcaveHoles", 4, false},
-                      FlatPatchCase{"SphereFigureEightAndConcaveHolesRefined", 4, true}),
+                      FlatPatchCase{"SphereFigureEightAndConcaveHolesRefined", 4, true},
+                      FlatPatchCase{"OpenTopOfCoarseCube", 5, false}, FlatPatchCase{"OpenTopOfCoarseCubeRefined", 5, true},
+                      FlatPatchCase{"HoleAmongLongThinTriangles", 6, false},
+                      FlatPatchCase{"HoleAmongLongThinTrianglesRefined", 6, true},
+                      FlatPatchCase{"TwoHolesSharingAVertex", 7, false},
+                      FlatPatchCase{"TwoHolesSharingAVertexRefined", 7, true}),
     [](const ::testing::TestParamInfo<FlatPatchCase>& info) { return info.param.pName; });
 
 }  // namespace
