@@ -10,8 +10,9 @@
 //
 // Reported per run: the time of each phase and the peak heap bytes (every
 // operator new of the process counts while the run lasts; OpenVDB's threads
-// run on oneTBB, our code on one thread), and the process CPU time of each
-// phase (every thread counted), with our side's peak within each phase.
+// run on oneTBB, as many as it takes (/0) or one (/1); our code on one
+// thread), and the process CPU time of each phase (every thread counted),
+// with our side's peak within each phase.
 // FENNIC_LEVELSET_BENCH_TRIANGLES sets another triangle count,
 // FENNIC_LEVELSET_BENCH_RESOLUTION another diag / h.
 
@@ -180,9 +181,13 @@ void BM_LevelSet_Quillfab(benchmark::State& state)
     std::cout.rdbuf(saved);
 }
 
+// Argument 1: OpenVDB on one thread; 0: on as many as oneTBB takes.
 void BM_LevelSet_OpenVDB(benchmark::State& state)
 {
     openvdb::initialize();
+    std::unique_ptr<tbb::global_control> one_thread;
+    if (state.range(0) == 1)
+        one_thread = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
     const Input& in = TheInput();
     std::vector<openvdb::Vec3s> points;
     std::vector<openvdb::Vec3I> triangles;
@@ -226,7 +231,7 @@ void BM_LevelSet_OpenVDB(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_LevelSet_Quillfab)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LevelSet_OpenVDB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LevelSet_OpenVDB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 namespace {
 

@@ -6,7 +6,9 @@
 //            extract with the implicit polygonizer at 256 cubes), on the
 //            calling thread and with four workers for the block jobs
 //   OpenVDB: tools::meshToVolume (signed distances, 3 voxels each side) and
-//            tools::volumeToMesh at 0, voxel size = our cell size (oneTBB)
+//            tools::volumeToMesh at 0, voxel size = our cell size (oneTBB);
+//            BM_MakeSolid_OpenVDBToMesh also turns its arrays into the mesh
+//            make solid returns (a GSurface's mesh with its adjacency)
 //
 // Reported per run: the time of each stage, the process CPU time of the whole
 // (total_cpu_ms, every thread counted), the result's triangle count, a
@@ -45,6 +47,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshToSolid.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/MeshUtilsNormals.h"
 #include "mesh_processing/ParallelJobs.h"
 
 namespace {
@@ -275,7 +278,14 @@ void BM_MakeSolid_Ours(benchmark::State& state)
     }
 }
 
-void BM_MakeSolid_OpenVDB(benchmark::State& state)
+// OpenVDB hands back flat point, triangle and quad arrays; make solid hands
+// back the program's mesh with its adjacency, as a scene takes it. With
+// bToMesh the peer's run also does what a scene would need done to its
+// arrays: the grid is freed, the arrays become a GSurface's mesh (quads as
+// two triangles), the arrays are freed, and the surface gets what make solid
+// gives its result (spatial structures marked for rebuilding, normals
+// estimated from the triangles); that work counts in its time and peak.
+void RunOpenVDB(benchmark::State& state, bool bToMesh)
 {
     openvdb::initialize();
     xgm::GSurface& input = TheInput();
@@ -314,22 +324,40 @@ void BM_MakeSolid_OpenVDB(benchmark::State& state)
         std::vector<openvdb::Vec3I> outTriangles;
         std::vector<openvdb::Vec4I> outQuads;
         openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0);
+        const auto fToMesh = [&](xgm::GSurface& result) {
+            xgm::VFTriangleMesh& out = *result.GetMesh();
+            out.Reserve(static_cast<unsigned>(outPoints.size()),
+                        static_cast<unsigned>(outTriangles.size() + 2 * outQuads.size()));
+            for (const auto& p : outPoints) {
+                out.AppendVertex(V3f(p.x(), p.y(), p.z()));
+            }
+            for (const auto& t : outTriangles) {
+                out.AppendTriangle(t.x(), t.y(), t.z());
+            }
+            for (const auto& q : outQuads) {
+                out.AppendTriangle(q.x(), q.y(), q.z());
+                out.AppendTriangle(q.x(), q.z(), q.w());
+            }
+        };
+        xgm::GSurface result;
+        if (bToMesh) {
+            grid.reset();
+            indexPoints = std::vector<openvdb::Vec3s>();
+            fToMesh(result);
+            outPoints = std::vector<openvdb::Vec3s>();
+            outTriangles = std::vector<openvdb::Vec3I>();
+            outQuads = std::vector<openvdb::Vec4I>();
+            result.UpdateSpatialStructures(false, false, false);
+            MeshUtils::EstimateNormals(*result.GetMesh(), 1, false);
+        }
         const double c2 = ProcessCpuMs();
         const auto t2 = Clock::now();
         state.counters["total_cpu_ms"] = c2 - c0;
         state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
-        xgm::GSurface result;
-        xgm::VFTriangleMesh& out = *result.GetMesh();
-        for (const auto& p : outPoints) {
-            out.AppendVertex(V3f(p.x(), p.y(), p.z()));
+        if (!bToMesh) {
+            fToMesh(result);
         }
-        for (const auto& t : outTriangles) {
-            out.AppendTriangle(t.x(), t.y(), t.z());
-        }
-        for (const auto& q : outQuads) {
-            out.AppendTriangle(q.x(), q.y(), q.z());
-            out.AppendTriangle(q.x(), q.z(), q.w());
-        }
+        const xgm::VFTriangleMesh& out = *result.GetMesh();
         state.counters["rasterize_ms"] = Milliseconds(t0, t1);
         state.counters["mesh_ms"] = Milliseconds(t1, t2);
         state.counters["total_ms"] = Milliseconds(t0, t2);
@@ -339,7 +367,19 @@ void BM_MakeSolid_OpenVDB(benchmark::State& state)
     }
 }
 
+void BM_MakeSolid_OpenVDB(benchmark::State& state)
+{
+    RunOpenVDB(state, false);
+}
+
+// The same, ending in the mesh type make solid returns.
+void BM_MakeSolid_OpenVDBToMesh(benchmark::State& state)
+{
+    RunOpenVDB(state, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MakeSolid_Ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeSolid_OpenVDB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeSolid_OpenVDBToMesh)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -113,15 +114,37 @@ public:
         }
         clear();
     }
+    // Reads the next record in order, freeing each chunk once read through;
+    // false when every record has been read (the buffer is then empty).
+    bool TakeNext(T& value)
+    {
+        if (m_nReadChunk == m_vChunks.size()) {
+            clear();
+            return false;
+        }
+        std::vector<T>& vChunk = m_vChunks[m_nReadChunk];
+        value = vChunk[m_nReadIndex];
+        if (++m_nReadIndex == vChunk.size()) {
+            std::vector<T>().swap(vChunk);
+            ++m_nReadChunk;
+            m_nReadIndex = 0;
+        }
+        return true;
+    }
     void clear()
     {
         std::vector<std::vector<T>>().swap(m_vChunks);
         m_nSize = 0;
+        m_nReadChunk = 0;
+        m_nReadIndex = 0;
     }
 
 private:
     std::vector<std::vector<T>> m_vChunks;
     size_t m_nSize = 0;
+    // TakeNext's place.
+    size_t m_nReadChunk = 0;
+    size_t m_nReadIndex = 0;
 };
 
 struct OutputTriangle
@@ -898,9 +921,24 @@ bool ImplicitPolygonizer::Polygonize(bool bComputeNormals, bool bOrientation)
     // The mesh's tables at their final size at once: grown by doubling they
     // would end up to twice as large and hold both copies while moving.
     m_pMesh->Reserve(static_cast<unsigned>(s.outVertices.size()), static_cast<unsigned>(s.outTriangles.size()));
-    s.outVertices.Drain([&](const Wm4::Vector3f& p) { vIDs.push_back(m_pMesh->AppendVertex(p)); });
-    s.outTriangles.Drain(
-        [&](const detail::OutputTriangle& t) { m_pMesh->AppendTriangle(vIDs[t.a], vIDs[t.b], vIDs[t.c]); });
+    // Each triangle goes in as soon as its corners are in, so that the walk's
+    // vertex and triangle records are both freed while the mesh fills (the
+    // triangles were all held until every vertex was in). The mesh is the
+    // same: vertices and triangles each keep the walk's order, and every
+    // triangle meets the same triangles before it.
+    const auto fAppendVerticesTo = [&](size_t nCount) {
+        Wm4::Vector3f p;
+        while (vIDs.size() < nCount && s.outVertices.TakeNext(p)) {
+            vIDs.push_back(m_pMesh->AppendVertex(p));
+        }
+    };
+    s.outTriangles.Drain([&](const detail::OutputTriangle& t) {
+        fAppendVerticesTo(size_t(std::max({t.a, t.b, t.c})) + 1);
+        m_pMesh->AppendTriangle(vIDs[t.a], vIDs[t.b], vIDs[t.c]);
+    });
+    // The vertices after the last triangle's corners.
+    fAppendVerticesTo(std::numeric_limits<size_t>::max());
+    s.outVertices.clear();
 
     if (bComputeNormals) {
         for (auto it = m_pMesh->VerticesBegin(); it != m_pMesh->VerticesEnd(); ++it) {

@@ -66,10 +66,27 @@ bool find_path(abb_record_t<d>* r, int id, const box_t<d>& box, std::vector<abb_
 
 }  // namespace
 
+namespace {
+
+// The primitive source of a vector of primitives.
+template <class T>
+T vector_element(const void* context, int32_t i)
+{
+    return (*static_cast<const std::vector<T>*>(context))[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
 template <int d, int k>
 abb_tree_t<d, k>::abb_tree_t(const std::vector<primitive_type>& primitives)
 {
-    init(primitives);
+    init(static_cast<int64_t>(primitives.size()), &vector_element<primitive_type>, &primitives);
+}
+
+template <int d, int k>
+abb_tree_t<d, k>::abb_tree_t(int64_t count, primitive_source primitive, const void* context)
+{
+    init(count, primitive, context);
 }
 
 template <int d, int k>
@@ -84,7 +101,7 @@ abb_tree_t<d, k>& abb_tree_t<d, k>::operator=(const abb_tree_t& other)
         const leaf_type& leaf = other.leaves[i];
         primitives[static_cast<size_t>(leaf.id)] = leaf.primitive;
     }
-    init(primitives);
+    init(static_cast<int64_t>(primitives.size()), &vector_element<primitive_type>, &primitives);
     return *this;
 }
 
@@ -97,15 +114,16 @@ void abb_tree_t<d, k>::clear()
 }
 
 template <int d, int k>
-void abb_tree_t<d, k>::init(const std::vector<primitive_type>& primitives)
+void abb_tree_t<d, k>::init(int64_t count, primitive_source primitive, const void* context)
 {
     clear();
-    if (primitives.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    if (count > static_cast<int64_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("abb_tree_t: more than 2147483647 primitives");
-    const int32_t n = static_cast<int32_t>(primitives.size());
+    if (count < 0) throw std::length_error("abb_tree_t: a negative primitive count");
+    const int32_t n = static_cast<int32_t>(count);
 
     if (n == 0) return;
-    root = build(primitives);
+    root = build(n, primitive, context);
     QUILL_ASSERT((detail::abb_function_name<d, k>("init").c_str()), nonleaves.size() == leaves.size()-1);
 }
 
@@ -203,19 +221,22 @@ int32_t build_range(std::vector<build_item<d>>& items, const std::vector<box_t<d
 
 // Orders the leaves and makes the internal nodes: the partition runs over
 // small records, then the leaves are laid out once in their final order.
+// The primitives' boxes serve the nodes and are freed before the leaves are
+// made (each leaf takes its box again from its primitive: the same box), so
+// that the boxes and the leaves are never held at once.
 template <int d, int k>
-typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(const std::vector<primitive_type>& primitives)
+typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(int32_t n, primitive_source primitive,
+                                                               const void* context)
 {
-    const int32_t n = static_cast<int32_t>(primitives.size());
     std::vector<build_children> children;
     std::vector<int32_t> order(static_cast<size_t>(n));
     int32_t top;
-    // Each primitive's box, taken once.
-    std::vector<box_t<d>> boxes(static_cast<size_t>(n));
     {
+        // Each primitive's box, taken once.
+        std::vector<box_t<d>> boxes(static_cast<size_t>(n));
         std::vector<build_item<d>> items(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            const box_t<d>& box = boxes[static_cast<size_t>(i)] = detail::primitive_box(primitives[static_cast<size_t>(i)]);
+            const box_t<d>& box = boxes[static_cast<size_t>(i)] = detail::primitive_box(primitive(context, i));
             items[static_cast<size_t>(i)] = build_item<d>{box.min + box.max, i};
         }
         nonleaves.reserve(static_cast<uint64_t>(n) - 1);
@@ -224,8 +245,10 @@ typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(const std::vecto
         for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].id;
     }
     leaves.reserve(static_cast<uint64_t>(n));
-    for (const int32_t id : order)
-        leaves.push_back(leaf_type{{id, boxes[static_cast<size_t>(id)]}, primitives[static_cast<size_t>(id)]});
+    for (const int32_t id : order) {
+        const primitive_type p = primitive(context, id);
+        leaves.push_back(leaf_type{{id, detail::primitive_box(p)}, p});
+    }
     auto record = [&](int32_t r) -> record_type* {
         return r >= 0 ? static_cast<record_type*>(&leaves[static_cast<uint64_t>(r)])
                       : static_cast<record_type*>(&nonleaves[static_cast<uint64_t>(~r)]);

@@ -121,6 +121,14 @@ public:
     /// vector gives an empty tree, which answers every query with nothing.
     /// Throws std::length_error for more than 2^31 - 1 primitives.
     explicit abb_tree_t(const std::vector<primitive_type>& primitives);
+
+    /// The tree of the `count` primitives primitive(context, 0 .. count - 1),
+    /// equal to the tree of the vector holding them in that order, for callers
+    /// that can make a primitive on demand and need not hold a list of them
+    /// beside the tree's own copies while it is built. primitive is called
+    /// twice for each index and must answer the same both times. Throws
+    /// std::length_error for a negative count.
+    abb_tree_t(int64_t count, primitive_type (*primitive)(const void* context, int32_t i), const void* context);
     ~abb_tree_t();
 
     // Records point into the tree's own arrays: a tree is never copied.
@@ -192,8 +200,9 @@ public:
     block_array_t<leaf_type> leaves;     ///< leaves, in the order the build left them
 
 private:
-    void init(const std::vector<primitive_type>& primitives);
-    record_type* build(const std::vector<primitive_type>& primitives);
+    using primitive_source = primitive_type (*)(const void* context, int32_t i);
+    void init(int64_t count, primitive_source primitive, const void* context);
+    record_type* build(int32_t n, primitive_source primitive, const void* context);
 };
 
 template <>

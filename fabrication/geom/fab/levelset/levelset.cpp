@@ -249,7 +249,12 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
                  << mesh.n_faces() << " faces, max_distance = " << max_distance;
     QUILL_ASSERT("quillfab::levelset_t::initialize", max_distance > sqrt(3)*grid_spacing);
 
-    if (signed_distance) {
+    // The band reads no normals. A mesh that keeps normals of its own gets
+    // them brought up to date; on one without, requesting, updating and
+    // releasing them would leave it as it was, so they are not made (two
+    // vectors of three doubles per face and per vertex).
+    const bool normals = signed_distance && (mesh.has_face_normals() || mesh.has_vertex_normals());
+    if (normals) {
         mesh.request_face_normals();
         mesh.request_vertex_normals();
         mesh.update_normals();
@@ -265,19 +270,31 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
             mesh.release_vertex_normals();
             mesh.release_face_normals();
         }
-    } release{mesh, signed_distance};
+    } release{mesh, normals};
 
     {
         std::lock_guard<std::mutex> lock(jitter_mutex());
         origin = jitter_position<3>(origin, std::sqrt(3.0) * 0.001 * h, jitter_generator());
     }
 
-    // The tree keeps its own copy of the triangles.
+    // The tree keeps its own copy of the triangles; it reads them from the
+    // mesh's faces (those the face iterator visits, in its order) rather than
+    // from a list of triangles held beside it while it is built.
+    struct face_source
+    {
+        const quill::TriMesh& mesh;
+        std::vector<OpenMesh::FaceHandle> faces;
+        static triangle_t<3> triangle(const void* context, int32_t i)
+        {
+            const auto& s = *static_cast<const face_source*>(context);
+            return face_triangle(s.mesh, s.faces[static_cast<size_t>(i)]);
+        }
+    };
     const abb_tree_t<3, 2> tree = [&mesh] {
-        std::vector<triangle_t<3>> faces;
-        faces.reserve(mesh.n_faces());
-        for (const auto f : mesh.faces()) faces.push_back(face_triangle(mesh, f));
-        return abb_tree_t<3, 2>(faces);
+        face_source source{mesh, {}};
+        source.faces.reserve(mesh.n_faces());
+        for (const auto f : mesh.faces()) source.faces.push_back(f);
+        return abb_tree_t<3, 2>(static_cast<int64_t>(source.faces.size()), &face_source::triangle, &source);
     }();
 
     const auto components = get_connected_components(mesh);
