@@ -115,6 +115,8 @@ struct Phases
     // Peak heap within each phase (our side only).
     size_t build_peak = 0, offset_peak = 0, extract_peak = 0;
     size_t peak = 0, cells = 0, faces = 0;
+    // Bytes the extracted mesh holds (our side only).
+    size_t result = 0;
 };
 
 void Report(benchmark::State& state, const Phases& p)
@@ -129,6 +131,7 @@ void Report(benchmark::State& state, const Phases& p)
         state.counters["build_peak_MB"] = double(p.build_peak) / (1 << 20);
         state.counters["offset_peak_MB"] = double(p.offset_peak) / (1 << 20);
         state.counters["extract_peak_MB"] = double(p.extract_peak) / (1 << 20);
+        state.counters["result_MB"] = double(p.result) / (1 << 20);
     }
     state.counters["total_ms"] = p.build + p.offset + p.extract;
     state.counters["peak_MB"] = double(p.peak) / (1 << 20);
@@ -161,10 +164,12 @@ void BM_LevelSet_Quillfab(benchmark::State& state)
             auto t2 = Clock::now();
             const double c2 = ProcessCpuMs();
             p.offset_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
+            const size_t before_extraction = g_nLiveBytes.load();
             const auto surface = ls.extract_surface(0);
             auto t3 = Clock::now();
             const double c3 = ProcessCpuMs();
             p.extract_peak = g_nPeakBytes.load() - start;
+            p.result = g_nLiveBytes.load() - before_extraction;
             p.build_cpu = c1 - c0;
             p.offset_cpu = c2 - c1;
             p.extract_cpu = c3 - c2;
@@ -181,12 +186,17 @@ void BM_LevelSet_Quillfab(benchmark::State& state)
     std::cout.rdbuf(saved);
 }
 
-// Argument 1: OpenVDB on one thread; 0: on as many as oneTBB takes.
+// Argument 1: OpenVDB on one thread; 0: on as many as oneTBB takes; 2: on
+// one thread, and its flat point, triangle and quad arrays then become the
+// mesh type our extraction returns (a quill::TriMesh, quads as two
+// triangles; the arrays are freed after), within the extraction's time and
+// the peak.
 void BM_LevelSet_OpenVDB(benchmark::State& state)
 {
     openvdb::initialize();
     std::unique_ptr<tbb::global_control> one_thread;
-    if (state.range(0) == 1)
+    const bool to_mesh = state.range(0) == 2;
+    if (state.range(0) >= 1)
         one_thread = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
     const Input& in = TheInput();
     std::vector<openvdb::Vec3s> points;
@@ -212,6 +222,22 @@ void BM_LevelSet_OpenVDB(benchmark::State& state)
             std::vector<openvdb::Vec3I> out_triangles;
             std::vector<openvdb::Vec4I> out_quads;
             openvdb::tools::volumeToMesh(*grid, out_points, out_triangles, out_quads, 0.0);
+            p.faces = out_triangles.size() + 2 * out_quads.size();
+            quill::TriMesh mesh;
+            if (to_mesh) {
+                mesh.reserve(out_points.size(), out_points.size() + p.faces, p.faces);
+                std::vector<OpenMesh::VertexHandle> v;
+                v.reserve(out_points.size());
+                for (const auto& q : out_points) v.push_back(mesh.add_vertex(quill::TriMesh::Point(q[0], q[1], q[2])));
+                for (const auto& t : out_triangles) mesh.add_face(v[t[0]], v[t[1]], v[t[2]]);
+                for (const auto& q : out_quads) {
+                    mesh.add_face(v[q[0]], v[q[1]], v[q[2]]);
+                    mesh.add_face(v[q[0]], v[q[2]], v[q[3]]);
+                }
+                std::vector<openvdb::Vec3s>().swap(out_points);
+                std::vector<openvdb::Vec3I>().swap(out_triangles);
+                std::vector<openvdb::Vec4I>().swap(out_quads);
+            }
             auto t3 = Clock::now();
             const double c3 = ProcessCpuMs();
             p.build_cpu = c1 - c0;
@@ -221,7 +247,6 @@ void BM_LevelSet_OpenVDB(benchmark::State& state)
             p.offset = Milliseconds(t1, t2);
             p.extract = Milliseconds(t2, t3);
             p.cells = grid->activeVoxelCount();
-            p.faces = out_triangles.size() + 2 * out_quads.size();
         }
         p.peak = g_nPeakBytes.load() - start;
         Report(state, p);
@@ -231,7 +256,7 @@ void BM_LevelSet_OpenVDB(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_LevelSet_Quillfab)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LevelSet_OpenVDB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LevelSet_OpenVDB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 namespace {
 

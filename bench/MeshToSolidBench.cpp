@@ -19,7 +19,9 @@
 // vertex-to-surface distances), in cells; and the volume the result encloses
 // with, for ours, whether it is closed. For ours also the peak of each stage
 // (rasterize_peak_MB up to the meshing, mesh_peak_MB from there on), beyond
-// what the run held before it, and the size of the band grid it keeps.
+// what the run held before it, and the size of the band grid it keeps;
+// held_MB is what the run still holds at its end (for ours the result and the
+// band grid, for the peer its grid and arrays, or its mesh).
 // FENNIC_SOLID_BENCH_TRIANGLES sets another triangle count,
 // FENNIC_SOLID_BENCH_RESOLUTION another grid resolution.
 
@@ -28,6 +30,7 @@
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/MeshToVolume.h>
 #include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <atomic>
@@ -259,6 +262,8 @@ void BM_MakeSolid_Ours(benchmark::State& state)
         const double c1 = ProcessCpuMs();
         const auto t1 = Clock::now();
         state.counters["total_cpu_ms"] = c1 - c0;
+        // What the operator holds afterwards: its result and its band grid.
+        state.counters["held_MB"] = double(g_nLiveBytes.load() - nStart) / (1 << 20);
         const size_t nMeshPeak = g_nPeakBytes.load();
         const size_t nGridPeak = std::max(clock.nPeakBeforeMeshing, nStart);
         state.counters["peak_MB"] = double(std::max(nMeshPeak, nGridPeak) - nStart) / (1 << 20);
@@ -285,9 +290,15 @@ void BM_MakeSolid_Ours(benchmark::State& state)
 // two triangles), the arrays are freed, and the surface gets what make solid
 // gives its result (spatial structures marked for rebuilding, normals
 // estimated from the triangles); that work counts in its time and peak.
+// The argument 1 keeps OpenVDB on one thread (oneTBB's threads need not stay
+// on the core a run is pinned to); 0 lets oneTBB take as many as it likes.
 void RunOpenVDB(benchmark::State& state, bool bToMesh)
 {
     openvdb::initialize();
+    std::unique_ptr<tbb::global_control> pOneThread;
+    if (state.range(0) == 1) {
+        pOneThread = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+    }
     xgm::GSurface& input = TheInput();
     const xgm::VFTriangleMesh& mesh = *input.GetMesh();
     std::vector<openvdb::Vec3s> points;
@@ -354,6 +365,7 @@ void RunOpenVDB(benchmark::State& state, bool bToMesh)
         const auto t2 = Clock::now();
         state.counters["total_cpu_ms"] = c2 - c0;
         state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        state.counters["held_MB"] = double(g_nLiveBytes.load() - nStart) / (1 << 20);
         if (!bToMesh) {
             fToMesh(result);
         }
@@ -381,5 +393,5 @@ void BM_MakeSolid_OpenVDBToMesh(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_MakeSolid_Ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_MakeSolid_OpenVDB)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_MakeSolid_OpenVDBToMesh)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeSolid_OpenVDB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeSolid_OpenVDBToMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,46 @@ TEST(AbbTreeBuildTest, RandomInputsOfEveryInstance)
         const std::vector<triangle_t<3>> triangles = scatter.triangles(n);
         CheckStructure(abb_tree_t<3, 2>(triangles), triangles);
     }
+}
+
+// A tree whose triangles are made on demand is the tree of the same
+// triangles in a vector: a coarse box, long thin triangles, coincident
+// centres, one triangle and none.
+triangle_t<3> ListedTriangle(const void* context, int32_t i)
+{
+    return (*static_cast<const std::vector<triangle_t<3>>*>(context))[static_cast<size_t>(i)];
+}
+
+TEST(AbbTreeBuildTest, ATreeOfTrianglesMadeOnDemandIsTheTreeOfTheirList)
+{
+    Scatter scatter(9);
+    std::vector<triangle_t<3>> box;
+    const Vec3 c[8] = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(1, 1, 0),
+                       Vec3(0, 0, 1), Vec3(1, 0, 1), Vec3(0, 1, 1), Vec3(1, 1, 1)};
+    const int sides[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& t : sides) box.push_back({c[t[0]], c[t[1]], c[t[2]]});
+    std::vector<triangle_t<3>> slivers;
+    for (int i = 0; i < 50; ++i)
+        slivers.push_back({Vec3(0, 0, i * 1e-3), Vec3(100, 0, i * 1e-3), Vec3(50, 1e-6, i * 1e-3)});
+    const std::vector<triangle_t<3>> same_centre(7, triangle_t<3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)});
+    const std::vector<std::pair<const char*, std::vector<triangle_t<3>>>> cases = {
+        {"box", box},
+        {"slivers", slivers},
+        {"coincident centres", same_centre},
+        {"scatter", scatter.triangles(2000)},
+        {"one", {box.front()}},
+        {"none", {}},
+    };
+    for (const auto& [name, triangles] : cases) {
+        SCOPED_TRACE(name);
+        const abb_tree_t<3, 2> listed(triangles);
+        const abb_tree_t<3, 2> made(static_cast<int64_t>(triangles.size()), &ListedTriangle, &triangles);
+        CheckStructure(made, triangles);
+        EXPECT_EQ(LeafOrder(listed), LeafOrder(made));
+        for (uint64_t i = 0; i < made.nonleaves.size(); ++i) ExpectBoxEq(listed.nonleaves[i].bbox, made.nonleaves[i].bbox);
+    }
+    EXPECT_THROW((abb_tree_t<3, 2>(-1, &ListedTriangle, &box)), std::length_error);
 }
 
 TEST(AbbTreeBuildTest, UniquePointCount)

@@ -297,6 +297,87 @@ TEST_F(LevelSetTest, AMeshWithoutFacesGivesAnEmptyBand)
     EXPECT_TRUE(ls.grid.empty());
 }
 
+TEST_F(LevelSetTest, TheBandMakesNoNormalsOnAMeshWithoutAndUpdatesThoseAMeshKeeps)
+{
+    TriMesh bare;
+    add_exact_box(bare, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    const levelset_t from_bare = build(bare, 0.25, true);
+    EXPECT_FALSE(bare.has_face_normals());
+    EXPECT_FALSE(bare.has_vertex_normals());
+
+    TriMesh kept;
+    add_exact_box(kept, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    kept.request_face_normals();
+    for (const auto f : kept.faces()) kept.set_normal(f, TriMesh::Normal(0, 0, 0));
+    levelset_t::reset_jitter_generator();
+    const levelset_t from_kept = build(kept, 0.25, true);
+    ASSERT_TRUE(kept.has_face_normals());
+    EXPECT_FALSE(kept.has_vertex_normals());
+    for (const auto f : kept.faces())
+        EXPECT_NEAR(quill::to_vector(kept.normal(f)).dot(quillfab::face_triangle(kept, f).normal()), 1, 1e-12);
+
+    // The same band either way.
+    ASSERT_EQ(from_bare.grid.size(), from_kept.grid.size());
+    for (const auto& entry : from_bare.grid) {
+        const auto found = from_kept.grid.find(entry.first);
+        ASSERT_TRUE(found != from_kept.grid.end());
+        EXPECT_EQ(found->second, entry.second);
+    }
+}
+
+// Vertex positions and face corners, in order.
+std::vector<double> mesh_record(const TriMesh& mesh)
+{
+    std::vector<double> out;
+    for (const auto v : mesh.vertices())
+        for (int i = 0; i < 3; ++i) out.push_back(mesh.point(v)[i]);
+    for (const auto f : mesh.faces())
+        for (const auto v : mesh.fv_range(f)) out.push_back(v.idx());
+    return out;
+}
+
+// The extraction leaves the level set as it was: extracting again gives the
+// same mesh, and extracting after a further offset gives what a level set
+// freshly built and offset the same way gives. On a coarse CAD box, two
+// shells and an empty mesh.
+TEST_F(LevelSetTest, ExtractionsFromOneLevelSetAreThoseOfAFreshOne)
+{
+    const std::vector<std::pair<const char*, std::function<void(TriMesh&)>>> shapes = {
+        {"box", [](TriMesh& m) { add_exact_box(m, Vec3(0.1, 0.2, 0.3), Vec3(1, 2, 1.5)); }},
+        {"two boxes",
+         [](TriMesh& m) {
+             add_exact_box(m, Vec3(0, 0, 0), Vec3(1, 1, 1));
+             add_exact_box(m, Vec3(3, 0, 0), Vec3(1, 0.5, 1));
+         }},
+        {"empty", [](TriMesh&) {}},
+    };
+    for (const auto& [name, make] : shapes) {
+        SCOPED_TRACE(name);
+        TriMesh mesh;
+        make(mesh);
+        levelset_t::reset_jitter_generator();
+        levelset_t ls = build(mesh, 0.2, true);
+        std::vector<double> first, again, later;
+        quiet([&] { ls.offset(-0.1, false); });
+        EXPECT_NO_THROW(quiet([&] { first = mesh_record(*ls.extract_surface(0)); })) << "first";
+        EXPECT_NO_THROW(quiet([&] { again = mesh_record(*ls.extract_surface(0)); })) << "again";
+        quiet([&] { ls.offset(0.15, false); });
+        EXPECT_NO_THROW(quiet([&] { later = mesh_record(*ls.extract_surface(0)); })) << "later";
+        EXPECT_EQ(first, again);
+        EXPECT_EQ(mesh.n_faces() == 0, first.empty());
+
+        levelset_t::reset_jitter_generator();
+        levelset_t fresh = build(mesh, 0.2, true);
+        std::vector<double> fresh_later;
+        quiet([&] {
+            fresh.offset(-0.1, false);
+            fresh.offset(0.15, false);
+            fresh_later = mesh_record(*fresh.extract_surface(0));
+        });
+        EXPECT_EQ(later, fresh_later);
+    }
+}
+
 // == Progress lines ===================================================================
 
 std::string text(const std::function<void(std::ostream&)>& write)

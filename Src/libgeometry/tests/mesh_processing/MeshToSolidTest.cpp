@@ -194,6 +194,62 @@ TEST(MeshToSolidTest, OffsetWithinTheBandOnlyReextracts)
     EXPECT_NEAR(dAfter, dSide * dSide * dSide, 0.03 * dAfter);
 }
 
+// Vertex positions and triangles by id.
+std::vector<float> MeshRecord(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<float> vOut;
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            const V3f& p = mesh.GetVertexRef(vID);
+            vOut.insert(vOut.end(), {float(vID), p.X(), p.Y(), p.Z()});
+        }
+    }
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        if (mesh.IsTriangle(tID)) {
+            const unsigned* t = mesh.GetTriangle(tID);
+            vOut.insert(vOut.end(), {float(tID), float(t[0]), float(t[1]), float(t[2])});
+        }
+    }
+    return vOut;
+}
+
+// Two coarse boxes (two shells of 12 triangles): the result is taken away,
+// an offset within the band re-extracts from the band grid the operator kept,
+// and going back to no offset, through a cancelled meshing, gives the first
+// mesh again vertex by vertex and triangle by triangle.
+TEST(MeshToSolidTest, ReextractionsFromTheKeptBandGridAfterTheResultIsTakenGiveTheSameMesh)
+{
+    auto pBoxes = MakeSurface([](xgm::VFTriangleMesh& m) {
+        AppendBox(m, V3f(-1.0f, -0.5f, -0.5f), V3f(0.0f, 0.5f, 0.5f));
+        AppendBox(m, V3f(0.5f, -0.5f, -0.5f), V3f(1.5f, 0.25f, 0.5f));
+    });
+    MeshToSolid solid;
+    solid.SetInput(pBoxes.get());
+    solid.SetTargetGridResolution(40);
+    solid.SetGridResolution(40);
+    ASSERT_TRUE(solid.Update());
+    std::unique_ptr<xgm::GSurface> pFirst(solid.TakeResult(true));
+    ASSERT_TRUE(IsClosedManifold(*pFirst->GetMesh()));
+    const std::vector<float> vFirst = MeshRecord(*pFirst->GetMesh());
+
+    solid.SetOffset(0.5f * solid.GetBandExtent());
+    ASSERT_TRUE(solid.Update());
+    std::unique_ptr<xgm::GSurface> pGrown(solid.TakeResult(true));
+    EXPECT_TRUE(IsClosedManifold(*pGrown->GetMesh()));
+    EXPECT_GT(Volume(*pGrown->GetMesh()), Volume(*pFirst->GetMesh()));
+
+    solid.SetOffset(0.0f);
+    CancellingMonitor cancelling(1);
+    solid.SetProgressMonitor(&cancelling);
+    EXPECT_FALSE(solid.Update());
+    EXPECT_EQ(solid.TakeResult(false), nullptr);
+    CancellingMonitor counting;
+    solid.SetProgressMonitor(&counting);
+    ASSERT_TRUE(solid.Update());
+    EXPECT_EQ(std::count(counting.vTexts.begin(), counting.vTexts.end(), "Making Solid..."), 0);
+    EXPECT_EQ(MeshRecord(*solid.TakeResult(false)->GetMesh()), vFirst);
+}
+
 // Offset 0.5 at cell size 0.125 and a computed band of 3: (3 - 1) 0.125 <
 // 0.5, so the band becomes ceil(4) + 1 = 5 with extent 0.5.
 TEST(MeshToSolidTest, LargeOffsetWidensTheBand)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <deque>
 #include <iostream>
 #include <limits>
 #include <mutex>
@@ -277,6 +278,25 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
         origin = jitter_position<3>(origin, std::sqrt(3.0) * 0.001 * h, jitter_generator());
     }
 
+    // The seed cells, one per connected component, taken before the tree is
+    // built (they do not depend on it), so that the component lists are gone
+    // before the tree and the band are made. The flood fill's stack grows in
+    // blocks that are freed as it shrinks: it never holds two copies of itself
+    // nor room it does not use.
+    std::deque<cell_type> stack;
+    {
+        const auto components = get_connected_components(mesh);
+        for (const auto& component : components) {
+            if (component.empty()) continue;
+            const V3 p = quill::to_vector(mesh.point(mesh.vertex_handles(component.front())[0]));
+            cell_type c;
+            for (int i = 0; i < 3; ++i)
+                c[i] = static_cast<int>(std::floor((p[i] - origin[i]) * inverse_grid_spacing + 0.5));
+            stack.push_back(c);
+        }
+        LEVELSET_LOG << "found " << components.size() << " connected components";
+    }
+
     // The tree keeps its own copy of the triangles; it reads them from the
     // mesh's faces (those the face iterator visits, in its order) rather than
     // from a list of triangles held beside it while it is built.
@@ -296,18 +316,6 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
         for (const auto f : mesh.faces()) source.faces.push_back(f);
         return abb_tree_t<3, 2>(static_cast<int64_t>(source.faces.size()), &face_source::triangle, &source);
     }();
-
-    const auto components = get_connected_components(mesh);
-    std::vector<cell_type> stack;
-    for (const auto& component : components) {
-        if (component.empty()) continue;
-        const V3 p = quill::to_vector(mesh.point(mesh.vertex_handles(component.front())[0]));
-        cell_type c;
-        for (int i = 0; i < 3; ++i)
-            c[i] = static_cast<int>(std::floor((p[i] - origin[i]) * inverse_grid_spacing + 0.5));
-        stack.push_back(c);
-    }
-    LEVELSET_LOG << "found " << components.size() << " connected components";
 
     grid_cursor<false> cells(grid);
     while (!stack.empty()) {

@@ -59,12 +59,15 @@ public:
     // Every slot back to -1.
     void clear_vertices() { std::fill(m_vertex.begin(), m_vertex.end(), -1); }
 
-    // The vertex slot of a marked edge.
-    int& at(size_t brick, int cell, int axis)
+    // The slot of a marked edge: its crossing's number, 0 .. finish() - 1.
+    uint32_t slot(size_t brick, int cell, int axis) const
     {
         const brick_bits& b = m_bricks[brick];
-        return m_vertex[b.first[axis] + static_cast<uint32_t>(popcount(b.bits[axis] & ((uint64_t(1) << cell) - 1)))];
+        return b.first[axis] + static_cast<uint32_t>(popcount(b.bits[axis] & ((uint64_t(1) << cell) - 1)));
     }
+
+    // The vertex of a slot.
+    int& vertex(uint32_t slot) { return m_vertex[slot]; }
 
 private:
     struct brick_bits
@@ -122,8 +125,9 @@ uint64_t cubes_to_visit(uint64_t present, uint64_t above)
 //
 // An edge between two crossings lies on one cube face and joins the fans of
 // the two cubes on either side; each crossing lies on four cube faces, so it
-// has at most four such edges, kept in four slots per vertex until the
-// second fan uses them. The edges to a loop's centre stay within its fan.
+// has at most four such edges, kept in four slots per crossing (by its number
+// in the edge table; the loops' centres need none) until the second fan uses
+// them. The edges to a loop's centre stay within its fan.
 // Anything else (a fifth edge at a crossing, an oriented edge used twice)
 // means the faces are not those of a closed manifold surface: failed() tells,
 // and the caller builds the mesh again through add_face.
@@ -139,8 +143,8 @@ class closed_fan_builder
 public:
     using HH = OpenMesh::HalfedgeHandle;
 
-    closed_fan_builder(quill::TriMesh& mesh, size_t vertices, size_t edges, size_t faces)
-        : m_mesh(mesh), m_slots(4 * vertices, -1), m_vertices(vertices), m_edges(edges), m_faces(faces)
+    closed_fan_builder(quill::TriMesh& mesh, size_t crossings, size_t vertices, size_t edges, size_t faces)
+        : m_mesh(mesh), m_slots(4 * crossings, -1), m_vertices(vertices), m_edges(edges), m_faces(faces)
     {
         m_mesh.resize(vertices, edges, faces);
     }
@@ -168,8 +172,9 @@ public:
     }
 
     // The faces (centre, loop[i - 1], loop[i]) for i = 0 .. n - 1, loop[-1]
-    // meaning loop[n - 1], as add_fan(mesh, loop, centre, true) adds them.
-    void add_fan(const std::vector<VH>& loop, VH centre)
+    // meaning loop[n - 1], as add_fan(mesh, loop, centre, true) adds them;
+    // crossing[i] is the number of loop[i]'s crossing.
+    void add_fan(const std::vector<VH>& loop, const std::vector<uint32_t>& crossing, VH centre)
     {
         const size_t n = loop.size();
         if (m_failed || n < 2) {
@@ -180,7 +185,7 @@ public:
         m_spokes.assign(n, HH());
         for (size_t i = 0; i < n; ++i) {
             const size_t p = i == 0 ? n - 1 : i - 1;
-            add_face(centre, loop[p], loop[i], p, i);
+            add_face(centre, loop[p], loop[i], crossing[p], crossing[i], p, i);
             if (m_failed) return;
         }
     }
@@ -208,11 +213,12 @@ private:
         return h;
     }
 
-    // The halfedge a -> b between two crossings, made when its edge is new.
-    HH rim(VH a, VH b, bool& made)
+    // The halfedge a -> b between the crossings ca and cb, made when its edge
+    // is new.
+    HH rim(VH a, VH b, uint32_t ca, uint32_t cb, bool& made)
     {
         made = false;
-        int* sa = &m_slots[4 * static_cast<size_t>(a.idx())];
+        int* sa = &m_slots[4 * static_cast<size_t>(ca)];
         for (int k = 0; k < 4; ++k) {
             if (sa[k] < 0) break;
             const HH h(sa[k]);
@@ -231,13 +237,13 @@ private:
         const HH h = new_edge(a, b);
         if (m_failed) return h;
         ++m_rims_open;
-        if (!remember(a, h) || !remember(b, h)) m_failed = true;
+        if (!remember(ca, h) || !remember(cb, h)) m_failed = true;
         return h;
     }
 
-    bool remember(VH v, HH h)
+    bool remember(uint32_t crossing, HH h)
     {
-        int* s = &m_slots[4 * static_cast<size_t>(v.idx())];
+        int* s = &m_slots[4 * static_cast<size_t>(crossing)];
         for (int k = 0; k < 4; ++k)
             if (s[k] < 0) {
                 s[k] = h.idx();
@@ -246,8 +252,9 @@ private:
         return false;
     }
 
-    // The face (c, a, b) with a = loop[p], b = loop[i].
-    void add_face(VH c, VH a, VH b, size_t p, size_t i)
+    // The face (c, a, b) with a = loop[p], b = loop[i], whose crossings are
+    // ca and cb.
+    void add_face(VH c, VH a, VH b, uint32_t ca, uint32_t cb, size_t p, size_t i)
     {
         // add_face makes the missing edges in corner order after finding the
         // existing ones, so the new edges of one face are numbered c -> a,
@@ -257,7 +264,7 @@ private:
         bool made0, made1;
         h[0] = spoke_out(c, a, p, made0);
         if (m_failed) return;
-        h[1] = rim(a, b, made1);
+        h[1] = rim(a, b, ca, cb, made1);
         if (m_failed) return;
         if (m_spokes[i].is_valid()) {
             h[2] = m_mesh.opposite_halfedge_handle(m_spokes[i]);
@@ -368,9 +375,11 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     const cube_case* const cases = cube_cases();
     edge_vertex_table edge_vertices(grid.brick_count());
     size_t vertices = 0, edges = 0, faces = 0;
-    // The cubes the level crosses, in the order met: brick position times 64
-    // plus the local index of the cube's lowest corner.
-    std::vector<uint64_t> crossed;
+    // The cubes the level crosses: bit i of crossed[n] for the cube whose
+    // lowest corner is local cell i of brick n (the second pass meets them in
+    // the first pass's order, brick by brick and by local index).
+    std::vector<uint64_t> crossed(grid.brick_count(), 0);
+    size_t crossings = 0;
     {
         size_t loops = 0, corners_of_loops = 0;
         brick_neighbourhood hood;
@@ -383,7 +392,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 int holder[8], local[8];
                 int config;
                 if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
-                crossed.push_back(uint64_t(n) * grid_type::kCells + static_cast<uint64_t>(i));
+                crossed[n] |= uint64_t(1) << i;
                 const cube_case& cc = cases[config];
                 loops += static_cast<size_t>(cc.loops);
                 for (unsigned m = cc.edges; m; m &= m - 1) {
@@ -394,7 +403,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 }
             }
         }
-        const size_t crossings = edge_vertices.finish();
+        crossings = edge_vertices.finish();
         vertices = crossings + loops;
         edges = corners_of_loops * 3 / 2;
         faces = corners_of_loops;
@@ -402,67 +411,74 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     }
 
     // The second pass, over the crossed cubes only, makes the vertices and
-    // hands every loop to close(loop, centre).
+    // hands every loop to close(loop, the loop's crossings, centre).
     const auto polygonise = [&](quill::TriMesh& out, auto&& make_vertex, auto&& close) {
         std::vector<VH> loop;
+        std::vector<uint32_t> loop_crossings;
         loop.reserve(16);
+        loop_crossings.reserve(16);
         brick_neighbourhood hood;
-        size_t loaded = grid_type::npos;
-        for (const uint64_t cube : crossed) {
-            const size_t n = static_cast<size_t>(cube / grid_type::kCells);
-            if (n != loaded) {
-                hood.load(grid, above, n);
-                loaded = n;
-            }
-            const cell_type c = grid_type::local_cell(grid.brick_at(n), static_cast<int>(cube % grid_type::kCells));
-            int holder[8], local[8];
-            int config;
-            hood.signs(c, holder, local, config);  // a crossed cube: every corner has a value
-            double value[8];
-            hood.values(holder, local, iso, value);
+        for (size_t n = 0; n < crossed.size(); ++n) {
+            if (crossed[n] == 0) continue;
+            hood.load(grid, above, n);
+            for (uint64_t cubes = crossed[n]; cubes; cubes &= cubes - 1) {
+                const cell_type c = grid_type::local_cell(grid.brick_at(n), __builtin_ctzll(cubes));
+                int holder[8], local[8];
+                int config;
+                hood.signs(c, holder, local, config);  // a crossed cube: every corner has a value
+                double value[8];
+                hood.values(holder, local, iso, value);
 
-            VH edge_vertex[12];
-            for (unsigned m = cases[config].edges; m; m &= m - 1) {
-                const int e = __builtin_ctz(m);
-                const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
-                const cell_type ca = c + corner_offset(a);
-                int& stored = edge_vertices.at(hood.index[holder[a]], local[a], kEdgeAxis[e]);
-                if (stored >= 0) {
-                    edge_vertex[e] = VH(stored);
-                    continue;
+                VH edge_vertex[12];
+                uint32_t edge_crossing[12];
+                for (unsigned m = cases[config].edges; m; m &= m - 1) {
+                    const int e = __builtin_ctz(m);
+                    const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
+                    const cell_type ca = c + corner_offset(a);
+                    const uint32_t slot = edge_vertices.slot(hood.index[holder[a]], local[a], kEdgeAxis[e]);
+                    edge_crossing[e] = slot;
+                    int& stored = edge_vertices.vertex(slot);
+                    if (stored >= 0) {
+                        edge_vertex[e] = VH(stored);
+                        continue;
+                    }
+                    const cell_type cb = c + corner_offset(bc);
+                    const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
+                    const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
+                    const double t = (0 - value[a]) / (value[bc] - value[a]);
+                    const VH v = make_vertex(quill::to_ovec((1 - t) * xa + t * xb));
+                    if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
+                    stored = v.idx();
+                    edge_vertex[e] = v;
                 }
-                const cell_type cb = c + corner_offset(bc);
-                const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
-                const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
-                const double t = (0 - value[a]) / (value[bc] - value[a]);
-                const VH v = make_vertex(quill::to_ovec((1 - t) * xa + t * xb));
-                if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
-                stored = v.idx();
-                edge_vertex[e] = v;
-            }
 
-            const cube_case& cc = cases[config];
-            for (int l = 0, at = 0; l < cc.loops; at += cc.size[l++]) {
-                loop.clear();
-                V3 centre(0.0, 0.0, 0.0);
-                for (int m = at; m < at + cc.size[l]; ++m) {
-                    const VH v = edge_vertex[cc.edge[m]];
-                    loop.push_back(v);
-                    centre += quill::to_vector(out.point(v));
+                const cube_case& cc = cases[config];
+                for (int l = 0, at = 0; l < cc.loops; at += cc.size[l++]) {
+                    loop.clear();
+                    loop_crossings.clear();
+                    V3 centre(0.0, 0.0, 0.0);
+                    for (int m = at; m < at + cc.size[l]; ++m) {
+                        const VH v = edge_vertex[cc.edge[m]];
+                        loop.push_back(v);
+                        loop_crossings.push_back(edge_crossing[cc.edge[m]]);
+                        centre += quill::to_vector(out.point(v));
+                    }
+                    centre /= static_cast<double>(loop.size());
+                    const VH middle = make_vertex(quill::to_ovec(centre));
+                    close(loop, loop_crossings, middle);
                 }
-                centre /= static_cast<double>(loop.size());
-                const VH middle = make_vertex(quill::to_ovec(centre));
-                close(loop, middle);
             }
         }
     };
 
     bool closed = false;
     {
-        closed_fan_builder fans(*mesh, vertices, edges, faces);
+        closed_fan_builder fans(*mesh, crossings, vertices, edges, faces);
         polygonise(
             *mesh, [&](const OpenMesh::Vec3d& p) { return fans.add_vertex(p); },
-            [&](const std::vector<VH>& loop, VH middle) { fans.add_fan(loop, middle); });
+            [&](const std::vector<VH>& loop, const std::vector<uint32_t>& crossing, VH middle) {
+                fans.add_fan(loop, crossing, middle);
+            });
         closed = fans.finish();
         if (!closed) {
             // Not a closed manifold surface: add_face sorts it out (and says
@@ -472,7 +488,9 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
             edge_vertices.clear_vertices();
             polygonise(
                 *mesh, [&](const OpenMesh::Vec3d& p) { return mesh->add_vertex(p); },
-                [&](const std::vector<VH>& loop, VH middle) { add_fan(*mesh, loop, middle, true); });
+                [&](const std::vector<VH>& loop, const std::vector<uint32_t>&, VH middle) {
+                    add_fan(*mesh, loop, middle, true);
+                });
         }
     }
 
