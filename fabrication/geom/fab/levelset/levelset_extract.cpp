@@ -29,12 +29,12 @@ int popcount(uint64_t x)
     return levelset_t::grid_type::popcount(x);
 }
 
-// The crossing vertex of every grid edge that the level crosses. Such an edge
-// joins two cells of the band, and its lower cell lies in one of the grid's
-// bricks: a first pass sets one bit per cell and axis of each brick for the
-// crossing edges, and the vertices of a brick's crossings then sit side by
-// side in one array, axis by axis in the order of those bits (no hashing,
-// four bytes per crossing and 40 per brick).
+// The number of every grid edge that the level crosses, and when asked for,
+// its crossing vertex. Such an edge joins two cells of the band, and its
+// lower cell lies in one of the grid's bricks: a first pass sets one bit per
+// cell and axis of each brick for the crossing edges, and a brick's crossings
+// are then numbered side by side, axis by axis in the order of those bits (no
+// hashing, 40 bytes per brick, and four per crossing for the vertices).
 class edge_vertex_table
 {
 public:
@@ -42,8 +42,7 @@ public:
 
     void mark(size_t brick, int cell, int axis) { m_bricks[brick].bits[axis] |= uint64_t(1) << cell; }
 
-    // After the marks: makes one slot (-1: no vertex yet) per marked edge and
-    // answers how many there are.
+    // After the marks: numbers the marked edges and answers how many there are.
     size_t finish()
     {
         size_t n = 0;
@@ -52,12 +51,12 @@ public:
                 b.first[axis] = static_cast<uint32_t>(n);
                 n += static_cast<size_t>(popcount(b.bits[axis]));
             }
-        m_vertex.assign(n, -1);
+        m_count = n;
         return n;
     }
 
-    // Every slot back to -1.
-    void clear_vertices() { std::fill(m_vertex.begin(), m_vertex.end(), -1); }
+    // One vertex per crossing, every one -1 (none yet).
+    void clear_vertices() { m_vertex.assign(m_count, -1); }
 
     // The slot of a marked edge: its crossing's number, 0 .. finish() - 1.
     uint32_t slot(size_t brick, int cell, int axis) const
@@ -66,7 +65,7 @@ public:
         return b.first[axis] + static_cast<uint32_t>(popcount(b.bits[axis] & ((uint64_t(1) << cell) - 1)));
     }
 
-    // The vertex of a slot.
+    // The vertex of a slot (after clear_vertices).
     int& vertex(uint32_t slot) { return m_vertex[slot]; }
 
 private:
@@ -76,6 +75,7 @@ private:
         uint32_t first[3] = {0, 0, 0};  ///< slot of the brick's first crossing along each axis
     };
     std::vector<brick_bits> m_bricks;
+    size_t m_count = 0;
     std::vector<int> m_vertex;
 };
 
@@ -126,8 +126,10 @@ uint64_t cubes_to_visit(uint64_t present, uint64_t above)
 // An edge between two crossings lies on one cube face and joins the fans of
 // the two cubes on either side; each crossing lies on four cube faces, so it
 // has at most four such edges, kept in four slots per crossing (by its number
-// in the edge table; the loops' centres need none) until the second fan uses
-// them. The edges to a loop's centre stay within its fan.
+// in the edge table; the loops' centres need none) as their halfedges into
+// the crossing's vertex, until the second fan uses them. The first slot also
+// tells the crossing's vertex once it has one (vertex_of): the fan that made
+// the vertex made its edges. The edges to a loop's centre stay within its fan.
 // Anything else (a fifth edge at a crossing, an oriented edge used twice)
 // means the faces are not those of a closed manifold surface: failed() tells,
 // and the caller builds the mesh again through add_face.
@@ -150,6 +152,13 @@ public:
     }
 
     bool failed() const { return m_failed; }
+
+    // The vertex of the crossing, or -1 before the fan of one has used it.
+    int vertex_of(uint32_t crossing) const
+    {
+        const int h = m_slots[4 * static_cast<size_t>(crossing)];
+        return h < 0 ? -1 : m_mesh.to_vertex_handle(HH(h)).idx();
+    }
 
     // The next vertex, at p.
     VH add_vertex(const OpenMesh::Vec3d& p)
@@ -218,29 +227,29 @@ private:
     HH rim(VH a, VH b, uint32_t ca, uint32_t cb, bool& made)
     {
         made = false;
-        int* sa = &m_slots[4 * static_cast<size_t>(ca)];
+        const int* sa = &m_slots[4 * static_cast<size_t>(ca)];
         for (int k = 0; k < 4; ++k) {
             if (sa[k] < 0) break;
-            const HH h(sa[k]);
-            if (m_mesh.to_vertex_handle(h) == b) {
+            // The slot holds x -> a; o is a -> x.
+            const HH o = m_mesh.opposite_halfedge_handle(HH(sa[k]));
+            if (m_mesh.to_vertex_handle(o) != b) continue;
+            if (m_mesh.face_handle(o).is_valid()) {
                 // a -> b is taken already: a second face on the same side.
                 m_failed = true;
-                return h;
-            }
-            const HH o = m_mesh.opposite_halfedge_handle(h);
-            if (m_mesh.to_vertex_handle(o) == b) {
-                --m_rims_open;
                 return o;
             }
+            --m_rims_open;
+            return o;
         }
         made = true;
         const HH h = new_edge(a, b);
         if (m_failed) return h;
         ++m_rims_open;
-        if (!remember(ca, h) || !remember(cb, h)) m_failed = true;
+        if (!remember(ca, m_mesh.opposite_halfedge_handle(h)) || !remember(cb, h)) m_failed = true;
         return h;
     }
 
+    // Keeps h, a halfedge into the crossing's vertex.
     bool remember(uint32_t crossing, HH h)
     {
         int* s = &m_slots[4 * static_cast<size_t>(crossing)];
@@ -411,8 +420,11 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     }
 
     // The second pass, over the crossed cubes only, makes the vertices and
-    // hands every loop to close(loop, the loop's crossings, centre).
-    const auto polygonise = [&](quill::TriMesh& out, auto&& make_vertex, auto&& close) {
+    // hands every loop to close(loop, the loop's crossings, centre); a
+    // crossing's vertex, once made, is found through crossing_vertex(number)
+    // and given through keep_vertex(number, vertex).
+    const auto polygonise = [&](quill::TriMesh& out, auto&& make_vertex, auto&& crossing_vertex, auto&& keep_vertex,
+                                auto&& close) {
         std::vector<VH> loop;
         std::vector<uint32_t> loop_crossings;
         loop.reserve(16);
@@ -437,7 +449,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                     const cell_type ca = c + corner_offset(a);
                     const uint32_t slot = edge_vertices.slot(hood.index[holder[a]], local[a], kEdgeAxis[e]);
                     edge_crossing[e] = slot;
-                    int& stored = edge_vertices.vertex(slot);
+                    const int stored = crossing_vertex(slot);
                     if (stored >= 0) {
                         edge_vertex[e] = VH(stored);
                         continue;
@@ -448,7 +460,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                     const double t = (0 - value[a]) / (value[bc] - value[a]);
                     const VH v = make_vertex(quill::to_ovec((1 - t) * xa + t * xb));
                     if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
-                    stored = v.idx();
+                    keep_vertex(slot, v.idx());
                     edge_vertex[e] = v;
                 }
 
@@ -476,6 +488,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
         closed_fan_builder fans(*mesh, crossings, vertices, edges, faces);
         polygonise(
             *mesh, [&](const OpenMesh::Vec3d& p) { return fans.add_vertex(p); },
+            [&](uint32_t crossing) { return fans.vertex_of(crossing); }, [](uint32_t, int) {},
             [&](const std::vector<VH>& loop, const std::vector<uint32_t>& crossing, VH middle) {
                 fans.add_fan(loop, crossing, middle);
             });
@@ -488,6 +501,8 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
             edge_vertices.clear_vertices();
             polygonise(
                 *mesh, [&](const OpenMesh::Vec3d& p) { return mesh->add_vertex(p); },
+                [&](uint32_t crossing) { return edge_vertices.vertex(crossing); },
+                [&](uint32_t crossing, int v) { edge_vertices.vertex(crossing) = v; },
                 [&](const std::vector<VH>& loop, const std::vector<uint32_t>&, VH middle) {
                     add_fan(*mesh, loop, middle, true);
                 });
