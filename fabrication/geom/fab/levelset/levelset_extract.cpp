@@ -327,9 +327,12 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     for (size_t n = 0; n < grid.brick_count(); ++n) {
         const grid_type::brick& b = grid.brick_at(n);
         uint64_t mask = 0;
+        // A packed brick holds its present cells' values in cell order.
+        const double* value = b.values();
+        int next = 0;
         for (uint64_t bits = b.present; bits; bits &= bits - 1) {
             const int i = __builtin_ctzll(bits);
-            if (b.at(i) - iso > 0) mask |= uint64_t(1) << i;
+            if (value[b.packed ? next++ : i] - iso > 0) mask |= uint64_t(1) << i;
         }
         above[n] = mask;
     }
@@ -358,13 +361,24 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
         {
             config = 0;
             const cell_type& base = around[0]->base;
+            // Per axis, the corner's part of the local index and the bit of
+            // the neighbouring brick it lies in, for a step of 0 and of 1
+            // along the axis: a step from the last layer wraps to the first
+            // layer of the next brick.
+            int part[3][2], over[3][2];
+            for (int axis = 0; axis < 3; ++axis) {
+                const int l = c[axis] - base[axis], shift = axis * grid_type::kShift;
+                const bool last = l == grid_type::kSide - 1;
+                part[axis][0] = l << shift;
+                part[axis][1] = last ? 0 : (l + 1) << shift;
+                over[axis][0] = 0;
+                over[axis][1] = last ? 1 << axis : 0;
+            }
             for (int k = 0; k < 8; ++k) {
-                const cell_type corner = c + corner_offset(k);
-                int which = 0;
-                for (int axis = 0; axis < 3; ++axis)
-                    if (corner[axis] >= base[axis] + grid_type::kSide) which |= 1 << axis;
+                const int x = k & 1, y = (k >> 1) & 1, z = k >> 2;
+                const int which = over[0][x] | over[1][y] | over[2][z];
                 const grid_type::brick* b = around[which];
-                const int i = grid_type::local_index(corner);
+                const int i = part[0][x] + part[1][y] + part[2][z];
                 if (!b || !((b->present >> i) & 1)) return false;
                 holder[k] = which;
                 local[k] = i;
