@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 8 cubes with one positive corner: 3 triangles each.
         grid_case{"OnePoint", {cell_type(0, 0, 0)}, 24, 1},
+        // The same at the last cell of a brick on every axis: its cubes reach
+        // into the neighbouring bricks along one, two and three axes.
+        grid_case{"OnePointAtABrickCorner", {cell_type(-1, -1, -1)}, 24, 1},
         // 6 cubes cut across by a face of four positive corners (4 triangles),
         // 12 with an edge of two (4), 8 with one corner (3).
         grid_case{"BlockOfEight", cube_of_points(cell_type(0, 0, 0), 2), 6 * 4 + 12 * 4 + 8 * 3, 1},
