@@ -1,6 +1,8 @@
 #include "mesh_processing/ParallelUtils.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
@@ -14,6 +16,8 @@
 #include "mesh_processing/NullBlockData.h"
 #include "mesh_processing/ParallelJobs.h"
 #include "spatial/IMeshOctree.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
+#include "wm4/Wm4Triangle3.h"
 
 namespace xgm {
 
@@ -90,6 +94,49 @@ public:
         if (pTarget->FindNearestPoint(vPos, vNearest, tID)) {
             pMesh->SetVertex(nBlock, vNearest);
         }
+    }
+};
+
+class ParallelUtils_WarmProjectJob : public ParallelUtilsJob
+{
+public:
+    VFTriangleMesh* pMesh = nullptr;
+    IMeshOctree* pOctree = nullptr;
+    std::vector<unsigned>* pLast = nullptr;
+
+    unsigned NumBlocks() override { return pMesh->GetMaxVertexID(); }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        if (!pMesh->IsVertex(nBlock)) {
+            return;
+        }
+        Wm4::Vector3f vPos, vNearest;
+        pMesh->GetVertex(nBlock, vPos);
+        unsigned& tLast = (*pLast)[nBlock];
+        unsigned tID = IMesh::InvalidID;
+        const float fBound = LastTriangleBound(vPos, tLast);
+        if ((fBound > 0.0f && pOctree->FindNearestPointWithin(vPos, fBound, vNearest, tID)) ||
+            pOctree->FindNearestPoint(vPos, vNearest, tID)) {
+            pMesh->SetVertex(nBlock, vNearest);
+            tLast = tID;
+        }
+    }
+
+private:
+    // A little beyond the distance to the triangle (so that the nearest
+    // point, were it on that very triangle, still lies within); 0 when the
+    // triangle is none.
+    float LastTriangleBound(const Wm4::Vector3f& vPos, unsigned tID) const
+    {
+        const IMesh* pTarget = pOctree->GetMesh();
+        if (tID == IMesh::InvalidID || tID >= pTarget->GetMaxTriangleID() || !pTarget->IsTriangle(tID)) {
+            return 0.0f;
+        }
+        Wm4::Vector3d v[3];
+        pTarget->GetTriVertices(tID, v);
+        const Wm4::Vector3d p(vPos.X(), vPos.Y(), vPos.Z());
+        const double fDistance = std::sqrt(Wm4::DistVector3Triangle3d(p, Wm4::Triangle3d(v)).GetSquared());
+        return std::max(static_cast<float>(fDistance * 1.001), FLT_MIN);
     }
 };
 
@@ -264,6 +311,25 @@ void ProjectVertices(VFTriangleMesh* pMesh, IMeshSpatialDS* pTarget, IParallelJo
     job.pTarget = pTarget;
     PrepareIndex(pTarget, job.NumBlocks());
     RunOnManager(job, pManager);
+}
+
+void ProjectVertices(VFTriangleMesh* pMesh, IMeshOctree* pOctree, IParallelJobManager* pManager,
+                     std::vector<unsigned>& vLastTriangles)
+{
+    if (pMesh == nullptr || pOctree == nullptr) {
+        return;
+    }
+    if (vLastTriangles.size() < pMesh->GetMaxVertexID()) {
+        vLastTriangles.resize(pMesh->GetMaxVertexID(), IMesh::InvalidID);
+    }
+    ParallelUtils_WarmProjectJob job;
+    job.pMesh = pMesh;
+    job.pOctree = pOctree;
+    job.pLast = &vLastTriangles;
+    PrepareIndex(pOctree, job.NumBlocks());
+    if (pOctree->GetMesh() != nullptr) {
+        RunOnManager(job, pManager);
+    }
 }
 
 bool ProjectVertexList(VFTriangleMesh* pMesh, const std::vector<unsigned>& vVertices, IMeshSpatialDS* pTarget,

@@ -35,6 +35,17 @@ namespace ParallelUtils {
 // touched (EstimateNormals recomputes them).
 void ProjectVertices(xgm::VFTriangleMesh* pMesh, xgm::IMeshSpatialDS* pTarget, xgm::IParallelJobManager* pManager);
 
+// ProjectVertices onto an octree, each search bounded by the distance to the
+// triangle the vertex was moved onto the last time: vLastTriangles[v] names it
+// (InvalidID, or an id the octree's mesh does not hold: none). Any triangle
+// bounds the nearest distance from above, and a search within a bound beyond
+// it finds the very point and triangle the unbounded one finds, so the
+// vertices land exactly where ProjectVertices puts them. The list is grown to
+// the mesh's vertex id bound and each vertex's entry set to the triangle it
+// was moved onto (left as it was when none is found).
+void ProjectVertices(xgm::VFTriangleMesh* pMesh, xgm::IMeshOctree* pOctree, xgm::IParallelJobManager* pManager,
+                     std::vector<unsigned>& vLastTriangles);
+
 // vPositions[i] = nearest target point of vertex vVertices[i] (every id is
 // used as given; an id beyond the mesh's id bound leaves its entry as it was).
 // vPositions is grown to the id count when shorter; a longer list keeps its

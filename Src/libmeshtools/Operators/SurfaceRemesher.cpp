@@ -322,6 +322,9 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
         }
         return bCancelled;
     };
+    // Per vertex the surface triangle it was last moved onto: each
+    // projection's search starts from it.
+    std::vector<unsigned> vLastTriangles;
     const auto start = std::chrono::steady_clock::now();
     const int nRounds = std::max(m_nIterations, 0);
     char sText[64];
@@ -332,7 +335,7 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
             break;
         }
         SetRegionProgress(nROI, 3 * r, 3 * nRounds, sText);
-        ParallelUtils::ProjectVertices(&editMesh, &octree, m_pJobManager);
+        ParallelUtils::ProjectVertices(&editMesh, &octree, m_pJobManager, vLastTriangles);
         if (Check()) {
             break;
         }
@@ -354,7 +357,7 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
         if (Check()) {
             break;
         }
-        ParallelUtils::ProjectVertices(&editMesh, &octree, m_pJobManager);
+        ParallelUtils::ProjectVertices(&editMesh, &octree, m_pJobManager, vLastTriangles);
         Check();
     }
     // A cancelled edit is thrown away: its normals are not worth a pass.

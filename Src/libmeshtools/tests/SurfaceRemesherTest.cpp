@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+
+#include "MeasuresTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/SurfaceRemesher.h"
 
@@ -168,6 +174,66 @@ TEST(SurfaceRemesher, CancelStopsAtNextCheck)
         ASSERT_EQ(c[3], 1.0f);
     }
     ASSERT_NE(fixture.op.GetRefinementWatcher(0), nullptr);
+}
+
+// Distance from p to the surface of the axis-aligned box [lo, hi].
+float BoxSurfaceDistance(const Wm4::Vector3f& p, const Wm4::Vector3f& lo, const Wm4::Vector3f& hi)
+{
+    float fOutside = 0.0f, fInside = FLT_MAX;
+    for (int a = 0; a < 3; ++a) {
+        const float d = std::max(lo[a] - p[a], p[a] - hi[a]);
+        fOutside += d > 0.0f ? d * d : 0.0f;
+        fInside = std::min(fInside, std::min(p[a] - lo[a], hi[a] - p[a]));
+    }
+    return fOutside > 0.0f ? std::sqrt(fOutside) : std::max(fInside, 0.0f);
+}
+
+TEST(SurfaceRemesher, RegionOfACoarseBoxStaysOnTheBoxAndKeepsItsBorder)
+{
+    // The top and the +y side of a 12-triangle box, remeshed across the edge
+    // between them: vertices near that edge are as near to one side as to the
+    // other. The long box's sides are pairs of 40:1 triangles.
+    const struct
+    {
+        const char* szName;
+        Wm4::Vector3f vSize;
+        float fLength;
+    } cases[] = {{"cube", Wm4::Vector3f(1, 1, 1), 0.2f}, {"long thin sides", Wm4::Vector3f(20, 0.5f, 0.5f), 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        xgm::GSurface surface;
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        measuretest::AddBox(mesh, Wm4::Vector3f(0, 0, 0), c.vSize);
+        const std::set<unsigned> sRegion = {2, 3, 6, 7};  // top (z max) and the y-max side
+        std::set<std::array<float, 3>> border;
+        for (unsigned vID : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
+            const Wm4::Vector3f& p = mesh.GetVertexRef(vID);
+            border.insert({p.X(), p.Y(), p.Z()});
+        }
+        xgm::SurfaceRemesher op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(sRegion));
+        op.ResetParameters();
+        op.SetGoalType(xgm::SurfaceRemesher::GoalTargetEdgeLength);
+        op.SetEdgeLength(c.fLength);
+        ASSERT_TRUE(op.Validate(false));
+        const xgm::VFTriangleMesh& edit = op.GetEditedROIs()[0].EditMesh;
+        EXPECT_GT(edit.GetTriangleCount(), 40u);
+        EXPECT_TRUE(MeshIsSound(edit));
+        size_t nOnBorder = 0;
+        for (auto it = edit.VerticesBegin(); it != edit.VerticesEnd(); ++it) {
+            const Wm4::Vector3f& p = edit.GetVertexRef(*it);
+            EXPECT_LE(BoxSurfaceDistance(p, Wm4::Vector3f(0, 0, 0), c.vSize), 1e-5f) << *it;
+            // On the top or on the side, nowhere else.
+            EXPECT_TRUE(std::fabs(p.Z() - c.vSize.Z()) <= 1e-5f || std::fabs(p.Y() - c.vSize.Y()) <= 1e-5f) << *it;
+            nOnBorder += border.count({p.X(), p.Y(), p.Z()});
+        }
+        // The region's six corners stay where they were.
+        EXPECT_EQ(nOnBorder, 6u);
+        ASSERT_TRUE(op.ApplyToSurface(surface));
+        EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+        EXPECT_TRUE(MeshIsSound(mesh));
+    }
 }
 
 TEST(SurfaceRemesher, ParameterClampsAndDefaults)

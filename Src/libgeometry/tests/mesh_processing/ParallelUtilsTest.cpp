@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MeasuresTestUtil.h"
 #include "SamplingTestUtil.h"
 #include "image/Image.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -214,6 +215,101 @@ TEST(ParallelUtilsTest, EmptyInputsRunNoBlockAndTheListFormsAnswerTrue)
     EXPECT_EQ(manager.nBlocks, 0u);
     EXPECT_TRUE(vOut.empty());
     EXPECT_TRUE(vOutD.empty());
+}
+
+// Points around a target: a lattice through and beyond its box, so that many
+// lie on the planes where two or three sides are equally near.
+xgm::VFTriangleMesh PointsAround(const xgm::VFTriangleMesh& target, int nSteps)
+{
+    const Wm4::AxisAlignedBox3f box = target.GetBounds();
+    xgm::VFTriangleMesh points;
+    for (int i = 0; i <= nSteps; ++i) {
+        for (int j = 0; j <= nSteps; ++j) {
+            for (int k = 0; k <= nSteps; ++k) {
+                V3 p;
+                const int n[3] = {i, j, k};
+                for (int a = 0; a < 3; ++a) {
+                    const float fSpan = box.Max[a] - box.Min[a];
+                    p[a] = box.Min[a] - 0.5f * fSpan + 2.0f * fSpan * static_cast<float>(n[a]) / nSteps;
+                }
+                points.AppendVertex(p);
+            }
+        }
+    }
+    return points;
+}
+
+TEST(ParallelUtilsTest, ProjectionFromTheLastTrianglesLandsWhereTheColdOneDoes)
+{
+    // A coarse CAD box (ties between sides on its diagonal planes) and a
+    // strip of long thin triangles (1000:1), each with points all around.
+    xgm::VFTriangleMesh box;
+    measuretest::AddBox(box, V3(-1, -2, -0.5f), V3(2, 4, 1));
+    xgm::VFTriangleMesh strip;
+    for (int i = 0; i <= 8; ++i) {
+        strip.AppendVertex(V3(0.0f, 0.01f * i, 0.002f * (i % 2)));
+        strip.AppendVertex(V3(10.0f, 0.01f * i, 0.0f));
+    }
+    for (unsigned i = 0; i < 8; ++i) {
+        strip.AppendTriangle(2 * i, 2 * i + 1, 2 * i + 3);
+        strip.AppendTriangle(2 * i, 2 * i + 3, 2 * i + 2);
+    }
+    for (const xgm::VFTriangleMesh* pTarget : {&box, &strip}) {
+        SCOPED_TRACE(pTarget == &box ? "box" : "strip");
+        xgm::IMeshOctree octree(pTarget);
+        const xgm::VFTriangleMesh points = PointsAround(*pTarget, 8);
+        xgm::VFTriangleMesh cold = points;
+        ParallelUtils::ProjectVertices(&cold, &octree, nullptr);
+        std::vector<unsigned> vColdTriangles;
+        for (unsigned v = 0; v < points.GetMaxVertexID(); ++v) {
+            V3 q;
+            unsigned tID = xgm::IMesh::InvalidID;
+            ASSERT_TRUE(octree.FindNearestPoint(points.GetVertexRef(v), q, tID));
+            vColdTriangles.push_back(tID);
+        }
+        const unsigned nTriangles = pTarget->GetMaxTriangleID();
+        // Last triangles: none, the nearest, a far one, one per vertex in turn
+        // and ids the target does not hold (a short list grows).
+        const struct
+        {
+            const char* szName;
+            std::vector<unsigned> vLast;
+        } cases[] = {
+            {"none", {}},
+            {"nearest", vColdTriangles},
+            {"far", std::vector<unsigned>(points.GetMaxVertexID(), nTriangles - 1)},
+            {"each in turn", [&]() {
+                 std::vector<unsigned> v;
+                 for (unsigned i = 0; i < points.GetMaxVertexID(); ++i) {
+                     v.push_back(i % nTriangles);
+                 }
+                 return v;
+             }()},
+            {"not in the target", std::vector<unsigned>(points.GetMaxVertexID() / 2, nTriangles + 5)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.szName);
+            for (int nThreads : {0, 4}) {
+                ThreadedJobManager threaded(4);
+                xgm::VFTriangleMesh warm = points;
+                std::vector<unsigned> vLast = c.vLast;
+                ParallelUtils::ProjectVertices(&warm, &octree, nThreads == 0 ? nullptr : &threaded, vLast);
+                EXPECT_EQ(Positions(warm), Positions(cold)) << nThreads;
+                EXPECT_EQ(vLast, vColdTriangles) << nThreads;
+            }
+        }
+        // Again after the vertices moved a little: the last triangles start
+        // the search, the result is still the cold one's.
+        xgm::VFTriangleMesh moved = cold;
+        for (unsigned v = 0; v < moved.GetMaxVertexID(); ++v) {
+            moved.SetVertex(v, moved.GetVertexRef(v) + V3(0.003f, -0.002f, 0.004f) * static_cast<float>(v % 5));
+        }
+        xgm::VFTriangleMesh movedCold = moved;
+        ParallelUtils::ProjectVertices(&movedCold, &octree, nullptr);
+        std::vector<unsigned> vLast = vColdTriangles;
+        ParallelUtils::ProjectVertices(&moved, &octree, nullptr, vLast);
+        EXPECT_EQ(Positions(moved), Positions(movedCold));
+    }
 }
 
 TEST(ParallelUtilsTest, AFailedNearestQueryLeavesVerticesAndEntriesUnchanged)
