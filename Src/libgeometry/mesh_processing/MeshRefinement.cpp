@@ -567,7 +567,13 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
     bool bCancelled = cancelled();
     if (!bCancelled) {
         if (!bFromFront) {
-            m_vWorkList.assign(m_ROITriangles.begin(), m_ROITriangles.end());
+            // One walk of the tree: assigning its range would walk it twice
+            // (once to count).
+            m_vWorkList.clear();
+            m_vWorkList.reserve(m_ROITriangles.size());
+            for (unsigned tID : m_ROITriangles) {
+                m_vWorkList.push_back(tID);
+            }
         }
         m_nLastSplitPassTriangles = 0;
         m_vSplitFront.clear();
