@@ -90,36 +90,39 @@ public:
         }
         Wm4::Vector3f vPos, vNearest;
         pMesh->GetVertex(nBlock, vPos);
-        unsigned tID = IMesh::InvalidID;
-        if (pTarget->FindNearestPoint(vPos, vNearest, tID)) {
+        if (FindNearest(nBlock, vPos, vNearest)) {
             pMesh->SetVertex(nBlock, vNearest);
         }
     }
+
+protected:
+    virtual bool FindNearest(unsigned /*vID*/, const Wm4::Vector3f& vPos, Wm4::Vector3f& vNearest)
+    {
+        unsigned tID = IMesh::InvalidID;
+        return pTarget->FindNearestPoint(vPos, vNearest, tID);
+    }
 };
 
-class ParallelUtils_WarmProjectJob : public ParallelUtilsJob
+// Each vertex's search bounded by the distance to the triangle it was moved
+// onto before, which then becomes the one it is moved onto now.
+class ParallelUtils_WarmProjectJob : public ParallelUtils_ProjectJob
 {
 public:
-    VFTriangleMesh* pMesh = nullptr;
     IMeshOctree* pOctree = nullptr;
     std::vector<unsigned>* pLast = nullptr;
 
-    unsigned NumBlocks() override { return pMesh->GetMaxVertexID(); }
-    void ProcessBlock(IBlockData*, unsigned nBlock) override
+protected:
+    bool FindNearest(unsigned vID, const Wm4::Vector3f& vPos, Wm4::Vector3f& vNearest) override
     {
-        if (!pMesh->IsVertex(nBlock)) {
-            return;
-        }
-        Wm4::Vector3f vPos, vNearest;
-        pMesh->GetVertex(nBlock, vPos);
-        unsigned& tLast = (*pLast)[nBlock];
+        unsigned& tLast = (*pLast)[vID];
         unsigned tID = IMesh::InvalidID;
         const float fBound = LastTriangleBound(vPos, tLast);
         if ((fBound > 0.0f && pOctree->FindNearestPointWithin(vPos, fBound, vNearest, tID)) ||
             pOctree->FindNearestPoint(vPos, vNearest, tID)) {
-            pMesh->SetVertex(nBlock, vNearest);
             tLast = tID;
+            return true;
         }
+        return false;
     }
 
 private:
@@ -128,12 +131,12 @@ private:
     // triangle is none.
     float LastTriangleBound(const Wm4::Vector3f& vPos, unsigned tID) const
     {
-        const IMesh* pTarget = pOctree->GetMesh();
-        if (tID == IMesh::InvalidID || tID >= pTarget->GetMaxTriangleID() || !pTarget->IsTriangle(tID)) {
+        const IMesh* pSurface = pOctree->GetMesh();
+        if (tID == IMesh::InvalidID || tID >= pSurface->GetMaxTriangleID() || !pSurface->IsTriangle(tID)) {
             return 0.0f;
         }
         Wm4::Vector3d v[3];
-        pTarget->GetTriVertices(tID, v);
+        pSurface->GetTriVertices(tID, v);
         const Wm4::Vector3d p(vPos.X(), vPos.Y(), vPos.Z());
         const double fDistance = std::sqrt(Wm4::DistVector3Triangle3d(p, Wm4::Triangle3d(v)).GetSquared());
         return std::max(static_cast<float>(fDistance * 1.001), FLT_MIN);
@@ -324,6 +327,7 @@ void ProjectVertices(VFTriangleMesh* pMesh, IMeshOctree* pOctree, IParallelJobMa
     }
     ParallelUtils_WarmProjectJob job;
     job.pMesh = pMesh;
+    job.pTarget = pOctree;
     job.pOctree = pOctree;
     job.pLast = &vLastTriangles;
     PrepareIndex(pOctree, job.NumBlocks());
