@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace benchdraw {
@@ -45,8 +46,11 @@ void AppendFaceNormalTriangle(std::vector<float>& vData, const Point& p0, const 
 // Times the draw of vData (AppendFaceNormalTriangle's layout) seen from
 // fEyeDistance along +z towards the origin, with a 30 degree field of view.
 // GL state is saved before and restored after; the buffer is freed.
+// fAroundLoop, when given, runs with true once the state is set and with false
+// after the timed loop (to draw with a program of the caller's instead of
+// fixed-function lighting).
 inline void TimeBareDraw(benchmark::State& state, QGLWidget* pWidget, const std::vector<float>& vData,
-                         float fEyeDistance)
+                         float fEyeDistance, const std::function<void(bool)>& fAroundLoop = {})
 {
     const GLsizei nVertices = static_cast<GLsizei>(vData.size() / 6);
     pWidget->makeCurrent();
@@ -75,10 +79,16 @@ inline void TimeBareDraw(benchmark::State& state, QGLWidget* pWidget, const std:
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
     glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    if (fAroundLoop) {
+        fAroundLoop(true);
+    }
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 0, nVertices);
         glFinish();
+    }
+    if (fAroundLoop) {
+        fAroundLoop(false);
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();

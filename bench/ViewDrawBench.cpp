@@ -8,11 +8,16 @@
 // invalidated before each); the reference case reads it with OpenMesh, puts
 // per-face-normal triangles into one vertex buffer object and times a clear
 // plus one glDrawArrays with fixed-function lighting. Each timed frame ends
-// with glFinish. Both report triangles per second ("tri/s").
+// with glFinish. Both report triangles per second ("tri/s"). A third case
+// draws the reference buffer with the view's surface program bound instead of
+// fixed-function lighting: what the per-pixel lighting costs on its own.
 //
 // Needs a display: run it under xvfb-run on Mesa, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/view_draw_bench
-// FENNIC_VIEW_BENCH_TRIANGLES replaces the two sizes with one.
+// FENNIC_VIEW_BENCH_TRIANGLES replaces the two sizes with one;
+// FENNIC_VIEW_BENCH_ITERATIONS fixes the number of timed frames, so that two
+// runs with different counts give the instructions of one frame
+// (perf stat -e instructions) whatever the load.
 
 // OpenMesh's property vectors trip a false -Wmaybe-uninitialized inside the
 // standard allocator once inlined here.
@@ -38,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +54,8 @@
 #include "BenchMeshFiles.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "sg/Renderer.h"
+#include "sg/Shader.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/view/SceneUIContextCollection.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -145,7 +153,7 @@ void BM_View(benchmark::State& state, size_t nRequested)
     g_pView->Frame();
 }
 
-void BM_OpenMeshVertexBuffer(benchmark::State& state, size_t nRequested)
+void BM_OpenMeshVertexBuffer(benchmark::State& state, size_t nRequested, bool bSurfaceProgram)
 {
     const std::string& sPath = TorusFile(nRequested);
     OMesh mesh;
@@ -165,7 +173,23 @@ void BM_OpenMeshVertexBuffer(benchmark::State& state, size_t nRequested)
         benchdraw::AppendFaceNormalTriangle(vData, p[0], p[1], p[2]);
     }
     const size_t nTriangles = mesh.n_faces();
-    benchdraw::TimeBareDraw(state, g_pView->view.GetGLWidget(), vData, 60.0f);
+    std::function<void(bool)> fAroundLoop;
+    if (bSurfaceProgram) {
+        // The view's frame has built the programs in this context.
+        const std::shared_ptr<fc::Shader> pProgram = fc::Renderer::GetBuiltInShaders().pActive;
+        if (pProgram == nullptr || !pProgram->IsCompiled()) {
+            state.SkipWithError("no surface program");
+            return;
+        }
+        fAroundLoop = [pProgram](bool bBegin) {
+            if (bBegin) {
+                pProgram->Bind();
+            } else {
+                pProgram->Release();
+            }
+        };
+    }
+    benchdraw::TimeBareDraw(state, g_pView->view.GetGLWidget(), vData, 60.0f, fAroundLoop);
     SetTriangleCounters(state, nTriangles);
 }
 
@@ -178,10 +202,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "view_draw_bench needs a display: run it under xvfb-run\n");
         return 1;
     }
-    // The program's settings go to a folder of this run, not the user's.
+    // The program's settings and its application folder (under Documents,
+    // which the print bed reads when the first object comes in) go to a
+    // folder of this run, not the user's; without that folder the program
+    // would stop at its "Folder Setup Failed" box.
     char sConfig[] = "/tmp/fennic_view_bench_XXXXXX";
     if (mkdtemp(sConfig) != nullptr) {
         setenv("XDG_CONFIG_HOME", sConfig, 1);
+        setenv("HOME", sConfig, 1);
+        QDir().mkpath(QString::fromLocal8Bit(sConfig) + "/Documents/fennic");
     }
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -193,17 +222,23 @@ int main(int argc, char** argv)
         g_pView = &view;
         const size_t nOne = benchenv::EnvSize("FENNIC_VIEW_BENCH_TRIANGLES", 0);
         const std::vector<size_t> vSizes = nOne > 0 ? std::vector<size_t>{nOne} : std::vector<size_t>{1000000, 4000000};
+        const size_t nIterations = benchenv::EnvSize("FENNIC_VIEW_BENCH_ITERATIONS", 0);
         for (size_t nSize : vSizes) {
             const std::string sSize = std::to_string(nSize);
             // Mesa rasterizes on threads of its own: wall-clock time is what counts.
-            benchmark::RegisterBenchmark(("BM_View/" + sSize).c_str(), BM_View, nSize)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("BM_OpenMeshVertexBuffer/" + sSize).c_str(), BM_OpenMeshVertexBuffer, nSize)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0)
-                ->UseRealTime();
+            for (auto* pBenchmark :
+                 {benchmark::RegisterBenchmark(("BM_View/" + sSize).c_str(), BM_View, nSize),
+                  benchmark::RegisterBenchmark(("BM_OpenMeshVertexBuffer/" + sSize).c_str(), BM_OpenMeshVertexBuffer,
+                                               nSize, false),
+                  benchmark::RegisterBenchmark(("BM_OpenMeshVertexBufferSurfaceProgram/" + sSize).c_str(),
+                                               BM_OpenMeshVertexBuffer, nSize, true)}) {
+                pBenchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+                if (nIterations > 0) {
+                    pBenchmark->Iterations(static_cast<benchmark::IterationCount>(nIterations));
+                } else {
+                    pBenchmark->MinTime(2.0);
+                }
+            }
         }
         benchmark::RunSpecifiedBenchmarks();
         g_pView = nullptr;
