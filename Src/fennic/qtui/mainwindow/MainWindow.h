@@ -564,6 +564,9 @@ public slots:
     void OnOptimizeOrientationForSupport();
     void OnBeginPrintPreview();
     void OnEndPrintPreview();
+    /// The Print menu's way back: through the print actions, which ask
+    /// first unless leaving without asking was chosen.
+    void OnPrintBackToModelling();
     void OnPrintMoveToPlatform();
     void OnPrintUndoMoveToPlatform();
     void OnPrintFitToBuildVolume();

@@ -265,7 +265,7 @@ void MainWindow::BuildPRXMenuBar()
     connect(pPrint, &QMenu::aboutToShow, this, &MainWindow::UpdateSendToPrinterItem);
     UpdateSendToPrinterItem();
     pPrint->addSeparator();
-    AddItem(pPrint, tr("Back to Modelling"), this, SLOT(OnEndPrintPreview()));
+    AddItem(pPrint, tr("Back to Modelling"), this, SLOT(OnPrintBackToModelling()));
 
     AddHelpEntries(AddMenu(tr("Help")), true, true, false);
 

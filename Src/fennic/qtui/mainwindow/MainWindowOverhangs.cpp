@@ -14,7 +14,7 @@
 // about the print services' materials. The print context's Print menu drops
 // the selection to the platform and takes that back, fits and scales it to
 // the build volume (each one undo step on the running print tool), and
-// leads back to modelling.
+// leads back to modelling through the print actions, which ask first.
 
 #include <QCoreApplication>
 #include <QString>
@@ -353,6 +353,15 @@ void MainWindow::OnEndPrintPreview()
     // The print scene holds copies: the modelling scene is as the user left it.
     SwitchContext(QStringLiteral("Fennic"));
     Invalidate3DView();
+}
+
+void MainWindow::OnPrintBackToModelling()
+{
+    if (prx::PRXActionHandler* pActions = GetPrintActions()) {
+        pActions->onBackToFennic();
+    } else {
+        OnEndPrintPreview();  // no print tool runs: nothing to lose
+    }
 }
 
 void MainWindow::RunPrintJob(prx::PrintJob& job)

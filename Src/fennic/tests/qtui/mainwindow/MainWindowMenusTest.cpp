@@ -126,7 +126,7 @@ const Snapshot Print = Snapshot{
     "Thicken -> OnPrintThicken()", "Remove Hollowing and Thickening -> OnPrintRemoveHollowThicken()", "-",
     // Off with nothing selected, and with nothing to print.
     "Separate Shells off -> OnPrintSeparateShells()", "Delete From Bed off -> OnPrintDeleteSelected()", "-",
-    "Send to Printer off -> OnPrintSendToPrinter()", "-", "Back to Modelling -> OnEndPrintPreview()",
+    "Send to Printer off -> OnPrintSendToPrinter()", "-", "Back to Modelling -> OnPrintBackToModelling()",
     "[Help]", "#7", "3D Printing with Fennic... -> open3DPrintingInfo()"} +
     HelpTail + Snapshot{"About Fennic -> OnShowAboutBox()", "[Feedback]", "Report a Bug -> OnReportBug()"};
 

@@ -3,7 +3,7 @@
 // print tool on both cubes of the scene, the selected and the other one,
 // which end inside the build volume on the floor; the Print menu's drop to
 // the platform and its undo, Hollow and its undo; Back to Modelling finds the modelling scene as
-// it was. Support faces warn once on a printer that is not an extrusion
+// it was, asks first unless "Yes" is remembered for its question, and stays on any other answer. Support faces warn once on a printer that is not an extrusion
 // printer and not at all without them; a coloured model gets the tip about
 // multicoloured materials. A failed repair is told and the object stays
 // unrepaired. The print view of one cube: the bed's pixels inside its
@@ -66,6 +66,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
+#include "sys/Config.h"
 
 namespace {
 
@@ -97,6 +98,14 @@ std::vector<float> Corners(const Wm4::AxisAlignedBox3f& box)
 class PrintPreviewWindowTest : public fc::test::PrintWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        fc::test::PrintWindowTest::SetUp();
+        // Back to Modelling leaves without its question unless a case asks for it.
+        if (fc::test::HasDisplay()) {
+            Config::GetInstance()->SetDialogActiveOption(2, QStringLiteral("Yes"));
+        }
+    }
     // Two cubes, the first one selected; the second sticks out past the bed.
     void AddTwoCubes()
     {
@@ -206,6 +215,54 @@ TEST_F(PrintPreviewWindowTest, ThePrintButtonPlacesBothCubesOnTheBedAndBackToMod
     EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 2u);
     EXPECT_EQ(Corners(m_pFirst->GetBounds(false)), first);
     EXPECT_EQ(Corners(m_pSecond->GetBounds(false)), second);
+}
+
+TEST_F(PrintPreviewWindowTest, BackToModellingAsksUnlessYesIsStoredAndStaysOnAnythingButYes)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    AddSelectedMesh(Cube(Wm4::Vector3f(0, 30, 0), 20));
+    const struct
+    {
+        const char* pName;
+        const char* pStored;
+        int nAnswer;  // the option chosen; -1 closes the box
+        size_t nAsked;
+        const char* pContextAfter;
+    } cases[] = {
+        {"asked, No", "Ask", 1, 1, "PRX"},
+        {"asked, closed", "Ask", -1, 1, "PRX"},
+        {"asked, Yes", "Ask", 0, 1, "Fennic"},
+        {"Yes stored", "Yes", -1, 0, "Fennic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        if (Window()->GetActiveContextName() != QLatin1String("PRX")) {
+            ClickPrint();
+        }
+        ASSERT_NE(PrintTool(), nullptr);
+        Config::GetInstance()->SetDialogActiveOption(2, QLatin1String(c.pStored));
+        fc::test::ScriptedBoxes boxes;
+        if (c.nAnswer >= 0) {
+            boxes.qAnswers = {c.nAnswer};
+        }
+        QAction* pLeave = PrintMenuItem(QStringLiteral("Back to Modelling"));
+        ASSERT_NE(pLeave, nullptr);
+        pLeave->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.vAsked.size(), c.nAsked);
+        if (c.nAsked > 0) {
+            EXPECT_EQ((boxes.vAsked[0].sHeading + " / " + boxes.vAsked[0].sText).toStdString(),
+                      "Exiting 3D print preview / The changes that have been made will be lost. Discard changes and "
+                      "continue?");
+            EXPECT_EQ(boxes.vAsked[0].vCaptions.join(QLatin1Char('|')).toStdString(), "Yes|No");
+        }
+        EXPECT_EQ(Window()->GetActiveContextName().toStdString(), c.pContextAfter);
+        if (std::string(c.pContextAfter) == "PRX") {
+            EXPECT_NE(PrintTool(), nullptr) << "preparation goes on";
+        }
+    }
+    EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
 }
 
 TEST_F(PrintPreviewWindowTest, SupportFacesWarnOnceOnANonExtrusionPrinterAndAColouredModelGetsTheTip)
