@@ -340,7 +340,10 @@ void PRXActionHandler::onSupportStructure()
         return;
     }
     ClearSupports(true);
-    m_pTool->CommitPendingTransform();
+    // Nothing pending leaves the history alone.
+    if (m_pTool->HasPendingTransform()) {
+        m_pTool->CommitPendingTransform();
+    }
     if (IsActivePrinterExtrusion()) {
         SelectSingleObjectForSupports();
         if (m_pTool->GetSelectionRepairState() == 0) {
@@ -352,7 +355,8 @@ void PRXActionHandler::onSupportStructure()
     } else {
         kelGA::CommandSignal().Emit("Fennic.PRX.StartBwxSupports");
         SetStrengthDisplay(false);
-        m_pTool->GenerateSupportsWithBackEnd(nullptr);
+        PrintJob job = m_pTool->BeginSupports();
+        RunJob(job);
         Announce();
         m_sigRepaintView.Emit();
     }
@@ -408,10 +412,23 @@ void PRXActionHandler::onUnitsChanged(int nUnits)
 
 void PRXActionHandler::onStrengthAnalysis()
 {
-    if (m_pTool != nullptr) {
-        SetStrengthDisplay(true);
-        m_pTool->StartStrengthAnalysis(nullptr);
+    if (m_pTool == nullptr) {
+        return;
     }
+    SetStrengthDisplay(true);
+    if (!m_pTool->BeginStrengthAnalysis()) {
+        return;  // nothing to analyse
+    }
+    const std::shared_ptr<PRXTool> pTool = m_pTool;
+    const std::function<bool(xgm::ProgressMonitor*)> work = [pTool](xgm::ProgressMonitor* pMonitor) {
+        return pTool->ComputeStrength(pMonitor);
+    };
+    if (m_WorkRunner ? m_WorkRunner(work) : work(nullptr)) {
+        m_pTool->ShowStrengthAnalysis();
+    } else {
+        SetStrengthDisplay(false);  // cancelled: the object keeps its colours
+    }
+    m_sigRepaintView.Emit();
 }
 
 void PRXActionHandler::onStabilityAnalysis()

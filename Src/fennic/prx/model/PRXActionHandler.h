@@ -20,6 +20,10 @@
 
 class QWidget;
 
+namespace xgm {
+class ProgressMonitor;
+}
+
 namespace prx {
 
 class PRXTool;
@@ -84,6 +88,12 @@ public:
     /// results to the objects: the main window's progress window. Without
     /// one the work runs on the calling thread.
     void SetJobRunner(std::function<void(PrintJob&)> runner) { m_JobRunner = std::move(runner); }
+    /// Who runs a long computation of the print tool (the strength
+    /// analysis) behind the main window's progress window, answering the
+    /// work's answer (false: cancelled). Without one the work runs on the
+    /// calling thread.
+    using WorkRunner = std::function<bool(const std::function<bool(xgm::ProgressMonitor*)>&)>;
+    void SetWorkRunner(WorkRunner runner) { m_WorkRunner = std::move(runner); }
 
     /// Raised when the user asked to leave print preparation and agreed.
     xgm::Signal<> m_sigLeavePreview;
@@ -174,7 +184,7 @@ private:
     void SetOffset(double dValue, int nAxis);
     void SetRotationAngle(double dDegrees, int nAxis);
     void Announce();
-    /// A repair, hollow or thicken run: the job runner's, else here.
+    /// A repair, hollow, thicken or back-end support run: the job runner's, else here.
     void RunJob(PrintJob& job);
 
     void OfferSaveToFile();
@@ -187,6 +197,7 @@ private:
     bool m_bUpdatingTransform = false;
     bool m_bStrengthDisplay = false;
     std::function<void(PrintJob&)> m_JobRunner;
+    WorkRunner m_WorkRunner;
     xgm::ScopedSignalConnection m_ToolChanged;
 };
 

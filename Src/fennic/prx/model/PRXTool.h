@@ -400,6 +400,15 @@ public:
     /// by strength (its colours kept for ResetAnalyses). False when the
     /// monitor cancelled; the colours are then as they were.
     bool StartStrengthAnalysis(xgm::ProgressMonitor* pMonitor);
+    /// The same in three steps, for a computation on a worker: Begin (UI
+    /// thread) drops the shown analyses and gives the analysis object's
+    /// surface to the strength analysis, false when there is nothing to
+    /// analyse; ComputeStrength (any thread while the UI thread waits) reads
+    /// only that surface, false when the monitor cancelled; Show (UI thread)
+    /// colours the object by the result.
+    bool BeginStrengthAnalysis();
+    bool ComputeStrength(xgm::ProgressMonitor* pMonitor);
+    void ShowStrengthAnalysis();
     const std::shared_ptr<fc::MeshSO>& GetAnalysisObject() const { return m_pAnalysisObject; }
     void SaveAnalysisColors();
     void RestoreAnalysisColors();

@@ -113,20 +113,35 @@ std::vector<PRXTool::SliceWarning> PRXTool::GetSliceWarnings()
 
 bool PRXTool::StartStrengthAnalysis(xgm::ProgressMonitor* pMonitor)
 {
+    if (!BeginStrengthAnalysis()) {
+        return true;  // nothing to analyse
+    }
+    if (!ComputeStrength(pMonitor)) {
+        return false;
+    }
+    ShowStrengthAnalysis();
+    return true;
+}
+
+bool PRXTool::BeginStrengthAnalysis()
+{
     ResetAnalyses();
     if (m_pAnalysisObject == nullptr || m_pAnalysisObject->GetSurface() == nullptr) {
-        return true;  // nothing to analyse
+        return false;
     }
     const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
     const float fScale = pManager != nullptr ? pManager->SceneToMillimeters(1.0f) : 1.0f;
     m_pStrengthAnalysis->SetSurface(m_pAnalysisObject->GetSurface(), fScale);
-    if (!m_pStrengthAnalysis->ComputeStrength(pMonitor)) {
-        return false;
-    }
+    return true;
+}
+
+bool PRXTool::ComputeStrength(xgm::ProgressMonitor* pMonitor) { return m_pStrengthAnalysis->ComputeStrength(pMonitor); }
+
+void PRXTool::ShowStrengthAnalysis()
+{
     m_bStrengthValid = true;
     SaveAnalysisColors();
     SetVertexColorsFromStrength();
-    return true;
 }
 
 void PRXTool::SaveAnalysisColors()

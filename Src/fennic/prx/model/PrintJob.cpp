@@ -92,6 +92,8 @@ void RunSupports(PrintJob& job, xgm::ProgressMonitor* pMonitor)
         item.pSupports = std::make_shared<xgm::GSurface>();
         FromAPIMesh(item.pSupports, supports, job.fScale, {0.0f, 0.0f, 0.0f});
     }
+    // A cancel during the last object's work counts too.
+    job.bCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
 }
 
 }  // namespace
@@ -147,6 +149,8 @@ void RunPrintJob(PrintJob& job, xgm::ProgressMonitor* pMonitor)
     }
     if (pMonitor != nullptr) {
         pMonitor->SetCurrentStep(Position(nFactor * T));
+        // A cancel during the last object's work counts too.
+        job.bCancelled = pMonitor->IsCancelled();
     }
 }
 

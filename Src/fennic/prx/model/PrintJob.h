@@ -70,8 +70,9 @@ struct PrintJob
 /// supports steps 0 to 3 of 3 per object ("Translate geometry", "Repair
 /// geometry..", "Generate supports", "Update rendering"), ending at the
 /// first object the back end fails on. Stops between objects when the
-/// monitor is cancelled. Any thread; one job at a
-/// time (the back end holds one assembly).
+/// monitor is cancelled; a cancel any time before the run ends marks the
+/// job cancelled, so that nothing of it is applied. Any thread; one job at
+/// a time (the back end holds one assembly).
 void RunPrintJob(PrintJob& job, xgm::ProgressMonitor* pMonitor);
 
 }  // namespace prx

@@ -54,6 +54,9 @@ namespace prx {
 class PRXActionHandler;
 struct PrintJob;
 }
+namespace xgm {
+class ProgressMonitor;
+}
 
 namespace fc {
 
@@ -256,6 +259,9 @@ public:
     /// The print tool's back-end run behind a progress window with Cancel,
     /// applied afterwards; a failure is told.
     void RunPrintJob(prx::PrintJob& job);
+    /// The work on a worker thread behind the progress window with Cancel;
+    /// its answer, false when it threw (it tells a cancel itself).
+    bool RunWithProgress(const std::function<bool(xgm::ProgressMonitor*)>& work);
     /// The Print menu's items that act on the selection follow it.
     void UpdatePrintMenu(QMenu* pMenu);
     /// The print actions of the running print tool (made for it when first

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <any>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +31,13 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/surface/GSurface.h"
 #include "prx/model/PRXActionHandler.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
+#include "prx/ui/PRXToolUI.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/mainwindow/OrientationProgressMonitor.h"
@@ -108,23 +112,20 @@ bool ActivePrinterTakesSupports()
     return !printer.m_sName.isEmpty() && printer.m_sTechnology == QLatin1String("extrusion");
 }
 
-// Runs the print tool's back-end work on its worker thread behind a window
-// with Cancel; the tool applies the results afterwards on the UI thread.
-class PrintJobProgressMonitor : public QThreadedProgressMonitor
+// Runs work of print preparation (the print tool's back-end runs, its
+// analyses) on its worker thread behind a window with Cancel; the results
+// are applied afterwards on the UI thread.
+class PrintWorkProgressMonitor : public QThreadedProgressMonitor
 {
 public:
-    PrintJobProgressMonitor(prx::PrintJob& job, QWidget* pParent)
-        : QThreadedProgressMonitor(true, true, ProgressTrackingExecutor::ShowDelayMs, pParent), m_Job(job)
+    PrintWorkProgressMonitor(const std::function<bool(xgm::ProgressMonitor*)>& work, QWidget* pParent)
+        : QThreadedProgressMonitor(true, true, ProgressTrackingExecutor::ShowDelayMs, pParent), m_Work(work)
     {
     }
-    std::any Compute() override
-    {
-        prx::RunPrintJob(m_Job, this);
-        return true;
-    }
+    std::any Compute() override { return m_Work(this); }
 
 private:
-    prx::PrintJob& m_Job;
+    const std::function<bool(xgm::ProgressMonitor*)>& m_Work;
 };
 
 std::shared_ptr<prx::PRXTool> RunningPrintTool(const std::shared_ptr<SceneUIContext>& pContext)
@@ -133,6 +134,16 @@ std::shared_ptr<prx::PRXTool> RunningPrintTool(const std::shared_ptr<SceneUICont
         return nullptr;
     }
     return std::dynamic_pointer_cast<prx::PRXTool>(pContext->GetToolManager()->GetActiveTool());
+}
+
+// The running print tool's UI in the context's view.
+std::shared_ptr<prx::PRXToolUI> RunningPrintToolUI(const std::shared_ptr<SceneUIContext>& pContext)
+{
+    const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(pContext);
+    if (pTool == nullptr || pContext->GetToolManagerInputHandler() == nullptr) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<prx::PRXToolUI>(pContext->GetToolManagerInputHandler()->FindActiveToolUI(pTool));
 }
 
 }  // namespace
@@ -370,20 +381,31 @@ void MainWindow::RunPrintJob(prx::PrintJob& job)
     if (pTool == nullptr) {
         return;
     }
-    ++m_nModalDepth;
-    auto* pMonitor = new PrintJobProgressMonitor(job, this);
-    pMonitor->SetText(tr("Preparing for printing...").toStdString());
-    pMonitor->Run();
-    --m_nModalDepth;
+    RunWithProgress([&job](xgm::ProgressMonitor* pMonitor) {
+        prx::RunPrintJob(job, pMonitor);
+        return true;
+    });
     const int nFailed = pTool->ApplyPrintJob(job);
     Invalidate3DView();
-    if (nFailed > 0) {
+    // A support run's failure shows in the objects left without supports.
+    if (nFailed > 0 && job.eKind != prx::PrintJob::Supports) {
         ShowModalMessageBox(QStringLiteral("3D Print"),
                             tr("%1 of the selected objects could not be repaired. They are left as they were and "
                                "stay marked as not repaired.")
                                 .arg(nFailed),
                             ModalIconWarning, GenericText("Ok"));
     }
+}
+
+bool MainWindow::RunWithProgress(const std::function<bool(xgm::ProgressMonitor*)>& work)
+{
+    ++m_nModalDepth;
+    auto* pMonitor = new PrintWorkProgressMonitor(work, this);
+    pMonitor->SetText(tr("Preparing for printing...").toStdString());
+    const std::any result = pMonitor->Run();
+    --m_nModalDepth;
+    const bool* pAnswer = std::any_cast<bool>(&result);
+    return pAnswer != nullptr && *pAnswer;
 }
 
 void MainWindow::OnPrintRepair()
@@ -495,8 +517,39 @@ prx::PRXActionHandler* MainWindow::GetPrintActions()
         m_pPrintActions = new prx::PRXActionHandler(pTool, this);
         m_pPrintActions->SetParentWidget(this);
         m_pPrintActions->SetJobRunner([this](prx::PrintJob& job) { RunPrintJob(job); });
+        m_pPrintActions->SetWorkRunner(
+            [this](const std::function<bool(xgm::ProgressMonitor*)>& work) { return RunWithProgress(work); });
+        // Leaving and opening end the print tool the handler serves: both
+        // wait until the handler's slot has returned.
         m_pPrintActions->m_sigLeavePreview.Connect([this] {
             QMetaObject::invokeMethod(this, &MainWindow::OnEndPrintPreview, Qt::QueuedConnection);
+        });
+        m_pPrintActions->m_sigOpenModel.Connect([this](QString sPath) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, sPath] {
+                    if (IsPrxContextCurrent() && m_pDocument->OpenFile(sPath)) {
+                        OnBeginPrintPreview();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        m_pPrintActions->m_sigRepaintView.Connect([this] { Invalidate3DView(); });
+        m_pPrintActions->m_sigToggleTransformWidget.Connect([this] {
+            if (const std::shared_ptr<prx::PRXToolUI> pUI = RunningPrintToolUI(m_pCurrentContext)) {
+                if (pUI->IsTransformShown()) {
+                    pUI->HideTransformWidget();
+                } else {
+                    pUI->ShowTransformWidget();
+                }
+                Invalidate3DView();
+            }
+        });
+        m_pPrintActions->m_sigShowMassProperties.Connect([this] {
+            if (const std::shared_ptr<prx::PRXToolUI> pUI = RunningPrintToolUI(m_pCurrentContext)) {
+                pUI->ShowMassPropertiesWidget();
+                Invalidate3DView();
+            }
         });
     }
     return m_pPrintActions;

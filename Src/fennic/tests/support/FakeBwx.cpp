@@ -32,6 +32,7 @@ void FakeBwx::Reset()
     bRepairFlag = true;
     nFailingRepairs = 0;
     nSupportsBeforeFailure = -1;
+    onGetSupports = nullptr;
     vSaveFolders.clear();
     vLastMeshVertices.clear();
     AddPrinter("MakerBot Replicator 2", 200, 150, 100, 0, {"PLA Red", "PLA Blue", "PLA Green"});
@@ -381,6 +382,9 @@ API_RESULT Thicken(double min_thickness)
 API_RESULT GetSupports(APIMesh& supports)
 {
     FakeBwx& fake = FakeBwx::Get();
+    if (fake.onGetSupports) {
+        fake.onGetSupports();
+    }
     fake.vLog.push_back("GetSupports");
     if (!fake.bHasAssembly || fake.assembly.meshes.empty() || fake.nSupportsBeforeFailure == 0) {
         return API_FAILED;

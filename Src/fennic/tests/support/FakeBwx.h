@@ -10,6 +10,7 @@
 // centre), and a log of those calls in order. The other exports stay the
 // real library's. One thread at a time.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct FakeBwx
     /// GetSupports ("GetSupports") answers a 1 mm cube under the first
     /// object's lowest corner; after this many calls it fails (-1: never).
     int nSupportsBeforeFailure = -1;
+    /// Called first thing in GetSupports, on the caller's thread (a test
+    /// holds a run there); empty: nothing.
+    std::function<void()> onGetSupports;
     /// SaveModel ("SaveModel <path> <merge>") writes "<objects>\n" to the
     /// path with its extension in lower case, as the library does, and keeps
     /// the work folder it was given (which must exist).

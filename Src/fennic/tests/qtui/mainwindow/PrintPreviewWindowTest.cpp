@@ -26,12 +26,15 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "FakeBwx.h"
@@ -263,6 +266,133 @@ TEST_F(PrintPreviewWindowTest, BackToModellingAsksUnlessYesIsStoredAndStaysOnAny
         }
     }
     EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+}
+
+TEST_F(PrintPreviewWindowTest, TheTransformToggleAndTheStabilityAnalysisShowTheirWidgetsInTheView)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    AddSelectedMesh(Cube(Wm4::Vector3f(0, 30, 0), 20));
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    prx::PRXActionHandler* pActions = Window()->GetPrintActions();
+    ASSERT_NE(pActions, nullptr);
+    const auto pUI = std::dynamic_pointer_cast<prx::PRXToolUI>(
+        Window()->GetSceneUIContext()->GetToolManagerInputHandler()->FindActiveToolUI(pTool));
+    ASSERT_NE(pUI, nullptr);
+    const struct
+    {
+        const char* pName;
+        void (prx::PRXActionHandler::*slot)();
+        bool bGizmo;
+        bool bMassProperties;
+        size_t nWidgets;
+    } cases[] = {
+        {"transform toggle: the gizmo shows", &prx::PRXActionHandler::onTransformToggle, true, false, 1},
+        {"transform toggle again: it goes", &prx::PRXActionHandler::onTransformToggle, false, false, 0},
+        {"stability analysis: the mass-properties widget", &prx::PRXActionHandler::onStabilityAnalysis, false, true,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        (pActions->*c.slot)();
+        EXPECT_EQ(pUI->IsTransformShown(), c.bGizmo);
+        EXPECT_EQ(pUI->GetTransformWidget() != nullptr, c.bGizmo);
+        EXPECT_EQ(pUI->GetMassPropsWidget() != nullptr, c.bMassProperties);
+        EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), c.nWidgets);
+    }
+    EXPECT_TRUE(pTool->IsStabilityAnalysisOn());
+}
+
+TEST_F(PrintPreviewWindowTest, OpeningACoarseCADBoxFromPrintPreparationPutsItAloneOnTheBed)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    AddTwoCubes();
+    ClickPrint();
+    ASSERT_NE(PrintTool(), nullptr);
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/bracket plate.stl");
+    const float vMin[3] = {200, 200, 200}, vMax[3] = {230, 210, 250};
+    fc::test::WriteBoxSTL(sPath, vMin, vMax);
+    fc::test::ScriptedFileDialogs dialogs;
+    dialogs.qPaths = {sPath};
+    fc::test::RecordingModalBoxes boxes;
+    Window()->GetPrintActions()->onOpen();
+    // The model is opened once the handler's slot has returned.
+    const auto OnlyTheBox = [this] {
+        const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+        return pTool != nullptr && pTool->GetPrintObjects().size() == 1u &&
+               pTool->GetPrintObjects().front()->GetSurface()->GetMesh()->GetTriangleCount() == 12u;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(OnlyTheBox, 10000));
+    EXPECT_EQ(dialogs.vTitles, QStringList{QStringLiteral("Open model")});
+    EXPECT_EQ(Window()->GetActiveContextName().toStdString(), "PRX");
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_EQ(pTool->GetPrintObjects().size(), 1u);
+    EXPECT_EQ(Window()->GetSceneUIContext()->GetToolManager()->GetActiveToolType(), 504);
+    const Wm4::AxisAlignedBox3f box = pTool->GetPrintObjects().front()->GetBounds(false);
+    const Wm4::AxisAlignedBox3f volume = pTool->GetBuildVolume();
+    EXPECT_NEAR(box.Min[1], 0.0f, 1e-4f) << "on the floor";
+    std::vector<float> vSides;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(box.Min[k], volume.Min[k] - 1e-3f) << k;
+        EXPECT_LE(box.Max[k], volume.Max[k] + 1e-3f) << k;
+        vSides.push_back(box.Max[k] - box.Min[k]);
+    }
+    // The box's 10 x 30 x 50 mm in the scene's units.
+    std::sort(vSides.begin(), vSides.end());
+    ASSERT_GT(vSides[0], 0.0f);
+    EXPECT_NEAR(vSides[1] / vSides[0], 3.0f, 1e-3f);
+    EXPECT_NEAR(vSides[2] / vSides[0], 5.0f, 1e-3f);
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+TEST_F(PrintPreviewWindowTest, TheBackEndsSupportsRunBehindTheProgressWindowAndItsCancelKeepsEverything)
+{
+    REQUIRE_DISPLAY();
+    fc::test::FakeBwx& fake = fc::test::FakeBwx::Get();
+    fake.AddPrinter("Resin Printer", 120, 70, 150, 0, {"Grey"}).params.technology = "sla";
+    ShowForEditing(true);
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("Resin Printer"), false);
+    AddSelectedMesh(Cube(Wm4::Vector3f(0, 30, 0), 20));
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_FALSE(prx::IsActivePrinterExtrusion());
+    prx::PRXActionHandler* pActions = Window()->GetPrintActions();
+    ASSERT_NE(pActions, nullptr);
+    const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
+    const std::shared_ptr<fc::ActionHistory> pHistory = Window()->GetSceneUIContext()->GetActionHistory();
+    fc::test::RecordingModalBoxes boxes;
+
+    // Cancelled while the back end works on the only object.
+    const std::shared_ptr<xgm::GSurface> pSurface = pCube->GetSurface();
+    const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
+    const int nDepth = Window()->GetModalOperationDepth();
+    {
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        fake.onGetSupports = [released] { released.wait_for(std::chrono::seconds(30)); };
+        fc::test::ProgressWindowCanceller canceller;
+        fc::test::LookInsideTheRun afterCancel([&] { return canceller.Pressed(); }, [&] { release.set_value(); });
+        pActions->onSupportStructure();
+        fake.onGetSupports = nullptr;
+        ASSERT_TRUE(canceller.Pressed()) << "the run showed its window with Cancel";
+        EXPECT_TRUE(afterCancel.Seen());
+    }
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    EXPECT_FALSE(pTool->HasSupports(pCube));
+    EXPECT_EQ(pCube->GetSurface(), pSurface);
+    EXPECT_EQ(pHistory->GetSize(), nSize);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    EXPECT_EQ(Window()->GetModalOperationDepth(), nDepth);
+
+    // Left to run, the same call gives the cube its supports.
+    pActions->onSupportStructure();
+    EXPECT_TRUE(pTool->HasSupports(pCube));
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
 }
 
 TEST_F(PrintPreviewWindowTest, SupportFacesWarnOnceOnANonExtrusionPrinterAndAColouredModelGetsTheTip)
