@@ -106,9 +106,19 @@ protected:
         fc::test::PrintWindowTest::SetUp();
         // Back to Modelling leaves without its question unless a case asks for it.
         if (fc::test::HasDisplay()) {
+            m_sBackToModelling = Config::GetInstance()->GetDialogActiveOption(2);
             Config::GetInstance()->SetDialogActiveOption(2, QStringLiteral("Yes"));
         }
     }
+    void TearDown() override
+    {
+        // The answer outlives the settings file: later tests find it as it was.
+        if (fc::test::HasDisplay()) {
+            Config::GetInstance()->SetDialogActiveOption(2, m_sBackToModelling);
+        }
+        fc::test::PrintWindowTest::TearDown();
+    }
+    QString m_sBackToModelling;
     // Two cubes, the first one selected; the second sticks out past the bed.
     void AddTwoCubes()
     {
