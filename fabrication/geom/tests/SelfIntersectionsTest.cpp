@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "BooleanOracle.h"
 #include "MeshTestUtil.h"
 #include "SolidCheck.h"
 #include "fab/geom/bounding_box.h"
 #include "fab/intersections/clip_mesh.h"
+#include "fab/intersections/degenerate_intersections.h"
+#include "fab/intersections/detail/flat_caps.h"
 #include "fab/intersections/intersection_props.h"
 #include "fab/intersections/self_intersections.h"
 #include "fab/mesh/mesh_error.h"
@@ -23,6 +29,7 @@ namespace {
 using namespace geomtest;
 using Mesh = quill::TriMesh;
 using FH = OpenMesh::FaceHandle;
+using VH = OpenMesh::VertexHandle;
 
 const char* const nonclosed_text = "Intersections will only work on closed meshes.";
 
@@ -141,6 +148,108 @@ TEST(FixSelfIntersectionsTest, TwoOverlappingCubesUnite)
     const double expected = 2 - 0.5 * 0.69 * 0.73;
     EXPECT_NEAR(expected, volume(mesh), 1e-5 * expected);
     expect_no_working_properties(mesh);
+}
+
+// The unit cube whose crease between the front (y = 0) and the top (z = 1)
+// runs from P = (0,0,1) to R = (1,0,1) through points at the given x: the
+// front's faces end on every point, the top's single face on P-R, and the
+// gap between them is closed by caps fanned from P, as a cut through the
+// halves of planar quads leaves them on a box face.
+Mesh cube_with_capped_crease(const std::vector<double>& crease)
+{
+    Mesh mesh;
+    const auto at = [&](double x, double y, double z) { return mesh.add_vertex(Mesh::Point(x, y, z)); };
+    const VH a = at(0, 0, 0), b = at(1, 0, 0), c = at(1, 1, 0), d = at(0, 1, 0);
+    const VH p = at(0, 0, 1), r = at(1, 0, 1), x = at(1, 1, 1), w = at(0, 1, 1);
+    std::vector<VH> line{p};
+    for (const double t : crease) line.push_back(at(t, 0, 1));
+    line.push_back(r);
+    // The front, fanned from a over b, r, the crease points back to p.
+    mesh.add_face(a, b, r);
+    for (size_t i = line.size() - 1; i > 0; --i) mesh.add_face(a, line[i], line[i - 1]);
+    // The caps, fanned from p.
+    for (size_t i = 1; i + 1 < line.size(); ++i) mesh.add_face(p, line[i], line[i + 1]);
+    mesh.add_face(w, p, r);
+    mesh.add_face(w, r, x);
+    mesh.add_face(b, c, x);  // right
+    mesh.add_face(b, x, r);
+    mesh.add_face(c, d, w);  // back
+    mesh.add_face(c, w, x);
+    mesh.add_face(d, a, p);  // left
+    mesh.add_face(d, p, w);
+    mesh.add_face(a, d, c);  // bottom
+    mesh.add_face(a, c, b);
+    return mesh;
+}
+
+int caps(const Mesh& mesh, double tol)
+{
+    int n = 0;
+    for (const auto h : mesh.halfedges())
+        if (!mesh.is_boundary(h) && quillfab::detail::is_cap(mesh, h, tol)) ++n;
+    return n;
+}
+
+// A single cap, a run of four collinear points (caps sharing their long
+// edge) and an uneven run: every cap goes, the cube stays where it was, and
+// no near-contact is left to push.
+TEST(FoldCapsTest, CapsOnAFlatCreaseGoWithoutMovingTheSurface)
+{
+    const std::vector<std::vector<double>> creases = {{0.5}, {1.0 / 3, 2.0 / 3}, {0.2, 0.5, 0.55, 0.9}};
+    for (const std::vector<double>& crease : creases) {
+        SCOPED_TRACE(std::to_string(crease.size()) + " crease points");
+        Mesh mesh = cube_with_capped_crease(crease);
+        ASSERT_EQ(0, boundary_edges(mesh));
+        const double tol = 1e-8 * std::sqrt(3.0);
+        ASSERT_EQ(static_cast<int>(crease.size()), caps(mesh, tol));
+        ASSERT_TRUE(quillfab::has_degenerate_intersections(mesh, tol));
+        std::vector<Mesh::Point> before;
+        for (const auto v : mesh.vertices()) before.push_back(mesh.point(v));
+
+        EXPECT_EQ(static_cast<int>(crease.size()), quillfab::detail::fold_caps(mesh, tol));
+        EXPECT_EQ(0, caps(mesh, tol));
+        EXPECT_FALSE(quillfab::has_degenerate_intersections(mesh, tol));
+        EXPECT_EQ("", solid_fault(mesh));
+        EXPECT_NEAR(1, volume(mesh), 1e-12);
+        EXPECT_NEAR(6, area(mesh), 1e-12);
+        for (const auto v : mesh.vertices())
+            EXPECT_NE(before.end(), std::find(before.begin(), before.end(), mesh.point(v))) << "vertex " << v.idx();
+    }
+}
+
+// The benchmark's part-splitting input at 50k faces: a UV sphere of 158
+// rings and segments, turned, diameter 150, and the cell of the 2 x 2 x 2
+// grid of 100 boxes whose face y = 0 runs through quads' diagonals so that
+// a cap is left there. Intersected, it is one clean piece of CGAL's volume
+// (the settle rounds used to push the cap and fold the face into crossings).
+TEST(FixSelfIntersectionsTest, DenseSphereInABedCellGivesOneCleanPiece)
+{
+    Mesh sphere;
+    add_sphere(sphere, 158, 158, 1);
+    const Vec3 k = Vec3(0.3, 1, 0.7).unit_vector();
+    const double angle = 0.9;
+    for (const auto v : sphere.vertices()) {
+        const Vec3 p = quill::to_vector(sphere.point(v));
+        const Vec3 turned =
+            p * std::cos(angle) + k.cross(p) * std::sin(angle) + k * (k.dot(p) * (1 - std::cos(angle)));
+        sphere.set_point(v, quill::to_ovec(75 * turned));
+    }
+    const quillfab::box_t<3> bounds = quillfab::bounding_box(sphere);
+    const Vec3 grid = bounds.min + (bounds.max - bounds.min - Vec3(200, 200, 200)) * 0.5;
+    Mesh cell;
+    quillfab::make_cube(cell, grid + Vec3(150, 50, 150), Vec3(100, 100, 100),
+                        quill::OVec<unsigned char, 4>(0, 0, 0, 255));
+    const std::optional<double> expected = oracle_volume(boolean_op::intersect, {&cell, &sphere});
+    ASSERT_TRUE(expected.has_value());
+
+    Mesh mesh = cell;
+    mesh.add_mesh(sphere);
+    quillfab::flip_mesh(mesh);
+    quillfab::fix_self_intersections(mesh, -2, true);
+    quillfab::flip_mesh(mesh);
+    EXPECT_EQ("", solid_fault(mesh));
+    EXPECT_EQ(1u, quillfab::get_connected_components(mesh).size());
+    EXPECT_NEAR(*expected, volume(mesh), 1e-9 * *expected);
 }
 
 // A sphere of radius 1 around the origin, cut by a box that holds its lower

@@ -5,6 +5,7 @@
 #include "fab/intersections/classify_patches.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/driver_steps.h"
+#include "fab/intersections/detail/flat_caps.h"
 #include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"
 #include "fab/intersections/glue_cuts.h"
@@ -136,8 +137,15 @@ void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool sk
     // whatever depth was asked of the input. Asking -n again (the
     // intersection of n > 1 meshes) would delete every patch that a sliver's
     // cut separates, emptying the result.
+    //
+    // Caps the cut left on flat parts of the surface are folded away in
+    // place before each look: they are near-contacts lying in one plane,
+    // which the near-contact moves would only fold against their neighbours
+    // (and the next cut keep as debris).
     const int glued_depth = depth < 0 ? -1 : 0;
-    for (int round = 0; round < settle_rounds && unsettled(mesh, e); ++round) {
+    for (int round = 0;; ++round) {
+        detail::fold_caps(mesh, e);
+        if (round == settle_rounds || !unsettled(mesh, e)) break;
         collapse_short_edges(mesh, 10 * m);
         resolve(mesh, glued_depth, false, e, m);
     }
