@@ -27,6 +27,8 @@ namespace quillfab {
 /// surfaces overlapped in a film thinner than the moves), edges up to 1e-5 D
 /// are collapsed and the stages run again without force, at most three times,
 /// keeping the glued surface's own depth (0 for a depth of 0 or more, else -1).
+/// Before each such look and after the last round, caps (faces of no area)
+/// that the cut left on flat parts are folded away without moving the surface.
 void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool skip_closed_check = false);
 
 /// The record search of the fixing: remove_primitive_intersections (mesh,
