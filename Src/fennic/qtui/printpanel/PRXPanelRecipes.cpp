@@ -101,12 +101,21 @@ QPushButton* NewFilledButton(const QString& sText, int nWidth, int nHeight)
     return pButton;
 }
 
+QString ActionButtonStyle()
+{
+    return QStringLiteral("QPushButton { border-image: url(:/prx_optimizeposition_normal_2x.png); } "
+                          "QPushButton:hover { border-image: url(:/prx_optimizeposition_hover_2x.png); }");
+}
+
+QString DoneButtonStyle()
+{
+    return QStringLiteral("background-color: none; border:none; image: url(:/prx_repaired_all_checkmark_2x.png); "
+                          "image-position:left; ");
+}
+
 QPushButton* NewActionButton(const QString& sText, int nWidth, int nHeight)
 {
-    QPushButton* pButton =
-        NewFlatButton(sText, QStringLiteral("QPushButton { border-image: url(:/prx_optimizeposition_normal_2x.png); } "
-                                            "QPushButton:hover { border-image: "
-                                            "url(:/prx_optimizeposition_hover_2x.png); }"));
+    QPushButton* pButton = NewFlatButton(sText, ActionButtonStyle());
     pButton->setFont(Style().GetFont());
     pButton->setFixedSize(nWidth, nHeight);
     return pButton;

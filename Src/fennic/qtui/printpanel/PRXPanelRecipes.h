@@ -32,6 +32,10 @@ QWidget* NewIconWidget(const QString& sImage, int nWidth, int nHeight);
 QPushButton* NewBorderedButton(const QString& sText);
 QPushButton* NewFilledButton(const QString& sText, int nWidth, int nHeight);
 QPushButton* NewActionButton(const QString& sText, int nWidth, int nHeight);
+/// The action button's look, and the look of a row's button once its job is
+/// done (a check mark at its left).
+QString ActionButtonStyle();
+QString DoneButtonStyle();
 QPushButton* NewShellsButton();
 QPushButton* NewPriceButton(const QString& sText);
 /// "Done": the UI style's button, 220 x 24.

@@ -21,6 +21,7 @@
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/printpanel/PRXPanelRecipes.h"
+#include "qtui/widgets/QCustomCheckBox.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QDraggableDoubleSpinBox.h"
 #include "qtui/widgets/QFlyoutWidget.h"
@@ -253,8 +254,10 @@ void QPRXPanelWidget::createPrinterSection(QVBoxLayout* pLayout)
         m_pPrinterMaterialCombo->setEnabled(false);
         pBlock->addWidget(m_pPrinterMaterialCombo);
         pColumn->addWidget(m_pPrinterPropertiesBlock);
+        WirePrinterSection(pProperties);
     } else {
         m_pPrinterPropertiesBlock = nullptr;
+        WirePrinterSection(nullptr);
     }
     pLayout->addWidget(pFrame, 0, Qt::AlignTop);
 }
@@ -332,6 +335,7 @@ void QPRXPanelWidget::createServicesSection(QVBoxLayout* pLayout)
     m_pAddRemoveCartButton->setObjectName(QStringLiteral("AddRemoveCartButton"));
     m_pAddRemoveCartButton->setEnabled(false);
     pColumn->addWidget(m_pAddRemoveCartButton);
+    WireServicesSection();
     pLayout->addWidget(pFrame);
 }
 
@@ -376,6 +380,7 @@ void QPRXPanelWidget::createRepairRow(QVBoxLayout* pLayout)
     QPushButton* pSettings = NewSettingsButton();
     pSettings->setObjectName(QStringLiteral("RepairToolsButton"));
     connect(pSettings, &QPushButton::clicked, this, &QPRXPanelWidget::onLaunchRepairTools);
+    WireRepairRow();
     pLayout->addWidget(NewToolRow("RepairRow", QStringLiteral(":/prx_repair2x.png"), m_pRepairButton, pSettings));
 }
 
@@ -388,6 +393,7 @@ void QPRXPanelWidget::createSupportsRow(QVBoxLayout* pLayout)
     QPushButton* pSettings = NewSettingsButton();
     pSettings->setObjectName(QStringLiteral("SupportToolsButton"));
     pSettings->setEnabled(false);
+    WireSupportsRow(pSettings);
     pLayout->addWidget(
         NewToolRow("SupportsRow", QStringLiteral(":/prx_support_structure2x.png"), m_pSupportButton, pSettings));
 }
@@ -438,6 +444,7 @@ void QPRXPanelWidget::createCartRow(QVBoxLayout* pLayout)
     QPushButton* pReview = NewFilledButton(tr("Review Cart && Order"), 220, 25);
     pReview->setObjectName(QStringLiteral("ReviewCartButton"));
     pReview->setEnabled(false);
+    WireCartRow(pReview);
     pColumn->addWidget(pReview);
     // The total's text is kept current with the cart; the row shows the
     // cart through Review Cart && Order. The row owns the button.
@@ -788,7 +795,8 @@ void QPRXPanelWidget::createRepairToolsSection(QVBoxLayout* pLayout)
                            ? pWindow->GetSceneUIContext()->GetToolManager()->GetSceneUnits()
                            : 3;
     auto makeToggle = [](const char* pName, const QString& sText) {
-        auto* pToggle = new QCheckBox(sText);
+        auto* pToggle = new QCustomCheckBox;
+        pToggle->setText(sText);
         pToggle->setObjectName(QString::fromLatin1(pName));
         pToggle->setFixedWidth(148);
         pToggle->setFont(Style().GetSmallFont());
@@ -870,6 +878,7 @@ void QPRXPanelWidget::createRepairToolsSection(QVBoxLayout* pLayout)
     QPushButton* pDone = NewDoneButton();
     connect(pDone, &QPushButton::clicked, this, &QPRXPanelWidget::exitAdvanceTools);
     pColumn->addWidget(pDone, 0, Qt::AlignCenter);
+    WireRepairTools();
     pLayout->addWidget(m_pRepairToolsSection, 0, Qt::AlignTop);
 }
 

@@ -45,6 +45,7 @@ class PRXToolUI;
 
 namespace fc {
 
+class QCustomCheckBox;
 class QFlyoutWidget;
 class QPrinterNameWidget;
 class QToolbarButton;
@@ -150,10 +151,90 @@ public slots:
     void updateTransformPanel();
     void onSelectionStateModified();
 
+    // ---- Repair, wall thickness and supports (QPRXPanelWidgetRepair.cpp) ----
+    void onRepairAll();
+    void updateRepairPanel();
+    void onToggleHollow(int nState);
+    void onToggleHollowClicked(bool bChecked);
+    void onToggleThicken(int nState);
+    void onToggleThickenClicked(bool bChecked);
+    void onHollowAmountChanged();
+    void onThickenAmountChanged();
+    /// The entry shows the amount (scene units) as "%05.2f".
+    void tool_onHollowAmountChanged(double dAmount);
+    void tool_onThickenAmountChanged(double dAmount);
+    void onPreviewWallThickness(bool bOn);
+    void onSupportStructure();
+    void onLaunchSupportTools();
+
+    // ---- Printer and service choice (QPRXPanelWidgetPrinters.cpp) ----
+    void initPrinterFlyout();
+    void showPrinterPopup();
+    void onSelectPrinter(QString sName);
+    void onSelectService(QString sName);
+    void onNewPrinterAdded(QString sName);
+    void updatePrinterPanel();
+    void showPrinterParamDialog();
+    void onPrinterParamDialogClosed();
+
+    // ---- Materials, service models and cart (QPRXPanelWidgetCart.cpp) ----
+    void onSelectClickedMaterial(int nIndex);
+    void onServiceModelsUpdated();
+    void onSelectClickedObject(int nIndex);
+    void onAddRemoveCartButton();
+    void onReviewCart();
+    void onBrackwaterStateModified();
+    void updateServicesPanel();
+
+    // ---- Help flyouts (QPRXPanelWidgetHelp.cpp) ----
+    void showHelpFlyout();
+
+public:
+    /// The printer flyout (built by the first refresh) and a help key's
+    /// flyout once shown; null before.
+    QFlyoutWidget* GetPrinterFlyout() const { return m_pPrinterFlyout; }
+    QFlyoutWidget* GetHelpFlyout(const QString& sKey) const { return m_mapHelpFlyouts.value(sKey, nullptr); }
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
+    // ---- Repair, printers, cart and help: wiring and helpers ----
+    /// Enable the section's controls and connect them (called by the
+    /// section builders).
+    void WireRepairRow();
+    void WireSupportsRow(QPushButton* pSettings);
+    void WireRepairTools();
+    void WirePrinterSection(QPushButton* pProperties);
+    void WireServicesSection();
+    void WireCartRow(QPushButton* pReview);
+    void WireHelpButtons(QWidget* pSection);
+    /// The repair or supports row done (its progress hidden) or still to do.
+    static void ShowRowDone(QPushButton* pButton, QProgressBar* pProgress, const QString& sText);
+    static void ShowRowToDo(QPushButton* pButton, QProgressBar* pProgress, const QString& sText,
+                            const QString& sStyle);
+    static void MarkRow(QPrinterNameWidget* pRow, bool bSelected);
+    QString SupportsCaption() const;
+    /// The two amounts in the scene's units: the entries' numbers, else the
+    /// selection's current ones. False without entries or actions.
+    bool ReadWallAmounts(double& dHollow, double& dThicken) const;
+    void ApplyHollow(bool bHollow);
+    void ApplyThicken(bool bThicken);
+    void AmountEntered(QSliderBarLineEdit* pEdit, QCustomCheckBox* pToggle, bool& bIgnoreClick,
+                       void (QPRXPanelWidget::*apply)(int));
+    void rebuildPrinterList();
+    void updatePrinterButton(const QString& sName);
+    void updateSendRow(const QString& sName);
+    void enterServicesMode();
+    void leaveServicesMode();
+    QFlyoutWidget* buildHelpFlyout(const QString& sKey);
+    /// Puts a flyout over the 3D view, and a widget's top-left corner in the
+    /// view's coordinates.
+    static void AddToView(QWidget* pWidget);
+    static QPoint ViewPosition(QWidget* pWidget);
+    /// The printer database's and preferences' connections, made once.
+    QList<QMetaObject::Connection> m_vPrinterListConnections;
+
     /// The print tool of the handler, and its UI; null when either has gone.
     std::shared_ptr<prx::PRXTool> ActiveTool() const;
     std::shared_ptr<prx::PRXToolUI> ActiveToolUI() const;
@@ -245,8 +326,8 @@ private:
     QLabel* m_pHollowUnitLabel = nullptr;
     QLabel* m_pThickenUnitLabel = nullptr;
     QCustomCombobox* m_pUnitsCombo = nullptr;
-    QCheckBox* m_pHollowToggle = nullptr;
-    QCheckBox* m_pThickenToggle = nullptr;
+    QCustomCheckBox* m_pHollowToggle = nullptr;
+    QCustomCheckBox* m_pThickenToggle = nullptr;
     QSliderBarLineEdit* m_pThickenAmountEdit = nullptr;
     QSliderBarLineEdit* m_pHollowAmountEdit = nullptr;
     QPushButton* m_pSupportButton = nullptr;

@@ -26,6 +26,7 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QCustomCheckBox.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/ModalBoxes.h"
 
@@ -152,6 +153,7 @@ void QPRXPanelWidget::setPage(int nPage)
     if (pContent != nullptr) {
         m_pScrollPanel->setWidget(pContent);
     }
+    WireHelpButtons(this);
     adjustSize();
 }
 
@@ -160,9 +162,23 @@ void QPRXPanelWidget::updatePanel()
     BusyScope busy;
     if (m_nPage == NoPage) {
         setPage(PrinterPage);
+        initPrinterFlyout();
     }
-    if (m_nPage == TransformPage) {
+    switch (m_nPage) {
+    case PrinterPage:
+        updatePrinterPanel();
+        break;
+    case ServicesPage:
+        updateServicesPanel();
+        break;
+    case TransformPage:
         updateTransformPanel();
+        break;
+    case RepairPage:
+        updateRepairPanel();
+        break;
+    default:
+        break;
     }
     if (m_pScrollPanel != nullptr) {
         if (QWidget* pContent = m_pScrollPanel->widget()) {
@@ -185,7 +201,7 @@ void QPRXPanelWidget::subscribeToToolEvents()
         QPointer<QPRXPanelWidget> pSelf(this);
         m_BrackwaterConnection = pTool->m_sigBrackwaterStateModified.Connect([pSelf] {
             if (pSelf != nullptr) {
-                pSelf->updatePanel();
+                pSelf->onBrackwaterStateModified();
             }
         });
         m_SelectionConnection = pTool->m_sigSelectionStateModified.Connect([pSelf] {
@@ -219,6 +235,8 @@ void QPRXPanelWidget::unsubscribeFromToolEvents()
 void QPRXPanelWidget::subscribeToServicesEvents()
 {
     prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
+    m_vServiceConnections << connect(pServices, &prx::PrintServicesMgr::OnModelsUpdated, this,
+                                     &QPRXPanelWidget::onServiceModelsUpdated);
     m_vServiceConnections << connect(prx::ServiceCart::Instance(), &prx::ServiceCart::OnCartUpdated, this,
                                      &QPRXPanelWidget::OnCartUpdated);
     if (prx::IPrintService* pService = pServices->GetActiveService()) {
@@ -240,8 +258,9 @@ void QPRXPanelWidget::onLineEditFocusIn()
     s_pFocusedEntry = this;
     if (m_nPage == RepairPage) {
         // A click on a toggle that only ends the typing must not flip it.
-        for (QWidget* pToggle : {static_cast<QWidget*>(m_pHollowToggle), static_cast<QWidget*>(m_pThickenToggle)}) {
+        for (QCustomCheckBox* pToggle : {m_pHollowToggle, m_pThickenToggle}) {
             if (pToggle != nullptr) {
+                pToggle->DisconnectClick();
                 pToggle->setEnabled(false);
             }
         }
