@@ -241,8 +241,17 @@ void QPRXPanelWidget::rebuildPrinterList()
             << connect(fcSettingsDialog::GetInstance(nullptr), &fcSettingsDialog::dialogClosed, this, rebuild);
     }
     const QString sActive = pPrinters->GetActivePrinterName();
+    // The database's printers in its order, then the system's 3D printers.
+    QStringList vNames;
     for (const auto& printer : pPrinters->GetPrinters()) {
-        const QString& sName = printer.first;
+        vNames << printer.second.m_sName;
+    }
+    for (const QString& sName : pPrinters->GetWindowsPrinters()) {
+        if (!vNames.contains(sName)) {
+            vNames << sName;
+        }
+    }
+    for (const QString& sName : vNames) {
         if (!pPrinters->IsPrinterEnabled(sName)) {
             continue;
         }

@@ -155,10 +155,17 @@ bool QPRXPanelWidget::ReadWallAmounts(double& dHollow, double& dThicken) const
         return false;
     }
     const int nUnits = SceneUnits();
-    dHollow = prx::ParseWallThickness(m_pHollowAmountEdit->text())
-                  .value_or(prx::WallFromMillimetres(m_pActionHandler->GetHollowAmountMM(), nUnits));
-    dThicken = prx::ParseWallThickness(m_pThickenAmountEdit->text())
-                   .value_or(prx::WallFromMillimetres(m_pActionHandler->GetThickenAmountMM(), nUnits));
+    // An entry still showing the selection's amount stands for that amount
+    // itself, not for its two-decimal rounding: the actions then see no
+    // change in it.
+    const auto read = [nUnits](const QSliderBarLineEdit* pEdit, double dCurrentMM) {
+        const double dCurrent = prx::WallFromMillimetres(dCurrentMM, nUnits);
+        const std::optional<double> typed = prx::ParseWallThickness(pEdit->text());
+        return typed.has_value() && pEdit->text().trimmed() != prx::FormatWallThickness(dCurrent) ? *typed
+                                                                                                    : dCurrent;
+    };
+    dHollow = read(m_pHollowAmountEdit, m_pActionHandler->GetHollowAmountMM());
+    dThicken = read(m_pThickenAmountEdit, m_pActionHandler->GetThickenAmountMM());
     return true;
 }
 

@@ -13,12 +13,18 @@
 // (a stand-in service) gets the combined object with the offsets its origin
 // asks for; when it refuses, the send goes on to OctoPrint (a server on
 // 127.0.0.1), else the printer maker's program, else the save-to-file box.
+// The side panel: a typed wall thickness hollows once ("02.50" afterwards),
+// the click that ends the typing keeps the toggle, a partly hollowed
+// selection applies nothing; Add Supports and its undo; the printer chosen
+// in the flyout names the Send tile and gets the send; the printer list
+// rebuilt keeps one connection per signal.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
@@ -40,6 +46,7 @@
 #include "FakeBwx.h"
 #include "FileCommandTestUtil.h"
 #include "LocalHttpServer.h"
+#include "MeasuresTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SemanticDB.h"
@@ -64,9 +71,14 @@
 #include "triform/ServiceSlot.h"
 #include "triform/TicketProvider.h"
 #include "qtui/UIManager.h"
+#include "qtui/panels/PRXWallThicknessEntry.h"
 #include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QCustomCheckBox.h"
+#include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QPrinterNameWidget.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/Config.h"
@@ -856,6 +868,253 @@ TEST_F(PrintPreviewWindowTest, TheSidePanelShowsAtTheViewsLeftWithItsCloseButton
     EXPECT_EQ(pButton->size(), QSize(40, 40));
     const QSize view = Window()->GetGraphicsView()->size();
     EXPECT_EQ(pButton->graphicsProxyWidget()->pos(), QPointF(view.width() - 50, 10));
+}
+
+// ---- The side panel's repair page, supports row, printer choice and send row ----
+
+class PrintPanelWindowTest : public PrintSendWindowTest
+{
+protected:
+    static fc::QPRXPanelWidget* Panel() { return fc::UIManager::GetInstance()->GetPrintPanel(); }
+    template <class T>
+    static T* Find(const char* pName)
+    {
+        fc::QPRXPanelWidget* pPanel = Panel();
+        return pPanel != nullptr ? pPanel->findChild<T*>(QString::fromLatin1(pName)) : nullptr;
+    }
+    /// The wall thicknesses the fake back end was asked to hollow with.
+    static std::vector<double> Hollows()
+    {
+        std::vector<double> v;
+        for (const std::string& s : fc::test::FakeBwx::Get().vLog) {
+            if (s.rfind("Hollow ", 0) == 0) {
+                v.push_back(std::stod(s.substr(7)));
+            }
+        }
+        return v;
+    }
+    /// The repair page from the repair row's settings button, and its hollow
+    /// entry and toggle (null when missing).
+    void OpenRepairPage(QSliderBarLineEdit*& pEdit, fc::QCustomCheckBox*& pToggle)
+    {
+        auto* pRepairTools = Find<QPushButton>("RepairToolsButton");
+        ASSERT_NE(pRepairTools, nullptr);
+        QTest::mouseClick(pRepairTools, Qt::LeftButton);
+        ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::RepairPage);
+        pEdit = Find<QSliderBarLineEdit>("HollowAmountEdit");
+        ASSERT_NE(pEdit, nullptr);
+        pToggle = Find<fc::QCustomCheckBox>("HollowToggle");
+        ASSERT_NE(pToggle, nullptr);
+        ASSERT_TRUE(pEdit->isEnabled() && pToggle->isEnabled());
+    }
+    /// Types into the entry as a user does once it has the keyboard focus:
+    /// the view's scene, the panel's item in it, then the entry.
+    void Type(QLineEdit* pEdit, const char* pText)
+    {
+        QApplication::setActiveWindow(Window());
+        Window()->GetGraphicsView()->setFocus(Qt::MouseFocusReason);
+        if (QGraphicsProxyWidget* pItem = Panel()->graphicsProxyWidget()) {
+            pItem->setFocus(Qt::MouseFocusReason);
+        }
+        pEdit->setFocus(Qt::MouseFocusReason);
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QString::fromLatin1(pText));
+    }
+};
+
+TEST_F(PrintPanelWindowTest, ATypedWallHollowsOnceInOneUndoStepAndTheEntryShowsItsAmount)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Desk Printer");
+    ASSERT_NE(pTool, nullptr);
+    QSliderBarLineEdit* pEdit = nullptr;
+    fc::QCustomCheckBox* pToggle = nullptr;
+    OpenRepairPage(pEdit, pToggle);
+    ASSERT_NE(pToggle, nullptr);
+    EXPECT_EQ(pToggle->checkState(), Qt::Unchecked);
+    const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
+    fc::test::FakeBwx::Get().vLog.clear();
+
+    Type(pEdit, "2.5");
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    EXPECT_EQ(Hollows(), std::vector<double>{2.5}) << "one run";
+    EXPECT_EQ(pToggle->checkState(), Qt::Checked);
+    EXPECT_TRUE(pTool->IsHollowed(pCube));
+    EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 24u) << "the fake's inner shell";
+    Panel()->updatePanel();
+    EXPECT_EQ(pEdit->text().toStdString(), "02.50");
+    Window()->OnUndo();
+    EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPanelWindowTest, TheClickThatEndsTheTypingKeepsTheToggleOnAndAPartlyHollowedSelectionAppliesNothing)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Desk Printer");
+    ASSERT_NE(pTool, nullptr);
+    QSliderBarLineEdit* pEdit = nullptr;
+    fc::QCustomCheckBox* pToggle = nullptr;
+    OpenRepairPage(pEdit, pToggle);
+    ASSERT_NE(pToggle, nullptr);
+    const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
+    fc::test::FakeBwx::Get().vLog.clear();
+
+    // An amount typed, then the toggle clicked (the pointer entering it
+    // first): the click only ends the typing, which switches the toggle on.
+    Type(pEdit, "3");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(pToggle, &enter);
+    QTest::mouseClick(pToggle, Qt::LeftButton);
+    EXPECT_EQ(pToggle->checkState(), Qt::Checked) << "not flipped back off";
+    EXPECT_EQ(Hollows(), std::vector<double>{3.0});
+    EXPECT_FLOAT_EQ(pTool->GetHollowValue(pCube), 3.0f);
+    // An ordinary click afterwards switches it off and takes the hollow away.
+    QTest::mouseClick(pToggle, Qt::LeftButton);
+    EXPECT_EQ(pToggle->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(pTool->IsHollowed(pCube));
+    EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+
+    // Text that is no number applies nothing; the entry gets the
+    // selection's amount back.
+    const size_t nRuns = Hollows().size();
+    Type(pEdit, "thick");
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    EXPECT_EQ(Hollows().size(), nRuns);
+    EXPECT_TRUE(prx::ParseWallThickness(pEdit->text()).has_value()) << pEdit->text().toStdString();
+
+    // One of two selected cubes hollowed: the toggle shows it partly on, and
+    // that state applies nothing.
+    Type(pEdit, "2.5");
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    ASSERT_EQ(Hollows().size(), nRuns + 1);
+    const std::shared_ptr<fc::Scene> pScene = Window()->GetSceneUIContext()->GetScene();
+    for (const std::shared_ptr<fc::MeshSO>& pObject : pTool->GetPrintObjects()) {
+        pScene->SelectObject(pObject, false, false);
+    }
+    ASSERT_EQ(pTool->GetSelectedObjects().size(), 2u);
+    Panel()->updatePanel();
+    EXPECT_EQ(pToggle->checkState(), Qt::PartiallyChecked);
+    emit pToggle->stateChanged(Qt::PartiallyChecked);
+    EXPECT_EQ(Hollows().size(), nRuns + 1);
+    EXPECT_EQ(pTool->GetSelectionHollowState(), -1);
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPanelWindowTest, AddSupportsSupportsTheOverhangThroughThePrintActionsAndUndoTakesThemAway)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    // A column under a wider slab, one object: the slab's underside overhangs.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    measuretest::AddBox(*pMesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(4, 10, 4));
+    measuretest::AddBox(*pMesh, Wm4::Vector3f(-4, 9, -4), Wm4::Vector3f(12, 2, 12));
+    AddSelectedMesh(pMesh);
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("MakerBot Replicator 2"), false);
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_TRUE(prx::IsActivePrinterExtrusion());
+    auto* pSupports = Find<QPushButton>("SupportButton");
+    ASSERT_NE(pSupports, nullptr);
+    ASSERT_TRUE(pSupports->isEnabled());
+    EXPECT_EQ(pSupports->text().toStdString(), "Add Supports");
+    fc::test::RecordingModalBoxes boxes;
+    QTest::mouseClick(pSupports, Qt::LeftButton);
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    const std::shared_ptr<fc::MeshSO> pObject = pTool->GetPrintObjects().front();
+    EXPECT_TRUE(pTool->HasSupports(pObject));
+    pSupports = Find<QPushButton>("SupportButton");
+    ASSERT_NE(pSupports, nullptr);
+    EXPECT_EQ(pSupports->text().toStdString(), "      Valid Supports");
+    Window()->OnUndo();
+    EXPECT_FALSE(pTool->HasSupports(pObject));
+    Panel()->updatePanel();
+    EXPECT_EQ(pSupports->text().toStdString(), "Add Supports");
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPanelWindowTest, TheSendTileNamesThePipelinesPrinterChosenInTheFlyoutAndSendsToIt)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Dremel Idea Builder");
+    ASSERT_NE(pTool, nullptr);
+    // The printer chosen as a user does: the printer button's flyout, its row.
+    auto* pPrinterButton = Find<QPushButton>("PrinterButton");
+    ASSERT_NE(pPrinterButton, nullptr);
+    QTest::mousePress(pPrinterButton, Qt::LeftButton);
+    QTest::mouseRelease(pPrinterButton, Qt::LeftButton);
+    fc::QFlyoutWidget* pFlyout = Panel()->GetPrinterFlyout();
+    ASSERT_NE(pFlyout, nullptr);
+    EXPECT_TRUE(pFlyout->isVisible());
+    fc::QPrinterNameWidget* pRow = nullptr;
+    for (fc::QPrinterNameWidget* pCandidate : pFlyout->findChildren<fc::QPrinterNameWidget*>()) {
+        if (pCandidate->GetName() == QLatin1String("Desk Printer")) {
+            pRow = pCandidate;
+        }
+    }
+    ASSERT_NE(pRow, nullptr);
+    QTest::mousePress(pRow, Qt::LeftButton);
+    EXPECT_FALSE(pFlyout->isVisible());
+    ASSERT_EQ(PrintersData::Instance()->GetActivePrinterName().toStdString(), "Desk Printer");
+    EXPECT_EQ(pPrinterButton->text().toStdString(), "Desk Printer");
+
+    auto* pSend = Find<QPushButton>("SendTile");
+    ASSERT_NE(pSend, nullptr);
+    EXPECT_TRUE(pSend->isVisible());
+    EXPECT_EQ(pSend->text().toStdString(), "Send To Desk Pr...") << "12 characters: the first 7 and ...";
+    m_pPipeline->vJobs.clear();
+    fc::test::ScriptedBoxes boxes;
+    boxes.qAnswers = {1};  // no supports: go on
+    QTest::mouseClick(pSend, Qt::LeftButton);
+    ASSERT_EQ(m_pPipeline->vJobs.size(), 1u);
+    EXPECT_EQ(m_pPipeline->vJobs.front().sPrinter, "Desk Printer");
+    ASSERT_EQ(boxes.vAsked.size(), 2u);
+    EXPECT_EQ(boxes.vAsked[1].sText.toStdString(), "Models successfully sent to printer...");
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPanelWindowTest, RebuildingThePrinterListKeepsOneConnectionPerSignal)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Desk Printer");
+    ASSERT_NE(pTool, nullptr);
+    fc::QFlyoutWidget* pFlyout = Panel()->GetPrinterFlyout();
+    ASSERT_NE(pFlyout, nullptr);
+    auto* pList = pFlyout->findChild<QWidget*>(QStringLiteral("printerListWidget"));
+    ASSERT_NE(pList, nullptr);
+    // Rows made in the list, counted as they join it.
+    struct RowCounter : QObject
+    {
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::ChildAdded &&
+                qobject_cast<fc::QPrinterNameWidget*>(static_cast<QChildEvent*>(pEvent)->child()) != nullptr) {
+                ++nRows;
+            }
+            return false;
+        }
+        int nRows = 0;
+    } counter;
+    pList->installEventFilter(&counter);
+    const QString sPrinter = QStringLiteral("Desk Printer");
+    for (int i = 0; i < 3; ++i) {
+        Panel()->onNewPrinterAdded(sPrinter);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int nEnabled = static_cast<int>(pList->findChildren<fc::QPrinterNameWidget*>().size());
+    ASSERT_GT(nEnabled, 2) << "the fake's printers and the pipeline's";
+    EXPECT_EQ(counter.nRows, 3 * nEnabled);
+    counter.nRows = 0;
+    emit PrintersData::Instance()->NewPrinterAdded(sPrinter);
+    EXPECT_EQ(counter.nRows, nEnabled) << "one rebuild for one signal";
+    // A printer switched off gets no row, and its signal rebuilds nothing.
+    PrintersData::Instance()->SetPrinterEnabled(QStringLiteral("Dremel Idea Builder"), false);
+    counter.nRows = 0;
+    emit PrintersData::Instance()->NewPrinterAdded(QStringLiteral("Dremel Idea Builder"));
+    EXPECT_EQ(counter.nRows, 0);
+    pList->removeEventFilter(&counter);
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
 }
 
 }  // namespace
