@@ -106,8 +106,7 @@ PrintServicesMgr::PrintServicesMgr() : m_pNetworkManager(std::make_unique<QNetwo
 PrintServicesMgr::~PrintServicesMgr()
 {
     delete m_pProgressDialog.data();
-    qDeleteAll(m_lModels);
-    ServiceCart::Instance()->Clear();
+    ClearModels();
     qDeleteAll(m_lServices);
 }
 
@@ -270,13 +269,16 @@ void PrintServicesMgr::SetCurrentModel(ServiceModel* pModel)
 
 void PrintServicesMgr::ClearModels()
 {
-    for (ServiceModel* pModel : m_lModels) {
+    // The cart's listeners (the print panel's prices) look at the models and
+    // the current one while the cart empties: they go only afterwards.
+    const QList<ServiceModel*> lModels = m_lModels;
+    m_lModels.clear();
+    m_pCurrentModel = nullptr;
+    ServiceCart::Instance()->Clear();
+    for (ServiceModel* pModel : lModels) {
         disconnect(pModel, SIGNAL(OnModelDimensionsUpdated()), this, SLOT(OnModelDimensionsUpdated()));
         delete pModel;
     }
-    m_lModels.clear();
-    ServiceCart::Instance()->Clear();
-    m_pCurrentModel = nullptr;
 }
 
 void PrintServicesMgr::RefillCart()

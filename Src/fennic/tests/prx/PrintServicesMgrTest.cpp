@@ -412,6 +412,36 @@ TEST_F(PrintServicesMgrTest, ObjectsOfTheSameNameEachGetTheirOwnPrice)
 
 // ---- models following the bed ----------------------------------------------------------
 
+// The cart's listeners (the print panel's price buttons) read the current
+// model while the cart empties: no model is gone by then.
+TEST_F(PrintServicesMgrTest, ACartListenerSeesNoDestroyedModelWhileTheModelsGo)
+{
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(20, 10, 10));
+    ASSERT_NE(Start(), nullptr);
+    std::vector<int> vSeen;
+    const auto listen = [&vSeen] {
+        return QObject::connect(ServiceCart::Instance(), &ServiceCart::OnCartUpdated, [&vSeen] {
+            ServiceModel* pCurrent = Mgr()->GetCurrentModel();
+            vSeen.push_back(pCurrent != nullptr ? int(pCurrent->GetCostError() & 0xFF) : -1);
+        });
+    };
+    for (bool bDiscard : {false, true}) {
+        SCOPED_TRACE(bDiscard ? "manager discarded" : "models cleared");
+        Mgr()->SetActiveServiceByName(QStringLiteral("3D HUBS"));
+        ASSERT_EQ(Mgr()->GetModels().size(), 2);
+        vSeen.clear();
+        const QMetaObject::Connection connection = listen();
+        if (bDiscard) {
+            PrintServicesMgr::DiscardInstance();
+        } else {
+            Mgr()->ClearModels();
+        }
+        QObject::disconnect(connection);
+        EXPECT_EQ(vSeen, std::vector<int>{-1}) << "no current model once the cart empties";
+    }
+}
+
 TEST_F(PrintServicesMgrTest, AnObjectThatLeavesTheBedTakesItsModelAlong)
 {
     const std::shared_ptr<fc::MeshSO> pA = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));

@@ -8,13 +8,15 @@
 // million-triangle ball), and the send-progress dialog's states, cancel
 // (one abort, however many replies it fails), checkout record and closing;
 // an order to i.materialise from the cart, over a fake web API, opens the
-// cart page it answers with.
+// cart page it answers with; the side panel's services page (chosen in its
+// flyout, refused without a network), cart button and cart review.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,7 +59,13 @@
 #include "qtui/dialogs/MeshSOGLWidget.h"
 #include "qtui/dialogs/SendProgressDialog.h"
 #include "qtui/dialogs/ShoppingCartDialog.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/ShoppingCartItem.h"
+#include "qtui/UIManager.h"
+#include "qtui/printpanel/QPRXPanelWidget.h"
+#include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QPrinterNameWidget.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 #include "sys/SettingsLock.h"
@@ -323,6 +331,64 @@ TEST_F(PrintServiceDialogsWindowTest, TheCartShowsItsModelsInOrderTakesQuantitie
 
 // The amount and its notes for the cost states of the cart's models, the
 // rules applied in their order (the last amount text wins, the notes add up).
+// The side panel's services page, reached as a user does: the service's
+// row in the printer flyout (refused while no network is usable), then the
+// cart button and Review Cart && Order.
+TEST_F(PrintServiceDialogsWindowTest, ThePanelsCartButtonTogglesTheCurrentModelsCartEntryAndReviewOpensTheCart)
+{
+    REQUIRE_DISPLAY();
+    StartPrintingThreeCubes(QStringLiteral("Shapeways"), {L"first cube", L"second cube", L"third cube"});
+    fc::QPRXPanelWidget* pPanel = fc::UIManager::GetInstance()->GetPrintPanel();
+    ASSERT_NE(pPanel, nullptr);
+    ASSERT_NE(pPanel->GetPrinterFlyout(), nullptr);
+    fc::QPrinterNameWidget* pRow = nullptr;
+    for (fc::QPrinterNameWidget* pCandidate : pPanel->GetPrinterFlyout()->findChildren<fc::QPrinterNameWidget*>()) {
+        if (pCandidate->GetName() == QLatin1String("Shapeways")) {
+            pRow = pCandidate;
+        }
+    }
+    ASSERT_NE(pRow, nullptr);
+    kelGA::QMarketplaceManager* pMarket = kelGA::QMarketplaceManager::GetInstance();
+    pMarket->SetNetworkAvailabilityCheck([] { return false; });
+    Mgr()->SetActiveServiceByName(QString());
+    QTest::mousePress(pRow, Qt::LeftButton);
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage) << "no service without a network";
+    EXPECT_FALSE(Mgr()->HasActiveService());
+    pMarket->SetNetworkAvailabilityCheck([] { return true; });
+    pRow->SetSelected(false);
+    QTest::mousePress(pRow, Qt::LeftButton);
+    pMarket->SetNetworkAvailabilityCheck(nullptr);
+    ASSERT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::ServicesPage);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetName().toStdString(), "Shapeways");
+
+    auto* pCartButton = pPanel->findChild<QPushButton*>(QStringLiteral("AddRemoveCartButton"));
+    auto* pObjects = pPanel->findChild<QCustomCombobox*>(QStringLiteral("ServiceObjectCombo"));
+    ASSERT_NE(pCartButton, nullptr);
+    ASSERT_NE(pObjects, nullptr);
+    ASSERT_TRUE(pCartButton->isEnabled());
+    ASSERT_EQ(pObjects->count(), 3);
+    ServiceModel* pModel = Mgr()->FindModel(pObjects->currentItem()->text());
+    ASSERT_NE(pModel, nullptr);
+    EXPECT_EQ(Cart()->GetQuantity(pModel), 1);
+    EXPECT_EQ(pCartButton->text().toStdString(), "Remove from Cart");
+    QTest::mouseClick(pCartButton, Qt::LeftButton);
+    EXPECT_EQ(pCartButton->text().toStdString(), "Add to Cart");
+    EXPECT_EQ(Cart()->GetQuantity(pModel), 0);
+    QTest::mouseClick(pCartButton, Qt::LeftButton);
+    EXPECT_EQ(pCartButton->text().toStdString(), "Remove from Cart");
+    EXPECT_EQ(Cart()->GetQuantity(pModel), 1);
+
+    auto* pReview = pPanel->findChild<QPushButton*>(QStringLiteral("ReviewCartButton"));
+    ASSERT_NE(pReview, nullptr);
+    ASSERT_TRUE(pReview->isEnabled());
+    ShoppingCartDialog* pDialog = ShoppingCartDialog::GetInstance();
+    pDialog->hide();
+    QTest::mouseClick(pReview, Qt::LeftButton);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->GetRows().size(), 3);
+}
+
 TEST_F(PrintServiceDialogsWindowTest, TheAmountPayableAndItsNotesFollowTheCostStates)
 {
     REQUIRE_DISPLAY();
