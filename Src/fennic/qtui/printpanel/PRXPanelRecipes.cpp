@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Core/ToolManager.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
+#include "qtui/view/GraphicsViewScene3D.h"
 #include "sys/UIStyle.h"
 
 namespace fc {
@@ -243,6 +247,22 @@ QString UnitText(int nCode)
         return QStringLiteral("in");
     }
     return QStringLiteral("mm");
+}
+
+int SceneUnits()
+{
+    MainWindow* pWindow = MainWindow::GetInstance();
+    return pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr
+               ? pWindow->GetSceneUIContext()->GetToolManager()->GetSceneUnits()
+               : 0;
+}
+
+void ReCenterView()
+{
+    MainWindow* pWindow = MainWindow::GetInstance();
+    if (pWindow != nullptr && pWindow->GetGraphicsViewScene() != nullptr) {
+        pWindow->GetGraphicsViewScene()->ReCenterView();
+    }
 }
 
 double RotateIncrement(double fDegrees, bool bClockwise)

@@ -61,6 +61,11 @@ int UnitsCodeForRow(int nRow);
 /// The unit text of a length: "cm", "in", else "mm".
 QString UnitText(int nCode);
 
+/// The print context's scene units (0 without a main window), and its 3D
+/// view's re-centring on the objects.
+int SceneUnits();
+void ReCenterView();
+
 /// The rotate buttons' new angle: a quarter turn on, wrapped into 0..360
 /// (360 itself stays).
 double RotateIncrement(double fDegrees, bool bClockwise);

@@ -22,7 +22,7 @@
 #include "prx/services/ShapewaysPrintService.h"
 #include "qtui/dialogs/ShoppingCartDialog.h"
 #include "qtui/mainwindow/MainWindow.h"
-#include "qtui/panels/PRXPrinterChoice.h"
+#include "qtui/printpanel/PRXPrinterChoice.h"
 #include "qtui/printpanel/PRXPanelRecipes.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QCustomCombobox.h"
@@ -57,14 +57,6 @@ void SelectOnly(const std::shared_ptr<MeshSO>& pObject)
     }
 }
 
-void ReCenterView()
-{
-    MainWindow* pWindow = MainWindow::GetInstance();
-    if (pWindow != nullptr && pWindow->GetGraphicsViewScene() != nullptr) {
-        pWindow->GetGraphicsViewScene()->ReCenterView();
-    }
-}
-
 }  // namespace
 
 void QPRXPanelWidget::WireServicesSection()
@@ -90,9 +82,7 @@ void QPRXPanelWidget::onSelectClickedMaterial(int nIndex)
     if (IsPanelBusy() || m_pActionHandler == nullptr) {
         return;
     }
-    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
-    prx::IPrintService* pService = pServices->GetActiveService();
-    if (pService == nullptr) {
+    if (!prx::PrintServicesMgr::IsServiceInUse()) {
         if (m_pPrinterMaterialCombo == nullptr || m_pPrinterMaterialCombo->currentItem() == nullptr) {
             return;
         }
@@ -102,7 +92,9 @@ void QPRXPanelWidget::onSelectClickedMaterial(int nIndex)
         }
         return;
     }
-    if (m_pServiceMaterialCombo == nullptr || m_pServiceMaterialCombo->item(nIndex) == nullptr) {
+    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
+    prx::IPrintService* pService = pServices->GetActiveService();
+    if (pService == nullptr || m_pServiceMaterialCombo == nullptr || m_pServiceMaterialCombo->item(nIndex) == nullptr) {
         return;
     }
     const QString sMaterial = m_pServiceMaterialCombo->item(nIndex)->text();
@@ -131,7 +123,7 @@ void QPRXPanelWidget::onSelectClickedMaterial(int nIndex)
             pServices->RequestPriceFor(pMesh, pMaterial);
         }
     }
-    ReCenterView();
+    prxpanel::ReCenterView();
 }
 
 void QPRXPanelWidget::onServiceModelsUpdated()
@@ -171,7 +163,7 @@ void QPRXPanelWidget::onSelectClickedObject(int nIndex)
     pServices->SetCurrentModel(vModels[nIndex]);
     SelectOnly(vModels[nIndex]->GetMeshSO());
     OnCartUpdated();
-    ReCenterView();
+    prxpanel::ReCenterView();
 }
 
 void QPRXPanelWidget::onAddRemoveCartButton()
@@ -216,8 +208,8 @@ void QPRXPanelWidget::onReviewCart()
 
 void QPRXPanelWidget::onBrackwaterStateModified()
 {
-    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
-    if (pServices->HasActiveService()) {
+    if (prx::PrintServicesMgr::IsServiceInUse()) {
+        prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
         if (m_nPage == ServicesPage && m_pCartTotalButton != nullptr && m_pUnitPriceButton != nullptr) {
             for (QPushButton* pButton : {m_pCartTotalButton, m_pUnitPriceButton}) {
                 pButton->setStyleSheet(QString::fromLatin1(kPricePrompt));

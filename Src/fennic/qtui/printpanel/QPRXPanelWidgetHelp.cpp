@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "qtui/mainwindow/MainWindow.h"
-#include "qtui/panels/PRXHelpFlyouts.h"
+#include "qtui/printpanel/PRXHelpFlyouts.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QFlyoutWidget.h"

@@ -30,7 +30,7 @@
 #include "qtui/dialogs/fcSettingsDialog.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QSceneGraphWidget.h"
-#include "qtui/panels/PRXPrinterChoice.h"
+#include "qtui/printpanel/PRXPrinterChoice.h"
 #include "qtui/printpanel/PRXPanelRecipes.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/FlowLayout.h"
@@ -69,14 +69,6 @@ QScrollArea* NewListScrollArea(QWidget* pList, int nHandleHeight)
     pScroll->setWidgetResizable(true);
     pScroll->setWidget(pList);
     return pScroll;
-}
-
-void ReCenterView()
-{
-    MainWindow* pWindow = MainWindow::GetInstance();
-    if (pWindow != nullptr && pWindow->GetGraphicsViewScene() != nullptr) {
-        pWindow->GetGraphicsViewScene()->ReCenterView();
-    }
 }
 
 QFrame* NewSeparator()
@@ -120,20 +112,21 @@ void QPRXPanelWidget::enterServicesMode()
     subscribeToToolEvents();
     subscribeToServicesEvents();
     updatePanel();
-    ReCenterView();
+    prxpanel::ReCenterView();
 }
 
 void QPRXPanelWidget::leaveServicesMode()
 {
     unsubscribeToServicesEvents();
-    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
     MainWindow* pWindow = MainWindow::GetInstance();
-    if (pServices->HasActiveService() && pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
-        for (const std::shared_ptr<SceneObject>& pObject : pWindow->GetSceneUIContext()->GetScene()->GetObjects()) {
-            pObject->SetVisible(true);
+    if (prx::PrintServicesMgr::IsServiceInUse()) {
+        if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
+            for (const std::shared_ptr<SceneObject>& pObject : pWindow->GetSceneUIContext()->GetScene()->GetObjects()) {
+                pObject->SetVisible(true);
+            }
         }
+        prx::PrintServicesMgr::Instance()->SetActiveServiceByName(QString());
     }
-    pServices->SetActiveServiceByName(QString());
     unsubscribeFromToolEvents();
     setPage(PrinterPage);
     subscribeToToolEvents();
@@ -141,7 +134,7 @@ void QPRXPanelWidget::leaveServicesMode()
     if (pWindow != nullptr && pWindow->GetPRXObjectBrowser() != nullptr) {
         pWindow->GetPRXObjectBrowser()->SyncVisibilityChecks();
     }
-    ReCenterView();
+    prxpanel::ReCenterView();
 }
 
 void QPRXPanelWidget::initPrinterFlyout()
@@ -358,7 +351,7 @@ void QPRXPanelWidget::updatePrinterButton(const QString& sName)
     QString sIcon;
     QString sText = sName;
     QSize iconSize(20, 20);
-    if (prx::PrintServicesMgr::Instance()->HasActiveService()) {
+    if (prx::PrintServicesMgr::IsServiceInUse()) {
         sIcon = ServiceLogo(sName, ".png");
     } else {
         sIcon = PrintersData::Instance()->GetPrinterLogo(sName);

@@ -19,7 +19,7 @@
 #include "prx/services/PrintServicesMgr.h"
 #include "prx/services/ServiceModel.h"
 #include "qtui/mainwindow/MainWindow.h"
-#include "qtui/panels/PRXWallThicknessEntry.h"
+#include "qtui/printpanel/PRXWallThicknessEntry.h"
 #include "qtui/printpanel/PRXPanelRecipes.h"
 #include "qtui/widgets/QCustomCheckBox.h"
 #include "qtui/widgets/QSliderBarLineEdit.h"
@@ -37,19 +37,13 @@ const char* const kIdleBar =
     "QProgressBar { border: none; border-radius: 1px; background-color: transparent; } QProgressBar::chunk { "
     "background-color: #80c7f4; width: 2px;}";
 
-int SceneUnits()
-{
-    MainWindow* pWindow = MainWindow::GetInstance();
-    return pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr
-               ? pWindow->GetSceneUIContext()->GetToolManager()->GetSceneUnits()
-               : 3;
-}
-
 /// The current service model's material, while a service is active.
 prx::IMaterial* CurrentServiceMaterial()
 {
-    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
-    prx::ServiceModel* pModel = pServices->HasActiveService() ? pServices->GetCurrentModel() : nullptr;
+    if (!prx::PrintServicesMgr::IsServiceInUse()) {
+        return nullptr;
+    }
+    prx::ServiceModel* pModel = prx::PrintServicesMgr::Instance()->GetCurrentModel();
     return pModel != nullptr ? pModel->m_pMaterial : nullptr;
 }
 
@@ -115,7 +109,7 @@ void QPRXPanelWidget::onRepairAll()
     if (m_pRepairButton != nullptr && m_pRepairProgress != nullptr) {
         ShowRowDone(m_pRepairButton, m_pRepairProgress, tr("      Model Repaired"));
     }
-    if (prx::PrintServicesMgr::Instance()->HasActiveService()) {
+    if (prx::PrintServicesMgr::IsServiceInUse()) {
         prx::PrintServicesMgr::Instance()->refreshPrices();
     }
 }
@@ -154,7 +148,7 @@ bool QPRXPanelWidget::ReadWallAmounts(double& dHollow, double& dThicken) const
     if (m_pActionHandler == nullptr || m_pHollowAmountEdit == nullptr || m_pThickenAmountEdit == nullptr) {
         return false;
     }
-    const int nUnits = SceneUnits();
+    const int nUnits = prxpanel::SceneUnits();
     // An entry still showing the selection's amount stands for that amount
     // itself, not for its two-decimal rounding: the actions then see no
     // change in it.
@@ -171,17 +165,16 @@ bool QPRXPanelWidget::ReadWallAmounts(double& dHollow, double& dThicken) const
 
 void QPRXPanelWidget::ApplyHollow(bool bHollow)
 {
-    prx::PrintServicesMgr* pServices = prx::PrintServicesMgr::Instance();
     prx::IMaterial* pMaterial = CurrentServiceMaterial();
     double dHollow = 0.0, dThicken = 0.0;
-    if ((pServices->HasActiveService() && pMaterial == nullptr) || !ReadWallAmounts(dHollow, dThicken)) {
+    if ((prx::PrintServicesMgr::IsServiceInUse() && pMaterial == nullptr) || !ReadWallAmounts(dHollow, dThicken)) {
         return;
     }
     BusyScope busy;
     m_pHollowProgress->setStyleSheet(QString::fromLatin1(kBusyBar));
     m_pPreviewWallToggle->hide();
     m_pHollowProgressHolder->show();
-    const int nUnits = SceneUnits();
+    const int nUnits = prxpanel::SceneUnits();
     if (pMaterial != nullptr) {
         const double dMinimum = prx::ServiceMinimumWall(pMaterial->GetMinWallThickness(), nUnits);
         dHollow = std::max(dHollow, dMinimum);
@@ -216,7 +209,7 @@ void QPRXPanelWidget::ApplyThicken(bool bThicken)
     }
     BusyScope busy;
     m_pThickenProgress->setStyleSheet(QString::fromLatin1(kBusyBar));
-    const int nUnits = SceneUnits();
+    const int nUnits = prxpanel::SceneUnits();
     m_pActionHandler->onUpdateHollowThicken(m_pHollowToggle->checkState() != Qt::Unchecked, bThicken,
                                             prx::WallToMillimetres(dHollow, nUnits),
                                             prx::WallToMillimetres(dThicken, nUnits));
@@ -323,7 +316,7 @@ void QPRXPanelWidget::updateRepairPanel()
     const int nHollow = pTool->GetSelectionHollowState();
     show(m_pHollowToggle, nHollow);
     show(m_pThickenToggle, pTool->GetSelectionThickenState());
-    const int nUnits = SceneUnits();
+    const int nUnits = prxpanel::SceneUnits();
     tool_onThickenAmountChanged(prx::WallFromMillimetres(m_pActionHandler->GetThickenAmountMM(), nUnits));
     tool_onHollowAmountChanged(prx::WallFromMillimetres(m_pActionHandler->GetHollowAmountMM(), nUnits));
     m_pHollowProgress->setValue(0);

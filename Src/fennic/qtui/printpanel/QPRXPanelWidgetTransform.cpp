@@ -34,14 +34,6 @@ const char* const kFitStyle = "QPushButton { border-image: url(:/prx_optimizepos
                               "                             "
                               "QPushButton:hover { border-image: url(:/prx_optimizeposition_hover_2x.png); }";
 
-int SceneUnits()
-{
-    MainWindow* pWindow = MainWindow::GetInstance();
-    return pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr
-               ? pWindow->GetSceneUIContext()->GetToolManager()->GetSceneUnits()
-               : 0;
-}
-
 }  // namespace
 
 void QPRXPanelWidget::onLaunchTransformTools()
@@ -142,7 +134,7 @@ void QPRXPanelWidget::onFitToBuildVolume()
 void QPRXPanelWidget::updateTransformPanel()
 {
     if (m_pUnitsCombo != nullptr) {
-        const int nRow = prxpanel::UnitsRowForCode(SceneUnits());
+        const int nRow = prxpanel::UnitsRowForCode(prxpanel::SceneUnits());
         if (nRow >= 0 && nRow != m_pUnitsCombo->currentIndex()) {
             const QSignalBlocker quiet(m_pUnitsCombo);
             m_pUnitsCombo->setCurrentIndex(nRow);

@@ -29,9 +29,9 @@
 #include "prx/model/PRXActionHandler.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
-#include "qtui/panels/PRXHelpFlyouts.h"
-#include "qtui/panels/PRXPrinterChoice.h"
-#include "qtui/panels/PRXWallThicknessEntry.h"
+#include "qtui/printpanel/PRXHelpFlyouts.h"
+#include "qtui/printpanel/PRXPrinterChoice.h"
+#include "qtui/printpanel/PRXWallThicknessEntry.h"
 #include "qtui/widgets/QCustomCheckBox.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 

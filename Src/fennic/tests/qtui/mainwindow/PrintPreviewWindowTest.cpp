@@ -15,7 +15,7 @@
 // 127.0.0.1), else the printer maker's program, else the save-to-file box.
 // The side panel: a typed wall thickness hollows once ("02.50" afterwards),
 // the click that ends the typing keeps the toggle, a partly hollowed
-// selection applies nothing; Add Supports and its undo; the printer chosen
+// selection applies nothing; Add Supports and its undo, a help flyout; the printer chosen
 // in the flyout names the Send tile and gets the send; the printer list
 // rebuilt keeps one connection per signal.
 
@@ -71,7 +71,7 @@
 #include "triform/ServiceSlot.h"
 #include "triform/TicketProvider.h"
 #include "qtui/UIManager.h"
-#include "qtui/panels/PRXWallThicknessEntry.h"
+#include "qtui/printpanel/PRXWallThicknessEntry.h"
 #include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -893,10 +893,13 @@ protected:
         }
         return v;
     }
-    /// The repair page from the repair row's settings button, and its hollow
-    /// entry and toggle (null when missing).
-    void OpenRepairPage(QSliderBarLineEdit*& pEdit, fc::QCustomCheckBox*& pToggle)
+    /// Two cubes in print preparation, the repair page from the repair row's
+    /// settings button, and its hollow entry and toggle (null when missing).
+    void StartOnRepairPage(std::shared_ptr<prx::PRXTool>& pTool, QSliderBarLineEdit*& pEdit,
+                           fc::QCustomCheckBox*& pToggle)
     {
+        pTool = StartOn("Desk Printer");
+        ASSERT_NE(pTool, nullptr);
         auto* pRepairTools = Find<QPushButton>("RepairToolsButton");
         ASSERT_NE(pRepairTools, nullptr);
         QTest::mouseClick(pRepairTools, Qt::LeftButton);
@@ -925,11 +928,10 @@ protected:
 TEST_F(PrintPanelWindowTest, ATypedWallHollowsOnceInOneUndoStepAndTheEntryShowsItsAmount)
 {
     REQUIRE_DISPLAY();
-    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Desk Printer");
-    ASSERT_NE(pTool, nullptr);
+    std::shared_ptr<prx::PRXTool> pTool;
     QSliderBarLineEdit* pEdit = nullptr;
     fc::QCustomCheckBox* pToggle = nullptr;
-    OpenRepairPage(pEdit, pToggle);
+    StartOnRepairPage(pTool, pEdit, pToggle);
     ASSERT_NE(pToggle, nullptr);
     EXPECT_EQ(pToggle->checkState(), Qt::Unchecked);
     const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
@@ -951,11 +953,10 @@ TEST_F(PrintPanelWindowTest, ATypedWallHollowsOnceInOneUndoStepAndTheEntryShowsI
 TEST_F(PrintPanelWindowTest, TheClickThatEndsTheTypingKeepsTheToggleOnAndAPartlyHollowedSelectionAppliesNothing)
 {
     REQUIRE_DISPLAY();
-    const std::shared_ptr<prx::PRXTool> pTool = StartOn("Desk Printer");
-    ASSERT_NE(pTool, nullptr);
+    std::shared_ptr<prx::PRXTool> pTool;
     QSliderBarLineEdit* pEdit = nullptr;
     fc::QCustomCheckBox* pToggle = nullptr;
-    OpenRepairPage(pEdit, pToggle);
+    StartOnRepairPage(pTool, pEdit, pToggle);
     ASSERT_NE(pToggle, nullptr);
     const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
     fc::test::FakeBwx::Get().vLog.clear();
@@ -1019,6 +1020,20 @@ TEST_F(PrintPanelWindowTest, AddSupportsSupportsTheOverhangThroughThePrintAction
     ASSERT_NE(pSupports, nullptr);
     ASSERT_TRUE(pSupports->isEnabled());
     EXPECT_EQ(pSupports->text().toStdString(), "Add Supports");
+    // A section's help button opens its flyout beside it, kept for the next press.
+    auto* pHelp = Find<QPushButton>("help_separate_shells");
+    ASSERT_NE(pHelp, nullptr);
+    QTest::mouseClick(pHelp, Qt::LeftButton);
+    fc::QFlyoutWidget* pFlyout = Panel()->GetHelpFlyout(QStringLiteral("help_separate_shells"));
+    ASSERT_NE(pFlyout, nullptr);
+    EXPECT_TRUE(pFlyout->isVisible());
+    EXPECT_EQ(pFlyout->findChild<QLabel*>(QStringLiteral("helpTitle"))->text().toStdString(),
+              "<b>Separate Shells:<b>");
+    pFlyout->hide();
+    QTest::mouseClick(pHelp, Qt::LeftButton);
+    EXPECT_EQ(Panel()->GetHelpFlyout(QStringLiteral("help_separate_shells")), pFlyout);
+    EXPECT_TRUE(pFlyout->isVisible());
+    pFlyout->hide();
     fc::test::RecordingModalBoxes boxes;
     QTest::mouseClick(pSupports, Qt::LeftButton);
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();

@@ -1,4 +1,4 @@
-#include "qtui/panels/PRXHelpFlyouts.h"
+#include "qtui/printpanel/PRXHelpFlyouts.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "qtui/panels/PRXWallThicknessEntry.h"
+#include "qtui/printpanel/PRXWallThicknessEntry.h"
 
 #include <QLocale>
 

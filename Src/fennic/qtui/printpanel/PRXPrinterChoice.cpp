@@ -1,4 +1,4 @@
-#include "qtui/panels/PRXPrinterChoice.h"
+#include "qtui/printpanel/PRXPrinterChoice.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
