@@ -894,21 +894,22 @@ protected:
         return v;
     }
     /// Two cubes in print preparation, the repair page from the repair row's
-    /// settings button, and its hollow entry and toggle (null when missing).
-    void StartOnRepairPage(std::shared_ptr<prx::PRXTool>& pTool, QSliderBarLineEdit*& pEdit,
-                           fc::QCustomCheckBox*& pToggle)
+    /// settings button, its hollow entry and toggle (null when missing), and
+    /// the fake back end's log emptied.
+    void StartOnRepairPage()
     {
-        pTool = StartOn("Desk Printer");
-        ASSERT_NE(pTool, nullptr);
+        m_pPanelTool = StartOn("Desk Printer");
+        ASSERT_NE(m_pPanelTool, nullptr);
         auto* pRepairTools = Find<QPushButton>("RepairToolsButton");
         ASSERT_NE(pRepairTools, nullptr);
         QTest::mouseClick(pRepairTools, Qt::LeftButton);
         ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::RepairPage);
-        pEdit = Find<QSliderBarLineEdit>("HollowAmountEdit");
-        ASSERT_NE(pEdit, nullptr);
-        pToggle = Find<fc::QCustomCheckBox>("HollowToggle");
-        ASSERT_NE(pToggle, nullptr);
-        ASSERT_TRUE(pEdit->isEnabled() && pToggle->isEnabled());
+        m_pEdit = Find<QSliderBarLineEdit>("HollowAmountEdit");
+        ASSERT_NE(m_pEdit, nullptr);
+        m_pToggle = Find<fc::QCustomCheckBox>("HollowToggle");
+        ASSERT_NE(m_pToggle, nullptr);
+        ASSERT_TRUE(m_pEdit->isEnabled() && m_pToggle->isEnabled());
+        fc::test::FakeBwx::Get().vLog.clear();
     }
     /// Types into the entry as a user does once it has the keyboard focus:
     /// the view's scene, the panel's item in it, then the entry.
@@ -923,28 +924,28 @@ protected:
         pEdit->selectAll();
         QTest::keyClicks(pEdit, QString::fromLatin1(pText));
     }
+
+    std::shared_ptr<prx::PRXTool> m_pPanelTool;
+    QSliderBarLineEdit* m_pEdit = nullptr;
+    fc::QCustomCheckBox* m_pToggle = nullptr;
 };
 
 TEST_F(PrintPanelWindowTest, ATypedWallHollowsOnceInOneUndoStepAndTheEntryShowsItsAmount)
 {
     REQUIRE_DISPLAY();
-    std::shared_ptr<prx::PRXTool> pTool;
-    QSliderBarLineEdit* pEdit = nullptr;
-    fc::QCustomCheckBox* pToggle = nullptr;
-    StartOnRepairPage(pTool, pEdit, pToggle);
-    ASSERT_NE(pToggle, nullptr);
-    EXPECT_EQ(pToggle->checkState(), Qt::Unchecked);
-    const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
-    fc::test::FakeBwx::Get().vLog.clear();
+    StartOnRepairPage();
+    ASSERT_NE(m_pToggle, nullptr);
+    const std::shared_ptr<fc::MeshSO> pCube = m_pPanelTool->GetSelectedObjects().front();
+    EXPECT_EQ(m_pToggle->checkState(), Qt::Unchecked);
 
-    Type(pEdit, "2.5");
-    QTest::keyClick(pEdit, Qt::Key_Return);
+    Type(m_pEdit, "2.5");
+    QTest::keyClick(m_pEdit, Qt::Key_Return);
     EXPECT_EQ(Hollows(), std::vector<double>{2.5}) << "one run";
-    EXPECT_EQ(pToggle->checkState(), Qt::Checked);
-    EXPECT_TRUE(pTool->IsHollowed(pCube));
+    EXPECT_EQ(m_pToggle->checkState(), Qt::Checked);
+    EXPECT_TRUE(m_pPanelTool->IsHollowed(pCube));
     EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 24u) << "the fake's inner shell";
     Panel()->updatePanel();
-    EXPECT_EQ(pEdit->text().toStdString(), "02.50");
+    EXPECT_EQ(m_pEdit->text().toStdString(), "02.50");
     Window()->OnUndo();
     EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
@@ -953,52 +954,48 @@ TEST_F(PrintPanelWindowTest, ATypedWallHollowsOnceInOneUndoStepAndTheEntryShowsI
 TEST_F(PrintPanelWindowTest, TheClickThatEndsTheTypingKeepsTheToggleOnAndAPartlyHollowedSelectionAppliesNothing)
 {
     REQUIRE_DISPLAY();
-    std::shared_ptr<prx::PRXTool> pTool;
-    QSliderBarLineEdit* pEdit = nullptr;
-    fc::QCustomCheckBox* pToggle = nullptr;
-    StartOnRepairPage(pTool, pEdit, pToggle);
-    ASSERT_NE(pToggle, nullptr);
-    const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
-    fc::test::FakeBwx::Get().vLog.clear();
+    StartOnRepairPage();
+    ASSERT_NE(m_pToggle, nullptr);
+    const std::shared_ptr<fc::MeshSO> pCube = m_pPanelTool->GetSelectedObjects().front();
 
     // An amount typed, then the toggle clicked (the pointer entering it
     // first): the click only ends the typing, which switches the toggle on.
-    Type(pEdit, "3");
+    Type(m_pEdit, "3");
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(pToggle, &enter);
-    QTest::mouseClick(pToggle, Qt::LeftButton);
-    EXPECT_EQ(pToggle->checkState(), Qt::Checked) << "not flipped back off";
+    QApplication::sendEvent(m_pToggle, &enter);
+    QTest::mouseClick(m_pToggle, Qt::LeftButton);
+    EXPECT_EQ(m_pToggle->checkState(), Qt::Checked) << "not flipped back off";
     EXPECT_EQ(Hollows(), std::vector<double>{3.0});
-    EXPECT_FLOAT_EQ(pTool->GetHollowValue(pCube), 3.0f);
+    EXPECT_FLOAT_EQ(m_pPanelTool->GetHollowValue(pCube), 3.0f);
     // An ordinary click afterwards switches it off and takes the hollow away.
-    QTest::mouseClick(pToggle, Qt::LeftButton);
-    EXPECT_EQ(pToggle->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(pTool->IsHollowed(pCube));
+    QTest::mouseClick(m_pToggle, Qt::LeftButton);
+    EXPECT_EQ(m_pToggle->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(m_pPanelTool->IsHollowed(pCube));
     EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
 
     // Text that is no number applies nothing; the entry gets the
     // selection's amount back.
     const size_t nRuns = Hollows().size();
-    Type(pEdit, "thick");
-    QTest::keyClick(pEdit, Qt::Key_Return);
+    Type(m_pEdit, "thick");
+    QTest::keyClick(m_pEdit, Qt::Key_Return);
     EXPECT_EQ(Hollows().size(), nRuns);
-    EXPECT_TRUE(prx::ParseWallThickness(pEdit->text()).has_value()) << pEdit->text().toStdString();
+    EXPECT_TRUE(prx::ParseWallThickness(m_pEdit->text()).has_value()) << m_pEdit->text().toStdString();
 
     // One of two selected cubes hollowed: the toggle shows it partly on, and
     // that state applies nothing.
-    Type(pEdit, "2.5");
-    QTest::keyClick(pEdit, Qt::Key_Return);
+    Type(m_pEdit, "2.5");
+    QTest::keyClick(m_pEdit, Qt::Key_Return);
     ASSERT_EQ(Hollows().size(), nRuns + 1);
     const std::shared_ptr<fc::Scene> pScene = Window()->GetSceneUIContext()->GetScene();
-    for (const std::shared_ptr<fc::MeshSO>& pObject : pTool->GetPrintObjects()) {
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_pPanelTool->GetPrintObjects()) {
         pScene->SelectObject(pObject, false, false);
     }
-    ASSERT_EQ(pTool->GetSelectedObjects().size(), 2u);
+    ASSERT_EQ(m_pPanelTool->GetSelectedObjects().size(), 2u);
     Panel()->updatePanel();
-    EXPECT_EQ(pToggle->checkState(), Qt::PartiallyChecked);
-    emit pToggle->stateChanged(Qt::PartiallyChecked);
+    EXPECT_EQ(m_pToggle->checkState(), Qt::PartiallyChecked);
+    emit m_pToggle->stateChanged(Qt::PartiallyChecked);
     EXPECT_EQ(Hollows().size(), nRuns + 1);
-    EXPECT_EQ(pTool->GetSelectionHollowState(), -1);
+    EXPECT_EQ(m_pPanelTool->GetSelectionHollowState(), -1);
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
 }
 
