@@ -29,6 +29,7 @@ public:
     void Update();
     /// The scene's unit code (1 cm, 2 in, 3 mm), then Update.
     void SetUnits(int nUnits);
+    int GetUnits() const { return m_nBedUnits; }
 
     /// 1 bottom corner, anything else bottom centre.
     int GetOriginMode() const { return m_Params.origin_at_corner; }

@@ -16,6 +16,7 @@
 #include "Core/ToolManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "prx/model/PRXActionHandler.h"
+#include "prx/model/PrinterBed.h"
 #include "prx/services/PrintServicesMgr.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
@@ -112,6 +113,14 @@ QPRXPanelWidget::~QPRXPanelWidget()
         pList->hide();
         pList->setParent(MainWindow::GetInstance());
     }
+}
+
+int QPRXPanelWidget::PrintUnits()
+{
+    if (const std::shared_ptr<prx::PrinterBed> pBed = prx::GetPrinterBed()) {
+        return pBed->GetUnits();
+    }
+    return SceneUnits();
 }
 
 void QPRXPanelWidget::paintEvent(QPaintEvent*)
@@ -726,12 +735,9 @@ QHBoxLayout* QPRXPanelWidget::createUnitsRow()
     m_pUnitsCombo->addItem(tr("mm"));
     m_pUnitsCombo->addItem(tr("in"));
     m_pUnitsCombo->setFixedSize(65, 20);
-    MainWindow* pWindow = MainWindow::GetInstance();
-    if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
-        const int nRow = UnitsRowForCode(pWindow->GetSceneUIContext()->GetToolManager()->GetSceneUnits());
-        if (nRow >= 0) {
-            m_pUnitsCombo->setCurrentIndex(nRow);
-        }
+    const int nRow = UnitsRowForCode(PrintUnits());
+    if (nRow >= 0) {
+        m_pUnitsCombo->setCurrentIndex(nRow);
     }
     connect(m_pUnitsCombo, &QCustomCombobox::currentIndexChanged, this, &QPRXPanelWidget::onUnitsChanged);
     pRow->addWidget(pIcon);
@@ -790,10 +796,8 @@ void QPRXPanelWidget::createRepairToolsSection(QVBoxLayout* pLayout)
         NewSectionHeader(QStringLiteral(":/prx_repair2x.png"), tr("Repair:"), QStringLiteral("help_repair_panel")));
     pColumn->addSpacerItem(new QSpacerItem(4, 5, QSizePolicy::Minimum, QSizePolicy::Minimum));
 
-    MainWindow* pWindow = MainWindow::GetInstance();
-    const int nUnits = pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr
-                           ? pWindow->GetSceneUIContext()->GetToolManager()->GetSceneUnits()
-                           : 3;
+    // The amounts are lengths of the scene.
+    const int nUnits = SceneUnits();
     auto makeToggle = [](const char* pName, const QString& sText) {
         auto* pToggle = new QCustomCheckBox;
         pToggle->setText(sText);

@@ -240,6 +240,10 @@ private:
     std::shared_ptr<prx::PRXToolUI> ActiveToolUI() const;
     /// The 3D view's current size; empty without a main window.
     static QSize ViewSize();
+    /// The unit code (1 cm, 2 in, 3 mm) the print objects are measured in:
+    /// the printer bed's, which starts as the scene's and follows the units
+    /// box; the scene's before there is a bed.
+    static int PrintUnits();
 
     // Page content.
     QWidget* createPrinterPage();

@@ -134,7 +134,7 @@ void QPRXPanelWidget::onFitToBuildVolume()
 void QPRXPanelWidget::updateTransformPanel()
 {
     if (m_pUnitsCombo != nullptr) {
-        const int nRow = prxpanel::UnitsRowForCode(prxpanel::SceneUnits());
+        const int nRow = prxpanel::UnitsRowForCode(PrintUnits());
         if (nRow >= 0 && nRow != m_pUnitsCombo->currentIndex()) {
             const QSignalBlocker quiet(m_pUnitsCombo);
             m_pUnitsCombo->setCurrentIndex(nRow);

@@ -18,6 +18,10 @@
 // selection applies nothing; Add Supports and its undo, a help flyout; the printer chosen
 // in the flyout names the Send tile and gets the send; the printer list
 // rebuilt keeps one connection per signal.
+// The side panel's pages over the view: its pages and their sections, the transform
+// page moving the selected cube, quarter turns and units, keys by page, the
+// price buttons over a quiet stand-in service, the page's height in the view
+// and the usage events.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,12 @@
 #include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -58,6 +68,7 @@
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrintMeshExchange.h"
 #include "prx/model/PRXActionHandler.h"
+#include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
 #include "SceneGraph/Camera.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
@@ -71,8 +82,19 @@
 #include "triform/ServiceSlot.h"
 #include "triform/TicketProvider.h"
 #include "qtui/UIManager.h"
+#include "qtui/printpanel/PRXPanelRecipes.h"
+#include "qtui/printpanel/PRXPriceTexts.h"
 #include "qtui/printpanel/PRXWallThicknessEntry.h"
 #include "qtui/printpanel/QPRXPanelWidget.h"
+#include "qtui/panels/QSceneGraphWidget.h"
+#include "qtui/widgets/QCustomCombobox.h"
+#include "prx/services/IPrintService.h"
+#include "prx/services/PrintServicesMgr.h"
+#include "prx/services/ServiceCart.h"
+#include "prx/services/ServiceModel.h"
+#include "sys/AnalyticsSignals.h"
+#include "sys/Config.h"
+#include "PrintServiceFakes.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCheckBox.h"
@@ -839,35 +861,634 @@ TEST_F(PrintSendWindowTest, ARefusedJobGoesOnToOctoPrintThenTheMakersProgramThen
     }
 }
 
-TEST_F(PrintPreviewWindowTest, TheSidePanelShowsAtTheViewsLeftWithItsCloseButtonAtTheTopRight)
+// ---- the side panel --------------------------------------------------------------------------
+
+// The print context entered with both cubes, the first one selected; the
+// side panel the UI manager made for it.
+class PrintPanelPagesWindowTest : public PrintPreviewWindowTest
 {
-    REQUIRE_DISPLAY();
-    ShowForEditing(true);
-    AddTwoCubes();
-    ClickPrint();
-    fc::QPRXPanelWidget* pPanel = fc::UIManager::GetInstance()->GetPrintPanel();
-    ASSERT_NE(pPanel, nullptr);
-    EXPECT_TRUE(pPanel->isVisible());
-    EXPECT_EQ(pPanel->objectName().toStdString(), "PRXPanelWidget");
-    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage);
-    ASSERT_NE(pPanel->graphicsProxyWidget(), nullptr) << "in the view's scene";
-    EXPECT_EQ(pPanel->graphicsProxyWidget()->pos(), QPointF(0, 0));
-    for (const char* pName : {"scrollpanel", "ImportTile", "PrinterSection", "ShellsSection", "TransformRow",
-                              "RepairRow", "SupportsRow", "ExportTile", "SendTile"}) {
-        EXPECT_NE(pPanel->findChild<QWidget*>(QString::fromLatin1(pName)), nullptr) << pName;
+protected:
+    void SetUp() override
+    {
+        PrintPreviewWindowTest::SetUp();
+        m_Commands = kelGA::CommandSignal().Connect([this](const std::string& s) { m_vCommands.push_back(s); });
+        m_CommandsWithParams = kelGA::CommandWithParamsSignal().Connect(
+            [this](const std::string& s, const kelGA::CMD_PARAMS& params) { m_vCommandsWithParams.push_back({s, params}); });
     }
-    QPushButton* pButton = nullptr;
-    for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-        if (auto* pProxy = dynamic_cast<QGraphicsProxyWidget*>(pItem)) {
-            if (pProxy->widget() != nullptr && pProxy->widget()->objectName() == QLatin1String("PrintCloseButton")) {
-                pButton = qobject_cast<QPushButton*>(pProxy->widget());
+    fc::QPRXPanelWidget* EnterPrint()
+    {
+        ShowForEditing(true);
+        AddTwoCubes();
+        Window()->OnBeginPrintPreview();
+        QApplication::processEvents();
+        return Panel();
+    }
+    static fc::QPRXPanelWidget* Panel() { return fc::UIManager::GetInstance()->GetPrintPanel(); }
+    template <class T = QWidget>
+    T* Find(const char* pName)
+    {
+        return Panel() != nullptr ? Panel()->findChild<T*>(QString::fromLatin1(pName)) : nullptr;
+    }
+    /// The page shown, the widgets of the page before gone.
+    void ShowPage(int nPage)
+    {
+        Panel()->setPage(nPage);
+        Settle();
+    }
+    /// Widgets a page change dropped are gone, those it made are shown.
+    static void Settle()
+    {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    QPushButton* CloseButton()
+    {
+        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+            auto* pProxy = dynamic_cast<QGraphicsProxyWidget*>(pItem);
+            if (pProxy != nullptr && pProxy->widget() != nullptr &&
+                pProxy->widget()->objectName() == QLatin1String("PrintCloseButton")) {
+                return qobject_cast<QPushButton*>(pProxy->widget());
             }
         }
+        return nullptr;
     }
-    ASSERT_NE(pButton, nullptr);
-    EXPECT_EQ(pButton->size(), QSize(40, 40));
+    void PressKey(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (nKey == Qt::Key_Escape) {
+            fc::UIManager::GetInstance()->OnCancelViaEscape();
+            return;
+        }
+        QKeyEvent event(QEvent::KeyPress, nKey, modifiers);
+        fc::UIManager::GetInstance()->HandleKeyPress(&event);
+    }
+
+    // A box no test expects is closed at once rather than waited for.
+    fc::test::ScriptedBoxes m_UnexpectedBoxes;
+    std::vector<std::string> m_vCommands;
+    std::vector<std::pair<std::string, kelGA::CMD_PARAMS>> m_vCommandsWithParams;
+    xgm::ScopedSignalConnection m_Commands, m_CommandsWithParams;
+};
+
+TEST_F(PrintPanelPagesWindowTest, TheTransformPageMovesTheSelectedCubeAndEscapeAndTheCloseButtonLeaveIt)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    ASSERT_NE(pPanel->graphicsProxyWidget(), nullptr);
+    EXPECT_EQ(pPanel->graphicsProxyWidget()->pos(), QPointF(0, 0));
+    QPushButton* pClose = CloseButton();
+    ASSERT_NE(pClose, nullptr);
+    EXPECT_EQ(pClose->size(), QSize(40, 40));
     const QSize view = Window()->GetGraphicsView()->size();
-    EXPECT_EQ(pButton->graphicsProxyWidget()->pos(), QPointF(view.width() - 50, 10));
+    EXPECT_EQ(pClose->graphicsProxyWidget()->pos(), QPointF(view.width() - 50, 10));
+
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<fc::MeshSO> pCube = pTool->GetSelectedObjects().front();
+    const std::vector<float> before = Corners(pCube->GetBounds(false));
+    QPushButton* pTransform = Find<QPushButton>("TransformButton");
+    ASSERT_NE(pTransform, nullptr);
+    QTest::mouseClick(pTransform, Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::TransformPage);
+    EXPECT_EQ(m_vCommands.back(), "Fennic.PRX.TransformStarted");
+
+    auto* pMoveMode = Find<QPushButton>("Move");
+    ASSERT_NE(pMoveMode, nullptr);
+    QTest::mouseClick(pMoveMode, Qt::LeftButton);
+    QWidget* pMoveRow = Find("MoveRow");
+    ASSERT_NE(pMoveRow, nullptr);
+    EXPECT_TRUE(pMoveRow->isVisible());
+    QList<QDoubleSpinBox*> vSpins = pMoveRow->findChildren<QDoubleSpinBox*>();
+    ASSERT_EQ(vSpins.size(), 3);
+    const Wm4::Vector3f vStart = pTool->GetPosition();
+    QApplication::setActiveWindow(Window());
+    vSpins[0]->setFocus();
+    vSpins[0]->selectAll();
+    QTest::keyClicks(vSpins[0], QStringLiteral("12"));
+    ASSERT_EQ(fc::QPRXPanelWidget::GetFocusedEntry(), pPanel) << "the box has the keyboard focus";
+    // The move is pending: the gizmo's placement, not yet the cube's mesh.
+    EXPECT_NEAR(pTool->GetPosition()[0], 12.0f, 1e-4f);
+    EXPECT_NEAR(pTool->GetPosition()[1], vStart[1], 1e-4f);
+    EXPECT_EQ(Corners(pCube->GetBounds(false)), before);
+    pTool->CommitPendingTransform();
+    const std::vector<float> moved = Corners(pCube->GetBounds(false));
+    EXPECT_NEAR(moved[0] - before[0], 12.0f - vStart[0], 1e-3f);
+
+    // The first Escape only leaves the number box, the second the page.
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::TransformPage);
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage);
+
+    Window()->resize(Window()->size() + QSize(60, 0));
+    ASSERT_TRUE(fc::test::ProcessEventsUntil([&] { return Window()->GetGraphicsView()->size() != view; }));
+    const QSize grown = Window()->GetGraphicsView()->size();
+    EXPECT_EQ(pClose->graphicsProxyWidget()->pos(), QPointF(grown.width() - 50, 10));
+
+    fc::test::ScriptedBoxes boxes;
+    boxes.qAnswers = {0};  // Yes, leave
+    QTest::mouseClick(pClose, Qt::LeftButton);
+    ASSERT_TRUE(fc::test::ProcessEventsUntil([&] { return Window()->GetActiveContextName() == "Fennic"; }));
+    EXPECT_EQ(fc::UIManager::GetInstance()->GetPrintPanel(), nullptr);
+}
+
+TEST_F(PrintPanelPagesWindowTest, EachPageBuildsItsSectionsInOrderAndNoneOfTheOthers)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    const std::vector<std::string> vAll = {"ImportTile",   "PrinterSection",        "ShellsSection",   "ServicesSection",
+                                           "TransformRow", "RepairRow",             "SupportsRow",     "TransformToolsSection",
+                                           "AnalysisSection", "RepairToolsSection", "ExportTile",      "SendTile",
+                                           "CartRow"};
+    struct Row
+    {
+        int nPage;
+        std::vector<std::string> vInScroll;  // top to bottom
+        std::vector<std::string> vBelow;     // under the scroll panel
+    };
+    // In an order that changes the page each time.
+    const Row rows[] = {
+        {3, {"TransformToolsSection"}, {}},
+        {1, {"ImportTile", "PrinterSection", "ShellsSection", "TransformRow", "RepairRow", "SupportsRow"}, {"ExportTile", "SendTile"}},
+        {4, {"AnalysisSection", "RepairToolsSection"}, {}},
+        {2, {"ImportTile", "PrinterSection", "ServicesSection", "TransformRow", "RepairRow"}, {"CartRow"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nPage);
+        ShowPage(row.nPage);
+        ASSERT_EQ(pPanel->GetPage(), row.nPage);
+        auto* pScroll = Find<QScrollArea>("scrollpanel");
+        ASSERT_NE(pScroll, nullptr);
+        ASSERT_NE(pScroll->widget(), nullptr);
+        EXPECT_EQ(pScroll->widget()->objectName().toStdString(), "scrollwidget");
+        for (const std::string& sName : vAll) {
+            const bool bWanted = std::count(row.vInScroll.begin(), row.vInScroll.end(), sName) +
+                                     std::count(row.vBelow.begin(), row.vBelow.end(), sName) >
+                                 0;
+            QWidget* pWidget = Find(sName.c_str());
+            EXPECT_EQ(pWidget != nullptr, bWanted) << sName;
+            if (pWidget != nullptr) {
+                const bool bInScroll = pScroll->widget()->isAncestorOf(pWidget);
+                EXPECT_EQ(bInScroll, std::count(row.vInScroll.begin(), row.vInScroll.end(), sName) > 0) << sName;
+            }
+        }
+        int nLastY = -1;
+        for (const std::string& sName : row.vInScroll) {
+            QWidget* pWidget = Find(sName.c_str());
+            ASSERT_NE(pWidget, nullptr) << sName;
+            const int nY = pWidget->mapTo(pScroll->widget(), QPoint(0, 0)).y();
+            EXPECT_GT(nY, nLastY) << sName << " comes after the one before";
+            nLastY = nY;
+        }
+    }
+
+    // The printer page: the wide Export tile waits hidden, the print object
+    // list is 220 px wide in the shells section, the tiles 78 px each.
+    ShowPage(1);
+    ASSERT_NE(Find("WideExportTile"), nullptr);
+    EXPECT_FALSE(Find("WideExportTile")->isVisible());
+    fc::QSceneGraphWidget* pList = Window()->GetPRXObjectBrowser();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_TRUE(Find("ShellsSection")->isAncestorOf(pList));
+    EXPECT_EQ(pList->width(), 220);
+    EXPECT_TRUE(pList->isVisible());
+    for (const char* pTile : {"ImportTile", "OpenTile", "ModifyTile"}) {
+        EXPECT_EQ(Find(pTile)->width(), 78) << pTile;
+    }
+    // Without a print service the printer section has Printer Properties...
+    // and the material choice.
+    EXPECT_NE(Find("PrinterPropertiesBlock"), nullptr);
+    EXPECT_NE(Find("PrinterMaterialCombo"), nullptr);
+
+    // The transform page starts in Size with the uniform toggle on.
+    ShowPage(3);
+    EXPECT_TRUE(Find<QPushButton>("Size")->isChecked());
+    EXPECT_TRUE(Find("ScaleRow")->isVisible());
+    EXPECT_TRUE(Find("MoveRow")->isHidden());
+    EXPECT_TRUE(Find("RotateRow")->isHidden());
+    EXPECT_TRUE(Find<QPushButton>("UniformScaleToggle")->isChecked());
+
+    // The repair page: the wall preview waits hidden; lengths in millimetres.
+    ShowPage(4);
+    EXPECT_TRUE(Find("PreviewWallToggle")->isHidden());
+    EXPECT_EQ(Find<QCheckBox>("HollowToggle")->text().toStdString(), "Hollow with wall thickness");
+
+    // In the ja_JP locale the Import tile takes the width the others give up.
+    Config::GetInstance()->SetLocale(QStringLiteral("ja_JP"));
+    ShowPage(1);
+    const int vJapanese[3] = {Find("ImportTile")->width(), Find("OpenTile")->width(), Find("ModifyTile")->width()};
+    Config::GetInstance()->SetLocale(QStringLiteral("en_US"));
+    EXPECT_EQ(vJapanese[0], 94);
+    EXPECT_EQ(vJapanese[1], 70);
+    EXPECT_EQ(vJapanese[2], 70);
+}
+
+TEST_F(PrintPanelPagesWindowTest, SettingTheShownPageKeepsItsWidgetsAndSlotsOfOtherPagesFindTheirWidgetsGone)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    QPointer<QWidget> pScroll = Find("scrollpanel");
+    QPointer<QWidget> pTransformRow = Find("TransformRow");
+    ASSERT_NE(pScroll, nullptr);
+    pPanel->setPage(fc::QPRXPanelWidget::PrinterPage);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pScroll.data(), Find("scrollpanel"));
+    EXPECT_NE(pTransformRow, nullptr);
+
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    const size_t nObjects = pTool->GetPrintObjects().size();
+    for (int nPage : {3, 4, 2, 1}) {
+        SCOPED_TRACE(nPage);
+        ShowPage(nPage);
+        // Every slot reaching into a page, on every page.
+        pPanel->PopulateMaterialCombo();
+        pPanel->OnPrintServiceMaterialsUpdated(QString());
+        pPanel->OnCartUpdated();
+        pPanel->updateTransformPanel();
+        pPanel->onUniformScaleToggle();
+        pPanel->onMoveToPrintPlatform();
+        pPanel->onRotateIncrement();
+        pPanel->OnAnalysisRemoved();
+        pPanel->OnScale();
+        pPanel->OnMove();
+        pPanel->OnRotate();
+        pPanel->updatePanel();
+        EXPECT_EQ(pPanel->GetPage(), nPage);
+    }
+    EXPECT_EQ(pTool->GetPrintObjects().size(), nObjects);
+}
+
+TEST_F(PrintPanelPagesWindowTest, QuarterTurnsWrapAroundAndTheUnitsBoxSetsTheUnitsOfThePrint)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    pPanel->onLaunchTransformTools();
+    Settle();
+    ASSERT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::TransformPage);
+    pPanel->OnRotate();
+    ASSERT_TRUE(Find("RotateRow")->isVisible());
+    const QList<QDoubleSpinBox*> vAngles = Find("RotateRow")->findChildren<QDoubleSpinBox*>();
+    ASSERT_EQ(vAngles.size(), 3);
+    const struct
+    {
+        const char* pButton;
+        int nAxis;
+        double fFrom, fTo;
+    } turns[] = {{"rotate_clock_x", 0, 300, 30}, {"rotate_clock_y", 1, 270, 360},
+                 {"rotate_anti_z", 2, 90, 0},    {"rotate_anti_x", 0, 0, 270}};
+    for (const auto& turn : turns) {
+        vAngles[turn.nAxis]->setValue(turn.fFrom);
+        QTest::mouseClick(Find<QPushButton>(turn.pButton), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(vAngles[turn.nAxis]->value(), turn.fTo) << turn.pButton << " from " << turn.fFrom;
+    }
+
+    // The units the print objects are measured in: the bed follows the box,
+    // and the box keeps showing the choice after a refresh.
+    auto* pUnits = Find<QCustomCombobox>("UnitsCombo");
+    ASSERT_NE(pUnits, nullptr);
+    ASSERT_NE(prx::GetPrinterBed(), nullptr);
+    const struct
+    {
+        int nRow;
+        int nCode;
+        const char* pText;
+    } units[] = {{0, 1, "cm"}, {2, 2, "in"}, {1, 3, "mm"}};
+    for (const auto& unit : units) {
+        pUnits->setCurrentIndex(unit.nRow);
+        EXPECT_EQ(prx::GetPrinterBed()->GetUnits(), unit.nCode) << unit.pText;
+        pPanel->updatePanel();
+        EXPECT_EQ(pUnits->text().toStdString(), unit.pText);
+    }
+}
+
+TEST_F(PrintPanelPagesWindowTest, KeysFollowThePageAndAreIgnoredWhileAnEntryHasTheFocus)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_EQ(pTool->GetPrintObjects().size(), 2u);
+    ASSERT_EQ(pTool->GetSelectedObjects().size(), 1u);
+
+    // Typing X into a number box deletes nothing; Escape then leaves the box once.
+    pPanel->onLineEditFocusIn();
+    PressKey(Qt::Key_X);
+    EXPECT_EQ(pTool->GetPrintObjects().size(), 2u);
+    EXPECT_TRUE(pPanel->onEscape());
+    EXPECT_FALSE(pPanel->onEscape());
+    PressKey(Qt::Key_X);
+    ASSERT_EQ(pTool->GetPrintObjects().size(), 1u);
+    fc::test::RecordingModalBoxes boxes;
+    pTool->SetSelectionFromScene({pTool->GetPrintObjects().front()});
+    PressKey(Qt::Key_Delete);
+    EXPECT_EQ(pTool->GetPrintObjects().size(), 1u);
+    EXPECT_EQ(boxes.vShown, std::vector<std::string>{"3D Print / Can not keep the Printer Bed empty."});
+
+    QSignalSpy visibility(Window(), &fc::MainWindow::onObjectsToggleVisibility);
+    PressKey(Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(visibility.count(), 0);
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(visibility.count(), 1);
+    EXPECT_FALSE(visibility.takeFirst().at(0).toBool()) << "the visibility toggle";
+    pTool->GetPrintObjects().front()->SetVisible(false);
+    PressKey(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(visibility.count(), 1);
+    EXPECT_TRUE(visibility.takeFirst().at(0).toBool()) << "show all";
+    EXPECT_TRUE(pTool->GetPrintObjects().front()->IsVisible());
+
+    // T opens the transform page; A, Return and Enter leave it, as Escape does.
+    for (int nKey : {Qt::Key_A, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        PressKey(Qt::Key_T);
+        Settle();
+        ASSERT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::TransformPage) << nKey;
+        PressKey(nKey);
+        EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage) << nKey;
+    }
+
+    // On the repair page the first Escape drops a shown analysis, the second
+    // leaves the page.
+    ShowPage(fc::QPRXPanelWidget::RepairPage);
+    Find<QPushButton>("SlicingButton")->setChecked(true);
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::RepairPage);
+    EXPECT_FALSE(Find<QPushButton>("SlicingButton")->isChecked());
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage);
+
+    // On the printer page Escape asks whether to leave; No stays.
+    fc::test::ScriptedBoxes asked;
+    asked.qAnswers = {1};
+    PressKey(Qt::Key_Escape);
+    ASSERT_EQ(asked.vAsked.size(), 1u);
+    EXPECT_EQ(asked.vAsked[0].sHeading.toStdString(), "Exiting 3D print preview");
+    QApplication::processEvents();
+    EXPECT_EQ(Window()->GetActiveContextName().toStdString(), "PRX");
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage);
+}
+
+// A print service that answers nothing by itself: the tests set its prices.
+class QuietService : public prx::IPrintService
+{
+public:
+    explicit QuietService(const QString& sName) : IPrintService(sName) {}
+    int GetServiceType() const override { return 3; }
+    void RequestPrices(prx::ServiceModel*) override {}
+    void Initialize() override {}
+    void UploadToCart(QList<prx::ServiceModel*>) override {}
+};
+
+// The side panel with the four services standing in quietly.
+class PrintPanelServicesWindowTest : public PrintPanelPagesWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintPanelPagesWindowTest::SetUp();
+        prx::PrintServicesMgr::DiscardInstance();
+        for (const QString& sName : prx::PrintServicesMgr::GetServiceNames()) {
+            prx::PrintServicesMgr::SetServiceFactory(sName, [sName]() -> prx::IPrintService* { return new QuietService(sName); });
+        }
+    }
+    void TearDown() override
+    {
+        prx::PrintServicesMgr::DiscardInstance();
+        for (const QString& sName : prx::PrintServicesMgr::GetServiceNames()) {
+            prx::PrintServicesMgr::SetServiceFactory(sName, nullptr);
+        }
+        PrintPanelPagesWindowTest::TearDown();
+    }
+    static prx::PrintServicesMgr* Mgr() { return prx::PrintServicesMgr::Instance(); }
+};
+
+TEST_F(PrintPanelServicesWindowTest, ThePriceButtonsFollowTheCartAndTheCurrentModel)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    Mgr()->SetActiveServiceByName(QStringLiteral("3D HUBS"));
+    ShowPage(fc::QPRXPanelWidget::ServicesPage);
+    pPanel->subscribeToServicesEvents();
+    const QList<prx::ServiceModel*> lModels = Mgr()->GetModels();
+    ASSERT_EQ(lModels.size(), 2);
+    Mgr()->SetCurrentModel(lModels[0]);
+    for (prx::ServiceModel* pModel : lModels) {
+        pModel->SetPrice(7.0, prx::ServiceModel::eNoError);
+    }
+    auto* pUnit = Find<QPushButton>("UnitPriceButton");
+    auto* pTotal = Find<QPushButton>("CartTotalButton");
+    ASSERT_NE(pUnit, nullptr);
+    ASSERT_NE(pTotal, nullptr);
+    emit prx::ServiceCart::Instance()->OnCartUpdated();
+    EXPECT_EQ(pUnit->text().toStdString(), "Per Unit Price Approx.: $7.00");
+    EXPECT_TRUE(pUnit->isEnabled());
+    EXPECT_EQ(pTotal->text().toStdString(), "My Cart (Total): $14");
+
+    lModels[0]->SetPrice(-1.0, static_cast<prx::ServiceModel::ECostError>(prx::ServiceModel::eModelNeedsRepair |
+                                                                             prx::ServiceModel::eModelTooBig));
+    emit prx::ServiceCart::Instance()->OnCartUpdated();
+    EXPECT_EQ(pUnit->text().toStdString(), "..repair model to fetch price..");
+    EXPECT_FALSE(pUnit->icon().isNull()) << "the warning";
+    EXPECT_EQ(pTotal->text().toStdString(), "..repair model(s) to fetch price..");
+
+    prx::ServiceCart::Instance()->Remove(lModels[0]);
+    prx::ServiceCart::Instance()->Remove(lModels[1]);
+    emit prx::ServiceCart::Instance()->OnCartUpdated();
+    EXPECT_EQ(pTotal->text().toStdString(), "The Cart is Empty");
+    pPanel->unsubscribeToServicesEvents();
+}
+
+TEST_F(PrintPanelServicesWindowTest, ThePageFitsIntoTheViewLessTheRowUnderIt)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    ShowPage(fc::QPRXPanelWidget::TransformPage);
+    auto* pScroll = Find<QScrollArea>("scrollpanel");
+    ASSERT_NE(pScroll, nullptr);
+    const struct
+    {
+        int nContent;
+        bool bService;
+        int nScroll;
+    } cases[] = {{500, false, 500}, {900, false, 756}, {500, true, 500}, {900, true, 751}};
+    for (const auto& c : cases) {
+        Mgr()->SetActiveServiceByName(c.bService ? QStringLiteral("Shapeways") : QString());
+        pScroll->widget()->setFixedHeight(c.nContent);
+        pPanel->UpdatePosition(QSize(1000, 800));
+        EXPECT_EQ(pScroll->height(), c.nScroll) << c.nContent << (c.bService ? " with a service" : "");
+        EXPECT_EQ(pPanel->height(), 800);
+    }
+}
+
+TEST_F(PrintPanelPagesWindowTest, TheUsageEventsNameWhatTheUserDid)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    fc::test::ScriptedFileDialogs files;  // every file dialog cancelled
+    fc::test::RecordingModalBoxes boxes;
+    const auto last = [this] { return m_vCommands.empty() ? std::string() : m_vCommands.back(); };
+
+    pPanel->OnImportFile();
+    EXPECT_EQ(last(), "Fennic.PRX.Import");
+    pPanel->OnOpenFile();
+    EXPECT_EQ(last(), "Fennic.PRX.Open");
+    QTest::mouseClick(Find<QPushButton>("SeparateShellsButton"), Qt::LeftButton);
+    EXPECT_EQ(last(), "Fennic.PRX.SeparateShells");
+    const double fObjects = static_cast<double>(Window()->GetSceneUIContext()->GetScene()->GetObjects().size());
+    m_vCommandsWithParams.clear();
+    QTest::mouseClick(Find<QPushButton>("ExportTile"), Qt::LeftButton);
+    ASSERT_EQ(m_vCommandsWithParams.size(), 1u);
+    EXPECT_EQ(m_vCommandsWithParams[0].first, "Fennic.PRX.File.Export");
+    EXPECT_EQ(m_vCommandsWithParams[0].second, (kelGA::CMD_PARAMS{{"objects", fObjects}}));
+
+    // Send to Printer reports the scene's objects and the printer; with
+    // nothing selected it tells that and sends nothing.
+    m_vCommandsWithParams.clear();
+    QTest::mouseClick(Find<QPushButton>("SendTile"), Qt::LeftButton);
+    ASSERT_FALSE(m_vCommandsWithParams.empty());
+    EXPECT_EQ(m_vCommandsWithParams[0].first, "Fennic.PRX.SendToPrinter");
+    const std::string sPrinter = PrintersData::Instance()->GetActivePrinterName().toStdString();
+    EXPECT_EQ(m_vCommandsWithParams[0].second,
+              (kelGA::CMD_PARAMS{{"total_objects", fObjects}, {"printer_name", sPrinter}}));
+    PrintTool()->SetSelectionFromScene({});
+    m_vCommandsWithParams.clear();
+    boxes.vHeadings.clear();
+    QTest::mouseClick(Find<QPushButton>("SendTile"), Qt::LeftButton);
+    EXPECT_EQ(boxes.vHeadings, std::vector<std::string>{"Model has defects!"});
+    EXPECT_TRUE(m_vCommandsWithParams.empty());
+    PrintTool()->SetSelectionFromScene({PrintTool()->GetPrintObjects().front()});
+
+    QTest::mouseClick(Find<QPushButton>("TransformButton"), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(last(), "Fennic.PRX.TransformStarted");
+    QTest::mouseClick(Find<QPushButton>("MoveToPlatformButton"), Qt::LeftButton);
+    EXPECT_EQ(last(), "Fennic.PRX.MoveToPlatform");
+    pPanel->updatePanel();
+    ASSERT_EQ(Find<QPushButton>("MoveToPlatformButton")->text().toStdString(), "Reset");
+    QTest::mouseClick(Find<QPushButton>("MoveToPlatformButton"), Qt::LeftButton);
+    EXPECT_EQ(last(), "Fennic.PRX.MoveToPlatform.Undo");
+    pPanel->updatePanel();
+    EXPECT_EQ(Find<QPushButton>("MoveToPlatformButton")->text().toStdString(), "Move to Platform");
+    QTest::mouseClick(Find<QPushButton>("FitToBuildVolumeButton"), Qt::LeftButton);
+    EXPECT_EQ(last(), "Fennic.PRX.FitToBuildVolume");
+    pPanel->exitAdvanceTools();
+    EXPECT_EQ(last(), "Fennic.PRX.TransformEnded");
+
+    fc::test::ScriptedBoxes stay;
+    stay.qAnswers = {1};
+    QTest::mouseClick(Find<QPushButton>("ModifyTile"), Qt::LeftButton);
+    EXPECT_EQ(last(), "Fennic.PRX.Modify(Back to FC)");
+    EXPECT_EQ(stay.vAsked.size(), 1u) << "whether to leave";
+}
+
+TEST(PrintPanelPageRules, MarksOfABusyPanelNestSoAnInnerRefreshLeavesTheOuterOneMarked)
+{
+    EXPECT_FALSE(fc::QPRXPanelWidget::IsPanelBusy());
+    {
+        fc::QPRXPanelWidget::BusyScope outer;
+        {
+            fc::QPRXPanelWidget::BusyScope inner;
+            EXPECT_TRUE(fc::QPRXPanelWidget::IsPanelBusy());
+        }
+        EXPECT_TRUE(fc::QPRXPanelWidget::IsPanelBusy()) << "the rest of the outer refresh";
+    }
+    EXPECT_FALSE(fc::QPRXPanelWidget::IsPanelBusy());
+}
+
+TEST(PrintPanelPageRules, PriceTextsFollowTheFirstBitThatMatters)
+{
+    using fc::prxpanel::CartTotalText;
+    const struct
+    {
+        bool bEmpty;
+        uint32_t nFlags;
+        double fTotal;
+        const char* pText;  // null: the shown text stays
+    } totals[] = {
+        {true, 0x10000, 5.0, "The Cart is Empty"},
+        {false, 0x10000 | 0x100, 0.0, "..repair model(s) to fetch price.."},
+        {false, 0x100 | 0x1000, 0.0, "..price not available.."},
+        {false, 0x1000 | 0x100000, 0.0, "..some model(s) are too big.."},
+        {false, 0x100000 | 0x10, 0.0, "..some model(s) are too small.."},
+        {false, 0x10, 0.0, "..updating total price.."},
+        {false, 0, 12.5, "My Cart (Total): $12.5"},
+        {false, 0, 0.0, "..price not available.."},
+        {false, 0x1000000, 3.0, nullptr},
+    };
+    for (const auto& t : totals) {
+        const QString sText = CartTotalText(t.bEmpty, t.nFlags, t.fTotal);
+        if (t.pText == nullptr) {
+            EXPECT_TRUE(sText.isNull()) << std::hex << t.nFlags;
+        } else {
+            EXPECT_EQ(sText.toStdString(), t.pText) << std::hex << t.nFlags;
+        }
+    }
+    const struct
+    {
+        uint32_t nFlags;
+        double fPrice;
+        const char* pService;
+        const char* pText;
+        bool bEnabled, bWarning;
+    } units[] = {
+        {0x100 | 0x10, 7.0, "Shapeways", "..price not available..", false, false},
+        {0x10, 7.0, "Shapeways", "..updating price..", false, false},
+        {0x10000 | 0x1000, 7.0, "Shapeways", "..repair model to fetch price..", true, true},
+        {0x1000 | 0x100000, 7.0, "Shapeways", "..model too big for printer..", true, true},
+        {0x100000, 7.0, "Shapeways", "..model too small for printer..", true, true},
+        {0, 7.0, "Shapeways", "Per Unit Price: $7", true, false},
+        {0x1000000, 7.25, "Shapeways", "Per Unit Price: $7.25", true, false},
+        {0, 7.0, "3D HUBS", "Per Unit Price Approx.: $7.00", true, false},
+        {0, 0.0, "3D HUBS", "..price not available..", true, false},
+        {0x1, 7.0, "Shapeways", nullptr, false, false},
+    };
+    for (const auto& u : units) {
+        const fc::prxpanel::UnitPriceText text = fc::prxpanel::MakeUnitPriceText(u.nFlags, u.fPrice, u.pService);
+        if (u.pText == nullptr) {
+            EXPECT_TRUE(text.sText.isNull()) << std::hex << u.nFlags;
+        } else {
+            EXPECT_EQ(text.sText.toStdString(), u.pText) << std::hex << u.nFlags;
+        }
+        EXPECT_EQ(text.bEnabled, u.bEnabled) << std::hex << u.nFlags;
+        EXPECT_EQ(text.bWarning, u.bWarning) << std::hex << u.nFlags;
+    }
+}
+
+TEST(PrintPanelPageRules, QuarterTurnsUnitsAndFileTileWidths)
+{
+    const struct
+    {
+        double fFrom;
+        bool bClockwise;
+        double fTo;
+    } turns[] = {{300, true, 30}, {270, true, 360}, {90, false, 0}, {0, false, 270}, {45.5, true, 135.5}, {360, true, 90}};
+    for (const auto& t : turns) {
+        EXPECT_DOUBLE_EQ(fc::prxpanel::RotateIncrement(t.fFrom, t.bClockwise), t.fTo) << t.fFrom;
+    }
+    // Rows cm, mm, in; scene codes 1 cm, 2 in, 3 mm.
+    const int vCodes[] = {1, 3, 2};
+    for (int nRow = 0; nRow < 3; ++nRow) {
+        EXPECT_EQ(fc::prxpanel::UnitsCodeForRow(nRow), vCodes[nRow]);
+        EXPECT_EQ(fc::prxpanel::UnitsRowForCode(vCodes[nRow]), nRow);
+    }
+    EXPECT_EQ(fc::prxpanel::UnitsCodeForRow(3), -1);
+    EXPECT_EQ(fc::prxpanel::UnitsRowForCode(4), -1);
+    EXPECT_EQ(fc::prxpanel::UnitText(4).toStdString(), "mm");
+    const struct
+    {
+        const char* pLocale;
+        int vWidths[3];
+    } tiles[] = {{"ja_JP", {94, 70, 70}}, {"ja", {78, 78, 78}}, {"en_US", {78, 78, 78}}, {"zh_CN", {78, 78, 78}}};
+    for (const auto& t : tiles) {
+        int vWidths[3];
+        fc::prxpanel::FileTileWidths(QString::fromLatin1(t.pLocale), vWidths);
+        EXPECT_EQ(std::vector<int>(vWidths, vWidths + 3), std::vector<int>(t.vWidths, t.vWidths + 3)) << t.pLocale;
+    }
 }
 
 // ---- The side panel's repair page, supports row, printer choice and send row ----
