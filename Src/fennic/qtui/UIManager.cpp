@@ -101,6 +101,15 @@ bool UIManager::CallWindowSlot(const char* pSlot)
     return QMetaObject::invokeMethod(pWindow, pSlot, Qt::DirectConnection);
 }
 
+void UIManager::PlaceInView(QWidget* pWidget, int nX, int nY)
+{
+    if (QGraphicsProxyWidget* pItem = pWidget->graphicsProxyWidget()) {
+        pItem->setPos(nX, nY);
+    } else {
+        pWidget->move(nX, nY);
+    }
+}
+
 QWidget* UIManager::AddWidgetToView(QWidget* pWidget)
 {
     MainWindow* pWindow = Window();

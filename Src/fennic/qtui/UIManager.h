@@ -617,6 +617,8 @@ private:
     QWidget* CreateOverhangRow();
     void RunEditSlot(const char* pEvent, const char* pWindowSlot);
     QWidget* AddWidgetToView(QWidget* pWidget);
+    // Places a widget of the view's scene (or a plain child) at a view position.
+    static void PlaceInView(QWidget* pWidget, int nX, int nY);
     // The selection menus' building blocks.
     QFlyoutWidget* BuildPopupMenu(QVBoxLayout*& pColumn);
     QPushButton* CreateMenuRow(const MenuRow& row);

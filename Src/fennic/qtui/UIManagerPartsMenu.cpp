@@ -52,16 +52,6 @@ QString WindowTr(const QString& sText)
     return MainWindow::tr(sText.toUtf8().constData());
 }
 
-// Places a widget of the view's scene (or a plain child) at a view position.
-void PlaceInView(QWidget* pWidget, int nX, int nY)
-{
-    if (QGraphicsProxyWidget* pItem = pWidget->graphicsProxyWidget()) {
-        pItem->setPos(nX, nY);
-    } else {
-        pWidget->move(nX, nY);
-    }
-}
-
 }  // namespace
 
 QToolPaneMenuButton* UIManager::GetPartsMenuButton() const { return m_pPartsMenuButton; }

@@ -13,20 +13,6 @@
 
 namespace fc {
 
-namespace {
-
-// Where a widget floating over the view goes.
-void PlaceInView(QWidget* pWidget, int nX, int nY)
-{
-    if (QGraphicsProxyWidget* pItem = pWidget->graphicsProxyWidget()) {
-        pItem->setPos(nX, nY);
-    } else {
-        pWidget->move(nX, nY);
-    }
-}
-
-}  // namespace
-
 QPRXPanelWidget* UIManager::GetPrintPanel() const { return m_pPRXPanel; }
 
 void UIManager::CreatePrintPreviewPanel()

@@ -114,14 +114,6 @@ constexpr size_t Count(const UIManager::MenuRow (&)[N])
     return N;
 }
 
-void PlaceInView(QWidget* pWidget, int x, int y)
-{
-    if (QGraphicsProxyWidget* pItem = pWidget->graphicsProxyWidget()) {
-        pItem->setPos(x, y);
-    } else {
-        pWidget->move(x, y);
-    }
-}
 
 QFrame* MenuSeparator()
 {

@@ -10,6 +10,7 @@
 
 #include "SceneGraph/Scene.h"
 #include "base/Signal.h"
+#include "qtui/fcUnitsConfigBar.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "tools/UnitsTool.h"
 
@@ -30,20 +31,6 @@ private:
     xgm::ScopedSignalConnection m_Connection;
 };
 
-// The unit selectors' row of a unit code: cm 0, mm 1, in 2; -1 for others.
-int UnitsRow(int nUnits)
-{
-    switch (nUnits) {
-    case 1:
-        return 0;
-    case 3:
-        return 1;
-    case 2:
-        return 2;
-    default:
-        return -1;
-    }
-}
 
 }  // namespace
 
@@ -69,7 +56,7 @@ void UIManager::CreateUnitsToolPanel()
     const auto pUnitsTool = std::dynamic_pointer_cast<UnitsTool>(ActiveTool());
     const std::shared_ptr<Scene> pScene = pUnitsTool != nullptr ? pUnitsTool->GetScene() : nullptr;
     if (bar.pWidget != nullptr) {
-        const int nRow = pScene != nullptr ? UnitsRow(pScene->GetUnits()) : -1;
+        const int nRow = pScene != nullptr ? UnitsConfigBar::RowOfUnits(pScene->GetUnits()) : -1;
         if (nRow >= 0 && bar.setUnitsRow) {
             bar.setUnitsRow(nRow);
         }

@@ -125,6 +125,20 @@ int UnitsConfigBar::UnitsOfRow(int nRow)
     }
 }
 
+int UnitsConfigBar::RowOfUnits(int nUnits)
+{
+    switch (nUnits) {
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 2:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
 QString UnitsConfigBar::FormatSize(double fSize) { return QString::number(fSize, 'g', 6).left(5); }
 
 QLineEdit* UnitsConfigBar::GetEdit(int nAxis) const { return nAxis >= 0 && nAxis < 3 ? m_pEdits[nAxis] : nullptr; }

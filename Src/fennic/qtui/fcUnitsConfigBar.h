@@ -33,6 +33,8 @@ public:
 
     /// The unit code of a list row (1, 3, 2); -1 for another row.
     static int UnitsOfRow(int nRow);
+    /// The list row of a unit code: cm 0, mm 1, in 2; -1 for another code.
+    static int RowOfUnits(int nUnits);
     /// A size as the bar shows it.
     static QString FormatSize(double fSize);
 

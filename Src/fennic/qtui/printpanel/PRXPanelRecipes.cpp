@@ -210,34 +210,6 @@ void FileTileWidths(const QString& sLocale, int (&vWidths)[3])
     vWidths[2] = bJapanese ? 70 : 78;
 }
 
-int UnitsRowForCode(int nCode)
-{
-    switch (nCode) {
-    case 1:
-        return 0;
-    case 3:
-        return 1;
-    case 2:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
-int UnitsCodeForRow(int nRow)
-{
-    switch (nRow) {
-    case 0:
-        return 1;
-    case 1:
-        return 3;
-    case 2:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
 QString UnitText(int nCode)
 {
     if (nCode == 1) {

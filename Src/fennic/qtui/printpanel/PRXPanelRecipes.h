@@ -54,10 +54,6 @@ QPushButton* NewIconTile(const QString& sText, const QString& sImage, int nIconW
 /// The file tiles' widths, left to right, for the user's locale.
 void FileTileWidths(const QString& sLocale, int (&vWidths)[3]);
 
-/// Scene unit codes and the units box's rows: 1 cm (row 0), 3 mm (row 1),
-/// 2 in (row 2); -1 for anything else.
-int UnitsRowForCode(int nCode);
-int UnitsCodeForRow(int nRow);
 /// The unit text of a length: "cm", "in", else "mm".
 QString UnitText(int nCode);
 

@@ -21,6 +21,7 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
+#include "qtui/fcUnitsConfigBar.h"
 #include "qtui/printpanel/PRXPanelRecipes.h"
 #include "qtui/widgets/QCustomCheckBox.h"
 #include "qtui/widgets/QCustomCombobox.h"
@@ -735,7 +736,7 @@ QHBoxLayout* QPRXPanelWidget::createUnitsRow()
     m_pUnitsCombo->addItem(tr("mm"));
     m_pUnitsCombo->addItem(tr("in"));
     m_pUnitsCombo->setFixedSize(65, 20);
-    const int nRow = UnitsRowForCode(PrintUnits());
+    const int nRow = UnitsConfigBar::RowOfUnits(PrintUnits());
     if (nRow >= 0) {
         m_pUnitsCombo->setCurrentIndex(nRow);
     }

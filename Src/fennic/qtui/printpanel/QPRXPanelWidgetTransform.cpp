@@ -18,6 +18,7 @@
 #include "prx/services/ServiceModel.h"
 #include "prx/ui/PRXToolUI.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/fcUnitsConfigBar.h"
 #include "qtui/printpanel/PRXPanelRecipes.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QToolbarButton.h"
@@ -98,7 +99,7 @@ void QPRXPanelWidget::onUniformScaleToggle()
 
 void QPRXPanelWidget::onUnitsChanged(int nIndex)
 {
-    const int nCode = prxpanel::UnitsCodeForRow(nIndex);
+    const int nCode = UnitsConfigBar::UnitsOfRow(nIndex);
     if (nCode > 0 && m_pActionHandler != nullptr) {
         m_pActionHandler->onUnitsChanged(nCode);
     }
@@ -134,7 +135,7 @@ void QPRXPanelWidget::onFitToBuildVolume()
 void QPRXPanelWidget::updateTransformPanel()
 {
     if (m_pUnitsCombo != nullptr) {
-        const int nRow = prxpanel::UnitsRowForCode(PrintUnits());
+        const int nRow = UnitsConfigBar::RowOfUnits(PrintUnits());
         if (nRow >= 0 && nRow != m_pUnitsCombo->currentIndex()) {
             const QSignalBlocker quiet(m_pUnitsCombo);
             m_pUnitsCombo->setCurrentIndex(nRow);

@@ -1230,6 +1230,42 @@ TEST_F(PrintPanelPagesWindowTest, KeysFollowThePageAndAreIgnoredWhileAnEntryHasT
     EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::PrinterPage);
 }
 
+TEST_F(PrintPanelPagesWindowTest, OneAnalysisButtonIsCheckedAtATimeAndAClickOnTheCheckedOneClearsIt)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    // Both cubes selected: an analysis keeps only the first.
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    pTool->SetSelectionFromScene(pTool->GetPrintObjects());
+    ASSERT_EQ(pTool->GetSelectedObjects().size(), 2u);
+    QTest::mouseClick(Find<QPushButton>("RepairToolsButton"), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::RepairPage);
+    auto* pStrength = Find<QPushButton>("StrengthButton");
+    auto* pStability = Find<QPushButton>("StabilityButton");
+    auto* pSlicing = Find<QPushButton>("SlicingButton");
+    ASSERT_TRUE(pStrength != nullptr && pStability != nullptr && pSlicing != nullptr);
+
+    QTest::mouseClick(pStrength, Qt::LeftButton);
+    EXPECT_EQ(m_vCommands.back(), "Fennic.PRX.Strength");
+    EXPECT_EQ(pTool->GetSelectedObjects().size(), 1u);
+    QTest::mouseClick(pSlicing, Qt::LeftButton);
+    EXPECT_EQ(m_vCommands.back(), "Fennic.PRX.Slicing");
+    EXPECT_FALSE(pStrength->isChecked());
+    EXPECT_TRUE(pSlicing->isChecked()) << "the invalidation on the way leaves it";
+    QTest::mouseClick(pStability, Qt::LeftButton);
+    EXPECT_EQ(m_vCommands.back(), "Fennic.PRX.Stability");
+    EXPECT_FALSE(pSlicing->isChecked());
+    EXPECT_TRUE(pStability->isChecked());
+
+    const size_t nSent = m_vCommands.size();
+    QTest::mouseClick(pStability, Qt::LeftButton);
+    EXPECT_FALSE(pStability->isChecked());
+    EXPECT_EQ(m_vCommands.size(), nSent) << "switching off reports nothing";
+    EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::RepairPage);
+}
+
 // A print service that answers nothing by itself: the tests set its prices.
 class QuietService : public prx::IPrintService
 {
@@ -1459,7 +1495,7 @@ TEST(PrintPanelPageRules, PriceTextsFollowTheFirstBitThatMatters)
     }
 }
 
-TEST(PrintPanelPageRules, QuarterTurnsUnitsAndFileTileWidths)
+TEST(PrintPanelPageRules, QuarterTurnsLengthUnitsAndFileTileWidths)
 {
     const struct
     {
@@ -1470,14 +1506,6 @@ TEST(PrintPanelPageRules, QuarterTurnsUnitsAndFileTileWidths)
     for (const auto& t : turns) {
         EXPECT_DOUBLE_EQ(fc::prxpanel::RotateIncrement(t.fFrom, t.bClockwise), t.fTo) << t.fFrom;
     }
-    // Rows cm, mm, in; scene codes 1 cm, 2 in, 3 mm.
-    const int vCodes[] = {1, 3, 2};
-    for (int nRow = 0; nRow < 3; ++nRow) {
-        EXPECT_EQ(fc::prxpanel::UnitsCodeForRow(nRow), vCodes[nRow]);
-        EXPECT_EQ(fc::prxpanel::UnitsRowForCode(vCodes[nRow]), nRow);
-    }
-    EXPECT_EQ(fc::prxpanel::UnitsCodeForRow(3), -1);
-    EXPECT_EQ(fc::prxpanel::UnitsRowForCode(4), -1);
     EXPECT_EQ(fc::prxpanel::UnitText(4).toStdString(), "mm");
     const struct
     {
