@@ -25,6 +25,8 @@ void UIManager::CreatePrintPreviewPanel()
     }
     auto* pPanel = new QPRXPanelWidget(pActions, nullptr);
     m_pPRXPanel = pPanel;
+    // A print tool started afresh gets a panel of its own.
+    m_pSectionTool = ActiveTool();
     m_pCloseButton = new QPushButton;
     m_pCloseButton->setObjectName(QStringLiteral("PrintCloseButton"));
     m_pCloseButton->setFixedSize(40, 40);

@@ -1237,7 +1237,7 @@ TEST_F(PrintPanelPagesWindowTest, OneAnalysisButtonIsCheckedAtATimeAndAClickOnTh
     ASSERT_NE(pPanel, nullptr);
     // Both cubes selected: an analysis keeps only the first.
     const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
-    pTool->SetSelectionFromScene(pTool->GetPrintObjects());
+    pTool->SetSelectionFromScene({pTool->GetPrintObjects()[0], pTool->GetPrintObjects()[1]});
     ASSERT_EQ(pTool->GetSelectedObjects().size(), 2u);
     QTest::mouseClick(Find<QPushButton>("RepairToolsButton"), Qt::LeftButton);
     Settle();
