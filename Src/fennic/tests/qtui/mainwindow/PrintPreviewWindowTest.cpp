@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
+#include <QListWidgetItem>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -871,6 +872,9 @@ protected:
     void SetUp() override
     {
         PrintPreviewWindowTest::SetUp();
+        // Leaving print preparation asks, as it does for a user who never
+        // ticked the remember box.
+        Config::GetInstance()->SetDialogActiveOption(2, QStringLiteral("Ask"));
         m_Commands = kelGA::CommandSignal().Connect([this](const std::string& s) { m_vCommands.push_back(s); });
         m_CommandsWithParams = kelGA::CommandWithParamsSignal().Connect(
             [this](const std::string& s, const kelGA::CMD_PARAMS& params) { m_vCommandsWithParams.push_back({s, params}); });
@@ -1264,6 +1268,47 @@ TEST_F(PrintPanelPagesWindowTest, OneAnalysisButtonIsCheckedAtATimeAndAClickOnTh
     EXPECT_FALSE(pStability->isChecked());
     EXPECT_EQ(m_vCommands.size(), nSent) << "switching off reports nothing";
     EXPECT_EQ(pPanel->GetPage(), fc::QPRXPanelWidget::RepairPage);
+}
+
+TEST_F(PrintPanelPagesWindowTest, TheFirstRefreshBuildsOnePrinterFlyoutAndANestedRefreshAppliesNoMaterial)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    const auto flyouts = [] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<QWidget*> vFound;
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (pWidget->objectName() == QLatin1String("PrinterFlyout")) {
+                vFound.push_back(pWidget);
+            }
+        }
+        return vFound;
+    };
+    const std::vector<QWidget*> vFirst = flyouts();
+    ASSERT_EQ(vFirst.size(), 1u);
+    pPanel->updatePanel();
+    EXPECT_EQ(flyouts(), vFirst) << "a later refresh keeps it";
+
+    // A refresh that runs inside another one (the flyout's list choosing the
+    // printer again) ends; a combo change the outer refresh then makes is
+    // still its own, not the user's.
+    auto* pCombo = Find<QCustomCombobox>("PrinterMaterialCombo");
+    ASSERT_NE(pCombo, nullptr);
+    ASSERT_GE(pCombo->count(), 2);
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    const std::string sBefore = pTool->GetSelectionMaterial();
+    const int nOther = pCombo->item(0)->text().toStdString() == sBefore ? 1 : 0;
+    {
+        fc::QPRXPanelWidget::BusyScope outer;
+        pPanel->updatePanel();
+        pCombo->setCurrentIndex(nOther);
+    }
+    EXPECT_EQ(pTool->GetSelectionMaterial(), sBefore);
+    // The user's own choice applies.
+    pCombo->setCurrentIndex(nOther == 0 ? 1 : 0);
+    pCombo->setCurrentIndex(nOther);
+    EXPECT_EQ(pTool->GetSelectionMaterial(), pCombo->item(nOther)->text().toStdString());
 }
 
 // A print service that answers nothing by itself: the tests set its prices.
