@@ -103,25 +103,23 @@ if(FENNIC_SANITIZE)
 endif()
 
 # How long the longest test programs ran (seconds, from ctest's own record of
-# a tree's runs, 2026-12-29, all entries of a split program added up), so that
+# a cold two-core run, 2026-12-29, all entries of a split program added up), so that
 # a fresh tree, which has no record, starts them first and a short program,
 # not a long one, ends the test run (ctest takes a tree's own times once it
 # has run). Programs not listed start after these, in the order they are
 # declared.
 set(FENNIC_TEST_COSTS
-  fennic_window_tests=758 fennic_edit_tools_window_tests=438 quill_quillfab_tests=382 quill_levelset_tests=288
-  fc_shell_tools_tests=264 fc_boolean_tests=211 fc_overhang_tests=197 xgm_fabrication_tests=149
-  quill_print3d_back_tests=146 xgm_mesh_core_tests=144 fennic_renderer_tests=123 xgm_spatial_tests=100
-  fc_tool_sequence_fuzz=97 quillfab_mesh_tools_tests=92 quillfab_repair_tests=86 fennic_view_tests=86
-  fc_multiregion_tests=86 fennic_overhang_window_tests=76 fc_volume_brush_tests=67 xgm_make_solid_tests=63
-  fennic_toolui_tests=63 fc_parts_tests=61 fc_curve_handle_tool_tests=59 fennic_strength_window_tests=51
-  xgm_refinement_tests=50 fennic_measuring_window_tests=48 xgm_rod_tests=45 quill_print3d_prepare_tests=42
-  xgm_hole_filler_tests=38 fennic_slice_stability_window_tests=37 quill_print3d_thicken_tests=36
-  quill_core_tests=35 quillfab_geom_tests=33 quillfab_boolean_tests=33 quillfab_levelset_tests=32
-  fennic_remote_window_tests=32 fc_edit_tools_tests=32 fc_mirror_tests=31 quillfab_slicer_tests=27
-  xgm_geometry_tests=26 fennic_uimanager_tests=25 fennic_distance_analysis_window_tests=23
-  xgm_boundary_deformer_tests=21 fennic_startup_tests=20 fennic_gl_tests=20 fennic_meshquery_window_tests=18
-  fc_orientation_tests=15
+  fennic_window_tests=565 fennic_edit_tools_window_tests=396 quill_print3d_back_tests=257
+  fennic_overhang_window_tests=194 fc_boolean_tests=111 quill_levelset_tests=106 quill_quillfab_tests=101
+  fennic_remote_window_tests=68 xgm_fabrication_tests=58 fennic_measuring_window_tests=49 fc_shell_tools_tests=47
+  fennic_strength_window_tests=45 fc_overhang_tests=39 fennic_view_tests=38 xgm_mesh_core_tests=38
+  fc_multiregion_tests=36 xgm_spatial_tests=34 fc_tool_sequence_fuzz=32 fennic_slice_stability_window_tests=32
+  fc_mirror_tests=29 xgm_refinement_tests=27 quill_print3d_prepare_tests=26 quillfab_mesh_tools_tests=26
+  quillfab_slicer_tests=25 fennic_prx_tests=25 fennic_toolui_tests=22 quill_print3d_thicken_tests=22
+  fennic_meshquery_window_tests=21 fennic_distance_analysis_window_tests=21 fennic_renderer_tests=21
+  fennic_uimanager_tests=20 fc_parts_tests=20 xgm_make_solid_tests=18 quillfab_repair_tests=16
+  quillfab_levelset_tests=15 fc_orientation_tests=14 fc_curve_handle_tool_tests=14 fc_volume_brush_tests=14
+  quillfab_geom_tests=14
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
@@ -138,7 +136,7 @@ endforeach()
 set(FENNIC_TEST_SHARDS
   fennic_window_tests=6 fennic_edit_tools_window_tests=4 fc_shell_tools_tests=3
   fc_boolean_tests=2 fc_overhang_tests=2 xgm_fabrication_tests=2 xgm_mesh_core_tests=2 quill_levelset_tests=2
-  quill_quillfab_tests=2 quill_print3d_back_tests=2
+  quill_quillfab_tests=2 quill_print3d_back_tests=3 fennic_overhang_window_tests=3
 )
 foreach(_fennic_shards IN LISTS FENNIC_TEST_SHARDS)
   string(REPLACE "=" ";" _fennic_shards "${_fennic_shards}")
