@@ -21,6 +21,7 @@
 #include "fabrication/MeshStrengthAnalysis.h"
 #include "wm4/Wm4Vector4.h"
 #include "prx/model/PrintExport.h"
+#include "prx/model/PrintJobChange.h"
 #include "prx/model/PrintMeshExchange.h"
 #include "prx/model/PrintPlacement.h"
 #include "prx/model/PrinterBed.h"
@@ -955,8 +956,21 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
     if (job.bCancelled) {
         return 0;
     }
+    // The run is an undo step of its own, apart from whatever the history
+    // holds open before it (the tool's own start among them): its first
+    // recorded change closes that step.
+    bool bStepOpen = false;
+    const auto openStep = [this, &bStepOpen] {
+        if (!bStepOpen) {
+            PushInteractionGuard();
+            bStepOpen = true;
+        }
+    };
+    std::vector<PrintObjectState> vBefore(job.vItems.size());
+    for (size_t i = 0; i < job.vItems.size(); ++i) {
+        GetObjectState(job.vItems[i].pObject, vBefore[i]);
+    }
     int nFailed = 0;
-    bool bChanged = false;
     if (job.eKind == PrintJob::Supports) {
         std::vector<std::shared_ptr<fc::MeshSO>> vObjects;
         for (const PrintJob::Item& item : job.vItems) {
@@ -972,8 +986,8 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
         PrintObjectStatus status = GetObjectStatus(pObject);
         if (job.eKind == PrintJob::Supports) {
             if (item.pResult != nullptr) {
+                openStep();
                 pObject->ReplaceSurface(item.pResult, true);  // repaired for its supports
-                bChanged = true;
                 status.bRepaired = true;
                 status.pSavedPlacement = nullptr;
                 m_mapObjectStatus[pObject] = status;
@@ -1002,12 +1016,15 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
                     m_mapOriginalSurfaces[pObject] = std::make_shared<xgm::GSurface>(*pObject->GetSurface());
                 }
             }
-            const std::shared_ptr<xgm::GSurface> pNew =
-                item.pResult != nullptr ? item.pResult : m_mapOriginalSurfaces[pObject];
+            std::shared_ptr<xgm::GSurface> pNew = item.pResult;
+            if (pNew == nullptr && m_mapOriginalSurfaces[pObject] != nullptr) {
+                // The hollowing taken off: a copy of the kept surface, which
+                // stays the tool's, replaces the hollowed one.
+                pNew = std::make_shared<xgm::GSurface>(*m_mapOriginalSurfaces[pObject]);
+            }
             if (pNew != nullptr && pNew != pObject->GetSurface()) {
-                // A result is the object's alone; the kept copy stays the tool's.
-                pObject->ReplaceSurface(pNew, pNew == item.pResult);
-                bChanged = true;
+                openStep();
+                pObject->ReplaceSurface(pNew, true);
             }
             const float fDefault = float(Bed()->GetThinnessThreshold());
             status.bRepaired = true;
@@ -1022,8 +1039,8 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
             ++nFailed;  // not repaired: it says so and stays marked so
             continue;
         }
+        openStep();
         pObject->ReplaceSurface(item.pResult, true);  // the back end's normals
-        bChanged = true;
         PrintObjectStatus repaired = PrintObjectStatus::Plain(true, float(Bed()->GetThinnessThreshold()));
         repaired.pSavedPlacement = status.pSavedPlacement;
         m_mapObjectStatus[pObject] = repaired;
@@ -1031,13 +1048,63 @@ int PRXTool::ApplyPrintJob(const PrintJob& job)
     if (job.eKind == PrintJob::Supports) {
         RebuildSupportPreview();
     }
-    if (bChanged) {
+    // What the run changed of the objects in the tool undoes with their surfaces.
+    auto pChange = std::make_shared<PrintJobChange>();
+    for (size_t i = 0; i < job.vItems.size(); ++i) {
+        PrintObjectState after;
+        GetObjectState(job.vItems[i].pObject, after);
+        pChange->Add(job.vItems[i].pObject, vBefore[i], after);
+    }
+    if (!pChange->IsEmpty()) {
+        openStep();
+        PushToolStateChange(pChange, false);
+    }
+    if (bStepOpen) {
         PushInteractionGuard();
     }
     m_PrintTransform = MakeTransformSnapshot();
     NotifyListeners();
     m_sigBrackwaterStateModified.Emit();
     return nFailed;
+}
+
+void PRXTool::GetObjectState(const std::shared_ptr<fc::MeshSO>& pObject, PrintObjectState& state) const
+{
+    state.status = GetObjectStatus(pObject);
+    state.status.pSavedPlacement = nullptr;
+    const auto itKept = m_mapOriginalSurfaces.find(pObject);
+    state.pKept = itKept != m_mapOriginalSurfaces.end() ? itKept->second : nullptr;
+    const auto itSupports = m_mapSupportSurfaces.find(pObject);
+    state.supports.pSurface = itSupports != m_mapSupportSurfaces.end() ? itSupports->second : nullptr;
+    const auto itGraph = m_mapSupportGraphs.find(pObject);
+    state.supports.pGraph = itGraph != m_mapSupportGraphs.end() ? itGraph->second : nullptr;
+}
+
+void PRXTool::PutObjectState(const std::shared_ptr<fc::MeshSO>& pObject, const PrintObjectState& state)
+{
+    PrintObjectStatus status = state.status;
+    status.pSavedPlacement = GetObjectStatus(pObject).pSavedPlacement;
+    m_mapObjectStatus[pObject] = status;
+    if (state.pKept != nullptr) {
+        m_mapOriginalSurfaces[pObject] = state.pKept;
+    } else {
+        m_mapOriginalSurfaces.erase(pObject);
+    }
+    m_mapSupportSurfaces.erase(pObject);
+    m_mapSupportGraphs.erase(pObject);
+    if (state.supports.pSurface != nullptr) {
+        m_mapSupportSurfaces[pObject] = state.supports.pSurface;
+    }
+    if (state.supports.pGraph != nullptr) {
+        m_mapSupportGraphs[pObject] = state.supports.pGraph;
+    }
+}
+
+void PRXTool::OnObjectStatesPut()
+{
+    RebuildSupportPreview();
+    NotifyListeners();
+    m_sigBrackwaterStateModified.Emit();
 }
 
 int PRXTool::RepairSelection(xgm::ProgressMonitor* pMonitor)

@@ -49,6 +49,8 @@ class SemanticDB;
 
 namespace prx {
 
+struct PrintObjectState;
+
 class PRXTool : public fc::Tool, public fc::ITransformable
 {
 public:
@@ -233,7 +235,9 @@ public:
     // Begin* (UI thread) makes the run from the selection, RunPrintJob (any
     // thread, PrintJob.h) does the back end's work, ApplyPrintJob (UI thread)
     // gives the results to the objects: each new surface one undoable
-    // replacement, all of them one undo step. A cancelled run changes nothing.
+    // replacement, and with them the objects' marks, kept surfaces and
+    // supports (PrintJobChange), all of it one undo step of its own. A
+    // cancelled run changes nothing.
 
     /// The selected objects not repaired yet.
     PrintJob BeginRepair() const;
@@ -252,6 +256,14 @@ public:
     int RepairSelection(xgm::ProgressMonitor* pMonitor);
     int HollowThicken(bool bHollow, bool bThicken, float fHollowValue, float fThickenValue,
                       xgm::ProgressMonitor* pMonitor);
+    /// What a run changes of the object: its marks and values, its kept
+    /// surface, its supports (PrintJobChange records them for undo).
+    void GetObjectState(const std::shared_ptr<fc::MeshSO>& pObject, PrintObjectState& state) const;
+    /// Puts them in place; the object's saved placement stays. Undo and redo
+    /// end with OnObjectStatesPut.
+    void PutObjectState(const std::shared_ptr<fc::MeshSO>& pObject, const PrintObjectState& state);
+    /// The support preview rebuilt, the listeners and the side panel told.
+    void OnObjectStatesPut();
     /// (0, n0, n0 + n1, ...) with ni the triangle count of selected object i.
     void GetSelectedTriangleOffsets(std::vector<int>& vOffsets) const;
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "AnalysisTools/OverhangTool.h"
+#include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
@@ -322,6 +323,13 @@ void MainWindow::OnBeginPrintPreview()
         // Every object, hidden ones too: the tool takes the whole list.
         m_pCurrentContext->GetToolManager()->ActivateTool(ToolTypeId::PrintPreview, vObjects, nullptr, nullptr, true);
         m_pScene3D->FramePrintBed();
+        if (RunningPrintTool(m_pCurrentContext) != nullptr) {
+            // Undo in print preparation begins with the print tool running:
+            // taking its start back would leave the print context without
+            // its tool and side panel, so the start is the history's base.
+            m_pCurrentContext->GetActionHistory()->Clear();
+            m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
+        }
     }
     for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
         const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext);

@@ -2,7 +2,8 @@
 // what activation, a printer choice and a scene change hand to the back end,
 // in order; repair, hollow and thicken of the selection with their progress
 // positions, a failed repair that leaves the object unrepaired, hollowing
-// again from the unhollowed surface, one undo step for a run.
+// again from the unhollowed surface, one undo step for a run whose undo and
+// redo bring the objects' marks back with their surfaces.
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,52 @@ TEST_F(PRXToolBackEndTest, HollowingAgainStartsFromTheUnhollowedSurfaceAndARunIs
     EXPECT_EQ(Triangles(pA), 24u) << "hollowed by 2";
     History()->Undo(true);
     EXPECT_EQ(Triangles(pA), 12u);
+}
+
+TEST_F(PRXToolBackEndTest, UndoAndRedoOfHollowingAndItsRemovalBringTheMarksBackWithTheSurfaces)
+{
+    const auto pA = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(20, 20, 20));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<xgm::GSurface> pSolid = pA->GetSurface();
+    ASSERT_EQ(pTool->HollowThicken(true, false, 2.0f, -1.0f, nullptr), 0);
+    const std::shared_ptr<xgm::GSurface> pHollowed = pA->GetSurface();
+    ASSERT_EQ(pTool->HollowThicken(false, false, -1.0f, -1.0f, nullptr), 0);
+    ASSERT_EQ(Triangles(pA), 12u);
+    ASSERT_FALSE(pTool->IsHollowed(pA));
+    int nRefreshes = 0;
+    pTool->m_sigBrackwaterStateModified.Connect([&nRefreshes] { ++nRefreshes; });
+
+    const struct
+    {
+        const char* pName;
+        bool bRedo;
+        unsigned nTriangles;
+        bool bHollowed;
+    } steps[] = {
+        {"undo of the removal", false, 24, true},
+        {"undo of the hollowing", false, 12, false},
+        {"redo of the hollowing", true, 24, true},
+        {"redo of the removal", true, 12, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pName);
+        const int nBefore = nRefreshes;
+        if (step.bRedo) {
+            History()->Redo(false);
+        } else {
+            History()->Undo(false);
+        }
+        EXPECT_EQ(Triangles(pA), step.nTriangles);
+        EXPECT_EQ(pTool->IsHollowed(pA), step.bHollowed);
+        EXPECT_EQ(pTool->GetHollowValue(pA), step.bHollowed ? 2.0f : -1.0f);
+        EXPECT_GT(nRefreshes, nBefore) << "the side panel hears it";
+    }
+    History()->Undo(false);
+    History()->Undo(false);
+    EXPECT_EQ(pA->GetSurface(), pSolid) << "the cube as it came";
+    History()->Redo(false);
+    EXPECT_EQ(pA->GetSurface(), pHollowed);
 }
 
 TEST_F(PRXToolBackEndTest, ACancelledRunChangesNothing)

@@ -15,7 +15,9 @@
 // 127.0.0.1), else the printer maker's program, else the save-to-file box.
 // The side panel: a typed wall thickness hollows once ("02.50" afterwards),
 // the click that ends the typing keeps the toggle, a partly hollowed
-// selection applies nothing; Add Supports and its undo, a help flyout; the printer chosen
+// selection applies nothing; undo of a hollow or a repair takes the mesh
+// and the tool's mark back and redo brings both again, the panel shown
+// throughout; Add Supports, its undo and redo, a help flyout; the printer chosen
 // in the flyout names the Send tile and gets the send; the printer list
 // rebuilt keeps one connection per signal.
 // The side panel's pages over the view: its pages and their sections, the transform
@@ -58,6 +60,7 @@
 #include "FileCommandTestUtil.h"
 #include "LocalHttpServer.h"
 #include "MeasuresTestUtil.h"
+#include "MeshRecord.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SemanticDB.h"
@@ -1645,6 +1648,95 @@ TEST_F(PrintPanelWindowTest, ATypedWallHollowsOnceInOneUndoStepAndTheEntryShowsI
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
 }
 
+TEST_F(PrintPanelWindowTest, UndoOfATypedHollowGivesTheSolidCubeBackWithItsStatusAndRedoHollowsItAgain)
+{
+    REQUIRE_DISPLAY();
+    StartOnRepairPage();
+    ASSERT_NE(m_pToggle, nullptr);
+    const std::shared_ptr<fc::MeshSO> pCube = m_pPanelTool->GetSelectedObjects().front();
+    const std::vector<unsigned char> solid = fc::test::MeshRecord(*pCube);
+    Type(m_pEdit, "2.5");
+    QTest::keyClick(m_pEdit, Qt::Key_Return);
+    ASSERT_TRUE(m_pPanelTool->IsHollowed(pCube));
+    const std::vector<unsigned char> hollowed = fc::test::MeshRecord(*pCube);
+    ASSERT_NE(hollowed, solid);
+
+    const struct
+    {
+        const char* pName;
+        void (fc::MainWindow::*step)();
+        bool bHollowed;
+    } steps[] = {{"undo", &fc::MainWindow::OnUndo, false},
+                 {"redo", &fc::MainWindow::OnRedo, true},
+                 {"undo again", &fc::MainWindow::OnUndo, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pName);
+        (Window()->*step.step)();  // what the Undo and Redo actions run
+        EXPECT_TRUE(fc::test::MeshRecord(*pCube) == (step.bHollowed ? hollowed : solid));
+        EXPECT_EQ(m_pPanelTool->IsHollowed(pCube), step.bHollowed);
+        EXPECT_FLOAT_EQ(m_pPanelTool->GetHollowValue(pCube), step.bHollowed ? 2.5f : -1.0f);
+        EXPECT_EQ(m_pPanelTool->GetSelectionHollowState(), step.bHollowed ? 1 : 0);
+        ASSERT_NE(Panel(), nullptr) << "the side panel stays";
+        EXPECT_TRUE(Panel()->isVisible());
+        EXPECT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::RepairPage);
+        auto* pToggle = Find<fc::QCustomCheckBox>("HollowToggle");
+        ASSERT_NE(pToggle, nullptr);
+        EXPECT_EQ(pToggle->checkState(), step.bHollowed ? Qt::Checked : Qt::Unchecked);
+    }
+    EXPECT_EQ(Hollows(), std::vector<double>{2.5}) << "undo and redo run no new hollowing";
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPanelWindowTest, UndoOfARepairTakesTheRepairedMarkBackWithThePanelShownAndRedoRepairsAgain)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    // An open CAD strip: never clean, so not repaired on the way in.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    for (unsigned i = 0; i < 21; ++i) {
+        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 0.0f));
+        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 2.0f));
+    }
+    for (unsigned i = 0; i < 20; ++i) {
+        pMesh->AppendTriangle(2 * i, 2 * i + 1, 2 * i + 2);
+        pMesh->AppendTriangle(2 * i + 1, 2 * i + 3, 2 * i + 2);
+    }
+    AddSelectedMesh(pMesh);
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<fc::MeshSO> pStrip = pTool->GetSelectedObjects().front();
+    ASSERT_FALSE(pTool->IsRepaired(pStrip));
+    const std::shared_ptr<xgm::GSurface> pBefore = pStrip->GetSurface();
+    auto* pRepair = Find<QPushButton>("RepairButton");
+    ASSERT_NE(pRepair, nullptr);
+    EXPECT_EQ(pRepair->text().toStdString(), "Repair Selected");
+    QTest::mouseClick(pRepair, Qt::LeftButton);
+    ASSERT_TRUE(pTool->IsRepaired(pStrip));
+    const std::shared_ptr<xgm::GSurface> pRepaired = pStrip->GetSurface();
+    ASSERT_NE(pRepaired, pBefore);
+
+    const struct
+    {
+        const char* pName;
+        void (fc::MainWindow::*step)();
+        bool bRepaired;
+    } steps[] = {{"undo", &fc::MainWindow::OnUndo, false}, {"redo", &fc::MainWindow::OnRedo, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pName);
+        (Window()->*step.step)();  // what the Undo and Redo actions run
+        EXPECT_EQ(pStrip->GetSurface(), step.bRepaired ? pRepaired : pBefore);
+        EXPECT_EQ(pTool->IsRepaired(pStrip), step.bRepaired);
+        EXPECT_EQ(PrintTool(), pTool);
+        ASSERT_NE(Panel(), nullptr) << "the side panel stays";
+        EXPECT_TRUE(Panel()->isVisible());
+        pRepair = Find<QPushButton>("RepairButton");
+        ASSERT_NE(pRepair, nullptr);
+        EXPECT_EQ(pRepair->text().toStdString(), step.bRepaired ? "      Model Repaired" : "Repair Selected");
+    }
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
 TEST_F(PrintPanelWindowTest, TheClickThatEndsTheTypingKeepsTheToggleOnAndAPartlyHollowedSelectionAppliesNothing)
 {
     REQUIRE_DISPLAY();
@@ -1735,8 +1827,18 @@ TEST_F(PrintPanelWindowTest, AddSupportsSupportsTheOverhangThroughThePrintAction
     EXPECT_EQ(pSupports->text().toStdString(), "      Valid Supports");
     Window()->OnUndo();
     EXPECT_FALSE(pTool->HasSupports(pObject));
+    ASSERT_NE(Panel(), nullptr) << "the side panel stays";
+    EXPECT_TRUE(Panel()->isVisible());
     Panel()->updatePanel();
+    pSupports = Find<QPushButton>("SupportButton");
+    ASSERT_NE(pSupports, nullptr);
     EXPECT_EQ(pSupports->text().toStdString(), "Add Supports");
+    // Redo brings them back, the panel still up.
+    Window()->OnRedo();
+    EXPECT_TRUE(pTool->HasSupports(pObject));
+    EXPECT_EQ(PrintTool(), pTool);
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_TRUE(Panel()->isVisible());
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
 }
 
