@@ -131,6 +131,22 @@ xgm::VFTriangleMesh* Cube(const Wm4::Vector3f& vMin, float fSide)
     return pMesh;
 }
 
+// An open CAD strip of 40 triangles: never clean, so not repaired on the
+// way into print preparation.
+xgm::VFTriangleMesh* OpenStrip()
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    for (unsigned i = 0; i < 21; ++i) {
+        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 0.0f));
+        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 2.0f));
+    }
+    for (unsigned i = 0; i < 20; ++i) {
+        pMesh->AppendTriangle(2 * i, 2 * i + 1, 2 * i + 2);
+        pMesh->AppendTriangle(2 * i + 1, 2 * i + 3, 2 * i + 2);
+    }
+    return pMesh;
+}
+
 std::vector<float> Corners(const Wm4::AxisAlignedBox3f& box)
 {
     return {box.Min[0], box.Min[1], box.Min[2], box.Max[0], box.Max[1], box.Max[2]};
@@ -501,17 +517,7 @@ TEST_F(PrintPreviewWindowTest, AFailedRepairIsToldAndTheNextRepairTriesAgain)
 {
     REQUIRE_DISPLAY();
     ShowForEditing(true);
-    // An open CAD strip: never clean, so not repaired on the way in.
-    auto* pMesh = new xgm::VFTriangleMesh();
-    for (unsigned i = 0; i < 21; ++i) {
-        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 0.0f));
-        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 2.0f));
-    }
-    for (unsigned i = 0; i < 20; ++i) {
-        pMesh->AppendTriangle(2 * i, 2 * i + 1, 2 * i + 2);
-        pMesh->AppendTriangle(2 * i + 1, 2 * i + 3, 2 * i + 2);
-    }
-    AddSelectedMesh(pMesh);
+    AddSelectedMesh(OpenStrip());
     ClickPrint();
     const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
     ASSERT_NE(pTool, nullptr);
@@ -1691,17 +1697,7 @@ TEST_F(PrintPanelWindowTest, UndoOfARepairTakesTheRepairedMarkBackWithThePanelSh
 {
     REQUIRE_DISPLAY();
     ShowForEditing(true);
-    // An open CAD strip: never clean, so not repaired on the way in.
-    auto* pMesh = new xgm::VFTriangleMesh();
-    for (unsigned i = 0; i < 21; ++i) {
-        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 0.0f));
-        pMesh->AppendVertex(Wm4::Vector3f(float(i), 0.0f, 2.0f));
-    }
-    for (unsigned i = 0; i < 20; ++i) {
-        pMesh->AppendTriangle(2 * i, 2 * i + 1, 2 * i + 2);
-        pMesh->AppendTriangle(2 * i + 1, 2 * i + 3, 2 * i + 2);
-    }
-    AddSelectedMesh(pMesh);
+    AddSelectedMesh(OpenStrip());
     ClickPrint();
     const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
     ASSERT_NE(pTool, nullptr);
