@@ -137,6 +137,51 @@ TEST(Cleanup, SkinnyTrianglesFlipAboveTheAngleOnly)
     }
 }
 
+// A flat strip whose edge a-b has a sliver on one side, its corner c at
+// 179.5 degrees, and on the other a triangle to d. Flipping a-b to c-d folds
+// the strip when the line c-d meets a-b's line beyond b (one new triangle
+// turns over), and leaves a triangle of no area when d lies on the line
+// through c and b: those flips are not made. Below the middle it is a plain
+// flip.
+TEST(Cleanup, SkinnyTriangleFlipsThatFoldAreNotMade)
+{
+    const double h = std::tan(0.25 * M_PI / 180);  // the angle at c is 179.5
+    struct Case
+    {
+        const char* what;
+        double d_x, d_y;
+        int result;
+    };
+    const Case cases[] = {
+        {"d beyond b, close to the line", 5, -0.004, 0},
+        {"d on the line through c and b", 3, -h, 0},
+        {"d below the middle", 1, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TriMesh mesh;
+        const VH a = mesh.add_vertex(TriMesh::Point(0, 0, 0)), b = mesh.add_vertex(TriMesh::Point(2, 0, 0)),
+                 cv = mesh.add_vertex(TriMesh::Point(1, h, 0)), d = mesh.add_vertex(TriMesh::Point(c.d_x, c.d_y, 0));
+        // The strip goes on past the sliver: a triangle on b-c that no flip
+        // touches.
+        const VH e = mesh.add_vertex(TriMesh::Point(3, 0.5, 0));
+        mesh.add_face(a, b, cv);
+        mesh.add_face(b, a, d);
+        mesh.add_face(cv, b, e);
+        ASSERT_GT(mesh.calc_sector_angle(mesh.next_halfedge_handle(mesh.find_halfedge(a, b))), 179.4 * M_PI / 180);
+        const double area = mesh.area();
+
+        EXPECT_EQ(c.result, flip_skinny_triangles(mesh, 179, 10, false));
+        EXPECT_EQ(c.result == 1, mesh.find_halfedge(cv, d).is_valid());
+        EXPECT_EQ(c.result == 0, mesh.find_halfedge(a, b).is_valid());
+        EXPECT_EQ(3u, mesh.n_faces());
+        // Nothing overlaps: every face still faces up and covers what it
+        // covered.
+        for (const FH f : mesh.faces()) EXPECT_GT(mesh.calc_face_normal(f)[2], 0) << f.idx();
+        EXPECT_NEAR(area, mesh.area(), 1e-12);
+    }
+}
+
 TEST(Cleanup, NonManifoldBoundaryVerticesSplitPerFan)
 {
     TriMesh bowtie;

@@ -221,7 +221,10 @@ TEST(FoldCapsTest, CapsOnAFlatCreaseGoWithoutMovingTheSurface)
 // rings and segments, turned, diameter 150, and the cell of the 2 x 2 x 2
 // grid of 100 boxes whose face y = 0 runs through quads' diagonals so that
 // a cap is left there. Intersected, it is one clean piece of CGAL's volume
-// (the settle rounds used to push the cap and fold the face into crossings).
+// (the settle rounds used to push the cap and fold the face into crossings),
+// and uniting the piece with nothing, as splitting's final meshing does,
+// keeps it so (the skinny-triangle flips before the search used to fold the
+// flat cell face's slivers over their neighbours).
 TEST(FixSelfIntersectionsTest, DenseSphereInABedCellGivesOneCleanPiece)
 {
     Mesh sphere;
@@ -247,6 +250,11 @@ TEST(FixSelfIntersectionsTest, DenseSphereInABedCellGivesOneCleanPiece)
     quillfab::flip_mesh(mesh);
     quillfab::fix_self_intersections(mesh, -2, true);
     quillfab::flip_mesh(mesh);
+    EXPECT_EQ("", solid_fault(mesh));
+    EXPECT_EQ(1u, quillfab::get_connected_components(mesh).size());
+    EXPECT_NEAR(*expected, volume(mesh), 1e-9 * *expected);
+
+    quillfab::fix_self_intersections(mesh, 0, true, false);
     EXPECT_EQ("", solid_fault(mesh));
     EXPECT_EQ(1u, quillfab::get_connected_components(mesh).size());
     EXPECT_NEAR(*expected, volume(mesh), 1e-9 * *expected);

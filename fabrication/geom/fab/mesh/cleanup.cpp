@@ -81,6 +81,28 @@ int collapse_short_edges(TriMesh& mesh, double max_length)
     return count;
 }
 
+namespace {
+
+// Whether flipping e keeps the surface unfolded: both new triangles face the
+// way the two old ones face together. The quad's vector area is the same for
+// either diagonal, so on a flat quad a flip that folds turns one new triangle
+// against it, and a corner on the new diagonal gives one no area. The old
+// triangles are summed, as a sliver's own normal says little.
+bool flip_keeps_surface(const TriMesh& mesh, EH e)
+{
+    const HH h = mesh.halfedge_handle(e, 0);
+    const HH o = mesh.opposite_halfedge_handle(h);
+    const TriMesh::Point& a = mesh.point(mesh.from_vertex_handle(h));
+    const TriMesh::Point& b = mesh.point(mesh.to_vertex_handle(h));
+    const TriMesh::Point& c = mesh.point(mesh.to_vertex_handle(mesh.next_halfedge_handle(h)));
+    const TriMesh::Point& d = mesh.point(mesh.to_vertex_handle(mesh.next_halfedge_handle(o)));
+    // Old: (a, b, c) and (b, a, d); new: (a, d, c) and (d, b, c).
+    const auto quad = (b - a).cross(c - a) + (a - b).cross(d - b);
+    return (d - a).cross(c - a).dot(quad) > 0 && (b - d).cross(c - d).dot(quad) > 0;
+}
+
+}  // namespace
+
 int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
 {
     const double threshold = angle * M_PI / 180;
@@ -97,7 +119,7 @@ int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
             if (!first && !skinny(e, 1)) continue;
             if (!mesh.is_flip_ok(e)) continue;
             for (int side = 0; side < 2; ++side) {
-                if (side == 0 ? first : skinny(e, 1)) {
+                if ((side == 0 ? first : skinny(e, 1)) && flip_keeps_surface(mesh, e)) {
                     mesh.flip(e);
                     ++flipped;
                 }
