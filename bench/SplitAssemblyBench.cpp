@@ -12,7 +12,8 @@
 // A split that throws is reported as the run's error.
 //
 // Counters: pieces (assemblies or closed clipped meshes that are not empty),
-// volume (their summed volume; the sphere's on both sides).
+// volume (their summed volume; the sphere's on both sides), and for the split
+// crossings (edges crossing faces in its pieces, summed: 0 for clean pieces).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 
 #include "BenchEnv.h"
 #include "QuillSpheres.h"
+#include "fab/intersections/edge_face_search.h"
 #include "quill/TriMesh.h"
 #include "quill/print3d/Assembly.h"
 #include "quill/print3d/Print3dObject.h"
@@ -91,13 +93,18 @@ void BM_SplitAssembly(benchmark::State& state)
         }
         state.PauseTiming();
         double volume = 0;
+        size_t crossings = 0;
         for (const auto& piece : pieces) {
             const auto objects = piece->objects();
             objects[0]->mesh->pull();
-            volume += objects[0]->mesh->get()->volume();
+            const auto mesh = objects[0]->mesh->get();
+            volume += mesh->volume();
+            const auto copy = mesh->copy();
+            crossings += quillfab::find_edge_face_intersections(*copy, false).size();
         }
         state.counters["pieces"] = double(pieces.size());
         state.counters["volume"] = volume;
+        state.counters["crossings"] = double(crossings);
         state.ResumeTiming();
     }
 }

@@ -141,8 +141,8 @@ TEST(Cleanup, SkinnyTrianglesFlipAboveTheAngleOnly)
 // 179.5 degrees, and on the other a triangle to d. Flipping a-b to c-d folds
 // the strip when the line c-d meets a-b's line beyond b (one new triangle
 // turns over), and leaves a triangle of no area when d lies on the line
-// through c and b: those flips are not made. Below the middle it is a plain
-// flip.
+// through c and b, or within 1e-8 of the diagonal of it (a cap): those flips
+// are not made. Below the middle it is a plain flip.
 TEST(Cleanup, SkinnyTriangleFlipsThatFoldAreNotMade)
 {
     const double h = std::tan(0.25 * M_PI / 180);  // the angle at c is 179.5
@@ -155,6 +155,7 @@ TEST(Cleanup, SkinnyTriangleFlipsThatFoldAreNotMade)
     const Case cases[] = {
         {"d beyond b, close to the line", 5, -0.004, 0},
         {"d on the line through c and b", 3, -h, 0},
+        {"d a hair off that line", 3, -h - 1e-9, 0},
         {"d below the middle", 1, -1, 1},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <boost/random/mersenne_twister.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -84,11 +85,13 @@ int collapse_short_edges(TriMesh& mesh, double max_length)
 namespace {
 
 // Whether flipping e keeps the surface unfolded: both new triangles face the
-// way the two old ones face together. The quad's vector area is the same for
-// either diagonal, so on a flat quad a flip that folds turns one new triangle
-// against it, and a corner on the new diagonal gives one no area. The old
+// way the two old ones face together, each standing at least `thinnest` off
+// its longest side. The quad's vector area is the same for either diagonal,
+// so on a flat quad a flip that folds turns one new triangle against it, and
+// a corner near the new diagonal leaves one without area (a cap, which the
+// intersection stages would take for the surface touching itself). The old
 // triangles are summed, as a sliver's own normal says little.
-bool flip_keeps_surface(const TriMesh& mesh, EH e)
+bool flip_keeps_surface(const TriMesh& mesh, EH e, double thinnest)
 {
     const HH h = mesh.halfedge_handle(e, 0);
     const HH o = mesh.opposite_halfedge_handle(h);
@@ -96,9 +99,24 @@ bool flip_keeps_surface(const TriMesh& mesh, EH e)
     const TriMesh::Point& b = mesh.point(mesh.to_vertex_handle(h));
     const TriMesh::Point& c = mesh.point(mesh.to_vertex_handle(mesh.next_halfedge_handle(h)));
     const TriMesh::Point& d = mesh.point(mesh.to_vertex_handle(mesh.next_halfedge_handle(o)));
-    // Old: (a, b, c) and (b, a, d); new: (a, d, c) and (d, b, c).
     const auto quad = (b - a).cross(c - a) + (a - b).cross(d - b);
-    return (d - a).cross(c - a).dot(quad) > 0 && (b - d).cross(c - d).dot(quad) > 0;
+    const double size = quad.norm();
+    if (!(size > 0)) return false;
+    const auto stands = [&](const TriMesh::Point& p, const TriMesh::Point& q, const TriMesh::Point& r) {
+        const double longest = std::max({(q - p).norm(), (r - q).norm(), (p - r).norm()});
+        const double height = (q - p).cross(r - p).dot(quad) / size / longest;
+        return height > thinnest;
+    };
+    // Old: (a, b, c) and (b, a, d); new: (a, d, c) and (d, b, c).
+    return stands(a, d, c) && stands(d, b, c);
+}
+
+double box_diagonal(const TriMesh& mesh)
+{
+    const auto box = mesh.bounding_box();
+    for (int i = 0; i < 3; ++i)
+        if (box.min[i] > box.max[i]) return 0;
+    return (box.max - box.min).length();
 }
 
 }  // namespace
@@ -106,6 +124,8 @@ bool flip_keeps_surface(const TriMesh& mesh, EH e)
 int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
 {
     const double threshold = angle * M_PI / 180;
+    // No thinner than the intersection stages' near-contact distance.
+    const double thinnest = 1e-8 * box_diagonal(mesh);
     int count = 0;
     for (int pass = 0; pass < max_passes; ++pass) {
         int flipped = 0;
@@ -119,7 +139,7 @@ int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
             if (!first && !skinny(e, 1)) continue;
             if (!mesh.is_flip_ok(e)) continue;
             for (int side = 0; side < 2; ++side) {
-                if ((side == 0 ? first : skinny(e, 1)) && flip_keeps_surface(mesh, e)) {
+                if ((side == 0 ? first : skinny(e, 1)) && flip_keeps_surface(mesh, e, thinnest)) {
                     mesh.flip(e);
                     ++flipped;
                 }

@@ -31,8 +31,9 @@ int collapse_short_edges(quill::TriMesh& mesh, double max_length);
 /// Flips edges whose faces have an angle opposite the edge above `angle`
 /// degrees, in passes until a pass flips nothing or max_passes passes have
 /// run. A flip is not made when one of the two new triangles would turn
-/// against (or have no area beside) the old two taken together: it would fold
-/// the surface. Returns the number of flips, negated when every pass flipped
+/// against the old two taken together, or stand within 1e-8 of the box
+/// diagonal of its longest side: it would fold the surface or leave a face
+/// of no area. Returns the number of flips, negated when every pass flipped
 /// something; 0 for max_passes <= 0. The flag has no effect.
 int flip_skinny_triangles(quill::TriMesh& mesh, double angle, int max_passes, bool flag);
 
