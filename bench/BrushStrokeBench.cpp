@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QGLWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -336,13 +335,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brush_stroke_bench needs a display: run it under xvfb-run\n");
         return 1;
     }
-    // The program's settings go to a folder of this run, not the user's.
-    char sConfig[] = "/tmp/fennic_brush_bench_XXXXXX";
-    if (mkdtemp(sConfig) != nullptr) {
-        setenv("XDG_CONFIG_HOME", sConfig, 1);
-        setenv("HOME", sConfig, 1);
-        setenv("_HLVD_ROOT", sConfig, 1);
-    }
+    const benchenv::RunFolder folder("fennic_brush_bench");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -387,6 +380,5 @@ int main(int argc, char** argv)
         g_pView = nullptr;
     }
     benchmark::Shutdown();
-    QDir(QString::fromLocal8Bit(sConfig)).removeRecursively();
     return 0;
 }

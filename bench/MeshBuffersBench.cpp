@@ -23,27 +23,10 @@ namespace {
 
 using Wm4::Vector3f;
 
-// The settings store the renderer reads must not be the user's.
-void UseTemporarySettings()
-{
-    static bool s_bDone = false;
-    if (s_bDone) {
-        return;
-    }
-    char szTemplate[] = "/tmp/fennic_bench_XXXXXX";
-    if (const char* szDir = mkdtemp(szTemplate)) {
-        setenv("XDG_CONFIG_HOME", szDir, 1);
-        setenv("HOME", szDir, 1);
-        setenv("_HLVD_ROOT", szDir, 1);
-    }
-    s_bDone = true;
-}
-
 struct LargeMesh
 {
     LargeMesh()
     {
-        UseTemporarySettings();
         nSide = static_cast<int>(benchenv::EnvSize("MESH_BUFFERS_GRID", 1000));
         auto pSurface = std::make_shared<xgm::GSurface>();
         xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
@@ -65,6 +48,9 @@ struct LargeMesh
         pRenderer->UpdateBuffers();
     }
 
+    // The settings the renderer reads are this run's, not the user's; made
+    // first, removed last.
+    benchenv::RunFolder folder{"fennic_mesh_buffers_bench"};
     int nSide = 0;
     std::shared_ptr<fc::MeshSO> pObject;
     std::unique_ptr<fc::MeshSORenderer> pRenderer;

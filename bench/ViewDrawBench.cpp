@@ -34,7 +34,6 @@
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
 #include <QApplication>
-#include <QDir>
 #include <QGLWidget>
 #include <QTest>
 
@@ -202,16 +201,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "view_draw_bench needs a display: run it under xvfb-run\n");
         return 1;
     }
-    // The program's settings and its application folder (under Documents,
-    // which the print bed reads when the first object comes in) go to a
-    // folder of this run, not the user's; without that folder the program
-    // would stop at its "Folder Setup Failed" box.
-    char sConfig[] = "/tmp/fennic_view_bench_XXXXXX";
-    if (mkdtemp(sConfig) != nullptr) {
-        setenv("XDG_CONFIG_HOME", sConfig, 1);
-        setenv("HOME", sConfig, 1);
-        QDir().mkpath(QString::fromLocal8Bit(sConfig) + "/Documents/fennic");
-    }
+    const benchenv::RunFolder folder("fennic_view_bench");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -244,6 +234,5 @@ int main(int argc, char** argv)
         g_pView = nullptr;
     }
     benchmark::Shutdown();
-    QDir(QString::fromLocal8Bit(sConfig)).removeRecursively();
     return 0;
 }
