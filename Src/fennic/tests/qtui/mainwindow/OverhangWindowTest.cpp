@@ -909,6 +909,9 @@ TEST_F(OverhangWindowTest, StartingTheToolTakesThePresetOfThePrintersMaker)
     EXPECT_FALSE(m_pManager->HasActiveTool());
     EXPECT_EQ(m_pContext->GetActionHistory()->GetSize(), nHistory);
     // Outside print preparation, with the bed not drawn, the printer plays no part.
+    Config* pConfig = Config::GetInstance();
+    const bool bDrawBed = pConfig->GetDrawPrintBed_FCView();
+    pConfig->SetDrawPrintBed_FCView(false);
     m_pScene->ClearSelection();
     m_pScene->SelectObject(m_pObject, false, false);
     PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D45"), false);
@@ -918,6 +921,7 @@ TEST_F(OverhangWindowTest, StartingTheToolTakesThePresetOfThePrintersMaker)
     EXPECT_NE(pTool->GetOverhangPreset(), 6);
     EXPECT_FALSE(pTool->GetTracker()->HasBedBounds());
     m_pManager->CancelAllTools(true);
+    pConfig->SetDrawPrintBed_FCView(bDrawBed);
 
     pWindow->SwitchContext(QStringLiteral("PRX"));
     m_pContext = pWindow->GetSceneUIContext();
