@@ -92,6 +92,10 @@ void PRXToolUI::HideTransformWidget()
 
 void PRXToolUI::ShowMassPropertiesWidget()
 {
+    // A new analysis replaces the widget of the one before.
+    if (m_pMassPropsWidget != nullptr && GetWidgetSet()->HasWidget(m_pMassPropsWidget)) {
+        GetWidgetSet()->RemoveWidget(m_pMassPropsWidget);
+    }
     m_pMassPropsWidget = std::make_shared<PRXMassPropsWidget>();
     m_pMassPropsWidget->SetCamera(GetCamera());
     m_pMassPropsWidget->BindToTool(std::static_pointer_cast<PRXToolUI>(shared_from_this()));

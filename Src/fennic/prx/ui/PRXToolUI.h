@@ -65,7 +65,8 @@ public:
     /// the scene's grid increment as snap step, frame mode 0, the tool as target.
     std::shared_ptr<fc::TransformManipWidget> CreateTransformWidget();
     /// Makes a mass-properties widget for the stability analysis, binds it to
-    /// the print tool and adds it to the widget set.
+    /// the print tool and adds it to the widget set in place of the one an
+    /// earlier analysis made.
     void ShowMassPropertiesWidget();
 
     bool IsTransformShown() const { return m_bTransformShown; }

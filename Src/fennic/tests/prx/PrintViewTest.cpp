@@ -321,8 +321,9 @@ TEST(PrintMassPropsTest, TheWidgetMarksTheCentrePlumbLineRaysAndContactLoopOfThe
         }
         EXPECT_EQ(nContactLoops, 1);
     }
-    // Each analysis made a widget of its own; hiding the gizmo empties the set.
-    EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 3u);
+    // Each analysis replaced the widget of the one before; hiding the gizmo empties the set.
+    EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 1u);
+    EXPECT_TRUE(pUI->GetWidgetSet()->HasWidget(pUI->GetMassPropsWidget()));
     pUI->HideTransformWidget();
     EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
     EXPECT_FALSE(pUI->IsTransformShown());
