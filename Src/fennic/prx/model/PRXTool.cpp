@@ -746,8 +746,12 @@ void PRXTool::CommitPending(bool bRecord)
 
 void PRXTool::CommitPendingTransform()
 {
+    // Nothing pending is no step a user would have to undo.
+    const bool bPending = HasPendingTransform();
     CommitPending(true);
-    PushInteractionGuard();
+    if (bPending) {
+        PushInteractionGuard();
+    }
 }
 
 bool PRXTool::HasPendingTransform() const { return !IsIdentity(m_PrintTransform.Pending); }

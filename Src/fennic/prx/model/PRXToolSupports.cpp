@@ -181,11 +181,13 @@ void PRXTool::MergeSupportsIntoObjects()
         return;
     }
     const uint32_t nTag = static_cast<uint32_t>(pDB->GetTypeID(kSupportGeometryType));
+    bool bMerged = false;
     for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
         std::shared_ptr<xgm::GSurface> pSupports;
         if (!GetSupportSurface(pObject, pSupports) || pObject->GetSurface() == nullptr) {
             continue;
         }
+        bMerged = true;
         pObject->BeginExternalChange();
         auto pChange = std::make_shared<xgm::SurfaceChange>();
         for (const std::vector<unsigned>& vTriangles : TaggedGroups(*pSupports, nTag)) {
@@ -197,7 +199,12 @@ void PRXTool::MergeSupportsIntoObjects()
         const auto itr = m_mapSupportGraphs.find(pObject);
         pDB->AddElement(pObject, itr != m_mapSupportGraphs.end() ? itr->second : nullptr, kSupportGraphKey);
     }
-    CommitPendingTransform();
+    // The merge and any pending move end one step together.
+    const bool bPending = HasPendingTransform();
+    CommitPending(true);
+    if (bMerged || bPending) {
+        PushInteractionGuard();
+    }
 }
 
 bool PRXTool::HasSupports(const std::shared_ptr<fc::MeshSO>& pObject) const

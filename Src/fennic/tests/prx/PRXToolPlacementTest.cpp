@@ -2,7 +2,8 @@
 // wide on x, 100 high on y, 150 deep on z, around its centre), in a
 // millimetre scene: activation places CAD boxes in the build volume on the
 // floor without an undo step; dropping to the platform, taking the drop
-// back, fitting, scaling to fit and sizing the selection, each one undo step.
+// back, fitting, scaling to fit and sizing the selection, each one undo step;
+// committing with nothing pending, none.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,31 @@ TEST_F(PRXToolPlacementTest, MoveToPlatformIsOneStepAndItsUndoPutsTheObjectBack)
     EXPECT_NEAR(BoundsOf({pA}).Min[1], 0.0f, 1e-4f) << "the taking back was one step";
     History()->Undo(true);
     ExpectBox(BoundsOf({pA}), lifted.Min, lifted.Max);
+}
+
+TEST_F(PRXToolPlacementTest, CommittingWithNothingPendingAddsNoUndoStepAndAPendingMoveIsOne)
+{
+    const auto pA = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    const Wm4::AxisAlignedBox3f placed = BoundsOf({pA});
+    const uint32_t nSize = History()->GetSize();
+    pTool->CommitPendingTransform();
+    pTool->CommitPendingTransform();
+    EXPECT_EQ(History()->GetSize(), nSize) << "nothing was pending";
+    ExpectBox(BoundsOf({pA}), placed.Min, placed.Max);
+
+    pTool->SetPosition(pTool->GetPosition() + Wm4::Vector3f(0, 12, 0));
+    pTool->CommitPendingTransform();
+    pTool->CommitPendingTransform();  // the move is already baked in
+    EXPECT_NEAR(BoundsOf({pA}).Min[1], placed.Min[1] + 12.0f, 1e-4f);
+    const uint32_t nMoved = History()->GetSize();
+    EXPECT_GT(nMoved, nSize);
+    History()->Undo(true);
+    ExpectBox(BoundsOf({pA}), placed.Min, placed.Max);
+    History()->Redo(true);
+    EXPECT_NEAR(BoundsOf({pA}).Min[1], placed.Min[1] + 12.0f, 1e-4f);
+    EXPECT_EQ(History()->GetSize(), nMoved);
 }
 
 TEST_F(PRXToolPlacementTest, TheSelectionIsSizedFittedAndScaledToFitUniformly)
