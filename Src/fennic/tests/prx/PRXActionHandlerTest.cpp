@@ -7,7 +7,8 @@
 // arguments); the slicer hand-off to a stand-in slicer (the g-code's name,
 // paths with spaces and a quote in the start code passed intact, the
 // position, an empty g-code, the private folder gone afterwards); file
-// names and the save dialog's start folder.
+// names and the save dialog's start folder. The strength analysis on the
+// work runner, shown when done, its cancel keeping the colours.
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,13 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <future>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "PrintToolScene.h"
+#include "base/ProgressMonitor.h"
 #include "prx/model/PRXActionHandler.h"
 #include "prx/model/PrinterSoftware.h"
 #include "prx/model/PrintersData.h"
@@ -353,6 +356,79 @@ TEST_F(PRXActionHandlerTest, RepairSupportsAnalysesAndUnitsRunTheToolsOperations
     for (const std::string& sShown : boxes.vShown) {
         ADD_FAILURE() << sShown;
     }
+}
+
+// Cancels itself once the work reports its first step past the start.
+class CancellingMonitor : public xgm::ProgressMonitor
+{
+public:
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned nStep) override
+    {
+        if (nStep > 0) {
+            Cancel();
+        }
+    }
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+};
+
+std::vector<float> VertexColors(const fc::MeshSO& object)
+{
+    std::vector<float> vColors;
+    const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
+    Wm4::Vector4f c;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            mesh.GetVertexColor(v, c);
+            vColors.insert(vColors.end(), {c[0], c[1], c[2], c[3]});
+        }
+    }
+    return vColors;
+}
+
+TEST_F(PRXActionHandlerTest, TheStrengthAnalysisRunsOnTheWorkRunnerAndItsCancelKeepsColoursAndDisplay)
+{
+    const auto pBox = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 20, 30));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    PRXActionHandler& handler = Handler(pTool);
+    int nRepaints = 0;
+    const xgm::ScopedSignalConnection repainted = handler.m_sigRepaintView.Connect([&] { ++nRepaints; });
+    // The main window's runner: the work on a thread of its own while the caller waits.
+    bool bCancel = false;
+    int nRuns = 0;
+    handler.SetWorkRunner([&](const std::function<bool(xgm::ProgressMonitor*)>& work) {
+        ++nRuns;
+        return std::async(std::launch::async, [&] {
+                   CancellingMonitor cancelling;
+                   return work(bCancel ? &cancelling : nullptr);
+               }).get();
+    });
+    const std::vector<float> vPlain = VertexColors(*pBox);
+    const uint32_t nHistory = History()->GetSize();
+
+    bCancel = true;
+    handler.onStrengthAnalysis();
+    EXPECT_EQ(nRuns, 1);
+    EXPECT_FALSE(handler.IsStrengthDisplayOn());
+    EXPECT_FALSE(pTool->IsStrengthValid());
+    EXPECT_EQ(VertexColors(*pBox), vPlain);
+    EXPECT_EQ(nRepaints, 1);
+
+    bCancel = false;
+    handler.onStrengthAnalysis();
+    EXPECT_EQ(nRuns, 2);
+    EXPECT_TRUE(handler.IsStrengthDisplayOn());
+    EXPECT_TRUE(pTool->IsStrengthValid());
+    EXPECT_NE(VertexColors(*pBox), vPlain) << "the box shows its strength colours";
+    EXPECT_EQ(nRepaints, 2);
+    EXPECT_EQ(History()->GetSize(), nHistory) << "an analysis is no undo step";
+
+    // Leaving the display puts the box's own colours back.
+    handler.onFitToBuildVolume();
+    EXPECT_EQ(VertexColors(*pBox), vPlain);
 }
 
 TEST_F(PRXActionHandlerTest, AnOctoPrintOutcomeShowsItsBox)
