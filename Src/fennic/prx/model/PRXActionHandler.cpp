@@ -340,10 +340,7 @@ void PRXActionHandler::onSupportStructure()
         return;
     }
     ClearSupports(true);
-    // Nothing pending leaves the history alone.
-    if (m_pTool->HasPendingTransform()) {
-        m_pTool->CommitPendingTransform();
-    }
+    m_pTool->CommitPendingTransform();
     if (IsActivePrinterExtrusion()) {
         SelectSingleObjectForSupports();
         if (m_pTool->GetSelectionRepairState() == 0) {
@@ -351,7 +348,14 @@ void PRXActionHandler::onSupportStructure()
         }
         kelGA::CommandSignal().Emit("Fennic.PRX.FCAutoSupports");
         ClearSupports(true);
-        m_pTool->GenerateSupportsWithOverhangTool(nullptr);
+        if (m_pTool->BeginOverhangSupports()) {
+            const std::shared_ptr<PRXTool> pTool = m_pTool;
+            const std::function<bool(xgm::ProgressMonitor*)> work = [pTool](xgm::ProgressMonitor* pMonitor) {
+                return pTool->ComputeOverhangSupports(pMonitor);
+            };
+            m_pTool->EndOverhangSupports(!RunWork(work));
+        }
+        m_sigRepaintView.Emit();
     } else {
         kelGA::CommandSignal().Emit("Fennic.PRX.StartBwxSupports");
         SetStrengthDisplay(false);
@@ -410,6 +414,11 @@ void PRXActionHandler::onUnitsChanged(int nUnits)
 
 // ---- analyses and material -----------------------------------------------------------------
 
+bool PRXActionHandler::RunWork(const std::function<bool(xgm::ProgressMonitor*)>& work)
+{
+    return m_WorkRunner ? m_WorkRunner(work) : work(nullptr);
+}
+
 void PRXActionHandler::onStrengthAnalysis()
 {
     if (m_pTool == nullptr) {
@@ -423,7 +432,7 @@ void PRXActionHandler::onStrengthAnalysis()
     const std::function<bool(xgm::ProgressMonitor*)> work = [pTool](xgm::ProgressMonitor* pMonitor) {
         return pTool->ComputeStrength(pMonitor);
     };
-    if (m_WorkRunner ? m_WorkRunner(work) : work(nullptr)) {
+    if (RunWork(work)) {
         m_pTool->ShowStrengthAnalysis();
     } else {
         SetStrengthDisplay(false);  // cancelled: the object keeps its colours

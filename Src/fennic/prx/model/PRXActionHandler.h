@@ -89,9 +89,9 @@ public:
     /// one the work runs on the calling thread.
     void SetJobRunner(std::function<void(PrintJob&)> runner) { m_JobRunner = std::move(runner); }
     /// Who runs a long computation of the print tool (the strength
-    /// analysis) behind the main window's progress window, answering the
-    /// work's answer (false: cancelled). Without one the work runs on the
-    /// calling thread.
+    /// analysis, the overhang tool's supports) behind the main window's
+    /// progress window, answering the work's answer (false: cancelled).
+    /// Without one the work runs on the calling thread.
     using WorkRunner = std::function<bool(const std::function<bool(xgm::ProgressMonitor*)>&)>;
     void SetWorkRunner(WorkRunner runner) { m_WorkRunner = std::move(runner); }
 
@@ -186,6 +186,9 @@ private:
     void Announce();
     /// A repair, hollow, thicken or back-end support run: the job runner's, else here.
     void RunJob(PrintJob& job);
+    /// A computation of the print tool (the strength analysis, the overhang
+    /// tool's posts): the work runner's, else here. Its answer.
+    bool RunWork(const std::function<bool(xgm::ProgressMonitor*)>& work);
 
     void OfferSaveToFile();
     /// The clock's time.

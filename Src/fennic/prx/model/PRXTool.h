@@ -32,6 +32,7 @@
 
 namespace fc {
 class MeshSO;
+class OverhangTool;
 class Scene;
 class SceneObject;
 }  // namespace fc
@@ -127,7 +128,8 @@ public:
     /// Scales the selection down uniformly until it fits, never up.
     void ScaleToFit();
     /// Bakes a pending move, turn or scale into the selected objects and
-    /// starts a new snapshot (pending transform the identity).
+    /// starts a new snapshot (pending transform the identity). Ends an undo
+    /// step only when something was pending.
     void CommitPendingTransform();
     /// The pending move, turn or scale is not the identity.
     bool HasPendingTransform() const;
@@ -362,6 +364,16 @@ public:
     /// nothing is selected or no supports came out (the overhang tool told
     /// why, a cancelled monitor changes nothing).
     bool GenerateSupportsWithOverhangTool(xgm::ProgressMonitor* pMonitor);
+    /// The same in three steps, for the growing of the posts on a worker:
+    /// Begin (UI thread) sets the overhang tool up on the copy, false when
+    /// there is nothing to support (the tool told why); Compute (any thread
+    /// while the UI thread waits) grows the posts on the copy only, false when
+    /// the monitor cancelled; End (UI thread) makes them solid and keeps them
+    /// as the object's supports, one undo step, or with bCancelled drops them
+    /// and changes nothing. End answers whether supports were kept.
+    bool BeginOverhangSupports();
+    bool ComputeOverhangSupports(xgm::ProgressMonitor* pMonitor);
+    bool EndOverhangSupports(bool bCancelled);
     /// The overhang tool's preset for a printer: "MakerBot" 1, "Dremel" 6,
     /// "Lanthorn" 8 (first match, letter case respected); -1 keeps the tool's.
     static int SupportPresetForPrinter(const std::string& sPrinter);
@@ -521,6 +533,11 @@ private:
 
     SupportSurfaces m_mapSupportSurfaces;
     SupportGraphs m_mapSupportGraphs;
+
+    /// The overhang tool's run between BeginOverhangSupports and EndOverhangSupports.
+    std::shared_ptr<fc::OverhangTool> m_pSupportOverhang;
+    std::shared_ptr<fc::MeshSO> m_pSupportCopy;
+    std::shared_ptr<fc::MeshSO> m_pSupportTarget;
 
     std::shared_ptr<xgm::MeshStrengthAnalysis> m_pStrengthAnalysis;
     std::shared_ptr<xgm::MeshSliceAnalysis> m_pSliceAnalysis;

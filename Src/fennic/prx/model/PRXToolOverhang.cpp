@@ -56,10 +56,18 @@ int PRXTool::SupportPresetForPrinter(const std::string& sPrinter)
 
 bool PRXTool::GenerateSupportsWithOverhangTool(xgm::ProgressMonitor* pMonitor)
 {
+    if (!BeginOverhangSupports()) {
+        return false;
+    }
+    return EndOverhangSupports(!ComputeOverhangSupports(pMonitor));
+}
+
+bool PRXTool::BeginOverhangSupports()
+{
     if (m_vSelectedObjects.empty() || m_pScene == nullptr || m_vSelectedObjects.front()->GetSurface() == nullptr) {
         return false;
     }
-    const std::shared_ptr<fc::MeshSO> pTarget = m_vSelectedObjects.front();
+    m_pSupportTarget = m_vSelectedObjects.front();
     fc::MeshToolsContext& context = OverhangContext();
     const std::shared_ptr<fc::Scene> pHidden = context.GetScene();
     const std::shared_ptr<fc::ToolManager> pManager = context.GetToolManager();
@@ -70,40 +78,68 @@ bool PRXTool::GenerateSupportsWithOverhangTool(xgm::ProgressMonitor* pMonitor)
     pHidden->SetSceneTransform(m_pScene->GetSceneTransform());
     pHidden->SetUnits(m_pScene->GetUnits(), false);
 
-    auto pCopy = std::make_shared<fc::MeshSO>();
-    pCopy->SetSurface(std::make_shared<xgm::GSurface>(*pTarget->GetSurface()));
-    pHidden->AddSceneObject(pCopy, false);
-    const auto pOverhang = std::dynamic_pointer_cast<fc::OverhangTool>(
-        pManager->ActivateTool(fc::OverhangTool::TypeID, {pCopy}, nullptr, nullptr, true));
+    m_pSupportCopy = std::make_shared<fc::MeshSO>();
+    m_pSupportCopy->SetSurface(std::make_shared<xgm::GSurface>(*m_pSupportTarget->GetSurface()));
+    pHidden->AddSceneObject(m_pSupportCopy, false);
+    m_pSupportOverhang = std::dynamic_pointer_cast<fc::OverhangTool>(
+        pManager->ActivateTool(fc::OverhangTool::TypeID, {m_pSupportCopy}, nullptr, nullptr, true));
+    if (m_pSupportOverhang != nullptr) {
+        if (GetPrinterBed() == nullptr) {
+            InitializePrinterBed();
+        }
+        m_pSupportOverhang->SetBasePlanePoint(GetPrinterBed()->GetBedCenter());
+        const int nPreset = SupportPresetForPrinter(PrintersData::Instance()->GetActivePrinterName().toStdString());
+        if (nPreset >= 0) {
+            m_pSupportOverhang->SetOverhangPreset(nPreset);
+        }
+        if (!m_pSupportOverhang->IsUpdated()) {
+            m_pSupportOverhang->Update();
+        }
+        if (m_pSupportOverhang->GetOverhangTracker() != nullptr && m_pSupportOverhang->CanGenerateSupports(true) &&
+            m_pSupportOverhang->BeginGenerateSupports()) {
+            return true;
+        }
+    }
+    EndOverhangSupports(true);
+    return false;
+}
+
+bool PRXTool::ComputeOverhangSupports(xgm::ProgressMonitor* pMonitor)
+{
+    if (m_pSupportOverhang != nullptr) {
+        m_pSupportOverhang->ComputeGenerateSupports(pMonitor);
+    }
+    return pMonitor == nullptr || !pMonitor->IsCancelled();
+}
+
+bool PRXTool::EndOverhangSupports(bool bCancelled)
+{
+    fc::MeshToolsContext& context = OverhangContext();
+    const std::shared_ptr<fc::Scene> pHidden = context.GetScene();
+    const std::shared_ptr<fc::ToolManager> pManager = context.GetToolManager();
+    const std::shared_ptr<fc::MeshSO> pTarget = std::move(m_pSupportTarget);
+    const std::shared_ptr<fc::MeshSO> pCopy = std::move(m_pSupportCopy);
+    const std::shared_ptr<fc::OverhangTool> pOverhang = std::move(m_pSupportOverhang);
+    m_pSupportTarget.reset();
+    m_pSupportCopy.reset();
+    m_pSupportOverhang.reset();
     bool bMade = false;
     SupportSurfaces surfaces;
     SupportGraphs graphs;
     if (pOverhang != nullptr) {
-        if (GetPrinterBed() == nullptr) {
-            InitializePrinterBed();
+        if (pOverhang->IsGenerating()) {
+            pOverhang->EndGenerateSupports(false);
         }
-        pOverhang->SetBasePlanePoint(GetPrinterBed()->GetBedCenter());
-        const int nPreset = SupportPresetForPrinter(PrintersData::Instance()->GetActivePrinterName().toStdString());
-        if (nPreset >= 0) {
-            pOverhang->SetOverhangPreset(nPreset);
-        }
-        if (!pOverhang->IsUpdated()) {
-            pOverhang->Update();
-        }
-        if (pOverhang->GetOverhangTracker() != nullptr && pOverhang->CanGenerateSupports(true)) {
-            pOverhang->GenerateSupports(false, pMonitor);
-            const bool bCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
-            if (!bCancelled && pOverhang->ConvertToSolid(false)) {
-                const uint32_t nTag = static_cast<uint32_t>(m_pScene->GetSemanticDB()->GetTypeID("SUPPORT_GEOMETRY"));
-                bMade = ExtractTaggedSupports(*pHidden->GetSemanticDB(), nTag, {pCopy}, surfaces, graphs);
-            }
+        if (!bCancelled && pOverhang->ConvertToSolid(false)) {
+            const uint32_t nTag = static_cast<uint32_t>(m_pScene->GetSemanticDB()->GetTypeID("SUPPORT_GEOMETRY"));
+            bMade = ExtractTaggedSupports(*pHidden->GetSemanticDB(), nTag, {pCopy}, surfaces, graphs);
         }
         pManager->AcceptActiveTool();
         pManager->CancelAllTools(true);
     }
     pHidden->Clear();
     context.GetActionHistory()->Clear();
-    if (!bMade) {
+    if (!bMade || pTarget == nullptr) {
         RebuildSupportPreview();
         return false;
     }

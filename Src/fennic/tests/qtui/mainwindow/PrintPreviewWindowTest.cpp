@@ -6,7 +6,10 @@
 // it was, asks first unless "Yes" is remembered for its question, and stays on any other answer. Support faces warn once on a printer that is not an extrusion
 // printer and not at all without them; a coloured model gets the tip about
 // multicoloured materials. A failed repair is told and the object stays
-// unrepaired. The print view of one cube: the bed's pixels inside its
+// unrepaired. The overhang tool's supports on an extrusion printer run
+// behind the progress window, whose Cancel keeps everything; a million-
+// triangle ball is hollowed there and one undo takes it back. A second
+// stability analysis leaves one mass-properties widget. The print view of one cube: the bed's pixels inside its
 // projected box and the cube's inside its own, the gizmo's x arrow dragged
 // into a pending move of the drag's length, the bed gone when "Toggle
 // Printer Bed" is unchecked. Send to Printer: a 3D printer of the system's print pipeline
@@ -47,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <regex>
@@ -65,8 +69,10 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SemanticDB.h"
 #include "PrintWindowTest.h"
+#include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "mesh/core/IDMap.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "prx/model/PRXTool.h"
@@ -78,6 +84,7 @@
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
+#include "prx/ui/PRXMassPropsWidget.h"
 #include "prx/ui/PRXToolUI.h"
 #include "prx/services/OctoprintAPI.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -115,13 +122,13 @@ const char* const kSupportNotice =
     "3D Print / The support material created in Fennic is not applicable to current printer. You will be switched "
     "to appropriate printer.";
 
-// A coarse CAD cube: eight corners, twelve triangles.
-xgm::VFTriangleMesh* Cube(const Wm4::Vector3f& vMin, float fSide)
+// A coarse CAD box: eight corners, twelve triangles.
+xgm::VFTriangleMesh* Box(const Wm4::Vector3f& vMin, const Wm4::Vector3f& vMax)
 {
     auto* pMesh = new xgm::VFTriangleMesh();
     for (unsigned i = 0; i < 8; ++i) {
-        pMesh->AppendVertex(Wm4::Vector3f(vMin[0] + ((i & 1) ? fSide : 0.0f), vMin[1] + (((i >> 1) & 1) ? fSide : 0.0f),
-                                          vMin[2] + (((i >> 2) & 1) ? fSide : 0.0f)));
+        pMesh->AppendVertex(Wm4::Vector3f((i & 1) ? vMax[0] : vMin[0], ((i >> 1) & 1) ? vMax[1] : vMin[1],
+                                          ((i >> 2) & 1) ? vMax[2] : vMin[2]));
     }
     const unsigned tris[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                                   {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
@@ -144,6 +151,22 @@ xgm::VFTriangleMesh* OpenStrip()
         pMesh->AppendTriangle(2 * i, 2 * i + 1, 2 * i + 2);
         pMesh->AppendTriangle(2 * i + 1, 2 * i + 3, 2 * i + 2);
     }
+    return pMesh;
+}
+
+xgm::VFTriangleMesh* Cube(const Wm4::Vector3f& vMin, float fSide)
+{
+    return Box(vMin, vMin + Wm4::Vector3f(fSide, fSide, fSide));
+}
+
+// A slab on a post, as two overlapping boxes of a CAD export: the slab's
+// underside needs supports.
+xgm::VFTriangleMesh* TableTop()
+{
+    xgm::VFTriangleMesh* pMesh = Box(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(4, 10, 4));
+    std::unique_ptr<xgm::VFTriangleMesh> pSlab(Box(Wm4::Vector3f(-4, 9, -4), Wm4::Vector3f(8, 11, 8)));
+    xgm::IDMap vertexMap(xgm::IDMap::Dense);
+    pMesh->InsertMeshAtIDs(*pSlab, vertexMap, nullptr, nullptr, nullptr, nullptr, true);
     return pMesh;
 }
 
@@ -332,7 +355,7 @@ TEST_F(PrintPreviewWindowTest, BackToModellingAsksUnlessYesIsStoredAndStaysOnAny
     EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
 }
 
-TEST_F(PrintPreviewWindowTest, TheTransformToggleAndTheStabilityAnalysisShowTheirWidgetsInTheView)
+TEST_F(PrintPreviewWindowTest, TheTransformToggleAndTheStabilityAnalysisShowTheirWidgetsInTheViewAndASecondAnalysisKeepsOneWidget)
 {
     REQUIRE_DISPLAY();
     ShowForEditing(true);
@@ -357,6 +380,7 @@ TEST_F(PrintPreviewWindowTest, TheTransformToggleAndTheStabilityAnalysisShowThei
         {"transform toggle again: it goes", &prx::PRXActionHandler::onTransformToggle, false, false, 0},
         {"stability analysis: the mass-properties widget", &prx::PRXActionHandler::onStabilityAnalysis, false, true,
          1},
+        {"stability analysis again: still one widget", &prx::PRXActionHandler::onStabilityAnalysis, false, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -366,6 +390,8 @@ TEST_F(PrintPreviewWindowTest, TheTransformToggleAndTheStabilityAnalysisShowThei
         EXPECT_EQ(pUI->GetMassPropsWidget() != nullptr, c.bMassProperties);
         EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), c.nWidgets);
     }
+    // The one left is the latest analysis's.
+    EXPECT_TRUE(pUI->GetWidgetSet()->HasWidget(pUI->GetMassPropsWidget()));
     EXPECT_TRUE(pTool->IsStabilityAnalysisOn());
 }
 
@@ -456,6 +482,101 @@ TEST_F(PrintPreviewWindowTest, TheBackEndsSupportsRunBehindTheProgressWindowAndI
     // Left to run, the same call gives the cube its supports.
     pActions->onSupportStructure();
     EXPECT_TRUE(pTool->HasSupports(pCube));
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+TEST_F(PrintPreviewWindowTest, TheOverhangToolsSupportsRunBehindTheProgressWindowAndItsCancelKeepsEverything)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    AddSelectedMesh(TableTop());
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_TRUE(prx::IsActivePrinterExtrusion());
+    prx::PRXActionHandler* pActions = Window()->GetPrintActions();
+    ASSERT_NE(pActions, nullptr);
+    const std::shared_ptr<fc::MeshSO> pTable = pTool->GetSelectedObjects().front();
+    const std::shared_ptr<fc::ActionHistory> pHistory = Window()->GetSceneUIContext()->GetActionHistory();
+    fc::test::RecordingModalBoxes boxes;
+    pActions->onRepairSelection();  // the support run repairs first what is not repaired
+    ASSERT_EQ(pTool->GetSelectionRepairState(), 1);
+
+    // Cancelled before the posts grow: the main window's runner, its work
+    // held until Cancel was pressed.
+    const std::shared_ptr<xgm::GSurface> pSurface = pTable->GetSurface();
+    const unsigned nTriangles = pSurface->GetMesh()->GetTriangleCount();
+    const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
+    const int nDepth = Window()->GetModalOperationDepth();
+    {
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        pActions->SetWorkRunner([this, released](const std::function<bool(xgm::ProgressMonitor*)>& work) {
+            return Window()->RunWithProgress([&](xgm::ProgressMonitor* pMonitor) {
+                released.wait_for(std::chrono::seconds(30));
+                return work(pMonitor);
+            });
+        });
+        fc::test::ProgressWindowCanceller canceller;
+        fc::test::LookInsideTheRun afterCancel([&] { return canceller.Pressed(); }, [&] { release.set_value(); });
+        pActions->onSupportStructure();
+        ASSERT_TRUE(canceller.Pressed()) << "the run showed its window with Cancel";
+        EXPECT_TRUE(afterCancel.Seen());
+    }
+    pActions->SetWorkRunner(
+        [this](const std::function<bool(xgm::ProgressMonitor*)>& work) { return Window()->RunWithProgress(work); });
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    EXPECT_FALSE(pTool->HasSupports(pTable));
+    EXPECT_EQ(pTool->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), 0u);
+    EXPECT_EQ(pTable->GetSurface(), pSurface);
+    EXPECT_EQ(pSurface->GetMesh()->GetTriangleCount(), nTriangles);
+    EXPECT_EQ(pHistory->GetSize(), nSize);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    EXPECT_EQ(Window()->GetModalOperationDepth(), nDepth);
+
+    // Left to run: the slab gets its posts, one undo step.
+    pActions->onSupportStructure();
+    EXPECT_TRUE(pTool->HasSupports(pTable));
+    EXPECT_GT(pTool->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), 0u);
+    Window()->OnUndo();  // what Ctrl+Z runs
+    EXPECT_FALSE(pTool->HasSupports(pTable));
+    EXPECT_EQ(pTable->GetSurface(), pSurface) << "the repair stays";
+    EXPECT_EQ(PrintTool(), pTool);
+    Window()->OnRedo();
+    EXPECT_TRUE(pTool->HasSupports(pTable));
+    EXPECT_EQ(pTable->GetSurface()->GetMesh()->GetTriangleCount(), nTriangles) << "the posts stay apart from the table";
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+TEST_F(PrintPreviewWindowTest, AMillionTriangleBallIsHollowedBehindTheProgressWindowAndOneUndoTakesItBack)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    auto* pMesh = new xgm::VFTriangleMesh();
+    usermodels::AddLatLongSphere(*pMesh, 501, 1000, 20.0f);
+    const unsigned nTriangles = pMesh->GetTriangleCount();
+    ASSERT_GE(nTriangles, 1000000u);
+    AddSelectedMesh(pMesh);
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<fc::MeshSO> pBall = pTool->GetSelectedObjects().front();
+    const std::shared_ptr<fc::ActionHistory> pHistory = Window()->GetSceneUIContext()->GetActionHistory();
+    const uint32_t nPosition = pHistory->GetPosition();
+    fc::test::RecordingModalBoxes boxes;
+    QAction* pHollow = PrintMenuItem(QStringLiteral("Hollow"));
+    ASSERT_NE(pHollow, nullptr);
+    {
+        fc::test::LookInsideTheRun inside([this] { return Window()->GetModalOperationDepth() > 0; }, [] {});
+        pHollow->trigger();
+        EXPECT_TRUE(inside.Seen()) << "the window's event loop ran while the back end worked";
+    }
+    EXPECT_EQ(pBall->GetSurface()->GetMesh()->GetTriangleCount(), 2 * nTriangles) << "the fake's inner shell";
+    EXPECT_TRUE(pTool->IsHollowed(pBall));
+    Window()->OnUndo();  // what Ctrl+Z runs
+    EXPECT_EQ(pBall->GetSurface()->GetMesh()->GetTriangleCount(), nTriangles);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition) << "one step";
+    EXPECT_EQ(PrintTool(), pTool) << "print preparation goes on";
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
 }
 
