@@ -33,6 +33,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/IDMap.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrintersData.h"
 #include "qtui/widgets/QToolbarButton.h"
