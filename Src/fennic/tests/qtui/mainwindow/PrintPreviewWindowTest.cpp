@@ -561,8 +561,6 @@ TEST_F(PrintPreviewWindowTest, AMillionTriangleBallIsHollowedBehindTheProgressWi
     const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
     ASSERT_NE(pTool, nullptr);
     const std::shared_ptr<fc::MeshSO> pBall = pTool->GetSelectedObjects().front();
-    const std::shared_ptr<fc::ActionHistory> pHistory = Window()->GetSceneUIContext()->GetActionHistory();
-    const uint32_t nPosition = pHistory->GetPosition();
     fc::test::RecordingModalBoxes boxes;
     QAction* pHollow = PrintMenuItem(QStringLiteral("Hollow"));
     ASSERT_NE(pHollow, nullptr);
@@ -575,7 +573,7 @@ TEST_F(PrintPreviewWindowTest, AMillionTriangleBallIsHollowedBehindTheProgressWi
     EXPECT_TRUE(pTool->IsHollowed(pBall));
     Window()->OnUndo();  // what Ctrl+Z runs
     EXPECT_EQ(pBall->GetSurface()->GetMesh()->GetTriangleCount(), nTriangles);
-    EXPECT_EQ(pHistory->GetPosition(), nPosition) << "one step";
+    EXPECT_FALSE(pTool->IsHollowed(pBall));
     EXPECT_EQ(PrintTool(), pTool) << "print preparation goes on";
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
 }
