@@ -1,9 +1,13 @@
 #include "quill/print3d/Split.h"
 
+#include <fab/mesh/decimate.h>
 #include <quill/TriMesh.h>
+#include <quill/implicit_offset.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace quill {
 namespace split {
@@ -153,6 +157,54 @@ JoineryContext make_joinery_context(const Vector3& bed_size, const Ref<const Tri
                           edge_offset,
                           n_joins,
                           female_offset_mesh->bounding_box()};
+}
+
+namespace {
+
+/// The female mesh and wall a grown socket was made for, and the socket.
+struct GrownSocket
+{
+    std::vector<Vector3> positions;
+    std::vector<Vector<int, 3>> faces;
+    double min_wall = 0;
+    Ptr<const TriMesh> grown;
+};
+
+bool same_mesh(const GrownSocket& made, const TriMesh& mesh)
+{
+    const RawArray<const Vector3> x = mesh.X();
+    const Array<Vector<int, 3>> f = mesh.elements();
+    return std::equal(made.positions.begin(), made.positions.end(), x.begin(), x.end()) &&
+           std::equal(made.faces.begin(), made.faces.end(), f.begin(), f.end());
+}
+
+}  // namespace
+
+Ref<const TriMesh> grown_socket(const TriMesh& female_mesh, double min_wall)
+{
+    // Every split of a session grows the same connector by the same wall, and
+    // the level-set offset and the decimation of its tens of thousands of
+    // vertices take far longer than the cut itself: the last socket made is
+    // kept and handed out again for the same mesh and wall.
+    static std::mutex guard;
+    static GrownSocket last;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (last.grown && last.min_wall == min_wall && same_mesh(last, female_mesh))
+            return ref(*last.grown);
+    }
+    const Ref<TriMesh> grown = offset_implicit(female_mesh, min_wall, 100);
+    decimate(*grown, static_cast<int>(grown->n_vertices()), 1.0, 0.01, 0.01);
+    GrownSocket made;
+    const RawArray<const Vector3> x = female_mesh.X();
+    const Array<Vector<int, 3>> f = female_mesh.elements();
+    made.positions.assign(x.begin(), x.end());
+    made.faces.assign(f.begin(), f.end());
+    made.min_wall = min_wall;
+    made.grown = Ref<const TriMesh>(grown);
+    const std::lock_guard<std::mutex> lock(guard);
+    last = std::move(made);
+    return grown;
 }
 
 }  // namespace split

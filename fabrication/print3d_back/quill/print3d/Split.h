@@ -202,6 +202,12 @@ JoineryContext make_joinery_context(const Vector3& bed_size, const Ref<const Tri
                                     const Ref<const TriMesh>& female_mesh, const Ref<const TriMesh>& female_offset_mesh,
                                     int trials, double edge_offset, int n_joins);
 
+/// The socket grown by `min_wall` (the level-set offset at resolution 100),
+/// decimated as far as it keeps its normals within 1 degree and its shape
+/// within 0.01: what a join's fit test places into the rest of the piece.
+/// Shared: the same mesh and wall give the same socket again.
+Ref<const TriMesh> grown_socket(const TriMesh& female_mesh, double min_wall);
+
 /// One region per mesh, index for index (its volume and box taken from the
 /// mesh), each owned by a new aggregate of that region alone; returns those
 /// aggregates in region order.

@@ -8,7 +8,6 @@
 #include <fab/geom/abb_tree.h>
 #include <quill/SimplexTree.h>
 #include <quill/debug.h>
-#include <quill/implicit_offset.h>
 #include <quill/parts/MeshProcessing.h>
 #include <quill/parts/PolygonUtilities.h>
 
@@ -364,7 +363,7 @@ Tuple<SplitSide, SplitSide> split_mesh(const TriMesh& mesh, const Frame3& frame,
     const Ref<const TriMesh> female = female_mesh.copy();
     // The grown socket serves only the search for joins, which n_joins 0
     // skips.
-    const Ref<const TriMesh> female_offset = n_joins > 0 ? offset_implicit(female_mesh, min_wall, 100) : female;
+    const Ref<const TriMesh> female_offset = n_joins > 0 ? grown_socket(female_mesh, min_wall) : female;
     JoineryContext context = make_joinery_context(Vector3(0, 0, 0), male, female, female_offset, trials, edge_offset,
                                                   n_joins);
     context.tolerance = 1e-5 * diagonal;

@@ -8,7 +8,6 @@
 #include "quill/print3d/SplitPartition.h"
 
 #include <quill/TriMesh.h>
-#include <quill/implicit_offset.h>
 #include <quill/parts/MeshProcessing.h>
 
 #include <cmath>
@@ -109,7 +108,7 @@ std::vector<Ref<Assembly>> split_assembly(const Assembly& assembly, const Vector
     const Ref<const TriMesh> female = female_mesh.copy();
     // The grown socket serves only the search for joins, which n_joins 0
     // skips.
-    const Ref<const TriMesh> female_offset = n_joins > 0 ? offset_implicit(female_mesh, min_wall, 100) : female;
+    const Ref<const TriMesh> female_offset = n_joins > 0 ? grown_socket(female_mesh, min_wall) : female;
     const Box3 male_box = male->bounding_box();
     const double join_adjustment = n_joins == 0 ? 0 : 2 * (male_box.max.z() - male_box.min.z());
     const double margin = diagonal(male_box);
