@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <memory>
@@ -237,10 +238,13 @@ TEST_F(SculpteoServiceTest, AnAbortForgetsTheDesignsAndHandlesNoAbortedAnswer)
     for (int i = 0; i < 2; ++i) {
         Add(Wm4::Vector3f(30.0f * i, 0, 0), Wm4::Vector3f(30.0f * i + 20, 20, 20));
     }
+    // The uploads stay on their way: an answer arriving before the abort would
+    // rightly be priced.
+    m_pServer->holdAnswer = [](const HttpRequest& request) { return request.sPath == "/en/upload_design/a/3D/"; };
     ASSERT_NE(Start(), nullptr);
     Activate();
     ASSERT_EQ(Mgr()->GetModels().size(), 2);
-    // The uploads are on their way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RequestsTo("/en/upload_design/a/3D/").empty(); }, 10000));
     QSignalSpy aborted(TheService(), SIGNAL(OnAbortRequestsSuccessful()));
     QSignalSpy prices(TheService(),
                       SIGNAL(OnMoldelPriceUpdated(QString, IMaterial*, double, ServiceModel::ECostError)));

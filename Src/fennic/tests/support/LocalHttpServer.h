@@ -90,6 +90,11 @@ public:
     // When set, gives the whole raw answer to each request instead.
     std::function<QByteArray(const Request&)> rawAnswer;
 
+    // When set, a request it holds true for gets no answer: its connection
+    // stays open until the client gives up on it or the server goes, so the
+    // request is still on its way for as long as a test needs.
+    std::function<bool(const Request&)> holdAnswer;
+
     std::vector<Request> vRequests;
 
 private:
@@ -103,6 +108,9 @@ private:
         }
         vRequests.push_back(request);
         m_Buffers.erase(pSocket);
+        if (holdAnswer && holdAnswer(request)) {
+            return;
+        }
         if (rawAnswer) {
             pSocket->write(rawAnswer(request));
         } else if (m_nStatus != 0) {
