@@ -18,6 +18,7 @@
 #include "LazyTestApplication.h"
 #include "qtui/dialogs/AboutDocument.h"
 #include "qtui/dialogs/fcLicenseSplashScreen.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(LicenceWindow, WithoutTheAgreementDocumentTheErrorLineShowsAndTheButtonsWor
     window.show();
     QTest::mouseClick(window.GetAgreeButton(), Qt::LeftButton);
     EXPECT_TRUE(window.IsAccepted());
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    FC_ASSERT_EVENTUALLY(!window.isVisible(), 5000);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "TestCertificate.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/fcLoginWebView.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void OpenAndWait(SignInRun& run, const QString& sAddress)
         }
     });
     run.pView->show();
-    QTRY_VERIFY_WITH_TIMEOUT(bDone || run.pSessions->count() > 0, kBoundMs);
+    FC_ASSERT_EVENTUALLY(bDone || run.pSessions->count() > 0, kBoundMs);
     QCoreApplication::processEvents();
 }
 

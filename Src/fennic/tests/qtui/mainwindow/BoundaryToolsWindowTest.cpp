@@ -55,6 +55,7 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -475,7 +476,7 @@ TEST_F(BoundaryToolsWindowTest, TubeHandleWheelRaisesRefineThenAcceptAndUndo)
     for (int i = 0; i < 3; ++i) {
         WheelOverView(120, Qt::NoModifier);
     }
-    QTRY_VERIFY(std::fabs(pTool->GetRefine() - (fStart + 0.075f)) < 1e-5f);
+    FC_ASSERT_EVENTUALLY(std::fabs(pTool->GetRefine() - (fStart + 0.075f)) < 1e-5f, 5000);
     EXPECT_TRUE(pTool->IsAsyncChangePending(fc::HandleToolUI::WheelChange));
     EXPECT_NEAR(pTool->GetHandle()->GetRefine(), fStart + 0.075f, 1e-5f);
     Window()->OnAccept();

@@ -53,6 +53,7 @@
 #include "sys/Config.h"
 #include "sys/UIStyle.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
+#include "support/EventualAssert.h"
 
 namespace fc {
 namespace test {
@@ -151,7 +152,7 @@ protected:
             QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
             QApplication::sendEvent(pPopUp, &out);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!pPopUp->isVisible(), 2000);
+        FC_ASSERT_EVENTUALLY(!pPopUp->isVisible(), 2000);
     }
 
     void PickOnWheel(const QColor& color)
@@ -185,7 +186,7 @@ TEST_F(BrushConfigBarWindowTest, KeyTwoShowsTheBarAndInflateChosenInItsPopUpIsWh
     // Brushes opens the pop-up: the 13 brushes, the mesh list, three smoothing buttons in 206 px.
     QTest::mouseClick(pBar->GetBrushesButton(), Qt::LeftButton);
     QWidget* pPopUp = pBar->GetBrushTypePopUp(true);
-    QTRY_VERIFY_WITH_TIMEOUT(pPopUp->isVisible(), 2000);
+    FC_ASSERT_EVENTUALLY(pPopUp->isVisible(), 2000);
     ASSERT_NE(pBar->GetBrushTypeView(), nullptr);
     EXPECT_EQ(pBar->GetBrushTypeView()->model()->rowCount(), 13);
     ASSERT_NE(pBar->GetMeshBrushView(), nullptr);
@@ -249,7 +250,7 @@ TEST_F(BrushConfigBarWindowTest, KeyThreeShowsTheSurfaceBarWithTwoSmoothingKinds
 
     QTest::mouseClick(pBar->GetBrushesButton(), Qt::LeftButton);
     QWidget* pPopUp = pBar->GetBrushTypePopUp(false);
-    QTRY_VERIFY_WITH_TIMEOUT(pPopUp->isVisible(), 2000);
+    FC_ASSERT_EVENTUALLY(pPopUp->isVisible(), 2000);
     EXPECT_EQ(pBar->GetBrushTypeView()->model()->rowCount(), 9);
     EXPECT_EQ(pBar->GetMeshBrushView(), nullptr);
     QWidget* pRow = pPopUp->findChild<QWidget*>(QStringLiteral("SmoothKindRow"));
@@ -292,7 +293,7 @@ TEST_F(BrushConfigBarWindowTest, EscapeClosesTheOpenPopUpBeforeItEndsTheBrush)
         SCOPED_TRACE(row.pName);
         ASSERT_NE(row.pButton, nullptr);
         QTest::mouseClick(row.pButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(row.pPopUp->isVisible(), 2000);
+        FC_ASSERT_EVENTUALLY(row.pPopUp->isVisible(), 2000);
         QTest::keyClick(Window(), Qt::Key_Escape);
         QApplication::processEvents();
         EXPECT_FALSE(row.pPopUp->isVisible());

@@ -44,6 +44,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(DistanceAnalysisWindowTest, ClearanceOfTwoSpheresColoursMarksAndSelectsAR
     const uint32_t nHistory = m_pContext->GetActionHistory()->GetSize();
     QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
     QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
-    QTRY_VERIFY_WITH_TIMEOUT(m_pManager->GetActiveToolType() == 2, 5000);
+    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
     auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles(), std::set<unsigned>(vRegion.begin(), vRegion.end()));
@@ -254,7 +255,7 @@ TEST_F(DistanceAnalysisWindowTest, TheSwitchWaitsForTheClickToReturnAndTheRevers
     pWidget->m_signalRegionSelected.Emit(pWidget->GetMarkers().begin()->second);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "still running while the widget's signal returns";
     EXPECT_NE(pUI->GetRegionsWidget(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(m_pManager->GetActiveToolType() == 2, 5000);
+    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
     ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
     EXPECT_EQ(m_pScene->GetSelection()[0], m_pB);
     EXPECT_EQ(pUI->GetRegionsWidget(), nullptr) << "the UI was shut down";

@@ -86,6 +86,7 @@
 #include "qtui/widgets/QSliderBar.h"
 #include "sys/ModalBoxes.h"
 #include "tools/UnitsTool.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -1275,7 +1276,7 @@ TEST_F(EditToolsWindowTest, CtrlZAfterCancelOrEscapeUndoesTheStepBeforeTheTool)
             Window()->GetAction(MainWindow::ActAlignToTarget)->trigger();
             ASSERT_NE(std::dynamic_pointer_cast<fc::AlignToTargetTool>(m_pManager->GetActiveTool()), nullptr);
             Draw();
-            QTRY_VERIFY_WITH_TIMEOUT(PanelButton("ImproveSolutionButton") != nullptr, 5000);
+            FC_ASSERT_EVENTUALLY(PanelButton("ImproveSolutionButton") != nullptr, 5000);
             PanelButton("ImproveSolutionButton")->click();
         } else {
             QTest::keyClick(Window(), Qt::Key_R, Qt::ShiftModifier);
@@ -1397,7 +1398,7 @@ protected:
             Window()->GetAction(MainWindow::ActAlignToTarget)->trigger();
             ASSERT_NE(std::dynamic_pointer_cast<fc::AlignToTargetTool>(m_pManager->GetActiveTool()), nullptr);
             Draw();
-            QTRY_VERIFY_WITH_TIMEOUT(PanelButton("ImproveSolutionButton") != nullptr, 5000);
+            FC_ASSERT_EVENTUALLY(PanelButton("ImproveSolutionButton") != nullptr, 5000);
             PanelButton("ImproveSolutionButton")->click();
             break;
         }

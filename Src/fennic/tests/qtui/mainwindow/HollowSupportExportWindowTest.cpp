@@ -43,6 +43,7 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExpo
     const auto pOverhang = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pOverhang, nullptr);
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    FC_ASSERT_EVENTUALLY(
         (pGenerate = FindButton(Window(), QStringLiteral("[1] Generate Support"), true)) != nullptr, 5000);
     ASSERT_TRUE(pGenerate->isEnabled());
     QTest::mouseClick(pGenerate, Qt::LeftButton);

@@ -33,6 +33,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(AlignToTargetWindowTest, APatchAlignedAndAcceptedLiesOnTheTargetAndUndoBr
     auto pTool = std::dynamic_pointer_cast<fc::AlignToTargetTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetSelectedTriangles().size(), m_Patch.size());
-    QTRY_VERIFY_WITH_TIMEOUT(PanelButton("ImproveSolutionButton") != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY(PanelButton("ImproveSolutionButton") != nullptr, 5000);
     // The first frame solves once; "Improve Solution" continues from there.
     Draw();
     EXPECT_TRUE(pTool->IsComputed());

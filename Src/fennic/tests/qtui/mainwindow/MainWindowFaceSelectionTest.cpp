@@ -52,6 +52,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/ModalBoxes.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -423,13 +424,13 @@ TEST_F(FaceSelectionWindowTest, ThePanelsSymmetryButtonEditsThePlaneUntilUpperCa
         }
         return pToggle != nullptr && pConfigure != nullptr;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(findControls(), 5000);
+    FC_ASSERT_EVENTUALLY(findControls(), 5000);
     ASSERT_NE(pToggle, nullptr);
     ASSERT_NE(pConfigure, nullptr);
     EXPECT_FALSE(pConfigure->isEnabled());
     QTest::mouseClick(pToggle, Qt::LeftButton, Qt::NoModifier, QPoint(6, pToggle->height() / 2));
-    QTRY_VERIFY_WITH_TIMEOUT(Tool()->GetSymmetry(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(pConfigure->isEnabled(), 5000);
+    FC_ASSERT_EVENTUALLY(Tool()->GetSymmetry(), 5000);
+    FC_ASSERT_EVENTUALLY(pConfigure->isEnabled(), 5000);
     QTest::mouseClick(pConfigure, Qt::LeftButton);
     EXPECT_TRUE(m_pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane());
 

@@ -38,6 +38,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -322,8 +323,8 @@ TEST_F(HelpCommandsTest, OneProxyBannerAtATimeGoneAfterTenSeconds)
     EXPECT_EQ(BannerItems(pWindow->GetGraphicsViewScene()), nBefore + 1);
 
     // It slides out by itself after ten seconds and is then deleted.
-    QTRY_VERIFY_WITH_TIMEOUT(pWindow->GetProxyNotification() == nullptr, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(pFirst.isNull(), 5000);
+    FC_ASSERT_EVENTUALLY(pWindow->GetProxyNotification() == nullptr, 20000);
+    FC_ASSERT_EVENTUALLY(pFirst.isNull(), 5000);
 
     // A later request shows a new banner.
     pWindow->ShowProxyNotification();
@@ -366,7 +367,7 @@ TEST_F(HelpCommandsTest, AProxyAskingForCredentialsGetsNoneOpensNoDialogAndShows
     EXPECT_FALSE(pMarket->IsProxyAuthorized());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    QTRY_VERIFY_WITH_TIMEOUT(pWindow->GetProxyNotification() != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY(pWindow->GetProxyNotification() != nullptr, 5000);
     QCoreApplication::processEvents();  // the second report, queued behind the first
     EXPECT_EQ(BannerItems(pWindow->GetGraphicsViewScene()), nBefore + 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -44,6 +44,7 @@
 #include "sys/UsageCaptureManager.h"
 #include "sys/VeltoDesignLink.h"
 #include "sys/fcLog.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(NoticesTest, TheAboutBoxShowsTheSettingsAndStoresAChangeAtOnce)
         EXPECT_EQ(stored.GetCheckUpdatesAutomatically(), !c.bCheckUpdates);
         // The close button fades the box out, then it is gone.
         QTest::mouseClick(pBox->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(pBox.isNull(), 5000);
+        FC_ASSERT_EVENTUALLY(pBox.isNull(), 5000);
     }
 }
 
@@ -460,10 +461,10 @@ TEST_F(NoticesTest, CheckingNowFromTheAboutBoxRunsAManualCheckAlsoWithAutomaticC
     connection.Disconnect();
     EXPECT_EQ(nReports, 1);
     EXPECT_EQ(pDialog->GetShownPage(), fcUpgradeDialog::CheckingPage);
-    QTRY_VERIFY_WITH_TIMEOUT(!pDialog->IsCheckRunning(), 10000);
+    FC_ASSERT_EVENTUALLY(!pDialog->IsCheckRunning(), 10000);
     EXPECT_EQ(pDialog->GetShownPage(), fcUpgradeDialog::UpToDatePage);
     EXPECT_EQ(server.vRequests.size(), 1u);
-    QTRY_VERIFY_WITH_TIMEOUT(pBox.isNull(), 5000);
+    FC_ASSERT_EVENTUALLY(pBox.isNull(), 5000);
     pDialog->hideDialog();
 }
 
@@ -506,7 +507,7 @@ TEST_F(NoticesTest, TheStartUpCheckNeedsCheckUpdatesAndNoDevelopmentMode)
         const size_t nBefore = server.vRequests.size();
         pWindow->OnInitializeUpgradeCheck();
         EXPECT_EQ(pDialog->IsCheckRunning(), c.bChecks);
-        QTRY_VERIFY_WITH_TIMEOUT(!pDialog->IsCheckRunning(), 10000);
+        FC_ASSERT_EVENTUALLY(!pDialog->IsCheckRunning(), 10000);
         EXPECT_EQ(server.vRequests.size() - nBefore, c.bChecks ? 1u : 0u);
         EXPECT_FALSE(pDialog->isVisible());
     }
@@ -590,13 +591,13 @@ TEST(VeltoDesignLink, AFileGoesToTheRunningInstanceElseStartsTheProgramWithItAsO
             QObject::connect(pSocket, &QLocalSocket::readyRead, [&, pSocket] { received += pSocket->readAll(); });
         });
         fc::SendFileToVeltoDesign(sProgram.toStdWString(), sFile.toStdWString());
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(received), QStringLiteral("File.append>") + sFile, 5000);
+        FC_ASSERT_EVENTUALLY_EQ(QString::fromUtf8(received), QStringLiteral("File.append>") + sFile, 5000);
     }
     EXPECT_FALSE(QFile::exists(sFolder + QStringLiteral("/arguments.txt")));
 
     // Not running: started with the path as its one argument.
     fc::SendFileToVeltoDesign(sProgram.toStdWString(), sFile.toStdWString());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sFolder + QStringLiteral("/arguments.txt")), 10000);
+    FC_ASSERT_EVENTUALLY(QFile::exists(sFolder + QStringLiteral("/arguments.txt")), 10000);
     EXPECT_EQ(ReadText(sFolder + QStringLiteral("/arguments.txt")), sFile + QLatin1Char('\n'));
 }
 
@@ -649,7 +650,7 @@ TEST_F(NoticesTest, SendingToVeltoDesignExportsTheSceneOrSaysItCouldNot)
     fc::test::ScriptedBoxes boxes;
     pWindow->OnSendToVeltoDesign();
     EXPECT_TRUE(boxes.vAsked.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sFolder + QStringLiteral("/arguments.txt")), 10000);
+    FC_ASSERT_EVENTUALLY(QFile::exists(sFolder + QStringLiteral("/arguments.txt")), 10000);
     const QString sSent = ReadText(sFolder + QStringLiteral("/arguments.txt")).trimmed();
     EXPECT_TRUE(sSent.endsWith(QStringLiteral("/FCtoVeltoDesign.stl"))) << sSent.toStdString();
     EXPECT_GT(QFileInfo(sSent).size(), 0);

@@ -47,6 +47,7 @@
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "sys/Config.h"
 #include "sys/UIStyle.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -200,14 +201,14 @@ TEST_F(MeasuringWindowTest, MFitsACylinderToFiftyClicksAndCopiesTheLabelsValue)
     auto pUI = ActiveUI(pTool);
     ASSERT_NE(pUI, nullptr);
     MeasuringConfigBar* pBar = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pBar = Bar()) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pBar = Bar()) != nullptr, 5000);
     ASSERT_EQ(pBar->GetTool(), pTool);
 
     // "Type" opens the seven operations; FitCylinder changes the icon and closes it.
     const qint64 nIconBefore = pBar->GetMeasureOpButton()->icon().cacheKey();
     QTest::mouseClick(pBar->GetMeasureOpButton(), Qt::LeftButton);
     QWidget* pPopUp = pBar->GetMeasureOpPopUp();
-    QTRY_VERIFY_WITH_TIMEOUT(pPopUp->isVisible(), 5000);
+    FC_ASSERT_EVENTUALLY(pPopUp->isVisible(), 5000);
     MeasureOperationTypeListView* pView = pBar->GetMeasureOpView();
     ASSERT_EQ(pView->model()->rowCount(), 7);
     pView->setCurrentIndex(pView->model()->index(6, 0));
@@ -334,7 +335,7 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     }
     // The bar follows the keys.
     MeasuringConfigBar* pBar = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pBar = Bar()) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pBar = Bar()) != nullptr, 5000);
     pTool->SetMeasureMode(M::MinInterior);
     pUI->OnKeyEvent(K(int(K::UpArrow)));
     EXPECT_EQ(pBar->GetMeasureOpView()->currentIndex().row(), 1);
@@ -481,7 +482,7 @@ TEST_F(MeasuringWindowTest, BarListsHoverFadeAndDarkening)
     auto pTool = StartByKey();
     ASSERT_NE(pTool, nullptr);
     MeasuringConfigBar* pBar = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pBar = Bar()) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pBar = Bar()) != nullptr, 5000);
     pTool->SetMeasureMode(M::PointCoord);
     pTool->SetDirectionMode(M::AxisZ);
     pBar->SetTool(pTool);
@@ -522,7 +523,7 @@ TEST_F(MeasuringWindowTest, BarListsHoverFadeAndDarkening)
     ASSERT_NE(pFade, nullptr);
     EXPECT_EQ(pFade->duration(), 150);
     EXPECT_EQ(pFade->endValue().toDouble(), 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!pBar->isVisible(), 5000);
+    FC_ASSERT_EVENTUALLY(!pBar->isVisible(), 5000);
     EXPECT_FALSE(pDirs->isVisible());
     EXPECT_FALSE(pOps->isVisible());
     // A choice without a tool is ignored and leaves the pop-up open.

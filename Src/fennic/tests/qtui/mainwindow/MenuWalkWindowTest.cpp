@@ -68,6 +68,7 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -979,7 +980,7 @@ TEST_F(MenuWalkWindowTest, EveryEnabledActionBarButtonDoesSomethingThatIsSeen)
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(shadersOn(), 10000);
+    FC_ASSERT_EVENTUALLY(shadersOn(), 10000);
     std::vector<QString> vTexts;
     // The buttons placed in the bar (the Gallery button is made but not
     // placed; the launch panel's tests click it).

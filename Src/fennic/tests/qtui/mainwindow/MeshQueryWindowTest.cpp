@@ -35,6 +35,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "sys/Config.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(MeshQueryWindowTest, ShiftMPaintsSliversRedAndEndingGivesEveryColourBack)
     EXPECT_EQ(::Config::GetInstance()->GetMeshColorMode(), 0u);
 
     QCustomCombobox* pBox = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pBox = ColorModeBox()) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pBox = ColorModeBox()) != nullptr, 5000);
     for (int k = 0; k < pBox->count(); ++k) {
         if (pBox->item(k)->text() == QStringLiteral("Aspect Ratio")) {
             pBox->setCurrentIndex(k);

@@ -67,6 +67,7 @@
 
 #include <functional>
 #include <mutex>
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsConvertMakesASolidAndU
 
 
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
     ASSERT_TRUE(pGenerate->isEnabled());
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     EXPECT_GT(Triangles(), nBefore);
@@ -353,7 +354,7 @@ TEST_F(OverhangWindowTest, CtrlTakesTheConnectedPiecesAndCtrlShiftOnlyTheClicked
     const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     ASSERT_TRUE(pTool->HasSupportGeometry());
     const std::string sWith = State();
@@ -532,7 +533,7 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
     const auto pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
     ASSERT_TRUE(pGenerate->isEnabled());
     const std::string sBefore = State();
     const unsigned nBefore = Triangles();
@@ -690,7 +691,7 @@ TEST_F(OverhangWindowTest, GenerateSupportRunsBehindItsMonitorSendsItsSettingsOn
     const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
     ASSERT_TRUE(pGenerate->isEnabled());
     AutoSaveManager* pAutoSave = AutoSaveManager::GetInstance();
     pAutoSave->StopWriter();
@@ -819,7 +820,7 @@ TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrienta
 
     const std::string sBare = State();
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
     SentCommands sent;
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     ASSERT_TRUE(pTool->HasSupportGeometry());

@@ -33,6 +33,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolbarButton.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(PrintOrientationWindowTest, ThePaletteRowProposesTurnsThePreviewAndAccept
     const uint32_t nStart = m_pContext->GetActionHistory()->GetSize();
     QPushButton* pAccept = nullptr;
     // The tool's panel comes with the panel switch's next turn.
-    QTRY_VERIFY_WITH_TIMEOUT((pAccept = FindButton(Window(), QStringLiteral("AcceptButton"), true)) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pAccept = FindButton(Window(), QStringLiteral("AcceptButton"), true)) != nullptr, 5000);
     QTest::mouseClick(pAccept, Qt::LeftButton);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     const std::vector<std::string> vNodes = Descriptions(nStart);
@@ -207,7 +208,7 @@ TEST_F(PrintOrientationWindowTest, PanelValuesAreClampedAndUpdateSearchesWithThe
 
     QPushButton* pUpdate = nullptr;
     // The tool's panel comes with the panel switch's next turn.
-    QTRY_VERIFY_WITH_TIMEOUT((pUpdate = FindButton(Window(), QStringLiteral("PanelUpdateButton"), true)) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pUpdate = FindButton(Window(), QStringLiteral("PanelUpdateButton"), true)) != nullptr, 5000);
     QTest::mouseClick(pUpdate, Qt::LeftButton);
     EXPECT_TRUE(pTool->GetOptimizer()->IsValid());
     EXPECT_EQ(pTool->GetOptimizer()->GetOverhangAngleDeg(), 90.0f);
@@ -218,7 +219,7 @@ TEST_F(PrintOrientationWindowTest, PanelValuesAreClampedAndUpdateSearchesWithThe
 
     QPushButton* pCancel = nullptr;
     // The tool's panel comes with the panel switch's next turn.
-    QTRY_VERIFY_WITH_TIMEOUT((pCancel = FindButton(Window(), QStringLiteral("CancelButton"), true)) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pCancel = FindButton(Window(), QStringLiteral("CancelButton"), true)) != nullptr, 5000);
     QTest::mouseClick(pCancel, Qt::LeftButton);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
 }

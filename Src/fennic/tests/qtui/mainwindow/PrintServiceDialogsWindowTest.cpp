@@ -69,6 +69,7 @@
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 #include "sys/SettingsLock.h"
+#include "support/EventualAssert.h"
 
 namespace print_service_dialogs_window_test {
 
@@ -863,7 +864,7 @@ TEST_F(PrintServiceDialogsWindowTest, ThreeDHubsOrdersFromTheCartAndReachesTheOr
     StartPrintingThreeCubes(QStringLiteral("3D HUBS"), {L"first cube", L"second cube", L"third cube"});
     auto* pHubs = qobject_cast<prx::ThreeDHubPrintService*>(Mgr()->GetActiveService());
     ASSERT_NE(pHubs, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!pHubs->GetServiceBureauId().isEmpty(), 20000);
+    FC_ASSERT_EVENTUALLY(!pHubs->GetServiceBureauId().isEmpty(), 20000);
     for (ServiceModel* pModel : Mgr()->GetModels()) {
         EXPECT_GT(pModel->m_dPrice, 5.0);
     }
@@ -874,7 +875,7 @@ TEST_F(PrintServiceDialogsWindowTest, ThreeDHubsOrdersFromTheCartAndReachesTheOr
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
     EXPECT_EQ(TextOf(pDialog, "mServiceProviderLabel"), QStringLiteral("3D HUBS"));
     QTest::mouseClick(Named<QPushButton>(pDialog, "mOrderPushButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(vOpened.size(), size_t(1), 20000);
+    FC_ASSERT_EVENTUALLY_EQ(vOpened.size(), size_t(1), 20000);
     EXPECT_EQ(vOpened[0], QStringLiteral("https://orders.example.com/3dhubs/XYZ"));
     EXPECT_EQ(nUploads, 3);
     auto* pProgress = qobject_cast<SendProgressDialog*>(Mgr()->GetProgressDialog());
@@ -979,11 +980,11 @@ TEST_F(PrintServiceDialogsWindowTest, AnOrderToIMaterialiseFromTheCartOpensTheCa
     prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("i.materialise"),
                                              []() -> prx::IPrintService* { return new prx::IMaterialisePrintService; });
     StartPrintingThreeCubes(QStringLiteral("i.materialise"), {L"first cube", L"second cube", L"third cube"});
-    QTRY_VERIFY_WITH_TIMEOUT(!Mgr()->GetActiveService()->GetMaterials().isEmpty(), 5000);
+    FC_ASSERT_EVENTUALLY(!Mgr()->GetActiveService()->GetMaterials().isEmpty(), 5000);
     // Priced again under the names the cubes have now.
     Mgr()->RequestPricesForAll(Mgr()->GetActiveService()->GetMaterialList().first());
     const QList<ServiceModel*> lModels = Mgr()->GetModels();
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(lModels.begin(), lModels.end(),
+    FC_ASSERT_EVENTUALLY(std::all_of(lModels.begin(), lModels.end(),
                                          [](const ServiceModel* pModel) { return pModel->m_dPrice == 25.5; }),
                              5000);
 
@@ -994,7 +995,7 @@ TEST_F(PrintServiceDialogsWindowTest, AnOrderToIMaterialiseFromTheCartOpensTheCa
     EXPECT_EQ(TextOf(pDialog, "mServiceProviderLabel"), QStringLiteral("i.materialise"));
     EXPECT_EQ(TextOf(pDialog, "mAmountLabel"), QStringLiteral("Amount Payable : $76.50*"));
     QTest::mouseClick(Named<QPushButton>(pDialog, "mOrderPushButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(urls.vOpened.size(), size_t(1), 10000);
+    FC_ASSERT_EVENTUALLY_EQ(urls.vOpened.size(), size_t(1), 10000);
     EXPECT_EQ(urls.vOpened[0].toString(), QLatin1String(fc::test::IMaterialiseFake::kCartPage));
     EXPECT_EQ(fake.RequestsTo("/cartitems/register").size(), 3u);
     EXPECT_EQ(fake.RequestsTo("/cart/post").size(), 1u);

@@ -55,6 +55,7 @@
 #include "sg/BackgroundSimulation.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sys/UIStyle.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -796,10 +797,10 @@ TEST_F(SelectionMenusWindowTest, GrowHairKeepsMovingInTheBackgroundUntilAccepted
     };
     // Frames come from the thread's updates alone: no input in between.
     const uint64_t nFirst = pSimulation->GetStepCount();
-    QTRY_VERIFY_WITH_TIMEOUT(pSimulation->GetStepCount() > nFirst + 20, 20000);
+    FC_ASSERT_EVENTUALLY(pSimulation->GetStepCount() > nFirst + 20, 20000);
     const std::set<std::pair<int, int>> frameA = hair();
     const uint64_t nSecond = pSimulation->GetStepCount();
-    QTRY_VERIFY_WITH_TIMEOUT(pSimulation->GetStepCount() > nSecond + 200, 20000);
+    FC_ASSERT_EVENTUALLY(pSimulation->GetStepCount() > nSecond + 200, 20000);
     const std::set<std::pair<int, int>> frameB = hair();
     EXPECT_GT(frameA.size(), 50u);
     EXPECT_GT(frameB.size(), 50u);
@@ -808,7 +809,7 @@ TEST_F(SelectionMenusWindowTest, GrowHairKeepsMovingInTheBackgroundUntilAccepted
     Window()->OnAccept();
     Draw();
     ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
-    QTRY_VERIFY_WITH_TIMEOUT(!pSimulation->NeedsUpdate(), 20000);
+    FC_ASSERT_EVENTUALLY(!pSimulation->NeedsUpdate(), 20000);
     const uint64_t nStopped = pSimulation->GetStepCount();
     Draw();
     QCoreApplication::processEvents();

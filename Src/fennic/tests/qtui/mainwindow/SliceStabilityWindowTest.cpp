@@ -44,6 +44,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(SliceStabilityWindowTest, StabilityShowsTheBarCopiesTheVolumeAndTheWheelM
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(m_pManager->GetActiveToolType(), 58);
     StabilityAnalysisConfigBar* pBar = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pBar = VisibleBar()) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pBar = VisibleBar()) != nullptr, 5000);
     EXPECT_EQ(pBar->GetVolumeEdit()->text(), QString::fromUtf8("12.5 mm³"));
     EXPECT_EQ(pBar->GetVolumeEdit()->toolTip(), QString::fromUtf8("12.5 mm³"));
     EXPECT_EQ(pBar->GetAreaEdit()->text(), QString::fromUtf8("32.5 mm²"));
@@ -294,7 +295,7 @@ TEST_F(SliceStabilityWindowTest, StabilityShowsTheBarCopiesTheVolumeAndTheWheelM
     EXPECT_EQ(vAnimations.back()->duration(), 150);
     EXPECT_EQ(vAnimations.back()->propertyName(), QByteArray("windowOpacity"));
     EXPECT_EQ(vAnimations.back()->endValue().toDouble(), 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!pBar->isVisible(), 5000);
+    FC_ASSERT_EVENTUALLY(!pBar->isVisible(), 5000);
 
     m_pManager->CancelActiveTool();
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);

@@ -46,6 +46,7 @@
 #include "sg/Renderer.h"
 #include "sys/fcSetup.h"
 #include "sys/Config.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(StrengthWindowTest, RodOnBlockIsPaintedOnceProbedAndRestored)
     EXPECT_TRUE(pViewRenderer->m_bShowBoundaryEdges);
     EXPECT_TRUE(pViewRenderer->m_bShowNonManifoldEdges);
     QAbstractButton* pShow = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pShow = PanelButton(QStringLiteral("Show Sections"))) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pShow = PanelButton(QStringLiteral("Show Sections"))) != nullptr, 5000);
     QTest::mouseClick(pShow, Qt::LeftButton);
     EXPECT_TRUE(pTool->GetShowSections());
     const std::vector<unsigned char> vSections = ReadViewFrame();

@@ -42,6 +42,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ protected:
         QWidget* pViewport = Window()->GetGraphicsView()->viewport();
         QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
         QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
-        QTRY_VERIFY_WITH_TIMEOUT(m_pManager->GetActiveToolType() == 2, 5000);
+        FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
     }
 };
 
@@ -265,7 +266,7 @@ TEST_F(ThicknessWindowTest, ACoarseCadPlateIsThinAllOverWithoutAnOutline)
     // The widget's own click signal: the switch waits for the event queue.
     pWidget->m_signalRegionSelected.Emit(pWidget->GetMarkers().begin()->second);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "still running while the widget's signal returns";
-    QTRY_VERIFY_WITH_TIMEOUT(m_pManager->GetActiveToolType() == 2, 5000);
+    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
     auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles().size(), 12u);

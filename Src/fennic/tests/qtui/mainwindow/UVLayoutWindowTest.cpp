@@ -34,6 +34,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sg/Renderer.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(UVLayoutWindowTest, AStrokeAcrossASphereIsDrawnTexturedAfterAcceptAndCtrl
 
     // Return accepts.
     QTest::keyClick(Viewport(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(pManager->GetActiveTool() == nullptr, 5000);
+    FC_ASSERT_EVENTUALLY(pManager->GetActiveTool() == nullptr, 5000);
     const std::string sAfter = uvtest::Fingerprint(*pSphere->GetSurface());
     EXPECT_NE(sBefore, sAfter);
     const std::vector<unsigned char> vTextured = ReadViewFrame();

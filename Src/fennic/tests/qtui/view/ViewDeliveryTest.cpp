@@ -22,6 +22,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/WidgetSet.h"
+#include "support/EventualAssert.h"
 
 namespace fc {
 namespace {
@@ -253,7 +254,7 @@ TEST_F(ViewDeliveryTest, AHalfSecondHoldGivesAboutFiftyTicksOfOneHundredthEach)
     StartTool({{{"Down", 2}}}, {}, {});
     Run("press");
     // The capture counts its ticks in the log; wait (bounded) until 0.5 s of them.
-    QTRY_VERIFY_WITH_TIMEOUT(std::count(m_vLog.begin(), m_vLog.end(), "cap:Held") >= 50, 20000);
+    FC_ASSERT_EVENTUALLY(std::count(m_vLog.begin(), m_vLog.end(), "cap:Held") >= 50, 20000);
     Run("release");
     const long nTicks = std::count(m_vLog.begin(), m_vLog.end(), "cap:Held");
     EXPECT_GE(nTicks, 50);

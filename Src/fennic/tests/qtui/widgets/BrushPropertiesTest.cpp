@@ -33,6 +33,7 @@
 #include "qtui/widgets/QExpandableWidget.h"
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QToggleBox.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ TEST_F(BrushPanelTest, TheHeaderFoldsTheBodyAway)
     QWidget* pBody = Child<QWidget>(m_pPanel.get(), "fcBrushPropertiesMainPanel");
     ASSERT_TRUE(pBody->isVisible());
     Child<QPropertiesHeader>(m_pPanel.get(), "header")->toggleExpanded();
-    QTRY_VERIFY_WITH_TIMEOUT(!pBody->isVisible(), 2000);
+    FC_ASSERT_EVENTUALLY(!pBody->isVisible(), 2000);
     QExpandableWidget::SetViewRedrawRequest(nullptr);
     EXPECT_EQ(m_pBrush->m_Log.Take(), Calls{});
 }

@@ -18,6 +18,7 @@
 #include "qtui/widgets/FlowLayout.h"
 #include "qtui/widgets/QExpandableWidget.h"
 #include "qtui/widgets/QFlyoutWidget.h"
+#include "support/EventualAssert.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ TEST_F(ExpandableWidgetTest, FoldsToNothingAndBackInThreeHundredMilliseconds)
     EXPECT_EQ(pFold->endValue().toRect(), QRect(10, 20, 150, 0));
     EXPECT_EQ(m_pSection->savedGeometry(), QRect(10, 20, 150, 200));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_pSection->isVisible(), 2000);
+    FC_ASSERT_EVENTUALLY(!m_pSection->isVisible(), 2000);
     EXPECT_EQ(m_nRedraws, 1);
     // The animation deleted itself.
-    QTRY_VERIFY_WITH_TIMEOUT(RunningAnimation() == nullptr, 2000);
+    FC_ASSERT_EVENTUALLY(RunningAnimation() == nullptr, 2000);
 
     m_pSection->toggled(false);  // the argument is not used
     EXPECT_TRUE(m_pSection->isVisible());
@@ -71,7 +72,7 @@ TEST_F(ExpandableWidgetTest, FoldsToNothingAndBackInThreeHundredMilliseconds)
     ASSERT_NE(pUnfold, nullptr);
     EXPECT_EQ(pUnfold->startValue().toRect(), QRect(10, 20, 150, 0));
     EXPECT_EQ(pUnfold->endValue().toRect(), QRect(10, 20, 150, 200));
-    QTRY_COMPARE_WITH_TIMEOUT(m_nRedraws, 2, 2000);
+    FC_ASSERT_EVENTUALLY_EQ(m_nRedraws, 2, 2000);
     EXPECT_TRUE(m_pSection->isVisible());
     EXPECT_EQ(m_pSection->geometry(), QRect(10, 20, 150, 200));
     QTest::qWait(50);
