@@ -15,10 +15,10 @@
 #include <functional>
 #include <ostream>
 
+#include "EventualAssert.h"
 #include "LazyTestApplication.h"
 #include "qtui/dialogs/AboutDocument.h"
 #include "qtui/dialogs/fcLicenseSplashScreen.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

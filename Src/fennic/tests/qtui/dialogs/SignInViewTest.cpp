@@ -21,12 +21,12 @@
 #include <memory>
 #include <ostream>
 
+#include "EventualAssert.h"
 #include "LazyTestApplication.h"
 #include "LocalHttpServer.h"
 #include "TestCertificate.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/fcLoginWebView.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

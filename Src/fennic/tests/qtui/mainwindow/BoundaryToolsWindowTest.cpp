@@ -32,6 +32,7 @@
 #include "EditTools/StitchBoundaryTool.h"
 #include "EditTools/JoinBoundaryTool.h"
 #include "EditTools/SmoothBoundaryTool.h"
+#include "EventualAssert.h"
 #include "MultiRegionTestUtil.h"
 #include "UserModelMeshes.h"
 #include "Operators/EdgeLoopSmoother.h"
@@ -55,7 +56,6 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "MeshRecord.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -53,7 +54,6 @@
 #include "sys/Config.h"
 #include "sys/UIStyle.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
-#include "support/EventualAssert.h"
 
 namespace fc {
 namespace test {

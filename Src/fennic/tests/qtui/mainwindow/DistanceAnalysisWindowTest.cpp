@@ -24,6 +24,7 @@
 #include "AnalysisTools/DeviationAnalysisTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -44,7 +45,6 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

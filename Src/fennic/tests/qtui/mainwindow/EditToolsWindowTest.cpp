@@ -41,6 +41,7 @@
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/ExtractTool.h"
 #include "EditTools/ExtrudeEditTool.h"
+#include "EventualAssert.h"
 #include "Operators/SurfaceExtruder.h"
 #include "EditTools/FaceTransformTool.h"
 #include "EditTools/FitPrimitiveTool.h"
@@ -86,7 +87,6 @@
 #include "qtui/widgets/QSliderBar.h"
 #include "sys/ModalBoxes.h"
 #include "tools/UnitsTool.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

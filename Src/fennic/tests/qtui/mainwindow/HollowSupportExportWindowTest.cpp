@@ -25,6 +25,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "EditTools/HollowTool.h"
+#include "EventualAssert.h"
 #include "FileCommandTestUtil.h"
 #include "Operators/OverhangTracker.h"
 #include "OutsideMeshTools.h"
@@ -43,7 +44,6 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "Core/SceneProjectionTargetWrapper.h"
 #include "Core/ToolManager.h"
 #include "EditTools/AlignToTargetTool.h"
+#include "EventualAssert.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
@@ -33,7 +34,6 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
@@ -52,7 +53,6 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/ModalBoxes.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "EventualAssert.h"
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "ManagerTestUtil.h"
@@ -38,7 +39,6 @@
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

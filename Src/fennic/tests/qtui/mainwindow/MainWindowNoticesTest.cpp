@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "EventualAssert.h"
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "LocalHttpServer.h"
@@ -44,7 +45,6 @@
 #include "sys/UsageCaptureManager.h"
 #include "sys/VeltoDesignLink.h"
 #include "sys/fcLog.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -47,7 +48,6 @@
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "sys/Config.h"
 #include "sys/UIStyle.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -42,6 +42,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolParameterSet.h"
 #include "Core/ToolTypeIds.h"
+#include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -68,7 +69,6 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

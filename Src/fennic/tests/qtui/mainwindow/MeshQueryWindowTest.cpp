@@ -22,6 +22,7 @@
 #include "AnalysisTools/MeshQueryTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -35,7 +36,6 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "sys/Config.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

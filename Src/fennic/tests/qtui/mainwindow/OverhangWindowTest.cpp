@@ -39,6 +39,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "OverhangTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -67,7 +68,6 @@
 
 #include <functional>
 #include <mutex>
-#include "support/EventualAssert.h"
 
 namespace {
 

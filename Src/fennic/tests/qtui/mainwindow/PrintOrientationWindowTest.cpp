@@ -22,6 +22,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "OverhangTestUtil.h"
 #include "Operators/OrientationOptimization.h"
 #include "SceneGraph/MeshSO.h"
@@ -33,7 +34,6 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolbarButton.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

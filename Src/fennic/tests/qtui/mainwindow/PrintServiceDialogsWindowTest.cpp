@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
+#include "EventualAssert.h"
 #include "LocalHttpServer.h"
 #include "MeasuresTestUtil.h"
 #include "PrintServiceFakes.h"
@@ -69,7 +70,6 @@
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 #include "sys/SettingsLock.h"
-#include "support/EventualAssert.h"
 
 namespace print_service_dialogs_window_test {
 

@@ -33,6 +33,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "EditTools/HairTool.h"
+#include "EventualAssert.h"
 #include "Operators/HairPatch.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -55,7 +56,6 @@
 #include "sg/BackgroundSimulation.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sys/UIStyle.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

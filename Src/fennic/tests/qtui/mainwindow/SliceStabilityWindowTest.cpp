@@ -28,6 +28,7 @@
 #include "AnalysisTools/StabilityTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "Operators/MeshSliceAnalysis.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -44,7 +45,6 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "AnalysisTools/StrengthTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "FennicTestUtil.h"
 #include "OverhangTestUtil.h"
 #include "SceneGraph/Camera.h"
@@ -46,7 +47,6 @@
 #include "sg/Renderer.h"
 #include "sys/fcSetup.h"
 #include "sys/Config.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

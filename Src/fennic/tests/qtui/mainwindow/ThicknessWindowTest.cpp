@@ -23,6 +23,7 @@
 #include "AnalysisTools/ThicknessAnalysisTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "OverhangTestUtil.h"
 #include "Operators/MeshThicknessAnalysis.h"
 #include "Operators/ThicknessDefect.h"
@@ -42,7 +43,6 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "EventualAssert.h"
 #include "SceneGraph/MeshSO.h"
 #include "UVLayerFingerprint.h"
 #include "UVTools/UVComplex.h"
@@ -34,7 +35,6 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sg/Renderer.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

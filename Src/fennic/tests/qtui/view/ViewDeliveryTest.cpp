@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "EventualAssert.h"
 #include "ManagerTestUtil.h"
 #include "ToolUITestUtil.h"
 #include "ViewTestFixture.h"
@@ -22,7 +23,6 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "support/EventualAssert.h"
 
 namespace fc {
 namespace {

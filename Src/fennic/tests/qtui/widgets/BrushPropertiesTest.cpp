@@ -24,6 +24,7 @@
 
 #include "BrushTools/IBrush.h"
 #include "BrushTools/IVolBrush.h"
+#include "EventualAssert.h"
 #include "LazyTestApplication.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/BrushSizeValueMapping.h"
@@ -33,7 +34,6 @@
 #include "qtui/widgets/QExpandableWidget.h"
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QToggleBox.h"
-#include "support/EventualAssert.h"
 
 namespace {
 

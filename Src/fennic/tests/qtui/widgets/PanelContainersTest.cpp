@@ -14,11 +14,11 @@
 
 #include <vector>
 
+#include "EventualAssert.h"
 #include "LazyTestApplication.h"
 #include "qtui/widgets/FlowLayout.h"
 #include "qtui/widgets/QExpandableWidget.h"
 #include "qtui/widgets/QFlyoutWidget.h"
-#include "support/EventualAssert.h"
 
 namespace {
 
