@@ -49,9 +49,11 @@ protected:
         WindowTest::TearDown();
     }
 
-    void Prepare(std::shared_ptr<xgm::GSurface> pSurface)
+    /// With bPanels the UI manager's action bar and tool panel are built, as
+    /// start-up builds them (see ShowForEditing).
+    void Prepare(std::shared_ptr<xgm::GSurface> pSurface, bool bPanels = false)
     {
-        ShowForEditing(false);
+        ShowForEditing(bPanels);
         m_pContext = Window()->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();

@@ -2,6 +2,7 @@
 
 #include <QGLWidget>
 #include <QGraphicsItem>
+#include <QGraphicsProxyWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -184,6 +185,43 @@ QPushButton* WindowTest::EditPaletteButton(const QString& sText)
     for (QPushButton* pButton : vPanels.back()->findChildren<QPushButton*>()) {
         if (pButton->text() == sText) {
             return pButton;
+        }
+    }
+    return nullptr;
+}
+
+QList<QWidget*> WindowTest::WindowAndViewWidgets()
+{
+    QList<QWidget*> lWidgets = Window()->findChildren<QWidget*>();
+    if (Window()->GetGraphicsViewScene() == nullptr) {
+        return lWidgets;
+    }
+    for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+        auto* pProxy = dynamic_cast<QGraphicsProxyWidget*>(pItem);
+        if (pProxy == nullptr || pProxy->widget() == nullptr) {
+            continue;
+        }
+        lWidgets.append(pProxy->widget());
+        lWidgets.append(pProxy->widget()->findChildren<QWidget*>());
+    }
+    return lWidgets;
+}
+
+QAbstractButton* WindowTest::ShownButton(const QString& sTextOrName)
+{
+    for (QAbstractButton* pButton : WindowAndViewWidgetsOf<QAbstractButton>()) {
+        if ((pButton->text() == sTextOrName || pButton->objectName() == sTextOrName) && pButton->isVisible()) {
+            return pButton;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* WindowTest::ShownWidget(const QString& sName)
+{
+    for (QWidget* pWidget : WindowAndViewWidgets()) {
+        if (pWidget->objectName() == sName && pWidget->isVisible()) {
+            return pWidget;
         }
     }
     return nullptr;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -131,6 +133,29 @@ protected:
     // The Edit palette's button with the text (the palette is built when
     // needed); null when it has none.
     QPushButton* EditPaletteButton(const QString& sText);
+    // The window's widgets and those of the panels and bars laid over its
+    // view: these live in the view's graphics scene, not under the window,
+    // so the window's findChildren never sees them.
+    QList<QWidget*> WindowAndViewWidgets();
+    // A shown button of WindowAndViewWidgets with the text or object name;
+    // null when there is none.
+    QAbstractButton* ShownButton(const QString& sTextOrName);
+    // A shown widget of WindowAndViewWidgets with the object name (a panel's
+    // toggle boxes, sliders and lists are named by their labels); null when
+    // there is none.
+    QWidget* ShownWidget(const QString& sName);
+    // Those of WindowAndViewWidgets that are a T.
+    template <class T>
+    QList<T*> WindowAndViewWidgetsOf()
+    {
+        QList<T*> lFound;
+        for (QWidget* pWidget : WindowAndViewWidgets()) {
+            if (T* pOf = dynamic_cast<T*>(pWidget)) {
+                lFound.append(pOf);
+            }
+        }
+        return lFound;
+    }
     /// A pointer move in the 3D view with the left button held, as the
     /// window system delivers it (no frame is drawn for it).
     void MoveHeldInView(const QPoint& to);

@@ -459,7 +459,8 @@ TEST_F(BoundaryToolsWindowTest, TubeHandleJoinsTwoDisksAndUndoes)
     EXPECT_EQ(State(), sBefore);
 }
 
-// Tube Handle with its UI: three wheel notches over the view raise "refine"
+// Tube Handle with its UI: three Ctrl+wheel notches over the view (in the
+// default navigation mode the plain wheel zooms) raise "refine"
 // by 0.075 as one pending change, Accept builds that handle, and the two
 // Ctrl+Z of Accept give the mesh back byte for byte.
 TEST_F(BoundaryToolsWindowTest, TubeHandleWheelRaisesRefineThenAcceptAndUndo)
@@ -474,7 +475,7 @@ TEST_F(BoundaryToolsWindowTest, TubeHandleWheelRaisesRefineThenAcceptAndUndo)
               nullptr);
     const float fStart = pTool->GetRefine();
     for (int i = 0; i < 3; ++i) {
-        WheelOverView(120, Qt::NoModifier);
+        WheelOverView(120, Qt::ControlModifier);
     }
     FC_ASSERT_EVENTUALLY(std::fabs(pTool->GetRefine() - (fStart + 0.075f)) < 1e-5f, 5000);
     EXPECT_TRUE(pTool->IsAsyncChangePending(fc::HandleToolUI::WheelChange));

@@ -168,9 +168,9 @@ TEST_F(PrintOrientationWindowTest, ThePaletteRowProposesTurnsThePreviewAndAccept
 
     const Vector3f c = pTool->GetCenter();
     const uint32_t nStart = m_pContext->GetActionHistory()->GetSize();
-    QPushButton* pAccept = nullptr;
+    QAbstractButton* pAccept = nullptr;
     // The tool's panel comes with the panel switch's next turn.
-    FC_ASSERT_EVENTUALLY((pAccept = FindButton(Window(), QStringLiteral("AcceptButton"), true)) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pAccept = ShownButton(QStringLiteral("AcceptButton"))) != nullptr, 5000);
     QTest::mouseClick(pAccept, Qt::LeftButton);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     const std::vector<std::string> vNodes = Descriptions(nStart);
@@ -206,9 +206,9 @@ TEST_F(PrintOrientationWindowTest, PanelValuesAreClampedAndUpdateSearchesWithThe
     ASSERT_TRUE(set.GetFloatValue("overhangAngleDeg", f));
     EXPECT_EQ(f, 120.0f);
 
-    QPushButton* pUpdate = nullptr;
+    QAbstractButton* pUpdate = nullptr;
     // The tool's panel comes with the panel switch's next turn.
-    FC_ASSERT_EVENTUALLY((pUpdate = FindButton(Window(), QStringLiteral("PanelUpdateButton"), true)) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pUpdate = ShownButton(QStringLiteral("PanelUpdateButton"))) != nullptr, 5000);
     QTest::mouseClick(pUpdate, Qt::LeftButton);
     EXPECT_TRUE(pTool->GetOptimizer()->IsValid());
     EXPECT_EQ(pTool->GetOptimizer()->GetOverhangAngleDeg(), 90.0f);
@@ -217,9 +217,9 @@ TEST_F(PrintOrientationWindowTest, PanelValuesAreClampedAndUpdateSearchesWithThe
     ASSERT_TRUE(set.GetFloatValue("overhangAngleDeg", f));
     EXPECT_EQ(f, 120.0f);
 
-    QPushButton* pCancel = nullptr;
+    QAbstractButton* pCancel = nullptr;
     // The tool's panel comes with the panel switch's next turn.
-    FC_ASSERT_EVENTUALLY((pCancel = FindButton(Window(), QStringLiteral("CancelButton"), true)) != nullptr, 5000);
+    FC_ASSERT_EVENTUALLY((pCancel = ShownButton(QStringLiteral("CancelButton"))) != nullptr, 5000);
     QTest::mouseClick(pCancel, Qt::LeftButton);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
 }

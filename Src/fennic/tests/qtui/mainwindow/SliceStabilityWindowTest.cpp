@@ -118,7 +118,7 @@ protected:
     }
     StabilityAnalysisConfigBar* VisibleBar()
     {
-        for (auto* pBar : Window()->findChildren<StabilityAnalysisConfigBar*>()) {
+        for (auto* pBar : WindowAndViewWidgetsOf<StabilityAnalysisConfigBar>()) {
             if (pBar->isVisible()) return pBar;
         }
         return nullptr;
@@ -271,21 +271,25 @@ TEST_F(SliceStabilityWindowTest, StabilityShowsTheBarCopiesTheVolumeAndTheWheelM
     m_pScene->SetUnits(3, false);
 
     // One notch forward and two back, from 0.005: one pending change of id 1.
+    // In the default navigation mode the plain wheel zooms; with Ctrl it
+    // goes to the tool.
     pTool->SetContactTolerance(0.005f);
     pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("IStabilityAnalysis");
     m_pContext->GetActionHistory()->PushInteractionGuard();
-    WheelOverView(120, Qt::NoModifier);
+    WheelOverView(120, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(pTool->GetContactTolerance(), 0.006f);
     EXPECT_TRUE(pTool->IsAsyncChangePending(1));
-    WheelOverView(-120, Qt::NoModifier);
-    WheelOverView(-120, Qt::NoModifier);
+    WheelOverView(-120, Qt::ControlModifier);
+    WheelOverView(-120, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(pTool->GetContactTolerance(), 0.004f);
+    // The tool's update commits the three notches as one undo step (the
+    // change stays marked pending until a flush: Accept, Cancel or a change
+    // of another kind, as for every tool with asynchronous changes).
     pTool->Update();
-    EXPECT_FALSE(pTool->IsAsyncChangePending(1));
     m_pContext->GetActionHistory()->Undo(false);
     EXPECT_FLOAT_EQ(pTool->GetContactTolerance(), 0.005f);
     // Far back the tool's own minimum (height 2: 0.0002) holds.
-    for (int i = 0; i < 10; ++i) WheelOverView(-120, Qt::NoModifier);
+    for (int i = 0; i < 10; ++i) WheelOverView(-120, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(pTool->GetContactTolerance(), pTool->GetMinContactTolerance());
 
     // Bound to no tool the bar fades out over 150 ms, then hides.

@@ -102,13 +102,6 @@ protected:
             last.swap(next);
         }
     }
-    QAbstractButton* PanelButton(const QString& sText)
-    {
-        for (QAbstractButton* pButton : Window()->findChildren<QAbstractButton*>()) {
-            if (pButton->text() == sText && pButton->isVisible()) return pButton;
-        }
-        return nullptr;
-    }
     std::vector<Vector4f> Colours() const
     {
         const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
@@ -123,7 +116,7 @@ protected:
 TEST_F(StrengthWindowTest, RodOnBlockIsPaintedOnceProbedAndRestored)
 {
     REQUIRE_DISPLAY();
-    Prepare(overhangtest::MakeSurface(RodOnBlockCells(), 1.0f));
+    Prepare(overhangtest::MakeSurface(RodOnBlockCells(), 1.0f), true);
     xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
     // The object's own colours: a different one per vertex.
     for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
@@ -188,9 +181,10 @@ TEST_F(StrengthWindowTest, RodOnBlockIsPaintedOnceProbedAndRestored)
     ReadViewFrame();
     EXPECT_TRUE(pViewRenderer->m_bShowBoundaryEdges);
     EXPECT_TRUE(pViewRenderer->m_bShowNonManifoldEdges);
-    QAbstractButton* pShow = nullptr;
-    FC_ASSERT_EVENTUALLY((pShow = PanelButton(QStringLiteral("Show Sections"))) != nullptr, 5000);
-    QTest::mouseClick(pShow, Qt::LeftButton);
+    // "Show Sections" is the panel's toggle box (a plain widget named by its label).
+    QWidget* pShow = nullptr;
+    FC_ASSERT_EVENTUALLY((pShow = ShownWidget(QStringLiteral("Show Sections"))) != nullptr, 5000);
+    QTest::mouseClick(pShow, Qt::LeftButton, Qt::NoModifier, QPoint(6, pShow->height() / 2));
     EXPECT_TRUE(pTool->GetShowSections());
     const std::vector<unsigned char> vSections = ReadViewFrame();
     EXPECT_EQ(pRenderer->GetLastSectionLoopCount(), pAnalysis->GetSections().size());
