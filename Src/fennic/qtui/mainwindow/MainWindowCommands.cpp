@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QSettings>
 
+#include "AnalysisTools/OverhangTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
@@ -214,6 +215,14 @@ void MainWindow::RefreshToolPanel()
 void MainWindow::OnToolStackSettled()
 {
     UIManager::GetInstance()->FinishWaitingToolPanel();
+    // An undone or redone support edit changes which of the overhang panel's
+    // buttons apply.
+    const std::shared_ptr<ToolManager> pManager =
+        m_pCurrentContext != nullptr ? m_pCurrentContext->GetToolManager() : nullptr;
+    if (const auto pOverhang =
+            std::dynamic_pointer_cast<OverhangTool>(pManager != nullptr ? pManager->GetActiveTool() : nullptr)) {
+        UIManager::GetInstance()->UpdateOverhangPanelButtons(pOverhang->HasSupportGeometry());
+    }
 }
 
 void MainWindow::UpdateToolPanel()

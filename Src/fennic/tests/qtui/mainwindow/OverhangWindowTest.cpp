@@ -167,7 +167,9 @@ protected:
     void Prepare()
     {
         MainWindow* pWindow = Window();
-        ShowForEditing(false);
+        // With the UI manager's panels, as start-up leaves them: the overhang
+        // buttons stand in the tool panel over the view.
+        ShowForEditing(true);
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
@@ -192,12 +194,7 @@ protected:
     // The enabled button of the overhang panel with the text.
     QAbstractButton* PanelButton(const QString& sText)
     {
-        for (QAbstractButton* pButton : Window()->findChildren<QAbstractButton*>()) {
-            if (pButton->text() == sText && pButton->isVisible()) {
-                return pButton;
-            }
-        }
-        return nullptr;
+        return ShownButton(sText);
     }
 
     std::string State() const { return fc::test::SceneState(*m_pScene); }
@@ -511,7 +508,7 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
-    ShowForEditing(false);
+    ShowForEditing(true);
     m_pContext = pWindow->GetSceneUIContext();
     m_pManager = m_pContext->GetToolManager();
     m_pScene = m_pContext->GetScene();
@@ -671,7 +668,7 @@ TEST_F(OverhangWindowTest, GenerateSupportRunsBehindItsMonitorSendsItsSettingsOn
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
-    ShowForEditing(false);
+    ShowForEditing(true);
     m_pContext = pWindow->GetSceneUIContext();
     m_pManager = m_pContext->GetToolManager();
     m_pScene = m_pContext->GetScene();
@@ -784,7 +781,7 @@ TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrienta
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
-    ShowForEditing(false);
+    ShowForEditing(true);
     pWindow->SwitchContext(QStringLiteral("PRX"));
     ASSERT_TRUE(pWindow->IsPrxContextCurrent());
     if (prx::GetPrinterBed() == nullptr) {
