@@ -395,7 +395,9 @@ TEST_F(FaceSelectionWindowTest, ThePanelsSymmetryButtonEditsThePlaneUntilUpperCa
 {
     REQUIRE_DISPLAY();
     Prepare();
-    // The panels start-up registers, following the active tool.
+    // The action bar and tool panel start-up builds, and the panels it
+    // registers, following the active tool.
+    fc::UIManager::GetInstance()->Initialize(false);
     fc::UIManager::GetInstance()->RegisterStandardToolPanels();
     fc::UIManager::GetInstance()->EnableUI();
     QTest::keyClick(Window(), Qt::Key_S);
