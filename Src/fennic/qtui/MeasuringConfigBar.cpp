@@ -151,6 +151,14 @@ void MeasuringConfigBar::SetTool(std::shared_ptr<fc::Tool> pTool)
     Disconnect();
     m_pTool = std::dynamic_pointer_cast<fc::MeasuringTool>(pTool);
     if (m_bFadeInOut) {
+        // A fade still running is dropped: two at once would fight over the
+        // opacity, and a fade-out's end would hide the bar just shown.
+        for (QPropertyAnimation* pRunning : findChildren<QPropertyAnimation*>(QStringLiteral("MeasuringConfigBarFade"),
+                                                                               Qt::FindDirectChildrenOnly)) {
+            disconnect(pRunning, nullptr, this, nullptr);
+            pRunning->stop();
+            delete pRunning;
+        }
         auto* pAnimation = new QPropertyAnimation(this, "windowOpacity", this);
         pAnimation->setObjectName(QStringLiteral("MeasuringConfigBarFade"));
         pAnimation->setDuration(FadeMilliseconds);

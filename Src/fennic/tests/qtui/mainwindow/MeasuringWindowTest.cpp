@@ -190,9 +190,10 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
-// Disabled: the fit of fifty clicks on the radius-3 cylinder's front
-// measures 3.64, not 3 within 0.05; whether the fit or the clicked points
-// (PixelOf on this camera) are wrong is not yet known.
+// Disabled: the fit of fifty clicks on the radius-3 cylinder's front (a 67
+// degree arc of a 256-sided cylinder) measures 3.64, not 3 within 0.05;
+// whether the fit or the clicked points (pixels rounded down) are at fault
+// is not yet known.
 TEST_F(MeasuringWindowTest, DISABLED_MFitsACylinderToFiftyClicksAndCopiesTheLabelsValue)
 {
     REQUIRE_DISPLAY();
@@ -429,9 +430,7 @@ TEST_F(MeasuringWindowTest, DISABLED_KeysPressesAndStoredModes)
     EXPECT_EQ(n, 2);
 }
 
-// Disabled: SetTool(nullptr) leaves the bar's fade animation ending at 1,
-// not 0, so the bar does not fade out; not yet sorted out.
-TEST_F(MeasuringWindowTest, DISABLED_BarListsHoverFadeAndDarkening)
+TEST_F(MeasuringWindowTest, BarListsHoverFadeAndDarkening)
 {
     REQUIRE_DISPLAY();
     Prepare();

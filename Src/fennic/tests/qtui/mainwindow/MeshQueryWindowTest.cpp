@@ -13,8 +13,10 @@
 #include <QListWidgetItem>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +45,21 @@ using Wm4::Vector3f;
 using Wm4::Vector4f;
 
 // A 10 x 10 grid of unit squares over x, y in 0..10, and beside it (x 12..22)
-// a strip of 100 quads 10 long and 0.1 high, each cut into two slivers.
+// a strip of 100 quads 10 long and 0.1 high, each cut into two slivers. The
+// quads share their corners, so the view draws boundary lines only round the
+// grid and the strip, not over every sliver.
 void GridAndSlivers(xgm::VFTriangleMesh& m)
 {
+    std::map<std::array<float, 3>, unsigned> corners;
+    auto vertex = [&](const Vector3f& p) {
+        const auto found = corners.emplace(std::array<float, 3>{p.X(), p.Y(), p.Z()}, 0u);
+        if (found.second) {
+            found.first->second = m.AppendVertex(p);
+        }
+        return found.first->second;
+    };
     auto quad = [&](Vector3f a, Vector3f b, Vector3f c, Vector3f d) {
-        const unsigned ia = m.AppendVertex(a), ib = m.AppendVertex(b), ic = m.AppendVertex(c), id = m.AppendVertex(d);
+        const unsigned ia = vertex(a), ib = vertex(b), ic = vertex(c), id = vertex(d);
         m.AppendTriangle(ia, ib, ic);
         m.AppendTriangle(ia, ic, id);
     };
@@ -153,9 +165,7 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
-// Disabled: in "Aspect Ratio" mode the sliver strip reads back blue
-// (8, 8, 199), not red, although the grid is white; not yet sorted out.
-TEST_F(MeshQueryWindowTest, DISABLED_ShiftMPaintsSliversRedAndEndingGivesEveryColourBack)
+TEST_F(MeshQueryWindowTest, ShiftMPaintsSliversRedAndEndingGivesEveryColourBack)
 {
     REQUIRE_DISPLAY();
     Prepare();

@@ -779,9 +779,11 @@ private:
 // bed and the printer's preset; Generate Support is reported under the
 // print name and leaves the object where it is; Remove All Supports is one
 // step; Optimize Orientation turns the table over as one step.
-// Disabled: in print preparation the posts of the slab standing 10 mm above
-// the bed end at 10, not on the bed, and the Remove All Supports and
-// Optimize Orientation steps then do not give the expected states back.
+// Disabled: in print preparation the posts of the table standing 10 mm
+// above the bed end at 10, not on the bed: the tracker's search puts the base
+// plane through the object's lowest point again, dropping the bed plane the
+// tool set; the Remove All Supports and Optimize Orientation steps then do
+// not give the expected states back either.
 TEST_F(OverhangWindowTest, DISABLED_InPrintPreparationTheSupportButtonsAndOptimizeOrientationAreOneStepEach)
 {
     REQUIRE_DISPLAY();
