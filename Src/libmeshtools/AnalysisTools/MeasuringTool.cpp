@@ -31,6 +31,26 @@ xgm::VFTriangleMesh* MeshOf(const std::shared_ptr<MeshSO>& pSO)
     return pSO->GetSurface()->GetMesh();
 }
 
+// The least-squares cylinder through the points, started from their line fit.
+// The fit's eight iterations from there settle on points taken all round a
+// cylinder, but on the part of it a user sees and clicks (an arc of 60 to 90
+// degrees) they stop with the radius a fifth too large; rounds from the last
+// fit go on until the radius settles.
+void FitCylinderToPoints(const std::vector<Wm4::Vector3d>& vPoints, Wm4::Vector3d& vCenter, Wm4::Vector3d& vAxis,
+                         double& fRadius, double& fHeight)
+{
+    const int nPoints = static_cast<int>(vPoints.size());
+    Wm4::CylinderFit3<double>(nPoints, vPoints.data(), vCenter, vAxis, fRadius, fHeight, false);
+    const int nMaxRounds = 200;
+    for (int k = 0; k < nMaxRounds && std::isfinite(fRadius) && fRadius > 0.0; ++k) {
+        const double fBefore = fRadius;
+        Wm4::CylinderFit3<double>(nPoints, vPoints.data(), vCenter, vAxis, fRadius, fHeight, true);
+        if (std::fabs(fRadius - fBefore) <= 1e-9 * std::max(1.0, fBefore)) {
+            break;
+        }
+    }
+}
+
 Wm4::Vector3f NearestOnSegment(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& p)
 {
     const Wm4::Vector3f d = b - a;
@@ -368,8 +388,7 @@ bool MeasuringTool::ComputeMeasurement()
         }
         Wm4::Vector3d vCenter(0.0, 0.0, 0.0), vAxis(0.0, 0.0, 1.0);
         double fRadius = 0.0, fHeight = 0.0;
-        Wm4::CylinderFit3<double>(static_cast<int>(m_vCylinderPoints.size()), m_vCylinderPoints.data(), vCenter,
-                                  vAxis, fRadius, fHeight, false);
+        FitCylinderToPoints(m_vCylinderPoints, vCenter, vAxis, fRadius, fHeight);
         if (!std::isfinite(fRadius)) {
             return false;
         }

@@ -305,6 +305,30 @@ TEST_F(MeasuringToolTest, CylinderFitNeedsFiftyPointsAndStartsAgainAfterAFit)
     EXPECT_EQ(pTool->GetFitSamplePoints().size(), 1u);
 }
 
+// Fifty picks over the front of a radius-3 cylinder only, as a user clicks
+// what the view shows: a 67 degree arc seen from -Y, at heights 1..11.
+TEST_F(MeasuringToolTest, CylinderFitOfAFrontArcFindsTheRadius)
+{
+    auto pCylinder = MakeObject([](xgm::VFTriangleMesh& m) { AddCylinder(m, 3.0f, 12.0f, 256, 4); });
+    auto pTool = Start({pCylinder});
+    ASSERT_NE(pTool, nullptr);
+    pTool->SetMeasureMode(M::FitCylinder);
+    for (int k = 0; k < 50; ++k) {
+        const float a = -kPi / 2.0f + (k % 10 - 4.5f) * 0.13f;
+        pTool->SetAccumulate(true, true);
+        pTool->PickFirstPoint(Vector3f(3.0f * std::cos(a), -20.0f, 1.0f + 0.2f * k), Vector3f(0, 1, 0));
+    }
+    ASSERT_EQ(pTool->GetFitSamplePoints().size(), 50u);
+    ASSERT_TRUE(pTool->IsMeasurementValid());
+    EXPECT_NEAR(pTool->GetValue(), 3.0f, 0.01f);
+    Wm4::Vector3d c, axis;
+    double r = 0.0, h = 0.0;
+    pTool->GetCylinderFit(c, axis, r, h);
+    EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-3);
+    EXPECT_NEAR(c[0], 0.0, 0.01);
+    EXPECT_NEAR(c[1], 0.0, 0.01);
+}
+
 TEST_F(MeasuringToolTest, CoarseCadCylinderFitsItsCornersWithVertexSnapping)
 {
     // Two rings of 32: every side triangle runs the full 20 of the height.

@@ -190,11 +190,7 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
-// Disabled: the fit of fifty clicks on the radius-3 cylinder's front (a 67
-// degree arc of a 256-sided cylinder) measures 3.64, not 3 within 0.05;
-// whether the fit or the clicked points (pixels rounded down) are at fault
-// is not yet known.
-TEST_F(MeasuringWindowTest, DISABLED_MFitsACylinderToFiftyClicksAndCopiesTheLabelsValue)
+TEST_F(MeasuringWindowTest, MFitsACylinderToFiftyClicksAndCopiesTheLabelsValue)
 {
     REQUIRE_DISPLAY();
     Prepare();
