@@ -294,11 +294,7 @@ TEST_F(MeasuringWindowTest, MFitsACylinderToFiftyClicksAndCopiesTheLabelsValue)
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
 }
 
-// Disabled: the recorded history node sees one step, not two, after an
-// undo and a redo, and cancelling the tool stores measureMode 5,
-// directionMode 2 and snapMode 1, not the modes set just before; not yet
-// sorted out (tool or stale expectation).
-TEST_F(MeasuringWindowTest, DISABLED_KeysPressesAndStoredModes)
+TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
 {
     REQUIRE_DISPLAY();
     Prepare();
@@ -391,7 +387,10 @@ TEST_F(MeasuringWindowTest, DISABLED_KeysPressesAndStoredModes)
     pUI->RestoreSettings();
     EXPECT_EQ(pTool->GetMeasureMode(), 0);
 
-    // Inside an undo or a redo step the UI reads and writes no settings.
+    // Inside an undo step the UI reads and writes no settings. The undo takes
+    // back the measuring session (its steps since the guard before M) and so
+    // ends the transient tool, whose UI shuts down inside the undo too; the
+    // redo does not bring a transient tool back, so the node sees one step.
     pConfig->SetToolSettingInt("MEASURING_TOOL", "SettingsVersion", 205);
     pConfig->SetToolSettingInt("MEASURING_TOOL", "measureMode", 5);
     pTool->SetMeasureMode(M::MaxExterior);
@@ -405,17 +404,25 @@ TEST_F(MeasuringWindowTest, DISABLED_KeysPressesAndStoredModes)
     const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
     pHistory->PushInteractionGuard();
     pHistory->Undo(false);
+    EXPECT_EQ(pNode->nSteps, 1);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     pHistory->Redo(false);
-    EXPECT_EQ(pNode->nSteps, 2);
+    EXPECT_EQ(pNode->nSteps, 1);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     int n = -1;
     EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "measureMode", n));
     EXPECT_EQ(n, 5);
 
-    // Ending the tool writes the modes.
+    // Ending the tool writes the modes: M again restores the stored ones,
+    // cancelling writes those set since.
+    pTool = StartByKey();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetMeasureMode(), M::PointCoord);
     pTool->SetMeasureMode(M::MaxExterior);
     pTool->SetDirectionMode(M::AxisX);
     pTool->SetSnapMode(2);
     m_pManager->CancelActiveTool();
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "SettingsVersion", n));
     EXPECT_EQ(n, 205);
     EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "measureMode", n));
