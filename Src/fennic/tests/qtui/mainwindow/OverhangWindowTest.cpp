@@ -919,11 +919,8 @@ TEST_F(OverhangWindowTest, StartingTheToolTakesThePresetOfThePrintersMaker)
     pConfig->SetDrawPrintBed_FCView(false);
     m_pScene->ClearSelection();
     m_pScene->SelectObject(m_pObject, false, false);
-    // (The bed is drawn by default, and a printer bed may already exist.)
     PrintersData::Instance()->SetActivePrinter(QStringLiteral("Dremel 3D45"), false);
-    Config::GetInstance()->SetDrawPrintBed_FCView(false);
     pWindow->OnBeginOverhangAnalysis();
-    Config::GetInstance()->SetDrawPrintBed_FCView(true);
     auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_NE(pTool->GetOverhangPreset(), 6);
