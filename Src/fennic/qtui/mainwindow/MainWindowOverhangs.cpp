@@ -371,6 +371,12 @@ void MainWindow::OnEndPrintPreview()
     delete m_pPrintActions;
     // The print scene holds copies: the modelling scene is as the user left it.
     SwitchContext(QStringLiteral("Fennic"));
+    if (!IsPrxContextCurrent()) {
+        // The print tool's end hid the action bar while the print context was
+        // still current, and the panel switches after it keep their mode: the
+        // bar comes back here, once modelling is current again.
+        UIManager::GetInstance()->ShowActionBar(true);
+    }
     Invalidate3DView();
 }
 

@@ -39,6 +39,7 @@
 #include <QGraphicsProxyWidget>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QListWidgetItem>
@@ -1123,6 +1124,83 @@ TEST_F(PrintPanelPagesWindowTest, TheTransformPageMovesTheSelectedCubeAndEscapeA
     QTest::mouseClick(pClose, Qt::LeftButton);
     ASSERT_TRUE(fc::test::ProcessEventsUntil([&] { return Window()->GetActiveContextName() == "Fennic"; }));
     EXPECT_EQ(fc::UIManager::GetInstance()->GetPrintPanel(), nullptr);
+}
+
+// Every way out of print preparation gives the modelling window its action
+// bar back as it was (the bar is hidden while the print panel stands in the
+// view); supports or not, the panel and its close button go.
+TEST_F(PrintPanelPagesWindowTest, EveryWayBackToModellingShowsTheActionBarAsItWasAndTakesThePanelAway)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    // A column under a wider slab, as a CAD export has it: the slab overhangs.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    measuretest::AddBox(*pMesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(4, 10, 4));
+    measuretest::AddBox(*pMesh, Wm4::Vector3f(-4, 9, -4), Wm4::Vector3f(12, 2, 12));
+    AddSelectedMesh(pMesh);
+    PrintersData::Instance()->SetActivePrinter(QStringLiteral("MakerBot Replicator 2"), false);
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    QDockWidget* pBar = pUI->GetActionBar();
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_TRUE(pBar->isVisible());
+    std::vector<bool> vEnabled;
+    for (fc::QToolbarButton* pButton : pUI->GetCategoryButtons()) {
+        vEnabled.push_back(pButton->isEnabled());
+    }
+    ASSERT_NE(PrintButton(), nullptr);
+    ASSERT_TRUE(PrintButton()->isEnabled());
+
+    const struct
+    {
+        const char* pWay;
+        bool bSupports;
+    } cases[] = {
+        {"Print > Back to Modelling", true},
+        {"the close button", true},
+        {"Escape", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pWay) + (c.bSupports ? ", supports added" : ""));
+        fc::test::RecordingModalBoxes shown;
+        ClickPrint();
+        ASSERT_EQ(Window()->GetActiveContextName().toStdString(), "PRX");
+        ASSERT_NE(Panel(), nullptr);
+        EXPECT_FALSE(pBar->isVisible()) << "the print panel stands in its place";
+        if (c.bSupports) {
+            auto* pSupports = Find<QPushButton>("SupportButton");
+            ASSERT_NE(pSupports, nullptr);
+            if (pSupports->text() == QLatin1String("Add Supports")) {
+                QTest::mouseClick(pSupports, Qt::LeftButton);
+            }
+            EXPECT_TRUE(PrintTool()->HasSupports(PrintTool()->GetPrintObjects().front()));
+        }
+        fc::test::ScriptedBoxes boxes;
+        boxes.qAnswers = {0};  // Yes, leave
+        const std::string sWay = c.pWay;
+        if (sWay == "the close button") {
+            QPushButton* pClose = CloseButton();
+            ASSERT_NE(pClose, nullptr);
+            QTest::mouseClick(pClose, Qt::LeftButton);
+        } else if (sWay == "Escape") {
+            PressKey(Qt::Key_Escape);
+        } else {
+            QAction* pLeave = PrintMenuItem(QStringLiteral("Back to Modelling"));
+            ASSERT_NE(pLeave, nullptr);
+            pLeave->trigger();
+        }
+        ASSERT_TRUE(fc::test::ProcessEventsUntil([&] { return Window()->GetActiveContextName() == "Fennic"; }));
+        Settle();
+        EXPECT_EQ(boxes.vAsked.size(), 1u) << "asked once whether to leave";
+        EXPECT_TRUE(pBar->isVisible());
+        std::vector<bool> vNow;
+        for (fc::QToolbarButton* pButton : pUI->GetCategoryButtons()) {
+            vNow.push_back(pButton->isEnabled());
+        }
+        EXPECT_EQ(vNow, vEnabled);
+        EXPECT_EQ(Panel(), nullptr);
+        EXPECT_EQ(CloseButton(), nullptr);
+        EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    }
 }
 
 TEST_F(PrintPanelPagesWindowTest, EachPageBuildsItsSectionsInOrderAndNoneOfTheOthers)
