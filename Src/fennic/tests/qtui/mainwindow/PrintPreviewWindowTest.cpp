@@ -204,6 +204,18 @@ protected:
         m_pSecond = AddSelectedMesh(Cube(Wm4::Vector3f(150, 0, 0), 20));
         Window()->GetMainToolsContext()->GetScene()->SelectObject(m_pFirst, false, true);
     }
+    // In the window for editing, one selected object of 24 triangles, a
+    // column under a wider slab whose underside overhangs, on a printer
+    // that takes supports.
+    void AddOverhangingSlab()
+    {
+        ShowForEditing(true);
+        auto* pMesh = new xgm::VFTriangleMesh();
+        measuretest::AddBox(*pMesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(4, 10, 4));
+        measuretest::AddBox(*pMesh, Wm4::Vector3f(-4, 9, -4), Wm4::Vector3f(12, 2, 12));
+        AddSelectedMesh(pMesh);
+        PrintersData::Instance()->SetActivePrinter(QStringLiteral("MakerBot Replicator 2"), false);
+    }
     void ClickPrint()
     {
         fc::QToolbarButton* pButton = PrintButton();
@@ -1132,13 +1144,7 @@ TEST_F(PrintPanelPagesWindowTest, TheTransformPageMovesTheSelectedCubeAndEscapeA
 TEST_F(PrintPanelPagesWindowTest, EveryWayBackToModellingShowsTheActionBarAsItWasAndTakesThePanelAway)
 {
     REQUIRE_DISPLAY();
-    ShowForEditing(true);
-    // A column under a wider slab, as a CAD export has it: the slab overhangs.
-    auto* pMesh = new xgm::VFTriangleMesh();
-    measuretest::AddBox(*pMesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(4, 10, 4));
-    measuretest::AddBox(*pMesh, Wm4::Vector3f(-4, 9, -4), Wm4::Vector3f(12, 2, 12));
-    AddSelectedMesh(pMesh);
-    PrintersData::Instance()->SetActivePrinter(QStringLiteral("MakerBot Replicator 2"), false);
+    AddOverhangingSlab();
     fc::UIManager* pUI = fc::UIManager::GetInstance();
     QDockWidget* pBar = pUI->GetActionBar();
     ASSERT_NE(pBar, nullptr);
@@ -1981,13 +1987,7 @@ TEST_F(PrintPanelWindowTest, TheClickThatEndsTheTypingKeepsTheToggleOnAndAPartly
 TEST_F(PrintPanelWindowTest, AddSupportsSupportsTheOverhangThroughThePrintActionsAndUndoTakesThemAway)
 {
     REQUIRE_DISPLAY();
-    ShowForEditing(true);
-    // A column under a wider slab, one object: the slab's underside overhangs.
-    auto* pMesh = new xgm::VFTriangleMesh();
-    measuretest::AddBox(*pMesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(4, 10, 4));
-    measuretest::AddBox(*pMesh, Wm4::Vector3f(-4, 9, -4), Wm4::Vector3f(12, 2, 12));
-    AddSelectedMesh(pMesh);
-    PrintersData::Instance()->SetActivePrinter(QStringLiteral("MakerBot Replicator 2"), false);
+    AddOverhangingSlab();
     ClickPrint();
     const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
     ASSERT_NE(pTool, nullptr);
