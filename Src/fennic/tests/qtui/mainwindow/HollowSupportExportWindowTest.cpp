@@ -121,10 +121,10 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pBall;
 };
 
-// Disabled: Generate Support on the hollowed ball puts every post (51 of
-// 51) inside the cavity; the support search does not yet leave the inner
-// shell out.
-TEST_F(HollowSupportExportWindowTest, DISABLED_HollowedBallGetsSupportsOnlyOutsideAndExportsOneBinarySolid)
+// Generate Support from the panel lifts the ball onto the ground, so the
+// inner shell kept from the hollowing is moved with it before the posts are
+// counted against it.
+TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExportsOneBinarySolid)
 {
     REQUIRE_DISPLAY();
     Prepare();
@@ -153,7 +153,7 @@ TEST_F(HollowSupportExportWindowTest, DISABLED_HollowedBallGetsSupportsOnlyOutsi
     ASSERT_FALSE(pHollow->GetHoles().empty());
     const std::shared_ptr<xgm::GSurface> pInner = pHollow->GetResult();
     ASSERT_NE(pInner, nullptr);
-    const xgm::VFTriangleMesh innerShell(*pInner->GetMesh());
+    xgm::VFTriangleMesh innerShell(*pInner->GetMesh());
     ASSERT_GT(innerShell.GetTriangleCount(), 0u);
     QAbstractButton* pAccept = FindButton(pProperties, QStringLiteral("AcceptButton"));
     ASSERT_NE(pAccept, nullptr);
@@ -170,8 +170,15 @@ TEST_F(HollowSupportExportWindowTest, DISABLED_HollowedBallGetsSupportsOnlyOutsi
     FC_ASSERT_EVENTUALLY(
         (pGenerate = ShownButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
     ASSERT_TRUE(pGenerate->isEnabled());
+    const float fLowBefore = m_pBall->GetSurface()->GetMesh()->GetBounds().Min[1];
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     ASSERT_TRUE(pOverhang->HasSupportGeometry());
+    const float fLift = m_pBall->GetSurface()->GetMesh()->GetBounds().Min[1] - fLowBefore;
+    for (auto it = innerShell.VerticesBegin(); it != innerShell.VerticesEnd(); ++it) {
+        Vector3f p;
+        innerShell.GetVertex(*it, p);
+        innerShell.SetVertex(*it, p + Vector3f(0, fLift, 0));
+    }
     EXPECT_GT(m_pBall->GetSurface()->GetMesh()->GetTriangleCount(), nHollowed);
     const std::shared_ptr<xgm::SupportPostGraph> pGraph = pOverhang->GetTracker()->GetSupportGraph();
     ASSERT_NE(pGraph, nullptr);

@@ -664,9 +664,10 @@ float LowestY(const xgm::VFTriangleMesh& mesh)
     return fLow;
 }
 
-// Disabled: on the table standing 10 mm above the ground, Generate Support
-// runs behind its monitor but leaves no support geometry; not yet sorted out.
-TEST_F(OverhangWindowTest, DISABLED_GenerateSupportRunsBehindItsMonitorSendsItsSettingsOnceAndLiftsTheObject)
+// The table is four cells wide: on a three-cell one the gaps between the
+// legs are a single 5 mm cell and leave the default posts no room at all,
+// standing on the ground or not.
+TEST_F(OverhangWindowTest, GenerateSupportRunsBehindItsMonitorSendsItsSettingsOnceAndLiftsTheObject)
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
@@ -676,7 +677,7 @@ TEST_F(OverhangWindowTest, DISABLED_GenerateSupportRunsBehindItsMonitorSendsItsS
     m_pScene = m_pContext->GetScene();
     // The table standing 10 mm above the ground, as an unplaced download does.
     std::set<overhangtest::Cell> cells;
-    for (const overhangtest::Cell& c : overhangtest::TableCells(3, 2)) {
+    for (const overhangtest::Cell& c : overhangtest::TableCells(4, 2)) {
         cells.insert(overhangtest::Cell{c[0], c[1] + 2, c[2]});
     }
     m_pObject = std::make_shared<fc::MeshSO>();
