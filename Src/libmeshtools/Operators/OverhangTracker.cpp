@@ -246,6 +246,8 @@ void OverhangTracker::SetBasePlanePoint(const V3f& vPoint)
     const V3f& u = m_vUpDirection;
     m_vBasePoint = c - u * (c - vPoint).Dot(u) - u * (m_fVerticalOffset * m_fWorldToSceneScale);
     m_BaseFrame = PlaneFrame(m_vBasePoint, u);
+    m_bHaveFloor = true;
+    m_fFloorHeight = Height(vPoint, u);
 }
 
 void OverhangTracker::ResetSearchParameters()
@@ -400,8 +402,13 @@ int OverhangTracker::Compute(ProgressMonitor* pProgress, std::shared_ptr<Support
     const float fOffset = m_fVerticalOffset * m_fWorldToSceneScale;
 
     const Wm4::AxisAlignedBox3f bounds = mesh.GetBounds();
-    const float hLow = std::min(Height(V3f(bounds.Min[0], bounds.Min[1], bounds.Min[2]), u),
-                                Height(V3f(bounds.Max[0], bounds.Max[1], bounds.Max[2]), u));
+    float hLow = std::min(Height(V3f(bounds.Min[0], bounds.Min[1], bounds.Min[2]), u),
+                          Height(V3f(bounds.Max[0], bounds.Max[1], bounds.Max[2]), u));
+    // An object floating above the bed stands on the bed, not on its own
+    // lowest point; a bed above that point would cut into it and is ignored.
+    if (m_bHaveFloor && m_fFloorHeight < hLow) {
+        hLow = m_fFloorHeight;
+    }
     // The point below the centre on the plane at height hLow - offset.
     const V3f c = BoxCenter(bounds);
     m_vBasePoint = c - u * (Height(c, u) - hLow) - u * fOffset;

@@ -87,7 +87,9 @@ public:
     void SetBedBounds(const Wm4::AxisAlignedBox3f& box);
     bool HasBedBounds() const { return m_bHaveBedBounds; }
     const Wm4::AxisAlignedBox3f& GetSceneBedBounds() const { return m_BedBoundsScene; }
-    /// Moves the base plane through the point (less the vertical offset).
+    /// Moves the base plane through the point (less the vertical offset). A
+    /// search keeps a plane below the object there (a printer bed under an
+    /// object that floats above it), so that posts reach down to it.
     void SetBasePlanePoint(const Wm4::Vector3f& vPoint);
     const Frame3f& GetBaseFrame() const { return m_BaseFrame; }
     /// Tolerance angle 25, vertical offset 0.
@@ -256,6 +258,9 @@ private:
     int m_nOptimizeRounds;
     bool m_bAllowTopSupport;
     Wm4::Vector3f m_vBasePoint;
+    // Height of the plane given to SetBasePlanePoint, when one was given.
+    bool m_bHaveFloor = false;
+    float m_fFloorHeight = 0.0f;
     Wm4::Vector3f m_vUpDirection;
     Frame3f m_BaseFrame;
     std::shared_ptr<OctreeFaceGroupFilter> m_pFaceGroupFilter;

@@ -126,6 +126,45 @@ TEST(OverhangTrackerTest, VerticalOffsetSelectsTheCubesBottom)
     }
 }
 
+// A base plane set below the object (the printer bed under an object that
+// floats above it) survives the search: the bottom needs holding up and the
+// posts reach the plane. A plane set through the object is not kept.
+TEST(OverhangTrackerTest, SearchKeepsABasePlaneSetBelowTheObject)
+{
+    struct Case
+    {
+        float fFloor;
+        float fBase;  // where the search puts the base plane
+        int nResult;
+    };
+    for (const Case& c : {Case{-10.0f, -10.0f, 0}, Case{5.0f, 0.0f, 4}}) {
+        auto pSurface = MakeSurface({Cell{0, 0, 0}}, 20.0f);
+        auto pTracker = MakeTracker(pSurface);
+        pTracker->SetDensity(0.0f);
+        pTracker->SetOptimizeRounds(0);
+        pTracker->SetBasePlanePoint(V3f(3.0f, c.fFloor, -4.0f));
+        EXPECT_EQ(pTracker->Update(nullptr), c.nResult) << c.fFloor;
+        EXPECT_FLOAT_EQ(pTracker->GetBaseFrame().GetOrigin().Y(), c.fBase) << c.fFloor;
+        if (c.nResult != 0) {
+            continue;
+        }
+        pTracker->GenerateSupports(std::make_shared<xgm::SurfaceChange>(), nullptr);
+        std::shared_ptr<SupportPostGraph> pGraph = pTracker->GetSupportGraph();
+        ASSERT_TRUE(pGraph);
+        std::vector<SupportPostGraph::Path> vPaths;
+        pGraph->ExtractPaths(vPaths, false);
+        int nPosts = 0;
+        for (const SupportPostGraph::Path& path : vPaths) {
+            if (path.vNodes.empty() || !path.vNodes.front()->bIsTip) {
+                continue;
+            }
+            ++nPosts;
+            EXPECT_NEAR(path.vNodes.back()->vPosition.Y(), c.fBase, 1e-3f);
+        }
+        EXPECT_GT(nPosts, 0);
+    }
+}
+
 TEST(OverhangTrackerTest, TableSelectsTheUndersideWithLoopsAroundTheLegs)
 {
     const int w = 6, nLegs = 3;

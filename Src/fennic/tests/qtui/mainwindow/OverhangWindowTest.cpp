@@ -780,11 +780,13 @@ private:
 // bed and the printer's preset; Generate Support is reported under the
 // print name and leaves the object where it is; Remove All Supports is one
 // step; Optimize Orientation turns the table over as one step.
-// Disabled: in print preparation the posts of the table standing 10 mm
-// above the bed end at 10, not on the bed: the tracker's search puts the base
-// plane through the object's lowest point again, dropping the bed plane the
-// tool set; the Remove All Supports and Optimize Orientation steps then do
-// not give the expected states back either.
+// Disabled: the posts now reach the bed, but Remove All Supports and
+// Optimize Orientation do not give the expected states back. State() holds
+// the mesh's id bounds, which the removal leaves at the supports' highest
+// ids, so it cannot equal the bare state even when the triangles do (124
+// triangles and 64 vertices again); and Ctrl+Z after the removal moves the
+// history back one entry (16 to 15) without bringing the supports back, so
+// the removal is not undone as one step in print preparation.
 TEST_F(OverhangWindowTest, DISABLED_InPrintPreparationTheSupportButtonsAndOptimizeOrientationAreOneStepEach)
 {
     REQUIRE_DISPLAY();
