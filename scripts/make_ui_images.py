@@ -900,6 +900,207 @@ def _(c):
     g_fennic(c, 6, 6, 1.0, WHITE)
 
 
+# ---- print preparation ---------------------------------------------------------------
+# The side panel over the view, its flyouts and the print dialogs.
+
+# Close (the view's top right, 40 x 40; the help flyouts, 20 x 20 at 2x).
+def close_button(c, ring_colour, fill, size):
+    k = size / 40.0
+    c.circle(20 * k, 20 * k, 18 * k, ring_colour)
+    c.circle(20 * k, 20 * k, 15 * k, fill)
+    for a, b in (((13, 13), (27, 27)), ((27, 13), (13, 27))):
+        c.line([(a[0] * k, a[1] * k), (b[0] * k, b[1] * k)], 3.6 * k, ring_colour)
+
+
+for stem in ("prx_cancel", "prx_close"):
+    variants([(stem + "_normal_2x.png", (INK, WHITE, 40)), (stem + "_active_2x.png", (DARK, PANEL, 40))], 40, 40,
+             close_button)
+variants([("prx_help_normal_2x.png", (INK, WHITE)), ("prx_help_active_2x.png", (DARK, PANEL))], 40, 40, help_button)
+
+
+def g_repair(c, ox, oy, s, colour):
+    # A spanner: a ring with a gap at its head and a handle.
+    c.line([(ox + 9 * s, oy + 23 * s), (ox + 17 * s, oy + 15 * s)], 5 * s, colour)
+    c.ring(ox + 21 * s, oy + 11 * s, 6 * s, 4 * s, colour, start=90, end=360)
+    c.circle(ox + 7 * s, oy + 25 * s, 3.5 * s, colour)
+
+
+def g_supports(c, ox, oy, s, colour):
+    c.rounded(ox + 6 * s, oy + 3 * s, ox + 26 * s, oy + 13 * s, 3 * s, colour)
+    for x in (9, 16, 23):
+        c.line([(ox + x * s, oy + 13 * s), (ox + x * s, oy + 26 * s)], 1.8 * s, colour)
+    c.rect(ox + 3 * s, oy + 26 * s, ox + 29 * s, oy + 29 * s, colour)
+
+
+def g_scale(c, ox, oy, s, colour):
+    c.line([(ox + 4 * s, oy + 12 * s), (ox + 4 * s, oy + 28 * s), (ox + 20 * s, oy + 28 * s),
+            (ox + 20 * s, oy + 12 * s)], 2.4 * s, colour, closed=True)
+    c.arrow(ox + 14 * s, oy + 18 * s, ox + 28 * s, oy + 4 * s, 2.6 * s, 7 * s, colour)
+
+
+def g_rotate(c, ox, oy, s, colour):
+    c.ring(ox + 16 * s, oy + 16 * s, 10 * s, 2.8 * s, colour, start=120, end=60)
+    c.polygon([(ox + 26 * s, oy + 2 * s), (ox + 27 * s, oy + 13 * s), (ox + 16.5 * s, oy + 9 * s)], colour)
+
+
+def g_strength(c, ox, oy, s, colour):
+    # A beam bent under a weight.
+    c.line([(ox + 3 * s, oy + 20 * s), (ox + 16 * s, oy + 25 * s), (ox + 29 * s, oy + 20 * s)], 3.4 * s, colour)
+    c.arrow(ox + 16 * s, oy + 3 * s, ox + 16 * s, oy + 19 * s, 3 * s, 7 * s, colour)
+
+
+def g_stability(c, ox, oy, s, colour):
+    c.polygon([(ox + 16 * s, oy + 4 * s), (ox + 26 * s, oy + 24 * s), (ox + 6 * s, oy + 24 * s)], colour)
+    c.rect(ox + 3 * s, oy + 26 * s, ox + 29 * s, oy + 29 * s, colour)
+
+
+def g_platform(c, ox, oy, s, colour):
+    c.arrow(ox + 16 * s, oy + 3 * s, ox + 16 * s, oy + 22 * s, 3 * s, 7 * s, colour)
+    c.rect(ox + 3 * s, oy + 25 * s, ox + 29 * s, oy + 29 * s, colour)
+
+
+def g_check(c, ox, oy, s, colour):
+    c.line([(ox + 5 * s, oy + 17 * s), (ox + 13 * s, oy + 25 * s), (ox + 27 * s, oy + 7 * s)], 4 * s, colour)
+
+
+def g_exit(c, ox, oy, s, colour):
+    c.line([(ox + 18 * s, oy + 6 * s), (ox + 5 * s, oy + 6 * s), (ox + 5 * s, oy + 26 * s), (ox + 18 * s, oy + 26 * s)],
+           3 * s, colour)
+    c.arrow(ox + 12 * s, oy + 16 * s, ox + 29 * s, oy + 16 * s, 3 * s, 7 * s, colour)
+
+
+def g_user_printer(c, ox, oy, s, colour):
+    c.line([(ox + 4 * s, oy + 6 * s), (ox + 28 * s, oy + 6 * s), (ox + 28 * s, oy + 28 * s), (ox + 4 * s, oy + 28 * s)],
+           2.6 * s, colour, closed=True)
+    c.circle(ox + 16 * s, oy + 14 * s, 4 * s, colour)
+    c.paint(lambda x, y: ((x - ox - 16 * s) / (8 * s)) ** 2 + ((y - oy - 26 * s) / (7 * s)) ** 2 <= 1.0 and
+            y <= oy + 26 * s, colour)
+
+
+def glyph_image(name, size, glyph, colour=INK):
+    IMAGES[name] = (size, size, lambda c: glyph(c, 0, 0, size / 32.0, colour))
+
+
+for name, glyph in (("prx_transform.png", g_transform), ("prx_repair2x.png", g_repair),
+                    ("prx_support_structure2x.png", g_supports), ("prx_analysis2x.png", g_analysis),
+                    ("prx_import.png", g_import), ("prx_open.png", g_open), ("prx_exit_prx2x_new.png", g_exit),
+                    ("prx_print2x.png", g_print), ("prx_edit.png", g_edit), ("prx_default_print.png", g_print),
+                    ("prx_user_printer.png", g_user_printer), ("prx_repaired_all_checkmark_2x.png", g_check)):
+    glyph_image(name, 40, glyph)
+
+
+# The transform page's mode buttons (68 x 42: the picture above the caption)
+# and the page behind them, its tab for the chosen mode lit.
+def mode_picture(c, glyph):
+    glyph(c, 22, 2, 24 / 32.0, INK)
+
+
+for mode, glyph in (("scale", g_scale), ("move", g_transform), ("rotate", g_rotate)):
+    IMAGES["prx_%s.png" % mode] = (68, 42, lambda c, glyph=glyph: mode_picture(c, glyph))
+
+
+def mode_page(c, lit):
+    c.frame(0.5, 0.5, 239.5, 129.5, 4, 1, FIELD, PANEL)
+    c.rounded(4 + 76 * lit, 3, 4 + 76 * lit + 72, 47, 4, PALE)
+
+
+for k, mode in enumerate(("scale", "move", "rotate")):
+    IMAGES["prx_%s_bg.png" % mode] = (240, 130, lambda c, k=k: mode_page(c, k))
+
+
+# The uniform-scale lock (17 x 17) and the rotate-by-step arrows (20 x 12).
+def chain(c, colour, closed):
+    c.frame(2, 1.5, 11, 10, 4, 2, colour)
+    if closed:
+        c.rect(2, 7, 15, 16, colour)
+    else:
+        c.rect(5, 9, 15, 16, colour)
+
+
+variants([("prx_Unifrom_scale_1x.png", (MID, False)), ("prx_Uniform_scale_hover_1x.png", (DARK, True))], 17, 17,
+         chain)
+
+
+def step_arrow(c, colour, clockwise):
+    c.ring(10, 12, 8, 2, colour, start=20, end=160)
+    tip = (18.5, 10.5) if clockwise else (1.5, 10.5)
+    c.polygon([tip, (tip[0] + (-4.5 if clockwise else 4.5), 3.5), (tip[0] + (-7.5 if clockwise else 7.5), 9.5)],
+              colour)
+
+
+for name, clockwise in (("prx_Rotate_ClockWise", True), ("prx_Rotate_CounterClockWise", False)):
+    variants([(name + "_1x.png", (INK, clockwise)), (name + "_Hover_1x.png", (DARK, clockwise))], 20, 12, step_arrow)
+
+
+# The analysis page's buttons: their background (69 x 43) and pictures.
+variants([("prx_analysis_tools_button_normal_1x.png", (PANEL, FIELD)),
+          ("prx_analysis_tools_button_hover_1x.png", (WHITE, SOFT)),
+          ("prx_analysis_tools_button_active_1x.png", (PALE, INK))], 69, 43,
+         lambda c, fill, line: c.frame(0.5, 0.5, 68.5, 42.5, 4, 1.2, line, fill))
+for name, glyph in (("prx_strength.png", g_strength), ("prx_stability.png", g_stability),
+                    ("prx_slicing.png", g_make_slices)):
+    IMAGES[name] = (69, 43, lambda c, glyph=glyph: glyph(c, 24.5, 4, 20 / 32.0, INK))
+
+
+# The action buttons' background (Move to Platform, Separate Shells, the
+# repairs): a plain rounded button under their caption, stretched to the button.
+for stem in ("prx_optimizeposition", "prx_movetoplatform"):
+    variants([(stem + "_normal_2x.png", (WHITE, FIELD)), (stem + "_hover_2x.png", (PALE, MID))], 230, 40,
+             lambda c, fill, line: c.frame(0.5, 0.5, 229.5, 39.5, 4, 2, line, fill))
+
+
+# The warning mark (a price or a setting that needs a look).
+@image("warning2x.png", 40, 40)
+def _(c):
+    c.polygon([(20, 3), (38, 36), (2, 36)], "#e0a030")
+    c.line([(20, 14), (20, 25)], 4, WHITE)
+    c.circle(20, 30.5, 2.2, WHITE)
+
+
+# The print services' and printer makers' marks: a plain rounded tile with
+# initials drawn in a small block font (no maker's artwork).
+LETTERS = {
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "I": ["11111", "00100", "00100", "00100", "00100", "00100", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+}
+
+
+def initials_tile(c, text, fill=INK, ink=WHITE):
+    c.rounded(0, 0, c.width, c.height, min(c.width, c.height) * 0.2, fill)
+    cell = min((c.height * 0.6) / 7.0, (c.width * 0.8) / (6 * len(text) - 1))
+    x = (c.width - cell * (6 * len(text) - 1)) / 2.0
+    y = (c.height - cell * 7) / 2.0
+    def inside(px, py):
+        col = int(math.floor((px - x) / cell))
+        row = int(math.floor((py - y) / cell))
+        if px < x or py < y or row >= 7 or col % 6 == 5 or col // 6 >= len(text):
+            return False
+        return LETTERS[text[col // 6]][row][col % 6] == "1"
+    c.paint(inside, ink)
+
+
+for stem, text in (("prx_i.materialise", "IM"), ("prx_Sculpteo", "SC"), ("prx_Shapeways", "SW"),
+                   ("prx_3dHubs", "3DH")):
+    IMAGES[stem + ".png"] = (40, 40, lambda c, text=text: initials_tile(c, text))
+    IMAGES[stem + "_logo.png"] = (60, 30, lambda c, text=text: initials_tile(c, text))
+for name, text, width in (("prx_makerbotlogo.png", "MB", 40), ("prx_stratasyslogo.png", "SYS", 160),
+                          ("prx_typelogo.png", "TA", 40), ("prx_printrbotlogo.png", "PB", 40),
+                          ("prx_dremellogo.png", "DR", 40)):
+    IMAGES[name] = (width, 40, lambda c, text=text: initials_tile(c, text))
+
+
 # The window icon: the faceted mark on the panel colour.
 def window_icon(size):
     c = Canvas(size, size)

@@ -7,13 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -24,6 +19,7 @@
 #include "mesh_processing/MeshGenerators.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "WidgetImages.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UIManager.h"
@@ -34,76 +30,12 @@ namespace {
 
 using fc::UIManager;
 
-// The resource paths (":/name") a style sheet's url(...) terms name.
-QStringList ResourceUrls(const QString& sStyleSheet)
-{
-    static const QRegularExpression Url(QStringLiteral("url\\(\\s*[\"']?(:/[^\"')\\s]+)[\"']?\\s*\\)"));
-    QStringList vPaths;
-    QRegularExpressionMatchIterator it = Url.globalMatch(sStyleSheet);
-    while (it.hasNext()) {
-        vPaths << it.next().captured(1);
-    }
-    return vPaths;
-}
-
-// One line per item, for a readable failure.
-std::string Lines(const std::vector<std::string>& vItems)
-{
-    std::string sText;
-    for (const std::string& sItem : vItems) {
-        sText += sItem + "\n";
-    }
-    return sText;
-}
+using fc::test::ButtonsWithoutIconImage;
+using fc::test::Lines;
+using fc::test::MissingStyleSheetImages;
 
 class MainWindowImagesTest : public fc::test::WindowTest
 {
-protected:
-    // Every resource path a style sheet of the application or of one of its
-    // widgets names and that the resources lack, with the first widget that
-    // names it.
-    std::vector<std::string> MissingStyleSheetImages() const
-    {
-        std::vector<std::pair<QString, QString>> vNamed;
-        for (const QString& sPath : ResourceUrls(qApp->styleSheet())) {
-            vNamed.emplace_back(sPath, QStringLiteral("the application"));
-        }
-        for (QWidget* pWidget : QApplication::allWidgets()) {
-            for (const QString& sPath : ResourceUrls(pWidget->styleSheet())) {
-                vNamed.emplace_back(sPath, QString::fromLatin1(pWidget->metaObject()->className()) +
-                                               QStringLiteral(" \"") + pWidget->objectName() + QStringLiteral("\""));
-            }
-        }
-        std::vector<std::string> vMissing;
-        QSet<QString> seen;
-        for (const auto& named : vNamed) {
-            if (seen.contains(named.first)) {
-                continue;
-            }
-            seen.insert(named.first);
-            if (!QFile::exists(named.first)) {
-                vMissing.push_back((named.first + QStringLiteral(" (") + named.second + QStringLiteral(")")).toStdString());
-            }
-        }
-        return vMissing;
-    }
-
-    // The buttons (of the window and of the panels laid over its view) whose
-    // icon was set from a name the resources lack: Qt keeps such an icon
-    // without any size to draw.
-    std::vector<std::string> ButtonsWithoutIconImage() const
-    {
-        std::vector<std::string> vBlank;
-        for (QWidget* pWidget : QApplication::allWidgets()) {
-            auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
-            if (pButton != nullptr && !pButton->icon().isNull() && pButton->icon().availableSizes().isEmpty() &&
-                pButton->icon().pixmap(16, 16).isNull()) {
-                vBlank.push_back(std::string(pButton->metaObject()->className()) + " \"" +
-                                 pButton->text().toStdString() + "\"");
-            }
-        }
-        return vBlank;
-    }
 };
 
 TEST_F(MainWindowImagesTest, EveryImageTheWidgetsNameIsAResource)

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QPushButton>
 #include <QCheckBox>
@@ -71,6 +72,7 @@
 #include "SceneGraph/SemanticDB.h"
 #include "PrintWindowTest.h"
 #include "UserModelMeshes.h"
+#include "WidgetImages.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/IDMap.h"
@@ -112,6 +114,7 @@
 #include "qtui/widgets/QCustomCheckBox.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 #include "qtui/widgets/QPrinterNameWidget.h"
+#include "qtui/dialogs/SendProgressDialog.h"
 #include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
@@ -2116,6 +2119,69 @@ TEST_F(PrintPanelWindowTest, RebuildingThePrinterListKeepsOneConnectionPerSignal
     EXPECT_EQ(counter.nRows, 0);
     pList->removeEventFilter(&counter);
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPanelPagesWindowTest, EveryImageThePanelItsPagesAndThePrinterFlyoutNameIsAResource)
+{
+    REQUIRE_DISPLAY();
+    fc::QPRXPanelWidget* pPanel = EnterPrint();
+    ASSERT_NE(pPanel, nullptr);
+    ASSERT_NE(CloseButton(), nullptr);
+    const auto expectAllShown = [] {
+        EXPECT_EQ(fc::test::Lines(fc::test::MissingStyleSheetImages()), "");
+        EXPECT_EQ(fc::test::Lines(fc::test::ButtonsWithoutIconImage()), "");
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> vViews = {
+        {"printer page", [this] { ShowPage(fc::QPRXPanelWidget::PrinterPage); }},
+        {"services page", [this] { ShowPage(fc::QPRXPanelWidget::ServicesPage); }},
+        {"transform page, size", [this] { ShowPage(fc::QPRXPanelWidget::TransformPage); }},
+        {"transform page, move", [pPanel] { pPanel->OnMove(); }},
+        {"transform page, rotate", [pPanel] { pPanel->OnRotate(); }},
+        {"repair page", [this] { ShowPage(fc::QPRXPanelWidget::RepairPage); }},
+    };
+    for (const auto& view : vViews) {
+        SCOPED_TRACE(view.first);
+        view.second();
+        Settle();
+        expectAllShown();
+    }
+
+    // The printer flyout, opened from the printer button as a user does: each
+    // row's maker mark is a resource.
+    ShowPage(fc::QPRXPanelWidget::PrinterPage);
+    auto* pPrinterButton = Find<QPushButton>("PrinterButton");
+    ASSERT_NE(pPrinterButton, nullptr);
+    QTest::mousePress(pPrinterButton, Qt::LeftButton);
+    QTest::mouseRelease(pPrinterButton, Qt::LeftButton);
+    fc::QFlyoutWidget* pFlyout = Panel()->GetPrinterFlyout();
+    ASSERT_NE(pFlyout, nullptr);
+    ASSERT_TRUE(pFlyout->isVisible());
+    expectAllShown();
+    const QList<fc::QPrinterNameWidget*> vRows = pFlyout->findChildren<fc::QPrinterNameWidget*>();
+    ASSERT_FALSE(vRows.isEmpty());
+    for (fc::QPrinterNameWidget* pRow : vRows) {
+        EXPECT_TRUE(QFile::exists(pRow->GetIconPath()))
+            << pRow->GetName().toStdString() << ": " << pRow->GetIconPath().toStdString();
+    }
+    pFlyout->hide();
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPreviewWindowTest, EveryPrinterMakersAndPrintServicesMarkIsAResource)
+{
+    // Printers of every maker the printer list knows a mark for, and one it
+    // does not; the print services the send window shows.
+    const char* const vPrinters[] = {"MakerBot Replicator 2", "Stratasys uPrint SE", "Objet30",
+                                     "Type A Series 1",       "Printrbot Simple",    "Dremel Idea Builder",
+                                     "Some Kit Printer"};
+    for (const char* pName : vPrinters) {
+        const QString sLogo = PrintersData::Instance()->GetPrinterLogo(QString::fromLatin1(pName));
+        EXPECT_TRUE(QFile::exists(sLogo)) << pName << ": " << sLogo.toStdString();
+    }
+    for (const char* pService : {"i.materialise", "Sculpteo", "Shapeways", "3D HUBS"}) {
+        const QString sLogo = SendProgressDialog::LogoPath(QString::fromLatin1(pService));
+        EXPECT_TRUE(QFile::exists(sLogo)) << pService << ": " << sLogo.toStdString();
+    }
 }
 
 }  // namespace
