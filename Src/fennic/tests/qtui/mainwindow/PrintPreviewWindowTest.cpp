@@ -228,6 +228,20 @@ protected:
         QApplication::processEvents();
     }
 
+    /// The printer flyout, opened by a click on the side panel's printer button
+    /// as a user does (null without the button or the flyout).
+    fc::QFlyoutWidget* OpenPrinterFlyout()
+    {
+        fc::QPRXPanelWidget* pPanel = fc::UIManager::GetInstance()->GetPrintPanel();
+        auto* pButton = pPanel != nullptr ? pPanel->findChild<QPushButton*>(QStringLiteral("PrinterButton")) : nullptr;
+        if (pButton == nullptr) {
+            return nullptr;
+        }
+        QTest::mousePress(pButton, Qt::LeftButton);
+        QTest::mouseRelease(pButton, Qt::LeftButton);
+        return pPanel->GetPrinterFlyout();
+    }
+
     std::shared_ptr<xgm::Camera> Camera() { return Window()->GetGraphicsViewScene()->GetCamera(); }
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
     /// The box's projection (view pixels, rows from the bottom as ReadViewFrame gives them), grown by a margin.
@@ -2046,9 +2060,7 @@ TEST_F(PrintPanelWindowTest, TheSendTileNamesThePipelinesPrinterChosenInTheFlyou
     // The printer chosen as a user does: the printer button's flyout, its row.
     auto* pPrinterButton = Find<QPushButton>("PrinterButton");
     ASSERT_NE(pPrinterButton, nullptr);
-    QTest::mousePress(pPrinterButton, Qt::LeftButton);
-    QTest::mouseRelease(pPrinterButton, Qt::LeftButton);
-    fc::QFlyoutWidget* pFlyout = Panel()->GetPrinterFlyout();
+    fc::QFlyoutWidget* pFlyout = OpenPrinterFlyout();
     ASSERT_NE(pFlyout, nullptr);
     EXPECT_TRUE(pFlyout->isVisible());
     fc::QPrinterNameWidget* pRow = nullptr;
@@ -2149,11 +2161,7 @@ TEST_F(PrintPanelPagesWindowTest, EveryImageThePanelItsPagesAndThePrinterFlyoutN
     // The printer flyout, opened from the printer button as a user does: each
     // row's maker mark is a resource.
     ShowPage(fc::QPRXPanelWidget::PrinterPage);
-    auto* pPrinterButton = Find<QPushButton>("PrinterButton");
-    ASSERT_NE(pPrinterButton, nullptr);
-    QTest::mousePress(pPrinterButton, Qt::LeftButton);
-    QTest::mouseRelease(pPrinterButton, Qt::LeftButton);
-    fc::QFlyoutWidget* pFlyout = Panel()->GetPrinterFlyout();
+    fc::QFlyoutWidget* pFlyout = OpenPrinterFlyout();
     ASSERT_NE(pFlyout, nullptr);
     ASSERT_TRUE(pFlyout->isVisible());
     expectAllShown();
