@@ -198,6 +198,46 @@ std::vector<TriMesh::VertexHandle> TriMesh::vertex_one_ring(VertexHandle v) cons
     return ring;
 }
 
+bool TriMesh::is_collapse_ok(HalfedgeHandle v0v1)
+{
+    if (status(edge_handle(v0v1)).deleted())
+        return false;
+    const HalfedgeHandle v1v0 = opposite_halfedge_handle(v0v1);
+    const VertexHandle v0 = to_vertex_handle(v1v0);
+    const VertexHandle v1 = to_vertex_handle(v0v1);
+    if (status(v0).deleted() || status(v1).deleted())
+        return false;
+
+    // The face on each side of the edge must not have both of its other
+    // edges on the border; its far corner is vl (left) or vr (right).
+    const auto far_corner = [this](HalfedgeHandle h, VertexHandle& corner) {
+        if (is_boundary(h))
+            return true;
+        const HalfedgeHandle h1 = next_halfedge_handle(h);
+        const HalfedgeHandle h2 = next_halfedge_handle(h1);
+        corner = to_vertex_handle(h1);
+        return !(is_boundary(opposite_halfedge_handle(h1)) && is_boundary(opposite_halfedge_handle(h2)));
+    };
+    VertexHandle vl, vr;
+    if (!far_corner(v0v1, vl) || !far_corner(v1v0, vr))
+        return false;
+    if (vl == vr)
+        return false;
+
+    // The two one-rings may share only vl and vr.
+    for (const VertexHandle v : vv_range(v0))
+        status(v).set_tagged(false);
+    for (const VertexHandle v : vv_range(v1))
+        status(v).set_tagged(true);
+    for (const VertexHandle v : vv_range(v0)) {
+        if (status(v).tagged() && v != vl && v != vr)
+            return false;
+    }
+
+    // An edge between two border vertices must itself be a border edge.
+    return !(is_boundary(v0) && is_boundary(v1) && !is_boundary(v0v1) && !is_boundary(v1v0));
+}
+
 // == Geometry ====================================================================
 
 Triangle<TV> TriMesh::triangle(FaceHandle f) const

@@ -129,6 +129,14 @@ public:
     /// kernel's rotation order.
     std::vector<VertexHandle> vertex_one_ring(VertexHandle v) const;
 
+    /// Whether collapsing the halfedge (its from-vertex onto its to-vertex)
+    /// keeps the mesh a manifold: the kernel's own test (it re-tags the two
+    /// vertices' neighbours as the kernel's does), compiled here. The installed
+    /// kernel checks the type of every property it reads by building and
+    /// comparing type-name strings, which made its test most of a decimation's
+    /// time.
+    bool is_collapse_ok(HalfedgeHandle v0v1);
+
     // == Geometry ================================================================
 
     /// The corner positions of a face, in the order of vertex_handles.

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TestMeshes.h"
 #include "quill/TriMesh.h"
@@ -373,3 +376,76 @@ TEST(TriMeshTest, ElementsListLiveFacesInOrderAndAddVerticesAppends)
 }
 
 }  // namespace
+
+namespace {
+
+// A tetrahedron, whose every collapse would leave two faces on one triangle.
+void make_tetrahedron(TriMesh& mesh)
+{
+    const auto a = quilltest::add(mesh, Vec3(0, 0, 0)), b = quilltest::add(mesh, Vec3(1, 0, 0)),
+               c = quilltest::add(mesh, Vec3(0, 1, 0)), d = quilltest::add(mesh, Vec3(0, 0, 1));
+    mesh.add_face(a, c, b);
+    mesh.add_face(a, b, d);
+    mesh.add_face(b, c, d);
+    mesh.add_face(c, a, d);
+}
+
+// A lone triangle and a strip of two: edges whose faces have both other
+// edges on the border.
+void make_strip(TriMesh& mesh)
+{
+    const auto a = quilltest::add(mesh, Vec3(0, 0, 0)), b = quilltest::add(mesh, Vec3(1, 0, 0)),
+               c = quilltest::add(mesh, Vec3(0, 1, 0)), d = quilltest::add(mesh, Vec3(1, 1, 0));
+    mesh.add_face(a, b, c);
+    mesh.add_face(b, d, c);
+    const auto e = quilltest::add(mesh, Vec3(5, 0, 0)), f = quilltest::add(mesh, Vec3(6, 0, 0)),
+               g = quilltest::add(mesh, Vec3(5, 1, 0));
+    mesh.add_face(e, f, g);
+}
+
+// A long thin fan around a hub on an open border, like a coarse CAD face.
+void make_open_fan(TriMesh& mesh)
+{
+    const auto hub = quilltest::add(mesh, Vec3(0, 0, 0));
+    std::vector<TriMesh::VertexHandle> rim;
+    for (int i = 0; i <= 8; ++i)
+        rim.push_back(quilltest::add(mesh, Vec3(100 * std::cos(0.3 * i), std::sin(0.3 * i), 0)));
+    for (size_t i = 0; i + 1 < rim.size(); ++i)
+        mesh.add_face(hub, rim[i], rim[i + 1]);
+}
+
+}  // namespace
+
+// The mesh's own collapse test gives the kernel's answer for every halfedge:
+// closed and open meshes, border edges, a tetrahedron, and a sphere part
+// way through collapses (deleted elements left in place).
+TEST(TriMeshTest, CollapseTestAgreesWithTheKernelsOnEveryHalfedge)
+{
+    const std::vector<std::pair<std::string, std::function<void(TriMesh&)>>> meshes = {
+        {"cube", [](TriMesh& m) { quilltest::make_cube(m); }},
+        {"tetrahedron", make_tetrahedron},
+        {"strip", make_strip},
+        {"open fan", make_open_fan},
+        {"grid", [](TriMesh& m) { quilltest::make_grid(m, 4); }},
+        {"sphere", [](TriMesh& m) { quilltest::make_sphere(m, 6, 8, [](const Vec3&) { return 1.0; }); }},
+        {"torus", [](TriMesh& m) { quilltest::make_torus(m, 8, 5, 3, 1); }},
+    };
+    for (const auto& [name, make] : meshes) {
+        TriMesh mesh;
+        make(mesh);
+        for (int round = 0; round < 4; ++round) {
+            for (const auto h : mesh.halfedges()) {
+                const bool kernel = mesh.TriMesh::Base::is_collapse_ok(h);
+                EXPECT_EQ(mesh.is_collapse_ok(h), kernel) << name << ", round " << round << ", halfedge " << h.idx();
+            }
+            // Collapse the first allowed halfedge and look again, with the
+            // collapsed elements marked deleted but not collected.
+            for (const auto h : mesh.halfedges()) {
+                if (mesh.is_collapse_ok(h)) {
+                    mesh.collapse(h);
+                    break;
+                }
+            }
+        }
+    }
+}

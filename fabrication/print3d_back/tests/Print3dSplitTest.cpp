@@ -129,3 +129,45 @@ TEST_F(Print3dSplit, SplitObjectWithAPlaneThatMissesGivesTheObjectAlone)
     EXPECT_EQ(kept[0]->mesh->get()->n_faces(), 12u);
     EXPECT_TRUE(other.empty());
 }
+
+TEST_F(Print3dSplit, ManualSplitOfThreeObjectsCutsEachAndPutsTheFarSidesInANewAssembly)
+{
+    // Two touching coarse bars standing 80 high, cut at z = 20, and a thin
+    // plate lying wholly below the plane: its far side has no vertex and is
+    // not added. (Slender objects keep the offset of their union small.)
+    const double bar_volume = 2 * 2 * 80;
+    const Ref<Assembly> x =
+        assembly("X", {block_object(V3(0, 0, 0), V3(2, 2, 80)), block_object(V3(2, 0, 0), V3(4, 2, 80)),
+                       block_object(V3(0, 4, 0), V3(4, 5, 4))});
+    show({x}, "X");
+    const auto before = tree_of(session->assemblies());
+    session->selected->set(Selection("X", {0, 1, 2}));
+    session->manual_split();
+    session->picked_object = session->modified_selected_union;
+    session->picked_frame = Frame<V3>(V3(2, 1, 20), quill::Rotation());
+    ::testing::internal::CaptureStdout();
+    session->accept();
+    ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(names_of(session->assemblies()), (std::vector<std::string>{"X", "X-split-1"}));
+    EXPECT_EQ(session->current_assembly(), "X-split-1");
+    const auto kept = session->assemblies()[0]->objects();
+    const auto far = session->assemblies()[1]->objects();
+    ASSERT_EQ(kept.size(), 3u);
+    ASSERT_EQ(far.size(), 2u);
+    const auto volume_of = [](const Ref<Print3dObject>& o) {
+        o->mesh->pull();
+        return o->mesh->get()->volume();
+    };
+    for (size_t k = 0; k < 2; ++k) {
+        // Each bar keeps its part below the plane and gives the part above.
+        EXPECT_NEAR(volume_of(kept[k]), bar_volume / 4, 1e-3 * bar_volume) << k;
+        EXPECT_NEAR(volume_of(far[k]), 3 * bar_volume / 4, 1e-3 * bar_volume) << k;
+        EXPECT_NEAR(kept[k]->mesh->get()->bounding_box().max[2], 20, 1e-6) << k;
+        EXPECT_NEAR(far[k]->mesh->get()->bounding_box().min[2], 20, 1e-6) << k;
+    }
+    EXPECT_NEAR(volume_of(kept[2]), 4 * 1 * 4, 1e-3 * 4 * 4);
+
+    session->undo();
+    EXPECT_EQ(tree_of(session->assemblies()), before);
+}

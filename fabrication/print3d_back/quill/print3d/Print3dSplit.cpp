@@ -12,6 +12,7 @@
 #include "quill/print3d/Print3dProps.h"
 #include "quill/print3d/SplitMesh.h"
 
+#include <fab/mesh/decimate.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
 #include <quill/parts/MeshProcessing.h>
@@ -102,6 +103,7 @@ void Print3d::accept_split()
         const Box<TV> box = U->bounding_box();
         const double d = 0.005 * (box.max - box.min).length();
         const Ref<TriMesh> T = offset_mesh(*U, d, 400);
+        decimate(*T, 2147483647, 10.0, props->simplification_tolerance(), 1e-5);
         modified_selected_union->mesh->set(T);
         const auto [A, B] = split::split_mesh(*T, picked_frame, *male, *female, d + props->joinery_min_wall(),
                                               props->joinery_trials(), d + props->joinery_edge_offset(),
