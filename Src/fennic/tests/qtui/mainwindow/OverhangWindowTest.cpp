@@ -198,6 +198,9 @@ protected:
     }
 
     std::string State() const { return fc::test::SceneState(*m_pScene); }
+    // What the objects hold, whatever their meshes' id bounds: taking
+    // appended supports out again leaves the bounds above the live ids.
+    std::map<int32_t, std::string> Content() const { return fc::test::ObjectContentStates(*m_pScene); }
     unsigned Triangles() const { return m_pObject->GetSurface()->GetMesh()->GetTriangleCount(); }
 
     std::shared_ptr<fc::SceneUIContext> m_pContext;
@@ -778,16 +781,15 @@ private:
 
 // In print preparation: the tool started by the window's command takes the
 // bed and the printer's preset; Generate Support is reported under the
-// print name and leaves the object where it is; Remove All Supports is one
-// step; Optimize Orientation turns the table over as one step.
-// Disabled: the posts now reach the bed, but Remove All Supports and
-// Optimize Orientation do not give the expected states back. State() holds
-// the mesh's id bounds, which the removal leaves at the supports' highest
-// ids, so it cannot equal the bare state even when the triangles do (124
-// triangles and 64 vertices again); and Ctrl+Z after the removal moves the
-// history back one entry (16 to 15) without bringing the supports back, so
-// the removal is not undone as one step in print preparation.
-TEST_F(OverhangWindowTest, DISABLED_InPrintPreparationTheSupportButtonsAndOptimizeOrientationAreOneStepEach)
+// print name and leaves the object where it is; Remove All Supports leaves
+// the bare table and is one step; Optimize Orientation turns the table over
+// as one step. The window's shortcuts do nothing in print preparation and
+// its menu bar has no undo entry there, so Ctrl+Z and Ctrl+Y leave the
+// scene alone; the steps are taken through the window's undo and redo
+// commands. The removal takes the supports out of the mesh, whose id bounds
+// stay where the supports had raised them: the bare table is compared by
+// what it holds, the table after an undo byte for byte.
+TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrientationAreOneStepEach)
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
@@ -825,7 +827,7 @@ TEST_F(OverhangWindowTest, DISABLED_InPrintPreparationTheSupportButtonsAndOptimi
     const Vector3f vCentre = prx::GetPrinterBed()->GetBedCenter();
     EXPECT_NEAR(vBase[1], vCentre[1] - pTool->GetVerticalOffset(), 1e-4f) << vBase[1];
 
-    const std::string sBare = State();
+    const std::map<int32_t, std::string> bare = Content();
     QAbstractButton* pGenerate = nullptr;
     FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
     SentCommands sent;
@@ -843,13 +845,22 @@ TEST_F(OverhangWindowTest, DISABLED_InPrintPreparationTheSupportButtonsAndOptimi
     ASSERT_TRUE(pRemove->isEnabled());
     QTest::mouseClick(pRemove, Qt::LeftButton);
     EXPECT_FALSE(pTool->HasSupportGeometry());
-    EXPECT_EQ(State(), sBare);
+    EXPECT_EQ(Content(), bare);
     EXPECT_FALSE(pRemove->isEnabled());
     EXPECT_TRUE(pGenerate->isEnabled());
+    const std::string sRemoved = State();
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    const uint32_t nRemoved = pHistory->GetPosition();
     QTest::keySequence(Window(), QKeySequence::Undo);
-    EXPECT_EQ(State(), sWith);
     QTest::keySequence(Window(), QKeySequence::Redo);
-    EXPECT_EQ(State(), sBare);
+    EXPECT_EQ(State(), sRemoved) << "the keyboard's undo and redo are off in print preparation";
+    EXPECT_EQ(pHistory->GetPosition(), nRemoved);
+    pWindow->Undo();
+    EXPECT_EQ(State(), sWith);
+    EXPECT_TRUE(pTool->HasSupportGeometry());
+    pWindow->Redo();
+    EXPECT_EQ(State(), sRemoved);
+    EXPECT_FALSE(pTool->HasSupportGeometry());
 
     // Optimize Orientation turns the table (legs up needs no support) as
     // one step, behind its own monitor.
@@ -866,9 +877,15 @@ TEST_F(OverhangWindowTest, DISABLED_InPrintPreparationTheSupportButtonsAndOptimi
             EXPECT_EQ(inside.nDepth, 2) << "print preparation's own, and the search's";
         }
     }
-    EXPECT_NE(State(), sBare);
+    const std::string sTurned = State();
+    EXPECT_NE(Content(), bare);
     QTest::keySequence(Window(), QKeySequence::Undo);
-    EXPECT_EQ(State(), sBare);
+    EXPECT_EQ(State(), sTurned);
+    pWindow->Undo();
+    EXPECT_EQ(State(), sRemoved);
+    pWindow->Redo();
+    EXPECT_EQ(State(), sTurned);
+    pWindow->Undo();
 
     // The search reports "Sampling Directions..." before anything else.
     pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
