@@ -25,7 +25,7 @@
 #include "BrushTools/IBrush.h"
 #include "BrushTools/IVolBrush.h"
 #include "EventualAssert.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/BrushSizeValueMapping.h"
 #include "qtui/panels/QPropertiesHeader.h"
@@ -37,7 +37,7 @@
 
 namespace {
 
-QApplication* TestApplication() { return fc::test::LazyTestApplication("fennic_widget_tests"); }
+using fc::test::TestApplication;
 
 using Calls = std::vector<std::string>;
 

@@ -17,16 +17,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 #include "qtui/widgets/ColorPicker.h"
 #include "qtui/widgets/QColorLabel.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 // A pointer move with the left button held (or not), straight to the widget.
 void Move(QWidget& widget, const QPoint& p, bool bHeld = true)

@@ -10,13 +10,13 @@
 #include <QSignalSpy>
 #include <QStyleOptionSpinBox>
 
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 #include "qtui/widgets/QDraggableButton.h"
 #include "qtui/widgets/QDraggableDoubleSpinBox.h"
 
 namespace {
 
-QApplication* TestApplication() { return fc::test::LazyTestApplication("fennic_widget_tests"); }
+using fc::test::TestApplication;
 
 void Send(QWidget* pWidget, QEvent::Type eType, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons)
 {

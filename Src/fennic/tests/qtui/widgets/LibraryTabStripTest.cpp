@@ -8,15 +8,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 #include "qtui/widgets/QLibrariesDockTitleWidget.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 class TabStripTest : public ::testing::Test
 {

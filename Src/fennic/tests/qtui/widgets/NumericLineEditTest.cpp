@@ -19,14 +19,11 @@
 #include "qtui/widgets/QNumericLineEditWithLabel.h"
 #include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/UIManager.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 TEST(NumericLineEditTest, ARangeClampsTheInitialValueOnlyWhenItLiesOutside)
 {

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "EventualAssert.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 #include "qtui/widgets/FlowLayout.h"
 #include "qtui/widgets/QExpandableWidget.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 
 namespace {
 
-QApplication* TestApplication() { return fc::test::LazyTestApplication("fennic_widget_tests"); }
+using fc::test::TestApplication;
 
 class ExpandableWidgetTest : public ::testing::Test
 {

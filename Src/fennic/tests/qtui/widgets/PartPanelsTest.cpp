@@ -28,7 +28,7 @@
 #include "EditTools/IDragDrop.h"
 #include "EditTools/IExtrude.h"
 #include "EditTools/IHoleFiller.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/ExtractTool.h"
@@ -49,7 +49,7 @@
 
 namespace {
 
-QApplication* TestApplication() { return fc::test::LazyTestApplication("fennic_widget_tests"); }
+using fc::test::TestApplication;
 
 using Calls = std::vector<std::string>;
 

@@ -12,14 +12,11 @@
 
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 TEST(PropertiesHeaderTest, CollapsingEmitsFalseAndHidesTheSettingsButton)
 {

@@ -25,14 +25,11 @@
 
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QSliderBarLineEdit.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 // Internal values are square roots of the edited values.
 class SquareRootMapping : public QSliderBar::ValueMapping

@@ -11,14 +11,11 @@
 #include <QTest>
 
 #include "qtui/widgets/QToggleBox.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 struct ClickCase
 {

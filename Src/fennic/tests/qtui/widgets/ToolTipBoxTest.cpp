@@ -12,14 +12,11 @@
 
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QWidgetCloseOnMouseExit.h"
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 TEST(ToolTipBoxTest, KeepsItsSizeAndWrapsALongText)
 {

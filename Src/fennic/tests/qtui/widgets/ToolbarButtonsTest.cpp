@@ -9,16 +9,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include "LazyTestApplication.h"
+#include "WidgetTestApplication.h"
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "qtui/widgets/QToolbarButton.h"
 
 namespace {
 
-QApplication* TestApplication()
-{
-    return fc::test::LazyTestApplication("fennic_widget_tests");
-}
+using fc::test::TestApplication;
 
 TEST(ToolbarButtonTest, SheetsFollowTheSizeKindAndTheActiveFlag)
 {
