@@ -186,8 +186,8 @@ function(fennic_optimize_test_sources)
   endif()
 endfunction()
 
-# The test programs are unity builds (FENNIC_UNITY), and so are the four large
-# libraries (FENNIC_UNITY_LIBRARIES, on by default; off, only the test programs
+# The test programs are unity builds (FENNIC_UNITY), and so are the libraries
+# of more than a few sources (FENNIC_UNITY_LIBRARIES, on by default; off, only the test programs
 # of FENNIC_UNITY_PROGRAMS are): their sources are compiled up to
 # FENNIC_UNITY_BATCH at a time, as one file each batch, so that the headers they
 # share (GoogleTest, Qt, Wild Magic, the test kits, our own) are read once a
