@@ -484,6 +484,10 @@ bool MeshPolygons::Restore(BinarySerializer& s, const VFTriangleMesh* pMesh)
                 }
                 if (pMesh != nullptr && !pMesh->IsVertex(vID)) {
                     pRefusal = "a polygon names a vertex that does not exist";
+                } else if (pMesh != nullptr && pMesh->GetTriangleCount(vID) == 0) {
+                    // Compaction drops such a vertex, and the corner would
+                    // then name another vertex or none.
+                    pRefusal = "a polygon names a vertex that no triangle uses";
                 }
             }
             if (pRefusal == nullptr) {

@@ -516,6 +516,28 @@ TEST_P(MeshPolygonsStoreTest, DamagedBlocksAreRefusedAndTheTableKept)
     }
 }
 
+// A corner on a vertex no triangle uses would name another vertex, or none,
+// once the surface is compacted: such a block is refused with the table kept.
+TEST_P(MeshPolygonsStoreTest, ACornerOnAVertexNoTriangleUsesIsRefused)
+{
+    const unsigned nLone = mesh.AppendVertex(Wm4::Vector3f(9.0f, 9.0f, 0.0f));
+    Polygon lone = polytest::CellQuad(1, 0);
+    lone.vVertices.push_back(nLone);
+    const std::vector<unsigned char> bytes = polytest::BlockWriter("MeshPolygons 1.0", 1).Add(lone).Bytes();
+    MeshPolygons polygons;
+    polygons.RestorePolygons({polytest::CellQuad(2, 1)}, false);
+    const std::vector<unsigned char> before = StoredBytes(polygons);
+    xgm::DebugOutputCapture capture;
+    uint32_t nCursor = 99;
+    EXPECT_FALSE(RestoreBytes(polygons, bytes, &mesh, &nCursor));
+    EXPECT_EQ(nCursor, 0u);
+    EXPECT_EQ(StoredBytes(polygons), before);
+    EXPECT_NE(capture.Text().find("a polygon names a vertex that no triangle uses"), std::string::npos);
+    // The same corner on a used vertex restores.
+    lone.vVertices.back() = 2;
+    EXPECT_TRUE(RestoreBytes(polygons, polytest::BlockWriter("MeshPolygons 1.0", 1).Add(lone).Bytes(), &mesh));
+}
+
 TEST_P(MeshPolygonsStoreTest, IDsAreCheckedAgainstTheMeshOnlyWhenOneIsGiven)
 {
     struct Case
