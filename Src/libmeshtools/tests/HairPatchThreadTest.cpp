@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,9 @@ TEST(HairPatchThreadTest, BackgroundSimulationAndUIThreadDrawingShareThePatchUnd
             pPatch->UpdateRootPositions();
             pPatch->Simulate(1, nullptr);
             ++nSteps;
+            // The lock is not fair either way: without a pause this thread
+            // takes it back at once and the drawing waits for minutes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
 
@@ -80,6 +84,15 @@ TEST(HairPatchThreadTest, BackgroundSimulationAndUIThreadDrawingShareThePatchUnd
     {
         xgm::ScopedGLApi use(rec);
         for (int i = 0; i < 8 || nSteps < 2; ++i) {
+            if (i >= 8) {
+                // Past the first rounds, wait (holding nothing) for a step
+                // before drawing again.
+                const int nSeen = nSteps;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (nSteps == nSeen && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::yield();
+                }
+            }
             pPatch->DrawLines();
             pPatch->DrawGuideTubes(0.01f, 0.005f);
             pPatch->DrawFillTubes(0.01f, 0.005f);
