@@ -633,6 +633,16 @@ void OverhangTool::EndGenerateSupports(bool bLift)
         m_bGenerating = false;
         return;
     }
+    if (pChange->GetChanges().empty()) {
+        // The search found overhangs but no post found room under them (the
+        // gaps are narrower than the posts): nothing is recorded or lifted,
+        // and the user is told the object is too small for these posts
+        // rather than left with a silent success.
+        pTarget->CancelExternalChange();
+        m_bGenerating = false;
+        ReportWarning(WarningTooSmall);
+        return;
+    }
     pTarget->EndExternalSurfaceChange(pChange, false, true);
     if (bLift) {
         const xgm::VFTriangleMesh* pMesh = pTarget->GetSurface()->GetMesh();

@@ -14,11 +14,13 @@
 // 1003 too many posts would be generated, 1004 no support is left to
 // convert into a solid.
 //
-// UI thread, except the generation of supports, which the main window runs
-// on a worker while a progress window shows: BeginGenerateSupports (UI
-// thread) opens the target's outside edit, ComputeGenerateSupports (any
-// thread, the UI thread waiting) runs the tracker, EndGenerateSupports (UI
-// thread) records the edit. Meanwhile IsGenerating is true and nothing the UI
+// UI thread, except the generation of supports and their conversion into a
+// solid, which the main window runs on a worker while a progress window
+// shows: BeginGenerateSupports (UI thread) opens the target's outside edit,
+// ComputeGenerateSupports (any thread, the UI thread waiting) runs the
+// tracker, EndGenerateSupports (UI thread) records the edit; the conversion's
+// Begin, Compute and End split the same way, Compute only reading the target
+// and End making every change. Meanwhile IsGenerating is true and nothing the UI
 // thread asks of the tool reads the tracker: GetOverhangTracker answers empty,
 // EnsureOverhangsFound and the single-support edits do nothing and
 // HasSupportGeometry answers false.
@@ -172,9 +174,12 @@ public:
     void ComputeGenerateSupports(xgm::ProgressMonitor* pMonitor);
     /// UI thread: records the edit, lifts the object when asked, pushes a guard.
     /// After a cancelled Compute it takes back what was written, records
-    /// nothing and leaves the search to be run again.
+    /// nothing and leaves the search to be run again; when no post found room
+    /// it records nothing and reports warning 1001.
     void EndGenerateSupports(bool bLift);
-    bool IsGenerating() const { return m_bGenerating.load(); }
+    /// True from BeginGenerateSupports to EndGenerateSupports and from
+    /// BeginConvertToSolid to EndConvertToSolid.
+    bool IsGenerating() const { return m_bGenerating.load() || m_bConverting.load(); }
     /// The target carries tagged support geometry and the tracker has supports.
     bool HasSupportGeometry() const;
     /// Deletes every support triangle of the target as one recorded change.
@@ -240,9 +245,29 @@ public:
     /// one solid, kept "solidMinOffset" off the object, and adds it to the
     /// scene as "<target> Support" (bNewObject) or writes it back into the
     /// target as support geometry. One recorded step and a guard; false, with
-    /// nothing changed, without a graph, and with warning 1004 when no post
-    /// is left or the solid comes out empty.
+    /// nothing changed, without a graph, after a cancel, and with warning 1004
+    /// when no post is left or the solid comes out empty. BeginConvertToSolid,
+    /// ComputeConvertToSolid through the tool manager's executor (behind its
+    /// progress window, when it has one), EndConvertToSolid.
     bool ConvertToSolid(bool bNewObject);
+    /// UI thread: false without target or tracker, while a conversion is
+    /// open, and (unless a generation is open) while anything else runs or
+    /// without a graph; else IsGenerating is true until EndConvertToSolid.
+    /// Opened after BeginGenerateSupports, the conversion takes the supports
+    /// that ComputeGenerateSupports writes (run it after that Compute).
+    bool BeginConvertToSolid(bool bNewObject);
+    /// The posts, their solid, its offset from the object (measured on a copy
+    /// of the target without its supports) and its reduction; reads the
+    /// target, its octree and the graph and changes none of them.
+    /// Any thread, between Begin and End; stops at the next step once the
+    /// monitor is cancelled.
+    void ComputeConvertToSolid(xgm::ProgressMonitor* pMonitor);
+    /// UI thread: the support triangles leave the target and the solid goes
+    /// in as a new object or as support geometry, one recorded step closed by
+    /// a guard; true. After a cancelled or failed Compute, or with bCancel,
+    /// nothing changes and nothing is recorded (false); with no solid to
+    /// make, warning 1004 (false).
+    bool EndConvertToSolid(bool bCancel);
     /// Whether the surface's nearest point (through its octree's filter) lies
     /// closer than the radius.
     static bool IsNearSurface(const Wm4::Vector3f& vPoint, float fRadius, xgm::GSurface& surface);
@@ -253,7 +278,10 @@ public:
                                                     xgm::GSurface& target, unsigned nSupportTag);
     /// Ten passes that move the solid's vertices to at least fOffset outside
     /// the target (never below fBaseY), smoothing what moved between passes.
-    static void PushSolidOffObject(xgm::VFTriangleMesh& solid, xgm::GSurface& target, float fOffset, float fBaseY);
+    /// False, with the solid part way, when the monitor was cancelled
+    /// before a pass.
+    static bool PushSolidOffObject(xgm::VFTriangleMesh& solid, xgm::GSurface& target, float fOffset, float fBaseY,
+                                   xgm::ProgressMonitor* pMonitor = nullptr);
 
 protected:
     /// The parameters are left to a subclass (panel tests register their own).
@@ -316,6 +344,10 @@ private:
     bool m_bGenerateCancelled = false;
     // The target's next group id when the generation began.
     unsigned m_nGenerateNextGroupID = 0;
+    // The open conversion to a solid (OverhangToolSolid.cpp).
+    struct SolidJob;
+    std::shared_ptr<SolidJob> m_pSolidJob;
+    std::atomic<bool> m_bConverting{false};
     // The orientation search of this activation.
     std::vector<Wm4::Vector3f> m_vOptimalDirections;
     std::vector<float> m_vOptimalMetrics;

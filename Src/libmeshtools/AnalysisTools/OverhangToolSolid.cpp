@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Core/ToolManager.h"
 #include "EditTools/ObjectSplitSteps.h"
 #include "Operators/OverhangTracker.h"
+#include "base/ProgressMonitor.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "fabrication/SupportMesher.h"
@@ -132,7 +134,8 @@ void OverhangTool::FilterSupportPathsBySupportGeometry(std::vector<xgm::SupportP
     vPaths.swap(vKept);
 }
 
-void OverhangTool::PushSolidOffObject(xgm::VFTriangleMesh& solid, xgm::GSurface& target, float fOffset, float fBaseY)
+bool OverhangTool::PushSolidOffObject(xgm::VFTriangleMesh& solid, xgm::GSurface& target, float fOffset, float fBaseY,
+                                      xgm::ProgressMonitor* pMonitor)
 {
     xgm::IMeshOctree& octree = target.GetOctree();
     octree.SetTriangleFilter(nullptr);
@@ -144,6 +147,12 @@ void OverhangTool::PushSolidOffObject(xgm::VFTriangleMesh& solid, xgm::GSurface&
         }
     }
     for (int nPass = 0; nPass < kOffsetPasses && !vWorking.empty(); ++nPass) {
+        if (pMonitor != nullptr) {
+            if (pMonitor->IsCancelled()) {
+                return false;
+            }
+            pMonitor->SetProgress(static_cast<unsigned>(nPass), static_cast<unsigned>(kOffsetPasses));
+        }
         std::vector<unsigned> vMoved;
         for (unsigned v : vWorking) {
             Wm4::Vector3f p;
@@ -192,22 +201,105 @@ void OverhangTool::PushSolidOffObject(xgm::VFTriangleMesh& solid, xgm::GSurface&
         }
         vWorking = ExpandByOneRing(solid, vMoved);
     }
+    return true;
 }
+
+// What a conversion carries from its Begin to its End. Compute fills in the
+// solid and the result; until it ends the result stays Failed, so that a job
+// that threw or never ran changes nothing.
+struct OverhangTool::SolidJob
+{
+    enum class Result
+    {
+        Failed,
+        Cancelled,
+        NoGraph,
+        Empty,
+        Ready
+    };
+    bool bNewObject = false;
+    // Millimetres per scene unit, for the mesher's millimetre thresholds.
+    float fUnitScale = 1.0f;
+    // "solidMinOffset" in scene units.
+    float fOffset = 0.0f;
+    unsigned nSupportTag = 0;
+    std::shared_ptr<xgm::GSurface> pSolid;
+    Result eResult = Result::Failed;
+};
 
 bool OverhangTool::ConvertToSolid(bool bNewObject)
 {
-    const std::shared_ptr<MeshSO> pTarget = GetTarget();
-    const std::shared_ptr<xgm::SupportPostGraph> pGraph = m_pTracker != nullptr ? m_pTracker->GetSupportGraph() : nullptr;
-    if (pTarget == nullptr || pGraph == nullptr) {
+    if (!BeginConvertToSolid(bNewObject)) {
         return false;
     }
+    // Through the tool manager's executor: behind its progress window, with
+    // a Cancel, when the application installed one; else right here.
+    auto compute = [this](xgm::ProgressMonitor* pMonitor) {
+        ComputeConvertToSolid(pMonitor);
+        return true;
+    };
+    if (const std::shared_ptr<ToolManager> pManager = GetToolManager()) {
+        pManager->ExecuteProgressJob(compute, true);
+    } else {
+        compute(nullptr);
+    }
+    return EndConvertToSolid(false);
+}
+
+bool OverhangTool::BeginConvertToSolid(bool bNewObject)
+{
+    const std::shared_ptr<MeshSO> pTarget = GetTarget();
+    if (pTarget == nullptr || m_pTracker == nullptr || m_bConverting.load()) {
+        return false;
+    }
+    // Following an open generation the graph is the one its Compute makes.
+    const bool bAfterGeneration = m_pGenerateChange != nullptr;
+    if (!bAfterGeneration && (IsGenerating() || m_pTracker->GetSupportGraph() == nullptr)) {
+        return false;
+    }
+    auto pJob = std::make_shared<SolidJob>();
+    pJob->bNewObject = bNewObject;
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    const std::shared_ptr<xgm::GSurface> pSurface = pTarget->GetSurface();
+    pJob->fUnitScale = pManager != nullptr ? pManager->SceneToMillimeters(1.0f) : 1.0f;
+    const float fScale = pManager != nullptr ? static_cast<float>(pManager->GetWorldToSceneScale()) : 1.0f;
+    pJob->fOffset = m_fSolidMinOffset * fScale;
+    pJob->nSupportTag = SupportTagID();
+    m_pSolidJob = std::move(pJob);
+    m_bConverting = true;
+    return true;
+}
+
+void OverhangTool::ComputeConvertToSolid(xgm::ProgressMonitor* pMonitor)
+{
+    const std::shared_ptr<SolidJob> pJob = m_pSolidJob;
+    const std::shared_ptr<MeshSO> pTarget = GetTarget();
+    if (pJob == nullptr || pTarget == nullptr) {
+        return;
+    }
+    using Result = SolidJob::Result;
+    auto cancelled = [pMonitor, &pJob] {
+        if (pMonitor != nullptr && pMonitor->IsCancelled()) {
+            pJob->eResult = Result::Cancelled;
+            return true;
+        }
+        return false;
+    };
+    pJob->eResult = Result::Failed;
+    pJob->pSolid.reset();
+    if (cancelled()) {
+        return;
+    }
+    const std::shared_ptr<xgm::SupportPostGraph> pGraph = m_pTracker->GetSupportGraph();
+    if (pGraph == nullptr) {
+        pJob->eResult = Result::NoGraph;
+        return;
+    }
+    xgm::GSurface& target = *pTarget->GetSurface();
 
     // 1-2. The posts that still have support geometry, as segments.
     std::vector<xgm::SupportPostGraph::Path> vPaths;
     pGraph->ExtractPaths(vPaths, false);
-    FilterSupportPathsBySupportGeometry(vPaths, *pSurface, SupportTagID());
+    FilterSupportPathsBySupportGeometry(vPaths, target, pJob->nSupportTag);
     std::vector<xgm::SupportPostGraph::Edge> vSegments;
     for (const xgm::SupportPostGraph::Path& path : vPaths) {
         for (size_t i = 0; i + 1 < path.vNodes.size(); ++i) {
@@ -215,15 +307,17 @@ bool OverhangTool::ConvertToSolid(bool bNewObject)
         }
     }
     // Nothing left to convert: the supports stay as they are (removing them
-    // first would lose them for an empty solid).
+    // would lose them for an empty solid).
     if (vSegments.empty()) {
-        ReportWarning(WarningNothingToConvert);
-        return false;
+        pJob->eResult = Result::Empty;
+        return;
+    }
+    if (cancelled()) {
+        return;
     }
 
     // 3-4. Mesh the segments through a voxel grid.
-    const float fUnitScale = pManager != nullptr ? pManager->SceneToMillimeters(1.0f) : 1.0f;
-    xgm::SupportMesher mesher(pGraph.get(), fUnitScale);
+    xgm::SupportMesher mesher(pGraph.get(), pJob->fUnitScale);
     mesher.SetEdges(vSegments);
     mesher.SetCellSize(m_pTracker->GetPostTopSize(true) * 0.5f * 0.25f);
     xgm::SupportMesher::Grid grid;
@@ -232,37 +326,73 @@ bool OverhangTool::ConvertToSolid(bool bNewObject)
     job.pMesher = &mesher;
     job.pGrid = &grid;
     job.pTarget = pSolid;
-    auto run = [&job] { return xgm::SupportMesher::RunJob(job, nullptr); };
-    if (pManager != nullptr) {
-        pManager->ExecuteBoolFunction(run, false);
-    } else {
-        run();
+    xgm::SupportMesher::RunJob(job, pMonitor);
+    if (cancelled()) {
+        return;
     }
     if (pSolid->GetMesh()->GetTriangleCount() == 0) {
-        ReportWarning(WarningNothingToConvert);
-        return false;
+        pJob->eResult = Result::Empty;
+        return;
     }
 
-    // 5. The old support triangles leave the target.
-    RemoveAllSupports(false);
-
+    // 5 (the support triangles leaving the target) is End's, on the UI
+    // thread; the offset measures against a copy of the target without them,
+    // the object as it will be once they are gone.
     // 6. Keep the solid off the object.
-    if (m_fSolidMinOffset > 0.0f) {
-        const float fScale = pManager != nullptr ? static_cast<float>(pManager->GetWorldToSceneScale()) : 1.0f;
-        PushSolidOffObject(*pSolid->GetMesh(), *pSurface, m_fSolidMinOffset * fScale,
-                           m_pTracker->GetBaseFrame().GetOrigin()[1]);
+    if (pJob->fOffset > 0.0f) {
+        const std::set<uint32_t>& tagged = target.GetTagMap().GetIndices(pJob->nSupportTag);
+        xgm::GSurface object(target);
+        xgm::VFTriangleMesh& mesh = *object.GetMesh();
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            if (mesh.IsTriangle(t) && tagged.count(mesh.GetTriangleGroup(t)) != 0) {
+                mesh.RemoveTriangle(t);
+            }
+        }
+        object.UpdateSpatialStructures(false, true, false);
+        if (cancelled()) {
+            return;
+        }
+        if (!PushSolidOffObject(*pSolid->GetMesh(), object, pJob->fOffset, m_pTracker->GetBaseFrame().GetOrigin()[1],
+                                pMonitor)) {
+            pJob->eResult = Result::Cancelled;
+            return;
+        }
     }
 
     // 7. Reduce.
     job.bReduce = true;
-    if (pManager != nullptr) {
-        pManager->ExecuteBoolFunction(run, false);
-    } else {
-        run();
+    xgm::SupportMesher::RunJob(job, pMonitor);
+    if (cancelled()) {
+        return;
     }
+    pJob->pSolid = std::move(pSolid);
+    pJob->eResult = Result::Ready;
+}
+
+bool OverhangTool::EndConvertToSolid(bool bCancel)
+{
+    const std::shared_ptr<SolidJob> pJob = std::move(m_pSolidJob);
+    m_pSolidJob.reset();
+    m_bConverting = false;
+    const std::shared_ptr<MeshSO> pTarget = GetTarget();
+    if (pJob == nullptr || pTarget == nullptr || bCancel) {
+        return false;
+    }
+    if (pJob->eResult == SolidJob::Result::Empty) {
+        ReportWarning(WarningNothingToConvert);
+        return false;
+    }
+    if (pJob->eResult != SolidJob::Result::Ready) {
+        return false;
+    }
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<xgm::GSurface> pSolid = pJob->pSolid;
+
+    // 5. The old support triangles leave the target.
+    RemoveAllSupports(false);
 
     // 8. A new object, or support geometry of the target.
-    if (bNewObject) {
+    if (pJob->bNewObject) {
         ClearSupportTags(false);
         m_bAnalysisCurrent = false;
         m_pTracker->Reset();

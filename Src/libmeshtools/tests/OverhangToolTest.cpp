@@ -246,6 +246,48 @@ TEST_F(OverhangToolTest, ACubeHasNoOverhangsAndSaysSo)
     EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"warning 1002"});
 }
 
+// A three-cell table of 5 mm cells: the search finds the underside between
+// the legs (status 0), but each gap is one cell, too narrow for a default
+// post. Generate Support then says the object is too small for the posts,
+// and changes and records nothing; with 10 mm cells the posts fit.
+TEST(OverhangNoRoomTest, NoPostFittingUnderTheOverhangsSaysTooSmallAndChangesNothing)
+{
+    const struct
+    {
+        int nLegs;
+        float h;
+        bool bPosts;
+    } cases[] = {{1, 5.0f, false}, {2, 5.0f, false}, {2, 10.0f, true}};
+    for (const auto& c : cases) {
+        fc::test::ShellRig rig;
+        rig.RegisterBuilder(OverhangTool::TypeID, std::make_shared<fc::OverhangToolBuilder>());
+        auto pObject = rig.AddSelected(MakeCellObject(overhangtest::TableCells(3, c.nLegs), c.h));
+        auto pTool = std::dynamic_pointer_cast<OverhangTool>(rig.pManager->ActivateTool(
+            OverhangTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        ASSERT_NE(pTool, nullptr);
+        if (!pTool->IsUpdated()) {
+            pTool->Update();
+        }
+        rig.pHistory->PushInteractionGuard();
+        pTool->EnsureOverhangsFound();
+        ASSERT_TRUE(pTool->CanGenerateSupports(true)) << c.nLegs << " " << c.h;
+        const std::string sBefore = fc::test::SceneState(*rig.pScene);
+        const uint32_t nHistory = rig.pHistory->GetSize();
+        pTool->GenerateSupports(true, nullptr);
+        EXPECT_EQ(pTool->HasSupportGeometry(), c.bPosts) << c.nLegs << " " << c.h;
+        EXPECT_FALSE(pTool->IsGenerating());
+        EXPECT_FALSE(pObject->IsInExternalChange());
+        if (c.bPosts) {
+            EXPECT_TRUE(rig.pErrors->vReports.empty());
+        } else {
+            EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"warning 1001"}) << c.nLegs;
+            EXPECT_EQ(fc::test::SceneState(*rig.pScene), sBefore) << "not lifted, nothing written";
+            EXPECT_EQ(rig.pHistory->GetSize(), nHistory) << "nothing recorded";
+        }
+        rig.pManager->CancelActiveTool();
+    }
+}
+
 // ---- supports to a solid ----------------------------------------------------------------------
 
 class OverhangSolidTest : public OverhangToolTest
@@ -352,6 +394,78 @@ TEST_F(OverhangSolidTest, NothingLeftToConvertChangesNothingAndSaysSo)
     EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"warning 1004"});
     EXPECT_EQ(rig.pScene->GetObjects().size(), nObjects);
     EXPECT_EQ(State(), sBefore);
+}
+
+// Cancels itself at the nth text the job reports (0: before it starts).
+class CancelAtText : public xgm::ProgressMonitor
+{
+public:
+    explicit CancelAtText(int nAt) : m_nAt(nAt)
+    {
+        if (m_nAt == 0) {
+            Cancel();
+        }
+    }
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string& sText) override
+    {
+        vTexts.push_back(sText);
+        if (static_cast<int>(vTexts.size()) == m_nAt) {
+            Cancel();
+        }
+    }
+    std::vector<std::string> vTexts;
+
+private:
+    int m_nAt;
+};
+
+// Cancelled anywhere in its work, the conversion leaves the table, the scene,
+// the history and the octree as they were, and says nothing; the tool is
+// free again and converts in full afterwards.
+TEST_F(OverhangSolidTest, ACancelledConversionChangesNothingWhereverItStops)
+{
+    auto pTool = StartWithSupports();
+    ASSERT_NE(pTool, nullptr);
+    const std::string sWith = State();
+    const size_t nObjects = rig.pScene->GetObjects().size();
+    const uint32_t nHistory = rig.pHistory->GetSize();
+    // How many texts a whole conversion reports.
+    int nTexts = 0;
+    {
+        CancelAtText never(-1);
+        ASSERT_TRUE(pTool->BeginConvertToSolid(true));
+        EXPECT_TRUE(pTool->IsGenerating());
+        EXPECT_FALSE(pTool->HasSupportGeometry()) << "the UI thread keeps off the tool meanwhile";
+        pTool->ComputeConvertToSolid(&never);
+        EXPECT_EQ(State(), sWith) << "Compute only reads";
+        EXPECT_FALSE(pTool->EndConvertToSolid(true)) << "ended as cancelled";
+        nTexts = static_cast<int>(never.vTexts.size());
+        ASSERT_GE(nTexts, 3) << "meshing, cleaning, reducing at least";
+    }
+    EXPECT_EQ(State(), sWith);
+    // Before it starts, at its first texts, half way, at its last text.
+    for (int nAt : {0, 1, 2, nTexts / 2, nTexts}) {
+        CancelAtText cancel(nAt);
+        ASSERT_TRUE(pTool->BeginConvertToSolid(true)) << nAt;
+        pTool->ComputeConvertToSolid(&cancel);
+        EXPECT_FALSE(pTool->EndConvertToSolid(false)) << "cancelled at text " << nAt;
+        EXPECT_FALSE(pTool->IsGenerating());
+        EXPECT_EQ(State(), sWith) << nAt;
+        EXPECT_EQ(rig.pScene->GetObjects().size(), nObjects) << nAt;
+        EXPECT_EQ(rig.pHistory->GetSize(), nHistory) << nAt;
+        EXPECT_EQ(pObject->GetSurface()->GetOctree().GetTriangleFilter(), nullptr) << nAt;
+    }
+    EXPECT_TRUE(rig.pErrors->vReports.empty());
+    EXPECT_TRUE(pTool->HasSupportGeometry());
+
+    ASSERT_TRUE(pTool->ConvertToSolid(true));
+    EXPECT_EQ(rig.pScene->GetObjects().size(), nObjects + 1);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(State(), sWith);
 }
 
 TEST(OverhangSolidOffsetTest, VerticesEndAtTheOffsetOutsideAndNeverBelowTheBase)
@@ -604,3 +718,4 @@ TEST(OverhangSelectDirectionsTest, TheBestTenthIsKeptWhenSeparatedAndTheSelectio
 }
 
 }  // namespace
+

@@ -95,8 +95,10 @@ bool PRXTool::BeginOverhangSupports()
         if (!m_pSupportOverhang->IsUpdated()) {
             m_pSupportOverhang->Update();
         }
+        // The supports and their solid are both made by the Compute that
+        // follows, on the caller's worker.
         if (m_pSupportOverhang->GetOverhangTracker() != nullptr && m_pSupportOverhang->CanGenerateSupports(true) &&
-            m_pSupportOverhang->BeginGenerateSupports()) {
+            m_pSupportOverhang->BeginGenerateSupports() && m_pSupportOverhang->BeginConvertToSolid(false)) {
             return true;
         }
     }
@@ -108,6 +110,9 @@ bool PRXTool::ComputeOverhangSupports(xgm::ProgressMonitor* pMonitor)
 {
     if (m_pSupportOverhang != nullptr) {
         m_pSupportOverhang->ComputeGenerateSupports(pMonitor);
+        if (pMonitor == nullptr || !pMonitor->IsCancelled()) {
+            m_pSupportOverhang->ComputeConvertToSolid(pMonitor);
+        }
     }
     return pMonitor == nullptr || !pMonitor->IsCancelled();
 }
@@ -127,10 +132,8 @@ bool PRXTool::EndOverhangSupports(bool bCancelled)
     SupportSurfaces surfaces;
     SupportGraphs graphs;
     if (pOverhang != nullptr) {
-        if (pOverhang->IsGenerating()) {
-            pOverhang->EndGenerateSupports(false);
-        }
-        if (!bCancelled && pOverhang->ConvertToSolid(false)) {
+        pOverhang->EndGenerateSupports(false);
+        if (pOverhang->EndConvertToSolid(bCancelled)) {
             const uint32_t nTag = static_cast<uint32_t>(m_pScene->GetSemanticDB()->GetTypeID("SUPPORT_GEOMETRY"));
             bMade = ExtractTaggedSupports(*pHidden->GetSemanticDB(), nTag, {pCopy}, surfaces, graphs);
         }

@@ -3,9 +3,9 @@
 // of the tool's target, turning them into one solid, removing them all again
 // and turning the object for less support. Each command on the running tool
 // acts on the active overhang tool and does nothing without one (the solid's
-// question is asked first all the same). Supports and the orientation search
-// run on a progress window's worker; the edits are opened and recorded here
-// on the UI thread.
+// question is asked first all the same). Supports, their solid and the
+// orientation search run on a progress window's worker; the edits are opened
+// and recorded here on the UI thread.
 //
 // Print preparation: OnBeginPrintPreview switches to the print context (a
 // fresh printer bed first) and starts the print tool on every object of the
@@ -240,11 +240,17 @@ void MainWindow::OnOverhangsGenerateSolid()
         bNewObject = nChoice == 0;
     }
     const std::shared_ptr<OverhangTool> pTool = ActiveOverhangTool(m_pCurrentContext);
-    if (pTool == nullptr) {
+    if (pTool == nullptr || !pTool->BeginConvertToSolid(bNewObject)) {
         return;
     }
-    pTool->ConvertToSolid(bNewObject);
-    if (bNewObject) {
+    // The solid is meshed on the window's worker; the scene changes here, as
+    // one step, once it is done (after Cancel nothing changes).
+    ++m_nModalDepth;
+    auto* pMonitor = new OverhangsProgressMonitor(true, pTool, OverhangsProgressMonitor::ConvertToSolid, this);
+    pMonitor->Run();
+    const bool bMade = pTool->EndConvertToSolid(false);
+    --m_nModalDepth;
+    if (bNewObject && bMade) {
         ShowObjectBrowser();
     }
     RefreshOverhangButtons(*pTool);

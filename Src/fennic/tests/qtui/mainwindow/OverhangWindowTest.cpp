@@ -8,7 +8,9 @@
 // overhang red while the tool runs, the top is not. Ctrl on a support takes
 // the pieces resting on it along, Ctrl+Shift only the clicked piece; a drag
 // from a leg to a post close to horizontal makes a strut at the press height.
-// On a million-triangle ball the progress window's Cancel changes nothing.
+// On a million-triangle ball the progress window's Cancel changes nothing;
+// on a dense plate's supports Convert to Solid runs behind the progress
+// window, its Cancel changing nothing.
 // Generate Support runs behind its own progress window with auto-save held
 // off, reports its fourteen settings once, lifts the object onto the ground
 // and is undone byte for byte; a second press does nothing. In print
@@ -497,6 +499,94 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
     EXPECT_GT(fRight, 14.0f);
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(State(), sPost);
+}
+
+// Convert to Solid on the supports of a dense plate (200k triangles) meshes
+// the solid behind the supports' progress window: its Cancel leaves the
+// scene and every history entry as they were, with the supports still there;
+// run to the end it makes "<plate> Support" as one step that one Ctrl+Z takes
+// back.
+TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindowAndCancelChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    // Held 10 mm over the ground: its whole underside needs posts.
+    m_pObject = fc::test::MakeGridBoxObject(Vector3f(0, 10, 0), Vector3f(30, 15, 30), 130);
+    ASSERT_GE(Triangles(), 200000u);
+    m_pScene->AddSceneObject(m_pObject, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    pHistory->PushInteractionGuard();
+
+    const auto pTool = StartWithO();
+    ASSERT_NE(pTool, nullptr);
+    QAbstractButton* pGenerate = nullptr;
+    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    const unsigned nBare = Triangles();
+    QTest::mouseClick(pGenerate, Qt::LeftButton);
+    ASSERT_TRUE(pTool->HasSupportGeometry());
+    const std::string sWith = State();
+    const uint32_t nPosition = pHistory->GetPosition();
+    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        vEntries.push_back(pHistory->GetEntry(i));
+    }
+    QAbstractButton* pConvert = PanelButton(QStringLiteral("[2] Convert to Solid"));
+    ASSERT_NE(pConvert, nullptr);
+    ASSERT_TRUE(pConvert->isEnabled());
+
+    fc::test::ScriptedBoxes boxes;
+    {
+        boxes.qAnswers = {0};
+        bool bSolidJob = false;
+        fc::test::LookInsideTheRun look(
+            [&] {
+                const auto* pRunning = pWindow->findChild<fc::OverhangsProgressMonitor*>();
+                return pRunning != nullptr && pRunning->IsRunning();
+            },
+            [&] {
+                const auto* pRunning = pWindow->findChild<fc::OverhangsProgressMonitor*>();
+                bSolidJob = pRunning->GetJob() == fc::OverhangsProgressMonitor::ConvertToSolid &&
+                            pTool->IsGenerating() && pWindow->GetModalOperationDepth() == 1;
+            });
+        fc::test::ProgressWindowCanceller canceller;
+        QTest::mouseClick(pConvert, Qt::LeftButton);
+        ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        ASSERT_TRUE(look.Seen());
+        EXPECT_TRUE(bSolidJob) << "the solid's own job, the tool busy, auto-save held off";
+    }
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    EXPECT_FALSE(pTool->IsGenerating());
+    EXPECT_EQ(pWindow->GetModalOperationDepth(), 0);
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(State(), sWith);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    ASSERT_EQ(pHistory->GetSize(), vEntries.size());
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
+    }
+    EXPECT_TRUE(pTool->HasSupportGeometry());
+
+    // To the end: the plate is bare, the solid stands beside it, and one
+    // Ctrl+Z gives the supports back.
+    boxes.qAnswers = {0};
+    QTest::mouseClick(pConvert, Qt::LeftButton);
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
+    auto pSolid = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().back());
+    ASSERT_NE(pSolid, nullptr);
+    EXPECT_EQ(pSolid->GetName(), m_pObject->GetName() + L" Support");
+    EXPECT_GT(pSolid->GetSurface()->GetMesh()->GetTriangleCount(), 0u);
+    EXPECT_EQ(Triangles(), nBare);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(State(), sWith);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    m_pManager->CancelAllTools(true);
 }
 
 // In the print context the scene leaves its objects to the overhang
