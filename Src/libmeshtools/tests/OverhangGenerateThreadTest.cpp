@@ -5,7 +5,8 @@
 // for its region loops, whether there is support geometry). None of that may
 // read the tracker while the worker changes it. Also built with
 // ThreadSanitizer. A cancel anywhere in the run leaves the scene and the
-// history untouched.
+// history untouched. Convert to Solid's worker leaves the table alone until
+// its End.
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,62 @@ TEST(OverhangGenerateThreads, ACancelAnywhereInTheRunLeavesTheSceneAndHistoryAnd
         rig.rig.pHistory->Undo(false);
         EXPECT_EQ(SceneState(*rig.rig.pScene), sBefore);
     }
+}
+
+// Convert to Solid split the same way: the solid is made on a worker while
+// the UI thread asks what a frame and the panel ask; none of it reads the
+// tracker or sees support geometry meanwhile, the worker changes neither the
+// table nor the history, and End makes the solid object as one step.
+TEST(OverhangGenerateThreads, ConvertToSolidOnAWorkerChangesNothingUntilItsEnd)
+{
+    ShellRig rig;
+    rig.RegisterBuilder(OverhangTool::TypeID, std::make_shared<OverhangToolBuilder>());
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(4, 2), 5.0f));
+    rig.AddSelected(pObject);
+    const auto pTool = std::dynamic_pointer_cast<OverhangTool>(
+        rig.pManager->ActivateTool(OverhangTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+    ASSERT_NE(pTool, nullptr);
+    pTool->Update();
+    rig.pHistory->PushInteractionGuard();
+    pTool->EnsureOverhangsFound();
+    pTool->GenerateSupports(false, nullptr);
+    ASSERT_TRUE(pTool->HasSupportGeometry());
+    const std::string sWith = SceneState(*rig.pScene);
+    const uint32_t nHistory = rig.pHistory->GetSize();
+
+    ASSERT_TRUE(pTool->BeginConvertToSolid(true));
+    EXPECT_FALSE(pTool->BeginConvertToSolid(true));
+    EXPECT_FALSE(pTool->BeginGenerateSupports());
+    std::atomic<bool> bDone{false};
+    std::thread worker([&]() {
+        pTool->ComputeConvertToSolid(nullptr);
+        bDone = true;
+    });
+    int nPolls = 0, nTrackerSeen = 0, nSupportSeen = 0;
+    while (!bDone) {
+        ++nPolls;
+        if (pTool->GetOverhangTracker() != nullptr) {
+            ++nTrackerSeen;
+        }
+        if (pTool->HasSupportGeometry()) {
+            ++nSupportSeen;
+        }
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_GT(nPolls, 0);
+    EXPECT_EQ(nTrackerSeen, 0);
+    EXPECT_EQ(nSupportSeen, 0);
+    EXPECT_EQ(SceneState(*rig.pScene), sWith);
+    EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
+
+    ASSERT_TRUE(pTool->EndConvertToSolid(false));
+    EXPECT_FALSE(pTool->IsGenerating());
+    ASSERT_EQ(rig.pScene->GetObjects().size(), 2u);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(SceneState(*rig.pScene), sWith);
+    rig.pManager->CancelAllTools(true);
 }
 
 }  // namespace

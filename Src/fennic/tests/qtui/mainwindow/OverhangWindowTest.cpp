@@ -9,7 +9,7 @@
 // the pieces resting on it along, Ctrl+Shift only the clicked piece; a drag
 // from a leg to a post close to horizontal makes a strut at the press height.
 // On a million-triangle ball the progress window's Cancel changes nothing;
-// on a dense plate's supports Convert to Solid runs behind the progress
+// on a dense ball's supports Convert to Solid runs behind the progress
 // window, its Cancel changing nothing.
 // Generate Support runs behind its own progress window with auto-save held
 // off, reports its fourteen settings once, lifts the object onto the ground
@@ -501,10 +501,10 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
     EXPECT_EQ(State(), sPost);
 }
 
-// Convert to Solid on the supports of a dense plate (200k triangles) meshes
+// Convert to Solid on the supports of a dense ball (200k triangles) meshes
 // the solid behind the supports' progress window: its Cancel leaves the
 // scene and every history entry as they were, with the supports still there;
-// run to the end it makes "<plate> Support" as one step that one Ctrl+Z takes
+// run to the end it makes "<ball> Support" as one step that one Ctrl+Z takes
 // back.
 TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindowAndCancelChangesNothing)
 {
@@ -514,8 +514,14 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
     m_pContext = pWindow->GetSceneUIContext();
     m_pManager = m_pContext->GetToolManager();
     m_pScene = m_pContext->GetScene();
-    // Held 10 mm over the ground: its whole underside needs posts.
-    m_pObject = fc::test::MakeGridBoxObject(Vector3f(0, 10, 0), Vector3f(30, 15, 30), 130);
+    auto pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 15.0f;
+    sphere.m_nStacks = 201;
+    sphere.m_nSlices = 500;
+    sphere.Generate(*pMesh);
+    m_pObject = std::make_shared<fc::MeshSO>();
+    m_pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
     ASSERT_GE(Triangles(), 200000u);
     m_pScene->AddSceneObject(m_pObject, false);
     m_pScene->ClearSelection();
@@ -572,7 +578,7 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
     }
     EXPECT_TRUE(pTool->HasSupportGeometry());
 
-    // To the end: the plate is bare, the solid stands beside it, and one
+    // To the end: the ball is bare, the solid stands beside it, and one
     // Ctrl+Z gives the supports back.
     boxes.qAnswers = {0};
     QTest::mouseClick(pConvert, Qt::LeftButton);
