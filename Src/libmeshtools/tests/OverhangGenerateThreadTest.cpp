@@ -217,16 +217,10 @@ TEST(OverhangGenerateThreads, ACancelAnywhereInTheRunLeavesTheSceneAndHistoryAnd
 // table nor the history, and End makes the solid object as one step.
 TEST(OverhangGenerateThreads, ConvertToSolidOnAWorkerChangesNothingUntilItsEnd)
 {
-    ShellRig rig;
-    rig.RegisterBuilder(OverhangTool::TypeID, std::make_shared<OverhangToolBuilder>());
-    auto pObject = std::make_shared<MeshSO>();
-    pObject->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(4, 2), 5.0f));
-    rig.AddSelected(pObject);
-    const auto pTool = std::dynamic_pointer_cast<OverhangTool>(
-        rig.pManager->ActivateTool(OverhangTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+    GenerateRig table;
+    ShellRig& rig = table.rig;
+    const auto pTool = table.pTool;
     ASSERT_NE(pTool, nullptr);
-    pTool->Update();
-    rig.pHistory->PushInteractionGuard();
     pTool->EnsureOverhangsFound();
     pTool->GenerateSupports(false, nullptr);
     ASSERT_TRUE(pTool->HasSupportGeometry());
@@ -264,7 +258,6 @@ TEST(OverhangGenerateThreads, ConvertToSolidOnAWorkerChangesNothingUntilItsEnd)
     ASSERT_EQ(rig.pScene->GetObjects().size(), 2u);
     rig.pHistory->Undo(false);
     EXPECT_EQ(SceneState(*rig.pScene), sWith);
-    rig.pManager->CancelAllTools(true);
 }
 
 }  // namespace

@@ -205,6 +205,40 @@ protected:
     std::map<int32_t, std::string> Content() const { return fc::test::ObjectContentStates(*m_pScene); }
     unsigned Triangles() const { return m_pObject->GetSurface()->GetMesh()->GetTriangleCount(); }
 
+    // A generated ball in the modelling window, alone and selected, behind an
+    // interaction guard.
+    void ShowSelectedBall(float fRadius, int nStacks, int nSlices)
+    {
+        MainWindow* pWindow = Window();
+        ShowForEditing(true);
+        m_pContext = pWindow->GetSceneUIContext();
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        auto pMesh = new xgm::VFTriangleMesh();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = fRadius;
+        sphere.m_nStacks = nStacks;
+        sphere.m_nSlices = nSlices;
+        sphere.Generate(*pMesh);
+        m_pObject = std::make_shared<fc::MeshSO>();
+        m_pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+        m_pScene->AddSceneObject(m_pObject, false);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(m_pObject, false, false);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // Every entry of the history, to check that a cancelled job kept them.
+    std::vector<std::shared_ptr<fc::ActionHistoryNode>> HistoryEntries() const
+    {
+        const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+        std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+        for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+            vEntries.push_back(pHistory->GetEntry(i));
+        }
+        return vEntries;
+    }
+
     std::shared_ptr<fc::SceneUIContext> m_pContext;
     std::shared_ptr<fc::ToolManager> m_pManager;
     std::shared_ptr<fc::Scene> m_pScene;
@@ -510,24 +544,9 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
-    ShowForEditing(true);
-    m_pContext = pWindow->GetSceneUIContext();
-    m_pManager = m_pContext->GetToolManager();
-    m_pScene = m_pContext->GetScene();
-    auto pMesh = new xgm::VFTriangleMesh();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 15.0f;
-    sphere.m_nStacks = 201;
-    sphere.m_nSlices = 500;
-    sphere.Generate(*pMesh);
-    m_pObject = std::make_shared<fc::MeshSO>();
-    m_pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    ShowSelectedBall(15.0f, 201, 500);
     ASSERT_GE(Triangles(), 200000u);
-    m_pScene->AddSceneObject(m_pObject, false);
-    m_pScene->ClearSelection();
-    m_pScene->SelectObject(m_pObject, false, false);
     const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
-    pHistory->PushInteractionGuard();
 
     const auto pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
@@ -538,10 +557,7 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
     ASSERT_TRUE(pTool->HasSupportGeometry());
     const std::string sWith = State();
     const uint32_t nPosition = pHistory->GetPosition();
-    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
-    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
-        vEntries.push_back(pHistory->GetEntry(i));
-    }
+    const auto vEntries = HistoryEntries();
     QAbstractButton* pConvert = PanelButton(QStringLiteral("[2] Convert to Solid"));
     ASSERT_NE(pConvert, nullptr);
     ASSERT_TRUE(pConvert->isEnabled());
@@ -572,10 +588,7 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_EQ(State(), sWith);
     EXPECT_EQ(pHistory->GetPosition(), nPosition);
-    ASSERT_EQ(pHistory->GetSize(), vEntries.size());
-    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
-        EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
-    }
+    EXPECT_EQ(HistoryEntries(), vEntries);
     EXPECT_TRUE(pTool->HasSupportGeometry());
 
     // To the end: the ball is bare, the solid stands beside it, and one
@@ -607,24 +620,9 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
-    ShowForEditing(true);
-    m_pContext = pWindow->GetSceneUIContext();
-    m_pManager = m_pContext->GetToolManager();
-    m_pScene = m_pContext->GetScene();
-    auto pMesh = new xgm::VFTriangleMesh();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 40.0f;
-    sphere.m_nStacks = 501;
-    sphere.m_nSlices = 1000;
-    sphere.Generate(*pMesh);
-    ASSERT_GE(pMesh->GetTriangleCount(), 1000000u);
-    m_pObject = std::make_shared<fc::MeshSO>();
-    m_pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
-    m_pScene->AddSceneObject(m_pObject, false);
-    m_pScene->ClearSelection();
-    m_pScene->SelectObject(m_pObject, false, false);
+    ShowSelectedBall(40.0f, 501, 1000);
+    ASSERT_GE(Triangles(), 1000000u);
     const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
-    pHistory->PushInteractionGuard();
 
     const auto pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
@@ -634,10 +632,7 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
     const std::string sBefore = State();
     const unsigned nBefore = Triangles();
     const uint32_t nPosition = pHistory->GetPosition();
-    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
-    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
-        vEntries.push_back(pHistory->GetEntry(i));
-    }
+    const auto vEntries = HistoryEntries();
 
     {
         fc::test::ProgressWindowCanceller canceller;
@@ -652,10 +647,7 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
     EXPECT_EQ(Triangles(), nBefore);
     EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(pHistory->GetPosition(), nPosition);
-    ASSERT_EQ(pHistory->GetSize(), vEntries.size());
-    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
-        EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
-    }
+    EXPECT_EQ(HistoryEntries(), vEntries);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
     EXPECT_FALSE(pTool->HasSupportGeometry());
 
