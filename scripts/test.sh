@@ -13,12 +13,17 @@
 #                                      a name may be a pattern: 'xgm_*'
 #
 # FENNIC_JOBS (default: all cores) bounds parallel compiles, fuzzers and tests;
-# FENNIC_FUZZ_SECONDS (default 5) is each fuzz target's share of the pass.
+# FENNIC_FUZZ_SECONDS (default 5) is each fuzz target's share of the pass,
+# FENNIC_FUZZ_INPUT_SECONDS (default 60) the longest one input may take there,
+# FENNIC_FUZZ_SEED (default 1; 0 draws one) the seed of every target's mutations,
+# so that two runs of the pass try the same inputs as far as each gets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS=${FENNIC_JOBS:-$(nproc)}
 FUZZ_SECONDS=${FENNIC_FUZZ_SECONDS:-5}
+FUZZ_INPUT_SECONDS=${FENNIC_FUZZ_INPUT_SECONDS:-60}
+FUZZ_SEED=${FENNIC_FUZZ_SEED:-1}
 BUILD=build/test
 CXX_COMPILER=clang++-14
 C_COMPILER=clang-14
@@ -143,8 +148,11 @@ fuzz_one() {
   local name=$1 program=$2 corpus=$3 work
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/
-  # Inputs up to 1 MB, so that faults that grow with the input are in reach.
-  if ! "$program" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 -max_len=1048576 \
+  # Inputs up to 1 MB, so that faults that grow with the input are in reach;
+  # an input that takes longer than FUZZ_INPUT_SECONDS is a finding (a reader
+  # must not spend out of proportion to its bytes).
+  if ! "$program" -max_total_time="$FUZZ_SECONDS" -timeout="$FUZZ_INPUT_SECONDS" -seed="$FUZZ_SEED" \
+      -print_final_stats=0 -max_len=1048576 \
       -artifact_prefix="$fuzz_dir/$name-" "$work" > "$fuzz_dir/$name.log" 2>&1; then
     echo "$name" >> "$fuzz_dir/failed"
   fi
@@ -184,12 +192,16 @@ done
 wait
 echo "fuzz: ran $fuzz_count targets for ${FUZZ_SECONDS}s each, $JOBS at a time"
 fuzz_failed=0
-if [ -f "$fuzz_dir/failed" ]; then
-  fuzz_failed=1
+report_fuzz_failures() {
+  local name
   while IFS= read -r name; do
     [ -f "$fuzz_dir/$name.log" ] && tail -n 40 "$fuzz_dir/$name.log"
     echo "fuzz: $name FAILED (log and findings in $fuzz_dir)"
   done < "$fuzz_dir/failed"
+}
+if [ -f "$fuzz_dir/failed" ]; then
+  fuzz_failed=1
+  report_fuzz_failures
 fi
 t_fuzz=$(( $(now) - t0 ))
 
@@ -257,6 +269,8 @@ if [ "$tsan_failed" -ne 0 ]; then
   exit 1
 fi
 if [ "$fuzz_failed" -ne 0 ]; then
+  # Once more at the end, where a reader of the run's last lines sees them.
+  report_fuzz_failures
   echo "fuzz pass failed"
   exit 1
 fi

@@ -141,7 +141,7 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
         m_pScene = m_pContext->GetScene();
-        MeshUtils::EstimateNormals(*pSurface->GetMesh(), 1, false);
+        // SetSurface estimates the normals.
         m_pObject = std::make_shared<fc::MeshSO>();
         m_pObject->SetSurface(pSurface);
         m_pScene->AddSceneObject(m_pObject, false);
