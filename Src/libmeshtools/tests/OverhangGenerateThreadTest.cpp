@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,36 @@
 namespace fc {
 namespace test {
 namespace {
+
+// Runs compute on a worker while the calling thread asks, over and over until
+// it ends, what a frame and the panel ask: the tracker (whose region loops a
+// frame draws) and whether support geometry is there. Neither may be seen
+// while the worker runs.
+void PollWhileWorking(const std::shared_ptr<OverhangTool>& pTool, const std::function<void()>& compute)
+{
+    std::atomic<bool> bDone{false};
+    std::thread worker([&]() {
+        compute();
+        bDone = true;
+    });
+    int nPolls = 0, nTrackerSeen = 0, nSupportSeen = 0;
+    while (!bDone) {
+        ++nPolls;
+        if (const std::shared_ptr<xgm::OverhangTracker> pTracker = pTool->GetOverhangTracker()) {
+            xgm::GeometryBuffer buffer;
+            pTracker->DrawRegionLoops(&buffer);
+            ++nTrackerSeen;
+        }
+        if (pTool->HasSupportGeometry()) {
+            ++nSupportSeen;
+        }
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_GT(nPolls, 0);
+    EXPECT_EQ(nTrackerSeen, 0);
+    EXPECT_EQ(nSupportSeen, 0);
+}
 
 TEST(OverhangGenerateThreads, TheRendererNeverReadsTheTrackerWhileAWorkerGenerates)
 {
@@ -52,29 +83,7 @@ TEST(OverhangGenerateThreads, TheRendererNeverReadsTheTrackerWhileAWorkerGenerat
     ASSERT_TRUE(pTool->BeginGenerateSupports());
     EXPECT_TRUE(pTool->IsGenerating());
     EXPECT_FALSE(pTool->BeginGenerateSupports());
-    std::atomic<bool> bDone{false};
-    std::thread worker([&]() {
-        pTool->ComputeGenerateSupports(nullptr);
-        bDone = true;
-    });
-    // What a frame and the panel ask, over and over until the worker ends.
-    int nPolls = 0, nTrackerSeen = 0, nSupportSeen = 0;
-    while (!bDone) {
-        ++nPolls;
-        if (const std::shared_ptr<xgm::OverhangTracker> pTracker = pTool->GetOverhangTracker()) {
-            xgm::GeometryBuffer buffer;
-            pTracker->DrawRegionLoops(&buffer);
-            ++nTrackerSeen;
-        }
-        if (pTool->HasSupportGeometry()) {
-            ++nSupportSeen;
-        }
-        std::this_thread::yield();
-    }
-    worker.join();
-    EXPECT_GT(nPolls, 0);
-    EXPECT_EQ(nTrackerSeen, 0);
-    EXPECT_EQ(nSupportSeen, 0);
+    PollWhileWorking(pTool, [&] { pTool->ComputeGenerateSupports(nullptr); });
     EXPECT_TRUE(pObject->IsInExternalChange());
 
     pTool->EndGenerateSupports(false);
@@ -230,26 +239,7 @@ TEST(OverhangGenerateThreads, ConvertToSolidOnAWorkerChangesNothingUntilItsEnd)
     ASSERT_TRUE(pTool->BeginConvertToSolid(true));
     EXPECT_FALSE(pTool->BeginConvertToSolid(true));
     EXPECT_FALSE(pTool->BeginGenerateSupports());
-    std::atomic<bool> bDone{false};
-    std::thread worker([&]() {
-        pTool->ComputeConvertToSolid(nullptr);
-        bDone = true;
-    });
-    int nPolls = 0, nTrackerSeen = 0, nSupportSeen = 0;
-    while (!bDone) {
-        ++nPolls;
-        if (pTool->GetOverhangTracker() != nullptr) {
-            ++nTrackerSeen;
-        }
-        if (pTool->HasSupportGeometry()) {
-            ++nSupportSeen;
-        }
-        std::this_thread::yield();
-    }
-    worker.join();
-    EXPECT_GT(nPolls, 0);
-    EXPECT_EQ(nTrackerSeen, 0);
-    EXPECT_EQ(nSupportSeen, 0);
+    PollWhileWorking(pTool, [&] { pTool->ComputeConvertToSolid(nullptr); });
     EXPECT_EQ(SceneState(*rig.pScene), sWith);
     EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
 

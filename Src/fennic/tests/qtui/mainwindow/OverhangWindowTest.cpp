@@ -41,7 +41,6 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
-#include "EventualAssert.h"
 #include "OverhangTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -199,6 +198,16 @@ protected:
         return ShownButton(sText);
     }
 
+    // Runs events until the panel shows "[1] Generate Support" (at most 5 s);
+    // null when it does not.
+    QAbstractButton* WaitForGenerateButton()
+    {
+        QAbstractButton* pButton = nullptr;
+        QTest::qWaitFor([&] { return (pButton = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr; },
+                        5000);
+        return pButton;
+    }
+
     std::string State() const { return fc::test::SceneState(*m_pScene); }
     // What the objects hold, whatever their meshes' id bounds: taking
     // appended supports out again leaves the bounds above the live ids.
@@ -259,8 +268,8 @@ TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsConvertMakesASolidAndU
     EXPECT_EQ(pTool->GetTarget(), m_pObject);
 
 
-    QAbstractButton* pGenerate = nullptr;
-    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    QAbstractButton* pGenerate = WaitForGenerateButton();
+    ASSERT_NE(pGenerate, nullptr) << "the panel's Generate Support";
     ASSERT_TRUE(pGenerate->isEnabled());
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     EXPECT_GT(Triangles(), nBefore);
@@ -389,8 +398,8 @@ TEST_F(OverhangWindowTest, CtrlTakesTheConnectedPiecesAndCtrlShiftOnlyTheClicked
     Prepare();
     const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
-    QAbstractButton* pGenerate = nullptr;
-    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    QAbstractButton* pGenerate = WaitForGenerateButton();
+    ASSERT_NE(pGenerate, nullptr) << "the panel's Generate Support";
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     ASSERT_TRUE(pTool->HasSupportGeometry());
     const std::string sWith = State();
@@ -550,8 +559,8 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
 
     const auto pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
-    QAbstractButton* pGenerate = nullptr;
-    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    QAbstractButton* pGenerate = WaitForGenerateButton();
+    ASSERT_NE(pGenerate, nullptr) << "the panel's Generate Support";
     const unsigned nBare = Triangles();
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     ASSERT_TRUE(pTool->HasSupportGeometry());
@@ -626,8 +635,8 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
 
     const auto pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
-    QAbstractButton* pGenerate = nullptr;
-    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    QAbstractButton* pGenerate = WaitForGenerateButton();
+    ASSERT_NE(pGenerate, nullptr) << "the panel's Generate Support";
     ASSERT_TRUE(pGenerate->isEnabled());
     const std::string sBefore = State();
     const unsigned nBefore = Triangles();
@@ -781,8 +790,8 @@ TEST_F(OverhangWindowTest, GenerateSupportRunsBehindItsMonitorSendsItsSettingsOn
     ASSERT_EQ(LowestY(Mesh()), 10.0f);
     const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
-    QAbstractButton* pGenerate = nullptr;
-    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    QAbstractButton* pGenerate = WaitForGenerateButton();
+    ASSERT_NE(pGenerate, nullptr) << "the panel's Generate Support";
     ASSERT_TRUE(pGenerate->isEnabled());
     AutoSaveManager* pAutoSave = AutoSaveManager::GetInstance();
     pAutoSave->StopWriter();
@@ -916,8 +925,8 @@ TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrienta
     EXPECT_NEAR(vBase[1], vCentre[1] - pTool->GetVerticalOffset(), 1e-4f) << vBase[1];
 
     const std::map<int32_t, std::string> bare = Content();
-    QAbstractButton* pGenerate = nullptr;
-    FC_ASSERT_EVENTUALLY((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    QAbstractButton* pGenerate = WaitForGenerateButton();
+    ASSERT_NE(pGenerate, nullptr) << "the panel's Generate Support";
     SentCommands sent;
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     ASSERT_TRUE(pTool->HasSupportGeometry());
