@@ -109,17 +109,17 @@ endif()
 # has run). Programs not listed start after these, in the order they are
 # declared.
 set(FENNIC_TEST_COSTS
-  fennic_window_tests=565 fennic_edit_tools_window_tests=396 quill_print3d_back_tests=257
-  fennic_overhang_window_tests=194 fc_boolean_tests=111 quill_levelset_tests=106 quill_quillfab_tests=101
-  fennic_remote_window_tests=68 xgm_fabrication_tests=58 fennic_measuring_window_tests=49 fc_shell_tools_tests=47
-  fennic_strength_window_tests=45 fc_overhang_tests=39 fennic_view_tests=38 xgm_mesh_core_tests=38
-  fc_multiregion_tests=36 xgm_spatial_tests=34 fc_tool_sequence_fuzz=32 fennic_slice_stability_window_tests=32
-  fc_mirror_tests=29 xgm_refinement_tests=27 quill_print3d_prepare_tests=26 quillfab_mesh_tools_tests=26
-  quillfab_slicer_tests=25 fennic_prx_tests=25 fennic_toolui_tests=22 quill_print3d_thicken_tests=22
-  fennic_meshquery_window_tests=21 fennic_distance_analysis_window_tests=21 fennic_renderer_tests=21
-  fennic_uimanager_tests=20 fc_parts_tests=20 xgm_make_solid_tests=18 quillfab_repair_tests=16
-  quillfab_levelset_tests=15 fc_orientation_tests=14 fc_curve_handle_tool_tests=14 fc_volume_brush_tests=14
-  quillfab_geom_tests=14
+  fennic_window_tests=995 fennic_edit_tools_window_tests=605 quill_print3d_back_tests=465
+  fennic_overhang_window_tests=283 quill_levelset_tests=150 fc_boolean_tests=138 fennic_remote_window_tests=111
+  quill_quillfab_tests=110 xgm_fabrication_tests=100 fc_overhang_tests=86 fennic_strength_window_tests=68
+  fennic_view_tests=66 fc_tool_sequence_fuzz=60 xgm_spatial_tests=56 fc_shell_tools_tests=56 xgm_mesh_core_tests=55
+  fc_mirror_tests=50 quillfab_slicer_tests=41 quill_print3d_prepare_tests=41 xgm_refinement_tests=38
+  fennic_slice_stability_window_tests=36 fennic_prx_tests=36 fc_multiregion_tests=35 xgm_make_solid_tests=34
+  quill_print3d_thicken_tests=33 fennic_distance_analysis_window_tests=33 quillfab_mesh_tools_tests=29
+  fennic_renderer_tests=27 quillfab_repair_tests=24 fennic_toolui_tests=23 quillfab_levelset_tests=22
+  fennic_uimanager_tests=21 quillfab_geom_tests=20 quillfab_boolean_tests=20 fc_orientation_tests=20
+  fc_volume_brush_tests=19 fc_curve_handle_tool_tests=18 xgm_rod_tests=16 fc_parts_tests=16
+  fc_overhang_thread_tests=14 fc_face_transform_tools_tests=14
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")

@@ -743,9 +743,14 @@ void HollowTool::Apply()
     const std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
     xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
     m_pTarget->BeginExternalChange();
+    // The id range before the inner shell goes in: its undo ends the range
+    // there again, so that the object's stored form is the one from before.
+    const unsigned nVertexBound = mesh.GetMaxVertexID();
+    const unsigned nTriangleBound = mesh.GetMaxTriangleID();
     xgm::IDMap vertexMap, triangleMap;
     mesh.InsertMeshAtIDs(*pShell->GetMesh(), vertexMap, &triangleMap, nullptr, nullptr, nullptr, false);
     auto pMeshChange = std::make_shared<xgm::MeshChange>();
+    pMeshChange->SetMeshBounds(nVertexBound, nTriangleBound);
     pMeshChange->SetAddedPart(*pShell->GetMesh(), mesh, vertexMap, triangleMap);
     std::vector<unsigned> vInserted;
     const xgm::VFTriangleMesh& shellMesh = *pShell->GetMesh();

@@ -201,6 +201,7 @@ TEST(HollowToolTest, SphereGainsAReversedInnerShellAtTheWallThickness)
     HollowRig rig;
     auto pSphere = rig.AddSelected(MakeSphereObject(20.0f, 32, 48));
     const std::map<int32_t, std::string> before = ObjectContentStates(*rig.pScene);
+    const std::string sStored = SceneState(*rig.pScene);
     const double dOuter = SignedVolume(*pSphere->GetSurface()->GetMesh());
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
@@ -225,6 +226,8 @@ TEST(HollowToolTest, SphereGainsAReversedInnerShellAtTheWallThickness)
 
     rig.pHistory->Undo(false);
     EXPECT_EQ(before, ObjectContentStates(*rig.pScene));
+    // The stored form too: the mesh's id range ends where it ended before.
+    EXPECT_EQ(sStored, SceneState(*rig.pScene));
     EXPECT_EQ(rig.AssertionReports(), "");
 }
 
@@ -234,6 +237,7 @@ TEST(HollowToolTest, AutomaticHolesSitAtTheBottomAndAreDrilledOneUndoStepEach)
 {
     HollowRig rig;
     auto pBox = rig.AddSelected(MakeGridBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(30, 20, 30), 12));
+    const std::string sStored = SceneState(*rig.pScene);
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
     HollowRig::UseTestResolutions(*pTool, 40);
@@ -264,6 +268,11 @@ TEST(HollowToolTest, AutomaticHolesSitAtTheBottomAndAreDrilledOneUndoStepEach)
     }
     EXPECT_EQ(0u, pBox->GetSurface()->GetMesh()->CountOpenEdges());
     EXPECT_EQ(1u, CountComponents(*pBox->GetSurface()->GetMesh()));
+    // Undoing the holes and the shell gives the stored box back, id range and all.
+    while (rig.pHistory->GetPosition() > nFirst) {
+        rig.pHistory->Undo(false);
+    }
+    EXPECT_EQ(sStored, SceneState(*rig.pScene));
     EXPECT_EQ(rig.AssertionReports(), "");
 }
 
