@@ -262,18 +262,48 @@ std::shared_ptr<const NearestTriangleCandidates::Lattice> MakeBandLatticeOf(GSur
                                                   static_cast<float>(BandTileCells) * h);
 }
 
+// Visits, in ascending order, the cells c0..c1 (one row of a box) not yet
+// marked in vSeen, marks them, and hands those for which fEligible holds to
+// fTake. Whether a cell is eligible does not change while cells are shared
+// out, so a cell is looked at once however many boxes reach it; a row whose
+// cells are all marked costs a word test per 64 cells.
+template <class EligibleFunction, class TakeFunction>
+void TakeRowCells(std::vector<uint64_t>& vSeen, size_t c0, size_t c1, EligibleFunction& fEligible, TakeFunction&& fTake)
+{
+    const size_t w0 = c0 / 64, w1 = c1 / 64;
+    for (size_t w = w0; w <= w1; ++w) {
+        uint64_t nMask = ~uint64_t(0);
+        if (w == w0) {
+            nMask &= ~uint64_t(0) << (c0 % 64);
+        }
+        if (w == w1) {
+            nMask &= ~uint64_t(0) >> (63 - c1 % 64);
+        }
+        uint64_t nNew = ~vSeen[w] & nMask;
+        vSeen[w] |= nNew;
+        while (nNew != 0) {
+            const size_t c = w * 64 + static_cast<size_t>(__builtin_ctzll(nNew));
+            nNew &= nNew - 1;
+            if (fEligible(c)) {
+                fTake(c);
+            }
+        }
+    }
+}
+
 // Boxes of neighbouring voxels overlap. Each cell of a box for which
 // fEligible(offset) holds goes to the first voxel whose box reaches it, so
 // every block writes its own cells and each cell is computed once. One bit a
-// cell marks the claimed cells; a first pass counts the cells, so that the
-// list is made at its final size.
+// cell marks the cells already shared out; a first pass counts the cells, so
+// that the list is made at its final size. A band wider than the grid gives
+// every voxel the whole grid as its box: the rows are walked a word at a time.
 template <class EligibleFunction>
 void ShareOutBoxCells(const MeshRasterizer::Grid& grid, int nBandWidth,
                       const std::vector<MeshRasterizer::VoxelIndex>& vVoxels, EligibleFunction&& fEligible,
                       std::vector<size_t>& vCells, std::vector<size_t>& vStarts)
 {
     const size_t nTotal = static_cast<size_t>(grid.GetCountX()) * grid.GetCountY() * grid.GetCountZ();
-    std::vector<uint64_t> vClaimed((nTotal + 63) / 64, 0);
+    std::vector<uint64_t> vSeen((nTotal + 63) / 64, 0);
     const auto claim = [&](bool bStore) {
         size_t nCount = 0;
         for (const MeshRasterizer::VoxelIndex& voxel : vVoxels) {
@@ -281,18 +311,13 @@ void ShareOutBoxCells(const MeshRasterizer::Grid& grid, int nBandWidth,
             BandBox(grid, voxel, nBandWidth, nLow, nHigh);
             for (unsigned k = nLow[2]; k <= nHigh[2]; ++k) {
                 for (unsigned j = nLow[1]; j <= nHigh[1]; ++j) {
-                    for (unsigned i = nLow[0]; i <= nHigh[0]; ++i) {
-                        const size_t c = CellOffset(grid, i, j, k);
-                        uint64_t& nWord = vClaimed[c / 64];
-                        const uint64_t nBit = uint64_t(1) << (c % 64);
-                        if ((nWord & nBit) == 0 && fEligible(c)) {
-                            nWord |= nBit;
-                            ++nCount;
-                            if (bStore) {
-                                vCells.push_back(c);
-                            }
-                        }
-                    }
+                    TakeRowCells(vSeen, CellOffset(grid, nLow[0], j, k), CellOffset(grid, nHigh[0], j, k), fEligible,
+                                 [&](size_t c) {
+                                     ++nCount;
+                                     if (bStore) {
+                                         vCells.push_back(c);
+                                     }
+                                 });
                 }
             }
             if (bStore) {
@@ -302,7 +327,7 @@ void ShareOutBoxCells(const MeshRasterizer::Grid& grid, int nBandWidth,
         return nCount;
     };
     const size_t nCells = claim(false);
-    std::fill(vClaimed.begin(), vClaimed.end(), 0);
+    std::fill(vSeen.begin(), vSeen.end(), 0);
     vCells.clear();
     vCells.reserve(nCells);
     vStarts.clear();

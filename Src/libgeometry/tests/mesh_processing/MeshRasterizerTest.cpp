@@ -271,6 +271,9 @@ TEST(MeshRasterizerTest, BandHoldsTheExactSignedDistanceAroundTheSurfaceVoxels)
              AppendBox(m, V3f(-0.5f, -0.45f, -0.4f), V3f(0.45f, 0.5f, 0.55f), true);
          },
          3, false},
+        // Every voxel's box is the whole grid (a thick wall on a small model).
+        {"sphere, band wider than the grid",
+         [](xgm::VFTriangleMesh& m) { AppendSphere(m, V3f(0.1f, -0.2f, 0.3f), 1.0f, 16, 24); }, 40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -662,6 +665,7 @@ TEST(MeshRasterizerTest, BandGridHoldsWhatTheDenseRasterizationGives)
         {"fill only", shells, 24, 3, false, 2, false, 0, -1.0f, 1.0f},
         {"box on the grid's sides", box, 16, 0, true, 2, false, 1, -1.0f, 1.0f},
         {"fill values of one sign", box, 16, 3, true, 2, false, 0, 1.0f, 0.0f},
+        {"band wider than the grid, four workers", shells, 16, 3, true, 40, false, 4, -1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
