@@ -107,6 +107,11 @@ TEST(VFTriangleMeshCollapseTest, RefusesEdgesThatWouldBreakTheSurface)
         {"bridge next to an ear", [](EditMesh& m) { meshtest::AddGrid(m, 2, 1); }, 1, 5, true, ""},
         {"common neighbour off the edge's triangles", [](EditMesh& m) { edittest::AddBipyramid(m); }, 2, 3, false, ""},
         {"two triangles on the same vertices", BuildPillow, 0, 1, false, DuplicateWarning},
+        // Both third corners share a triangle with each end: the collapse would
+        // leave two triangles on the same three vertices (a reducer made such a
+        // twin of a solid's small closed piece, and the scene no longer saved).
+        {"edge of a tetrahedron", [](EditMesh& m) { edittest::AddTetrahedron(m); }, 0, 1, false, ""},
+        {"other edge of a tetrahedron", [](EditMesh& m) { edittest::AddTetrahedron(m); }, 2, 3, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
