@@ -109,7 +109,7 @@ TEST(VFTriangleMeshCollapseTest, RefusesEdgesThatWouldBreakTheSurface)
         {"two triangles on the same vertices", BuildPillow, 0, 1, false, DuplicateWarning},
         // Both third corners share a triangle with each end: the collapse would
         // leave two triangles on the same three vertices (a reducer made such a
-        // twin of a solid's small closed piece, and the scene no longer saved).
+        // twin in a small closed shell of a solid, and the scene no longer saved).
         {"edge of a tetrahedron", [](EditMesh& m) { edittest::AddTetrahedron(m); }, 0, 1, false, ""},
         {"other edge of a tetrahedron", [](EditMesh& m) { edittest::AddTetrahedron(m); }, 2, 3, false, ""},
     };
