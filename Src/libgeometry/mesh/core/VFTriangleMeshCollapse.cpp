@@ -218,18 +218,12 @@ bool VFTriangleMesh::CanCollapseInteriorEdge(const std::vector<unsigned>& vTris,
     // Two third corners x and y may also share a triangle with each end (the
     // edge of a tetrahedron, alone or inside a larger shape): the ring test
     // passes, but the erased end's triangle x-y would land on the kept end's.
-    if (vThirdVertices.size() >= 2) {
-        thread_local std::vector<unsigned> vAround;
-        vAround.clear();
-        GetVertexTriangles(vErase, vAround, false);
-        for (unsigned tID : vAround) {
-            const unsigned* t = GetTriangle(tID);
-            if (t[0] == vKeep || t[1] == vKeep || t[2] == vKeep) {
-                continue;
-            }
-            const unsigned p = t[0] == vErase ? t[1] : t[0];
-            const unsigned q = t[2] == vErase ? t[1] : t[2];
-            if (Contains(vThirdVertices, p) && Contains(vThirdVertices, q) && FindTriangle(vKeep, p, q) != InvalidID) {
+    // Mostly x and y are not even joined, which one edge look-up tells.
+    for (size_t m = 0; m < vThirdVertices.size(); ++m) {
+        for (size_t n = m + 1; n < vThirdVertices.size(); ++n) {
+            const unsigned x = vThirdVertices[m], y = vThirdVertices[n];
+            if (FindEdge(x, y) != InvalidID && FindTriangle(vKeep, x, y) != InvalidID &&
+                FindTriangle(vErase, x, y) != InvalidID) {
                 return false;
             }
         }
