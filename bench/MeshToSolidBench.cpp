@@ -283,6 +283,68 @@ void BM_MakeSolid_Ours(benchmark::State& state)
     }
 }
 
+// Runs the blocks on worker threads, each taking one contiguous range of
+// them, as the tools' job manager does: a job whose heavy blocks sit
+// together keeps one worker busy while the others wait.
+class RangeJobManager : public xgm::IParallelJobManager
+{
+public:
+    explicit RangeJobManager(unsigned nThreads) : m_nThreads(nThreads) {}
+    bool RunJob(xgm::ISimpleBlockJob* pJob, const xgm::JobProgressFunction*) override
+    {
+        pJob->Begin();
+        const unsigned nBlocks = pJob->NumBlocks();
+        const unsigned nPer = nBlocks / m_nThreads + 1;
+        std::vector<std::shared_ptr<xgm::IBlockData>> vData(m_nThreads);
+        std::vector<std::thread> vThreads;
+        for (unsigned t = 0; t < m_nThreads; ++t) {
+            pJob->MakeBlockData(vData[t]);
+            vThreads.emplace_back([&, t]() {
+                for (unsigned i = t * nPer; i < std::min((t + 1) * nPer, nBlocks); ++i) {
+                    pJob->ProcessBlock(vData[t].get(), i);
+                }
+            });
+        }
+        for (auto& thread : vThreads) {
+            thread.join();
+        }
+        pJob->Finish(vData);
+        return true;
+    }
+
+private:
+    unsigned m_nThreads;
+};
+
+// A wall thicker than the model: the torus at 64 cells with an offset of
+// its outer radius inwards, as Hollow makes it for a thick wall on a small
+// model. The band is wider than half the grid, so the first surface voxels'
+// boxes take most of the grid; on one thread, and on four workers taking
+// contiguous ranges of the blocks. Reported: the time, the process CPU time
+// and the cells the band computed.
+void BM_MakeSolid_ThickWall(benchmark::State& state)
+{
+    xgm::GSurface& input = TheInput();
+    input.GetOctree().GetBounds();
+    RangeJobManager ranges(static_cast<unsigned>(state.range(0)));
+    for (auto _ : state) {
+        xgm::MeshToSolid solid;
+        solid.SetInput(&input);
+        if (state.range(0) > 1) {
+            solid.SetJobManager(&ranges);
+        }
+        solid.SetTargetGridResolution(64);
+        solid.SetGridResolution(64);
+        solid.SetOffset(-13.0f);
+        const double c0 = ProcessCpuMs();
+        solid.Update();
+        state.counters["total_cpu_ms"] = ProcessCpuMs() - c0;
+        std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
+        state.counters["faces"] = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
+        state.counters["band_grid_MB"] = double(solid.GetBandGrid().GetValueBytes()) / (1 << 20);
+    }
+}
+
 // OpenVDB hands back flat point, triangle and quad arrays; make solid hands
 // back the program's mesh with its adjacency, as a scene takes it. With
 // bToMesh the peer's run also does what a scene would need done to its
@@ -393,5 +455,6 @@ void BM_MakeSolid_OpenVDBToMesh(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_MakeSolid_Ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeSolid_ThickWall)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeSolid_OpenVDB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeSolid_OpenVDBToMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -38,6 +38,10 @@ constexpr float DuplicateDistance = 1e-6f;
 constexpr unsigned BandTileCells = 4;
 // Gathered tiles each thread keeps.
 constexpr size_t BandTileCacheSize = 16;
+// A voxel's share of the band larger than this is put in tile order, so that
+// each tile's candidates are gathered once for it.
+constexpr size_t BandSortedShare = 256;
+using BandBlock = MeshRasterizer::BandBlock;
 
 double SecondsSince(Clock::time_point start)
 {
@@ -169,36 +173,37 @@ public:
     std::unique_ptr<MeshRasterizer::BandScratch> pScratch;
 };
 
-// One block per surface voxel; block n computes the cells that were shared out
-// to voxel n, so no two blocks write the same cell: into the dense grid, or
-// (without one) into the values beside the cell list.
+// Block n computes the cells of blocks[n] in the list shared out to the
+// surface voxels (a voxel's share, or a run of a large one), so no two
+// blocks write the same cell: into the dense grid, or (without one) into the
+// values beside the cell list.
 class MR_ThinBand_Job : public ISimpleBlockJob
 {
 public:
     using ScratchMaker = std::function<std::unique_ptr<MeshRasterizer::BandScratch>()>;
     MR_ThinBand_Job(MeshRasterizer* pRasterizer, const MeshRasterizer::Grid* pGeometry, MeshRasterizer::Grid* pGrid,
                     const MeshRasterizer::VolumeParams& params, const std::vector<size_t>* pCells,
-                    const std::vector<size_t>* pStarts, float* pValues, ScratchMaker fMakeScratch)
+                    const std::vector<BandBlock>* pBlocks, float* pValues, ScratchMaker fMakeScratch)
         : m_pRasterizer(pRasterizer), m_pGeometry(pGeometry), m_pGrid(pGrid), m_Params(params), m_pCells(pCells),
-          m_pStarts(pStarts), m_pValues(pValues), m_fMakeScratch(std::move(fMakeScratch))
+          m_pBlocks(pBlocks), m_pValues(pValues), m_fMakeScratch(std::move(fMakeScratch))
     {
     }
 
-    unsigned NumBlocks() override { return static_cast<unsigned>(m_pStarts->size() - 1); }
+    unsigned NumBlocks() override { return static_cast<unsigned>(m_pBlocks->size()); }
     void MakeBlockData(std::shared_ptr<IBlockData>& pData) override
     {
         pData = std::make_shared<MR_ThinBand_Data>(m_fMakeScratch());
     }
     void ProcessBlock(IBlockData* pData, unsigned nBlock) override
     {
-        const size_t nBegin = (*m_pStarts)[nBlock];
+        const BandBlock& block = (*m_pBlocks)[nBlock];
         MeshRasterizer::BandScratch& scratch = *static_cast<MR_ThinBand_Data*>(pData)->pScratch;
         if (m_pGrid != nullptr) {
-            m_pRasterizer->ComputeBandCells(*m_pGrid, m_Params, m_pCells->data() + nBegin,
-                                            (*m_pStarts)[nBlock + 1] - nBegin, scratch);
+            m_pRasterizer->ComputeBandCells(*m_pGrid, m_Params, m_pCells->data() + block.first,
+                                            block.second - block.first, scratch);
         } else {
-            m_pRasterizer->ComputeBandValues(*m_pGeometry, m_Params, m_pCells->data() + nBegin,
-                                             (*m_pStarts)[nBlock + 1] - nBegin, m_pValues + nBegin, scratch);
+            m_pRasterizer->ComputeBandValues(*m_pGeometry, m_Params, m_pCells->data() + block.first,
+                                             block.second - block.first, m_pValues + block.first, scratch);
         }
     }
 
@@ -208,7 +213,7 @@ private:
     MeshRasterizer::Grid* m_pGrid;
     MeshRasterizer::VolumeParams m_Params;
     const std::vector<size_t>* m_pCells;
-    const std::vector<size_t>* m_pStarts;
+    const std::vector<BandBlock>* m_pBlocks;
     float* m_pValues;
     ScratchMaker m_fMakeScratch;
 };
@@ -247,6 +252,26 @@ void CountsForCellSize(const Wm4::AxisAlignedBox3f& box, float h, int nBorder, V
         const float fExtent = std::max(box.Max[a] - box.Min[a], 0.0f);
         nCounts[a] = static_cast<unsigned>(2 * nBorderCells + 1) + static_cast<unsigned>(fExtent / h);
     }
+}
+
+// The band's cell tiles are shifted by the band width from the surface
+// voxels' tiles (see BandScratch); the tile (i, j, k) lies in, as one number
+// that orders the tiles k, j, i.
+uint64_t BandTileKey(const MeshRasterizer::Grid& grid, unsigned nShift, unsigned i, unsigned j, unsigned k,
+                     unsigned nTile[3])
+{
+    const unsigned nIndex[3] = {i, j, k};
+    uint64_t nKey = 0;
+    for (int a = 2; a >= 0; --a) {
+        nTile[a] = (nIndex[a] + BandTileCells - nShift) / BandTileCells;
+        nKey = nKey * (grid.GetCount(a) / BandTileCells + 2) + nTile[a];
+    }
+    return nKey;
+}
+
+unsigned BandTileShift(int nBandWidth)
+{
+    return static_cast<unsigned>(std::max(nBandWidth, 0)) % BandTileCells;
 }
 
 // The surface's triangles filed by cubes of a band tile's side over the
@@ -334,6 +359,29 @@ void ShareOutBoxCells(const MeshRasterizer::Grid& grid, int nBandWidth,
     vStarts.reserve(vVoxels.size() + 1);
     vStarts.push_back(0);
     claim(true);
+    // A large share comes row by row through many tiles, more than a thread
+    // keeps gathered: in tile order each is gathered once.
+    const size_t nx = grid.GetCountX(), ny = grid.GetCountY();
+    const unsigned nShift = BandTileShift(nBandWidth);
+    std::vector<std::pair<uint64_t, size_t>> vOrder;
+    for (size_t v = 0; v + 1 < vStarts.size(); ++v) {
+        if (vStarts[v + 1] - vStarts[v] <= BandSortedShare) {
+            continue;
+        }
+        vOrder.clear();
+        for (size_t n = vStarts[v]; n < vStarts[v + 1]; ++n) {
+            const size_t c = vCells[n];
+            unsigned nTile[3];
+            vOrder.emplace_back(BandTileKey(grid, nShift, static_cast<unsigned>(c % nx),
+                                            static_cast<unsigned>((c / nx) % ny), static_cast<unsigned>(c / (nx * ny)),
+                                            nTile),
+                                c);
+        }
+        std::sort(vOrder.begin(), vOrder.end());
+        for (size_t n = vStarts[v]; n < vStarts[v + 1]; ++n) {
+            vCells[n] = vOrder[n - vStarts[v]].second;
+        }
+    }
 }
 
 }  // namespace
@@ -354,7 +402,7 @@ struct MeshRasterizer::BandScratch
 
     BandScratch(const VFTriangleMesh* pMeshIn, IMeshOctree* pOctreeIn, int nBandWidth,
                 std::shared_ptr<const NearestTriangleCandidates::Lattice> pLatticeIn)
-        : pMesh(pMeshIn), pOctree(pOctreeIn), nShift(static_cast<unsigned>(std::max(nBandWidth, 0)) % BandTileCells),
+        : pMesh(pMeshIn), pOctree(pOctreeIn), nShift(BandTileShift(nBandWidth)),
           pLattice(std::move(pLatticeIn))
     {
     }
@@ -362,13 +410,8 @@ struct MeshRasterizer::BandScratch
     // The candidates of the tile of cell (i, j, k), gathered when missing.
     NearestTriangleCandidates& TileOf(const MeshRasterizer::Grid& grid, unsigned i, unsigned j, unsigned k)
     {
-        const unsigned nIndex[3] = {i, j, k};
         unsigned nTile[3];
-        uint64_t nKey = 0;
-        for (int a = 2; a >= 0; --a) {
-            nTile[a] = (nIndex[a] + BandTileCells - nShift) / BandTileCells;
-            nKey = nKey * (grid.GetCount(a) / BandTileCells + 2) + nTile[a];
-        }
+        const uint64_t nKey = BandTileKey(grid, nShift, i, j, k, nTile);
         ++nClock;
         if (nLast < vTiles.size() && vTiles[nLast].nKey == nKey) {
             vTiles[nLast].nUsed = nClock;
@@ -814,6 +857,30 @@ void MeshRasterizer::ShareOutBandCells(const Grid& grid, const VolumeParams& par
                      [&](size_t c) { return IsUncomputed(vValues[c], params); }, vCells, vStarts);
 }
 
+void MeshRasterizer::SplitBandBlocks(const std::vector<size_t>& vStarts, std::vector<BandBlock>& vBlocks)
+{
+    std::vector<BandBlock> vShares, vRuns;
+    for (size_t v = 0; v + 1 < vStarts.size(); ++v) {
+        if (vStarts[v + 1] - vStarts[v] <= BandBlockCells) {
+            vShares.push_back({vStarts[v], vStarts[v + 1]});
+            continue;
+        }
+        for (size_t n = vStarts[v]; n < vStarts[v + 1]; n += BandBlockCells) {
+            vRuns.push_back({n, std::min(n + BandBlockCells, vStarts[v + 1])});
+        }
+    }
+    vBlocks.clear();
+    vBlocks.reserve(vShares.size() + vRuns.size());
+    size_t r = 0;
+    for (size_t v = 0; v < vShares.size(); ++v) {
+        for (; r < vRuns.size() && r * vShares.size() <= v * vRuns.size(); ++r) {
+            vBlocks.push_back(vRuns[r]);
+        }
+        vBlocks.push_back(vShares[v]);
+    }
+    vBlocks.insert(vBlocks.end(), vRuns.begin() + static_cast<std::ptrdiff_t>(r), vRuns.end());
+}
+
 void MeshRasterizer::SortVoxelsByTile(std::vector<VoxelIndex>& vVoxels)
 {
     std::stable_sort(vVoxels.begin(), vVoxels.end(), [](const VoxelIndex& a, const VoxelIndex& b) {
@@ -844,19 +911,21 @@ void MeshRasterizer::RunThinBand(const Grid& geometry, Grid* pDense, const Volum
     // Workers only read the octree: build it here.
     m_pSurface->GetOctree().GetBounds();
     const std::shared_ptr<const NearestTriangleCandidates::Lattice> pLattice = MakeBandLatticeOf(*m_pSurface, geometry);
-    const auto nCount = static_cast<unsigned>(vStarts.size() - 1);
+    std::vector<BandBlock> vBlocks;
+    SplitBandBlocks(vStarts, vBlocks);
+    const auto nCount = static_cast<unsigned>(vBlocks.size());
     if (pManager == nullptr) {
         BandScratch scratch(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), params.m_nBandWidth, pLattice);
         for (unsigned n = 0; n < nCount; ++n) {
             if (m_pProgress != nullptr && n % 1000 == 0) {
                 m_pProgress->SetProgress(n, nCount);
             }
-            const size_t nBegin = vStarts[n];
+            const BandBlock& block = vBlocks[n];
             if (pDense != nullptr) {
-                ComputeBandCells(*pDense, params, vCells.data() + nBegin, vStarts[n + 1] - nBegin, scratch);
+                ComputeBandCells(*pDense, params, vCells.data() + block.first, block.second - block.first, scratch);
             } else {
-                ComputeBandValues(geometry, params, vCells.data() + nBegin, vStarts[n + 1] - nBegin, pValues + nBegin,
-                                  scratch);
+                ComputeBandValues(geometry, params, vCells.data() + block.first, block.second - block.first,
+                                  pValues + block.first, scratch);
             }
         }
         return;
@@ -865,7 +934,7 @@ void MeshRasterizer::RunThinBand(const Grid& geometry, Grid* pDense, const Volum
     const auto fMakeScratch = [this, nBandWidth, pLattice]() {
         return std::make_unique<BandScratch>(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), nBandWidth, pLattice);
     };
-    MR_ThinBand_Job job(this, &geometry, pDense, params, &vCells, &vStarts, pValues, fMakeScratch);
+    MR_ThinBand_Job job(this, &geometry, pDense, params, &vCells, &vBlocks, pValues, fMakeScratch);
     if (m_pProgress != nullptr) {
         m_pProgress->SetText("Distances...");
         const JobProgressFunction fProgress = [this](unsigned nDone, unsigned nTotal) {

@@ -24,6 +24,8 @@
 // monitor, and rasterize once per grid. The surface, its octree and the grid
 // must outlive the call.
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "spatial/IMeshOctree.h"
@@ -141,6 +143,22 @@ public:
     // axis, the dot products are not of strictly opposite signs and both are at
     // least 1e-6 in magnitude.
     static bool IsDuplicateHit(const RayHit& a, const RayHit& b, double da, double db);
+
+    // Cells of one block of the band's job at most: a share larger than this
+    // (a band wider than the model hands the first voxel most of the grid) is
+    // cut into runs, so that the work spreads over the workers and the
+    // progress moves.
+    static constexpr size_t BandBlockCells = 512;
+    // One block of the band's job: the cells from first to second of the list
+    // shared out to the surface voxels.
+    using BandBlock = std::pair<size_t, size_t>;
+    // The blocks of the band's job for the voxels' shares (voxel n's from
+    // vStarts[n] to vStarts[n + 1]): each share, the large ones cut into runs
+    // of at most BandBlockCells cells. Workers take contiguous ranges of
+    // blocks, so the runs are spread evenly among the shares' blocks (which
+    // keep their order, in which neighbouring voxels share gathered tiles):
+    // every range gets its part of them.
+    static void SplitBandBlocks(const std::vector<size_t>& vStarts, std::vector<BandBlock>& vBlocks);
 
     // Progress callable of the block jobs: true to go on, false once the
     // monitor was cancelled.

@@ -625,6 +625,91 @@ TEST(MeshRasterizerTest, BandDoesNotDependOnTheWorkers)
     }
 }
 
+// The band's job blocks cover every shared-out cell once, none holds more
+// than the block size, and a share that is most of the band (a wall thicker
+// than the model: the first voxel's box is the whole grid) spreads over any
+// split of the blocks into contiguous worker ranges, as the tools' job
+// manager makes them, instead of landing on one worker.
+TEST(MeshRasterizerTest, BandBlocksSpreadLargeSharesOverContiguousWorkerRanges)
+{
+    constexpr size_t B = MeshRasterizer::BandBlockCells;
+    struct Case
+    {
+        const char* pName;
+        std::vector<size_t> vShares;  // cells per voxel
+    };
+    std::vector<size_t> vWide(2000, 0);
+    vWide[0] = 300 * B + 17;
+    vWide[1] = 40;
+    std::vector<size_t> vTwoWide(600, 3);
+    vTwoWide[5] = 50 * B;
+    vTwoWide[400] = 70 * B + 1;
+    const Case cases[] = {
+        {"narrow band: every share its own block", {5, 0, 12, 3, B, 1}},
+        {"one share just over a block", {B + 1, 2, 2}},
+        {"wall thicker than the model", vWide},
+        {"two wide shares among small ones", vTwoWide},
+        {"only wide shares", {3 * B, 5 * B + 2}},
+        {"no voxel", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        std::vector<size_t> vStarts{0};
+        for (size_t n : c.vShares) {
+            vStarts.push_back(vStarts.back() + n);
+        }
+        const size_t nCells = vStarts.back();
+        std::vector<MeshRasterizer::BandBlock> vBlocks;
+        MeshRasterizer::SplitBandBlocks(vStarts, vBlocks);
+
+        size_t nExpected = 0;
+        for (size_t n : c.vShares) {
+            nExpected += n <= B ? 1 : (n + B - 1) / B;
+        }
+        EXPECT_EQ(vBlocks.size(), nExpected);
+        std::vector<int> vCovered(nCells, 0);
+        size_t nLastShare = 0;
+        for (const auto& block : vBlocks) {
+            ASSERT_LE(block.first, block.second);
+            ASSERT_LE(block.second, nCells);
+            EXPECT_LE(block.second - block.first, B);
+            for (size_t n = block.first; n < block.second; ++n) {
+                ++vCovered[n];
+            }
+            if (block.second == block.first) {
+                continue;
+            }
+            // Within one voxel's share; the small shares whole and in their
+            // order (neighbouring voxels share gathered tiles).
+            const size_t v = static_cast<size_t>(std::upper_bound(vStarts.begin(), vStarts.end(), block.first) -
+                                                 vStarts.begin()) - 1;
+            EXPECT_LE(block.second, vStarts[v + 1]);
+            if (c.vShares[v] <= B) {
+                EXPECT_EQ(block.first, vStarts[v]);
+                EXPECT_EQ(block.second, vStarts[v + 1]);
+                EXPECT_LE(nLastShare, block.first);
+                nLastShare = block.first;
+            }
+        }
+        EXPECT_TRUE(std::all_of(vCovered.begin(), vCovered.end(), [](int n) { return n == 1; }));
+        // Contiguous ranges of n / W + 1 blocks, as the job manager hands
+        // them to W workers: none gets much more than its part of the cells.
+        for (size_t nWorkers : {2u, 3u, 7u, 14u}) {
+            if (vBlocks.size() < nWorkers || nCells < 40 * nWorkers * B) {
+                continue;
+            }
+            const size_t nPer = vBlocks.size() / nWorkers + 1;
+            for (size_t w = 0; w < nWorkers; ++w) {
+                size_t nRange = 0;
+                for (size_t b = w * nPer; b < std::min((w + 1) * nPer, vBlocks.size()); ++b) {
+                    nRange += vBlocks[b].second - vBlocks[b].first;
+                }
+                EXPECT_LE(nRange, 2 * nCells / nWorkers) << nWorkers << " workers, range " << w;
+            }
+        }
+    }
+}
+
 // The band grid's way (fill spans, tiles) gives every cell the value the
 // dense way gives it, to the bit: a coarse 12-triangle box, two overlapping
 // shells on four workers, an open sphere with the many-ray inside test, the
