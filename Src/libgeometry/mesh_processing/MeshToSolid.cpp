@@ -90,6 +90,55 @@ void BuildSeeds(VFTriangleMesh& mesh, float fDistance, std::vector<V3f>& vSeeds)
     }
 }
 
+// A seed moved by the offset along its triangle's normal lies on the offset
+// surface only where the triangle is farther than the offset from every
+// other part of the surface: near an edge of a coarse model (a 12-triangle
+// box has its centroids a third of a side from the edges) it stays short of
+// the surface, by more than the polygonizer's seed search reaches when the
+// offset nears half the model's thickness, and the shell it stands for is
+// lost (a hollow that finds no cavity). Each such seed is followed here
+// through the field, in steps of half a cell along the gradient towards the
+// iso value, to where it crosses it; the point there is appended after all
+// the seeds, so that the walks start from the seeds as before and a moved one
+// only meshes a piece that none of them reached.
+void AppendSeedsMovedOntoTheLevel(const SparseBandGrid& field, float fIso, float h, std::vector<V3f>& vSeeds)
+{
+    if (!(h > 0.0f) || field.IsEmpty()) {
+        return;
+    }
+    const float fStep = 0.5f * h;
+    const int nMaxSteps = static_cast<int>(std::min(4.0f * std::fabs(fIso) / h, 4096.0f)) + 16;
+    const size_t nSeeds = vSeeds.size();
+    for (size_t n = 0; n < nSeeds; ++n) {
+        V3f p = vSeeds[n];
+        V3f g;
+        float v = field.TrilinearValue(p, &g) - fIso;
+        if (v == 0.0f || !std::isfinite(v)) {
+            continue;
+        }
+        // Uphill where the value is below the level, else downhill.
+        const float fSign = v < 0.0f ? 1.0f : -1.0f;
+        for (int k = 0; k < nMaxSteps; ++k) {
+            const float fLength = g.Length();
+            if (!(fLength > 1e-6f)) {
+                break;
+            }
+            const V3f q = p + (fSign * fStep / fLength) * g;
+            V3f gNext;
+            const float w = field.TrilinearValue(q, &gNext) - fIso;
+            if (!std::isfinite(w)) {
+                break;
+            }
+            if (w * fSign >= 0.0f) {
+                vSeeds.push_back(0.5f * (p + q));
+                break;
+            }
+            p = q;
+            g = gNext;
+        }
+    }
+}
+
 // A point of the thickening stage: position and a distance.
 struct SampleRecord
 {
@@ -660,6 +709,9 @@ void MeshToSolid::ExtractSurface()
 
     M2SGridImplicit function(m_fOffset, &m_BandGrid);
     BuildSeeds(*m_pWorkingSurface->GetMesh(), m_nMode == 0 ? m_fOffset : 0.0f, function.m_vSeeds);
+    if (m_nMode == 0 && m_fOffset != 0.0f) {
+        AppendSeedsMovedOntoTheLevel(m_BandGrid, m_fOffset, m_Grid.GetCellSize(), function.m_vSeeds);
+    }
 
     ImplicitPolygonizer polygonizer;
     polygonizer.SetProgressMonitor(m_pProgress);

@@ -231,6 +231,34 @@ TEST(HollowToolTest, SphereGainsAReversedInnerShellAtTheWallThickness)
     EXPECT_EQ(rig.AssertionReports(), "");
 }
 
+// A 10 mm CAD cube of 12 triangles with a wall of 3.9 mm, at the settings
+// the tool takes for it: the 2.2 mm cavity is found (it was reported as a
+// wall too thick for the object) and accepted as the reversed inner shell.
+TEST(HollowToolTest, ACoarseCubeWithAWallNearItsHalfSideGainsItsCavity)
+{
+    HollowRig rig;
+    auto pCube = rig.AddSelected(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10)));
+    ASSERT_EQ(12u, pCube->GetSurface()->GetMesh()->GetTriangleCount());
+    const std::string sStored = SceneState(*rig.pScene);
+    auto pTool = rig.Start();
+    ASSERT_NE(pTool, nullptr);
+    pTool->GetParameterSet()->SetFloatValue("offsetDistanceWorld", 3.9f);
+    pTool->PushSettingsToOperator();
+    ASSERT_NE(pTool->GetResult(), nullptr);
+    ASSERT_GT(pTool->GetResult()->GetMesh()->GetTriangleCount(), 0u) << "no inner shell";
+    rig.pManager->AcceptActiveTool();
+    EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
+
+    xgm::VFTriangleMesh& mesh = *pCube->GetSurface()->GetMesh();
+    EXPECT_EQ(2u, CountComponents(mesh));
+    EXPECT_EQ(0u, mesh.CountOpenEdges());
+    const double dCavity = 2.2 * 2.2 * 2.2;
+    EXPECT_NEAR(1000.0 - dCavity, SignedVolume(mesh), 0.25 * dCavity);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(sStored, SceneState(*rig.pScene));
+    EXPECT_EQ(rig.AssertionReports(), "");
+}
+
 // ---- holes ---------------------------------------------------------------------------------------------
 
 TEST(HollowToolTest, AutomaticHolesSitAtTheBottomAndAreDrilledOneUndoStepEach)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "geometry/XForm3.h"
 #include "wm4/Wm4Matrix3.h"
 #include "mesh_processing/MeshRasterizer.h"
+#include "mesh_processing/MeshUtilsComponents.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/ParallelJobs.h"
 
@@ -464,6 +466,67 @@ TEST(MeshToSolidTest, RoundTripStaysWithinOneCell)
     EXPECT_LT(MaxDistanceToSurface(*pInput->GetMesh(), result), h);
     const double dVolume = Volume(*pInput->GetMesh());
     EXPECT_NEAR(Volume(*result.GetMesh()), dVolume, 0.01 * dVolume);
+}
+
+// An inward offset near half a coarse model's thickness, as Hollow asks for
+// a thick wall on a 12-triangle CAD box: the seed of each triangle, moved by
+// the offset along its normal, stops short of the offset surface (its
+// centroid lies a third of a side from the edges), by more than the
+// polygonizer's seed search reaches from the walls of 0.8 on; the inner box
+// must come out all the same, closed, one piece, its faces where the offset
+// puts them.
+TEST(MeshToSolidTest, AnOffsetNearHalfACoarseBoxStillGivesTheInnerBox)
+{
+    struct Case
+    {
+        const char* pName;
+        V3f vHalf;  // half sides of the box around the origin
+        float fWall;
+    };
+    const Case cases[] = {
+        {"cube, wall half its half side", V3f(1.0f, 1.0f, 1.0f), 0.5f},
+        {"cube, wall 0.8 of its half side", V3f(1.0f, 1.0f, 1.0f), 0.8f},
+        {"cube, wall 0.9 of its half side", V3f(1.0f, 1.0f, 1.0f), 0.9f},
+        {"oblong box, wall 0.85 of its smallest half side", V3f(1.5f, 1.0f, 1.2f), 0.85f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pBox = MakeSurface([&](xgm::VFTriangleMesh& m) { AppendBox(m, -c.vHalf, c.vHalf); });
+        ASSERT_EQ(pBox->GetMesh()->GetTriangleCount(), 12u);
+        MeshToSolid solid;
+        solid.SetInput(pBox.get());
+        solid.SetTargetGridResolution(64);
+        solid.SetGridResolution(128);
+        solid.SetOffset(-c.fWall);
+        ASSERT_TRUE(solid.Update());
+        std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
+        ASSERT_NE(pResult, nullptr);
+        const xgm::VFTriangleMesh& mesh = *pResult->GetMesh();
+        ASSERT_GT(mesh.GetTriangleCount(), 0u) << "no inner box";
+        EXPECT_TRUE(IsClosedManifold(mesh));
+        std::vector<std::vector<unsigned>> vComponents;
+        MeshUtils::GetConnectedComponents(const_cast<xgm::VFTriangleMesh&>(mesh), vComponents);
+        EXPECT_EQ(vComponents.size(), 1u);
+        // Every vertex on the inner box: its largest overshoot over the inner
+        // half sides is about 0 (within a cell).
+        const float h = solid.GetGrid().GetCellSize();
+        float fWorst = 0.0f;
+        for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+            if (!mesh.IsVertex(vID)) {
+                continue;
+            }
+            V3f p;
+            mesh.GetVertex(vID, p);
+            float fOver = -FLT_MAX;
+            for (int a = 0; a < 3; ++a) {
+                fOver = std::max(fOver, std::fabs(p[a]) - (c.vHalf[a] - c.fWall));
+            }
+            fWorst = std::max(fWorst, std::fabs(fOver));
+        }
+        EXPECT_LE(fWorst, h);
+        const double dInner = 8.0 * (c.vHalf[0] - c.fWall) * (c.vHalf[1] - c.fWall) * (c.vHalf[2] - c.fWall);
+        EXPECT_NEAR(std::fabs(Volume(mesh)), dInner, 0.25 * dInner);
+    }
 }
 
 // A plate thinner than the minimum thickness comes out at least 0.9 T thick;
