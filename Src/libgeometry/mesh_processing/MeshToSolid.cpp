@@ -71,14 +71,17 @@ private:
     const SparseBandGrid* m_pGrid;
 };
 
-// For every edge-connected shell: the centroids of its triangles 0, 500,
-// 1000, ..., moved by fDistance along the triangle normal.
-void BuildSeeds(VFTriangleMesh& mesh, float fDistance, std::vector<V3f>& vSeeds)
+using ShellList = std::vector<std::vector<unsigned>>;
+
+// The centroids of triangles 0, n, 2n, ... of every shell (the triangles of
+// each), moved by fDistance along the triangle normal; n = 500, or with
+// nPerShell > 0 about the shell's triangle count / nPerShell (at least 1).
+void AppendShellSeeds(const VFTriangleMesh& mesh, const ShellList& vShells, float fDistance, size_t nPerShell,
+                      std::vector<V3f>& vSeeds)
 {
-    std::vector<std::vector<unsigned>> vComponents;
-    MeshUtils::GetConnectedComponents(mesh, vComponents);
-    for (const std::vector<unsigned>& vComponent : vComponents) {
-        for (size_t j = 0; j < vComponent.size(); j += 500) {
+    for (const std::vector<unsigned>& vComponent : vShells) {
+        const size_t nStride = nPerShell > 0 ? std::max<size_t>(vComponent.size() / nPerShell, 1) : 500;
+        for (size_t j = 0; j < vComponent.size(); j += nStride) {
             V3f v[3];
             mesh.GetTriVertices(vComponent[j], v);
             V3f vSeed = (v[0] + v[1] + v[2]) * 0.33333334f;
@@ -90,27 +93,39 @@ void BuildSeeds(VFTriangleMesh& mesh, float fDistance, std::vector<V3f>& vSeeds)
     }
 }
 
+// For every edge-connected shell: the centroids of its triangles 0, 500,
+// 1000, ..., moved by fDistance along the triangle normal.
+void BuildSeeds(const VFTriangleMesh& mesh, const ShellList& vShells, float fDistance, std::vector<V3f>& vSeeds)
+{
+    AppendShellSeeds(mesh, vShells, fDistance, 0, vSeeds);
+}
+
 // A seed moved by the offset along its triangle's normal lies on the offset
 // surface only where the triangle is farther than the offset from every
 // other part of the surface: near an edge of a coarse model (a 12-triangle
 // box has its centroids a third of a side from the edges) it stays short of
 // the surface, by more than the polygonizer's seed search reaches when the
 // offset nears half the model's thickness, and the shell it stands for is
-// lost (a hollow that finds no cavity). Each such seed is followed here
+// lost (a hollow that finds no cavity). And a shell of fewer than 500
+// triangles has one seed, where its offset surface may fall apart into
+// several pieces (the cavities of a coarse dumbbell). So the seeds, and the
+// moved centroids of about 64 triangles of every shell, are followed here
 // through the field, in steps of half a cell along the gradient towards the
-// iso value, to where it crosses it; the point there is appended after all
-// the seeds, so that the walks start from the seeds as before and a moved one
-// only meshes a piece that none of them reached.
-void AppendSeedsMovedOntoTheLevel(const SparseBandGrid& field, float fIso, float h, std::vector<V3f>& vSeeds)
+// iso value, to where they cross it; the points there are appended after
+// all the seeds, so that the walks start from the seeds as before and a
+// moved one only meshes a piece that none of them reached.
+void AppendSeedsMovedOntoTheLevel(const VFTriangleMesh& mesh, const ShellList& vShells, const SparseBandGrid& field,
+                                  float fIso, float h, std::vector<V3f>& vSeeds)
 {
     if (!(h > 0.0f) || field.IsEmpty()) {
         return;
     }
+    std::vector<V3f> vStarts = vSeeds;
+    AppendShellSeeds(mesh, vShells, fIso, 64, vStarts);
     const float fStep = 0.5f * h;
     const int nMaxSteps = static_cast<int>(std::min(4.0f * std::fabs(fIso) / h, 4096.0f)) + 16;
-    const size_t nSeeds = vSeeds.size();
-    for (size_t n = 0; n < nSeeds; ++n) {
-        V3f p = vSeeds[n];
+    for (const V3f& vStart : vStarts) {
+        V3f p = vStart;
         V3f g;
         float v = field.TrilinearValue(p, &g) - fIso;
         if (v == 0.0f || !std::isfinite(v)) {
@@ -708,9 +723,15 @@ void MeshToSolid::ExtractSurface()
     m_pResult = new GSurface();
 
     M2SGridImplicit function(m_fOffset, &m_BandGrid);
-    BuildSeeds(*m_pWorkingSurface->GetMesh(), m_nMode == 0 ? m_fOffset : 0.0f, function.m_vSeeds);
-    if (m_nMode == 0 && m_fOffset != 0.0f) {
-        AppendSeedsMovedOntoTheLevel(m_BandGrid, m_fOffset, m_Grid.GetCellSize(), function.m_vSeeds);
+    {
+        VFTriangleMesh& mesh = *m_pWorkingSurface->GetMesh();
+        ShellList vShells;
+        MeshUtils::GetConnectedComponents(mesh, vShells);
+        BuildSeeds(mesh, vShells, m_nMode == 0 ? m_fOffset : 0.0f, function.m_vSeeds);
+        if (m_nMode == 0 && m_fOffset != 0.0f) {
+            AppendSeedsMovedOntoTheLevel(mesh, vShells, m_BandGrid, m_fOffset, m_Grid.GetCellSize(),
+                                         function.m_vSeeds);
+        }
     }
 
     ImplicitPolygonizer polygonizer;

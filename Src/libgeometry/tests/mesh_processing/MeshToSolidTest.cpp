@@ -468,6 +468,73 @@ TEST(MeshToSolidTest, RoundTripStaysWithinOneCell)
     EXPECT_NEAR(Volume(*result.GetMesh()), dVolume, 0.01 * dVolume);
 }
 
+// A coarse CAD dumbbell, one shell of 44 triangles: two 10 x 10 x 10 blocks
+// joined by a neck 4 wide and 2 high, extruded from its outline.
+std::unique_ptr<xgm::GSurface> MakeCoarseDumbbell()
+{
+    return MakeSurface([](xgm::VFTriangleMesh& m) {
+        const float xy[12][2] = {{0, 0},  {10, 0},  {10, 4},  {14, 4},  {14, 0},  {24, 0},
+                                 {24, 10}, {14, 10}, {14, 6}, {10, 6}, {10, 10}, {0, 10}};
+        unsigned nBottom[12], nTop[12];
+        for (int n = 0; n < 12; ++n) {
+            nBottom[n] = m.AppendVertex(V3f(xy[n][0], xy[n][1], 0.0f));
+            nTop[n] = m.AppendVertex(V3f(xy[n][0], xy[n][1], 10.0f));
+        }
+        // The outline runs counter-clockwise seen from +Z; the cap in fans
+        // over its left block, neck and right block.
+        const unsigned cap[10][3] = {{0, 1, 2}, {0, 2, 9},  {0, 9, 10}, {0, 10, 11}, {2, 3, 8},
+                                     {2, 8, 9}, {5, 6, 7},  {5, 7, 8},  {5, 8, 3},   {5, 3, 4}};
+        for (const auto& t : cap) {
+            m.AppendTriangle(nTop[t[0]], nTop[t[1]], nTop[t[2]]);
+            m.AppendTriangle(nBottom[t[0]], nBottom[t[2]], nBottom[t[1]]);
+        }
+        for (int n = 0; n < 12; ++n) {
+            const int k = (n + 1) % 12;
+            m.AppendTriangle(nBottom[n], nBottom[k], nTop[k]);
+            m.AppendTriangle(nBottom[n], nTop[k], nTop[n]);
+        }
+    });
+}
+
+// Hollowing the dumbbell with a wall of 3: the neck is too thin for any
+// cavity, so the offset surface falls apart into the two blocks' cavities.
+// With one seed for a shell of under 500 triangles only one of them came.
+TEST(MeshToSolidTest, AnInwardOffsetOfACoarseDumbbellGivesBothCavities)
+{
+    auto pDumbbell = MakeCoarseDumbbell();
+    xgm::VFTriangleMesh& input = *pDumbbell->GetMesh();
+    ASSERT_EQ(input.GetTriangleCount(), 44u);
+    ASSERT_TRUE(IsClosedManifold(input));
+    ASSERT_GT(Volume(input), 0.0);
+    MeshToSolid solid;
+    solid.SetInput(pDumbbell.get());
+    solid.SetTargetGridResolution(64);
+    solid.SetGridResolution(128);
+    solid.SetOffset(-3.0f);
+    ASSERT_TRUE(solid.Update());
+    std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
+    ASSERT_NE(pResult, nullptr);
+    xgm::VFTriangleMesh& mesh = *pResult->GetMesh();
+    EXPECT_TRUE(IsClosedManifold(mesh));
+    std::vector<std::vector<unsigned>> vCavities;
+    MeshUtils::GetConnectedComponents(mesh, vCavities);
+    ASSERT_EQ(vCavities.size(), 2u);
+    // One in each block, each about 4 x 4 x 4.
+    for (const std::vector<unsigned>& vCavity : vCavities) {
+        V3f v[3];
+        mesh.GetTriVertices(vCavity.front(), v);
+        const bool bLeft = v[0].X() < 12.0f;
+        for (unsigned tID : vCavity) {
+            mesh.GetTriVertices(tID, v);
+            for (const V3f& p : v) {
+                EXPECT_EQ(p.X() < 12.0f, bLeft);
+                EXPECT_NEAR(p.Y(), 5.0f, 2.0f + solid.GetGrid().GetCellSize());
+            }
+        }
+    }
+    EXPECT_NEAR(std::fabs(Volume(mesh)), 2 * 64.0, 0.25 * 128.0);
+}
+
 // An inward offset near half a coarse model's thickness, as Hollow asks for
 // a thick wall on a 12-triangle CAD box: the seed of each triangle, moved by
 // the offset along its normal, stops short of the offset surface (its
