@@ -59,7 +59,8 @@ void add_noisy_sphere(TriMesh& mesh, int rings, int segments, double noise, unsi
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> shift(-noise, noise);
     for (auto v : mesh.vertices()) {
-        const Vec3 d(shift(random), shift(random), shift(random));
+        // Braces: the draws go to x, y, z in this order with every compiler.
+        const Vec3 d{shift(random), shift(random), shift(random)};
         mesh.set_point(v, mesh.point(v) + quill::to_ovec(d));
     }
 }
@@ -117,7 +118,7 @@ void add_skewed_grid(TriMesh& mesh, int n, double shift, unsigned seed)
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> offset(-shift, shift);
     for (auto v : mesh.vertices())
-        if (!mesh.is_boundary(v)) mesh.set_point(v, mesh.point(v) + quill::to_ovec(Vec3(offset(random), offset(random), 0)));
+        if (!mesh.is_boundary(v)) mesh.set_point(v, mesh.point(v) + quill::to_ovec(Vec3{offset(random), offset(random), 0.0}));
 }
 
 double shortest_edge(const TriMesh& mesh)
