@@ -450,7 +450,10 @@ void point_to_cube_index(const State& s, const Wm4::Vector3f& p, int idx[3])
 {
     for (int a = 0; a < 3; ++a) {
         const float d = p[a] - s.centre[a];
-        const int k = static_cast<int>(std::ceil(std::floor(std::fabs(d) / (s.size / 2.0f)) / 2.0f));
+        const float fIndex = std::ceil(std::floor(std::fabs(d) / (s.size / 2.0f)) / 2.0f);
+        // A point farther than an int counts cubes (a seed moved by a huge
+        // offset over tiny cubes), or not a number, lies off the lattice.
+        const int k = fIndex < 1e9f ? static_cast<int>(fIndex) : 1000000000;
         idx[a] = d > 0.0f ? k : -k;
     }
 }

@@ -611,7 +611,12 @@ void MeshToSolid::BuildVoxelSolid()
 
     int nBand = Clamp(m_nTargetGridResolution / std::max(m_nMeshResolution, 1) + 1, 2, 10);
     if (m_fOffset != 0.0f && std::fabs(m_fOffset) > static_cast<float>(nBand - 1) * h) {
-        nBand = static_cast<int>(std::ceil(std::fabs(m_fOffset) / h)) + 1;
+        // A band as wide as the grid already reaches every cell: an offset of
+        // more cells than that (a tiny model, a large offset) takes no wider
+        // one, and its count of cells stays a number.
+        const double fCells = std::ceil(static_cast<double>(std::fabs(m_fOffset)) / h);
+        const unsigned nWidest = std::max({nCounts[0], nCounts[1], nCounts[2]});
+        nBand = static_cast<int>(std::min(fCells, static_cast<double>(nWidest))) + 1;
     }
 
     MeshRasterizer rasterizer(m_pWorkingSurface, &m_Bounds);

@@ -268,6 +268,29 @@ TEST(MeshToSolidTest, LargeOffsetWidensTheBand)
     EXPECT_FLOAT_EQ(solid.GetBandExtent(), 0.5f);
 }
 
+// An offset of billions of cells (a model of a hundredth of a micron, an
+// offset of 2) takes a band as wide as the grid, whose cells it all reaches:
+// the count of cells was converted to an int it does not fit.
+TEST(MeshToSolidTest, AnOffsetOfMoreCellsThanTheGridHasTakesABandAsWideAsTheGrid)
+{
+    for (float fOffset : {-2.0f, -1e30f}) {
+        SCOPED_TRACE(fOffset);
+        auto pCube = MakeCube(0.5e-8f);
+        MeshToSolid solid;
+        solid.SetInput(pCube.get());
+        solid.SetTargetGridResolution(16);
+        solid.SetGridResolution(16);
+        solid.SetOffset(fOffset);
+        ASSERT_TRUE(solid.Update());
+        const xgm::VoxelGrid<float, float>& grid = solid.GetGrid();
+        const unsigned nWidest = std::max({grid.GetCountX(), grid.GetCountY(), grid.GetCountZ()});
+        EXPECT_EQ(solid.GetBand(), static_cast<int>(nWidest) + 1);
+        std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
+        // Nothing lies that deep inside the cube.
+        EXPECT_TRUE(pResult == nullptr || pResult->GetMesh()->GetTriangleCount() == 0);
+    }
+}
+
 TEST(MeshToSolidTest, TakenResultIsHandedOutOnce)
 {
     auto pCube = MakeCube(0.5f);
