@@ -12,6 +12,7 @@
 
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
+#include "mesh/core/IDMap.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/ImplicitFunction.h"
 #include "platform/DebugOutput.h"
@@ -893,6 +894,60 @@ bool ImplicitPolygonizer::Initialize(const float fBox[6], int nResolution)
     return m_pState != nullptr;
 }
 
+namespace {
+
+// Two neighbouring cubes whose shared face the surface crosses four times
+// can each close a triangle over three of that face's crossings: the same
+// three vertices, opposite turns, a fin of no volume standing on the
+// surface (two of its edges carry four triangles, the third its two alone).
+// A mesh holding such a pair cannot be stored, and the fin is not part of
+// the surface: both triangles go, which leaves the edges they stood on with
+// the surface's two. Ids are renumbered densely again when any went.
+void RemoveFins(xgm::VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vFins;
+    std::vector<unsigned> vEdgeTriangles;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned tID = *it;
+        const unsigned* t = mesh.GetTriangleVertexIDs(tID);
+        const unsigned eID = mesh.FindEdge(t[0], t[1]);
+        if (eID == xgm::IMesh::InvalidID) {
+            continue;
+        }
+        vEdgeTriangles.clear();
+        mesh.GetEdgeTriangles(eID, vEdgeTriangles);
+        if (vEdgeTriangles.size() < 4) {
+            continue;
+        }
+        for (unsigned uID : vEdgeTriangles) {
+            if (uID <= tID) {
+                continue;
+            }
+            const unsigned* u = mesh.GetTriangleVertexIDs(uID);
+            // (t0, t1, t2) turned the other way is (t0, t2, t1), rotated.
+            const bool bOpposite = (u[0] == t[0] && u[1] == t[2] && u[2] == t[1]) ||
+                                   (u[0] == t[2] && u[1] == t[1] && u[2] == t[0]) ||
+                                   (u[0] == t[1] && u[1] == t[0] && u[2] == t[2]);
+            if (bOpposite) {
+                vFins.push_back(tID);
+                vFins.push_back(uID);
+            }
+        }
+    }
+    if (vFins.empty()) {
+        return;
+    }
+    std::sort(vFins.begin(), vFins.end());
+    vFins.erase(std::unique(vFins.begin(), vFins.end()), vFins.end());
+    for (unsigned tID : vFins) {
+        mesh.RemoveTriangle(tID);
+    }
+    xgm::IDMap vertexMap, triangleMap;
+    mesh.Compact(vertexMap, triangleMap, true);
+}
+
+}  // namespace
+
 bool ImplicitPolygonizer::Polygonize(bool bComputeNormals, bool bOrientation)
 {
     if (m_pState == nullptr || m_pFunction == nullptr || m_pMesh == nullptr) {
@@ -942,6 +997,7 @@ bool ImplicitPolygonizer::Polygonize(bool bComputeNormals, bool bOrientation)
     // The vertices after the last triangle's corners.
     fAppendVerticesTo(std::numeric_limits<size_t>::max());
     s.outVertices.clear();
+    RemoveFins(*m_pMesh);
 
     if (bComputeNormals) {
         for (auto it = m_pMesh->VerticesBegin(); it != m_pMesh->VerticesEnd(); ++it) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -364,6 +367,107 @@ TEST_F(PolygonizerTest, RunNeedingMoreThanTheFullPoolsFailsWithAnEmptyMesh)
     m_poly.SetPoolSegmentLength(ImplicitPolygonizer::DefaultSegmentLength);
     EXPECT_TRUE(Run(field, 80));
     EXPECT_GT(m_mesh.GetTriangleCount(), 10000u);
+}
+
+// Seeded noise on the polygonizer's own lattice: each corner gets a value in
+// [-1, 1) from a hash of its index (+1 on the outer corners, so that the
+// surface stays in the box), blended trilinearly in between; one seed at every
+// corner. A rough field with many faces that the surface crosses four times.
+class LatticeNoiseField : public xgm::ImplicitFunction
+{
+public:
+    LatticeNoiseField(unsigned nSeed, int nHalf, float fSize) : xgm::ImplicitFunction(0.0f), m_nSeed(nSeed),
+        m_nHalf(nHalf), m_fSize(fSize)
+    {
+    }
+    float Value(const Vector3f& p) const override
+    {
+        float f[3];
+        int i[3];
+        for (int a = 0; a < 3; ++a) {
+            const float u = p[a] / m_fSize + 0.5f;
+            i[a] = static_cast<int>(std::floor(u));
+            f[a] = u - static_cast<float>(i[a]);
+        }
+        float v = 0.0f;
+        for (int c = 0; c < 8; ++c) {
+            const int x = c & 1, y = (c >> 1) & 1, z = c >> 2;
+            const float w = (x ? f[0] : 1 - f[0]) * (y ? f[1] : 1 - f[1]) * (z ? f[2] : 1 - f[2]);
+            v += w * Corner(i[0] + x, i[1] + y, i[2] + z);
+        }
+        return v;
+    }
+    Vector3f& Gradient(const Vector3f& p, Vector3f& g) const override
+    {
+        const float h = 1e-3f * m_fSize;
+        for (int a = 0; a < 3; ++a) {
+            Vector3f q = p, r = p;
+            q[a] += h;
+            r[a] -= h;
+            g[a] = (Value(q) - Value(r)) / (2.0f * h);
+        }
+        return g;
+    }
+    int GetSeedCount() const override { return (2 * m_nHalf + 1) * (2 * m_nHalf + 1) * (2 * m_nHalf + 1); }
+    void GetSeedPoints(float* pPoints, int& nCount, int nCapacity) const override
+    {
+        nCount = 0;
+        for (int i = -m_nHalf; i <= m_nHalf; ++i) {
+            for (int j = -m_nHalf; j <= m_nHalf; ++j) {
+                for (int k = -m_nHalf; k <= m_nHalf && nCount + 3 <= nCapacity; ++k) {
+                    pPoints[nCount++] = (static_cast<float>(i) - 0.5f) * m_fSize;
+                    pPoints[nCount++] = (static_cast<float>(j) - 0.5f) * m_fSize;
+                    pPoints[nCount++] = (static_cast<float>(k) - 0.5f) * m_fSize;
+                }
+            }
+        }
+    }
+
+private:
+    float Corner(int i, int j, int k) const
+    {
+        if (std::abs(i) >= m_nHalf - 1 || std::abs(j) >= m_nHalf - 1 || std::abs(k) >= m_nHalf - 1) {
+            return 1.0f;
+        }
+        uint32_t h = m_nSeed * 0x9E3779B9u ^ static_cast<uint32_t>(i * 73856093) ^ static_cast<uint32_t>(j * 19349663) ^
+                     static_cast<uint32_t>(k * 83492791);
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return static_cast<float>(h >> 8) / static_cast<float>(1u << 23) - 1.0f;
+    }
+    unsigned m_nSeed;
+    int m_nHalf;
+    float m_fSize;
+};
+
+// Where two neighbouring cubes close triangles over the same three crossings
+// of their shared face, the pair (a fin of no volume, which no mesh record
+// takes) is not part of the result: no two triangles share their three
+// vertices, and no edge carries more than two triangles.
+TEST_F(PolygonizerTest, NoTwoTrianglesShareTheirThreeVerticesOnARoughField)
+{
+    const int nHalf = 10;
+    const float fSize = 0.1f;
+    for (unsigned nSeed = 1; nSeed <= 12; ++nSeed) {
+        SCOPED_TRACE(nSeed);
+        LatticeNoiseField field(nSeed, nHalf, fSize);
+        // Cube size = 2 nHalf fSize / (2 nHalf) = fSize, centred on the origin.
+        ASSERT_TRUE(Run(field, 2 * nHalf, true, nHalf * fSize, Vector3f(0.0f, 0.0f, 0.0f)));
+        ASSERT_GT(m_mesh.GetTriangleCount(), 100u);
+        std::set<std::array<unsigned, 3>> corners;
+        for (auto it = m_mesh.TrianglesBegin(); it != m_mesh.TrianglesEnd(); ++it) {
+            const unsigned* v = m_mesh.GetTriangle(*it);
+            std::array<unsigned, 3> c = {v[0], v[1], v[2]};
+            std::sort(c.begin(), c.end());
+            EXPECT_TRUE(corners.insert(c).second) << "triangle " << *it << " repeats another's vertices";
+        }
+        for (const auto& e : CountEdges(m_mesh)) {
+            EXPECT_LE(e.second, 2) << "edge " << e.first.first << "-" << e.first.second;
+        }
+    }
 }
 
 TEST(ImplicitPolygonizerTest, RefusesWithoutAStateOrALattice)

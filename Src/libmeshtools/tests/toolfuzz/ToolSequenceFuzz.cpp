@@ -58,6 +58,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1067,6 +1068,21 @@ private:
             if (!MeshDebug::CheckMeshTopology(mesh, false)) {
                 return Fail("object " + pObject->GetNameString() + " fails the topology check");
             }
+            // Two triangles on the same three vertices: the mesh's record
+            // refuses them, so the scene could not be saved.
+            std::vector<std::array<unsigned, 3>> vCorners;
+            vCorners.reserve(mesh.GetTriangleCount());
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(*it);
+                std::array<unsigned, 3> corners = {pTri[0], pTri[1], pTri[2]};
+                std::sort(corners.begin(), corners.end());
+                vCorners.push_back(corners);
+            }
+            std::sort(vCorners.begin(), vCorners.end());
+            if (std::adjacent_find(vCorners.begin(), vCorners.end()) != vCorners.end()) {
+                return Fail("object " + pObject->GetNameString() +
+                            " has two triangles on the same three vertices (it could not be saved)");
+            }
             for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
                 Vector3f p;
                 mesh.GetVertex(*it, p);
@@ -1219,6 +1235,14 @@ std::vector<unsigned int> AllTools()
     return v;
 }
 
+// The same with make solid and hollow, as FENNIC_TOOL_FUZZ_HEAVY=1 adds them.
+std::vector<unsigned int> AllToolsAndHeavy()
+{
+    std::vector<unsigned int> v = AllTools();
+    v.insert(v.end(), std::begin(kHeavyTools), std::end(kHeavyTools));
+    return v;
+}
+
 TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
 {
     MakeApplication();
@@ -1293,6 +1317,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // the target's UV layer with the id range the appended triangles had
         // grown it to (also seed 62052 with the 200k torus).
         {"combine of two objects with UVs undone", 205, 7, vUVCombine},
+        // Make solid of an open model after a discard: the polygonizer closed
+        // a fin of two triangles on the same three vertices over a face the
+        // surface crossed four times, and the scene could not be saved.
+        {"make solid leaving a fin of twin triangles", 460775, 10, AllToolsAndHeavy()},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
