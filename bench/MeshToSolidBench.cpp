@@ -206,15 +206,19 @@ public:
     size_t nPeakBeforeMeshing = 0;
 };
 
-// Runs the blocks on worker threads, each with its own block data.
+// Runs the blocks on worker threads, each with its own block data: each
+// worker takes the next block not yet taken, or (bRanges) one contiguous
+// range of the blocks, as the tools' job manager does, where a job whose
+// heavy blocks sit together keeps one worker busy while the others wait.
 class ThreadedJobManager : public xgm::IParallelJobManager
 {
 public:
-    explicit ThreadedJobManager(unsigned nThreads) : m_nThreads(nThreads) {}
+    explicit ThreadedJobManager(unsigned nThreads, bool bRanges = false) : m_nThreads(nThreads), m_bRanges(bRanges) {}
     bool RunJob(xgm::ISimpleBlockJob* pJob, const xgm::JobProgressFunction*) override
     {
         pJob->Begin();
         const unsigned nBlocks = pJob->NumBlocks();
+        const unsigned nPer = nBlocks / m_nThreads + 1;
         std::vector<std::shared_ptr<xgm::IBlockData>> vData(m_nThreads);
         for (auto& pData : vData) {
             pJob->MakeBlockData(pData);
@@ -223,6 +227,12 @@ public:
         std::vector<std::thread> vThreads;
         for (unsigned t = 0; t < m_nThreads; ++t) {
             vThreads.emplace_back([&, t]() {
+                if (m_bRanges) {
+                    for (unsigned i = t * nPer; i < std::min((t + 1) * nPer, nBlocks); ++i) {
+                        pJob->ProcessBlock(vData[t].get(), i);
+                    }
+                    return;
+                }
                 for (unsigned i = nNext++; i < nBlocks; i = nNext++) {
                     pJob->ProcessBlock(vData[t].get(), i);
                 }
@@ -237,6 +247,7 @@ public:
 
 private:
     unsigned m_nThreads;
+    bool m_bRanges;
 };
 
 void BM_MakeSolid_Ours(benchmark::State& state)
@@ -283,39 +294,6 @@ void BM_MakeSolid_Ours(benchmark::State& state)
     }
 }
 
-// Runs the blocks on worker threads, each taking one contiguous range of
-// them, as the tools' job manager does: a job whose heavy blocks sit
-// together keeps one worker busy while the others wait.
-class RangeJobManager : public xgm::IParallelJobManager
-{
-public:
-    explicit RangeJobManager(unsigned nThreads) : m_nThreads(nThreads) {}
-    bool RunJob(xgm::ISimpleBlockJob* pJob, const xgm::JobProgressFunction*) override
-    {
-        pJob->Begin();
-        const unsigned nBlocks = pJob->NumBlocks();
-        const unsigned nPer = nBlocks / m_nThreads + 1;
-        std::vector<std::shared_ptr<xgm::IBlockData>> vData(m_nThreads);
-        std::vector<std::thread> vThreads;
-        for (unsigned t = 0; t < m_nThreads; ++t) {
-            pJob->MakeBlockData(vData[t]);
-            vThreads.emplace_back([&, t]() {
-                for (unsigned i = t * nPer; i < std::min((t + 1) * nPer, nBlocks); ++i) {
-                    pJob->ProcessBlock(vData[t].get(), i);
-                }
-            });
-        }
-        for (auto& thread : vThreads) {
-            thread.join();
-        }
-        pJob->Finish(vData);
-        return true;
-    }
-
-private:
-    unsigned m_nThreads;
-};
-
 // A wall thicker than the model: the torus at 64 cells with an offset of
 // its outer radius inwards, as Hollow makes it for a thick wall on a small
 // model. The band is wider than half the grid, so the first surface voxels'
@@ -326,7 +304,7 @@ void BM_MakeSolid_ThickWall(benchmark::State& state)
 {
     xgm::GSurface& input = TheInput();
     input.GetOctree().GetBounds();
-    RangeJobManager ranges(static_cast<unsigned>(state.range(0)));
+    ThreadedJobManager ranges(static_cast<unsigned>(state.range(0)), true);
     for (auto _ : state) {
         xgm::MeshToSolid solid;
         solid.SetInput(&input);
