@@ -1321,6 +1321,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // a fin of two triangles on the same three vertices over a face the
         // surface crossed four times, and the scene could not be saved.
         {"make solid leaving a fin of twin triangles", 460775, 10, AllToolsAndHeavy()},
+        // A boolean of two shells of a non-manifold model, reduced and
+        // remeshed to a few triangles: the result held a pillow of two
+        // triangles back to back, and the scene could not be saved.
+        {"boolean leaving a pillow of twin triangles", 600131, 10, AllToolsAndHeavy(), false, true},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
