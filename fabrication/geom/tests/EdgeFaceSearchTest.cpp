@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "IntersectionTestUtil.h"
 #include "MeshTestUtil.h"
+#include "fab/geom/abb_tree.h"
+#include "fab/geom/soup.h"
+#include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"
 #include "fab/mesh/find_mesh_errors.h"
@@ -233,6 +239,149 @@ TEST(EdgeFaceSearch, RememberedCleanMeshIsSearchedAgainOnceChanged)
     const auto expected = find_edge_face_intersections(crossing, false);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(expected.size(), find_edge_face_intersections(mesh, false).size());
+}
+
+// == The search through both trees against plain walks ==========================
+
+// The records of every edge's own walk of the face tree from its root, faces
+// holding an end of the edge passed over: what the search reports, in its
+// order.
+std::vector<EFIntersection> edge_by_edge(const TriMesh& mesh)
+{
+    const abb_tree_t<3, 2> tree(triangles(mesh));
+    std::vector<EFIntersection> records;
+    for (size_t e = 0; e < mesh.n_edges(); ++e) {
+        const EH edge(static_cast<int>(e));
+        const VH a = mesh.to_vertex_handle(mesh.halfedge_handle(edge, 0));
+        const VH b = mesh.to_vertex_handle(mesh.halfedge_handle(edge, 1));
+        std::vector<ray_intersection_result_t<3>> hits;
+        tree.ray_intersection(pos(mesh, a), pos(mesh, b), hits);
+        for (const auto& hit : hits) {
+            const FH f(hit.leaf->id);
+            bool at_end = false;
+            HH h = mesh.halfedge_handle(f);
+            for (int i = 0; i < 3; ++i, h = mesh.next_halfedge_handle(h))
+                at_end |= mesh.to_vertex_handle(h) == a || mesh.to_vertex_handle(h) == b;
+            if (at_end) continue;
+            EFIntersection record;
+            record.edge = static_cast<int>(e);
+            record.face = f.idx();
+            record.t = hit.t;
+            record.bary = hit.barycentric;
+            record.point = hit.point;
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+using Tri = quill::Vector<int, 3>;
+
+// A fan of long thin triangles (100 long, 0.01 wide) lying across a second,
+// turned fan, so that many slivers pierce each other near their edges.
+void add_crossing_slivers(TriMesh& mesh)
+{
+    std::vector<Vec3> points;
+    std::vector<Tri> faces;
+    for (int k = 0; k < 2; ++k) {
+        const int first = static_cast<int>(points.size());
+        for (int i = 0; i <= 8; ++i) {
+            const double y = 0.01 * i;
+            if (k == 0) {
+                points.push_back(Vec3(-50, y, 0.003 * i));
+                points.push_back(Vec3(50, y + 0.005, -0.002 * i));
+            } else {
+                points.push_back(Vec3(0.3 + 0.002 * i, -50, -0.02 + 0.005 * i));
+                points.push_back(Vec3(-0.3 + 0.001 * i, 50, 0.04 - 0.004 * i));
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            faces.push_back(Tri(first + 2 * i, first + 2 * i + 1, first + 2 * i + 3));
+            faces.push_back(Tri(first + 2 * i, first + 2 * i + 3, first + 2 * i + 2));
+        }
+    }
+    geomtest::add_faces(mesh, points, faces);
+}
+
+struct SearchCase
+{
+    const char* name;
+    std::function<void(TriMesh&)> build;
+};
+
+std::vector<SearchCase> search_cases()
+{
+    return {
+        {"two overlapping 12-triangle boxes",
+         [](TriMesh& m) {
+             geomtest::add_cube(m, Vec3(0, 0, 0), 1);
+             geomtest::add_cube(m, Vec3(0.5, 0.5, 0.5), 1);
+         }},
+        {"a box and a turned box cutting into it", [](TriMesh& m) { add_crossing_cubes(m); }},
+        {"long thin triangles across each other", [](TriMesh& m) { add_crossing_slivers(m); }},
+        {"a shell with a hole crossed by another",
+         [](TriMesh& m) {
+             geomtest::add_sphere(m, 12, 20, 1.0);
+             for (int f = 30; f < 36; ++f) m.delete_face(FH(f), false);
+             m.garbage_collection();
+             geomtest::add_sphere(m, 9, 14, 0.7, Vec3(0.6, 0.2, 0.1));
+         }},
+        {"a shell with deleted faces left in place",
+         [](TriMesh& m) {
+             geomtest::add_sphere(m, 12, 20, 1.0);
+             geomtest::add_sphere(m, 9, 14, 0.7, Vec3(0.6, 0.2, 0.1));
+             for (int f = 30; f < 36; ++f) m.delete_face(FH(f), false);
+         }},
+        {"boxes touching along a face",
+         [](TriMesh& m) {
+             geomtest::add_cube(m, Vec3(0, 0, 0), 1);
+             geomtest::add_cube(m, Vec3(1, 0.25, 0.25), 0.5);
+         }},
+        {"shells touching at a corner",
+         [](TriMesh& m) {
+             geomtest::add_cube(m, Vec3(0, 0, 0), 1);
+             geomtest::add_cube(m, Vec3(1, 1, 1), 1);
+         }},
+        {"a vertex by itself on a face",
+         [](TriMesh& m) {
+             geomtest::add_cube(m, Vec3(0, 0, 0), 1);
+             m.add_vertex(quill::to_ovec(Vec3(0.3, 0.4, 1.0)));
+         }},
+    };
+}
+
+TEST(EdgeFaceSearch, BothTreesAtOnceGiveTheRecordsOfTheWalksEdgeByEdge)
+{
+    for (const SearchCase& c : search_cases()) {
+        SCOPED_TRACE(c.name);
+        TriMesh mesh;
+        c.build(mesh);
+        const std::vector<EFIntersection> expected = edge_by_edge(mesh);
+        const std::vector<EFIntersection> found = find_edge_face_intersections(mesh, false);
+        ASSERT_EQ(expected.size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(0, found[i].kind);
+            EXPECT_EQ(expected[i].edge, found[i].edge) << i;
+            EXPECT_EQ(expected[i].face, found[i].face) << i;
+            EXPECT_EQ(expected[i].t, found[i].t) << i;
+            EXPECT_EQ(expected[i].bary, found[i].bary) << i;
+            EXPECT_EQ(expected[i].point, found[i].point) << i;
+        }
+        const std::vector<EFIntersection> first = find_edge_face_intersections(mesh, true);
+        ASSERT_EQ(expected.empty() ? 0u : 1u, first.size());
+        if (!first.empty()) {
+            EXPECT_EQ(expected[0].edge, first[0].edge);
+            EXPECT_EQ(expected[0].face, first[0].face);
+        }
+        // The near-contact test answers the same through both trees at once
+        // (in a search scope, on a mesh without deleted elements) as through
+        // its walks face by face.
+        for (const double tol : {0.0, 1e-9, 1e-3, 0.05, 0.3}) {
+            const bool walked = has_degenerate_intersections(mesh, tol);
+            const detail::search_memory_scope scope;
+            EXPECT_EQ(walked, has_degenerate_intersections(mesh, tol)) << tol;
+        }
+    }
 }
 
 // == Mesh errors =================================================================

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "fab/geom/detail/abb_tree_support.h"
 #include "fab/geom/detail/segment_crossing.h"
@@ -363,6 +364,27 @@ struct crossing_join
     void (*found)(void*, int32_t, const ray_intersection_result_t<3>&);
     void* sink;
 
+    // A segment leaf meets several triangle subtrees one after another or
+    // nearly so: its query (direction, inverses, unit vector) is made once and
+    // kept in a small table indexed by the segment's id.
+    struct cached_query
+    {
+        int32_t id = -1;
+        query_segment3 query{Vec3(), Vec3()};
+    };
+    static constexpr size_t cache_size = 1024;
+    mutable std::vector<cached_query> cache = std::vector<cached_query>(cache_size);
+
+    const query_segment3& query_of(const abb_leaf_t<3, 1>& segment) const
+    {
+        cached_query& c = cache[static_cast<size_t>(segment.id) % cache_size];
+        if (c.id != segment.id) {
+            c.id = segment.id;
+            c.query = query_segment3(segment.primitive.p0, segment.primitive.p1);
+        }
+        return c.query;
+    }
+
     static double extent(const abb_record_t<3>& r)
     {
         return (r.bbox.max[0] - r.bbox.min[0]) + (r.bbox.max[1] - r.bbox.min[1]) + (r.bbox.max[2] - r.bbox.min[2]);
@@ -395,7 +417,7 @@ struct crossing_join
 
     void walk_from(const abb_leaf_t<3, 1>& segment, const abb_record_t<3>* t) const
     {
-        const query_segment3 q(segment.primitive.p0, segment.primitive.p1);
+        const query_segment3& q = query_of(segment);
         visit_crossed_leaves<3, 2>(t, q, [&](const abb_leaf_t<3, 2>& leaf) {
             if (skip(context, segment.id, leaf.id)) return;
             ray_intersection_result_t<3> result;

@@ -28,7 +28,6 @@ using Vec3 = quill::Vector<double, 3>;
 
 using detail::edge_segment;
 using detail::edges_share_vertex;
-using detail::face_has_vertex;
 using detail::face_touches_edge;
 using detail::face_triangle;
 using detail::position;
@@ -69,13 +68,14 @@ bool for_vertices_near_faces(const Mesh& mesh, double margin, Visit visit)
 
     std::vector<const abb_leaf_t<3, 0>*> found;
     for (const Mesh::FaceHandle f : mesh.faces()) {
-        const triangle_t<3> tri = face_triangle(mesh, f);
+        const auto c = mesh.vertex_handles(f);
+        const triangle_t<3> tri{position(mesh, c[0]), position(mesh, c[1]), position(mesh, c[2])};
         found.clear();
         tree.intersect_box(bounding_box(tri).expanded(margin), found);
         const plane_t plane{tri.p0, (tri.p1 - tri.p0).cross(tri.p2 - tri.p0).unit_vector()};
         for (const auto* leaf : found) {
             const Mesh::VertexHandle v(leaf->id);
-            if (face_has_vertex(mesh, f, v)) continue;
+            if (v == c[0] || v == c[1] || v == c[2]) continue;
             if (visit(tri, plane, v, leaf->primitive)) return true;
         }
     }
@@ -196,12 +196,13 @@ bool query_meets(const box_t<3>& box, const abb_record_t<3>& leaf)
 // close_edges, with the candidates of the per-edge queries found through the
 // tree against itself: a pair counts one way round where that edge's query
 // would report the other.
-bool close_edges_joined(const Mesh& mesh, const std::vector<segment_t<3>>& segments, const abb_tree_t<3, 1>& tree,
+template <class Flat>
+bool close_edges_joined(const Flat& flat, const std::vector<segment_t<3>>& segments, const abb_tree_t<3, 1>& tree,
                         double tol)
 {
     return for_close_leaf_pairs(tree.root, tol, [&](const abb_record_t<3>& a, const abb_record_t<3>& b) {
         const int i = a.id, j = b.id;
-        if (edges_share_vertex(mesh, Mesh::EdgeHandle(i), Mesh::EdgeHandle(j))) return false;
+        if (flat.share_vertex(i, j)) return false;
         if (query_meets(detail::segment_box(segments[i], tol), b) && segments[i].distance(segments[j]) < tol)
             return true;
         return query_meets(detail::segment_box(segments[j], tol), a) && segments[j].distance(segments[i]) < tol;
@@ -237,6 +238,34 @@ void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_c
     });
 }
 
+// The corners of every face and the ends of every edge of a mesh without
+// deleted elements, laid out flat for the pair tests of the joint walks.
+struct crossing_faces
+{
+    explicit crossing_faces(const Mesh& mesh)
+    {
+        corners.resize(mesh.n_faces());
+        for (const Mesh::FaceHandle f : mesh.faces()) {
+            const auto c = mesh.vertex_handles(f);
+            corners[static_cast<size_t>(f.idx())] = {c[0].idx(), c[1].idx(), c[2].idx()};
+        }
+        ends.resize(mesh.n_edges());
+        for (const Mesh::EdgeHandle e : mesh.edges())
+            ends[static_cast<size_t>(e.idx())] = {mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx(),
+                                                  mesh.to_vertex_handle(mesh.halfedge_handle(e, 1)).idx()};
+    }
+
+    bool share_vertex(int a, int b) const
+    {
+        const std::array<int, 2>& u = ends[static_cast<size_t>(a)];
+        const std::array<int, 2>& v = ends[static_cast<size_t>(b)];
+        return u[0] == v[0] || u[0] == v[1] || u[1] == v[0] || u[1] == v[1];
+    }
+
+    std::vector<std::array<int, 3>> corners;  // of every face
+    std::vector<std::array<int, 2>> ends;     // of every edge
+};
+
 // Crossings of faces that hold an end of the edge are left out of the walk
 // (the edge-face search leaves them out too). That only joins crossings that
 // one of those lay between, and every two crossings are compared, in
@@ -245,11 +274,6 @@ void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_c
 // crossings of all edges come from the edge tree against the face tree at
 // once; sorted by edge and by the face's place in the face tree, they are
 // the edge-face records in the search's order.
-struct crossing_faces
-{
-    std::vector<std::array<int, 3>> corners;  // of every face
-    std::vector<std::array<int, 2>> ends;     // of every edge
-};
 
 bool holds_edge_end(const void* context, int32_t edge, int32_t face)
 {
@@ -281,19 +305,9 @@ void add_crossing(void* sink, int32_t edge, const ray_intersection_result_t<3>& 
 }
 
 void measure_crossings(const Mesh& mesh, const std::vector<segment_t<3>>& segments,
-                       const abb_tree_t<3, 1>& segment_tree, detail::near_contacts& out)
+                       const abb_tree_t<3, 1>& segment_tree, const abb_tree_t<3, 2>& tree, const crossing_faces& faces,
+                       detail::near_contacts& out)
 {
-    const abb_tree_t<3, 2> tree(triangles(mesh));
-    crossing_faces faces;
-    faces.corners.resize(mesh.n_faces());
-    for (const Mesh::FaceHandle f : mesh.faces()) {
-        const auto c = mesh.vertex_handles(f);
-        faces.corners[static_cast<size_t>(f.idx())] = {c[0].idx(), c[1].idx(), c[2].idx()};
-    }
-    faces.ends.resize(mesh.n_edges());
-    for (const Mesh::EdgeHandle e : mesh.edges())
-        faces.ends[static_cast<size_t>(e.idx())] = {mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx(),
-                                                    mesh.to_vertex_handle(mesh.halfedge_handle(e, 1)).idx()};
     std::vector<uint32_t> position_of(tree.leaves.size());
     for (uint64_t i = 0; i < tree.leaves.size(); ++i)
         position_of[static_cast<size_t>(tree.leaves[i].id)] = static_cast<uint32_t>(i);
@@ -348,12 +362,14 @@ bool has_degenerate_intersections(const Mesh& mesh, double tol)
     // kept with the records for the edge-face search that follows.
     const std::vector<segment_t<3>> segments = edge_segments(mesh);
     const abb_tree_t<3, 1> segment_tree(segments);
-    if (close_edges_joined(mesh, segments, segment_tree, tol) || vertex_close_to_face(mesh, tol)) return true;
+    const crossing_faces flat(mesh);
+    if (close_edges_joined(flat, segments, segment_tree, tol) || vertex_close_to_face(mesh, tol)) return true;
+    const abb_tree_t<3, 2> face_tree(static_cast<int64_t>(mesh.n_faces()), detail::face_triangle_at, &mesh);
     detail::near_contacts measures;
     measures.margin = tol;
     measures.edges = tol;  // no two edges closer than tol, ...
     measures.vertex_face = tol;  // ... no vertex closer than tol to a face
-    measure_crossings(mesh, segments, segment_tree, measures);
+    measure_crossings(mesh, segments, segment_tree, face_tree, flat, measures);
     const bool maybe = measures.crossings < tol;
     detail::search_memory_scope::found_contacts(mesh, std::move(measures));
     return maybe && edge_through_close_faces(mesh, tol);
@@ -369,7 +385,8 @@ near_contacts measure_near_contacts(const Mesh& mesh, double margin)
     const abb_tree_t<3, 1> segment_tree(segments);
     measure_close_edges(mesh, segments, segment_tree, margin, out);
     measure_vertices_near_faces(mesh, margin, out);
-    measure_crossings(mesh, segments, segment_tree, out);
+    const abb_tree_t<3, 2> face_tree(static_cast<int64_t>(mesh.n_faces()), detail::face_triangle_at, &mesh);
+    measure_crossings(mesh, segments, segment_tree, face_tree, crossing_faces(mesh), out);
     return out;
 }
 

@@ -1,38 +1,82 @@
 #include "fab/intersections/edge_face_search.h"
 
 #include "fab/geom/abb_tree.h"
-#include "fab/geom/soup.h"
+#include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/intersections/detail/search_memory.h"
 #include "quill/TriMesh.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 namespace quillfab {
 
 namespace {
 
-bool face_has_vertex(const quill::TriMesh& mesh, OpenMesh::FaceHandle f, OpenMesh::VertexHandle a,
-                     OpenMesh::VertexHandle b)
+// The corners of every face, read along its halfedge cycle from the face's
+// halfedge, and the ends of every edge (the to-vertices of its two
+// halfedges), deleted elements included: what the search reads of the
+// connectivity, laid out flat so that a candidate face is passed over
+// without walking the mesh.
+struct flat_connectivity
 {
-    OpenMesh::HalfedgeHandle h = mesh.halfedge_handle(f);
-    for (int i = 0; i < 3; ++i, h = mesh.next_halfedge_handle(h)) {
-        const OpenMesh::VertexHandle v = mesh.to_vertex_handle(h);
-        if (v == a || v == b) return true;
+    explicit flat_connectivity(const quill::TriMesh& mesh)
+    {
+        corners.resize(mesh.n_faces());
+        for (size_t f = 0; f < mesh.n_faces(); ++f) {
+            OpenMesh::HalfedgeHandle h = mesh.halfedge_handle(OpenMesh::FaceHandle(static_cast<int>(f)));
+            if (!h.is_valid()) {
+                corners[f] = {-1, -1, -1};
+                continue;
+            }
+            for (int i = 0; i < 3; ++i, h = mesh.next_halfedge_handle(h)) corners[f][i] = mesh.to_vertex_handle(h).idx();
+        }
+        ends.resize(mesh.n_edges());
+        for (size_t e = 0; e < mesh.n_edges(); ++e) {
+            const OpenMesh::EdgeHandle edge(static_cast<int>(e));
+            ends[e] = {mesh.to_vertex_handle(mesh.halfedge_handle(edge, 0)).idx(),
+                       mesh.to_vertex_handle(mesh.halfedge_handle(edge, 1)).idx()};
+        }
     }
-    return false;
-}
 
-// The ends of the edge being searched: faces at either end are no crossings.
+    // Whether the face has an end of the edge among its corners: faces at
+    // either end are no crossings.
+    bool at_end(size_t edge, size_t face) const
+    {
+        const std::array<int, 3>& c = corners[face];
+        const std::array<int, 2>& e = ends[edge];
+        for (int i = 0; i < 3; ++i)
+            if (c[i] == e[0] || c[i] == e[1]) return true;
+        return false;
+    }
+
+    std::vector<std::array<int, 3>> corners;
+    std::vector<std::array<int, 2>> ends;
+};
+
+// The edge being searched, for the walk of the whole face tree.
 struct edge_ends
 {
-    const quill::TriMesh* mesh;
-    OpenMesh::VertexHandle a, b;
+    const flat_connectivity* mesh;
+    size_t edge;
 };
 
 bool at_edge_end(const void* context, int32_t face)
 {
     const auto* ends = static_cast<const edge_ends*>(context);
-    return face_has_vertex(*ends->mesh, OpenMesh::FaceHandle(face), ends->a, ends->b);
+    return ends->mesh->at_end(ends->edge, static_cast<size_t>(face));
+}
+
+EFIntersection record_of(int edge, const ray_intersection_result_t<3>& hit)
+{
+    EFIntersection record;
+    record.kind = 0;
+    record.edge = edge;
+    record.face = hit.leaf->id;
+    record.t = hit.t;
+    record.bary = hit.barycentric;
+    record.point = hit.point;
+    return record;
 }
 
 // What a live scope remembers: the mesh last found free of crossings, and
@@ -151,27 +195,19 @@ std::vector<EFIntersection> find_edge_face_intersections(quill::TriMesh& mesh, b
         return records;
     }
 
-    const abb_tree_t<3, 2> tree(triangles(mesh));
+    const abb_tree_t<3, 2> tree(static_cast<int64_t>(mesh.n_faces()), detail::face_triangle_at, &mesh);
+    const flat_connectivity flat(mesh);
     std::vector<EFIntersection> records;
     std::vector<ray_intersection_result_t<3>> hits;
-    for (size_t e = 0; e < mesh.n_edges(); ++e) {
-        const OpenMesh::EdgeHandle edge(static_cast<int>(e));
-        const OpenMesh::VertexHandle a = mesh.to_vertex_handle(mesh.halfedge_handle(edge, 0));
-        const OpenMesh::VertexHandle b = mesh.to_vertex_handle(mesh.halfedge_handle(edge, 1));
+    for (size_t e = 0; e < flat.ends.size(); ++e) {
+        const std::array<int, 2>& ends = flat.ends[e];
         hits.clear();
-        const edge_ends ends{&mesh, a, b};
-        ray_intersection_skipping(tree, quill::to_vector(mesh.point(a)), quill::to_vector(mesh.point(b)), hits,
-                                  at_edge_end, &ends);
+        const edge_ends context{&flat, e};
+        ray_intersection_skipping(tree, quill::to_vector(mesh.point(OpenMesh::VertexHandle(ends[0]))),
+                                  quill::to_vector(mesh.point(OpenMesh::VertexHandle(ends[1]))), hits, at_edge_end,
+                                  &context);
         for (const auto& hit : hits) {
-            const OpenMesh::FaceHandle f(hit.leaf->id);
-            EFIntersection record;
-            record.kind = 0;
-            record.edge = static_cast<int>(e);
-            record.face = f.idx();
-            record.t = hit.t;
-            record.bary = hit.barycentric;
-            record.point = hit.point;
-            records.push_back(std::move(record));
+            records.push_back(record_of(static_cast<int>(e), hit));
             if (first_only) return records;
         }
     }

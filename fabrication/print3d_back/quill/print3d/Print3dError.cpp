@@ -80,7 +80,10 @@ std::vector<Ref<const Print3dError>> find_mesh_errors(const TriMesh& mesh)
         errors.push_back(error(Print3dError::degenerate_intersection, Print3dError::none));
     }
     // 2. Self-intersections, on a copy (the search leaves its records on it).
-    {
+    // When the near-contact test has just found the mesh without crossings,
+    // the search finds no record and the copy is not needed.
+    const quillfab::detail::near_contacts* measured = quillfab::detail::search_memory_scope::known_contacts(mesh);
+    if (!measured || !measured->records.empty()) {
         TriMesh copy(mesh);
         for (const quillfab::EFIntersection& x : quillfab::find_self_intersections_trusty(copy, false)) {
             errors.push_back(error(Print3dError::self_intersection, Print3dError::points_, {x.point}));

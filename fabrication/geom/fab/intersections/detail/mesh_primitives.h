@@ -4,6 +4,7 @@
 // and removal share.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "fab/geom/box.h"
 #include "fab/geom/segment.h"
@@ -30,6 +31,14 @@ inline triangle_t<3> face_triangle(const quill::TriMesh& mesh, quill::TriMesh::F
 {
     const auto c = mesh.vertex_handles(f);
     return {position(mesh, c[0]), position(mesh, c[1]), position(mesh, c[2])};
+}
+
+/// The triangle of face f of the mesh (a quill::TriMesh) the context points
+/// to, as triangles() gives it: the source of a face tree built without a
+/// list of the triangles beside its own copies.
+inline triangle_t<3> face_triangle_at(const void* context, int32_t f)
+{
+    return face_triangle(*static_cast<const quill::TriMesh*>(context), quill::TriMesh::FaceHandle(f));
 }
 
 /// The segment's box grown by margin on every side.
