@@ -374,6 +374,15 @@ void MeshChange::SetRemovedUVPart(unsigned nLayer, const VFTriangleMesh& uvSubMe
     m_bHasSubMeshUV = true;
 }
 
+void MeshChange::SetRemovedUVLayerState(unsigned nLayer, unsigned nNextGroupID, unsigned nVertexBound,
+                                        unsigned nTriangleBound)
+{
+    UVSubMeshPart& part = RemovedUVPartSlot(nLayer);
+    part.m_nLayerNextGroupID = nNextGroupID;
+    part.m_nLayerVertexBound = nVertexBound;
+    part.m_nLayerTriangleBound = nTriangleBound;
+}
+
 void MeshChange::SetAddedUVTriangles(const UVLayerMesh& layer)
 {
     m_vLayerAddedSubMeshUV.clear();

@@ -191,6 +191,13 @@ public:
         m_SubMesh.m_nMeshTriangleBound = nTriangleBound;
     }
 
+    // A layer's next group id and vertex and triangle id bounds before the
+    // edit, for its removed part given without the layer (as the change
+    // tracker gives it): undo puts the counter back and trims the free ids
+    // the edit's UV elements left above the bounds.
+    void SetRemovedUVLayerState(unsigned nLayer, unsigned nNextGroupID, unsigned nVertexBound,
+                                unsigned nTriangleBound);
+
     // Read access to the parts (tests, diagnostics).
     const SubMeshPart& GetRemovedSubMesh() const { return m_SubMesh; }
     const SubMeshPart& GetAddedSubMesh() const { return m_AddedSubMesh; }

@@ -188,6 +188,8 @@ void MeshChangeTracker::StoreUVParts(MeshChange& change)
         }
         const unsigned nChangeLayer = static_cast<unsigned>(nLayer);
         change.SetRemovedUVPart(nChangeLayer, snapshot, vertexMap, triangleMap);
+        const UVLayerState& before = m_vUVLayerStates[nLayer];
+        change.SetRemovedUVLayerState(nChangeLayer, before.nNextGroupID, before.nVertexBound, before.nTriangleBound);
         change.SetAddedUVTriangles(nChangeLayer, layer);
     }
 }

@@ -21,6 +21,7 @@ void MeshChangeTracker::AddUVLayer(UVLayerMesh* pLayer)
     m_vUVLayers.push_back(pLayer);
     m_vSavedUVTriangles.emplace_back();
     m_vSavedUVVertices.emplace_back();
+    m_vUVLayerStates.emplace_back();
 }
 
 void MeshChangeTracker::Initialize(VFTriangleMesh* pMesh)
@@ -52,6 +53,10 @@ void MeshChangeTracker::BeginTracking(bool bCopyMesh)
         }
     }
 
+    for (size_t nLayer = 0; nLayer < m_vUVLayers.size(); ++nLayer) {
+        const UVLayerMesh& layer = *m_vUVLayers[nLayer];
+        m_vUVLayerStates[nLayer] = {layer.GetNextGroupID(), layer.GetMaxVertexID(), layer.GetMaxTriangleID()};
+    }
     for (auto& saved : m_vSavedUVTriangles) {
         saved.clear();
     }

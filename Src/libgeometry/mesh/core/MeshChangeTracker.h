@@ -155,6 +155,12 @@ private:
     // triangle id, saved UV vertices by layer vertex id.
     std::vector<std::map<unsigned, SavedUVTriangle>> m_vSavedUVTriangles;
     std::vector<std::map<unsigned, SavedUVVertex>> m_vSavedUVVertices;
+    // Per attached layer: its next group id and id bounds when tracking began.
+    struct UVLayerState
+    {
+        unsigned nNextGroupID = 0, nVertexBound = 0, nTriangleBound = 0;
+    };
+    std::vector<UVLayerState> m_vUVLayerStates;
 
     VFTriangleMesh m_AddedSubMesh;
     std::vector<unsigned> m_vAddedTriangles;

@@ -1325,6 +1325,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // remeshed to a few triangles: the result held a pillow of two
         // triangles back to back, and the scene could not be saved.
         {"boolean leaving a pillow of twin triangles", 600131, 10, AllToolsAndHeavy(), false, true},
+        // A boolean of a hollowed object with a UV layer: the boolean's
+        // change did not know the layer's id range from before, so undo left
+        // it grown by the refined triangles' UV records.
+        {"boolean of an object with a UV layer undone", 780203, 20, AllToolsAndHeavy(), false, true},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
