@@ -326,14 +326,7 @@ void measure_crossings(const Mesh& mesh, const std::vector<segment_t<3>>& segmen
         hits.clear();
         for (last = first; last < found.size() && found[last].edge == e; ++last) hits.push_back(found[last].hit);
         for (const auto& hit : hits) {
-            EFIntersection record;
-            record.kind = 0;
-            record.edge = e;
-            record.face = hit.leaf->id;
-            record.t = hit.t;
-            record.bary = hit.barycentric;
-            record.point = hit.point;
-            out.records.push_back(std::move(record));
+            out.records.push_back(edge_face_record(e, hit.leaf->id, hit.t, hit.barycentric, hit.point));
         }
         if (hits.size() < 2) continue;
         const segment_t<3>& s = segments[static_cast<size_t>(e)];

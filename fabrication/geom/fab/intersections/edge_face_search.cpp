@@ -69,14 +69,7 @@ bool at_edge_end(const void* context, int32_t face)
 
 EFIntersection record_of(int edge, const ray_intersection_result_t<3>& hit)
 {
-    EFIntersection record;
-    record.kind = 0;
-    record.edge = edge;
-    record.face = hit.leaf->id;
-    record.t = hit.t;
-    record.bary = hit.barycentric;
-    record.point = hit.point;
-    return record;
+    return edge_face_record(edge, hit.leaf->id, hit.t, hit.barycentric, hit.point);
 }
 
 // What a live scope remembers: the mesh last found free of crossings, and

@@ -47,4 +47,19 @@ struct EFIntersection
     std::unordered_map<int, int> through;
 };
 
+/// The record of edge `edge` crossing face `face` at edge position `t`, with
+/// the point's weights for the face's vertices and the point.
+inline EFIntersection edge_face_record(int edge, int face, double t, const quill::Vector<double, 3>& bary,
+                                       const quill::Vector<double, 3>& point)
+{
+    EFIntersection record;
+    record.kind = 0;
+    record.edge = edge;
+    record.face = face;
+    record.t = t;
+    record.bary = bary;
+    record.point = point;
+    return record;
+}
+
 }  // namespace quillfab
