@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -99,6 +100,9 @@ struct SurfaceState
 {
     std::vector<unsigned char> vMesh;
     std::vector<LayerState> vLayers;
+    // Per layer: its vertex and triangle id bounds and next group id (parts
+    // of its stored form).
+    std::vector<std::array<unsigned, 3>> vLayerCounters;
 };
 
 SurfaceState ReadSurface(xgm::GSurface& surface)
@@ -106,7 +110,9 @@ SurfaceState ReadSurface(xgm::GSurface& surface)
     SurfaceState state;
     state.vMesh = StoredElements(*surface.GetMesh());
     for (unsigned k = 0; k < surface.GetUVLayerCount(); ++k) {
-        state.vLayers.push_back(ReadLayer(*surface.GetUVLayer(k, false)));
+        const UVLayerMesh& layer = *surface.GetUVLayer(k, false);
+        state.vLayers.push_back(ReadLayer(layer));
+        state.vLayerCounters.push_back({layer.GetMaxVertexID(), layer.GetMaxTriangleID(), layer.GetNextGroupID()});
     }
     return state;
 }
@@ -338,6 +344,8 @@ TEST_P(MeshChangeTrackerRoundTrip, BackwardRestoresTheMeshAndEveryLayerAndForwar
         EXPECT_TRUE(before.vMesh == undone.vMesh) << "round " << nRound;
         for (size_t k = 0; k < before.vLayers.size(); ++k) {
             EXPECT_TRUE(before.vLayers[k] == undone.vLayers[k]) << "layer " << k << ", round " << nRound;
+            // The id range ends where it ended: the layer stores as before.
+            EXPECT_EQ(before.vLayerCounters[k], undone.vLayerCounters[k]) << "layer " << k << ", round " << nRound;
         }
 
         change.Apply(s.Surface(), true, false, true);
