@@ -640,22 +640,9 @@ bool MeshBoolean::ResultIsSound() const
     // Two triangles on the same three vertices (two tiny shells joined into
     // a pillow of two faces back to back): the mesh's record refuses them, so
     // no scene holding the result could be saved.
-    std::vector<unsigned> vEdgeTriangles;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        const unsigned* t = mesh.GetTriangleVertexIDs(*it);
-        vEdgeTriangles.clear();
-        mesh.GetEdgeTriangles(mesh.FindEdge(t[0], t[1]), vEdgeTriangles);
-        for (unsigned uID : vEdgeTriangles) {
-            if (uID == IMesh::InvalidID || uID == *it) {
-                continue;
-            }
-            const unsigned* u = mesh.GetTriangleVertexIDs(uID);
-            if (u[0] == t[2] || u[1] == t[2] || u[2] == t[2]) {
-                DebugPrintf("[MeshBoolean::ComputeResultChange] the result has two triangles on the same three "
-                            "vertices\n");
-                return false;
-            }
-        }
+    if (mesh.HasTwinTriangles()) {
+        DebugPrintf("[MeshBoolean::ComputeResultChange] the result has two triangles on the same three vertices\n");
+        return false;
     }
     // Open inputs give an open result; nothing else is asked of it.
     if (!MeshUtils::IsClosed(*m_pTarget->GetMesh()) || !MeshUtils::IsClosed(*m_pTool->GetMesh())) {

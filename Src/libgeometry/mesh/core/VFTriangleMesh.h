@@ -312,6 +312,9 @@ public:
     // Vertex and triangle ids are exactly 0, 1, 2, ... and every vertex is used
     // by a triangle.
     virtual bool IsCompact() const;
+    // Whether two live triangles stand on the same three vertices (which a
+    // surface's record refuses to store).
+    bool HasTwinTriangles() const;
     // The vertex has no edges.
     virtual bool IsIsolatedVertex(unsigned vID) const;
 

@@ -330,10 +330,14 @@ void ReportRefusal(const char* pReason)
     DebugPrintf("VFTriangleMesh::Restore: record refused: %s\n", pReason);
 }
 
+
+}  // namespace
+
 // Two triangles on the same three vertices share all three edges: around
 // each edge, two of its triangles with the same third corner are twins.
-bool HasTwinTriangles(const VFTriangleMesh& mesh)
+bool VFTriangleMesh::HasTwinTriangles() const
 {
+    const VFTriangleMesh& mesh = *this;
     std::vector<unsigned> vTris, vThird;
     for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
         vTris.clear();
@@ -362,8 +366,6 @@ bool HasTwinTriangles(const VFTriangleMesh& mesh)
     }
     return false;
 }
-
-}  // namespace
 
 uint64_t VFTriangleMesh::RestoreSlotBytes(uint64_t nVertexBound, uint64_t nTriangleBound)
 {
@@ -403,7 +405,7 @@ bool VFTriangleMesh::Store(BinarySerializer& s) const
     }
     // Restore refuses a record with two triangles on the same three vertices:
     // written, it would not read again, so it is not begun.
-    if (!KeepsTwinTriangles() && HasTwinTriangles(*this)) {
+    if (!KeepsTwinTriangles() && HasTwinTriangles()) {
         DebugPrintf("VFTriangleMesh::Store: not written: a triangle repeats another triangle's three vertices\n");
         return false;
     }

@@ -58,7 +58,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1070,16 +1069,7 @@ private:
             }
             // Two triangles on the same three vertices: the mesh's record
             // refuses them, so the scene could not be saved.
-            std::vector<std::array<unsigned, 3>> vCorners;
-            vCorners.reserve(mesh.GetTriangleCount());
-            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-                const unsigned* pTri = mesh.GetTriangleVertexIDs(*it);
-                std::array<unsigned, 3> corners = {pTri[0], pTri[1], pTri[2]};
-                std::sort(corners.begin(), corners.end());
-                vCorners.push_back(corners);
-            }
-            std::sort(vCorners.begin(), vCorners.end());
-            if (std::adjacent_find(vCorners.begin(), vCorners.end()) != vCorners.end()) {
+            if (mesh.HasTwinTriangles()) {
                 return Fail("object " + pObject->GetNameString() +
                             " has two triangles on the same three vertices (it could not be saved)");
             }
