@@ -496,6 +496,12 @@ void BlankVertexNormals(std::string& s)
     }
 }
 
+// An object's name as the browser shows it (the stored name is encoded).
+std::string ShownName(const SceneObject& object)
+{
+    return QString::fromStdWString(object.GetName()).toStdString();
+}
+
 // Set while a kept case that compares normals runs.
 bool g_bCaseComparesNormals = false;
 
@@ -1061,23 +1067,23 @@ private:
         for (const auto& pObject : MeshObjects()) {
             const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
             if (pSurface == nullptr) {
-                return Fail("object " + pObject->GetNameString() + " has no surface");
+                return Fail("object " + ShownName(*pObject) + " has no surface");
             }
             const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
             if (!MeshDebug::CheckMeshTopology(mesh, false)) {
-                return Fail("object " + pObject->GetNameString() + " fails the topology check");
+                return Fail("object " + ShownName(*pObject) + " fails the topology check");
             }
             // Two triangles on the same three vertices: the mesh's record
             // refuses them, so the scene could not be saved.
             if (mesh.HasTwinTriangles()) {
-                return Fail("object " + pObject->GetNameString() +
+                return Fail("object " + ShownName(*pObject) +
                             " has two triangles on the same three vertices (it could not be saved)");
             }
             for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
                 Vector3f p;
                 mesh.GetVertex(*it, p);
                 if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-                    return Fail("object " + pObject->GetNameString() + " has a vertex that is not finite");
+                    return Fail("object " + ShownName(*pObject) + " has a vertex that is not finite");
                 }
             }
             // A UV layer names only triangles of the mesh: a saved scene with
@@ -1089,7 +1095,7 @@ private:
                 }
                 for (auto it = pLayer->TrianglesBegin(); it != pLayer->TrianglesEnd(); ++it) {
                     if (!mesh.IsTriangle(*it)) {
-                        return Fail("object " + pObject->GetNameString() + ": UV layer " + std::to_string(k) +
+                        return Fail("object " + ShownName(*pObject) + ": UV layer " + std::to_string(k) +
                                     " has triangle " + std::to_string(*it) + ", which the mesh does not have");
                     }
                 }
