@@ -8,7 +8,9 @@
 //   Refactorize  ours only: new values on the same pattern (the ordering is kept)
 //   Solve3       one solve of three right-hand-side columns with a held factor
 //
-// CHOLMOD runs with our solver's settings (see below).
+// CHOLMOD runs simplicial (/0) and, when an optimised BLAS is loaded or
+// FENNIC_SOLVER_BENCH_SUPERNODAL is set, with its own choice (/1, supernodal
+// here), as our solver does with such a BLAS.
 // FENNIC_SOLVER_BENCH_SIDE sets the grid side in vertices (default 317).
 
 #include <benchmark/benchmark.h>
@@ -93,12 +95,15 @@ void SetCounters(benchmark::State& state)
 void BM_Ours_Factorize(benchmark::State& state)
 {
     const SparseMatrix& S = System();
+    bool bSupernodal = false;
     for (auto _ : state) {
         xgm::TaucsSymmetricSolver solver;
         solver.SetMatrix(S);
         if (!solver.Factorize()) state.SkipWithError("factorisation failed");
+        bSupernodal = solver.IsSupernodal();
     }
     SetCounters(state);
+    state.counters["supernodal"] = bSupernodal ? 1 : 0;
 }
 
 void BM_Ours_Refactorize(benchmark::State& state)
@@ -160,11 +165,12 @@ void BM_EigenLLT_Solve3(benchmark::State& state)
 }
 
 // ---- CHOLMOD directly --------------------------------------------------------------
-// With the settings of our solver (simplicial L L^T, CHOLMOD's default choice
-// of ordering), so the difference is the wrapper's cost. CHOLMOD's default
-// supernodal factorisation depends on the BLAS installed; with the reference
-// BLAS it is two orders of magnitude slower, so it runs only when
-// FENNIC_SOLVER_BENCH_SUPERNODAL is set (use a small FENNIC_SOLVER_BENCH_SIDE).
+// Simplicial L L^T, or CHOLMOD's own choice (supernodal on this system), with
+// its default choice of ordering, so the difference is the wrapper's cost.
+// The supernodal factorisation is only as fast as the BLAS: with the
+// reference BLAS it is two orders of magnitude slower, so it runs only with an
+// optimised BLAS or when FENNIC_SOLVER_BENCH_SUPERNODAL is set (then use a
+// small FENNIC_SOLVER_BENCH_SIDE).
 
 struct Cholmod
 {
@@ -176,9 +182,7 @@ struct Cholmod
     {
         cholmod_start(&common);
         common.final_ll = 1;
-        if (!bSupernodal) {
-            common.supernodal = CHOLMOD_SIMPLICIAL;
-        }
+        common.supernodal = bSupernodal ? CHOLMOD_AUTO : CHOLMOD_SIMPLICIAL;
         lower = System().triangularView<Eigen::Lower>();
         lower.makeCompressed();
         A = cholmod_sparse();
@@ -238,7 +242,7 @@ BENCHMARK(BM_Ours_Factorize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EigenLLT_Factorize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cholmod_Factorize)->Arg(0)->Unit(benchmark::kMillisecond);
 static const bool g_bSupernodal = [] {
-    if (std::getenv("FENNIC_SOLVER_BENCH_SUPERNODAL") != nullptr) {
+    if (xgm::TaucsSymmetricSolver::HasOptimizedBlas() || std::getenv("FENNIC_SOLVER_BENCH_SUPERNODAL") != nullptr) {
         benchmark::RegisterBenchmark("BM_Cholmod_Factorize_Supernodal", BM_Cholmod_Factorize)
             ->Arg(1)
             ->Unit(benchmark::kMillisecond);

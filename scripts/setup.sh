@@ -26,8 +26,10 @@ PACKAGES=(
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
-  # SuiteSparse: CHOLMOD factorises the sparse symmetric systems of the deformers
-  libsuitesparse-dev
+  # SuiteSparse: CHOLMOD factorises the sparse symmetric systems of the deformers;
+  # OpenBLAS makes its supernodal factorisation fast (with the reference BLAS the
+  # solver keeps to the slower simplicial one)
+  libsuitesparse-dev libopenblas0-pthread
   # flex and bison generate the AMF formula scanner and parser
   flex bison
   # minizip writes and reads compressed AMF files and print job archives;

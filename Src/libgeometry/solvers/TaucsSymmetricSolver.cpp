@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include <cholmod.h>
+#include <dlfcn.h>
 
 #include "base/DebugAssert.h"
 
@@ -15,6 +17,11 @@ namespace {
 // An exactly singular matrix (a Laplacian with a part nothing holds) leaves a
 // last pivot of rounding size, about 1e-16 of the largest.
 constexpr double MinPivotRatio = 1e-14;
+// The supernodal factor of an exactly singular matrix can end on a small
+// positive pivot where the simplicial one meets zero or a negative one (at
+// 100k unknowns a ratio of 2e-12, against 3e-6 for a deformer's system of
+// that size with its border held, and 3e-7 at a million).
+constexpr double SupernodalCheckRatio = 1e-9;
 
 bool SamePattern(const TaucsSymmetricSolver::SparseMatrix& a, const TaucsSymmetricSolver::SparseMatrix& b)
 {
@@ -25,6 +32,30 @@ bool SamePattern(const TaucsSymmetricSolver::SparseMatrix& a, const TaucsSymmetr
     const size_t nInner = static_cast<size_t>(a.nonZeros());
     return std::memcmp(a.outerIndexPtr(), b.outerIndexPtr(), nOuter * sizeof(int)) == 0 &&
            std::memcmp(a.innerIndexPtr(), b.innerIndexPtr(), nInner * sizeof(int)) == 0;
+}
+
+// Whether the BLAS behind CHOLMOD is an optimised one (OpenBLAS, BLIS or
+// MKL, found by a function only it exports). The supernodal factorisation
+// does its work in dense BLAS and LAPACK blocks: with an optimised BLAS it is
+// several times faster than the simplicial one on the deformers' systems
+// (0.7 s against 5.6 s for a 100k-vertex bi-Laplacian), with the reference
+// BLAS it is far slower (14 s against 0.15 s at 10k vertices). OpenBLAS is
+// held to the calling thread: the tools spread their own work over workers,
+// and one thread gives the same factor from run to run.
+bool OptimizedBlasLoaded()
+{
+    static std::once_flag once;
+    static bool bOptimized = false;
+    std::call_once(once, [] {
+        for (const char* pName : {"openblas_get_config", "bli_info_get_version_str", "mkl_get_version"}) {
+            bOptimized = bOptimized || dlsym(RTLD_DEFAULT, pName) != nullptr;
+        }
+        using SetThreads = void (*)(int);
+        if (auto pSet = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) {
+            pSet(1);
+        }
+    });
+    return bOptimized;
 }
 
 }  // namespace
@@ -48,11 +79,10 @@ struct TaucsSymmetricSolver::Impl
         cholmod_start(&common);
         common.print = 0;     // failures are reported through the results
         common.final_ll = 1;  // L L^T throughout, so a pivot <= 0 fails as not positive definite
-        // The simplicial factorisation. The supernodal one hands its dense
-        // blocks to BLAS and LAPACK and is only as fast as they are: with the
-        // reference BLAS it took 14 s for a 10k-vertex bi-Laplacian that the
-        // simplicial one factorises in 0.15 s.
-        common.supernodal = CHOLMOD_SIMPLICIAL;
+        // CHOLMOD's own choice between the supernodal and the simplicial
+        // factorisation (by the work per entry of the factor) where the BLAS
+        // is fast; the simplicial one throughout where it is not.
+        common.supernodal = OptimizedBlasLoaded() ? CHOLMOD_AUTO : CHOLMOD_SIMPLICIAL;
     }
 
     ~Impl()
@@ -62,6 +92,17 @@ struct TaucsSymmetricSolver::Impl
             cholmod_free_factor(&pFactor, &common);
         }
         cholmod_finish(&common);
+    }
+
+    // Factorises A into pFactor; the ratio of the smallest to the largest
+    // pivot (squared), 0 when the matrix is not positive definite.
+    double FactorRatio(cholmod_sparse& A)
+    {
+        const int nOK = cholmod_factorize(&A, pFactor, &common);
+        if (nOK == 0 || common.status != CHOLMOD_OK || pFactor->minor < pFactor->n) {
+            return 0.0;
+        }
+        return cholmod_rcond(pFactor, &common);
     }
 
     void FreeWorkspace()
@@ -150,11 +191,22 @@ bool TaucsSymmetricSolver::Factorize()
         }
         s.bAnalysed = true;
     }
-    const int nOK = cholmod_factorize(&A, s.pFactor, &s.common);
-    if (nOK == 0 || s.common.status != CHOLMOD_OK || s.pFactor->minor < s.pFactor->n) {
-        return false;
+    double dRatio = s.FactorRatio(A);
+    if (s.pFactor->is_super != 0 && dRatio > 0.0 && dRatio < SupernodalCheckRatio) {
+        // A supernodal factor this close to singular is made again
+        // simplicially (same ordering), whose verdict holds.
+        cholmod_free_factor(&s.pFactor, &s.common);
+        s.bAnalysed = false;
+        const int nChoice = s.common.supernodal;
+        s.common.supernodal = CHOLMOD_SIMPLICIAL;
+        s.pFactor = cholmod_analyze(&A, &s.common);
+        s.common.supernodal = nChoice;
+        if (s.pFactor == nullptr) {
+            return false;
+        }
+        s.bAnalysed = true;
+        dRatio = s.FactorRatio(A);
     }
-    const double dRatio = cholmod_rcond(s.pFactor, &s.common);
     if (!(dRatio >= MinPivotRatio)) {
         return false;
     }
@@ -215,5 +267,12 @@ int TaucsSymmetricSolver::GetSize() const { return static_cast<int>(m_pImpl->low
 const TaucsSymmetricSolver::SparseMatrix& TaucsSymmetricSolver::GetMatrix() const { return m_pImpl->lower; }
 
 unsigned TaucsSymmetricSolver::GetFactorizationCount() const { return m_pImpl->nFactorizations; }
+
+bool TaucsSymmetricSolver::IsSupernodal() const
+{
+    return m_pImpl->pFactor != nullptr && m_pImpl->pFactor->is_super != 0;
+}
+
+bool TaucsSymmetricSolver::HasOptimizedBlas() { return OptimizedBlasLoaded(); }
 
 }  // namespace xgm

@@ -61,6 +61,11 @@ public:
     // Numeric factorisations run by this object so far (each SetMatrix allows
     // one more); lets callers check that solves reuse the factor.
     unsigned GetFactorizationCount() const;
+    // Whether the held factor is supernodal: CHOLMOD's choice for a system
+    // with much work per factor entry, made only with an optimised BLAS.
+    bool IsSupernodal() const;
+    // Whether an optimised BLAS (OpenBLAS, BLIS, MKL) is loaded.
+    static bool HasOptimizedBlas();
 
 private:
     struct Impl;

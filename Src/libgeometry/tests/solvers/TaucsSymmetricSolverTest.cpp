@@ -75,6 +75,34 @@ SparseMatrix PathLaplacian(int n)
     return FromTriplets(n, triplets);
 }
 
+// The squared graph Laplacian of a side x side grid (a two-ring stencil, as
+// the deformers' bi-Laplacians of a surface), plus shift on the diagonal:
+// singular for shift 0, positive definite above it.
+SparseMatrix GridBiLaplacian(int side, double shift)
+{
+    const int n = side * side;
+    std::vector<Triplet> triplets;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int i = y * side + x;
+            const int neighbours[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (const auto& q : neighbours) {
+                if (q[0] >= 0 && q[0] < side && q[1] >= 0 && q[1] < side) {
+                    triplets.emplace_back(i, q[1] * side + q[0], -1.0);
+                    triplets.emplace_back(i, i, 1.0);
+                }
+            }
+        }
+    }
+    const SparseMatrix L = FromTriplets(n, triplets);
+    SparseMatrix A = L * L;
+    for (int i = 0; i < n; ++i) {
+        A.coeffRef(i, i) += shift;
+    }
+    A.makeCompressed();
+    return A;
+}
+
 struct RandomCase
 {
     int n;
@@ -181,6 +209,39 @@ TEST(TaucsSymmetricSolver, ThreeEqualColumnsGiveThreeEqualSolutions)
     EXPECT_EQ(X.col(0), X.col(2));
 }
 
+// A system the size of a deformer's zone: with an optimised BLAS it is
+// factorised supernodally, and the solutions are as good as the simplicial
+// factor's.
+TEST(TaucsSymmetricSolver, AZoneSizedBiLaplacianSolvesWithTheFactorTheBlasAllows)
+{
+    const SparseMatrix A = GridBiLaplacian(70, 1e-3);
+    const int n = static_cast<int>(A.rows());
+    const DenseMatrix B = RandomDense(n, 3, 9u);
+    TaucsSymmetricSolver solver;
+    solver.SetMatrix(A);
+    DenseMatrix X(n, 3);
+    ASSERT_TRUE(solver.Solve(B, X));
+    EXPECT_EQ(solver.IsSupernodal(), TaucsSymmetricSolver::HasOptimizedBlas());
+    EXPECT_LT((A * X - B).norm() / B.norm(), 1e-10);
+    for (int k = 0; k < 3; ++k) {
+        TaucsSymmetricSolver::DenseVector x;
+        ASSERT_TRUE(solver.Solve(TaucsSymmetricSolver::DenseVector(B.col(k)), x));
+        EXPECT_LT((x - X.col(k)).norm(), 1e-12 * (1.0 + X.col(k).norm())) << "column " << k;
+    }
+    // New weights on the same pattern: the ordering is kept, the factor made again.
+    solver.SetMatrix(GridBiLaplacian(70, 2e-3));
+    ASSERT_TRUE(solver.Solve(B, X));
+    EXPECT_LT((GridBiLaplacian(70, 2e-3) * X - B).norm() / B.norm(), 1e-10);
+    EXPECT_EQ(solver.GetFactorizationCount(), 2u);
+
+    // Barely definite (a weakly held zone): still solved, whichever factor
+    // gives the verdict.
+    const SparseMatrix weak = GridBiLaplacian(70, 1e-8);
+    solver.SetMatrix(weak);
+    ASSERT_TRUE(solver.Solve(B, X));
+    EXPECT_LT((weak * X - B).norm() / B.norm(), 1e-6);
+}
+
 struct BadMatrixCase
 {
     const char* pName;
@@ -197,6 +258,11 @@ std::vector<BadMatrixCase> BadMatrices()
     SparseMatrix nan = RandomSPD(20, 2, 1u);
     nan.coeffRef(3, 3) = std::numeric_limits<double>::quiet_NaN();
     cases.push_back({"non-finite entry", nan});
+    // Large enough for the supernodal factor where the BLAS allows it.
+    cases.push_back({"singular grid bi-Laplacian", GridBiLaplacian(50, 0.0)});
+    SparseMatrix indefinite = GridBiLaplacian(50, 1e-3);
+    indefinite.coeffRef(1234, 1234) = -50.0;
+    cases.push_back({"indefinite grid bi-Laplacian", indefinite});
     return cases;
 }
 
