@@ -194,7 +194,7 @@ bool TaucsSymmetricSolver::Factorize()
     double dRatio = s.FactorRatio(A);
     if (s.pFactor->is_super != 0 && dRatio > 0.0 && dRatio < SupernodalCheckRatio) {
         // A supernodal factor this close to singular is made again
-        // simplicially (same ordering), whose verdict holds.
+        // simplicially, and that verdict holds.
         cholmod_free_factor(&s.pFactor, &s.common);
         s.bAnalysed = false;
         const int nChoice = s.common.supernodal;
