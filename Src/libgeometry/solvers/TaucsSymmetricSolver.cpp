@@ -275,4 +275,24 @@ bool TaucsSymmetricSolver::IsSupernodal() const
 
 bool TaucsSymmetricSolver::HasOptimizedBlas() { return OptimizedBlasLoaded(); }
 
+std::string TaucsSymmetricSolver::DescribeBlas()
+{
+    using Text = char* (*)();
+    if (auto pConfig = reinterpret_cast<Text>(dlsym(RTLD_DEFAULT, "openblas_get_config"))) {
+        std::string text = std::string("OpenBLAS ") + pConfig();
+        if (auto pCore = reinterpret_cast<Text>(dlsym(RTLD_DEFAULT, "openblas_get_corename"))) {
+            text += std::string(", kernel ") + pCore();
+        }
+        return text;
+    }
+    using ConstText = const char* (*)();
+    if (auto pBlis = reinterpret_cast<ConstText>(dlsym(RTLD_DEFAULT, "bli_info_get_version_str"))) {
+        return std::string("BLIS ") + pBlis();
+    }
+    if (dlsym(RTLD_DEFAULT, "mkl_get_version") != nullptr) {
+        return "MKL";
+    }
+    return "reference BLAS";
+}
+
 }  // namespace xgm

@@ -14,6 +14,7 @@
 // The factorisation backend stays behind this header.
 
 #include <memory>
+#include <string>
 
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
@@ -66,6 +67,10 @@ public:
     bool IsSupernodal() const;
     // Whether an optimised BLAS (OpenBLAS, BLIS, MKL) is loaded.
     static bool HasOptimizedBlas();
+    // The BLAS the factorisations run on, as its library reports itself
+    // (OpenBLAS: its configuration and the kernel chosen for this processor),
+    // or "reference BLAS": results differ in their last bits between kernels.
+    static std::string DescribeBlas();
 
 private:
     struct Impl;

@@ -1,8 +1,10 @@
 #include "solvers/TaucsSymmetricSolver.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SolverRandomTest,
                          ::testing::Values(RandomCase{1, 0, 1}, RandomCase{7, 2, 3}, RandomCase{200, 3, 1},
                                            RandomCase{800, 3, 3}, RandomCase{1500, 2, 4}));
 
+// The test log names the BLAS and its kernel: results of an optimised BLAS
+// differ in their last bits from one processor to another.
+TEST(TaucsSymmetricSolver, NamesTheBlasItRunsOn)
+{
+    const std::string blas = TaucsSymmetricSolver::DescribeBlas();
+    std::printf("blas: %s\n", blas.c_str());
+    EXPECT_FALSE(blas.empty());
+    EXPECT_EQ(TaucsSymmetricSolver::HasOptimizedBlas(), blas != "reference BLAS");
+}
+
 TEST(TaucsSymmetricSolver, ReadsOnlyTheLowerTriangle)
 {
     const SparseMatrix A = RandomSPD(300, 4, 3u);
@@ -195,18 +207,37 @@ TEST(TaucsSymmetricSolver, FactorisesOncePerMatrix)
     EXPECT_LT((A3 * X3 - B3).norm() / B3.norm(), 1e-10);
 }
 
+// All columns go through one solve. An optimised BLAS may run the columns of
+// a block through different kernels (AVX2 on AMD and Intel differ in the last
+// bits), so equal columns agree to the solver's accuracy, not bit for bit.
+// Both a small system (simplicial) and a zone-sized one (supernodal where an
+// optimised BLAS is loaded) are checked.
 TEST(TaucsSymmetricSolver, ThreeEqualColumnsGiveThreeEqualSolutions)
 {
-    const SparseMatrix A = RandomSPD(400, 3, 21u);
-    const DenseMatrix b = RandomDense(400, 1, 2u);
-    DenseMatrix B(400, 3);
-    B << b, b, b;
-    TaucsSymmetricSolver solver;
-    solver.SetMatrix(A);
-    DenseMatrix X(400, 3);
-    ASSERT_TRUE(solver.Solve(B, X));
-    EXPECT_EQ(X.col(0), X.col(1));
-    EXPECT_EQ(X.col(0), X.col(2));
+    struct Case {
+        const char* pName;
+        SparseMatrix A;
+    };
+    const Case cases[] = {
+        {"random 400", RandomSPD(400, 3, 21u)},
+        {"grid bi-Laplacian 60x60", GridBiLaplacian(60, 1e-3)},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.A.rows());
+        const DenseMatrix b = RandomDense(n, 1, 2u);
+        DenseMatrix B(n, 3);
+        B << b, b, b;
+        TaucsSymmetricSolver solver;
+        solver.SetMatrix(c.A);
+        DenseMatrix X(n, 3);
+        ASSERT_TRUE(solver.Solve(B, X)) << c.pName;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LT((c.A * X.col(k) - b).norm() / b.norm(), 1e-10) << c.pName << ", column " << k;
+        }
+        const double scale = X.col(0).norm();
+        EXPECT_LE((X.col(1) - X.col(0)).norm(), 1e-12 * scale) << c.pName;
+        EXPECT_LE((X.col(2) - X.col(0)).norm(), 1e-12 * scale) << c.pName;
+    }
 }
 
 // A system the size of a deformer's zone: with an optimised BLAS it is
