@@ -78,6 +78,9 @@ run_tests() {
     echo "tests: $(grep -hoE '^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran' "$log" |
       awk '{n += $2} END {print n + 0}') cases ran"
     grep -hE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log" | awk '{print "tests: skipped " $4}' | sort -u || true
+    # The sparse solver's BLAS and kernel (its test prints them): an optimised
+    # BLAS gives other last bits on another processor.
+    grep -hoE '^blas: .+$' "$log" | sort -u | sed 's/^blas: /tests: the sparse solver ran on /' || true
   fi
   return "$rc"
 }

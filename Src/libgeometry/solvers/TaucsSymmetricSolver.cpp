@@ -279,7 +279,11 @@ std::string TaucsSymmetricSolver::DescribeBlas()
 {
     using Text = char* (*)();
     if (auto pConfig = reinterpret_cast<Text>(dlsym(RTLD_DEFAULT, "openblas_get_config"))) {
-        std::string text = std::string("OpenBLAS ") + pConfig();
+        // Its configuration starts with its name and version ("OpenBLAS 0.3.21 ...").
+        std::string text = pConfig();
+        if (text.rfind("OpenBLAS", 0) != 0) {
+            text = "OpenBLAS " + text;
+        }
         if (auto pCore = reinterpret_cast<Text>(dlsym(RTLD_DEFAULT, "openblas_get_corename"))) {
             text += std::string(", kernel ") + pCore();
         }
