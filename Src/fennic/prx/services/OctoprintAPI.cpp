@@ -6,9 +6,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QtDebug>
 
+#include <algorithm>
+#include <climits>
 #include <sstream>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -37,6 +40,9 @@ void RecogniseModel(QString& sName, PrinterParameters& parameters)
         parameters.m_dDepth = parameters.m_dWidth = parameters.m_dHeight = dSide;
     }
 }
+
+// Set on a reply that its time limit ended.
+constexpr const char* kTimedOut = "octoprintTimedOut";
 
 std::function<void(QNetworkAccessManager*)>& Registration()
 {
@@ -140,6 +146,7 @@ void OctoprintAPI::printerFound(const QString& sAddress)
     RegisterNetworkManager();
     const QString sServer = sAddress.startsWith(QLatin1String("http")) ? sAddress : QStringLiteral("http://") + sAddress;
     QNetworkReply* pReply = m_networkManager.get(QNetworkRequest(QUrl(sServer + QStringLiteral("/ajax/settings"))));
+    LimitTime(pReply, m_nAnswerTimeLimitMs);
     connect(pReply, SIGNAL(finished()), this, SLOT(printerSettingsDownloaded()));
 }
 
@@ -195,22 +202,54 @@ QString OctoprintAPI::BaseUrlOf(const QUrl& url)
     return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(url.port(5000));
 }
 
-void OctoprintAPI::ReportFailure(QNetworkReply* pReply, const QByteArray& body, const QString& sApiKey)
+QString OctoprintAPI::Loggable(QString sText, const QString& sApiKey)
 {
     // Web addresses in the texts lose their query (the state query carries
     // the key there), and the key itself is blanked wherever it appears.
     static const QRegularExpression s_Query(QStringLiteral("(\\w+://[^\\s?]*)\\?\\S*"));
-    auto loggable = [&](QString sText) {
-        sText.replace(s_Query, QStringLiteral("\\1"));
-        if (!sApiKey.isEmpty()) {
-            sText.replace(sApiKey, QStringLiteral("[key]"));
-        }
-        return sText;
-    };
-    const QString sError = loggable(pReply->errorString());
+    sText.replace(s_Query, QStringLiteral("\\1"));
+    if (!sApiKey.isEmpty()) {
+        sText.replace(sApiKey, QStringLiteral("[key]"));
+    }
+    return sText;
+}
+
+void OctoprintAPI::ReportFailure(QNetworkReply* pReply, const QByteArray& body, const QString& sApiKey)
+{
+    const QString sError = Loggable(pReply->errorString(), sApiKey);
     qDebug().noquote() << sError;
-    qDebug().noquote() << loggable(QString::fromUtf8(body));
+    qDebug().noquote() << Loggable(QString::fromUtf8(body), sApiKey);
     xgm::DebugPrintf("PRINTER SETTINGS_API request returned with : %.900s", sError.toUtf8().constData());
+}
+
+void OctoprintAPI::LimitTime(QNetworkReply* pReply, qint64 nMilliseconds)
+{
+    auto* pTimer = new QTimer(pReply);
+    pTimer->setSingleShot(true);
+    connect(pTimer, &QTimer::timeout, pReply, [pReply] {
+        if (pReply->isRunning()) {
+            pReply->setProperty(kTimedOut, true);
+            pReply->abort();
+        }
+    });
+    connect(pReply, &QNetworkReply::finished, pTimer, &QTimer::stop);
+    pTimer->start(static_cast<int>(std::min<qint64>(std::max<qint64>(nMilliseconds, 0), INT_MAX)));
+}
+
+QString OctoprintAPI::Refusal(const QString& sStepFailed, QNetworkReply* pReply, const QString& sApiKey)
+{
+    const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 0) {
+        QString sReason = pReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        sReason = Loggable(sReason.left(200), sApiKey);
+        return sStepFailed + QStringLiteral(": the printer answered %1%2")
+                                 .arg(status.toInt())
+                                 .arg(sReason.isEmpty() ? QString() : QLatin1Char(' ') + sReason);
+    }
+    if (pReply->property(kTimedOut).toBool() || pReply->error() == QNetworkReply::OperationCanceledError) {
+        return sStepFailed + QStringLiteral(": the printer did not answer in time");
+    }
+    return sStepFailed + QStringLiteral(": the printer did not answer (%1)").arg(Loggable(pReply->errorString(), sApiKey));
 }
 
 }  // namespace prx

@@ -6,8 +6,11 @@
 // after the server (the first server under a name wins) and announced with
 // onPrinterAdded. Submission: a g-code file is uploaded to a known printer,
 // the printer's state is checked, the file is loaded and the job started,
-// with one onPrintProcessed for the outcome. The API key never reaches the
-// log. UI thread only; one client per process.
+// with one onPrintProcessed for the outcome. Every request has a time limit
+// (the upload's grows with the file's size): a printer that stops answering
+// or cuts the connection ends the chain as a failure that says so, and a
+// refusal names the printer's HTTP status and reason. The API key never
+// reaches the log. UI thread only; one client per process.
 
 #include <functional>
 
@@ -64,6 +67,20 @@ public:
     /// How long the state query waits for its answer, in milliseconds
     /// (10 s unless set).
     void SetStateTimeLimit(int nMilliseconds) { m_nStateTimeLimitMs = nMilliseconds; }
+    /// How long a settings probe, a load or a start waits for its answer, in
+    /// milliseconds (10 s unless set).
+    void SetAnswerTimeLimit(int nMilliseconds) { m_nAnswerTimeLimitMs = nMilliseconds; }
+    /// The upload's time limit: the base (30 s unless set) for the printer's
+    /// answer, plus the file's bytes at the slowest rate still taken for a
+    /// working link (100 kB/s unless set). The base is also the longest the
+    /// upload may go without sending or receiving anything.
+    void SetUploadTimeLimits(int nBaseMilliseconds, qint64 nSlowestBytesPerSecond)
+    {
+        m_nUploadBaseMs = nBaseMilliseconds;
+        m_nUploadBytesPerSecond = nSlowestBytesPerSecond > 0 ? nSlowestBytesPerSecond : 1;
+    }
+    /// The time limit of an upload of that many bytes, in milliseconds.
+    qint64 UploadTimeLimit(qint64 nBytes) const;
 
     /// How the client's access manager joins the program's registry of
     /// access managers (the asset-library client's, which answers proxies
@@ -96,6 +113,14 @@ private:
     /// error text to the debugger output; web addresses lose their query and
     /// the API key is blanked out.
     static void ReportFailure(QNetworkReply* pReply, const QByteArray& body, const QString& sApiKey);
+    /// The text with web addresses cut before their query and the key blanked.
+    static QString Loggable(QString sText, const QString& sApiKey);
+    /// Ends the reply (as not answered) when it has not finished in time, and
+    /// when it goes that long without any data.
+    static void LimitTime(QNetworkReply* pReply, qint64 nMilliseconds);
+    /// The step's failure and why: the printer's status and reason, or that
+    /// it did not answer (in time, or the connection's end).
+    static QString Refusal(const QString& sStepFailed, QNetworkReply* pReply, const QString& sApiKey);
 
     QList<QPair<QString, OctoprintPrinter>> m_printers;
     QNetworkAccessManager m_networkManager;
@@ -104,6 +129,9 @@ private:
     BonjourServiceResolver* m_pResolver = nullptr;
     bool m_bRegistered = false;
     int m_nStateTimeLimitMs = 10000;
+    int m_nAnswerTimeLimitMs = 10000;
+    int m_nUploadBaseMs = 30000;
+    qint64 m_nUploadBytesPerSecond = 100000;
 };
 
 }  // namespace prx

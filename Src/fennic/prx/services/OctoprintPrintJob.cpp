@@ -1,5 +1,7 @@
 // The print submission of the OctoPrint client: upload, state check, load and
-// start, each step on the printer its chain began with.
+// start, each step on the printer its chain began with and within its time
+// limit. A step that fails says why: the printer's status and reason, or
+// that the printer did not answer.
 
 #include <QEventLoop>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 #include <boost/property_tree/ptree.hpp>
@@ -32,6 +35,12 @@ const QString kPrinterUnavailable =
 const QString kLoadFailed = QStringLiteral("Could not load Gcode file for print");
 const QString kStartFailed = QStringLiteral("Could not start print job");
 const QString kUnreadableAnswer = QStringLiteral("The remote printer's answer could not be read");
+
+// What the printer sent (nothing for a request ended before its answer).
+QByteArray Body(QNetworkReply* pReply)
+{
+    return pReply->isOpen() ? pReply->readAll() : QByteArray();
+}
 
 }  // namespace
 
@@ -75,9 +84,15 @@ QString OctoprintAPI::UploadGCodeFile(const QString& sPrinterName, const QString
 
     QNetworkRequest request(QUrl(pPrinter->baseUrl + QStringLiteral("/ajax/gcodefiles/upload")));
     request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+    // A printer that takes nothing more, or says nothing, for the base time
+    // ends the upload; so does one that has not answered when a file of this
+    // size should long have gone over.
+    request.setTransferTimeout(m_nUploadBaseMs);
+    const qint64 nBytes = QFileInfo(sGCodePath).size();
     m_currentPrinter = sPrinterName;
     QNetworkReply* pReply = m_networkManager.post(request, pBody);
     pBody->setParent(pReply);
+    LimitTime(pReply, UploadTimeLimit(nBytes));
     // Every step of the chain goes to the printer it began with, also when
     // another chain starts meanwhile.
     pReply->setProperty(kChainPrinter, sPrinterName);
@@ -94,11 +109,12 @@ void OctoprintAPI::gcodeFileUploaded()
     pReply->deleteLater();
     const QString sPrinter = ChainPrinter(pReply);
     const int nStatus = ReplyStatus(pReply);
-    const QByteArray body = pReply->readAll();
+    const QByteArray body = Body(pReply);
     if (nStatus != 200) {
         const OctoprintPrinter* pPrinter = FindPrinter(sPrinter);
-        ReportFailure(pReply, body, pPrinter != nullptr ? pPrinter->apiKey : QString());
-        emit onPrintProcessed(false, kUploadFailed);
+        const QString sKey = pPrinter != nullptr ? pPrinter->apiKey : QString();
+        ReportFailure(pReply, body, sKey);
+        emit onPrintProcessed(false, Refusal(kUploadFailed, pReply, sKey));
         return;
     }
     const OctoprintPrinterState state = GetPrinterState(sPrinter);
@@ -179,6 +195,7 @@ bool OctoprintAPI::LoadGCodeFile(const QString& sPrinterName, const QString& sSe
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* pReply =
         m_networkManager.post(request, QByteArray("filename=") + QUrl::toPercentEncoding(sServerFileName));
+    LimitTime(pReply, m_nAnswerTimeLimitMs);
     pReply->setProperty(kChainPrinter, sPrinterName);
     connect(pReply, SIGNAL(finished()), this, SLOT(gcodeFileloaded()));
     return true;
@@ -194,7 +211,10 @@ void OctoprintAPI::gcodeFileloaded()
             return;
         }
         const OctoprintPrinter* pPrinter = FindPrinter(ChainPrinter(pReply));
-        ReportFailure(pReply, pReply->readAll(), pPrinter != nullptr ? pPrinter->apiKey : QString());
+        const QString sKey = pPrinter != nullptr ? pPrinter->apiKey : QString();
+        ReportFailure(pReply, Body(pReply), sKey);
+        emit onPrintProcessed(false, Refusal(kLoadFailed, pReply, sKey));
+        return;
     }
     emit onPrintProcessed(false, kLoadFailed);
 }
@@ -211,6 +231,7 @@ bool OctoprintAPI::StartPrintJob(const QString& sPrinterName)
     // it does not warn about it.
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* pReply = m_networkManager.post(request, QByteArray("command=start"));
+    LimitTime(pReply, m_nAnswerTimeLimitMs);
     pReply->setProperty(kChainPrinter, sPrinterName);
     connect(pReply, SIGNAL(finished()), this, SLOT(printStarted()));
     return true;
@@ -226,9 +247,17 @@ void OctoprintAPI::printStarted()
             return;
         }
         const OctoprintPrinter* pPrinter = FindPrinter(ChainPrinter(pReply));
-        ReportFailure(pReply, pReply->readAll(), pPrinter != nullptr ? pPrinter->apiKey : QString());
+        const QString sKey = pPrinter != nullptr ? pPrinter->apiKey : QString();
+        ReportFailure(pReply, Body(pReply), sKey);
+        emit onPrintProcessed(false, Refusal(kStartFailed, pReply, sKey));
+        return;
     }
     emit onPrintProcessed(false, kStartFailed);
+}
+
+qint64 OctoprintAPI::UploadTimeLimit(qint64 nBytes) const
+{
+    return m_nUploadBaseMs + std::max<qint64>(nBytes, 0) * 1000 / m_nUploadBytesPerSecond;
 }
 
 }  // namespace prx

@@ -1,6 +1,7 @@
 // The network printers' client against OctoPrint servers on 127.0.0.1:
 // discovery from the address list and from DNS-SD records, the printer
-// names and volumes, and the upload-load-start chain with its outcomes.
+// names and volumes, and the upload-load-start chain with its outcomes (the
+// printer's refusals, printers that stall and connections cut mid-upload).
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ public:
         int nStatus = 200;
         QByteArray sBody;
         int nDelayMs = 0;  // -1: never answered
+        QByteArray sReason = "Status";
     };
 
     explicit FakeOctoprint(const QString& sName, bool bApiEnabled = true)
@@ -100,7 +102,11 @@ public:
 
     std::map<QByteArray, Answer> answers;
     std::vector<HttpRequest> vRequests;
+    int nCut = 0;
     std::function<void(const HttpRequest&)> onRequest;
+    // The connection of a request is closed without an answer once this many
+    // of its bytes came in (-1: never).
+    int nCutAfterBytes = -1;
 
 private:
     static QByteArray Path(const HttpRequest& request)
@@ -115,6 +121,11 @@ private:
         sBuffer += pSocket->readAll();
         HttpRequest request;
         if (!fc::test::ReadHttpRequest(sBuffer, request)) {
+            if (nCutAfterBytes >= 0 && sBuffer.size() >= nCutAfterBytes) {
+                ++nCut;
+                m_Buffers.erase(pSocket);
+                pSocket->abort();
+            }
             return;
         }
         m_Buffers.erase(pSocket);
@@ -125,7 +136,9 @@ private:
         const auto found = answers.find(Path(request));
         const Answer answer = found != answers.end() ? found->second : Answer{404, "not here"};
         auto reply = [pSocket, answer] {
-            pSocket->write(fc::test::HttpAnswer(answer.nStatus, answer.sBody));
+            pSocket->write("HTTP/1.1 " + QByteArray::number(answer.nStatus) + ' ' + answer.sReason +
+                           "\r\nContent-Length: " + QByteArray::number(answer.sBody.size()) +
+                           "\r\nConnection: close\r\n\r\n" + answer.sBody);
             pSocket->disconnectFromHost();
         };
         if (answer.nDelayMs == 0) {
@@ -172,6 +185,8 @@ protected:
         fc::test::LazyTestApplication("fennic_prx_tests");
         Client()->ClearPrinters();
         Client()->SetStateTimeLimit(10000);
+        Client()->SetAnswerTimeLimit(10000);
+        Client()->SetUploadTimeLimits(30000, 100000);
     }
     void TearDown() override { Client()->ClearPrinters(); }
 
@@ -477,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, PrintChainOutcomeTest,
     ::testing::Values(
         ChainCase{"UploadRefused", "/ajax/gcodefiles/upload", {500, "broken"},
-                  "Could not upload gcode file to the remote printer", "/api/state"},
+                  "Could not upload gcode file to the remote printer: the printer answered 500 Status", "/api/state"},
         ChainCase{"Printing", "/api/state",
                   {200, "{\"state\": {\"flags\": {\"operational\": true, \"ready\": true, \"printing\": true}}}"},
                   kUnavailable, "/ajax/gcodefiles/load"},
@@ -493,9 +508,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "The remote printer's answer could not be read", "/ajax/gcodefiles/load"},
         ChainCase{"UploadAnswerWithoutName", "/ajax/gcodefiles/upload", {200, "{\"done\": true}"},
                   "The remote printer's answer could not be read", "/ajax/gcodefiles/load"},
-        ChainCase{"LoadConflict", "/ajax/gcodefiles/load", {409, "conflict"}, "Could not load Gcode file for print",
-                  "/ajax/control/job"},
-        ChainCase{"StartRefused", "/ajax/control/job", {409, "busy"}, "Could not start print job", nullptr}),
+        ChainCase{"LoadConflict", "/ajax/gcodefiles/load", {409, "conflict"},
+                  "Could not load Gcode file for print: the printer answered 409 Status", "/ajax/control/job"},
+        ChainCase{"StartRefused", "/ajax/control/job", {409, "busy"},
+                  "Could not start print job: the printer answered 409 Status", nullptr}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.pName); });
 
 TEST_F(PrintChainTest, AMissingOrUnreadableFileEndsAtOnceAndSendsNothing)
@@ -562,6 +578,116 @@ TEST_F(PrintChainTest, TwoChainsEachGoToTheirOwnPrinter)
         EXPECT_EQ(pServer->Count("/ajax/gcodefiles/load"), 1);
         EXPECT_EQ(pServer->Count("/ajax/control/job"), 1);
     }
+}
+
+// A refusal says which step failed and how the printer answered: a wrong key
+// (401) reads differently from a busy printer (409) or a broken server (500).
+TEST_F(PrintChainTest, ARefusedStepNamesThePrintersStatusAndReason)
+{
+    const struct
+    {
+        const char* pPath;
+        const char* pStepFailed;
+        const char* pNotSent;
+    } kSteps[] = {
+        {"/ajax/gcodefiles/upload", "Could not upload gcode file to the remote printer", "/api/state"},
+        {"/ajax/gcodefiles/load", "Could not load Gcode file for print", "/ajax/control/job"},
+        {"/ajax/control/job", "Could not start print job", nullptr},
+    };
+    const struct
+    {
+        int nStatus;
+        const char* pReason;
+    } kAnswers[] = {{401, "Unauthorized"}, {409, "Conflict"}, {500, "Internal Server Error"}};
+    for (const auto& step : kSteps) {
+        for (const auto& answer : kAnswers) {
+            FakeOctoprint server(QStringLiteral("Bench"));
+            Discover(server, QStringLiteral("Bench"));
+            server.answers[step.pPath] = {answer.nStatus, "{\"error\": \"no\"}", 0, answer.pReason};
+            DiagnosticsCapture diagnostics;
+            const auto vOutcomes = Run(server, QStringLiteral("Bench"), WriteGCode("part.gcode"));
+            ASSERT_EQ(vOutcomes.size(), 1u) << step.pPath << " " << answer.nStatus;
+            EXPECT_FALSE(vOutcomes[0].bSuccess);
+            EXPECT_EQ(vOutcomes[0].sMessage.toStdString(), std::string(step.pStepFailed) + ": the printer answered " +
+                                                               std::to_string(answer.nStatus) + " " + answer.pReason);
+            if (step.pNotSent != nullptr) {
+                EXPECT_EQ(server.Count(step.pNotSent), 0) << step.pPath;
+            }
+            EXPECT_FALSE(diagnostics.All().contains(QLatin1String(kKey)));
+            Client()->ClearPrinters();
+        }
+    }
+}
+
+// A printer that takes the request and then says nothing: each step ends at
+// its time limit as a failure, never as a success, and the chain goes no
+// further.
+TEST_F(PrintChainTest, AStepThePrinterNeverAnswersEndsAsAFailureAtItsTimeLimit)
+{
+    const struct
+    {
+        const char* pPath;
+        const char* pStepFailed;
+        const char* pNotSent;
+    } kSteps[] = {
+        {"/ajax/gcodefiles/upload", "Could not upload gcode file to the remote printer", "/api/state"},
+        {"/ajax/gcodefiles/load", "Could not load Gcode file for print", "/ajax/control/job"},
+        {"/ajax/control/job", "Could not start print job", nullptr},
+    };
+    for (const auto& step : kSteps) {
+        FakeOctoprint server(QStringLiteral("Bench"));
+        Discover(server, QStringLiteral("Bench"));
+        server.answers[step.pPath].nDelayMs = -1;
+        Client()->SetAnswerTimeLimit(300);
+        Client()->SetUploadTimeLimits(300, 100000);
+        const auto vOutcomes = Run(server, QStringLiteral("Bench"), WriteGCode("part.gcode"), 10000);
+        ASSERT_EQ(vOutcomes.size(), 1u) << step.pPath;
+        EXPECT_FALSE(vOutcomes[0].bSuccess);
+        EXPECT_EQ(vOutcomes[0].sMessage.toStdString(), std::string(step.pStepFailed) +
+                                                           ": the printer did not answer in time");
+        EXPECT_EQ(server.Count(step.pPath), 1);
+        if (step.pNotSent != nullptr) {
+            EXPECT_EQ(server.Count(step.pNotSent), 0) << step.pPath;
+        }
+        Client()->ClearPrinters();
+    }
+}
+
+// A g-code file of a usual print's size whose upload the printer cuts off
+// part way: the chain ends as a failure saying the printer did not answer.
+TEST_F(PrintChainTest, AnUploadCutOffPartWayIsAFailureThatSaysThePrinterDidNotAnswer)
+{
+    FakeOctoprint server(QStringLiteral("Bench"));
+    Discover(server, QStringLiteral("Bench"));
+    const QString sPath = m_Folder.filePath(QStringLiteral("large.gcode"));
+    {
+        QFile file(sPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray sLines;
+        for (int i = 0; sLines.size() < 266516; ++i) {
+            sLines += "G1 X" + QByteArray::number(i % 200) + " Y" + QByteArray::number(i % 170) + " E0.0421\n";
+        }
+        file.write(sLines.left(266516));
+    }
+    server.nCutAfterBytes = 64 * 1024;
+    const auto vOutcomes = Run(server, QStringLiteral("Bench"), sPath, 10000);
+    ASSERT_EQ(vOutcomes.size(), 1u);
+    EXPECT_FALSE(vOutcomes[0].bSuccess);
+    EXPECT_TRUE(vOutcomes[0].sMessage.startsWith(
+        QStringLiteral("Could not upload gcode file to the remote printer: the printer did not answer")))
+        << vOutcomes[0].sMessage.toStdString();
+    EXPECT_GE(server.nCut, 1);  // the network layer may send a cut request once more
+    EXPECT_EQ(server.Count("/api/state"), 0);
+    EXPECT_EQ(server.Count("/ajax/gcodefiles/load"), 0);
+}
+
+TEST_F(OctoprintTest, TheUploadsTimeLimitCoversTheFileAtTheSlowestRate)
+{
+    // 50 MB at 100 kB/s takes 500 s; the printer then still has the base
+    // time to answer.
+    EXPECT_EQ(Client()->UploadTimeLimit(0), 30000);
+    EXPECT_GE(Client()->UploadTimeLimit(50000000), 30000 + 500000);
+    EXPECT_GT(Client()->UploadTimeLimit(266516), Client()->UploadTimeLimit(1000));
 }
 
 }  // namespace
