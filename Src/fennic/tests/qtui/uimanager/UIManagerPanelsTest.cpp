@@ -236,6 +236,7 @@ TEST_F(PanelsTest, QueuedCallsAfterAPanelChangeFindNoFreedWidget)
     QMetaObject::invokeMethod(
         UI(), [] { UIManager::GetInstance()->UpdateOverhangPanelButtons(true); }, Qt::QueuedConnection);
     UI()->ClearPanel();
+    EXPECT_EQ(nullptr, UI()->GetToolPropertiesWidget());
     Flush();
     QApplication::processEvents();
     UI()->UpdateOverhangPanelButtons(false);
@@ -243,7 +244,9 @@ TEST_F(PanelsTest, QueuedCallsAfterAPanelChangeFindNoFreedWidget)
     UI()->ClearPanel();
     Flush();
     QApplication::processEvents();
-    SUCCEED();
+    // The tool still runs; the last clear left no panel section behind.
+    EXPECT_EQ(18, UI()->GetPanelMode());
+    EXPECT_EQ(nullptr, UI()->GetToolPropertiesWidget());
 }
 
 const char* const kEditLabels[] = {"Mirror", "Duplicate", "Transform", "Align", "Create Pivot", "Plane Cut",
