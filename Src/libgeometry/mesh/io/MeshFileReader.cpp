@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <string>
 
 #include "mesh/surface/GSurface.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/TwinTriangleRepair.h"
 
 namespace xgm {
 
@@ -45,8 +47,21 @@ bool MeshFileReader::Read()
         // Callers take every result as a model: a failed read leaves none,
         // not even the part read before the failure.
         m_vResults.resize(nResultsBefore);
+        return false;
     }
-    return bRead;
+    // A face the file gives twice would leave a surface that cannot be
+    // stored (the scene could then neither be saved nor auto-saved).
+    for (size_t i = nResultsBefore; i < m_vResults.size(); ++i) {
+        if (m_vResults[i].surface == nullptr) {
+            continue;
+        }
+        const unsigned nRemoved = RemoveTwinTriangles(*m_vResults[i].surface);
+        if (nRemoved > 0) {
+            AddWarning("Left out " + std::to_string(nRemoved) +
+                       " triangles that repeat the three vertices of another triangle");
+        }
+    }
+    return true;
 }
 
 bool MeshFileReader::ReadFormat()

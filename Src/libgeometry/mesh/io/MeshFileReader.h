@@ -57,7 +57,8 @@ public:
     // format without reader, false with an empty error for ".asc". Every
     // other failure leaves a text in GetError() and no result of this read;
     // a read that had to leave part of the file out succeeds with warnings
-    // (GetWarnings).
+    // (GetWarnings). A face the file repeats on the same three vertices is
+    // kept once, with a warning, so that every surface read can be stored.
     bool Read() override;
 
     unsigned GetMeshCount() const { return static_cast<unsigned>(m_vResults.size()); }

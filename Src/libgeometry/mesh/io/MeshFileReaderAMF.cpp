@@ -25,6 +25,9 @@ namespace xgm {
 namespace {
 
 const char* const kNonFinite = "AMF file holds a coordinate that is not a finite number";
+const char* const kCompressed =
+    "AMF file is compressed (a zip archive); compressed AMF is not read here: unpack it and import the AMF "
+    "file it holds";
 
 // The whole file through the readers' opening step; false (with "Cannot open
 // file" when it could not be opened, else a text of its own) when it could not
@@ -60,6 +63,12 @@ bool MeshFileReader::Read_AMF()
     try {
         std::string sText;
         if (!ReadWholeFile(m_sPath, sText, m_sError)) {
+            return false;
+        }
+        // Zipped AMF (a zip archive holding the XML) is not read here: say so,
+        // rather than that the archive's bytes are not XML.
+        if (sText.compare(0, 2, "PK") == 0) {
+            m_sError = kCompressed;
             return false;
         }
         // The document parses the text in place; it goes before the text does.

@@ -15,7 +15,11 @@
 // against what the file holds before anything is sized by them. A file with
 // fewer vertex or face records than its header declares keeps the records it
 // holds, with a warning that names the element and both counts; blank lines
-// of an ASCII body are no records. Lines of any length are read.
+// of an ASCII body are no records. A file whose vertex records end early
+// has none of its faces and is refused, as is a header declaring more records
+// than the file's bytes could hold at their smallest (a 2^31-vertex claim on
+// a file of a few hundred bytes): both errors give the counts. Lines of any
+// length are read.
 
 #include "mesh/io/MeshFileReader.h"
 
@@ -458,10 +462,18 @@ public:
     const std::vector<std::string>& Warnings() const { return m_vWarnings; }
 
 private:
-    bool Fail(const char* pText)
+    bool Fail(const std::string& sText)
     {
-        m_sError = pText;
+        m_sError = sText;
         return false;
+    }
+    // The vertex records end before the declared count: the faces, which
+    // follow them, are not in the file, and no surface is made.
+    bool FailVertexTruncated(uint64_t nRead)
+    {
+        return Fail("PLY file is truncated: read " + std::to_string(nRead) + " of " +
+                    std::to_string(m_Header.VertexCount()) + " vertices, and none of its " +
+                    std::to_string(m_Header.FaceCount()) + " faces");
     }
     // The file holds nRead of the declared records of an element ("vertices"
     // or "faces"): those are kept.
@@ -480,6 +492,10 @@ private:
     }
     bool ReadHeader();
     bool CheckHeader();
+    // The declared vertex and face records, each at its smallest, fit in the
+    // bytes after the header; otherwise the header is refused with its counts
+    // (unless not one vertex record fits: then the file is merely truncated).
+    bool CheckCapacity();
     bool ReadAsciiBody();
     bool ReadBinaryBody();
     // Appends the face (fans; with bPolygon a polygon record for more than
@@ -509,6 +525,9 @@ bool PLYReader::Read()
         return false;
     }
     m_nBodyStart = detail::FilePosition(m_pFile);
+    if (!CheckCapacity()) {
+        return false;
+    }
     if (!(m_Header.bAscii ? ReadAsciiBody() : ReadBinaryBody())) {
         return false;
     }
@@ -593,6 +612,39 @@ bool PLYReader::CheckHeader()
     return true;
 }
 
+bool PLYReader::CheckCapacity()
+{
+    const Header& h = m_Header;
+    // A record's smallest size: in ASCII a one-digit word and a blank or line
+    // end per property, in binary the scalars' sizes with empty lists.
+    auto smallestRecord = [&h](const Element& element) {
+        uint64_t n = 0;
+        for (const Property& prop : element.vProperties) {
+            n += h.bAscii ? 2 : ScalarTypeSize(prop.bList ? prop.sCountType : prop.sType);
+        }
+        return n;
+    };
+    const uint64_t nFileSize = detail::FileSize(m_pFile);
+    const uint64_t nBody = nFileSize - std::min(nFileSize, m_nBodyStart);
+    // The last line of an ASCII file may lack its line end.
+    const uint64_t nSlack = h.bAscii ? 1 : 0;
+    const uint64_t nVertexRecord = smallestRecord(h.vElements[h.nVertexElement]);
+    const uint64_t nFaceRecord = smallestRecord(h.vElements[h.nFaceElement]);
+    if (h.VertexCount() > 0 && nBody + nSlack < nVertexRecord) {
+        return true;  // the body reader reports the truncation
+    }
+    // Counts are below 2^32 and record sizes far below 2^31 for any header a
+    // reader gets through, but the products are taken in long double anyway.
+    const long double fNeeded = static_cast<long double>(h.VertexCount()) * nVertexRecord +
+                                static_cast<long double>(h.FaceCount()) * nFaceRecord;
+    if (fNeeded <= static_cast<long double>(nBody + nSlack)) {
+        return true;
+    }
+    return Fail("PLY header declares " + std::to_string(h.VertexCount()) + " vertices and " +
+                std::to_string(h.FaceCount()) + " faces, more than the " + std::to_string(nBody) +
+                " bytes after it can hold");
+}
+
 bool PLYReader::AddFace(const std::vector<unsigned>& vIndices, bool bPolygon)
 {
     if (!IsValidFace(m_Mesh, vIndices)) {
@@ -636,11 +688,7 @@ bool PLYReader::ReadAsciiBody()
             if (i == 0) {
                 return Fail(kTruncated);
             }
-            WarnTruncated("vertices", static_cast<uint64_t>(i), h.VertexCount());
-            if (h.FaceCount() > 0) {
-                WarnTruncated("faces", 0, h.FaceCount());
-            }
-            return true;
+            return FailVertexTruncated(static_cast<uint64_t>(i));
         }
         ++nLines;
         SplitBodyWords(sLine.c_str(), vWords, sStorage);
@@ -803,11 +851,7 @@ bool PLYReader::ReadBinaryBody()
         }
     }
     if (nVertexCount < static_cast<uint64_t>(h.VertexCount())) {
-        WarnTruncated("vertices", nVertexCount, h.VertexCount());
-        if (h.FaceCount() > 0) {
-            WarnTruncated("faces", 0, h.FaceCount());
-        }
-        return true;
+        return FailVertexTruncated(nVertexCount);
     }
 
     std::vector<unsigned> vIndices;

@@ -294,11 +294,18 @@ void CleanupSTL(VFTriangleMesh& mesh)
         if (vHole.size() != 3) {
             continue;
         }
+        vDone[i] = true;
+        // The rim of a loose triangle (or of one touching the rest only at its
+        // corners) is a loop of its own three vertices: filling it would put a
+        // second triangle on them, which no scene can store.
+        if (AllLive(mesh, vHole) && mesh.FindTriangle(vHole[0], vHole[1], vHole[2]) != kInvalid) {
+            DebugPrintf("    [CleanupSTL] 3-vertex hole %d is the rim of a triangle; left open\n", static_cast<int>(i));
+            continue;
+        }
         if (AllLive(mesh, vHole)) {
             mesh.AppendTriangle(vHole[2], vHole[1], vHole[0]);
         }
         DebugPrintf("    [CleanupSTL] filled trivial 3-vertex hole %d\n", static_cast<int>(i));
-        vDone[i] = true;
     }
 
     const Wm4::Vector3f vDiagonal(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]);

@@ -14,7 +14,8 @@ namespace xgm {
 class VFTriangleMesh;
 
 // Finds the boundary loops (split into simple loops), then fills the
-// three-vertex holes with one triangle, tiny and colinear holes with a
+// three-vertex holes with one triangle (unless the three vertices already
+// form one: the rim of a loose triangle stays as it is), tiny and colinear holes with a
 // centroid fan (h = 1e-4 x the box diagonal), and welds groups of two
 // coincident loops (four: in the pairs find_weld_pairs chooses).
 void CleanupSTL(VFTriangleMesh& mesh);

@@ -1,5 +1,6 @@
 # Mesh files: the format table and reader base, surface building from parsed
-# files, the STL, OBJ/MTL, PLY, OFF and AMF readers, and the writers.
+# files, the STL, OBJ/MTL, PLY, OFF and AMF readers, the mending of read
+# surfaces, and the writers.
 list(APPEND XGM_SOURCES
   mesh/io/MeshFileReader.cpp
   mesh/io/MeshFileReaderAMF.cpp
@@ -21,4 +22,5 @@ list(APPEND XGM_SOURCES
   mesh/io/STLMeshBuilder.cpp
   mesh/io/STLMeshWelder.cpp
   mesh/io/STLWeldedSoup.cpp
+  mesh/io/TwinTriangleRepair.cpp
 )

@@ -219,6 +219,12 @@ TEST(AMFReaderTest, ObjectsVolumesAndUnits)
          "AMF file is not well-formed XML: "},
         {"notxml.amf", "solid cube\nfacet normal 0 0 1\n", false, xgm::MeshUnits::Millimeter, {}, {},
          "AMF file is not well-formed XML: "},
+        // A zipped AMF (the archive's local header, then its deflated entry)
+        // is named as such.
+        {"zipped.amf", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + std::string(40, '\x5A'), false,
+         xgm::MeshUnits::Millimeter, {}, {},
+         "AMF file is compressed (a zip archive); compressed AMF is not read here: unpack it and import the AMF "
+         "file it holds"},
         {"nonfinite.amf", sDecl + "<amf>" + Object(Vertex("1e999", "0", "0"), {}) + "</amf>", false,
          xgm::MeshUnits::Millimeter, {}, {}, kNonFinite},
         {"overflow.amf", sDecl + "<amf>" + Object(Vertex("0", "-1e39", "0"), {}) + "</amf>", false,

@@ -730,14 +730,6 @@ TEST(PLYReaderTest, ShortBodiesKeepWhatWasRead)
     AppendByte(sBinaryFaces, 255);
     meshiotest::AppendUInt32(sBinaryFaces, 0);
 
-    // Three whole vertex records of the two thousand million declared, and
-    // half a fourth.
-    std::string sBinaryVertices = Header("binary_little_endian", 2000000000, kXYZ, 1);
-    for (float f : kTriangle) {
-        meshiotest::AppendFloat(sBinaryVertices, f);
-    }
-    sBinaryVertices += std::string(6, '\0');
-
     struct Case
     {
         const char* pName;
@@ -753,10 +745,6 @@ TEST(PLYReaderTest, ShortBodiesKeepWhatWasRead)
         // Blank lines at the end are no face records.
         {"blanktail_ascii.ply", Header("ascii", 3, kXYZ, 5) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n\n  \n\r\n\n", 3, 1,
          {"PLY file is truncated: read 1 of 5 faces"}},
-        {"shortvertices_ascii.ply", Header("ascii", 4, kXYZ, 1) + "0 0 0\n1 0 0\n\n0 1 0\n", 3, 0,
-         {"PLY file is truncated: read 3 of 4 vertices", "PLY file is truncated: read 0 of 1 faces"}},
-        {"shortvertices.ply", sBinaryVertices, 3, 0,
-         {"PLY file is truncated: read 3 of 2000000000 vertices", "PLY file is truncated: read 0 of 1 faces"}},
         // Blank lines between records are skipped; the counts hold.
         {"blanklines_ascii.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\n\n1 0 0\n0 1 0\n\n3 0 1 2\n", 3, 1, {}},
     };
@@ -768,6 +756,75 @@ TEST(PLYReaderTest, ShortBodiesKeepWhatWasRead)
         EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), c.nTriangles);
         EXPECT_EQ(r.vWarnings, c.vWarnings);
     }
+}
+
+// Faces follow the vertices: a file whose vertex records end early holds no
+// face, and a header declaring more records than the file's bytes could hold
+// at their smallest is not believed. Both are refused with the counts, rather
+// than read as an object without triangles (or with face records taken for
+// vertices).
+TEST(PLYReaderTest, ClaimsBeyondTheFileAreRefusedWithTheCounts)
+{
+    auto header = [](const std::string& sFormat, const std::string& sVertices, const std::string& sFaces) {
+        return "ply\nformat " + sFormat + " 1.0\nelement vertex " + sVertices + "\n" + kXYZ + "element face " +
+               sFaces + "\n" + kFaceList + "end_header\n";
+    };
+    const std::string sOctahedron = "1 0 0\n-1 0 0\n0 1 0\n0 -1 0\n0 0 1\n0 0 -1\n"
+                                    "3 0 2 4\n3 2 1 4\n3 1 3 4\n3 3 0 4\n3 2 0 5\n3 1 2 5\n3 3 1 5\n3 0 3 5\n";
+    const float kTriangle[9] = {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f};
+    std::string sBinaryTriangle;
+    for (float f : kTriangle) {
+        meshiotest::AppendFloat(sBinaryTriangle, f);
+    }
+    sBinaryTriangle.push_back(3);
+    for (uint32_t i : {0u, 1u, 2u}) {
+        meshiotest::AppendUInt32(sBinaryTriangle, i);
+    }
+    // Three whole vertex records of the two thousand million declared, and
+    // half a fourth.
+    const std::string sBinaryVertices =
+        header("binary_little_endian", "2000000000", "1") + sBinaryTriangle.substr(0, 36) + std::string(6, '\0');
+    const std::string sOctahedronBytes = std::to_string(sOctahedron.size());
+
+    struct Case
+    {
+        const char* pName;
+        std::string sBytes;
+        std::string sError;
+    };
+    const Case cases[] = {
+        {"huge_vertices_ascii.ply", header("ascii", "2147483648", "8") + sOctahedron,
+         "PLY header declares 2147483648 vertices and 8 faces, more than the " + sOctahedronBytes +
+             " bytes after it can hold"},
+        {"huge_vertices.ply", header("binary_little_endian", "2147483648", "1") + sBinaryTriangle,
+         "PLY header declares 2147483648 vertices and 1 faces, more than the 49 bytes after it can hold"},
+        {"huge_faces_ascii.ply", header("ascii", "6", "4294967295") + sOctahedron,
+         "PLY header declares 6 vertices and 4294967295 faces, more than the " + sOctahedronBytes +
+             " bytes after it can hold"},
+        {"huge_faces.ply", header("binary_little_endian", "3", "1000000") + sBinaryTriangle,
+         "PLY header declares 3 vertices and 1000000 faces, more than the 49 bytes after it can hold"},
+        {"shortvertices.ply", sBinaryVertices,
+         "PLY header declares 2000000000 vertices and 1 faces, more than the 42 bytes after it can hold"},
+        {"shortvertices_ascii.ply", header("ascii", "4", "1") + "0 0 0\n1 0 0\n\n0 1 0\n",
+         "PLY header declares 4 vertices and 1 faces, more than the 19 bytes after it can hold"},
+        // Long vertex lines: the claim fits the bytes, but the fourth vertex
+        // and so every face is missing.
+        {"cut_in_vertices_ascii.ply",
+         header("ascii", "4", "2") + "0.000000 0.000000 0.000000\n1.000000 0.000000 0.000000\n"
+                                     "0.000000 1.000000 0.000000\n",
+         "PLY file is truncated: read 3 of 4 vertices, and none of its 2 faces"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const PLYRead r = ReadPLY(c.pName, c.sBytes);
+        EXPECT_FALSE(r.bOK) << ::testing::PrintToString(r.vWarnings);
+        EXPECT_EQ(r.sError, c.sError);
+        EXPECT_EQ(r.nResults, 0u);
+    }
+    // The sound octahedron next to them reads whole.
+    const PLYRead r = ReadPLY("octahedron.ply", header("ascii", "6", "8") + sOctahedron);
+    ASSERT_TRUE(r.bOK) << r.sError;
+    EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), 8u);
 }
 
 TEST(PLYReaderTest, AsciiProgress)

@@ -104,6 +104,44 @@ TEST(STLCleanupTest, MissingFacetIsClosedAgainstTheLoop)
     EXPECT_NE(capture.Text().find("filled trivial 3-vertex hole 0"), std::string::npos);
 }
 
+// The rim of a loose triangle is a three-vertex loop of the triangle's own
+// vertices: it stays open (a fill would lay a second triangle on the first),
+// also for triangles meeting only at corners, tiny ones, and beside a closed
+// box or a box missing a facet, whose hole is still closed.
+TEST(STLCleanupTest, TheRimOfALooseTriangleIsNoHole)
+{
+    const std::vector<Vector3f> vFan = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(-1, 0, 0),
+                                        Vector3f(-1, -1, 0), Vector3f(0, 1, 1), Vector3f(0, 2, 1)};
+    const std::vector<Tri> vFanTris = {{0, 1, 2}, {0, 3, 4}, {0, 5, 6}};
+    std::vector<Tri> vOpenBox(kCubeTris.begin() + 1, kCubeTris.end());
+    struct Case
+    {
+        const char* pName;
+        std::vector<std::pair<std::vector<Vector3f>, std::vector<Tri>>> vShapes;
+        unsigned nTriangles;  // after the clean-up
+    };
+    const Vector3f t0(5, 0, 0), t1(6, 0, 0), t2(5, 1, 0);
+    const float e = 1e-6f;
+    const Case cases[] = {
+        {"one loose triangle", {{{t0, t1, t2}, {{0, 1, 2}}}}, 1},
+        {"fan touching at one vertex", {{vFan, vFanTris}}, 3},
+        {"tiny loose triangle", {{{t0, t0 + Vector3f(e, 0, 0), t0 + Vector3f(0, e, 0)}, {{0, 1, 2}}}}, 1},
+        {"beside a closed box", {{kCubeCorners, kCubeTris}, {{t0, t1, t2}, {{0, 1, 2}}}}, 13},
+        {"beside a box missing a facet", {{kCubeCorners, vOpenBox}, {{t0, t1, t2}, {{0, 1, 2}}}}, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        VFTriangleMesh mesh;
+        for (const auto& shape : c.vShapes) {
+            AddShape(mesh, shape.first, shape.second);
+        }
+        xgm::CleanupSTL(mesh);
+        EXPECT_EQ(mesh.GetTriangleCount(), c.nTriangles);
+        EXPECT_FALSE(mesh.HasTwinTriangles());
+        EXPECT_TRUE(MeshDebug::CheckMeshTopology(mesh, false));
+    }
+}
+
 TEST(STLCleanupTest, SmallAndFlatHolesAreFanned)
 {
     struct Case
