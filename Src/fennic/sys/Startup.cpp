@@ -57,6 +57,8 @@ public:
     void AppClosed(const std::string& sText) override { m_Manager.OnAppClosed(sText); }
     void AppCrashed(const std::string& sText) override { m_Manager.OnAppCrashed(sText); }
     void Info(const std::string& sEvent, const std::string& sText) override { m_Manager.OnInfo(sEvent, sText); }
+    void HoldUntilNoticeClosed() override { m_Manager.HoldUntilNoticeClosed(); }
+    void NoticeClosed() override { m_Manager.NoticeClosed(); }
     void CommandWithParams(const std::string& sEvent, const Parameters& vParameters) override
     {
         if (vParameters.empty()) {
@@ -338,6 +340,12 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     if (pUsageClient != nullptr) {
         ConfigureAnalyticsClient(*kelGA::gaManager::Instance());
     }
+    // Usage data does not leave the machine before the user has seen the
+    // usage-data notice (step 23): until it has been closed, events wait.
+    const bool bNoticePending = !pConfig->IsUserPreferenceForDataCollectionSet();
+    if (bNoticePending) {
+        analytics.HoldUntilNoticeClosed();
+    }
     analytics.Start(AnalyticsApplicationCode(), ToLocal8Bit(sRoot + QStringLiteral("fennic.db")));
     fcLog::Printf("[GA manager started]\n");
     analytics.AppOpened("Fennic started");
@@ -450,6 +458,9 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     fcLog::Printf("[Checking if user has set analytics preferences]");
     if (!pConfig->IsUserPreferenceForDataCollectionSet()) {
         pWindow->ShowAnalyticsConsentDialog();
+    }
+    if (bNoticePending) {
+        analytics.NoticeClosed();
     }
     if (pConfig->IsShowVozivEzirUgradeMessage()) {
         pConfig->AdvanceVozivEzirUgradeMessageDelay();

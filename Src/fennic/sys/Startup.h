@@ -38,6 +38,10 @@ public:
     virtual void AppCrashed(const std::string& sText) = 0;
     virtual void Info(const std::string& sEvent, const std::string& sText) = 0;
     virtual void CommandWithParams(const std::string& sEvent, const Parameters& vParameters) = 0;
+    // Keep every event on the machine until NoticeClosed (the usage-data
+    // notice is still to be shown); then send, or drop when collection is off.
+    virtual void HoldUntilNoticeClosed() {}
+    virtual void NoticeClosed() {}
 };
 
 // Readies a usage-analytics client for the program: its posts go through the

@@ -62,6 +62,22 @@ void gaManager::Stop()
     }
 }
 
+void gaManager::NoticeClosed()
+{
+    if (!m_bNoticePending.exchange(false)) {
+        return;
+    }
+    if (m_SendingCheck && !m_SendingCheck()) {
+        // The user has seen the notice and collection is off: what was made
+        // before never leaves.
+        const size_t nDropped = m_Queue.TakeAll().size();
+        fcLog::Printf("[gaManager] usage data collection is off: %u queued events dropped\n",
+                      static_cast<unsigned>(nDropped));
+    }
+    m_bWake = true;
+    m_Queue.WakeAll();
+}
+
 void gaManager::OnAppOpened(const std::string&)
 {
     m_Queue.Push(std::make_unique<gaEventApp>(gaEvent::kAppOpened, m_sUid));
@@ -137,12 +153,13 @@ bool gaManager::IsNetworkUp()
 void gaManager::Pause(std::chrono::milliseconds duration)
 {
     std::unique_lock<std::mutex> lock(m_Queue.GetMutex());
-    const std::function<bool()> stopped = [this] { return m_bStop.load(); };
+    const std::function<bool()> wake = [this] { return m_bStop.load() || m_bWake.load(); };
     if (m_Waiter) {
-        m_Waiter(lock, m_Queue.GetCondition(), duration, stopped);
+        m_Waiter(lock, m_Queue.GetCondition(), duration, wake);
     } else {
-        m_Queue.GetCondition().wait_for(lock, duration, stopped);
+        m_Queue.GetCondition().wait_for(lock, duration, wake);
     }
+    m_bWake = false;
 }
 
 void gaManager::Run()
@@ -180,6 +197,9 @@ std::string gaManager::Body(const gaEventQueue::Batch& vBatch) const
 
 gaManager::PassResult gaManager::onEventQueueUpdated()
 {
+    if (m_bNoticePending) {
+        return PassResult::Held;
+    }
     if (m_SendingCheck && !m_SendingCheck()) {
         return PassResult::Held;
     }
@@ -217,7 +237,8 @@ gaManager::PassResult gaManager::onEventQueueUpdated()
     std::string sReply;
     const int nStatus = m_Poster ? m_Poster(m_sEndpoint, vHeaders, sBody, m_nPostTimeLimitMs, sReply) : 0;
     if (m_bFirstPost) {
-        fcLog::Print("[gaManager] success!");
+        // Only an accepted post is a success; the line below gives the code.
+        fcLog::Print(nStatus == 200 ? "[gaManager] success!" : "[gaManager] failed!");
         m_bFirstPost = false;
     }
     vBatch.clear();

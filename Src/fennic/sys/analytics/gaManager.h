@@ -12,6 +12,10 @@
 // closing event) before it joins the worker; when the post under way got no
 // answer, that last post is left out, so Stop returns within one time limit.
 //
+// Nothing leaves before the user has seen the usage-data notice: while the
+// client is held for it, events stay queued; when the notice has been closed
+// they go out, or are dropped when sending is off by then.
+//
 // How a post goes out (the request layer of the online services), whether
 // sending is on, whether a network is up and how the worker waits are
 // replaceable; the program's start-up supplies the post.
@@ -61,6 +65,14 @@ public:
     /// Events pushed later stay queued and are never sent.
     void Stop();
     bool IsRunning() const { return m_Thread.joinable(); }
+
+    /// Holds every event on the queue until NoticeClosed (start-up calls it
+    /// before Start when the usage-data notice is still to be shown).
+    void HoldUntilNoticeClosed() { m_bNoticePending = true; }
+    /// The notice has been closed: what is queued goes out now when sending
+    /// is on, and is dropped when it is off. Nothing when not held.
+    void NoticeClosed();
+    bool IsHeldForNotice() const { return m_bNoticePending; }
 
     /// 32 lower-case hexadecimal digits, new for every client.
     std::string GetUID() const { return m_sUid; }
@@ -123,6 +135,9 @@ private:
     std::string m_sEndpoint;
     int m_nPostTimeLimitMs = 10000;
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bNoticePending{false};
+    // Ends the worker's current pause (the notice has been closed).
+    std::atomic<bool> m_bWake{false};
     std::thread m_Thread;
     std::mutex m_mutexNetwork;
     bool m_bFirstPost = true;

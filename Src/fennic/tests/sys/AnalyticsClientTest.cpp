@@ -1,7 +1,8 @@
 // The usage-analytics client against a fake event log on 127.0.0.1: what a
 // batch looks like, when batches leave, what a failed post or sending
 // switched off does, the time limit of a post, the pauses of a worker that
-// may not send, and the command data's texts.
+// may not send, holding everything until the usage-data notice has been
+// closed, and the command data's texts.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "ThreadedHttpServer.h"
 #include "sys/Config.h"
@@ -333,6 +335,112 @@ TEST_F(AnalyticsClientTest, StopEndsAnIdleWorkerAndPostsWhatIsQueuedFirst)
     // Events after the stop stay queued.
     pSecond->OnCommand("Fennic.Undo");
     EXPECT_EQ(pSecond->GetQueue().Size(), 1u);
+}
+
+// Lets each pause of the worker last a short real while (or less, when
+// woken) and counts them, so that a test sees passes come and go.
+class CountingPauses
+{
+public:
+    gaManager::Waiter Waiter()
+    {
+        return [this](std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                      std::chrono::milliseconds duration, const std::function<bool()>& wakeWhen) {
+            ++m_nPauses;
+            condition.wait_for(lock, std::min(duration, std::chrono::milliseconds(20)), wakeWhen);
+        };
+    }
+    // Waits (bounded) until n more pauses have begun.
+    bool WaitForMore(int n)
+    {
+        const int nTarget = m_nPauses + n;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+        while (m_nPauses < nTarget && Clock::now() < end) {
+            std::this_thread::yield();
+        }
+        return m_nPauses >= nTarget;
+    }
+
+private:
+    std::atomic<int> m_nPauses{0};
+};
+
+// A first start: the events of start-up wait until the user has closed the
+// usage-data notice. Then they go out, or, when collection is off by then,
+// they are dropped and nothing is ever sent.
+TEST_F(AnalyticsClientTest, NothingLeavesBeforeTheNoticeIsClosedThenItGoesOrIsDropped)
+{
+    for (const bool bCollecting : {true, false}) {
+        SCOPED_TRACE(bCollecting ? "collecting" : "collection off");
+        ThreadedHttpServer server;
+        CountingPauses pauses;
+        auto pClient = MakeClient(server);
+        pClient->SetWaiter(pauses.Waiter());
+        pClient->HoldUntilNoticeClosed();
+        pClient->OnAppOpened("Fennic started");
+        pClient->Start("QX7TR4", "");
+        pClient->OnCommand("Fennic.AppOpen");
+        // Several passes came and went while the notice was open.
+        ASSERT_TRUE(pauses.WaitForMore(5));
+        EXPECT_TRUE(server.Requests().empty());
+        EXPECT_EQ(pClient->GetQueue().Size(), 2u);
+
+        Config::GetInstance()->SetCollectingAnalyticsData(bCollecting);
+        pClient->NoticeClosed();
+        if (bCollecting) {
+            ASSERT_TRUE(server.WaitForRequests(1));
+            EXPECT_EQ(Batch(server.Requests()[0]).size(), 2);
+        } else {
+            EXPECT_EQ(pClient->GetQueue().Size(), 0u);
+        }
+        pClient->Stop();
+        EXPECT_EQ(server.Requests().size(), bCollecting ? 1u : 0u);
+        Config::GetInstance()->SetCollectingAnalyticsData(true);
+    }
+}
+
+// A start that ends before the notice was closed (no OpenGL): its last post
+// sends nothing either.
+TEST_F(AnalyticsClientTest, AStopWhileHeldForTheNoticeSendsNothing)
+{
+    ThreadedHttpServer server;
+    auto pClient = MakeClient(server, &m_Clock);
+    pClient->HoldUntilNoticeClosed();
+    pClient->OnAppOpened("");
+    pClient->Start("QX7TR4", "");
+    pClient->OnAppClosed("Fennic exited");
+    pClient->Stop();
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// The first post's log line says how it went: success only when the event
+// log took the batch.
+TEST_F(AnalyticsClientTest, TheFirstPostsLogLineSaysFailureUnlessTheLogTookTheBatch)
+{
+    const struct
+    {
+        int nStatus;  // -1: never answered
+        const char* pLine;
+    } kCases[] = {{200, "[gaManager] success!"}, {500, "[gaManager] failed!"}, {-1, "[gaManager] failed!"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nStatus);
+        const int nStatus = c.nStatus;
+        ThreadedHttpServer server(
+            [nStatus](const ThreadedHttpServer::Request&) { return std::make_pair(nStatus, QByteArray("no")); });
+        ScriptedClock clock;
+        auto pClient = MakeClient(server, &clock);
+        pClient->SetPostTimeLimit(300);
+        const size_t nLogStart = LogSoFar().size();
+        pClient->OnAppOpened("");
+        pClient->Start("QX7TR4", "");
+        ASSERT_TRUE(server.WaitForRequests(1));
+        pClient->Stop();
+        const std::string sLog = LogSoFar().substr(nLogStart);
+        EXPECT_NE(sLog.find(std::string(c.pLine) + "\n"), std::string::npos) << sLog;
+        if (nStatus != 200) {
+            EXPECT_EQ(sLog.find("success!"), std::string::npos) << sLog;
+        }
+    }
 }
 
 TEST(AnalyticsCommandDataTest, ValuesBecomeTextByTheirType)

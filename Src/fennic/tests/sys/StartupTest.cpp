@@ -100,7 +100,13 @@ public:
         }
         vCalls.push_back(sCall);
     }
+    void HoldUntilNoticeClosed() override { vCalls.push_back("hold"); }
+    void NoticeClosed() override { vCalls.push_back("notice closed"); }
     bool Has(const std::string& sCall) const { return std::find(vCalls.begin(), vCalls.end(), sCall) != vCalls.end(); }
+    long Index(const std::string& sCall) const
+    {
+        return std::find(vCalls.begin(), vCalls.end(), sCall) - vCalls.begin();
+    }
 
     std::vector<std::string> vCalls;
 };
@@ -565,6 +571,49 @@ TEST_F(StartupRun, TheUsageDataNoticeShowsOnTheFirstStartOnlyAndLeavesCollection
         EXPECT_EQ(nextStart.GetCollectingAnalyticsData(), bCollecting);
         EXPECT_TRUE(m_Presenter.vHeadings.empty());
     }
+}
+
+// A first start holds the usage data from before the analytics client starts
+// until the user has closed the usage-data notice; a later start holds
+// nothing.
+TEST_F(StartupRun, AFirstStartHoldsUsageDataUntilTheNoticeHasBeenClosed)
+{
+    REQUIRE_DISPLAY();
+    {
+        QSettings settings(fc::test::UseFreshSettingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Options/UserPreferenceForDataCollectionSet2"), false);
+    }
+    Config::GetInstance()->RestoreConfig();
+    bool bReleasedWhileShown = true;
+    std::unique_ptr<fc::test::ModalDriver> pDriver;
+    m_Services.probeOpenGL = [&] {
+        pDriver = std::make_unique<fc::test::ModalDriver>("AnalyticsNotice", [&](QWidget* pNotice) {
+            bReleasedWhileShown = m_Analytics.Has("notice closed");
+            pNotice->findChild<QPushButton*>(QStringLiteral("AnalyticsNoticeOk"))->click();
+        });
+        return FullOpenGL();
+    };
+    bool bReleasedBeforeTheLoop = false;
+    int nShown = 0;
+    ExitLoopWith(0, [&] {
+        bReleasedBeforeTheLoop = m_Analytics.Has("notice closed");
+        nShown = pDriver->nShown;
+        pDriver.reset();
+    });
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(nShown, 1);
+    EXPECT_FALSE(bReleasedWhileShown);
+    EXPECT_TRUE(bReleasedBeforeTheLoop);
+    EXPECT_LT(m_Analytics.Index("hold"), m_Analytics.Index("start QX7TR4"));
+    EXPECT_LT(m_Analytics.Index("opened Fennic started"), m_Analytics.Index("notice closed"));
+    EXPECT_EQ(std::count(m_Analytics.vCalls.begin(), m_Analytics.vCalls.end(), "notice closed"), 1);
+
+    m_Analytics.vCalls.clear();
+    m_Services.probeOpenGL = FullOpenGL;
+    ExitLoopWith(0);
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_FALSE(m_Analytics.Has("hold"));
+    EXPECT_FALSE(m_Analytics.Has("notice closed"));
 }
 
 // A start with a file after a crash: the recovery is offered first and no
