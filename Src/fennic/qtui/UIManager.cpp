@@ -36,6 +36,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
+#include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QToolStatusText.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/AnalyticsSignals.h"
@@ -564,6 +565,11 @@ bool UIManager::CloseOpenPopupForEscape()
     }
     if (QWidget* pMenu = FindOpenMenu()) {
         pMenu->hide();
+        return true;
+    }
+    // A tool panel's drop-down list is a plain child of the window, not a
+    // pop-up: Escape closes it and leaves the tool and its selection.
+    if (QCustomCombobox::HideShownList()) {
         return true;
     }
     if (m_pShadersPanel != nullptr && m_pShadersPanel->isVisible()) {

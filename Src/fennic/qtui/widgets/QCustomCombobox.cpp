@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOption>
 
@@ -22,6 +23,10 @@ constexpr int MaxListHeight = 300;
 // Delay before a list that lost the focus closes, so that a press on the
 // drop arrow closes it instead of closing and reopening it.
 constexpr int HideDelayMs = 25;
+
+// The box whose list was shown last (a shown list has the focus, so at most
+// one is open at a time).
+QPointer<QCustomCombobox> s_pShownBox;
 
 const char* const ArrowStyle =
     "QPushButton { color : #6b6864; text-align:bottom; border-image: url(:/expandarrow.png); background-image: "
@@ -219,6 +224,18 @@ void QCustomCombobox::showPopup()
     m_pList->scrollToTop();
     m_pList->raise();
     m_pList->setFocus();
+    s_pShownBox = this;
+}
+
+bool QCustomCombobox::HideShownList()
+{
+    if (s_pShownBox == nullptr || !s_pShownBox->m_pList->isVisible()) {
+        return false;
+    }
+    s_pShownBox->m_HideTimer.stop();
+    s_pShownBox->m_pList->hide();
+    s_pShownBox = nullptr;
+    return true;
 }
 
 void QCustomCombobox::hidePopup()

@@ -9,6 +9,8 @@
 // Choosing a row shows its text (and icon), closes the list and emits
 // currentIndexChanged; a click on any row emits itemClicked. The list closes
 // shortly after it loses the focus, and a press on the drop arrow toggles it.
+// Escape closes a shown list before it reaches the running tool (the window's
+// Escape asks HideShownList first).
 
 #include <QStringList>
 #include <QTimer>
@@ -51,6 +53,10 @@ public:
     QPushButton* iconButton() const { return m_pIconButton; }
 
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+    /// Hides the list of the box that showed one last, when it is still
+    /// shown; false when no box's list is shown.
+    static bool HideShownList();
 
 signals:
     void currentIndexChanged(int nIndex);
