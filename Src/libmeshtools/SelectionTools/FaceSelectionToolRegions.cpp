@@ -59,36 +59,35 @@ struct ScreenView
     }
 };
 
-// The lasso point nearest to s (the first of equal ones) and the side of s.
-float LassoSide(const std::vector<Wm4::Vector2f>& vPoints, const std::vector<Wm4::Vector2f>& vNormals,
-                const Wm4::Vector2f& s)
+// A loop drawn on the screen, closed from its last point back to its first:
+// a point is inside when the loop winds around it. Points outside the loop's
+// bounding box are rejected first.
+class ScreenLoop
 {
-    size_t nBest = 0;
-    float fBest = FLT_MAX;
-    for (size_t k = 0; k < vPoints.size(); ++k) {
-        const float d = (s - vPoints[k]).SquaredLength();
-        if (d < fBest) {
-            fBest = d;
-            nBest = k;
+public:
+    explicit ScreenLoop(const std::vector<Wm4::Vector2f>& vPoints) : m_Polygon(vPoints)
+    {
+        for (const Wm4::Vector2f& v : vPoints) {
+            m_vMin = Wm4::Vector2f(std::min(m_vMin.X(), v.X()), std::min(m_vMin.Y(), v.Y()));
+            m_vMax = Wm4::Vector2f(std::max(m_vMax.X(), v.X()), std::max(m_vMax.Y(), v.Y()));
         }
+        m_bEnclosesArea = vPoints.size() >= 3;
     }
-    return (s - vPoints[nBest]).Dot(vNormals[nBest]);
-}
+    bool Holds(const Wm4::Vector2f& s) const
+    {
+        if (!m_bEnclosesArea || s.X() < m_vMin.X() || s.X() > m_vMax.X() || s.Y() < m_vMin.Y() ||
+            s.Y() > m_vMax.Y()) {
+            return false;
+        }
+        return m_Polygon.Contains(s);
+    }
 
-// Twice the signed area of the lasso, closed from its last point back to its
-// first. Where it is positive the lasso's normals point out of the loop, so
-// its inside lies on their negative side; where it is negative, on their
-// positive side.
-double LassoTwiceSignedArea(const std::vector<Wm4::Vector2f>& vPoints)
-{
-    double fArea = 0.0;
-    for (size_t k = 0; k < vPoints.size(); ++k) {
-        const Wm4::Vector2f& a = vPoints[k];
-        const Wm4::Vector2f& b = vPoints[(k + 1) % vPoints.size()];
-        fArea += static_cast<double>(a.X()) * b.Y() - static_cast<double>(b.X()) * a.Y();
-    }
-    return fArea;
-}
+private:
+    xgm::Polygon2f m_Polygon;
+    Wm4::Vector2f m_vMin{FLT_MAX, FLT_MAX};
+    Wm4::Vector2f m_vMax{-FLT_MAX, -FLT_MAX};
+    bool m_bEnclosesArea = false;
+};
 
 }  // namespace
 
@@ -140,22 +139,19 @@ bool FaceSelectionTool::EndLasso(int nMode, bool bPolygon)
 
 void FaceSelectionTool::ApplyLassoFreehand(int nMode)
 {
+    // The inside of a freehand lasso is what the loop drawn encloses, closed
+    // from its last point back to its first, in whichever direction it was
+    // drawn. (Asking only on which side of its nearest lasso point a vertex
+    // lies misjudges vertices far from the loop: beside a corner, or level
+    // with an end point whose normal is copied from its neighbour, that side
+    // follows the tremble of the stroke, and patches far off were taken.)
     const xgm::VFTriangleMesh& mesh = *TargetMesh();
     const ScreenView view(*GetCamera());
-    const std::vector<Wm4::Vector2f> vPoints = m_vLassoPoints;
-    const size_t n = vPoints.size();
-    std::vector<Wm4::Vector2f> vNormals(n, Wm4::Vector2f(0.0f, 0.0f));
-    if (n > 2) {
-        for (size_t k = 1; k + 1 < n; ++k) {
-            vNormals[k] = Wm4::Vector2f(vPoints[k + 1].Y() - vPoints[k - 1].Y(), -(vPoints[k + 1].X() - vPoints[k - 1].X()));
-        }
-        vNormals[0] = vNormals[1];
-        vNormals[n - 1] = vNormals[n - 2];
-    }
+    const ScreenLoop loop(m_vLassoPoints);
+    const auto inside = [&](const Wm4::Vector3f& p) { return view.InFront(p) && loop.Holds(view.ToWindow(p)); };
 
-    // Vertices on the positive and on the negative side of the lasso's
-    // normals, and those behind the camera (never inside).
-    std::vector<unsigned> vPositive, vNegative, vBehind;
+    // Vertices in view inside the loop; those behind the camera are never inside.
+    std::vector<unsigned> vInside;
     bool bOffScreen = false;
     const unsigned nMaxV = mesh.GetMaxVertexID();
     for (unsigned vID = 0; vID < nMaxV; ++vID) {
@@ -165,30 +161,21 @@ void FaceSelectionTool::ApplyLassoFreehand(int nMode)
         Wm4::Vector3f p;
         mesh.GetVertex(vID, p);
         if (!view.InFront(p)) {
-            vBehind.push_back(vID);
-        } else if (!view.frustum.ContainsPoint(p)) {
+            continue;
+        }
+        if (!view.frustum.ContainsPoint(p)) {
             bOffScreen = true;
-        } else if (LassoSide(vPoints, vNormals, view.ToWindow(p)) > 0.0f) {
-            vPositive.push_back(vID);
-        } else {
-            vNegative.push_back(vID);
+        } else if (inside(p)) {
+            vInside.push_back(vID);
         }
     }
-    // Which side is the inside follows from the direction the loop was drawn
-    // in, so that a lasso around the whole object (every vertex on one side
-    // of its normals) selects all of it. Only a lasso that encloses no area
-    // (a stroke there and back) takes the smaller side as its inside.
-    const double fTwiceArea = LassoTwiceSignedArea(vPoints);
-    const bool bNegativeInside = std::fabs(fTwiceArea) > 1.0
-                                     ? fTwiceArea > 0.0
-                                     : vNegative.size() + vBehind.size() < vPositive.size();
-    const float fSign = bNegativeInside ? -1.0f : 1.0f;
-    std::vector<unsigned> vInside = bNegativeInside ? vNegative : vPositive;
+    // Vertices off screen are reached only through neighbours inside the
+    // loop, and only when their own projection lies inside it too.
     if (bOffScreen) {
-        xgm::BitSet inside(nMaxV);
+        xgm::BitSet taken(nMaxV);
         std::vector<unsigned> vStack = vInside;
         for (unsigned vID : vInside) {
-            inside.Set(vID, true);
+            taken.Set(vID, true);
         }
         std::vector<unsigned> vRing;
         while (!vStack.empty()) {
@@ -196,20 +183,20 @@ void FaceSelectionTool::ApplyLassoFreehand(int nMode)
             vStack.pop_back();
             mesh.GetVertexOneRing(vID, vRing, false);
             for (unsigned wID : vRing) {
-                if (wID >= nMaxV || inside.Get(wID)) {
+                if (wID >= nMaxV || taken.Get(wID)) {
                     continue;
                 }
                 Wm4::Vector3f p;
                 mesh.GetVertex(wID, p);
-                if (LassoSide(vPoints, vNormals, view.ToWindow(p)) * fSign > 0.0f) {
-                    inside.Set(wID, true);
+                if (inside(p)) {
+                    taken.Set(wID, true);
                     vStack.push_back(wID);
                 }
             }
         }
         vInside.clear();
         for (unsigned vID = 0; vID < nMaxV; ++vID) {
-            if (mesh.IsVertex(vID) && inside.Get(vID)) {
+            if (mesh.IsVertex(vID) && taken.Get(vID)) {
                 vInside.push_back(vID);
             }
         }
