@@ -1,6 +1,7 @@
 #include "Operators/AttractToTarget.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 
@@ -175,6 +176,12 @@ bool AttractToTarget::ApplyEdit(EditROI& eroi, unsigned nROI)
     attractor.AttractAtScales(0.05f * D, L, pRefine);
     if (m_bFindSharpEdges) {
         attractor.AttractWithRefinement(L, pRefine, 20);
+    }
+    // The remeshing that ends each round moves and smooths vertices after
+    // their last step: every vertex free to move is put on the target at the
+    // offset, so the region ends on the surface it was pulled onto.
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        attractor.StepVertices(FLT_MAX, false, FLT_MAX);
     }
     ParallelUtils::EstimateNormals(&editMesh, m_pJobManager);
 

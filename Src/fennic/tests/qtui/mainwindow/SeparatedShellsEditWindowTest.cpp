@@ -1,0 +1,272 @@
+// Edit tools on models as users bring them: one STL file holding several
+// shells, opened as start-up opens it and split by Separate Shells (Shift+Y)
+// into objects. Attract To Target pulls a selected sphere onto a larger one
+// set as the target. Each result is checked for closedness and size, and one
+// Ctrl+Z gives the scene back.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGLWidget>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "EditTools/AttractToTargetTool.h"
+#include "FileCommandTestUtil.h"
+#include "MultiRegionTestUtil.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "ShellTestKit.h"
+#include "UserModelMeshes.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/UIManager.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
+
+namespace {
+
+using fc::MainWindow;
+using Wm4::Vector3f;
+
+class SeparatedShellsEditWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    static fc::UIManager* UI() { return fc::UIManager::GetInstance(); }
+
+    // The mesh written as one binary STL, opened as start-up opens a file and,
+    // when it holds several shells, split by Shift+Y. The objects in the
+    // order Separate Shells gives them.
+    void OpenAndSeparate(const xgm::VFTriangleMesh& mesh, size_t nShells)
+    {
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/model.stl");
+        fc::test::WriteMeshSTL(sPath, mesh);
+        MainWindow* pWindow = Window();
+        pWindow->InitializeUI(false);
+        ShowAndActivate();
+        pWindow->BuildFullMenuBar();
+        UI()->RegisterStandardToolPanels();
+        UI()->EnableUI();
+        ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+        m_pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        m_pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+        m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(m_pBoxes);
+        ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+        // The object picked in the view, as the user picks it (the view opens
+        // with the model in its middle).
+        m_pScene->ClearSelection();
+        Draw();
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Viewport()->rect().center());
+        QApplication::processEvents();
+        ASSERT_EQ(m_pScene->GetSelection().size(), 1u) << "the click in the view picks the model";
+        if (nShells > 1) {
+            QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(m_pScene->GetObjects().size(), nShells);
+        m_vObjects.clear();
+        for (const auto& pObject : m_pScene->GetObjects()) {
+            m_vObjects.push_back(std::dynamic_pointer_cast<fc::MeshSO>(pObject));
+            ASSERT_NE(m_vObjects.back(), nullptr);
+        }
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        Draw();
+    }
+
+    // The object alone selected, one step.
+    void SelectObject(const std::shared_ptr<fc::MeshSO>& pObject)
+    {
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(pObject, false, false);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        QApplication::processEvents();
+    }
+
+    // S on the selected object, then the triangles given selected as one step.
+    void SelectFaces(const std::set<unsigned>& triangles)
+    {
+        QTest::keyClick(Window(), Qt::Key_S);
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pSelection, nullptr);
+        pSelection->SetSelection(triangles, true, fc::FaceSelectionTool::ReplaceSelection);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    static std::set<unsigned> AllTriangles(const xgm::VFTriangleMesh& mesh)
+    {
+        std::set<unsigned> all;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            all.insert(*it);
+        }
+        return all;
+    }
+
+    // The shown palettes' enabled button with the text, or null.
+    static QPushButton* ShownPaletteButton(const QString& sText)
+    {
+        for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
+                if (pButton->text() == sText && pButton->isVisible() && pButton->isEnabled()) {
+                    return pButton;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    std::string State() const { return fc::test::SceneState(*m_pScene); }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    void Draw() { Viewport()->repaint(); }
+
+    std::shared_ptr<fc::SceneUIContext> m_pContext;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::Scene> m_pScene;
+    std::shared_ptr<fc::test::RecordingErrorBoxes> m_pBoxes;
+    std::vector<std::shared_ptr<fc::MeshSO>> m_vObjects;
+};
+
+// The distance from p to the nearest triangle of the mesh.
+float DistanceToMesh(const xgm::VFTriangleMesh& mesh, const Vector3f& p)
+{
+    float fNearest = 1e30f;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Vector3f q[3];
+        mesh.GetTriVertices(*it, q);
+        Wm4::DistVector3Triangle3f dist(p, Wm4::Triangle3f(q[0], q[1], q[2]));
+        fNearest = std::min(fNearest, dist.Get());
+    }
+    return fNearest;
+}
+
+// ---- Attract To Target ----------------------------------------------------------------------------
+
+// A sphere of radius 10 and one of radius 12 about it, written in one STL
+// as exporters write spheres (latitude-longitude, thin triangles at the
+// poles) and separated. The larger is set as the target from the Actions
+// menu, the smaller selected whole and attracted from the Edit menu with the
+// tool's settings as it starts: every vertex of the result lies on the
+// target, the result stays closed and manifold; one Ctrl+Z gives the sphere
+// back.
+struct AttractCase
+{
+    const char* pName;
+    unsigned nLat, nLon;              // the attracted sphere
+    unsigned nTargetLat, nTargetLon;  // the target
+    bool bTargetFirst;                // the target is the file's first shell
+};
+
+void PrintTo(const AttractCase& c, std::ostream* pOut) { *pOut << c.pName; }
+
+class AttractSeparatedShellsWindowTest : public SeparatedShellsEditWindowTest,
+                                         public ::testing::WithParamInterface<AttractCase>
+{
+};
+
+TEST_P(AttractSeparatedShellsWindowTest, PullsTheSelectedSphereOntoTheTarget)
+{
+    REQUIRE_DISPLAY();
+    const AttractCase c = GetParam();
+    xgm::VFTriangleMesh file;
+    if (c.bTargetFirst) {
+        usermodels::AddLatLongSphere(file, c.nTargetLat, c.nTargetLon, 12.0f);
+    }
+    usermodels::AddLatLongSphere(file, c.nLat, c.nLon, 10.0f);
+    if (!c.bTargetFirst) {
+        usermodels::AddLatLongSphere(file, c.nTargetLat, c.nTargetLon, 12.0f);
+    }
+    OpenAndSeparate(file, 2);
+    // The objects by size: the file's units may scale both.
+    std::shared_ptr<fc::MeshSO> pSphere = m_vObjects[0], pTarget = m_vObjects[1];
+    if (usermodels::SignedVolume(*pSphere->GetSurface()->GetMesh()) >
+        usermodels::SignedVolume(*pTarget->GetSurface()->GetMesh())) {
+        std::swap(pSphere, pTarget);
+    }
+    const xgm::VFTriangleMesh& target = *pTarget->GetSurface()->GetMesh();
+    Wm4::AxisAlignedBox3f box;
+    target.GetBounds(box);
+    const float fTargetRadius = 0.5f * (box.Max[0] - box.Min[0]);
+
+    // Actions > Set as Target on the larger sphere.
+    SelectObject(pTarget);
+    Window()->GetAction(MainWindow::ActSetTarget)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(m_pScene->GetTargetSO(), pTarget);
+    SelectObject(pSphere);
+    const xgm::VFTriangleMesh& mesh = *pSphere->GetSurface()->GetMesh();
+    SelectFaces(AllTriangles(mesh));
+    const std::string sBefore = State();
+    const double dVolume = usermodels::SignedVolume(mesh);
+
+    Window()->GetAction(MainWindow::ActAttractToTarget)->trigger();
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    Draw();
+    Window()->OnAccept();
+    QApplication::processEvents();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+
+    const mrtest::MeshCounts counts = mrtest::CountEdges(mesh);
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    EXPECT_GT(usermodels::SignedVolume(mesh), 1.4 * dVolume) << "the sphere grew onto the target (1.728 times)";
+    // On the target within the tool's tolerance: a thousandth of its size.
+    // (A dense target's facets lie within a millionth of its sphere: the
+    // distance to the sphere stands for the distance to them.)
+    const bool bDense = target.GetTriangleCount() > 100000;
+    const Vector3f vCentre(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                           0.5f * (box.Min[2] + box.Max[2]));
+    float fFarthest = 0.0f;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const Vector3f p = mesh.GetVertexRef(*it);
+        fFarthest = std::max(fFarthest, bDense ? std::fabs((p - vCentre).Length() - fTargetRadius)
+                                               : DistanceToMesh(target, p));
+    }
+    EXPECT_LT(fFarthest, 1e-3f * fTargetRadius) << "a vertex lies off the target";
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    Draw();
+    EXPECT_EQ(State(), sBefore) << "one step";
+}
+
+INSTANTIATE_TEST_SUITE_P(UserModels, AttractSeparatedShellsWindowTest,
+                         ::testing::Values(AttractCase{"coarse", 16, 24, 16, 24, false},
+                                           AttractCase{"coarse_target_first", 16, 24, 16, 24, true},
+                                           AttractCase{"coarse_onto_fine", 16, 24, 60, 90, true},
+                                           // A million-triangle target.
+                                           AttractCase{"coarse_onto_dense", 16, 24, 500, 1000, false}),
+                         [](const ::testing::TestParamInfo<AttractCase>& info) { return std::string(info.param.pName); });
+
+
+}  // namespace
