@@ -59,14 +59,23 @@ AtomicFileWriter::~AtomicFileWriter()
     Discard();
 }
 
+void AtomicFileWriter::KeepErrorNumber(int nError)
+{
+    if (m_nErrorNumber == 0) {
+        m_nErrorNumber = nError != 0 ? nError : EIO;
+    }
+}
+
 bool AtomicFileWriter::CreateTemporary()
 {
     if (!m_sTemporaryPath.empty() || m_sTargetPath.empty() || m_sTargetPath.back() == '/') {
+        KeepErrorNumber(EINVAL);
         return false;
     }
     struct stat target;
     const bool bExists = ::stat(m_sTargetPath.c_str(), &target) == 0;
     if (bExists && !S_ISREG(target.st_mode)) {
+        KeepErrorNumber(S_ISDIR(target.st_mode) ? EISDIR : EINVAL);
         return false;  // a folder, device or pipe is never replaced
     }
     const std::string sBase = FolderOf(m_sTargetPath) + "/." + FileNameOf(m_sTargetPath) + ".";
@@ -83,9 +92,11 @@ bool AtomicFileWriter::CreateTemporary()
             return true;
         }
         if (errno != EEXIST) {
+            KeepErrorNumber(errno);
             return false;
         }
     }
+    KeepErrorNumber(EEXIST);
     return false;
 }
 
@@ -106,6 +117,20 @@ std::FILE* AtomicFileWriter::Open()
     return m_pFile;
 }
 
+bool AtomicFileWriter::Write(const void* pBytes, size_t nBytes)
+{
+    std::FILE* pFile = Open();
+    if (pFile == nullptr) {
+        return false;
+    }
+    errno = 0;
+    if (nBytes != 0 && std::fwrite(pBytes, 1, nBytes, pFile) != nBytes) {
+        KeepErrorNumber(errno);
+        return false;
+    }
+    return true;
+}
+
 bool AtomicFileWriter::Create()
 {
     return CreateTemporary();
@@ -114,9 +139,22 @@ bool AtomicFileWriter::Create()
 bool AtomicFileWriter::SyncTemporary()
 {
     if (m_pFile != nullptr) {
-        const bool bWritten = std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
+        // A write that failed earlier left its error on the stream; the flush
+        // of what is still buffered usually fails the same way and says why.
+        errno = 0;
+        const bool bFlushed = std::fflush(m_pFile) == 0;
+        if (!bFlushed || std::ferror(m_pFile) != 0) {
+            KeepErrorNumber(errno);
+        }
+        const bool bWritten = bFlushed && std::ferror(m_pFile) == 0;
         const bool bSynced = bWritten && ::fsync(::fileno(m_pFile)) == 0;
+        if (bWritten && !bSynced) {
+            KeepErrorNumber(errno);
+        }
         const bool bClosed = std::fclose(m_pFile) == 0;
+        if (!bClosed) {
+            KeepErrorNumber(errno);
+        }
         m_pFile = nullptr;
         return bWritten && bSynced && bClosed;
     }
@@ -124,10 +162,17 @@ bool AtomicFileWriter::SyncTemporary()
         // Written by path through a stream of the caller's: flush the file's
         // data through a descriptor of our own.
         const bool bSynced = ::fsync(m_nFile) == 0;
+        if (!bSynced) {
+            KeepErrorNumber(errno);
+        }
         const bool bClosed = ::close(m_nFile) == 0;
+        if (!bClosed) {
+            KeepErrorNumber(errno);
+        }
         m_nFile = -1;
         return bSynced && bClosed;
     }
+    KeepErrorNumber(EBADF);
     return false;
 }
 
@@ -135,6 +180,9 @@ bool AtomicFileWriter::Finish()
 {
     if (m_bFinished) {
         return true;
+    }
+    if (m_sTemporaryPath.empty()) {
+        KeepErrorNumber(EBADF);  // nothing was created to finish
     }
     if (m_sTemporaryPath.empty() || !SyncTemporary()) {
         Discard();
@@ -150,6 +198,7 @@ bool AtomicFileWriter::Commit()
         return false;
     }
     if (std::rename(m_sTemporaryPath.c_str(), m_sTargetPath.c_str()) != 0) {
+        KeepErrorNumber(errno);
         Discard();
         return false;
     }

@@ -37,6 +37,9 @@ public:
     // writer keeps ownership; do not close it). Null when the target is not a
     // regular file, its folder does not exist or cannot be written.
     std::FILE* Open();
+    // Writes the bytes to the file Open gave (opening it first when needed);
+    // false, keeping the reason, when not all of them were written.
+    bool Write(const void* pBytes, size_t nBytes);
     // Creates the temporary file for a caller that writes it by its path
     // (a stream of its own, closed before Commit). False as for Open.
     bool Create();
@@ -55,6 +58,9 @@ public:
     bool Commit();
     // Removes the temporary file; the target stays as it was.
     void Discard();
+    // The system's error number (errno) of the first step that failed (a
+    // full disk gives ENOSPC), so that callers can say why; 0 while none has.
+    int GetErrorNumber() const { return m_nErrorNumber; }
 
 private:
     bool CreateTemporary();
@@ -65,6 +71,9 @@ private:
     std::FILE* m_pFile = nullptr;
     int m_nFile = -1;  // descriptor of the temporary file while no stream holds it
     bool m_bFinished = false;
+    int m_nErrorNumber = 0;
+    // Keeps the current errno unless an earlier failure was kept.
+    void KeepErrorNumber(int nError);
 };
 
 }  // namespace xgm

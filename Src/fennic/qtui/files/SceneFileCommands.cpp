@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
+#include "base/AtomicFileWriter.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "spatial/ViewFrustum.h"
@@ -56,33 +56,38 @@ std::shared_ptr<SceneArchive> ReadArchive(const QString& sPath)
 }
 
 // Stores the scene and replaces the file only once the whole archive is on
-// disk (QSaveFile writes beside it and renames over it on commit).
-bool WriteScene(Scene& scene, const QString& sPath)
+// disk (written beside it, flushed and renamed over it). On failure sReason
+// says why (the system's words for a full disk, say) and the log has it; the
+// file on disk is left as it was. (QSaveFile is not used: when its buffered
+// bytes fail to reach a full disk, its commit still renames the short file
+// over the old one and reports success.)
+bool WriteScene(Scene& scene, const QString& sPath, QString& sReason)
 {
     std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
     scene.Store(pArchive);
     if (pArchive->HasStoreFailure()) {
-        // The file on disk is left as it was.
+        sReason = QString::fromStdString(pArchive->GetStoreFailure());
         fcLog::Printf("[MainWindow::SaveScene] not saved to %s: %s", sPath.toUtf8().constData(),
-                      pArchive->GetStoreFailure().c_str());
+                      sReason.toUtf8().constData());
         return false;
     }
     std::ostringstream bytes(std::ios::binary);
     if (!pArchive->WriteSingleFileStream(bytes)) {
+        sReason = QObject::tr("the scene could not be put into an archive");
+        fcLog::Printf("[MainWindow::SaveScene] not saved to %s: %s", sPath.toUtf8().constData(),
+                      sReason.toUtf8().constData());
         return false;
     }
     const std::string sBytes = bytes.str();
-    QSaveFile file(sPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fcLog::Printf("[MainWindow::SaveScene] cannot open %s: %s", sPath.toUtf8().constData(),
-                      file.errorString().toUtf8().constData());
+    xgm::AtomicFileWriter file(xgm::AbstractUI::ToUtf8String(sPath));
+    if (!file.Write(sBytes.data(), sBytes.size()) || !file.Commit()) {
+        sReason = qt_error_string(file.GetErrorNumber());
+        file.Discard();
+        fcLog::Printf("[MainWindow::SaveScene] could not write %s: %s", sPath.toUtf8().constData(),
+                      sReason.toUtf8().constData());
         return false;
     }
-    if (file.write(sBytes.data(), static_cast<qint64>(sBytes.size())) != static_cast<qint64>(sBytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return true;
 }
 
 // After an open or an append outside the print context.
@@ -176,7 +181,8 @@ bool SceneFileCommands::AppendSceneFile(const QString& sPath)
 
 bool SceneFileCommands::SaveSceneFile(const QString& sPath)
 {
-    return WriteScene(*m_Host.GetFileToolsContext()->GetScene(), sPath);
+    QString sReason;
+    return WriteScene(*m_Host.GetFileToolsContext()->GetScene(), sPath, sReason);
 }
 
 bool SceneFileCommands::SaveScene(bool bAsNew)
@@ -201,12 +207,13 @@ bool SceneFileCommands::SaveScene(bool bAsNew)
     const QString sPath = m_Host.GetSceneFileName();
     UsageCaptureManager::GetInstance()->DocumentSaved(sPath);
     const std::shared_ptr<Scene> pScene = m_Host.GetFileToolsContext()->GetScene();
-    const bool bWritten = WriteScene(*pScene, sPath);
+    QString sReason;
+    const bool bWritten = WriteScene(*pScene, sPath, sReason);
     if (bWritten) {
         pScene->ClearModified();
         AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
     } else {
-        ShowModalMessageBox(QObject::tr("Fennic"), QObject::tr("Error writing file %1").arg(sPath),
+        ShowModalMessageBox(QObject::tr("Fennic"), QObject::tr("Error writing file %1: %2").arg(sPath, sReason),
                             ModalIconCritical, QObject::tr("Ok"));
     }
     if (!m_Host.IsPrintContextCurrent()) {

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -169,6 +171,45 @@ TEST(AtomicFileWriterTest, FinishBeforeCommit)
     EXPECT_EQ(ReadText(sFirst), "new first");
     EXPECT_EQ(ReadText(sSecond), "new second");
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+// A failed write keeps the system's reason, for the message that tells the
+// user why the file could not be written; a good one has none.
+TEST(AtomicFileWriterTest, AFailureKeepsItsReason)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    ASSERT_EQ(::mkdir(folder.File("folder").c_str(), 0700), 0);
+    const std::string sBig(1 << 20, 'x');
+    struct Case
+    {
+        const char* pName;
+        std::string sPath;
+        size_t nBytes;
+        rlim_t nLimit;  // 0: none
+        int nError;
+    };
+    const Case cases[] = {
+        {"written", folder.File("fine.bin"), sBig.size(), 0, 0},
+        {"bytes lost past the size limit", folder.File("big.bin"), sBig.size(), 4096, EFBIG},
+        {"small write lost at the flush", folder.File("small.bin"), 100, 10, EFBIG},
+        {"a folder", folder.File("folder"), 0, 0, EISDIR},
+        {"no such folder", folder.File("missing/file.bin"), 0, 0, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        AtomicFileWriter writer(c.sPath);
+        bool bCommitted = false;
+        {
+            const testsupport::FileSizeLimit limit(c.nLimit != 0 ? c.nLimit : RLIM_INFINITY);
+            // Either step may fail first: a large write at once, a small one
+            // when the buffer is flushed.
+            const bool bWritten = writer.Write(sBig.data(), c.nBytes);
+            bCommitted = writer.Commit();
+            EXPECT_EQ(bWritten && bCommitted, bCommitted);
+        }
+        EXPECT_EQ(bCommitted, c.nError == 0);
+        EXPECT_EQ(writer.GetErrorNumber(), c.nError) << std::strerror(writer.GetErrorNumber());
+    }
 }
 
 TEST(AtomicFileWriterTest, TargetsThatAreNotFilesAreRefused)

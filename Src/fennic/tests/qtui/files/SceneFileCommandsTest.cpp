@@ -225,7 +225,8 @@ TEST_F(SceneFiles, AFailedSaveKeepsTheOldFileAndTheUnsavedChanges)
     EXPECT_TRUE(GetScene().IsModified());
     ASSERT_FALSE(m_Boxes.vAsked.empty());
     EXPECT_EQ(m_Boxes.vAsked.back().sHeading.toStdString(), "Fennic");
-    EXPECT_EQ(m_Boxes.vAsked.back().sText, QStringLiteral("Error writing file %1").arg(sFile));
+    // The box says why: the system's words for the write that failed.
+    EXPECT_EQ(m_Boxes.vAsked.back().sText, QStringLiteral("Error writing file %1: File too large").arg(sFile));
     // The save is reported whether or not the write succeeded.
     ASSERT_EQ(m_vReports.size(), 1u);
     EXPECT_EQ(m_vReports[0].sCommand, "Fennic.File.Save");

@@ -3,10 +3,14 @@
 // was wrong in a box naming the file and in the log, keeps only what the
 // reader calls sound and leaves the scene alone when nothing was; meshes with
 // coordinates no model has are refused; File > Open given a mesh opens it as
-// a new scene; the import dialog lists OFF files.
+// a new scene; the import dialog lists OFF files. Loose triangles and
+// triangles meeting only at corners open one triangle per facet, are saved
+// with Save As, auto-saved and open again the same; a save to a full disk
+// names the cause and keeps the file saved before.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,6 +18,12 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +83,87 @@ std::string Octahedron(uint32_t nClaimed, float fRadius = 1.0f)
         s += std::string(2, '\0');
     }
     return s;
+}
+
+using Triangle9 = std::array<float, 9>;
+
+// A binary STL of the facets, its header claiming nClaimed of them (0: as many
+// as there are).
+std::string FacetsSTL(const std::vector<Triangle9>& vFacets, uint32_t nClaimed = 0)
+{
+    std::string s(80, ' ');
+    PutU32(s, nClaimed != 0 ? nClaimed : static_cast<uint32_t>(vFacets.size()));
+    for (const Triangle9& t : vFacets) {
+        for (int k = 0; k < 3; ++k) {
+            PutFloat(s, 0.0f);
+        }
+        for (float f : t) {
+            PutFloat(s, f);
+        }
+        s += std::string(2, '\0');
+    }
+    return s;
+}
+
+// Triangles far apart, as a download of separate pieces.
+std::vector<Triangle9> LooseFacets(int n)
+{
+    std::vector<Triangle9> v;
+    for (int i = 0; i < n; ++i) {
+        const float x = 3.0f * static_cast<float>(i % 40), y = 3.0f * static_cast<float>(i / 40);
+        v.push_back({x, y, 0, x + 1.0f + 0.01f * (i % 7), y, 0, x, y + 1, 0.25f});
+    }
+    return v;
+}
+
+// Each triangle shares one corner with the next.
+std::vector<Triangle9> CornerChainFacets(int n)
+{
+    std::vector<Triangle9> v;
+    for (int i = 0; i < n; ++i) {
+        const float x = 2.0f * static_cast<float>(i);
+        v.push_back({x, 0, 0, x + 2, 0, 0, x + 1, 1.5f, 0});
+    }
+    return v;
+}
+
+// Six triangles around one vertex, none sharing an edge.
+std::vector<Triangle9> FanFacets()
+{
+    std::vector<Triangle9> v;
+    for (int i = 0; i < 6; ++i) {
+        const float a0 = static_cast<float>(i) * 1.0471976f, a1 = a0 + 0.5f;
+        v.push_back({0, 0, 0, std::cos(a0), std::sin(a0), 0, std::cos(a1), std::sin(a1), 0});
+    }
+    return v;
+}
+
+// A closed 12-triangle box, a long thin triangle and four loose ones.
+std::vector<Triangle9> DownloadMixFacets()
+{
+    const float c[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    std::vector<Triangle9> v;
+    for (const auto& quad : q) {
+        for (const auto& t : {std::array<int, 3>{quad[0], quad[1], quad[2]}, std::array<int, 3>{quad[0], quad[2], quad[3]}}) {
+            v.push_back({c[t[0]][0], c[t[0]][1], c[t[0]][2], c[t[1]][0], c[t[1]][1], c[t[1]][2], c[t[2]][0],
+                         c[t[2]][1], c[t[2]][2]});
+        }
+    }
+    v.push_back({5, 0, 0, 65, 0, 0, 35, 0.001f, 0});
+    for (Triangle9 t : LooseFacets(4)) {
+        for (int k = 1; k < 9; k += 3) {
+            t[k] += 10.0f;
+        }
+        v.push_back(t);
+    }
+    return v;
+}
+
+std::string ZippedAmf()
+{
+    // A zip archive's local header and the start of a deflated entry.
+    return std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + std::string(433, '\x5A');
 }
 
 std::string PlyOctahedron(int nFaces)
@@ -175,6 +266,18 @@ const DamagedCase kDamaged[] = {
     {"PlyShort", "short.ply", [] { return PlyOctahedron(5); }, "Warning", "PLY file is truncated", 5},
     {"Absurd", "far.stl", [] { return Octahedron(8, 1e13f); }, "Error opening file :", "beyond 1e12", 0},
     {"NotFinite", "nan.stl", [] { return Octahedron(8, std::nanf("")); }, "Error opening file :", "finite", 0},
+    // Ten loose triangles under a header claiming sixty million: the ten are
+    // kept, one triangle each.
+    {"ClaimsMillions", "millions.stl", [] { return FacetsSTL(LooseFacets(10), 60000000); }, "Warning",
+     "Kept 10 triangles and 30 vertices", 10},
+    {"ZippedAmf", "packed.amf", ZippedAmf, "Error opening file :", "compressed AMF is not read here", 0},
+    {"PlyClaimsBillions", "billions.ply",
+     [] {
+         std::string s = PlyOctahedron(8);
+         s.replace(s.find("vertex 6"), 8, "vertex 2147483648");
+         return s;
+     },
+     "Error opening file :", "declares 2147483648 vertices and 8 faces", 0},
 };
 
 TEST_P(MainWindowDamagedFilesTest, AreNeverSilentAndKeepOnlyWhatIsSound)
@@ -236,6 +339,166 @@ INSTANTIATE_TEST_SUITE_P(Files, MainWindowDamagedFilesTest,
 class MainWindowOpenMeshTest : public FileWindowTest
 {
 };
+
+struct LooseCase
+{
+    const char* pName;
+    std::function<std::vector<Triangle9>()> facets;
+};
+
+std::ostream& operator<<(std::ostream& out, const LooseCase& c) { return out << c.pName; }
+
+const LooseCase kLoose[] = {
+    {"OneLoose", [] { return LooseFacets(1); }},
+    {"TenLoose", [] { return LooseFacets(10); }},
+    {"ThousandLoose", [] { return LooseFacets(1000); }},
+    {"TenTouchingAtCorners", [] { return CornerChainFacets(10); }},
+    {"FanAtOneVertex", FanFacets},
+    {"DownloadMix", DownloadMixFacets},
+};
+
+class MainWindowLooseTrianglesTest : public FileWindowTest, public ::testing::WithParamInterface<LooseCase>
+{
+protected:
+    // The one object's vertex positions, sorted, and its triangle count.
+    std::pair<std::vector<std::array<float, 3>>, unsigned> TheMesh()
+    {
+        std::pair<std::vector<std::array<float, 3>>, unsigned> out{{}, 0};
+        EXPECT_EQ(TheScene()->GetObjects().size(), 1u);
+        if (TheScene()->GetObjects().size() != 1u) {
+            return out;
+        }
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(TheScene()->GetObjects()[0]);
+        EXPECT_TRUE(pMesh);
+        if (!pMesh) {
+            return out;
+        }
+        const xgm::VFTriangleMesh& mesh = *pMesh->GetSurface()->GetMesh();
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            const Wm4::Vector3f& p = mesh.GetVertexRef(*it);
+            out.first.push_back({p[0], p[1], p[2]});
+        }
+        std::sort(out.first.begin(), out.first.end());
+        out.second = mesh.GetTriangleCount();
+        return out;
+    }
+};
+
+// Opened as a file named on the command line, saved with Save As's keys,
+// auto-saved, and opened again from the saved scene.
+TEST_P(MainWindowLooseTrianglesTest, OpenOneTrianglePerFacetSaveAutoSaveAndReopenTheSame)
+{
+    REQUIRE_DISPLAY();
+    const LooseCase& c = GetParam();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    const std::vector<Triangle9> vFacets = c.facets();
+    const QString sPath = Write("pieces.stl", FacetsSTL(vFacets));
+    const size_t nLogBefore = LogText().size();
+
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    const auto opened = TheMesh();
+    EXPECT_EQ(opened.second, vFacets.size()) << "one triangle per facet";
+    EXPECT_TRUE(boxes.vAsked.empty()) << boxes.vAsked.front().sText.toStdString();
+
+    const QString sScene = m_sFolder + QStringLiteral("/pieces.fnx");
+    dialogs.qPaths = {sScene};
+    QTest::keySequence(pWindow, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S));
+    QCoreApplication::processEvents();
+    for (const auto& asked : boxes.vAsked) {
+        ADD_FAILURE() << asked.sHeading.toStdString() << ": " << asked.sText.toStdString();
+    }
+    ASSERT_TRUE(QFileInfo(sScene).isFile());
+
+    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+    pManager->StopWriter();
+    while (pManager->GetQueueLength() > 0) {
+        pManager->TakeNextArchive();
+    }
+    pWindow->OnForceAutosaveGeneration();
+    ASSERT_EQ(pManager->GetQueueLength(), 1u) << "the scene was stored for auto-saving";
+    EXPECT_TRUE(pManager->AutoSaveFile(pManager->TakeNextArchive()));
+    const std::string sLog = LogText().substr(nLogBefore);
+    EXPECT_EQ(sLog.find("could not be stored"), std::string::npos) << sLog;
+
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sScene, false), 1);
+    const auto reopened = TheMesh();
+    EXPECT_EQ(reopened.second, opened.second);
+    EXPECT_EQ(reopened.first, opened.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MainWindowLooseTrianglesTest, ::testing::ValuesIn(kLoose),
+                         [](const ::testing::TestParamInfo<LooseCase>& info) { return std::string(info.param.pName); });
+
+// A small disk of its own (a tmpfs in a mount namespace of this thread, so
+// nothing outlives the test), filled up after a first save: the next save
+// says why it failed, in the box and in the log, and the file saved before
+// is left as it was.
+TEST_F(MainWindowOpenMeshTest, SaveToAFullDiskNamesTheCauseAndKeepsTheFile)
+{
+    REQUIRE_DISPLAY();
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "making a mount namespace needs root: " << std::strerror(errno);
+    }
+    const QString sDisk = m_sFolder + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(sDisk));
+    const std::string sDiskPath = sDisk.toStdString();
+    if (::mount("tmpfs", sDiskPath.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "mounting a tmpfs: " << std::strerror(errno);
+    }
+    struct Unmount
+    {
+        std::string sPath;
+        ~Unmount() { ::umount2(sPath.c_str(), MNT_DETACH); }
+    } unmount{sDiskPath};
+
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 2, 3};
+    const QString sBox = m_sFolder + QStringLiteral("/box.stl");
+    fc::test::WriteBoxSTL(sBox, vMin, vMax);
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sBox, false), 1);
+
+    const QString sScene = sDisk + QStringLiteral("/scene.fnx");
+    dialogs.qPaths = {sScene};
+    QTest::keySequence(pWindow, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(boxes.vAsked.empty()) << boxes.vAsked.front().sText.toStdString();
+    QFile saved(sScene);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    ASSERT_GT(before.size(), 0);
+
+    {
+        QFile filler(sDisk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+    }
+    const size_t nLogBefore = LogText().size();
+    QTest::keySequence(pWindow, QKeySequence::Save);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(boxes.vAsked.size(), 1u) << "a box says the save failed";
+    const QString sText = boxes.vAsked[0].sText;
+    EXPECT_TRUE(sText.contains(sScene)) << sText.toStdString();
+    EXPECT_TRUE(sText.contains(QStringLiteral("No space left on device"))) << sText.toStdString();
+    const std::string sLog = LogText().substr(nLogBefore);
+    EXPECT_NE(sLog.find("No space left on device"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find(sScene.toStdString()), std::string::npos) << sLog;
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before) << "the file saved before is untouched";
+    EXPECT_EQ(QDir(sDisk).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("scene.fnx")}))
+        << "no partial file is left beside it";
+}
 
 // File > Open given a mesh: a new scene of that mesh, not "possibly corrupt".
 TEST_F(MainWindowOpenMeshTest, OpenGivenAMeshOpensItAsANewScene)
