@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/MeshToolsAssert.h"
+#include "mesh/core/MeshIndexUtil.h"
 #include "mesh_processing/FaceGroupUtils.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsNormals.h"
@@ -55,11 +56,22 @@ BoundaryBridge::BoundaryBridge() = default;
 
 BoundaryBridge::~BoundaryBridge() = default;
 
+bool BoundaryBridge::IsClosedPatch(const std::vector<ROILoop>& vLoops)
+{
+    return vLoops.size() == 1 && !vLoops[0].bHasMeshBoundaryEdge && !vLoops[0].bTouchesMeshBoundary &&
+           vLoops[0].bManifold && vLoops[0].vLoop.size() >= 3;
+}
+
 bool BoundaryBridge::ValidateComponents(std::string& sError)
 {
     if (m_vComponents.size() != 2) {
         sError = "You must select two separate regions to create a bridge";
         return false;
+    }
+    // Two patches painted inside the surface: they are opened and their
+    // borders joined by a tube.
+    if (IsClosedPatch(m_vComponents[0].vLoops) && IsClosedPatch(m_vComponents[1].vLoops)) {
+        return true;
     }
     for (const ComponentInfo& component : m_vComponents) {
         // A strip along a rim has its open rim loop and the loop where it
@@ -219,6 +231,9 @@ bool BoundaryBridge::ApplyEdit(EditROI& eroi, unsigned nROI)
     if (!BothRegionsReady() || m_vROIs[0].vLoops.empty() || m_vROIs[1].vLoops.empty()) {
         return false;
     }
+    if (IsClosedPatch(m_vROIs[0].vLoops) && IsClosedPatch(m_vROIs[1].vLoops)) {
+        return BridgePatches(eroi);
+    }
     const VFTriangleMesh& mesh = Mesh();
     const int nLoop0 = FindBridgeLoop(m_vROIs[0].vLoops);
     const int nLoop1 = FindBridgeLoop(m_vROIs[1].vLoops);
@@ -283,6 +298,120 @@ bool BoundaryBridge::ApplyEdit(EditROI& eroi, unsigned nROI)
               : BuildBridgeFaces(eroi.EditMesh, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
     m_vEditedROIs[0].EditMesh.Clear(false);
     MeshUtils::EstimateNormals(eroi.EditMesh, 1, false);
+    if (!bFilled) {
+        m_vBridgeFaces.clear();
+    }
+    return bFilled;
+}
+
+bool BoundaryBridge::ZipLoops(VFTriangleMesh& mesh, const std::vector<unsigned>& vA, const std::vector<unsigned>& vB,
+                              float fRefine, std::vector<unsigned>* pNewFaces, int nGroupID)
+{
+    const size_t n = vA.size(), m = vB.size();
+    if (n < 3 || m < 3) {
+        return false;
+    }
+    // B's vertex nearest A[0] starts the zip. The surface runs A[i] -> A[i+1]
+    // and B[j] -> B[j+1]; a band triangle runs each loop edge the other way,
+    // so the zip goes forward along A and backward along B.
+    const int b0 = FindNearestVertex(mesh, vB, mesh.GetVertexRef(vA[0]));
+    if (b0 < 0) {
+        return false;
+    }
+    std::vector<unsigned> vBand;
+    size_t i = 0, j = 0;
+    auto B = [&](size_t k) { return vB[(static_cast<size_t>(b0) + m - (k % m)) % m]; };
+    while (i < n || j < m) {
+        const unsigned a = vA[i % n], aNext = vA[(i + 1) % n], b = B(j), bNext = B(j + 1);
+        // Advance along the side whose new diagonal is shorter.
+        const bool bAdvanceA =
+            j >= m || (i < n && Distance(mesh, aNext, b) <= Distance(mesh, a, bNext));
+        const unsigned tID = bAdvanceA ? mesh.AppendTriangleInGroup(aNext, a, b, static_cast<unsigned>(nGroupID), 0)
+                                       : mesh.AppendTriangleInGroup(a, b, bNext, static_cast<unsigned>(nGroupID), 0);
+        if (tID == IMesh::InvalidID) {
+            for (unsigned t : vBand) {
+                mesh.RemoveTriangle(t);
+            }
+            return false;
+        }
+        vBand.push_back(tID);
+        (bAdvanceA ? i : j) += 1;
+    }
+    if (fRefine > 0.0f) {
+        float fLength = 0.0f;
+        for (size_t k = 0; k < n; ++k) {
+            fLength += Distance(mesh, vA[k], vA[(k + 1) % n]);
+        }
+        for (size_t k = 0; k < m; ++k) {
+            fLength += Distance(mesh, vB[k], vB[(k + 1) % m]);
+        }
+        const float fMean = fLength / static_cast<float>(n + m);
+        const float L = fMean * 1.3f * (1.0f - fRefine) + fMean * 0.5f * fRefine;
+        MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        refine.SetROI(vBand, false);
+        // Long edges across the gap are split, none collapsed (a collapse in
+        // a band one triangle wide can fold two triangles onto each other).
+        refine.SetCollapseTest(MeshRefinement::CollapseTestPlainLength);
+        refine.SetEdgeLengthRange(0.0f, 1.3333334f * L);
+        refine.SetSmoothingAlpha(1.0f);
+        refine.SetBoundaryMode(MeshRefinement::BoundarySplitOnly);
+        // The borders stay as they are, edge for edge with the surface.
+        refine.SetPreserveROIBoundary(true);
+        for (int k = 0; k < 20; ++k) {
+            refine.RefineStep(nullptr);
+        }
+        vBand = refine.GetROI();
+    }
+    FaceGroupUtils::SetTrianglesGroup(mesh, vBand, static_cast<unsigned>(nGroupID));
+    if (pNewFaces != nullptr) {
+        *pNewFaces = vBand;
+    }
+    return true;
+}
+
+bool BoundaryBridge::BridgePatches(EditROI& eroi)
+{
+    AppendFirstRegion();
+    VFTriangleMesh& E = eroi.EditMesh;
+    // The borders as the surface around the patches runs them, so that the
+    // tube, built on the far side of each border from the surface, takes the
+    // patches' place with the surface's winding.
+    std::vector<unsigned> vA, vB;
+    for (unsigned v : m_vROIs[0].vLoops[0].vLoop) {
+        vA.push_back(m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v)));
+    }
+    for (unsigned v : m_vROIs[1].vLoops[0].vLoop) {
+        vB.push_back(m_vROIs[1].ROIVertexMap.GetNew(v));
+    }
+    std::reverse(vA.begin(), vA.end());
+    std::reverse(vB.begin(), vB.end());
+    for (const std::vector<unsigned>* pLoop : {&vA, &vB}) {
+        for (unsigned v : *pLoop) {
+            if (!E.IsVertex(v)) {
+                return false;
+            }
+        }
+    }
+    // The patches are opened: their triangles go, their borders stay.
+    for (const std::vector<unsigned>* pLoop : {&vA, &vB}) {
+        for (unsigned v : *pLoop) {
+            E.IncrementVertexRefCount(v);
+        }
+    }
+    std::vector<unsigned> vPatch;
+    MeshIndexUtil::GetAllTriangles(E, vPatch);
+    for (unsigned tID : vPatch) {
+        E.RemoveTriangle(tID);
+    }
+    const bool bFilled = ZipLoops(E, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
+    for (const std::vector<unsigned>* pLoop : {&vA, &vB}) {
+        for (unsigned v : *pLoop) {
+            E.DecrementVertexRefCount(v);
+        }
+    }
+    m_vEditedROIs[0].EditMesh.Clear(false);
+    MeshUtils::EstimateNormals(E, 1, false);
     if (!bFilled) {
         m_vBridgeFaces.clear();
     }

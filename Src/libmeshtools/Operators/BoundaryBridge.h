@@ -1,6 +1,7 @@
 #pragma once
 // Bridge: spans the gap between two selected regions that reach the mesh's
-// open boundary with a band of new triangles. Along each region's border the
+// open boundary with a band of new triangles; two patches inside the surface
+// are opened and their borders joined by a tube. Along each region's border the
 // stretches that run on the open boundary (spans) are found; the pair of
 // spans, one per region, that lie closest together is joined by a hole fill
 // of the polygon they make, refined towards the spans' edge length and put in
@@ -50,6 +51,9 @@ public:
     static bool BuildBridgeFaces(VFTriangleMesh& mesh, std::vector<unsigned> vA, std::vector<unsigned> vB,
                                  float fRefine, std::vector<unsigned>* pNewFaces, int nGroupID);
 
+    /// Whether the region is a patch inside the surface: one manifold border
+    /// that runs wholly between triangles.
+    static bool IsClosedPatch(const std::vector<ROILoop>& vLoops);
     /// The loop of the region's loops that reaches the open boundary: the
     /// only loop, or the one wholly open loop of a rim strip (whose other
     /// loops are all interior); -1 for none.
@@ -68,6 +72,11 @@ public:
     /// their two gap edges. False when either band did not close.
     static bool BuildBridgeTube(VFTriangleMesh& mesh, const std::vector<unsigned>& vA, const std::vector<unsigned>& vB,
                                 float fRefine, std::vector<unsigned>* pNewFaces, int nGroupID);
+    /// A band between two closed loops, each given as the surface beside it
+    /// runs it: triangles zipped along both from B's vertex nearest A[0],
+    /// the shorter diagonal first, refined for fRefine > 0, in nGroupID.
+    static bool ZipLoops(VFTriangleMesh& mesh, const std::vector<unsigned>& vA, const std::vector<unsigned>& vB,
+                         float fRefine, std::vector<unsigned>* pNewFaces, int nGroupID);
     static constexpr float FacingRatio = 1.5f;
 
     const std::vector<unsigned>& GetBridgeFaces() const { return m_vBridgeFaces; }
@@ -83,6 +92,10 @@ protected:
     bool RemoveFromEveryUVLayer() const override { return false; }
 
 private:
+    /// Region 1's edit of two patches: both opened, a tube between their
+    /// borders.
+    bool BridgePatches(EditROI& eroi);
+
     std::vector<unsigned> m_vBridgeFaces;
 };
 

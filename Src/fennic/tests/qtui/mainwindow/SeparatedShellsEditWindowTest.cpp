@@ -1,7 +1,8 @@
 // Edit tools on models as users bring them: one STL file holding several
 // shells, opened as start-up opens it and split by Separate Shells (Shift+Y)
 // into objects. Attract To Target pulls a selected sphere onto a larger one
-// set as the target. Each result is checked for closedness and size, and one
+// set as the target; Bridge (Ctrl+B) joins two painted patches and two rim
+// strips. Each result is checked for closedness and size, and one
 // Ctrl+Z gives the scene back.
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "EditTools/AttractToTargetTool.h"
+#include "EditTools/BridgeTool.h"
 #include "FileCommandTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "SceneGraph/MeshSO.h"
@@ -268,5 +270,124 @@ INSTANTIATE_TEST_SUITE_P(UserModels, AttractSeparatedShellsWindowTest,
                                            AttractCase{"coarse_onto_dense", 16, 24, 500, 1000, false}),
                          [](const ::testing::TestParamInfo<AttractCase>& info) { return std::string(info.param.pName); });
 
+
+// ---- Bridge -------------------------------------------------------------------------------------
+
+// The Euler characteristic V - E + F of the mesh: 2 for a sphere, 0 once a
+// handle joins two of its patches.
+int EulerCharacteristic(const xgm::VFTriangleMesh& mesh)
+{
+    int nEdges = 0;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        ++nEdges;
+    }
+    return static_cast<int>(mesh.GetVertexCount()) - nEdges + static_cast<int>(mesh.GetTriangleCount());
+}
+
+// Two patches painted on a sphere with a round brush, on opposite sides, as
+// the user paints them after S; Ctrl+B bridges them and Accept keeps a
+// closed, manifold surface with a tunnel through it (Euler characteristic
+// 0); one Ctrl+Z gives the sphere back. Two strips along the rims of a
+// cracked sphere (two open halves a gap apart, as a broken download has
+// them) bridged close the crack into one closed surface.
+enum class BridgeModel
+{
+    SpherePatches,
+    CrackRimStrips
+};
+
+struct BridgeCase
+{
+    const char* pName;
+    BridgeModel eModel;
+    unsigned nLat, nLon;
+};
+
+void PrintTo(const BridgeCase& c, std::ostream* pOut) { *pOut << c.pName; }
+
+class BridgeSeparatedShellsWindowTest : public SeparatedShellsEditWindowTest,
+                                        public ::testing::WithParamInterface<BridgeCase>
+{
+};
+
+TEST_P(BridgeSeparatedShellsWindowTest, CtrlBJoinsTheTwoPaintedAreas)
+{
+    REQUIRE_DISPLAY();
+    const BridgeCase c = GetParam();
+    xgm::VFTriangleMesh file;
+    if (c.eModel == BridgeModel::SpherePatches) {
+        usermodels::AddLatLongSphere(file, c.nLat, c.nLon, 10.0f);
+    } else {
+        usermodels::AddCrackedSphere(file, 1.0f);
+    }
+    // A cracked sphere is one object of two open shells, as its file gives
+    // it: the bridge joins them in that object.
+    OpenAndSeparate(file, 1);
+    const std::shared_ptr<fc::MeshSO> pObject = m_vObjects[0];
+    const xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    const float fRadius = 0.5f * (box.Max[0] - box.Min[0]);
+    const Vector3f vCentre(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                           0.5f * (box.Min[2] + box.Max[2]));
+    std::set<unsigned> painted;
+    if (c.eModel == BridgeModel::SpherePatches) {
+        // Brushes of a quarter of the radius on the sphere's two sides along x.
+        for (float fSide : {-1.0f, 1.0f}) {
+            const std::vector<unsigned> vDisc = usermodels::PaintedDisc(
+                mesh, vCentre + Vector3f(fSide * fRadius, 0.0f, 0.0f), 0.25f * fRadius);
+            painted.insert(vDisc.begin(), vDisc.end());
+        }
+    } else {
+        // The triangles touching each half's rim.
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            const unsigned* t = mesh.GetTriangle(*it);
+            for (int k = 0; k < 3; ++k) {
+                if (mesh.IsBoundaryVertex(t[k])) {
+                    painted.insert(*it);
+                }
+            }
+        }
+    }
+    ASSERT_GT(painted.size(), 6u);
+    SelectFaces(painted);
+    const std::string sBefore = State();
+    const int nEulerBefore = EulerCharacteristic(mesh);
+    const double dVolumeBefore = usermodels::SignedVolume(mesh);
+
+    QTest::keyClick(Window(), Qt::Key_B, Qt::ControlModifier);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BridgeTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr) << "Ctrl+B starts the bridge";
+    Draw();
+    Window()->OnAccept();
+    QApplication::processEvents();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+
+    const mrtest::MeshCounts counts = mrtest::CountEdges(mesh);
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    EXPECT_EQ(usermodels::CountShells(mesh), 1);
+    if (c.eModel == BridgeModel::SpherePatches) {
+        EXPECT_EQ(EulerCharacteristic(mesh), nEulerBefore - 2) << "a tunnel through the sphere";
+        // The tunnel's wall faces into the tunnel: it takes volume away.
+        EXPECT_LT(usermodels::SignedVolume(mesh), dVolumeBefore);
+    } else {
+        EXPECT_EQ(EulerCharacteristic(mesh), 2) << "one closed sphere";
+    }
+    EXPECT_GT(usermodels::SignedVolume(mesh), 0.0);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    Draw();
+    EXPECT_EQ(State(), sBefore) << "one step";
+}
+
+INSTANTIATE_TEST_SUITE_P(UserModels, BridgeSeparatedShellsWindowTest,
+                         ::testing::Values(BridgeCase{"coarse_sphere", BridgeModel::SpherePatches, 16, 24},
+                                           BridgeCase{"dense_sphere", BridgeModel::SpherePatches, 100, 100},
+                                           BridgeCase{"crack_rim_strips", BridgeModel::CrackRimStrips, 0, 0}),
+                         [](const ::testing::TestParamInfo<BridgeCase>& info) { return std::string(info.param.pName); });
 
 }  // namespace
