@@ -209,6 +209,17 @@ std::string BooleanTool::GetFailureText() const
     if (m_pBoolean->GetRefineBudgetExceeded()) {
         return "The objects overlap too thinly to be joined. Nothing was changed.";
     }
+    if (m_pBoolean->GetInputsNested()) {
+        return "One object lies inside the other without touching it, so there is no seam to join them along. "
+               "Nothing was changed.";
+    }
+    if (m_pBoolean->GetInputsApart()) {
+        return "The objects do not touch, so there is no seam to join them along. Nothing was changed.";
+    }
+    if (m_pBoolean->GetResultUnsound()) {
+        return "The boolean of these objects did not come out as a sound solid at any refinement level (it was open, "
+               "crossed itself or had a volume the operation cannot give). Nothing was changed.";
+    }
     return std::string();
 }
 
@@ -306,6 +317,19 @@ void BooleanTool::Compute(bool bWithProgress)
     xgm::MeshBoolean* pBoolean = m_pBoolean.get();
     ToolShell::ComputeWithProgress(*this,
                                    [pBoolean](xgm::ProgressMonitor* pMonitor) { return pBoolean->Validate(pMonitor); });
+    ReportPreviewFailure();
+}
+
+void BooleanTool::ReportPreviewFailure()
+{
+    // A preview that could not be made says why before Accept, once for
+    // each computation.
+    if (m_pBoolean->GetLastResult() != xgm::MeshBoolean::Failed ||
+        m_nReportedValidation == m_pBoolean->GetValidationCount() || GetFailureText().empty()) {
+        return;
+    }
+    m_nReportedValidation = m_pBoolean->GetValidationCount();
+    ReportWarning(PreviewFailedWarning);
 }
 
 // ---- defaults, notification, history ----------------------------------------------------------

@@ -42,6 +42,9 @@ class BooleanTool : public Tool, public IBoolean
 {
 public:
     static constexpr int TypeID = ToolTypeId::Boolean;
+    /// The warning a preview that could not be made reports (its text is
+    /// GetFailureText).
+    static constexpr unsigned PreviewFailedWarning = 101;
 
     /// Makes the tool's own mesh boolean.
     BooleanTool();
@@ -70,9 +73,10 @@ public:
     /// 8 with the change ready; after a failed completion or extraction,
     /// error 100 and 16.
     int GetAcceptAction() override;
-    /// Why the last accept made no result, in the user's words, where the
-    /// operator knows (the objects only touch; they overlap too thinly to be
-    /// refined); empty otherwise.
+    /// Why the last computation made no result, in the user's words, where
+    /// the operator knows (the objects only touch, coincide, lie one inside
+    /// the other or apart; they overlap too thinly to be refined; no level
+    /// gave a sound result); empty otherwise.
     std::string GetFailureText() const;
     /// Commits a pending edit; 4.
     int GetCancelAction() override;
@@ -86,7 +90,8 @@ public:
     std::shared_ptr<MeshSO> GetObjectB() const { return m_pObjectB; }
 
     /// Brings the preview up to date when the operator is out of date: through
-    /// the guarded executor with bWithProgress, else directly.
+    /// the guarded executor with bWithProgress, else directly. A preview with
+    /// progress that fails for a known reason reports PreviewFailedWarning.
     void Compute(bool bWithProgress);
     /// The operator, whose preview meshes and result state the renderer reads.
     xgm::MeshBoolean* GetMeshBoolean() const { return m_pBoolean.get(); }
@@ -143,6 +148,7 @@ private:
     /// Ends the open snapshot: a values node and a guard when a value changed.
     bool CommitParameterEdit();
     void ReleaseTargets();
+    void ReportPreviewFailure();
 
     std::shared_ptr<MeshSO> m_pObjectA;
     std::shared_ptr<MeshSO> m_pObjectB;
@@ -163,6 +169,8 @@ private:
     // the operator may use it.
     std::shared_ptr<xgm::IParallelJobManager> m_pJobManager;
     std::shared_ptr<xgm::MeshChangeSet> m_pChangeSet;
+    // The operator's computation whose failure was last reported.
+    int m_nReportedValidation = -1;
 };
 
 /// Builds the boolean tool on exactly two selected plain mesh objects: the

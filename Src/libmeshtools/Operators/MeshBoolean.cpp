@@ -94,7 +94,107 @@ void OverlapExtents(const IMesh& a, const std::set<unsigned>& hitsA, const IMesh
     fMiddle = vExtents[vExtents.size() > 1 ? 1 : 0];
 }
 
+// The signed volume the live triangles enclose, measured from the point
+// (the same for any point when the mesh is closed).
+double SignedVolumeAbout(const VFTriangleMesh& mesh, const Wm4::Vector3d& o)
+{
+    double dVolume = 0.0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3d v[3];
+            mesh.GetTriVertices(t, v);
+            dVolume += (v[0] - o).Dot((v[1] - o).Cross(v[2] - o)) / 6.0;
+        }
+    }
+    return dVolume;
+}
+
+// The centre of the mesh's vertices' box.
+Wm4::Vector3d BoxCentre(const VFTriangleMesh& mesh)
+{
+    Wm4::Vector3d vMin, vMax;
+    bool bAny = false;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (!mesh.IsVertex(v)) {
+            continue;
+        }
+        Wm4::Vector3f p;
+        mesh.GetVertex(v, p);
+        for (int k = 0; k < 3; ++k) {
+            vMin[k] = bAny ? std::min(vMin[k], (double)p[k]) : (double)p[k];
+            vMax[k] = bAny ? std::max(vMax[k], (double)p[k]) : (double)p[k];
+        }
+        bAny = true;
+    }
+    return bAny ? (vMin + vMax) * 0.5 : Wm4::Vector3d(0, 0, 0);
+}
+
 }  // namespace
+
+double MeshBoolean::SignedVolume(const VFTriangleMesh& mesh)
+{
+    return SignedVolumeAbout(mesh, BoxCentre(mesh));
+}
+
+bool MeshBoolean::VolumeIsAllowed(int nOperation, double dTarget, double dTool, double dVolume, double dSlack)
+{
+    if (!(dVolume > 0.0) || !std::isfinite(dVolume)) {
+        return false;
+    }
+    switch (nOperation) {
+    case Union:
+        return dVolume >= std::max(dTarget, dTool) - dSlack && dVolume <= dTarget + dTool + dSlack;
+    case Difference:
+        return dVolume <= dTarget + dSlack && dVolume >= dTarget - dTool - dSlack;
+    case Intersection:
+        return dVolume <= std::min(dTarget, dTool) + dSlack;
+    default:
+        return true;
+    }
+}
+
+void MeshBoolean::MeasureInputs()
+{
+    m_bClosedInputs = MeshUtils::IsClosed(*m_pTarget->GetMesh()) && MeshUtils::IsClosed(*m_pTool->GetMesh());
+    m_dTargetVolume = m_bClosedInputs ? SignedVolume(*m_pTarget->GetMesh()) : 0.0;
+    m_dToolVolume = m_bClosedInputs ? SignedVolume(*m_pTool->GetMesh()) : 0.0;
+}
+
+bool MeshBoolean::PreviewIsPlausible() const
+{
+    // Only closed, outward inputs have volumes to bound the result by.
+    if (!m_bClosedInputs || !(m_dTargetVolume > 0.0) || !(m_dToolVolume > 0.0)) {
+        return true;
+    }
+    const Wm4::Vector3d o = BoxCentre(m_TargetMesh);
+    const double dVolume = SignedVolumeAbout(m_TargetMesh, o) + SignedVolumeAbout(m_ToolMesh, o);
+    const double dSlack = 0.1 * std::min(m_dTargetVolume, m_dToolVolume);
+    if (VolumeIsAllowed(m_nOperationType, m_dTargetVolume, m_dToolVolume, dVolume, dSlack)) {
+        return true;
+    }
+    DebugPrintf("[MeshBoolean::Validate] the joined preview encloses %g, which inputs of %g and %g cannot give\n",
+                dVolume, m_dTargetVolume, m_dToolVolume);
+    return false;
+}
+
+bool MeshBoolean::InputsNested() const
+{
+    if (!m_bClosedInputs) {
+        return false;
+    }
+    auto firstInside = [](const VFTriangleMesh& mesh, IMeshOctree& other) {
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            if (mesh.IsVertex(v)) {
+                Wm4::Vector3f p;
+                mesh.GetVertex(v, p);
+                return other.IsInside(p, 32, IMeshOctree::InsideByParity);
+            }
+        }
+        return false;
+    };
+    return firstInside(*m_pTool->GetMesh(), m_pTarget->GetOctree()) ||
+           firstInside(*m_pTarget->GetMesh(), m_pTool->GetOctree());
+}
 
 MeshBoolean::MeshBoolean() : m_pMerge(std::make_unique<MeshBoundaryMerge>()) {}
 
@@ -234,7 +334,7 @@ void MeshBoolean::ComputeEdgeStatistics()
     // loops stays narrow against the shape it joins.
     float fThinnest = 0.0f, fMiddle = 0.0f;
     OverlapExtents(*m_pTarget->GetMesh(), intr.m_Hits1, *m_pTool->GetMesh(), intr.m_Hits2, fThinnest, fMiddle);
-    m_bCoarseInputs = fThinnest > 0.0f && std::min(m_fTargetAvgEdge, m_fToolAvgEdge) > fThinnest;
+    m_bCoarseInputs = fThinnest > 0.0f && std::max(m_fTargetAvgEdge, m_fToolAvgEdge) > fThinnest;
     if (m_bCoarseInputs) {
         const float fCoarseEdge = std::min(0.5f * fThinnest, 0.125f * fMiddle) * m_fTargetLengthScale;
         m_fTargetEdgeLength = std::min(m_fTargetEdgeLength, fCoarseEdge);
@@ -267,8 +367,17 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         return false;
     }
     LevelTimes times;
+    m_bLevelUnsound = false;
     for (int nLevel = 1;; ++nLevel) {
         const LevelOutcome outcome = RunLevel(nLevel, pMonitor, times);
+        if (outcome == LevelNoRefinement && !m_bRefineBudgetExceeded &&
+            (m_pInputIntersection->m_Hits1.empty() || m_pInputIntersection->m_Hits2.empty())) {
+            // No triangle crosses the other input: nested or apart.
+            m_bInputsNested = InputsNested();
+            m_bInputsApart = m_bClosedInputs && !m_bInputsNested;
+            DebugPrintf("[MeshBoolean::Validate] the inputs do not meet (%s)\n",
+                        m_bInputsNested ? "one inside the other" : "apart");
+        }
         if (outcome == LevelCancelled || outcome == LevelNoRefinement) {
             total.Discard();
             return false;
@@ -279,6 +388,7 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         break;
     }
     if (!m_bJoined) {
+        m_bResultUnsound = m_bLevelUnsound;
         m_bInputsOnlyTouch = InputsOnlyTouch();
         if (m_bInputsOnlyTouch) {
             DebugPrintf("[MeshBoolean::Validate] the inputs only touch\n");
@@ -304,6 +414,13 @@ bool MeshBoolean::StartComputation()
     m_bRefineBudgetExceeded = false;
     m_bInputsOnlyTouch = false;
     m_bInputsCoincide = false;
+    m_bInputsNested = false;
+    m_bInputsApart = false;
+    m_bResultUnsound = false;
+    m_bLevelUnsound = false;
+    if (m_pTarget && m_pTool && m_pTarget->GetMesh() != nullptr && m_pTool->GetMesh() != nullptr) {
+        MeasureInputs();
+    }
     return true;
 }
 
@@ -354,6 +471,12 @@ MeshBoolean::LevelOutcome MeshBoolean::RunLevel(int nLevel, ProgressMonitor* pMo
         m_bJoined = false;
         m_eLastResult = Cancelled;
         return LevelCancelled;
+    }
+    if (m_bJoined && !PreviewIsPlausible()) {
+        // A join that dropped a kept part or turned one inside out is no
+        // result: the next level is tried.
+        m_bJoined = false;
+        m_bLevelUnsound = true;
     }
     if (m_bJoined) {
         m_eLastResult = Success;

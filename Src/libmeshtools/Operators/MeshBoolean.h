@@ -111,9 +111,8 @@ public:
     // reduction) and switches fast preview off.
     virtual bool Validate_CompleteFastPreview(ProgressMonitor* pMonitor = nullptr);
     // The target's edit as one change; false with fast preview on, without
-    // tracking, when there is no joined result, or when the joined result of
-    // closed inputs is open or non-manifold, or crosses itself where the
-    // inputs are coarse (state Failed).
+    // tracking, when there is no joined result, or when the joined result is
+    // not sound (ResultIsSound) at any level left to try (state Failed).
     virtual bool ComputeResultChange(MeshChange& change);
 
     // The vertex positions of every unmatched target and tool loop, in loop order.
@@ -170,6 +169,26 @@ public:
     // duplicate. Their union and intersection are the target as it is,
     // found at once; a difference leaves nothing, so it fails (state Failed).
     bool GetInputsCoincide() const { return m_bInputsCoincide; }
+    // Whether the last computation failed on closed inputs that do not meet
+    // at all: one lies inside the other without touching it (nested), or
+    // they lie apart. There is no cut to join, so the boolean fails.
+    bool GetInputsNested() const { return m_bInputsNested; }
+    bool GetInputsApart() const { return m_bInputsApart; }
+    // Whether the last computation failed because every join it made was
+    // unsound: open or pinched where the inputs are closed, crossing
+    // itself, holding twin triangles, or of a volume the operation cannot
+    // give (see VolumeIsAllowed).
+    bool GetResultUnsound() const { return m_bResultUnsound; }
+    // The volumes of the closed inputs (0 for an open one), measured when a
+    // computation starts.
+    double GetTargetVolume() const { return m_dTargetVolume; }
+    double GetToolVolume() const { return m_dToolVolume; }
+    // Whether a result volume is one the operation allows for closed inputs
+    // of the given volumes, within dSlack (absolute): positive, a union
+    // no smaller than the larger input and no larger than their sum, a
+    // difference no larger than the target and no smaller than the target
+    // less the tool, an intersection no larger than the smaller input.
+    static bool VolumeIsAllowed(int nOperation, double dTarget, double dTool, double dVolume, double dSlack);
     // Inputs larger than this are found to coincide only when they have the
     // same triangles (a duplicate), not when one is triangulated otherwise.
     static const unsigned kMaxCoincidenceSearchTriangles = 200000;
@@ -282,12 +301,26 @@ protected:
     // onto that edge (MeshBooleanCreases.cpp).
     void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);
     void ReduceRefinedRegions(ProgressMonitor* pMonitor);
-    // Whether the joined working target is a sound result: from closed
-    // inputs closed and manifold, and from coarse inputs also free of
-    // self-intersections.
+    // Whether the joined working target is a sound result: no twin
+    // triangles and no triangle the boolean made crossing another; from
+    // closed inputs also closed, manifold and of a volume the operation
+    // allows (VolumeIsAllowed, within a quarter percent of the inputs').
     bool ResultIsSound() const;
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
+    // Closed inputs without a crossing triangle: whether one lies inside
+    // the other (a vertex of either inside the other).
+    bool InputsNested() const;
+    // Whether a preview's two working meshes hold a plausible result: their
+    // volumes together (the gaps the short join leaves are thin bands) one
+    // the operation allows, within a tenth of the smaller input's volume.
+    // Catches a kept region dropped or a part turned inside out before the
+    // preview is shown.
+    bool PreviewIsPlausible() const;
+    // The closedness and volumes of the inputs, for the soundness tests.
+    void MeasureInputs();
+    // The signed volume of a mesh, measured from the centre of its box.
+    static double SignedVolume(const VFTriangleMesh& mesh);
     // Inputs that coincide: the test, the
     // result taken without a cut (false for a difference), and its change.
     bool InputsCoincide() const;
@@ -297,9 +330,9 @@ protected:
     double RefineTriangleBudget() const;
     // The steps of ComputeResultChange: the joined working meshes made into
     // one (fins off the merged loops, the tool part appended, the seams
-    // welded, the creases restored), and, for coarse inputs, the join made
-    // again at the next finer levels when that result is not sound (false
-    // for fine inputs, when no level is left or none joins).
+    // welded, the creases restored), and the join made again at the next
+    // finer levels when that result is not sound (false when no level is
+    // left or none joins).
     void AppendAndWeldResult();
     bool JoinAtFinerLevel();
 
@@ -403,6 +436,13 @@ private:
     bool m_bRefineBudgetExceeded = false;
     bool m_bInputsOnlyTouch = false;
     bool m_bInputsCoincide = false;
+    bool m_bInputsNested = false;
+    bool m_bInputsApart = false;
+    bool m_bResultUnsound = false;
+    bool m_bLevelUnsound = false;
+    bool m_bClosedInputs = false;
+    double m_dTargetVolume = 0.0;
+    double m_dToolVolume = 0.0;
 };
 
 }  // namespace xgm

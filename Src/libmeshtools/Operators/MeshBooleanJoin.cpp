@@ -36,6 +36,10 @@ bool IsCancelled(ProgressMonitor* pMonitor)
     return pMonitor != nullptr && pMonitor->IsCancelled();
 }
 
+// Edges whose two faces turn by more than about 5 degrees are sharp edges
+// the post-join reduction keeps.
+const float kReduceCreaseCosine = 0.9962f;
+
 // The ascending vertex list of the live triangles.
 std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
 {
@@ -498,6 +502,12 @@ void MeshBoolean::ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor)
         refine.ConstrainBoundaryEdges(false);
     }
     refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
+    // The sharp edges of the inputs (a box's edges, a low-poly sphere's
+    // facet edges) and the creases the cut made stay where they are:
+    // smoothing and collapsing across them and projecting back onto the
+    // input would cut a nick along each and lose volume. Their vertices
+    // only slide and merge along their own chains.
+    refine.AddConstraint(MeshRefinement::BuildCreaseConstraint(mesh, kReduceCreaseCosine));
     refine.SetPreventNormalFlips(true);
     refine.SetEdgeLengthRange(0.4f * b, 1.3333334f * b);
     refine.SetSmoothingAlpha(1.0f);
@@ -658,14 +668,21 @@ bool MeshBoolean::ResultIsSound() const
             return false;
         }
     }
-    // The crossing test is kept to coarse inputs, whose joins fold where the
-    // bands over long faces meet. Only the triangles the boolean made or
-    // changed can cross another: the refined regions and every split or
-    // appended triangle (ids past the target's own), tested against the
-    // whole result.
-    if (!m_bCoarseInputs) {
-        return true;
+    // A result that encloses a volume the operation cannot give (a kept
+    // part dropped, a part turned inside out) is wrong however closed it is.
+    if (m_bClosedInputs && m_dTargetVolume > 0.0 && m_dToolVolume > 0.0) {
+        const double dVolume = SignedVolume(mesh);
+        const double dSlack = 0.0025 * (m_dTargetVolume + m_dToolVolume);
+        if (!VolumeIsAllowed(m_nOperationType, m_dTargetVolume, m_dToolVolume, dVolume, dSlack)) {
+            DebugPrintf("[MeshBoolean::ComputeResultChange] the result encloses %g, which inputs of %g and %g cannot "
+                        "give\n",
+                        dVolume, m_dTargetVolume, m_dToolVolume);
+            return false;
+        }
     }
+    // Only the triangles the boolean made or changed can cross another: the
+    // refined regions and every split or appended triangle (ids past the
+    // target's own), tested against the whole result.
     std::set<unsigned> region;
     for (unsigned t : m_TargetROI) {
         if (mesh.IsTriangle(t)) {
@@ -717,9 +734,10 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     if (m_ToolMesh.GetTriangleCount() == 0) {
         return false;
     }
-    // A join that left the solid open, pinched or folded through itself is
-    // no result. The seam of a coarse pair can fold where the cut loops turn
-    // a corner, and whether it does depends on where the level's edge puts
+    // A join that left the solid open, pinched, folded through itself or of
+    // a volume the operation cannot give is no result. The seam of a coarse
+    // pair can fold where the cut loops turn a corner, and whether it does
+    // depends on where the level's edge puts
     // the loop vertices: such a result is computed again at the next finer
     // level, joined with the full schedule, while levels are left; after the
     // last one the boolean fails rather than hand out the unsound result.
@@ -741,6 +759,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         const bool bOnlyTouch = InputsOnlyTouch();
         if (bOnlyTouch || !JoinAtFinerLevel() || m_ToolMesh.GetTriangleCount() == 0) {
             m_bInputsOnlyTouch = bOnlyTouch;
+            m_bResultUnsound = !bOnlyTouch;
             m_bRefinementValid = false;
             m_bOperationInitialized = false;
             m_bJoined = false;
@@ -777,14 +796,13 @@ void MeshBoolean::AppendAndWeldResult()
 
 bool MeshBoolean::JoinAtFinerLevel()
 {
-    // Only coarse inputs are joined again: their working meshes are small,
-    // so a finer level costs little, while the joins of fine inputs that
-    // leave an unsound result do not get sound by a finer level and would
-    // only take longer to fail. The levels run on from the last one tried,
-    // with the same bound as Validate's: at most MaxRefineDepth + 1 levels in
-    // all.
+    // The join is made again at the next finer level, with the same bound
+    // as Validate's: at most MaxRefineDepth + 1 levels in all. Where the
+    // level's edge puts the loop vertices decides whether a seam folds (a
+    // coarse pair's corner, a sliver where a drilled hole meets a thin wall),
+    // and a finer level puts them elsewhere.
     int nLevel = m_nLevelsTried;
-    if (!m_bCoarseInputs || !NextLevel(nLevel)) {
+    if (!NextLevel(nLevel)) {
         return false;
     }
     DebugPrintf("[MeshBoolean::ComputeResultChange] the joined result is not sound: joining again at level %d\n",

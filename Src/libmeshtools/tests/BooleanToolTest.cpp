@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BooleanSolids.h"
 #include "EditTools/BooleanTool.h"
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/PivotSO.h"
@@ -502,6 +503,11 @@ TEST(BooleanToolTest, ObjectsThatOnlyTouchOrOverlapBySliverSayWhyAndChangeNothin
          "intersection is empty"},
         {"plate on the block, difference", V3(2, 3, 10), V3(8, 7, 11.5f), IBoolean::Difference, "nothing to subtract"},
         {"a thin rod through the block, union", V3(-3, 4, 4), V3(13, 4.02f, 4.02f), IBoolean::Union, "too thinly"},
+        {"a cube inside the block, union", V3(3, 3, 3), V3(7, 7, 7), IBoolean::Union, "inside the other"},
+        {"a cube inside the block, difference", V3(3, 3, 3), V3(7, 7, 7), IBoolean::Difference, "inside the other"},
+        {"the block inside a cube, intersection", V3(-5, -5, -5), V3(15, 15, 15), IBoolean::Intersection,
+         "inside the other"},
+        {"a cube beside the block, union", V3(12, 0, 0), V3(20, 10, 10), IBoolean::Union, "do not touch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -557,7 +563,8 @@ TEST(BooleanToolTest, AnObjectAndItsDuplicateGiveTheObjectOrSayTheDifferenceLeav
         pTool->Compute(true);
         if (c.nOperation == IBoolean::Difference) {
             EXPECT_EQ(pTool->GetAcceptAction(), ToolActionCancelAll);
-            EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+            // The preview says so first, then Accept.
+            EXPECT_EQ(rig.pErrors->vReports, (std::vector<std::string>{"warning 101", "fatal 100"}));
             EXPECT_NE(pTool->GetFailureText().find("coincide"), std::string::npos) << pTool->GetFailureText();
             rig.pManager->CancelActiveTool();
             EXPECT_EQ(ObjectContentStates(*rig.pScene), before);
@@ -577,6 +584,66 @@ TEST(BooleanToolTest, AnObjectAndItsDuplicateGiveTheObjectOrSayTheDifferenceLeav
         EXPECT_FALSE(rig.InScene(rig.pObjectB));
         EXPECT_EQ(ObjectContentStates(*rig.pScene).at(rig.pObjectA->GetID()), sA);
         EXPECT_EQ(rig.AssertionReports(), "");
+    }
+}
+
+// An 80-triangle icosphere of radius 7 about the corner (10, 10, 10) of a
+// coarse 12-triangle cube 0-10, through the tool's own settings (group
+// borders kept, post-reduction, no intersection curves) and its accept path.
+// The exact volumes: the icosphere encloses 1254.938 (each of its 80 faces
+// a tetrahedron from the centre), and its three planes of symmetry through
+// the centre cut it into eighths, one of which lies in the cube: the
+// intersection is 156.867, the union 2098.071, the sphere less the cube
+// 1098.071 and the cube less the sphere 843.133 (CGAL's corefinement gives
+// the same). Each result is closed, within 0.5 %, and one undo restores both.
+TEST(BooleanToolTest, ACoarseIcosphereAtACoarseCubesCornerGivesTheExactVolumes)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bSphereFirst;
+        int nOperation;
+        double dVolume;
+    };
+    const Case cases[] = {
+        {"union", true, IBoolean::Union, 2098.071},
+        {"sphere less cube", true, IBoolean::Difference, 1098.071},
+        {"intersection", true, IBoolean::Intersection, 156.867},
+        {"cube less sphere", false, IBoolean::Difference, 843.133},
+        {"union, cube first", false, IBoolean::Union, 2098.071},
+    };
+    auto sphere = [] {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        boolsolids::AddToMesh(*pSurface->GetMesh(), boolsolids::Icosphere(1),
+                              boolsolids::SpherePlacement(7.0f, V3(10, 10, 10)));
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(pSurface);
+        return pObject;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        BooleanRig rig;
+        auto pCube = MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), 1);
+        auto pSphere = sphere();
+        ASSERT_EQ(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), 80u);
+        if (c.bSphereFirst) {
+            rig.AddPair(pSphere, pCube);
+        } else {
+            rig.AddPair(pCube, pSphere);
+        }
+        const std::string sBefore = SceneState(*rig.pScene);
+        auto pTool = rig.Start(c.nOperation);
+        ASSERT_NE(pTool, nullptr);
+        pTool->Compute(true);
+        EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_TRUE(rig.pErrors->vReports.empty());
+        ASSERT_FALSE(rig.InScene(rig.pObjectB));
+        const xgm::VFTriangleMesh& result = *rig.pObjectA->GetSurface()->GetMesh();
+        EXPECT_EQ(result.CountOpenEdges(), 0u);
+        EXPECT_NEAR(SignedVolume(result), c.dVolume, 0.005 * c.dVolume);
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(SceneState(*rig.pScene), sBefore);
     }
 }
 

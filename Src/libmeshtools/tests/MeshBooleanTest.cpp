@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BooleanReference.h"
+#include "BooleanSolids.h"
 #include "ChangeTestUtil.h"
 #include "Core/ToolManParallelJobManager2.h"
 #include "Operators/IntrCurveTraversal.h"
@@ -361,6 +362,12 @@ struct PairCase
     // intersection are the target as it is, found without a cut, and the
     // difference, which leaves nothing, fails and holds that reason.
     bool bCoincide = false;
+    // The tool lies inside the target, or the target inside the tool,
+    // without touching: there is no cut to join, and the boolean refuses
+    // with that reason for every operation.
+    bool bNested = false;
+    // The largest share by which a success's volume may miss the reference.
+    double dMaxVolumeError = 0.01;
 };
 
 std::vector<PairCase> PairCases()
@@ -448,6 +455,27 @@ std::vector<PairCase> PairCases()
          [=](auto& m) { AddSheet(m, -0.5f, 1.5f, 0.43f, 12); }, false, false, true, 0, 0, true},
         {"CoarseBarQuarterTurned", [=](auto& m) { AddBox(m, o, V3(10, 4, 4), 1); },
          [=](auto& m) { AddQuarterTurnedBox(m, o, V3(10, 4, 4), 1); }, false, true, false},
+        // An 80-triangle icosphere about the coarse cube's corner, either
+        // way round, and a coarse cube turned 30 degrees about x and y
+        // against an axis-aligned one: the long faces cross at angles no
+        // grid meets.
+        {"CoarseIcosphereCube",
+         [=](auto& m) {
+             boolsolids::AddToMesh(m, boolsolids::Icosphere(1), boolsolids::SpherePlacement(7.0f, ten));
+         },
+         [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); }, false, true, true, 0, 0, false, false, 0.005},
+        {"CoarseCubeIcosphere", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) {
+             boolsolids::AddToMesh(m, boolsolids::Icosphere(1), boolsolids::SpherePlacement(7.0f, ten));
+         },
+         false, true, true, 0, 0, false, false, 0.005},
+        {"CoarseCubeTurned30", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) { boolsolids::AddTurnedBox(m, five, ten + five, 30.0, 30.0); }, false, true, true, 0, 0, false, false, 0.005},
+        // A small cube inside the large one without touching it: the cut has
+        // nothing to join, so the boolean refuses and holds that reason.
+        {"CoarseCubeInsideCube", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 3, 3), V3(7, 7, 7)); }, false, true, false, 0, 0, false,
+         true},
     };
 }
 
@@ -488,6 +516,14 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
         EXPECT_FALSE(bOK);
         EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
         EXPECT_TRUE(op.GetInputsOnlyTouch()) << c.pName << " op " << nOp;
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+        return;
+    }
+    EXPECT_EQ(op.GetInputsNested(), c.bNested) << c.pName << " op " << nOp;
+    if (c.bNested) {
+        EXPECT_FALSE(bOK);
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
         EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
         EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
         return;
@@ -534,7 +570,7 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
         const std::string sName = TableName(::testing::TestParamInfo<TableParam>(GetParam(), 0));
         const double dError = std::fabs(SignedVolume(result) - *reference) / std::fabs(*reference);
         EXPECT_EQ(CountSelfIntersections(result), 0) << sName;
-        EXPECT_LT(dError, 0.01) << sName << ": " << SignedVolume(result) << " against " << *reference;
+        EXPECT_LT(dError, c.dMaxVolumeError) << sName << ": " << SignedVolume(result) << " against " << *reference;
     }
 
     change.Apply(*pTarget, false, true, false);
@@ -1570,5 +1606,3 @@ TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAreCutTheSameOnAnyWorke
 }
 
 }  // namespace
-
-

@@ -112,8 +112,15 @@ void ToolUI::GetAbortContinueMessage(unsigned int, QString& sTitle, QString& sTe
     GetGenericAbortContinueMessage(sTitle, sText);
 }
 
-void ToolUI::GetWarningMessage(unsigned int, QString& sTitle, QString& sText)
+void ToolUI::GetWarningMessage(unsigned int nErrorCode, QString& sTitle, QString& sText)
 {
+    // A boolean whose preview could not be made says why.
+    const auto* pBoolean = dynamic_cast<const BooleanTool*>(m_pBoundTool.get());
+    if (nErrorCode == BooleanTool::PreviewFailedWarning && pBoolean != nullptr && !pBoolean->GetFailureText().empty()) {
+        sTitle = Translated("Boolean");
+        sText = QString::fromStdString(pBoolean->GetFailureText());
+        return;
+    }
     sTitle = Translated("Warning");
     sText = Translated("The current Tool reported a problem, but has no warning message to show for it here.");
 }

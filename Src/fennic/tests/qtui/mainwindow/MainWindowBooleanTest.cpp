@@ -427,11 +427,71 @@ TEST_F(CoarseBooleanWindowTest, TheIntersectionOfAPlateLaidOnABlockSaysItIsEmpty
     ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool()), nullptr);
     pWindow->OnAccept();
     QApplication::processEvents();
-    EXPECT_EQ(pBoxes->vShown, std::vector<std::string>{"Boolean / The objects only touch: their intersection is "
-                                                       "empty. Nothing was changed."});
+    // Once when the preview could not be made, once more on Accept.
+    const std::string sEmpty = "Boolean / The objects only touch: their intersection is empty. Nothing was changed.";
+    EXPECT_EQ(pBoxes->vShown, (std::vector<std::string>{sEmpty, sEmpty}));
     EXPECT_EQ(pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(pScene->GetObjects().size(), 2u);
     EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+}
+
+// A small coarse cube inside a large one, as one STL whose shells the user
+// separates: the surfaces never meet, so there is no seam to join along. For
+// each operation the preview says so in the tool's box before Accept, Accept
+// says so again, and both objects stay as they were.
+TEST_F(CoarseBooleanWindowTest, ACubeInsideACubeSaysWhyForEveryOperationAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/nested_cubes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {3, 3, 3, 7, 7, 7}});
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    fc::UIManager::GetInstance()->EnableUI();
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    ASSERT_NE(pContext, nullptr);
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    pScene->ClearSelection();
+    pScene->SelectObject(pScene->GetObjects().front(), false, false);
+    QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(pScene->GetObjects().size(), 2u);
+    pScene->ClearSelection();
+    for (const auto& pObject : pScene->GetObjects()) {
+        pScene->SelectObject(pObject, false, false);
+    }
+    pContext->GetActionHistory()->PushInteractionGuard();
+    QApplication::processEvents();
+    ReadViewFrame();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+    const std::string sWhy = "Boolean / One object lies inside the other without touching it, so there is no seam "
+                             "to join them along. Nothing was changed.";
+
+    for (const char* pButtonText : {"Boolean Union", "Boolean Difference", "Boolean Intersection"}) {
+        pBoxes->vShown.clear();
+        QPushButton* pButton = EditPaletteButton(QString::fromLatin1(pButtonText));
+        ASSERT_NE(pButton, nullptr) << pButtonText;
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr) << pButtonText;
+        // The preview is drawn: it says why there is none before Accept.
+        ReadViewFrame();
+        EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Failed) << pButtonText;
+        EXPECT_EQ(pBoxes->vShown, std::vector<std::string>{sWhy}) << pButtonText;
+        pWindow->OnAccept();
+        QApplication::processEvents();
+        EXPECT_EQ(pBoxes->vShown, (std::vector<std::string>{sWhy, sWhy})) << pButtonText;
+        EXPECT_EQ(pManager->GetActiveTool(), nullptr) << pButtonText;
+        EXPECT_EQ(pScene->GetObjects().size(), 2u) << pButtonText;
+        EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << pButtonText;
+    }
 }
 
 // A coarse box and its duplicate (Shift+C leaves the copy where the box is):
@@ -482,8 +542,10 @@ TEST_F(CoarseBooleanWindowTest, ABoxAndItsDuplicateSayTheDifferenceLeavesNothing
     ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool()), nullptr);
     pWindow->OnAccept();
     QApplication::processEvents();
-    EXPECT_EQ(pBoxes->vShown, std::vector<std::string>{"Boolean / The objects coincide: subtracting one from the "
-                                                       "other leaves nothing. Nothing was changed."});
+    // Once when the preview could not be made, once more on Accept.
+    const std::string sNothing =
+        "Boolean / The objects coincide: subtracting one from the other leaves nothing. Nothing was changed.";
+    EXPECT_EQ(pBoxes->vShown, (std::vector<std::string>{sNothing, sNothing}));
     EXPECT_EQ(pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
 
