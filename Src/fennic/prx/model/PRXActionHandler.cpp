@@ -321,6 +321,20 @@ void PRXActionHandler::SelectSingleObjectForSupports()
     }
 }
 
+void PRXActionHandler::MergeSupportsIntoObjects()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->MergeSupportsIntoObjects();
+    }
+}
+
+void PRXActionHandler::SaveStateSnapshot()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->SaveStateSnapshot();
+    }
+}
+
 void PRXActionHandler::onRepairSelection()
 {
     if (m_pTool == nullptr) {

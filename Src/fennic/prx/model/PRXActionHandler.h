@@ -119,6 +119,12 @@ public:
     bool SelectionHasSupports() const;
     /// With two or more objects selected, only the first stays selected.
     void SelectSingleObjectForSupports();
+    /// Before the overhang tool takes over from the print tool: the supports
+    /// go into the objects (where the overhang tool finds them and the next
+    /// print tool takes them out again), and the statuses, bed placement and
+    /// kept surfaces into the snapshot the next print tool starts from.
+    void MergeSupportsIntoObjects();
+    void SaveStateSnapshot();
 
 signals:
     void Tool_onScaleChangedX(double);

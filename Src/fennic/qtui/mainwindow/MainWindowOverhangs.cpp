@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
+#include "geometry/ICoordinateXForm3.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
@@ -147,6 +149,21 @@ std::shared_ptr<prx::PRXToolUI> RunningPrintToolUI(const std::shared_ptr<SceneUI
     return std::dynamic_pointer_cast<prx::PRXToolUI>(pContext->GetToolManagerInputHandler()->FindActiveToolUI(pTool));
 }
 
+// The bed's build volume, which the bed gives in scene coordinates, in the
+// world coordinates the overhang tool's bed bounds are given in (the tool
+// maps them into the scene itself). A scene scaled to fit its model would
+// otherwise see the bed shrunk by that scale once more, and every support
+// post outside it.
+Wm4::AxisAlignedBox3f BuildVolumeInWorld(const prx::PrinterBed& bed, ToolManager& manager)
+{
+    const Wm4::AxisAlignedBox3f box = bed.GetBuildVolumeBox(true);
+    const std::shared_ptr<xgm::ICoordinateXForm3<float>> pXForm = manager.CreateCoordinateXForm();
+    const Wm4::Vector3f a = pXForm->UnmapPoint(Wm4::Vector3f(box.Min[0], box.Min[1], box.Min[2]));
+    const Wm4::Vector3f b = pXForm->UnmapPoint(Wm4::Vector3f(box.Max[0], box.Max[1], box.Max[2]));
+    return Wm4::AxisAlignedBox3f(std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]),
+                                 std::max(a[1], b[1]), std::min(a[2], b[2]), std::max(a[2], b[2]));
+}
+
 }  // namespace
 
 void MainWindow::OnBeginOverhangAnalysis()
@@ -172,7 +189,7 @@ void MainWindow::OnBeginOverhangAnalysis()
     const std::shared_ptr<prx::PrinterBed> pBed = prx::GetPrinterBed();
     if (pConfig->GetDrawPrintBed_FCView()) {
         if (pBed != nullptr) {
-            pTool->SetBuildVolume(pBed->GetBuildVolumeBox(true));
+            pTool->SetBuildVolume(BuildVolumeInWorld(*pBed, *pManager));
         }
         if (pConfig->IsLanthornEdition()) {
             RefreshFromTracker(*pTool);

@@ -137,6 +137,11 @@ void QPRXPanelWidget::onLaunchSupportTools()
     {
         BusyScope busy;
         m_pActionHandler->SelectSingleObjectForSupports();
+        // The overhang tool takes over from the print tool, and Done starts
+        // a new one: the supports made here and the objects' states go
+        // with them, instead of being left behind with this tool.
+        m_pActionHandler->MergeSupportsIntoObjects();
+        m_pActionHandler->SaveStateSnapshot();
     }
     if (pWindow != nullptr) {
         pWindow->OnBeginOverhangAnalysis();

@@ -1,0 +1,275 @@
+// Print preparation as a user meets it, over the real fabrication back end:
+// models opened from STL files as they come (a bumpy 53 mm torus as a scan
+// gives it, coarse CAD boxes), the action bar's 3D Print button, the side
+// panel's buttons. The supports gear generates supports on the torus and on
+// a coarse CAD bracket without a size warning, and its Done keeps every
+// support, those Add Supports made before as well.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/ToolManager.h"
+#include "AnalysisTools/OverhangTool.h"
+#include "EventualAssert.h"
+#include "FileCommandTestUtil.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "UserModelMeshes.h"
+#include "WindowTestSupport.h"
+#include "sys/AbstractUI.h"
+#include "bwx/BrackwaterTesting.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/MeshFileReader.h"
+#include "mesh/surface/GSurface.h"
+#include "prx/model/PRXActionHandler.h"
+#include "prx/model/PRXTool.h"
+#include "prx/model/PrintersData.h"
+#include "prx/model/PrinterBed.h"
+#include "qtui/UIManager.h"
+#include "qtui/printpanel/QPRXPanelWidget.h"
+#include "qtui/widgets/QToolbarButton.h"
+#include "sys/Config.h"
+#include "sys/FileDialogs.h"
+
+namespace {
+
+using fc::MainWindow;
+
+double Volume(const xgm::VFTriangleMesh& mesh) { return usermodels::SignedVolume(mesh); }
+
+// The meshes of a file as the program's reader reads them, in one.
+bool ReadBack(const QString& sPath, xgm::VFTriangleMesh& mesh, std::string& sError)
+{
+    xgm::MeshFileReader reader(xgm::AbstractUI::ToWString(sPath));
+    if (!reader.Read()) {
+        sError = reader.GetError();
+        return false;
+    }
+    for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
+        const xgm::VFTriangleMesh& part = *reader.GetMesh(i)->GetMesh();
+        std::vector<unsigned> vIds(part.GetMaxVertexID(), 0);
+        for (auto it = part.VerticesBegin(); it != part.VerticesEnd(); ++it) {
+            Wm4::Vector3f p;
+            part.GetVertex(*it, p);
+            vIds[*it] = mesh.AppendVertex(p);
+        }
+        for (auto it = part.TrianglesBegin(); it != part.TrianglesEnd(); ++it) {
+            unsigned v[3];
+            part.GetTriangle(*it, v);
+            mesh.AppendTriangle(vIds[v[0]], vIds[v[1]], vIds[v[2]]);
+        }
+    }
+    return true;
+}
+
+class PrintUserPathWindowTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!fc::test::HasDisplay()) {
+            return;
+        }
+        // The back end and the printers as a fresh start finds them.
+        Bwx::testing::DropState();
+        PrintersData::DiscardInstance();
+        prx::PRXTool::DiscardStateSnapshot();
+        m_sBackToModelling = Config::GetInstance()->GetDialogActiveOption(2);
+        Config::GetInstance()->SetDialogActiveOption(2, QStringLiteral("Yes"));
+    }
+    void TearDown() override
+    {
+        if (fc::test::HasDisplay()) {
+            Config::GetInstance()->SetDialogActiveOption(2, m_sBackToModelling);
+        }
+        WindowTest::TearDown();
+        PrintersData::DiscardInstance();
+    }
+
+    static fc::QPRXPanelWidget* Panel() { return fc::UIManager::GetInstance()->GetPrintPanel(); }
+    template <class T>
+    static T* Find(const char* pName)
+    {
+        fc::QPRXPanelWidget* pPanel = Panel();
+        return pPanel != nullptr ? pPanel->findChild<T*>(QString::fromLatin1(pName)) : nullptr;
+    }
+
+    // The window as start-up leaves it, the file opened as the user opens it.
+    void Open(const QString& sPath)
+    {
+        ShowForEditing(true);
+        ASSERT_EQ(Window()->OpenFileAtStartup(sPath, false), 1);
+        QApplication::processEvents();
+    }
+    QString WriteFile(const xgm::VFTriangleMesh& mesh, const char* pName)
+    {
+        const QString sPath = fc::test::NewTestFolder() + QLatin1Char('/') + QString::fromLatin1(pName);
+        fc::test::WriteMeshSTL(sPath, mesh);
+        return sPath;
+    }
+    // The bumpy torus (major radius 20, tube 6: 53 mm across) of nAround x
+    // nTube quads as a binary STL.
+    QString TorusFile(int nAround, int nTube)
+    {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddBumpyTorus(mesh, nAround, nTube);
+        return WriteFile(mesh, "bumpy_torus.stl");
+    }
+    void ClickPrint()
+    {
+        fc::QToolbarButton* pButton = nullptr;
+        for (fc::QToolbarButton* p : Window()->findChildren<fc::QToolbarButton*>()) {
+            if (p->toolTip() == QStringLiteral("3D Print")) {
+                pButton = p;
+            }
+        }
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_TRUE(pButton->isEnabled());
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(Window()->IsPrxContextCurrent());
+        ASSERT_NE(PrintTool(), nullptr);
+        ASSERT_NE(Panel(), nullptr);
+    }
+    std::shared_ptr<fc::ToolManager> Manager() { return Window()->GetSceneUIContext()->GetToolManager(); }
+    std::shared_ptr<prx::PRXTool> PrintTool() { return std::dynamic_pointer_cast<prx::PRXTool>(Manager()->GetActiveTool()); }
+    void Click(const char* pName)
+    {
+        auto* pButton = Find<QPushButton>(pName);
+        ASSERT_NE(pButton, nullptr) << pName;
+        ASSERT_TRUE(pButton->isEnabled()) << pName;
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // The tool's error boxes, kept instead of shown.
+    std::shared_ptr<fc::test::RecordingErrorBoxes> RecordToolBoxes()
+    {
+        auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+        Window()->GetSceneUIContext()->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+        return pBoxes;
+    }
+
+    QString m_sBackToModelling;
+};
+
+// Answers the export dialog with a path under the STL filter.
+class StlExportDialog : public fc::IFileDialogPresenter
+{
+public:
+    explicit StlExportDialog(QString sPath) : m_sPath(std::move(sPath)), m_pPrevious(fc::SetFileDialogPresenter(this)) {}
+    ~StlExportDialog() override { fc::SetFileDialogPresenter(m_pPrevious); }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return m_sPath; }
+    QString GetSaveFileNameAndFilter(QWidget*, const QString&, const QString&, const QString&,
+                                     QString& sSelectedFilter) override
+    {
+        sSelectedFilter = QStringLiteral("STL (*.stl)");
+        return m_sPath;
+    }
+
+private:
+    QString m_sPath;
+    fc::IFileDialogPresenter* m_pPrevious;
+};
+
+// The models a user brings to supports: the bumpy torus, 53 mm across, and a
+// coarse CAD L bracket whose arm overhangs (two boxes of a CAD export, one
+// through the other).
+struct SupportsCase
+{
+    const char* pName;
+    bool bTorus;
+};
+
+class SupportsGearWindowTest : public PrintUserPathWindowTest, public ::testing::WithParamInterface<SupportsCase>
+{
+protected:
+    QString ModelFile()
+    {
+        if (GetParam().bTorus) {
+            return TorusFile(200, 48);
+        }
+        xgm::VFTriangleMesh mesh;
+        // Z up in the file, as CAD programs write it: a standing plate and an
+        // arm along its top.
+        usermodels::AddCoarseBox(mesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(40, 6, 30));
+        usermodels::AddCoarseBox(mesh, Wm4::Vector3f(0, 0, 24), Wm4::Vector3f(40, 30, 30));
+        return WriteFile(mesh, "l_bracket.stl");
+    }
+    std::shared_ptr<fc::MeshSO> Object() { return PrintTool()->GetPrintObjects().front(); }
+    // The overhang panel's Done, back to a print tool.
+    void Done()
+    {
+        QAbstractButton* pDone = nullptr;
+        FC_ASSERT_EVENTUALLY((pDone = ShownButton(QStringLiteral("Done"))) != nullptr, 5000);
+        QTest::mouseClick(pDone, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(PrintTool(), nullptr) << "Done goes back to print preparation";
+        ASSERT_EQ(PrintTool()->GetPrintObjects().size(), 1u);
+    }
+    std::shared_ptr<fc::OverhangTool> Gear()
+    {
+        Click("SupportToolsButton");
+        return std::dynamic_pointer_cast<fc::OverhangTool>(Manager()->GetActiveTool());
+    }
+};
+
+TEST_P(SupportsGearWindowTest, TheGearGeneratesWhereAddSupportsDoesAndDoneKeepsEverySupport)
+{
+    REQUIRE_DISPLAY();
+    Open(ModelFile());
+    ClickPrint();
+    ASSERT_EQ(PrintTool()->GetPrintObjects().size(), 1u);
+    ASSERT_TRUE(prx::IsActivePrinterExtrusion());
+    fc::test::RecordingModalBoxes boxes;
+    const std::shared_ptr<fc::test::RecordingErrorBoxes> pToolBoxes = RecordToolBoxes();
+
+    // Add Supports, then the gear and straight back: the supports stay.
+    Click("SupportButton");
+    ASSERT_TRUE(PrintTool()->HasSupports(Object()));
+    const unsigned nAdded = PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount();
+    ASSERT_NE(Gear(), nullptr);
+    Done();
+    EXPECT_TRUE(PrintTool()->HasSupports(Object())) << "Done keeps the supports Add Supports made";
+    EXPECT_EQ(PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), nAdded);
+    EXPECT_FALSE(Object()->GetSurface()->GetMesh()->GetTriangleCount() == 0);
+
+    // The gear's own supports on the bare model.
+    PrintTool()->ClearSupports(PrintTool()->GetPrintObjects());
+    ASSERT_FALSE(PrintTool()->HasSupports(Object()));
+    const unsigned nBare = Object()->GetSurface()->GetMesh()->GetTriangleCount();
+    const std::shared_ptr<fc::OverhangTool> pOverhang = Gear();
+    ASSERT_NE(pOverhang, nullptr);
+    QAbstractButton* pGenerate = nullptr;
+    FC_ASSERT_EVENTUALLY((pGenerate = ShownButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    ASSERT_TRUE(pGenerate->isEnabled());
+    QTest::mouseClick(pGenerate, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(pOverhang->HasSupportGeometry());
+    EXPECT_TRUE(pToolBoxes->vShown.empty()) << pToolBoxes->vShown.front();
+    Done();
+    EXPECT_TRUE(PrintTool()->HasSupports(Object())) << "Done keeps the gear's supports";
+    EXPECT_EQ(Object()->GetSurface()->GetMesh()->GetTriangleCount(), nBare) << "the supports are the tool's again";
+    EXPECT_TRUE(pToolBoxes->vShown.empty()) << pToolBoxes->vShown.front();
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
+                         ::testing::Values(SupportsCase{"BumpyTorus", true}, SupportsCase{"CoarseLBracket", false}),
+                         [](const ::testing::TestParamInfo<SupportsCase>& info) { return std::string(info.param.pName); });
+
+}  // namespace
