@@ -2,7 +2,8 @@
 // shells, opened as start-up opens it and split by Separate Shells (Shift+Y)
 // into objects. Attract To Target pulls a selected sphere onto a larger one
 // set as the target; Bridge (Ctrl+B) joins two painted patches and two rim
-// strips. Each result is checked for closedness and size, and one
+// strips; Plane Cut's "Slice (Keep Both)" leaves two closed pieces. Each
+// result is checked for closedness and size, and one
 // Ctrl+Z gives the scene back.
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@
 #include "Core/ToolManager.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/BridgeTool.h"
+#include "EditTools/FacePlanarCutTool.h"
+#include "EditTools/SimpleCutSOTool.h"
 #include "FileCommandTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "SceneGraph/MeshSO.h"
@@ -41,6 +44,8 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+#include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 
@@ -389,5 +394,169 @@ INSTANTIATE_TEST_SUITE_P(UserModels, BridgeSeparatedShellsWindowTest,
                                            BridgeCase{"dense_sphere", BridgeModel::SpherePatches, 100, 100},
                                            BridgeCase{"crack_rim_strips", BridgeModel::CrackRimStrips, 0, 0}),
                          [](const ::testing::TestParamInfo<BridgeCase>& info) { return std::string(info.param.pName); });
+
+// ---- Plane Cut, Slice (Keep Both) ------------------------------------------------------------------
+
+// A model as CAD programs export it (a 12-triangle box, a coarse cylinder of
+// long thin side triangles, or two boxes in one file split by Separate
+// Shells), its object selected, the Edit palette's Plane Cut (or S, every
+// face selected and the Edit menu's Plane Cut) with "Slice (Keep Both)" and
+// a fill, Accept at the plane the tool starts with: two
+// closed, manifold pieces whose volumes add up to the model's; one Ctrl+Z
+// gives the model back.
+enum class CutModel
+{
+    CoarseBox,
+    TwoBoxesSeparated,
+    CoarseCylinder
+};
+
+struct KeepBothCase
+{
+    const char* pName;
+    CutModel eModel;
+    int nFillItem;  // the fill list's row: 1 "Minimal Fill", 2 "Remeshed Fill"
+    bool bFaces;    // S, every face selected and Edit > Plane Cut, not the palette's
+};
+
+void PrintTo(const KeepBothCase& c, std::ostream* pOut) { *pOut << c.pName; }
+
+class KeepBothSeparatedShellsWindowTest : public SeparatedShellsEditWindowTest,
+                                          public ::testing::WithParamInterface<KeepBothCase>
+{
+protected:
+    static fcStandardToolProperties* Panel(const QString& sTitle)
+    {
+        QWidget* pSection = UI()->GetToolPropertiesWidget();
+        if (pSection == nullptr) {
+            return nullptr;
+        }
+        for (fcStandardToolProperties* pPanel : pSection->findChildren<fcStandardToolProperties*>()) {
+            if (pPanel->GetTitle() == sTitle) {
+                return pPanel;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(KeepBothSeparatedShellsWindowTest, LeavesTwoClosedPiecesOfTheModelsVolume)
+{
+    REQUIRE_DISPLAY();
+    const KeepBothCase c = GetParam();
+    xgm::VFTriangleMesh file;
+    size_t nShells = 1;
+    if (c.eModel == CutModel::CoarseCylinder) {
+        // 24 sides, one row: long thin side triangles, capped by fans.
+        usermodels::AddOpenTube(file, 5.0f, 20.0f, 24, 1, 0.0f);
+        // The caps as fans about their centres.
+        const unsigned nRing = 24;
+        for (int nEnd = 0; nEnd < 2; ++nEnd) {
+            const float z = nEnd == 0 ? 0.0f : 20.0f;
+            const unsigned vCentre = file.AppendVertex(Vector3f(0.0f, 0.0f, z));
+            std::vector<unsigned> vRing;
+            for (auto it = file.VerticesBegin(); it != file.VerticesEnd(); ++it) {
+                if (*it != vCentre && std::fabs(file.GetVertexRef(*it).Z() - z) < 1e-4f) {
+                    vRing.push_back(*it);
+                }
+            }
+            ASSERT_EQ(vRing.size(), nRing);
+            std::sort(vRing.begin(), vRing.end(), [&](unsigned a, unsigned b) {
+                const Vector3f& p = file.GetVertexRef(a);
+                const Vector3f& q = file.GetVertexRef(b);
+                return std::atan2(p.Y(), p.X()) < std::atan2(q.Y(), q.X());
+            });
+            for (unsigned k = 0; k < nRing; ++k) {
+                const unsigned a = vRing[k], b = vRing[(k + 1) % nRing];
+                if (nEnd == 0) {
+                    file.AppendTriangle(vCentre, b, a);
+                } else {
+                    file.AppendTriangle(vCentre, a, b);
+                }
+            }
+        }
+        if (usermodels::SignedVolume(file) < 0.0) {
+            file.ReverseOrientation(true);
+        }
+    } else {
+        usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+        if (c.eModel == CutModel::TwoBoxesSeparated) {
+            usermodels::AddCoarseBox(file, Vector3f(20, 0, 0), Vector3f(30, 10, 10));
+            nShells = 2;
+        }
+    }
+    ASSERT_EQ(mrtest::CountEdges(file).nBoundaryEdges, 0) << "the model is closed";
+    OpenAndSeparate(file, nShells);
+    const std::shared_ptr<fc::MeshSO> pObject = m_vObjects[0];
+    const xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    SelectObject(pObject);
+    std::string sBefore = State();
+    const double dVolume = usermodels::SignedVolume(mesh);
+    ASSERT_GT(dVolume, 0.0);
+
+    if (c.bFaces) {
+        SelectFaces(AllTriangles(mesh));
+        sBefore = State();
+        Window()->GetAction(MainWindow::ActPlaneCut)->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(std::dynamic_pointer_cast<fc::FacePlanarCutTool>(m_pManager->GetActiveTool()), nullptr);
+    } else {
+        QPushButton* pButton = EditPaletteButton(QStringLiteral("Plane Cut"));
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(std::dynamic_pointer_cast<fc::SimpleCutSOTool>(m_pManager->GetActiveTool()), nullptr);
+    }
+    fcStandardToolProperties* pPanel = Panel(QStringLiteral("Plane Cut"));
+    ASSERT_NE(pPanel, nullptr);
+    const QList<QCustomCombobox*> combos = pPanel->findChildren<QCustomCombobox*>();
+    ASSERT_EQ(combos.size(), 2);
+    QCustomCombobox* pCut = combos[0]->count() == 3 ? combos[0] : combos[1];
+    QCustomCombobox* pFill = pCut == combos[0] ? combos[1] : combos[0];
+    pCut->setCurrentIndex(1);
+    EXPECT_EQ(pCut->text(), QStringLiteral("Slice (Keep Both)"));
+    pFill->setCurrentIndex(c.nFillItem);
+    Draw();
+    Window()->OnAccept();
+    QApplication::processEvents();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+
+    // The pieces: the object's shells, and any object the cut added.
+    double dPieces = 0.0;
+    int nPieces = 0;
+    for (const auto& pSceneObject : m_pScene->GetObjects()) {
+        const auto pMeshObject = std::dynamic_pointer_cast<fc::MeshSO>(pSceneObject);
+        if (pMeshObject == nullptr || std::find(m_vObjects.begin() + 1, m_vObjects.end(), pMeshObject) !=
+                                          m_vObjects.end()) {
+            continue;
+        }
+        const xgm::VFTriangleMesh& piece = *pMeshObject->GetSurface()->GetMesh();
+        const mrtest::MeshCounts counts = mrtest::CountEdges(piece);
+        EXPECT_EQ(counts.nBoundaryEdges, 0) << "a piece is open";
+        EXPECT_EQ(counts.nNonManifoldEdges, 0) << "the pieces are glued";
+        nPieces += usermodels::CountShells(piece);
+        dPieces += usermodels::SignedVolume(piece);
+    }
+    EXPECT_EQ(nPieces, 2);
+    EXPECT_NEAR(dPieces, dVolume, 1e-3 * dVolume) << "the pieces hold the model's volume";
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    Draw();
+    EXPECT_EQ(State(), sBefore) << "one step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserModels, KeepBothSeparatedShellsWindowTest,
+    ::testing::Values(KeepBothCase{"coarse_box_remeshed", CutModel::CoarseBox, 2, false},
+                      KeepBothCase{"coarse_box_minimal", CutModel::CoarseBox, 1, false},
+                      KeepBothCase{"separated_box_remeshed", CutModel::TwoBoxesSeparated, 2, false},
+                      KeepBothCase{"coarse_cylinder_remeshed", CutModel::CoarseCylinder, 2, false},
+                      KeepBothCase{"coarse_box_faces_remeshed", CutModel::CoarseBox, 2, true},
+                      KeepBothCase{"coarse_box_faces_minimal", CutModel::CoarseBox, 1, true},
+                      KeepBothCase{"separated_box_faces_remeshed", CutModel::TwoBoxesSeparated, 2, true},
+                      KeepBothCase{"coarse_cylinder_faces_remeshed", CutModel::CoarseCylinder, 2, true}),
+    [](const ::testing::TestParamInfo<KeepBothCase>& info) { return std::string(info.param.pName); });
 
 }  // namespace
