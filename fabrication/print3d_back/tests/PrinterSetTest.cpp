@@ -327,6 +327,48 @@ TEST(PrinterSet, AFileThatCannotBeReadFallsBackAndIsKept)
     EXPECT_THROW(set->write(folder.file("no/such/folder/printers.json"), false), quill::IOError);
 }
 
+std::vector<std::string>& recorded_warnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void record_warning(const std::string& message, const char*, const char*, int)
+{
+    recorded_warnings().push_back(message);
+}
+
+// A missing printers file is a first start and says nothing; a file that is
+// there but cannot be read still warns (and falls back to the built-ins).
+TEST(PrinterSet, OnlyAFileThatIsThereButCannotBeReadWarns)
+{
+    const TempFolder folder;
+    std::ofstream(folder.file("garbage.json")) << "{\"name\": ";
+    std::ofstream(folder.file("empty.json"));
+    std::filesystem::create_directories(folder.path / "folder.json");
+    const struct
+    {
+        const char* name;
+        bool warns;
+    } cases[] = {{"missing.json", false}, {"garbage.json", true}, {"empty.json", true}, {"folder.json", true},
+                 {"no/such/folder/printers.json", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorded_warnings().clear();
+        const quill::debug::WarningHandler previous = quill::debug::set_warning_handler(record_warning);
+        const Ref<PrinterSet> set = make_ref<PrinterSet>(folder.file(c.name));
+        quill::debug::set_warning_handler(previous);
+        EXPECT_EQ(names(*set), builtin_names);
+        if (!c.warns) {
+            EXPECT_TRUE(recorded_warnings().empty()) << recorded_warnings().front();
+            continue;
+        }
+        ASSERT_FALSE(recorded_warnings().empty());
+        EXPECT_NE(recorded_warnings().front().find("cannot read the printers file"), std::string::npos)
+            << recorded_warnings().front();
+    }
+}
+
 TEST(PrinterSet, AddUpdateAndDeletePrinters)
 {
     Ref<PrinterSet> set = make_ref<PrinterSet>();

@@ -85,6 +85,13 @@ PrinterSet::PrinterSet()
 
 PrinterSet::PrinterSet(const std::string& path)
 {
+    // No printers file yet (a first start) is no fault: the built-in
+    // printers are the set, and nothing is reported.
+    std::error_code unknown;
+    if (!std::filesystem::exists(path, unknown) && !unknown) {
+        add_builtin_printers();
+        return;
+    }
     try {
         read(path);
     } catch (const std::exception& error) {

@@ -29,6 +29,7 @@
 #include "WindowTestSupport.h"
 #include "sys/AbstractUI.h"
 #include "bwx/BrackwaterTesting.h"
+#include "quill/debug.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -266,6 +267,35 @@ TEST_P(SupportsGearWindowTest, TheGearGeneratesWhereAddSupportsDoesAndDoneKeepsE
     EXPECT_EQ(Object()->GetSurface()->GetMesh()->GetTriangleCount(), nBare) << "the supports are the tool's again";
     EXPECT_TRUE(pToolBoxes->vShown.empty()) << pToolBoxes->vShown.front();
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+std::vector<std::string>& BackEndWarnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void KeepBackEndWarning(const std::string& sMessage, const char*, const char*, int)
+{
+    BackEndWarnings().push_back(sMessage);
+}
+
+// A first start has no printers file yet: going into print preparation
+// reads the built-in printers without a word in the log.
+TEST_F(PrintUserPathWindowTest, AFirstStartIntoPrintPreparationLogsNothingOfAMissingPrintersFile)
+{
+    REQUIRE_DISPLAY();
+    BackEndWarnings().clear();
+    const quill::debug::WarningHandler previous = quill::debug::set_warning_handler(KeepBackEndWarning);
+    xgm::VFTriangleMesh box;
+    usermodels::AddCoarseBox(box, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(20, 20, 20));
+    Open(WriteFile(box, "box.stl"));
+    ClickPrint();
+    quill::debug::set_warning_handler(previous);
+    EXPECT_FALSE(PrintersData::Instance()->GetPrinterNames().isEmpty());
+    for (const std::string& sWarning : BackEndWarnings()) {
+        EXPECT_EQ(sWarning.find("printers file"), std::string::npos) << sWarning;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
