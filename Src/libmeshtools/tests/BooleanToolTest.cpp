@@ -647,6 +647,53 @@ TEST(BooleanToolTest, ACoarseIcosphereAtACoarseCubesCornerGivesTheExactVolumes)
     }
 }
 
+// Three coarse cubes unioned in sequence through the tool, as a user joins
+// parts one by one: A with B, then the result with C, which crosses both the
+// first seam's refined band and A's and B's long faces. Axis-aligned boxes
+// have exact volumes by inclusion and exclusion: 1000 each, A and B share
+// 224, A and C 84, B and C 84, all three 24; A with B is 1776, all three 2632.
+TEST(BooleanToolTest, ThreeCoarseCubesUnionedInSequenceGiveTheExactVolumes)
+{
+    BooleanRig rig;
+    auto pA = MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), 1);
+    auto pB = MakeGridBoxObject(V3(6, 2, 3), V3(16, 12, 13), 1);
+    auto pC = MakeGridBoxObject(V3(3, 8, -4), V3(13, 18, 6), 1);
+    rig.pScene->AddSceneObject(pC, false);
+    rig.AddPair(pA, pB);
+    const auto before = ObjectContentStates(*rig.pScene);
+    const auto nFirst = rig.pHistory->GetPosition();
+    auto pTool = rig.Start(IBoolean::Union);
+    ASSERT_NE(pTool, nullptr);
+    rig.pManager->AcceptActiveTool();
+    ASSERT_FALSE(rig.InScene(pB));
+    EXPECT_EQ(pA->GetSurface()->GetMesh()->CountOpenEdges(), 0u);
+    EXPECT_NEAR(SignedVolume(*pA->GetSurface()->GetMesh()), 1776.0, 0.005 * 1776.0);
+    const auto first = ObjectContentStates(*rig.pScene);
+
+    rig.pScene->ClearSelection();
+    rig.pScene->SelectObject(pA, false, false);
+    rig.pScene->SelectObject(pC, false, false);
+    rig.pHistory->PushInteractionGuard();
+    const auto nSecond = rig.pHistory->GetPosition();
+    pTool = rig.Start(IBoolean::Union);
+    ASSERT_NE(pTool, nullptr);
+    rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(rig.pErrors->vReports.empty());
+    ASSERT_FALSE(rig.InScene(pC));
+    const xgm::VFTriangleMesh& result = *pA->GetSurface()->GetMesh();
+    EXPECT_EQ(result.CountOpenEdges(), 0u);
+    EXPECT_NEAR(SignedVolume(result), 2632.0, 0.005 * 2632.0);
+
+    while (rig.pHistory->GetPosition() > nSecond) {
+        rig.pHistory->Undo(false);
+    }
+    EXPECT_EQ(ObjectContentStates(*rig.pScene), first);
+    while (rig.pHistory->GetPosition() > nFirst) {
+        rig.pHistory->Undo(false);
+    }
+    EXPECT_EQ(ObjectContentStates(*rig.pScene), before);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc
