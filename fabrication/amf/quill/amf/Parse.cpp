@@ -17,6 +17,7 @@
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -158,6 +159,11 @@ public:
 
     void characters(const XMLCh* const chars, const XMLSize_t length) override
     {
+        // A skipped element's text is never looked at: it is not kept, so
+        // that text padding an unknown element costs nothing.
+        if (m_elements.back() == &ignored) {
+            return;
+        }
         m_texts.back() += transcode(chars, length);
     }
 
@@ -282,12 +288,23 @@ std::string file_name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The entry named like the archive, unpacked in memory. What it may unpack to
-// is bounded by the archive's own size (a hundred times it, plus 64 MB), so a
-// crafted archive cannot fill memory.
+// How many bytes an archive of the given size may unpack to: forty times its
+// size (AMF text deflates to a fifth or a tenth of itself, a zip bomb to a
+// thousandth) and 16 MB besides for small files.
+uint64_t unpacked_bound(uint64_t archiveBytes)
+{
+    return archiveBytes * 40 + (uint64_t(16) << 20);
+}
+
+// The entry named like the archive, unpacked in memory. Its declared size
+// must lie within the bound for the archive's size: a crafted archive is
+// refused before anything is unpacked. What is unpacked then goes into one
+// buffer of the declared size (the zip reader never gives more), so the read
+// holds the declared bytes and no more; an entry that ends short of them, or
+// whose check sum differs, is damaged.
 std::string unzipped(const std::string& path, uint64_t archiveBytes)
 {
-    const uint64_t bound = archiveBytes * 100 + (uint64_t(64) << 20);
+    const uint64_t bound = unpacked_bound(archiveBytes);
     unzFile zip = unzOpen64(path.c_str());
     if (zip == nullptr) {
         throw IOError(format_helper("Error unzipping compressed AMF file %s", path.c_str()));
@@ -297,13 +314,30 @@ std::string unzipped(const std::string& path, uint64_t archiveBytes)
         unzFile zip;
         ~Closer() { unzClose(zip); }
     } closer{zip};
-    if (unzLocateFile(zip, file_name_of(path).c_str(), 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
+    unz_file_info64 info{};
+    if (unzLocateFile(zip, file_name_of(path).c_str(), 1) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         throw IOError(format_helper("Compressed AMF file %s does not contain AMF data with same name", path.c_str()));
     }
-    std::string bytes;
-    char buffer[1 << 16];
+    const uint64_t declared = info.uncompressed_size;
+    if (declared > bound) {
+        throw IOError(format_helper("Compressed AMF file %s unpacks to %llu bytes, more than the %llu bytes an "
+                                    "archive of %llu bytes may hold",
+                                    path.c_str(), static_cast<unsigned long long>(declared),
+                                    static_cast<unsigned long long>(bound),
+                                    static_cast<unsigned long long>(archiveBytes)));
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        throw IOError(format_helper("Compressed AMF file %s does not contain AMF data with same name", path.c_str()));
+    }
+    std::string bytes(static_cast<size_t>(declared), '\0');
+    uint64_t filled = 0;
     for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
+        const uint64_t room = declared - filled;
+        const unsigned ask = static_cast<unsigned>(std::min<uint64_t>(room != 0 ? room : 1, 1u << 20));
+        char spare;
+        char* target = room != 0 ? &bytes[static_cast<size_t>(filled)] : &spare;
+        const int n = unzReadCurrentFile(zip, target, ask);
         if (n < 0) {
             unzCloseCurrentFile(zip);
             throw IOError(format_helper("Error unzipping compressed AMF file %s", path.c_str()));
@@ -311,14 +345,15 @@ std::string unzipped(const std::string& path, uint64_t archiveBytes)
         if (n == 0) {
             break;
         }
-        if (bytes.size() + n > bound) {
+        if (room == 0) {  // more than declared: the archive is damaged
             unzCloseCurrentFile(zip);
-            throw IOError(format_helper("Compressed AMF file %s unpacks to more than %llu bytes", path.c_str(),
-                                        static_cast<unsigned long long>(bound)));
+            throw IOError(format_helper("Compressed AMF file %s unpacks to more than the %llu bytes it declares",
+                                        path.c_str(), static_cast<unsigned long long>(declared)));
         }
-        bytes.append(buffer, n);
+        filled += static_cast<uint64_t>(n);
     }
-    if (unzCloseCurrentFile(zip) != UNZ_OK) {  // a CRC mismatch: the archive is damaged
+    // A short entry or a CRC mismatch: the archive is damaged.
+    if (unzCloseCurrentFile(zip) != UNZ_OK || filled != declared) {
         throw IOError(format_helper("Error unzipping compressed AMF file %s", path.c_str()));
     }
     return bytes;
