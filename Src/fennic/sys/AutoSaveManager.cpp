@@ -259,15 +259,24 @@ bool AutoSaveManager::AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArc
     xgm::DebugPrintf("[AutoSaveWriterThread::AutoSaveFile] auto-saving file %s\n", sName.toUtf8().constData());
     // Written under a name that no auto-save pattern matches, renamed when complete.
     const QString sTemporary = sFolder + QStringLiteral("~writing_%1.tmp").arg(GetProcessID());
+    // The system's reason for a failed write (a full disk) is what the
+    // failing call left in errno; the clean-up after it does not change it.
+    errno = 0;
     bool bWritten = pArchive != nullptr && pArchive->WriteSingleFile(xgm::AbstractUI::ToUtf8String(sTemporary));
     if (bWritten) {
         bWritten = std::rename(xgm::AbstractUI::ToUtf8String(sTemporary).c_str(),
                                xgm::AbstractUI::ToUtf8String(sFolder + sName).c_str()) == 0;
     }
+    const int nError = errno;
     if (!bWritten) {
         QFile::remove(sTemporary);
-        fcLog::Printf("[AutoSaveWriterThread::AutoSaveFile] Error writing autosave file %s",
-                      sName.toUtf8().constData());
+        if (nError != 0) {
+            fcLog::Printf("[AutoSaveWriterThread::AutoSaveFile] Error writing autosave file %s: %s",
+                          sName.toUtf8().constData(), qt_error_string(nError).toUtf8().constData());
+        } else {
+            fcLog::Printf("[AutoSaveWriterThread::AutoSaveFile] Error writing autosave file %s",
+                          sName.toUtf8().constData());
+        }
         return false;
     }
     StoreKey(MostRecentKey, sName);

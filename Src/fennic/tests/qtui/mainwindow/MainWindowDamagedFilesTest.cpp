@@ -39,6 +39,7 @@
 #include "SceneGraph/Scene.h"
 #include "WindowTestSupport.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
 #include "sys/Startup.h"
@@ -498,6 +499,29 @@ TEST_F(MainWindowOpenMeshTest, SaveToAFullDiskNamesTheCauseAndKeepsTheFile)
     EXPECT_EQ(saved.readAll(), before) << "the file saved before is untouched";
     EXPECT_EQ(QDir(sDisk).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("scene.fnx")}))
         << "no partial file is left beside it";
+
+    // Auto-saving to a full disk logs the cause too.
+    const std::string sAutoSave = xgm::AbstractUI::GetAutoSavePath(true).toStdString();
+    ASSERT_EQ(::mount("tmpfs", sAutoSave.c_str(), "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
+    const Unmount unmountAutoSave{sAutoSave};
+    {
+        QFile filler(QString::fromStdString(sAutoSave) + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+    }
+    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+    pManager->StopWriter();
+    while (pManager->GetQueueLength() > 0) {
+        pManager->TakeNextArchive();
+    }
+    pWindow->OnForceAutosaveGeneration();
+    ASSERT_EQ(pManager->GetQueueLength(), 1u);
+    const size_t nAutoSaveLog = LogText().size();
+    EXPECT_FALSE(pManager->AutoSaveFile(pManager->TakeNextArchive()));
+    const std::string sAutoSaveLog = LogText().substr(nAutoSaveLog);
+    EXPECT_NE(sAutoSaveLog.find("No space left on device"), std::string::npos) << sAutoSaveLog;
 }
 
 // File > Open given a mesh: a new scene of that mesh, not "possibly corrupt".
