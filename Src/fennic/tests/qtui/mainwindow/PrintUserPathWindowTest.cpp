@@ -3,7 +3,9 @@
 // gives it, coarse CAD boxes), the action bar's 3D Print button, the side
 // panel's buttons. The supports gear generates supports on the torus and on
 // a coarse CAD bracket without a size warning, and its Done keeps every
-// support, those Add Supports made before as well.
+// support, those Add Supports made before as well. A first start logs
+// nothing of a missing printers file. The Analysis palette opened from the
+// action bar has Deviation and Clearance with exactly two objects selected.
 
 #include <gtest/gtest.h>
 
@@ -130,14 +132,18 @@ protected:
         usermodels::AddBumpyTorus(mesh, nAround, nTube);
         return WriteFile(mesh, "bumpy_torus.stl");
     }
-    void ClickPrint()
+    fc::QToolbarButton* ToolbarButton(const QString& sToolTip)
     {
-        fc::QToolbarButton* pButton = nullptr;
-        for (fc::QToolbarButton* p : Window()->findChildren<fc::QToolbarButton*>()) {
-            if (p->toolTip() == QStringLiteral("3D Print")) {
-                pButton = p;
+        for (fc::QToolbarButton* p : WindowAndViewWidgetsOf<fc::QToolbarButton>()) {
+            if (p->toolTip() == sToolTip) {
+                return p;
             }
         }
+        return nullptr;
+    }
+    void ClickPrint()
+    {
+        fc::QToolbarButton* pButton = ToolbarButton(QStringLiteral("3D Print"));
         ASSERT_NE(pButton, nullptr);
         ASSERT_TRUE(pButton->isEnabled());
         QTest::mouseClick(pButton, Qt::LeftButton);
@@ -295,6 +301,43 @@ TEST_F(PrintUserPathWindowTest, AFirstStartIntoPrintPreparationLogsNothingOfAMis
     EXPECT_FALSE(PrintersData::Instance()->GetPrinterNames().isEmpty());
     for (const std::string& sWarning : BackEndWarnings()) {
         EXPECT_EQ(sWarning.find("printers file"), std::string::npos) << sWarning;
+    }
+}
+
+// Three boxes of one CAD file, separated into objects from the Edit palette:
+// Deviation and Clearance are rows of the Analysis palette with exactly two
+// of them selected, and only then.
+TEST_F(PrintUserPathWindowTest, TheAnalysisPaletteHasDeviationAndClearanceWithTwoObjectsSelected)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/three_boxes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {20, 0, 0, 30, 10, 10}, {40, 0, 0, 50, 10, 10}});
+    Open(sPath);
+    const std::shared_ptr<fc::Scene> pScene = Window()->GetSceneUIContext()->GetScene();
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    pScene->SelectObject(pScene->GetObjects().front(), false, true);
+    QPushButton* pSeparate = EditPaletteButton(QStringLiteral("Separate Shells"));
+    ASSERT_NE(pSeparate, nullptr);
+    QTest::mouseClick(pSeparate, Qt::LeftButton);
+    QApplication::processEvents();
+    const std::vector<std::shared_ptr<fc::SceneObject>> vObjects = pScene->GetObjects();
+    ASSERT_EQ(vObjects.size(), 3u);
+    for (size_t nSelected : {size_t(1), size_t(2), size_t(3)}) {
+        SCOPED_TRACE(nSelected);
+        pScene->ClearSelection();
+        for (size_t i = 0; i < nSelected; ++i) {
+            pScene->SelectObject(vObjects[i], false, false);
+        }
+        ASSERT_EQ(pScene->GetSelection().size(), nSelected);
+        // The action bar's Analysis button, as the user opens the palette.
+        fc::QToolbarButton* pAnalysis = ToolbarButton(QStringLiteral("Analysis"));
+        ASSERT_NE(pAnalysis, nullptr);
+        QTest::mouseClick(pAnalysis, Qt::LeftButton);
+        QApplication::processEvents();
+        for (const char* pRow : {"Deviation", "Clearance"}) {
+            QAbstractButton* pButton = ShownButton(QString::fromLatin1(pRow));
+            EXPECT_EQ(pButton != nullptr && pButton->isEnabled(), nSelected == 2) << pRow;
+        }
     }
 }
 
