@@ -3,7 +3,8 @@
 // The first input byte picks the format (low two bits) and the OBJ group
 // option (bit 2); the rest is written to a scratch file of this process with
 // the format's extension, since the readers work on paths. Reading must never
-// throw or crash, and every surface of a read is a consistent mesh.
+// throw or crash, and every surface of a read is a consistent mesh that can
+// be stored (no two triangles on the same three vertices).
 
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "../support/ScratchFolder.h"
 #include "FuzzCheck.h"
+#include "base/BinarySerializer.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -63,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(i);
         FUZZ_CHECK(pSurface != nullptr);
         FUZZ_CHECK(MeshDebug::CheckMeshTopology(*pSurface->GetMesh(), false));
+        // What a reader gives can be stored: the scene could be saved.
+        FUZZ_CHECK(!pSurface->GetMesh()->HasTwinTriangles());
+        xgm::BinarySerializer stored;
+        FUZZ_CHECK(pSurface->Store(stored));
     }
     return 0;
 }

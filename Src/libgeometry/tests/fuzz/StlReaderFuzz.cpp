@@ -4,7 +4,7 @@
 // this process first. The size of the input picks the weld strategy, so that
 // every builder and the clean-up see fuzzed soups. Reading must never throw
 // or crash; a refused file carries an error text, and every surface of an
-// accepted file is a consistent mesh.
+// accepted file is a consistent mesh that can be stored.
 
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 
 #include "../support/ScratchFolder.h"
 #include "FuzzCheck.h"
+#include "base/BinarySerializer.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(i);
         FUZZ_CHECK(pSurface != nullptr);
         FUZZ_CHECK(MeshDebug::CheckMeshTopology(*pSurface->GetMesh(), false));
+        // What a reader gives can be stored: the scene could be saved.
+        FUZZ_CHECK(!pSurface->GetMesh()->HasTwinTriangles());
+        xgm::BinarySerializer stored;
+        FUZZ_CHECK(pSurface->Store(stored));
     }
     return 0;
 }
