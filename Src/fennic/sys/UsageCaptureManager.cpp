@@ -58,6 +58,9 @@ public:
     void Initialize() override { Vorlog::Facade::initialize(); }
     void Cleanup() override { Vorlog::Facade::cleanup(); }
     void ShowUtility() override { Vorlog::Facade::showUtility(); }
+    // The library opens the download page when it has no recorder; only
+    // that opening fails with OperationFailed.
+    bool ShowRecorderOrDownloadPage() override { return Vorlog::Facade::showUtility() != Vorlog::OperationFailed; }
     void WaypointReached(UsageWaypoint* pWaypoint) override
     {
         if (pWaypoint != nullptr) {
@@ -148,7 +151,7 @@ const char* UsageCaptureManager::GetProductHost()
     return "www.fennic.example";
 }
 
-void UsageCaptureManager::Start()
+bool UsageCaptureManager::Start()
 {
     if (!m_bStarted) {
         m_bStarted = true;
@@ -160,7 +163,7 @@ void UsageCaptureManager::Start()
         m_pPreviousSink = fc::SetSettingChangeSink(this);
         RegisterProduct();
     }
-    Client().ShowUtility();
+    return Client().ShowRecorderOrDownloadPage();
 }
 
 void UsageCaptureManager::Stop()

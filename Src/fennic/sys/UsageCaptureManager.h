@@ -31,6 +31,14 @@ public:
     virtual void Initialize() = 0;
     virtual void Cleanup() = 0;
     virtual void ShowUtility() = 0;
+    // Shows the recorder's window or, with no recorder installed, opens its
+    // download page; false when that page could not be opened (no program
+    // to open it with).
+    virtual bool ShowRecorderOrDownloadPage()
+    {
+        ShowUtility();
+        return true;
+    }
     // Sends and frees the waypoint (null passes).
     virtual void WaypointReached(UsageWaypoint* pWaypoint) = 0;
     virtual UsageWaypoint* ToolStarted(const std::wstring& sTool, const SettingValue& extra) = 0;
@@ -74,8 +82,9 @@ public:
     // The first call initialises the library, connects the tool and scene
     // reports (ConnectSignals, when installed), takes the settings' change
     // reports and registers the product; every call then shows the
-    // recorder's window.
-    void Start();
+    // recorder's window, or without a recorder opens its download page.
+    // False when that page could not be opened.
+    bool Start();
     // Disconnects and cleans the library up.
     void Stop();
     bool IsStarted() const { return m_bStarted; }

@@ -17,6 +17,7 @@
 #include "base/DebugGeometry.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "sys/ModalBoxes.h"
 #include "qtui/UIManager.h"
 #include "SceneGraph/SceneArchive.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
@@ -60,8 +61,13 @@ void MainWindow::OnStartVorlog()
         m_bUsageCaptureStarted = true;
     }
     // The first start initialises the library, connects the reports and
-    // registers the product; every start shows the recorder.
-    pCapture->Start();
+    // registers the product; every start shows the recorder, or without
+    // one opens its download page. A page that cannot be opened is told.
+    if (!pCapture->Start()) {
+        ShowModalMessageBox(tr("Fennic"),
+                            tr("Reelcast is not installed, and no program was found to open its download page."),
+                            ModalIconWarning, tr("Ok"));
+    }
 }
 
 void MainWindow::OnDebugClearGeometry()

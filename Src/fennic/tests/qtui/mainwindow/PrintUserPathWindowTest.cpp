@@ -6,12 +6,19 @@
 // support, those Add Supports made before as well. A first start logs
 // nothing of a missing printers file. The Analysis palette opened from the
 // action bar has Deviation and Clearance with exactly two objects selected.
+// File > Start Reelcast without the recorder opens its download page, and
+// says so when no program can open it.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAction>
+#include <QDesktopServices>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +34,7 @@
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "UrlCatcher.h"
 #include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "sys/AbstractUI.h"
@@ -46,6 +54,7 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/Config.h"
 #include "sys/FileDialogs.h"
+#include "sys/UsageCaptureManager.h"
 
 namespace {
 
@@ -339,6 +348,74 @@ TEST_F(PrintUserPathWindowTest, TheAnalysisPaletteHasDeviationAndClearanceWithTw
             EXPECT_EQ(pButton != nullptr && pButton->isEnabled(), nSelected == 2) << pRow;
         }
     }
+}
+
+// Web addresses the desktop is asked to open go to this object; with
+// bNoProgram the desktop has no program for them (the open fails).
+class DesktopPages : public QObject
+{
+public:
+    explicit DesktopPages(bool bNoProgram)
+    {
+        // A handler whose slot cannot be called makes the desktop's open fail.
+        for (const char* pScheme : {"http", "https"}) {
+            if (bNoProgram) {
+                QDesktopServices::setUrlHandler(QLatin1String(pScheme), this, "NoSuchSlot");
+            } else {
+                QDesktopServices::setUrlHandler(QLatin1String(pScheme), &m_Catcher, "Open");
+            }
+        }
+    }
+    ~DesktopPages() override
+    {
+        for (const char* pScheme : {"http", "https"}) {
+            QDesktopServices::unsetUrlHandler(QLatin1String(pScheme));
+        }
+    }
+    const std::vector<QUrl>& Opened() const { return m_Catcher.vOpened; }
+
+private:
+    fc::test::UrlCatcher m_Catcher;
+};
+
+// File > Start Reelcast with no recorder installed opens the recorder's
+// download page; when no program can open it, the user is told.
+TEST_F(PrintUserPathWindowTest, StartReelcastWithoutTheRecorderOpensItsDownloadPageOrSaysItCannot)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    fc::test::RecordingModalBoxes boxes;
+    UsageCaptureManager* pCapture = UsageCaptureManager::GetInstance();
+    fc::IUsageCaptureClient* pPrevious = pCapture->SetClient(nullptr);
+    QAction* pStart = nullptr;
+    for (QAction* pMenu : Window()->menuBar()->actions()) {
+        if (pMenu->text() == QStringLiteral("File") && pMenu->menu() != nullptr) {
+            emit pMenu->menu()->aboutToShow();
+            for (QAction* pItem : pMenu->menu()->actions()) {
+                if (pItem->text() == QStringLiteral("Start Reelcast")) {
+                    pStart = pItem;
+                }
+            }
+        }
+    }
+    ASSERT_NE(pStart, nullptr);
+    {
+        DesktopPages pages(false);
+        pStart->trigger();
+        ASSERT_EQ(pages.Opened().size(), 1u);
+        EXPECT_TRUE(pages.Opened().front().toString().endsWith(QStringLiteral("/Utility/Download")))
+            << pages.Opened().front().toString().toStdString();
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    }
+    {
+        DesktopPages pages(true);
+        pStart->trigger();
+        ASSERT_EQ(boxes.vShown.size(), 1u);
+        EXPECT_EQ(boxes.vShown.front(),
+                  "Fennic / Reelcast is not installed, and no program was found to open its download page.");
+    }
+    pCapture->Stop();
+    pCapture->SetClient(pPrevious);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
