@@ -189,7 +189,12 @@ void ToolManager::RedoToolAction(const std::shared_ptr<HistoryNode>& pNode)
         }
     } else if (auto pStack = std::dynamic_pointer_cast<ToolStackChangeHistoryNode>(pNode)) {
         if (pStack->IsTransient()) {
-            // Transient tools are not brought back.
+            // The start of a transient tool (a brush) is redone as any tool's
+            // is: built again for its objects and pushed inactive, for the
+            // activation step that follows. Without it the Ctrl+Y that
+            // undoes its undo would show nothing, and the strokes redone
+            // after it would come back with no brush to go on with.
+            RestoreToolFromStackNode(pStack);
         } else if (pStack->IsPushed()) {
             RestoreToolFromStackNode(pStack);
         } else {
@@ -204,8 +209,14 @@ void ToolManager::RedoToolAction(const std::shared_ptr<HistoryNode>& pNode)
         } else if (pActive != nullptr) {
             DeactivateTopTool(false);
         }
-    } else if (std::dynamic_pointer_cast<TransientToolActivatedHistoryNode>(pNode)) {
-        // Nothing: the transient tool is not brought back either.
+    } else if (auto pTransient = std::dynamic_pointer_cast<TransientToolActivatedHistoryNode>(pNode)) {
+        // The transient tool pushed again by the step before is activated,
+        // which opens its panel and view as its start did.
+        if (pActive != nullptr && pActive->GetType() == pTransient->GetToolType() && !pActive->IsActive() &&
+            ActivateTopTool(false)) {
+            std::shared_ptr<Tool> pTool = GetActiveTool();
+            Guarded(pTool, "Update", [&] { pTool->Update(); });
+        }
     } else if (auto pSequence = std::dynamic_pointer_cast<ToolSequenceActionChangedHistoryNode>(pNode)) {
         if (!pSequence->IsPushed()) {
             PopToolSequenceAction();

@@ -382,6 +382,33 @@ TEST(ToolManagerUndoTest, TransientNodesApplyOnlyToAToolOfTheirType)
     EXPECT_EQ("", rig.Stack());
 }
 
+// Undoing a brush's start closes it; the redo of that undo builds the brush
+// again for its objects and activates it, as its start did.
+TEST(ToolManagerUndoTest, RedoOfATransientToolsStartReopensIt)
+{
+    ManagerRig rig;
+    rig.RegisterStandardTools();
+    auto pBox = MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
+    rig.pScene->AddSceneObject(pBox, false);
+    rig.pHistory->PushInteractionGuard();
+    ASSERT_NE(nullptr, rig.Activate(kBrushTool, {pBox}));
+    rig.pHistory->PushInteractionGuard();
+    EXPECT_EQ("31*", rig.Stack());
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        rig.pHistory->Undo(false);
+        EXPECT_EQ("", rig.Stack());
+        rig.pHistory->Redo(false);
+        EXPECT_EQ("31*", rig.Stack());
+        ASSERT_EQ(1u, rig.mBuilders[kBrushTool]->m_vLastTargets.size());
+        EXPECT_EQ(pBox, rig.mBuilders[kBrushTool]->m_vLastTargets[0]);
+        EXPECT_FALSE(rig.pHistory->CanRedo());
+    }
+    // A node of another type's activation leaves the brush as it is.
+    rig.pManager->RedoToolAction(std::make_shared<TransientToolActivatedHistoryNode>(kOffsetTool));
+    EXPECT_EQ("31*", rig.Stack());
+}
+
 TEST(ToolManagerUndoTest, ParameterEditOfAToolIsUndoneThroughTheActiveTool)
 {
     ManagerRig rig;
