@@ -118,8 +118,9 @@ std::vector<octopus_spider_part_t> make_octopus_spiders(const octopus_joinery_t&
             part->do_label_at(text, (A + D) / 2.0 + t * ((flexure + length) / 2), label_height, t);
             labels.push_back(text);
         }
-        part->install_polygon(outline, blue, 0);
-        part->subtract_polygons(holes, 0);
+        // The region the outline walks round, in whichever sense it turns
+        // (the arms of a many-edged vertex can run clockwise or cross).
+        part->set_region({outline}, holes, blue, 0);
 
         const std::string name = std::to_string(i);
         const double w = get_width_of(name, 0.3);

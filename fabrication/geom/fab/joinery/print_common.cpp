@@ -107,6 +107,15 @@ void layout_parts_on_stock(const prop_manager& props, const std::vector<boost::s
     // thousands of parts would take minutes).
     if (format == "none") return;
     const vec2 stock(stock_width, stock_height);
+    // A part larger than the stock would be placed sticking out of its sheet.
+    for (const boost::shared_ptr<part_t>& part : parts) {
+        const part_t::point_t extent = part_extent(*part);
+        if (extent.x() > stock_width || extent.y() > stock_height)
+            throw std::runtime_error(quill::format_helper(
+                "a part of %g x %g does not fit on the stock of %g x %g (stock_width, stock_height); no sheet is "
+                "written",
+                extent.x(), extent.y(), stock_width, stock_height));
+    }
     const layout_t layout = layout_parts_kdtree(parts, stock, part_offset);
     print(layout, stock, stock, base_name + suffix, all_colors, true, false, false, page_offset, format, 0, true,
           unit_conversion, page_callback_t());

@@ -14,7 +14,6 @@
 #include "fab/joinery/sphere_search.h"
 #include "fab/joinery/spider_joinery.h"
 #include "fab/part/part.h"
-#include "fab/polygon/split.h"
 #include "quill/TriMesh.h"
 #include "quill/debug.h"
 #include "quill/format.h"
@@ -48,8 +47,9 @@ boost::shared_ptr<part_t> spider_part(const spider_joinery_t::spider_t& spider, 
         add_flexure(*part, holes, h1 * e + (sw / 2) * m, h3 * e - (sw / 2) * m, fw, fraction);
     }
     const quill::Vector<double, 3> blue(0, 0, 1);
-    for (const std::vector<vec2>& polygon : split_polygons(outline, 0)) part->install_polygon(polygon, blue, 0);
-    part->subtract_polygons(holes, 0);
+    // The arms' union, however the arms turn (a vertex with many edges, as
+    // on a coarse cylinder's cap, can give a clockwise or crossing outline).
+    part->set_region(outline, holes, blue, 0);
     return part;
 }
 

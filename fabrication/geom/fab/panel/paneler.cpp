@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -154,7 +155,12 @@ int paneler::panel(bool print_parts_too, int max_pages, mesh_ptr mesh)
         if (!m_joinery) throw std::runtime_error("paneler: unknown joinery");
         m_joinery->set_panel_set(m_tour_set, true);
         const int target = m_props->get_value_of<int>("target_num_tours");
+        // A dense mesh merges for minutes: a progress line every few seconds.
+        auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (static_cast<int>(m_tour_set->tours.size()) > target && m_tour_set->step_merge_tours()) {
+            if (std::chrono::steady_clock::now() < next_report) continue;
+            std::cout << "merging panels: " << m_tour_set->tours.size() << " panels left" << std::endl;
+            next_report = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         }
         const size_t n = m_tour_set->tours.size();
         std::cout << "Merged down to " << n << (n == 1 ? " panel" : " panels") << std::endl;

@@ -66,6 +66,11 @@ public:
     /// refreshed, except by an edit that removes everything: that part keeps
     /// its old box and has no colours, gaps or error.
     void subtract_polygons(const ring_list_t& rings, double min_area);
+    /// Makes the part the region the outline rings cover (whatever their
+    /// orientation or crossings, by nonzero winding) less the holes, in the
+    /// colour and gap given: the largest outer ring becomes ring 0, holes
+    /// are green; several outer rings add a split_part_error_t. Labels stay.
+    void set_region(const ring_list_t& outline, const ring_list_t& holes, const color_t& color, double gap);
     /// Adds a thin_part_error_t naming the regions narrower than about
     /// 2 * width, if any.
     void check_thinness(double width);

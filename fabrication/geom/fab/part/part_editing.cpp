@@ -102,6 +102,24 @@ void part_t::subtract_polygons(const ring_list_t& rings, double min_area)
     update_box();
 }
 
+void part_t::set_region(const ring_list_t& outline, const ring_list_t& holes, const color_t& color, double gap)
+{
+    ring_list_t covered;
+    for (ring_t ring : outline) {
+        if (ring.size() < 3) continue;
+        if (signed_poly_area(ring) < 0) std::reverse(ring.begin(), ring.end());
+        covered.push_back(std::move(ring));
+    }
+    polygons = holes.empty() ? polygon_union(covered) : polygon_difference(polygon_union(covered), holes);
+    if (polygons.empty()) {
+        colors.clear();
+        gaps.clear();
+        return;
+    }
+    recolor(*this, color, gap);
+    update_box();
+}
+
 void part_t::check_thinness(double width)
 {
     const ring_list_t simplified = polygon_simplify(polygons, 1e-4);

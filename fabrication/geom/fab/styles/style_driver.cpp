@@ -6,7 +6,9 @@
 #include <iostream>
 #include <locale>
 #include <set>
+#include <sstream>
 #include <stdexcept>
+#include <typeinfo>
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
@@ -34,13 +36,18 @@
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/paneler.h"
 #include "fab/panel/paneler_properties.h"
+#include "fab/part/layout_info.h"
 #include "fab/part/page_printer.h"
+#include "fab/part/part.h"
 #include "fab/plate/plate_finding.h"
 #include "fab/plate/plate_joinery_driver.h"
 #include "fab/plate/polymesh.h"
 #include "fab/polygon/polygon.h"
 #include "fab/strand/bcc_tet_strand.h"
 #include "fab/strand/strand_construction.h"
+#include "fab/styles/input_mesh.h"
+#include "fab/styles/run_folder.h"
+#include "fab/styles/style_settings.h"
 #include "quill/Matrix.h"
 #include "quill/Rotation.h"
 #include "quill/TriMesh.h"
@@ -50,12 +57,6 @@ namespace quillfab {
 namespace {
 
 using vec3 = quill::Vector<double, 3>;
-
-// Thrown for arguments the driver cannot use (exit status 2).
-struct usage_error : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
 
 // Reads a mesh file tolerantly; an unreadable or empty file is an error.
 quill::Ref<quill::TriMesh> read_mesh_file(const std::string& file)
@@ -67,6 +68,20 @@ quill::Ref<quill::TriMesh> read_mesh_file(const std::string& file)
     if (!problems.empty())
         std::cout << "mesh '" << file << "': " << problems.size() << " non-manifold edges or vertices" << std::endl;
     return mesh;
+}
+
+// The mesh's box as "W x D x H" in its own unit.
+std::string box_text(const quill::TriMesh& mesh)
+{
+    vec3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (auto v : mesh.vertices())
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min<double>(lo[a], mesh.point(v)[a]);
+            hi[a] = std::max<double>(hi[a], mesh.point(v)[a]);
+        }
+    std::ostringstream text;
+    text << hi[0] - lo[0] << " x " << hi[1] - lo[1] << " x " << hi[2] - lo[2];
+    return text.str();
 }
 
 struct style_t
@@ -102,6 +117,12 @@ bool run_crystal(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manage
     for (const cell_t& c : cells)
         layers.insert(c[2]);
     std::cout << "crystal: " << cells.size() << " nodes in " << layers.size() << " layers" << std::endl;
+    if (cells.empty()) {
+        std::cout << "crystal: no node fits inside the mesh; its box is " << box_text(mesh)
+                  << " and a node is " << props->get_value_of<double>("size")
+                  << " across (lengths are in the mesh's unit; see fabstyle crystal --help)" << std::endl;
+        return false;
+    }
     quill::Ptr<quill::TriMesh> object(mesh.copy());
     crystal_export_layers(props, object, *node, cells, crystal, folder, base);
     return true;
@@ -193,7 +214,7 @@ bool run_edge_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_man
     boost::shared_ptr<edge_mesh_t> edges;
     if (props->get_value_of<int>("internal_count") != 0) {
         if (!skip.empty())
-            throw usage_error("skip_edges cannot be combined with internal points (internal_count)");
+            throw setting_error("skip_edges cannot be combined with internal points (internal_count)");
         internal_lattice_stats_t stats;
         edges = surface_plus_internal(mesh, *props, &stats);
         std::cout << "internal lattice: " << stats.nodes << " nodes " << stats.min_distance << " apart after "
@@ -277,6 +298,30 @@ void install_plates_properties(prop_manager& props)
     props.add_prop<double>("part_offset", 0.1, true)->set_unit(in)->set_help("space around each part on a sheet");
 }
 
+// Whether every part placed on the sheets lies on its sheet; names each
+// part that does not (a part larger than the stock sticks out of its page).
+bool parts_fit_stock(const layout_t& layouts, const quill::Vector<double, 2>& stock)
+{
+    bool fit = true;
+    for (size_t page = 0; page < layouts.size(); ++page)
+        for (const LayoutInfo& placed : layouts[page]) {
+            const part_t::point_t extent = part_extent(*placed.part);
+            if (placed.x < 0 || placed.y < 0 || placed.x + extent.x() > stock.x() + 1e-9 ||
+                placed.y + extent.y() > stock.y() + 1e-9) {
+                std::cout << "plates: part '" << placed.part->name << "' of " << extent.x() << " x " << extent.y()
+                          << " does not fit on a sheet of " << stock.x() << " x " << stock.y()
+                          << " (stock_width, stock_height); no sheet is written" << std::endl;
+                fit = false;
+            }
+        }
+    return fit;
+}
+
+// The most triangles the plate finding takes: a solid of plates has few
+// faces, and on a million-triangle sphere the finding spends minutes and
+// gigabytes to find none.
+constexpr size_t kMostPlateTriangles = 100000;
+
 // Finds the plates of a solid made of slabs; lists them and writes their
 // text forms to BASE-plates.txt. With a joinery set, joins them: fingers
 // give the cut plates on stock sheets (BASE-sheets-N.eps), dovetails and
@@ -284,6 +329,12 @@ void install_plates_properties(prop_manager& props)
 bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props, const std::string& folder,
                 const std::string& base)
 {
+    if (mesh.n_faces() > kMostPlateTriangles) {
+        std::cout << "plates: the mesh has " << mesh.n_faces() << " triangles; the plates style looks for the flat "
+                  << "slabs of a solid built from plates (a CAD export of some hundreds of triangles) and takes at "
+                  << "most " << kMostPlateTriangles << std::endl;
+        return false;
+    }
     const polymesh_t pmesh(mesh, props->get_value_of<double>("plane_tolerance"), false);
     const boost::shared_ptr<polymesh_t> prepared =
         prepare_pmesh(pmesh, props->get_value_of<double>("collapse_length"),
@@ -304,6 +355,10 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
         return false;
     }
     std::cout << "plates: " << plates.size() << " plates" << std::endl;
+    if (plates.empty()) {
+        std::cout << "plates: no plate found; the mesh is not made of flat slabs within the tolerances" << std::endl;
+        return false;
+    }
     const std::string joinery = props->get_value_of<std::string>("joinery");
     if (joinery == "none") return true;
     std::vector<boost::shared_ptr<polymesh_t>> meshes;
@@ -312,10 +367,16 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
     if (!make_plate_joinery(plates, props, meshes, steps, layouts)) return false;
     if (joinery == "finger") {
         const quill::Vector<double, 2> stock(props->get_value_of<double>("stock_width"), props->get_value_of<double>("stock_height"));
-        print(layouts, stock, stock, folder, base, "sheets", all_colors, true, false, false, 0, "eps", 0, true, 72,
+        if (!parts_fit_stock(layouts, stock)) return false;
+        print(layouts, stock, stock, folder, base, "sheets", all_colors, true, false, false, 0,
+              props->get_value_of<std::string>("format"), 0, true, props->get_value_of<double>("unit_conversion"),
               page_callback_t());
         std::cout << "plates: " << layouts.size() << " sheets" << std::endl;
-        return true;
+        return !layouts.empty();
+    }
+    if (meshes.empty()) {
+        std::cout << "plates: the " << joinery << " joinery made no jointed solid" << std::endl;
+        return false;
     }
     quill::TriMesh jointed;
     for (const auto& solid : meshes) solid->add_to_trimesh(jointed, false);
@@ -381,6 +442,12 @@ bool run_strand(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
     return true;
 }
 
+// The most triangles the panels style takes: its panel merging grows much
+// faster than the mesh (a 20,000-triangle sphere merges in a few minutes,
+// with a progress line every few seconds; four times as many triangles
+// take well over ten times as long).
+constexpr size_t kMostPanelTriangles = 25000;
+
 void install_panels_properties(prop_manager& props)
 {
     install_paneler_properties(props);
@@ -398,11 +465,25 @@ void install_panels_properties(prop_manager& props)
 int run_panels(const quill::Ref<quill::TriMesh>& mesh, const boost::shared_ptr<prop_manager>& props,
                const std::string& folder, const std::string& base)
 {
+    if (mesh->n_faces() > kMostPanelTriangles) {
+        std::cout << "panels: the mesh has " << mesh->n_faces() << " triangles; the panels style unfolds at most "
+                  << kMostPanelTriangles << ": decimate the mesh first" << std::endl;
+        return 1;
+    }
     props->set_prop<std::string>("filename", base + ".mesh");
     props->set_prop<std::string>("output_dir", folder);
     paneler run(props);
     run.handle_mesh_load(quill::Ptr<const quill::TriMesh>(mesh));
-    return run.panel(true, 0, nullptr);
+    const int code = run.panel(true, 0, nullptr);
+    if (code == 0 && !run.layout_errors.empty()) {
+        // A panel the page cannot hold is left out of the cut files: they
+        // would not build the mesh.
+        std::cout << "panels: " << run.layout_errors.size() << " panels are not on the pages (see the layout errors "
+                  << "above): give a larger stock_width and stock_height, or the page size in the mesh's unit "
+                  << "(see fabstyle panels --help)" << std::endl;
+        return 3;
+    }
+    return code;
 }
 
 const style_t kStyles[] = {
@@ -433,85 +514,122 @@ const style_t kStyles[] = {
 void install_page_settings(prop_manager& props)
 {
     props.add_prop<double>("unit_conversion", 72.0, true)->set_help("page units to PostScript points");
-    props.add_prop<std::string>("format", "eps", true)->set_help("page file format: eps, ps, dxf, pdf or none");
+    props.add_prop<std::string>("format", "eps", true)
+        ->set_help("page file format: eps, pdf (through Ghostscript), dxf or none");
     props.add_prop<std::string>("units", "in", true)->set_help("unit name printed after lengths");
     props.add_prop<double>("page_width", 8.5, true)->set_unit("in")->set_help("drawable page width");
     props.add_prop<double>("page_height", 11.0, true)->set_unit("in")->set_help("drawable page height");
     props.add_prop<double>("page_margins", 1.0, true)->set_unit("in")->set_help("margin on every side");
 }
 
-// Applies key=value arguments through the manager's argument reader, and
-// refuses any value the setting did not take (a choice outside its list).
-void apply_settings(prop_manager& props, const std::vector<std::string>& settings)
-{
-    for (const std::string& setting : settings) {
-        const size_t equals = setting.find('=');
-        if (equals == std::string::npos || equals == 0)
-            throw usage_error("'" + setting + "' is not of the form key=value");
-        const std::string key = setting.substr(0, equals), value = setting.substr(equals + 1);
-        if (!props.has_prop(key.c_str()))
-            throw usage_error("'" + key + "' is not a setting of this style");
-        const std::string flag = "-" + key;
-        std::vector<const char*> items = {flag.c_str(), value.c_str()};
-        auto begin = items.begin();
-        try {
-            props.parse_args(begin, items.end());
-        } catch (const std::exception& e) {
-            throw usage_error(e.what());
-        }
-        if (props.get_type_of(key.c_str()) == typeid(std::string) &&
-            props.get_value_of<std::string>(key.c_str()) != value)
-            throw usage_error("the value '" + value + "' is not one of the choices of '" + key + "'");
-    }
-}
-
 }  // namespace
 
 std::string style_driver_usage()
 {
-    std::string text = "usage: fabstyle STYLE MESH FOLDER [key=value ...]\nstyles:\n";
+    std::string text = "usage: fabstyle STYLE MESH FOLDER [key=value ...]\n"
+                       "       fabstyle STYLE --help   (the style's settings, their defaults and units)\nstyles:\n";
     for (const style_t& s : kStyles)
         text += std::string("  ") + s.name + "  " + s.summary + "\n";
     return text;
 }
 
+namespace {
+
+const style_t* find_style(const std::string& name)
+{
+    for (const style_t& s : kStyles)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+boost::shared_ptr<prop_manager> installed_settings(const style_t& style)
+{
+    const boost::shared_ptr<prop_manager> props = boost::make_shared<prop_manager>();
+    style.install(*props);
+    if (!style.run_code) install_page_settings(*props);
+    return props;
+}
+
+std::string style_help(const style_t& style)
+{
+    return std::string("fabstyle ") + style.name + ": " + style.summary + "\n" + "usage: fabstyle " + style.name +
+           " MESH FOLDER [key=value ...]\n\n" + units_note() + "\nsettings (name = default  [unit]):\n" +
+           settings_listing(*installed_settings(style));
+}
+
+// The output folder must exist; the driver makes no folders of its own.
+void check_output_folder(const std::string& folder)
+{
+    if (!boost::filesystem::is_directory(folder)) throw usage_error("'" + folder + "' is not a folder");
+}
+
+}  // namespace
+
 int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
 {
     try {
+        if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
+            const style_t* style = find_style(args[0]);
+            if (!style) throw usage_error("'" + args[0] + "' is not a style");
+            std::cout << style_help(*style);
+            return 0;
+        }
         if (args.size() < 3)
             throw usage_error("a style, a mesh file and an output folder are needed");
-        const style_t* style = nullptr;
-        for (const style_t& s : kStyles)
-            if (args[0] == s.name)
-                style = &s;
+        const style_t* style = find_style(args[0]);
         if (!style)
             throw usage_error("'" + args[0] + "' is not a style");
 
-        const boost::shared_ptr<prop_manager> props = boost::make_shared<prop_manager>();
-        style->install(*props);
-        if (!style->run_code) install_page_settings(*props);
+        const boost::shared_ptr<prop_manager> props = installed_settings(*style);
         apply_settings(*props, std::vector<std::string>(args.begin() + 3, args.end()));
+        check_settings(*props);
 
         const std::string folder = args[2];
-        if (!boost::filesystem::is_directory(folder))
-            throw usage_error("'" + folder + "' is not a folder");
+        check_output_folder(folder);
+        check_stl_complete(args[1]);
         const quill::Ref<quill::TriMesh> mesh = read_mesh_file(args[1]);
+        for (const std::string& warning : mesh_warnings(*mesh)) errors << "fabstyle: warning: " << warning << "\n";
         const std::string base = boost::filesystem::path(args[1]).stem().string();
+
+        run_folder_t run(folder, base);
+        bool ran = false;
         if (style->run_code) {
-            const int code = style->run_code(mesh, props, folder, base);
-            if (code) errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
-            return code;
+            const int code = style->run_code(mesh, props, run.path(), base);
+            if (code) {
+                errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
+                return code;
+            }
+            ran = true;
+        } else {
+            ran = style->run(*mesh, props, run.path(), base);
         }
-        if (!style->run(*mesh, props, folder, base)) {
+        if (!ran) {
             errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
             return 1;
         }
+        const bool pages_asked = !props->has_prop("format") || props->get_value_of<std::string>("format") != "none";
+        if (run.files().empty() && pages_asked) {
+            errors << "fabstyle: the " << style->name << " style wrote no file (see its messages above)\n";
+            return 1;
+        }
+        run.commit();
         return 0;
     } catch (const usage_error& e) {
         errors << "fabstyle: " << e.what() << "\n" << style_driver_usage();
         return 2;
+    } catch (const setting_error& e) {
+        errors << "fabstyle: " << e.what() << "\n"
+               << "(fabstyle " << args[0] << " --help lists the style's settings)\n";
+        return 2;
     } catch (const std::exception& e) {
-        errors << "fabstyle: " << e.what() << "\n";
+        const std::string what = e.what();
+        errors << "fabstyle: " << (what.empty() ? std::string("the run stopped on an error without a message (") +
+                                                      typeid(e).name() + ")"
+                                                : what)
+               << "\n";
+        return 1;
+    } catch (...) {
+        errors << "fabstyle: the run stopped on an unknown error\n";
         return 1;
     }
 }

@@ -1,0 +1,44 @@
+#pragma once
+// quillfab::run_folder_t: the files of one fabstyle run, written into a
+// fresh folder inside the output folder and moved out only when the run
+// succeeded, so that a failed run leaves the output folder as it was and a
+// run that succeeded leaves only its own files of that kind there: an
+// earlier run's files of the mesh that this run does not write again but
+// that belong to one of its series (the same name but for the page number
+// or the page format: STEM-7.eps beside this run's STEM-0.eps .. STEM-3.eps,
+// STEM-sheets-0.eps beside STEM-sheets-0.pdf) are removed. Files of other
+// styles and of other meshes, and every other file, are not touched.
+
+#include <string>
+#include <vector>
+
+namespace quillfab {
+
+class run_folder_t
+{
+public:
+    /// Makes the run's folder inside the output folder; throws
+    /// std::runtime_error when it cannot be made.
+    run_folder_t(const std::string& output_folder, const std::string& stem);
+    /// Removes the run's folder and whatever it still holds.
+    ~run_folder_t();
+    run_folder_t(const run_folder_t&) = delete;
+    run_folder_t& operator=(const run_folder_t&) = delete;
+
+    /// Where the style writes.
+    const std::string& path() const { return m_path; }
+
+    /// The names of the files the run has written, sorted.
+    std::vector<std::string> files() const;
+
+    /// Moves the run's files into the output folder, replacing files of the
+    /// same names, and removes the earlier run's other files. Throws std::runtime_error when a file cannot be moved.
+    void commit();
+
+private:
+    std::string m_output;
+    std::string m_stem;
+    std::string m_path;
+};
+
+}  // namespace quillfab

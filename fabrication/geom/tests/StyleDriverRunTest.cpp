@@ -1,0 +1,306 @@
+// The style driver on the meshes makers bring: a coarse CAD box of 100 x 60
+// x 40 in millimetres, a download cut short, a box turned inside out, two
+// boxes crossing, a coarse cylinder. A run that writes nothing usable ends
+// with a non-zero status and a message saying why, settings no style can use
+// are refused before any work, and the output folder ends up holding only
+// the last run's files of the mesh.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "MeshTestUtil.h"
+#include "PrintTestUtil.h"
+#include "fab/io/mesh_io.h"
+#include "fab/styles/style_driver.h"
+
+namespace {
+
+using Vec3 = quill::Vector<double, 3>;
+
+// The 12 triangles of the box from lo to hi, faces outward unless flipped.
+void add_box(quill::TriMesh& mesh, const Vec3& lo, const Vec3& hi, bool flipped = false)
+{
+    quill::TriMesh::VertexHandle v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = mesh.add_vertex(quill::TriMesh::Point(i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]));
+    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    for (const auto& f : faces)
+        if (flipped)
+            mesh.add_face(v[f[0]], v[f[2]], v[f[1]]);
+        else
+            mesh.add_face(v[f[0]], v[f[1]], v[f[2]]);
+}
+
+// A cylinder as CAD programs export it: a ring of long thin side
+// triangles and two fans of caps about their centres.
+void add_coarse_cylinder(quill::TriMesh& mesh, int segments, double radius, double height)
+{
+    std::vector<quill::TriMesh::VertexHandle> bottom, top;
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2 * M_PI * i / segments;
+        bottom.push_back(mesh.add_vertex(quill::TriMesh::Point(radius * std::cos(a), radius * std::sin(a), 0)));
+        top.push_back(mesh.add_vertex(quill::TriMesh::Point(radius * std::cos(a), radius * std::sin(a), height)));
+    }
+    const auto low = mesh.add_vertex(quill::TriMesh::Point(0, 0, 0));
+    const auto high = mesh.add_vertex(quill::TriMesh::Point(0, 0, height));
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % segments;
+        mesh.add_face(bottom[i], bottom[j], top[j]);
+        mesh.add_face(bottom[i], top[j], top[i]);
+        mesh.add_face(low, bottom[j], bottom[i]);
+        mesh.add_face(high, top[i], top[j]);
+    }
+}
+
+// A binary STL whose header counts more triangles than follow.
+void write_cut_short_stl(const std::string& file, const quill::TriMesh& mesh, uint32_t claimed, size_t kept)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << std::string(80, ' ');
+    out.write(reinterpret_cast<const char*>(&claimed), 4);
+    size_t n = 0;
+    for (auto f : mesh.faces()) {
+        if (n++ == kept) break;
+        float record[12] = {0, 0, 0};
+        int k = 3;
+        for (auto v : mesh.fv_range(f))
+            for (int a = 0; a < 3; ++a) record[k++] = static_cast<float>(mesh.point(v)[a]);
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        out.write("\0\0", 2);
+    }
+}
+
+class StyleDriverRunTest : public printtest::TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        ::mkdir(path("out").c_str(), 0755);
+        quill::TriMesh box, inverted, crossing, tiny, cylinder, slab;
+        add_box(box, Vec3(0, 0, 0), Vec3(100, 60, 40));
+        quillfab::write_mesh(path("box100.stl"), box);
+        add_box(inverted, Vec3(0, 0, 0), Vec3(100, 60, 40), true);
+        quillfab::write_mesh(path("inside_out.stl"), inverted);
+        add_box(crossing, Vec3(0, 0, 0), Vec3(10, 6, 4));
+        add_box(crossing, Vec3(5, 3, 2), Vec3(15, 9, 6));
+        quillfab::write_mesh(path("two_boxes.stl"), crossing);
+        add_box(tiny, Vec3(0, 0, 0), Vec3(0.01, 0.01, 0.01));
+        quillfab::write_mesh(path("tiny.stl"), tiny);
+        add_coarse_cylinder(cylinder, 32, 5, 20);
+        quillfab::write_mesh(path("cylinder.stl"), cylinder);
+        geomtest::add_sphere(slab, 6, 12, 3);
+        quillfab::write_mesh(path("ball.stl"), slab);
+        write_cut_short_stl(path("download.stl"), box, 1000, 5);
+        quill::TriMesh dense;
+        geomtest::add_sphere(dense, 120, 120, 30);  // 28,560 triangles
+        quillfab::write_mesh(path("dense.stl"), dense);
+    }
+
+    struct Result
+    {
+        int status;
+        std::string output, errors;
+    };
+    Result run(std::vector<std::string> args)
+    {
+        for (size_t i = 1; i < 3 && i < args.size(); ++i) args[i] = path(args[i]);
+        std::ostringstream errors;
+        testing::internal::CaptureStdout();
+        const int status = quillfab::run_style_driver(args, errors);
+        return {status, testing::internal::GetCapturedStdout(), errors.str()};
+    }
+    void clear_output()
+    {
+        for (const std::string& f : printtest::folder_entries(path("out"))) ::unlink(path("out/" + f).c_str());
+    }
+};
+
+TEST_F(StyleDriverRunTest, ARunThatWritesNothingUsableFailsAndSaysWhy)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        std::string error;   // standard error holds this
+        std::string output;  // standard output holds this
+    };
+    const Case cases[] = {
+        {"panels larger than the page", {"panels", "box100.stl", "out"}, 3, "the panels style failed",
+         "panels are not on the pages"},
+        {"panels of a dense mesh", {"panels", "dense.stl", "out"}, 1, "the panels style failed",
+         "triangles; the panels style unfolds at most 25000"},
+        {"a download cut short", {"crystal", "download.stl", "out"}, 1,
+         "is cut short: its header counts 1000 triangles, the file holds 5", ""},
+        {"a model too small for one node", {"crystal", "tiny.stl", "out"}, 1, "the crystal style failed",
+         "crystal: no node fits inside the mesh; its box is 0.01 x 0.01 x 0.01"},
+        {"no slabs to find", {"plates", "ball.stl", "out"}, 1, "the plates style failed", "plates: no plate found"},
+        {"a page format no writer has", {"crystal", "box100.stl", "out", "format=svg"}, 2,
+         "the page format 'svg' is not one of eps, pdf, dxf or none", ""},
+        {"a page without width", {"crystal", "box100.stl", "out", "page_width=0"}, 2,
+         "'page_width' must be above 0, not 0", ""},
+        {"margins that fill the page", {"crystal", "box100.stl", "out", "page_margins=5"}, 2,
+         "leave nothing to draw", ""},
+        {"a negative page size", {"panels", "box100.stl", "out", "page_width=-2"}, 2,
+         "'page_width' must be above 0, not -2", ""},
+        {"a negative stock", {"plates", "box100.stl", "out", "stock_width=-1"}, 2, "'stock_width' must be above 0",
+         ""},
+        {"a negative count", {"cores", "box100.stl", "out", "n_strings=-3"}, 2,
+         "the value '-3' of 'n_strings' is below its least value 1", ""},
+        {"more cores than fit in memory", {"cores", "box100.stl", "out", "n_strings=100000"}, 2,
+         "'n_strings' of 100000 is more than the 1000", ""},
+        {"a number that is not finite", {"crystal", "box100.stl", "out", "size=inf"}, 2, "must be a finite number",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Result r = run(c.args);
+        EXPECT_EQ(c.status, r.status) << r.output << r.errors;
+        EXPECT_NE(std::string::npos, r.errors.find(c.error)) << r.errors;
+        EXPECT_NE(std::string::npos, r.output.find(c.output)) << r.output;
+        if (c.status == 2) EXPECT_EQ(std::string::npos, r.output.find("nodes")) << "work started: " << r.output;
+        EXPECT_EQ(std::vector<std::string>{}, printtest::folder_entries(path("out")));
+        clear_output();
+    }
+}
+
+TEST_F(StyleDriverRunTest, WarnsOfOpenInsideOutAndSelfCrossingMeshes)
+{
+    struct Case
+    {
+        const char* mesh;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"box100.stl", {}},
+        {"inside_out.stl", {"the mesh is inside out (its faces enclose a volume of -240000)"}},
+        {"two_boxes.stl", {"the mesh crosses itself"}},
+        {"download.stl", {}},  // refused before it is looked at
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        const Result r = run({"crystal", c.mesh, "out", "size=10", "format=none"});
+        const std::vector<std::string> lines = [&] {
+            std::vector<std::string> found;
+            std::istringstream in(r.errors);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("fabstyle: warning: ", 0) == 0) found.push_back(line);
+            return found;
+        }();
+        ASSERT_EQ(c.warnings.size(), lines.size()) << r.errors;
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_NE(std::string::npos, lines[i].find(c.warnings[i]));
+        clear_output();
+    }
+    // An open surface is named as such, whatever the style makes of it.
+    quill::TriMesh open;
+    add_box(open, Vec3(0, 0, 0), Vec3(10, 6, 4));
+    open.delete_face(*open.faces_begin(), false);
+    open.garbage_collection();
+    quillfab::write_mesh(path("open.stl"), open);
+    const Result r = run({"crystal", "open.stl", "out"});
+    EXPECT_NE(std::string::npos, r.errors.find("fabstyle: warning: the mesh is open: 3 edges border a hole"))
+        << r.errors;
+}
+
+TEST_F(StyleDriverRunTest, TheOutputFolderHoldsOnlyTheLastRunsFiles)
+{
+    printtest::write_file(path("out/notes.txt"), "mine");
+    printtest::write_file(path("out/box100-notes.txt"), "mine too");
+    quill::TriMesh box;
+    add_box(box, Vec3(0, 0, 0), Vec3(100, 60, 40));
+    quillfab::write_mesh(path("out/box100.stl"), box);
+
+    const auto pages = [&] {
+        std::vector<std::string> names;
+        for (const std::string& f : printtest::folder_entries(path("out")))
+            if (f.rfind("box100-", 0) == 0 && f.find(".eps") != std::string::npos) names.push_back(f);
+        return names;
+    };
+    // Nodes of 10 fill the 40 high box in 4 or more layers, nodes of 20 in
+    // 2 or 3: the second run writes fewer pages than the first.
+    ASSERT_EQ(0, run({"crystal", "out/box100.stl", "out", "size=10"}).status);
+    const size_t first = pages().size();
+    ASSERT_EQ(0, run({"crystal", "out/box100.stl", "out", "size=20", "auto_size=false"}).status);
+    const std::vector<std::string> second = pages();
+    EXPECT_LT(second.size(), first);
+    for (size_t k = 0; k < second.size(); ++k) EXPECT_EQ("box100-" + std::to_string(k) + ".eps", second[k]) << k;
+
+    // A failed run leaves the last good one as it was.
+    EXPECT_EQ(2, run({"crystal", "out/box100.stl", "out", "format=svg"}).status);
+    EXPECT_EQ(1, run({"crystal", "out/box100.stl", "out", "size=1000", "auto_size=false"}).status);
+    EXPECT_EQ(second, pages());
+
+    // Nothing else in the folder is touched, and nothing of the run's own
+    // making is left beside the pages.
+    const std::vector<std::string> all = printtest::folder_entries(path("out"));
+    for (const char* kept : {"notes.txt", "box100-notes.txt", "box100.stl"})
+        EXPECT_NE(all.end(), std::find(all.begin(), all.end(), kept)) << kept;
+    EXPECT_EQ(second.size() + 3, all.size());
+}
+
+// The EPS page's bounding box in points.
+std::pair<double, double> bounding_box(const std::string& eps)
+{
+    std::istringstream in(eps);
+    for (std::string line; std::getline(in, line);) {
+        double x0, y0, x1, y1;
+        if (std::sscanf(line.c_str(), "%%%%BoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4)
+            return {x1 - x0, y1 - y0};
+    }
+    return {0, 0};
+}
+
+TEST_F(StyleDriverRunTest, AStylesHelpListsItsSettingsAndHowToRunMillimetres)
+{
+    testing::internal::CaptureStdout();
+    std::ostringstream errors;
+    EXPECT_EQ(0, quillfab::run_style_driver({"crystal", "--help"}, errors));
+    const std::string help = testing::internal::GetCapturedStdout();
+    for (const char* text : {"usage: fabstyle crystal MESH FOLDER", "inches unless you say otherwise",
+                             "units=mm unit_conversion=2.8346456693", "  size = 1\n", "  page_width = 8.5  [in]\n",
+                             "  format = eps\n", "(one of: BCC FCC HCP cubic porous_BCC porous_FCC)"})
+        EXPECT_NE(std::string::npos, help.find(text)) << text << "\n" << help;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, quillfab::run_style_driver({"cores", "--help"}, errors));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("  n_strings = 20\n"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(2, quillfab::run_style_driver({"weave", "--help"}, errors));
+    testing::internal::GetCapturedStdout();
+
+    // The 100 x 60 x 40 mm box run as the help says: 10 mm nodes, a letter
+    // page of 8.5 x 11 in, 612 x 792 points, with an inch of margin.
+    const Result r = run({"crystal", "box100.stl", "out", "units=mm", "unit_conversion=2.8346456693",
+                          "page_width=165.1", "page_height=228.6", "page_margins=25.4", "size=10"});
+    ASSERT_EQ(0, r.status) << r.output << r.errors;
+    const std::vector<std::string> pages = printtest::folder_entries(path("out"));
+    ASSERT_FALSE(pages.empty());
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        const std::pair<double, double> box = bounding_box(printtest::read_file(path("out/" + page)));
+        EXPECT_NEAR(612, box.first, 0.01);
+        EXPECT_NEAR(792, box.second, 0.01);
+    }
+}
+
+TEST_F(StyleDriverRunTest, SpiderSheetsOfACoarseCylinder)
+{
+    // The cap's 32 edges around its centre give a spider of 32 arms.
+    for (const char* style : {"octopus", "spider"}) {
+        SCOPED_TRACE(style);
+        const Result r = run({style, "cylinder.stl", "out"});
+        EXPECT_EQ(0, r.status) << r.output << r.errors;
+        EXPECT_EQ(std::string::npos, r.errors.find("assertion")) << r.errors;
+        const std::vector<std::string> files = printtest::folder_entries(path("out"));
+        EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "cylinder-spiders-0.eps"));
+        clear_output();
+    }
+}
+
+}  // namespace
