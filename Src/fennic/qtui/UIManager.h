@@ -564,8 +564,13 @@ public slots:
     void HideShadersPanel();
     // The Shaders button: shows the pop-up, or closes it when it is open.
     void ToggleShadersPanel();
-    // Makes the shader of the pop-up's row the view's active shader.
+    // Makes the shader of the pop-up's row the view's active shader. A shader
+    // that draws texture coordinates, chosen while no model shown has any,
+    // is not applied: a message says so and the row of the shader in use is
+    // current again.
     static void ApplyShaderOfRow(const QModelIndex& index);
+    // Makes the pop-up list's current row the active shader's.
+    void ShowActiveShaderRow();
     // Imports a light image into the shader library through the pop-up's list.
     void ImportShader();
 

@@ -5,14 +5,21 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/contexts/SceneUIContext.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ShaderLibrary.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
 #include "qtui/librarylists/QShaderLibraryListModel.h"
 #include "qtui/librarylists/QShaderLibraryListView.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QFlyoutWidget.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
 
 namespace fc {
 
@@ -30,6 +37,35 @@ const char* const kShaderListStyle =
     "QListView::item:hover { background-color: transparent; border-image: url(:/stamp_selection.png); }"
     "QListView::item:selected { background-color: transparent; border-image: url(:/stamp_selection.png); }"
     "QListView::item:selected:active { background-color: transparent; border-image: url(:/stamp_selection.png); }";
+
+// The built-in programs that draw from a model's texture coordinates (its
+// first UV layer): without them they show nothing of what they are for.
+bool NeedsUVs(const QString& sName)
+{
+    return sName == QLatin1String("//UVCHECKER") || sName == QLatin1String("//TEXTURED") ||
+           sName == QLatin1String("//TEXTURED_UNLIT") || sName == QLatin1String("//TEXTURED_TILED");
+}
+
+// Whether the scene shows models and none of them has texture coordinates.
+bool ShownModelsLackUVs(const Scene& scene)
+{
+    bool bModels = false;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        if (pMesh == nullptr || !pMesh->IsVisible() || pMesh->GetSurface() == nullptr) {
+            continue;
+        }
+        bModels = true;
+        xgm::GSurface& surface = *pMesh->GetSurface();
+        if (surface.GetUVLayerCount() > 0) {
+            const xgm::UVLayerMesh* pLayer = surface.GetUVLayer(0, false);
+            if (pLayer != nullptr && pLayer->GetTriangleCount() > 0) {
+                return false;
+            }
+        }
+    }
+    return bModels;
+}
 
 }  // namespace
 
@@ -96,11 +132,40 @@ void UIManager::ApplyShaderOfRow(const QModelIndex& index)
     if (!index.isValid() || pWindow == nullptr || pWindow->GetGraphicsViewScene() == nullptr || pShaders == nullptr) {
         return;
     }
-    const std::shared_ptr<ShaderLibraryItem> pItem =
-        pShaders->GetShader(pShaders->FindShader(index.data(Qt::UserRole).toString()));
-    if (pItem != nullptr) {
-        pWindow->GetGraphicsViewScene()->SetActiveShader(pItem);
+    const QString sName = index.data(Qt::UserRole).toString();
+    const std::shared_ptr<ShaderLibraryItem> pItem = pShaders->GetShader(pShaders->FindShader(sName));
+    if (pItem == nullptr) {
+        return;
     }
+    const std::shared_ptr<SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    if (NeedsUVs(sName) && pContext != nullptr && pContext->GetScene() != nullptr &&
+        ShownModelsLackUVs(*pContext->GetScene())) {
+        // Not applied: the list shows the shader in use again, and the user
+        // is told why, once for the click.
+        GetInstance()->ShowActiveShaderRow();
+        ShowModalMessageBox(tr("Shader Needs UVs"),
+                            tr("The %1 shader draws a model's texture coordinates (UVs), and no model in the "
+                               "scene has any. The shader in use is kept.")
+                                .arg(index.data(Qt::DisplayRole).toString()),
+                            ModalIconNone, tr("Ok"));
+        return;
+    }
+    pWindow->GetGraphicsViewScene()->SetActiveShader(pItem);
+}
+
+void UIManager::ShowActiveShaderRow()
+{
+    if (m_pShaderListView == nullptr || m_pShaderListView->model() == nullptr) {
+        return;
+    }
+    QAbstractItemModel* pModel = m_pShaderListView->model();
+    const QModelIndexList active = pModel->match(pModel->index(0, 0), Qt::UserRole,
+                                                 Config::GetInstance()->GetActiveShaderName(), 1, Qt::MatchExactly);
+    if (active.isEmpty()) {
+        m_pShaderListView->clearSelection();
+        return;
+    }
+    m_pShaderListView->setCurrentIndex(active.front());
 }
 
 void UIManager::ToggleShadersPanel()

@@ -1,0 +1,139 @@
+// The Shaders pop-up in the shown main window on a model without texture
+// coordinates, as a CAD export or a scan comes: a shader that draws UVs (the
+// UV checker, the textured ones) is not shown as chosen when nothing could
+// show it; one message says why, the shader in use stays and stays the row
+// shown as chosen. A shader that needs nothing of the kind applies as before.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGLWidget>
+#include <QItemSelectionModel>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "Core/ActionHistory.h"
+#include "EventualAssert.h"
+#include "Core/MeshToolsContext.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "UserModelMeshes.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/ShaderLibrary.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/UIManager.h"
+#include "qtui/librarylists/QShaderLibraryListView.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "sg/Renderer.h"
+#include "sys/AbstractUI.h"
+#include "sys/Config.h"
+#include "sys/MainThreadQueue.h"
+
+namespace {
+
+using V3 = Wm4::Vector3f;
+
+int RowOf(const QListView& view, const QString& sName)
+{
+    for (int i = 0; i < view.model()->rowCount(); ++i) {
+        if (view.model()->index(i, 0).data(Qt::UserRole).toString() == sName) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+class ShaderNeedsUVsWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(ShaderNeedsUVsWindowTest, AShaderThatDrawsUVsSaysSoOnAModelWithoutThemAndIsNotChosen)
+{
+    REQUIRE_DISPLAY();
+    // The shaders' folder as the installation leaves it: the library then
+    // holds the built-in shaders.
+    ASSERT_EQ(fc::LibraryManager::GetInstance()->GetCurrentShaderLibrary(), nullptr) << "not the first start";
+    ASSERT_TRUE(QDir().mkpath(xgm::AbstractUI::GetDefaultShadersPath()));
+    fc::MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->RegisterStandardToolPanels();
+    pUI->EnableUI();
+    // A coarse CAD box, no texture coordinates.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    usermodels::AddCoarseBox(*pMesh, V3(-1.0f, -0.5f, -0.2f), V3(1.0f, 0.5f, 0.2f));
+    auto pBox = std::make_shared<fc::MeshSO>();
+    pBox->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    ASSERT_EQ(pBox->GetSurface()->GetUVLayerCount(), 0u);
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    pContext->GetScene()->AddSceneObject(pBox, false);
+    pContext->GetActionHistory()->PushInteractionGuard();
+    pWindow->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 4), V3(0, 0, 0), V3(0, 1, 0));
+    pWindow->GetGraphicsView()->viewport()->repaint();
+
+    // The Shaders button opens the pop-up with the library's shaders.
+    QWidget* pButton = pUI->GetShadersButton();
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton, Qt::NoModifier, pButton->rect().center());
+    fc::QShaderLibraryListView* pList = pUI->GetShaderListView();
+    ASSERT_NE(pList, nullptr);
+    // The library's rows come from its loader through the UI thread's queue.
+    FC_ASSERT_EVENTUALLY((MainThreadQueue::GetInstance()->ExecutePending(0), pList->isVisible()) &&
+                             RowOf(*pList, "//UVCHECKER") >= 0,
+                         20000)
+        << "shown " << pList->isVisible() << ", rows " << pList->model()->rowCount() << ", button shown "
+        << pButton->isVisible();
+    const fc::Renderer::BuiltInShaders& programs = fc::Renderer::GetBuiltInShaders();
+    const auto click = [&](const QString& sName) {
+        const QModelIndex index = pList->model()->index(RowOf(*pList, sName), 0);
+        pList->scrollTo(index);
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, pList->visualRect(index).center());
+        QApplication::processEvents();
+    };
+    const auto chosenRow = [&] {
+        const QModelIndexList selected = pList->selectionModel()->selectedIndexes();
+        return selected.size() == 1 ? selected.front().data(Qt::UserRole).toString() : QString();
+    };
+
+    // The x-ray shader needs nothing the box lacks: it applies, silently.
+    fc::test::RecordingModalBoxes boxes;
+    click("//XRAY");
+    EXPECT_EQ(programs.pActive, programs.pXRay);
+    EXPECT_EQ(Config::GetInstance()->GetActiveShaderName(), QStringLiteral("//XRAY"));
+    EXPECT_TRUE(boxes.vShown.empty());
+
+    // Each shader that draws UVs: one message, the x-ray shader kept and shown as chosen.
+    for (const char* pName : {"//UVCHECKER", "//TEXTURED", "//TEXTURED_UNLIT"}) {
+        SCOPED_TRACE(pName);
+        if (RowOf(*pList, pName) < 0) {
+            continue;
+        }
+        boxes.vShown.clear();
+        click(pName);
+        ASSERT_EQ(boxes.vShown.size(), 1u) << "one message for the click";
+        EXPECT_NE(boxes.vShown.front().find("UVs"), std::string::npos) << boxes.vShown.front();
+        EXPECT_EQ(programs.pActive, programs.pXRay) << "the shader in use is kept";
+        EXPECT_EQ(Config::GetInstance()->GetActiveShaderName(), QStringLiteral("//XRAY"));
+        EXPECT_EQ(chosenRow(), QStringLiteral("//XRAY")) << "the list shows the shader in use as chosen";
+    }
+    pUI->HideShadersPanel();
+}
+
+}  // namespace
