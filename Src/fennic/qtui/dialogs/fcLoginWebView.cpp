@@ -18,6 +18,45 @@
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 
+namespace {
+
+// The sign-in page as the window shows it. When the page itself cannot be
+// fetched (no such host, nothing listening, no route, a failed secure
+// handshake), the window says so in a short message of its own rather than
+// showing the network layer's error text.
+class SignInPage : public QWebPage
+{
+public:
+    explicit SignInPage(QObject* pParent) : QWebPage(pParent) {}
+
+    bool supportsExtension(Extension extension) const override
+    {
+        return extension == ErrorPageExtension || QWebPage::supportsExtension(extension);
+    }
+    bool extension(Extension extension, const ExtensionOption* pOption, ExtensionReturn* pOutput) override
+    {
+        if (extension != ErrorPageExtension || pOption == nullptr || pOutput == nullptr) {
+            return QWebPage::extension(extension, pOption, pOutput);
+        }
+        const auto* pError = static_cast<const ErrorPageExtensionOption*>(pOption);
+        if (pError->frame != mainFrame() || pError->domain != QtNetwork) {
+            return false;
+        }
+        auto* pPage = static_cast<ErrorPageExtensionReturn*>(pOutput);
+        pPage->contentType = QStringLiteral("text/html");
+        pPage->encoding = QStringLiteral("UTF-8");
+        pPage->baseUrl = QUrl(QStringLiteral("about:blank"));
+        pPage->content = QStringLiteral("<html><body style=\"font-family: sans-serif; margin: 40px;\"><p>%1</p><p>%2</p>"
+                                        "</body></html>")
+                             .arg(fcLoginWebView::tr("The sign-in page could not be reached."),
+                                  fcLoginWebView::tr("Please check your internet connection and try again later."))
+                             .toUtf8();
+        return true;
+    }
+};
+
+}  // namespace
+
 fcLoginWebView::fcLoginWebView(QWidget* pParent) : QDialog(pParent) {}
 
 fcLoginWebView::~fcLoginWebView()
@@ -40,6 +79,7 @@ void fcLoginWebView::OpenLoginPage(int nWidth, int nHeight, const QString& sAddr
     resize(nWidth, nHeight);
 
     m_pView = new QWebView(this);
+    m_pView->setPage(new SignInPage(m_pView));
     m_pView->setContextMenuPolicy(Qt::NoContextMenu);
     // This view's own settings only: the inspector for developers' builds,
     // nothing else widened.

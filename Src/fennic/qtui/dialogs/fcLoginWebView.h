@@ -8,7 +8,10 @@
 // Only an https address on the sign-in page's own host and port counts:
 // another site reached from the sign-in pages, or a plain-http page, cannot
 // hand the application a session. Certificate errors are never ignored, so an
-// unverified server shows nothing. The view's settings are its own; the
+// unverified server shows nothing. A sign-in page that cannot be fetched (no
+// network route, an unknown host, nothing listening, a failed handshake)
+// shows a short message of the window's own instead of the network layer's
+// error text. The view's settings are its own; the
 // application-wide web settings are left alone, and the developer extras
 // (the web inspector) exist only in debug builds.
 //

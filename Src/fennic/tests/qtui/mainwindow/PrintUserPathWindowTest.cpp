@@ -7,7 +7,9 @@
 // nothing of a missing printers file. The Analysis palette opened from the
 // action bar has Deviation and Clearance with exactly two objects selected.
 // File > Start Reelcast without the recorder opens its download page, and
-// says so when no program can open it.
+// says so when no program can open it. File > Save To Velto without a
+// network shows the not-connected box; with the service unreachable the Sign
+// In window says so in short words.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,13 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
 #include <QUrl>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +54,8 @@
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"
 #include "prx/model/PRXActionHandler.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
+#include "qtui/dialogs/fcLoginWebView.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrintersData.h"
 #include "prx/model/PrinterBed.h"
@@ -416,6 +426,56 @@ TEST_F(PrintUserPathWindowTest, StartReelcastWithoutTheRecorderOpensItsDownloadP
     }
     pCapture->Stop();
     pCapture->SetClient(pPrevious);
+}
+
+// File > Save To Velto: with no network the not-connected box and no Sign In
+// window; with a network but the service unreachable (nothing listens on the
+// loopback port it is at) the Sign In window says so in a short message, not
+// the network layer's error page, and closing it saves and signs in nothing.
+TEST_F(PrintUserPathWindowTest, SaveToVeltoWithoutTheServiceSaysSoInShortWords)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ClearPendingQuit();
+    xgm::VFTriangleMesh box;
+    usermodels::AddCoarseBox(box, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(20, 20, 20));
+    Open(WriteFile(box, "box.stl"));
+    quint16 nClosedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        nClosedPort = probe.serverPort();
+    }
+    Window()->SetApiBase(QStringLiteral("https://127.0.0.1:%1").arg(nClosedPort));
+    QAction* pSave = Window()->GetAction(MainWindow::ActSaveToVelto);
+    ASSERT_NE(pSave, nullptr);
+    kelGA::QMarketplaceManager* pMarket = kelGA::QMarketplaceManager::GetInstance();
+    {
+        fc::test::RecordingModalBoxes boxes;
+        pMarket->SetNetworkAvailabilityCheck([] { return false; });
+        pSave->trigger();
+        ASSERT_EQ(boxes.vShown.size(), 1u);
+        EXPECT_EQ(boxes.vShown.front(), "Fennic / Oops..! you are not connected to internet. Please check your "
+                                        "internet connectivity and try again later.");
+        EXPECT_EQ(Window()->GetLoginView(), nullptr);
+    }
+    fc::test::RecordingModalBoxes boxes;
+    pMarket->SetNetworkAvailabilityCheck([] { return true; });
+    pSave->trigger();
+    QPointer<fcLoginWebView> pView = qobject_cast<fcLoginWebView*>(Window()->GetLoginView());
+    ASSERT_NE(pView, nullptr);
+    QWebFrame* pFrame = pView->GetWebView()->page()->mainFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(pFrame->toPlainText().contains(QStringLiteral("could not be reached")), 20000);
+    const QString sText = pFrame->toPlainText();
+    EXPECT_FALSE(sText.contains(QStringLiteral("QtNetwork"))) << sText.toStdString();
+    EXPECT_FALSE(sText.contains(QStringLiteral("127.0.0.1"))) << sText.toStdString();
+    EXPECT_TRUE(sText.contains(QStringLiteral("check your internet connection"))) << sText.toStdString();
+    pView->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(pView.isNull());
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    EXPECT_FALSE(Window()->IsSignedIn());
+    pMarket->SetNetworkAvailabilityCheck(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
