@@ -139,12 +139,16 @@ bool AtomicFileWriter::Create()
 bool AtomicFileWriter::SyncTemporary()
 {
     if (m_pFile != nullptr) {
-        // A write that failed earlier left its error on the stream; the flush
-        // of what is still buffered usually fails the same way and says why.
+        // A write that failed earlier left its error on the stream, and its
+        // reason in errno unless the flush of what is still buffered fails
+        // again and says why itself.
+        const int nEarlier = errno;
         errno = 0;
         const bool bFlushed = std::fflush(m_pFile) == 0;
-        if (!bFlushed || std::ferror(m_pFile) != 0) {
+        if (!bFlushed) {
             KeepErrorNumber(errno);
+        } else if (std::ferror(m_pFile) != 0) {
+            KeepErrorNumber(nEarlier);
         }
         const bool bWritten = bFlushed && std::ferror(m_pFile) == 0;
         const bool bSynced = bWritten && ::fsync(::fileno(m_pFile)) == 0;

@@ -1,6 +1,7 @@
 #include "mesh/io/MeshFileWriter.h"
 
 #include <clocale>
+#include <cstring>
 #include <locale.h>
 
 #include "base/AtomicFileWriter.h"
@@ -170,10 +171,23 @@ std::unique_ptr<AtomicFileWriter> MeshFileWriter::OpenForWriting(const std::wstr
 bool MeshFileWriter::FinishFile(std::FILE* pFile)
 {
     const bool bWriteFailed = pFile == nullptr || std::ferror(pFile) != 0;
-    const bool bCommitted = !bWriteFailed && m_pOutput && m_pOutput->Commit();
+    bool bCommitted = false;
+    if (m_pOutput && bWriteFailed) {
+        // Nothing is put in place; finishing the file finds the system's
+        // reason (a full disk) for the message.
+        m_pOutput->Finish();
+        m_pOutput->Discard();
+    } else if (m_pOutput) {
+        bCommitted = m_pOutput->Commit();
+    }
+    const int nError = m_pOutput ? m_pOutput->GetErrorNumber() : 0;
     m_pOutput.reset();
     if (!bCommitted) {
         m_sError = "Error writing file";
+        if (nError != 0) {
+            char buffer[256];
+            m_sError += std::string(": ") + strerror_r(nError, buffer, sizeof(buffer));
+        }
         return false;
     }
     m_sError = "no error";

@@ -279,7 +279,8 @@ TEST(MeshFileWriter, LostWritesAreAnErrorAndKeepTheOldFile)
             const testsupport::FileSizeLimit limit(64);
             EXPECT_FALSE(writer.Write());
         }
-        EXPECT_EQ(writer.GetError(), "Error writing file");
+        // The system says why: a file may not grow past the limit.
+        EXPECT_EQ(writer.GetError(), "Error writing file: File too large");
         EXPECT_EQ(ReadFile(sPath), "the old model");
     }
     size_t nFiles = 0;

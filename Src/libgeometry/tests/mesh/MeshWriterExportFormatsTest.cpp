@@ -178,7 +178,8 @@ TEST_P(ExportFormatCommonTest, LostWritesAreReportedAsFailure)
         const testsupport::FileSizeLimit limit(64);
         EXPECT_FALSE(writer.Write());
     }
-    EXPECT_EQ(writer.GetError(), "Error writing file");
+    // The system says why: a file may not grow past the limit.
+    EXPECT_EQ(writer.GetError(), "Error writing file: File too large");
     std::ifstream in(sPath, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

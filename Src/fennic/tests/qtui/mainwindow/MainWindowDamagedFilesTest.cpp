@@ -500,6 +500,16 @@ TEST_F(MainWindowOpenMeshTest, SaveToAFullDiskNamesTheCauseAndKeepsTheFile)
     EXPECT_EQ(QDir(sDisk).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("scene.fnx")}))
         << "no partial file is left beside it";
 
+    // Export's keys onto the full disk: the box says why too.
+    boxes.vAsked.clear();
+    dialogs.qPaths = {sDisk + QStringLiteral("/exported.stl")};
+    QTest::keySequence(pWindow, QKeySequence(Qt::CTRL + Qt::Key_E));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.vAsked.size(), 1u) << "a box says the export failed";
+    EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("No space left on device")))
+        << boxes.vAsked[0].sText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sDisk + QStringLiteral("/exported.stl")));
+
     // Auto-saving to a full disk logs the cause too.
     const std::string sAutoSave = xgm::AbstractUI::GetAutoSavePath(true).toStdString();
     ASSERT_EQ(::mount("tmpfs", sAutoSave.c_str(), "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
