@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/GLRecorder.h"
+#include "spatial/ViewFrustum.h"
 
 namespace fc {
 namespace test {
@@ -404,6 +406,96 @@ TEST(FaceSelectionToolTest, FreehandLassoAroundTheWholeObjectSelectsIt)
             } else {
                 EXPECT_EQ(selected, all);
             }
+        }
+    }
+}
+
+// Whether the closed loop holds the point (crossings of a ray to +x).
+bool LoopHolds(const std::vector<Wm4::Vector2f>& vLoop, const Wm4::Vector2f& s)
+{
+    bool bInside = false;
+    for (size_t i = 0, j = vLoop.size() - 1; i < vLoop.size(); j = i++) {
+        const Wm4::Vector2f& a = vLoop[i];
+        const Wm4::Vector2f& b = vLoop[j];
+        if ((a.Y() > s.Y()) != (b.Y() > s.Y()) && s.X() < a.X() + (s.Y() - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y())) {
+            bInside = !bInside;
+        }
+    }
+    return bInside;
+}
+
+// Hand-drawn loops of every kind (seeded: a wobbly outline around a centre,
+// begun anywhere, drawn either way, left open or closed past its start, with
+// a tremble of a pixel or two) against the loop itself: the freehand lasso
+// takes exactly the triangles that have a vertex in front of the eye whose
+// projection lies inside the loop closed from its last point to its first,
+// on a sphere and on a 12-triangle CAD box. (Judging each vertex by the side
+// of its nearest lasso point took patches far from the loop, level with its
+// ends and corners.)
+TEST(FaceSelectionToolTest, FreehandLassoTakesTheTrianglesOfTheVerticesInsideTheLoop)
+{
+    struct Model
+    {
+        const char* pName;
+        std::function<std::shared_ptr<xgm::GSurface>()> make;
+    };
+    const Model models[] = {
+        {"sphere", [] { return MakeSphereSurface(24, 32); }},
+        {"coarse box",
+         [] {
+             auto pSurface = std::make_shared<xgm::GSurface>();
+             usermodels::AddCoarseBox(*pSurface->GetMesh(), V3(-1.0f, -0.5f, -0.2f), V3(1.0f, 0.5f, 0.2f));
+             return pSurface;
+         }},
+    };
+    for (const Model& model : models) {
+        SelectionRig rig;
+        auto pTool = rig.Start(ObjectOf(model.make()));
+        const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+        xgm::ViewFrustum frustum;
+        rig.pCamera->GetWorldToScreenTransform(frustum);
+        for (unsigned nSeed = 1; nSeed <= 40; ++nSeed) {
+            SCOPED_TRACE(std::string(model.pName) + ", seed " + std::to_string(nSeed));
+            std::mt19937 random(nSeed);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            const Wm4::Vector2f vCentre(60.0f + 80.0f * unit(random), 60.0f + 80.0f * unit(random));
+            const float fRadius = 15.0f + 50.0f * unit(random);
+            const float fStart = 6.2831853f * unit(random);
+            const float fTurn = (unit(random) < 0.5f ? 1.0f : -1.0f) * (6.0f + 0.7f * unit(random));
+            const float fBumps = 2.0f + 4.0f * unit(random), fBumpSize = 0.35f * unit(random);
+            std::vector<Wm4::Vector2f> vLoop;
+            const int nPoints = 120;
+            for (int k = 0; k < nPoints; ++k) {
+                const float t = static_cast<float>(k) / nPoints;
+                const float a = fStart + fTurn * t;
+                const float r = fRadius * (1.0f + fBumpSize * std::sin(fBumps * a)) + 1.5f * (unit(random) - 0.5f);
+                vLoop.emplace_back(std::round(vCentre.X() + r * std::cos(a)), std::round(vCentre.Y() + r * std::sin(a)));
+            }
+            Triangles expected;
+            for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+                if (!mesh.IsTriangle(t)) {
+                    continue;
+                }
+                const unsigned* pTri = mesh.GetTriangle(t);
+                for (int k = 0; k < 3; ++k) {
+                    V3 p;
+                    mesh.GetVertex(pTri[k], p);
+                    float vPixel[2];
+                    frustum.ProjectToViewRect(p, vPixel);
+                    if ((p - rig.pCamera->GetEye()).Dot(V3(0.0f, 0.0f, -1.0f)) >= 0.0f &&
+                        LoopHolds(vLoop, Wm4::Vector2f(vPixel[0], 200.0f - vPixel[1]))) {
+                        expected.insert(t);
+                        break;
+                    }
+                }
+            }
+            pTool->SetSelection({}, false, FaceSelectionTool::ReplaceSelection);
+            pTool->BeginLasso();
+            for (const Wm4::Vector2f& v : vLoop) {
+                pTool->AddLassoPoint(v);
+            }
+            EXPECT_TRUE(pTool->EndLasso(FaceSelectionTool::ReplaceSelection, false));
+            EXPECT_EQ(pTool->GetSelectedTriangles(), expected);
         }
     }
 }
