@@ -1,5 +1,6 @@
 #include "mesh/io/ParsedMesh.h"
 
+#include <cmath>
 #include <set>
 
 #include "base/DebugAssert.h"
@@ -17,6 +18,123 @@ namespace {
 IDMap::MapMode MapModeFor(size_t nUsed, size_t nRecords)
 {
     return nUsed >= nRecords / 8 ? IDMap::Dense : IDMap::Sparse;
+}
+
+// Twice the signed area of the triangle a, b, c of the plane.
+double Cross2(const double* a, const double* b, const double* c)
+{
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+// The corners of a polygon of more than three corners as triangles, three
+// corner positions (indices into the polygon) each, wound as the polygon:
+// the fan from its first corner, unless that folds a triangle over the face
+// in the face's plane (the plane of its Newell normal). Such a concave face
+// (an L, a star, a notched cap of a prism) is cut by ears instead, so that
+// no triangle faces the other way and is drawn dark. A polygon that lies
+// in no plane or crosses itself, where no ear is found, is fanned from its
+// first corner as before. The cut costs up to the cube of the corner count:
+// a face of more than MaxEarCorners corners (never a CAD cap that needs it,
+// but a file could hold thousands of them) is fanned too, so that reading
+// stays in proportion to the file's size.
+constexpr size_t MaxEarCorners = 32;
+
+std::vector<size_t> TriangulatePolygon(const std::vector<ParsedVertex>& vertices, const std::vector<uint32_t>& vCorners)
+{
+    const size_t n = vCorners.size();
+    std::vector<size_t> vFan;
+    for (size_t k = 2; k < n; ++k) {
+        vFan.insert(vFan.end(), {0, k - 1, k});
+    }
+    if (n <= 3 || n > MaxEarCorners) {
+        return vFan;
+    }
+    for (uint32_t v : vCorners) {
+        if (v >= vertices.size()) {
+            return vFan;
+        }
+    }
+    // Newell normal.
+    double N[3] = {0.0, 0.0, 0.0};
+    for (size_t k = 0; k < n; ++k) {
+        const Wm4::Vector3f& p = vertices[vCorners[k]].position;
+        const Wm4::Vector3f& q = vertices[vCorners[(k + 1) % n]].position;
+        N[0] += (static_cast<double>(p.Y()) - q.Y()) * (static_cast<double>(p.Z()) + q.Z());
+        N[1] += (static_cast<double>(p.Z()) - q.Z()) * (static_cast<double>(p.X()) + q.X());
+        N[2] += (static_cast<double>(p.X()) - q.X()) * (static_cast<double>(p.Y()) + q.Y());
+    }
+    const double fLength = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    if (!(fLength > 0.0) || !std::isfinite(fLength)) {
+        return vFan;
+    }
+    // Two axes of the plane, so that (u, v, N) is right-handed and the
+    // polygon runs counter-clockwise in (u, v).
+    const double nx = N[0] / fLength, ny = N[1] / fLength, nz = N[2] / fLength;
+    double u[3] = {0.0, 0.0, 0.0};
+    if (std::fabs(nx) < 0.9) {
+        u[0] = 0.0; u[1] = nz; u[2] = -ny;  // (1,0,0) x N
+    } else {
+        u[0] = -nz; u[1] = 0.0; u[2] = nx;  // (0,1,0) x N
+    }
+    const double fU = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& c : u) {
+        c /= fU;
+    }
+    const double w[3] = {ny * u[2] - nz * u[1], nz * u[0] - nx * u[2], nx * u[1] - ny * u[0]};
+    std::vector<double> vPlane(2 * n);
+    for (size_t k = 0; k < n; ++k) {
+        const Wm4::Vector3f& p = vertices[vCorners[k]].position;
+        vPlane[2 * k] = u[0] * p.X() + u[1] * p.Y() + u[2] * p.Z();
+        vPlane[2 * k + 1] = w[0] * p.X() + w[1] * p.Y() + w[2] * p.Z();
+    }
+    // The fan is kept wherever it folds nothing and leaves no sliver of no
+    // area (a convex face, or one that its first corner sees whole).
+    bool bFolds = false;
+    for (size_t k = 2; k < n && !bFolds; ++k) {
+        bFolds = Cross2(&vPlane[0], &vPlane[2 * (k - 1)], &vPlane[2 * k]) <= 0.0;
+    }
+    if (!bFolds) {
+        return vFan;
+    }
+    std::vector<size_t> vLeft(n);
+    for (size_t k = 0; k < n; ++k) {
+        vLeft[k] = k;
+    }
+    std::vector<size_t> vTriangles;
+    vTriangles.reserve(3 * (n - 2));
+    size_t nMisses = 0;
+    size_t i = 0;
+    while (vLeft.size() > 3) {
+        const size_t m = vLeft.size();
+        if (nMisses > m) {
+            return vFan;  // no ear: not a simple polygon in its plane
+        }
+        const size_t ia = vLeft[(i + m - 1) % m], ib = vLeft[i % m], ic = vLeft[(i + 1) % m];
+        const double* a = &vPlane[2 * ia];
+        const double* b = &vPlane[2 * ib];
+        const double* c = &vPlane[2 * ic];
+        bool bEar = Cross2(a, b, c) > 0.0;
+        for (size_t j = 0; j < m && bEar; ++j) {
+            const size_t k = vLeft[j];
+            if (k == ia || k == ib || k == ic) {
+                continue;
+            }
+            const double* p = &vPlane[2 * k];
+            // Inside or on the candidate ear: it is not one.
+            bEar = !(Cross2(a, b, p) >= 0.0 && Cross2(b, c, p) >= 0.0 && Cross2(c, a, p) >= 0.0);
+        }
+        if (!bEar) {
+            ++nMisses;
+            i = (i + 1) % m;
+            continue;
+        }
+        vTriangles.insert(vTriangles.end(), {ia, ib, ic});
+        vLeft.erase(vLeft.begin() + static_cast<long>(i % m));
+        nMisses = 0;
+        i = i % vLeft.size();
+    }
+    vTriangles.insert(vTriangles.end(), {vLeft[0], vLeft[1], vLeft[2]});
+    return vTriangles;
 }
 
 }  // namespace
@@ -37,9 +155,10 @@ void ParsedMesh::BuildSurfaces(std::vector<std::shared_ptr<GSurface>>& vSurfaces
             auto cornerOf = [](const std::vector<uint32_t>& v, size_t k) {
                 return k < v.size() ? v[k] : InvalidIndex;
             };
-            for (size_t k = 2; k < n; ++k) {
+            const std::vector<size_t> vCorners = TriangulatePolygon(vertices, poly.vertices);
+            for (size_t k = 0; k + 2 < vCorners.size(); k += 3) {
                 ParsedTriangle tri;
-                const size_t corners[3] = {0, k - 1, k};
+                const size_t corners[3] = {vCorners[k], vCorners[k + 1], vCorners[k + 2]};
                 for (int j = 0; j < 3; ++j) {
                     tri.vertex[j] = poly.vertices[corners[j]];
                     tri.normal[j] = cornerOf(poly.normals, corners[j]);

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -523,6 +525,123 @@ TEST(OBJReaderTest, ProgressEveryThousandLines)
     EXPECT_EQ(monitor.nMaximum, sText.size());
     // The second report: 1999 v-lines (v and vt) and one face, after 2000 lines.
     EXPECT_EQ(monitor.vArguments, (std::vector<std::string>{"1999", "1"}));
+}
+
+// Prisms whose caps are single n-gon faces, as CAD programs write them:
+// a concave cap (an L, a notched plate, a star, a cross) cut as a fan from
+// its first corner folds triangles over the cap, which then face inwards
+// and are drawn black. Every cap triangle faces as its cap does, the prism
+// is closed and its volume is the cap's area times the height.
+struct PrismCase
+{
+    const char* pName;
+    std::vector<std::array<float, 2>> vOutline;  // counter-clockwise seen from +z
+    double dArea;
+};
+
+std::string PrismOBJ(const std::vector<std::array<float, 2>>& vOutline, float fHeight)
+{
+    const size_t n = vOutline.size();
+    std::string s;
+    for (float z : {0.0f, fHeight}) {
+        for (const auto& p : vOutline) {
+            s += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(z) + "\n";
+        }
+    }
+    // Bottom cap facing -z (clockwise seen from +z), top cap facing +z,
+    // sides as quads. The corner lists start at a reflex corner where
+    // there is one, as exporters often start them.
+    s += "f";
+    for (size_t k = n; k-- > 0;) {
+        s += " " + std::to_string(k + 1);
+    }
+    s += "\nf";
+    for (size_t k = 0; k < n; ++k) {
+        s += " " + std::to_string(n + k + 1);
+    }
+    s += "\n";
+    for (size_t k = 0; k < n; ++k) {
+        const size_t a = k + 1, b = (k + 1) % n + 1;
+        s += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(n + b) + " " +
+             std::to_string(n + a) + "\n";
+    }
+    return s;
+}
+
+TEST(OBJReaderTest, ConcavePolygonFacesAreCutWithoutFolds)
+{
+    const std::vector<PrismCase> cases = {
+        {"square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 16.0},
+        // The fan from the reflex corner (2, 2) would do; from (0, 4) it folds.
+        {"l_shape", {{0, 4}, {0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}}, 12.0},
+        {"l_from_reflex", {{2, 2}, {2, 4}, {0, 4}, {0, 0}, {4, 0}, {4, 2}}, 12.0},
+        {"notched_plate", {{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}, 20.0},
+        {"star",
+         {{0, 5}, {-1, 1.5f}, {-5, 1.5f}, {-2, -0.5f}, {-3, -4.5f}, {0, -2}, {3, -4.5f}, {2, -0.5f}, {5, 1.5f},
+          {1, 1.5f}},
+         0.0},
+        {"cross", {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}},
+         5.0},
+    };
+    const float fHeight = 3.0f;
+    for (const PrismCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        // The outline's area by the shoelace formula, for the cases given
+        // without it.
+        double dArea = 0.0;
+        for (size_t k = 0; k < c.vOutline.size(); ++k) {
+            const auto& p = c.vOutline[k];
+            const auto& q = c.vOutline[(k + 1) % c.vOutline.size()];
+            dArea += 0.5 * (static_cast<double>(p[0]) * q[1] - static_cast<double>(q[0]) * p[1]);
+        }
+        ASSERT_GT(dArea, 0.0) << "outline not counter-clockwise";
+        if (c.dArea > 0.0) {
+            EXPECT_NEAR(dArea, c.dArea, 1e-9);
+        }
+        const OBJRead r = ReadOBJ(WriteFile(std::string("prism_") + c.pName + ".obj", PrismOBJ(c.vOutline, fHeight)));
+        ASSERT_TRUE(r.bOK) << r.sError;
+        ASSERT_EQ(r.vSurfaces.size(), 1u);
+        const xgm::VFTriangleMesh& mesh = *r.vSurfaces[0]->GetMesh();
+        const size_t n = c.vOutline.size();
+        EXPECT_EQ(mesh.GetTriangleCount(), 2 * (n - 2) + 2 * n);
+        double dVolume = 0.0;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            Wm4::Vector3f p[3];
+            mesh.GetTriVertices(*it, p);
+            const Wm4::Vector3f vCross = (p[1] - p[0]).Cross(p[2] - p[0]);
+            dVolume += static_cast<double>(p[0].Dot(p[1].Cross(p[2]))) / 6.0;
+            const bool bBottom = p[0].Z() < 1e-4f && p[1].Z() < 1e-4f && p[2].Z() < 1e-4f;
+            const bool bTop = p[0].Z() > fHeight - 1e-4f && p[1].Z() > fHeight - 1e-4f && p[2].Z() > fHeight - 1e-4f;
+            if (bBottom) {
+                EXPECT_LT(vCross.Z(), 0.0f) << "a bottom cap triangle faces in";
+            } else if (bTop) {
+                EXPECT_GT(vCross.Z(), 0.0f) << "a top cap triangle faces in";
+            }
+        }
+        EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+        EXPECT_NEAR(dVolume, dArea * fHeight, 1e-4 * dArea * fHeight);
+    }
+}
+
+// A face of thousands of corners in its plane costs no more than a fan:
+// reading stays in proportion to the file.
+TEST(OBJReaderTest, LargePolygonsAreFanned)
+{
+    const int n = 5000;
+    std::string s;
+    for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * k / n;
+        s += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+    }
+    s += "f";
+    for (int k = 1; k <= n; ++k) {
+        s += " " + std::to_string(k);
+    }
+    s += "\n";
+    const OBJRead r = ReadOBJ(WriteFile("disc.obj", s));
+    ASSERT_TRUE(r.bOK) << r.sError;
+    ASSERT_EQ(r.vSurfaces.size(), 1u);
+    EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetTriangleCount(), static_cast<unsigned>(n - 2));
 }
 
 }  // namespace
