@@ -2,11 +2,13 @@
 // object through a one-file archive, the order objects are read in, the
 // settings a restore takes (and keeps when nothing can be read), objects that
 // cannot be read, the semantic database block, appending (fresh identities,
-// links that follow the copies, units and transforms), and the object factory.
+// links that follow the copies, units and transforms), the object factory,
+// and meshes read from files of loose triangles stored and read back.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 
 #include "FakeSceneObject.h"
 #include "GSurfaceTestUtil.h"
+#include "MeshIOTestUtil.h"
 #include "ScratchFolder.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/SOFactory.h"
@@ -25,6 +28,7 @@
 #include "SceneGraph/SemanticDB.h"
 #include "SceneTestUtil.h"
 #include "base/SerializerRecord.h"
+#include "mesh/io/MeshFileReader.h"
 #include "mesh/changes/MeshTransform.h"
 #include "platform/DebugOutput.h"
 
@@ -798,6 +802,114 @@ TEST(SceneStorageCorpusTest, SeedArchivesRestore)
         ASSERT_TRUE(pArchive->ReadSingleFileStream(in));
         TargetRig target;
         EXPECT_EQ(seed.second.bRestores, target.pScene->Restore(pArchive));
+    }
+}
+
+// ---- meshes read from files users bring ------------------------------------------------------
+
+// Loose triangles far apart.
+std::vector<meshiotest::Facet> LooseFacets(int n)
+{
+    std::vector<meshiotest::Facet> v;
+    for (int i = 0; i < n; ++i) {
+        const Wm4::Vector3f o(3.0f * static_cast<float>(i % 40), 3.0f * static_cast<float>(i / 40), 0.0f);
+        meshiotest::Facet f;
+        f.v[0] = o;
+        f.v[1] = o + Wm4::Vector3f(1.0f + 0.01f * (i % 7), 0, 0);
+        f.v[2] = o + Wm4::Vector3f(0, 1, 0.25f);
+        v.push_back(f);
+    }
+    return v;
+}
+
+// Six triangles around one shared vertex, none sharing an edge.
+std::vector<meshiotest::Facet> FanFacets()
+{
+    std::vector<meshiotest::Facet> v;
+    for (int i = 0; i < 6; ++i) {
+        const float a0 = static_cast<float>(i) * 1.0471976f, a1 = a0 + 0.5f;
+        meshiotest::Facet f;
+        f.v[0] = Wm4::Vector3f(0, 0, 0);
+        f.v[1] = Wm4::Vector3f(std::cos(a0), std::sin(a0), 0);
+        f.v[2] = Wm4::Vector3f(std::cos(a1), std::sin(a1), 0);
+        v.push_back(f);
+    }
+    return v;
+}
+
+// A closed 12-triangle box, a long thin triangle and loose triangles beside it.
+std::vector<meshiotest::Facet> DownloadMixFacets()
+{
+    std::vector<meshiotest::Facet> v = meshiotest::CubeFacets();
+    meshiotest::Facet thin;
+    thin.v[0] = Wm4::Vector3f(5, 0, 0);
+    thin.v[1] = Wm4::Vector3f(65, 0, 0);
+    thin.v[2] = Wm4::Vector3f(35, 0.001f, 0);
+    v.push_back(thin);
+    for (meshiotest::Facet f : LooseFacets(4)) {
+        for (Wm4::Vector3f& p : f.v) {
+            p[1] += 10.0f;
+        }
+        v.push_back(f);
+    }
+    return v;
+}
+
+struct LooseFile
+{
+    const char* pName;
+    std::vector<meshiotest::Facet> (*facets)();
+};
+
+std::vector<meshiotest::Facet> One() { return LooseFacets(1); }
+std::vector<meshiotest::Facet> Ten() { return LooseFacets(10); }
+std::vector<meshiotest::Facet> Thousand() { return LooseFacets(1000); }
+
+// Read as the program reads an STL file, stored with the scene into a file,
+// read back: the objects have one triangle per facet before and after.
+TEST(SceneLooseTrianglesTest, MeshesOfLooseTrianglesAreStoredAndComeBackTheSame)
+{
+    const LooseFile files[] = {
+        {"one_loose", One}, {"ten_loose", Ten}, {"thousand_loose", Thousand},
+        {"fan_at_one_vertex", FanFacets}, {"download_mix", DownloadMixFacets},
+    };
+    testsupport::ScratchFolder folder("fc_scene_loose");
+    for (const LooseFile& file : files) {
+        SCOPED_TRACE(file.pName);
+        const std::vector<meshiotest::Facet> vFacets = file.facets();
+        const std::string sModel = folder.File(std::string(file.pName) + ".stl");
+        meshiotest::WriteBytes(sModel, meshiotest::BinarySTL(vFacets));
+        xgm::MeshFileReader reader(meshiotest::Wide(sModel));
+        ASSERT_TRUE(reader.Read()) << reader.GetError();
+        ASSERT_EQ(reader.GetMeshCount(), 1u);
+        ASSERT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount(), vFacets.size());
+
+        SceneRig source;
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(reader.GetMesh(0));
+        source.pScene->AddSceneObject(pObject, false);
+        const std::string sScene = folder.File(std::string(file.pName) + ".fnx");
+        {
+            auto pStore = std::make_shared<SceneArchive>();
+            source.pScene->Store(pStore);
+            ASSERT_FALSE(pStore->HasStoreFailure()) << pStore->GetStoreFailure();
+            ASSERT_TRUE(pStore->WriteSingleFile(sScene));
+        }
+        auto pRead = std::make_shared<SceneArchive>();
+        ASSERT_TRUE(pRead->ReadSingleFile(sScene));
+        TargetRig target;
+        ASSERT_TRUE(target.pScene->Restore(pRead));
+        ASSERT_EQ(target.pScene->GetObjects().size(), 1u);
+        const auto pBack = std::dynamic_pointer_cast<MeshSO>(target.pScene->GetObjects()[0]);
+        ASSERT_TRUE(pBack);
+        const xgm::VFTriangleMesh& before = *pObject->GetSurface()->GetMesh();
+        const xgm::VFTriangleMesh& after = *pBack->GetSurface()->GetMesh();
+        EXPECT_EQ(after.GetTriangleCount(), before.GetTriangleCount());
+        EXPECT_EQ(after.GetVertexCount(), before.GetVertexCount());
+        for (auto it = before.VerticesBegin(); it != before.VerticesEnd(); ++it) {
+            ASSERT_TRUE(after.IsVertex(*it));
+            EXPECT_EQ(after.GetVertexRef(*it), before.GetVertexRef(*it));
+        }
     }
 }
 
