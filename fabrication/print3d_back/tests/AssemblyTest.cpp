@@ -136,12 +136,10 @@ TEST_F(Printers, WeightConsumptionAndCost)
     const auto only_support = empty->consumption();
     ASSERT_EQ(only_support.size(), 1u);
     EXPECT_EQ(only_support.count("Support"), 1u);
-    try {
-        empty->cost();
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Assembly::compute_cost: base material Support used, but doesn't exist");
-    }
+    // The MakerBot prints its support from the model's filament: no support
+    // material is bought, so an empty job costs nothing there either.
+    EXPECT_EQ(only_support.at("Support"), 0);
+    EXPECT_EQ(empty->cost(), 0);
     // The Objet printers sell "Support", so an empty job costs nothing there.
     EXPECT_EQ(on("Objet Connex 500")->cost(), 0);
 

@@ -165,11 +165,11 @@ TEST_F(Print3dSelection, StatisticsSeedTheTargetsFromTheCurrentAssembly)
     a->set_material(1, "PLA Red");
     a->set_material(2, "PLA Red");
     ASSERT_TRUE(a->ready_to_print_errors().empty());
-    // The Replicator 2 prices no support material: its cost fails and
-    // becomes -1, the weight is still there.
-    EXPECT_THROW(a->cost(), std::exception);
+    // The Replicator 2 prints support from the model's filament and sells
+    // none of its own: the cost is the filament's.
+    ASSERT_GT(a->cost(), 0.0);
     session->update_assembly_statistics();
-    EXPECT_EQ(props->target_cost(), -1.0);
+    EXPECT_NEAR(props->target_cost(), a->cost(), 1e-12);
     EXPECT_NEAR(props->target_weight(), a->weight(), 1e-12);
     EXPECT_GT(props->target_weight(), 0.0);
 }

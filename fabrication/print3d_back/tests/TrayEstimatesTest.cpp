@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -205,6 +206,51 @@ TEST_F(TrayQueries, StatisticsGatherConsumptionTimeCostAndFill)
     EXPECT_GT(s.time, 0);
     EXPECT_DOUBLE_EQ(s.cost, cube->cost());
     EXPECT_NEAR(s.fraction_filled, 400 / (490.0 * 390.0), 1e-9);
+}
+
+TEST_F(TrayQueries, CostAndStatisticsOnEveryBuiltInPrinter)
+{
+    // A coarse CAD box of 100 x 60 x 40 mm, 0.24 litres. The extrusion
+    // printers' filaments weigh 1.24 kg a litre, so the box takes 0.2976 kg;
+    // they print support from the same filament (support density 0) and sell
+    // no support material of their own.
+    struct Case
+    {
+        const char* printer;
+        const char* material;
+        double cost;  // 0: only checked to be positive
+    };
+    const Case cases[] = {
+        {"MakerBot Replicator 2", "PLA Red", 0.2976 * 48},
+        {"MakerBot Replicator 2X", "ABS Red", 0.2976 * 48},
+        {"MakerBot Replicator Single", "ABS Glow In The Dark", 0.2976 * 90},
+        {"MakerBot Replicator Dual", "PLA White", 0.2976 * 48},
+        {"Objet Connex 500", "VeroWhite", 0},
+        {"Objet Alaris 30", "VeroWhite", 0},
+    };
+    std::set<std::string> covered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        covered.insert(c.printer);
+        const Ref<Assembly> box = box_on(set->get(c.printer), V3(0, 0, 0), V3(100, 60, 40));
+        box->set_material(0, c.material);
+        const Tray tray = quill::make_tray(*box);
+        quill::TrayStatistics s;
+        ASSERT_NO_THROW(s = quill::compute_tray_statistics(tray));
+        if (c.cost > 0) {
+            EXPECT_NEAR(box->cost(), c.cost, 1e-9);
+        } else {
+            EXPECT_GT(box->cost(), 0);
+        }
+        EXPECT_NEAR(s.cost, box->cost(), 1e-9);
+        EXPECT_GT(s.time, 0);
+        const V3 bed = set->get(c.printer).bed_size();
+        EXPECT_NEAR(s.fraction_filled, 100 * 60 / (bed[0] * bed[1]), 1e-6);
+        // An empty job costs nothing anywhere.
+        EXPECT_EQ(0, make_ref<Assembly>("job", set->get(c.printer), std::vector<Ref<quill::Print3dObject>>{})->cost());
+    }
+    const std::vector<std::string> names = set->all_names();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), covered);
 }
 
 }  // namespace

@@ -325,6 +325,9 @@ double Assembly::compute_cost() const
     p->base_materials->pull();
     for (const auto& [base, amount] : consumption()) {
         const AMFMaterial* record = p->base_material(base);
+        // An extrusion printer builds its support from the model's own
+        // filament (support_density 0): no support base material is used.
+        if (!record && amount == 0) continue;
         if (!record) {
             throw std::runtime_error(
                 format_helper("Assembly::compute_cost: base material %s used, but doesn't exist", base.c_str()));
