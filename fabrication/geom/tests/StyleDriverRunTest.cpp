@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "MeshTestUtil.h"
@@ -286,6 +288,96 @@ TEST_F(StyleDriverRunTest, AStylesHelpListsItsSettingsAndHowToRunMillimetres)
         const std::pair<double, double> box = bounding_box(printtest::read_file(path("out/" + page)));
         EXPECT_NEAR(612, box.first, 0.01);
         EXPECT_NEAR(792, box.second, 0.01);
+    }
+}
+
+// A DXF file read back by its group codes: every LINE entity's layer,
+// colour number and end points, and whether the file is framed as one
+// ENTITIES section.
+struct DxfLines
+{
+    struct Line
+    {
+        std::string layer;
+        int color = 0;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::vector<Line> lines;
+    bool framed = false;
+};
+
+DxfLines read_dxf(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> pairs;
+    std::istringstream in(text);
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);)
+        pairs.emplace_back(std::stoi(code), value);
+    DxfLines dxf;
+    dxf.framed = pairs.size() >= 6 && pairs[0] == std::make_pair(0, std::string("SECTION")) &&
+                 pairs[1] == std::make_pair(2, std::string("ENTITIES")) &&
+                 pairs[pairs.size() - 2] == std::make_pair(0, std::string("ENDSEC")) &&
+                 pairs.back() == std::make_pair(0, std::string("EOF"));
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i] != std::make_pair(0, std::string("LINE"))) continue;
+        DxfLines::Line line;
+        for (size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k) {
+            const std::string& v = pairs[k].second;
+            switch (pairs[k].first) {
+            case 8: line.layer = v; break;
+            case 62: line.color = std::stoi(v); break;
+            case 10: line.x0 = std::stod(v); break;
+            case 20: line.y0 = std::stod(v); break;
+            case 11: line.x1 = std::stod(v); break;
+            case 21: line.y1 = std::stod(v); break;
+            }
+        }
+        dxf.lines.push_back(line);
+    }
+    return dxf;
+}
+
+TEST_F(StyleDriverRunTest, TheCoresGridSheetPutsItsCutLinesOnTheCutLayers)
+{
+    // A 3 inch CAD cube on a mounting plane below it: the grid sheet is the
+    // cube's square outline and a cross+circle mark per core, its circle the
+    // hole a core goes into.
+    quill::TriMesh cube;
+    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    quillfab::write_mesh(path("cube3.stl"), cube);
+    const Result r = run({"cores", "cube3.stl", "out", "format=dxf"});
+    ASSERT_EQ(0, r.status) << r.output << r.errors;
+    const DxfLines grid = read_dxf(printtest::read_file(path("out/cube3-grid-0.dxf")));
+    EXPECT_TRUE(grid.framed);
+    size_t cores = 0;
+    std::istringstream out(r.output);
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind("core ", 0) == 0) ++cores;
+    ASSERT_GT(cores, 0u);
+    std::map<std::string, size_t> per_layer;
+    double lo_x = 1e300, lo_y = 1e300, hi_x = -1e300, hi_y = -1e300;
+    for (const DxfLines::Line& line : grid.lines) {
+        ++per_layer[line.layer];
+        EXPECT_EQ(line.layer == "annotation" ? 1 : 5, line.color) << line.layer;
+        if (line.layer != "boundary") continue;
+        lo_x = std::min({lo_x, line.x0, line.x1});
+        hi_x = std::max({hi_x, line.x0, line.x1});
+        lo_y = std::min({lo_y, line.y0, line.y1});
+        hi_y = std::max({hi_y, line.y0, line.y1});
+    }
+    EXPECT_EQ((std::set<std::string>{"annotation", "boundary", "hole"}),
+              [&] {
+                  std::set<std::string> names;
+                  for (const auto& entry : per_layer) names.insert(entry.first);
+                  return names;
+              }());
+    // Each mark's circle is 24 lines; the outline is a closed loop.
+    EXPECT_EQ(24 * cores, per_layer["hole"]);
+    EXPECT_GE(per_layer["boundary"], 4u);
+    // The outline holds the cube's 3 x 3 inch square, widened by at most
+    // half a mark.
+    for (double extent : {hi_x - lo_x, hi_y - lo_y}) {
+        EXPECT_GE(extent, 3 - 1e-3);
+        EXPECT_LE(extent, 3.25 + 1e-3);
     }
 }
 

@@ -36,6 +36,10 @@ const vec3 kRodText(0.5, 0, 0.5);
 const vec3 kStringText(0, 0.5, 0.5);
 const vec3 kDimension(0.5, 0.5, 0.5);
 
+// Stroke kinds of the grid sheet's cut lines on a DXF page.
+constexpr int kCutBoundary = 0;
+constexpr int kCutHole = 1;
+
 void draw_projected_contour(drawing_t& drawing, const quill::TriMesh& mesh, const plane_t& plane, const vec3& n,
                             const vec3& side, double widening)
 {
@@ -49,7 +53,8 @@ void draw_projected_contour(drawing_t& drawing, const quill::TriMesh& mesh, cons
         if (poly.empty()) continue;
         polyline closed = poly;
         closed.push_back(poly.front());
-        drawing.add_polyline(closed, kContour);
+        // The board's outline is cut out of it.
+        drawing.add_cut_polyline(closed, kContour, kCutBoundary);
     }
 }
 
@@ -71,10 +76,12 @@ void draw_core_mark(drawing_t& drawing, const vec2& P, double m1, double m2, dou
     vec2 offset(q, -q);
     double h = 0.95 * std::min(g / 0.8, g / w);
     const double px = P[0], py = P[1];
+    // A circle or square mark is the hole a core's end goes into; a cross
+    // only marks the spot.
     if (type == "circle") {
-        drawing.add_polyline(circle(P, m1 / 2), kMark);
+        drawing.add_cut_polyline(circle(P, m1 / 2), kMark, kCutHole);
     } else if (type == "cross+circle") {
-        drawing.add_polyline(circle(P, m2 / 2), kSecondaryMark);
+        drawing.add_cut_polyline(circle(P, m2 / 2), kSecondaryMark, kCutHole);
     }
     if (type == "cross" || type == "cross+circle") {
         drawing.add_polyline({vec2(px, py + m1 / 2), vec2(px, py - m1 / 2)}, kMark);
@@ -82,10 +89,10 @@ void draw_core_mark(drawing_t& drawing, const vec2& P, double m1, double m2, dou
         offset = vec2(q - m1 / 4, -q + m1 / 4);
         h = 0.95 * std::min((m1 / 4 + g) / 0.8, (m1 / 4 + g) / w);
     } else if (type == "square") {
-        drawing.add_polyline({vec2(px - m1 / 2, py + m1 / 2), vec2(px + m1 / 2, py + m1 / 2),
-                              vec2(px + m1 / 2, py - m1 / 2), vec2(px - m1 / 2, py - m1 / 2),
-                              vec2(px - m1 / 2, py + m1 / 2)},
-                             kMark);
+        drawing.add_cut_polyline({vec2(px - m1 / 2, py + m1 / 2), vec2(px + m1 / 2, py + m1 / 2),
+                                  vec2(px + m1 / 2, py - m1 / 2), vec2(px - m1 / 2, py - m1 / 2),
+                                  vec2(px - m1 / 2, py + m1 / 2)},
+                                 kMark, kCutHole);
         const double S = (s - m1) / 2;
         if (0.95 * S / (0.8 * ndigits) * 72 < 7) {
             offset = vec2(0, 0);

@@ -36,15 +36,17 @@ void write_postscript_page(const drawing_t& drawing, FILE* out, bool eps, double
     write_eps_footer(out);
 }
 
-// The polylines as LINE entities: blue ones are cut lines on "boundary",
-// the others annotations.
+// The polylines as LINE entities: cut lines (and pure blue ones) on the
+// layer of their stroke kind, the others on "annotation".
 void write_dxf_page(const drawing_t& drawing, FILE* out, double s, const quill::Vector<double, 2>& offset)
 {
     dxf_plotter_t plotter(out);
     plotter.start_page(0, 1, drawing.size, drawing.margins, s, 0.0);
+    const quill::Vector<double, 3> cut_blue(0.0, 0.0, 1.0);
     for (size_t i = 0; i < drawing.polylines.size(); ++i) {
-        write_color(plotter, color_of(drawing, i));
-        write_poly(plotter, drawing.polylines[i], s, offset, 0);
+        const int kind = i < drawing.cut_kinds.size() ? drawing.cut_kinds[i] : -1;
+        write_color(plotter, kind >= 0 ? cut_blue : color_of(drawing, i));
+        write_poly(plotter, drawing.polylines[i], s, offset, kind >= 0 ? kind : 0);
     }
     plotter.end_page(drawing.size, s);
 }
@@ -64,6 +66,13 @@ void drawing_t::add_polyline(const polyline& points, const quill::Vector<double,
 {
     polylines.push_back(points);
     colors.push_back(color);
+}
+
+void drawing_t::add_cut_polyline(const polyline& points, const quill::Vector<double, 3>& color, int kind)
+{
+    cut_kinds.resize(polylines.size(), -1);
+    add_polyline(points, color);
+    cut_kinds.push_back(kind);
 }
 
 boost::shared_ptr<std::vector<drawing_t::polyline>> drawing_t::add_text(const std::string& text,

@@ -26,6 +26,10 @@ public:
     ~drawing_t();
 
     void add_polyline(const polyline& points, const quill::Vector<double, 3>& color);
+    /// A polyline the cutter follows: drawn in its colour on PostScript
+    /// pages, and on a DXF page in pure blue on the layer of its stroke kind
+    /// (0 "boundary", 1 "hole", 2 "frame").
+    void add_cut_polyline(const polyline& points, const quill::Vector<double, 3>& color, int kind);
     /// Lays the text out (capitals 0.8 * height tall, along direction;
     /// alignment 0 starts at position, 1 centres on it, 2 ends there) and
     /// appends its polylines in the colour. Returns copies of the polylines
@@ -55,6 +59,9 @@ public:
     std::vector<polyline> polylines;
     /// One RGB colour (0 .. 1) per polyline.
     std::vector<quill::Vector<double, 3>> colors;
+    /// The stroke kind of each polyline on a DXF page: -1 (or no entry) for
+    /// one drawn only, which lands on "annotation" unless it is pure blue.
+    std::vector<int> cut_kinds;
 };
 
 }  // namespace quillfab
