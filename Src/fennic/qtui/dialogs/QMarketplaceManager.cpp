@@ -20,11 +20,14 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <climits>
+
 #include "platform/DebugOutput.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/Config.h"
 #include "sys/NetworkAccessRegistry.h"
 #include "sys/SettingsLock.h"
+#include "sys/fcLog.h"
 
 #ifndef FENNIC_MEMBER_API_URL
 #define FENNIC_MEMBER_API_URL "https://api.fennic.example"
@@ -106,6 +109,35 @@ void ShowDownloadProgress(qint64 nDone, qint64 nTotal)
     }
 }
 
+constexpr const char* kRefusedProperty = "fennicReplyRefused";
+
+constexpr const char* kLimitProperty = "fennicReplyLimit";
+
+// Ends the reply as refused for holding more than the limit, once.
+void Refuse(QNetworkReply* pReply, qint64 nMaxBytes)
+{
+    if (!pReply->property(kRefusedProperty).toString().isEmpty()) {
+        return;
+    }
+    const QString sMessage = QStringLiteral("the server's reply is larger than %1 MB").arg(nMaxBytes / (1024 * 1024));
+    pReply->setProperty(kRefusedProperty, sMessage);
+    fcLog::Printf("[QMarketplaceManager] %s refused: %s\n", LoggableUrl(pReply->url()).toUtf8().constData(),
+                  sMessage.toUtf8().constData());
+    if (pReply->isRunning()) {
+        pReply->abort();
+    }
+}
+
+// Why the calling thread's last request failed.
+thread_local QString t_sLastError;
+
+// How long a request of JSON may take in all: a server that keeps sending a
+// byte now and then must not hold the caller for ever either.
+int WholeRequestLimit(int nTimeoutMs)
+{
+    return nTimeoutMs > 0 && nTimeoutMs < INT_MAX / 4 ? 4 * nTimeoutMs : INT_MAX;
+}
+
 void SecureRequest(QNetworkRequest& request, int nTimeoutMs)
 {
     // Verified TLS 1.2 or later: an old protocol would be refused by today's
@@ -122,12 +154,22 @@ void SecureRequest(QNetworkRequest& request, int nTimeoutMs)
 // nProgress: 0 none, 1 download, 2 upload. A request whose cancel flag turns
 // true is aborted.
 void WaitForReply(const QPointer<QNetworkAccessManager>& pManager, const QPointer<QNetworkReply>& pReply,
-                  int nProgress, const std::atomic<bool>* pCancel = nullptr)
+                  int nProgress, const std::atomic<bool>* pCancel = nullptr, int nDeadlineMs = 0)
 {
     if (pReply == nullptr || pReply->isFinished()) {
         return;
     }
     QEventLoop loop;
+    QTimer deadline;
+    if (nDeadlineMs > 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [pReply] {
+            if (pReply != nullptr && pReply->isRunning()) {
+                pReply->abort();
+            }
+        });
+        deadline.start(nDeadlineMs);
+    }
     QObject::connect(pManager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QObject::connect(pManager, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(pReply, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -163,12 +205,43 @@ int ReadReply(const QPointer<QNetworkReply>& pReply, QByteArray& body, QString& 
         sError = QStringLiteral("the request ended before its reply");
         return 0;
     }
+    const QString sRefusal = QMarketplaceManager::ReplyRefusal(pReply);
+    if (!sRefusal.isEmpty()) {
+        body.clear();  // a refused reply is not read
+        sError = sRefusal;
+        return 0;
+    }
     const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (pReply->isFinished() || pReply->isOpen()) {
+    if (pReply->isOpen()) {
         body = pReply->readAll();
     }
     sError = pReply->errorString();
-    return status.isValid() ? status.toInt() : 0;
+    const int nStatus = status.isValid() ? status.toInt() : 0;
+    if (nStatus >= 200 && nStatus < 300 && pReply->error() != QNetworkReply::NoError) {
+        // Answered, then cut off or ended part way: not an answer to use.
+        body.clear();
+        return 0;
+    }
+    return nStatus;
+}
+
+// What a caller may tell the user of a request that got no usable answer:
+// the server's status and reason, or the network layer's error (or the
+// refusal); empty for a 200.
+QString FailureText(const QPointer<QNetworkReply>& pReply, int nStatus, const QString& sError)
+{
+    if (nStatus == 200) {
+        return QString();
+    }
+    if (nStatus != 0 && pReply != nullptr) {
+        const QString sReason = pReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(200);
+        return QStringLiteral("the server answered %1 %2").arg(nStatus).arg(sReason).trimmed();
+    }
+    if (pReply != nullptr && pReply->error() == QNetworkReply::OperationCanceledError &&
+        pReply->property(kRefusedProperty).toString().isEmpty()) {
+        return QStringLiteral("the server did not answer in time");
+    }
+    return sError;
 }
 
 // The client, once made: requests of other threads register with it.
@@ -210,7 +283,9 @@ QMarketplaceManager::QMarketplaceManager()
     ReadSystemProxy(SystemProxyText());
     s_pMadeManager = this;
     if (m_sSession.isEmpty()) {
-        m_sSession = NewSession();
+        // Asked for, not waited for: start-up goes on while the service
+        // answers (or stalls).
+        RequestAnonymousSession();
     }
 }
 
@@ -407,12 +482,15 @@ int QMarketplaceManager::Call(Method eMethod, const QString& sAppCode, const QSt
     RegisterNetworkAccessManager(pManager);
     QPointer<QNetworkReply> pReply =
         eMethod == Method::Get ? pManager->get(request) : pManager->post(request, postBody);
+    LimitReplySize(pReply, options.nMaxReplyBytes);
     if (m_RequestStarted) {
         m_RequestStarted(pManager, pReply);
     }
-    WaitForReply(pManager, pReply, static_cast<int>(options.eProgress), options.pCancel);
+    WaitForReply(pManager, pReply, static_cast<int>(options.eProgress), options.pCancel,
+                 options.eProgress == Progress::None ? WholeRequestLimit(m_nRequestTimeoutMs) : 0);
     QString sError;
     const int nStatus = ReadReply(pReply, body, sError);
+    t_sLastError = Redacted(FailureText(pReply, nStatus, sError), url, sSession);
     if (nStatus != 200 && options.bReportFailure) {
         const QString sText = Redacted(sError, url, sSession);
         qDebug().noquote() << sText;
@@ -438,6 +516,7 @@ int QMarketplaceManager::sync_CallGetAPIWithProgress(const QString& sAppCode, co
     CallOptions options;
     options.pCallName = "sync_CallGetAPI";
     options.eProgress = Progress::Download;
+    options.nMaxReplyBytes = kDownloadReplyLimit;
     return Call(Method::Get, sAppCode, sSession, sUrl, QByteArray(), options, body);
 }
 
@@ -463,11 +542,107 @@ int QMarketplaceManager::sync_PostRaw(const QString& sUrl, const QList<QPair<QBy
         pClient->RegisterNetworkAccessManager(pManager);
     }
     QPointer<QNetworkReply> pReply = pManager->post(request, postBody);
-    WaitForReply(pManager, pReply, 0);
+    LimitReplySize(pReply, kJsonReplyLimit);
+    WaitForReply(pManager, pReply, 0, nullptr, WholeRequestLimit(nTimeoutMs));
     QString sError;
     const int nStatus = ReadReply(pReply, body, sError);
+    t_sLastError = FailureText(pReply, nStatus, sError);
     delete pManager.data();
     return nStatus;
+}
+
+void QMarketplaceManager::LimitReplySize(QNetworkReply* pReply, qint64 nMaxBytes)
+{
+    if (pReply == nullptr || nMaxBytes <= 0) {
+        return;
+    }
+    pReply->setProperty(kLimitProperty, nMaxBytes);
+    // A declared length over the limit is refused before its body comes;
+    // otherwise the bytes are counted as they come.
+    QObject::connect(pReply, &QNetworkReply::metaDataChanged, pReply, [pReply, nMaxBytes] {
+        bool bKnown = false;
+        const qint64 nDeclared = pReply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&bKnown);
+        if (bKnown && nDeclared > nMaxBytes) {
+            Refuse(pReply, nMaxBytes);
+        }
+    });
+    QObject::connect(pReply, &QNetworkReply::downloadProgress, pReply, [pReply, nMaxBytes](qint64 nDone, qint64) {
+        if (nDone > nMaxBytes) {
+            Refuse(pReply, nMaxBytes);
+        }
+    });
+    QObject::connect(pReply, &QIODevice::readyRead, pReply, [pReply, nMaxBytes] {
+        if (pReply->bytesAvailable() > nMaxBytes) {
+            Refuse(pReply, nMaxBytes);
+        }
+    });
+}
+
+QString QMarketplaceManager::ReplyRefusal(QNetworkReply* pReply)
+{
+    if (pReply == nullptr) {
+        return QString();
+    }
+    // A reply that came whole before any count saw it is held to the limit
+    // here.
+    bool bLimited = false;
+    const qint64 nMaxBytes = pReply->property(kLimitProperty).toLongLong(&bLimited);
+    if (bLimited && pReply->property(kRefusedProperty).toString().isEmpty() && pReply->isOpen() &&
+        pReply->bytesAvailable() > nMaxBytes) {
+        Refuse(pReply, nMaxBytes);
+    }
+    return pReply->property(kRefusedProperty).toString();
+}
+
+QString QMarketplaceManager::GetLastRequestError()
+{
+    return t_sLastError;
+}
+
+void QMarketplaceManager::RequestAnonymousSession()
+{
+    if (m_pSessionReply != nullptr) {
+        return;
+    }
+    if (m_pSessionManager == nullptr) {
+        m_pSessionManager = new QNetworkAccessManager(this);
+        RegisterNetworkAccessManager(m_pSessionManager);
+    }
+    const QUrl url(m_sApiUrlHttp + QStringLiteral("/API/v1/Session"));
+    QNetworkRequest request(url);
+    request.setRawHeader("X-AFC", m_sAppCode.toLocal8Bit());  // no session yet
+    SecureRequest(request, m_nRequestTimeoutMs);
+    m_bSessionReplaced = false;
+    QNetworkReply* pReply = m_pSessionManager->get(request);
+    m_pSessionReply = pReply;
+    LimitReplySize(pReply, kJsonReplyLimit);
+    auto* pDeadline = new QTimer(pReply);
+    pDeadline->setSingleShot(true);
+    connect(pDeadline, &QTimer::timeout, pReply, [pReply] {
+        if (pReply->isRunning()) {
+            pReply->abort();
+        }
+    });
+    pDeadline->start(WholeRequestLimit(m_nRequestTimeoutMs));
+    connect(pReply, &QNetworkReply::finished, this, [this, pReply, url] {
+        QByteArray body;
+        QString sError;
+        const int nStatus = ReadReply(pReply, body, sError);
+        if (nStatus == 200) {
+            if (!m_bSessionReplaced) {
+                m_sSession = GetJsonValue(QString::fromUtf8(body), QStringLiteral("SESSION"));
+            }
+        } else {
+            // No anonymous session: requests go without "X-Session".
+            const QString sText = Redacted(sError, url, QString());
+            qDebug().noquote() << sText;
+            xgm::DebugPrintf("QMarketplaceManager::NewSession request returned with : %.900s",
+                             sText.toUtf8().constData());
+        }
+        m_pSessionReply = nullptr;
+        pReply->deleteLater();
+        emit anonymousSessionRequestFinished();
+    });
 }
 
 QString QMarketplaceManager::NewSession()

@@ -10,8 +10,15 @@
 //
 // Every request carries "X-AFC" with the application code and, when there is
 // a session, "X-Session"; it verifies the server's certificate over TLS 1.2
-// or later, and gives up after a time limit (status 0). Failures go to the
-// debug output with any session taken out of the addresses.
+// or later, and gives up after a time limit (status 0). A reply is read up to
+// a size fitting its kind (8 MB for JSON and images, 256 MB or the declared
+// length for a downloaded file); a larger one is refused (status 0) with a
+// message. Failures go to the debug output with any session taken out of the
+// addresses.
+//
+// The anonymous session asked for at construction comes without waiting: the
+// manager is usable at once (with an empty session) and takes the session
+// when the service answers, unless one was set meanwhile.
 //
 // Made on the UI thread at start-up; the synchronous requests may also run on
 // worker threads (each call makes its access manager and event loop in the
@@ -63,7 +70,12 @@ public:
     static QMarketplaceManager* GetInstance();
     ~QMarketplaceManager() override;
 
-    void SetSession(const QString& sSession) { m_sSession = sSession; }
+    // A session set here wins over an anonymous one still on its way.
+    void SetSession(const QString& sSession)
+    {
+        m_sSession = sSession;
+        m_bSessionReplaced = true;
+    }
     const QString& GetSession() const { return m_sSession; }
     const QString& GetAppCode() const { return m_sAppCode; }
     const QString& GetApiUrl() const { return m_sApiUrl; }
@@ -150,6 +162,26 @@ public:
 
     // A new anonymous session, or empty text.
     QString NewSession();
+    // Asks the session service for an anonymous session and returns at once;
+    // the answer becomes the session unless one is set before it comes
+    // (anonymousSessionRequestFinished follows either way). One at a time.
+    void RequestAnonymousSession();
+    bool IsSessionRequestPending() const { return m_pSessionReply != nullptr; }
+
+    // The most a reply may hold: a JSON reply or an image, and a downloaded
+    // file (which is also held to the length its server declares).
+    static constexpr qint64 kJsonReplyLimit = 8 * 1024 * 1024;
+    static constexpr qint64 kDownloadReplyLimit = 256 * 1024 * 1024;
+    // Ends the reply, refused, once it declares or brings more bytes than
+    // the limit.
+    static void LimitReplySize(QNetworkReply* pReply, qint64 nMaxBytes);
+    // The message of a reply LimitReplySize refused (also one that ended
+    // holding more than its limit); empty for any other.
+    static QString ReplyRefusal(QNetworkReply* pReply);
+    // Why the calling thread's last request got no usable answer (the
+    // network layer's error, the HTTP status or the refusal); empty after a
+    // 200.
+    static QString GetLastRequestError();
     bool ValidateSession(const QString& sSession, const QString& sSecureSession);
 
     // The text at a path of object keys joined by dots ("A.B"): strings as
@@ -239,6 +271,7 @@ public:
 
 signals:
     void signalThumbnailDownloaded();
+    void anonymousSessionRequestFinished();
 
 public slots:
     // Fills nothing: the proxy counts as not authorised and the main window
@@ -261,6 +294,7 @@ private:
         QList<QPair<QByteArray, QByteArray>> vHeaders;
         // Aborts the request when it turns true.
         const std::atomic<bool>* pCancel = nullptr;
+        qint64 nMaxReplyBytes = kJsonReplyLimit;
     };
     int Call(Method eMethod, const QString& sAppCode, const QString& sSession, const QString& sUrl,
              const QByteArray& postBody, const CallOptions& options, QByteArray& body);
@@ -274,6 +308,9 @@ private:
 
     QString m_sAppCode;
     QString m_sSession;
+    bool m_bSessionReplaced = false;
+    QNetworkAccessManager* m_pSessionManager = nullptr;
+    QNetworkReply* m_pSessionReply = nullptr;
     QString m_sApiUrl;
     QString m_sApiUrlHttp;
     QString m_sLibraryServiceUrl;

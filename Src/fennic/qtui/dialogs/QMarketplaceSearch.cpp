@@ -1,5 +1,7 @@
 #include "qtui/dialogs/QMarketplaceSearch.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -29,15 +31,40 @@ void QMarketplaceSearch::SendRequest(const QString& sUrl)
     connect(m_pAccessManager, &QNetworkAccessManager::finished, this, &QMarketplaceSearch::finishedSlot);
     QNetworkRequest request{QUrl(sUrl)};
     pClient->SetUpRequest(request, true);
-    m_pAccessManager->get(request);
+    QMarketplaceManager::LimitReplySize(m_pAccessManager->get(request), QMarketplaceManager::kJsonReplyLimit);
 }
 
 void QMarketplaceSearch::finishedSlot(QNetworkReply* pReply)
 {
+    const QString sRefusal = QMarketplaceManager::ReplyRefusal(pReply);
     const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int nStatus = status.isValid() ? status.toInt() : 0;
-    const QByteArray body = pReply->readAll();
+    const int nStatus = sRefusal.isEmpty() && status.isValid() ? status.toInt() : 0;
+    const QByteArray body = nStatus != 0 && pReply->isOpen() ? pReply->readAll() : QByteArray();
     pReply->deleteLater();
+
+    // Why the library gave no page: no answer, a refusal, an HTTP error, or
+    // an answer that is not JSON; an empty page is not a failure.
+    QString sFailure;
+    if (!sRefusal.isEmpty()) {
+        sFailure = sRefusal;
+    } else if (nStatus == 0 && pReply->error() == QNetworkReply::OperationCanceledError) {
+        sFailure = tr("it did not answer in time");  // the request's time limit ended it
+    } else if (nStatus == 0) {
+        sFailure = pReply->errorString();
+    } else if (nStatus != 200) {
+        sFailure = tr("the server answered %1 %2")
+                       .arg(nStatus)
+                       .arg(pReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(200))
+                       .trimmed();
+    } else if (pReply->error() != QNetworkReply::NoError) {
+        sFailure = pReply->errorString();  // cut off part way
+    } else {
+        QJsonParseError error{};
+        QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError) {
+            sFailure = tr("its answer could not be read");
+        }
+    }
 
     std::vector<AssetInformationPtr> vAssets;
     if (nStatus == 200 && !body.isEmpty()) {
@@ -74,6 +101,11 @@ void QMarketplaceSearch::finishedSlot(QNetworkReply* pReply)
     }
     int nTotal = 0;
     QMarketplaceReplies::ReadCount(body, QStringLiteral("TOTAL_RESULT_COUNT"), nTotal);
+    if (!sFailure.isEmpty()) {
+        // The address (with its session) stays out of what the user is shown.
+        sFailure.replace(pReply->url().toString(), pReply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+        emit searchFailed(sFailure);
+    }
     emit searchResults(vAssets, nTotal);
 
     disconnect(m_pAccessManager, &QNetworkAccessManager::finished, this, &QMarketplaceSearch::finishedSlot);

@@ -492,6 +492,7 @@ void QTOpenDialog::RunGallerySearch()
     m_pGalleryProgress->show();
     s_bGallerySearchInFlight = true;
     auto* pSearch = new kelGA::QMarketplaceSearch;
+    connect(pSearch, &kelGA::QMarketplaceSearch::searchFailed, this, &QTOpenDialog::gallerySearchFailed);
     connect(pSearch, SIGNAL(searchResults(std::vector<kelGA::AssetInformationPtr>&, int)), this,
             SLOT(foundSearchResults(std::vector<kelGA::AssetInformationPtr>&, int)));
     pSearch->RunQuery(0, BuildGalleryQuery());
@@ -505,6 +506,7 @@ void QTOpenDialog::RunMyProjectsSearch()
     m_pMyProjectsProgress->show();
     s_bMyProjectsSearchInFlight = true;
     auto* pSearch = new kelGA::QMarketplaceSearch;
+    connect(pSearch, &kelGA::QMarketplaceSearch::searchFailed, this, &QTOpenDialog::myProjectsSearchFailed);
     connect(pSearch, SIGNAL(searchResults(std::vector<kelGA::AssetInformationPtr>&, int)), this,
             SLOT(foundMyProjectsResults(std::vector<kelGA::AssetInformationPtr>&, int)));
     pSearch->RunQuery(1, BuildMyProjectsQuery());
@@ -527,6 +529,29 @@ void QTOpenDialog::AddTiles(QListWidget* pList, const std::vector<AssetInformati
     }
 }
 
+namespace {
+
+// The results panel's text: why the search failed, or that it found nothing.
+void SetEmptyPanelText(QFrame* pPanel, const char* pLabel, const QString& sFailure)
+{
+    if (auto* pText = pPanel->findChild<QLabel*>(QLatin1String(pLabel))) {
+        pText->setText(sFailure.isEmpty() ? QTOpenDialog::tr(kEmptyText)
+                                          : QTOpenDialog::tr("Could not reach the library: %1").arg(sFailure));
+    }
+}
+
+}  // namespace
+
+void QTOpenDialog::gallerySearchFailed(const QString& sReason)
+{
+    m_sGalleryFailure = sReason;
+}
+
+void QTOpenDialog::myProjectsSearchFailed(const QString& sReason)
+{
+    m_sMyProjectsFailure = sReason;
+}
+
 void QTOpenDialog::foundSearchResults(std::vector<AssetInformationPtr>& assets, int nTotal)
 {
     const int nShown = nTotal != 0 ? nTotal : m_pGalleryList->count();
@@ -534,6 +559,8 @@ void QTOpenDialog::foundSearchResults(std::vector<AssetInformationPtr>& assets, 
     AddTiles(m_pGalleryList, assets, 1);
     s_bGallerySearchInFlight = false;
     m_pGalleryProgress->hide();
+    SetEmptyPanelText(m_pGalleryEmpty, "label_9", m_sGalleryFailure);
+    m_sGalleryFailure.clear();
     m_pGalleryEmpty->setVisible(m_pGalleryList->count() == 0);
 }
 
@@ -542,6 +569,8 @@ void QTOpenDialog::foundMyProjectsResults(std::vector<AssetInformationPtr>& asse
     AddTiles(m_pMyProjectsList, assets, 0);
     s_bMyProjectsSearchInFlight = false;
     m_pMyProjectsProgress->hide();
+    SetEmptyPanelText(m_pMyProjectsEmpty, "label_10", m_sMyProjectsFailure);
+    m_sMyProjectsFailure.clear();
     m_pMyProjectsEmpty->setVisible(m_pMyProjectsList->count() == 0);
 }
 

@@ -52,6 +52,10 @@ public:
 public slots:
     void foundSearchResults(std::vector<kelGA::AssetInformationPtr>& assets, int nTotal);
     void foundMyProjectsResults(std::vector<kelGA::AssetInformationPtr>& assets, int nTotal);
+    // A search that failed: its results panel says why instead of showing an
+    // empty page.
+    void gallerySearchFailed(const QString& sReason);
+    void myProjectsSearchFailed(const QString& sReason);
     void showDialog();
     void browseButtonClicked();
     void onClose();
@@ -97,6 +101,8 @@ private:
     static void HideStartDialog();
 
     int m_nGalleryPage = 1;
+    QString m_sGalleryFailure;
+    QString m_sMyProjectsFailure;
     int m_nMyProjectsPage = 1;
     int m_nGalleryFilter = 0;
     int m_nMyProjectsSort = 0;

@@ -1,6 +1,6 @@
 // The usage-analytics client under ThreadSanitizer: threads emit while the
-// worker posts, sending goes off and on under it, and Stop comes during a
-// post. Posts go to a stand-in that only counts the batch's events.
+// worker posts, sending goes off and on under it, Stop comes during a post,
+// and the usage-data notice is closed while threads emit into a held queue. Posts go to a stand-in that only counts the batch's events.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +105,46 @@ TEST(AnalyticsThreadTest, StopDuringAPostWaitsForItAndEndsTheWorker)
     client.Stop();
     emitter.join();
     EXPECT_FALSE(client.IsRunning());
+}
+
+TEST(AnalyticsThreadTest, ClosingTheNoticeWhileThreadsEmitReleasesEveryEventOnce)
+{
+    std::atomic<int> nPosted{0};
+    gaManager client;
+    client.SetWaiter(&ShortWait);
+    client.SetNetworkCheck([] { return true; });
+    client.SetSendingCheck([] { return true; });
+    client.SetPoster([&nPosted](const std::string&, const gaManager::Headers&, const std::string& sBody, int,
+                                std::string&) {
+        nPosted += CountEvents(sBody);
+        return 200;
+    });
+    client.HoldUntilNoticeClosed();
+    client.Start("QX7TR4", "");
+    const int nPerThread = 200;
+    std::vector<std::thread> vThreads;
+    for (int t = 0; t < 3; ++t) {
+        vThreads.emplace_back([&client] {
+            for (int i = 0; i < nPerThread; ++i) {
+                client.OnCommand("Fennic.Undo");
+            }
+        });
+    }
+    const auto queued = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (client.GetQueue().Size() < 50 && std::chrono::steady_clock::now() < queued) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(nPosted.load(), 0);  // held while the notice is open
+    client.NoticeClosed();
+    for (std::thread& thread : vThreads) {
+        thread.join();
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (nPosted < 3 * nPerThread && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
+    client.Stop();
+    EXPECT_EQ(nPosted.load(), 3 * nPerThread);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QFile>
@@ -26,6 +27,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -293,6 +296,7 @@ public:
     }
     ~FailingWebService()
     {
+        Release();
         shutdown(m_nSocket, SHUT_RDWR);
         close(m_nSocket);
         m_Thread.join();
@@ -302,6 +306,21 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_vPaths;
+    }
+    // Answers wait until Release (for at most twenty seconds): a stalled
+    // service.
+    void HoldAnswers()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bHold = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bHold = false;
+        }
+        m_Released.notify_all();
     }
 
 private:
@@ -322,9 +341,10 @@ private:
                 sRequest.append(buffer, static_cast<size_t>(nRead));
             }
             {
-                std::lock_guard<std::mutex> lock(m_Mutex);
+                std::unique_lock<std::mutex> lock(m_Mutex);
                 const size_t nStart = sRequest.find(' ') + 1;
                 m_vPaths.push_back(sRequest.substr(nStart, sRequest.find(' ', nStart) - nStart));
+                m_Released.wait_for(lock, std::chrono::seconds(20), [this] { return !m_bHold; });
             }
             const char* pAnswer = "HTTP/1.1 503 Down\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndown";
             (void)!write(nClient, pAnswer, std::strlen(pAnswer));
@@ -336,6 +356,8 @@ private:
     int m_nPort = 0;
     std::thread m_Thread;
     mutable std::mutex m_Mutex;
+    std::condition_variable m_Released;
+    bool m_bHold = false;
     std::vector<std::string> m_vPaths;
 };
 
@@ -345,13 +367,40 @@ TEST_F(StartupRun, TheAssetLibraryClientAsksForASessionOnceAndAFailingServiceLea
 {
     REQUIRE_DISPLAY();
     FailingWebService service;
+    service.HoldAnswers();  // stalls until the window is up and the file open
     {
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         pSettings->setValue(QStringLiteral("OnlineServices/MemberApiUrlHttp"), service.Url());
     }
-    ExitLoopWith(3);
+    const QString sFile = NewFolder("stalled_service") + QStringLiteral("/part.stl");
+    fc::test::WriteTextFile(sFile, "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                   "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n");
+    // Start-up does not wait for the service: the window shows and the file
+    // given on the command line is open while the session is still asked for.
+    bool bShown = false;
+    bool bOpened = false;
+    bool bStillAsking = false;
+    bool bAnswerCame = false;
+    ExitLoopWith(3, [&] {
+        fc::MainWindow* pWindow = fc::MainWindow::PeekInstance();
+        kelGA::QMarketplaceManager* pClient = kelGA::QMarketplaceManager::GetInstance();
+        bShown = pWindow != nullptr && pWindow->isVisible();
+        bOpened = pWindow != nullptr && !pWindow->GetMainToolsContext()->GetScene()->GetObjects().empty();
+        bStillAsking = pClient->IsSessionRequestPending();
+        service.Release();
+        QElapsedTimer clock;
+        clock.start();
+        while (pClient->IsSessionRequestPending() && clock.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        bAnswerCame = !pClient->IsSessionRequestPending();
+    });
     const LogSince log;
-    EXPECT_EQ(Run({}), 3);
+    EXPECT_EQ(Run({sFile.toStdString()}), 3);
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(bOpened);
+    EXPECT_TRUE(bStillAsking);
+    EXPECT_TRUE(bAnswerCame);
     EXPECT_EQ(service.Paths(), std::vector<std::string>{"/API/v1/Session"});
     EXPECT_TRUE(kelGA::QMarketplaceManager::GetInstance()->GetSession().isEmpty());
     EXPECT_TRUE(log.Contains("[Starting the asset-library client]"));

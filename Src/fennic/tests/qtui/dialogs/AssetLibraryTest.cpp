@@ -201,6 +201,8 @@ protected:
     {
         Library();
         m_pManager = QMarketplaceManager::GetInstance();
+        // The anonymous session asked for when the manager was made.
+        ASSERT_TRUE(WaitUntil([this] { return !m_pManager->IsSessionRequestPending(); }));
         Library().Clear();
         UploadServer().Clear();
         DownloadServer().Clear();

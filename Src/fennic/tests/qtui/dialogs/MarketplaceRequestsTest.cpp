@@ -3,7 +3,9 @@
 // comes, requests started, aborted or left without their access manager
 // while one waits, verified TLS with a test authority, the log kept free of
 // sessions, the system proxy text, a proxy asking for credentials, the
-// registry of access managers across threads, and reading JSON replies.
+// registry of access managers across threads, reading JSON replies, replies
+// held to a size by their kind (floods, cut replies, a bad TLS handshake),
+// and the anonymous session asked for without waiting.
 
 #include <gtest/gtest.h>
 
@@ -15,12 +17,14 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -88,10 +92,24 @@ LocalHttpServer& SessionService()
     return *s_pServer;
 }
 
+// Processes events until the condition holds, for at most ten seconds.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return condition();
+}
+
 QMarketplaceManager* Manager()
 {
     SessionService();
-    return QMarketplaceManager::GetInstance();
+    QMarketplaceManager* pManager = QMarketplaceManager::GetInstance();
+    // Made without waiting; the anonymous session follows.
+    EXPECT_TRUE(WaitUntil([pManager] { return !pManager->IsSessionRequestPending(); }));
+    return pManager;
 }
 
 // Accepts connections and never answers.
@@ -425,6 +443,149 @@ TEST_F(MarketplaceRequests, ValidateSessionNeedsTwoTruesInAnAnswerAndSendsNoSess
         EXPECT_FALSE(HasHeader(request, "X-Session"));
         EXPECT_EQ(Header(request, "X-AFC"), "QX7TR4");
     }
+}
+
+// A server on 127.0.0.1 that answers each connection with fixed bytes and
+// closes it: a reply cut short, a flood, or bytes that are not TLS.
+class RawServer
+{
+public:
+    explicit RawServer(QByteArray sAnswer) : m_sAnswer(std::move(sAnswer))
+    {
+        EXPECT_TRUE(m_Server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_Server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* pSocket = m_Server.nextPendingConnection()) {
+                QObject::connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+                QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket, [this, pSocket] {
+                    pSocket->readAll();
+                    if (!pSocket->property("answered").toBool()) {
+                        pSocket->setProperty("answered", true);
+                        ++nConnections;
+                        pSocket->write(m_sAnswer);
+                        pSocket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+    QString Url(const char* pScheme = "http") const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/x").arg(QLatin1String(pScheme)).arg(m_Server.serverPort());
+    }
+    int nConnections = 0;
+
+private:
+    QByteArray m_sAnswer;
+    QTcpServer m_Server;
+};
+
+QByteArray Head(const char* pHead)
+{
+    return QByteArray("HTTP/1.1 200 OK\r\n") + pHead + "Connection: close\r\n\r\n";
+}
+
+// Each reply is read up to the size its kind may have: a JSON reply to 8 MB,
+// a downloaded file to 256 MB and to the length its server declares. More is
+// refused with a message, and nothing of it is handed on; a reply cut short
+// or a handshake that is not TLS is no answer either.
+TEST_F(MarketplaceRequests, RepliesBeyondTheirKindsSizeOrCutShortAreRefusedWithAMessage)
+{
+    const QByteArray sNineMegabytes(9 * 1024 * 1024, 'x');
+    struct Case
+    {
+        const char* pName;
+        bool bDownload;
+        QByteArray sAnswer;
+        const char* pScheme;
+        int nStatus;
+        const char* pError;  // in the last request error
+    };
+    const Case vCases[] = {
+        {"json within its limit", false, Head("Content-Length: 2\r\n") + "{}", "http", 200, ""},
+        {"json flood without a length", false, Head("") + sNineMegabytes, "http", 0, "larger than 8 MB"},
+        {"json declaring more than it may", false, Head("Content-Length: 104857600\r\n") + "{", "http", 0,
+         "larger than 8 MB"},
+        {"a download of nine megabytes", true, Head("Content-Length: 9437184\r\n") + sNineMegabytes, "http", 200,
+         ""},
+        {"a download declaring 300 MB", true, Head("Content-Length: 314572800\r\n") + "solid", "http", 0,
+         "larger than 256 MB"},
+        {"a reply cut short", false, Head("Content-Length: 1000\r\n") + "{\"SESSION\":", "http", 0, ""},
+        {"a handshake that is not TLS", false, Head("Content-Length: 2\r\n") + "{}", "https", 0, ""},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        RawServer server(c.sAnswer);
+        const size_t nLog = [] {
+            std::string sHistory;
+            fcLog::GetHistory(sHistory);
+            return sHistory.size();
+        }();
+        QByteArray body = "old";
+        const QString sUrl = server.Url(c.pScheme);
+        const int nStatus =
+            c.bDownload ? m_pManager->sync_CallGetAPIWithProgress(m_pManager->GetAppCode(), QString(), sUrl, body)
+                        : m_pManager->sync_CallGetAPI(m_pManager->GetAppCode(), QString(), sUrl, body);
+        EXPECT_EQ(nStatus, c.nStatus);
+        const QString sError = QMarketplaceManager::GetLastRequestError();
+        if (c.nStatus == 200) {
+            EXPECT_EQ(body.size(), c.bDownload ? sNineMegabytes.size() : 2);
+            EXPECT_TRUE(sError.isEmpty()) << sError.toStdString();
+        } else {
+            EXPECT_TRUE(body.isEmpty()) << body.left(40).constData();
+            EXPECT_FALSE(sError.isEmpty());
+            EXPECT_TRUE(sError.contains(QLatin1String(c.pError))) << sError.toStdString();
+        }
+        if (*c.pError != '\0') {
+            std::string sHistory;
+            fcLog::GetHistory(sHistory);
+            EXPECT_NE(sHistory.find(c.pError, nLog), std::string::npos) << "the refusal is logged";
+        }
+    }
+}
+
+// The session asked for when the manager is made does not hold the caller:
+// the request is on its way when the call returns, the session comes when
+// the service answers, and a session set meanwhile wins.
+TEST_F(MarketplaceRequests, TheAnonymousSessionIsAskedForWithoutWaitingAndASessionSetMeanwhileWins)
+{
+    const QString sApi = m_pManager->GetApiUrl();
+    const QString sApiHttp = m_pManager->GetApiUrlHttp();
+    struct Case
+    {
+        const char* pName;
+        bool bStall;
+        const char* pSetMeanwhile;  // null: none
+        const char* pSession;       // after the request ended
+    };
+    const Case vCases[] = {
+        {"answered", false, nullptr, "anon-5"},
+        {"a session set meanwhile", false, "member-7", "member-7"},
+        {"a stalled service", true, nullptr, ""},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        LocalHttpServer service;
+        service.Answer(200, R"({"SESSION":"anon-5"})");
+        bool bRelease = !c.bStall;
+        service.holdAnswer = [&bRelease](const LocalHttpServer::Request&) { return !bRelease; };
+        m_pManager->SetApiUrls(sApi, service.Url(""));
+        m_pManager->SetSession(QString());
+        m_pManager->SetRequestTimeout(c.bStall ? 300 : 20000);
+        QSignalSpy finished(m_pManager, &QMarketplaceManager::anonymousSessionRequestFinished);
+        m_pManager->RequestAnonymousSession();
+        EXPECT_TRUE(m_pManager->IsSessionRequestPending());
+        EXPECT_TRUE(m_pManager->GetSession().isEmpty());
+        if (c.pSetMeanwhile != nullptr) {
+            m_pManager->SetSession(QLatin1String(c.pSetMeanwhile));
+        }
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_FALSE(m_pManager->IsSessionRequestPending());
+        EXPECT_EQ(m_pManager->GetSession(), QLatin1String(c.pSession));
+        ASSERT_EQ(service.vRequests.size(), 1u);
+        EXPECT_EQ(service.vRequests[0].sPath, "/API/v1/Session");
+        EXPECT_FALSE(HasHeader(service.vRequests[0], "X-Session"));
+    }
+    m_pManager->SetApiUrls(sApi, sApiHttp);
 }
 
 TEST(MarketplaceJson, ValuesArraysAndSearchesAsOneTable)

@@ -34,9 +34,12 @@
 #include <QTextEdit>
 #include <QUrlQuery>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <functional>
 #include <memory>
@@ -890,6 +893,99 @@ TEST_F(LaunchPanelTest, AFailedSearchShowsTheEmptyPanelAndReturnWhileOneRunsStar
     EXPECT_TRUE(pSeen->first);
     EXPECT_EQ(pSeen->second, QStringLiteral("0 results"));
     EXPECT_EQ(nSearchesAfterReturns, 2) << "the first page, then one search for the two presses";
+}
+
+// Accepts connections and answers each with bytes that are not TLS.
+class NotTlsServer
+{
+public:
+    NotTlsServer()
+    {
+        EXPECT_TRUE(m_Server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_Server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* pSocket = m_Server.nextPendingConnection()) {
+                QObject::connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+                pSocket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+                pSocket->disconnectFromHost();
+            }
+        });
+    }
+    QString Url() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_Server.serverPort()); }
+
+private:
+    QTcpServer m_Server;
+};
+
+// File > Import Velto against a library that fails in the ways networks do:
+// the gallery says it could not reach the library, and why, instead of
+// "We came up empty handed"; a library that found nothing still says that.
+TEST_F(LaunchPanelTest, AGalleryThatCouldNotReachTheLibrarySaysSoAndWhyInsteadOfEmptyHanded)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager* pManager = kelGA::QMarketplaceManager::GetInstance();
+    pManager->SetNetworkAvailabilityCheck([] { return true; });
+    const QString sApi = pManager->GetApiUrl();
+    const QString sApiHttp = pManager->GetApiUrlHttp();
+    const int nTimeout = pManager->GetRequestTimeout();
+    const QByteArray sEmptyPage = R"({"ASSETS":{"ASSET":[]},"TOTAL_RESULT_COUNT":0})";
+    struct Case
+    {
+        const char* pName;
+        QByteArray sAnswer;  // empty: the server never answers
+        bool bNotTls;
+        const char* pText;   // the panel's text begins so
+    };
+    const Case vCases[] = {
+        {"nothing found", fc::test::HttpAnswer(200, sEmptyPage), false,
+         "We came up empty handed. Please try searching again."},
+        {"a server error", fc::test::HttpAnswer(500, "down"), false,
+         "Could not reach the library: the server answered 500 Status"},
+        {"a stalled server", QByteArray(), false, "Could not reach the library: it did not answer in time"},
+        {"a reply cut short", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"ASSETS\":", false,
+         "Could not reach the library: "},
+        {"an answer that is not JSON", fc::test::HttpAnswer(200, "<html>busy</html>"), false,
+         "Could not reach the library: its answer could not be read"},
+        {"a flood", fc::test::HttpAnswer(200, QByteArray(9 * 1024 * 1024, ' ') + sEmptyPage), false,
+         "Could not reach the library: the server's reply is larger than 8 MB"},
+        {"a handshake that is not TLS", QByteArray(), true, "Could not reach the library: "},
+    };
+    QAction* pImportVelto = Window()->GetAction(MainWindow::ActImportVelto);
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        WaitUntil([] { return !QTOpenDialog::IsGallerySearchInFlight(); });
+        fc::test::LocalHttpServer server;
+        const QByteArray sAnswer = c.sAnswer;
+        server.rawAnswer = [sAnswer](const fc::test::HttpRequest&) { return sAnswer; };
+        server.holdAnswer = [sAnswer](const fc::test::HttpRequest&) { return sAnswer.isEmpty(); };
+        NotTlsServer notTls;
+        pManager->SetApiUrls(sApi, c.bNotTls ? notTls.Url() : server.Url(""));
+        pManager->SetRequestTimeout(500);
+        auto pSeen = std::make_shared<std::pair<bool, QString>>(false, QString());
+        auto pTicks = std::make_shared<int>(0);
+        auto* pTimer = new QTimer;
+        QObject::connect(pTimer, &QTimer::timeout, [pTimer, pTicks, pSeen] {
+            QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+            if (QTOpenDialog::IsGallerySearchInFlight() && ++*pTicks < 500) {
+                return;
+            }
+            pTimer->stop();
+            pTimer->deleteLater();
+            QWidget* pEmpty = pDialog->findChild<QWidget*>(QStringLiteral("galleryEmptyWidget"));
+            pSeen->first = !pEmpty->isHidden();
+            pSeen->second = pEmpty->findChild<QLabel*>(QStringLiteral("label_9"))->text();
+            pDialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        });
+        pTimer->start(20);
+        pImportVelto->trigger();
+        EXPECT_TRUE(pSeen->first) << "the results panel shows";
+        EXPECT_TRUE(pSeen->second.startsWith(QLatin1String(c.pText))) << pSeen->second.toStdString();
+        if (std::string(c.pName) != "nothing found") {
+            EXPECT_FALSE(pSeen->second.contains(QLatin1String("empty handed")));
+            EXPECT_GT(pSeen->second.size(), static_cast<int>(std::strlen("Could not reach the library: ")));
+        }
+    }
+    pManager->SetApiUrls(sApi, sApiHttp);
+    pManager->SetRequestTimeout(nTimeout);
 }
 
 TEST_F(LaunchPanelTest, TheOnlineDialogsQueriesAreThePagesParameterLists)
