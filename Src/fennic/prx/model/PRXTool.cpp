@@ -47,6 +47,21 @@ std::optional<CarryOver>& KeptCarryOver()
     return s_CarryOver;
 }
 
+// Whether the mesh encloses a negative volume: wound inside out, as some
+// exporters write a mirrored part. The back end's error finding lists that,
+// and its repair turns the mesh outward, so such an object is not repaired.
+bool IsInsideOut(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        const Wm4::Vector3d a(p[0][0], p[0][1], p[0][2]), b(p[1][0], p[1][1], p[1][2]), c(p[2][0], p[2][1], p[2][2]);
+        dVolume += a.Dot(b.Cross(c));
+    }
+    return dVolume < 0.0;
+}
+
 std::shared_ptr<PrinterBed> Bed()
 {
     if (GetPrinterBed() == nullptr) {
@@ -454,7 +469,9 @@ void PRXTool::FindRepairedObjects()
         PrintObjectStatus status = GetObjectStatus(pObject);
         m_pDefectTracker->SetSurface(pObject->GetSurface());
         m_pDefectTracker->FindDefects();
-        status.bRepaired = status.bRepaired || m_pDefectTracker->GetDefects().empty();
+        const bool bClean = m_pDefectTracker->GetDefects().empty() &&
+                            (pObject->GetSurface() == nullptr || !IsInsideOut(*pObject->GetSurface()->GetMesh()));
+        status.bRepaired = status.bRepaired || bClean;
         m_mapObjectStatus[pObject] = status;
     }
     m_pDefectTracker->SetSurface(nullptr);
@@ -907,6 +924,8 @@ PrintJob PRXTool::BeginHollowThicken(bool bHollow, bool bThicken, float fHollowV
     job.fHollowValue = fHollowValue;
     job.fThickenValue = fThickenValue;
     job.fScale = GetMillimetreScale();
+    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+    job.fWallScale = float(xgm::GetUnitsConversionFactor(3, pManager != nullptr ? pManager->GetSceneUnits() : 3));
     Bwx::BrackwaterState state;
     Bwx::GetBrackwaterState(state);
     job.bBackEndRepairs = state.repair;

@@ -137,11 +137,11 @@ void RunPrintJob(PrintJob& job, xgm::ProgressMonitor* pMonitor)
         }
         // Wall and amount in millimetres, as the back end measures.
         if (bOK && job.bHollow) {
-            const double dWall = double(job.fHollowValue) * double(job.fScale) + 1e-12;
+            const double dWall = double(job.fHollowValue) * double(job.fWallScale) + 1e-12;
             bOK = Step(item, job.fScale, [dWall] { return Bwx::Hollow(dWall); });
         }
         if (bOK && job.bThicken) {
-            const double dAmount = double(job.fThickenValue) * double(job.fScale) + 1e-12;
+            const double dAmount = double(job.fThickenValue) * double(job.fWallScale) + 1e-12;
             bOK = Step(item, job.fScale, [dAmount] { return Bwx::Thicken(dAmount); });
         }
         Report(pMonitor, Position(a + 3 * b));

@@ -39,6 +39,10 @@ struct PrintJob
     float fThickenValue = -1.0f;
     /// Scene coordinates times this are millimetres.
     float fScale = 1.0f;
+    /// The hollow and thicken values (in the scene's length unit, as the
+    /// statuses keep them) times this are millimetres. Not fScale: a scene
+    /// scaled to fit its model keeps its wall amounts in the unit itself.
+    float fWallScale = 1.0f;
 
     struct Item
     {

@@ -9,7 +9,10 @@
 // File > Start Reelcast without the recorder opens its download page, and
 // says so when no program can open it. File > Save To Velto without a
 // network shows the not-connected box; with the service unreachable the Sign
-// In window says so in short words.
+// In window says so in short words. The side panel's Repair turns an
+// inside-out sphere outward. A torus hollowed with the page's wall is
+// exported hollow (read back: the cavity's facets, the wall's volume); four
+// boxes exported as one name give a file each and the combined file.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHostAddress>
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -54,6 +59,7 @@
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"
 #include "prx/model/PRXActionHandler.h"
+#include "prx/model/PrintExport.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/fcLoginWebView.h"
 #include "prx/model/PRXTool.h"
@@ -476,6 +482,143 @@ TEST_F(PrintUserPathWindowTest, SaveToVeltoWithoutTheServiceSaysSoInShortWords)
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
     EXPECT_FALSE(Window()->IsSignedIn());
     pMarket->SetNetworkAvailabilityCheck(nullptr);
+}
+
+// A sphere exported inside out (every facet wound the wrong way, as some
+// exporters write a mirrored part): the side panel's Repair turns it outward,
+// the volume positive, the facets as many, the view's object what is printed.
+TEST_F(PrintUserPathWindowTest, RepairTurnsAnInsideOutSphereOutward)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh sphere;
+    usermodels::AddLatLongSphere(sphere, 24, 48, 10.0f);
+    xgm::VFTriangleMesh flipped;
+    for (auto it = sphere.VerticesBegin(); it != sphere.VerticesEnd(); ++it) {
+        Wm4::Vector3f p;
+        sphere.GetVertex(*it, p);
+        flipped.AppendVertex(p);
+    }
+    for (auto it = sphere.TrianglesBegin(); it != sphere.TrianglesEnd(); ++it) {
+        unsigned v[3];
+        sphere.GetTriangle(*it, v);
+        flipped.AppendTriangle(v[0], v[2], v[1]);
+    }
+    ASSERT_LT(Volume(flipped), 0.0);
+    Open(WriteFile(flipped, "inside_out_sphere.stl"));
+    ClickPrint();
+    const std::shared_ptr<fc::MeshSO> pObject = PrintTool()->GetPrintObjects().front();
+    const double dBefore = Volume(*pObject->GetSurface()->GetMesh());
+    ASSERT_LT(dBefore, 0.0) << "opened as it was written";
+    fc::test::RecordingModalBoxes boxes;
+    Click("RepairButton");
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    EXPECT_TRUE(PrintTool()->IsRepaired(pObject));
+    const xgm::VFTriangleMesh& repaired = *pObject->GetSurface()->GetMesh();
+    EXPECT_NEAR(Volume(repaired), -dBefore, 0.02 * -dBefore);
+    EXPECT_EQ(usermodels::CountShells(repaired), 1);
+}
+
+TEST_F(PrintUserPathWindowTest, AHollowedTorusIsExportedHollow)
+{
+    REQUIRE_DISPLAY();
+    Open(TorusFile(120, 36));
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    const std::shared_ptr<fc::MeshSO> pObject = pTool->GetPrintObjects().front();
+    const double dSolid = Volume(*pObject->GetSurface()->GetMesh());
+    ASSERT_GT(dSolid, 0.0);
+    fc::test::RecordingModalBoxes boxes;
+
+    Click("RepairButton");
+    Click("RepairToolsButton");
+    ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::RepairPage);
+    // The wall as the page offers it, the printer's thinnest (1 mm).
+    auto* pEdit = Find<QLineEdit>("HollowAmountEdit");
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_EQ(pEdit->text().toStdString(), "01.00");
+    auto* pToggle = Find<QAbstractButton>("HollowToggle");
+    ASSERT_NE(pToggle, nullptr);
+    QTest::mouseClick(pToggle, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(pTool->IsHollowed(pObject));
+    const xgm::VFTriangleMesh& shown = *pObject->GetSurface()->GetMesh();
+    const double dHollow = Volume(shown);
+    ASSERT_LT(dHollow, 0.8 * dSolid) << "the view shows the hollowed torus";
+    ASSERT_GT(dHollow, 0.0);
+    QPushButton* pDone = nullptr;
+    for (QPushButton* pButton : Panel()->findChildren<QPushButton*>()) {
+        if (pButton->text() == QStringLiteral("Done") && pButton->isVisible()) {
+            pDone = pButton;
+        }
+    }
+    ASSERT_NE(pDone, nullptr);
+    QTest::mouseClick(pDone, Qt::LeftButton);
+    QApplication::processEvents();
+
+    const QString sFolder = fc::test::NewTestFolder();
+    StlExportDialog dialog(sFolder + QStringLiteral("/torus.stl"));
+    Click("ExportTile");
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    xgm::VFTriangleMesh written;
+    std::string sError;
+    ASSERT_TRUE(ReadBack(sFolder + QStringLiteral("/torus.stl"), written, sError)) << sError;
+    EXPECT_EQ(written.GetTriangleCount(), shown.GetTriangleCount()) << "the outside and the cavity";
+    EXPECT_EQ(usermodels::CountShells(written), 2);
+    // The file is in millimetres: the view's volume scaled, a wall's worth.
+    const double s = prx::GetMillimetreScale(Manager().get());
+    EXPECT_NEAR(Volume(written), dHollow * s * s * s, 1e-3 * dSolid * s * s * s) << "solid: " << dSolid * s * s * s;
+}
+
+// Four coarse CAD boxes of different sizes exported from the side panel as
+// "packed.stl": the back end's tray writer gives each object a file of its
+// own, packed0.stl to packed3.stl, and all of them packed_combined.stl; no
+// packed.stl. Each file read back holds one closed box of its volume.
+TEST_F(PrintUserPathWindowTest, FourObjectsExportedUnderOneNameGiveAFileEachAndTheCombinedFile)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/four_boxes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {20, 0, 0, 40, 10, 10}, {50, 0, 0, 60, 30, 10},
+                                    {70, 0, 0, 75, 5, 40}});
+    Open(sPath);
+    const std::shared_ptr<fc::Scene> pScene = Window()->GetSceneUIContext()->GetScene();
+    pScene->SelectObject(pScene->GetObjects().front(), false, true);
+    QPushButton* pSeparate = EditPaletteButton(QStringLiteral("Separate Shells"));
+    ASSERT_NE(pSeparate, nullptr);
+    QTest::mouseClick(pSeparate, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(pScene->GetObjects().size(), 4u);
+    ClickPrint();
+    ASSERT_EQ(PrintTool()->GetPrintObjects().size(), 4u);
+    fc::test::RecordingModalBoxes boxes;
+    const QString sFolder = fc::test::NewTestFolder();
+    StlExportDialog dialog(sFolder + QStringLiteral("/packed.stl"));
+    Click("ExportTile");
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    QStringList vExpected{QStringLiteral("packed0.stl"), QStringLiteral("packed1.stl"), QStringLiteral("packed2.stl"),
+                          QStringLiteral("packed3.stl"), QStringLiteral("packed_combined.stl")};
+    QStringList vWritten = QDir(sFolder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(vWritten, vExpected);
+
+    std::vector<double> vVolumes;
+    double dSum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        xgm::VFTriangleMesh mesh;
+        std::string sError;
+        ASSERT_TRUE(ReadBack(sFolder + QStringLiteral("/packed%1.stl").arg(i), mesh, sError)) << sError;
+        EXPECT_EQ(mesh.GetTriangleCount(), 12u) << i;
+        vVolumes.push_back(Volume(mesh));
+        dSum += vVolumes.back();
+    }
+    std::sort(vVolumes.begin(), vVolumes.end());
+    const std::vector<double> vBoxes{1000.0, 1000.0, 2000.0, 3000.0};
+    for (size_t i = 0; i < vBoxes.size(); ++i) {
+        EXPECT_NEAR(vVolumes[i], vBoxes[i], 1e-3 * vBoxes[i]) << i;
+    }
+    xgm::VFTriangleMesh combined;
+    std::string sError;
+    ASSERT_TRUE(ReadBack(sFolder + QStringLiteral("/packed_combined.stl"), combined, sError)) << sError;
+    EXPECT_EQ(combined.GetTriangleCount(), 48u);
+    EXPECT_NEAR(Volume(combined), dSum, 1e-3 * dSum);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
