@@ -268,6 +268,11 @@ bool ToolManager::RestoreToolFromStackNode(const std::shared_ptr<ToolStackChange
     if (pTool == nullptr) {
         return false;
     }
+    // As when a tool is started: a transient tool (a brush brought back by
+    // an earlier redo) never stays below another tool.
+    if (IsActiveToolTransient()) {
+        DeactivateAllTools();
+    }
     // Pushed inactive: the activation step that follows in the history activates it.
     return PushTool(pTool, vTargets, true);
 }

@@ -409,6 +409,32 @@ TEST(ToolManagerUndoTest, RedoOfATransientToolsStartReopensIt)
     EXPECT_EQ("31*", rig.Stack());
 }
 
+// A tool started over a brush closed it; redoing both starts brings the brush
+// back and then closes it again for the other tool, which does not stay on
+// top of it.
+TEST(ToolManagerUndoTest, RedoOfAToolStartedOverABrushClosesTheBrushAgain)
+{
+    ManagerRig rig;
+    rig.RegisterStandardTools();
+    auto pBox = MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
+    rig.pScene->AddSceneObject(pBox, false);
+    rig.pHistory->PushInteractionGuard();
+    ASSERT_NE(nullptr, rig.Activate(kBrushTool, {pBox}));
+    rig.pHistory->PushInteractionGuard();
+    ASSERT_NE(nullptr, rig.Activate(kOffsetTool, {pBox}));
+    rig.pHistory->PushInteractionGuard();
+    EXPECT_EQ("20*", rig.Stack());
+    rig.pHistory->Undo(false);
+    EXPECT_EQ("", rig.Stack());
+    rig.pHistory->Undo(false);
+    EXPECT_EQ("", rig.Stack());
+    rig.pHistory->Redo(false);
+    EXPECT_EQ("31*", rig.Stack());
+    rig.pHistory->Redo(false);
+    EXPECT_EQ("20*", rig.Stack());
+    EXPECT_FALSE(rig.pHistory->CanRedo());
+}
+
 TEST(ToolManagerUndoTest, ParameterEditOfAToolIsUndoneThroughTheActiveTool)
 {
     ManagerRig rig;
