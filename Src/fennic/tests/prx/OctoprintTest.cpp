@@ -681,6 +681,24 @@ TEST_F(PrintChainTest, AnUploadCutOffPartWayIsAFailureThatSaysThePrinterDidNotAn
     EXPECT_EQ(server.Count("/ajax/gcodefiles/load"), 0);
 }
 
+TEST_F(OctoprintTest, ASettingsProbeThatIsNeverAnsweredEndsAtItsTimeLimit)
+{
+    FakeOctoprint silent(QStringLiteral("Silent"));
+    silent.answers["/ajax/settings"].nDelayMs = -1;
+    Client()->SetAnswerTimeLimit(300);
+    bool bEnded = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(Client()->GetNetworkManager(), &QNetworkAccessManager::finished, [&](QNetworkReply* pReply) {
+            bEnded = bEnded || pReply->url().port() == silent.Port();
+        });
+    QSignalSpy added(Client(), SIGNAL(onPrinterAdded(QString)));
+    Client()->printerFound(silent.Address());
+    EXPECT_TRUE(WaitFor([&] { return bEnded; }, 10000));
+    QObject::disconnect(connection);
+    EXPECT_EQ(silent.Count("/ajax/settings"), 1);
+    EXPECT_EQ(added.count(), 0);
+}
+
 TEST_F(OctoprintTest, TheUploadsTimeLimitCoversTheFileAtTheSlowestRate)
 {
     // 50 MB at 100 kB/s takes 500 s; the printer then still has the base
