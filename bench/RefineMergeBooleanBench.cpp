@@ -24,6 +24,12 @@
 //                              again (no CGAL peer: corefinement wants closed
 //                              inputs); counters: the triangles the
 //                              refinement's split passes looked at and made
+//   BM_MeshBooleanCoarsePair / BM_CgalCorefineCoarsePair  coarse CAD pairs
+//                              (two 12-triangle cubes at a corner; an
+//                              80-triangle icosphere about a 12-triangle
+//                              cube's corner) for each operation, with the
+//                              boolean tool's settings, beside CGAL's
+//                              corefinement of the same pair
 //   BM_MeshBooleanUnionOfFlippedDuplicateTorus  the fuzzer's 200k bumpy torus
 //                              and its duplicate with 150 triangles flipped
 //                              (nearly coincident solids), as the tool accepts
@@ -44,9 +50,12 @@
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "BenchEnv.h"
@@ -401,6 +410,145 @@ void BM_CgalCorefineAndComputeUnion(benchmark::State& state)
     }
 }
 
+// ---- coarse CAD pairs ------------------------------------------------------------------------
+
+// A 12-triangle box between the corners, wound outwards.
+void AddCoarseBox(xgm::VFTriangleMesh& mesh, const V3d& lo, const V3d& hi)
+{
+    unsigned v[8];
+    for (int k = 0; k < 8; ++k) {
+        const double x = (k == 1 || k == 2 || k == 5 || k == 6) ? hi[0] : lo[0];
+        const double y = (k == 2 || k == 3 || k == 6 || k == 7) ? hi[1] : lo[1];
+        v[k] = mesh.AppendVertex(Wm4::Vector3f((float)x, (float)y, (float)(k >= 4 ? hi[2] : lo[2])));
+    }
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f) {
+        mesh.AppendTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    }
+}
+
+// An icosahedron subdivided once (80 triangles) on the sphere of radius r about c.
+void AddIcosphere80(xgm::VFTriangleMesh& mesh, const V3d& c, double r)
+{
+    const double g = (1.0 + std::sqrt(5.0)) / 2.0;
+    std::vector<V3d> vPoints = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+                                {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+    for (V3d& p : vPoints) {
+        p.Normalize();
+    }
+    const int f[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                          {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                          {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    std::map<std::pair<int, int>, int> mid;
+    auto middle = [&](int a, int b) {
+        const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+        const auto it = mid.find(key);
+        if (it != mid.end()) {
+            return it->second;
+        }
+        V3d m = vPoints[a] + vPoints[b];
+        m.Normalize();
+        vPoints.push_back(m);
+        return mid[key] = (int)vPoints.size() - 1;
+    };
+    std::vector<std::array<int, 3>> vTriangles;
+    for (const auto& t : f) {
+        const int ab = middle(t[0], t[1]), bc = middle(t[1], t[2]), ca = middle(t[2], t[0]);
+        vTriangles.push_back({t[0], ab, ca});
+        vTriangles.push_back({ab, t[1], bc});
+        vTriangles.push_back({ca, bc, t[2]});
+        vTriangles.push_back({ab, bc, ca});
+    }
+    std::vector<unsigned> ids;
+    for (const V3d& p : vPoints) {
+        const V3d q = c + p * r;
+        ids.push_back(mesh.AppendVertex(Wm4::Vector3f((float)q[0], (float)q[1], (float)q[2])));
+    }
+    for (const auto& t : vTriangles) {
+        mesh.AppendTriangle(ids[t[0]], ids[t[1]], ids[t[2]]);
+    }
+}
+
+// The coarse pairs: 0 two 12-triangle cubes overlapping at a corner, 1 an
+// 80-triangle icosphere of radius 7 about the corner of a 12-triangle cube.
+void MakeCoarsePair(int nPair, xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool)
+{
+    AddCoarseBox(target, V3d(0, 0, 0), V3d(10, 10, 10));
+    if (nPair == 0) {
+        AddCoarseBox(tool, V3d(5, 5, 5), V3d(15, 15, 15));
+    } else {
+        AddIcosphere80(tool, V3d(10, 10, 10), 7.0);
+    }
+}
+
+// The boolean tool's accept on a coarse pair (range 0: the pair, range 1:
+// the operation), with the tool's settings; counters as above.
+void BM_MeshBooleanCoarsePair(benchmark::State& state)
+{
+    xgm::VFTriangleMesh target, tool;
+    MakeCoarsePair((int)state.range(0), target, tool);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(target);
+        auto pTool = MakeSurface(tool);
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
+        state.ResumeTiming();
+        pOp->SetOperationType((int)state.range(1));
+        pOp->SetPreserveGroupBoundaryEdges(true);
+        pOp->SetPostReduce(true);
+        pOp->SetMaxRefineDepth(2);
+        pOp->SetUseIntersectionCurves(false);
+        pOp->SetFastPreview(true);
+        pOp->SetTrackChanges(true);
+        pOp->SetSurfaceA(pTarget);
+        pOp->SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        const bool bValid =
+            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        state.PauseTiming();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        state.counters["valid"] = bValid ? 1 : 0;
+        if (bValid) {
+            change.Apply(*pTarget, true, false, false);
+        }
+        state.counters["volume"] = bValid ? Volume(*pTarget->GetMesh()) : 0.0;
+        state.counters["faces"] = bValid ? double(pTarget->GetMesh()->GetTriangleCount()) : 0.0;
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CgalCorefineCoarsePair(benchmark::State& state)
+{
+    xgm::VFTriangleMesh target, tool;
+    MakeCoarsePair((int)state.range(0), target, tool);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<CgalMesh>(ToCgal(target));
+        auto b = std::make_unique<CgalMesh>(ToCgal(tool));
+        auto out = std::make_unique<CgalMesh>();
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
+        state.ResumeTiming();
+        bool bValid = false;
+        switch (state.range(1)) {
+        case 0: bValid = PMP::corefine_and_compute_union(*a, *b, *out); break;
+        case 1: bValid = PMP::corefine_and_compute_difference(*a, *b, *out); break;
+        default: bValid = PMP::corefine_and_compute_intersection(*a, *b, *out); break;
+        }
+        state.PauseTiming();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["volume"] = bValid ? PMP::volume(*out) : 0.0;
+        state.counters["faces"] = double(out->number_of_faces());
+        state.ResumeTiming();
+    }
+}
+
 // CPU time is the whole process's, so that the boolean's block jobs on its
 // worker threads count (the figure to set beside CGAL's one thread).
 BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
@@ -408,6 +556,16 @@ BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_CgalCorefineAndComputeUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanOpenSeamBoxRefine)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_MeshBooleanCoarsePair)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalCorefineCoarsePair)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanUnionOfFlippedDuplicateTorus)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

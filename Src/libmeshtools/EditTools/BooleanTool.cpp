@@ -220,6 +220,10 @@ std::string BooleanTool::GetFailureText() const
         return "The boolean of these objects did not come out as a sound solid at any refinement level (it was open, "
                "crossed itself or had a volume the operation cannot give). Nothing was changed.";
     }
+    if (m_pBoolean->GetJoinFailed()) {
+        return "The objects' surfaces could not be joined where they meet at any refinement level. Nothing was "
+               "changed.";
+    }
     return std::string();
 }
 

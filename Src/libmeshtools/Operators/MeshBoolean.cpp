@@ -389,6 +389,7 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     }
     if (!m_bJoined) {
         m_bResultUnsound = m_bLevelUnsound;
+        m_bJoinFailed = !m_bLevelUnsound && !m_bRefineBudgetExceeded;
         m_bInputsOnlyTouch = InputsOnlyTouch();
         if (m_bInputsOnlyTouch) {
             DebugPrintf("[MeshBoolean::Validate] the inputs only touch\n");
@@ -418,6 +419,7 @@ bool MeshBoolean::StartComputation()
     m_bInputsApart = false;
     m_bResultUnsound = false;
     m_bLevelUnsound = false;
+    m_bJoinFailed = false;
     if (m_pTarget && m_pTool && m_pTarget->GetMesh() != nullptr && m_pTool->GetMesh() != nullptr) {
         MeasureInputs();
     }

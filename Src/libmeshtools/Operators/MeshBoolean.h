@@ -179,6 +179,9 @@ public:
     // itself, holding twin triangles, or of a volume the operation cannot
     // give (see VolumeIsAllowed).
     bool GetResultUnsound() const { return m_bResultUnsound; }
+    // Whether the last computation cut the inputs but joined their cut loops
+    // at no level (loops left unpaired, nothing kept to join).
+    bool GetJoinFailed() const { return m_bJoinFailed; }
     // The volumes of the closed inputs (0 for an open one), measured when a
     // computation starts.
     double GetTargetVolume() const { return m_dTargetVolume; }
@@ -306,6 +309,12 @@ protected:
     // closed inputs also closed, manifold and of a volume the operation
     // allows (VolumeIsAllowed, within a quarter percent of the inputs').
     bool ResultIsSound() const;
+    // Whether the joined result of closed inputs lies on the inputs'
+    // surfaces (the volume between them under a percent of the result's,
+    // the volume it adds or takes away under 0.25 %) and each input's part
+    // where the operation keeps it (inside or outside the other, at samples
+    // spread over the area).
+    bool ResultFollowsInputs() const;
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
     // Closed inputs without a crossing triangle: whether one lies inside
@@ -440,6 +449,7 @@ private:
     bool m_bInputsApart = false;
     bool m_bResultUnsound = false;
     bool m_bLevelUnsound = false;
+    bool m_bJoinFailed = false;
     bool m_bClosedInputs = false;
     double m_dTargetVolume = 0.0;
     double m_dToolVolume = 0.0;

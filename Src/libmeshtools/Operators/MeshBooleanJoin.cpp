@@ -680,6 +680,9 @@ bool MeshBoolean::ResultIsSound() const
             return false;
         }
     }
+    if (m_bClosedInputs && !ResultFollowsInputs()) {
+        return false;
+    }
     // Only the triangles the boolean made or changed can cross another: the
     // refined regions and every split or appended triangle (ids past the
     // target's own), tested against the whole result.
@@ -716,6 +719,120 @@ bool MeshBoolean::ResultIsSound() const
             DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself\n");
             return false;
         }
+    }
+    return true;
+}
+
+bool MeshBoolean::ResultFollowsInputs() const
+{
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    GSurface& target = *m_pTarget;
+    GSurface& tool = *m_pTool;
+    // The result's box sets the scale of "on a surface".
+    Wm4::Vector3d vMin, vMax;
+    bool bAny = false;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(v, p);
+            for (int k = 0; k < 3; ++k) {
+                vMin[k] = bAny ? std::min(vMin[k], (double)p[k]) : (double)p[k];
+                vMax[k] = bAny ? std::max(vMax[k], (double)p[k]) : (double)p[k];
+            }
+            bAny = true;
+        }
+    }
+    if (!bAny) {
+        return false;
+    }
+    const double dOnSurface = 1e-4 * (vMax - vMin).Length();
+    // 1. Every triangle lies on an input: the volume between the result and
+    //    the inputs' surfaces (each triangle's area times its centroid's
+    //    distance to the nearer input) is a small share of the result's, and
+    //    the volume it adds or takes away there (the same, signed by the side
+    //    of the surface it lies on) is a smaller one.
+    struct Sample
+    {
+        Wm4::Vector3f vCentroid;
+        double dArea;
+        double dTarget, dTool;
+    };
+    // The distance from the point to the input's surface, signed positive
+    // outside (along the normal of the nearest triangle).
+    auto signedDistance = [](GSurface& input, const Wm4::Vector3f& p) {
+        Wm4::Vector3f vNearest;
+        unsigned nNearest = 0;
+        if (!input.GetOctree().FindNearestPoint(p, vNearest, nNearest) || !input.GetMesh()->IsTriangle(nNearest)) {
+            return 1e30;
+        }
+        Wm4::Vector3f v[3];
+        input.GetMesh()->GetTriVertices(nNearest, v);
+        const Wm4::Vector3f n = (v[1] - v[0]).Cross(v[2] - v[0]);
+        const double d = (double)(vNearest - p).Length();
+        return (p - vNearest).Dot(n) < 0.0f ? -d : d;
+    };
+    std::vector<Sample> vSamples;
+    double dBetween = 0.0, dSignedBetween = 0.0, dArea = 0.0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        Sample s;
+        s.vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
+        const Wm4::Vector3f vNormal = (v[1] - v[0]).Cross(v[2] - v[0]);
+        s.dArea = 0.5 * (double)vNormal.Length();
+        const double dTarget = signedDistance(target, s.vCentroid);
+        const double dTool = signedDistance(tool, s.vCentroid);
+        s.dTarget = std::fabs(dTarget);
+        s.dTool = std::fabs(dTool);
+        // Off the surface outwards (along the surface's own outside) adds
+        // volume; the tool's part of a difference faces the other way.
+        const bool bTarget = s.dTarget <= s.dTool;
+        const double dSide = bTarget ? dTarget : (m_nOperationType == Difference ? -dTool : dTool);
+        dBetween += s.dArea * std::min(s.dTarget, s.dTool);
+        dSignedBetween += s.dArea * dSide;
+        dArea += s.dArea;
+        vSamples.push_back(s);
+    }
+    const double dVolume = std::fabs(SignedVolume(mesh));
+    if (!(dBetween <= 0.01 * dVolume) || !(std::fabs(dSignedBetween) <= 0.0025 * dVolume)) {
+        DebugPrintf("[MeshBoolean::ComputeResultChange] the result strays from the inputs' surfaces (%g, %g net, of "
+                    "%g)\n",
+                    dBetween, dSignedBetween, dVolume);
+        return false;
+    }
+    // 2. Each part lies where the operation keeps it: the target's faces
+    //    outside the tool for a union or a difference and inside it for an
+    //    intersection; the tool's faces outside the target for a union and
+    //    inside it otherwise. Tested at samples spread over the area.
+    const int nSamples = 256;
+    int nTested = 0, nWrong = 0;
+    double dNext = 0.0, dSeen = 0.0;
+    const double dStep = dArea / nSamples;
+    for (const Sample& s : vSamples) {
+        dSeen += s.dArea;
+        if (dSeen < dNext) {
+            continue;
+        }
+        dNext += dStep;
+        const bool bOnTarget = s.dTarget <= dOnSurface, bOnTool = s.dTool <= dOnSurface;
+        if (bOnTarget == bOnTool) {
+            continue;
+        }
+        IMeshOctree& other = bOnTarget ? tool.GetOctree() : target.GetOctree();
+        const bool bWantInside = bOnTarget ? m_nOperationType == Intersection : m_nOperationType != Union;
+        ++nTested;
+        if (other.IsInside(s.vCentroid, 32, IMeshOctree::InsideByParity) != bWantInside) {
+            ++nWrong;
+        }
+    }
+    if (nWrong > std::max(2, nTested / 20)) {
+        DebugPrintf("[MeshBoolean::ComputeResultChange] %d of %d samples of the result lie where the operation keeps "
+                    "nothing\n",
+                    nWrong, nTested);
+        return false;
     }
     return true;
 }

@@ -1,0 +1,552 @@
+// The mesh boolean on seeded random pairs of closed coarse solids (boxes,
+// prisms and fan-capped cylinders of 3 to 64 sides, low-poly spheres), each
+// randomly scaled, turned and placed: overlapping, one inside the other,
+// touching at a face, sharing coplanar faces, apart. Each pair runs one
+// operation the way the boolean tool does (its settings, preview, completion,
+// change) and must either give the boolean (closed, manifold, the volume of
+// CGAL's exact corefinement within 0.5 %, undone exactly) or fail with a
+// reason the tool can name and the inputs untouched. A wrong result offered
+// as a success fails the test. The shares of refusals by shape and placement
+// are printed.
+//
+// CI draws 300 pairs from seed 1. A long run:
+//   FENNIC_BOOLEAN_RANDOM_PAIRS=10000 FENNIC_BOOLEAN_RANDOM_SEED=7 \
+//     fc_boolean_tests --gtest_filter='*MeshBooleanRandomTest.*'
+// A failing pair is printed with its seed and index; keep it in
+// kFixedPairs below.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BooleanReference.h"
+#include "BooleanSolids.h"
+#include "ChangeTestUtil.h"
+#include "Operators/MeshBoolean.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+using boolsolids::Placement;
+using boolsolids::Solid;
+using xgm::MeshBoolean;
+
+// A generator of its own (splitmix64), so that the pairs are the same with
+// any standard library.
+class Draw
+{
+public:
+    explicit Draw(uint64_t nSeed) : m_n(nSeed) {}
+    uint64_t Next()
+    {
+        uint64_t z = (m_n += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double Uniform(double lo, double hi) { return lo + (hi - lo) * (double)(Next() >> 11) / 9007199254740992.0; }
+    int Int(int lo, int hi) { return std::min(hi, lo + (int)Uniform(0.0, hi - lo + 1)); }
+
+private:
+    uint64_t m_n;
+};
+
+enum Shape
+{
+    BoxShape,
+    PrismShape,
+    CylinderShape,
+    SphereShape,
+    ShapeCount
+};
+const char* const kShapeNames[] = {"box", "prism", "cylinder", "sphere"};
+
+enum Arrangement
+{
+    Overlapping,
+    Nested,
+    TouchingFace,
+    CoplanarFaces,
+    Apart,
+    ArrangementCount
+};
+const char* const kArrangementNames[] = {"overlapping", "nested", "touching at a face", "sharing coplanar faces",
+                                         "apart"};
+
+// A shape in its unit frame with the centre, half extents along its own axes
+// (before scaling) and the bottom z.
+struct ShapeDraw
+{
+    Shape eShape;
+    Solid solid;
+    double vCentre[3];
+    double vHalf[3];
+    double dBottom;
+};
+
+ShapeDraw DrawShape(Draw& draw, bool bFlatBottom)
+{
+    ShapeDraw s;
+    s.eShape = (Shape)draw.Int(0, bFlatBottom ? 2 : ShapeCount - 1);
+    switch (s.eShape) {
+    case BoxShape:
+        s.solid = boolsolids::Box();
+        s.vCentre[0] = s.vCentre[1] = s.vCentre[2] = 0.5;
+        s.vHalf[0] = s.vHalf[1] = s.vHalf[2] = 0.5;
+        s.dBottom = 0.0;
+        break;
+    case PrismShape:
+    case CylinderShape: {
+        const unsigned n = (unsigned)draw.Int(3, 64);
+        s.solid = s.eShape == PrismShape ? boolsolids::Prism(n) : boolsolids::FanCylinder(n);
+        s.vCentre[0] = s.vCentre[1] = 0.0;
+        s.vCentre[2] = 0.5;
+        // The inscribed radius of the polygon.
+        s.vHalf[0] = s.vHalf[1] = std::cos(boolsolids::kPi / n);
+        s.vHalf[2] = 0.5;
+        s.dBottom = 0.0;
+        break;
+    }
+    default:
+        if (draw.Int(0, 1) == 0) {
+            s.solid = boolsolids::Icosphere((unsigned)draw.Int(0, 1));
+        } else {
+            s.solid = boolsolids::LatLongSphere((unsigned)draw.Int(3, 8), (unsigned)draw.Int(4, 12));
+        }
+        s.vCentre[0] = s.vCentre[1] = s.vCentre[2] = 0.0;
+        // Well inside the facets of the coarsest of them.
+        s.vHalf[0] = s.vHalf[1] = s.vHalf[2] = 0.45;
+        s.dBottom = -1.0;
+        break;
+    }
+    return s;
+}
+
+void RandomTurn(Draw& draw, Placement& p)
+{
+    p.Turn(0, draw.Uniform(-boolsolids::kPi, boolsolids::kPi));
+    p.Turn(1, draw.Uniform(-boolsolids::kPi, boolsolids::kPi));
+    p.Turn(2, draw.Uniform(-boolsolids::kPi, boolsolids::kPi));
+}
+
+// Moves the placement so that the shape's local point lands on vWorld.
+void PutAt(Placement& p, const double vLocal[3], const double vWorld[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        p.t[i] = vWorld[i];
+        for (int j = 0; j < 3; ++j) {
+            p.t[i] -= p.R[i][j] * p.S[j] * vLocal[j];
+        }
+    }
+}
+
+// The world point of the local point (the shape's axes scaled and turned).
+void ToWorld(const Placement& p, const double vLocal[3], double vWorld[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        vWorld[i] = p.t[i];
+        for (int j = 0; j < 3; ++j) {
+            vWorld[i] += p.R[i][j] * p.S[j] * vLocal[j];
+        }
+    }
+}
+
+double BoundingRadius(const ShapeDraw& s, const Placement& p)
+{
+    double r = 0.0;
+    for (const auto& q : s.solid.vPoints) {
+        double d = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double e = (q[k] - s.vCentre[k]) * p.S[k];
+            d += e * e;
+        }
+        r = std::max(r, std::sqrt(d));
+    }
+    return r;
+}
+
+struct PairDraw
+{
+    Arrangement eArrangement;
+    int nOperation;
+    ShapeDraw target, tool;
+    Placement targetPlacement, toolPlacement;
+    std::string Describe() const
+    {
+        std::ostringstream out;
+        out << kShapeNames[target.eShape] << " (" << target.solid.vTriangles.size() << ") and "
+            << kShapeNames[tool.eShape] << " (" << tool.solid.vTriangles.size() << "), "
+            << kArrangementNames[eArrangement] << ", operation " << nOperation;
+        return out.str();
+    }
+};
+
+PairDraw DrawPair(uint64_t nSeed, unsigned nIndex)
+{
+    Draw draw((nSeed << 32) + nIndex);
+    PairDraw d;
+    d.eArrangement = (Arrangement)draw.Int(0, ArrangementCount - 1);
+    d.nOperation = draw.Int(0, 2);
+    // Touching and coplanar faces need flat faces on a common plane.
+    const bool bFlat = d.eArrangement == TouchingFace || d.eArrangement == CoplanarFaces;
+    d.target = DrawShape(draw, bFlat);
+    d.tool = DrawShape(draw, bFlat);
+    Placement& a = d.targetPlacement;
+    Placement& b = d.toolPlacement;
+    for (int k = 0; k < 3; ++k) {
+        a.S[k] = draw.Uniform(3.0, 12.0);
+        b.S[k] = draw.Uniform(3.0, 12.0);
+    }
+    // Round shapes keep equal radii across their axis.
+    auto keepRound = [](const ShapeDraw& s, Placement& p) {
+        if (s.eShape == SphereShape) {
+            p.S[1] = p.S[2] = p.S[0];
+        } else if (s.eShape != BoxShape) {
+            p.S[1] = p.S[0];
+        }
+    };
+    keepRound(d.target, a);
+    keepRound(d.tool, b);
+    RandomTurn(draw, a);
+    const double vOrigin[3] = {draw.Uniform(-5, 5), draw.Uniform(-5, 5), draw.Uniform(-5, 5)};
+    PutAt(a, d.target.vCentre, vOrigin);
+    switch (d.eArrangement) {
+    case Overlapping: {
+        RandomTurn(draw, b);
+        // The tool's centre somewhere within the target's inner box, or
+        // out to half the tool's reach beyond it.
+        double vLocal[3], vWorld[3];
+        for (int k = 0; k < 3; ++k) {
+            vLocal[k] = d.target.vCentre[k] + draw.Uniform(-1.0, 1.0) * d.target.vHalf[k];
+        }
+        ToWorld(a, vLocal, vWorld);
+        PutAt(b, d.tool.vCentre, vWorld);
+        break;
+    }
+    case Nested: {
+        RandomTurn(draw, b);
+        // Small enough to fit within the target's inscribed box.
+        double dInner = 1e30;
+        for (int k = 0; k < 3; ++k) {
+            dInner = std::min(dInner, d.target.vHalf[k] * a.S[k]);
+        }
+        const double dScale = draw.Uniform(0.3, 0.8) * dInner / BoundingRadius(d.tool, b);
+        for (int k = 0; k < 3; ++k) {
+            b.S[k] *= dScale;
+        }
+        double vWorld[3];
+        ToWorld(a, d.target.vCentre, vWorld);
+        PutAt(b, d.tool.vCentre, vWorld);
+        // Either way round.
+        if (draw.Int(0, 1) == 1) {
+            std::swap(d.target, d.tool);
+            std::swap(a, b);
+        }
+        break;
+    }
+    case TouchingFace:
+    case CoplanarFaces: {
+        // The same turn; the tool's bottom on the target's top (touching)
+        // or on the target's bottom plane (coplanar), moved sideways within
+        // the target's half extents so that the faces overlap.
+        std::copy(&a.R[0][0], &a.R[0][0] + 9, &b.R[0][0]);
+        double vLocal[3] = {d.target.vCentre[0] + draw.Uniform(-1.0, 1.0) * d.target.vHalf[0],
+                            d.target.vCentre[1] + draw.Uniform(-1.0, 1.0) * d.target.vHalf[1],
+                            d.eArrangement == TouchingFace ? 1.0 : d.target.dBottom};
+        double vWorld[3];
+        ToWorld(a, vLocal, vWorld);
+        const double vToolBottom[3] = {d.tool.vCentre[0], d.tool.vCentre[1], d.tool.dBottom};
+        PutAt(b, vToolBottom, vWorld);
+        break;
+    }
+    default: {
+        RandomTurn(draw, b);
+        double vDir[3], dLength = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            vDir[k] = draw.Uniform(-1.0, 1.0);
+            dLength += vDir[k] * vDir[k];
+        }
+        dLength = std::sqrt(dLength) + 1e-9;
+        const double dDistance = 1.2 * (BoundingRadius(d.target, a) + BoundingRadius(d.tool, b));
+        double vWorld[3];
+        for (int k = 0; k < 3; ++k) {
+            vWorld[k] = vOrigin[k] + vDir[k] / dLength * dDistance;
+        }
+        PutAt(b, d.tool.vCentre, vWorld);
+        break;
+    }
+    }
+    return d;
+}
+
+booltest::PlainMesh ToPlain(const xgm::VFTriangleMesh& mesh)
+{
+    booltest::PlainMesh out;
+    std::map<unsigned, int> index;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(v, p);
+            index[v] = (int)out.vPositions.size() / 3;
+            out.vPositions.insert(out.vPositions.end(), {(double)p[0], (double)p[1], (double)p[2]});
+        }
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            out.vTriangles.insert(out.vTriangles.end(), {index[pTri[0]], index[pTri[1]], index[pTri[2]]});
+        }
+    }
+    return out;
+}
+
+double Volume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3d v[3];
+            mesh.GetTriVertices(t, v);
+            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
+        }
+    }
+    return dVolume;
+}
+
+bool HasNonManifoldEdge(const xgm::VFTriangleMesh& mesh)
+{
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every live vertex position and triangle under the same ids.
+bool SameGeometry(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
+{
+    if (a.GetVertexCount() != b.GetVertexCount() || a.GetTriangleCount() != b.GetTriangleCount()) {
+        return false;
+    }
+    for (unsigned v = 0; v < a.GetMaxVertexID(); ++v) {
+        if (a.IsVertex(v)) {
+            Wm4::Vector3f p, q;
+            a.GetVertex(v, p);
+            if (!b.IsVertex(v)) {
+                return false;
+            }
+            b.GetVertex(v, q);
+            if (!(p == q)) {
+                return false;
+            }
+        }
+    }
+    for (unsigned t = 0; t < a.GetMaxTriangleID(); ++t) {
+        if (a.IsTriangle(t)) {
+            if (!b.IsTriangle(t)) {
+                return false;
+            }
+            const unsigned* ta = a.GetTriangleVertexIDs(t);
+            const unsigned* tb = b.GetTriangleVertexIDs(t);
+            if (ta[0] != tb[0] || ta[1] != tb[1] || ta[2] != tb[2]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The reason the operator holds for a failure, as the tool names it; empty
+// when it holds none.
+std::string RefusalReason(const MeshBoolean& op)
+{
+    if (op.GetInputsCoincide()) {
+        return "coincide";
+    }
+    if (op.GetInputsOnlyTouch()) {
+        return "only touch";
+    }
+    if (op.GetRefineBudgetExceeded()) {
+        return "too thin";
+    }
+    if (op.GetInputsNested()) {
+        return "nested";
+    }
+    if (op.GetInputsApart()) {
+        return "apart";
+    }
+    if (op.GetResultUnsound()) {
+        return "unsound";
+    }
+    if (op.GetJoinFailed()) {
+        return "not joined";
+    }
+    return std::string();
+}
+
+struct Outcome
+{
+    bool bRight = false;
+    std::string sRefusal;
+    // Empty when the pair was right or refused with a reason.
+    std::string sFault;
+};
+
+Outcome RunPair(const PairDraw& d)
+{
+    Outcome out;
+    auto pTarget = std::make_shared<xgm::GSurface>();
+    auto pTool = std::make_shared<xgm::GSurface>();
+    boolsolids::AddToMesh(*pTarget->GetMesh(), d.target.solid, d.targetPlacement);
+    boolsolids::AddToMesh(*pTool->GetMesh(), d.tool.solid, d.toolPlacement);
+    const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+    const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+    const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+
+    // The boolean tool's settings.
+    MeshBoolean op;
+    op.SetOperationType(d.nOperation);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetUseIntersectionCurves(false);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    xgm::MeshChange change;
+    const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+    if (!(changetest::TakeSnapshot(*pTarget) == targetBefore) || !(changetest::TakeSnapshot(*pTool) == toolBefore)) {
+        out.sFault = "the operator changed an input";
+        return out;
+    }
+    if (!bOK) {
+        out.sRefusal = RefusalReason(op);
+        if (out.sRefusal.empty()) {
+            out.sFault = "failed without a reason";
+        }
+        if (op.GetLastResult() == MeshBoolean::Success) {
+            out.sFault = "failed in state Success";
+        }
+        return out;
+    }
+    const auto reference = booltest::ReferenceVolume(d.nOperation, ToPlain(original), ToPlain(*pTool->GetMesh()));
+    change.Apply(*pTarget, true, true, false);
+    const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+    std::ostringstream fault;
+    if (!MeshUtils::IsClosed(result)) {
+        fault << "open (" << result.CountOpenEdges() << " edges); ";
+    }
+    if (HasNonManifoldEdge(result)) {
+        fault << "non-manifold; ";
+    }
+    if (reference.has_value()) {
+        // Within 0.5 % of the reference, or of a thousandth of the smaller
+        // input for a result near nothing.
+        const double dFloor = 0.001 * std::min(Volume(original), Volume(*pTool->GetMesh()));
+        const double dVolume = Volume(result);
+        if (std::fabs(dVolume - *reference) > 0.005 * std::max(std::fabs(*reference), dFloor)) {
+            fault << "volume " << dVolume << " against " << *reference << "; ";
+        }
+    }
+    change.Apply(*pTarget, false, true, false);
+    if (!SameGeometry(original, *pTarget->GetMesh())) {
+        fault << "undo does not restore the target; ";
+    }
+    out.sFault = fault.str();
+    out.bRight = out.sFault.empty();
+    return out;
+}
+
+uint64_t EnvNumber(const char* pName, uint64_t nDefault)
+{
+    const char* p = std::getenv(pName);
+    return p != nullptr && *p != '\0' ? std::strtoull(p, nullptr, 10) : nDefault;
+}
+
+// Pairs that once failed: (seed, index).
+const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {};
+
+// The pairs run in two halves, one test each, so that the test program's
+// two shards share them.
+class MeshBooleanRandomTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
+{
+    const uint64_t nSeed = EnvNumber("FENNIC_BOOLEAN_RANDOM_SEED", 1);
+    const unsigned nPairs = (unsigned)EnvNumber("FENNIC_BOOLEAN_RANDOM_PAIRS", 300);
+    const unsigned nHalf = (unsigned)GetParam();
+    const unsigned nFirst = nHalf == 0 ? 0u : nPairs / 2, nEnd = nHalf == 0 ? nPairs / 2 : nPairs;
+    // FENNIC_BOOLEAN_RANDOM_ONLY=i runs pair i of the seed alone, with the
+    // operator's diagnostics (shown when FENNIC_DEBUG_OUTPUT is set).
+    const char* pOnly = std::getenv("FENNIC_BOOLEAN_RANDOM_ONLY");
+    std::unique_ptr<xgm::DebugOutputCapture> pQuiet;
+    if (pOnly == nullptr || *pOnly == '\0') {
+        pOnly = nullptr;
+        pQuiet = std::make_unique<xgm::DebugOutputCapture>();
+    }
+    // Per shape pair and arrangement: pairs drawn, refusals and their reasons.
+    std::map<std::string, std::pair<int, int>> shares;
+    std::map<std::string, int> reasons;
+    int nOverlapping = 0, nOverlappingRefused = 0;
+    auto run = [&](uint64_t nPairSeed, unsigned nIndex) {
+        const PairDraw d = DrawPair(nPairSeed, nIndex);
+        const Outcome o = RunPair(d);
+        EXPECT_TRUE(o.sFault.empty()) << "seed " << nPairSeed << " index " << nIndex << ": " << d.Describe() << ": "
+                                      << o.sFault;
+        const std::string sKey = std::string(kShapeNames[d.target.eShape]) + "/" + kShapeNames[d.tool.eShape] +
+                                 ", " + kArrangementNames[d.eArrangement];
+        auto& share = shares[sKey];
+        ++share.first;
+        if (!o.sRefusal.empty()) {
+            ++share.second;
+            ++reasons[std::string(kArrangementNames[d.eArrangement]) + ": " + o.sRefusal];
+        }
+        // Overlapping pairs that the boolean does not refuse by design.
+        if (d.eArrangement == Overlapping && o.sRefusal != "nested" && o.sRefusal != "apart" &&
+            o.sRefusal != "only touch") {
+            ++nOverlapping;
+            nOverlappingRefused += o.sRefusal.empty() ? 0 : 1;
+        }
+    };
+    if (nHalf == 0) {
+        for (const auto& fixed : kFixedPairs) {
+            run(fixed.first, fixed.second);
+        }
+    }
+    for (unsigned i = nFirst; i < nEnd; ++i) {
+        if (pOnly == nullptr || (unsigned)std::atoi(pOnly) == i) {
+            run(nSeed, i);
+        }
+    }
+    std::printf("Refusals by shapes and placement (seed %llu, pairs %u to %u):\n", (unsigned long long)nSeed, nFirst,
+                nEnd);
+    for (const auto& entry : shares) {
+        std::printf("  %-44s %4d drawn %4d refused\n", entry.first.c_str(), entry.second.first, entry.second.second);
+    }
+    for (const auto& entry : reasons) {
+        std::printf("  refused, %s: %d\n", entry.first.c_str(), entry.second);
+    }
+    std::printf("Overlapping pairs refused: %d of %d\n", nOverlappingRefused, nOverlapping);
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, MeshBooleanRandomTest, ::testing::Values(0, 1));
+
+}  // namespace
