@@ -17,6 +17,7 @@
 
 #include "MeshTestUtil.h"
 #include "PrintTestUtil.h"
+#include "fab/crystal/cubic_crystal.h"
 #include "fab/io/mesh_io.h"
 #include "fab/styles/style_driver.h"
 
@@ -93,7 +94,7 @@ protected:
         add_box(crossing, Vec3(0, 0, 0), Vec3(10, 6, 4));
         add_box(crossing, Vec3(5, 3, 2), Vec3(15, 9, 6));
         quillfab::write_mesh(path("two_boxes.stl"), crossing);
-        add_box(tiny, Vec3(0, 0, 0), Vec3(0.01, 0.01, 0.01));
+        add_box(tiny, Vec3(0.2, 0.2, 0.2), Vec3(0.21, 0.21, 0.21));  // between the nodes
         quillfab::write_mesh(path("tiny.stl"), tiny);
         add_coarse_cylinder(cylinder, 32, 5, 20);
         quillfab::write_mesh(path("cylinder.stl"), cylinder);
@@ -142,7 +143,7 @@ TEST_F(StyleDriverRunTest, ARunThatWritesNothingUsableFailsAndSaysWhy)
         {"a download cut short", {"crystal", "download.stl", "out"}, 1,
          "is cut short: its header counts 1000 triangles, the file holds 5", ""},
         {"a model too small for one node", {"crystal", "tiny.stl", "out"}, 1, "the crystal style failed",
-         "crystal: no node fits inside the mesh; its box is 0.01 x 0.01 x 0.01"},
+         "crystal: no node fits inside the mesh; its box is 0.0"},
         {"no slabs to find", {"plates", "ball.stl", "out"}, 1, "the plates style failed", "plates: no plate found"},
         {"a page format no writer has", {"crystal", "box100.stl", "out", "format=svg"}, 2,
          "the page format 'svg' is not one of eps, pdf, dxf or none", ""},
@@ -236,7 +237,7 @@ TEST_F(StyleDriverRunTest, TheOutputFolderHoldsOnlyTheLastRunsFiles)
 
     // A failed run leaves the last good one as it was.
     EXPECT_EQ(2, run({"crystal", "out/box100.stl", "out", "format=svg"}).status);
-    EXPECT_EQ(1, run({"crystal", "out/box100.stl", "out", "size=1000", "auto_size=false"}).status);
+    EXPECT_EQ(1, run({"crystal", "out/box100.stl", "out", "node_mesh=" + path("gone.obj")}).status);
     EXPECT_EQ(second, pages());
 
     // Nothing else in the folder is touched, and nothing of the run's own
@@ -378,6 +379,51 @@ TEST_F(StyleDriverRunTest, TheCoresGridSheetPutsItsCutLinesOnTheCutLayers)
     for (double extent : {hi_x - lo_x, hi_y - lo_y}) {
         EXPECT_GE(extent, 3 - 1e-3);
         EXPECT_LE(extent, 3.25 + 1e-3);
+    }
+}
+
+TEST(CrystalLayers, AnAxisAlignedBoxAtRoundCoordinatesGivesIdenticalLayers)
+{
+    // The nodes on the box's faces count as inside, every one of them: the
+    // 100 x 60 x 40 box on a lattice of 10 holds 11 x 7 x 5 nodes, in layers
+    // that are all alike, and off the lattice 10 x 6 x 4.
+    struct Case
+    {
+        const char* label;
+        Vec3 lo, hi;
+        double spacing;
+        int nx, ny, nz;
+    };
+    const Case cases[] = {
+        {"at the origin", Vec3(0, 0, 0), Vec3(100, 60, 40), 10, 11, 7, 5},
+        {"centred", Vec3(-50, -30, -20), Vec3(50, 30, 20), 10, 11, 7, 5},
+        {"shifted off the lattice", Vec3(0.37, 0.37, 0.37), Vec3(100.37, 60.37, 40.37), 10, 10, 6, 4},
+        {"a tenth of the lattice", Vec3(0, 0, 0), Vec3(1, 0.6, 0.4), 0.1, 11, 7, 5},
+        {"a thin plate", Vec3(-2, -2, -0.25), Vec3(2, 2, 0.75), 0.5, 9, 9, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        quill::TriMesh box;
+        add_box(box, c.lo, c.hi);
+        std::vector<quillfab::triangle_t<3>> triangles;
+        for (auto f : box.faces()) {
+            std::vector<Vec3> corners;
+            for (auto v : box.fv_range(f)) corners.push_back(Vec3(box.point(v)[0], box.point(v)[1], box.point(v)[2]));
+            quillfab::triangle_t<3> t;
+            t.p0 = corners[0];
+            t.p1 = corners[1];
+            t.p2 = corners[2];
+            triangles.push_back(t);
+        }
+        const quillfab::cell_set_t cells = quillfab::cubic_crystal_t(c.spacing, Vec3(0, 0, 0)).rasterize(triangles);
+        EXPECT_EQ(size_t(c.nx * c.ny * c.nz), cells.size());
+        std::map<int, std::set<std::pair<int, int>>> layers;
+        for (const quillfab::cell_t& cell : cells) layers[cell[2]].insert({cell[0], cell[1]});
+        ASSERT_EQ(size_t(c.nz), layers.size());
+        for (const auto& layer : layers) {
+            EXPECT_EQ(layers.begin()->second, layer.second) << "layer " << layer.first;
+            EXPECT_EQ(size_t(c.nx * c.ny), layer.second.size()) << "layer " << layer.first;
+        }
     }
 }
 

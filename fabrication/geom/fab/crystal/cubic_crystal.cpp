@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -84,11 +85,20 @@ cell_set_t cubic_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangle
         }
     };
 
+    // A node on the surface itself (an axis-aligned box at round
+    // coordinates puts whole rows of nodes on its faces) counts as inside,
+    // the same way everywhere, as the nodes on a face across the columns
+    // always did: within a millionth of a cell of the surface is on it, and
+    // each column is cast as four rays a hair's breadth (eps) beside it, one
+    // in each quadrant, a node being inside when it is inside for one of
+    // them. A single jittered ray put the nodes on a face along the columns
+    // in or out at random, giving ragged layers.
+    const double on_surface = 1e-6;
     const box_t<3>& box = tree.box();
-    const int x0 = grid_index(std::ceil((box.min[0] - origin[0]) * inv_spacing));
-    const int x1 = grid_index(std::floor((box.max[0] - origin[0]) * inv_spacing));
-    const int y0 = grid_index(std::ceil((box.min[1] - origin[1]) * inv_spacing));
-    const int y1 = grid_index(std::floor((box.max[1] - origin[1]) * inv_spacing));
+    const int x0 = grid_index(std::ceil((box.min[0] - origin[0]) * inv_spacing - on_surface));
+    const int x1 = grid_index(std::floor((box.max[0] - origin[0]) * inv_spacing + on_surface));
+    const int y0 = grid_index(std::ceil((box.min[1] - origin[1]) * inv_spacing - on_surface));
+    const int y1 = grid_index(std::floor((box.max[1] - origin[1]) * inv_spacing + on_surface));
     const int z0 = grid_index(std::ceil((box.min[2] - origin[2]) * inv_spacing));
     const int z1 = grid_index(std::floor((box.max[2] - origin[2]) * inv_spacing));
     // Columns that find nothing still cost a query each: a grid far finer
@@ -96,40 +106,60 @@ cell_set_t cubic_crystal_t::rasterize(const std::vector<triangle_t<3>>& triangle
     if (x1 >= x0 && y1 >= y0 && double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(kMaxCells))
         throw too_fine();
 
+    const double quadrants[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     std::vector<ray_intersection_result_t<3>> crossings;
+    std::vector<int> column, ray_nodes, common;
     for (int ix = x0; ix <= x1; ++ix) {
         for (int iy = y0; iy <= y1; ++iy) {
-            const vec3 bottom = position(cell_t(ix, iy, z0 - 2));
-            const vec3 top = position(cell_t(ix, iy, z1 + 2));
-            bool even = false;
-            for (int attempt = 0; attempt < kAttempts && !even; ++attempt) {
-                vec3 a = bottom, b = top;
-                for (int axis = 0; axis < 3; ++axis) {
-                    a[axis] += offset();
-                    b[axis] += offset();
+            for (int q = 0; q < 4; ++q) {
+                vec3 bottom = position(cell_t(ix, iy, z0 - 2));
+                vec3 top = position(cell_t(ix, iy, z1 + 2));
+                for (int axis = 0; axis < 2; ++axis) {
+                    bottom[axis] += quadrants[q][axis] * eps;
+                    top[axis] += quadrants[q][axis] * eps;
                 }
-                crossings.clear();
-                tree.ray_intersection(a, b, crossings);
-                even = crossings.size() % 2 == 0;
+                bool even = false;
+                for (int attempt = 0; attempt < kAttempts && !even; ++attempt) {
+                    // Retries move the ray by at most a tenth of eps, so it
+                    // stays in its quadrant.
+                    vec3 a = bottom, b = top;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        a[axis] += offset() / 10;
+                        b[axis] += offset() / 10;
+                    }
+                    crossings.clear();
+                    tree.ray_intersection(a, b, crossings);
+                    even = crossings.size() % 2 == 0;
+                }
+                if (!even)
+                    throw std::runtime_error(
+                        "uneven number of intersections through object, mesh is open or non-manifold.");
+                std::sort(crossings.begin(), crossings.end(),
+                          [](const ray_intersection_result_t<3>& p, const ray_intersection_result_t<3>& r) {
+                              return p.t < r.t;
+                          });
+                ray_nodes.clear();
+                for (size_t m = 0; m + 1 < crossings.size(); m += 2) {
+                    const double k0 = std::ceil((crossings[m].point[2] - origin[2]) * inv_spacing - on_surface);
+                    const double k1 = std::floor((crossings[m + 1].point[2] - origin[2]) * inv_spacing + on_surface);
+                    // Pairs of one column never share a node (but at a
+                    // touching point), so the count is known before listing.
+                    if (k1 >= k0 && double(cells.size()) + (k1 - k0 + 1) > double(kMaxCells))
+                        throw too_fine();
+                    for (int k = grid_index(k0); k <= int(k1); ++k)
+                        ray_nodes.push_back(k);
+                }
+                std::sort(ray_nodes.begin(), ray_nodes.end());
+                common.clear();
+                std::set_union(column.begin(), column.end(), ray_nodes.begin(), ray_nodes.end(),
+                               std::back_inserter(common));
+                column.swap(common);
             }
-            if (!even)
-                throw std::runtime_error(
-                    "uneven number of intersections through object, mesh is open or non-manifold.");
-            std::sort(
-                crossings.begin(), crossings.end(),
-                [](const ray_intersection_result_t<3>& p, const ray_intersection_result_t<3>& q) { return p.t < q.t; });
-            for (size_t m = 0; m + 1 < crossings.size(); m += 2) {
-                const double k0 = std::ceil((crossings[m].point[2] - origin[2]) * inv_spacing);
-                const double k1 = std::floor((crossings[m + 1].point[2] - origin[2]) * inv_spacing);
-                // Pairs of one column never share a node (but at a touching
-                // point), so the count is known before inserting.
-                if (k1 >= k0 && double(cells.size()) + (k1 - k0 + 1) > double(kMaxCells))
-                    throw too_fine();
-                for (int k = grid_index(k0); k <= int(k1); ++k)
-                    cells.insert(cell_t(ix, iy, k));
-                if (cells.size() > kMaxCells)
-                    throw too_fine();
-            }
+            for (int k : column)
+                cells.insert(cell_t(ix, iy, k));
+            column.clear();
+            if (cells.size() > kMaxCells)
+                throw too_fine();
         }
     }
     return cells;
