@@ -4,6 +4,7 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "SceneGraph/MeshSO.h"
+#include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/widgets/MarkerBallLayout.h"
@@ -16,6 +17,7 @@
 #include "prx/services/ServiceModel.h"
 #include "prx/ui/PRXToolUI.h"
 #include "sg/Renderer.h"
+#include "sys/Config.h"
 
 namespace prx {
 
@@ -72,7 +74,34 @@ PRXToolRenderer::PRXToolRenderer(const std::shared_ptr<fc::Tool>& pTool)
 {
 }
 
-PRXToolRenderer::~PRXToolRenderer() { m_pPrintTool.reset(); }
+PRXToolRenderer::~PRXToolRenderer()
+{
+    if (m_bStrengthColoursShown) {
+        ShowStrengthColours(false);
+    }
+    m_pPrintTool.reset();
+}
+
+void PRXToolRenderer::ShowStrengthColours(bool bShow)
+{
+    Config* pConfig = Config::GetInstance();
+    if (bShow) {
+        m_nSavedColorMode = pConfig->GetMeshColorMode();
+        pConfig->SetMeshColorMode(0);
+    } else {
+        pConfig->SetMeshColorMode(m_nSavedColorMode);
+    }
+    m_bStrengthColoursShown = bShow;
+    const std::shared_ptr<fc::SceneRenderer> pSceneRenderer = m_pSceneRenderer.lock();
+    if (m_pPrintTool == nullptr || pSceneRenderer == nullptr) {
+        return;
+    }
+    for (const std::shared_ptr<fc::MeshSO>& pObject : m_pPrintTool->GetPrintObjects()) {
+        if (const auto pDrawing = std::dynamic_pointer_cast<fc::MeshSORenderer>(pSceneRenderer->GetSORenderer(pObject))) {
+            pDrawing->OnColorModeChanged();
+        }
+    }
+}
 
 std::shared_ptr<fc::ToolRenderer> PRXToolRenderer::CreateForTool(
     const std::shared_ptr<fc::Tool>& pTool, const std::shared_ptr<fc::SceneRenderer>& pSceneRenderer)
@@ -169,6 +198,9 @@ void PRXToolRenderer::Render(fc::Renderer* pRenderer)
         return;
     }
     PRXTool& tool = *m_pPrintTool;
+    if (tool.IsStrengthValid() != m_bStrengthColoursShown) {
+        ShowStrengthColours(tool.IsStrengthValid());
+    }
     const auto colours = ObjectColours(tool);
     const bool bAnalysis = tool.IsStrengthValid() || tool.IsStabilityAnalysisOn() || tool.IsSlicingAnalysisOn();
     const std::string sServiceMaterial = !m_sServiceMaterial.empty() ? m_sServiceMaterial : CurrentServiceMaterial();
@@ -187,7 +219,10 @@ void PRXToolRenderer::Render(fc::Renderer* pRenderer)
         bPushed = true;
         break;
     case AnalysisShader:
-        pRenderer->SetIgnoreVertexColors(true);
+        // The strength analysis shows its result as the analysed object's
+        // vertex colours: drawn without them it would show nothing.
+        bVertexColours = tool.IsStrengthValid();
+        pRenderer->SetIgnoreVertexColors(!bVertexColours);
         pRenderer->PushDefaultOverrideShader(0);
         bPushed = true;
         break;

@@ -86,10 +86,17 @@ public:
 private:
     void DrawObject(fc::Renderer* pRenderer, const std::shared_ptr<fc::MeshSO>& pObject, const Wm4::Vector4f& colour,
                     bool bVertexColours);
+    /// The strength colours are the analysed object's vertex colours: while
+    /// they are shown the meshes are drawn in the vertex-colour mode (the
+    /// mode before is given back after), and the objects' drawings take the
+    /// new colours.
+    void ShowStrengthColours(bool bShow);
 
     std::shared_ptr<PRXTool> m_pPrintTool;
     std::weak_ptr<fc::SceneRenderer> m_pSceneRenderer;
     std::string m_sServiceMaterial;
+    bool m_bStrengthColoursShown = false;
+    uint32_t m_nSavedColorMode = 0;
 };
 
 }  // namespace prx

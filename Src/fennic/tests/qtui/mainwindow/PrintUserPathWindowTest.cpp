@@ -12,7 +12,9 @@
 // In window says so in short words. The side panel's Repair turns an
 // inside-out sphere outward. A torus hollowed with the page's wall is
 // exported hollow (read back: the cavity's facets, the wall's volume); four
-// boxes exported as one name give a file each and the combined file.
+// boxes exported as one name give a file each and the combined file. The
+// side panel's Strength colours the analysed part and Slicing draws its
+// warnings, each seen in the frame, and both give the view back.
 
 #include <gtest/gtest.h>
 
@@ -619,6 +621,53 @@ TEST_F(PrintUserPathWindowTest, FourObjectsExportedUnderOneNameGiveAFileEachAndT
     ASSERT_TRUE(ReadBack(sFolder + QStringLiteral("/packed_combined.stl"), combined, sError)) << sError;
     EXPECT_EQ(combined.GetTriangleCount(), 48u);
     EXPECT_NEAR(Volume(combined), dSum, 1e-3 * dSum);
+}
+
+// Pixels whose colour differs clearly between two frames.
+int DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) >= 24 ? 1 : 0;
+    }
+    return n;
+}
+
+// A coarse CAD part as users bring it to print: a block with a fin 0.5 mm
+// thin standing on it (thinner than the 1 mm the slicing analysis asks for)
+// and a long thin rod (the strength analysis's weak spot). The side panel's
+// Strength colours the analysed object, and Slicing draws its warnings over
+// the fin; each button's second press gives the view back.
+TEST_F(PrintUserPathWindowTest, StrengthColoursAndSlicingWarningsAreDrawnOnTheAnalysedObject)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh part;
+    usermodels::AddCoarseBox(part, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(30, 20, 8));
+    usermodels::AddCoarseBox(part, Wm4::Vector3f(2, 8, 7.9f), Wm4::Vector3f(28, 8.5f, 20));
+    usermodels::AddCoarseBox(part, Wm4::Vector3f(14, 2, 7.9f), Wm4::Vector3f(15.5f, 3.5f, 40));
+    Open(WriteFile(part, "fin_and_rod.stl"));
+    ClickPrint();
+    const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
+    fc::test::RecordingModalBoxes boxes;
+    Click("RepairToolsButton");
+    ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::RepairPage);
+    const std::vector<unsigned char> vPlain = ReadViewFrame();
+
+    Click("StrengthButton");
+    QTRY_VERIFY_WITH_TIMEOUT(pTool->IsStrengthValid(), 20000);
+    const std::vector<unsigned char> vStrength = ReadViewFrame();
+    EXPECT_GT(DifferingPixels(vPlain, vStrength), 200) << "the strength colours on the object";
+    Click("StrengthButton");
+    EXPECT_LT(DifferingPixels(vPlain, ReadViewFrame()), 50) << "the colours given back";
+
+    Click("SlicingButton");
+    ASSERT_TRUE(pTool->IsSlicingAnalysisOn());
+    QTRY_VERIFY_WITH_TIMEOUT(!pTool->GetSliceWarnings().empty(), 20000);
+    const std::vector<unsigned char> vSlicing = ReadViewFrame();
+    EXPECT_GT(DifferingPixels(vPlain, vSlicing), 50) << "the slice warnings over the fin";
+    Click("SlicingButton");
+    EXPECT_LT(DifferingPixels(vPlain, ReadViewFrame()), 50) << "the warnings gone";
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
