@@ -15,7 +15,10 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "Core/ToolTypeIds.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UISlotGuard.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -482,7 +485,25 @@ void UIManager::userEditActionIntersection()
     RunEditSlot("Fennic.Edits.Intersection", "OnBeginBooleanIntersection");
 }
 void UIManager::userEditActionDifference() { RunEditSlot("Fennic.Edits.Difference", "OnBeginBooleanDifference"); }
-void UIManager::userEditActionWeldCracks() { RunEditSlot("Fennic.Edits.WeldCracks", "OnBeginWeldCracks"); }
+// A mesh without open edges has no crack to close: the user is told so and
+// the fly-out closes, with no tool left waiting.
+void UIManager::userEditActionWeldCracks()
+{
+    MainWindow* pWindow = Window();
+    if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
+        const Scene::ObjectList& vSelection = pWindow->GetSceneUIContext()->GetScene()->GetSelection();
+        const auto pMesh = vSelection.size() == 1 ? std::dynamic_pointer_cast<MeshSO>(vSelection.front()) : nullptr;
+        if (pMesh != nullptr && pMesh->GetSurface() != nullptr &&
+            pMesh->GetSurface()->GetMesh()->CountOpenEdges() == 0) {
+            Report("Fennic.Edits.WeldCracks");
+            ClearPanel();
+            UncheckCategoryButtons();
+            UpdateToolTipWidget(tr("This mesh has no cracks to close: it has no open edges."), false, true);
+            return;
+        }
+    }
+    RunEditSlot("Fennic.Edits.WeldCracks", "OnBeginWeldCracks");
+}
 void UIManager::userEditActionMakeSolid() { RunEditSlot("Fennic.Edits.MakeSolid", "OnBeginMakeSolid"); }
 void UIManager::userEditActionCreateInteriorSurface()
 {

@@ -111,6 +111,13 @@ void QCustomMessageBox::keyPressEvent(QKeyEvent* pEvent)
         done(-1);
         return;
     }
+    // A box with one button (a message to take note of) takes Return as that
+    // button; with a choice to make, Return chooses nothing.
+    if ((pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) && GetButtonCount() == 1) {
+        pEvent->accept();
+        done(0);
+        return;
+    }
     pEvent->ignore();
 }
 

@@ -203,7 +203,12 @@ void MainWindow::OpenAccountPage(const QString& sUrl)
     if (!IsOnlineOrTellUser()) {
         return;
     }
-    QDesktopServices::openUrl(QUrl(sUrl, QUrl::StrictMode));
+    // Without a program on the desktop to open the page the user is told so,
+    // as the help links tell it.
+    if (!QDesktopServices::openUrl(QUrl(sUrl, QUrl::StrictMode))) {
+        ShowModalMessageBox(tr("Fennic"), tr("No program was found to open %1.").arg(sUrl.toHtmlEscaped()),
+                            ModalIconWarning, tr("Ok"));
+    }
 }
 
 void MainWindow::OnGoPremium()

@@ -100,6 +100,14 @@ void MainWindow::StepHistory(bool bRedo, bool bSkipTools)
             pBrowser->SyncVisibilityChecks();
         }
     }
+    // The selection may have come back while its object was still hidden (an
+    // undone Make Solid selects its source before showing it again): the
+    // palettes follow the step's end. With a tool running they are the
+    // tool's and stay as they are.
+    const std::shared_ptr<ToolManager> pTools = pContext->GetToolManager();
+    if (!IsPrxContextCurrent() && (pTools == nullptr || !pTools->HasActiveTool())) {
+        UIManager::GetInstance()->updateActionBarForActiveSelection();
+    }
     Invalidate3DView();
 }
 

@@ -58,8 +58,15 @@ QWidget* MakeLabelRow(QWidget* pParent, const ToolParamLabel& spec)
     if (!spec.m_sSecondText.isEmpty()) {
         pLayout->addStretch();
         auto* pSecond = new QLabel(spec.m_sSecondText, pRow);
+        // Two points smaller; the style's small font may be sized in pixels
+        // (its point size then reads -1), so the same step is taken in pixels.
         QFont font = pLabel->font();
-        font.setPointSizeF(font.pointSizeF() - 2.0);
+        if (font.pointSizeF() > 0.0) {
+            font.setPointSizeF(std::max(1.0, font.pointSizeF() - 2.0));
+        } else if (font.pixelSize() > 0) {
+            const int nStep = std::max(1, qRound(2.0 * pRow->logicalDpiY() / 72.0));
+            font.setPixelSize(std::max(1, font.pixelSize() - nStep));
+        }
         pSecond->setFont(font);
         pLayout->addWidget(pSecond);
     }

@@ -2,8 +2,10 @@
 // shells, opened as start-up opens it and split by Separate Shells (Shift+Y)
 // into objects. Attract To Target pulls a selected sphere onto a larger one
 // set as the target; Bridge (Ctrl+B) joins two painted patches and two rim
-// strips; Plane Cut's "Slice (Keep Both)" leaves two closed pieces. Each
-// result is checked for closedness and size, and one
+// strips; Plane Cut's "Slice (Keep Both)" leaves two closed pieces; Offset
+// (Ctrl+D) with "Connected" on keeps a closed model closed; Make
+// Solid of an open box, accepted and undone, gives back an object every
+// palette works on. Each result is checked for closedness and size, and one
 // Ctrl+Z gives the scene back.
 
 #include <gtest/gtest.h>
@@ -13,12 +15,16 @@
 #include <QCheckBox>
 #include <QGLWidget>
 #include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,7 +36,12 @@
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/BridgeTool.h"
 #include "EditTools/FacePlanarCutTool.h"
+#include "EditTools/JoinBoundaryTool.h"
+#include "EditTools/MakeSolidTool.h"
+#include "EditTools/OffsetTool.h"
 #include "EditTools/SimpleCutSOTool.h"
+#include "EditTools/WeldCracksTool.h"
+#include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "SceneGraph/MeshSO.h"
@@ -40,11 +51,18 @@
 #include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/surface/FaceSelectionEditToolRenderer.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/QCustomMessageBox.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/panels/fcStandardToolProperties.h"
+#include "qtui/widgets/QToggleBox.h"
+#include "qtui/widgets/QToolTip.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
@@ -558,5 +576,467 @@ INSTANTIATE_TEST_SUITE_P(
                       KeepBothCase{"separated_box_faces_remeshed", CutModel::TwoBoxesSeparated, 2, true},
                       KeepBothCase{"coarse_cylinder_faces_remeshed", CutModel::CoarseCylinder, 2, true}),
     [](const ::testing::TestParamInfo<KeepBothCase>& info) { return std::string(info.param.pName); });
+
+// ---- Undo of Make Solid ---------------------------------------------------------------------------
+
+// The button of the widget's children with the text or object name.
+QPushButton* ChildButton(QWidget* pParent, const QString& sTextOrName)
+{
+    for (QPushButton* pButton : pParent->findChildren<QPushButton*>()) {
+        if (pButton->text() == sTextOrName || pButton->objectName() == sTextOrName) {
+            return pButton;
+        }
+    }
+    return nullptr;
+}
+
+// A CAD box with one face missing (an open download), its object selected,
+// the Edit palette's Make Solid, Update and Accept: a closed solid takes the
+// box's place. One Ctrl+Z gives the box back, shown and selected, and the
+// palettes work on it as before the tool: the Edit and Analysis buttons are
+// live, the Edit palette's Plane Cut starts on it with no "Please select"
+// notice.
+TEST_F(SeparatedShellsEditWindowTest, AfterUndoOfMakeSolidThePalettesWorkOnTheRestoredObject)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh file;
+    usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    // The two triangles of the top face taken out.
+    std::vector<unsigned> vTop;
+    for (auto it = file.TrianglesBegin(); it != file.TrianglesEnd(); ++it) {
+        Vector3f p[3];
+        file.GetTriVertices(*it, p);
+        if (p[0].Z() > 9.99f && p[1].Z() > 9.99f && p[2].Z() > 9.99f) {
+            vTop.push_back(*it);
+        }
+    }
+    ASSERT_EQ(vTop.size(), 2u);
+    for (unsigned tID : vTop) {
+        file.RemoveTriangle(tID);
+    }
+    OpenAndSeparate(file, 1);
+    const std::shared_ptr<fc::MeshSO> pBox = m_vObjects[0];
+    SelectObject(pBox);
+    fc::UIManager* pUI = UI();
+    pUI->updateActionBarForActiveSelection();
+    ASSERT_TRUE(pUI->GetEditButton()->IsActive());
+    const std::string sBefore = State();
+
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    const QList<QWidget*> vPalette = pUI->GetPanelWidgets();
+    ASSERT_FALSE(vPalette.isEmpty());
+    QPushButton* pRow = ChildButton(vPalette.back(), QStringLiteral("Make Solid"));
+    ASSERT_NE(pRow, nullptr);
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    pTool->GetParameterSet()->SetIntValue("solidResolution", 32);
+    pTool->GetParameterSet()->SetIntValue("meshResolution", 32);
+    QWidget* pProperties = pUI->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    QPushButton* pUpdate = ChildButton(pProperties, QStringLiteral("Update"));
+    QPushButton* pAccept = ChildButton(pProperties, QStringLiteral("AcceptButton"));
+    ASSERT_NE(pUpdate, nullptr);
+    ASSERT_NE(pAccept, nullptr);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    Draw();
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(m_pManager->GetActiveTool(), nullptr);
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
+    EXPECT_FALSE(pBox->IsVisible());
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    Draw();
+    EXPECT_EQ(State(), sBefore) << "one step";
+    ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_TRUE(pBox->IsVisible());
+    ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
+    EXPECT_EQ(m_pScene->GetSelection().front(), pBox);
+
+    // The palettes as for any shown, selected object.
+    EXPECT_TRUE(pUI->GetEditButton()->IsActive()) << "the Edit palette refuses the restored box";
+    EXPECT_TRUE(pUI->GetAnalysisButton()->IsActive()) << "the Analysis palette refuses the restored box";
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    QPushButton* pCutRow = nullptr;
+    for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+        if (QPushButton* pButton = ChildButton(pPanel, QStringLiteral("Plane Cut"))) {
+            pCutRow = pButton;
+        }
+    }
+    ASSERT_NE(pCutRow, nullptr) << "the Edit palette shows its tools";
+    ASSERT_TRUE(pCutRow->isEnabled());
+    QTest::mouseClick(pCutRow, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pCut = std::dynamic_pointer_cast<fc::SimpleCutSOTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pCut, nullptr) << "Plane Cut starts on the restored box";
+    EXPECT_EQ(pCut->GetTargetObject(), pBox);
+    Window()->OnCancel();
+    QApplication::processEvents();
+    EXPECT_EQ(State(), sBefore);
+}
+
+// ---- Start-up messages -------------------------------------------------------------------------
+
+std::vector<std::string>& QtMessages()
+{
+    static std::vector<std::string> s_vMessages;
+    return s_vMessages;
+}
+
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& sText)
+{
+    QtMessages().push_back(sText.toStdString());
+}
+
+// The window built as start-up builds it, a model opened, and the panels of
+// the Edit palette's Make Solid and Plane Cut shown (their rows of two texts
+// take a smaller font): Qt is never asked for a font of no size.
+TEST_F(SeparatedShellsEditWindowTest, StartUpAndToolPanelsAskForNoFontOfNoSize)
+{
+    REQUIRE_DISPLAY();
+    QtMessages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&RecordQtMessage);
+    xgm::VFTriangleMesh file;
+    usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    OpenAndSeparate(file, 1);
+    SelectObject(m_vObjects[0]);
+    for (const char* pRow : {"Make Solid", "Plane Cut"}) {
+        QPushButton* pButton = EditPaletteButton(QString::fromLatin1(pRow));
+        if (pButton != nullptr && pButton->isEnabled()) {
+            QTest::mouseClick(pButton, Qt::LeftButton);
+            QApplication::processEvents();
+            Draw();
+            Window()->OnCancel();
+            QApplication::processEvents();
+        }
+    }
+    qInstallMessageHandler(previous);
+    size_t nFontMessages = 0;
+    for (const std::string& sMessage : QtMessages()) {
+        if (sMessage.find("Point size <= 0") != std::string::npos ||
+            sMessage.find("Pixel size <= 0") != std::string::npos) {
+            ++nFontMessages;
+            ADD_FAILURE() << sMessage;
+        }
+    }
+    EXPECT_EQ(nFontMessages, 0u);
+}
+
+// ---- Close Cracks ---------------------------------------------------------------------------------
+
+// The text of the program's tip box, or an empty text when none is shown.
+QString ShownTip()
+{
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    QWidget* pTip = pUI->GetToolTip();
+    if (pTip == nullptr) {
+        return QString();
+    }
+    const QList<QLabel*> vLabels = pTip->findChildren<QLabel*>();
+    return vLabels.isEmpty() ? QString() : vLabels.front()->text();
+}
+
+// Close Cracks from the Edit palette on a closed CAD box: there is no crack
+// to close. The user is told so, no tool is left running, the palette's
+// fly-out closes and the box is as it was.
+TEST_F(SeparatedShellsEditWindowTest, CloseCracksOnAClosedMeshSaysSoAndClosesTheFlyOut)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh file;
+    usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    OpenAndSeparate(file, 1);
+    SelectObject(m_vObjects[0]);
+    fc::test::RecordingModalBoxes boxes;
+    const std::string sBefore = State();
+    fc::UIManager* pUI = UI();
+    pUI->updateActionBarForActiveSelection();
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    QPushButton* pRow = nullptr;
+    for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+        if (QPushButton* pButton = ChildButton(pPanel, QStringLiteral("Close Cracks"))) {
+            pRow = pButton;
+        }
+    }
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_TRUE(pRow->isVisible());
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    QApplication::processEvents();
+    Draw();
+
+    const QString sTip = ShownTip();
+    std::string sSaid = sTip.toStdString();
+    for (const std::string& sBox : boxes.vShown) {
+        sSaid += " | " + sBox;
+    }
+    EXPECT_TRUE(sSaid.find("no crack") != std::string::npos || sSaid.find("No crack") != std::string::npos)
+        << "said: " << sSaid;
+    EXPECT_FALSE(m_pManager->HasActiveTool()) << "no tool is left running";
+    EXPECT_FALSE(pRow->isVisible()) << "the fly-out closes";
+    EXPECT_EQ(State(), sBefore);
+}
+
+// ---- The Join message box ------------------------------------------------------------------------
+
+// A coarse open tube as a download gives it, S, the rows along both rims,
+// J and Accept: the rims cannot be joined through the tube, and the
+// program's message box says so. Return closes it, as Escape does, and the
+// tube is as it was.
+TEST_F(SeparatedShellsEditWindowTest, ReturnClosesTheJoinMessageBox)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh file;
+    usermodels::AddOpenTube(file, 5.0f, 20.0f, 16, 4);
+    OpenAndSeparate(file, 1);
+    // The program's own boxes, not the recording ones.
+    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(nullptr);
+    const xgm::VFTriangleMesh& mesh = *m_vObjects[0]->GetSurface()->GetMesh();
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    // The rows along the rims: the triangles in the lowest and highest
+    // quarter along the tube's axis, whichever axis the file's came in as.
+    int nAxis = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (box.Max[k] - box.Min[k] > box.Max[nAxis] - box.Min[nAxis]) {
+            nAxis = k;
+        }
+    }
+    const float fQuarter = 0.25f * (box.Max[nAxis] - box.Min[nAxis]);
+    std::set<unsigned> rims;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        const float c = (p[0][nAxis] + p[1][nAxis] + p[2][nAxis]) / 3.0f;
+        if (c < box.Min[nAxis] + fQuarter || c > box.Max[nAxis] - fQuarter) {
+            rims.insert(*it);
+        }
+    }
+    SelectFaces(rims);
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_J);
+    ASSERT_NE(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    Draw();
+
+    // Once the box is up: Return, then (should it still be open) Escape.
+    bool bShown = false, bClosedByReturn = false;
+    QString sText;
+    std::function<void()> answer;
+    answer = [&] {
+        auto* pBox = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+        if (pBox == nullptr) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        bShown = true;
+        for (QLabel* pLabel : pBox->findChildren<QLabel*>()) {
+            sText += pLabel->text() + QLatin1Char(' ');
+        }
+        QPointer<QCustomMessageBox> pWatched(pBox);
+        QTest::keyClick(pBox, Qt::Key_Return);
+        QApplication::processEvents();
+        bClosedByReturn = pWatched.isNull() || !pWatched->isVisible();
+        if (!bClosedByReturn) {
+            QTest::keyClick(pWatched, Qt::Key_Escape);
+        }
+    };
+    QTimer::singleShot(0, answer);
+    Window()->OnAccept();
+    QApplication::processEvents();
+    Draw();
+    ASSERT_TRUE(bShown) << "the join's refusal is shown";
+    EXPECT_TRUE(sText.contains(QStringLiteral("pass through itself"))) << sText.toStdString();
+    EXPECT_TRUE(bClosedByReturn) << "Return leaves the box open";
+    EXPECT_EQ(State(), sBefore);
+    QTest::keyClick(Viewport(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(State(), sBefore);
+}
+
+// ---- Go Premium without a browser ----------------------------------------------------------------
+
+// My Account > Go Premium with the network up but no program on the desktop
+// to open a web page (no xdg-open or browser on the path): the user is told
+// so in a box naming the page, as the Help links tell it.
+TEST_F(SeparatedShellsEditWindowTest, GoPremiumWithNoBrowserSaysSo)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh file;
+    usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    OpenAndSeparate(file, 1);
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    const QString sEmpty = fc::test::NewTestFolder();
+    const QByteArray path = sEmpty.toLocal8Bit();
+    fc::test::ScopedEnvironment noPath("PATH", path.constData());
+    fc::test::ScopedEnvironment noBrowser("BROWSER", nullptr);
+    fc::test::ScopedEnvironment noDefault("DEFAULT_BROWSER", nullptr);
+    fc::test::ScriptedBoxes boxes;
+    Window()->GetAction(MainWindow::ActGoPremium)->trigger();
+    QApplication::processEvents();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck({});
+    ASSERT_EQ(boxes.vAsked.size(), 1u) << "the user is told";
+    EXPECT_TRUE(boxes.vAsked[0].sText.startsWith(QStringLiteral("No program was found to open")))
+        << boxes.vAsked[0].sText.toStdString();
+    EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("gopremium"))) << boxes.vAsked[0].sText.toStdString();
+}
+
+// ---- Offset, Connected ------------------------------------------------------------------------------
+
+// A model opened from its file (a latitude-longitude sphere, a CAD box, or a
+// box separated from a second one in the same file), S, a patch painted or
+// every face selected, Ctrl+D, the panel's "Connected" ticked and Accept:
+// the offset part stays joined to the rest, so a patch's model is still one
+// closed, manifold shell with more volume, and a closed selection becomes a
+// closed wall (the offset surface outside, the model's surface turned in
+// inside it). With the
+// default ("Connected" off) the offset is a sheet of its own beside the
+// untouched model. One Ctrl+Z gives the model back.
+enum class OffsetModel
+{
+    SpherePatch,
+    SphereWhole,
+    BoxFace,
+    SeparatedBoxWhole
+};
+
+struct OffsetCase
+{
+    const char* pName;
+    OffsetModel eModel;
+    bool bConnected;
+};
+
+void PrintTo(const OffsetCase& c, std::ostream* pOut) { *pOut << c.pName; }
+
+class OffsetSeparatedShellsWindowTest : public SeparatedShellsEditWindowTest,
+                                        public ::testing::WithParamInterface<OffsetCase>
+{
+};
+
+TEST_P(OffsetSeparatedShellsWindowTest, ConnectedKeepsTheModelClosed)
+{
+    REQUIRE_DISPLAY();
+    const OffsetCase c = GetParam();
+    xgm::VFTriangleMesh file;
+    size_t nShells = 1;
+    const bool bSphere = c.eModel == OffsetModel::SpherePatch || c.eModel == OffsetModel::SphereWhole;
+    if (bSphere) {
+        usermodels::AddLatLongSphere(file, 24, 36, 10.0f);
+    } else {
+        usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+        if (c.eModel == OffsetModel::SeparatedBoxWhole) {
+            usermodels::AddCoarseBox(file, Vector3f(20, 0, 0), Vector3f(30, 10, 10));
+            nShells = 2;
+        }
+    }
+    OpenAndSeparate(file, nShells);
+    const std::shared_ptr<fc::MeshSO> pObject = m_vObjects[0];
+    const xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    SelectObject(pObject);
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    const Vector3f vCentre(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                           0.5f * (box.Min[2] + box.Max[2]));
+    const float fSize = box.Max[0] - box.Min[0];
+    std::set<unsigned> selected;
+    if (c.eModel == OffsetModel::SpherePatch) {
+        const std::vector<unsigned> vDisc =
+            usermodels::PaintedDisc(mesh, vCentre + Vector3f(0.5f * fSize, 0.0f, 0.0f), 0.25f * fSize);
+        selected.insert(vDisc.begin(), vDisc.end());
+    } else if (c.eModel == OffsetModel::BoxFace) {
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            if (mesh.GetTriNormal(*it).X() > 0.99f) {
+                selected.insert(*it);
+            }
+        }
+    } else {
+        selected = AllTriangles(mesh);
+    }
+    ASSERT_GE(selected.size(), 2u);
+    SelectFaces(selected);
+    const std::string sBefore = State();
+    const double dVolume = usermodels::SignedVolume(mesh);
+    const int nShellsBefore = usermodels::CountShells(mesh);
+
+    QTest::keyClick(Window(), Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::OffsetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    // The panel as the tool shows it once its first preview is drawn.
+    const auto pRenderer = std::dynamic_pointer_cast<fc::FaceSelectionEditToolRenderer>(
+        m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
+    ASSERT_NE(pRenderer, nullptr);
+    Draw();
+    QTRY_VERIFY_WITH_TIMEOUT((Draw(), !pRenderer->GetPreview().empty()), 60000);
+    if (c.bConnected) {
+        QWidget* pSection = UI()->GetToolPropertiesWidget();
+        ASSERT_NE(pSection, nullptr);
+        QToggleBox* pConnected = nullptr;
+        for (QToggleBox* pBox : pSection->findChildren<QToggleBox*>()) {
+            if (pBox->text() == QStringLiteral("Connected") && pBox->isVisible()) {
+                pConnected = pBox;
+            }
+        }
+        ASSERT_NE(pConnected, nullptr) << "the panel's Connected";
+        // Clicked once the panel has laid it out; while a preview of the whole
+        // model is still being computed the window takes no clicks, so the
+        // box is clicked again until it shows the tick.
+        QTRY_VERIFY_WITH_TIMEOUT(pConnected->width() > 8 && pConnected->height() > 8, 10000);
+        auto clickUntilTicked = [&] {
+            if (!pConnected->isChecked()) {
+                QTest::mouseClick(pConnected, Qt::LeftButton, Qt::NoModifier, pConnected->rect().center());
+            }
+            return pConnected->isChecked();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clickUntilTicked(), 30000);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(pTool->GetConnected(), c.bConnected);
+    const float fOffset = pTool->GetOffset();
+    ASSERT_GT(fOffset, 0.0f);
+    Draw();
+    Window()->OnAccept();
+    QApplication::processEvents();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+    EXPECT_NE(State(), sBefore) << "the offset is made";
+
+    const mrtest::MeshCounts counts = mrtest::CountEdges(mesh);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    const bool bWhole = c.eModel == OffsetModel::SphereWhole || c.eModel == OffsetModel::SeparatedBoxWhole;
+    if (c.bConnected && bWhole) {
+        // A closed selection: the model becomes a closed wall of the offset's
+        // thickness, the offset surface outside and the model's own surface,
+        // turned inwards, inside it.
+        EXPECT_EQ(counts.nBoundaryEdges, 0) << "the connected offset leaves the model open";
+        EXPECT_EQ(usermodels::CountShells(mesh), 2 * nShellsBefore);
+        EXPECT_GT(usermodels::SignedVolume(mesh), 0.0) << "a wall faces out";
+    } else if (c.bConnected) {
+        EXPECT_EQ(counts.nBoundaryEdges, 0) << "the connected offset leaves the model open";
+        EXPECT_EQ(usermodels::CountShells(mesh), nShellsBefore);
+        EXPECT_GT(usermodels::SignedVolume(mesh), dVolume) << "an outward offset adds volume";
+    } else {
+        // The model as it was and a sheet of its own beside it.
+        EXPECT_EQ(usermodels::CountShells(mesh), nShellsBefore + 1);
+        EXPECT_GT(counts.nBoundaryEdges, 0);
+    }
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    Draw();
+    EXPECT_EQ(State(), sBefore) << "one step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserModels, OffsetSeparatedShellsWindowTest,
+    ::testing::Values(OffsetCase{"sphere_patch_default", OffsetModel::SpherePatch, false},
+                      OffsetCase{"box_face_default", OffsetModel::BoxFace, false},
+                      OffsetCase{"sphere_patch_connected", OffsetModel::SpherePatch, true},
+                      OffsetCase{"sphere_whole_connected", OffsetModel::SphereWhole, true},
+                      OffsetCase{"box_face_connected", OffsetModel::BoxFace, true},
+                      OffsetCase{"separated_box_whole_connected", OffsetModel::SeparatedBoxWhole, true}),
+    [](const ::testing::TestParamInfo<OffsetCase>& info) { return std::string(info.param.pName); });
 
 }  // namespace
