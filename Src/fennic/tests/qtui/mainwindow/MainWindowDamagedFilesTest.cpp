@@ -438,6 +438,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MainWindowLooseTrianglesTest, ::testing::ValuesI
 // nothing outlives the test), filled up after a first save: the next save
 // says why it failed, in the box and in the log, and the file saved before
 // is left as it was.
+// Runs in a process of its own (see the CMake list): the mount namespace it
+// makes stays with the process's main thread.
 TEST_F(MainWindowOpenMeshTest, SaveToAFullDiskNamesTheCauseAndKeepsTheFile)
 {
     REQUIRE_DISPLAY();
