@@ -12,7 +12,8 @@
 // In window says so in short words. The side panel's Repair turns an
 // inside-out sphere outward. A torus hollowed with the page's wall is
 // exported hollow (read back: the cavity's facets, the wall's volume); four
-// boxes exported as one name give a file each and the combined file. The
+// boxes exported as one name give a file each and the combined file; a
+// bracket's export holds the supports the view shows. The
 // side panel's Strength colours the analysed part and Slicing draws its
 // warnings, each seen in the frame, and both give the view back.
 
@@ -621,6 +622,37 @@ TEST_F(PrintUserPathWindowTest, FourObjectsExportedUnderOneNameGiveAFileEachAndT
     ASSERT_TRUE(ReadBack(sFolder + QStringLiteral("/packed_combined.stl"), combined, sError)) << sError;
     EXPECT_EQ(combined.GetTriangleCount(), 48u);
     EXPECT_NEAR(Volume(combined), dSum, 1e-3 * dSum);
+}
+
+// The coarse L bracket with the supports Add Supports made: the export
+// holds the bracket and the supports the view shows, and the print tool
+// keeps its supports after it.
+TEST_F(PrintUserPathWindowTest, TheExportHoldsTheSupportsTheViewShows)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh mesh;
+    usermodels::AddCoarseBox(mesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(40, 6, 30));
+    usermodels::AddCoarseBox(mesh, Wm4::Vector3f(0, 0, 24), Wm4::Vector3f(40, 30, 30));
+    Open(WriteFile(mesh, "l_bracket.stl"));
+    ClickPrint();
+    fc::test::RecordingModalBoxes boxes;
+    Click("SupportButton");
+    const std::shared_ptr<fc::MeshSO> pObject = PrintTool()->GetPrintObjects().front();
+    ASSERT_TRUE(PrintTool()->HasSupports(pObject));
+    const unsigned nObject = pObject->GetSurface()->GetMesh()->GetTriangleCount();
+    const unsigned nSupports = PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount();
+    ASSERT_GT(nSupports, 0u);
+
+    const QString sFolder = fc::test::NewTestFolder();
+    StlExportDialog dialog(sFolder + QStringLiteral("/bracket.stl"));
+    Click("ExportTile");
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    xgm::VFTriangleMesh written;
+    std::string sError;
+    ASSERT_TRUE(ReadBack(sFolder + QStringLiteral("/bracket.stl"), written, sError)) << sError;
+    EXPECT_EQ(written.GetTriangleCount(), nObject + nSupports);
+    EXPECT_TRUE(PrintTool()->HasSupports(pObject)) << "the supports are the tool's again";
+    EXPECT_EQ(pObject->GetSurface()->GetMesh()->GetTriangleCount(), nObject);
 }
 
 // Pixels whose colour differs clearly between two frames.
