@@ -328,4 +328,40 @@ TEST(RepairLostVisibleParts, ALongThinCadPlateKeptWholeLosesNothingAndHalvedDoes
     EXPECT_EQ(count(out, "point outside: "), 1) << out;
 }
 
+TEST(RepairOrShrinkwrap, TheCallerIsToldWhenTheWrapStandsInForTheRepair)
+{
+    // A broken download of two shells, and repairs that keep it, throw, or
+    // drop the loose shell: only a kept repair is reported as one.
+    const Ref<TriMesh> input = box(V3(0, 0, 0), V3(10, 10, 10));
+    add_box(*input, V3(30, 0, 0), V3(40, 10, 10));
+    struct Case
+    {
+        const char* label;
+        std::function<Ref<TriMesh>(const TriMesh&)> repair;
+        bool shrinkwrapped;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a sound repair", [](const TriMesh& m) { return m.copy(); }, false, ""},
+        {"a repair that throws",
+         [](const TriMesh&) -> Ref<TriMesh> { throw std::runtime_error("repair: no luck"); }, true,
+         "repair: no luck"},
+        {"a repair that drops a shell", [](const TriMesh&) { return box(V3(0, 0, 0), V3(10, 10, 10)); }, true,
+         "Apparently, repair discarded some visible parts of the mesh."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingBridge bridge;
+        const RepairServices services = bridge.services(c.repair);
+        quill::RepairOutcome outcome;
+        outcome.reason = "stale";
+        Ptr<TriMesh> result;
+        output_of([&] { result = quill::repair_or_shrinkwrap(*input, services, outcome); });
+        ASSERT_TRUE(result);
+        EXPECT_EQ(c.shrinkwrapped, outcome.shrinkwrapped);
+        EXPECT_EQ(c.reason, outcome.reason);
+        EXPECT_EQ(c.shrinkwrapped ? 1u : 0u, bridge.calls.size());
+    }
+}
+
 }  // namespace

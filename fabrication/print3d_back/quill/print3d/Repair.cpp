@@ -136,6 +136,13 @@ Ref<TriMesh> repair_or_shrinkwrap(const TriMesh& mesh) { return repair_or_shrink
 
 Ref<TriMesh> repair_or_shrinkwrap(const TriMesh& mesh, const RepairServices& services)
 {
+    RepairOutcome outcome;
+    return repair_or_shrinkwrap(mesh, services, outcome);
+}
+
+Ref<TriMesh> repair_or_shrinkwrap(const TriMesh& mesh, const RepairServices& services, RepairOutcome& outcome)
+{
+    outcome = RepairOutcome();
     const double d = box_diagonal(mesh);
     const double tolerance = std::max(0.01 * d, 1.0);
     try {
@@ -146,10 +153,16 @@ Ref<TriMesh> repair_or_shrinkwrap(const TriMesh& mesh, const RepairServices& ser
             throw std::runtime_error(message);
         }
         return repaired;
+    } catch (const std::exception& e) {
+        outcome.reason = e.what();
+        std::cout << "repair failed, falling back to shrinkwrap." << std::endl;
     } catch (...) {
+        outcome.reason = "the repair failed";
         std::cout << "repair failed, falling back to shrinkwrap." << std::endl;
     }
-    return shrinkwrap_mesh(mesh, 0.001 * d, std::max(0.0015 * d, 0.1), 0.001, 0.001, services);
+    Ref<TriMesh> wrapped = shrinkwrap_mesh(mesh, 0.001 * d, std::max(0.0015 * d, 0.1), 0.001, 0.001, services);
+    outcome.shrinkwrapped = true;
+    return wrapped;
 }
 
 Ref<TriMesh> shrinkwrap_mesh(const TriMesh& mesh, double amount, double spacing, double tolerance,

@@ -7,6 +7,7 @@
 #include <quill/Ref.h>
 
 #include <functional>
+#include <string>
 
 namespace quill {
 
@@ -35,6 +36,22 @@ Ref<TriMesh> repair_mesh(const TriMesh& mesh);
 /// to the caller.
 Ref<TriMesh> repair_or_shrinkwrap(const TriMesh& mesh);
 Ref<TriMesh> repair_or_shrinkwrap(const TriMesh& mesh, const RepairServices& services);
+
+/// What repair_or_shrinkwrap gave: the repair, or the wrap in its place
+/// (which grows the model and smooths its edges), and why the repair was
+/// not kept.
+struct RepairOutcome
+{
+    bool shrinkwrapped = false;
+    /// The repair's failure, or the lost-surface message; empty when the
+    /// repair was kept.
+    std::string reason;
+};
+
+/// As repair_or_shrinkwrap, telling the caller in `outcome` whether the
+/// result is the fallback wrap rather than a repair, so that it is never
+/// passed on as a plain repair.
+Ref<TriMesh> repair_or_shrinkwrap(const TriMesh& mesh, const RepairServices& services, RepairOutcome& outcome);
 
 /// The mesh wrapped in a closed surface (spacing as both the least and the
 /// largest cell size). When the wrap runs out of memory it is tried again at
