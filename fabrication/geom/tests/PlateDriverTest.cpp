@@ -94,6 +94,43 @@ TEST_F(PlateDriverTest, RefusedSettingWritesNothing)
     EXPECT_TRUE(printtest::folder_entries(path("out")).empty());
 }
 
+TEST_F(PlateDriverTest, FingerSheetsHoldTheirPartsInTheFormatAskedFor)
+{
+    // The open box's bottom is 4 x 3: a 24 x 12 sheet holds every part, a
+    // 3 x 3 one not the bottom, which is refused rather than drawn sticking
+    // out of its sheet.
+    struct Case
+    {
+        std::vector<std::string> settings;
+        int status;
+        std::string output;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{}, 0, "plates: 1 sheets\n", {"open_box-plates.txt", "open_box-sheets-0.eps"}},
+        {{"format=pdf"}, 0, "plates: 1 sheets\n", {"open_box-plates.txt", "open_box-sheets-0.pdf"}},
+        {{"stock_width=3", "stock_height=3"}, 1, " does not fit on a sheet of 3 x 3 (stock_width, stock_height)", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {FABSTYLE_PROGRAM, "plates", path("open_box.obj"), path("out"),
+                                         "joinery=finger", "kerf=0.01"};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(c.status, printtest::program_exit_code(args));
+        for (const std::string& f : printtest::folder_entries(path("out"))) ::unlink(path("out/" + f).c_str());
+        const std::string out = printtest::program_output(args);
+        EXPECT_NE(out.find(c.output), std::string::npos) << out;
+        EXPECT_EQ(c.files, printtest::folder_entries(path("out")));
+        for (const std::string& f : c.files) {
+            if (f.find(".eps") == std::string::npos) continue;
+            // The page is the sheet: 24 x 12 inches at 72 points an inch.
+            EXPECT_NE(printtest::read_file(path("out/" + f)).find("%%BoundingBox: 0 0 1728 864\n"),
+                      std::string::npos);
+        }
+        for (const std::string& f : printtest::folder_entries(path("out"))) ::unlink(path("out/" + f).c_str());
+    }
+}
+
 TEST_F(PlateDriverTest, OpenBoxIsJoinedByEachStyle)
 {
     const std::string finger = printtest::program_output(
