@@ -211,6 +211,7 @@ void ConfigureAnalyticsClient(kelGA::gaManager& manager)
         sReply = reply.toStdString();
         return nStatus;
     });
+    manager.SetReplyFinishedCheck([] { return kelGA::QMarketplaceManager::LastPostReplyFinished(); });
 }
 
 // The print workspace (its tool, panels and bed view) is not built yet: a

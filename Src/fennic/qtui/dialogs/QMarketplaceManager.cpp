@@ -130,6 +130,7 @@ void Refuse(QNetworkReply* pReply, qint64 nMaxBytes)
 
 // Why the calling thread's last request failed.
 thread_local QString t_sLastError;
+thread_local bool t_bLastPostFinished = true;
 
 // How long a request of JSON may take in all: a server that keeps sending a
 // byte now and then must not hold the caller for ever either.
@@ -544,6 +545,7 @@ int QMarketplaceManager::sync_PostRaw(const QString& sUrl, const QList<QPair<QBy
     QPointer<QNetworkReply> pReply = pManager->post(request, postBody);
     LimitReplySize(pReply, kJsonReplyLimit);
     WaitForReply(pManager, pReply, 0, nullptr, WholeRequestLimit(nTimeoutMs));
+    t_bLastPostFinished = pReply.isNull() || pReply->isFinished();
     QString sError;
     const int nStatus = ReadReply(pReply, body, sError);
     t_sLastError = FailureText(pReply, nStatus, sError);
@@ -597,6 +599,11 @@ QString QMarketplaceManager::ReplyRefusal(QNetworkReply* pReply)
 QString QMarketplaceManager::GetLastRequestError()
 {
     return t_sLastError;
+}
+
+bool QMarketplaceManager::LastPostReplyFinished()
+{
+    return t_bLastPostFinished;
 }
 
 void QMarketplaceManager::RequestAnonymousSession()

@@ -182,6 +182,9 @@ public:
     // network layer's error, the HTTP status or the refusal); empty after a
     // 200.
     static QString GetLastRequestError();
+    // Whether the calling thread's last sync_PostRaw reply had finished when
+    // its wait ended.
+    static bool LastPostReplyFinished();
     bool ValidateSession(const QString& sSession, const QString& sSecureSession);
 
     // The text at a path of object keys joined by dots ("A.B"): strings as

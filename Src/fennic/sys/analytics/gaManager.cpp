@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/DebugAssert.h"
 #include "sys/analytics/gaEventApp.h"
 #include "sys/analytics/gaEventCommand.h"
 #include "sys/analytics/gaEventInfo.h"
@@ -236,6 +237,9 @@ gaManager::PassResult gaManager::onEventQueueUpdated()
     }
     std::string sReply;
     const int nStatus = m_Poster ? m_Poster(m_sEndpoint, vHeaders, sBody, m_nPostTimeLimitMs, sReply) : 0;
+    if (m_Poster && m_ReplyFinishedCheck && !m_ReplyFinishedCheck()) {
+        (lgASSERT)("GA\\impl\\gaManager", __LINE__, "pReply->isFinished()");
+    }
     if (m_bFirstPost) {
         // Only an accepted post is a success; the line below gives the code.
         fcLog::Print(nStatus == 200 ? "[gaManager] success!" : "[gaManager] failed!");

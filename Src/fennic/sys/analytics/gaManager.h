@@ -105,6 +105,10 @@ public:
     void SetSendingCheck(std::function<bool()> check) { m_SendingCheck = std::move(check); }
     void SetNetworkCheck(std::function<bool()> check) { m_NetworkCheck = std::move(check); }
     void SetWaiter(Waiter waiter) { m_Waiter = std::move(waiter); }
+    /// Asked after each post whether its reply had finished when the post's
+    /// wait ended; a reply still running is reported through the assertion
+    /// routine and the pass goes on.
+    void SetReplyFinishedCheck(std::function<bool()> check) { m_ReplyFinishedCheck = std::move(check); }
     /// The whole address of the event log ("http://host/Event/v1/Log").
     void SetEndpoint(std::string sUrl) { m_sEndpoint = std::move(sUrl); }
     const std::string& GetEndpoint() const { return m_sEndpoint; }
@@ -147,6 +151,7 @@ private:
     Poster m_Poster;
     std::function<bool()> m_SendingCheck;
     std::function<bool()> m_NetworkCheck;
+    std::function<bool()> m_ReplyFinishedCheck;
     Waiter m_Waiter;
 };
 

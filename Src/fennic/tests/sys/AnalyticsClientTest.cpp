@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "ThreadedHttpServer.h"
+#include "platform/DebugOutput.h"
 #include "sys/Config.h"
 #include "sys/SettingsLock.h"
 #include "sys/Startup.h"
@@ -243,6 +244,50 @@ TEST_F(AnalyticsClientTest, AFailedPostDropsItsBatchAndLogsTheCodeAndBody)
     EXPECT_NE(LogSoFar().find("[gaManager::onEventQueueUpdated] got return code 500, message the log is full", nLogStart),
               std::string::npos);
     EXPECT_EQ(pClient->GetQueue().Size(), 0u);
+}
+
+// After each post the client asks whether the reply had finished when the
+// post's wait ended; a reply still running is reported through the assertion
+// routine under the client's own source and the expression, and the client
+// goes on posting. The program's check (the request layer's) holds after an
+// answered post, so nothing is reported then.
+TEST_F(AnalyticsClientTest, AReplyNotFinishedAfterThePostIsAssertedAndThePassesGoOn)
+{
+    const std::string sAssertion = "lgASSERT FAILED - [GA\\impl\\gaManager:";
+    const std::string sExpression = "] - pReply->isFinished()\n";
+    struct Case
+    {
+        const char* pName;
+        bool bReplaceCheck;  // false: the program's own check
+        size_t nExpected;    // assertion lines over two posts
+    };
+    for (const Case& c : {Case{"first reply unfinished", true, 1u}, Case{"program's check", false, 0u}}) {
+        SCOPED_TRACE(c.pName);
+        ThreadedHttpServer server([](const ThreadedHttpServer::Request&) { return std::make_pair(200, QByteArray()); });
+        auto pClient = MakeClient(server, &m_Clock);
+        std::atomic<int> nChecks{0};
+        if (c.bReplaceCheck) {
+            pClient->SetReplyFinishedCheck([&nChecks] { return nChecks++ != 0; });
+        }
+        xgm::DebugOutputCapture capture;
+        pClient->OnCommand("Fennic.First");
+        pClient->Start("QX7TR4", "");
+        ASSERT_TRUE(server.WaitForRequests(1));
+        pClient->OnCommand("Fennic.Second");
+        ASSERT_TRUE(server.WaitForRequests(2));
+        pClient->Stop();
+        EXPECT_EQ(Commands(Batch(server.Requests()[1])), QStringList{QStringLiteral("Fennic.Second")});
+        const std::string sText = capture.Text();
+        size_t nFound = 0;
+        for (size_t at = sText.find(sAssertion); at != std::string::npos; at = sText.find(sAssertion, at + 1)) {
+            EXPECT_NE(sText.find(sExpression, at), std::string::npos) << sText;
+            ++nFound;
+        }
+        EXPECT_EQ(nFound, c.nExpected) << sText;
+        if (c.bReplaceCheck) {
+            EXPECT_EQ(nChecks.load(), 2);
+        }
+    }
 }
 
 TEST_F(AnalyticsClientTest, WithSendingSwitchedOffNothingIsPostedAndEventsStayQueued)
