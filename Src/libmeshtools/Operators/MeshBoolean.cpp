@@ -328,10 +328,13 @@ void MeshBoolean::ComputeEdgeStatistics()
     // Coarse inputs (a CAD box of 12 triangles) have crossing triangles as
     // large as the overlap itself: at their mean edge the cut would strip
     // whole faces and the join would bridge the overlap with a few long
-    // triangles. Where the mean edge exceeds the overlap's thinnest extent,
-    // the level edge follows the overlap instead: half its thinnest extent
-    // and an eighth of its middle one, so that the band between the cut
-    // loops stays narrow against the shape it joins.
+    // triangles. Where either input's mean edge exceeds the overlap's
+    // thinnest extent (a coarse cube against a low-poly sphere counts too:
+    // at the sphere's edge the cube's few kept faces would all lie in the
+    // merge's rings and be smoothed away), the level edge follows the
+    // overlap instead: half its thinnest extent and an eighth of its middle
+    // one, so that the band between the cut loops stays narrow against the
+    // shape it joins.
     float fThinnest = 0.0f, fMiddle = 0.0f;
     OverlapExtents(*m_pTarget->GetMesh(), intr.m_Hits1, *m_pTool->GetMesh(), intr.m_Hits2, fThinnest, fMiddle);
     m_bCoarseInputs = fThinnest > 0.0f && std::max(m_fTargetAvgEdge, m_fToolAvgEdge) > fThinnest;

@@ -469,6 +469,15 @@ std::vector<PairCase> PairCases()
              boolsolids::AddToMesh(m, boolsolids::Icosphere(1), boolsolids::SpherePlacement(7.0f, ten));
          },
          false, true, true, 0, 0, false, false, 0.005},
+        // The same cube turned about its own centre: every face of each
+        // crosses several of the other's.
+        // The union and the intersection are not joined soundly at any level
+        // (the cut loops run close beside each other where the faces cross,
+        // and the pairing splits its votes between them): they are refused
+        // with that reason.
+        {"CoarseCubeTurned30OnItsCentre", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) { boolsolids::AddTurnedBox(m, o, ten, 30.0, 30.0); }, false, true, true,
+         (1 << MeshBoolean::Union) | (1 << MeshBoolean::Intersection), 0, false, false, 0.005},
         {"CoarseCubeTurned30", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
          [=](auto& m) { boolsolids::AddTurnedBox(m, five, ten + five, 30.0, 30.0); }, false, true, true, 0, 0, false, false, 0.005},
         // A small cube inside the large one without touching it: the cut has
@@ -555,6 +564,11 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
     EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
     if (!bOK) {
         EXPECT_NE(op.GetLastResult(), MeshBoolean::Success);
+        if ((c.nMayFail & (1 << nOp)) != 0) {
+            // Refused with a reason the tool names.
+            EXPECT_TRUE(op.GetResultUnsound() || op.GetJoinFailed() || op.GetRefineBudgetExceeded())
+                << c.pName << " op " << nOp;
+        }
         return;
     }
 
