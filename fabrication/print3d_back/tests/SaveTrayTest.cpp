@@ -151,6 +151,25 @@ TEST_F(Save, TrayExtensionsOtherThanTheFiveAreRefusedBeforeAnything)
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
+TEST_F(Save, AnObjetJobWithoutItsTrayMeshIsRefusedWithTheReason)
+{
+    // No tray mesh is installed, as no tray meshes come with the program:
+    // the job names why it cannot be made and what to save instead, and
+    // writes nothing.
+    fs::remove(resources / "resources" / "Connex500 Tray.stl");
+    const Tray t = tray({{boxes("one", {"VeroWhite"}), V3(0, 0, 0)}});
+    for (const char* name : {"job.objzf", "job.objtf"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        const std::string message = message_of<quill::IOError>([&] { quill::save_tray(out(name).string(), t, "", false); });
+        testing::internal::GetCapturedStdout();
+        for (const char* part : {"Connex500 Tray.stl' of printer 'Objet Connex 500' cannot be read: it is not installed",
+                                 "save the tray as .thing, .stl or .obj instead"})
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
+}
+
 TEST_F(Save, TrayJobsGroupCopiesOfAnAssembly)
 {
     const Ref<Assembly> a = boxes("a", {"VeroWhite"}), b = boxes("b", {"VeroClear"});

@@ -124,7 +124,11 @@ std::vector<std::string> write_job_files(const fs::path& work, const std::string
     {
         const fs::path source = fs::absolute(start_dir / resource("resources", printer.bed_mesh_file));
         if (printer.bed_mesh_file.empty() || !fs::is_regular_file(source)) {
-            throw IOError("the tray mesh '" + source.string() + "' of printer '" + printer.name + "' cannot be read");
+            // No tray meshes come with the program: an Objet job holds a copy
+            // of its printer's tray, so it cannot be made without one.
+            throw IOError("the tray mesh '" + source.string() + "' of printer '" + printer.name +
+                          "' cannot be read: it is not installed, and an Objet job (.objzf, .objtf) holds a copy of "
+                          "its printer's tray; save the tray as .thing, .stl or .obj instead");
         }
         const fs::path target = work / "Models" / printer.bed_mesh_file;
         fs::create_directories(target.parent_path());
