@@ -202,6 +202,12 @@ void UnitsConfigBar::OnAxisEdited(int nAxis)
     // The edit is one user interaction: one undo step.
     pTool->OnSceneSizeCheckpoint();
     m_bEdited = false;
+    // The field lets the focus go once its size is taken, so that the next
+    // Ctrl+Z reaches the window and takes the size back, instead of only
+    // turning the field's text back while the model keeps the new size.
+    if (m_pEdits[nAxis]->hasFocus()) {
+        m_pEdits[nAxis]->clearFocus();
+    }
 }
 
 void UnitsConfigBar::OnUnitsChange(int nIndex)

@@ -873,7 +873,9 @@ const std::map<std::string, unsigned>& PaletteRows()
         {"Edit > Align", kTool},
         {"Edit > Create Pivot", kTool},
         {"Edit > Plane Cut", kTool},
-        {"Edit > Close Cracks", kScene},
+        // A box has no open edge: the tip says there is no crack to close,
+        // and the fly-out closes.
+        {"Edit > Close Cracks", kPanel},
         {"Edit > Generate Face Groups", kTool},
         {"Edit > Make Solid", kTool},
         {"Edit > Make Pattern", kTool},

@@ -14,8 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGLWidget>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +44,7 @@
 #include "EditTools/OffsetTool.h"
 #include "EditTools/SimpleCutSOTool.h"
 #include "EditTools/WeldCracksTool.h"
+#include "tools/UnitsTool.h"
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "MultiRegionTestUtil.h"
@@ -1038,5 +1042,82 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetCase{"box_face_connected", OffsetModel::BoxFace, true},
                       OffsetCase{"separated_box_whole_connected", OffsetModel::SeparatedBoxWhole, true}),
     [](const ::testing::TestParamInfo<OffsetCase>& info) { return std::string(info.param.pName); });
+
+// ---- Units/Dimensions -----------------------------------------------------------------------------
+
+// A CAD box opened from its file, the Analysis palette's Units/Dimensions,
+// a new X size typed into the panel and Return: the model is scaled to it
+// and the panel stays. The first Ctrl+Z, pressed right after, takes the
+// scaling back (not only the field's text) and leaves the tool and its
+// panel up (the Analysis fly-out does not open in its place).
+TEST_F(SeparatedShellsEditWindowTest, UnitsDimensionsTakesReturnAndItsFirstUndoTakesTheSizeBack)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh file;
+    usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    OpenAndSeparate(file, 1);
+    SelectObject(m_vObjects[0]);
+    fc::UIManager* pUI = UI();
+    pUI->updateActionBarForActiveSelection();
+    QPushButton* pRow = fc::test::AnalysisPaletteRow(QStringLiteral("Units/Dimensions"));
+    ASSERT_NE(pRow, nullptr);
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::UnitsTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QWidget* pBar = nullptr;
+    for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+        if (QWidget* pFound = pPanel->findChild<QWidget*>(QStringLiteral("UnitsConfigBar"))) {
+            pBar = pFound;
+        }
+    }
+    ASSERT_NE(pBar, nullptr) << "the Units/Dimensions panel";
+    const QList<QLineEdit*> vEdits = pBar->findChildren<QLineEdit*>();
+    ASSERT_GE(vEdits.size(), 3);
+    QLineEdit* pX = vEdits[0];
+    const float fX = pTool->GetWorldDimension(0);
+    ASSERT_GT(fX, 0.0f);
+    const std::string sBefore = State();
+
+    // The X size typed as twice what it shows, then Return, as the user
+    // types them: a click on the field where the view shows the panel, the
+    // keys to the window's focus.
+    QWidget* pTop = pX;
+    while (pTop->parentWidget() != nullptr && pTop->graphicsProxyWidget() == nullptr) {
+        pTop = pTop->parentWidget();
+    }
+    QPoint vAt = Viewport()->mapFromGlobal(pX->mapToGlobal(pX->rect().center()));
+    if (QGraphicsProxyWidget* pProxy = pTop->graphicsProxyWidget()) {
+        const QPointF vInTop = pX->mapTo(pTop, pX->rect().center());
+        vAt = Window()->GetGraphicsView()->mapFromScene(pProxy->mapToScene(vInTop));
+    }
+    const double dShown = pX->text().toDouble();
+    ASSERT_GT(dShown, 0.0) << pX->text().toStdString();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, vAt);
+    QApplication::processEvents();
+    ASSERT_TRUE(pX->hasFocus()) << "the click reaches the field";
+    pX->selectAll();
+    QWidget* pFocus = QApplication::focusWidget();
+    ASSERT_NE(pFocus, nullptr);
+    QTest::keyClicks(pFocus, QString::number(2.0 * dShown));
+    QTest::keyClick(pFocus, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NEAR(pTool->GetWorldDimension(0), 2.0f * fX, 1e-3f * fX) << "Return sets the size";
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+
+    // The first Ctrl+Z: the size back, the tool still there.
+    QTest::keySequence(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Window(),
+                       QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_NEAR(pTool->GetWorldDimension(0), fX, 1e-3f * fX) << "the first Ctrl+Z takes the size back";
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the first Ctrl+Z ends the tool";
+    bool bUnitsPanel = false;
+    for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+        bUnitsPanel = bUnitsPanel || pPanel->objectName() == QStringLiteral("UnitsPanel") ||
+                      pPanel->findChild<QWidget*>(QStringLiteral("UnitsPanel")) != nullptr;
+    }
+    EXPECT_TRUE(bUnitsPanel) << "the Analysis fly-out took the Units/Dimensions panel's place";
+    EXPECT_EQ(State(), sBefore);
+}
 
 }  // namespace
