@@ -136,7 +136,7 @@ endforeach()
 set(FENNIC_TEST_SHARDS
   fennic_window_tests=6 fennic_edit_tools_window_tests=4 fc_shell_tools_tests=3
   fc_boolean_tests=2 fc_overhang_tests=2 xgm_fabrication_tests=2 xgm_mesh_core_tests=2 quill_levelset_tests=2
-  quill_quillfab_tests=2 quill_print3d_back_tests=3 fennic_overhang_window_tests=3
+  quill_quillfab_tests=2 quill_print3d_back_tests=3 fennic_overhang_window_tests=3 fc_tool_sequence_fuzz=5
 )
 foreach(_fennic_shards IN LISTS FENNIC_TEST_SHARDS)
   string(REPLACE "=" ";" _fennic_shards "${_fennic_shards}")

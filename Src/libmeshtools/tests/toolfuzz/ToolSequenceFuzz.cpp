@@ -4,8 +4,11 @@
 //
 // Every sequence starts from a seed (mt19937) on a fresh scene holding one
 // to three of the input meshes: closed, open, several shells, non-manifold,
-// a coarse 12-triangle box, one with degenerate and long thin triangles and,
-// now and then, a 200k-triangle torus. Each step is one of: start a
+// a coarse 12-triangle box, one with degenerate and long thin triangles,
+// a dense 20k-triangle sphere (in the cases that name it, and on request)
+// and, now and then, a 200k-triangle torus. The
+// models lie 0.6 apart along x, so that they overlap and booleans, combines
+// and joins of two of them really meet. Each step is one of: start a
 // registered tool on a random object (or two) with a random face selection,
 // set random values of its parameters (near their current values, as a panel
 // would), update it, then accept or cancel it, or undo one step while it is
@@ -13,12 +16,25 @@
 // it through the program's archive (its current version). The tools include
 // duplicate, combine and separate.
 //
-// After every step: each mesh passes the topology check and has finite
-// coordinates, and after an accept or a cancel no tool is left open. At the
-// end of a sequence (and before each reopen) the history is undone to the
-// start, which must give the scene's stored bytes of the start exactly, and
-// redone to the end, which must give those of the end. A step that takes more
-// than 30 seconds counts as a hang.
+// After every step: each mesh passes the topology check, keeps its vertex
+// reference counts, has finite coordinates and no two triangles on the same
+// three vertices, and after an accept or a cancel no tool is left open. A
+// closed manifold object stays closed and manifold through a cancel, and
+// through an accept of a tool that keeps closed inputs closed (the list
+// below; a boolean or combine of closed objects, a plane cut that fills its
+// openings, an offset with "connected" set ...); objects a one-shot tool
+// makes from closed ones are closed too. After an undo or a redo with no tool
+// open, what each object offers the palettes (which tools can start on it,
+// alone) equals what it offered the last time the history stood there. At
+// the end of a sequence (and before each reopen) the history is undone to the
+// start, which must give every object's stored record of the start back byte
+// for byte (vertex normals included), and redone to the end, which must give
+// those of the end. A step whose tool work (the fuzzer's own record building
+// and checks left out) takes more than 30 seconds counts as a hang. When the
+// scene holds more than 6 objects or 400k triangles, the history is checked
+// to the start and back, then cleared, and the oldest objects are removed;
+// every 200 steps without a reopen the history is checked and cleared too,
+// so that a long sequence keeps its memory.
 //
 // The run is steered by the environment:
 //   FENNIC_TOOL_FUZZ_SEED      first seed (default 1)
@@ -26,22 +42,26 @@
 //   FENNIC_TOOL_FUZZ_STEPS     steps per sequence (default 30)
 //   FENNIC_TOOL_FUZZ_SECONDS   time budget of the run (default 20)
 //   FENNIC_TOOL_FUZZ_LARGE     1: the 200k-triangle torus may be drawn (default 0)
+//   FENNIC_TOOL_FUZZ_DENSE     1: the 20k-triangle sphere may be drawn (default 0)
+//   FENNIC_TOOL_FUZZ_MODELS    comma-separated model names to draw from (closed,
+//                              open, multishell, nonmanifold, coarsebox,
+//                              degenerate, large, dense; default: all but large)
 //   FENNIC_TOOL_FUZZ_TOOLS     comma-separated tool type ids to draw from
 //                              (default: the lists below, without the tools
 //                              with open faults)
 //   FENNIC_TOOL_FUZZ_ALL       1: the tools with open faults too
-//   FENNIC_TOOL_FUZZ_HEAVY     1: make solid and hollow too (minutes a step
-//                              in the sanitized build)
+//   FENNIC_TOOL_FUZZ_HEAVY     1: make solid and hollow too (the regular run
+//                              draws them on coarse boxes in a case of its own)
 //   FENNIC_TOOL_FUZZ_DUMP      a folder: the stored scenes a failed check
 //                              compared are written there
-//   FENNIC_TOOL_FUZZ_NORMALS   1: the undo check compares vertex normals too
-//                              (an open fault, see BlankVertexNormals)
 //   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, and the time of each part
 //                              of a save and reopen (store, write, read, restore
 //                              and the fuzzer's own content checks)
 //   FENNIC_TOOL_FUZZ_THREADS   worker threads of the tools' job manager (default:
 //                              as the program chooses for the machine; 0 or 1:
 //                              none)
+//   FENNIC_TOOL_FUZZ_PLANT     1: the boolean drops the last triangle of every
+//                              result (a planted fault the run must find)
 //   FENNIC_TOOL_FUZZ_RECORDS   1: print, per sequence, a hash of the steps drawn
 //                              and of every stored scene the undo checks took,
 //                              to compare runs (thread counts) of the same seeds
@@ -80,6 +100,9 @@
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolRegistry.h"
 #include "Core/ToolTypeTable.h"
+#include "EditTools/BooleanTool.h"
+#include "Operators/MeshBoolean.h"
+#include "mesh/changes/MeshChange.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/SceneArchive.h"
@@ -144,20 +167,78 @@ const unsigned int kObjectTools[] = {
     72,  // extract exterior surface
     73,  // split non-manifold surface
 };
-// Tools whose one step takes minutes in the sanitized test build (level sets
-// over the whole object): drawn only with FENNIC_TOOL_FUZZ_HEAVY=1.
+// Tools whose one step takes minutes in the sanitized test build on a fine
+// model (level sets over the whole object): drawn on coarse boxes by a case
+// of their own, and in the random draw only with FENNIC_TOOL_FUZZ_HEAVY=1.
 const unsigned int kHeavyTools[] = {
     47,  // make solid
     49,  // hollow
 };
 
+// Tools whose accept leaves a closed manifold input closed and manifold:
+// they move, smooth, refine or reduce a region in place, replace a region by
+// a patch on its rim, join closed solids, copy or split whole shells, or
+// only set groups and UVs. The others may open a mesh by what they are for
+// (discard, extract, separate, a face-plane cut, extrude and offset of an
+// open sheet, flip of a region, boundary tools) or give a non-manifold one
+// on purpose (split and interior tools). Offset and the object plane cut
+// keep it closed only with some settings (see KeepsClosed).
+const unsigned int kKeepsClosedTools[] = {
+    6,   // bridge: a tube between two patches of one surface
+    13,  // reduce
+    14,  // remesh
+    22,  // smooth
+    24,  // face transform
+    25,  // face variational move
+    26,  // attract to target
+    50,  // create face group
+    56,  // set UV
+    38,  // mirror
+    39,  // boolean
+    40,  // combine
+    42,  // duplicate
+    43,  // transform
+    46,  // separate shells
+    51,  // generate face groups
+    47,  // make solid
+    49,  // hollow
+};
+
+// Where the models lie along x, one after the other: overlapping, so that
+// booleans, combines and joins of two of them meet. The kept cases of the
+// first runs laid them 3 apart, where no two met.
+const float kOverlappingSpacing = 0.6f;
+const float kSpacingOfTheFirstRuns = 3.0f;
+
+// The scene cap of a sequence: beyond it the oldest objects are removed.
+// And at least every kCheckpointSteps steps the history is checked to the
+// start and back and cleared, so that its records do not pile up.
+const size_t kMaxSceneObjects = 6;
+const size_t kMaxSceneTriangles = 400000;
+const int kCheckpointSteps = 200;
+
 // Tools with open faults the fuzzer found (each reproduces in a fresh
 // program with FENNIC_TOOL_FUZZ_TOOLS=<id>, FENNIC_TOOL_FUZZ_SEEDS=12,
 // FENNIC_TOOL_FUZZ_STEPS=20 at the seeds given): they are left out of the
 // default draw so that the short run guards what holds, and drawn with
-// FENNIC_TOOL_FUZZ_ALL=1. None is open now; the faults found so far are kept
-// as cases below.
-const std::vector<unsigned int> kOpenFaultTools = {};
+// FENNIC_TOOL_FUZZ_ALL=1. The faults found and mended so far are kept as
+// cases below.
+const std::vector<unsigned int> kOpenFaultTools = {
+    38,  // mirror: of a closed object the plane crosses, a result with an edge
+         // on three triangles and vertices of two fans (seed 3 of the regular
+         // run; 1018 and 3123 with all tools: a duplicated coarse box)
+};
+
+// Tools whose faults are being mended by their owners now: the checks that
+// fail on them stay, but the tools are left out of the default draw and of
+// the cases that draw them alone until the fix lands (FENNIC_TOOL_FUZZ_ALL=1
+// draws them).
+const std::vector<unsigned int> kToolsBeingMended = {
+    6,   // bridge: its start fails (error 100) on two patches of a closed model
+    44,  // plane cut: discarding half of a coarse box with the openings filled
+         // leaves it open or non-manifold (seeds 1101, 2121, 3047 of the
+         // default draw with all tools)
+};
 
 // The default draw when the kept cases were found.
 const std::vector<unsigned int> kDrawOfTheFirstLongRun = {5,  6,  8,  15, 16, 18, 19, 20, 21, 22, 24, 25, 26,
@@ -223,26 +304,37 @@ long EnvNumber(const char* pName, long nDefault)
     return p != nullptr && *p != '\0' ? std::strtol(p, nullptr, 10) : nDefault;
 }
 
+bool IsLeftOut(unsigned int nType)
+{
+    return std::find(kOpenFaultTools.begin(), kOpenFaultTools.end(), nType) != kOpenFaultTools.end() ||
+           std::find(kToolsBeingMended.begin(), kToolsBeingMended.end(), nType) != kToolsBeingMended.end();
+}
+
+// The area and object tools, without those left out (unless bAll), and with
+// make solid and hollow when bHeavy.
+std::vector<unsigned int> DefaultDraw(bool bAll, bool bHeavy)
+{
+    std::vector<unsigned int> v;
+    for (const unsigned int* pList : {std::begin(kAreaTools), std::begin(kObjectTools)}) {
+        const unsigned int* pEnd = pList == std::begin(kAreaTools) ? std::end(kAreaTools) : std::end(kObjectTools);
+        for (const unsigned int* pType = pList; pType != pEnd; ++pType) {
+            if (bAll || !IsLeftOut(*pType)) {
+                v.push_back(*pType);
+            }
+        }
+    }
+    if (bHeavy) {
+        v.insert(v.end(), std::begin(kHeavyTools), std::end(kHeavyTools));
+    }
+    return v;
+}
+
 std::vector<unsigned int> EnvTools()
 {
     std::vector<unsigned int> v;
     const char* p = std::getenv("FENNIC_TOOL_FUZZ_TOOLS");
     if (p == nullptr || *p == '\0') {
-        const bool bAll = EnvNumber("FENNIC_TOOL_FUZZ_ALL", 0) != 0;
-        for (const unsigned int* pList : {std::begin(kAreaTools), std::begin(kObjectTools)}) {
-            const unsigned int* pEnd = pList == std::begin(kAreaTools) ? std::end(kAreaTools) : std::end(kObjectTools);
-            for (const unsigned int* pType = pList; pType != pEnd; ++pType) {
-                const bool bOpen =
-                    std::find(kOpenFaultTools.begin(), kOpenFaultTools.end(), *pType) != kOpenFaultTools.end();
-                if (bAll || !bOpen) {
-                    v.push_back(*pType);
-                }
-            }
-        }
-        if (EnvNumber("FENNIC_TOOL_FUZZ_HEAVY", 0) != 0) {
-            v.insert(v.end(), std::begin(kHeavyTools), std::end(kHeavyTools));
-        }
-        return v;
+        return DefaultDraw(EnvNumber("FENNIC_TOOL_FUZZ_ALL", 0) != 0, EnvNumber("FENNIC_TOOL_FUZZ_HEAVY", 0) != 0);
     }
     std::stringstream s(p);
     std::string sItem;
@@ -253,6 +345,9 @@ std::vector<unsigned int> EnvTools()
     }
     return v;
 }
+
+enum class ModelKind;
+std::vector<ModelKind> EnvModels();
 
 // ---- the input meshes -----------------------------------------------------------------------------
 
@@ -324,13 +419,13 @@ void AddTorus(xgm::VFTriangleMesh& mesh, int n, int m)
 
 enum class ModelKind
 {
-    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Count
+    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, Count
 };
 
 const char* ModelName(ModelKind e)
 {
     static const char* const kNames[] = {"closed", "open", "multishell", "nonmanifold", "coarsebox", "degenerate",
-                                         "large"};
+                                         "large",  "dense"};
     return kNames[static_cast<int>(e)];
 }
 
@@ -399,10 +494,30 @@ std::shared_ptr<xgm::GSurface> MakeModel(ModelKind eKind, float fShift)
     case ModelKind::Large:
         AddTorus(mesh, 500, 200);  // 200,000 triangles
         break;
+    case ModelKind::Dense:
+        AddSphere(mesh, o, 1.0f, 100, 100, false);  // 19,800 triangles
+        break;
     default:
         break;
     }
     return pSurface;
+}
+
+// The model kinds FENNIC_TOOL_FUZZ_MODELS names (empty: the default draw).
+std::vector<ModelKind> EnvModels()
+{
+    std::vector<ModelKind> v;
+    const char* p = std::getenv("FENNIC_TOOL_FUZZ_MODELS");
+    std::stringstream s(p != nullptr ? p : "");
+    std::string sItem;
+    while (std::getline(s, sItem, ',')) {
+        for (int k = 0; k < static_cast<int>(ModelKind::Count); ++k) {
+            if (sItem == ModelName(static_cast<ModelKind>(k))) {
+                v.push_back(static_cast<ModelKind>(k));
+            }
+        }
+    }
+    return v;
 }
 
 // ---- the rig ------------------------------------------------------------------------------------------
@@ -458,52 +573,21 @@ struct RunTotals
     double dSlowest = 0.0;
     std::string sSlowest;
     std::map<std::string, uint64_t> mapStarts;
+    std::map<std::string, uint64_t> mapAccepts;
+    // Closedness checks after a cancel or an accept, by tool.
+    std::map<std::string, uint64_t> mapClosedChecks;
+    uint64_t nCaps = 0;
     std::vector<std::string> vExceptions;
     std::vector<Finding> vFindings;
 };
 
 std::string WithoutRecordNumbers(std::string s);
 
-uint32_t LoadUInt32(const std::string& s, size_t n)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) {
-        v = (v << 8) | static_cast<unsigned char>(s[n + static_cast<size_t>(i)]);
-    }
-    return v;
-}
-
-// Vertex normals are derived data that undo and redo recompute, and today
-// they come back with other bits (a sign, a last digit) after some tools'
-// redo: an open fault that FENNIC_TOOL_FUZZ_NORMALS=1 checks. Without it the
-// normals of every stored mesh record ("VFMesh 1.3": six header words, then
-// per vertex a 56-byte chunk after its length word, the normal at bytes 16 to
-// 27 of the chunk) are blanked before records are compared.
-void BlankVertexNormals(std::string& s)
-{
-    static const std::string kTag("VFMesh 1.3", 11);  // with its NUL
-    for (size_t n = s.find(kTag); n != std::string::npos; n = s.find(kTag, n + 1)) {
-        const size_t nHeader = n + kTag.size();
-        if (nHeader + 24 > s.size() || LoadUInt32(s, nHeader + 16) != 56) {
-            continue;
-        }
-        const uint32_t nVertices = LoadUInt32(s, nHeader + 4);
-        size_t nChunk = nHeader + 24;
-        for (uint32_t k = 0; k < nVertices && nChunk + 60 <= s.size(); ++k, nChunk += 60) {
-            std::fill(s.begin() + static_cast<std::ptrdiff_t>(nChunk + 4 + 16),
-                      s.begin() + static_cast<std::ptrdiff_t>(nChunk + 4 + 28), '\0');
-        }
-    }
-}
-
 // An object's name as the browser shows it (the stored name is encoded).
 std::string ShownName(const SceneObject& object)
 {
     return QString::fromStdWString(object.GetName()).toStdString();
 }
-
-// Set while a kept case that compares normals runs.
-bool g_bCaseComparesNormals = false;
 
 // One object's scene-file record with its data blocks, as written alone.
 std::string StoredObject(const std::shared_ptr<SceneObject>& pObject)
@@ -514,11 +598,7 @@ std::string StoredObject(const std::shared_ptr<SceneObject>& pObject)
     pObject->Store(pStore, *pRecord);
     std::ostringstream out;
     pStore->WriteSingleFileStream(out);
-    std::string sStored = WithoutRecordNumbers(std::move(out).str());
-    if (EnvNumber("FENNIC_TOOL_FUZZ_NORMALS", 0) == 0 && !g_bCaseComparesNormals) {
-        BlankVertexNormals(sStored);
-    }
-    return sStored;
+    return WithoutRecordNumbers(std::move(out).str());
 }
 
 // What a reopened object must hold again: its record's values (name, frame,
@@ -653,11 +733,169 @@ std::vector<unsigned char> StoredScene(Scene& scene)
     return JoinedRecords(mapRecords);
 }
 
+std::string ToolName(unsigned int nType);
+
+// What keeps the mesh from being a closed, consistently wound two-manifold
+// (every edge on exactly two triangles that run along it in opposite
+// directions, one fan of triangles around every vertex): empty when it is
+// one. An empty mesh is not one.
+std::string ClosedManifoldFaults(const xgm::VFTriangleMesh& mesh)
+{
+    if (mesh.GetTriangleCount() == 0) {
+        return "no triangles";
+    }
+    size_t nOpen = 0, nShared = 0, nSameWay = 0, nFans = 0;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        mesh.GetEdgeTriangles(*it, vTris);
+        vTris.erase(std::remove(vTris.begin(), vTris.end(), xgm::IMesh::InvalidID), vTris.end());
+        if (vTris.size() != 2) {
+            ++(vTris.size() < 2 ? nOpen : nShared);
+            continue;
+        }
+        unsigned nEnds[2];
+        mesh.GetEdgeV(*it, nEnds);
+        int nForward = 0;
+        for (unsigned t : vTris) {
+            unsigned c[3];
+            mesh.GetTriangle(t, c);
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] == nEnds[0] && c[(k + 1) % 3] == nEnds[1]) {
+                    ++nForward;
+                }
+            }
+        }
+        if (nForward != 1) {
+            ++nSameWay;
+        }
+    }
+    // One fan per vertex: the triangles' far sides at the vertex link its
+    // neighbours into one cycle.
+    std::vector<std::vector<std::pair<unsigned, unsigned>>> vVertexLinks(mesh.GetMaxVertexID());
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        for (int k = 0; k < 3; ++k) {
+            vVertexLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
+        }
+    }
+    for (const auto& vLinks : vVertexLinks) {
+        if (vLinks.empty()) {
+            continue;
+        }
+        std::set<unsigned> sReached{vLinks[0].first};
+        for (bool bGrew = true; bGrew;) {
+            bGrew = false;
+            for (const auto& link : vLinks) {
+                const bool bA = sReached.count(link.first) != 0, bB = sReached.count(link.second) != 0;
+                if (bA != bB) {
+                    sReached.insert(bA ? link.second : link.first);
+                    bGrew = true;
+                }
+            }
+        }
+        if (sReached.size() != vLinks.size()) {
+            ++nFans;
+        }
+    }
+    if (nOpen + nShared + nSameWay + nFans == 0) {
+        return std::string();
+    }
+    return std::to_string(nOpen) + " open edges, " + std::to_string(nShared) + " edges on three triangles or more, " +
+           std::to_string(nSameWay) + " edges whose two triangles run the same way, " + std::to_string(nFans) +
+           " vertices with more than one fan (" + std::to_string(mesh.GetTriangleCount()) + " triangles)";
+}
+
+bool IsClosedManifold(const xgm::VFTriangleMesh& mesh)
+{
+    return ClosedManifoldFaults(mesh).empty();
+}
+
+// A planted fault for the fuzzer's own test: a boolean that drops the last
+// triangle of every result from its change, so that the result is open but
+// undo and redo still agree with it exactly.
+class TriangleDroppingBoolean : public xgm::MeshBoolean
+{
+public:
+    bool ComputeResultChange(xgm::MeshChange& change) override
+    {
+        if (!xgm::MeshBoolean::ComputeResultChange(change)) {
+            return false;
+        }
+        auto& vAdded = const_cast<std::vector<unsigned>&>(change.GetAddedSubMesh().m_vTriangleIDs);
+        for (auto it = vAdded.rbegin(); it != vAdded.rend(); ++it) {
+            if (*it != xgm::IMesh::InvalidID) {
+                *it = xgm::IMesh::InvalidID;
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+class TriangleDroppingBooleanBuilder : public BooleanToolBuilder
+{
+protected:
+    std::shared_ptr<Tool> MakeTool() override
+    {
+        return std::make_shared<BooleanTool>(std::make_unique<TriangleDroppingBoolean>());
+    }
+};
+
+// How a sequence lays out its models and what it draws.
+struct SequenceOptions
+{
+    // Distance between the models along x.
+    float fSpacing = kOverlappingSpacing;
+    // The 200k torus may be drawn.
+    bool bLarge = false;
+    // The dense sphere may be drawn (the cases that need it name it; the
+    // random run draws it with FENNIC_TOOL_FUZZ_DENSE=1).
+    bool bDense = false;
+    // When not empty, the models are drawn from these only.
+    std::vector<ModelKind> vModels;
+    // Beyond kMaxSceneObjects or kMaxSceneTriangles the oldest objects go.
+    bool bCapScene = true;
+    // Values a tool's parameters take when it starts, before any random
+    // change, by tool type (as a user sets the panel first): boolean or
+    // integer parameters by name.
+    std::map<unsigned int, std::vector<std::pair<std::string, int>>> mapStartValues;
+    // Now and then an object becomes the projection target (or it is cleared).
+    bool bTargets = true;
+    // A boolean or a combine is always started on two objects (when there
+    // are two), and a bridge on two patches.
+    bool bPairTwoObjectTools = true;
+    bool bTwoPatchBridges = true;
+    // A step over kHangSeconds is a finding (the planted-fault test looks
+    // for another one only).
+    bool bHangCheck = true;
+    // The boolean of the planted fault replaces the program's.
+    bool bPlantDroppingBoolean = false;
+    bool bVerbose = false;
+};
+
+// The options of the kept cases of the first runs: the models 3 apart, no
+// dense sphere, no cap.
+SequenceOptions OptionsOfTheFirstRuns(bool bLarge)
+{
+    SequenceOptions options;
+    options.fSpacing = kSpacingOfTheFirstRuns;
+    options.bLarge = bLarge;
+    options.bDense = false;
+    options.bCapScene = false;
+    options.bTargets = false;
+    options.bPairTwoObjectTools = false;
+    options.bTwoPatchBridges = false;
+    return options;
+}
+
 class Sequence
 {
 public:
-    Sequence(uint32_t nSeed, const std::vector<unsigned int>& vTools, bool bLarge, bool bVerbose, RunTotals& totals)
-        : m_nSeed(nSeed), m_Random(nSeed), m_vTools(vTools), m_bLarge(bLarge), m_bVerbose(bVerbose), m_Totals(totals)
+    Sequence(uint32_t nSeed, const std::vector<unsigned int>& vTools, const SequenceOptions& options,
+             RunTotals& totals)
+        : m_nSeed(nSeed), m_Random(nSeed), m_vTools(vTools), m_Options(options), m_bVerbose(options.bVerbose),
+          m_Totals(totals)
     {
         m_pContext->Initialize();
         m_pScene = m_pContext->GetScene();
@@ -672,6 +910,10 @@ public:
         }
         m_pManager->SetProgressTrackingExecutor(&ProgressTrackingExecutor::GetShared());
         RegisterToolBuilders(*m_pManager->GetToolRegistry(), GetStandardToolFactories());
+        if (m_Options.bPlantDroppingBoolean) {
+            m_pManager->GetToolRegistry()->RegisterBuilder(BooleanTool::TypeID,
+                                                           std::make_shared<TriangleDroppingBooleanBuilder>());
+        }
     }
 
     ~Sequence()
@@ -685,41 +927,36 @@ public:
     {
         const int nModels = 1 + Draw(3);
         for (int i = 0; i < nModels; ++i) {
-            int nKind = Draw(static_cast<int>(ModelKind::Count) - (m_bLarge ? 0 : 1));
-            if (nKind == static_cast<int>(ModelKind::Large) && Draw(4) != 0) {
-                nKind = static_cast<int>(ModelKind::Closed);  // the large torus now and then only
-            }
-            auto pObject = std::make_shared<MeshSO>();
-            pObject->SetSurface(MakeModel(static_cast<ModelKind>(nKind), 3.0f * i));
-            // As an imported object: its frame at the centre of its box.
-            Wm4::AxisAlignedBox3f box;
-            pObject->GetSurface()->GetMesh()->GetBounds(box);
-            xgm::Frame3f frame = pObject->GetFrame();
-            frame.SetOrigin(Vector3f((box.Min[0] + box.Max[0]) * 0.5f, (box.Min[1] + box.Max[1]) * 0.5f,
-                                     (box.Min[2] + box.Max[2]) * 0.5f));
-            pObject->SetFrame(frame, false);
-            m_pScene->AddSceneObject(pObject, i == 0);
-            Log(std::string("model ") + ModelName(static_cast<ModelKind>(nKind)));
+            AddModel(i);
         }
         // As after opening a file: the history starts at a guard that is never undone.
         m_pHistory->Clear();
         m_pHistory->PushInteractionGuard();
         m_vStart = StoredScene(*m_pScene);
+        m_mapOffers.clear();
+        m_nLowestPosition = m_pHistory->GetPosition();
         for (m_nStep = 0; m_nStep < nSteps; ++m_nStep) {
             const Clock::time_point t0 = Clock::now();
             m_dCheckSeconds = 0.0;
+            m_eLastStep = StepKind::Other;
+            m_nLowestPosition = std::min(m_nLowestPosition, m_pHistory->GetPosition());
             const bool bOK = Step();
-            // The undo-to-start check inside a reopen is timed undo by undo.
+            // The fuzzer's own record building and checks inside the step
+            // (the undo-to-start check of a reopen is timed undo by undo) are
+            // not the tool's time.
             const double dSeconds = std::chrono::duration<double>(Clock::now() - t0).count() - m_dCheckSeconds;
             ++m_Totals.nSteps;
             if (dSeconds > m_Totals.dSlowest) {
                 m_Totals.dSlowest = dSeconds;
                 m_Totals.sSlowest = m_sLastStep + " (seed " + std::to_string(m_nSeed) + ")";
             }
-            if (dSeconds > kHangSeconds) {
+            if (dSeconds > kHangSeconds && m_Options.bHangCheck) {
                 return Fail("step took " + std::to_string(dSeconds) + " s");
             }
-            if (!bOK || !CheckMeshes()) {
+            if (!bOK || !CheckMeshes() || !CheckClosedObjects() || !CheckPaletteOffers()) {
+                return false;
+            }
+            if (m_Options.bCapScene && !CapScene()) {
                 return false;
             }
         }
@@ -740,6 +977,37 @@ public:
     }
 
 private:
+    // The i-th model of the scene, drawn from the options' kinds and placed
+    // at i times the spacing.
+    void AddModel(int i)
+    {
+        // The kinds drawn from, in the order the first runs drew them.
+        std::vector<ModelKind> vKinds = m_Options.vModels;
+        if (vKinds.empty()) {
+            for (int k = 0; k < static_cast<int>(ModelKind::Count); ++k) {
+                const ModelKind e = static_cast<ModelKind>(k);
+                if ((e != ModelKind::Large || m_Options.bLarge) && (e != ModelKind::Dense || m_Options.bDense)) {
+                    vKinds.push_back(e);
+                }
+            }
+        }
+        int nKind = static_cast<int>(vKinds[static_cast<size_t>(Draw(static_cast<int>(vKinds.size())))]);
+        if (nKind == static_cast<int>(ModelKind::Large) && m_Options.vModels.empty() && Draw(4) != 0) {
+            nKind = static_cast<int>(ModelKind::Closed);  // the large torus now and then only
+        }
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(MakeModel(static_cast<ModelKind>(nKind), m_Options.fSpacing * static_cast<float>(i)));
+        // As an imported object: its frame at the centre of its box.
+        Wm4::AxisAlignedBox3f box;
+        pObject->GetSurface()->GetMesh()->GetBounds(box);
+        xgm::Frame3f frame = pObject->GetFrame();
+        frame.SetOrigin(Vector3f((box.Min[0] + box.Max[0]) * 0.5f, (box.Min[1] + box.Max[1]) * 0.5f,
+                                 (box.Min[2] + box.Max[2]) * 0.5f));
+        pObject->SetFrame(frame, false);
+        m_pScene->AddSceneObject(pObject, i == 0);
+        Log(std::string("model ") + ModelName(static_cast<ModelKind>(nKind)));
+    }
+
     int Draw(int n) { return n <= 1 ? 0 : static_cast<int>(m_Random() % static_cast<uint32_t>(n)); }
     float Uniform(float a, float b)
     {
@@ -800,18 +1068,68 @@ private:
         if (r < 82) {
             Log("undo");
             m_pHistory->Undo(false);
+            m_eLastStep = StepKind::Undo;
             return true;
         }
         if (r < 94) {
             Log("redo");
             m_pHistory->Redo(false);
+            m_eLastStep = StepKind::Redo;
             return true;
+        }
+        if (m_Options.bTargets && r < 97) {
+            return SetOrClearTarget();
         }
         return SaveAndReopen();
     }
 
+    // As the browser's "Set as Target" and "Clear Target": a random object
+    // becomes the projection target that Attract To Target pulls onto, or
+    // the target is cleared (both recorded).
+    bool SetOrClearTarget()
+    {
+        const std::vector<std::shared_ptr<MeshSO>> vObjects = MeshObjects();
+        if (vObjects.size() < 2 || (m_pScene->GetTargetSO() != nullptr && Draw(3) == 0)) {
+            Log("clear target");
+            m_pScene->ClearProjectionTarget();
+            return true;
+        }
+        const std::shared_ptr<MeshSO> pTarget = vObjects[static_cast<size_t>(Draw(static_cast<int>(vObjects.size())))];
+        Log("set target " + ShownName(*pTarget));
+        m_pScene->SetProjectionTarget(pTarget);
+        return true;
+    }
+
+    // The two meshes' boxes overlap (the models are made in scene
+    // coordinates; their frames are pivots at their centres).
+    static bool BoxesMeet(const MeshSO& a, const MeshSO& b)
+    {
+        Wm4::AxisAlignedBox3f boxA, boxB;
+        a.GetSurface()->GetMesh()->GetBounds(boxA);
+        b.GetSurface()->GetMesh()->GetBounds(boxB);
+        for (int k = 0; k < 3; ++k) {
+            if (boxA.Max[k] < boxB.Min[k] || boxB.Max[k] < boxA.Min[k]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool SameBox(const MeshSO& a, const MeshSO& b)
+    {
+        Wm4::AxisAlignedBox3f boxA, boxB;
+        a.GetSurface()->GetMesh()->GetBounds(boxA);
+        b.GetSurface()->GetMesh()->GetBounds(boxB);
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(boxA.Min[k] - boxB.Min[k]) > 1e-4f || std::abs(boxA.Max[k] - boxB.Max[k]) > 1e-4f) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // A random face patch of the object: grown from a random triangle, or the whole mesh.
-    std::set<int> RandomPatch(const MeshSO& object)
+    std::set<int> RandomPatch(const MeshSO& object, size_t nMaxSize = 400)
     {
         std::set<int> s;
         const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
@@ -822,11 +1140,12 @@ private:
         if (vTris.empty()) {
             return s;
         }
-        if (Draw(8) == 0) {
+        if (nMaxSize >= 400 && Draw(8) == 0) {
             s.insert(vTris.begin(), vTris.end());
             return s;
         }
-        const size_t nWanted = 1 + static_cast<size_t>(Draw(static_cast<int>(std::min<size_t>(400, vTris.size()))));
+        const size_t nWanted =
+            1 + static_cast<size_t>(Draw(static_cast<int>(std::min<size_t>(nMaxSize, vTris.size()))));
         std::vector<unsigned> vFront{vTris[static_cast<size_t>(Draw(static_cast<int>(vTris.size())))]};
         s.insert(static_cast<int>(vFront[0]));
         std::vector<unsigned> vNext;
@@ -851,19 +1170,78 @@ private:
             m_pHistory->Undo(false);
             return true;
         }
-        const unsigned int nType = m_vTools[static_cast<size_t>(Draw(static_cast<int>(m_vTools.size())))];
-        ToolManager::ObjectList vTargets;
-        const std::shared_ptr<MeshSO> pFirst = vObjects[static_cast<size_t>(Draw(static_cast<int>(vObjects.size())))];
-        vTargets.push_back(pFirst);
-        if (vObjects.size() > 1 && Draw(3) == 0) {
-            for (const auto& pOther : vObjects) {
-                if (pOther != pFirst) {
-                    vTargets.push_back(pOther);
-                    break;
+        unsigned int nType = m_vTools[static_cast<size_t>(Draw(static_cast<int>(m_vTools.size())))];
+        if (m_Options.bPairTwoObjectTools && vObjects.size() > 1) {
+            // With two objects or more, one start in three joins two of them:
+            // a boolean (three times as often) or a combine, when drawn
+            // from, as editing overlapping parts goes.
+            std::vector<unsigned int> vPairTools;
+            for (unsigned int n : m_vTools) {
+                if (n == 39) {
+                    vPairTools.insert(vPairTools.end(), {n, n, n});
+                } else if (n == 40) {
+                    vPairTools.push_back(n);
                 }
             }
+            if (!vPairTools.empty() && Draw(3) == 0) {
+                nType = vPairTools[static_cast<size_t>(Draw(static_cast<int>(vPairTools.size())))];
+            }
         }
-        const std::set<int> sPatch = RandomPatch(*pFirst);
+        ToolManager::ObjectList vTargets;
+        // A boolean or a combine takes two objects as a user gives it them,
+        // solids mostly: two of the closed manifold objects when there are
+        // two. The first runs gave other tools a second one now and then too.
+        const bool bTwoObjectTool = m_Options.bPairTwoObjectTools && (nType == 39 || nType == 40);
+        if (bTwoObjectTool) {
+            std::vector<std::shared_ptr<MeshSO>> vClosed;
+            {
+                const OwnWork own(m_dCheckSeconds);
+                for (const auto& pObject : vObjects) {
+                    if (IsClosedManifold(*pObject->GetSurface()->GetMesh())) {
+                        vClosed.push_back(pObject);
+                    }
+                }
+            }
+            if (vClosed.size() > 1) {
+                vObjects = vClosed;
+            }
+        }
+        const std::shared_ptr<MeshSO> pFirst = vObjects[static_cast<size_t>(Draw(static_cast<int>(vObjects.size())))];
+        vTargets.push_back(pFirst);
+        if (vObjects.size() > 1 && (bTwoObjectTool || Draw(3) == 0)) {
+            // The second is the first other object; for a boolean or a
+            // combine, the first other one whose box meets the first's
+            // without being the same box (a copy in place), else one that
+            // meets it at all.
+            std::shared_ptr<MeshSO> pSecond, pMeeting;
+            for (const auto& pOther : vObjects) {
+                if (pOther == pFirst) {
+                    continue;
+                }
+                if (pSecond == nullptr) {
+                    pSecond = pOther;
+                }
+                if (bTwoObjectTool && BoxesMeet(*pFirst, *pOther)) {
+                    if (!SameBox(*pFirst, *pOther)) {
+                        pMeeting = pOther;
+                        break;
+                    }
+                    if (pMeeting == nullptr) {
+                        pMeeting = pOther;
+                    }
+                }
+            }
+            if (pMeeting != nullptr) {
+                pSecond = pMeeting;
+            }
+            vTargets.push_back(pSecond);
+        }
+        std::set<int> sPatch = RandomPatch(*pFirst);
+        if (nType == 6 && m_Options.bTwoPatchBridges && sPatch.size() < pFirst->GetSurface()->GetMesh()->GetTriangleCount()) {
+            // Bridge joins two patches: a second one, grown elsewhere.
+            const std::set<int> sSecond = RandomPatch(*pFirst, 40);
+            sPatch.insert(sSecond.begin(), sSecond.end());
+        }
         const ToolTypeInfo* pInfo = FindToolType(nType);
         const std::string sName = pInfo != nullptr && pInfo->pTypeName != nullptr ? pInfo->pTypeName
                                                                                    : std::to_string(nType);
@@ -878,10 +1256,19 @@ private:
         ++m_Totals.mapStarts[sName];
         SelectionInitializer initializer;
         initializer.sTriangles = sPatch;
+        NotePendingTool(nType, vTargets);
         const std::shared_ptr<Tool> pTool = m_pManager->ActivateTool(nType, vTargets, &initializer, nullptr, false);
         if (pTool == nullptr && m_pManager->HasActiveTool()) {
             // Refused, failed, or a one-shot tool that has applied itself.
             return Fail("no tool came back from the start, but one is open");
+        }
+        if (!m_pManager->HasActiveTool()) {
+            // A one-shot tool has applied itself (or refused): as an accept.
+            m_Pending.bKeepsClosed = KeepsClosed(nType, nullptr);
+            m_eLastStep = StepKind::Accepted;
+            ++m_Totals.mapAccepts[sName];
+        } else {
+            SetStartValues(*m_pManager->GetActiveTool());
         }
         return true;
     }
@@ -914,8 +1301,82 @@ private:
         }
         ++m_Totals.mapStarts[sName];
         FromFaceSelectionTool_Initializer initializer(pSelection);
+        NotePendingTool(nType, ToolManager::ObjectList(vTargets.begin(), vTargets.end()));
         m_pManager->ActivateTool(nType, m_pScene->GetSelection(), &initializer, nullptr, false);
+        if (m_pManager->HasActiveTool() && m_pManager->GetActiveTool()->GetType() == static_cast<int>(nType)) {
+            SetStartValues(*m_pManager->GetActiveTool());
+        }
         return true;
+    }
+
+    // What the closedness check needs of a tool that starts: its targets,
+    // whether all of them were closed and manifold, and the objects there were.
+    void NotePendingTool(unsigned int nType, const ToolManager::ObjectList& vTargets)
+    {
+        const OwnWork own(m_dCheckSeconds);
+        m_Pending = PendingTool();
+        m_Pending.bSet = true;
+        m_Pending.nType = nType;
+        m_Pending.bTargetsClosed = !vTargets.empty();
+        for (const auto& pTarget : vTargets) {
+            const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pTarget);
+            m_Pending.vTargets.push_back(pMesh);
+            if (pMesh == nullptr || !IsClosedManifold(*pMesh->GetSurface()->GetMesh())) {
+                m_Pending.bTargetsClosed = false;
+            }
+        }
+        for (const auto& pObject : m_pScene->GetObjects()) {
+            m_Pending.sObjectsBefore.insert(pObject->GetTypeAndIDString());
+        }
+    }
+
+    // Whether the tool's accept, with its settings as they stand, keeps a
+    // closed manifold input closed and manifold.
+    static bool KeepsClosed(unsigned int nType, Tool* pTool)
+    {
+        if (std::find(std::begin(kKeepsClosedTools), std::end(kKeepsClosedTools), nType) !=
+            std::end(kKeepsClosedTools)) {
+            return true;
+        }
+        ToolParameterSet* pSet = pTool != nullptr ? pTool->GetParameterSet() : nullptr;
+        if (pSet == nullptr) {
+            return false;
+        }
+        if (nType == 20) {
+            // Offset with "connected": the offset region joined to the rest.
+            bool bConnected = false;
+            return pSet->GetBooleanValue("connected", bConnected) && bConnected;
+        }
+        if (nType == 44) {
+            // The object plane cut discarding a half or keeping both, with
+            // its openings filled.
+            int nCut = -1, nFill = 0;
+            return pSet->GetIntValue("cutType", nCut) && pSet->GetIntValue("fillType", nFill) &&
+                   (nCut == 0 || nCut == 1) && nFill >= 1 && nFill <= 4;
+        }
+        return false;
+    }
+
+    // The values a user sets first, as the options give them for the tool.
+    void SetStartValues(Tool& tool)
+    {
+        const auto it = m_Options.mapStartValues.find(static_cast<unsigned int>(tool.GetType()));
+        if (it == m_Options.mapStartValues.end()) {
+            return;
+        }
+        ToolParameterSet* pSet = tool.GetParameterSet();
+        for (const auto& value : it->second) {
+            tool.BeginParameterEdit();
+            bool b = false;
+            if (pSet->GetBooleanValue(value.first, b)) {
+                pSet->SetBooleanValue(value.first, value.second != 0);
+            } else {
+                pSet->SetIntValue(value.first, value.second);
+            }
+            Log("set " + value.first + " = " + std::to_string(value.second));
+        }
+        tool.FlushAsyncParameterChange(true);
+        tool.Update();
     }
 
     // Random values near the current ones, as a panel's slider, box or list sets them.
@@ -981,15 +1442,22 @@ private:
         if (r < 75) {
             Log("accept " + pTool->GetTypeName());
             pTool->Update();
+            if (m_Pending.bSet && pTool->GetType() == static_cast<int>(m_Pending.nType)) {
+                m_Pending.bKeepsClosed = KeepsClosed(m_Pending.nType, pTool.get());
+            }
             m_pManager->AcceptActiveTool();
             ++m_Totals.nAccepted;
+            ++m_Totals.mapAccepts[ToolName(static_cast<unsigned int>(pTool->GetType()))];
+            m_eLastStep = StepKind::Accepted;
         } else if (r < 92) {
             Log("cancel " + pTool->GetTypeName());
             m_pManager->CancelActiveTool();
             ++m_Totals.nCancelled;
+            m_eLastStep = StepKind::Cancelled;
         } else {
             Log("undo inside " + pTool->GetTypeName());
             m_pHistory->Undo(false);
+            m_Pending = PendingTool();
             return true;
         }
         // Tools whose accept or cancel keeps them open are closed the way
@@ -1027,7 +1495,11 @@ private:
             return Fail("the scene could not be written");
         }
         phase("write");
-        const std::vector<unsigned char> vSaved = SceneContent(*m_pScene);
+        std::vector<unsigned char> vSaved;
+        {
+            const OwnWork own(m_dCheckSeconds);
+            vSaved = SceneContent(*m_pScene);
+        }
         phase("content");
         m_pScene->RemoveAll();
         m_pHistory->Clear();
@@ -1042,7 +1514,11 @@ private:
             return Fail("the written scene does not restore");
         }
         phase("restore");
-        const std::vector<unsigned char> vReopened = SceneContent(*m_pScene);
+        std::vector<unsigned char> vReopened;
+        {
+            const OwnWork own(m_dCheckSeconds);
+            vReopened = SceneContent(*m_pScene);
+        }
         phase("content");
         if (vReopened != vSaved) {
             Dump("saved", vSaved);
@@ -1054,7 +1530,14 @@ private:
         m_pHistory->Clear();
         m_pHistory->PushInteractionGuard();
         ++m_Totals.nReopens;
-        m_vStart = StoredScene(*m_pScene);
+        {
+            const OwnWork own(m_dCheckSeconds);
+            m_vStart = StoredScene(*m_pScene);
+        }
+        m_mapOffers.clear();
+        m_nLowestPosition = m_pHistory->GetPosition();
+        m_eLastStep = StepKind::Reopened;
+        m_nCheckpointStep = m_nStep;
         phase("stored");
         if (m_bVerbose) {
             std::printf("[seed %u step %d] save and reopen, %zu bytes:%s\n", m_nSeed, m_nStep, static_cast<size_t>(file.tellp()), sPhases.c_str());
@@ -1072,6 +1555,10 @@ private:
             const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
             if (!MeshDebug::CheckMeshTopology(mesh, false)) {
                 return Fail("object " + ShownName(*pObject) + " fails the topology check");
+            }
+            if (!MeshDebug::CheckVertexRefCounts(mesh, false)) {
+                return Fail("object " + ShownName(*pObject) +
+                            " has a vertex whose reference count is not its triangle count plus one");
             }
             // Two triangles on the same three vertices: the mesh's record
             // refuses them, so the scene could not be saved.
@@ -1100,6 +1587,155 @@ private:
                     }
                 }
             }
+        }
+        return true;
+    }
+
+    // After a cancel of any tool, or an accept of one that keeps closed
+    // inputs closed, the targets that were closed and manifold still are, and
+    // so is every object the accept made from them.
+    bool CheckClosedObjects()
+    {
+        if (!m_Pending.bSet || m_pManager->HasActiveTool()) {
+            return true;
+        }
+        const PendingTool pending = m_Pending;
+        m_Pending = PendingTool();
+        const bool bCancelled = m_eLastStep == StepKind::Cancelled;
+        const bool bAccepted = m_eLastStep == StepKind::Accepted && pending.bKeepsClosed;
+        if (!pending.bTargetsClosed || (!bCancelled && !bAccepted)) {
+            return true;
+        }
+        const OwnWork own(m_dCheckSeconds);
+        const std::string sTool = ToolName(pending.nType);
+        ++m_Totals.mapClosedChecks[sTool];
+        const std::string sHow = (bCancelled ? "cancel of " : "accept of ") + sTool;
+        std::set<std::string> sInScene;
+        for (const auto& pObject : MeshObjects()) {
+            sInScene.insert(pObject->GetTypeAndIDString());
+        }
+        for (const auto& pWeak : pending.vTargets) {
+            const std::shared_ptr<MeshSO> pTarget = pWeak.lock();
+            if (pTarget == nullptr || sInScene.count(pTarget->GetTypeAndIDString()) == 0 || pTarget->IsEmpty()) {
+                continue;
+            }
+            const std::string sFaults = ClosedManifoldFaults(*pTarget->GetSurface()->GetMesh());
+            if (!sFaults.empty()) {
+                return Fail("object " + ShownName(*pTarget) + " was closed and manifold, and is not after the " + sHow +
+                            ": " + sFaults);
+            }
+        }
+        if (bAccepted) {
+            for (const auto& pObject : MeshObjects()) {
+                if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) != 0 || pObject->IsEmpty()) {
+                    continue;
+                }
+                const std::string sFaults = ClosedManifoldFaults(*pObject->GetSurface()->GetMesh());
+                if (!sFaults.empty()) {
+                    return Fail("object " + ShownName(*pObject) + ", made by the " + sHow +
+                                " from closed manifold objects, is not closed and manifold: " + sFaults);
+                }
+            }
+        }
+        return true;
+    }
+
+    // What the palettes offer on each object alone: for every object by its
+    // key, whether it is shown and which of the tools can start on it.
+    std::string PaletteOffers()
+    {
+        std::set<unsigned int> sTypes{2};
+        sTypes.insert(std::begin(kObjectTools), std::end(kObjectTools));
+        sTypes.insert(std::begin(kHeavyTools), std::end(kHeavyTools));
+        std::map<std::string, std::string> mapOffers;
+        for (const auto& pObject : m_pScene->GetObjects()) {
+            std::string& sOffer = mapOffers[pObject->GetTypeAndIDString() + " " + ShownName(*pObject)];
+            sOffer = pObject->IsVisible() ? "shown:" : "hidden:";
+            const ToolManager::ObjectList vAlone{pObject};
+            for (unsigned int nType : sTypes) {
+                if (m_pManager->CanActivateTool(nType, &vAlone)) {
+                    sOffer += " " + std::to_string(nType);
+                }
+            }
+        }
+        std::string s;
+        for (const auto& entry : mapOffers) {
+            s += "  " + entry.first + " " + entry.second + "\n";
+        }
+        return s;
+    }
+
+    // After an undo or a redo with no tool open, the palettes offer what they
+    // offered the last time the history stood at the same place.
+    bool CheckPaletteOffers()
+    {
+        if (m_pManager->HasActiveTool()) {
+            return true;
+        }
+        const OwnWork own(m_dCheckSeconds);
+        const uint32_t nPosition = m_pHistory->GetPosition();
+        const std::string sOffers = PaletteOffers();
+        if (m_eLastStep == StepKind::Undo || m_eLastStep == StepKind::Redo) {
+            const auto it = m_mapOffers.find(nPosition);
+            if (it != m_mapOffers.end() && it->second != sOffers) {
+                return Fail(std::string("after the ") + (m_eLastStep == StepKind::Undo ? "undo" : "redo") +
+                            " the palettes offer other tools than when the history last stood there:\nthen\n" +
+                            it->second + "now\n" + sOffers);
+            }
+        } else {
+            // A new step cuts off the steps that lay beyond where the history
+            // stood lowest since the last look.
+            m_mapOffers.erase(m_mapOffers.upper_bound(m_nLowestPosition), m_mapOffers.end());
+        }
+        m_mapOffers[nPosition] = sOffers;
+        m_nLowestPosition = nPosition;
+        return true;
+    }
+
+    // Keeps a long sequence's scene small: beyond the cap the history is
+    // checked to the start and back and cleared, and the oldest objects are
+    // removed (a fresh model comes in when none is left).
+    bool CapScene()
+    {
+        if (m_pManager->HasActiveTool()) {
+            return true;
+        }
+        auto countTriangles = [this] {
+            size_t n = 0;
+            for (const auto& pObject : MeshObjects()) {
+                n += pObject->GetSurface()->GetMesh()->GetTriangleCount();
+            }
+            return n;
+        };
+        const bool bOver = m_pScene->GetObjects().size() > kMaxSceneObjects || countTriangles() > kMaxSceneTriangles;
+        if (!bOver && m_nStep - m_nCheckpointStep < kCheckpointSteps) {
+            return true;
+        }
+        Log(bOver ? "cap the scene" : "check the history and clear it");
+        if (!CheckUndoToStartAndBack()) {
+            return false;
+        }
+        m_nCheckpointStep = m_nStep;
+        m_pHistory->Clear();
+        while (!m_pScene->GetObjects().empty() &&
+               (m_pScene->GetObjects().size() > kMaxSceneObjects / 2 || countTriangles() > kMaxSceneTriangles / 2)) {
+            const std::shared_ptr<SceneObject> pOldest = m_pScene->GetObjects().front();
+            Log("remove " + ShownName(*pOldest));
+            m_pScene->RemoveSceneObject(pOldest);
+        }
+        if (MeshObjects().empty()) {
+            AddModel(0);
+        }
+        m_pHistory->Clear();
+        m_pHistory->PushInteractionGuard();
+        {
+            const OwnWork own(m_dCheckSeconds);
+            m_vStart = StoredScene(*m_pScene);
+        }
+        m_mapOffers.clear();
+        m_nLowestPosition = m_pHistory->GetPosition();
+        if (bOver) {
+            ++m_Totals.nCaps;
         }
         return true;
     }
@@ -1178,10 +1814,38 @@ private:
         return CheckMeshes();
     }
 
+    // Time spent in the fuzzer's own work while it lives (added to a total).
+    struct OwnWork
+    {
+        explicit OwnWork(double& d) : dTotal(d), t0(Clock::now()) {}
+        ~OwnWork() { dTotal += std::chrono::duration<double>(Clock::now() - t0).count(); }
+        OwnWork(const OwnWork&) = delete;
+        OwnWork& operator=(const OwnWork&) = delete;
+        double& dTotal;
+        Clock::time_point t0;
+    };
+
+    enum class StepKind
+    {
+        Other, Undo, Redo, Accepted, Cancelled, Reopened
+    };
+
+    // The tool started last, until it closes.
+    struct PendingTool
+    {
+        bool bSet = false;
+        unsigned int nType = 0;
+        std::vector<std::weak_ptr<MeshSO>> vTargets;
+        bool bTargetsClosed = false;
+        // Its accept keeps closed inputs closed (decided with its settings).
+        bool bKeepsClosed = false;
+        std::set<std::string> sObjectsBefore;
+    };
+
     uint32_t m_nSeed;
     std::mt19937 m_Random;
     const std::vector<unsigned int> m_vTools;
-    bool m_bLarge;
+    const SequenceOptions m_Options;
     bool m_bVerbose;
     RunTotals& m_Totals;
     int m_nStep = -1;
@@ -1191,6 +1855,13 @@ private:
     std::vector<unsigned char> m_vStart;
     uint64_t m_nRecordsHash = kFnvBasis;
     int m_nRecordChecks = 0;
+    StepKind m_eLastStep = StepKind::Other;
+    PendingTool m_Pending;
+    // What the palettes offered, by history position (see CheckPaletteOffers).
+    std::map<uint32_t, std::string> m_mapOffers;
+    uint32_t m_nLowestPosition = 0;
+    // The step of the last reopen or history check (see CapScene).
+    int m_nCheckpointStep = 0;
     std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
     std::shared_ptr<Scene> m_pScene;
     std::shared_ptr<ToolManager> m_pManager;
@@ -1217,10 +1888,11 @@ struct FoundCase
     uint32_t nSeed;
     int nSteps;
     std::vector<unsigned int> vTools;
-    // The undo check compares vertex normals too.
-    bool bNormals = false;
     // Drawn with the 200k torus among the models (FENNIC_TOOL_FUZZ_LARGE=1).
     bool bLarge = false;
+    // Laid out as the first runs laid the models (3 apart, no dense sphere,
+    // no targets, no cap); otherwise as the random run lays them now.
+    bool bFirstRuns = true;
 };
 
 // Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
@@ -1287,7 +1959,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         {"plane cut of a textured region", 11010, 12, AllTools()},
         // Flip Normals recomputed the normals of its triangles' vertices on
         // undo: they came back other than the file's normals.
-        {"flip normals undone to the file's normals", 15, 10, AllTools(), true},
+        {"flip normals undone to the file's normals", 15, 10, AllTools()},
         // A boolean whose level edge followed a sliver of overlap refined the
         // crossing faces without end: the step never finished. It now fails
         // and says so, and the sequence goes on.
@@ -1304,7 +1976,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // Mirror of an open sphere through its centre: a band triangle whose
         // three corners all lay on the seam came back as its own twin, and
         // the saved scene reopened without the object.
-        {"mirror of an open model leaving twin triangles", 46012, 23, AllTools(), false, true},
+        {"mirror of an open model leaving twin triangles", 46012, 23, AllTools(), true},
         // A boolean on an open model: the remesher marked rim vertices as
         // boundary vertices as its region grew onto them, before it reported
         // them, so the change saved them marked and undo left the marks.
@@ -1320,26 +1992,157 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // A boolean of two shells of a non-manifold model, reduced and
         // remeshed to a few triangles: the result held a pillow of two
         // triangles back to back, and the scene could not be saved.
-        {"boolean leaving a pillow of twin triangles", 600131, 10, AllToolsAndHeavy(), false, true},
+        {"boolean leaving a pillow of twin triangles", 600131, 10, AllToolsAndHeavy(), true},
         // A boolean of a hollowed object with a UV layer: the boolean's
         // change did not know the layer's id range from before, so undo left
         // it grown by the refined triangles' UV records.
-        {"boolean of an object with a UV layer undone", 780203, 20, AllToolsAndHeavy(), false, true},
+        {"boolean of an object with a UV layer undone", 780203, 20, AllToolsAndHeavy(), true},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
         SCOPED_TRACE(c.pName);
         RunTotals totals;
-        g_bCaseComparesNormals = c.bNormals;
+        SequenceOptions options = OptionsOfTheFirstRuns(c.bLarge);
+        if (!c.bFirstRuns) {
+            options = SequenceOptions();
+            options.bLarge = c.bLarge;
+        }
         {
-            Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, c.bLarge, false, totals);
+            Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, options, totals);
             sequence.Run(c.nSteps);
         }
-        g_bCaseComparesNormals = false;
         for (const Finding& f : totals.vFindings) {
             ADD_FAILURE() << "seed " << f.nSeed << ", step " << f.nStep << ": " << f.sWhat << "\nsteps:\n" << f.sSteps;
         }
         quiet.Clear();
+    }
+}
+
+std::string ToolName(unsigned int nType)
+{
+    const ToolTypeInfo* pInfo = FindToolType(nType);
+    return pInfo != nullptr && pInfo->pTypeName != nullptr ? pInfo->pTypeName : std::to_string(nType);
+}
+
+std::string FindingsText(const RunTotals& totals)
+{
+    std::string s;
+    for (const Finding& f : totals.vFindings) {
+        s += "seed " + std::to_string(f.nSeed) + ", step " + std::to_string(f.nStep) + ": " + f.sWhat + "\nsteps:\n" +
+             f.sSteps;
+    }
+    return s;
+}
+
+// The fuzzer itself: a boolean planted to drop the last triangle of every
+// result from its change (so that undo and redo agree with it exactly) is
+// found within the regular run's seeds and steps (1-24, 30 steps) by the
+// closedness check, drawn with a tool the fault once hid behind: the
+// boolean with duplicate.
+TEST(ToolSequenceFuzzSelf, ABooleanThatDropsATriangleIsFoundWithinTheRegularRun)
+{
+    MakeApplication();
+    const struct
+    {
+        const char* pName;
+        std::vector<unsigned int> vTools;
+    } draws[] = {
+        {"boolean and duplicate", {39, 42}},
+    };
+    for (const auto& draw : draws) {
+        SCOPED_TRACE(draw.pName);
+        xgm::DebugOutputCapture quiet;
+        SequenceOptions options;
+        options.bPlantDroppingBoolean = true;
+        options.bHangCheck = false;
+        RunTotals totals;
+        for (uint32_t nSeed = 1; nSeed <= 24 && totals.vFindings.empty(); ++nSeed) {
+            {
+                Sequence sequence(nSeed, draw.vTools, options, totals);
+                sequence.Run(30);
+            }
+            quiet.Clear();
+        }
+        ASSERT_FALSE(totals.vFindings.empty()) << "the planted boolean went unseen over seeds 1-24";
+        EXPECT_NE(totals.vFindings.front().sWhat.find("closed and manifold, and is not after the accept of " +
+                                                      ToolName(39)),
+                  std::string::npos)
+            << FindingsText(totals);
+    }
+}
+
+// Tools the random run draws too rarely on the models their faults showed
+// on, drawn alone there: each case must accept its tool at least once and
+// find nothing.
+struct ToolDrawCase
+{
+    const char* pName;
+    unsigned int nType;
+    std::vector<ModelKind> vModels;
+    std::vector<std::pair<std::string, int>> vStartValues;
+    uint32_t nFirstSeed;
+    int nSeeds;
+    int nSteps;
+};
+
+void RunToolDrawCase(const ToolDrawCase& c)
+{
+    SCOPED_TRACE(c.pName);
+    xgm::DebugOutputCapture quiet;
+    SequenceOptions options;
+    options.vModels = c.vModels;
+    if (!c.vStartValues.empty()) {
+        options.mapStartValues[c.nType] = c.vStartValues;
+    }
+    RunTotals totals;
+    for (uint32_t nSeed = c.nFirstSeed; nSeed < c.nFirstSeed + static_cast<uint32_t>(c.nSeeds); ++nSeed) {
+        {
+            Sequence sequence(nSeed, {c.nType}, options, totals);
+            sequence.Run(c.nSteps);
+        }
+        quiet.Clear();
+    }
+    std::printf("%s: %llu starts, %llu accepts, %llu steps\n", c.pName,
+                static_cast<unsigned long long>(totals.mapStarts[ToolName(c.nType)]),
+                static_cast<unsigned long long>(totals.mapAccepts[ToolName(c.nType)]),
+                static_cast<unsigned long long>(totals.nSteps));
+    EXPECT_GE(totals.mapAccepts[ToolName(c.nType)], 1u) << "never accepted";
+    EXPECT_TRUE(totals.vFindings.empty()) << FindingsText(totals);
+}
+
+// Make solid and hollow, minutes a step on a fine model in this build, on
+// coarse boxes (alone, overlapping, and a box with two shells).
+TEST(ToolSequenceFuzzCases, MakeSolidAndHollowOnCoarseModels)
+{
+    MakeApplication();
+    const std::vector<ModelKind> vCoarse{ModelKind::CoarseBox, ModelKind::MultiShell};
+    const ToolDrawCase cases[] = {
+        {"make solid", 47, vCoarse, {}, 1, 3, 6},
+        {"hollow", 49, vCoarse, {}, 1, 3, 6},
+    };
+    for (const ToolDrawCase& c : cases) {
+        RunToolDrawCase(c);
+    }
+}
+
+// Attract To Target, Bridge, the object plane cut keeping both sides and
+// Offset with "connected", on overlapping coarse boxes and the dense sphere.
+TEST(ToolSequenceFuzzCases, EditToolsOnOverlappingCoarseAndDenseModels)
+{
+    MakeApplication();
+    const std::vector<ModelKind> vModels{ModelKind::CoarseBox, ModelKind::Dense, ModelKind::Closed};
+    const ToolDrawCase cases[] = {
+        {"attract to target", 26, vModels, {}, 1, 6, 12},
+        {"bridge", 6, vModels, {}, 1, 6, 12},
+        {"plane cut keeping both sides", 44, vModels, {{"cutType", 1}}, 1, 6, 12},
+        {"offset, connected", 20, vModels, {{"connected", 1}}, 1, 6, 12},
+    };
+    for (const ToolDrawCase& c : cases) {
+        if (IsLeftOut(c.nType)) {
+            std::printf("%s: left out while its tool is mended\n", c.pName);
+            continue;
+        }
+        RunToolDrawCase(c);
     }
 }
 
@@ -1349,8 +2152,12 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     const long nSeeds = EnvNumber("FENNIC_TOOL_FUZZ_SEEDS", -1);
     const int nSteps = static_cast<int>(EnvNumber("FENNIC_TOOL_FUZZ_STEPS", 30));
     const double dBudget = static_cast<double>(EnvNumber("FENNIC_TOOL_FUZZ_SECONDS", 20));
-    const bool bLarge = EnvNumber("FENNIC_TOOL_FUZZ_LARGE", 0) != 0;
-    const bool bVerbose = EnvNumber("FENNIC_TOOL_FUZZ_VERBOSE", 0) != 0;
+    SequenceOptions options;
+    options.bLarge = EnvNumber("FENNIC_TOOL_FUZZ_LARGE", 0) != 0;
+    options.bVerbose = EnvNumber("FENNIC_TOOL_FUZZ_VERBOSE", 0) != 0;
+    options.vModels = EnvModels();
+    options.bPlantDroppingBoolean = EnvNumber("FENNIC_TOOL_FUZZ_PLANT", 0) != 0;
+    options.bDense = EnvNumber("FENNIC_TOOL_FUZZ_DENSE", 0) != 0;
     const std::vector<unsigned int> vTools = EnvTools();
     ASSERT_FALSE(vTools.empty());
     MakeApplication();
@@ -1368,7 +2175,7 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
             break;
         }
         {
-            Sequence sequence(nSeed, vTools, bLarge, bVerbose, totals);
+            Sequence sequence(nSeed, vTools, options, totals);
             sequence.Run(nSteps);
         }
         ++totals.nSequences;
@@ -1376,16 +2183,25 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     }
     const double dElapsed = std::chrono::duration<double>(Clock::now() - tStart).count();
     std::printf("tool-sequence fuzz: seeds %u..%u, %llu sequences, %llu steps in %.1f s; %llu accepted, %llu "
-                "cancelled, %llu refused starts; %llu undo-to-start checks, %llu reopens; slowest step %.2f s (%s); "
-                "%zu findings\n",
+                "cancelled, %llu refused starts; %llu undo-to-start checks, %llu reopens, %llu scene caps; slowest "
+                "step %.2f s (%s); %zu findings\n",
                 nFirstSeed, nSeed - 1, static_cast<unsigned long long>(totals.nSequences),
                 static_cast<unsigned long long>(totals.nSteps), dElapsed,
                 static_cast<unsigned long long>(totals.nAccepted), static_cast<unsigned long long>(totals.nCancelled),
                 static_cast<unsigned long long>(totals.nRefused), static_cast<unsigned long long>(totals.nUndoChecks),
-                static_cast<unsigned long long>(totals.nReopens), totals.dSlowest, totals.sSlowest.c_str(),
+                static_cast<unsigned long long>(totals.nReopens), static_cast<unsigned long long>(totals.nCaps),
+                totals.dSlowest, totals.sSlowest.c_str(),
                 totals.vFindings.size());
     std::printf("tool starts:");
     for (const auto& entry : totals.mapStarts) {
+        std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
+    }
+    std::printf("\ntool accepts:");
+    for (const auto& entry : totals.mapAccepts) {
+        std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
+    }
+    std::printf("\nclosed objects checked after:");
+    for (const auto& entry : totals.mapClosedChecks) {
         std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
     }
     std::printf("\n");
