@@ -320,6 +320,9 @@ void MainWindow::OnBeginPrintPreview()
         }
     }
     if (!IsPrxContextCurrent()) {
+        // A fresh start of print preparation: what an earlier visit kept for
+        // its return from the overhang tool does not carry over.
+        prx::PRXTool::DiscardStateSnapshot();
         prx::InitializePrinterBed();
         SwitchContext(QStringLiteral("PRX"));
         if (!IsPrxContextCurrent()) {

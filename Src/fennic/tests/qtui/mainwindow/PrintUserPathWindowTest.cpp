@@ -3,7 +3,8 @@
 // gives it, coarse CAD boxes), the action bar's 3D Print button, the side
 // panel's buttons. The supports gear generates supports on the torus and on
 // a coarse CAD bracket without a size warning, and its Done keeps every
-// support, those Add Supports made before as well. A first start logs
+// support, those Add Supports made before as well; leaving for modelling
+// from the gear and printing again places the model anew. A first start logs
 // nothing of a missing printers file. The Analysis palette opened from the
 // action bar has Deviation and Clearance with exactly two objects selected.
 // File > Start Reelcast without the recorder opens its download page, and
@@ -190,6 +191,11 @@ protected:
         QTest::mouseClick(pButton, Qt::LeftButton);
         QApplication::processEvents();
     }
+    std::shared_ptr<fc::OverhangTool> Gear()
+    {
+        Click("SupportToolsButton");
+        return std::dynamic_pointer_cast<fc::OverhangTool>(Manager()->GetActiveTool());
+    }
     // The tool's error boxes, kept instead of shown.
     std::shared_ptr<fc::test::RecordingErrorBoxes> RecordToolBoxes()
     {
@@ -255,11 +261,6 @@ protected:
         QApplication::processEvents();
         ASSERT_NE(PrintTool(), nullptr) << "Done goes back to print preparation";
         ASSERT_EQ(PrintTool()->GetPrintObjects().size(), 1u);
-    }
-    std::shared_ptr<fc::OverhangTool> Gear()
-    {
-        Click("SupportToolsButton");
-        return std::dynamic_pointer_cast<fc::OverhangTool>(Manager()->GetActiveTool());
     }
 };
 
@@ -700,6 +701,51 @@ TEST_F(PrintUserPathWindowTest, StrengthColoursAndSlicingWarningsAreDrawnOnTheAn
     Click("SlicingButton");
     EXPECT_LT(DifferingPixels(vPlain, ReadViewFrame()), 50) << "the warnings gone";
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+// The gear keeps print preparation's state for its Done; leaving for
+// modelling from the overhang tool instead and coming back is a fresh start
+// of print preparation, which places the model on the bed anew.
+TEST_F(PrintUserPathWindowTest, BackToModellingFromTheGearAndPrintAgainPlacesTheModelAnew)
+{
+    REQUIRE_DISPLAY();
+    Open(TorusFile(120, 36));
+    ClickPrint();
+    const Wm4::AxisAlignedBox3f placed = PrintTool()->GetPrintObjects().front()->GetSurface()->GetMesh()->GetBounds();
+    ASSERT_NE(Gear(), nullptr);
+    QAction* pBack = nullptr;
+    for (QAction* pMenu : Window()->menuBar()->actions()) {
+        if (pMenu->text() == QStringLiteral("Print") && pMenu->menu() != nullptr) {
+            emit pMenu->menu()->aboutToShow();
+            for (QAction* pItem : pMenu->menu()->actions()) {
+                if (pItem->text() == QStringLiteral("Back to Modelling")) {
+                    pBack = pItem;
+                }
+            }
+        }
+    }
+    ASSERT_NE(pBack, nullptr);
+    pBack->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Window()->IsPrxContextCurrent());
+    // The model moved in modelling before it is printed again.
+    const std::shared_ptr<fc::Scene> pScene = Window()->GetSceneUIContext()->GetScene();
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    const auto pModel = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front());
+    ASSERT_NE(pModel, nullptr);
+    xgm::VFTriangleMesh& model = *pModel->GetSurface()->GetMesh();
+    for (auto it = model.VerticesBegin(); it != model.VerticesEnd(); ++it) {
+        Wm4::Vector3f p;
+        model.GetVertex(*it, p);
+        model.SetVertex(*it, p + Wm4::Vector3f(3.0f, 2.0f, 1.0f));
+    }
+    pModel->NotifyMeshChanged(false);
+    ClickPrint();
+    const Wm4::AxisAlignedBox3f again = PrintTool()->GetPrintObjects().front()->GetSurface()->GetMesh()->GetBounds();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(again.Min[k], placed.Min[k], 1e-3f) << k;
+        EXPECT_NEAR(again.Max[k], placed.Max[k], 1e-3f) << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
