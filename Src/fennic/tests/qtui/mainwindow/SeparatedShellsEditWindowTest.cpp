@@ -1120,4 +1120,100 @@ TEST_F(SeparatedShellsEditWindowTest, UnitsDimensionsTakesReturnAndItsFirstUndoT
     EXPECT_EQ(State(), sBefore);
 }
 
+// ---- A prism with an n-gon read from OBJ ----------------------------------------------------------
+
+// A prism whose caps are single concave n-gon faces (an L-shaped plate, a
+// notched plate) in an OBJ file as CAD programs write one, opened as the
+// user opens it: every triangle of the model faces out of it, and every
+// vertex normal leans the way of the triangles around it, so no face is
+// drawn dark.
+TEST_F(SeparatedShellsEditWindowTest, AConcaveNGonCapReadFromOBJFacesOut)
+{
+    REQUIRE_DISPLAY();
+    // Corners counter-clockwise seen from +z, the list starting where a fan
+    // from the first corner folds over the face.
+    const std::vector<std::array<float, 2>> vOutline = {{0, 4}, {0, 0}, {6, 0}, {6, 4}, {4, 4},
+                                                        {4, 2}, {2, 2}, {2, 4}};
+    const size_t n = vOutline.size();
+    const float fHeight = 3.0f;
+    std::string sText = "o plate\n";
+    for (float z : {0.0f, fHeight}) {
+        for (const auto& p : vOutline) {
+            sText += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(z) + "\n";
+        }
+    }
+    sText += "f";
+    for (size_t k = n; k-- > 0;) {
+        sText += " " + std::to_string(k + 1);
+    }
+    sText += "\nf";
+    for (size_t k = 0; k < n; ++k) {
+        sText += " " + std::to_string(n + k + 1);
+    }
+    sText += "\n";
+    for (size_t k = 0; k < n; ++k) {
+        const size_t a = k + 1, b = (k + 1) % n + 1;
+        sText += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(n + b) + " " +
+                 std::to_string(n + a) + "\n";
+    }
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/notched_plate.obj");
+    fc::test::WriteTextFile(sPath, sText);
+
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    pWindow->BuildFullMenuBar();
+    UI()->RegisterStandardToolPanels();
+    UI()->EnableUI();
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    m_pContext = pWindow->GetSceneUIContext();
+    ASSERT_NE(m_pContext, nullptr);
+    m_pScene = m_pContext->GetScene();
+    ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+    const auto pPlate = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front());
+    ASSERT_NE(pPlate, nullptr);
+    Draw();
+    const xgm::VFTriangleMesh& mesh = *pPlate->GetSurface()->GetMesh();
+    EXPECT_EQ(mesh.GetTriangleCount(), 2 * (n - 2) + 2 * n);
+    EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+    EXPECT_GT(usermodels::SignedVolume(mesh), 0.0);
+    // Whatever axes and units the file was opened in: a triangle faces out
+    // when the two triangles across each of its edges agree with its
+    // winding, and the mesh as a whole faces out (positive volume).
+    size_t nAgainst = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int k = 0; k < 3; ++k) {
+            const unsigned a = t[k], b = t[(k + 1) % 3];
+            std::vector<unsigned> vAcross;
+            mesh.GetEdgeTriangles(mesh.FindEdge(a, b), vAcross);
+            for (unsigned tOther : vAcross) {
+                if (tOther == *it || tOther == xgm::IMesh::InvalidID) {
+                    continue;
+                }
+                const unsigned* o = mesh.GetTriangle(tOther);
+                bool bOpposite = false;
+                for (int j = 0; j < 3; ++j) {
+                    bOpposite = bOpposite || (o[j] == b && o[(j + 1) % 3] == a);
+                }
+                nAgainst += bOpposite ? 0 : 1;
+            }
+        }
+        // No sliver of no area (its normal would be none at all).
+        EXPECT_GT(mesh.GetTriNormal(*it).Length(), 0.5f) << "triangle " << *it;
+    }
+    EXPECT_EQ(nAgainst, 0u) << "triangles wound against their neighbours";
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Vector3f p, vNormal;
+        mesh.GetVertex(*it, p, &vNormal);
+        std::vector<unsigned> vTriangles;
+        mesh.GetVertexTriangles(*it, vTriangles, false);
+        Vector3f vSum(0, 0, 0);
+        for (unsigned tID : vTriangles) {
+            vSum += mesh.GetTriNormal(tID);
+        }
+        EXPECT_GT(vNormal.Dot(vSum), 0.0f) << "vertex " << *it << " is shaded from inside";
+    }
+}
+
 }  // namespace
