@@ -69,6 +69,8 @@ PACKAGES=(
   ghostscript pstoedit poppler-utils
   # SVG pages are checked with xmllint and rendered with rsvg-convert in tests
   libxml2-utils librsvg2-bin
+  # the desktop entry, metainfo and file types are checked with the desktop's own tools
+  desktop-file-utils appstream shared-mime-info
 )
 
 missing=()

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Installs the build tree into a temporary prefix and starts the installed
+program as a desktop user would: through bin/fennic, from another folder,
+with a fresh home and a model on the command line. It must find its
+libraries inside the prefix, open the model and fill the new documents
+folder from the installed template. Needs a display (ctest runs under
+xvfb-run); skips without one."""
+
+import os
+import selectors
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+CMAKE, BUILD_DIR = sys.argv.pop(1), sys.argv.pop(1)
+# The ASan build starts slowly on a busy machine.
+START_LIMIT_SECONDS = 300
+
+BOX_STL = """solid box
+""" + "".join(
+    "facet normal 0 0 0\n outer loop\n" + "".join(f"  vertex {x} {y} {z}\n" for x, y, z in triangle) +
+    " endloop\nendfacet\n"
+    for triangle in [
+        # A 20 x 10 x 5 box as CAD programs export it: two triangles a side.
+        ((0, 0, 0), (20, 10, 0), (20, 0, 0)), ((0, 0, 0), (0, 10, 0), (20, 10, 0)),
+        ((0, 0, 5), (20, 0, 5), (20, 10, 5)), ((0, 0, 5), (20, 10, 5), (0, 10, 5)),
+        ((0, 0, 0), (20, 0, 0), (20, 0, 5)), ((0, 0, 0), (20, 0, 5), (0, 0, 5)),
+        ((0, 10, 0), (20, 10, 5), (20, 10, 0)), ((0, 10, 0), (0, 10, 5), (20, 10, 5)),
+        ((0, 0, 0), (0, 0, 5), (0, 10, 5)), ((0, 0, 0), (0, 10, 5), (0, 10, 0)),
+        ((20, 0, 0), (20, 10, 0), (20, 10, 5)), ((20, 0, 0), (20, 10, 5), (20, 0, 5)),
+    ]) + "endsolid box\n"
+
+
+def files_under(folder):
+    found = set()
+    for root, _, names in os.walk(folder):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(root, name), folder))
+    return found
+
+
+def run_paths(path):
+    result = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True)
+    return [line.split("[", 1)[1].rstrip("]") for line in result.stdout.splitlines() if "RUNPATH" in line or "RPATH" in line]
+
+
+class InstalledProgramTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory(prefix="fennic_install_")
+        cls.prefix = os.path.join(cls.temp.name, "prefix")
+        result = subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", cls.prefix], capture_output=True,
+                                text=True, timeout=600)
+        assert result.returncode == 0, result.stdout + result.stderr
+        cls.program_dir = os.path.join(cls.prefix, "lib", "fennic")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def test_layout(self):
+        link = os.path.join(self.prefix, "bin", "fennic")
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(os.readlink(link), "../lib/fennic/Fennic")
+        self.assertTrue(os.access(os.path.join(self.program_dir, "Fennic"), os.X_OK))
+        for path in ["lib/fennic/fennic/help_docs", "lib/fennic/fennic/models", "lib/fennic/fennic/printers",
+                     "lib/fennic/resources/standard.ini", "share/applications/fennic.desktop",
+                     "share/metainfo/fennic.metainfo.xml", "share/mime/packages/fennic.xml",
+                     "share/icons/hicolor/scalable/apps/fennic.svg", "share/man/man1/fennic.1"] + [
+                         f"share/icons/hicolor/{size}x{size}/apps/fennic.png" for size in (16, 32, 48, 64, 128, 256)]:
+            self.assertTrue(os.path.exists(os.path.join(self.prefix, path)), path)
+
+    def test_libraries_are_found_inside_the_prefix(self):
+        build = os.path.realpath(BUILD_DIR)
+        modules = [os.path.join(self.program_dir, name) for name in os.listdir(self.program_dir)
+                   if name == "Fennic" or ".so" in name]
+        self.assertGreater(len(modules), 1)
+        for module in modules:
+            for paths in run_paths(module):
+                self.assertNotIn(build, paths, module)
+                self.assertEqual(paths, "$ORIGIN", module)
+        result = subprocess.run(["ldd", os.path.join(self.program_dir, "Fennic")], capture_output=True, text=True,
+                                env={k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("not found", result.stdout)
+        self.assertNotIn(build, result.stdout)
+        own = [line for line in result.stdout.splitlines() if self.program_dir in line]
+        self.assertGreater(len(own), 0, result.stdout)
+
+    def test_starts_opens_a_model_and_fills_the_documents_folder(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("needs a display")
+        home = os.path.join(self.temp.name, "home")
+        work = os.path.join(self.temp.name, "elsewhere")
+        os.makedirs(work)
+        os.makedirs(home)
+        model = os.path.join(self.temp.name, "box.stl")
+        with open(model, "w") as stream:
+            stream.write(BOX_STL)
+        environment = {k: v for k, v in os.environ.items() if k not in ("_HLVD_ROOT", "LD_LIBRARY_PATH")}
+        environment.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"), ASAN_OPTIONS="detect_leaks=0")
+        program = subprocess.Popen([os.path.join(self.prefix, "bin", "fennic"), model], cwd=work, env=environment,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        output = b""
+        opened = False
+        try:
+            # The program logs its steps as it goes: read them until the model is in.
+            deadline = time.monotonic() + START_LIMIT_SECONDS
+            selector = selectors.DefaultSelector()
+            selector.register(program.stdout, selectors.EVENT_READ)
+            reading = ("[MainWindow::Import] reading file " + model).encode()
+            done = b"[MainWindow::Import] done reading objects"
+            while not opened and time.monotonic() < deadline:
+                if not selector.select(timeout=max(0.0, deadline - time.monotonic())):
+                    break
+                chunk = os.read(program.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                output += chunk
+                start = output.find(reading)
+                opened = start >= 0 and output.find(done, start) >= 0
+        finally:
+            program.kill()
+            program.communicate(timeout=60)
+        output = output.decode(errors="replace")
+        self.assertTrue(opened, output[-4000:])
+        documents = os.path.join(home, "Documents", "fennic")
+        template = os.path.join(self.program_dir, "fennic")
+        self.assertTrue(files_under(template))
+        missing = files_under(template) - files_under(documents)
+        self.assertEqual(missing, set())
+        self.assertTrue(any(name.endswith(".pdf") for name in os.listdir(os.path.join(documents, "help_docs"))))
+        self.assertTrue(os.path.isfile(os.path.join(documents, "FENNIC_LOG.txt")))
+        # Nothing was written where the program was started from.
+        self.assertEqual(os.listdir(work), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
