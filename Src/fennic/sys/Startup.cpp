@@ -185,6 +185,12 @@ bool CheckOpenGL(const OpenGLSupport& support, IAnalyticsClient& analytics)
 
 }  // namespace
 
+bool BetaServersChosen()
+{
+    const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
+    return pSettings->value(QStringLiteral("OnlineServices/UseBetaServers"), false).toBool();
+}
+
 std::string AnalyticsApplicationCode()
 {
     return OnlineServicesSetting("ApplicationCode", AnalyticsApplicationCodeDefault).toStdString();
@@ -402,6 +408,9 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // 17-19. The main window and the print mode.
     fcLog::Printf("[Creating Main Window]");
     MainWindow* pWindow = MainWindow::GetInstance();
+    // The beta servers are a tester's choice, kept in the settings; the
+    // asset-library client made below follows the switch.
+    pWindow->SetUseBetaServers(BetaServersChosen());
     fcLog::Printf("  [Initializing]");
     const QString sPrintVariable = QString::fromLocal8Bit(xgm::GetEnvString(PrintFileVariable).c_str());
     if (!sPrintVariable.isEmpty()) {

@@ -52,6 +52,9 @@ void ConfigureAnalyticsClient(kelGA::gaManager& manager);
 // The application code the analytics client is started with: the setting
 // "OnlineServices/ApplicationCode", the build's code by default.
 std::string AnalyticsApplicationCode();
+// Whether start-up turns the main window's beta switch on: the setting
+// "OnlineServices/UseBetaServers", off by default.
+bool BetaServersChosen();
 
 // What the OpenGL driver offers.
 struct OpenGLSupport

@@ -110,7 +110,7 @@ ThreeDHubPrintService::Endpoints ThreeDHubPrintService::ReadEndpoints(bool bBeta
 }
 
 ThreeDHubPrintService::ThreeDHubPrintService()
-    : IPrintService(QLatin1String(kName)), m_lGroupNames({QStringLiteral("Clear")}), m_Endpoints(ReadEndpoints(false))
+    : IPrintService(QLatin1String(kName)), m_lGroupNames({QStringLiteral("Clear")}), m_Endpoints(ReadEndpoints(TheAccount().useBetaServers && TheAccount().useBetaServers()))
 {
 }
 

@@ -41,6 +41,8 @@ public:
     struct Account
     {
         std::function<bool()> isSignedIn;
+        /// The main window's beta switch, read when a service is made.
+        std::function<bool()> useBetaServers;
         std::function<QString()> session;
         std::function<QString()> languageCode;
         std::function<QObject*(const QString& sAddress)> openSignInView;

@@ -41,6 +41,18 @@
 #ifndef FENNIC_COMMUNITY_WEBSITE_URL
 #define FENNIC_COMMUNITY_WEBSITE_URL "https://community.fennic.example"
 #endif
+#ifndef FENNIC_BETA_MEMBER_API_URL
+#define FENNIC_BETA_MEMBER_API_URL "https://beta-api.fennic.example"
+#endif
+#ifndef FENNIC_BETA_MEMBER_API_URL_HTTP
+#define FENNIC_BETA_MEMBER_API_URL_HTTP "http://beta-api.fennic.example"
+#endif
+#ifndef FENNIC_BETA_LIBRARY_SERVICE_URL
+#define FENNIC_BETA_LIBRARY_SERVICE_URL "http://beta-library.fennic.example"
+#endif
+#ifndef FENNIC_BETA_COMMUNITY_WEBSITE_URL
+#define FENNIC_BETA_COMMUNITY_WEBSITE_URL "https://beta-community.fennic.example"
+#endif
 
 namespace kelGA {
 
@@ -261,6 +273,26 @@ QString QMarketplaceManager::ReadApplicationCode(QSettings& settings)
     return settings.value(QStringLiteral("ApplicationCode"), QLatin1String(kApplicationCode)).toString();
 }
 
+QMarketplaceManager::BaseUrls QMarketplaceManager::ReadBaseUrls(bool bBeta)
+{
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    pSettings->beginGroup(QStringLiteral("OnlineServices"));
+    BaseUrls urls;
+    if (bBeta) {
+        urls.sApiUrl = Endpoint(*pSettings, "BetaMemberApiUrl", FENNIC_BETA_MEMBER_API_URL);
+        urls.sApiUrlHttp = Endpoint(*pSettings, "BetaMemberApiUrlHttp", FENNIC_BETA_MEMBER_API_URL_HTTP);
+        urls.sLibraryServiceUrl = Endpoint(*pSettings, "BetaLibraryServiceUrl", FENNIC_BETA_LIBRARY_SERVICE_URL);
+        urls.sWebsiteUrl = Endpoint(*pSettings, "BetaWebsiteUrl", FENNIC_BETA_COMMUNITY_WEBSITE_URL);
+    } else {
+        urls.sApiUrl = Endpoint(*pSettings, "MemberApiUrl", FENNIC_MEMBER_API_URL);
+        urls.sApiUrlHttp = Endpoint(*pSettings, "MemberApiUrlHttp", FENNIC_MEMBER_API_URL_HTTP);
+        urls.sLibraryServiceUrl = Endpoint(*pSettings, "LibraryServiceUrl", FENNIC_LIBRARY_SERVICE_URL);
+        urls.sWebsiteUrl = Endpoint(*pSettings, "WebsiteUrl", FENNIC_COMMUNITY_WEBSITE_URL);
+    }
+    pSettings->endGroup();
+    return urls;
+}
+
 QMarketplaceManager::QMarketplaceManager()
     : m_pRegistry(std::make_unique<fc::NetworkAccessRegistry>([this] { askAndFillProxyAuthentication(QNetworkProxy(), nullptr); })),
       m_pThumbnailPool(std::make_unique<QThreadPool>())
@@ -272,12 +304,14 @@ QMarketplaceManager::QMarketplaceManager()
         connect(pApplication, &QCoreApplication::aboutToQuit, this, &QMarketplaceManager::CancelThumbnailDownloads);
     }
     {
+        const fc::MainWindow* pWindow = fc::MainWindow::PeekInstance();
+        BaseUrls urls = ReadBaseUrls(pWindow != nullptr && pWindow->UseBetaServers());
+        m_sApiUrl = std::move(urls.sApiUrl);
+        m_sApiUrlHttp = std::move(urls.sApiUrlHttp);
+        m_sLibraryServiceUrl = std::move(urls.sLibraryServiceUrl);
+        m_sWebsiteUrl = std::move(urls.sWebsiteUrl);
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         pSettings->beginGroup(QStringLiteral("OnlineServices"));
-        m_sApiUrl = Endpoint(*pSettings, "MemberApiUrl", FENNIC_MEMBER_API_URL);
-        m_sApiUrlHttp = Endpoint(*pSettings, "MemberApiUrlHttp", FENNIC_MEMBER_API_URL_HTTP);
-        m_sLibraryServiceUrl = Endpoint(*pSettings, "LibraryServiceUrl", FENNIC_LIBRARY_SERVICE_URL);
-        m_sWebsiteUrl = Endpoint(*pSettings, "WebsiteUrl", FENNIC_COMMUNITY_WEBSITE_URL);
         m_sAppCode = ReadApplicationCode(*pSettings);
         pSettings->endGroup();
     }

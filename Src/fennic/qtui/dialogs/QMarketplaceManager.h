@@ -87,6 +87,17 @@ public:
     // The product's code for the library from the settings group open in
     // the store ("ApplicationCode"), the built-in code unless one is stored.
     static QString ReadApplicationCode(QSettings& settings);
+    // The four base URLs from the settings (group "OnlineServices"), the
+    // built-in servers where unset: the beta set ("Beta" before each key)
+    // when asked for, as the main window's beta switch does.
+    struct BaseUrls
+    {
+        QString sApiUrl;
+        QString sApiUrlHttp;
+        QString sLibraryServiceUrl;
+        QString sWebsiteUrl;
+    };
+    static BaseUrls ReadBaseUrls(bool bBeta);
     // The secure and the plain API base (tests point them at 127.0.0.1).
     void SetApiUrls(const QString& sApiUrl, const QString& sApiUrlHttp)
     {

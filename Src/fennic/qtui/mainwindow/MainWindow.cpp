@@ -218,6 +218,9 @@ MainWindow::MainWindow()
     prx::ThreeDHubPrintService::Register();
     prx::ThreeDHubPrintService::Account hubsAccount;
     hubsAccount.isSignedIn = [] { return MainWindow::PeekInstance() != nullptr && MainWindow::PeekInstance()->IsSignedIn(); };
+    hubsAccount.useBetaServers = [] {
+        return MainWindow::PeekInstance() != nullptr && MainWindow::PeekInstance()->UseBetaServers();
+    };
     hubsAccount.session = [] { return MainWindow::PeekInstance() != nullptr ? MainWindow::PeekInstance()->GetSession() : QString(); };
     hubsAccount.languageCode = [] {
         return MainWindow::PeekInstance() != nullptr ? MainWindow::PeekInstance()->GetLanguageCode() : QStringLiteral("en");

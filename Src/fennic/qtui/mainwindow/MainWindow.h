@@ -323,6 +323,11 @@ public:
     QString GetAccountPageUrl(const QString& sPage) const;
     bool IsSignedIn() const { return m_bSignedIn; }
     void SetSignedIn(bool bSignedIn) { m_bSignedIn = bSignedIn; }
+    // The beta switch: the asset-library client and the 3D Hubs service made
+    // while it is on talk to their beta servers. Off after construction;
+    // start-up turns it on from the setting "OnlineServices/UseBetaServers".
+    bool UseBetaServers() const { return m_bUseBetaServers; }
+    void SetUseBetaServers(bool bBeta) { m_bUseBetaServers = bBeta; }
     bool IsUpgradeCheckEnabled() const { return m_bUpgradeCheckEnabled; }
     std::shared_ptr<GenericClipboard> GetClipboard() const { return m_pClipboard; }
     // Whether the 3D view reports a held mouse button or pen (auto-save waits
@@ -710,6 +715,7 @@ private:
     QString m_sSiteApplicationCode;
     fcUserData* m_pUserData = nullptr;
     bool m_bSignedIn = false;
+    bool m_bUseBetaServers = false;
     QPointer<QWidget> m_pProgressDialog;
     QLabel* m_pProgressLabel = nullptr;
     QProgressBar* m_pProgressBar = nullptr;

@@ -668,5 +668,48 @@ TEST_F(ThreeDHubServiceTest, NoRequestGoesToAPlainHttpAddress)
     EXPECT_FALSE(pHubs->IsInitialized());
 }
 
+// A 3D Hubs service made while the main window's beta switch is on talks to
+// the sandbox API with the sandbox client and the beta account server; with
+// the switch off, or no main window to ask, to the production ones.
+TEST(ThreeDHubEndpointsTest, TheBetaSwitchWhenTheServiceIsMadeChoosesTheSandboxSet)
+{
+    fc::test::LazyTestApplication("fennic_prx_tests");
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->remove(QStringLiteral("3DHubs"));
+    }
+    struct Case
+    {
+        const char* pName;
+        int nSwitch;  // -1: no switch to ask
+        const char* pApi;
+        const char* pConsumer;
+        const char* pClientKey;
+    };
+    const Case vCases[] = {
+        {"no switch", -1, "https://kestrel.halvard.com/api/v1", "https://accounts.halvard.com/api/v2/",
+         "hT3mRw8PzKa6VbXe2NsLq9GdYc4JfUo7"},
+        {"switch off", 0, "https://kestrel.halvard.com/api/v1", "https://accounts.halvard.com/api/v2/",
+         "hT3mRw8PzKa6VbXe2NsLq9GdYc4JfUo7"},
+        {"switch on", 1, "https://sandbox.kestrel.halvard.com/api/v1", "https://beta-accounts.halvard.com/api/v2/",
+         "Lm5sXb9QeRt2VwHy7NkCd4FgPz8JaUo3"},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        ThreeDHubPrintService::Account account;
+        if (c.nSwitch >= 0) {
+            const bool bOn = c.nSwitch == 1;
+            account.useBetaServers = [bOn] { return bOn; };
+        }
+        ThreeDHubPrintService::SetAccount(account);
+        const ThreeDHubPrintService service;
+        EXPECT_EQ(service.GetEndpoints().sApiBaseUrl.toStdString(), c.pApi);
+        EXPECT_EQ(service.GetEndpoints().sConsumerApiUrl.toStdString(), c.pConsumer);
+        EXPECT_EQ(service.GetEndpoints().sClientKey.toStdString(), c.pClientKey);
+        EXPECT_EQ(service.GetEndpoints().sAppCode.toStdString(), "QX7TR4");
+    }
+    ThreeDHubPrintService::SetAccount({});
+}
+
 }  // namespace
 }  // namespace prx

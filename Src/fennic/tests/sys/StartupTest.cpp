@@ -47,6 +47,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "SceneGraph/Scene.h"
+#include "prx/services/ThreeDHubPrintService.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/dialogs/QCustomMessageBox.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
@@ -405,6 +406,46 @@ TEST_F(StartupRun, TheAssetLibraryClientAsksForASessionOnceAndAFailingServiceLea
     EXPECT_TRUE(kelGA::QMarketplaceManager::GetInstance()->GetSession().isEmpty());
     EXPECT_TRUE(log.Contains("[Starting the asset-library client]"));
     EXPECT_TRUE(m_Presenter.vHeadings.empty());
+}
+
+// The setting "OnlineServices/UseBetaServers" turns the main window's beta
+// switch on at start-up (it is off otherwise), and a 3D Hubs service made in
+// that window talks to the sandbox API.
+TEST_F(StartupRun, TheBetaServersSettingTurnsTheMainWindowsBetaSwitchOn)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* pName;
+        int nSetting;  // -1: not stored
+        bool bSwitch;
+        const char* pApi;
+    };
+    const Case vCases[] = {
+        {"not stored", -1, false, "https://kestrel.halvard.com/api/v1"},
+        {"stored on", 1, true, "https://sandbox.kestrel.halvard.com/api/v1"},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        fc::test::UseFreshSettingsFile();
+        if (c.nSetting >= 0) {
+            const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+            pSettings->setValue(QStringLiteral("OnlineServices/UseBetaServers"), c.nSetting == 1);
+        }
+        EXPECT_EQ(fc::BetaServersChosen(), c.bSwitch);
+        bool bSwitch = !c.bSwitch;
+        std::string sApi;
+        ExitLoopWith(4, [&] {
+            fc::MainWindow* pWindow = fc::MainWindow::PeekInstance();
+            ASSERT_NE(pWindow, nullptr);
+            bSwitch = pWindow->UseBetaServers();
+            const prx::ThreeDHubPrintService service;
+            sApi = service.GetEndpoints().sApiBaseUrl.toStdString();
+        });
+        EXPECT_EQ(Run({}), 4);
+        EXPECT_EQ(bSwitch, c.bSwitch);
+        EXPECT_EQ(sApi, c.pApi);
+    }
 }
 
 TEST_F(StartupRun, TheEventLoopsResultIsTheExitCodeAndTheWindowAppears)

@@ -588,6 +588,41 @@ TEST_F(MarketplaceRequests, TheAnonymousSessionIsAskedForWithoutWaitingAndASessi
     m_pManager->SetApiUrls(sApi, sApiHttp);
 }
 
+// The client's four base URLs come from the production or the beta set as the
+// main window's beta switch asks, each from its own setting with the built-in
+// server as default, a trailing slash dropped; the two sets never mix.
+TEST(MarketplaceBaseUrls, TheBetaSwitchChoosesTheBetaSetOfAllFourUrls)
+{
+    const char* const vKeys[] = {"MemberApiUrl",     "MemberApiUrlHttp",     "LibraryServiceUrl",     "WebsiteUrl",
+                                 "BetaMemberApiUrl", "BetaMemberApiUrlHttp", "BetaLibraryServiceUrl", "BetaWebsiteUrl"};
+    const auto clear = [&] {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        for (const char* pKey : vKeys) {
+            pSettings->remove(QStringLiteral("OnlineServices/") + QLatin1String(pKey));
+        }
+    };
+    const auto urls = [](bool bBeta) {
+        const QMarketplaceManager::BaseUrls u = QMarketplaceManager::ReadBaseUrls(bBeta);
+        return QStringList{u.sApiUrl, u.sApiUrlHttp, u.sLibraryServiceUrl, u.sWebsiteUrl};
+    };
+    clear();
+    EXPECT_EQ(urls(false), (QStringList{"https://api.fennic.example", "http://api.fennic.example",
+                                        "http://library.fennic.example", "https://community.fennic.example"}));
+    EXPECT_EQ(urls(true), (QStringList{"https://beta-api.fennic.example", "http://beta-api.fennic.example",
+                                       "http://beta-library.fennic.example", "https://beta-community.fennic.example"}));
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("OnlineServices/MemberApiUrl"), QStringLiteral("https://prod.test/"));
+        pSettings->setValue(QStringLiteral("OnlineServices/BetaMemberApiUrl"), QStringLiteral("https://beta.test//"));
+        pSettings->setValue(QStringLiteral("OnlineServices/BetaWebsiteUrl"), QStringLiteral("https://beta-site.test"));
+    }
+    EXPECT_EQ(urls(false), (QStringList{"https://prod.test", "http://api.fennic.example", "http://library.fennic.example",
+                                        "https://community.fennic.example"}));
+    EXPECT_EQ(urls(true), (QStringList{"https://beta.test", "http://beta-api.fennic.example",
+                                       "http://beta-library.fennic.example", "https://beta-site.test"}));
+    clear();
+}
+
 TEST(MarketplaceJson, ValuesArraysAndSearchesAsOneTable)
 {
     const QString sAsset = QStringLiteral(
