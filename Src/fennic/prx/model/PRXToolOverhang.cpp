@@ -133,11 +133,15 @@ bool PRXTool::EndOverhangSupports(bool bCancelled)
     SupportGraphs graphs;
     if (pOverhang != nullptr) {
         pOverhang->EndGenerateSupports(false);
-        if (pOverhang->EndConvertToSolid(bCancelled)) {
+        const bool bSolid = pOverhang->EndConvertToSolid(bCancelled);
+        // The tool leaves its post graph with the copy as it ends: taken out
+        // after that, the supports keep the graph that lets the overhang tool
+        // edit them later (and refuse to grow a second set over them).
+        pManager->AcceptActiveTool();
+        if (bSolid) {
             const uint32_t nTag = static_cast<uint32_t>(m_pScene->GetSemanticDB()->GetTypeID("SUPPORT_GEOMETRY"));
             bMade = ExtractTaggedSupports(*pHidden->GetSemanticDB(), nTag, {pCopy}, surfaces, graphs);
         }
-        pManager->AcceptActiveTool();
         pManager->CancelAllTools(true);
     }
     pHidden->Clear();

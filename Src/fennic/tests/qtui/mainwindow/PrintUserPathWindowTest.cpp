@@ -278,7 +278,9 @@ TEST_P(SupportsGearWindowTest, TheGearGeneratesWhereAddSupportsDoesAndDoneKeepsE
     Click("SupportButton");
     ASSERT_TRUE(PrintTool()->HasSupports(Object()));
     const unsigned nAdded = PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount();
-    ASSERT_NE(Gear(), nullptr);
+    const std::shared_ptr<fc::OverhangTool> pWithSupports = Gear();
+    ASSERT_NE(pWithSupports, nullptr);
+    EXPECT_TRUE(pWithSupports->HasSupportGeometry()) << "the overhang tool has the supports to edit";
     Done();
     EXPECT_TRUE(PrintTool()->HasSupports(Object())) << "Done keeps the supports Add Supports made";
     EXPECT_EQ(PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), nAdded);
