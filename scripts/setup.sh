@@ -1,42 +1,84 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Fennic needs.
+# Installs the Debian packages that running, building, testing and benchmarking
+# Fennic need, from one list each.
 # Safe to run again: when everything is present it only checks and returns.
 set -euo pipefail
 
-PACKAGES=(
+# Usage: setup.sh [run] [build] [test] [bench]   (no argument: all four lists)
+
+# What the installed program needs beside the libraries its build packages
+# bring: software OpenGL, the BLAS the sparse solver runs fast with, the
+# dns_sd library the network printers' discovery binds at run time, and the
+# converters that turn EPS pages into PDF and DXF.
+RUN_PACKAGES=(
+  libgl1-mesa-dri
+  libopenblas0-pthread
+  libavahi-compat-libdnssd1
+  ghostscript pstoedit
+  shared-mime-info
+)
+
+# Building the program and its libraries.
+BUILD_PACKAGES=(
   # toolchain
   build-essential g++ cmake ninja-build ccache git pkg-config
   # python3: the build makes the sample models and the help documents with scripts of ours
   python3
   clang-14 libclang-rt-14-dev lld-14
-  # test and benchmark frameworks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 5 and OpenGL
-  qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev qtscript5-dev
+  qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libqt5webkit5-dev
   qtkeychain-qt5-dev
-  # lrelease: the translation tests compile their .ts fixtures into .qm files
-  qttools5-dev-tools
   libspnav-dev
-  # OpenSSL: the OAuth signature tests check HMAC-SHA1 against it
-  libssl-dev
-  # the openssl program: the sign-in tests make throw-away certificates with it
-  openssl
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libgl-dev libglu1-mesa-dev
   # numerics and geometry
-  libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev
+  libboost-dev libboost-filesystem-dev libboost-random-dev
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
-  # SuiteSparse: CHOLMOD factorises the sparse symmetric systems of the deformers;
-  # OpenBLAS makes its supernodal factorisation fast (with the reference BLAS the
-  # solver keeps to the slower simplicial one)
-  libsuitesparse-dev libopenblas0-pthread
+  # SuiteSparse: CHOLMOD factorises the sparse symmetric systems of the deformers
+  libsuitesparse-dev
   # flex and bison generate the AMF formula scanner and parser
   flex bison
   # minizip writes and reads compressed AMF files and print job archives;
   # Xerces-C parses AMF
   libminizip-dev libxerces-c-dev
-  # nlohmann-json: the print back end's printers file
+  # nlohmann-json: the print back end's printers file, the web APIs' replies
   nlohmann-json3-dev
+  # Box2D: the physics-based nesting of flat parts
+  libbox2d-dev
+  # images (texture resize, PNG writing)
+  libstb-dev zlib1g-dev
+)
+
+# Building and running the tests.
+TEST_PACKAGES=(
+  googletest libgtest-dev libgmock-dev
+  # lrelease: the translation tests compile their .ts fixtures into .qm files
+  qttools5-dev-tools
+  # OpenSSL: the OAuth signature tests check HMAC-SHA1 against it
+  libssl-dev
+  # the openssl program: the sign-in tests make throw-away certificates with it
+  openssl
+  # Clipper: the polygon tests compare against it
+  libpolyclipping-dev
+  # admesh reads the exported STL files in the window tests
+  admesh
+  # headless GUI tests
+  xvfb xauth
+  # the private D-Bus and Avahi daemon the discovery test publishes a service with
+  avahi-daemon avahi-utils dbus-daemon
+  # a comma-decimal locale, so that number parsing is tested under one
+  locales
+  # pdfinfo checks the PDF pages in tests
+  poppler-utils
+  # SVG pages are checked with xmllint and rendered with rsvg-convert in tests
+  libxml2-utils librsvg2-bin
+  # the desktop entry, metainfo and file types are checked with the desktop's own tools
+  desktop-file-utils appstream shared-mime-info
+)
+
+# The benchmarks (FENNIC_BENCH=ON) and the libraries they compare against.
+BENCH_PACKAGES=(
+  libbenchmark-dev
   # muparser: the AMF formula benchmark compares against it
   libmuparser-dev
   # libcurl: the upload stream benchmark posts the same body through it
@@ -54,24 +96,21 @@ PACKAGES=(
   libtbb-dev
   # OpenVDB: the level-set benchmark compares against it
   libopenvdb-dev
-  # Box2D: the physics-based nesting of flat parts
-  libbox2d-dev
-  # images (texture resize)
-  libstb-dev zlib1g-dev
-  # headless GUI tests
-  xvfb xauth
-  # network printers: the dns_sd library bound at run time, and the private
-  # D-Bus and Avahi daemon the discovery test publishes a service with
-  libavahi-compat-libdnssd1 avahi-daemon avahi-utils dbus-daemon
-  # a comma-decimal locale, so that number parsing is tested under one
-  locales
-  # EPS pages become PDF and DXF through these converters; pdfinfo checks the PDFs in tests
-  ghostscript pstoedit poppler-utils
-  # SVG pages are checked with xmllint and rendered with rsvg-convert in tests
-  libxml2-utils librsvg2-bin
-  # the desktop entry, metainfo and file types are checked with the desktop's own tools
-  desktop-file-utils appstream shared-mime-info
 )
+
+LISTS=("$@")
+[ ${#LISTS[@]} -gt 0 ] || LISTS=(run build test bench)
+PACKAGES=()
+for list in "${LISTS[@]}"; do
+  case "$list" in
+    run) PACKAGES+=("${RUN_PACKAGES[@]}") ;;
+    build) PACKAGES+=("${BUILD_PACKAGES[@]}") ;;
+    test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+    bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
+    *) echo "setup: unknown list '$list' (run, build, test, bench)" >&2; exit 2 ;;
+  esac
+done
+mapfile -t PACKAGES < <(printf '%s\n' "${PACKAGES[@]}" | awk '!seen[$0]++')
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -93,7 +132,7 @@ else
 fi
 
 # Tests of locale-independent number reading and writing run under German.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [[ " ${LISTS[*]} " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "setup: generating the de_DE.UTF-8 locale"
   $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
