@@ -39,6 +39,9 @@ bool IsCancelled(ProgressMonitor* pMonitor)
 // Edges whose two faces turn by more than about 5 degrees are sharp edges
 // the post-join reduction keeps.
 const float kReduceCreaseCosine = 0.9962f;
+// The passes of the post-join reduction on coarse inputs (before the two with
+// the region's border free).
+const int kCoarseReducePasses = 4;
 
 // The ascending vertex list of the live triangles.
 std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
@@ -455,10 +458,12 @@ void MeshBoolean::ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor)
     VFTriangleMesh& mesh = nSide == 0 ? m_TargetMesh : m_ToolMesh;
     std::vector<UVLayerMesh>& vLayers = nSide == 0 ? m_TargetUVLayers : m_ToolUVLayers;
     std::vector<unsigned>& vROI = nSide == 0 ? m_TargetROI : m_ToolROI;
-    // The refined regions go back to the input's mean edge, except on
-    // coarse inputs: their edge is longer than the overlap is thick and
-    // would collapse the shape just cut; they go back to the first level's edge.
-    const float b = m_bCoarseInputs ? m_fFirstLevelEdgeLength : nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
+    // The refined regions go back to the input's mean edge. On coarse
+    // inputs that edge is longer than the overlap is thick, and coarsening
+    // towards it would collapse the shape just cut, but the sharp edges
+    // (the inputs' and the seam's) are held below: the faces between them
+    // are flat, and their few long triangles are what the input had there.
+    const float b = nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
     m_nLastReducePasses[nSide] = 0;
 
     std::set<unsigned> region;
@@ -514,11 +519,15 @@ void MeshBoolean::ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor)
     // At most as many passes as the refinement takes for the same ratio of
     // edge lengths (its level count, trunc(long / short) + 2), when that is
     // below the level's count. On coarse inputs the level's count follows the
-    // input's long edges against the level edge (thirty passes and more),
-    // while the region only goes back from a to the first level's edge:
-    // past the few passes that take it there, each pass splits, collapses
-    // and flips a few hundred edges back and forth and never settles.
-    const int nPasses = std::min(m_nRefineSteps, static_cast<int>(std::max(a, b) / std::min(a, b)) + 2);
+    // input's long edges against the level edge (thirty passes and more):
+    // each pass collapses every edge under 0.4 b at once, so a few take the
+    // band back to the faces between the held edges, and past them each pass
+    // splits, collapses and flips a few hundred edges back and forth and
+    // never settles.
+    int nPasses = std::min(m_nRefineSteps, static_cast<int>(std::max(a, b) / std::min(a, b)) + 2);
+    if (m_bCoarseInputs) {
+        nPasses = std::min(nPasses, kCoarseReducePasses);
+    }
     for (int i = 0; i < nPasses && !IsCancelled(pMonitor); ++i) {
         refine.RefineStep(pMonitor);
         ++m_nLastReducePasses[nSide];

@@ -1467,6 +1467,62 @@ TEST(MeshBooleanReduceTest, ASphereTouchingACoarseBoxCornerFailsAtOnceAsOnlyTouc
     EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
 }
 
+// Coarse CAD pairs through the boolean tool's settings (post-reduction on):
+// the refined band goes back to about the inputs' own edge, so the result
+// has a few hundred triangles rather than thousands, and keeps every sharp
+// edge of the inputs and of the seam (a nick along one would take volume
+// away): the volume stays within 0.2 % of the exact one.
+TEST(MeshBooleanReduceTest, CoarsePairsComeBackToTheirOwnDensityWithTheirEdgesKept)
+{
+    const V3 o(0, 0, 0), ten(10, 10, 10);
+    struct Case
+    {
+        const char* pName;
+        Builder target, tool;
+        int nOperation;
+        unsigned nMaxTriangles;
+    };
+    const Builder cube = [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); };
+    const Builder offsetCube = [=](auto& m) { usermodels::AddCoarseBox(m, V3(5, 5, 5), V3(15, 15, 15)); };
+    const Builder sphere = [=](auto& m) {
+        boolsolids::AddToMesh(m, boolsolids::Icosphere(1), boolsolids::SpherePlacement(7.0f, ten));
+    };
+    const Case cases[] = {
+        {"cubes, union", cube, offsetCube, MeshBoolean::Union, 1000},
+        {"cubes, difference", cube, offsetCube, MeshBoolean::Difference, 1000},
+        {"cubes, intersection", cube, offsetCube, MeshBoolean::Intersection, 1000},
+        {"cube and icosphere, union", cube, sphere, MeshBoolean::Union, 1500},
+        {"icosphere less cube", sphere, cube, MeshBoolean::Difference, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pTarget = MakeSurface(c.target);
+        auto pTool = MakeSurface(c.tool);
+        const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetOperationType(c.nOperation);
+        op.SetPreserveGroupBoundaryEdges(true);
+        op.SetPostReduce(true);
+        op.SetMaxRefineDepth(2);
+        op.SetUseIntersectionCurves(false);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        ASSERT_TRUE(RunToolFlow(op, change));
+        change.Apply(*pTarget, true, true, false);
+        const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+        EXPECT_TRUE(MeshUtils::IsClosed(result));
+        EXPECT_LE(result.GetTriangleCount(), c.nMaxTriangles);
+        const auto reference = booltest::ReferenceVolume(c.nOperation, ToPlain(original), ToPlain(*pTool->GetMesh()));
+        ASSERT_TRUE(reference.has_value());
+        EXPECT_NEAR(SignedVolume(result), *reference, 0.002 * *reference);
+        EXPECT_EQ(CountSelfIntersections(result), 0);
+        change.Apply(*pTarget, false, true, false);
+        EXPECT_TRUE(SameContent(original, *pTarget->GetMesh()));
+    }
+}
+
 // AddCornerBox with its top face cut loose along its four edges (its corners
 // doubled): a coarse export with an open seam, whose long seam edges no
 // refinement pass may split.
