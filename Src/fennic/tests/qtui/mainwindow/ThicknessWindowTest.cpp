@@ -4,8 +4,8 @@
 // in the thin colour and the block's far side in the thick one, the region
 // is outlined in dark blue four pixels wide; a click on its marker ends the
 // tool after the click returned and leaves face selection with exactly the
-// region's triangles, and the object's colours and the colour mode come
-// back. A 12-triangle CAD plate 0.5 thick is thin all over with no outline.
+// region's triangles and no selection undo step, and the object's colours
+// and the colour mode come back. A 12-triangle CAD plate 0.5 thick is thin all over with no outline.
 // On a million-triangle ball the progress window's Cancel leaves no region.
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 
 #include "AnalysisTools/ThicknessAnalysisTool.h"
 #include "Core/ActionHistory.h"
+#include "Core/HistoryNode.h"
 #include "Core/ToolManager.h"
 #include "EventualAssert.h"
 #include "OverhangTestUtil.h"
@@ -231,7 +232,17 @@ TEST_F(ThicknessWindowTest, AThinWallIsPaintedOutlinedAndItsMarkerSelectsIt)
     std::vector<unsigned> vRegion;
     pDefectRegion->GetDefect()->GetTriangles(vRegion);
     ASSERT_FALSE(vRegion.empty());
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    const uint32_t nHistoryBefore = pHistory->GetSize();
     ClickMarker(pWidget, pRegion);
+    // The selection it makes is no undo step of its own: the history gained
+    // no selection change that undo would stop at.
+    for (uint32_t i = nHistoryBefore; i < pHistory->GetSize(); ++i) {
+        const auto pEntry = pHistory->GetEntry(i);
+        ASSERT_NE(pEntry, nullptr);
+        ASSERT_NE(pEntry->GetNode(), nullptr);
+        EXPECT_NE(pEntry->GetNode()->Describe(), "[FaceSelectionTool - SelectionChanged]") << "entry " << i;
+    }
     auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles(), std::set<unsigned>(vRegion.begin(), vRegion.end()));
