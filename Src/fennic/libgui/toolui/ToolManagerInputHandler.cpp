@@ -80,6 +80,11 @@ void ToolManagerInputHandler::Initialize(const std::shared_ptr<MeshToolsContext>
             pSelf->OnToolActivated();
         }
     });
+    m_SettledConnection = pManager->m_StackSettledSignal.Connect([pWeakSelf] {
+        if (std::shared_ptr<ToolManagerInputHandler> pSelf = pWeakSelf.lock()) {
+            pSelf->OnToolStackSettled();
+        }
+    });
     if (std::shared_ptr<ToolManagerInputHandler> pSelf = pWeakSelf.lock()) {
         pManager->SetErrorHandler(pSelf);
     }
@@ -146,6 +151,28 @@ void ToolManagerInputHandler::OnToolActivated()
         return;
     }
     if (std::shared_ptr<ToolUI> pUI = FindActiveToolUI(pTool)) {
+        pUI->RestoreSettings();
+        // A transient tool (a brush, the measuring tool) that a redo builds
+        // again has no state of its own in the history: it takes its stored
+        // settings once the step is done. Other tools get theirs back from
+        // the history and keep them.
+        if (pManager->IsInUndoRedo() && pManager->IsActiveToolTransient()) {
+            m_pSettingsPendingUI = pUI;
+        }
+    }
+}
+
+void ToolManagerInputHandler::OnToolStackSettled()
+{
+    const std::shared_ptr<ToolUI> pUI = m_pSettingsPendingUI.lock();
+    m_pSettingsPendingUI.reset();
+    std::shared_ptr<ToolManager> pManager = GetToolManager();
+    if (pUI == nullptr || pManager == nullptr || pManager->IsInUndoRedo()) {
+        return;
+    }
+    // Still the UI of the active tool: the step did not end it again.
+    const std::shared_ptr<Tool> pTool = pManager->GetActiveTool();
+    if (pTool != nullptr && pTool->IsActive() && FindActiveToolUI(pTool) == pUI) {
         pUI->RestoreSettings();
     }
 }

@@ -86,8 +86,13 @@ public:
 
     /// The tool manager's stack changed: shut the UIs down, clone and bind new ones.
     void OnToolStackChanged();
-    /// The top tool was activated: its UI restores its settings.
+    /// The top tool was activated: its UI restores its settings. A transient
+    /// tool that a redo builds again restores them once the history step is
+    /// done, since settings are neither read nor written inside one;
+    /// otherwise it would run on defaults and store those when it ends.
     void OnToolActivated();
+    /// The history step is done: a UI activated inside it restores its settings.
+    void OnToolStackSettled();
 
     // ---- ToolErrorHandler -------------------------------------------------------------
 
@@ -125,6 +130,8 @@ private:
     std::shared_ptr<IToolErrorBoxes> m_pErrorBoxes;
     xgm::ScopedSignalConnection m_StackChangedConnection;
     xgm::ScopedSignalConnection m_ActivatedConnection;
+    xgm::ScopedSignalConnection m_SettledConnection;
+    std::weak_ptr<ToolUI> m_pSettingsPendingUI;
 };
 
 }  // namespace fc

@@ -5,6 +5,7 @@
 // its posts, and the exported file is one binary STL solid that our reader,
 // admesh and PrusaSlicer's command line read (each where installed).
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -213,7 +214,17 @@ TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExpo
     ASSERT_TRUE(reader.Read()) << reader.GetError();
     EXPECT_EQ(reader.GetBinary(), 1);
     ASSERT_EQ(reader.GetMeshCount(), 1u);
-    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount(), nTriangles);
+    // A face of the export whose corners weld onto those of another face is
+    // kept once by the reader, which says how many it left out.
+    unsigned nRepeated = 0;
+    for (const std::string& sWarning : reader.GetWarnings()) {
+        unsigned n = 0;
+        if (std::sscanf(sWarning.c_str(), "Left out %u triangles that repeat", &n) == 1) {
+            nRepeated += n;
+        }
+    }
+    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount() + nRepeated, nTriangles);
+    EXPECT_LT(nRepeated, nTriangles / 100);
 
     const outsidetools::AdmeshReport admesh = outsidetools::RunAdmesh(sPath.toStdString());
     if (admesh.run.bStarted) {

@@ -390,7 +390,7 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     // Inside an undo step the UI reads and writes no settings. The undo takes
     // back the measuring session (its steps since the guard before M) and so
     // ends the transient tool, whose UI shuts down inside the undo too; the
-    // redo does not bring a transient tool back, so the node sees one step.
+    // redo brings the tool back and runs the step again.
     pConfig->SetToolSettingInt("MEASURING_TOOL", "SettingsVersion", 205);
     pConfig->SetToolSettingInt("MEASURING_TOOL", "measureMode", 5);
     pTool->SetMeasureMode(M::MaxExterior);
@@ -407,8 +407,9 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     EXPECT_EQ(pNode->nSteps, 1);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     pHistory->Redo(false);
-    EXPECT_EQ(pNode->nSteps, 1);
-    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(pNode->nSteps, 2);
+    EXPECT_NE(m_pManager->GetActiveTool(), nullptr);
+    m_pManager->CancelActiveTool();
     int n = -1;
     EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "measureMode", n));
     EXPECT_EQ(n, 5);
