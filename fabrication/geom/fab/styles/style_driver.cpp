@@ -48,6 +48,7 @@
 #include "fab/styles/input_mesh.h"
 #include "fab/styles/run_folder.h"
 #include "fab/styles/style_settings.h"
+#include "fab/tetris/tetris.h"
 #include "quill/Matrix.h"
 #include "quill/Rotation.h"
 #include "quill/TriMesh.h"
@@ -486,6 +487,17 @@ int run_panels(const quill::Ref<quill::TriMesh>& mesh, const boost::shared_ptr<p
     return code;
 }
 
+// The voxel puzzle's pieces and their sheets, BASE-parts-I.eps; a puzzle whose
+// pieces do not fit the stock has printed why and wrote nothing.
+bool run_voxel_puzzle(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager>& props,
+                      const std::string& folder, const std::string& base)
+{
+    const tetris::tetris_t puzzle(mesh, *props);
+    if (puzzle.pages.empty()) return false;
+    puzzle.write((boost::filesystem::path(folder) / base).string(), *props);
+    return true;
+}
+
 const style_t kStyles[] = {
     {"crystal", "a lattice of equal nodes filling the mesh, one page per layer", install_crystal_properties,
      run_crystal},
@@ -507,6 +519,8 @@ const style_t kStyles[] = {
      run_plates},
     {"strand", "one long closed chain of small pieces through the lattice cells inside the mesh: the piece list",
      install_strand_properties, run_strand},
+    {"puzzle", "the cells inside the mesh as a puzzle of flat pieces of one to four cells: the cut sheets",
+     tetris::tetris_t::add_props, run_voxel_puzzle},
     {"panels", "the surface unfolded into flat panels joined along their edges: the cut files of the panels",
      install_panels_properties, nullptr, run_panels},
 };
