@@ -69,6 +69,45 @@ void ColorToFloats(const QColor& color, float v[4])
 }
 
 
+// Device pixels per widget pixel of the view the scene is shown in.
+int ViewDevicePixelRatio(const QGraphicsScene& scene)
+{
+    const QList<QGraphicsView*> views = scene.views();
+    if (views.isEmpty() || views.first()->viewport() == nullptr) {
+        return 1;
+    }
+    return std::max(1, qRound(views.first()->viewport()->devicePixelRatioF()));
+}
+
+// The rectangle that a blit to the window takes to cover the whole of it
+// with a buffer of the window's device pixels (rect). Qt turns a rectangle
+// in the window's top-down coordinates into OpenGL's bottom-up ones with the
+// window's height in widget pixels, which on a scaled screen is less than
+// its height in device pixels.
+QRect WindowBlitRect(const QRect& rect, const QRectF& window)
+{
+    return QRect(rect.x(), static_cast<int>(window.height()) - rect.height(), rect.width(), rect.height());
+}
+
+// The view's camera: its viewport is in the widget's pixels, as the pointer
+// and the overlays measure, while OpenGL's is in the device's pixels, which
+// are more of them on a scaled screen (QT_SCALE_FACTOR, HiDPI).
+class DevicePixelCamera : public xgm::Camera
+{
+public:
+    void SetDevicePixelRatio(int nRatio) { m_nRatio = std::max(1, nRatio); }
+
+    void ApplyViewport() override
+    {
+        int x = 0, y = 0, nWidth = 0, nHeight = 0;
+        GetViewport(x, y, nWidth, nHeight);
+        xgm::GL().Viewport(x * m_nRatio, y * m_nRatio, nWidth * m_nRatio, nHeight * m_nRatio);
+    }
+
+private:
+    int m_nRatio = 1;
+};
+
 }  // namespace
 
 // ---- construction ---------------------------------------------------------------------------
@@ -76,7 +115,7 @@ void ColorToFloats(const QColor& color, float v[4])
 GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCollection>& pContexts)
     : QGraphicsScene(nullptr),
       m_pContexts(pContexts),
-      m_pCamera(std::make_shared<xgm::Camera>()),
+      m_pCamera(std::make_shared<DevicePixelCamera>()),
       m_pFrameBufferManager(std::make_shared<FCAppFrameBufferManager>())
 {
     m_pFrameBufferManager->SetScene(this);
@@ -531,6 +570,7 @@ void GraphicsViewScene3D::SetupView(bool bResize)
         gl.LoadIdentity();
     }
     if (bResize) {
+        static_cast<DevicePixelCamera&>(*m_pCamera).SetDevicePixelRatio(ViewDevicePixelRatio(*this));
         m_pCamera->SetViewport(0, 0, static_cast<int>(m_SceneRect.width()), static_cast<int>(m_SceneRect.height()));
     }
 
@@ -673,7 +713,8 @@ void GraphicsViewScene3D::initializeFrameCache()
     if (m_pFrameCache == nullptr && QGLContext::currentContext() == nullptr) {
         lgDebugBreak();
     }
-    const QSize size = m_SceneRect.size().toSize();
+    // In device pixels, as the window's framebuffer is.
+    const QSize size = m_SceneRect.size().toSize() * ViewDevicePixelRatio(*this);
     if (m_pFrameCache != nullptr && m_pFrameCache->size() == size) {
         return;
     }
@@ -741,11 +782,11 @@ bool GraphicsViewScene3D::drawLastFrame()
     if (m_pFrameCache == nullptr || !m_pFrameCache->isValid()) {
         return false;
     }
-    const int nWidth = static_cast<int>(m_SceneRect.width());
-    const int nHeight = static_cast<int>(m_SceneRect.height());
+    const int nWidth = m_pFrameCache->width();
+    const int nHeight = m_pFrameCache->height();
     if (m_bUseBlit) {
         const QRect rect(0, 0, nWidth, nHeight);
-        QGLFramebufferObject::blitFramebuffer(nullptr, rect, m_pFrameCache, rect,
+        QGLFramebufferObject::blitFramebuffer(nullptr, WindowBlitRect(rect, m_SceneRect), m_pFrameCache, rect,
                                               GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         if (!LogGLErrors("  [GraphicsViewScene3D::drawLastFrame blit]", true, false)) {
             m_bBackgroundPending = false;
@@ -841,7 +882,8 @@ void GraphicsViewScene3D::EndOverlays()
     const bool bScissor = gl.IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
     gl.Disable(GL_SCISSOR_TEST);
     const QRect rect(0, 0, m_pOverlayBuffer->width(), m_pOverlayBuffer->height());
-    QGLFramebufferObject::blitFramebuffer(nullptr, rect, m_pOverlayBuffer, rect, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    QGLFramebufferObject::blitFramebuffer(nullptr, WindowBlitRect(rect, m_SceneRect), m_pOverlayBuffer, rect,
+                                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (LogGLErrors("  [GraphicsViewScene3D::EndOverlays blit]", true, false)) {
         // The window holds what it held before the frame: the last frame
         // without this frame's overlays is all there is to show.
@@ -973,7 +1015,8 @@ void GraphicsViewScene3D::RenderFrame()
         // nothing: the last frame is all there is to show.
         const ScissorRect rect =
             region.IsValid() ? ClampToViewport(region.GetScreenRect(true)) : ScissorRect{0, 0, 0, 0};
-        gl.Scissor(rect.x, rect.y, rect.nWidth, rect.nHeight);
+        const int nRatio = ViewDevicePixelRatio(*this);
+        gl.Scissor(rect.x * nRatio, rect.y * nRatio, rect.nWidth * nRatio, rect.nHeight * nRatio);
         gl.Enable(GL_SCISSOR_TEST);
     } else {
         gl.Disable(GL_SCISSOR_TEST);
