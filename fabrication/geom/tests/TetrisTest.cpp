@@ -209,6 +209,79 @@ TEST(Tetris, ZeroSpacingOrPitchIsRefused)
     testing::internal::GetCapturedStdout();
 }
 
+TEST(Tetris, LatticeFrameAndFillOrder)
+{
+    struct Case
+    {
+        Vec3 normal, up;
+        Vec3 x, y, z;  // the lattice axes in mesh coordinates
+    };
+    const Case cases[] = {
+        {Vec3(0, 0, 1), Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)},
+        {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0), Vec3(0, 0, 1), Vec3(1, 0, 0)},
+        // An up vector off the plane is made perpendicular to the normal.
+        {Vec3(0, 0, 2), Vec3(0, 3, 4), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)},
+        // Up along the normal: the perpendicular of (0, 0, 1) is (-1, 0, 0).
+        {Vec3(0, 0, 1), Vec3(0, 0, 5), Vec3(0, 1, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        const auto owner = PuzzleProps();
+        owner->set_prop<Vec3>("plane_normal", c.normal);
+        owner->set_prop<Vec3>("plane_up", c.up);
+        const Built b = Build(Box(), *owner);
+        for (int a = 0; a < 3; ++a) {
+            const Vec3 expected = a == 0 ? c.x : a == 1 ? c.y : c.z;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.puzzle->axes[a][k], expected[k], 1e-12) << c.normal << c.up;
+        }
+        EXPECT_NE(b.out.find("region size = 125\n"), std::string::npos) << "the box is symmetric" << b.out;
+    }
+
+    // Eight small cubes in a row along the mesh's x, one around each node
+    // (k, 0, 0), turned so that the lattice z runs along the mesh's x:
+    // bottom up then fills from the lattice's lowest layer first.
+    quill::TriMesh bar;
+    for (int k = 0; k < 8; ++k) geomtest::add_cube(bar, Vec3(k - 0.4, -0.4, -0.4), 0.8);
+    const auto owner = PuzzleProps();
+    owner->set_prop<Vec3>("plane_normal", Vec3(1, 0, 0));
+    owner->set_prop<Vec3>("plane_up", Vec3(0, 0, 1));
+    const Built b = Build(bar, *owner);
+    EXPECT_NE(b.out.find("region size = 8\n"), std::string::npos) << b.out;
+    // Eight cells in a column along the lattice z: two straight tetrominoes.
+    ASSERT_EQ(b.puzzle->instances.size(), 2u) << b.out;
+    for (const instance_t& i : b.puzzle->instances) EXPECT_EQ(b.puzzle->parts[i.part]->kind, 0);
+    // In assembly order the lower one comes first.
+    const auto low_z = [&](const instance_t& i) {
+        int z = 1 << 30;
+        for (const cell_t& c : translated(b.puzzle->parts[i.part]->cells, i.position).cells) z = std::min(z, c[2]);
+        return z;
+    };
+    EXPECT_EQ(low_z(b.puzzle->instances[0]), 0);
+    EXPECT_EQ(low_z(b.puzzle->instances[1]), 4);
+}
+
+// A dense closed sphere as users bring it: every cell of its region is
+// covered once, and the sheets hold every piece.
+TEST(Tetris, DenseSphereIsCoveredAndLaidOut)
+{
+    quill::TriMesh sphere;
+    geomtest::add_sphere(sphere, 40, 80, 3.0);
+    const auto owner = PuzzleProps();
+    owner->set_prop<int>("count", 8);
+    owner->set_prop<std::string>("order", "outside_in");
+    const Built b = Build(sphere, *owner);
+    const tetris_t& t = *b.puzzle;
+    cell_set_t covered;
+    for (const instance_t& i : t.instances)
+        for (const cell_t& c : translated(t.parts[i.part]->cells, i.position).cells)
+            EXPECT_TRUE(covered.insert(c).second);
+    EXPECT_NE(b.out.find("region size = " + std::to_string(covered.size()) + "\n"), std::string::npos) << b.out;
+    EXPECT_NE(b.out.find("unfilled = 0\n"), std::string::npos);
+    size_t on_pages = 0;
+    for (const std::vector<instance_t>& page : t.pages) on_pages += page.size();
+    EXPECT_EQ(on_pages, t.instances.size());
+    EXPECT_GT(covered.size(), 300u) << "a radius of 4 cells or so";
+}
+
 TEST(Tetris, TheSquareTetrominosContour)
 {
     part_list square = {boost::make_shared<part_t>(standard_parts(1)[2]->cells, 2, 0, 0)};
