@@ -33,8 +33,9 @@
 // and checks left out) takes more than 30 seconds counts as a hang. When the
 // scene holds more than 6 objects or 400k triangles, the history is checked
 // to the start and back, then cleared, and the oldest objects are removed;
-// every 200 steps without a reopen the history is checked and cleared too,
-// so that a long sequence keeps its memory.
+// every 50 steps without a reopen the history is checked and cleared too,
+// and a stored scene over 32 MB (textures count) is trimmed the same way, so
+// that a long sequence keeps its memory.
 //
 // The run is steered by the environment:
 //   FENNIC_TOOL_FUZZ_SEED      first seed (default 1)
@@ -52,6 +53,8 @@
 //   FENNIC_TOOL_FUZZ_ALL       1: the tools with open faults too
 //   FENNIC_TOOL_FUZZ_HEAVY     1: make solid and hollow too (the regular run
 //                              draws them on coarse boxes in a case of its own)
+//   FENNIC_TOOL_FUZZ_EVERY     1: the undo-to-start check after every step with
+//                              no tool open (finds the step that broke it)
 //   FENNIC_TOOL_FUZZ_DUMP      a folder: the stored scenes a failed check
 //                              compared are written there
 //   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, and the time of each part
@@ -213,9 +216,12 @@ const float kSpacingOfTheFirstRuns = 3.0f;
 // The scene cap of a sequence: beyond it the oldest objects are removed.
 // And at least every kCheckpointSteps steps the history is checked to the
 // start and back and cleared, so that its records do not pile up.
+// A stored scene over kMaxStoredBytes (textures count too) is trimmed the
+// same way at the checkpoint.
 const size_t kMaxSceneObjects = 6;
 const size_t kMaxSceneTriangles = 400000;
-const int kCheckpointSteps = 200;
+const size_t kMaxStoredBytes = 32u << 20;
+const int kCheckpointSteps = 50;
 
 // Tools with open faults the fuzzer found (each reproduces in a fresh
 // program with FENNIC_TOOL_FUZZ_TOOLS=<id>, FENNIC_TOOL_FUZZ_SEEDS=12,
@@ -230,14 +236,18 @@ const std::vector<unsigned int> kOpenFaultTools = {
 };
 
 // Tools whose faults are being mended by their owners now: the checks that
-// fail on them stay, but the tools are left out of the default draw and of
-// the cases that draw them alone until the fix lands (FENNIC_TOOL_FUZZ_ALL=1
-// draws them).
+// fail on them stay, but the tools are left out of the default draw until
+// the fix lands (FENNIC_TOOL_FUZZ_ALL=1 draws them).
 const std::vector<unsigned int> kToolsBeingMended = {
     6,   // bridge: its start fails (error 100) on two patches of a closed model
     44,  // plane cut: discarding half of a coarse box with the openings filled
          // leaves it open or non-manifold (seeds 1101, 2121, 3047 of the
          // default draw with all tools)
+};
+// Of those, the tools whose case of their own below fails now (the others'
+// cases run: the plane cut keeping both sides holds).
+const std::vector<unsigned int> kCasesLeftOutWhileMended = {
+    6,  // bridge: never accepted, its start fails
 };
 
 // The default draw when the kept cases were found.
@@ -866,6 +876,9 @@ struct SequenceOptions
     // are two), and a bridge on two patches.
     bool bPairTwoObjectTools = true;
     bool bTwoPatchBridges = true;
+    // The undo-to-start check after every step with no tool open, to find
+    // the step that broke it (FENNIC_TOOL_FUZZ_EVERY=1).
+    bool bUndoCheckEveryStep = false;
     // A step over kHangSeconds is a finding (the planted-fault test looks
     // for another one only).
     bool bHangCheck = true;
@@ -957,6 +970,9 @@ public:
                 return false;
             }
             if (m_Options.bCapScene && !CapScene()) {
+                return false;
+            }
+            if (m_Options.bUndoCheckEveryStep && !m_pManager->HasActiveTool() && !CheckUndoToStartAndBack()) {
                 return false;
             }
         }
@@ -1731,6 +1747,21 @@ private:
         {
             const OwnWork own(m_dCheckSeconds);
             m_vStart = StoredScene(*m_pScene);
+            // A large stored scene (a big texture, say) loses its oldest
+            // objects too, down to a fresh model when one alone is too large.
+            while (m_vStart.size() > kMaxStoredBytes && !m_pScene->GetObjects().empty()) {
+                const std::shared_ptr<SceneObject> pOldest = m_pScene->GetObjects().front();
+                Log("remove " + ShownName(*pOldest) + " (stored scene of " + std::to_string(m_vStart.size()) +
+                    " bytes)");
+                m_pScene->RemoveSceneObject(pOldest);
+                if (MeshObjects().empty()) {
+                    AddModel(0);
+                }
+                // Removing and adding objects is recorded: the start is here.
+                m_pHistory->Clear();
+                m_pHistory->PushInteractionGuard();
+                m_vStart = StoredScene(*m_pScene);
+            }
         }
         m_mapOffers.clear();
         m_nLowestPosition = m_pHistory->GetPosition();
@@ -2138,7 +2169,8 @@ TEST(ToolSequenceFuzzCases, EditToolsOnOverlappingCoarseAndDenseModels)
         {"offset, connected", 20, vModels, {{"connected", 1}}, 1, 6, 12},
     };
     for (const ToolDrawCase& c : cases) {
-        if (IsLeftOut(c.nType)) {
+        if (std::find(kCasesLeftOutWhileMended.begin(), kCasesLeftOutWhileMended.end(), c.nType) !=
+            kCasesLeftOutWhileMended.end()) {
             std::printf("%s: left out while its tool is mended\n", c.pName);
             continue;
         }
@@ -2158,6 +2190,7 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     options.vModels = EnvModels();
     options.bPlantDroppingBoolean = EnvNumber("FENNIC_TOOL_FUZZ_PLANT", 0) != 0;
     options.bDense = EnvNumber("FENNIC_TOOL_FUZZ_DENSE", 0) != 0;
+    options.bUndoCheckEveryStep = EnvNumber("FENNIC_TOOL_FUZZ_EVERY", 0) != 0;
     const std::vector<unsigned int> vTools = EnvTools();
     ASSERT_FALSE(vTools.empty());
     MakeApplication();
