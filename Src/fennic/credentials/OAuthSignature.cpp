@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
@@ -19,8 +20,6 @@ const char* const OAuthAccessTokenSetting = "PrintServiceOAuthAccessToken";
 const char* const OAuthTokenSecretSetting = "PrintServiceOAuthTokenSecret";
 
 namespace {
-
-constexpr int HmacBlockSize = 64;
 
 QByteArray ReadCredential(const char* pKey)
 {
@@ -157,18 +156,7 @@ QByteArray OAuthSignatureBaseString(const OAuthParameterList& vParameters, const
 
 QByteArray HmacSha1Base64(const QByteArray& sKey, const QByteArray& sMessage)
 {
-    QByteArray key = sKey;
-    if (key.size() > HmacBlockSize) {
-        key = QCryptographicHash::hash(key, QCryptographicHash::Sha1);
-    }
-    QByteArray innerPad(HmacBlockSize, char(0x36));
-    QByteArray outerPad(HmacBlockSize, char(0x5C));
-    for (int i = 0; i < key.size(); ++i) {
-        innerPad[i] = static_cast<char>(innerPad[i] ^ key[i]);
-        outerPad[i] = static_cast<char>(outerPad[i] ^ key[i]);
-    }
-    const QByteArray inner = QCryptographicHash::hash(innerPad + sMessage, QCryptographicHash::Sha1);
-    return QCryptographicHash::hash(outerPad + inner, QCryptographicHash::Sha1).toBase64();
+    return QMessageAuthenticationCode::hash(sMessage, sKey, QCryptographicHash::Sha1).toBase64();
 }
 
 QByteArray OAuthNonce()
