@@ -315,6 +315,11 @@ protected:
     // where the operation keeps it (inside or outside the other, at samples
     // spread over the area).
     bool ResultFollowsInputs() const;
+    // The live triangles of the welded result the boolean made or changed:
+    // the refined and merged regions of both sides, and every triangle the
+    // weld and the crease restoration made (with bWithToolPart, also the
+    // whole appended tool part).
+    std::vector<unsigned> ChangedResultTriangles(bool bWithToolPart) const;
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
     // Closed inputs without a crossing triangle: whether one lies inside
@@ -450,6 +455,10 @@ private:
     bool m_bResultUnsound = false;
     bool m_bLevelUnsound = false;
     bool m_bJoinFailed = false;
+    // The worked regions of the last welded result, and the first triangle
+    // id after the appended tool part.
+    std::vector<unsigned> m_vResultRegion;
+    unsigned m_nAppendedEnd = 0;
     bool m_bClosedInputs = false;
     double m_dTargetVolume = 0.0;
     double m_dToolVolume = 0.0;

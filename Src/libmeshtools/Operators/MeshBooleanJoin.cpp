@@ -693,20 +693,10 @@ bool MeshBoolean::ResultIsSound() const
         return false;
     }
     // Only the triangles the boolean made or changed can cross another: the
-    // refined regions and every split or appended triangle (ids past the
-    // target's own), tested against the whole result.
-    std::set<unsigned> region;
-    for (unsigned t : m_TargetROI) {
-        if (mesh.IsTriangle(t)) {
-            region.insert(t);
-        }
-    }
-    for (unsigned t = m_pTarget->GetMesh()->GetMaxTriangleID(); t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            region.insert(t);
-        }
-    }
-    const std::vector<unsigned> vRegion(region.begin(), region.end());
+    // refined and merged regions and every triangle the weld made, tested
+    // against each other; for coarse inputs the whole appended tool part
+    // too, whose few long faces are what their joins fold over.
+    const std::vector<unsigned> vRegion = ChangedResultTriangles(m_bCoarseInputs);
     IMeshOctree octree(&mesh);
     octree.SetMaxDepthFromTriangleCount(vRegion.size());
     octree.Rebuild(&vRegion);
@@ -730,6 +720,35 @@ bool MeshBoolean::ResultIsSound() const
         }
     }
     return true;
+}
+
+std::vector<unsigned> MeshBoolean::ChangedResultTriangles(bool bWithToolPart) const
+{
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    BitSet marked(mesh.GetMaxTriangleID());
+    for (unsigned t : m_TargetROI) {
+        if (mesh.IsTriangle(t)) {
+            marked.Set(t);
+        }
+    }
+    for (unsigned t : m_vResultRegion) {
+        if (mesh.IsTriangle(t)) {
+            marked.Set(t);
+        }
+    }
+    const unsigned nFirst = bWithToolPart ? m_pTarget->GetMesh()->GetMaxTriangleID() : m_nAppendedEnd;
+    for (unsigned t = nFirst; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            marked.Set(t);
+        }
+    }
+    std::vector<unsigned> vTriangles;
+    for (size_t t = 0; t < marked.size(); ++t) {
+        if (marked.Get(t)) {
+            vTriangles.push_back((unsigned)t);
+        }
+    }
+    return vTriangles;
 }
 
 bool MeshBoolean::ResultFollowsInputs() const
@@ -760,12 +779,6 @@ bool MeshBoolean::ResultFollowsInputs() const
     //    distance to the nearer input) is a small share of the result's, and
     //    the volume it adds or takes away there (the same, signed by the side
     //    of the surface it lies on) is a smaller one.
-    struct Sample
-    {
-        Wm4::Vector3f vCentroid;
-        double dArea;
-        double dTarget, dTool;
-    };
     // The distance from the point to the input's surface, signed positive
     // outside (along the normal of the nearest triangle).
     auto signedDistance = [](GSurface& input, const Wm4::Vector3f& p) {
@@ -780,30 +793,22 @@ bool MeshBoolean::ResultFollowsInputs() const
         const double d = (double)(vNearest - p).Length();
         return (p - vNearest).Dot(n) < 0.0f ? -d : d;
     };
-    std::vector<Sample> vSamples;
-    double dBetween = 0.0, dSignedBetween = 0.0, dArea = 0.0;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (!mesh.IsTriangle(t)) {
-            continue;
-        }
+    // The triangles the boolean made or changed; the others are the inputs'
+    // own and lie on them.
+    double dBetween = 0.0, dSignedBetween = 0.0;
+    for (unsigned t : ChangedResultTriangles(false)) {
         Wm4::Vector3f v[3];
         mesh.GetTriVertices(t, v);
-        Sample s;
-        s.vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
-        const Wm4::Vector3f vNormal = (v[1] - v[0]).Cross(v[2] - v[0]);
-        s.dArea = 0.5 * (double)vNormal.Length();
-        const double dTarget = signedDistance(target, s.vCentroid);
-        const double dTool = signedDistance(tool, s.vCentroid);
-        s.dTarget = std::fabs(dTarget);
-        s.dTool = std::fabs(dTool);
+        const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
+        const double dTriangleArea = 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
+        const double dTarget = signedDistance(target, vCentroid);
+        const double dTool = signedDistance(tool, vCentroid);
         // Off the surface outwards (along the surface's own outside) adds
         // volume; the tool's part of a difference faces the other way.
-        const bool bTarget = s.dTarget <= s.dTool;
+        const bool bTarget = std::fabs(dTarget) <= std::fabs(dTool);
         const double dSide = bTarget ? dTarget : (m_nOperationType == Difference ? -dTool : dTool);
-        dBetween += s.dArea * std::min(s.dTarget, s.dTool);
-        dSignedBetween += s.dArea * dSide;
-        dArea += s.dArea;
-        vSamples.push_back(s);
+        dBetween += dTriangleArea * std::min(std::fabs(dTarget), std::fabs(dTool));
+        dSignedBetween += dTriangleArea * dSide;
     }
     const double dVolume = std::fabs(SignedVolume(mesh));
     if (!(dBetween <= 0.01 * dVolume) || !(std::fabs(dSignedBetween) <= 0.0025 * dVolume)) {
@@ -817,23 +822,38 @@ bool MeshBoolean::ResultFollowsInputs() const
     //    intersection; the tool's faces outside the target for a union and
     //    inside it otherwise. Tested at samples spread over the area.
     const int nSamples = 256;
+    double dArea = 0.0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3f v[3];
+            mesh.GetTriVertices(t, v);
+            dArea += 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
+        }
+    }
     int nTested = 0, nWrong = 0;
     double dNext = 0.0, dSeen = 0.0;
     const double dStep = dArea / nSamples;
-    for (const Sample& s : vSamples) {
-        dSeen += s.dArea;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID() && dArea > 0.0; ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        dSeen += 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
         if (dSeen < dNext) {
             continue;
         }
         dNext += dStep;
-        const bool bOnTarget = s.dTarget <= dOnSurface, bOnTool = s.dTool <= dOnSurface;
+        const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
+        const bool bOnTarget = std::fabs(signedDistance(target, vCentroid)) <= dOnSurface;
+        const bool bOnTool = std::fabs(signedDistance(tool, vCentroid)) <= dOnSurface;
         if (bOnTarget == bOnTool) {
             continue;
         }
         IMeshOctree& other = bOnTarget ? tool.GetOctree() : target.GetOctree();
         const bool bWantInside = bOnTarget ? m_nOperationType == Intersection : m_nOperationType != Union;
         ++nTested;
-        if (other.IsInside(s.vCentroid, 32, IMeshOctree::InsideByParity) != bWantInside) {
+        if (other.IsInside(vCentroid, 32, IMeshOctree::InsideByParity) != bWantInside) {
             ++nWrong;
         }
     }
@@ -915,6 +935,7 @@ void MeshBoolean::AppendAndWeldResult()
     // 3-6. The tool part goes into the target and the seams are welded.
     std::vector<unsigned> vVertexMap, vTriangleMap;
     AppendToolPart(vVertexMap, vTriangleMap);
+    m_nAppendedEnd = m_TargetMesh.GetMaxTriangleID();
     AppendToolUVLayers(vTriangleMap);
     WeldSeams(vTargetLoops, vToolLoops, vVertexMap, pTracker);
     RestoreJoinCreases(vTriangleMap, pTracker);
@@ -1040,6 +1061,7 @@ void MeshBoolean::RestoreJoinCreases(const std::vector<unsigned>& vTriangleMap, 
             vRegion.push_back(vTriangleMap[t]);
         }
     }
+    m_vResultRegion = vRegion;
     RestoreInputCreases(vRegion, pTracker);
 }
 
