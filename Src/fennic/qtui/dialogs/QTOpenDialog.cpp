@@ -170,6 +170,7 @@ void QTOpenDialog::BuildForm()
         "QTOpenDialog { background-color: rgb(200, 194, 191); border: 1px solid rgb(175, 161, 157); }"
         "QFrame#frame { background-color: rgb(225, 220, 217); }"
         "QTabWidget::pane { background-color: rgb(237, 232, 228); }"
+        "QTabWidget::tab-bar { alignment: left; }"
         "QTabBar::tab { width: 170px; height: 50px; background: rgb(225, 220, 217); color: rgb(150, 150, 150); }"
         "QTabBar::tab:selected, QTabBar::tab:hover { background: rgb(237, 232, 228); color: rgb(58, 55, 55); }"
         "QComboBox { background-color: rgb(237, 232, 228); }"
@@ -178,7 +179,7 @@ void QTOpenDialog::BuildForm()
         " border: 1px solid rgb(204, 204, 204); border-radius: 3px; }"
         "QFrame#frame_2 { background-color: rgb(224, 219, 215); }"
         "QPushButton#cancel, QPushButton#replaceButton, QPushButton#appendButton {"
-        " background-color: rgb(175, 161, 157); color: white; }"
+        " background-color: rgb(175, 161, 157); color: white; border: 1px solid rgb(175, 161, 157); }"
         "QPushButton#MoreModels { color: rgb(0, 161, 208); }"
         "QPushButton#createAccountButton { color: blue; }"));
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QUrl>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QDir>
@@ -676,6 +677,65 @@ TEST_F(LaunchPanelTest, TheOnlineDialogWithoutANetworkShowsBothNotConnectedPanel
     EXPECT_TRUE(pSight->bProjectsNotConnected);
     EXPECT_FALSE(pSight->bMoreModelsEnabled);
     EXPECT_EQ(QTOpenDialog::IsGallerySearchInFlight(), bInFlight) << "no request without a network";
+}
+
+// The online open dialog as File > Import Velto shows it: drawn in its warm
+// greys, the two tabs 170 x 50 from the left edge (the shown one in the
+// content colour, the other in the frame colour), the bottom bar in its own
+// grey, Cancel in the buttons' colour, and every button with the pointing
+// hand. Colours are read from the dialog's drawn pixels.
+TEST_F(LaunchPanelTest, TheOnlineDialogIsDrawnInItsColoursWithItsTabsFromTheLeft)
+{
+    REQUIRE_DISPLAY();
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
+    FakeAssetLibrary library;
+    struct Sight
+    {
+        bool bShown = false;
+        QRect tab0, tab1;
+        QColor dialog, shownTab, otherTab, bottomBar, cancel;
+        int nButtons = 0;
+        QStringList vOtherCursors;
+    };
+    auto pSight = std::make_shared<Sight>();
+    QTimer::singleShot(0, [pSight] {
+        QTOpenDialog* pDialog = QTOpenDialog::GetInstance();
+        pSight->bShown = pDialog->isVisible();
+        auto* pTabs = pDialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        pTabs->setCurrentIndex(0);
+        QTabBar* pBar = pTabs->tabBar();
+        pSight->tab0 = pBar->tabRect(0);
+        pSight->tab1 = pBar->tabRect(1);
+        const QImage dialog = pDialog->grab().toImage();
+        // Above the frame (which starts 50 down), clear of the corner border.
+        pSight->dialog = dialog.pixelColor(300, 25);
+        const QImage bar = pBar->grab().toImage();
+        pSight->shownTab = bar.pixelColor(pSight->tab0.left() + 4, pSight->tab0.top() + 4);
+        pSight->otherTab = bar.pixelColor(pSight->tab1.left() + 4, pSight->tab1.top() + 4);
+        auto* pBottom = pDialog->findChild<QFrame*>(QStringLiteral("frame_2"));
+        pSight->bottomBar = pBottom->grab().toImage().pixelColor(pBottom->width() - 10, 4);
+        auto* pCancel = pDialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+        pSight->cancel = pCancel->grab().toImage().pixelColor(6, pCancel->height() / 2);
+        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>()) {
+            ++pSight->nButtons;
+            if (pButton->cursor().shape() != Qt::PointingHandCursor) {
+                pSight->vOtherCursors << pButton->objectName();
+            }
+        }
+        pDialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    Window()->GetAction(MainWindow::ActImportVelto)->trigger();
+    ASSERT_TRUE(pSight->bShown);
+    EXPECT_EQ(pSight->tab0, QRect(0, 0, 170, 50));
+    EXPECT_EQ(pSight->tab1, QRect(170, 0, 170, 50));
+    EXPECT_EQ(pSight->dialog, QColor(200, 194, 191)) << pSight->dialog.name().toStdString();
+    EXPECT_EQ(pSight->shownTab, QColor(237, 232, 228)) << pSight->shownTab.name().toStdString();
+    EXPECT_EQ(pSight->otherTab, QColor(225, 220, 217)) << pSight->otherTab.name().toStdString();
+    EXPECT_EQ(pSight->bottomBar, QColor(224, 219, 215)) << pSight->bottomBar.name().toStdString();
+    EXPECT_EQ(pSight->cancel, QColor(175, 161, 157)) << pSight->cancel.name().toStdString();
+    EXPECT_GE(pSight->nButtons, 8);
+    EXPECT_TRUE(pSight->vOtherCursors.isEmpty()) << pSight->vOtherCursors.join(QStringLiteral(", ")).toStdString();
 }
 
 // Inside the dialog's modal loop: once the gallery shows its tile, the
