@@ -6,6 +6,7 @@
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <sstream>
@@ -54,18 +55,8 @@ bool ReadJson(const QByteArray& body, boost::property_tree::ptree& tree)
 
 QString JsonQuoted(const QString& sText)
 {
-    QString sQuoted = QStringLiteral("\"");
-    for (const QChar c : sText) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-            sQuoted += QLatin1Char('\\');
-            sQuoted += c;
-        } else if (c.unicode() < 0x20) {
-            sQuoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        } else {
-            sQuoted += c;
-        }
-    }
-    return sQuoted + QLatin1Char('"');
+    return QString::fromStdString(
+        nlohmann::json(sText.toStdString()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 QString ServiceSetting(const char* pKey, const char* pDefault)

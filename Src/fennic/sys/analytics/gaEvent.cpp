@@ -7,6 +7,8 @@
 #include <ctime>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "sys/analytics/gaEventApp.h"
 #include "sys/analytics/gaEventCommand.h"
 #include "sys/analytics/gaEventInfo.h"
@@ -52,28 +54,8 @@ std::string gaEvent::TimestampText(std::chrono::system_clock::time_point time)
 
 std::string gaEvent::JsonString(const std::string& sText)
 {
-    std::string sOut = "\"";
-    for (const char c : sText) {
-        switch (c) {
-        case '"': sOut += "\\\""; break;
-        case '\\': sOut += "\\\\"; break;
-        case '\b': sOut += "\\b"; break;
-        case '\f': sOut += "\\f"; break;
-        case '\n': sOut += "\\n"; break;
-        case '\r': sOut += "\\r"; break;
-        case '\t': sOut += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof(escape), "\\u%04x", static_cast<unsigned>(c));
-                sOut += escape;
-            } else {
-                sOut += c;
-            }
-        }
-    }
-    sOut += '"';
-    return sOut;
+    // Bytes that are not UTF-8 become U+FFFD instead of failing the event.
+    return nlohmann::json(sText).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string gaEvent::CommonJSON() const

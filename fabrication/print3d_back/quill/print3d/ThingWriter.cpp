@@ -18,6 +18,8 @@
 #include <map>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace quill {
 
 namespace {
@@ -31,19 +33,8 @@ std::atomic<bool> g_warn_combined{true};
 
 std::string json_string(const std::string& text)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            out += format_helper("\\u%04x", u);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    // Bytes that are not UTF-8 become U+FFFD instead of failing the write.
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 /// The rotation block of the frame's quaternion as stored, the translation
