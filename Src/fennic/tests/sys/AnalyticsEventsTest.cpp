@@ -164,3 +164,36 @@ TEST(AnalyticsEventsTest, MalformedLinesGiveWhatTheirPiecesSay)
 }
 
 }  // namespace
+
+namespace {
+
+// A quoted value reads back as the text, whatever it holds; bytes that are
+// not UTF-8 (a file name from another system's locale, a cut-off sequence)
+// become U+FFFD and never fail the event.
+TEST(AnalyticsJsonStringTest, QuotedTextReadsBack)
+{
+    const struct
+    {
+        std::string sText;
+        QString sRead;
+    } vCases[] = {
+        {"plain", QStringLiteral("plain")},
+        {"quote \" and \\ back", QStringLiteral("quote \" and \\ back")},
+        {"tab\tnew\nline\r\x01\x1f", QStringLiteral("tab\tnew\nline\r\x01\x1f")},
+        {"caf\xc3\xa9", QString::fromUtf8("caf\xc3\xa9")},
+        {"bad \xff byte", QString::fromUtf8("bad \xef\xbf\xbd byte")},
+        {"cut \xc3", QString::fromUtf8("cut \xef\xbf\xbd")},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.sText);
+        std::string sQuoted;
+        ASSERT_NO_THROW(sQuoted = gaEvent::JsonString(c.sText));
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString("{\"v\":" + sQuoted + "}"), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << sQuoted;
+        EXPECT_EQ(document.object().value(QStringLiteral("v")).toString(), c.sRead);
+    }
+}
+
+}  // namespace
