@@ -94,7 +94,9 @@ BWX_EXPORT API_RESULT GetAssembly(APIAssembly& assembly);
 /// The preparation pipeline on the current assembly with repair switched on
 /// (the settings' `repair` is false afterwards). API_OK also for an assembly
 /// without objects (nothing is done); API_FAILED without a current assembly
-/// or when the pipeline fails (the assembly keeps what was done).
+/// or when the pipeline fails (the assembly keeps what was done), a repair
+/// that could not be kept and was replaced by the shrink-wrap included (the
+/// assembly then holds the wrap; the reason goes to standard error).
 BWX_EXPORT API_RESULT RepairAll();
 /// As RepairAll, hollowing with this wall; the settings keep the wall.
 BWX_EXPORT API_RESULT Hollow(double wall_thickness);

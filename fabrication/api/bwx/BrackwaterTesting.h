@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace quillfab {
 class prop_manager;
@@ -30,6 +32,9 @@ struct PipelineCall
     double hollow_wall_thickness = 0;
     int max_vertices = 0;
     double* scale_out = nullptr;
+    /// Where the pipeline puts one line per object shrink-wrapped in place
+    /// of its repair, saying why (never null).
+    std::vector<std::string>* shrinkwrapped = nullptr;
 };
 
 /// Puts `pipeline` in the place of the print back end's preparation (an

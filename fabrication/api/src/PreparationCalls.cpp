@@ -11,6 +11,8 @@
 #include <quill/print3d/PrepareForPrinting.h>
 
 #include <functional>
+#include <iostream>
+#include <string>
 
 namespace Bwx {
 
@@ -43,6 +45,8 @@ API_RESULT prepare_current_assembly()
     call.hollow_wall_thickness = s.hollow ? s.hollow_wall_thickness : 0.0;
     call.max_vertices = 100000;
     call.scale_out = &scale;
+    quill::PreparationReport report;
+    call.shrinkwrapped = &report.shrinkwrapped;
     WrapperState::touch();
     if (replacement())
         replacement()(call);
@@ -51,8 +55,15 @@ API_RESULT prepare_current_assembly()
                                     call.internal_boundary_spacing, call.simplification_tolerance,
                                     call.repair_meshes, call.thicken_meshes, call.orient_for_support,
                                     call.timing_log_path, call.hollow_wall_thickness, call.max_vertices,
-                                    call.scale_out);
+                                    call.scale_out, &report);
     state.settings.scale *= scale;
+    // A repair replaced by the shrink-wrap is a failed repair: the wrapped
+    // mesh stays in the assembly for a caller that wants it, but the call
+    // does not report success.
+    if (!report.shrinkwrapped.empty()) {
+        for (const std::string& line : report.shrinkwrapped) std::cerr << line << std::endl;
+        return API_FAILED;
+    }
     return API_OK;
 }
 

@@ -229,6 +229,52 @@ TEST_F(Preparation, AnAssemblyWithoutObjectsIsNotHandedToThePipeline)
     EXPECT_EQ(s.thicken_amount, 1.5);
 }
 
+TEST_F(Preparation, ARepairReplacedByTheShrinkWrapIsNotReportedAsDone)
+{
+    // A broken download whose repair the pipeline could not keep: every call
+    // that repairs fails, and says so, while a kept repair succeeds.
+    Bwx::APIAssembly in;
+    in.meshes = {box_record()};
+    ASSERT_EQ(Bwx::SetAssembly(in), Bwx::API_OK);
+    bool wrap = true;
+    Bwx::testing::SetPipeline([&](const Bwx::testing::PipelineCall& call) {
+        calls.push_back(call);
+        ASSERT_NE(call.shrinkwrapped, nullptr);
+        if (wrap && call.repair_meshes)
+            call.shrinkwrapped->push_back("object 0 was shrink-wrapped instead of repaired: no luck");
+    });
+    struct Case
+    {
+        const char* label;
+        bool wrap;
+        std::function<Bwx::API_RESULT()> run;
+        Bwx::API_RESULT want;
+        bool repair_after;  ///< repair stays on until the first RepairAll
+    };
+    const Case cases[] = {
+        {"thicken before the first repair repairs too", true, [] { return Bwx::Thicken(1.0); }, Bwx::API_FAILED,
+         true},
+        {"a wrapped repair", true, [] { return Bwx::RepairAll(); }, Bwx::API_FAILED, false},
+        {"hollowing after it does not repair", true, [] { return Bwx::Hollow(2.0); }, Bwx::API_OK, false},
+        {"a kept repair", false, [] { return Bwx::RepairAll(); }, Bwx::API_OK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        wrap = c.wrap;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.run(), c.want);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("shrink-wrapped instead of repaired: no luck") != std::string::npos,
+                  c.want == Bwx::API_FAILED)
+            << err;
+        const Bwx::BrackwaterState s = settings();
+        EXPECT_EQ(s.repair, c.repair_after);
+        EXPECT_FALSE(s.hollow);
+        EXPECT_FALSE(s.thicken);
+    }
+    EXPECT_EQ(calls.size(), 4u);
+}
+
 TEST_F(Preparation, ThePipelineSeesTheSettingsOfEachCall)
 {
     Bwx::APIAssembly in;

@@ -12,6 +12,7 @@
 #include <quill/print3d/Print3dError.h>
 #include <quill/print3d/Print3dObject.h>
 #include <quill/print3d/PrinterSet.h>
+#include <quill/print3d/Repair.h>
 #include <quill/shapes.h>
 
 #include "TestBoxes.h"
@@ -83,6 +84,7 @@ struct Prepare : ::testing::Test
     std::string debug;  ///< what went to the debug output
     std::string out;    ///< standard output
     double scale = 7;
+    quill::PreparationReport report;  ///< what stood in for a repair
 
     Prepare()
     {
@@ -101,7 +103,7 @@ struct Prepare : ::testing::Test
         try {
             quill::prepare_for_printing(a, c.overlaps, c.min_thicken, c.spacing, c.tolerance, c.repair, c.thicken,
                                         c.orient, c.log.empty() ? nullptr : c.log.c_str(), c.hollow,
-                                        c.max_vertices, &scale, services);
+                                        c.max_vertices, &scale, services, &report);
         } catch (...) {
             out = testing::internal::GetCapturedStdout();
             throw;
@@ -256,13 +258,13 @@ TEST_F(Prepare, ExceptionsOfEveryStageReachTheCallerWithTheLogClosed)
 {
     const std::vector<FailingStage> stages = {
         {"sanitize", [](PreparationServices& s) { s.sanitize_materials = [](Assembly&) { throw std::runtime_error("sanitize"); }; }, [](Call&) {}, 0},
-        {"repair", [](PreparationServices& s) { s.repair_or_shrinkwrap = [](const TriMesh&) -> Ref<TriMesh> { throw std::runtime_error("repair"); }; }, [](Call&) {}, 1},
+        {"repair", [](PreparationServices& s) { s.repair_or_shrinkwrap = [](const TriMesh&, quill::RepairOutcome&) -> Ref<TriMesh> { throw std::runtime_error("repair"); }; }, [](Call&) {}, 1},
         {"thicken", [](PreparationServices& s) { s.thicken = [](Print3dObject&, double, double, double, double, double) { throw std::runtime_error("thicken"); }; }, [](Call& c) { c.thicken = true; }, 2},
         {"orient", [](PreparationServices& s) { s.orient = [](const Assembly&, const quill::Ptr<const TriMesh>&) -> quill::Rotation { throw std::runtime_error("orient"); }; }, [](Call& c) { c.orient = true; }, 3},
         {"resolve", [](PreparationServices& s) { s.resolve = [](std::vector<Ref<Print3dObject>>, double, double, double) -> std::vector<Ref<Print3dObject>> { throw std::runtime_error("resolve"); }; }, [](Call& c) { c.overlaps = true; }, 4},
         {"hollow", [](PreparationServices& s) { s.hollow = [](const TriMesh&, double, double) -> Ref<TriMesh> { throw std::runtime_error("hollow"); }; }, [](Call& c) { c.hollow = 5; }, 4},
         {"final repair", [](PreparationServices& s) {
-             s.repair_or_shrinkwrap = [](const TriMesh& m) { return m.copy(); };
+             s.repair_or_shrinkwrap = [](const TriMesh& m, quill::RepairOutcome&) { return m.copy(); };
              s.repair = [](const TriMesh&) -> Ref<TriMesh> { throw std::runtime_error("final repair"); }; }, [](Call&) {}, 5},
     };
     const PreparationServices plain = services;
@@ -346,6 +348,63 @@ TEST_F(Prepare, RepairedAndSeparatedFixturesArePrintableAndKeepTheirVolume)
         for (size_t i = 0; i < meshes.size(); ++i)
             for (size_t j = i + 1; j < meshes.size(); ++j)
                 EXPECT_LT(quill::csg_intersection(*meshes[i], *meshes[j])->volume(), 1e-4 * f.union_volume);
+    }
+}
+
+TEST_F(Prepare, AShrinkWrapInPlaceOfARepairIsReported)
+{
+    // A broken download: a box with its top missing, a second one inside
+    // out, and a third crossing the first. The repair routine either keeps
+    // its repair, throws, or drops the crossing shell (which the check for
+    // lost surface catches); the wrap stands in then and is reported.
+    struct Case
+    {
+        const char* label;
+        std::function<Ref<TriMesh>(const TriMesh&)> repair;
+        std::string reason;  ///< empty: the repair is kept
+    };
+    const Case cases[] = {
+        {"a kept repair", [](const TriMesh& m) { return m.copy(); }, ""},
+        {"a repair that throws",
+         [](const TriMesh&) -> Ref<TriMesh> { throw std::runtime_error("repair: open edges left"); },
+         "repair: open edges left"},
+        {"a repair that drops the crossing shell",
+         [](const TriMesh&) {
+             Ref<TriMesh> kept = box(V3(0, 0, 0), V3(20, 20, 20));
+             add_box(*kept, V3(40, 0, 0), V3(60, 20, 20));
+             return kept;
+         },
+         "Apparently, repair discarded some visible parts of the mesh."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int wraps = 0;
+        quill::RepairServices repair_services = quill::bridge_repair_services();
+        repair_services.repair = c.repair;
+        repair_services.shrinkwrap = [&wraps](const TriMesh& m, double amount, double, double, double, double) {
+            ++wraps;
+            const auto b = m.bounding_box();
+            return box(b.min - V3(amount, amount, amount), b.max + V3(amount, amount, amount));
+        };
+        services.repair_or_shrinkwrap = [repair_services](const TriMesh& m, quill::RepairOutcome& outcome) {
+            return quill::repair_or_shrinkwrap(m, repair_services, outcome);
+        };
+        services.repair = [](const TriMesh& m) { return m.copy(); };
+        Ref<TriMesh> download = box(V3(0, 0, 0), V3(20, 20, 20), 1);
+        add_box(*download, V3(40, 0, 0), V3(60, 20, 20), true);
+        add_box(*download, V3(10, 10, 10), V3(30, 30, 30));
+        const Ref<Assembly> a = job({object(download)});
+        report.shrinkwrapped = {"stale"};
+        run(*a);
+        ASSERT_EQ(a->objects().size(), 1u);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(report.shrinkwrapped.empty());
+            EXPECT_EQ(wraps, 0);
+        } else {
+            ASSERT_EQ(report.shrinkwrapped.size(), 1u);
+            EXPECT_EQ(report.shrinkwrapped[0], "object 0 was shrink-wrapped instead of repaired: " + c.reason);
+            EXPECT_EQ(wraps, 1);
+        }
     }
 }
 

@@ -191,7 +191,8 @@ struct GroupKey
     bool operator==(const GroupKey& o) const { return material == o.material && info == o.info; }
 };
 
-void merge_and_repair(Assembly& assembly, bool repair_meshes, const PreparationServices& services)
+void merge_and_repair(Assembly& assembly, bool repair_meshes, const PreparationServices& services,
+                      PreparationReport& report)
 {
     // Groups in the order their first object comes.
     std::vector<std::pair<GroupKey, std::vector<Ref<Print3dObject>>>> groups;
@@ -211,7 +212,15 @@ void merge_and_repair(Assembly& assembly, bool repair_meshes, const PreparationS
         Ref<TriMesh> C = make_ref<TriMesh>();
         for (const Ref<Print3dObject>& object : members) C->add_mesh(*mesh_of(*object));
         if (repair_meshes) {
-            if (!find_mesh_errors(*C).empty()) C = services.repair_or_shrinkwrap(*C);
+            if (!find_mesh_errors(*C).empty()) {
+                RepairOutcome outcome;
+                C = services.repair_or_shrinkwrap(*C, outcome);
+                if (outcome.shrinkwrapped) {
+                    const std::string why = outcome.reason.empty() ? std::string("the repair failed") : outcome.reason;
+                    report.shrinkwrapped.push_back("object " + std::to_string(merged.size()) +
+                                                   " was shrink-wrapped instead of repaired: " + why);
+                }
+            }
         } else if (members.size() >= 2) {
             C = simple_repair(*csg_union(*C), 179.0, 1e-6, 1e-9);
         }
@@ -250,7 +259,9 @@ const PreparationServices& default_preparation_services()
         tracer_attached,
         to_debug_output,
         [](Assembly& assembly) { sanitize_materials(assembly); },
-        [](const TriMesh& mesh) { return repair_or_shrinkwrap(mesh); },
+        [](const TriMesh& mesh, RepairOutcome& outcome) {
+            return repair_or_shrinkwrap(mesh, bridge_repair_services(), outcome);
+        },
         [](Print3dObject& object, double T, double min_size, double smooth_distance, double spacing,
            double tolerance) {
             adaptive_thicken_new(object, T, 0.3 * T, 100000, min_size, 0.5 * T, 0.5 * T, 0.05, spacing, 200000, 500,
@@ -275,7 +286,18 @@ void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double 
 {
     prepare_for_printing(assembly, worry_about_overlaps, min_thicken, internal_boundary_spacing,
                          simplification_tolerance, repair_meshes, thicken_meshes, orient_for_support, timing_log_path,
-                         hollow_wall_thickness, max_vertices, scale_out, default_preparation_services());
+                         hollow_wall_thickness, max_vertices, scale_out, default_preparation_services(), nullptr);
+}
+
+void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double min_thicken,
+                          double internal_boundary_spacing, double simplification_tolerance, bool repair_meshes,
+                          bool thicken_meshes, bool orient_for_support, const char* timing_log_path,
+                          double hollow_wall_thickness, int max_vertices, double* scale_out,
+                          PreparationReport* report)
+{
+    prepare_for_printing(assembly, worry_about_overlaps, min_thicken, internal_boundary_spacing,
+                         simplification_tolerance, repair_meshes, thicken_meshes, orient_for_support, timing_log_path,
+                         hollow_wall_thickness, max_vertices, scale_out, default_preparation_services(), report);
 }
 
 void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double min_thicken,
@@ -284,7 +306,21 @@ void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double 
                           double hollow_wall_thickness, int max_vertices, double* scale_out,
                           const PreparationServices& services)
 {
+    prepare_for_printing(assembly, worry_about_overlaps, min_thicken, internal_boundary_spacing,
+                         simplification_tolerance, repair_meshes, thicken_meshes, orient_for_support, timing_log_path,
+                         hollow_wall_thickness, max_vertices, scale_out, services, nullptr);
+}
+
+void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double min_thicken,
+                          double internal_boundary_spacing, double simplification_tolerance, bool repair_meshes,
+                          bool thicken_meshes, bool orient_for_support, const char* timing_log_path,
+                          double hollow_wall_thickness, int max_vertices, double* scale_out,
+                          const PreparationServices& services, PreparationReport* report)
+{
     // 1. Start.
+    PreparationReport own_report;
+    PreparationReport& wraps = report ? *report : own_report;
+    wraps = PreparationReport();
     Steps steps(assembly, services);
     if (scale_out) *scale_out = 1.0;
     TimingLog log(timing_log_path);
@@ -326,7 +362,7 @@ void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double 
     }
 
     // 7. Merge and repair.
-    merge_and_repair(assembly, repair_meshes, services);
+    merge_and_repair(assembly, repair_meshes, services, wraps);
     t = steps.lap();
     steps.write("Time to repair/merge = %f sec\n", t);
     steps.trace();
@@ -392,11 +428,13 @@ void prepare_for_printing(Assembly& assembly, bool worry_about_overlaps, double 
     log.close();
 }
 
-void prepare_for_printing(Assembly& assembly, const Print3dProps& props)
+std::vector<std::string> prepare_for_printing(Assembly& assembly, const Print3dProps& props)
 {
+    PreparationReport report;
     prepare_for_printing(assembly, props.worry_about_overlaps(), props.min_thicken(),
                          props.internal_boundary_spacing(), props.simplification_tolerance(), true, true, true,
-                         nullptr, 0.0, 100000, nullptr);
+                         nullptr, 0.0, 100000, nullptr, &report);
+    return report.shrinkwrapped;
 }
 
 }  // namespace quill

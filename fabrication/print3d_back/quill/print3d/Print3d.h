@@ -221,7 +221,10 @@ public:
     /// Gives the volume `current_volume` names the material, without a
     /// snapshot (copied first when the snapshot holds its assembly).
     void set_material(const std::string& name);
-    void prepare_for_printing();
+    /// Prepares the current assembly (a deep copy replaces it). Returns why
+    /// a merged object was shrink-wrapped in place of its repair, one line
+    /// each; empty when every repair held.
+    std::vector<std::string> prepare_for_printing();
 
     // == Thickness, hollowing and puncture (Print3dThickness.cpp) ===========
     // thicken, thin and offset preview the assemblies (abandon undoes);

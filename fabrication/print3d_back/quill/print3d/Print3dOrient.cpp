@@ -192,20 +192,22 @@ void Print3d::set_material(const std::string& name)
     update_assembly_statistics();
 }
 
-void Print3d::prepare_for_printing()
+std::vector<std::string> Print3d::prepare_for_printing()
 {
     const Ptr<Assembly> current = get_current_assembly();
-    if (!current) return;
+    if (!current) return {};
+    std::vector<std::string> shrinkwrapped;
     Assemblies list = assemblies();
     old_assemblies->set(list);
     for (Ref<Assembly>& entry : list) {
         if (entry.get() != current.get()) continue;
         entry = current->deep_copy();
-        quill::prepare_for_printing(*entry, *props);
+        shrinkwrapped = quill::prepare_for_printing(*entry, *props);
         break;
     }
     assemblies->set(list);
     reset_selection();
+    return shrinkwrapped;
 }
 
 }  // namespace quill
