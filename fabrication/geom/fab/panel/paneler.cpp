@@ -1,6 +1,6 @@
 #include "fab/panel/paneler.h"
 
-#include <boost/filesystem.hpp>
+#include <filesystem>
 #include <boost/make_shared.hpp>
 
 #include <chrono>
@@ -62,7 +62,7 @@ bool is_cut_file(const std::string& name, const std::string& base)
 /// cut files of earlier runs of the base, nothing else.
 void clean_output_folder(const std::string& directory, const std::string& base)
 {
-    namespace fs = boost::filesystem;
+    namespace fs = std::filesystem;
     fs::create_directories(directory);
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
         if (!fs::is_regular_file(entry.symlink_status())) continue;

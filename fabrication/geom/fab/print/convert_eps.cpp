@@ -17,7 +17,7 @@
 #include <vector>
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/filesystem/operations.hpp>
+#include <filesystem>
 
 #include "fab/base/console.h"
 #include "quill/debug.h"
@@ -100,7 +100,7 @@ class pending_output
 public:
     explicit pending_output(const std::string& target) : m_target(target)
     {
-        const boost::filesystem::path parent = boost::filesystem::path(target).parent_path();
+        const std::filesystem::path parent = std::filesystem::path(target).parent_path();
         m_folder = parent.empty() ? std::string(".") : parent.string();
         std::string pattern = m_folder + "/.eps-conversion-XXXXXX";
         const int fd = ::mkstemp(&pattern[0]);
@@ -110,7 +110,7 @@ public:
         ::fchmod(fd, 0644);
         ::close(fd);
         m_path = pattern;
-        m_argument = "./" + boost::filesystem::path(pattern).filename().string();
+        m_argument = "./" + std::filesystem::path(pattern).filename().string();
     }
     ~pending_output()
     {
@@ -212,7 +212,7 @@ void convert_eps(const std::string& filename, const std::string& format, const q
     const std::string program = locate(pdf ? Ghostscript : Pstoedit, filename);
     pending_output pending(output);
     // The converter runs in the output's folder.
-    const std::string input = boost::filesystem::absolute(filename).string();
+    const std::string input = std::filesystem::absolute(filename).string();
     std::vector<std::string> args;
     if (pdf) {
         // Ghostscript 10 no longer has .setpdfwrite (it fails with
@@ -246,7 +246,7 @@ void convert_eps(const std::string& filename, const std::string& format, const q
                                                   program.c_str(), filename.c_str(), output.c_str(),
                                                   filename.c_str()));
     pending.commit();
-    if (remove) boost::filesystem::remove(filename);
+    if (remove) std::filesystem::remove(filename);
 }
 
 }  // namespace quillfab

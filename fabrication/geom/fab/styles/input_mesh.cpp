@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/filesystem/operations.hpp>
+#include <filesystem>
 
 #include "fab/intersections/edge_face_search.h"
 #include "quill/TriMesh.h"
@@ -48,8 +48,8 @@ double enclosed_volume(const quill::TriMesh& mesh)
 void check_stl_complete(const std::string& file)
 {
     if (!boost::iends_with(file, ".stl")) return;
-    boost::system::error_code error;
-    const unsigned long long size = boost::filesystem::file_size(file, error);
+    std::error_code error;
+    const unsigned long long size = std::filesystem::file_size(file, error);
     if (error || size < kStlHeaderBytes) return;
     std::ifstream in(file, std::ios::binary);
     std::string head(kStlHeaderBytes + 200, '\0');

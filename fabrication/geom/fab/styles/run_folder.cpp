@@ -6,11 +6,11 @@
 #include <set>
 #include <stdexcept>
 
-#include <boost/filesystem.hpp>
+#include <filesystem>
 
 namespace quillfab {
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,7 +50,7 @@ run_folder_t::run_folder_t(const std::string& output_folder, const std::string& 
 
 run_folder_t::~run_folder_t()
 {
-    boost::system::error_code ignored;
+    std::error_code ignored;
     if (!m_path.empty()) fs::remove_all(m_path, ignored);
 }
 
@@ -66,7 +66,7 @@ void run_folder_t::commit()
 {
     const std::vector<std::string> names = files();
     for (const std::string& name : names) {
-        boost::system::error_code error;
+        std::error_code error;
         fs::rename(fs::path(m_path) / name, fs::path(m_output) / name, error);
         if (error)
             throw std::runtime_error("cannot move '" + name + "' into '" + m_output + "': " + error.message());
@@ -80,13 +80,13 @@ void run_folder_t::commit()
     std::vector<fs::path> stale;
     for (fs::directory_iterator it(m_output), end; it != end; ++it) {
         const std::string name = it->path().filename().string();
-        boost::system::error_code error;
+        std::error_code error;
         if (!now.count(name) && name.compare(0, m_stem.size(), m_stem) == 0 && series.count(series_after_stem(name)) &&
             fs::is_regular_file(it->symlink_status(error)))
             stale.push_back(it->path());
     }
     for (const fs::path& file : stale) {
-        boost::system::error_code ignored;
+        std::error_code ignored;
         fs::remove(file, ignored);
     }
 }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include <boost/filesystem.hpp>
+#include <filesystem>
 #include <boost/make_shared.hpp>
 
 #include "fab/base/prop_manager.h"
@@ -226,7 +226,7 @@ bool run_edge_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_man
     Style style(edges, props);
     style.compute();
     report_joint_errors(style);
-    style.print((boost::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
+    style.print((std::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
     return true;
 }
 
@@ -239,7 +239,7 @@ bool run_tube_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_man
     Style style(mesh, props);
     style.compute();
     report_joint_errors(style);
-    style.print((boost::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
+    style.print((std::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
     return true;
 }
 
@@ -254,7 +254,7 @@ bool run_board_style(const quill::TriMesh& mesh, const boost::shared_ptr<prop_ma
     style.compute();
     std::cout << name << " joinery: " << style.edge_count() << " boards, total length " << style.total_length()
               << std::endl;
-    style.print((boost::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
+    style.print((std::filesystem::path(folder) / base).string(), props->get_value_of<std::string>("format"));
     return true;
 }
 
@@ -344,7 +344,7 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
                       props->get_value_of<double>("coplanar_tolerance"));
     const double height = props->get_value_of<double>("plate_height");
     const auto plates = extract_plates(*prepared, 0, height > 0, height, props->get_value_of<double>("buried_fraction"));
-    const std::string file = (boost::filesystem::path(folder) / (base + "-plates.txt")).string();
+    const std::string file = (std::filesystem::path(folder) / (base + "-plates.txt")).string();
     std::ofstream out(file);
     for (const auto& p : plates) {
         std::cout << "plate " << p->id << ": height " << p->height << ", area " << poly_area(p->polygons)
@@ -381,7 +381,7 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
     }
     quill::TriMesh jointed;
     for (const auto& solid : meshes) solid->add_to_trimesh(jointed, false);
-    const std::string solids = (boost::filesystem::path(folder) / (base + "-" + joinery + ".obj")).string();
+    const std::string solids = (std::filesystem::path(folder) / (base + "-" + joinery + ".obj")).string();
     write_mesh(solids, jointed);
     std::cout << "plates: " << meshes.size() << " jointed solids" << std::endl;
     return true;
@@ -426,7 +426,7 @@ bool run_strand(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
         for (int r = 0; r < 3; ++r)
             start[r] = b(r, 0) * origin[0] + b(r, 1) * origin[1] + b(r, 2) * origin[2];
     }
-    const std::string file = (boost::filesystem::path(folder) / (base + "-strand.txt")).string();
+    const std::string file = (std::filesystem::path(folder) / (base + "-strand.txt")).string();
     std::ofstream out(file);
     out.imbue(std::locale::classic());
     out << std::setprecision(9);
@@ -494,7 +494,7 @@ bool run_voxel_puzzle(const quill::TriMesh& mesh, const boost::shared_ptr<prop_m
 {
     const tetris::tetris_t puzzle(mesh, *props);
     if (puzzle.pages.empty()) return false;
-    puzzle.write((boost::filesystem::path(folder) / base).string(), *props);
+    puzzle.write((std::filesystem::path(folder) / base).string(), *props);
     return true;
 }
 
@@ -574,7 +574,7 @@ std::string style_help(const style_t& style)
 // The output folder must exist; the driver makes no folders of its own.
 void check_output_folder(const std::string& folder)
 {
-    if (!boost::filesystem::is_directory(folder)) throw usage_error("'" + folder + "' is not a folder");
+    if (!std::filesystem::is_directory(folder)) throw usage_error("'" + folder + "' is not a folder");
 }
 
 }  // namespace
@@ -603,7 +603,7 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
         check_stl_complete(args[1]);
         const quill::Ref<quill::TriMesh> mesh = read_mesh_file(args[1]);
         for (const std::string& warning : mesh_warnings(*mesh)) errors << "fabstyle: warning: " << warning << "\n";
-        const std::string base = boost::filesystem::path(args[1]).stem().string();
+        const std::string base = std::filesystem::path(args[1]).stem().string();
 
         run_folder_t run(folder, base);
         bool ran = false;
