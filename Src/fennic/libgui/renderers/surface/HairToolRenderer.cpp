@@ -51,9 +51,48 @@ HairToolRenderer::HairToolRenderer(const std::shared_ptr<HairTool>& pTool,
                                    const std::shared_ptr<MeshSORenderer>& pTargetRenderer)
     : ToolRenderer(pTool), m_pTool(pTool), m_pTargetRenderer(pTargetRenderer)
 {
+    if (pTool != nullptr) {
+        m_StateConnection = pTool->m_ActivationChangedSignal.Connect(
+            [this](std::shared_ptr<Tool> pFrom) { OnToolStateChanged(pFrom); });
+    }
 }
 
-HairToolRenderer::~HairToolRenderer() = default;
+HairToolRenderer::~HairToolRenderer()
+{
+    m_StateConnection = xgm::ScopedSignalConnection();
+}
+
+void HairToolRenderer::OnToolStateChanged(const std::shared_ptr<Tool>&)
+{
+    // The flag stays set: the region is begun once per renderer.
+    if (m_pTool != nullptr && !m_pTool->IsActive() && m_bEditROIActive && m_pTargetRenderer != nullptr &&
+        m_pTargetRenderer->IsEditROIActive()) {
+        m_pTargetRenderer->EndEditROI();
+    }
+}
+
+void HairToolRenderer::BeginEditRegion()
+{
+    const std::shared_ptr<xgm::HairPatch> pPatch = m_pTool->GetHairPatch();
+    if (pPatch == nullptr) {
+        return;
+    }
+    const std::set<int>& vTriangles = pPatch->GetROI();
+    const int nEnd = vTriangles.empty() ? 0 : *vTriangles.rbegin() + 1;
+    m_EditTriangles = xgm::BitSet(static_cast<size_t>(nEnd));
+    for (const int t : vTriangles) {
+        if (t >= 0) {
+            m_EditTriangles.Set(static_cast<size_t>(t));
+        }
+    }
+    m_EditROI = BufferROI();
+    m_EditROI.nMode = 1;
+    m_EditROI.pTriangles = &m_EditTriangles;
+    m_EditROI.Bounds = pPatch->GetSurfaceBounds();
+    m_EditROI.pOwner = this;
+    m_pTargetRenderer->BeginEditROI(&m_EditROI, nullptr);
+    m_bEditROIActive = true;
+}
 
 std::shared_ptr<ToolRenderer> HairToolRenderer::CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                               const std::shared_ptr<SceneRenderer>& pSceneRenderer)
@@ -68,6 +107,9 @@ void HairToolRenderer::Render(Renderer* pRenderer)
     // out: the target is drawn here, under the hair.
     if (pRenderer == nullptr || m_pTool == nullptr || !m_pTool->IsActive() || m_pTargetRenderer == nullptr) {
         return;
+    }
+    if (!m_bEditROIActive) {
+        BeginEditRegion();
     }
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
     const std::shared_ptr<MeshToolsContext> pContext = pManager != nullptr ? pManager->GetContext() : nullptr;

@@ -7,10 +7,17 @@
 // as a translucent sphere at the last surface point under the cursor: green,
 // red while growing, fainter during a stroke. The sphere is one display list
 // per process. The target itself is drawn by the scene. UI thread only.
+// The first 3D pass narrows the target renderer to the patch's triangles (an
+// edit region that keeps them in its buffers, highlighted), so that its
+// buffers follow the changes there; the region ends when the tool reports a
+// state change while inactive.
 
 #include <memory>
 
+#include "base/BitSet.h"
+#include "base/Signal.h"
 #include "libgui/renderers/ToolRenderer.h"
+#include "sg/BufferROI.h"
 
 namespace fc {
 
@@ -39,9 +46,21 @@ public:
     /// The brush sphere of the UI (nothing outside length-brush mode).
     static void DrawBrush(HairToolUI& ui);
 
+    /// Ends the target's edit region when the tool is no longer active.
+    void OnToolStateChanged(const std::shared_ptr<Tool>& pTool);
+    /// The target renderer's edit region has been set by this renderer.
+    bool IsEditROIActive() const { return m_bEditROIActive; }
+
 private:
+    void BeginEditRegion();
+
     std::shared_ptr<HairTool> m_pTool;
     std::shared_ptr<MeshSORenderer> m_pTargetRenderer;
+    bool m_bEditROIActive = false;
+    // The region's triangles and record, alive while the region is in force.
+    xgm::BitSet m_EditTriangles;
+    BufferROI m_EditROI;
+    xgm::ScopedSignalConnection m_StateConnection;
 };
 
 }  // namespace fc

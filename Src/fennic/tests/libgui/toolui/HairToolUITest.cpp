@@ -16,9 +16,11 @@
 #include "FennicTestUtil.h"
 #include "ManagerTestUtil.h"
 #include "Operators/HairPatch.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "core/InputEvent.h"
+#include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/surface/HairToolRenderer.h"
 #include "libgui/toolui/surface/HairToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -27,6 +29,7 @@
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLRecorder.h"
+#include "sg/Renderer.h"
 
 namespace fc {
 namespace test {
@@ -164,6 +167,52 @@ TEST_F(HairToolUITest, AfterRightAPressStartsALengthStrokeAppliedOncePerFrame)
     EXPECT_EQ(rec.CallsNamed("Color4f").back().vArgs,
               (std::vector<double>{0.0, 1.0, 0.0, static_cast<double>(0.2f)}));
     EXPECT_NEAR(m_pTool->GetHairPatch()->GetGuides().back().fLength, fOnce, 1e-3f * L) << "a move applies nothing";
+}
+
+// The first 3D pass narrows the target's renderer to the patch: an edit
+// region of mode 1 (kept in the buffers, highlighted) over exactly the
+// patch's triangles and its bounds, owned by the hair renderer and begun
+// once; the tool leaving ends it.
+TEST_F(HairToolUITest, TheFirstFrameSetsThePatchAsTheTargetsEditRegionUntilTheToolLeaves)
+{
+    const std::set<int> vPatch = m_pTool->GetHairPatch()->GetROI();
+    ASSERT_FALSE(vPatch.empty());
+    ASSERT_LT(vPatch.size(), m_pSphere->GetSurface()->GetMesh()->GetTriangleCount()) << "a part of the ball";
+    const Wm4::AxisAlignedBox3f bounds = m_pTool->GetHairPatch()->GetSurfaceBounds();
+    auto pTarget = std::make_shared<MeshSORenderer>(m_pSphere);
+    auto pRenderer = std::make_shared<HairToolRenderer>(m_pTool, pTarget);
+    pRenderer->SetToolManager(m_Rig.pManager);
+    xgm::GLRecorder rec;
+    xgm::ScopedGLApi use(rec);
+    Renderer renderer(std::make_shared<xgm::Camera>());
+    EXPECT_FALSE(pTarget->IsEditROIActive());
+
+    pRenderer->Render(&renderer);
+    ASSERT_TRUE(pTarget->IsEditROIActive());
+    EXPECT_TRUE(pRenderer->IsEditROIActive());
+    const BufferROI& roi = pTarget->GetEditROI();
+    EXPECT_EQ(roi.nMode, 1);
+    EXPECT_EQ(roi.pOwner, pRenderer.get());
+    ASSERT_NE(roi.pTriangles, nullptr);
+    std::set<int> vRegion;
+    for (size_t t = 0; t < roi.pTriangles->size(); ++t) {
+        if (roi.pTriangles->Get(t)) vRegion.insert(static_cast<int>(t));
+    }
+    EXPECT_EQ(vRegion, vPatch);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(roi.Bounds.Min[k], bounds.Min[k]) << k;
+        EXPECT_EQ(roi.Bounds.Max[k], bounds.Max[k]) << k;
+    }
+    // Taken away behind its back, the region is not begun again.
+    const BufferROI kept = roi;
+    pTarget->EndEditROI();
+    pRenderer->Render(&renderer);
+    EXPECT_FALSE(pTarget->IsEditROIActive());
+    pTarget->BeginEditROI(&kept, nullptr);
+
+    m_Rig.pManager->DeactivateAllTools();
+    EXPECT_FALSE(pTarget->IsEditROIActive()) << "the tool left";
+    EXPECT_TRUE(pRenderer->IsEditROIActive()) << "the flag stays";
 }
 
 TEST_F(HairToolUITest, WheelAndArrowsSetTheBrushAndPushTheHair)
