@@ -948,6 +948,7 @@ public:
         m_vStart = StoredScene(*m_pScene);
         m_mapOffers.clear();
         m_nLowestPosition = m_pHistory->GetPosition();
+        m_nAcceptedAtCheckpoint = m_Totals.nAccepted;
         for (m_nStep = 0; m_nStep < nSteps; ++m_nStep) {
             const Clock::time_point t0 = Clock::now();
             m_dCheckSeconds = 0.0;
@@ -1741,7 +1742,13 @@ private:
         }
         if (MeshObjects().empty()) {
             AddModel(0);
+        } else if (m_Totals.nAccepted == m_nAcceptedAtCheckpoint) {
+            // Nothing was accepted since the last look: the objects left are
+            // ones the tools refuse (a sliver, an empty shell); a fresh model
+            // comes in beside them.
+            AddModel(static_cast<int>(m_pScene->GetObjects().size()) % 3);
         }
+        m_nAcceptedAtCheckpoint = m_Totals.nAccepted;
         m_pHistory->Clear();
         m_pHistory->PushInteractionGuard();
         {
@@ -1891,8 +1898,10 @@ private:
     // What the palettes offered, by history position (see CheckPaletteOffers).
     std::map<uint32_t, std::string> m_mapOffers;
     uint32_t m_nLowestPosition = 0;
-    // The step of the last reopen or history check (see CapScene).
+    // The step of the last reopen or history check, and the run's accepts
+    // then (see CapScene).
     int m_nCheckpointStep = 0;
+    uint64_t m_nAcceptedAtCheckpoint = 0;
     std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
     std::shared_ptr<Scene> m_pScene;
     std::shared_ptr<ToolManager> m_pManager;
