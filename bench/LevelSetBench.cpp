@@ -472,7 +472,6 @@ Run RunOurs(const quill::TriMesh& input, double h, double d, const std::string& 
     quill::TriMesh mesh = input;
     std::ostringstream sink;
     std::streambuf* const saved = std::cout.rdbuf(sink.rdbuf());
-    quillfab::levelset_t::reset_jitter_generator();
     Run run;
     const size_t start = g_nLiveBytes.load();
     g_nPeakBytes.store(start);

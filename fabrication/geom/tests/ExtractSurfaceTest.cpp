@@ -189,7 +189,6 @@ class ExtractOffsetTest : public testing::TestWithParam<shape_case>
 
 TEST_P(ExtractOffsetTest, RandomOffsetsAlwaysComeOutClosedManifoldAndOutward)
 {
-    levelset_t::reset_jitter_generator();
     const auto& c = GetParam();
     TriMesh mesh;
     c.make(mesh);
@@ -241,7 +240,6 @@ std::string connectivity_difference(const TriMesh& made)
 
 TEST_P(ExtractOffsetTest, TheConnectivityIsWhatAddFaceMakesOfTheSameFaces)
 {
-    levelset_t::reset_jitter_generator();
     const auto& c = GetParam();
     TriMesh mesh;
     c.make(mesh);

@@ -84,8 +84,6 @@ void add_exact_box(TriMesh& mesh, const Vec3& lo, const Vec3& size)
 
 class LevelSetTest : public testing::Test
 {
-protected:
-    void SetUp() override { levelset_t::reset_jitter_generator(); }
 };
 
 // == The band after initialisation ==================================================
@@ -151,9 +149,8 @@ TEST_F(LevelSetTest, AGridPointOnTheSurfaceStoresTheSmallestNormalDoubleWithASig
     const Vec3 origin = build(probe, h, true).origin;
     EXPECT_NE(origin, Vec3(0, 0, 0));
 
-    // Same number of draws since the reset: same origin. Put a box corner
+    // Every level set of this spacing takes the same origin. Put a box corner
     // exactly on grid point (2, 3, 4).
-    levelset_t::reset_jitter_generator();
     const Vec3 corner = origin + h * Vec3(2, 3, 4);
     TriMesh mesh;
     add_exact_box(mesh, corner, Vec3(1, 1, 1));
@@ -165,45 +162,122 @@ TEST_F(LevelSetTest, AGridPointOnTheSurfaceStoresTheSmallestNormalDoubleWithASig
     for (const auto& entry : ls.grid) EXPECT_NE(entry.second, 0.0);
 }
 
-TEST_F(LevelSetTest, TheJitterDependsOnEarlierLevelSetsUntilTheGeneratorIsReset)
+TEST_F(LevelSetTest, TheJitterIsSmallAndTheSameForEveryLevelSetOfOneSpacing)
 {
     TriMesh mesh;
     add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
     const Vec3 first = build(mesh, 0.3, true).origin;
-    const Vec3 second = build(mesh, 0.3, true).origin;
-    EXPECT_NE(first, second);
+    EXPECT_NE(first, Vec3(0, 0, 0));
     EXPECT_LE(first.length(), std::sqrt(3.0) * 0.001 * 0.3);
-    levelset_t::reset_jitter_generator();
+    TriMesh other;
+    add_exact_box(other, Vec3(5, 0, 0), Vec3(2, 1, 1));
+    EXPECT_EQ(build(other, 0.3, true).origin, first);
+    EXPECT_EQ(build(mesh, 0.3, false).origin, first);
     EXPECT_EQ(build(mesh, 0.3, true).origin, first);
+    // The jitter scales with the spacing.
+    EXPECT_LT((build(mesh, 0.6, true).origin - 2.0 * first).length(), 1e-15);
 }
 
-TEST_F(LevelSetTest, LevelSetsBuiltOnSeveralThreadsEachTakeTheirOwnJitter)
+// == The same input gives the same level set ==========================================
+
+// What a level set of the mesh holds after an outward offset by two cells:
+// its origin, every cell with its value in grid order, and the vertices and
+// faces of its zero level in mesh order.
+struct levelset_record
 {
-    TriMesh mesh;
-    add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
-    const int n = 4;
-    std::vector<Vec3> sequential;
-    for (int i = 0; i < n; ++i) sequential.push_back(build(mesh, 0.3, true).origin);
+    Vec3 origin;
+    std::vector<std::pair<cell_type, double>> cells;
+    std::vector<double> surface;
+};
 
-    levelset_t::reset_jitter_generator();
-    std::vector<Vec3> concurrent(n);
-    quiet([&] {
-        std::vector<std::thread> threads;
-        for (int i = 0; i < n; ++i)
-            threads.emplace_back([&, i] {
-                TriMesh own;
-                add_exact_box(own, Vec3(0, 0, 0), Vec3(1, 1, 1));
-                concurrent[i] = levelset_t(own, 0.3, true).origin;
-            });
-        for (auto& t : threads) t.join();
-    });
-    const auto less = [](const Vec3& a, const Vec3& b) {
-        return std::lexicographical_compare(a.data(), a.data() + 3, b.data(), b.data() + 3);
-    };
-    std::sort(sequential.begin(), sequential.end(), less);
-    std::sort(concurrent.begin(), concurrent.end(), less);
-    EXPECT_EQ(concurrent, sequential);
+// Vertex positions and face corners, in order.
+std::vector<double> mesh_record(const TriMesh& mesh)
+{
+    std::vector<double> out;
+    for (const auto v : mesh.vertices())
+        for (int i = 0; i < 3; ++i) out.push_back(mesh.point(v)[i]);
+    for (const auto f : mesh.faces())
+        for (const auto v : mesh.fv_range(f)) out.push_back(v.idx());
+    return out;
 }
+
+levelset_record record_levelset(TriMesh mesh, double h)
+{
+    levelset_t ls(mesh, h, true);
+    ls.offset(-2 * h, false);
+    levelset_record r;
+    r.origin = ls.origin;
+    for (const auto& entry : ls.grid) r.cells.emplace_back(entry.first, entry.second);
+    r.surface = mesh_record(*ls.extract_surface(0));
+    return r;
+}
+
+void expect_same(const levelset_record& a, const levelset_record& b, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_EQ(a.origin, b.origin);
+    ASSERT_EQ(a.cells.size(), b.cells.size());
+    EXPECT_TRUE(a.cells == b.cells);
+    EXPECT_TRUE(a.surface == b.surface);
+}
+
+struct determinism_case
+{
+    const char* name;
+    std::function<void(TriMesh&)> make;
+    double h;
+};
+
+class LevelSetDeterminismTest : public LevelSetTest, public testing::WithParamInterface<determinism_case>
+{
+};
+
+// Built again and again in one process, and on 1, 2 and 8 threads at once,
+// the same mesh gives the same cells, values and surface: the jitter of the
+// origin does not depend on what was built before or beside it.
+TEST_P(LevelSetDeterminismTest, EveryBuildOfTheSameMeshGivesTheSameCellsAndSurface)
+{
+    const auto& c = GetParam();
+    TriMesh mesh;
+    c.make(mesh);
+    levelset_record first;
+    quiet([&] { first = record_levelset(mesh, c.h); });
+    ASSERT_FALSE(first.cells.empty());
+    ASSERT_FALSE(first.surface.empty());
+    for (int run = 1; run < 3; ++run) {
+        levelset_record again;
+        quiet([&] { again = record_levelset(mesh, c.h); });
+        expect_same(first, again, "run " + std::to_string(run));
+    }
+    for (const int threads : {1, 2, 8}) {
+        // The threads' progress lines go to standard output as they come.
+        std::vector<levelset_record> records(static_cast<size_t>(threads));
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] { records[static_cast<size_t>(t)] = record_levelset(mesh, c.h); });
+        for (auto& w : workers) w.join();
+        for (int t = 0; t < threads; ++t)
+            expect_same(first, records[static_cast<size_t>(t)],
+                        std::to_string(threads) + " threads, thread " + std::to_string(t));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LevelSetDeterminismTest,
+    testing::Values(
+        // A coarse CAD export: 12 triangles, its faces off the grid.
+        determinism_case{"CadBox", [](TriMesh& m) { add_exact_box(m, Vec3(0.13, -0.4, 0.27), Vec3(2, 1, 0.5)); },
+                         0.1},
+        // A dense torus of 20k triangles.
+        determinism_case{"DenseTorus", [](TriMesh& m) { geomtest::add_torus(m, 1, 0.35, 160, 64); }, 0.03},
+        // Two shells in one mesh.
+        determinism_case{"TwoShells",
+                         [](TriMesh& m) {
+                             add_exact_box(m, Vec3(0, 0, 0), Vec3(1, 1, 1));
+                             geomtest::add_torus(m, 1, 0.3, 24, 12, Vec3(3, 0, 0));
+                         },
+                         0.08}),
+    [](const testing::TestParamInfo<determinism_case>& info) { return std::string(info.param.name); });
 
 struct max_distance_case
 {
@@ -309,7 +383,6 @@ TEST_F(LevelSetTest, TheBandMakesNoNormalsOnAMeshWithoutAndUpdatesThoseAMeshKeep
     add_exact_box(kept, Vec3(0, 0, 0), Vec3(1, 1, 1));
     kept.request_face_normals();
     for (const auto f : kept.faces()) kept.set_normal(f, TriMesh::Normal(0, 0, 0));
-    levelset_t::reset_jitter_generator();
     const levelset_t from_kept = build(kept, 0.25, true);
     ASSERT_TRUE(kept.has_face_normals());
     EXPECT_FALSE(kept.has_vertex_normals());
@@ -325,16 +398,6 @@ TEST_F(LevelSetTest, TheBandMakesNoNormalsOnAMeshWithoutAndUpdatesThoseAMeshKeep
     }
 }
 
-// Vertex positions and face corners, in order.
-std::vector<double> mesh_record(const TriMesh& mesh)
-{
-    std::vector<double> out;
-    for (const auto v : mesh.vertices())
-        for (int i = 0; i < 3; ++i) out.push_back(mesh.point(v)[i]);
-    for (const auto f : mesh.faces())
-        for (const auto v : mesh.fv_range(f)) out.push_back(v.idx());
-    return out;
-}
 
 // The extraction leaves the level set as it was: extracting again gives the
 // same mesh, and extracting after a further offset gives what a level set
@@ -355,8 +418,7 @@ TEST_F(LevelSetTest, ExtractionsFromOneLevelSetAreThoseOfAFreshOne)
         SCOPED_TRACE(name);
         TriMesh mesh;
         make(mesh);
-        levelset_t::reset_jitter_generator();
-        levelset_t ls = build(mesh, 0.2, true);
+            levelset_t ls = build(mesh, 0.2, true);
         std::vector<double> first, again, later;
         quiet([&] { ls.offset(-0.1, false); });
         EXPECT_NO_THROW(quiet([&] { first = mesh_record(*ls.extract_surface(0)); })) << "first";
@@ -366,8 +428,7 @@ TEST_F(LevelSetTest, ExtractionsFromOneLevelSetAreThoseOfAFreshOne)
         EXPECT_EQ(first, again);
         EXPECT_EQ(mesh.n_faces() == 0, first.empty());
 
-        levelset_t::reset_jitter_generator();
-        levelset_t fresh = build(mesh, 0.2, true);
+            levelset_t fresh = build(mesh, 0.2, true);
         std::vector<double> fresh_later;
         quiet([&] {
             fresh.offset(-0.1, false);

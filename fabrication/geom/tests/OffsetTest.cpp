@@ -217,8 +217,6 @@ TEST(OffsetApproximateTest, OneStepWritesStep)
 
 class ImplicitOffsetTest : public testing::Test
 {
-protected:
-    void SetUp() override { quillfab::levelset_t::reset_jitter_generator(); }
 };
 
 TEST_F(ImplicitOffsetTest, ASphereGrowsIntoAClosedOutwardSphereOfTheOffsetRadius)

@@ -265,7 +265,6 @@ class Shrinkwrap : public testing::TestWithParam<wrap_case>
 TEST_P(Shrinkwrap, ClosesAMeshWithHolesAboutDOutside)
 {
     const wrap_case c = GetParam();
-    quillfab::levelset_t::reset_jitter_generator();
     TriMesh mesh;
     geomtest::add_sphere(mesh, 12, 24, 1.0);
     int removed = 0;

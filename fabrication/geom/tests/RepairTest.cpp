@@ -360,7 +360,6 @@ class RepairCorpus : public testing::TestWithParam<corpus_case>
 
 TEST_P(RepairCorpus, EndsClosedOutwardAndFreeOfContacts)
 {
-    quillfab::levelset_t::reset_jitter_generator();
     TriMesh mesh;
     GetParam().build(mesh);
     ASSERT_GT(mesh.n_faces(), 0u);

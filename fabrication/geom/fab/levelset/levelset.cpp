@@ -6,7 +6,6 @@
 #include <deque>
 #include <iostream>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 #include <boost/random/mersenne_twister.hpp>
@@ -46,19 +45,6 @@ using V3 = quill::Vector<double, 3>;
 // stored value keeps a sign.
 const double kTinyDistance = 2.2250738585072014e-308;
 const double kFar = 1e50;
-
-// The process-wide jitter generator and its lock.
-std::mutex& jitter_mutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-boost::random::mt19937& jitter_generator()
-{
-    static boost::random::mt19937 generator(0u);
-    return generator;
-}
 
 using brick = grid_type::brick;
 
@@ -227,12 +213,6 @@ triangle_t<3> face_triangle(const quill::TriMesh& mesh, OpenMesh::FaceHandle fac
             quill::to_vector(mesh.point(v[2]))};
 }
 
-void levelset_t::reset_jitter_generator()
-{
-    std::lock_guard<std::mutex> lock(jitter_mutex());
-    jitter_generator().seed(0u);
-}
-
 levelset_t::levelset_t(quill::TriMesh& mesh, double h, bool signed_distance, double max_dist)
     : grid_spacing(h), inverse_grid_spacing(1 / h)
 {
@@ -274,8 +254,11 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
     } release{mesh, normals};
 
     {
-        std::lock_guard<std::mutex> lock(jitter_mutex());
-        origin = jitter_position<3>(origin, std::sqrt(3.0) * 0.001 * h, jitter_generator());
+        // Each level set draws its jitter from a generator of its own, seeded
+        // 0: the same input gives the same cells whatever was built before it
+        // in the process or beside it on other threads.
+        boost::random::mt19937 generator(0u);
+        origin = jitter_position<3>(origin, std::sqrt(3.0) * 0.001 * h, generator);
     }
 
     // The seed cells, one per connected component, taken before the tree is

@@ -7,8 +7,9 @@
 //
 // Every step writes a progress line to standard output, prefixed with
 // "fab/geom/levelset-3d:" and the source line. The origin of each new level
-// set is jittered by a tiny random offset drawn from one process-wide
-// generator (mt19937 seeded 0, guarded by a mutex).
+// set is jittered by a tiny random offset, the first draw of an mt19937 seeded
+// 0 of its own: the same input gives the same level set in every run, after
+// any other level sets and on any thread.
 
 #include <boost/unordered_map.hpp>
 #include <boost/unordered_set.hpp>
@@ -50,10 +51,6 @@ public:
     /// (outward for a signed level set). Assertion "!mesh->is_boundary(ei)"
     /// when the band is open where the level crosses it.
     quill::Ref<quill::TriMesh> extract_surface(double iso) const;
-
-    /// Puts the process-wide origin jitter generator back to its state at
-    /// load (seed 0), so that tests do not depend on what ran before them.
-    static void reset_jitter_generator();
 
     grid_type grid;                               ///< cell -> distance at origin + h * cell
     quill::Vector<double, 3> origin;              ///< position of cell (0, 0, 0)
