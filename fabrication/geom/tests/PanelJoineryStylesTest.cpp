@@ -1420,6 +1420,87 @@ TEST_F(PanelJoineryPage, ACubesToursInSeamAndGearPrintAsTheGoldenPageAndRenderIn
     EXPECT_LE(drawn[3], declared[3]) << bbox;
 }
 
+// The diamond page of a cube's three tours, checked against what the
+// diamond rule gives by hand. With is_use_tick_radius every joint is
+// tick_radius (0.1) wide each way and high; every border edge of a tour
+// is joined, and its contour runs P0, A, T, B: A and B 0.1 either side of
+// the edge's middle, T 0.1 out from it. On a unit cube the edges are 1 or
+// the face diagonal, so P0 to A is 0.4 or 0.607 and A to T 0.141, at
+// 36 points a unit.
+TEST_F(PanelJoineryPage, ACubesDiamondPointsAreWhereTheRuleWorkedByHandPutsThem)
+{
+    const paneltest::Mesh box = Cube();
+    const auto set = CubeTours(box, 3, 2);
+    ASSERT_EQ(set->tours.size(), 3u);
+    const auto props = Settings();
+    props->set_prop<bool>("is_use_tick_radius", true);
+    props->set_prop<double>("tick_radius", 0.1);
+    quillfab::part_list_t parts;
+    size_t nBorderEdges = 0;
+    {
+        diamond_joinery_t diamond(MeshPtr(box), props);
+        diamond.set_panel_set(set, false);
+        for (const auto& tour : set->tours) {
+            parts.push_back(diamond.make_part(set, tour));
+            nBorderEdges += tour->border_edges().size();
+        }
+    }
+    for (const auto& part : parts) EXPECT_TRUE(part->errors.empty()) << part->errors[0]->str();
+    const quillfab::layout_t layout = quillfab::layout_parts_kdtree(parts, point2(8, 8), 0.25);
+    ASSERT_EQ(layout.size(), 1u);
+    testing::internal::CaptureStderr();
+    quillfab::print(layout, point2(8, 8), point2(8, 8), path("cube"), quillfab::all_colors, false, false, false, 0.25,
+                    "eps", 0, true, 36, quillfab::page_callback_t());
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(printtest::file_exists(path("cube-1.eps")));
+    const std::string page = printtest::read_file(path("cube-0.eps"));
+    EXPECT_NE(page.find("%%Pages: 1\n"), std::string::npos);
+    // 8 units and a 0.25 margin on each side.
+    EXPECT_NE(page.find("%%BoundingBox: 0 0 306 306\n"), std::string::npos);
+    const std::vector<printtest::PagePart> drawn = printtest::page_parts(page);
+    ASSERT_EQ(drawn.size(), 3u);
+    // The largest part goes first into the page's corner, 0.25 in.
+    EXPECT_NEAR(drawn[0].at[0], 9, 1e-6);
+    EXPECT_NEAR(drawn[0].at[1], 9, 1e-6);
+
+    const double r = 36 * 0.1, edge = 36, diagonal = 36 * std::sqrt(2.0);
+    const auto length = [](const point2& a, const point2& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); };
+    const auto cross = [](const point2& a, const point2& b, const point2& c) {
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    };
+    size_t nPoints = 0, nDiamonds = 0;
+    for (const printtest::PagePart& part : drawn) {
+        ASSERT_GE(part.outline.size(), 2u);
+        EXPECT_LT(length(part.outline.front(), part.outline.back()), 1e-6) << "a closed ring";
+        const std::vector<point2> ring(part.outline.begin(), part.outline.end() - 1);
+        const size_t n = ring.size();
+        nPoints += n;
+        double area = 0;
+        for (size_t i = 0; i < n; ++i) area += cross(point2(0, 0), ring[i], ring[(i + 1) % n]);
+        for (size_t i = 0; i < n; ++i) {
+            const point2& a = ring[i];
+            const point2& t = ring[(i + 1) % n];
+            const point2& b = ring[(i + 2) % n];
+            if (std::abs(length(a, b) - 2 * r) > 0.01) continue;
+            ++nDiamonds;
+            EXPECT_NEAR(length(a, t), r * std::sqrt(2.0), 0.01);
+            EXPECT_NEAR(length(b, t), r * std::sqrt(2.0), 0.01);
+            EXPECT_LT(cross(a, b, t) * area, 0) << "the point lies outside the part";
+            // P0 before A and P1 after B on the edge's line, each half the
+            // edge less the radius away.
+            const point2& p0 = ring[(i + n - 1) % n];
+            const point2& p1 = ring[(i + 3) % n];
+            const double half = length(p0, a);
+            EXPECT_TRUE(std::abs(half - (edge / 2 - r)) < 0.01 || std::abs(half - (diagonal / 2 - r)) < 0.01) << half;
+            EXPECT_NEAR(length(b, p1), half, 0.01);
+            EXPECT_NEAR(cross(p0, a, b), 0, 0.05);
+            EXPECT_NEAR(cross(a, b, p1), 0, 0.05);
+        }
+    }
+    EXPECT_EQ(nDiamonds, nBorderEdges) << "one point on every joined edge of every part";
+    EXPECT_EQ(nPoints, 4 * nBorderEdges) << "P0, A, T and B of every edge";
+}
+
 // Each gendered style's parts of a cube's three tours print as its golden page,
 // which Ghostscript draws inside its BoundingBox.
 TEST_F(PanelJoineryPage, ACubesToursInEachGenderedStylePrintAsItsGoldenPageAndRenderInsideItsBox)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -334,6 +335,69 @@ TEST_F(FingerPartsPage, AnOpenBoxsFingerPartsPrintAsTheGoldenPageWithTheirLabels
     const std::string golden_path = std::string(FENNIC_FAB_TEST_DATA_DIR) + "/plate_open_box_fingers.eps";
     if (std::getenv("FENNIC_UPDATE_GOLDEN")) printtest::write_file(golden_path, page);
     EXPECT_TRUE(page == printtest::read_file(golden_path)) << "the page differs from " << golden_path;
+
+    // The page as worked out by hand, 36 points a unit. One page, 14 units
+    // and a 0.25 margin on each side. The plates grow by half the kerf
+    // (0.025) on every side: the floor 6.05 x 4.05, the long walls
+    // 6.05 x 3.05, the short ones 4.05 x 3.05.
+    EXPECT_FALSE(printtest::file_exists(path("box-1.eps")));
+    EXPECT_NE(page.find("%%Pages: 1\n"), std::string::npos);
+    EXPECT_NE(page.find("%%BoundingBox: 0 0 522 522\n"), std::string::npos);
+    const std::vector<printtest::PagePart> drawn_parts = printtest::page_parts(page);
+    ASSERT_EQ(drawn_parts.size(), 5u);
+    const auto near = [](const Vec2& a, const Vec2& b) { return std::abs(a[0] - b[0]) < 0.01 && std::abs(a[1] - b[1]) < 0.01; };
+    // The floor, the largest part, goes first into the page's corner. Its
+    // three fingers on each side: the ends are the floor's, the middle third
+    // of each span between the walls (x 0.5 to 5.5, y 0.5 to 3.5) is cut
+    // 0.5 deep for the wall's finger. Half the kerf moves every edge out of
+    // the material, so a notch narrows by 0.05; the outline is then drawn
+    // from its box minimum.
+    {
+        const double t = 1.0 / 3.0;
+        const double x1 = 0.5 + 5 * t + 0.05, x2 = 0.5 + 10 * t, y1 = 1.55, y2 = 2.5;
+        const std::vector<std::array<double, 2>> corners = {
+            {0, 0},       {x1, 0},       {x1, 0.5},     {x2, 0.5},     {x2, 0},      {6.05, 0},     {6.05, y1},
+            {5.55, y1},   {5.55, y2},    {6.05, y2},    {6.05, 4.05},  {x2, 4.05},   {x2, 3.55},    {x1, 3.55},
+            {x1, 4.05},   {0, 4.05},     {0, y2},       {0.5, y2},     {0.5, y1},    {0, y1}};
+        const printtest::PagePart& floor = drawn_parts[0];
+        EXPECT_TRUE(near(floor.at, Vec2(9, 9))) << floor.at[0] << " " << floor.at[1];
+        ASSERT_EQ(floor.outline.size(), corners.size() + 1) << "a closed ring of 20 corners";
+        EXPECT_TRUE(near(floor.outline.front(), floor.outline.back()));
+        for (const auto& corner : corners) {
+            const Vec2 expected(36 * corner[0], 36 * corner[1]);
+            EXPECT_TRUE(std::any_of(floor.outline.begin(), floor.outline.end(),
+                                    [&](const Vec2& p) { return near(p, expected); }))
+                << "no corner at " << corner[0] << " " << corner[1];
+        }
+    }
+    // The k-d tree placement, each part padded by 0.25 on every side: the
+    // floor's cut leaves 7.45 x 4.55 to its right and 14 x 9.45 above; the
+    // first long wall goes right (6.8, 0.25), the second above the floor
+    // (0.25, 4.8), cut horizontally, which leaves 7.45 x 3.55 to its right
+    // and 14 x 5.9 above. A short wall is as high as that leaf (3.55 padded):
+    // it fits there at (6.8, 4.8) and the other one goes to the top of the
+    // leaf above (0.25, 10.7), or, when rounding makes it a hair too high,
+    // both go into the leaf above, cut vertically: (0.25, 10.7), then
+    // (4.8, 10.7).
+    std::vector<std::pair<double, double>> long_walls, short_walls;
+    for (std::size_t i = 1; i < drawn_parts.size(); ++i) {
+        const printtest::PagePart& part = drawn_parts[i];
+        double width = 0, height = 0;
+        for (const Vec2& p : part.outline) width = std::max(width, p[0]), height = std::max(height, p[1]);
+        EXPECT_NEAR(height, 36 * 3.05, 0.01) << i;
+        const bool is_long = std::abs(width - 36 * 6.05) < 0.01;
+        EXPECT_TRUE(is_long || std::abs(width - 36 * 4.05) < 0.01) << i << ": " << width;
+        // In points, to a tenth.
+        (is_long ? long_walls : short_walls).emplace_back(std::round(part.at[0] * 10) / 10, std::round(part.at[1] * 10) / 10);
+    }
+    std::sort(long_walls.begin(), long_walls.end());
+    std::sort(short_walls.begin(), short_walls.end());
+    using places = std::vector<std::pair<double, double>>;
+    // 0.25, 4.8, 6.8 and 10.7 units are 9, 172.8, 244.8 and 385.2 points.
+    EXPECT_EQ(long_walls, (places{{9, 172.8}, {244.8, 9}}));
+    EXPECT_TRUE(short_walls == (places{{9, 385.2}, {244.8, 172.8}}) || short_walls == (places{{9, 385.2}, {172.8, 385.2}}))
+        << short_walls[0].first << " " << short_walls[0].second << ", " << short_walls[1].first << " "
+        << short_walls[1].second;
 
     double declared[4];
     ASSERT_TRUE(read_box(page, "%%BoundingBox:", declared)) << page.substr(0, 300);

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include <boost/filesystem.hpp>
@@ -161,6 +162,35 @@ std::string sample_eps(int width, int height)
         << "0 setlinewidth\nnewpath 10 10 moveto " << width - 10 << " " << height - 10 << " lineto stroke\n"
         << "newpath 10 " << height - 10 << " moveto " << width - 10 << " 10 lineto stroke\nshowpage\n";
     return eps.str();
+}
+
+std::vector<PagePart> page_parts(const std::string& page)
+{
+    std::vector<PagePart> parts;
+    std::istringstream in(page);
+    in.imbue(std::locale::classic());
+    std::string line;
+    Vec2 at(0, 0);
+    bool blue = false, inside = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        words.imbue(std::locale::classic());
+        double a = 0, b = 0, c = 0;
+        std::string op;
+        if (line.find(" translate") != std::string::npos && (words >> a >> b)) {
+            at = Vec2(a, b);
+        } else if (line.find(" setrgbcolor") != std::string::npos && (words >> a >> b >> c)) {
+            blue = a == 0 && b == 0 && c == 1;
+        } else if (line == "newpath" && blue) {
+            parts.push_back(PagePart{at, {}});
+            inside = true;
+        } else if (line == "stroke") {
+            inside = false;
+        } else if (inside && (words >> a >> b >> op) && (op == "moveto" || op == "lineto")) {
+            parts.back().outline.push_back(Vec2(a, b));
+        }
+    }
+    return parts;
 }
 
 }  // namespace printtest

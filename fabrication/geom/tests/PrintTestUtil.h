@@ -80,4 +80,16 @@ int program_exit_code(const std::vector<std::string>& argv);
 /// A small EPS page of the given size in points with two strokes on it.
 std::string sample_eps(int width, int height);
 
+/// A part's blue outline on an EPS page of the page printer: where its box
+/// minimum was moved to and the outline's points, both in points.
+struct PagePart
+{
+    Vec2 at;
+    Polyline outline;
+};
+/// The parts drawn on the page, in page order: every "X Y translate"
+/// followed by a blue "newpath ... stroke" outline of moveto and lineto
+/// points.
+std::vector<PagePart> page_parts(const std::string& page);
+
 }  // namespace printtest
