@@ -280,14 +280,14 @@ void PRXActionHandler::onUpdateHollowThicken(bool bHollow, bool bThicken, double
                           {"Hollow Checked", kelGA::CommandValue(bHollow ? 1 : 0)},
                           {"objects", kelGA::CommandValue(double(m_pTool->GetPrintObjects().size()))}});
     PrintJob job = m_pTool->BeginHollowThicken(bHollow, bThicken, fHollow, fThicken);
-    RunJob(job);
+    RunJob(job, m_pHollowThickenProgressBar.data());
     Announce();
 }
 
-void PRXActionHandler::RunJob(PrintJob& job)
+void PRXActionHandler::RunJob(PrintJob& job, QProgressBar* pBar)
 {
     if (m_JobRunner) {
-        m_JobRunner(job);
+        m_JobRunner(job, pBar);
     } else {
         RunPrintJob(job, nullptr);
         m_pTool->ApplyPrintJob(job);

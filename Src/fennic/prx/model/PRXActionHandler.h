@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QProgressBar>
 #include <QString>
 
 #include <functional>
@@ -85,9 +87,16 @@ public:
     static void SetClock(std::function<QDateTime()> clock);
 
     /// Who runs the back end's work of a hollow or thicken run and gives the
-    /// results to the objects: the main window's progress window. Without
+    /// results to the objects: the main window's progress window, the run's
+    /// progress also shown in the bar it is given (null: no bar). Without
     /// one the work runs on the calling thread.
-    void SetJobRunner(std::function<void(PrintJob&)> runner) { m_JobRunner = std::move(runner); }
+    using JobRunner = std::function<void(PrintJob&, QProgressBar*)>;
+    void SetJobRunner(JobRunner runner) { m_JobRunner = std::move(runner); }
+    /// The side panel's wall-thickness bar that shows the progress of the
+    /// hollow and thicken runs (the panel's bars go with their page, so a
+    /// bar deleted since is none).
+    void SetHollowThickenProgressBar(QProgressBar* pBar) { m_pHollowThickenProgressBar = pBar; }
+    QProgressBar* GetHollowThickenProgressBar() const { return m_pHollowThickenProgressBar.data(); }
     /// Who runs a long computation of the print tool (the strength
     /// analysis, the overhang tool's supports) behind the main window's
     /// progress window, answering the work's answer (false: cancelled).
@@ -190,8 +199,9 @@ private:
     void SetOffset(double dValue, int nAxis);
     void SetRotationAngle(double dDegrees, int nAxis);
     void Announce();
-    /// A repair, hollow, thicken or back-end support run: the job runner's, else here.
-    void RunJob(PrintJob& job);
+    /// A repair, hollow, thicken or back-end support run: the job runner's
+    /// (showing its progress in the bar when there is one), else here.
+    void RunJob(PrintJob& job, QProgressBar* pBar = nullptr);
     /// A computation of the print tool (the strength analysis, the overhang
     /// tool's posts): the work runner's, else here. Its answer.
     bool RunWork(const std::function<bool(xgm::ProgressMonitor*)>& work);
@@ -205,7 +215,8 @@ private:
     bool m_bUniformScale = true;
     bool m_bUpdatingTransform = false;
     bool m_bStrengthDisplay = false;
-    std::function<void(PrintJob&)> m_JobRunner;
+    JobRunner m_JobRunner;
+    QPointer<QProgressBar> m_pHollowThickenProgressBar;
     WorkRunner m_WorkRunner;
     xgm::ScopedSignalConnection m_ToolChanged;
 };

@@ -257,11 +257,14 @@ public:
     // Makes the named context current ("PRX" or "Fennic"); see Commands.
     void SwitchContext(const QString& sName);
     /// The print tool's back-end run behind a progress window with Cancel,
-    /// applied afterwards; a failure is told.
-    void RunPrintJob(prx::PrintJob& job);
+    /// applied afterwards; a failure is told. A side panel's bar, when
+    /// given, shows the run's progress too.
+    void RunPrintJob(prx::PrintJob& job, QProgressBar* pBar = nullptr);
     /// The work on a worker thread behind the progress window with Cancel;
-    /// its answer, false when it threw (it tells a cancel itself).
-    bool RunWithProgress(const std::function<bool(xgm::ProgressMonitor*)>& work);
+    /// its answer, false when it threw (it tells a cancel itself). With a
+    /// bar, the bar follows the work's reports as well, creeping on between
+    /// them (20 steps a second) as long as it is shown.
+    bool RunWithProgress(const std::function<bool(xgm::ProgressMonitor*)>& work, QProgressBar* pBar = nullptr);
     /// The Print menu's items that act on the selection follow it.
     void UpdatePrintMenu(QMenu* pMenu);
     /// The print actions of the running print tool (made for it when first

@@ -17,7 +17,9 @@
 // leads back to modelling through the print actions, which ask first.
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <any>
@@ -46,6 +48,7 @@
 #include "qtui/mainwindow/OrientationProgressMonitor.h"
 #include "qtui/mainwindow/OverhangsProgressMonitor.h"
 #include "libgui/toolui/ProgressTrackingExecutor.h"
+#include "qtui/dialogs/QThreadedAutoIncrementExternalProgressMonitor.h"
 #include "prx/model/PrintJob.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "sys/AnalyticsSignals.h"
@@ -55,6 +58,9 @@
 namespace fc {
 
 namespace {
+
+// How often a panel's bar follows a print run (as its own monitor polls).
+constexpr int kBarPollIntervalMs = 50;
 
 std::shared_ptr<OverhangTool> ActiveOverhangTool(const std::shared_ptr<SceneUIContext>& pContext)
 {
@@ -118,17 +124,75 @@ bool ActivePrinterTakesSupports()
 // Runs work of print preparation (the print tool's back-end runs, its
 // analyses) on its worker thread behind a window with Cancel; the results
 // are applied afterwards on the UI thread.
+// The reports of a job passed on to the progress window and to a panel's
+// bar; Cancel is the window's.
+class WindowAndBarMonitor : public xgm::ProgressMonitor
+{
+public:
+    WindowAndBarMonitor(xgm::ProgressMonitor& window, xgm::ProgressMonitor& bar) : m_Window(window), m_Bar(bar) {}
+    void SetStepCount(unsigned nCount) override
+    {
+        m_Window.SetStepCount(nCount);
+        m_Bar.SetStepCount(nCount);
+    }
+    void SetCurrentStep(unsigned nStep) override
+    {
+        m_Window.SetCurrentStep(nStep);
+        m_Bar.SetCurrentStep(nStep);
+    }
+    void SetTextArgs(const std::vector<std::string>& vArguments) override
+    {
+        m_Window.SetTextArgs(vArguments);
+        m_Bar.SetTextArgs(vArguments);
+    }
+    void SetTextArgs(unsigned nFirst, unsigned nSecond) override
+    {
+        m_Window.SetTextArgs(nFirst, nSecond);
+        m_Bar.SetTextArgs(nFirst, nSecond);
+    }
+    void SetText(const std::string& sText) override
+    {
+        m_Window.SetText(sText);
+        m_Bar.SetText(sText);
+    }
+    bool IsCancelled() const override { return m_Window.IsCancelled(); }
+    void Cancel() override { m_Window.Cancel(); }
+
+private:
+    xgm::ProgressMonitor& m_Window;
+    xgm::ProgressMonitor& m_Bar;
+};
+
+// A side panel's bar following a job that the progress window runs: only
+// polled, never run itself.
+class PanelBarMonitor : public QThreadedAutoIncrementExternalProgressMonitor
+{
+public:
+    using QThreadedAutoIncrementExternalProgressMonitor::QThreadedAutoIncrementExternalProgressMonitor;
+    std::any Compute() override { return {}; }
+};
+
 class PrintWorkProgressMonitor : public QThreadedProgressMonitor
 {
 public:
-    PrintWorkProgressMonitor(const std::function<bool(xgm::ProgressMonitor*)>& work, QWidget* pParent)
-        : QThreadedProgressMonitor(true, true, ProgressTrackingExecutor::ShowDelayMs, pParent), m_Work(work)
+    PrintWorkProgressMonitor(const std::function<bool(xgm::ProgressMonitor*)>& work, xgm::ProgressMonitor* pBar,
+                             QWidget* pParent)
+        : QThreadedProgressMonitor(true, true, ProgressTrackingExecutor::ShowDelayMs, pParent), m_Work(work),
+          m_pBar(pBar)
     {
     }
-    std::any Compute() override { return m_Work(this); }
+    std::any Compute() override
+    {
+        if (m_pBar == nullptr) {
+            return m_Work(this);
+        }
+        WindowAndBarMonitor both(*this, *m_pBar);
+        return m_Work(&both);
+    }
 
 private:
     const std::function<bool(xgm::ProgressMonitor*)>& m_Work;
+    xgm::ProgressMonitor* m_pBar;
 };
 
 std::shared_ptr<prx::PRXTool> RunningPrintTool(const std::shared_ptr<SceneUIContext>& pContext)
@@ -415,16 +479,18 @@ void MainWindow::OnPrintBackToModelling()
     }
 }
 
-void MainWindow::RunPrintJob(prx::PrintJob& job)
+void MainWindow::RunPrintJob(prx::PrintJob& job, QProgressBar* pBar)
 {
     const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext);
     if (pTool == nullptr) {
         return;
     }
-    RunWithProgress([&job](xgm::ProgressMonitor* pMonitor) {
-        prx::RunPrintJob(job, pMonitor);
-        return true;
-    });
+    RunWithProgress(
+        [&job](xgm::ProgressMonitor* pMonitor) {
+            prx::RunPrintJob(job, pMonitor);
+            return true;
+        },
+        pBar);
     const int nFailed = pTool->ApplyPrintJob(job);
     Invalidate3DView();
     // A support run's failure shows in the objects left without supports.
@@ -437,12 +503,22 @@ void MainWindow::RunPrintJob(prx::PrintJob& job)
     }
 }
 
-bool MainWindow::RunWithProgress(const std::function<bool(xgm::ProgressMonitor*)>& work)
+bool MainWindow::RunWithProgress(const std::function<bool(xgm::ProgressMonitor*)>& work, QProgressBar* pBar)
 {
     ++m_nModalDepth;
-    auto* pMonitor = new PrintWorkProgressMonitor(work, this);
+    // The bar's monitor is only polled here: the window's run owns the worker.
+    std::unique_ptr<PanelBarMonitor> pBarMonitor;
+    QTimer barPoll;
+    if (pBar != nullptr) {
+        pBarMonitor = std::make_unique<PanelBarMonitor>(pBar);
+        connect(&barPoll, &QTimer::timeout, pBarMonitor.get(),
+                &QThreadedAutoIncrementExternalProgressMonitor::updateProgress);
+        barPoll.start(kBarPollIntervalMs);
+    }
+    auto* pMonitor = new PrintWorkProgressMonitor(work, pBarMonitor.get(), this);
     pMonitor->SetText(tr("Preparing for printing...").toStdString());
     const std::any result = pMonitor->Run();
+    barPoll.stop();
     --m_nModalDepth;
     const bool* pAnswer = std::any_cast<bool>(&result);
     return pAnswer != nullptr && *pAnswer;
@@ -556,7 +632,7 @@ prx::PRXActionHandler* MainWindow::GetPrintActions()
         delete m_pPrintActions;
         m_pPrintActions = new prx::PRXActionHandler(pTool, this);
         m_pPrintActions->SetParentWidget(this);
-        m_pPrintActions->SetJobRunner([this](prx::PrintJob& job) { RunPrintJob(job); });
+        m_pPrintActions->SetJobRunner([this](prx::PrintJob& job, QProgressBar* pBar) { RunPrintJob(job, pBar); });
         m_pPrintActions->SetWorkRunner(
             [this](const std::function<bool(xgm::ProgressMonitor*)>& work) { return RunWithProgress(work); });
         // Leaving and opening end the print tool the handler serves: both

@@ -878,6 +878,11 @@ void QPRXPanelWidget::createRepairToolsSection(QVBoxLayout* pLayout)
 
     m_pThickenProgress = NewThinProgress();
     pColumn->addWidget(m_pThickenProgress, 0, Qt::AlignLeft);
+    // The handler's wall-thickness bar: the thicken bar until a hollow run
+    // hands it the hollow bar.
+    if (m_pActionHandler != nullptr) {
+        m_pActionHandler->SetHollowThickenProgressBar(m_pThickenProgress);
+    }
     m_bIgnoreHollowClick = false;
 
     QPushButton* pDone = NewDoneButton();

@@ -176,6 +176,7 @@ void QPRXPanelWidget::ApplyHollow(bool bHollow)
         return;
     }
     BusyScope busy;
+    m_pActionHandler->SetHollowThickenProgressBar(m_pHollowProgress);
     m_pHollowProgress->setStyleSheet(QString::fromLatin1(kBusyBar));
     m_pPreviewWallToggle->hide();
     m_pHollowProgressHolder->show();
@@ -213,6 +214,7 @@ void QPRXPanelWidget::ApplyThicken(bool bThicken)
         return;
     }
     BusyScope busy;
+    m_pActionHandler->SetHollowThickenProgressBar(m_pThickenProgress);
     m_pThickenProgress->setStyleSheet(QString::fromLatin1(kBusyBar));
     const int nUnits = prxpanel::SceneUnits();
     m_pActionHandler->onUpdateHollowThicken(m_pHollowToggle->checkState() != Qt::Unchecked, bThicken,

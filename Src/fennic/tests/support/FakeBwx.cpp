@@ -33,6 +33,7 @@ void FakeBwx::Reset()
     nFailingRepairs = 0;
     nSupportsBeforeFailure = -1;
     onGetSupports = nullptr;
+    onWallRun = nullptr;
     vSaveFolders.clear();
     vLastMeshVertices.clear();
     AddPrinter("MakerBot Replicator 2", 200, 150, 100, 0, {"PLA Red", "PLA Blue", "PLA Green"});
@@ -347,6 +348,9 @@ API_RESULT RepairAll()
 API_RESULT Hollow(double wall_thickness)
 {
     FakeBwx& fake = FakeBwx::Get();
+    if (fake.onWallRun) {
+        fake.onWallRun();
+    }
     fake.vLog.push_back("Hollow " + Number(wall_thickness));
     if (!fake.bHasAssembly) {
         return API_FAILED;
@@ -369,6 +373,9 @@ API_RESULT Hollow(double wall_thickness)
 API_RESULT Thicken(double min_thickness)
 {
     FakeBwx& fake = FakeBwx::Get();
+    if (fake.onWallRun) {
+        fake.onWallRun();
+    }
     fake.vLog.push_back("Thicken " + Number(min_thickness));
     if (!fake.bHasAssembly) {
         return API_FAILED;

@@ -57,6 +57,9 @@ struct FakeBwx
     /// Called first thing in GetSupports, on the caller's thread (a test
     /// holds a run there); empty: nothing.
     std::function<void()> onGetSupports;
+    /// Called first thing in Hollow and Thicken, on the caller's thread;
+    /// empty: nothing.
+    std::function<void()> onWallRun;
     /// SaveModel ("SaveModel <path> <merge>") writes "<objects>\n" to the
     /// path with its extension in lower case, as the library does, and keeps
     /// the work folder it was given (which must exist).

@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsProxyWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -1871,6 +1872,79 @@ TEST_F(PrintPanelWindowTest, ATypedWallHollowsOnceInOneUndoStepAndTheEntryShowsI
     EXPECT_EQ(m_pEdit->text().toStdString(), "02.50");
     Window()->OnUndo();
     EXPECT_EQ(pCube->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+    PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
+}
+
+TEST_F(PrintPanelWindowTest, ATypedWallRunShowsItsProgressInItsOwnBarWhileTheBackEndWorks)
+{
+    REQUIRE_DISPLAY();
+    StartOnRepairPage();
+    prx::PRXActionHandler* pActions = Window()->GetPrintActions();
+    ASSERT_NE(pActions, nullptr);
+    fc::test::FakeBwx& fake = fc::test::FakeBwx::Get();
+    // The hollow bar sits in its 220 x 20 holder, the thicken bar in the
+    // page's column; the page hands the handler the thicken bar.
+    const auto inHolder = [](const QProgressBar* pBar) {
+        return pBar->parentWidget() != nullptr && pBar->parentWidget()->size() == QSize(220, 20);
+    };
+    ASSERT_NE(pActions->GetHollowThickenProgressBar(), nullptr);
+    EXPECT_FALSE(inHolder(pActions->GetHollowThickenProgressBar()));
+
+    const struct
+    {
+        const char* pEntry;
+        const char* pLog;
+        bool bHollowBar;
+    } runs[] = {{"HollowAmountEdit", "Hollow 2.5", true}, {"ThickenAmountEdit", "Thicken 1.5", false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.pEntry);
+        auto* pEdit = Find<QSliderBarLineEdit>(run.pEntry);
+        ASSERT_NE(pEdit, nullptr);
+        fake.vLog.clear();
+        // The back end holds each object's run until the test has looked at
+        // the bar (at most 30 s).
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        fake.onWallRun = [released] { released.wait_for(std::chrono::seconds(30)); };
+        struct
+        {
+            QPointer<QProgressBar> pBar;
+            int nValue = -1, nMaximum = -1;
+            bool bShown = false;
+            QString sStyle;
+        } seen;
+        {
+            // Inside the run, once the bar has crept past its start.
+            fc::test::LookInsideTheRun inside(
+                [&] {
+                    const QProgressBar* pBar = pActions->GetHollowThickenProgressBar();
+                    return Window()->GetModalOperationDepth() > 0 && pBar != nullptr && pBar->value() > 0;
+                },
+                [&] {
+                    QProgressBar* pBar = pActions->GetHollowThickenProgressBar();
+                    seen.pBar = pBar;
+                    seen.nValue = pBar->value();
+                    seen.nMaximum = pBar->maximum();
+                    seen.bShown = pBar->isVisible();
+                    seen.sStyle = pBar->styleSheet();
+                    release.set_value();
+                });
+            Type(pEdit, run.bHollowBar ? "2.5" : "1.5");
+            QTest::keyClick(pEdit, Qt::Key_Return);
+            fake.onWallRun = nullptr;
+            ASSERT_TRUE(inside.Seen()) << "the bar moved while the back end worked";
+        }
+        ASSERT_FALSE(seen.pBar.isNull());
+        EXPECT_EQ(inHolder(seen.pBar), run.bHollowBar) << "the bar of the toggle that ran";
+        EXPECT_TRUE(seen.bShown);
+        EXPECT_GT(seen.nMaximum, 0) << "the run's step count";
+        EXPECT_LE(seen.nValue, seen.nMaximum);
+        EXPECT_TRUE(seen.sStyle.contains(QStringLiteral("background-color: #888480"))) << "the busy style";
+        EXPECT_EQ(std::count(fake.vLog.begin(), fake.vLog.end(), std::string(run.pLog)), 1) << "one run";
+        // Afterwards the bar is back at its start.
+        EXPECT_EQ(seen.pBar->value(), 0);
+        EXPECT_EQ(pActions->GetHollowThickenProgressBar(), seen.pBar.data());
+    }
     PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
 }
 
