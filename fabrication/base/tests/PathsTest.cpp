@@ -1,12 +1,14 @@
 #include "fab/base/paths.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
-#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using namespace quillfab;
 
 namespace {
@@ -34,12 +36,13 @@ class TempDir : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / fs::unique_path("quillfab-paths-%%%%-%%%%");
-        fs::create_directories(root);
+        std::string pattern = (fs::temp_directory_path() / "quillfab-paths-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
     }
     void TearDown() override
     {
-        boost::system::error_code ec;
+        std::error_code ec;
         fs::remove_all(root, ec);
     }
     static void touch(const fs::path& p) { std::ofstream(p.string()) << "x"; }
@@ -63,6 +66,13 @@ TEST(FileNames, JoinPutsOneSeparatorBetweenParts)
     EXPECT_EQ(join_path("out", ""), "out");
     EXPECT_EQ(join_path("a", "b", "c", "d", "e", "f.txt"), "a/b/c/d/e/f.txt");
     EXPECT_EQ(ensure_string(fs::path("x/y")), "x/y");
+}
+
+TEST(FileNames, JoinKeepsEveryPart)
+{
+    EXPECT_EQ(join_path("", "page.eps"), "page.eps");
+    EXPECT_EQ(join_path("out", "/page.eps"), "out/page.eps");
+    EXPECT_EQ(join_path("/", "out", "page.eps"), "/out/page.eps");
 }
 
 TEST_F(TempDir, FindFileHonoursDepth)

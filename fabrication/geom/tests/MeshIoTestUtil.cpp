@@ -1,23 +1,25 @@
 #include "MeshIoTestUtil.h"
 
-#include <boost/filesystem.hpp>
-
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace iotest {
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 
 void ScratchDir::SetUp()
 {
-    root = (fs::temp_directory_path() / fs::unique_path("quillfab-io-%%%%-%%%%-%%%%")).string();
-    fs::create_directories(root);
+    std::string pattern = (fs::temp_directory_path() / "quillfab-io-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
 }
 
 void ScratchDir::TearDown()
 {
-    boost::system::error_code ignored;
+    std::error_code ignored;
     fs::remove_all(root, ignored);
 }
 

@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <string>
 
-#include <boost/filesystem.hpp>
 
 #include "HalfspaceReference.h"
 #include "JoineryTestUtil.h"

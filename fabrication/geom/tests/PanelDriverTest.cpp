@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -877,7 +876,7 @@ TEST_F(PanelerTest, CutFilesGoIntoTheOutputFolderUnderTheirExactNames)
     // "none" writes nothing but still clears the earlier cut files of the
     // base, and only those: no other names, nothing below the folder.
     const std::string out = path("kept");
-    boost::filesystem::create_directories(path("kept/box-panels-1.eps"));
+    std::filesystem::create_directories(path("kept/box-panels-1.eps"));
     write_file(path("kept/box-panels-0.eps"), "old");
     write_file(path("kept/box-labels-3.pdf"), "old");
     write_file(path("kept/box-frames-0.eps"), "old");
@@ -904,8 +903,8 @@ TEST_F(PanelerTest, CutFilesGoIntoTheOutputFolderUnderTheirExactNames)
 
 TEST_F(PanelerTest, AnEmptyOutputFolderIsOneNamedLikeTheFileAndNamesWithoutABaseAreRefused)
 {
-    const std::string here = boost::filesystem::current_path().string();
-    boost::filesystem::current_path(m_root);
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(m_root);
     {
         auto props = PanelerSettings("");
         props->set_prop<std::string>("filename", "c:/models/bunny.obj");
@@ -923,7 +922,7 @@ TEST_F(PanelerTest, AnEmptyOutputFolderIsOneNamedLikeTheFileAndNamesWithoutABase
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(folder_entries(path("bunny")), std::vector<std::string>{"bunny-panels-0.eps"});
     }
-    boost::filesystem::current_path(here);
+    std::filesystem::current_path(here);
     EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"bunny", "keep.eps"}));
 }
 
@@ -985,7 +984,7 @@ TEST_F(PanelerTest, TheDriverProgramExitsWithThePanelersCode)
     };
     write_file(path("box.obj"), box_obj(false));
     write_file(path("near.obj"), box_obj(true));
-    boost::filesystem::create_directories(path("out"));
+    std::filesystem::create_directories(path("out"));
     EXPECT_EQ(printtest::program_exit_code({FABSTYLE_PROGRAM, "panels", path("box.obj"), path("out"), "joinery=trivial",
                                             "target_num_tours=3"}),
               0);
@@ -1013,7 +1012,7 @@ TEST_F(PanelerTest, ALayoutFailureAndPartsLargerThanThePageAreSaidAndKept)
     EXPECT_NE(said.find("layout error: "), std::string::npos) << said;
     ASSERT_FALSE(paneler.layout_errors.empty());
     for (const auto& e : paneler.layout_errors) EXPECT_EQ(e->str().rfind("part layout: ", 0), 0u) << e->str();
-    EXPECT_FALSE(boost::filesystem::exists(path("out")));
+    EXPECT_FALSE(std::filesystem::exists(path("out")));
 
     // On a page smaller than the parts none is placed off the page.
     props->set_prop<std::string>("layout_algorithm", "simple");

@@ -9,17 +9,17 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
-
-#include <boost/filesystem.hpp>
+#include <system_error>
 
 extern char** environ;
 
 namespace printtest {
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 
 CapturedStream::CapturedStream() : m_file(open_memstream(&m_buffer, &m_size)) {}
 
@@ -54,8 +54,9 @@ void GermanNumbersTest::TearDown()
 void TempFolderTest::SetUp()
 {
     GermanNumbersTest::SetUp();
-    m_root = (fs::temp_directory_path() / fs::unique_path("quillfab-print-%%%%-%%%%-%%%%")).string();
-    fs::create_directories(m_root);
+    std::string pattern = (fs::temp_directory_path() / "quillfab-print-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "_HLVD_ROOT"}) {
         const char* value = std::getenv(name);
         m_saved_environment.emplace_back(name, value ? value : std::string("\x01"));
@@ -69,7 +70,7 @@ void TempFolderTest::TearDown()
         if (saved.second == "\x01") ::unsetenv(saved.first.c_str());
         else ::setenv(saved.first.c_str(), saved.second.c_str(), 1);
     }
-    boost::system::error_code ignored;
+    std::error_code ignored;
     fs::remove_all(m_root, ignored);
     GermanNumbersTest::TearDown();
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
 #include "MeshTestUtil.h"

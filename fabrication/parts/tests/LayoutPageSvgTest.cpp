@@ -11,13 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 
 #include "fab/part/part.h"
 #include "quill/parts/LayoutPageSvg.h"
@@ -170,9 +170,9 @@ TEST(LayoutPageSvg, APageRendersWithItsCutsInsideThePlacedBoxes)
                                                     Place(SquarePart(0, 0, 2), 10, 4, 30)};
     const Element doc = quill::build_svg_doc_from_layout_page(page, P(12, 8), Background(), Classes(), {}, true, 0.03,
                                                               Identity());
-    const boost::filesystem::path dir = boost::filesystem::temp_directory_path() /
-                                        boost::filesystem::unique_path("layout-page-%%%%-%%%%");
-    boost::filesystem::create_directories(dir);
+    std::string pattern = (std::filesystem::temp_directory_path() / "layout-page-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
     const std::string svg = (dir / "page.svg").string();
     const std::string png = (dir / "page.png").string();
     {
@@ -183,7 +183,7 @@ TEST(LayoutPageSvg, APageRendersWithItsCutsInsideThePlacedBoxes)
     ASSERT_EQ(RunCommand("rsvg-convert -d 50 -p 50 -b white -o '" + png + "' '" + svg + "'"), "ok");
     int w = 0, h = 0, n = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> pixels(stbi_load(png.c_str(), &w, &h, &n, 3), &stbi_image_free);
-    boost::filesystem::remove_all(dir);
+    std::filesystem::remove_all(dir);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(w, 600);
     EXPECT_EQ(h, 400);

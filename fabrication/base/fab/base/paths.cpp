@@ -1,11 +1,10 @@
 #include "fab/base/paths.h"
 
 #include <array>
+#include <system_error>
 #include <vector>
 
-#include <boost/filesystem/operations.hpp>
-
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 
 namespace quillfab {
 
@@ -30,6 +29,16 @@ bool is_output_extension(const std::string& ext)
 bool has_prefix(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+/// The entry name's extension with its dot, from the last dot on (".eps" for
+/// "part.eps" and for ".eps"); empty without a dot.
+std::string name_extension(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name == "." || name == "..")
+        return std::string();
+    return name.substr(dot);
 }
 
 /// Folders on the current search path, by their file identity, so that a link
@@ -83,9 +92,11 @@ std::string ensure_string(const fs::path& path) { return path.string(); }
 
 std::string join_path(const std::string& a, const std::string& b)
 {
-    fs::path p(a);
-    p /= b;
-    return p.string();
+    if (b.empty())
+        return a;
+    if (a.empty() || a.back() == '/' || b.front() == '/')
+        return a + b;
+    return a + '/' + b;
 }
 
 std::string join_path(const std::string& a, const std::string& b, const std::string& c)
@@ -113,9 +124,9 @@ std::string join_path(const std::string& a, const std::string& b, const std::str
 
 bool find_file(const fs::path& directory, const std::string& name, fs::path& found, int depth)
 {
-    boost::system::error_code ec;
+    std::error_code ec;
     const fs::file_status st = fs::status(directory, ec);
-    if (st.type() == fs::file_not_found || st.type() == fs::status_error)
+    if (st.type() == fs::file_type::not_found || st.type() == fs::file_type::none)
         return false;
     std::vector<fs::path> ancestors;
     return search(directory, name, found, depth, ancestors);
@@ -128,8 +139,8 @@ void prepare_directory(const std::string& directory, const std::string& prefix)
     std::vector<fs::path> doomed;
     for (fs::directory_iterator it(dir), end; it != end; ++it) {
         const fs::path& entry = it->path();
-        if (has_prefix(entry.filename().string(), prefix) &&
-            is_output_extension(entry.extension().string()))
+        const std::string name = entry.filename().string();
+        if (has_prefix(name, prefix) && is_output_extension(name_extension(name)))
             doomed.push_back(entry);
     }
     // Removed after the listing so that the iteration never sees a changing folder.
