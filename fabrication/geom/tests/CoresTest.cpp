@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "fab/geom/abb_tree.h"
 #include "fab/geom/soup.h"
 #include "fab/io/mesh_io.h"
+#include "fab/mesh/mesh_utils.h"
 #include "fab/part/part.h"
 #include "fab/styles/style_driver.h"
 #include "quill/TriMesh.h"
@@ -343,7 +345,7 @@ protected:
     std::vector<std::string> Files()
     {
         std::vector<std::string> names;
-        for (const auto& e : boost::filesystem::directory_iterator(path("")))
+        for (const auto& e : std::filesystem::directory_iterator(path("")))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -373,13 +375,71 @@ TEST_F(CoresExportTest, LengthSheetsHold75CoresAfterTheFirst)
                           {76, {"m-lengths-0.eps"}},
                           {100, {"m-lengths-0.eps", "m-lengths-1.eps"}}};
     for (const Case& c : cases) {
-        boost::filesystem::remove_all(path(""));
-        boost::filesystem::create_directories(path(""));
+        std::filesystem::remove_all(path(""));
+        std::filesystem::create_directories(path(""));
         Export(ExportProps(), cube, std::vector<Core_t>(c.cores, core));
         std::vector<std::string> expected = c.lengths;
         expected.insert(expected.begin(), "m-grid-0.eps");
         EXPECT_EQ(Files(), expected) << c.cores << " cores";
     }
+}
+
+TEST_F(CoresExportTest, LengthsFillPagesOfTheDrawablePageSize)
+{
+    // With a page size the columns go side by side on letter pages, every
+    // one scaled to the page's height: four columns a page, a long thin bar
+    // as well as a cube, and each page of 8.5 x 11 inches with its margins.
+    struct Case
+    {
+        const char* label;
+        vec3 lo, hi;
+        size_t cores;
+        size_t pages;
+    };
+    const Case cases[] = {
+        {"cube", vec3(0, 0, 0), vec3(2, 2, 2), 30, 8},
+        {"long thin bar", vec3(0, 0, 0), vec3(0.5, 0.5, 60), 5, 2},
+        {"no cores", vec3(0, 0, 0), vec3(2, 2, 2), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        boost::filesystem::remove_all(path(""));
+        boost::filesystem::create_directories(path(""));
+        quill::TriMesh mesh;
+        quillfab::make_cube(mesh, (c.lo + c.hi) * 0.5, c.hi - c.lo, quill::OVec<unsigned char, 4>(255, 255, 255, 255));
+        Core_t core;
+        const double x = (c.lo[0] + c.hi[0]) / 2, y = (c.lo[1] + c.hi[1]) / 2;
+        core.line = Seg(vec3(x, y, c.lo[2] - 1), vec3(x, y, c.hi[2] + 1));
+        core.pieces = {{true, vec3(x, y, c.lo[2]), vec3(x, y, c.hi[2])}};
+        auto props = ExportProps();
+        props->add_prop<double>("page_width", 8.5, true);
+        props->add_prop<double>("page_height", 11.0, true);
+        Export(props, mesh, std::vector<Core_t>(c.cores, core));
+        std::vector<std::string> lengths;
+        for (const std::string& f : Files())
+            if (f.find("-lengths-") != std::string::npos) lengths.push_back(f);
+        ASSERT_EQ(c.pages, lengths.size());
+        for (const std::string& f : lengths) {
+            SCOPED_TRACE(f);
+            const std::string eps = printtest::read_file(path(f));
+            EXPECT_NE(std::string::npos, eps.find("%%BoundingBox: 0 0 648 828\n"));
+            if (printtest::program_output({"sh", "-c", "command -v gs"}).empty()) continue;
+            EXPECT_EQ("", DrawnOutsideItsBox(path(f)));
+        }
+    }
+
+    // A page lower than a column's number and arrows: refused before any
+    // lengths page.
+    boost::filesystem::remove_all(path(""));
+    boost::filesystem::create_directories(path(""));
+    auto props = ExportProps();
+    props->add_prop<double>("page_width", 8.5, true);
+    props->add_prop<double>("page_height", 0.5, true);
+    Core_t core;
+    core.line = Seg(vec3(1, 1, -1), vec3(1, 1, 3));
+    core.pieces = {{true, vec3(1, 1, 0), vec3(1, 1, 2)}};
+    EXPECT_THROW(Export(props, Cube(vec3(0, 0, 0), 2), {core}), std::runtime_error);
+    for (const std::string& f : Files()) EXPECT_EQ(std::string::npos, f.find("-lengths-")) << f;
 }
 
 TEST_F(CoresExportTest, LargeTemplatesAreTiledAndBadMeshesRefused)
@@ -392,14 +452,14 @@ TEST_F(CoresExportTest, LargeTemplatesAreTiledAndBadMeshesRefused)
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.find("-grid-r") != std::string::npos; }), 4);
     EXPECT_NE(std::find(files.begin(), files.end(), "m-grid-r1-c0.eps"), files.end()) << "rows from the top";
 
-    boost::filesystem::remove_all(path(""));
-    boost::filesystem::create_directories(path(""));
+    std::filesystem::remove_all(path(""));
+    std::filesystem::create_directories(path(""));
     props->set_prop<double>("stock_width", 0.0);
     EXPECT_THROW(Export(props, Cube(vec3(0, 0, 0), 2), {}), std::runtime_error);
 
     // No extent: refused before any file.
-    boost::filesystem::remove_all(path(""));
-    boost::filesystem::create_directories(path(""));
+    std::filesystem::remove_all(path(""));
+    std::filesystem::create_directories(path(""));
     EXPECT_THROW(Export(ExportProps(), quill::TriMesh(), {}), std::runtime_error);
     EXPECT_TRUE(Files().empty());
 
@@ -455,8 +515,8 @@ TEST_F(CoresExportTest, TheDriverRunsEveryMount)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0) << mount << errors.str();
         EXPECT_NE(out.find("core 0: "), std::string::npos) << mount;
-        EXPECT_TRUE(boost::filesystem::exists(path("out/towers-grid-0.eps"))) << mount;
-        EXPECT_TRUE(boost::filesystem::exists(path("out/towers-lengths-0.eps"))) << mount;
+        EXPECT_TRUE(std::filesystem::exists(path("out/towers-grid-0.eps"))) << mount;
+        EXPECT_TRUE(std::filesystem::exists(path("out/towers-lengths-0.eps"))) << mount;
         if (printtest::program_output({"sh", "-c", "command -v gs"}).empty()) continue;
         EXPECT_EQ(DrawnOutsideItsBox(path("out/towers-grid-0.eps")), "") << mount;
         EXPECT_EQ(DrawnOutsideItsBox(path("out/towers-lengths-0.eps")), "") << mount;

@@ -2,8 +2,9 @@
 // x 40 in millimetres, a download cut short, a box turned inside out, two
 // boxes crossing, a coarse cylinder. A run that writes nothing usable ends
 // with a non-zero status and a message saying why, settings no style can use
-// are refused before any work, and the output folder ends up holding only
-// the last run's files of the mesh.
+// are refused before any work, the output folder ends up holding only
+// the last run's files of the mesh, and every page of every style, in every
+// page format, lies on the sheet its settings name.
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,136 @@ std::pair<double, double> bounding_box(const std::string& eps)
     return {0, 0};
 }
 
+// What Ghostscript draws of a page: the box of its marks in points, and
+// the page's own box (BoundingBox of an EPS page, MediaBox of a PDF one).
+struct PageBoxes
+{
+    double page[4] = {0, 0, 0, 0};
+    double drawn[4] = {0, 0, 0, 0};
+    std::string problem;
+};
+
+PageBoxes page_boxes(const std::string& file, bool pdf)
+{
+    PageBoxes boxes;
+    const std::string text = printtest::read_file(file);
+    const size_t declared = text.find(pdf ? "/MediaBox [" : "%%BoundingBox:");
+    if (declared == std::string::npos) {
+        boxes.problem = "no page box";
+        return boxes;
+    }
+    std::istringstream page(text.substr(declared + (pdf ? 11 : 14)));
+    page.imbue(std::locale::classic());
+    for (double& v : boxes.page) page >> v;
+    std::vector<std::string> gs = {"sh", "-c",
+                                   "exec 2>&1; gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox \"$0\"" +
+                                       std::string(pdf ? "" : " -c 'systemdict /showpage get exec'"),
+                                   file};
+    const std::string report = printtest::program_output(gs);
+    const size_t at = report.find("%%HiResBoundingBox:");
+    if (report.find("Error") != std::string::npos || at == std::string::npos) {
+        boxes.problem = report;
+        return boxes;
+    }
+    std::istringstream drawn(report.substr(at + 19));
+    drawn.imbue(std::locale::classic());
+    for (double& v : boxes.drawn) drawn >> v;
+    return boxes;
+}
+
+// The extent of a DXF page's lines, x0, y0, x1, y1, in its unit.
+std::vector<double> dxf_extent(const std::string& text);
+
+TEST_F(StyleDriverRunTest, EveryPageOfEveryStyleLiesOnItsSheetInEveryFormat)
+{
+    // Each style on a 3 inch CAD cube with its default sheets, in inches:
+    // paper pages are the drawable page and its margins, stock sheets the
+    // stock and the frame round it. The cores' lengths come on pages, and
+    // the box of 100 x 60 x 40 mm run in millimetres gets letter pages and
+    // its grid on the 24 x 12 inch stock.
+    quill::TriMesh cube, slabs;
+    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    quillfab::write_mesh(path("cube3.stl"), cube);
+    add_box(slabs, Vec3(0, 0, 0), Vec3(4, 3, 0.5));
+    add_box(slabs, Vec3(0, 0, 0.5), Vec3(0.5, 3, 3));
+    quillfab::write_mesh(path("ell.stl"), slabs);
+    struct Sheet
+    {
+        const char* kind;  // the page files' name part
+        double width, height;  // inches
+        bool content_sized;  // at most that large (the grid template)
+    };
+    struct Case
+    {
+        const char* style;
+        const char* mesh;
+        std::vector<std::string> settings;
+        std::vector<Sheet> sheets;
+    };
+    const std::vector<std::string> mm = {"units=mm", "unit_conversion=2.8346456693", "page_width=165.1",
+                                         "page_height=228.6", "page_margins=25.4", "stock_width=609.6",
+                                         "stock_height=304.8"};
+    std::vector<std::string> cores_mm = mm;
+    cores_mm.push_back("n_strings=5");
+    const Case cases[] = {
+        {"crystal", "cube3.stl", {}, {{"cube3-", 10.5, 13, false}}},
+        {"ball", "cube3.stl", {}, {{"-helpers-", 33, 25, false}}},
+        {"octopus", "cube3.stl", {}, {{"-spiders-", 33, 25, false}}},
+        {"spider", "cube3.stl", {}, {{"-spiders-", 33, 25, false}}},
+        {"miter", "cube3.stl", {}, {{"-boards-", 8.5, 11, false}}},
+        {"cores", "cube3.stl", {"n_strings=6"}, {{"-grid-", 24, 12, true}, {"-lengths-", 10.5, 13, false}}},
+        {"cores", "box100.stl", cores_mm, {{"-grid-", 24, 12, true}, {"-lengths-", 8.5, 11, false}}},
+        {"plates", "ell.stl", {"joinery=finger"}, {{"-sheets-", 24, 12, false}}},
+        {"puzzle", "cube3.stl", {"count=4"}, {{"-parts-", 49, 25, false}}},
+        {"panels", "cube3.stl", {}, {{"-panels-", 49, 25, false}}},
+    };
+    for (const Case& c : cases)
+        for (const char* format : {"eps", "pdf", "dxf"}) {
+            SCOPED_TRACE(std::string(c.style) + " " + c.mesh + " " + format);
+            std::vector<std::string> args = {c.style, c.mesh, "out", std::string("format=") + format};
+            args.insert(args.end(), c.settings.begin(), c.settings.end());
+            const Result r = run(args);
+            ASSERT_EQ(0, r.status) << r.output << r.errors;
+            std::map<std::string, int> pages;
+            for (const std::string& file : printtest::folder_entries(path("out"))) {
+                const std::string extension = file.substr(file.rfind('.') + 1);
+                if (extension == "txt") continue;
+                SCOPED_TRACE(file);
+                EXPECT_EQ(format, extension);
+                const Sheet* sheet = nullptr;
+                for (const Sheet& s : c.sheets)
+                    if (file.find(s.kind) != std::string::npos) sheet = &s;
+                ASSERT_NE(nullptr, sheet);
+                ++pages[sheet->kind];
+                if (extension == "dxf") {
+                    // Inches, from the drawable area's corner.
+                    const std::vector<double> e = dxf_extent(printtest::read_file(path("out/" + file)));
+                    ASSERT_EQ(4u, e.size());
+                    EXPECT_GE(e[0], -1e-6);
+                    EXPECT_GE(e[1], -1e-6);
+                    EXPECT_LE(e[2], sheet->width + 1e-6);
+                    EXPECT_LE(e[3], sheet->height + 1e-6);
+                    continue;
+                }
+                const PageBoxes b = page_boxes(path("out/" + file), extension == "pdf");
+                ASSERT_EQ("", b.problem);
+                EXPECT_EQ(0, b.page[0]);
+                EXPECT_EQ(0, b.page[1]);
+                if (sheet->content_sized) {
+                    EXPECT_LE(b.page[2], 72 * sheet->width + 72 + 1);
+                    EXPECT_LE(b.page[3], 72 * sheet->height + 72 + 1);
+                } else {
+                    EXPECT_NEAR(72 * sheet->width, b.page[2], 1);
+                    EXPECT_NEAR(72 * sheet->height, b.page[3], 1);
+                }
+                for (int i : {0, 1}) EXPECT_GE(b.drawn[i], b.page[i] - 1) << i;
+                for (int i : {2, 3}) EXPECT_LE(b.drawn[i], b.page[i] + 1) << i;
+            }
+            for (const Sheet& s : c.sheets) EXPECT_LT(0, pages[s.kind]) << s.kind;
+            clear_output();
+        }
+}
+
 TEST_F(StyleDriverRunTest, AStylesHelpListsItsSettingsAndHowToRunMillimetres)
 {
     testing::internal::CaptureStdout();
@@ -335,6 +466,20 @@ DxfLines read_dxf(const std::string& text)
         dxf.lines.push_back(line);
     }
     return dxf;
+}
+
+std::vector<double> dxf_extent(const std::string& text)
+{
+    const DxfLines dxf = read_dxf(text);
+    if (dxf.lines.empty()) return {};
+    std::vector<double> e = {1e300, 1e300, -1e300, -1e300};
+    for (const DxfLines::Line& line : dxf.lines) {
+        e[0] = std::min({e[0], line.x0, line.x1});
+        e[1] = std::min({e[1], line.y0, line.y1});
+        e[2] = std::max({e[2], line.x0, line.x1});
+        e[3] = std::max({e[3], line.y0, line.y1});
+    }
+    return e;
 }
 
 TEST_F(StyleDriverRunTest, TheCoresGridSheetPutsItsCutLinesOnTheCutLayers)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 #include "fab/base/font.h"
@@ -122,13 +123,13 @@ void draw_length_dimension(drawing_t& drawing, double delta, double f, const vec
     drawing.add_polyline({vec2(X - 0.297, Y + delta), vec2(X + 0.297, Y + delta)}, kDimension);
 }
 
-void draw_core_lengths(const Core_t& core, drawing_t& drawing, double diag, vec2& cursor, const std::string& text)
+// One column of a lengths sheet; f is the drawing units per length of core.
+void draw_core_lengths(const Core_t& core, drawing_t& drawing, double f, vec2& cursor, const std::string& text)
 {
     double& x = cursor[0];
     double y = 0;
     drawing.add_text(text, kNumber, vec2(x + 0.5, 0), 0.75, vec2(1, 0), 1);
     y = -0.75;
-    const double f = 140 / diag;
     for (const core_piece_t& piece : core.pieces) {
         const double L = (piece.to - piece.from).length();
         const double delta = -L * f;
@@ -156,6 +157,117 @@ bool is_multiple(double v, double size)
 {
     return std::floor(v / size) - v / size == 0;
 }
+
+double core_length(const Core_t& core)
+{
+    double length = 0;
+    for (const core_piece_t& piece : core.pieces) length += (piece.to - piece.from).length();
+    return length;
+}
+
+// The lengths columns laid out on pages of the drawable page size: as many
+// columns side by side as the page is wide, every column scaled alike so
+// that the longest core fits the page's height. The columns' bars, ticks
+// and text are sized in inches whatever the drawing unit (u drawing units
+// an inch), so that a millimetre page shows them as an inch page does; the
+// lengths written beside the bars are the cores' own.
+class lengths_pages_t
+{
+public:
+    lengths_pages_t(boost::shared_ptr<prop_manager> props, const std::vector<Core_t>& cores, double diag,
+                    const vec2& page, double margins, double u)
+        : m_props(std::move(props)), m_page(page), m_margins(margins), m_u(u), m_current(m_props)
+    {
+        double longest = 0;
+        size_t tallest = 0;
+        for (size_t k = 0; k < cores.size(); ++k)
+            if (core_length(cores[k]) > longest) {
+                longest = core_length(cores[k]);
+                tallest = k;
+            }
+        // Column units are inches: the mesh's diagonal over 140 of them, as
+        // on a sheet without pages, unless the page is lower than that.
+        m_f = 140 / diag;
+        if (cores.empty()) return;
+        const std::string widest = std::to_string(cores.size() - 1);
+        for (int pass = 0; pass < 8; ++pass) {
+            const box_t<2> box = column_box(cores[tallest], widest);
+            const double height = box.max[1] - box.min[1];
+            const double overhead = height - longest * m_f * m_u;
+            if (box.max[0] - box.min[0] > m_page[0] || overhead >= m_page[1])
+                throw std::runtime_error(quill::format_helper(
+                    "export_cores: a lengths column, %g wide and more than %g high, does not fit on a page of %g "
+                    "by %g (page_width, page_height)",
+                    box.max[0] - box.min[0], overhead, m_page[0], m_page[1]));
+            if (height <= m_page[1]) break;
+            m_f *= 0.999 * (m_page[1] - overhead) / (height - overhead);
+        }
+    }
+
+    /// Adds the core's column to the current page, writing that page first
+    /// when the column does not fit beside what it holds.
+    void add(const Core_t& core, const std::string& text, const std::string& base, const std::string& format)
+    {
+        drawing_t column = drawn_column(core, text);
+        const box_t<2> box = column.bounding_box();
+        if (box.min[0] > box.max[0]) return;
+        const double width = box.max[0] - box.min[0];
+        if (m_columns > 0 && m_x + width > m_page[0]) write(base, format);
+        const vec2 shift(m_x - box.min[0], m_page[1] - box.max[1]);
+        for (size_t i = 0; i < column.polylines.size(); ++i) {
+            polyline moved = column.polylines[i];
+            for (auto& p : moved) p += shift;
+            m_current.add_polyline(moved, column.colors[i]);
+        }
+        m_x += std::max(2 * m_u, width + 0.5 * m_u);
+        ++m_columns;
+    }
+
+    /// Writes the current page as base-N (an empty page when nothing was
+    /// ever written) unless it is empty and a page has been written.
+    void finish(const std::string& base, const std::string& format)
+    {
+        if (m_columns > 0 || m_written == 0) write(base, format);
+    }
+
+private:
+    drawing_t drawn_column(const Core_t& core, const std::string& text) const
+    {
+        drawing_t column(m_props);
+        vec2 cursor(0, 0);
+        draw_core_lengths(core, column, m_f, cursor, text);
+        for (polyline& points : column.polylines)
+            for (auto& p : points) p *= m_u;
+        return column;
+    }
+
+    box_t<2> column_box(const Core_t& core, const std::string& text) const
+    {
+        return drawn_column(core, text).bounding_box();
+    }
+
+    void write(const std::string& base, const std::string& format)
+    {
+        m_current.size = m_page;
+        m_current.margins = vec2(m_margins, m_margins);
+        m_current.write(quill::format_helper("%s-%d", base.c_str(), m_written), format, vec2(0, 0), false);
+        m_current.polylines.clear();
+        m_current.colors.clear();
+        m_x = 0;
+        m_columns = 0;
+        ++m_written;
+    }
+
+    boost::shared_ptr<prop_manager> m_props;
+    vec2 m_page;
+    double m_margins;
+    double m_u;
+    double m_f = 1;
+    drawing_t m_current;
+    double m_x = 0;
+    int m_columns = 0;
+    int m_written = 0;
+};
 
 }  // namespace
 
@@ -231,14 +343,25 @@ void export_cores(boost::shared_ptr<prop_manager> props, quill::Ptr<quill::TriMe
         return;
     }
 
+    // With a drawable page size the lengths go on pages of that size;
+    // without one, on sheets of 75 columns at the mesh's scale.
+    const double page_width = props->has_prop("page_width") ? props->get_value_of<double>("page_width") : 0.0;
+    const double page_height = props->has_prop("page_height") ? props->get_value_of<double>("page_height") : 0.0;
+    std::unique_ptr<lengths_pages_t> pages;
+    if (!cutfile && page_width > 0 && page_height > 0)
+        pages.reset(new lengths_pages_t(props, cores, diag, vec2(page_width, page_height), page_margins,
+                                            uc > 0 ? 72 / uc : 1.0));
+
     int sheets = 0;
     bool drawn_since_write = false;
     for (size_t k = 0; k < cores.size(); ++k) {
         const std::string text = std::to_string(k);
         const vec2 P = core_mount_position(cores[k], plane, up);
         draw_core_mark(grid, P, m1, m2, s, text, mark_type, ndigits);
-        if (!cutfile) {
-            draw_core_lengths(cores[k], lengths, diag, cursor, text);
+        if (pages) {
+            pages->add(cores[k], text, lengths_name, format);
+        } else if (!cutfile) {
+            draw_core_lengths(cores[k], lengths, 140 / diag, cursor, text);
             drawn_since_write = true;
             if (k > 0 && k % 75 == 0) {
                 lengths.fit_to_content();
@@ -252,7 +375,9 @@ void export_cores(boost::shared_ptr<prop_manager> props, quill::Ptr<quill::TriMe
             }
         }
     }
-    if (!cutfile && (sheets == 0 || drawn_since_write)) {
+    if (pages) {
+        pages->finish(lengths_name, format);
+    } else if (!cutfile && (sheets == 0 || drawn_since_write)) {
         lengths.fit_to_content();
         lengths.write(quill::format_helper("%s-%d", lengths_name.c_str(), sheets), format, vec2(0, 0), false);
     }
