@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -291,6 +292,87 @@ TEST(Nesting, PagesBecomeTraysAndStackingRaisesEachOnTheTallestBefore)
         EXPECT_EQ(trays[1][0]->assembly.get(), low.get());
         EXPECT_NEAR(quill::placed_box(*trays[0][0]).min[2], 2, 1e-9);
         EXPECT_NEAR(quill::placed_box(*trays[1][0]).min[2], c.second_floor, 1e-9);
+    }
+}
+
+/// The least number of trays copies of a w x d footprint need when laid in
+/// rows: the layout grows every footprint by the offset all round and the
+/// page by the offset beyond the bed, so k copies fit across a side of s
+/// when k w + (k - 1) 2 offset <= s.
+size_t trays_by_rows(size_t copies, double w, double d, const V3& bed, double offset)
+{
+    const auto across = [&](double side, double part) {
+        return static_cast<size_t>(std::floor((side + 2 * offset) / (part + 2 * offset) + 1e-9));
+    };
+    const size_t per_tray = across(bed[0], w) * across(bed[1], d);
+    return (copies + per_tray - 1) / per_tray;
+}
+
+struct CopiesNestCase
+{
+    const char* label;
+    size_t copies;
+    std::vector<std::pair<V3, V3>> part;  // boxes of one assembly
+    V3 bed;
+    size_t trays;  // by rows of the footprint's box
+};
+
+TEST(Nesting, CopiesOfOnePartAreNestedUnturnedApartOnTheBedOnAsFewTraysAsRowsNeed)
+{
+    // Copies of one part as the print session nests them without rotation:
+    // coarse CAD boxes, an L bracket of two boxes (its footprint's box
+    // 60 x 40), long thin bars, on the built-in beds' sizes. Nine brackets
+    // fill a tray of 227 x 148 in three rows of three; the tenth opens the
+    // second.
+    //
+    // The drops do not always reach the rows: parts fall in at random places
+    // and freeze where they rest, and a part that ends up sticking out of
+    // the page is tried again at three places across it only, so a gap left
+    // under frozen parts stays empty. Eighteen brackets take three trays
+    // (9, 8 and 1) for that reason; such counts are not in the table.
+    const std::vector<std::pair<V3, V3>> bracket = {{V3(0, 0, 0), V3(60, 12, 5)}, {V3(0, 12, 0), V3(12, 40, 5)}};
+    const std::vector<CopiesNestCase> cases = {
+        {"one box", 1, {{V3(0, 0, 0), V3(40, 40, 20)}}, V3(285, 148, 150), 1},
+        {"ten 40 mm boxes", 10, {{V3(0, 0, 0), V3(40, 40, 20)}}, V3(285, 148, 150), 1},
+        {"nine brackets", 9, bracket, V3(227, 148, 150), 1},
+        {"ten brackets", 10, bracket, V3(227, 148, 150), 2},
+        {"bars", 6, {{V3(0, 0, 0), V3(200, 8, 3)}}, V3(250, 150, 160), 1},
+        {"boxes filling two trays", 7, {{V3(-30, -30, 0), V3(30, 30, 10)}}, V3(227, 148, 150), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Ref<Printer> p = bed_printer(V3(-c.bed[0] / 2, -c.bed[1] / 2, 0), c.bed, true);
+        const Ref<Assembly> part = boxes(*p, c.part);
+        const std::vector<Ref<Assembly>> copies(c.copies, part);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const std::vector<Tray> trays = quill::nest_assemblies(*p, copies, false, 0.01, 3.0, false, {});
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "");
+        const auto footprint = part->bounding_box();
+        EXPECT_EQ(c.trays, trays_by_rows(c.copies, footprint.max[0] - footprint.min[0],
+                                         footprint.max[1] - footprint.min[1], c.bed, 3.0));
+        EXPECT_EQ(c.trays, trays.size());
+        size_t placed = 0;
+        for (const Tray& tray : trays) {
+            placed += tray.size();
+            for (size_t i = 0; i < tray.size(); ++i) {
+                EXPECT_TRUE(is_identity(tray[i]->frame.r))
+                    << tray[i]->frame.r.s << " " << tray[i]->frame.r.z;
+                const auto a = quill::placed_box(*tray[i]);
+                EXPECT_TRUE(inside_bed(a, p->bed_offset(), c.bed, 1e-6));
+                for (size_t j = 0; j < i; ++j) {
+                    // Unturned copies of one part overlap exactly when their
+                    // boxes do (the bracket's boxes may interlock).
+                    const auto b = quill::placed_box(*tray[j]);
+                    const double ox = std::min(a.max[0], b.max[0]) - std::max(a.min[0], b.min[0]);
+                    const double oy = std::min(a.max[1], b.max[1]) - std::max(a.min[1], b.min[1]);
+                    if (c.part.size() == 1) EXPECT_FALSE(ox > 1e-6 && oy > 1e-6) << i << " and " << j;
+                }
+            }
+        }
+        EXPECT_EQ(c.copies, placed);
     }
 }
 
