@@ -3,8 +3,10 @@
 program as a desktop user would: through bin/fennic, from another folder,
 with a fresh home and a model on the command line. It must find its
 libraries inside the prefix, open the model and fill the new documents
-folder from the installed template. Needs a display (ctest runs under
-xvfb-run); skips without one."""
+folder from the installed template. Where the system allows a private
+mount namespace (unshare), the source and build trees are hidden from the
+started program, as if they had been removed. Needs a display (ctest runs
+under xvfb-run); skips without one."""
 
 import os
 import selectors
@@ -15,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-CMAKE, BUILD_DIR = sys.argv.pop(1), sys.argv.pop(1)
+CMAKE, BUILD_DIR, SOURCE_DIR = sys.argv.pop(1), sys.argv.pop(1), sys.argv.pop(1)
 # The ASan build starts slowly on a busy machine.
 START_LIMIT_SECONDS = 300
 
@@ -45,6 +47,24 @@ def files_under(folder):
 def run_paths(path):
     result = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True)
     return [line.split("[", 1)[1].rstrip("]") for line in result.stdout.splitlines() if "RUNPATH" in line or "RPATH" in line]
+
+
+def inside(path, folder):
+    path, folder = os.path.realpath(path), os.path.realpath(folder)
+    return os.path.commonpath([path, folder]) == folder
+
+
+def without_trees(command, keep):
+    """`command` run with empty folders mounted over the build and source
+    trees, or None when this system gives no private mount namespace (or
+    `keep` lies inside one of the trees)."""
+    trees = [os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR)]
+    if shutil.which("unshare") is None or any(inside(keep, tree) for tree in trees):
+        return None
+    hide = "".join(f'mount -t tmpfs none "${i + 1}" && ' for i in range(len(trees)))
+    wrapped = ["unshare", "--map-current-user", "--mount", "sh", "-c", hide + f'shift {len(trees)} && exec "$@"', "sh"]
+    probe = subprocess.run(wrapped + trees + ["true"], capture_output=True)
+    return wrapped + trees + command if probe.returncode == 0 else None
 
 
 class InstalledProgramTest(unittest.TestCase):
@@ -104,8 +124,12 @@ class InstalledProgramTest(unittest.TestCase):
         environment.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                            XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                            XDG_CACHE_HOME=os.path.join(home, ".cache"), ASAN_OPTIONS="detect_leaks=0")
-        program = subprocess.Popen([os.path.join(self.prefix, "bin", "fennic"), model], cwd=work, env=environment,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        command = [os.path.join(self.prefix, "bin", "fennic"), model]
+        hidden = without_trees(command, self.temp.name)
+        if hidden is None:
+            print("no private mount namespace: the build and source trees stay visible", file=sys.stderr)
+        program = subprocess.Popen(hidden or command, cwd=work, env=environment, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
         output = b""
         opened = False
         try:
