@@ -15,7 +15,7 @@ const char* const kUsage =
     "Fennic edits triangle meshes for 3D printing.\n"
     "\n"
     "FILE, when it is the last argument and its name ends in .fnx, .stl, .obj,\n"
-    ".ply or .amf (in any case), is opened at start-up.\n"
+    ".ply, .off or .amf (in any case), is opened at start-up.\n"
     "\n"
     "  --print            start in the print workspace\n"
     "  LANTHORN_EDITION   run as the Lanthorn edition\n"

@@ -14,6 +14,9 @@ import xml.etree.ElementTree as ET
 
 PROGRAM, DESKTOP_DIR = sys.argv.pop(1), sys.argv.pop(1)
 MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
+# The names the program opens when one is its last argument (IsStartupFileName
+# in sys/Startup.cpp): a desktop that hands such a file to it must know it.
+OPENED_AT_START = [".fnx", ".stl", ".obj", ".ply", ".off", ".amf"]
 
 
 def desktop_entry():
@@ -72,12 +75,36 @@ class DesktopFilesTest(unittest.TestCase):
             with open(os.path.join(temp, "mime", "globs2")) as stream:
                 globs = stream.read()
             for mime_type, pattern in [("application/x-fennic-scene", "*.fnx"), ("model/x-ply", "*.ply"),
-                                       ("application/x-amf", "*.amf")]:
+                                       ("model/x-off", "*.off"), ("application/x-amf", "*.amf")]:
                 self.assertRegex(globs, re.escape(f":{mime_type}:{pattern}"))
             with open(os.path.join(temp, "mime", "magic"), "rb") as stream:
                 magic = stream.read()
             # A scene: the XML text from byte 4, after the 32-bit length.
             self.assertIn(b":application/x-fennic-scene]\n>4=\x00\x05<?xml", magic)
+
+    def test_every_file_the_program_opens_is_offered_to_it(self):
+        # The globs of the entry's types, from this package and from the
+        # shared database the desktop already has.
+        globs = {}
+        root = ET.parse(os.path.join(DESKTOP_DIR, "fennic-mime.xml")).getroot()
+        for mime_type in root.iter(MIME_NS + "mime-type"):
+            globs.setdefault(mime_type.get("type"), set()).update(
+                g.get("pattern") for g in mime_type.iter(MIME_NS + "glob"))
+        shared = ET.parse("/usr/share/mime/packages/freedesktop.org.xml").getroot()
+        for mime_type in shared.iter(MIME_NS + "mime-type"):
+            globs.setdefault(mime_type.get("type"), set()).update(
+                g.get("pattern") for g in mime_type.iter(MIME_NS + "glob"))
+        claimed = set()
+        for mime_type in (t for t in desktop_entry()["MimeType"].split(";") if t):
+            claimed |= globs.get(mime_type, set())
+        help_text = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True, timeout=120).stdout
+        with open(os.path.join(DESKTOP_DIR, "fennic.1")) as stream:
+            manual = stream.read()
+        for suffix in OPENED_AT_START:
+            with self.subTest(suffix=suffix):
+                self.assertIn("*" + suffix, claimed)
+                self.assertIn(suffix, help_text)
+                self.assertIn(suffix, manual)
 
     def test_version_is_the_programs(self):
         version = program_version()
