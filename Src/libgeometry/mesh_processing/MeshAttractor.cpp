@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
 #include "geometry/Frame3.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/core/MeshIndexUtil.h"
@@ -395,23 +396,28 @@ void MeshAttractor::ConfigureRefinement(MeshRefinement* pRefine, float e)
     pRefine->SetSplitInterpolation(0);
 }
 
-void MeshAttractor::AttractWithRefinement(float fReach, MeshRefinement* pRefine, int nRounds)
+void MeshAttractor::AttractWithRefinement(float fReach, MeshRefinement* pRefine, int nRounds,
+                                          ProgressMonitor* pMonitor)
 {
+    const auto cancelled = [pMonitor]() { return pMonitor != nullptr && pMonitor->IsCancelled(); };
     const float fSavedMax = pRefine != nullptr ? pRefine->GetMaxEdgeLength() : 0.0f;
-    for (int i = 0; i < nRounds; ++i) {
+    for (int i = 0; i < nRounds && !cancelled(); ++i) {
         if (pRefine != nullptr) {
             pRefine->SetSmoothingAlpha(0.01f);
             pRefine->SetSplitInterpolation(0);
             pRefine->SetEdgeLengthRange(pRefine->GetMinEdgeLength(), FLT_MAX);
-            pRefine->RefineStep(nullptr);
+            pRefine->RefineStep(pMonitor);
+            if (cancelled()) {
+                return;
+            }
         }
         StepTangentPlanes(fReach);
     }
     if (pRefine != nullptr) {
         pRefine->SetSmoothingAlpha(0.0f);
         pRefine->SetEdgeLengthRange(0.0f, fSavedMax);
-        for (int i = 0; i < 3; ++i) {
-            pRefine->RefineStep(nullptr);
+        for (int i = 0; i < 3 && !cancelled(); ++i) {
+            pRefine->RefineStep(pMonitor);
         }
     }
 }

@@ -32,6 +32,7 @@ namespace xgm {
 class IParallelJobManager;
 class ISpatialTargetQuery;
 class MeshRefinement;
+class ProgressMonitor;
 class VFTriangleMesh;
 
 class MeshAttractor
@@ -63,8 +64,12 @@ public:
     // Binds the remesher to the whole mesh with edge lengths around e.
     void ConfigureRefinement(MeshRefinement* pRefine, float e);
     // nRounds of (remesh without splits, tangent-plane pass), then three
-    // remesh steps at the remesher's former maximum edge length.
-    void AttractWithRefinement(float fReach, MeshRefinement* pRefine, int nRounds);
+    // remesh steps at the remesher's former maximum edge length. pMonitor may
+    // be null; once it is cancelled the remaining rounds and steps are
+    // skipped (a remesh step stops between its passes), leaving the mesh
+    // part way.
+    void AttractWithRefinement(float fReach, MeshRefinement* pRefine, int nRounds,
+                               ProgressMonitor* pMonitor = nullptr);
 
     // Seconds spent in the three kinds of work by the last SolveAttract_V2.
     double GetStepVSeconds() const { return m_fStepVSeconds; }

@@ -507,9 +507,6 @@ void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& par
     RaycastSolidRasterize(grid, params);
     m_bRecordRowHits = false;
     DebugPrintf("[MeshRasterizer::RaycastSolidRasterize] took %f\n", SecondsSince(start));
-    if (!params.m_bComputeBand) {
-        return;
-    }
     // The row table serves this band only.
     struct RowHitsRelease
     {
@@ -520,6 +517,9 @@ void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& par
             p->m_vRowHitTriangles = std::vector<unsigned>();
         }
     } release{this};
+    if (!params.m_bComputeBand || IsCancelled()) {
+        return;
+    }
 
     start = Clock::now();
     std::vector<VoxelIndex> vVoxels;
@@ -564,6 +564,9 @@ void MeshRasterizer::CastRows(const Grid& grid, SpanFunction&& fSpans)
             const unsigned nRow = k * ny + j;
             if (nRow % 1000 == 0 && m_pProgress != nullptr) {
                 m_pProgress->SetProgress(nRow, ny * nz);
+            }
+            if (nRow % CancelPollInterval == 0 && IsCancelled()) {
+                return;
             }
             CastRow(octree, mesh, grid, j, k, vHits, vDots, vPairs, fPair);
             fSpans(vPairs);
@@ -927,6 +930,9 @@ void MeshRasterizer::RunThinBand(const Grid& geometry, Grid* pDense, const Volum
                 ComputeBandValues(geometry, params, vCells.data() + block.first, block.second - block.first,
                                   pValues + block.first, scratch);
             }
+            if (n % CancelPollInterval == 0 && IsCancelled()) {
+                return;
+            }
         }
         return;
     }
@@ -1064,6 +1070,9 @@ void MeshRasterizer::RasterizeBand_RayCast(const Grid& geometry, SparseBandGrid&
             p->m_vRowHitTriangles = std::vector<unsigned>();
         }
     } release{this};
+    if (IsCancelled()) {
+        return;
+    }
     const auto fillValue = [&](unsigned i, unsigned j, unsigned k) {
         return fill.IsInside(i, j, k) ? params.m_fInsideValue : params.m_fOutsideValue;
     };
@@ -1090,6 +1099,9 @@ void MeshRasterizer::RasterizeBand_RayCast(const Grid& geometry, SparseBandGrid&
         }
         RunThinBand(geometry, nullptr, params, vCells, vStarts, vValues.data(), pManager);
         DebugPrintf("[MeshRasterizer::RasterizeVolume_RayCast] compute thin band took %f\n", SecondsSince(start));
+        if (IsCancelled()) {
+            return;
+        }
     }
 
     // The tiles that keep their cells: those the band reaches and those whose
@@ -1143,6 +1155,11 @@ void MeshRasterizer::RasterizeBand_RayCast(const Grid& geometry, SparseBandGrid&
         band.StoredCell(static_cast<unsigned>(c % nx), static_cast<unsigned>((c / nx) % ny),
                         static_cast<unsigned>(c / (static_cast<size_t>(nx) * ny))) = vValues[n];
     }
+}
+
+bool MeshRasterizer::IsCancelled() const
+{
+    return m_pProgress != nullptr && m_pProgress->IsCancelled();
 }
 
 bool MeshRasterizer::OnJobProgress(unsigned nDone, unsigned nTotal)

@@ -23,6 +23,12 @@
 // A short-lived local object: construct it on a surface, optionally give it a
 // monitor, and rasterize once per grid. The surface, its octree and the grid
 // must outlive the call.
+//
+// A cancel of the monitor stops the ray-cast rasterizations at their next
+// look at it: every 64 rows of the fill and every 64 blocks of the band on
+// the calling thread, every block report of the band's job on a manager. The
+// grid (or band grid) is then incomplete; the caller sees the cancel on its
+// monitor and must not use it.
 
 #include <cstddef>
 #include <utility>
@@ -197,6 +203,10 @@ public:
                            float* pValues, BandScratch& scratch);
 
 private:
+    // Rows of the fill and blocks of the band on the calling thread between
+    // two looks at the monitor's cancel.
+    static constexpr unsigned CancelPollInterval = 64;
+    bool IsCancelled() const;
     // The signed distance of the centre p of a cell of row (j, k) that lies
     // fSquared (squared) from the surface: the sign from the inside test.
     void SignCellDistance(const Grid& grid, unsigned j, unsigned k, const Wm4::Vector3f& p, double fSquared,

@@ -12,8 +12,10 @@
 // Update recomputes only what the setters invalidated: no working surface
 // means preparation, grid and result; an invalid grid means grid (with
 // thickening and smoothing) and result; an invalid result means extraction,
-// reduction and normals. A cancel (through the progress monitor) stops at the
-// next stage boundary and leaves the flags of the finished stages, so a later
+// reduction and normals. A cancel (through the progress monitor) stops the
+// rasterization, the band's distances and the meshing at their next look at
+// the monitor (with or without a job manager) and the other stages at their
+// next boundary, and leaves the flags of the finished stages, so a later
 // Update completes the work; a cancelled preparation discards its copy.
 //
 // The input is borrowed and never changed (its octree may be built); the

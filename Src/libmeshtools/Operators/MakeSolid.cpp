@@ -15,6 +15,7 @@
 #include "mesh_processing/MeshAttractor.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshToSolid.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "spatial/IMeshOctree.h"
 
@@ -46,6 +47,40 @@ float AssignFloat(float& field, float value, bool& bValid)
     }
     return fPrevious;
 }
+
+// A job manager (the calling thread when none is lent) whose jobs also stop
+// once the monitor is cancelled: the post-processing's block jobs take no
+// progress callable of their own, and over a dense result each runs for a
+// while. On the calling thread the cancel is looked at every 100 blocks, on
+// the workers at every report of the waiting caller.
+class CancellableJobManager : public IParallelJobManager
+{
+public:
+    CancellableJobManager(IParallelJobManager* pManager, ProgressMonitor* pMonitor)
+        : m_pManager(pManager), m_pMonitor(pMonitor)
+    {
+    }
+
+    bool RunJob(ISimpleBlockJob* pJob, const JobProgressFunction* pProgress) override
+    {
+        IParallelJobManager* pRun = m_pManager != nullptr ? m_pManager : &m_CallingThread;
+        if (m_pMonitor == nullptr) {
+            return pRun->RunJob(pJob, pProgress);
+        }
+        const JobProgressFunction fProgress = [this, pProgress](unsigned nDone, unsigned nCount) {
+            if (m_pMonitor->IsCancelled()) {
+                return false;
+            }
+            return pProgress == nullptr || (*pProgress)(nDone, nCount);
+        };
+        return pRun->RunJob(pJob, &fProgress);
+    }
+
+private:
+    IParallelJobManager* m_pManager;
+    ProgressMonitor* m_pMonitor;
+    TrivialParallelJobManager m_CallingThread;
+};
 
 }  // namespace
 
@@ -249,6 +284,8 @@ bool MakeSolid::Validate(ProgressMonitor* pMonitor)
         pMonitor->SetText("Checking for errors...");
     }
 
+    CancellableJobManager engineJobs(engine.GetJobManager(), pMonitor);
+    CancellableJobManager sourceJobs(m_pJobManager, pMonitor);
     bool bModified = false;
     if (m_bAutoRepair) {
         MeshDefectTracker tracker;
@@ -263,9 +300,9 @@ bool MakeSolid::Validate(ProgressMonitor* pMonitor)
     }
 
     if (!IsCancelled(pMonitor) && (m_nSolidType == 1 || m_nSolidType == 3)) {
-        SmoothAndProject(*pResult);
-        if (m_nSolidType == 3) {
-            AttractToInput(*pResult);
+        SmoothAndProject(*pResult, &engineJobs);
+        if (m_nSolidType == 3 && !IsCancelled(pMonitor)) {
+            AttractToInput(*pResult, &engineJobs, pMonitor);
         }
         bModified = true;
     }
@@ -274,23 +311,30 @@ bool MakeSolid::Validate(ProgressMonitor* pMonitor)
         return false;
     }
     if (bModified) {
-        ParallelUtils::EstimateNormals(pResult->GetMesh(), engine.GetJobManager());
+        ParallelUtils::EstimateNormals(pResult->GetMesh(), &engineJobs);
     }
 
-    m_pResult = pResult;
-
-    if (m_bTransferFaceGroups) {
+    if (m_bTransferFaceGroups && !IsCancelled(pMonitor)) {
         const float fDiagonal = BoxDimensions(m_pSource->GetMesh()->GetBounds()).Length();
-        FaceGroupUtils::TransferFaceGroups(*m_pSource, *m_pResult, 0.05f * fDiagonal, 45.0f);
+        FaceGroupUtils::TransferFaceGroups(*m_pSource, *pResult, 0.05f * fDiagonal, 45.0f);
     }
-    TransferColors(*m_pResult);
+    if (!IsCancelled(pMonitor)) {
+        TransferColors(*pResult, &sourceJobs);
+    }
+    // A cancel during the last steps leaves the result unfinished: it is not
+    // handed out, and the last result stays.
+    if (IsCancelled(pMonitor)) {
+        m_bAborted = true;
+        return false;
+    }
+    m_pResult = pResult;
 
     ++m_nComputationCount;
     m_bValid = true;
     return m_bValid;
 }
 
-void MakeSolid::SmoothAndProject(GSurface& result)
+void MakeSolid::SmoothAndProject(GSurface& result, IParallelJobManager* pJobs)
 {
     VFTriangleMesh* pMesh = result.GetMesh();
     LaplacianSmoother smoother;
@@ -304,10 +348,10 @@ void MakeSolid::SmoothAndProject(GSurface& result)
     IMeshOctree& octree = pWorking->GetOctree();
     // A stale octree is rebuilt here, before the projection jobs read it.
     octree.GetBounds();
-    ParallelUtils::ProjectVertices(pMesh, &octree, m_pEngine->GetJobManager());
+    ParallelUtils::ProjectVertices(pMesh, &octree, pJobs);
 }
 
-void MakeSolid::AttractToInput(GSurface& result)
+void MakeSolid::AttractToInput(GSurface& result, IParallelJobManager* pJobs, ProgressMonitor* pMonitor)
 {
     GSurface* pWorking = m_pEngine->GetWorkingSurface();
     if (pWorking == nullptr) {
@@ -320,23 +364,22 @@ void MakeSolid::AttractToInput(GSurface& result)
     attractor.SetMesh(pMesh);
     attractor.SetTarget(&target);
     attractor.SetOption(true);
-    attractor.m_pJobManager = m_pEngine->GetJobManager();
+    attractor.m_pJobManager = pJobs;
     float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
     pMesh->GetEdgeLengthStats(fMin, fMax, fAverage);
     const float L = fAverage;
     MeshRefinement refine;
     attractor.ConfigureRefinement(&refine, L);
-    attractor.AttractWithRefinement(L, &refine, 10);
+    attractor.AttractWithRefinement(L, &refine, 10, pMonitor);
 }
 
-void MakeSolid::TransferColors(GSurface& result)
+void MakeSolid::TransferColors(GSurface& result, IParallelJobManager* pJobs)
 {
     const bool bMaterials = m_pSource->GetMaterialSet() != nullptr;
     if (bMaterials && (m_nColorTransferMode == 1 || m_nColorTransferMode == 3)) {
-        ParallelUtils::SampleVertexColorsFromMaterials(result.GetMesh(), m_pSource, m_pJobManager);
+        ParallelUtils::SampleVertexColorsFromMaterials(result.GetMesh(), m_pSource, pJobs);
     } else if (m_nColorTransferMode != 0 && m_nColorTransferMode != 3) {
-        ParallelUtils::SampleVertexColors(result.GetMesh(), m_pSource->GetMesh(), &m_pSource->GetOctree(),
-                                          m_pJobManager);
+        ParallelUtils::SampleVertexColors(result.GetMesh(), m_pSource->GetMesh(), &m_pSource->GetOctree(), pJobs);
     }
 }
 

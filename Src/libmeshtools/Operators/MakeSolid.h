@@ -178,9 +178,11 @@ public:
 private:
     void Invalidate() { m_bValid = false; }
     bool IsCancelled(ProgressMonitor* pMonitor) const;
-    void SmoothAndProject(GSurface& result);
-    void AttractToInput(GSurface& result);
-    void TransferColors(GSurface& result);
+    // The post-processing's block jobs run on pJobs; a cancel of pMonitor
+    // stops the attraction between its steps.
+    void SmoothAndProject(GSurface& result, IParallelJobManager* pJobs);
+    void AttractToInput(GSurface& result, IParallelJobManager* pJobs, ProgressMonitor* pMonitor);
+    void TransferColors(GSurface& result, IParallelJobManager* pJobs);
 
     GSurface* m_pSource = nullptr;
     int m_nSolidType = DefaultSolidType;

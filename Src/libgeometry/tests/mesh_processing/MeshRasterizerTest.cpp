@@ -795,29 +795,52 @@ TEST(MeshRasterizerTest, BandGridHoldsWhatTheDenseRasterizationGives)
     }
 }
 
-// Only the band job stops on a cancel; the band on the calling thread runs
-// to its end. The monitor is cancelled by the fill's first report.
-TEST(MeshRasterizerTest, CancelStopsOnlyTheBandJob)
+// A cancel stops the rasterization on the calling thread as it stops the
+// band's job: cancelled by the fill's first report, neither fills a row nor
+// computes a band cell; cancelled by the band's first report, the calling
+// thread stops after its first block (the 3 x 3 x 3 box of the first surface
+// voxel) and the job at its next report, both short of the whole band.
+TEST(MeshRasterizerTest, CancelStopsTheRasterizationOnTheCallingThreadAsInAJob)
 {
-    for (bool bJob : {false, true}) {
-        SCOPED_TRACE(bJob ? "job" : "calling thread");
-        BandSetup setup;
-        MakeSphereBand(setup, 16, 1);
-        CancellingMonitor monitor(1);
-        xgm::TrivialParallelJobManager manager;
-        MeshRasterizer rasterizer(setup.pSurface.get());
-        rasterizer.SetProgressMonitor(&monitor);
-        rasterizer.RasterizeVolume_RayCast(setup.grid, setup.params, bJob ? &manager : nullptr);
-        EXPECT_TRUE(monitor.IsCancelled());
-        int nComputed = 0;
-        for (float v : setup.grid.GetValues()) {
+    const auto fCount = [](const Grid& grid, int& nInside, int& nComputed) {
+        nInside = nComputed = 0;
+        for (float v : grid.GetValues()) {
+            nInside += v < 0.0f ? 1 : 0;
             nComputed += IsFill(v) ? 0 : 1;
         }
-        if (bJob) {
-            // Block 0: the 3 x 3 x 3 box of the first surface voxel.
-            EXPECT_EQ(nComputed, 27);
-        } else {
-            EXPECT_GT(nComputed, 27 * 10);
+    };
+    int nFullInside = 0, nFullBand = 0;
+    {
+        BandSetup setup;
+        MakeSphereBand(setup, 16, 1);
+        MeshRasterizer rasterizer(setup.pSurface.get());
+        rasterizer.RasterizeVolume_RayCast(setup.grid, setup.params, nullptr);
+        fCount(setup.grid, nFullInside, nFullBand);
+        ASSERT_GT(nFullBand, 27 * 10);
+    }
+    for (int nCancelAt : {1, 2}) {
+        for (bool bJob : {false, true}) {
+            SCOPED_TRACE(std::string(nCancelAt == 1 ? "in the fill, " : "in the band, ") +
+                         (bJob ? "job" : "calling thread"));
+            BandSetup setup;
+            MakeSphereBand(setup, 16, 1);
+            CancellingMonitor monitor(nCancelAt);
+            xgm::TrivialParallelJobManager manager;
+            MeshRasterizer rasterizer(setup.pSurface.get());
+            rasterizer.SetProgressMonitor(&monitor);
+            rasterizer.RasterizeVolume_RayCast(setup.grid, setup.params, bJob ? &manager : nullptr);
+            EXPECT_TRUE(monitor.IsCancelled());
+            int nInside = 0, nComputed = 0;
+            fCount(setup.grid, nInside, nComputed);
+            if (nCancelAt == 1) {
+                EXPECT_EQ(nInside, 0);
+                EXPECT_EQ(nComputed, 0);
+            } else if (!bJob) {
+                EXPECT_EQ(nComputed, 27);
+            } else {
+                EXPECT_GT(nComputed, 0);
+                EXPECT_LT(nComputed, nFullBand);
+            }
         }
     }
 }
