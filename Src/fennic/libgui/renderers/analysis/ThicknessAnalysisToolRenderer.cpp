@@ -9,6 +9,7 @@
 #include "Operators/ThicknessDefect.h"
 #include "SceneGraph/MeshSO.h"
 #include "geometry/GeometryBuffer.h"
+#include "platform/GLApi.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -178,6 +179,19 @@ void ThicknessAnalysisToolRenderer::RenderOverlay(Renderer* pRenderer)
         return;
     }
     m_nLastLoops = 0;
+    // The loops lie on the surface. Where it turns away from the view, the
+    // half of a wide line on its far side would sink below it and the loop
+    // show narrower than it is: the loops are drawn lifted towards the eye by
+    // a hundredth of their distance (a scale about the eye, so they stay
+    // where they are on the screen), still hidden by what lies in front.
+    xgm::IGLApi& gl = xgm::GL();
+    GLfloat vView[16];
+    gl.GetFloatv(GL_MODELVIEW_MATRIX, vView);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Scalef(1.0f - LoopLift, 1.0f - LoopLift, 1.0f - LoopLift);
+    gl.MultMatrixf(vView);
     for (const auto& pDefect : m_pTool->GetThicknessAnalysis()->GetDefects()) {
         xgm::GeometryBuffer buffer;
         buffer.m_CurrentColor = BorderColor;
@@ -186,6 +200,8 @@ void ThicknessAnalysisToolRenderer::RenderOverlay(Renderer* pRenderer)
         m_nLastLoops += buffer.m_LineLoops.size();
         pRenderer->DrawPrimitiveSet(buffer);
     }
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
 }
 
 }  // namespace fc

@@ -34,6 +34,8 @@ public:
     static const Wm4::Vector4f ThinColor;
     static const Wm4::Vector4f BorderColor;
     static constexpr float BorderWidth = 4.0f;
+    /// How far the loops are drawn towards the eye, as a part of their distance.
+    static constexpr float LoopLift = 0.01f;
 
     /// The registered prototype: no tool.
     ThicknessAnalysisToolRenderer();

@@ -215,8 +215,16 @@ TEST_F(ThicknessWindowTest, AThinWallIsPaintedOutlinedAndItsMarkerSelectsIt)
     int nBlue = 0;
     const int nWidth = OutlineWidth(vFrame, &nBlue);
     EXPECT_GT(nBlue, nBlueBefore + 20);
-    EXPECT_GE(nWidth, 3) << "lines four pixels wide";
-    EXPECT_LE(nWidth, 6);
+    // GL widens a line across its minor axis: a run of four pixels.
+    EXPECT_EQ(nWidth, 4) << "lines four pixels wide";
+    // The part of the loop behind the wall stays hidden: nothing of it on
+    // the wall's face towards the eye, just above the block top.
+    for (const float y : {4.25f, 4.4f, 4.55f}) {
+        for (float z = 0.5f; z <= 3.5f; z += 0.25f) {
+            const QPoint q = PixelOf(Vector3f(2.0f, y, z));
+            EXPECT_FALSE(IsBorderBlue(vFrame, q.x(), q.y())) << "the loop seen through the wall at " << y << " " << z;
+        }
+    }
     ReadViewFrame();
     EXPECT_EQ(pRenderer->GetRecolorCount(), 1) << "later frames recolour nothing";
 
