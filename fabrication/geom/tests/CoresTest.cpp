@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
 #include "GeomTestUtil.h"
@@ -403,8 +402,8 @@ TEST_F(CoresExportTest, LengthsFillPagesOfTheDrawablePageSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        boost::filesystem::remove_all(path(""));
-        boost::filesystem::create_directories(path(""));
+        std::filesystem::remove_all(path(""));
+        std::filesystem::create_directories(path(""));
         quill::TriMesh mesh;
         quillfab::make_cube(mesh, (c.lo + c.hi) * 0.5, c.hi - c.lo, quill::OVec<unsigned char, 4>(255, 255, 255, 255));
         Core_t core;
@@ -430,8 +429,8 @@ TEST_F(CoresExportTest, LengthsFillPagesOfTheDrawablePageSize)
 
     // A page lower than a column's number and arrows: refused before any
     // lengths page.
-    boost::filesystem::remove_all(path(""));
-    boost::filesystem::create_directories(path(""));
+    std::filesystem::remove_all(path(""));
+    std::filesystem::create_directories(path(""));
     auto props = ExportProps();
     props->add_prop<double>("page_width", 8.5, true);
     props->add_prop<double>("page_height", 0.5, true);
