@@ -32,7 +32,7 @@ BUILD_PACKAGES=(
   libspnav-dev
   libgl-dev libglu1-mesa-dev
   # numerics and geometry
-  libboost-dev libboost-filesystem-dev libboost-random-dev
+  libboost-dev
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
   # SuiteSparse: CHOLMOD factorises the sparse symmetric systems of the deformers
   libsuitesparse-dev
