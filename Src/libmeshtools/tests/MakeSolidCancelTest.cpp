@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -196,6 +197,8 @@ TEST_P(MakeSolidCancelTest, TheJobLooksAtCancelThroughoutAndACancelFromAnotherTh
             fLongest = SecondsBetween(last, end);
             sLongest = sText + " (to the end)";
         }
+        std::printf("whole run %.3f s; longest stretch without a look at cancel %.3f s, after '%s'\n", fWhole,
+                    fLongest, sLongest.c_str());
         EXPECT_LT(fLongest, kBoundSeconds) << "after '" << sLongest << "', in a run of " << fWhole << " s";
     }
 
@@ -220,6 +223,8 @@ TEST_P(MakeSolidCancelTest, TheJobLooksAtCancelThroughoutAndACancelFromAnotherTh
         EXPECT_TRUE(m_pOperator->IsAborted());
         EXPECT_FALSE(m_pOperator->IsValid());
         EXPECT_EQ(m_pOperator->GetValidResult(), nullptr);
+        std::printf("cancel at %.3f s: ended %.3f s later\n", fFraction * fWhole,
+                    SecondsBetween(monitor.CancelTime(), end));
         EXPECT_LT(SecondsBetween(monitor.CancelTime(), end), kBoundSeconds);
     }
 }
