@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -572,18 +573,62 @@ TEST(CrystalLayers, AnAxisAlignedBoxAtRoundCoordinatesGivesIdenticalLayers)
     }
 }
 
+// A binary STL of the triangles as given, corner order kept.
+void write_triangles_stl(const std::string& file, const std::vector<std::array<Vec3, 3>>& triangles)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << std::string(80, ' ');
+    const uint32_t n = static_cast<uint32_t>(triangles.size());
+    out.write(reinterpret_cast<const char*>(&n), 4);
+    for (const auto& t : triangles) {
+        float record[12] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+            for (int a = 0; a < 3; ++a) record[3 + 3 * c + a] = static_cast<float>(t[c][a]);
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        out.write("\0\0", 2);
+    }
+}
+
 TEST_F(StyleDriverRunTest, SpiderSheetsOfACoarseCylinder)
 {
-    // The cap's 32 edges around its centre give a spider of 32 arms.
-    for (const char* style : {"octopus", "spider"}) {
-        SCOPED_TRACE(style);
-        const Result r = run({style, "cylinder.stl", "out"});
-        EXPECT_EQ(0, r.status) << r.output << r.errors;
-        EXPECT_EQ(std::string::npos, r.errors.find("assertion")) << r.errors;
-        const std::vector<std::string> files = printtest::folder_entries(path("out"));
-        EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "cylinder-spiders-0.eps"));
-        clear_output();
+    // The cap's 32 edges around its centre give a spider of 32 arms. The
+    // cylinder as a CAD program exports it, side and cap triangles in turn,
+    // gives the octopus a spider 26.8 long that fits the 32 x 24 stock only
+    // turned a quarter: it is turned, not refused.
+    std::vector<std::array<Vec3, 3>> cad;
+    const auto ring = [](int k, double z) {
+        const double a = 2 * M_PI * (k % 32) / 32;
+        return Vec3(5 * std::cos(a), 5 * std::sin(a), z);
+    };
+    for (int k = 0; k < 32; ++k) {
+        cad.push_back({ring(k, 0), ring(k + 1, 0), ring(k + 1, 20)});
+        cad.push_back({ring(k, 0), ring(k + 1, 20), ring(k, 20)});
+        cad.push_back({Vec3(0, 0, 0), ring(k + 1, 0), ring(k, 0)});
+        cad.push_back({Vec3(0, 0, 20), ring(k, 20), ring(k + 1, 20)});
     }
+    write_triangles_stl(path("cad_cylinder.stl"), cad);
+    for (const char* mesh : {"cylinder.stl", "cad_cylinder.stl"})
+        for (const char* style : {"octopus", "spider"}) {
+            SCOPED_TRACE(std::string(style) + " " + mesh);
+            const Result r = run({style, mesh, "out"});
+            EXPECT_EQ(0, r.status) << r.output << r.errors;
+            EXPECT_EQ(std::string::npos, r.errors.find("assertion")) << r.errors;
+            const std::string base = std::string(mesh).substr(0, std::string(mesh).find('.'));
+            const std::vector<std::string> files = printtest::folder_entries(path("out"));
+            EXPECT_NE(files.end(), std::find(files.begin(), files.end(), base + "-spiders-0.eps"));
+            for (const std::string& file : files) {
+                if (file.find("-spiders-") == std::string::npos) continue;
+                SCOPED_TRACE(file);
+                const PageBoxes b = page_boxes(path("out/" + file), false);
+                ASSERT_EQ("", b.problem);
+                // The 32 x 24 stock and half an inch round it.
+                EXPECT_NEAR(33 * 72, b.page[2], 1);
+                EXPECT_NEAR(25 * 72, b.page[3], 1);
+                for (int i : {0, 1}) EXPECT_GE(b.drawn[i], -1) << i;
+                for (int i : {2, 3}) EXPECT_LE(b.drawn[i], b.page[i] + 1) << i;
+            }
+            clear_output();
+        }
 }
 
 }  // namespace

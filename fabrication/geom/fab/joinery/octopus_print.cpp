@@ -4,6 +4,7 @@
 // flexure and labelled with its tube and bend, the vertex number in the
 // middle as large as fits.
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -61,6 +62,54 @@ double label_clearance(const std::vector<std::vector<vec2>>& polygons, double w,
     }
     return clearance;
 }
+
+namespace {
+
+box_t<2> label_box(const part_t& part, size_t first)
+{
+    box_t<2> box;
+    for (size_t k = first; k < part.labels.size(); ++k)
+        for (const vec2& p : part.labels[k])
+            for (int a = 0; a < 2; ++a) {
+                box.min[a] = std::min(box.min[a], p[a]);
+                box.max[a] = std::max(box.max[a], p[a]);
+            }
+    return box;
+}
+
+// Labels the part with the vertex's name at the origin, the spider's core,
+// at the height given; a name that would reach beyond the part's outline
+// box (the origin outside the region the arms enclose leaves no bound on
+// the clearance) is drawn again smaller, about the origin when it lies in
+// the box and else about the box's centre, so that the sheet layout, which
+// goes by that box, never puts it off the sheet. Returns the height drawn.
+double name_label_in_box(part_t& part, const std::string& name, double height)
+{
+    const box_t<2>& rings = part.box;
+    const size_t first = part.labels.size();
+    part.do_label_at(name, vec2(0, 0), height, vec2(1, 0));
+    const box_t<2> drawn = label_box(part, first);
+    const bool inside = drawn.min[0] >= rings.min[0] && drawn.min[1] >= rings.min[1] &&
+                        drawn.max[0] <= rings.max[0] && drawn.max[1] <= rings.max[1];
+    if (inside || !(rings.min[0] < rings.max[0] && rings.min[1] < rings.max[1])) return height;
+    part.labels.resize(first);
+    part.label_colors.resize(std::min(part.label_colors.size(), first));
+    const bool origin_in_box =
+        rings.min[0] < 0 && 0 < rings.max[0] && rings.min[1] < 0 && 0 < rings.max[1];
+    const vec2 at = origin_in_box ? vec2(0, 0) : (rings.min + rings.max) * 0.5;
+    // The label's reach from where it was drawn, per side, scales with its height.
+    double factor = 1;
+    for (int a = 0; a < 2; ++a) {
+        const double below = -drawn.min[a], above = drawn.max[a];
+        if (below > 0) factor = std::min(factor, (at[a] - rings.min[a]) / below);
+        if (above > 0) factor = std::min(factor, (rings.max[a] - at[a]) / above);
+    }
+    height *= 0.95 * std::max(factor, 0.0);
+    if (height > 0) part.do_label_at(name, at, height, vec2(1, 0));
+    return height;
+}
+
+}  // namespace
 
 std::vector<octopus_spider_part_t> make_octopus_spiders(const octopus_joinery_t& style)
 {
@@ -133,8 +182,8 @@ std::vector<octopus_spider_part_t> make_octopus_spiders(const octopus_joinery_t&
             }
         }
         rotate_part(*part, -best_angle, vec2(0, 0));
-        part->do_label_at(name, vec2(0, 0), 0.8 * best, vec2(1, 0));
-        result.push_back(octopus_spider_part_t{i, part, labels, 0.8 * best});
+        const double height = name_label_in_box(*part, name, 0.8 * best);
+        result.push_back(octopus_spider_part_t{i, part, labels, height});
     }
     return result;
 }

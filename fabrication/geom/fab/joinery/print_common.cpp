@@ -1,5 +1,6 @@
 #include "fab/joinery/print_common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -107,14 +108,35 @@ void layout_parts_on_stock(const prop_manager& props, const std::vector<boost::s
     // thousands of parts would take minutes).
     if (format == "none") return;
     const vec2 stock(stock_width, stock_height);
-    // A part larger than the stock would be placed sticking out of its sheet.
+    // The packing keeps part_offset round every part. A part that fits the
+    // stock only turned a quarter is turned; one larger than the stock
+    // either way would be placed sticking out of its sheet.
+    const auto fits = [&](double w, double h) {
+        return w + 2 * part_offset <= stock_width && h + 2 * part_offset <= stock_height;
+    };
+    // The packing and the page go by a part's box, which covers its rings;
+    // the labels are drawn with it, so the box is made to cover them too.
+    const auto cover_labels = [](part_t& part) {
+        for (const part_t::ring_t& label : part.labels)
+            for (const part_t::point_t& p : label)
+                for (int a = 0; a < 2; ++a) {
+                    part.box.min[a] = std::min(part.box.min[a], p[a]);
+                    part.box.max[a] = std::max(part.box.max[a], p[a]);
+                }
+    };
     for (const boost::shared_ptr<part_t>& part : parts) {
+        cover_labels(*part);
         const part_t::point_t extent = part_extent(*part);
-        if (extent.x() > stock_width || extent.y() > stock_height)
-            throw std::runtime_error(quill::format_helper(
-                "a part of %g x %g does not fit on the stock of %g x %g (stock_width, stock_height); no sheet is "
-                "written",
-                extent.x(), extent.y(), stock_width, stock_height));
+        if (fits(extent.x(), extent.y())) continue;
+        if (fits(extent.y(), extent.x())) {
+            part->rot(M_PI / 2);
+            cover_labels(*part);
+            continue;
+        }
+        throw std::runtime_error(quill::format_helper(
+            "a part of %g x %g does not fit on the stock of %g x %g (stock_width, stock_height) with %g around it "
+            "(part_offset); no sheet is written",
+            extent.x(), extent.y(), stock_width, stock_height, part_offset));
     }
     const layout_t layout = layout_parts_kdtree(parts, stock, part_offset);
     print(layout, stock, stock, base_name + suffix, all_colors, true, false, false, page_offset, format, 0, true,

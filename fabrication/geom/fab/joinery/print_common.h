@@ -55,7 +55,10 @@ void add_flexure(part_t& part, std::vector<std::vector<vec2>>& holes, const vec2
                  double fraction);
 /// Nests the parts on sheets of stock_width x stock_height, part_offset
 /// apart, and writes them as base_name + suffix + "-<sheet>.eps", converted
-/// to the format; "none" writes nothing.
+/// to the format; "none" writes nothing. Each part's box is widened to
+/// cover its labels, which are drawn with it. A part that fits the stock only
+/// turned a quarter is turned so (in place); a part that fits neither way
+/// throws std::runtime_error before any sheet.
 void layout_parts_on_stock(const prop_manager& props, const std::vector<boost::shared_ptr<part_t>>& parts,
                            const std::string& suffix, const std::string& base_name, const std::string& format);
 
