@@ -756,9 +756,26 @@ std::string ClosedManifoldFaults(const xgm::VFTriangleMesh& mesh)
     }
     size_t nOpen = 0, nShared = 0, nSameWay = 0, nFans = 0;
     std::vector<unsigned> vTris;
+    // The first edge on three triangles or more, named for the report: its
+    // ends and its triangles with their corners and face groups.
+    std::string sFirstShared;
     for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
         mesh.GetEdgeTriangles(*it, vTris);
         vTris.erase(std::remove(vTris.begin(), vTris.end(), xgm::IMesh::InvalidID), vTris.end());
+        if (vTris.size() > 2 && sFirstShared.empty()) {
+            unsigned nEnds[2];
+            mesh.GetEdgeV(*it, nEnds);
+            std::ostringstream s;
+            s << "; the first, " << nEnds[0] << "-" << nEnds[1] << " at (" << mesh.GetVertexRef(nEnds[0]).X() << " "
+              << mesh.GetVertexRef(nEnds[0]).Y() << " " << mesh.GetVertexRef(nEnds[0]).Z() << "), on";
+            for (unsigned t : vTris) {
+                unsigned c[3];
+                mesh.GetTriangle(t, c);
+                s << " " << t << " (" << c[0] << " " << c[1] << " " << c[2] << ", group " << mesh.GetTriangleGroup(t)
+                  << ")";
+            }
+            sFirstShared = s.str();
+        }
         if (vTris.size() != 2) {
             ++(vTris.size() < 2 ? nOpen : nShared);
             continue;
@@ -813,7 +830,8 @@ std::string ClosedManifoldFaults(const xgm::VFTriangleMesh& mesh)
     }
     return std::to_string(nOpen) + " open edges, " + std::to_string(nShared) + " edges on three triangles or more, " +
            std::to_string(nSameWay) + " edges whose two triangles run the same way, " + std::to_string(nFans) +
-           " vertices with more than one fan (" + std::to_string(mesh.GetTriangleCount()) + " triangles)";
+           " vertices with more than one fan (" + std::to_string(mesh.GetTriangleCount()) + " triangles)" +
+           sFirstShared;
 }
 
 bool IsClosedManifold(const xgm::VFTriangleMesh& mesh)
@@ -1714,9 +1732,6 @@ private:
     // removed (a fresh model comes in when none is left).
     bool CapScene()
     {
-        if (m_pManager->HasActiveTool()) {
-            return true;
-        }
         auto countTriangles = [this] {
             size_t n = 0;
             for (const auto& pObject : MeshObjects()) {
@@ -1724,7 +1739,26 @@ private:
             }
             return n;
         };
-        const bool bOver = m_pScene->GetObjects().size() > kMaxSceneObjects || countTriangles() > kMaxSceneTriangles;
+        // The start stored at the last checkpoint or reopen tells whether the
+        // scene's records (textures among them) have outgrown the cap.
+        const bool bOver = m_pScene->GetObjects().size() > kMaxSceneObjects || countTriangles() > kMaxSceneTriangles ||
+                           m_vStart.size() > kMaxStoredBytes;
+        if (m_pManager->HasActiveTool()) {
+            if (!bOver) {
+                return true;
+            }
+            // Tools started one after another can stay open for many steps
+            // while duplicates of a textured object pile up: a scene over
+            // the cap ends them, as closing all of them would.
+            Log("close all for the cap");
+            m_pManager->CancelAllTools(true);
+            if (m_pManager->HasActiveTool()) {
+                return Fail("a tool is still open after closing all tools");
+            }
+            if (!CheckMeshes()) {
+                return false;
+            }
+        }
         if (!bOver && m_nStep - m_nCheckpointStep < kCheckpointSteps) {
             return true;
         }
