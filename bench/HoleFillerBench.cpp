@@ -13,6 +13,17 @@
 // The "ByLoop" runs take the loop size from their argument (125 to 2,000
 // vertices) for the growth of the COILS fill's time beside CGAL's.
 //
+// The fills differ in density: at CGAL's default density control (sqrt 2)
+// its fill has about four times the COILS fill's triangles. The "Matched"
+// CGAL runs first fill the same hole with COILS (untimed) and then search
+// CGAL's density_control_factor (bisection, untimed) for the fill whose
+// triangle count comes nearest the COILS fill's, and time that one: the same
+// job at the same fill density. matched_factor is the factor found.
+//
+// Both sides run on one thread: the time is the thread's processor time
+// (CLOCK_THREAD_CPUTIME_ID), steady on a shared machine; wall_ms gives the
+// wall clock beside it.
+//
 // Counters:
 //   fill_vertices  vertices of the fill (for CGAL: the loop's plus the added ones)
 //   fill_faces     triangles of the fill
@@ -24,10 +35,13 @@
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <set>
@@ -42,6 +56,23 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the calling thread, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Sets the iteration's time to the thread's processor time since c0 and
+// reports the wall clock since t0 beside it.
+void SetCpuTime(benchmark::State& state, double c0, Clock::time_point t0)
+{
+    state.SetIterationTime(ThreadCpuSeconds() - c0);
+    state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
@@ -148,8 +179,9 @@ void RunHoleFiller(benchmark::State& state, const Input& input, xgm::HoleFiller:
         filler.SetFillType(eType);
         filler.SetSurface(&surface);
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         const bool bDone = filler.SetCutRegion(cap) && filler.IsValid();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        SetCpuTime(state, c0, t0);
         if (!bDone) {
             state.SkipWithError("the fill failed");
             break;
@@ -179,36 +211,106 @@ void BM_HoleFillerCOILSByLoop(benchmark::State& state)
     RunHoleFiller(state, TheInput(int(state.range(0))), xgm::HoleFiller::COILS);
 }
 
-void RunCgal(benchmark::State& state, const Input& input)
+// The input without its cap, as CGAL's mesh (the cap's own vertices are left
+// isolated; they take no part).
+void MakeCgalMesh(const Input& input, SurfaceMesh& mesh)
 {
     std::vector<bool> inCap(input.triangles.size(), false);
     for (int t : input.capTriangles)
         inCap[size_t(t)] = true;
+    for (const auto& p : input.points)
+        mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+    for (size_t i = 0; i < input.triangles.size(); ++i) {
+        if (inCap[i])
+            continue;
+        const auto& t = input.triangles[i];
+        mesh.add_face(SurfaceMesh::Vertex_index(t[0]), SurfaceMesh::Vertex_index(t[1]),
+                      SurfaceMesh::Vertex_index(t[2]));
+    }
+}
+
+// CGAL's fill of the one border at the density control factor.
+void CgalFill(SurfaceMesh& mesh, double fDensity, std::vector<SurfaceMesh::Face_index>& faces,
+              std::vector<SurfaceMesh::Vertex_index>& vertices)
+{
+    SurfaceMesh::Halfedge_index border;
+    for (SurfaceMesh::Halfedge_index h : mesh.halfedges()) {
+        if (mesh.is_border(h)) {
+            border = h;
+            break;
+        }
+    }
+    CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(
+        mesh, border, std::back_inserter(faces), std::back_inserter(vertices),
+        CGAL::parameters::density_control_factor(fDensity));
+}
+
+size_t CgalFillFaces(const Input& input, double fDensity)
+{
+    SurfaceMesh mesh;
+    MakeCgalMesh(input, mesh);
+    std::vector<SurfaceMesh::Face_index> faces;
+    std::vector<SurfaceMesh::Vertex_index> vertices;
+    CgalFill(mesh, fDensity, faces, vertices);
+    return faces.size();
+}
+
+size_t CoilsFillFaces(const Input& input)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    for (const auto& p : input.points)
+        mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2])));
+    for (const auto& t : input.triangles)
+        mesh.AppendTriangle(unsigned(t[0]), unsigned(t[1]), unsigned(t[2]));
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    xgm::HoleFiller filler;
+    filler.SetFillType(xgm::HoleFiller::COILS);
+    filler.SetSurface(&surface);
+    const std::set<unsigned> cap(input.capTriangles.begin(), input.capTriangles.end());
+    if (!filler.SetCutRegion(cap) || !filler.IsValid())
+        return 0;
+    return filler.GetFillMesh().GetTriangleCount();
+}
+
+// The density control factor whose CGAL fill comes nearest the COILS fill's
+// triangle count: bisection on the factor (the count grows with it).
+double MatchedDensity(const Input& input)
+{
+    const size_t nTarget = CoilsFillFaces(input);
+    const double fDefault = std::sqrt(2.0);
+    if (nTarget == 0)
+        return fDefault;
+    double lo = 0.05, hi = 4.0;
+    double fBest = fDefault;
+    size_t nBestOff = SIZE_MAX;
+    for (int i = 0; i < 14; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const size_t n = CgalFillFaces(input, mid);
+        const size_t nOff = n > nTarget ? n - nTarget : nTarget - n;
+        if (nOff < nBestOff) {
+            nBestOff = nOff;
+            fBest = mid;
+        }
+        if (n < nTarget)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return fBest;
+}
+
+void RunCgal(benchmark::State& state, const Input& input, double fDensity)
+{
     for (auto _ : state) {
         SurfaceMesh mesh;
-        for (const auto& p : input.points)
-            mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
-        for (size_t i = 0; i < input.triangles.size(); ++i) {
-            if (inCap[i])
-                continue;
-            const auto& t = input.triangles[i];
-            mesh.add_face(SurfaceMesh::Vertex_index(t[0]), SurfaceMesh::Vertex_index(t[1]),
-                          SurfaceMesh::Vertex_index(t[2]));
-        }
-        // The cap's own vertices are left isolated; they take no part.
+        MakeCgalMesh(input, mesh);
         const auto t0 = Clock::now();
-        SurfaceMesh::Halfedge_index border;
-        for (SurfaceMesh::Halfedge_index h : mesh.halfedges()) {
-            if (mesh.is_border(h)) {
-                border = h;
-                break;
-            }
-        }
+        const double c0 = ThreadCpuSeconds();
         std::vector<SurfaceMesh::Face_index> faces;
         std::vector<SurfaceMesh::Vertex_index> vertices;
-        CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(mesh, border, std::back_inserter(faces),
-                                                                        std::back_inserter(vertices));
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        CgalFill(mesh, fDensity, faces, vertices);
+        SetCpuTime(state, c0, t0);
 
         double fMinAngle = 180.0;
         for (SurfaceMesh::Face_index f : faces) {
@@ -220,13 +322,28 @@ void RunCgal(benchmark::State& state, const Input& input)
         state.counters["fill_vertices"] = double(vertices.size() + size_t(input.segments));
         state.counters["fill_faces"] = double(faces.size());
         state.counters["min_angle"] = fMinAngle;
+        state.counters["density_factor"] = fDensity;
     }
 }
 
-void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state) { RunCgal(state, TheInput()); }
+void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state) { RunCgal(state, TheInput(), std::sqrt(2.0)); }
 
 // state.range(0): the loop size.
-void BM_CgalByLoop(benchmark::State& state) { RunCgal(state, TheInput(int(state.range(0)))); }
+void BM_CgalByLoop(benchmark::State& state) { RunCgal(state, TheInput(int(state.range(0))), std::sqrt(2.0)); }
+
+// At the density of the COILS fill of the same hole.
+void BM_CgalMatched(benchmark::State& state)
+{
+    const Input& input = TheInput();
+    RunCgal(state, input, MatchedDensity(input));
+}
+
+// state.range(0): the loop size; at the density of the COILS fill.
+void BM_CgalByLoopMatched(benchmark::State& state)
+{
+    const Input& input = TheInput(int(state.range(0)));
+    RunCgal(state, input, MatchedDensity(input));
+}
 
 }  // namespace
 
@@ -236,5 +353,9 @@ BENCHMARK(BM_HoleFillerCOILSByLoop)
     ->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CgalByLoop)
+    ->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CgalMatched)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CgalByLoopMatched)
     ->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

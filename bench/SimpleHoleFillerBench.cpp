@@ -17,6 +17,17 @@
 // BM_SimpleHoleFillerJobs/N fills the same holes with the patches built by N
 // worker threads taking blocks in turn (the same fill: compare mesh_sum).
 //
+// At CGAL's default density control (sqrt 2) its patches have fewer faces
+// than the filler's; BM_CgalMatched first fills the holes with the filler and
+// searches CGAL's density_control_factor (bisection; both untimed) for the
+// fill that adds the number of faces nearest the filler's, and times that
+// one: the same job at the same fill density (density_factor is the factor).
+//
+// The time of the filler on the calling thread and of CGAL is the thread's
+// processor time (CLOCK_THREAD_CPUTIME_ID), steady on a shared machine; the
+// runs on workers time the wall clock. wall_ms gives the wall clock of every
+// run.
+//
 // Counters:
 //   holes        holes closed
 //   faces_added  new faces
@@ -27,6 +38,7 @@
 
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
@@ -54,6 +66,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the calling thread, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
@@ -217,6 +237,7 @@ void RunSimpleHoleFiller(benchmark::State& state, int nWorkers, bool bGeneralMes
         const unsigned nBefore = mesh.GetTriangleCount();
 
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         std::unique_ptr<ThreadJobManager> pJobs;
         if (nWorkers > 0) {
             pJobs.reset(new ThreadJobManager(nWorkers));
@@ -229,7 +250,9 @@ void RunSimpleHoleFiller(benchmark::State& state, int nWorkers, bool bGeneralMes
         options.bRefine = true;
         options.bProjectToInitialFill = true;
         filler.FillAllHoles(options);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        const double fWall = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(nWorkers > 0 ? fWall : ThreadCpuSeconds() - c0);
+        state.counters["wall_ms"] = fWall * 1000.0;
 
         std::vector<unsigned> added;
         filler.GetAddedTriangles(added, true);
@@ -266,40 +289,111 @@ void BM_SimpleHoleFillerJobs(benchmark::State& state)
     RunSimpleHoleFiller(state, static_cast<int>(state.range(0)));
 }
 
-void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
+// The input as CGAL's mesh, and one border halfedge per hole.
+void MakeCgalMesh(const Input& input, SurfaceMesh& mesh)
+{
+    for (const auto& p : input.points) {
+        mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+    }
+    for (const auto& t : input.triangles) {
+        mesh.add_face(SurfaceMesh::Vertex_index(t[0]), SurfaceMesh::Vertex_index(t[1]),
+                      SurfaceMesh::Vertex_index(t[2]));
+    }
+}
+
+// Every hole filled by CGAL at the density control factor.
+void CgalFillAll(SurfaceMesh& mesh, double fDensity, std::vector<SurfaceMesh::Halfedge_index>& rims,
+                 std::vector<SurfaceMesh::Face_index>& faces, std::vector<SurfaceMesh::Vertex_index>& vertices)
+{
+    std::unordered_set<uint32_t> seen;
+    for (SurfaceMesh::Halfedge_index h : mesh.halfedges()) {
+        if (!mesh.is_border(h) || seen.count(uint32_t(h)) != 0) {
+            continue;
+        }
+        rims.push_back(h);
+        SurfaceMesh::Halfedge_index g = h;
+        do {
+            seen.insert(uint32_t(g));
+            g = mesh.next(g);
+        } while (g != h);
+    }
+    for (SurfaceMesh::Halfedge_index h : rims) {
+        CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(
+            mesh, h, std::back_inserter(faces), std::back_inserter(vertices),
+            CGAL::parameters::density_control_factor(fDensity));
+    }
+}
+
+size_t CgalFacesAdded(const Input& input, double fDensity)
+{
+    SurfaceMesh mesh;
+    MakeCgalMesh(input, mesh);
+    std::vector<SurfaceMesh::Halfedge_index> rims;
+    std::vector<SurfaceMesh::Face_index> faces;
+    std::vector<SurfaceMesh::Vertex_index> vertices;
+    CgalFillAll(mesh, fDensity, rims, faces, vertices);
+    return faces.size();
+}
+
+size_t OurFacesAdded(const Input& input)
+{
+    xgm::VFTriangleMesh mesh;
+    for (const auto& p : input.points) {
+        mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2])));
+    }
+    for (const auto& t : input.triangles) {
+        mesh.AppendTriangle(unsigned(t[0]), unsigned(t[1]), unsigned(t[2]));
+    }
+    const unsigned nBefore = mesh.GetTriangleCount();
+    xgm::SimpleHoleFiller filler;
+    filler.SetMesh(&mesh);
+    xgm::SimpleHoleFiller::FillOptions options;
+    options.bRefine = true;
+    options.bProjectToInitialFill = true;
+    filler.FillAllHoles(options);
+    return mesh.GetTriangleCount() - nBefore;
+}
+
+// The density control factor whose CGAL fill adds the number of faces
+// nearest the filler's: bisection on the factor (the count grows with it).
+double MatchedDensity(const Input& input)
+{
+    const size_t nTarget = OurFacesAdded(input);
+    double lo = 0.05, hi = 6.0;
+    double fBest = std::sqrt(2.0);
+    size_t nBestOff = SIZE_MAX;
+    for (int i = 0; i < 12; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const size_t n = CgalFacesAdded(input, mid);
+        const size_t nOff = n > nTarget ? n - nTarget : nTarget - n;
+        if (nOff < nBestOff) {
+            nBestOff = nOff;
+            fBest = mid;
+        }
+        if (n < nTarget) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return fBest;
+}
+
+void RunCgal(benchmark::State& state, double fDensity)
 {
     const Input& input = TheInput();
     for (auto _ : state) {
         SurfaceMesh mesh;
-        for (const auto& p : input.points) {
-            mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
-        }
-        for (const auto& t : input.triangles) {
-            mesh.add_face(SurfaceMesh::Vertex_index(t[0]), SurfaceMesh::Vertex_index(t[1]),
-                          SurfaceMesh::Vertex_index(t[2]));
-        }
+        MakeCgalMesh(input, mesh);
 
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         std::vector<SurfaceMesh::Halfedge_index> rims;
-        std::unordered_set<uint32_t> seen;
-        for (SurfaceMesh::Halfedge_index h : mesh.halfedges()) {
-            if (!mesh.is_border(h) || seen.count(uint32_t(h)) != 0) {
-                continue;
-            }
-            rims.push_back(h);
-            SurfaceMesh::Halfedge_index g = h;
-            do {
-                seen.insert(uint32_t(g));
-                g = mesh.next(g);
-            } while (g != h);
-        }
         std::vector<SurfaceMesh::Face_index> faces;
         std::vector<SurfaceMesh::Vertex_index> vertices;
-        for (SurfaceMesh::Halfedge_index h : rims) {
-            CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(
-                mesh, h, std::back_inserter(faces), std::back_inserter(vertices));
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        CgalFillAll(mesh, fDensity, rims, faces, vertices);
+        state.SetIterationTime(ThreadCpuSeconds() - c0);
+        state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
         double fMinAngle = 180.0;
         for (SurfaceMesh::Face_index f : faces) {
@@ -317,7 +411,19 @@ void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
         state.counters["faces_added"] = double(faces.size());
         state.counters["open_after"] = double(nOpen);
         state.counters["min_angle"] = fMinAngle;
+        state.counters["density_factor"] = fDensity;
     }
+}
+
+void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
+{
+    RunCgal(state, std::sqrt(2.0));
+}
+
+// At the density of the filler's patches of the same holes.
+void BM_CgalMatched(benchmark::State& state)
+{
+    RunCgal(state, MatchedDensity(TheInput()));
 }
 
 }  // namespace
@@ -326,3 +432,4 @@ BENCHMARK(BM_SimpleHoleFiller)->Unit(benchmark::kMillisecond)->UseManualTime()->
 BENCHMARK(BM_SimpleHoleFillerGeneralMesh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SimpleHoleFillerJobs)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CgalTriangulateRefineAndFairHole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CgalMatched)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
