@@ -92,6 +92,12 @@ class InstalledProgramTest(unittest.TestCase):
                      "share/icons/hicolor/scalable/apps/fennic.svg", "share/man/man1/fennic.1"] + [
                          f"share/icons/hicolor/{size}x{size}/apps/fennic.png" for size in (16, 32, 48, 64, 128, 256)]:
             self.assertTrue(os.path.exists(os.path.join(self.prefix, path)), path)
+        # Each hicolor size folder holds an icon of that size (the PNG header's width and height).
+        for size in (16, 32, 48, 64, 128, 256):
+            with open(os.path.join(self.prefix, f"share/icons/hicolor/{size}x{size}/apps/fennic.png"), "rb") as icon:
+                header = icon.read(24)
+            self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual((int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")), (size, size))
 
     def test_libraries_are_found_inside_the_prefix(self):
         build = os.path.realpath(BUILD_DIR)
