@@ -74,6 +74,8 @@ TEST_PACKAGES=(
   libxml2-utils librsvg2-bin
   # the desktop entry, metainfo and file types are checked with the desktop's own tools
   desktop-file-utils appstream shared-mime-info
+  # groff formats the manual page in its test, with warnings on
+  groff-base
 )
 
 # The benchmarks (FENNIC_BENCH=ON) and the libraries they compare against.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The desktop entry, the metainfo and the file types pass the desktop's own
 validators, agree with each other and with the program (its version, the
-file types it opens)."""
+file types it opens); the manual page formats without warnings."""
 
 import configparser
 import os
@@ -105,6 +105,12 @@ class DesktopFilesTest(unittest.TestCase):
                 self.assertIn("*" + suffix, claimed)
                 self.assertIn(suffix, help_text)
                 self.assertIn(suffix, manual)
+
+    def test_manual_page_formats_without_warnings(self):
+        result = subprocess.run(["groff", "-man", "-ww", "-z", "-Tutf8", os.path.join(DESKTOP_DIR, "fennic.1")],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
 
     def test_version_is_the_programs(self):
         version = program_version()
