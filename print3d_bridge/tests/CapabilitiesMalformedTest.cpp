@@ -168,4 +168,20 @@ TEST(MalformedCapabilities, CutShort)
     }
 }
 
+// Written without blanks between the tags: the cut leaves the second of two
+// end tags unfinished, and the first still ends its element.
+TEST(MalformedCapabilities, CutInsideAnEndTagRightAfterAnother)
+{
+    const std::string document = std::string("<psf:PrintCapabilities xmlns:psf=\"") + kPsf +
+                                 "\"><psf:Property name=\"psk3d:Job3DOutputAreaWidth\"><psf:Value>200000</psf:Value>"
+                                 "</psf:Property></psf:PrintCapabilities>";
+    const size_t second = document.find("</psf:Property>");
+    for (size_t length : {second + 2, second + 8, second + 14}) {
+        SCOPED_TRACE(document.substr(0, length));
+        const triform::Capabilities read = triform::ReadCapabilities(document.substr(0, length));
+        EXPECT_TRUE(read.printer3D);
+        EXPECT_EQ(read.width, 200);
+    }
+}
+
 }  // namespace

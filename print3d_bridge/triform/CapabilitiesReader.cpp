@@ -591,11 +591,24 @@ Capabilities ReadCapabilities(const std::string& document)
     // end: the marker lands inside the elements still open, and the reading
     // stops there.
     pugi::xml_document marked;
-    // A cut inside a character's code unit leaves a part of it: the marker
-    // goes where that unit began.
-    const size_t unit = Encoded("<", parsed.encoding).size();
-    const std::string extended = document.substr(0, document.size() - document.size() % unit) +
-                                 Encoded(std::string("<!--") + kEndOfInput + "-->", parsed.encoding);
+    // A cut inside a character's code unit leaves a part of it, and a cut
+    // inside a tag leaves a tag that was never read: the marker goes where
+    // that unit or that tag began.
+    const std::string open = Encoded("<", parsed.encoding);
+    const std::string close = Encoded(">", parsed.encoding);
+    const size_t unit = open.size();
+    size_t end = document.size() - document.size() % unit;
+    for (size_t at = end; at >= unit; at -= unit) {
+        if (document.compare(at - unit, unit, close) == 0) {
+            break;
+        }
+        if (document.compare(at - unit, unit, open) == 0) {
+            end = at - unit;
+            break;
+        }
+    }
+    const std::string extended =
+        document.substr(0, end) + Encoded(std::string("<!--") + kEndOfInput + "-->", parsed.encoding);
     marked.load_buffer(extended.data(), extended.size(), options, parsed.encoding);
     const pugi::xml_node marker = LastNode(marked);
     if (marker.type() == pugi::node_comment && std::string_view(marker.value()) == kEndOfInput) {
