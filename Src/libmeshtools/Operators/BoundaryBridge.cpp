@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 #include "Core/MeshToolsAssert.h"
 #include "mesh/core/MeshIndexUtil.h"
@@ -71,6 +72,15 @@ bool BoundaryBridge::ValidateComponents(std::string& sError)
     // Two patches painted inside the surface: they are opened and their
     // borders joined by a tube.
     if (IsClosedPatch(m_vComponents[0].vLoops) && IsClosedPatch(m_vComponents[1].vLoops)) {
+        // Patches meeting at a corner would leave the tube pinched there.
+        const std::vector<unsigned>& vFirst = m_vComponents[0].vLoops[0].vLoop;
+        const std::set<unsigned> sFirst(vFirst.begin(), vFirst.end());
+        for (unsigned v : m_vComponents[1].vLoops[0].vLoop) {
+            if (sFirst.count(v) != 0) {
+                sError = "The two regions of a bridge must not touch: leave a gap between them";
+                return false;
+            }
+        }
         return true;
     }
     for (const ComponentInfo& component : m_vComponents) {
@@ -293,9 +303,24 @@ bool BoundaryBridge::ApplyEdit(EditROI& eroi, unsigned nROI)
     for (unsigned v : bTube ? loop1.vLoop : vSpans1[static_cast<size_t>(iBest2)]) {
         vB.push_back(m_vROIs[1].ROIVertexMap.GetNew(v));
     }
-    const bool bFilled =
+    bool bFilled =
         bTube ? BuildBridgeTube(eroi.EditMesh, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID)
               : BuildBridgeFaces(eroi.EditMesh, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
+    if (bFilled) {
+        // Every loop vertex of both regions is welded back onto the surface.
+        std::map<unsigned, unsigned> mapWelded;
+        for (const ROILoop& loop : m_vROIs[0].vLoops) {
+            for (unsigned v : loop.vLoop) {
+                mapWelded[m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v))] = v;
+            }
+        }
+        for (const ROILoop& loop : m_vROIs[1].vLoops) {
+            for (unsigned v : loop.vLoop) {
+                mapWelded[m_vROIs[1].ROIVertexMap.GetNew(v)] = v;
+            }
+        }
+        bFilled = SplitEdgesTheSurfaceHas(eroi.EditMesh, mapWelded, m_vBridgeFaces);
+    }
     m_vEditedROIs[0].EditMesh.Clear(false);
     MeshUtils::EstimateNormals(eroi.EditMesh, 1, false);
     if (!bFilled) {
@@ -321,11 +346,28 @@ bool BoundaryBridge::ZipLoops(VFTriangleMesh& mesh, const std::vector<unsigned>&
     std::vector<unsigned> vBand;
     size_t i = 0, j = 0;
     auto B = [&](size_t k) { return vB[(static_cast<size_t>(b0) + m - (k % m)) % m]; };
+    // The zip walks from (0, 0) to (n, m), each step a triangle on the
+    // diagonal A[i] B(j). The last column (n, j) is the first one again and
+    // the last row (i, m) the first row: a walk that reached (n, j) or (i, m)
+    // where its first run (i0 steps along A, or j0 along B, before it first
+    // turned) had been would use a diagonal twice, and the band would fold
+    // into two fans on one edge. So the walk ends a loop only past that run.
+    size_t i0 = 0, j0 = 0;
+    bool bTurned = false;
     while (i < n || j < m) {
         const unsigned a = vA[i % n], aNext = vA[(i + 1) % n], b = B(j), bNext = B(j + 1);
+        const bool bMayAdvanceA = i < n && (i + 1 < n || j > j0);
+        const bool bMayAdvanceB = j < m && (j + 1 < m || i > i0);
         // Advance along the side whose new diagonal is shorter.
         const bool bAdvanceA =
-            j >= m || (i < n && Distance(mesh, aNext, b) <= Distance(mesh, a, bNext));
+            !bMayAdvanceB || (bMayAdvanceA && Distance(mesh, aNext, b) <= Distance(mesh, a, bNext));
+        if (!bTurned) {
+            if ((bAdvanceA && j > 0) || (!bAdvanceA && i > 0)) {
+                bTurned = true;
+            } else {
+                (bAdvanceA ? i0 : j0) += 1;
+            }
+        }
         const unsigned tID = bAdvanceA ? mesh.AppendTriangleInGroup(aNext, a, b, static_cast<unsigned>(nGroupID), 0)
                                        : mesh.AppendTriangleInGroup(a, b, bNext, static_cast<unsigned>(nGroupID), 0);
         if (tID == IMesh::InvalidID) {
@@ -404,7 +446,19 @@ bool BoundaryBridge::BridgePatches(EditROI& eroi)
     for (unsigned tID : vPatch) {
         E.RemoveTriangle(tID);
     }
-    const bool bFilled = ZipLoops(E, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
+    bool bFilled = ZipLoops(E, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
+    if (bFilled) {
+        std::map<unsigned, unsigned> mapWelded;
+        for (unsigned k = 0; k < 2; ++k) {
+            const std::vector<unsigned>& vLoop = m_vROIs[k].vLoops[0].vLoop;
+            const std::vector<unsigned>& vEdit = k == 0 ? vA : vB;
+            for (size_t i = 0; i < vLoop.size(); ++i) {
+                // vA and vB run their loops backwards.
+                mapWelded[vEdit[vLoop.size() - 1 - i]] = vLoop[i];
+            }
+        }
+        bFilled = SplitEdgesTheSurfaceHas(E, mapWelded, m_vBridgeFaces);
+    }
     for (const std::vector<unsigned>* pLoop : {&vA, &vB}) {
         for (unsigned v : *pLoop) {
             E.DecrementVertexRefCount(v);
@@ -416,6 +470,76 @@ bool BoundaryBridge::BridgePatches(EditROI& eroi)
         m_vBridgeFaces.clear();
     }
     return bFilled;
+}
+
+bool BoundaryBridge::SplitEdgesTheSurfaceHas(VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,
+                                             std::vector<unsigned>& vBand) const
+{
+    const VFTriangleMesh& surface = Mesh();
+    std::set<unsigned> sSurfaceVertices;
+    for (const auto& welded : mapWelded) {
+        if (!sSurfaceVertices.insert(welded.second).second) {
+            return false;
+        }
+    }
+    // The surface's triangles on an edge that stay: those of neither region.
+    const auto OutsideTriangles = [&](unsigned sa, unsigned sb) {
+        const unsigned eID = surface.FindEdge(sa, sb);
+        if (eID == IMesh::InvalidID) {
+            return 0;
+        }
+        std::vector<unsigned> vTris;
+        surface.GetEdgeTriangles(eID, vTris);
+        int n = 0;
+        for (unsigned tID : vTris) {
+            n += tID != IMesh::InvalidID && m_vROIs[0].sTriangles.count(tID) == 0 &&
+                         m_vROIs[1].sTriangles.count(tID) == 0
+                     ? 1
+                     : 0;
+        }
+        return n;
+    };
+    // A split makes only edges to its new vertex, so a few rounds settle it.
+    std::vector<unsigned> vTris;
+    for (int nRound = 0; nRound < 4; ++nRound) {
+        std::set<std::pair<unsigned, unsigned>> sConflicts;
+        for (unsigned tID : vBand) {
+            if (!E.IsTriangle(tID)) {
+                continue;
+            }
+            const unsigned* t = E.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                const unsigned a = std::min(t[j], t[(j + 1) % 3]), b = std::max(t[j], t[(j + 1) % 3]);
+                const auto itA = mapWelded.find(a), itB = mapWelded.find(b);
+                if (itA == mapWelded.end() || itB == mapWelded.end()) {
+                    continue;
+                }
+                vTris.clear();
+                E.GetEdgeTriangles(E.FindEdge(a, b), vTris);
+                const long nEdit = std::count_if(vTris.begin(), vTris.end(),
+                                                 [](unsigned tri) { return tri != IMesh::InvalidID; });
+                if (nEdit + OutsideTriangles(itA->second, itB->second) > 2) {
+                    sConflicts.insert({a, b});
+                }
+            }
+        }
+        if (sConflicts.empty()) {
+            return true;
+        }
+        for (const auto& edge : sConflicts) {
+            const unsigned eID = E.FindEdge(edge.first, edge.second);
+            VFTriangleMesh::EdgeSplitInfo info;
+            if (eID == IMesh::InvalidID || E.IsBoundaryEdge(eID) || !E.SplitEdge(eID, &info)) {
+                return false;
+            }
+            for (unsigned tNew : info.newT) {
+                if (tNew != IMesh::InvalidID) {
+                    vBand.push_back(tNew);
+                }
+            }
+        }
+    }
+    return false;
 }
 
 bool BoundaryBridge::FindBoundarySpans(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,

@@ -8,6 +8,7 @@
 // region 1's reserved face group. The regions themselves are carried through
 // unchanged (fresh normals only) and re-inserted with the band.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,15 @@ private:
     /// Region 1's edit of two patches: both opened, a tube between their
     /// borders.
     bool BridgePatches(EditROI& eroi);
+    /// Where a band edge joins two vertices that are welded onto the surface
+    /// (mapWelded: EditMesh vertex -> surface vertex) and the surface already
+    /// has that edge beside the two regions (a coarse mesh, or patches close
+    /// together), the commit would put a third triangle on it: such an edge
+    /// inside the band is split, so that the band goes round it through a
+    /// vertex of its own. False when one lies on the band's border, or when
+    /// two welded vertices are the same surface vertex (the regions touch).
+    bool SplitEdgesTheSurfaceHas(VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,
+                                 std::vector<unsigned>& vBand) const;
 
     std::vector<unsigned> m_vBridgeFaces;
 };

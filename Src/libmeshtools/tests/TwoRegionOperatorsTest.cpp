@@ -1,11 +1,15 @@
 // The two-region join operators: the bridge's spans, span choice, band and
-// validation; the handle's tube on a torus; the shared parameters, group
+// validation, and its tube between two patches of closed models; the handle's tube on a torus; the shared parameters, group
 // reservation and the commit that refuses unless both regions were joined.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <map>
+#include <random>
+#include <string>
 
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
@@ -392,6 +396,215 @@ TEST_P(BridgeMessages, RefusesInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Selections, BridgeMessages, ::testing::ValuesIn(kBridgeMessages),
                          [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.pName; });
+
+// ---- Bridge: two patches inside a closed surface ------------------------------------------
+
+// A latitude-longitude sphere of nRings x nSegments about c, its poles single
+// vertices, outward (as the tool fuzzer's closed and dense models).
+void AddClosedSphere(xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& c, float r, int nRings, int nSegments)
+{
+    std::vector<unsigned> v;
+    const unsigned nTop = mesh.AppendVertex(c + Wm4::Vector3f(0, 0, r));
+    for (int i = 1; i < nRings; ++i) {
+        const double t = M_PI * i / nRings;
+        for (int j = 0; j < nSegments; ++j) {
+            const double p = 2 * M_PI * j / nSegments;
+            v.push_back(mesh.AppendVertex(c + Wm4::Vector3f(static_cast<float>(r * std::sin(t) * std::cos(p)),
+                                                            static_cast<float>(r * std::sin(t) * std::sin(p)),
+                                                            static_cast<float>(r * std::cos(t)))));
+        }
+    }
+    const unsigned nBottom = mesh.AppendVertex(c + Wm4::Vector3f(0, 0, -r));
+    auto at = [&](int i, int j) { return v[static_cast<size_t>((i - 1) * nSegments + (j % nSegments))]; };
+    for (int j = 0; j < nSegments; ++j) {
+        mesh.AppendTriangle(nTop, at(1, j), at(1, j + 1));
+    }
+    for (int i = 1; i + 1 < nRings; ++i) {
+        for (int j = 0; j < nSegments; ++j) {
+            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    for (int j = 0; j < nSegments; ++j) {
+        mesh.AppendTriangle(nBottom, at(nRings - 1, j + 1), at(nRings - 1, j));
+    }
+}
+
+// A 12-triangle box from a to b, outward.
+void AddCoarseBox(xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& a, const Wm4::Vector3f& b)
+{
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(
+            Wm4::Vector3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : q) {
+        mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+}
+
+// A patch grown breadth first from a triangle up to nSize triangles.
+std::set<unsigned> GrowPatch(const xgm::VFTriangleMesh& mesh, unsigned tSeed, size_t nSize,
+                             const std::set<unsigned>& sAvoid)
+{
+    std::set<unsigned> s{tSeed};
+    std::vector<unsigned> vFront{tSeed};
+    for (size_t k = 0; k < vFront.size() && s.size() < nSize; ++k) {
+        unsigned nbrs[3];
+        mesh.GetTriNeighbourTris(vFront[k], nbrs);
+        for (unsigned n : nbrs) {
+            if (n != xgm::IMesh::InvalidID && sAvoid.count(n) == 0 && s.size() < nSize && s.insert(n).second) {
+                vFront.push_back(n);
+            }
+        }
+    }
+    return s;
+}
+
+// The vertices whose triangles do not make one fan.
+int CountSplitFans(const xgm::VFTriangleMesh& mesh)
+{
+    int nSplit = 0;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        vTris.clear();
+        mesh.GetVertexTriangles(*it, vTris, false);
+        // The far sides of the triangles at the vertex, walked from one.
+        std::vector<std::pair<unsigned, unsigned>> vLinks;
+        for (unsigned t : vTris) {
+            const unsigned* c = mesh.GetTriangle(t);
+            for (int j = 0; j < 3; ++j) {
+                if (c[j] == *it) {
+                    vLinks.emplace_back(c[(j + 1) % 3], c[(j + 2) % 3]);
+                }
+            }
+        }
+        if (vLinks.empty()) {
+            continue;
+        }
+        std::set<unsigned> sReached{vLinks[0].first};
+        for (bool bGrew = true; bGrew;) {
+            bGrew = false;
+            for (const auto& link : vLinks) {
+                const bool bA = sReached.count(link.first) != 0, bB = sReached.count(link.second) != 0;
+                if (bA != bB) {
+                    sReached.insert(bA ? link.second : link.first);
+                    bGrew = true;
+                }
+            }
+        }
+        nSplit += sReached.size() != vLinks.size() ? 1 : 0;
+    }
+    return nSplit;
+}
+
+// Two patches painted on a closed model, as a user paints them or the tool
+// fuzzer grows them (a large one and a small one, far apart or near each
+// other, on a coarse box, a 12 x 16 sphere and a 100 x 100 sphere): the
+// bridge opens both and joins their borders with a tube. The result is
+// closed and manifold (every edge on two triangles running it both ways, one
+// fan at every vertex) and has one handle more (its Euler characteristic 2
+// less); undo gives the model back. Patches that touch are refused with a
+// message. Seeded: the failing draws are kept as the seed and case number.
+TEST(BoundaryBridgeOperator, TwoPatchesOfAClosedModelAreJoinedByAClosedManifoldTube)
+{
+    std::mt19937 random(20261230u);
+    int nBridged = 0, nRefused = 0;
+    for (int k = 0; k < 45; ++k) {
+        xgm::GSurface surface;
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        const int nModel = k % 3;
+        if (nModel == 0) {
+            AddCoarseBox(mesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(2.0f, 1.0f, 0.5f));
+        } else {
+            AddClosedSphere(mesh, Wm4::Vector3f(0.6f, 0, 0), 1.0f, nModel == 1 ? 12 : 100, nModel == 1 ? 16 : 100);
+        }
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        std::vector<unsigned> vTris;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            vTris.push_back(*it);
+        }
+        const size_t nFirstSize = 1 + random() % std::min<size_t>(400, vTris.size() / 3);
+        const std::set<unsigned> sFirst = GrowPatch(mesh, vTris[random() % vTris.size()], nFirstSize, {});
+        // The second patch stays off the first (a patch grown into the first
+        // would make one region); two in three draws keep it off the first's
+        // corners too, the others may touch it there.
+        const bool bApart = k % 3 != 2;
+        std::set<unsigned> sAvoid = sFirst;
+        for (unsigned t : sFirst) {
+            const unsigned* c = mesh.GetTriangle(t);
+            for (int j = 0; j < 3; ++j) {
+                std::vector<unsigned> vRing;
+                mesh.GetVertexTriangles(c[j], vRing, false);
+                for (unsigned r : vRing) {
+                    unsigned nbrs[3];
+                    mesh.GetTriNeighbourTris(t, nbrs);
+                    if (bApart || std::find(nbrs, nbrs + 3, r) != nbrs + 3) {
+                        sAvoid.insert(r);
+                    }
+                }
+            }
+        }
+        unsigned tSecond = vTris[random() % vTris.size()];
+        for (int nTry = 0; nTry < 100 && sAvoid.count(tSecond) != 0; ++nTry) {
+            tSecond = vTris[random() % vTris.size()];
+        }
+        if (!bApart) {
+            // Grown from a triangle meeting the first patch at a corner only.
+            for (unsigned t : sFirst) {
+                const unsigned* c = mesh.GetTriangle(t);
+                for (int j = 0; j < 3; ++j) {
+                    std::vector<unsigned> vRing;
+                    mesh.GetVertexTriangles(c[j], vRing, false);
+                    for (unsigned r : vRing) {
+                        if (sAvoid.count(r) == 0) {
+                            tSecond = r;
+                        }
+                    }
+                }
+            }
+        }
+        if (sAvoid.count(tSecond) != 0) {
+            continue;
+        }
+        const std::set<unsigned> sSecond = GrowPatch(mesh, tSecond, 1 + random() % 40, sAvoid);
+        SCOPED_TRACE("case " + std::to_string(k) + ": model " + std::to_string(nModel) + ", patches of " +
+                     std::to_string(sFirst.size()) + " and " + std::to_string(sSecond.size()) + " triangles");
+        const int nEulerBefore = EulerCharacteristic(mesh);
+        const changetest::Snapshot snapshot = changetest::TakeSnapshot(surface);
+        BoundaryBridge bridge;
+        bridge.Initialize(&surface);
+        bridge.SetEditTriangles(Union(sFirst, sSecond));
+        if (!bridge.IsROIValid()) {
+            // Patches that touch at a corner: refused, with the reason.
+            EXPECT_FALSE(bApart) << bridge.GetError();
+            EXPECT_EQ(bridge.GetError(), "The two regions of a bridge must not touch: leave a gap between them");
+            ++nRefused;
+            continue;
+        }
+        xgm::SurfaceChange change;
+        if (!bridge.Validate(false) || !bridge.ComputeSurfaceChange(change)) {
+            ADD_FAILURE() << "two patches apart were not joined";
+            EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapshot) << "a failed bridge changes nothing";
+            ++nRefused;
+            continue;
+        }
+        ++nBridged;
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(ConsistentlyOriented(mesh));
+        const MeshCounts counts = CountEdges(mesh);
+        EXPECT_EQ(counts.nBoundaryEdges, 0);
+        EXPECT_EQ(counts.nNonManifoldEdges, 0);
+        EXPECT_EQ(CountSplitFans(mesh), 0);
+        EXPECT_EQ(EulerCharacteristic(mesh), nEulerBefore - 2) << "one handle more";
+        change.Apply(surface, false, true);
+        EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapshot) << "undo gives the model back";
+    }
+    EXPECT_GE(nBridged, 20) << nRefused << " refused";
+    EXPECT_GT(nRefused, 0) << "no draw touched";
+}
 
 // ---- Shared parameters and records ------------------------------------------------------
 
