@@ -20,7 +20,9 @@
 //           that exact slicing leaves next to the plane;
 //   fills   one fan per loop, or one constrained Delaunay cap over all loops
 //           (filled by nesting parity, so holes stay open and islands in them
-//           close), optionally remeshed;
+//           close; a solid nested in another with the same winding is capped
+//           on its own, and loops that cross, of a mesh passing through
+//           itself, get a fan each), optionally remeshed;
 //   change  the removed triangles go, the sliced pieces and the caps are welded
 //           onto the region border and inserted, UV layer 0, the octree and the
 //           face groups follow, and every step is recorded.

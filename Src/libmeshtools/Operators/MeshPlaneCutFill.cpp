@@ -1,9 +1,13 @@
-// The fill stage of the plane cut: fan caps per loop, or one constrained
-// Delaunay cap over all loops filled by nesting parity, optionally remeshed.
+// The fill stage of the plane cut: fan caps per loop, or constrained Delaunay
+// caps over the loops filled by nesting parity (one per level of nested
+// solids), optionally remeshed.
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshPlaneCut.h"
@@ -35,6 +39,47 @@ std::vector<unsigned> AllTriangles(const VFTriangleMesh& mesh)
 double Orient2(const Wm4::Vector2d& a, const Wm4::Vector2d& b, const Wm4::Vector2d& c)
 {
     return (b - a).DotPerp(c - a);
+}
+
+// Whether the triangles close the loops as a cap: every loop edge (the
+// loops run as the kept surface runs them) on exactly one of them, running
+// it the other way, and every other edge of theirs on two, running it both
+// ways.
+bool CapsCloseLoops(const VFTriangleMesh& fill, const std::vector<unsigned>& vTriangles,
+                    const std::vector<int>& vLoops, const std::vector<std::vector<unsigned>>& vFillLoops)
+{
+    std::map<std::pair<unsigned, unsigned>, int> mapDirected;
+    for (unsigned tID : vTriangles) {
+        const unsigned* t = fill.GetTriangle(tID);
+        for (int j = 0; j < 3; ++j) {
+            ++mapDirected[{t[j], t[(j + 1) % 3]}];
+        }
+    }
+    std::set<std::pair<unsigned, unsigned>> sLoopEdges;
+    for (int k : vLoops) {
+        const std::vector<unsigned>& q = vFillLoops[static_cast<size_t>(k)];
+        for (size_t j = 0; j < q.size(); ++j) {
+            if (!sLoopEdges.insert({q[j], q[(j + 1) % q.size()]}).second) {
+                return false;
+            }
+        }
+    }
+    const auto Count = [&mapDirected](unsigned a, unsigned b) {
+        const auto it = mapDirected.find({a, b});
+        return it == mapDirected.end() ? 0 : it->second;
+    };
+    for (const auto& edge : sLoopEdges) {
+        if (Count(edge.second, edge.first) != 1) {
+            return false;
+        }
+    }
+    for (const auto& edge : mapDirected) {
+        const unsigned a = edge.first.first, b = edge.first.second;
+        if (edge.second != 1 || (sLoopEdges.count({b, a}) == 0 && Count(b, a) != 1)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -149,18 +194,68 @@ void MeshPlaneCut::GenerateDelaunayFill(bool bRemesh, const Frame3f& frame, cons
     std::vector<NestedLoopSet> vSets;
     FindNestedLoops(vUsablePoints, vSets);
 
+    // The caps of a set of nested loops, one triangulation per level: the
+    // kept surface runs each loop with its material on the loop's right (the
+    // side its cap goes), so a clockwise loop (seen against the fill normal)
+    // bounds material inside and a counter-clockwise one a cavity. Walking
+    // in from the outer loop, the winding number (the solids a point of the
+    // plane lies in) steps up or down at each loop; a loop bounds the level
+    // of the larger of its two windings. Loops that alternate (a solid, its
+    // cavities, islands in them) are all one level and are capped together
+    // by nesting parity; a solid inside another (two shells, one within the
+    // other, as an offset that keeps its source makes them) is a level of
+    // its own and gets its own cap, as the two pieces it is.
+    std::vector<std::pair<std::vector<int>, std::vector<int>>> vLevels;
     for (const NestedLoopSet& set : vSets) {
-        // All loops of the set in one triangulation; a loop's inside gets its
-        // nesting depth + 1 and its outside the depth, so areas inside an odd
-        // number of loops (caps and islands) have odd labels, holes even ones.
-        std::vector<int> vSetLoops;
-        std::vector<int> vDepth;
+        std::map<int, int> mapParent, mapWindingIn, mapLevel;
+        std::map<int, std::vector<int>> mapLevelLoops;
+        std::vector<Polygon2d> vPolygons(vUsablePoints.size());
         for (size_t nLayer = 0; nLayer < set.vLayers.size(); ++nLayer) {
             for (int nLocal : set.vLayers[nLayer]) {
-                vSetLoops.push_back(vUsable[static_cast<size_t>(nLocal)]);
-                vDepth.push_back(static_cast<int>(nLayer));
+                Polygon2d& polygon = vPolygons[static_cast<size_t>(nLocal)];
+                for (const Wm4::Vector2d& p : vUsablePoints[static_cast<size_t>(nLocal)]) {
+                    polygon.AppendVertex(p);
+                }
+                int nParent = -1;
+                if (nLayer > 0) {
+                    for (int nOuter : set.vLayers[nLayer - 1]) {
+                        if (vPolygons[static_cast<size_t>(nOuter)].Contains(
+                                vUsablePoints[static_cast<size_t>(nLocal)][0])) {
+                            nParent = nOuter;
+                            break;
+                        }
+                    }
+                }
+                mapParent[nLocal] = nParent;
+                const int nOut = nParent >= 0 ? mapWindingIn[nParent] : 0;
+                const int nIn = nOut + (polygon.IsClockwise() ? 1 : -1);
+                mapWindingIn[nLocal] = nIn;
+                mapLevel[nLocal] = std::max(nIn, nOut);
+                mapLevelLoops[mapLevel[nLocal]].push_back(nLocal);
             }
         }
+        for (const auto& level : mapLevelLoops) {
+            // A loop's depth within its level: the loops of the level around it.
+            std::vector<int> vSetLoops, vDepth;
+            for (int nLocal : level.second) {
+                int nDepth = 0;
+                for (int n = mapParent[nLocal]; n >= 0; n = mapParent[n]) {
+                    nDepth += mapLevel[n] == level.first ? 1 : 0;
+                }
+                vSetLoops.push_back(vUsable[static_cast<size_t>(nLocal)]);
+                vDepth.push_back(nDepth);
+            }
+            vLevels.emplace_back(vSetLoops, vDepth);
+        }
+    }
+
+    for (const auto& level : vLevels) {
+        // All loops of the level in one triangulation; a loop's inside gets
+        // its nesting depth + 1 and its outside the depth, so areas inside an
+        // odd number of loops (caps and islands) have odd labels, holes even
+        // ones.
+        const std::vector<int>& vSetLoops = level.first;
+        const std::vector<int>& vDepth = level.second;
         Delaunay2<double> delaunay;
         Delaunay2Settings<double> settings;
         settings.bRemoveOutside = true;
@@ -188,9 +283,9 @@ void MeshPlaneCut::GenerateDelaunayFill(bool bRemesh, const Frame3f& frame, cons
                 delaunay.AddConstraintEdge(vDL[j], vDL[(j + 1) % vDL.size()]);
             }
         }
+        std::vector<unsigned> vLevelTriangles;
         if (!delaunay.Compute()) {
             DebugPrintf("[MeshPlaneCut::GenerateFillSurfaces] the cut loops could not be triangulated\n");
-            continue;
         }
         VFTriangleMesh scratch;
         const int nAxes[2] = {0, 1};
@@ -274,6 +369,44 @@ void MeshPlaneCut::GenerateDelaunayFill(bool bRemesh, const Frame3f& frame, cons
             const unsigned tNew = fill.AppendTriangle(f[0], f[1], f[2]);
             if (tNew != IMesh::InvalidID) {
                 fill.SetTriangleGroup(tNew, static_cast<unsigned>(nLabel));
+                vLevelTriangles.push_back(tNew);
+            }
+        }
+        // Loops that cross themselves or each other (a mesh that passes
+        // through itself) have no planar cap: the triangulation leaves some
+        // of their edges open or covers them twice. Such a level's loops are
+        // closed by fans instead, each loop its own, wound against the kept
+        // surface along it, so the cut stays closed as its input was.
+        if (!CapsCloseLoops(fill, vLevelTriangles, vSetLoops, vFillLoops)) {
+            // The loops' vertices stay while the triangles go.
+            for (int k : vSetLoops) {
+                for (unsigned v : vFillLoops[static_cast<size_t>(k)]) {
+                    fill.IncrementVertexRefCount(v);
+                }
+            }
+            for (unsigned tID : vLevelTriangles) {
+                fill.RemoveTriangle(tID);
+            }
+            for (int k : vSetLoops) {
+                const std::vector<unsigned>& q = vFillLoops[static_cast<size_t>(k)];
+                Wm4::Vector3d vSum(0.0, 0.0, 0.0);
+                for (unsigned v : q) {
+                    const Wm4::Vector3f& p = fill.GetVertexRef(v);
+                    vSum += Wm4::Vector3d(p.X(), p.Y(), p.Z());
+                }
+                vSum /= static_cast<double>(q.size());
+                const unsigned c = fill.AppendVertex(
+                    Wm4::Vector3f(static_cast<float>(vSum.X()), static_cast<float>(vSum.Y()),
+                                  static_cast<float>(vSum.Z())),
+                    &vFillNormal);
+                for (size_t j = 0; j < q.size(); ++j) {
+                    fill.AppendTriangle(c, q[(j + 1) % q.size()], q[j]);
+                }
+            }
+            for (int k : vSetLoops) {
+                for (unsigned v : vFillLoops[static_cast<size_t>(k)]) {
+                    fill.DecrementVertexRefCount(v);
+                }
             }
         }
     }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1306,6 +1308,296 @@ TEST(MeshPlaneCut, ATriangleSetLimitsTheCut)
     EXPECT_TRUE(MeshIsSound(*pSurface->GetMesh()));
     pChange->Apply(*pSurface, false, true);
     EXPECT_EQ(Signature(*pSurface), before);
+}
+
+// ---- Coarse boxes cut at random planes -------------------------------------------------------
+
+// A box of 12 triangles from a to b, as CAD programs export it.
+std::shared_ptr<GSurface> MakeCoarseBox(const Wm4::Vector3f& a, const Wm4::Vector3f& b)
+{
+    auto pSurface = std::make_shared<GSurface>();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    std::vector<unsigned> v;
+    for (int k = 0; k < 8; ++k) {
+        v.push_back(mesh.AppendVertex(Wm4::Vector3f((k & 1) ? b[0] : a[0], (k & 2) ? b[1] : a[1], (k & 4) ? b[2] : a[2])));
+    }
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+        mesh.AppendTriangle(v[q[0]], v[q[1]], v[q[2]]);
+        mesh.AppendTriangle(v[q[0]], v[q[2]], v[q[3]]);
+    }
+    FinishSurface(*pSurface, false);
+    return pSurface;
+}
+
+double Det3(const Wm4::Vector3d& a, const Wm4::Vector3d& b, const Wm4::Vector3d& c) { return a.Dot(b.Cross(c)); }
+
+double EnclosedVolume(const VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(*it, p);
+        dVolume += Det3(p[0], p[1], p[2]) / 6.0;
+    }
+    return dVolume;
+}
+
+// The exact volume of a closed mesh's part on the kept side of the plane:
+// each triangle clipped to that side, its cone to a point of the plane
+// summed (the cap lies in the plane and adds nothing).
+double VolumeOnKeptSide(const VFTriangleMesh& mesh, const Frame3f& plane)
+{
+    const Wm4::Vector3d n(plane.GetZAxis().X(), plane.GetZAxis().Y(), plane.GetZAxis().Z());
+    const Wm4::Vector3d o(plane.GetOrigin().X(), plane.GetOrigin().Y(), plane.GetOrigin().Z());
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(*it, p);
+        std::vector<Wm4::Vector3d> poly;
+        for (int j = 0; j < 3; ++j) {
+            const Wm4::Vector3d a = p[j] - o, b = p[(j + 1) % 3] - o;
+            const double da = n.Dot(a), db = n.Dot(b);
+            if (da >= 0.0) {
+                poly.push_back(a);
+            }
+            if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0)) {
+                poly.push_back(a + (da / (da - db)) * (b - a));
+            }
+        }
+        for (size_t k = 1; k + 1 < poly.size(); ++k) {
+            dVolume += Det3(poly[0], poly[k], poly[k + 1]) / 6.0;
+        }
+    }
+    return dVolume;
+}
+
+// The vertices whose triangles do not form one fan (joined through shared edges).
+int CountSplitFanVertices(const VFTriangleMesh& mesh)
+{
+    int nSplit = 0;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const unsigned v = *it;
+        vTris.clear();
+        mesh.GetVertexTriangles(v, vTris, false);
+        if (vTris.size() < 2) {
+            continue;
+        }
+        std::vector<size_t> vParent(vTris.size());
+        for (size_t k = 0; k < vParent.size(); ++k) {
+            vParent[k] = k;
+        }
+        std::function<size_t(size_t)> find = [&](size_t k) { return vParent[k] == k ? k : vParent[k] = find(vParent[k]); };
+        std::map<unsigned, size_t> mapOther;
+        for (size_t k = 0; k < vTris.size(); ++k) {
+            const unsigned* t = mesh.GetTriangle(vTris[k]);
+            for (int j = 0; j < 3; ++j) {
+                if (t[j] == v) {
+                    continue;
+                }
+                const auto found = mapOther.emplace(t[j], k);
+                if (!found.second) {
+                    vParent[find(k)] = find(found.first->second);
+                }
+            }
+        }
+        std::set<size_t> roots;
+        for (size_t k = 0; k < vTris.size(); ++k) {
+            roots.insert(find(k));
+        }
+        nSplit += roots.size() > 1 ? 1 : 0;
+    }
+    return nSplit;
+}
+
+// A plane cut discarding half of a 12-triangle box, or keeping both sides,
+// with its openings filled by any of the fills gives closed, manifold,
+// outward pieces holding exactly the box's part on their side. The planes:
+// random ones, ones through the box's corners and face centres, along its
+// axes and its faces' diagonals (a CAD export's awkward cases).
+TEST(MeshPlaneCut, ACoarseBoxCutAtRandomPlanesWithItsOpeningsFilledStaysClosedAndExact)
+{
+    std::mt19937 random(20261230u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const Wm4::Vector3f a(0.6f, 0.0f, 0.0f), b(2.6f, 1.0f, 0.5f);
+    const Wm4::Vector3f vNormals[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {2, 1, 0}, {0, 1, 2}, {2, 0, 1}, {1, 1, 1}};
+    int nChecked = 0;
+    for (int k = 0; k < 160; ++k) {
+        const int nCutType = k % 2 == 0 ? MeshPlaneCut::CutDiscardHalf : MeshPlaneCut::CutKeepBoth;
+        const int nFillType = 1 + (k / 2) % 4;
+        Wm4::Vector3f o(a[0] + unit(random) * (b[0] - a[0]), a[1] + unit(random) * (b[1] - a[1]),
+                        a[2] + unit(random) * (b[2] - a[2]));
+        Wm4::Vector3f n(unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f);
+        switch ((k / 8) % 4) {
+        case 0:  // through the centre, along an axis or a diagonal
+            o = 0.5f * (a + b);
+            n = vNormals[static_cast<size_t>(k / 32) % 7];
+            break;
+        case 1:  // through a corner or a face centre
+            for (int j = 0; j < 3; ++j) {
+                const int c = static_cast<int>(unit(random) * 3.0f);
+                o[j] = c == 0 ? a[j] : (c == 1 ? b[j] : 0.5f * (a[j] + b[j]));
+            }
+            n = vNormals[static_cast<size_t>(unit(random) * 7.0f) % 7];
+            break;
+        default:
+            break;
+        }
+        if (n.Length() < 1e-3f) {
+            n = Wm4::Vector3f(0, 1, 0);
+        }
+        if (k % 3 == 1) {
+            n = -n;
+        }
+        const Frame3f plane = PlaneAt(o, n);
+        auto pSurface = MakeCoarseBox(a, b);
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        pSurface->GetOctree().Rebuild();
+        const double dKept = VolumeOnKeptSide(mesh, plane);
+        const double dBox = EnclosedVolume(mesh);
+        const std::string before = Signature(*pSurface);
+        std::ostringstream name;
+        name << "case " << k << ": cut " << nCutType << " fill " << nFillType << ", plane at " << o.X() << " "
+             << o.Y() << " " << o.Z() << " normal " << n.X() << " " << n.Y() << " " << n.Z();
+        SCOPED_TRACE(name.str());
+        // A plane that only touches the box leaves nothing to cap.
+        if (dKept < 1e-4 * dBox || dBox - dKept < 1e-4 * dBox) {
+            continue;
+        }
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        cut.SetPlane(plane);
+        cut.SetCutType(nCutType);
+        cut.SetFillType(nFillType);
+        ASSERT_TRUE(cut.Validate());
+        auto pChange = std::make_shared<SurfaceChange>();
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+        ++nChecked;
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+        EXPECT_TRUE(ConsistentlyOriented(mesh));
+        const EdgeCounts counts = CountEdges(mesh);
+        EXPECT_EQ(counts.nBoundary, 0) << "closed";
+        EXPECT_EQ(counts.nNonManifold, 0);
+        EXPECT_EQ(CountSplitFanVertices(mesh), 0);
+        const double dExpected = nCutType == MeshPlaneCut::CutKeepBoth ? dBox : dKept;
+        EXPECT_NEAR(EnclosedVolume(mesh), dExpected, 1e-4 * dBox);
+        EXPECT_EQ(CountComponents(mesh), nCutType == MeshPlaneCut::CutKeepBoth ? 2 : 1);
+        pChange->Apply(*pSurface, false, true);
+        EXPECT_EQ(Signature(*pSurface), before);
+    }
+    EXPECT_GT(nChecked, 100);
+}
+
+// Appends a copy of the mesh.
+void AppendMesh(VFTriangleMesh& mesh, const VFTriangleMesh& other)
+{
+    std::map<unsigned, unsigned> mapVertices;
+    for (auto it = other.VerticesBegin(); it != other.VerticesEnd(); ++it) {
+        mapVertices[*it] = mesh.AppendVertex(other.GetVertexRef(*it));
+    }
+    for (auto it = other.TrianglesBegin(); it != other.TrianglesEnd(); ++it) {
+        const unsigned* t = other.GetTriangle(*it);
+        mesh.AppendTriangle(mapVertices[t[0]], mapVertices[t[1]], mapVertices[t[2]]);
+    }
+}
+
+// A closed prism along y from 0 to 1 over the figure of eight (0, 0), (2, 1),
+// (2, 0), (0, 1) in x and z: its sides pass through each other along
+// x = 1, z = 0.5, and its end caps are fans from the figure's centre.
+void AddFigureOfEightPrism(VFTriangleMesh& mesh)
+{
+    const float xz[4][2] = {{0, 0}, {2, 1}, {2, 0}, {0, 1}};
+    unsigned v[2][4];
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 4; ++i) {
+            v[k][i] = mesh.AppendVertex(Wm4::Vector3f(xz[i][0], static_cast<float>(k), xz[i][1]));
+        }
+    }
+    const unsigned c0 = mesh.AppendVertex(Wm4::Vector3f(1.0f, 0.0f, 0.5f));
+    const unsigned c1 = mesh.AppendVertex(Wm4::Vector3f(1.0f, 1.0f, 0.5f));
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        mesh.AppendTriangle(v[0][i], v[0][j], v[1][j]);
+        mesh.AppendTriangle(v[0][i], v[1][j], v[1][i]);
+        mesh.AppendTriangle(c0, v[0][j], v[0][i]);
+        mesh.AppendTriangle(c1, v[1][i], v[1][j]);
+    }
+}
+
+// Closed meshes whose cut loops a planar cap cannot close alone, as
+// downloads and edits leave them: a solid inside another, both wound outward
+// (an offset that keeps its source gives this), whose loops nest with the
+// same winding; two solids passing through each other, whose loops cross;
+// and a prism passing through itself, whose loop crosses itself. Each solid
+// is capped on its own (a loop that crosses gets a fan), so the result is
+// closed and manifold and holds the kept parts; the caps overlap as the
+// pieces do. A level plane and a tilted one.
+TEST(MeshPlaneCut, ShellsNestedOrPassingThroughEachOtherAreCappedClosed)
+{
+    const struct
+    {
+        const char* pName;
+        std::function<void(VFTriangleMesh&)> build;
+        int nComponents;
+    } models[] = {
+        {"a box inside a box",
+         [](VFTriangleMesh& m) {
+             AppendMesh(m, *MakeCoarseBox({-1.0f, -1.0f, -1.0f}, {3.0f, 2.0f, 1.5f})->GetMesh());
+             AppendMesh(m, *MakeCoarseBox({0, 0, 0}, {2.0f, 1.0f, 0.5f})->GetMesh());
+         },
+         2},
+        {"two boxes through each other",
+         [](VFTriangleMesh& m) {
+             AppendMesh(m, *MakeCoarseBox({0, 0, 0}, {2.0f, 1.0f, 0.5f})->GetMesh());
+             AppendMesh(m, *MakeCoarseBox({1.0f, 0.2f, 0.25f}, {2.5f, 1.3f, 0.9f})->GetMesh());
+         },
+         2},
+        {"a prism through itself", AddFigureOfEightPrism, 1},
+    };
+    const Frame3f planes[] = {PlaneAt(Wm4::Vector3f(1.0f, 0.5f, 0.25f), Wm4::Vector3f(0, 1, 0)),
+                              PlaneAt(Wm4::Vector3f(1.1f, 0.45f, 0.3f), Wm4::Vector3f(0.3f, 1.0f, -0.2f))};
+    for (const auto& model : models) {
+        for (int nFill : {MeshPlaneCut::FillFan, MeshPlaneCut::FillMinimal, MeshPlaneCut::FillRemeshed}) {
+            for (int nCut : {MeshPlaneCut::CutDiscardHalf, MeshPlaneCut::CutKeepBoth}) {
+                for (const Frame3f& plane : planes) {
+                    SCOPED_TRACE(std::string(model.pName) + ", fill " + std::to_string(nFill) + ", cut " +
+                                 std::to_string(nCut));
+                    auto pSurface = std::make_shared<GSurface>();
+                    VFTriangleMesh& mesh = *pSurface->GetMesh();
+                    model.build(mesh);
+                    FinishSurface(*pSurface, false);
+                    pSurface->GetOctree().Rebuild();
+                    const double dKept = VolumeOnKeptSide(mesh, plane);
+                    const double dWhole = EnclosedVolume(mesh);
+                    const std::string before = Signature(*pSurface);
+                    MeshPlaneCut cut;
+                    cut.SetVerbosity(0);
+                    cut.SetSurface(pSurface);
+                    cut.SetPlane(plane);
+                    cut.SetCutType(nCut);
+                    cut.SetFillType(nFill);
+                    ASSERT_TRUE(cut.Validate());
+                    auto pChange = std::make_shared<SurfaceChange>();
+                    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+                    EXPECT_TRUE(MeshIsSound(mesh));
+                    EXPECT_TRUE(ConsistentlyOriented(mesh));
+                    const EdgeCounts counts = CountEdges(mesh);
+                    EXPECT_EQ(counts.nBoundary, 0) << "closed";
+                    EXPECT_EQ(counts.nNonManifold, 0);
+                    EXPECT_EQ(CountSplitFanVertices(mesh), 0);
+                    EXPECT_NEAR(EnclosedVolume(mesh), nCut == MeshPlaneCut::CutKeepBoth ? dWhole : dKept,
+                                1e-4 * std::fabs(dWhole) + 1e-6);
+                    EXPECT_EQ(CountComponents(mesh),
+                              nCut == MeshPlaneCut::CutKeepBoth ? 2 * model.nComponents : model.nComponents);
+                    pChange->Apply(*pSurface, false, true);
+                    EXPECT_EQ(Signature(*pSurface), before);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
