@@ -3,7 +3,9 @@
 // button, Update draws the solid of the new settings, Accept adds it, closed,
 // beside the hidden source, and Ctrl+Z gives the scene back as it was. On a
 // 1M-triangle sphere the solid's computation shows the progress window, whose
-// Cancel stops it and leaves the scene and the undo history as they were.
+// Cancel stops it and leaves the scene and the undo history as they were,
+// also when it is pressed during the Sharp Edge Preserve solid's attraction
+// to the input, which then ends soon after the press.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -280,6 +285,95 @@ TEST_F(MakeSolidWindowTest, CancelInTheProgressWindowOfAMillionTriangleSolidLeav
     EXPECT_EQ(ShownProgressWindow(), nullptr);
     ReadViewFrame();
     EXPECT_FALSE(pTool->GetSolidOperator()->IsValid()) << "drawing does not start the stopped job again";
+}
+
+// Sharp Edge Preserve at resolution 256 on the million-triangle sphere: the
+// progress window's Cancel, pressed a second after the text turns to
+// "Checking for errors..." (the result's repair, smoothing and attraction to
+// the input, the longest stretch of this solid), ends the computation soon
+// after the press; nothing reaches the scene. The bound is generous (the
+// sanitized tree is several times slower): before, the attraction ran to its
+// end, over 10 s on a release build.
+TEST_F(MakeSolidWindowTest, CancelDuringTheSharpEdgeSolidsAttractionEndsTheComputationSoonAfter)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nStacks = 501;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pMesh);
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(pMesh);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(pSphere, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    ReadViewFrame();
+    const std::map<int32_t, std::string> before = State();
+
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->updateActionBarForActiveSelection();
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    const QList<QWidget*> vPalette = pUI->GetPanelWidgets();
+    ASSERT_FALSE(vPalette.isEmpty());
+    QPushButton* pRow = FindButton(vPalette.back(), QStringLiteral("Make Solid"));
+    ASSERT_NE(pRow, nullptr);
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QWidget* pProperties = pUI->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    QPushButton* pUpdate = FindButton(pProperties, QStringLiteral("Update"));
+    ASSERT_NE(pUpdate, nullptr);
+    // Sharp Edge Preserve, as the panel's type and accuracy entries set it.
+    pTool->GetParameterSet()->SetIntValue("solidType", 3);
+    pTool->GetParameterSet()->SetIntValue("solidResolution", 256);
+    pTool->GetParameterSet()->SetIntValue("meshResolution", 256);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    ASSERT_EQ(pTool->GetSolidOperator()->GetSolidType(), 3);
+
+    using Clock = std::chrono::steady_clock;
+    bool bChecking = false, bPressed = false;
+    Clock::time_point checking, pressed;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        fc::QThreadedProgressMonitor* pMonitor = ShownProgressWindow();
+        if (bPressed || pMonitor == nullptr) {
+            return;
+        }
+        if (!bChecking && pMonitor->GetStatusText().startsWith(QStringLiteral("Checking for errors"))) {
+            bChecking = true;
+            checking = Clock::now();
+        }
+        if (!bChecking || Clock::now() - checking < std::chrono::seconds(1)) {
+            return;
+        }
+        for (QPushButton* pButton : pMonitor->findChildren<QPushButton*>()) {
+            if (pButton->text() == QStringLiteral("Cancel") && pButton->isVisible()) {
+                QTest::mouseClick(pButton, Qt::LeftButton);
+                pressed = Clock::now();
+                bPressed = true;
+            }
+        }
+    });
+    watcher.start();
+    ReadViewFrame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bPressed && !m_pManager->IsExecutionLocked(); }, 300000));
+    const Clock::time_point ended = Clock::now();
+    watcher.stop();
+    ASSERT_TRUE(bPressed) << "Cancel was pressed while the result was checked and attracted";
+    const double fSeconds = std::chrono::duration<double>(ended - pressed).count();
+    std::printf("the computation ended %.2f s after Cancel\n", fSeconds);
+    EXPECT_LT(fSeconds, 10.0);
+    EXPECT_TRUE(pTool->GetSolidOperator()->IsAborted());
+    EXPECT_FALSE(pTool->GetSolidOperator()->IsValid());
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(ShownProgressWindow(), nullptr);
 }
 
 }  // namespace
