@@ -5,7 +5,8 @@
 # by scripts/bench.sh, in the release tree). Checks that the application's
 # includes run down its layers (scripts/check_layers.py), runs a short fuzz
 # pass over every fuzz target's corpus, then every test, and prints how long
-# setup, build, fuzz pass and tests took. Exits non-zero when anything fails.
+# setup, build, fuzz pass and tests took, and how many of the run's compiles
+# ccache served. Exits non-zero when anything fails.
 #
 #   bash scripts/test.sh               everything (what CI runs)
 #   bash scripts/test.sh PROGRAM...    rebuild only the named test programs and
@@ -31,12 +32,39 @@ C_COMPILER=clang-14
 # compile and link faster than full debug information.
 DEBUG_FLAGS="-O1 -gline-tables-only"
 PROGRAMS=("$@")
+# ccache hashes the project's paths, and hands them to the compiler, relative
+# to the build folder (the objects name them so too, see
+# cmake/FennicOptions.cmake), so that a clone in another folder, a CI run's
+# fresh one among them, reuses the objects another clone compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
 now() { date +%s; }
 t_start=$(now)
 t_setup=0 t_build=0 t_fuzz=0 t_tsan=0 t_test=0
+# ccache writes what each of this run's compiles found to a log of the run's
+# own, so that the timing line gives the run's hit rate whatever else shares
+# the cache.
+ccache_log=
+if command -v ccache >/dev/null 2>&1 && [ -z "${CCACHE_DISABLE:-}" ]; then
+  ccache_log=$(mktemp)
+  export CCACHE_STATSLOG=$ccache_log
+fi
+cache_rate() {
+  if [ -z "$ccache_log" ]; then
+    echo "cache off"
+    return
+  fi
+  awk '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" {hits++}
+       $1 == "cache_miss" {misses++}
+       END {
+         n = hits + misses
+         if (n == 0) print "cache hits -- (no compiles)"
+         else printf "cache hits %.1f %% (%d of %d compiles)\n", 100 * hits / n, hits, n
+       }' "$ccache_log"
+}
 report_timing() {
-  echo "timing: setup ${t_setup}s, build ${t_build}s, fuzz ${t_fuzz}s, thread sanitizer ${t_tsan}s, tests ${t_test}s, total $(( $(now) - t_start ))s"
+  echo "timing: setup ${t_setup}s, build ${t_build}s, fuzz ${t_fuzz}s, thread sanitizer ${t_tsan}s, tests ${t_test}s, total $(( $(now) - t_start ))s, $(cache_rate)"
+  [ -z "$ccache_log" ] || rm -f "$ccache_log"
 }
 trap report_timing EXIT
 

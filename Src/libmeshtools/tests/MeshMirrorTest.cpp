@@ -557,7 +557,7 @@ std::vector<UserModel> UserModels()
         // without it).
         {"open sphere with a smoothed border, plane through its centre",
          [](VFTriangleMesh& m) {
-             std::ifstream in(MIRROR_TEST_DATA_DIR "/mirror_open_smoothed_sphere.obj");
+             std::ifstream in(std::string(MIRROR_TEST_DATA_DIR) + "/mirror_open_smoothed_sphere.obj");
              std::string sError;
              EXPECT_TRUE(m.ReadOBJ(in, &sError)) << sError;
          },

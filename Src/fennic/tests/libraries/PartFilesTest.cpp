@@ -53,7 +53,7 @@ std::string WithoutRecordIDs(std::string sText)
 
 std::string Golden()
 {
-    return ReadTextFile(QStringLiteral(FENNIC_TEST_DATA_DIR "/parts/golden.obj.prt"));
+    return ReadTextFile(QString::fromUtf8(FENNIC_TEST_DATA_DIR) + QStringLiteral("/parts/golden.obj.prt"));
 }
 
 bool WritePart(const xgm::MeshPart& part, const QString& sPath)

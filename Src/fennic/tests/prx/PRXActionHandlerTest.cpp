@@ -604,7 +604,7 @@ protected:
         m_sRecord = m_Folder.filePath(QStringLiteral("arguments"));
         // The profile of printers of unknown make, at (100000, 100000) and
         // with a quote in its start code.
-        QFile source(QStringLiteral(FENNIC_SOURCE_ROOT "/Src/fennic/resources/prx/printers/standard.ini"));
+        QFile source(QString::fromUtf8(FENNIC_SOURCE_ROOT) + QStringLiteral("/Src/fennic/resources/prx/printers/standard.ini"));
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         QByteArray sText = source.readAll();
         sText.replace("posx = 50000", "posx = 100000").replace("posy = 50000", "posy = 100000");

@@ -531,7 +531,7 @@ TEST_F(ShapewaysOrderTest, OverHttpsNoCredentialOrSignatureReachesTheLog)
         GTEST_SKIP() << "needs TLS support";
     }
     auto ReadData = [](const char* pName) {
-        QFile file(QStringLiteral(FENNIC_TEST_DATA_DIR "/tls/") + QLatin1String(pName));
+        QFile file(QString::fromUtf8(FENNIC_TEST_DATA_DIR) + QStringLiteral("/tls/") + QLatin1String(pName));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pName;
         return file.readAll();
     };

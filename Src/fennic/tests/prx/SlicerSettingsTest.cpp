@@ -253,7 +253,7 @@ TEST_F(SlicerSettingsTest, TimeAndSettingsTokensAreFilled)
 TEST(ShippedSlicerProfilesTest, EachFamilyProfileReadsAndGivesItsArguments)
 {
     fc::test::LazyTestApplication("fennic_prx_tests");
-    const QString sFolder = QStringLiteral(FENNIC_SOURCE_ROOT "/Src/fennic/resources/prx/printers/");
+    const QString sFolder = QString::fromUtf8(FENNIC_SOURCE_ROOT) + QStringLiteral("/Src/fennic/resources/prx/printers/");
     for (const char* pPrinter : {"Type A 2014 series1", "Printrbot Simple Metal", "Printrbot Simple", "Custom"}) {
         const std::string sPath = (sFolder + QString::fromStdString(prx::SlicerSettings::GetProfileFileName(pPrinter)))
                                       .toStdString();

@@ -140,8 +140,8 @@ TEST_F(BuiltInShadersTest, DevelopmentModeReadsTheSourceTree)
     const size_t nFrom = LogLength();
     Renderer renderer(std::make_shared<xgm::Camera>());
     renderer.InitializeShaders();
-    EXPECT_NE(LogSince(nFrom).find(" [Renderer::InitializeShaders] Devel shader path is " FENNIC_SOURCE_ROOT
-                                   "/Src/fennic/resources/shaders/"),
+    EXPECT_NE(LogSince(nFrom).find(std::string(" [Renderer::InitializeShaders] Devel shader path is ") +
+                                   FENNIC_SOURCE_ROOT + "/Src/fennic/resources/shaders/"),
               std::string::npos);
     for (const std::shared_ptr<Shader>& pShader : AllBuiltIn()) {
         EXPECT_TRUE(pShader->IsCompiled()) << pShader->GetName();

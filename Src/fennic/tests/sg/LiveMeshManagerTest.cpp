@@ -244,7 +244,7 @@ TEST_F(LiveMeshPorts, APeerKilledWhileHoldingTheMutexLeavesTheProgramResponsive)
     ASSERT_TRUE(pPort);
     const std::string sName = pPort->GetName();
     QProcess peer;
-    peer.start(QStringLiteral(FENNIC_LIVE_MESH_PEER), {"hold", QString::fromStdString(sName)});
+    peer.start(QString::fromUtf8(FENNIC_LIVE_MESH_PEER), {"hold", QString::fromStdString(sName)});
     ASSERT_TRUE(peer.waitForReadyRead(kWaitMs));
     ASSERT_EQ(peer.readLine().trimmed().toStdString(), "locked");
     peer.kill();

@@ -87,7 +87,7 @@ inline std::string ReadBytes(const std::string& sPath)
 inline std::string RunPeer(const QStringList& vArguments)
 {
     QProcess peer;
-    peer.start(QStringLiteral(FENNIC_LIVE_MESH_PEER), vArguments);
+    peer.start(QString::fromUtf8(FENNIC_LIVE_MESH_PEER), vArguments);
     if (!peer.waitForStarted(10000)) {
         return "not started";
     }

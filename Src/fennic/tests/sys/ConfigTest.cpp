@@ -25,7 +25,7 @@ namespace {
 
 std::string GoldenFile(const char* pName)
 {
-    return ReadTextFile(QStringLiteral(FENNIC_TEST_DATA_DIR "/") + QLatin1String(pName));
+    return ReadTextFile(QString::fromUtf8(FENNIC_TEST_DATA_DIR) + QStringLiteral("/") + QLatin1String(pName));
 }
 
 // The value the file holds for a key, as QSettings reads it.

@@ -49,7 +49,7 @@ QApplication* TestApplication()
 
 QByteArray ReadData(const char* pName)
 {
-    QFile file(QStringLiteral(FENNIC_TEST_DATA_DIR "/tls/") + QLatin1String(pName));
+    QFile file(QString::fromUtf8(FENNIC_TEST_DATA_DIR) + QStringLiteral("/tls/") + QLatin1String(pName));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pName;
     return file.readAll();
 }

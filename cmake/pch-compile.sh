@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Compiles a shared precompiled header (the launcher of the fennic_pch_* owners,
+# see _fennic_pch_launcher in FennicOptions.cmake) and writes beside it
+# HEADER.sum, which ccache hashes in place of the compiled header when it
+# compiles an object against it (CCACHE_PCH_EXTSUM).
+#
+#   pch-compile.sh SOURCE_DIR BINARY_DIR COMMAND...
+#
+# A compiled header names the files it was made from by absolute path, so two
+# clones of the project compile different bytes from the same headers, and an
+# object cached in one clone would never serve the other. The digest names what
+# the compiled header is made of, with the project's folders written as `.`:
+# the compile command, the compiler, and the path and text of every file the
+# compile read (its dependency file). Two trees whose digests agree compiled the
+# same header text with the same compiler and options.
+#
+# The compiled header itself is not shared between folders: clang refuses one
+# whose files are not where it was made (a cache restored on another machine).
+set -euo pipefail
+source_dir=$1
+binary_dir=$2
+shift 2
+
+output= depfile= compiler= previous=
+for arg in "$@"; do
+  case $previous in
+    -o) output=$arg ;;
+    -MF) depfile=$arg ;;
+  esac
+  if [ -z "$compiler" ] && [[ $arg != */ccache && $arg != ccache ]]; then
+    compiler=$arg
+  fi
+  previous=$arg
+done
+if [ -z "$output" ] || [ -z "$depfile" ]; then
+  echo "pch-compile.sh: no -o or -MF in: $*" >&2
+  exit 2
+fi
+
+# A digest of an older header must never describe the new one.
+rm -f "$output.sum"
+"$@"
+
+relative() {
+  local text=$1
+  text=${text//"$binary_dir"/./build}
+  text=${text//"$source_dir"/.}
+  printf '%s\n' "$text"
+}
+{
+  echo "command"
+  for arg in "$@"; do relative "$arg"; done
+  echo "compiler"
+  "$compiler" --version
+  sha256sum < "$(command -v "$compiler")"
+  echo "files"
+  # The dependency file: `target: file file \` lines.
+  tr -s ' \\\n' '\n' < "$depfile" | grep -v ':$' | grep -v '^$' | sort -u | while IFS= read -r file; do
+    relative "$file"
+    sha256sum < "$file"
+  done
+} | sha256sum | cut -d' ' -f1 > "$output.sum.tmp"
+mv "$output.sum.tmp" "$output.sum"
