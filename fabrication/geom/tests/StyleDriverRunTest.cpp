@@ -335,6 +335,7 @@ TEST_F(StyleDriverRunTest, EveryPageOfEveryStyleLiesOnItsSheetInEveryFormat)
     cores_mm.push_back("n_strings=5");
     const Case cases[] = {
         {"crystal", "cube3.stl", {}, {{"cube3-", 10.5, 13, false}}},
+        {"crystal", "cylinder.stl", {}, {{"cylinder-", 10.5, 13, false}}},
         {"ball", "cube3.stl", {}, {{"-helpers-", 33, 25, false}}},
         {"octopus", "cube3.stl", {}, {{"-spiders-", 33, 25, false}}},
         {"spider", "cube3.stl", {}, {{"-spiders-", 33, 25, false}}},

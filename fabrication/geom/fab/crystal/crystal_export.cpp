@@ -209,6 +209,19 @@ void crystal_export_layers(boost::shared_ptr<prop_manager> props, quill::Ptr<qui
         }
     };
 
+    // The nodes of all layers, centred on the page: the scale maps the
+    // object's diagonal to avail, so they stay on it wherever the lattice's
+    // origin lies.
+    vec2 low(1e300, 1e300), high(-1e300, -1e300);
+    for (const cell_t& cell : sorted) {
+        const vec3 position = crystal->position(cell);
+        for (int a = 0; a < 2; ++a) {
+            low[a] = std::min(low[a], position[a] * scale[a]);
+            high[a] = std::max(high[a], position[a] * scale[a]);
+        }
+    }
+    const vec2 middle = (low + high) * 0.5;
+
     int layer = sorted.front()[2];
     for (size_t index = 0; index < sorted.size(); ++index) {
         const cell_t& cell = sorted[index];
@@ -217,8 +230,8 @@ void crystal_export_layers(boost::shared_ptr<prop_manager> props, quill::Ptr<qui
             layer = cell[2];
         }
         const vec3 position = crystal->position(cell);
-        const vec2 c(W / 2 + inv_diag * position[0] * scale[0] * avail,
-                     H / 2 + inv_diag * position[1] * scale[1] * avail);
+        const vec2 c(W / 2 + inv_diag * (position[0] * scale[0] - middle[0]) * avail,
+                     H / 2 + inv_diag * (position[1] * scale[1] - middle[1]) * avail);
         const size_t first = page.polylines.size();
         if (hcp)
             page.add_polyline(hexagon(c, F, I), kNodeColor);

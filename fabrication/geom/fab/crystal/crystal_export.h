@@ -5,7 +5,9 @@
 // rectangle, a hexagon for "HCP") labelled "i:j"; the layer above it (the one
 // on the previous page) is repeated in light grey; a scaled key of one node
 // with its dimensions sits in the bottom right margin, and from two layers on
-// the distance between the first two layers is printed below it.
+// the distance between the first two layers is printed below it. The object's
+// diagonal spans the drawable page's smaller side less a margin, and the
+// nodes of all layers are centred on the page.
 
 #include <string>
 
