@@ -6,9 +6,9 @@
 //
 // The table of tool types (Core/ToolTypeTable.h) says which ids a scene UI
 // context registers and in what role; this table says which of them can be
-// made. The tool registration table (sys/ToolSubsystemFactories.h) adds one
+// made. The tool registration table (sys/startup/ToolSubsystemFactories.h) adds one
 // row's factories per tool type (see AddStandardToolFactories in
-// sys/fcSetup.h). A later entry for an id replaces an earlier one. UI thread
+// sys/startup/fcSetup.h). A later entry for an id replaces an earlier one. UI thread
 // only.
 
 #include <functional>

@@ -4,7 +4,7 @@
 // tool type that has a panel of its own, one row. The UI manager builds its
 // palettes and its panel switch from these rows, the window's action table
 // takes the keys of its tool commands from them, and the start-up
-// registration (sys/ToolSubsystemFactories.h) makes the builder, UI and
+// registration (sys/startup/ToolSubsystemFactories.h) makes the builder, UI and
 // renderer of each type under the same type id. The type's names and
 // contexts are those of the tool type table (Core/ToolTypeTable.h).
 //

@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ET
 PROGRAM, DESKTOP_DIR = sys.argv.pop(1), sys.argv.pop(1)
 MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 # The names the program opens when one is its last argument (IsStartupFileName
-# in sys/Startup.cpp): a desktop that hands such a file to it must know it.
+# in sys/startup/Startup.cpp): a desktop that hands such a file to it must know it.
 OPENED_AT_START = [".fnx", ".stl", ".obj", ".ply", ".off", ".amf"]
 
 

@@ -22,7 +22,7 @@
 #include "platform/DebugOutput.h"
 #include "sys/Config.h"
 #include "sys/SettingsLock.h"
-#include "sys/Startup.h"
+#include "sys/startup/Startup.h"
 #include "sys/analytics/gaEventCommand.h"
 #include "sys/analytics/gaManager.h"
 #include "sys/fcLog.h"

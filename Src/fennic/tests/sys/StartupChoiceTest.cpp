@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/Startup.h"
+#include "sys/startup/Startup.h"
 
 namespace {
 

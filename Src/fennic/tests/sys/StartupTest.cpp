@@ -58,7 +58,7 @@
 #include "sys/ModalBoxes.h"
 #include "sys/SafeApplicationWrapper.h"
 #include "sys/SettingsLock.h"
-#include "sys/Startup.h"
+#include "sys/startup/Startup.h"
 #include "sys/analytics/gaManager.h"
 #include "sys/fcLog.h"
 

@@ -121,7 +121,7 @@
 #include "platform/DebugOutput.h"
 #include "sys/AbstractUI.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 
 namespace fc {
 namespace {

@@ -31,7 +31,7 @@
 #include "platform/DebugOutput.h"
 #include "sg/Shader.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 
 namespace fc {
 namespace {

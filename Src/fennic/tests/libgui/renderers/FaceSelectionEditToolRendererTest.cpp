@@ -29,7 +29,7 @@
 #include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 
 namespace fc {
 namespace {

@@ -15,7 +15,7 @@
 #include "ToolRegistrationFixture.h"
 #include "libgui/toolui/HelpDatabase.h"
 #include "sys/Config.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 
 namespace fc {
 namespace {

@@ -28,8 +28,8 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/mainwindow/MainWindowShortcuts.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/ToolSubsystemFactories.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/ToolSubsystemFactories.h"
+#include "sys/startup/fcSetup.h"
 #include "tools/ToolRows.h"
 
 namespace fc {

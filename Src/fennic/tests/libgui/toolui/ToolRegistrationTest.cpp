@@ -38,7 +38,7 @@
 #include "platform/DebugOutput.h"
 #include "prx/model/PRXToolBuilder.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 
 namespace fc {
 namespace {
@@ -402,7 +402,7 @@ TEST_F(ToolRegistrationTest, AnIdReservedTwiceIsReportedAndTheLaterBuilderWins)
     xgm::DebugOutputCapture debug;
     RegisterToolBuilders(m_Fennic.Registry(), MakeFakeFactories({45, 27}, log));
     const std::string sText = debug.Text();
-    EXPECT_NE(sText.find("lgASSERT FAILED - [Src/fennic/sys/fcSetup:"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("lgASSERT FAILED - [Src/fennic/sys/startup/fcSetup:"), std::string::npos) << sText;
     EXPECT_NE(sText.find("] - bIDOK"), std::string::npos) << sText;
     EXPECT_EQ(sText.find("lgASSERT FAILED"), sText.rfind("lgASSERT FAILED"));  // once: 27 was free
 

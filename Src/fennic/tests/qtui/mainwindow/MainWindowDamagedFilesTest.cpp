@@ -42,7 +42,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
-#include "sys/Startup.h"
+#include "sys/startup/Startup.h"
 #include "sys/fcLog.h"
 
 namespace {

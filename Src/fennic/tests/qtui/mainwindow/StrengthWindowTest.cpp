@@ -45,7 +45,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolStatusText.h"
 #include "sg/Renderer.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 #include "sys/Config.h"
 
 namespace {

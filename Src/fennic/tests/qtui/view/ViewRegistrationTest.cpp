@@ -28,7 +28,7 @@
 #include "libgui/toolui/ToolUI.h"
 #include "platform/DebugOutput.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 
 namespace fc {
 namespace {

@@ -3,7 +3,7 @@
 // The tool type table (Core/ToolTypeTable.h) says which contexts register a
 // type and in what order; this table says what is made for it.
 
-#include "sys/ToolSubsystemFactories.h"
+#include "sys/startup/ToolSubsystemFactories.h"
 
 #include <iterator>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "qtui/view/SceneUIContextCollection.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 #include "libgui/toolui/parts/MakeToolUI.h"
 #include "qtui/UIManager.h"
 #include "tools/MakeTool.h"

@@ -33,7 +33,7 @@ class ToolUI;
 using ToolUIRegistrar = std::function<void(unsigned int, const std::shared_ptr<ToolUI>&)>;
 
 /// Adds the factories of every row of the tool registration table
-/// (sys/ToolSubsystemFactories.h).
+/// (sys/startup/ToolSubsystemFactories.h).
 void AddStandardToolFactories(ToolFactoryTable& factories);
 /// The program's factory table, which the 3D view's registration uses: filled
 /// by AddStandardToolFactories on first use.

@@ -1,7 +1,7 @@
 #pragma once
 // The tool registration table: one row per tool type that start-up can make,
 // naming the factories of its builder, tool-UI prototype and tool-renderer
-// prototype. AddStandardToolFactories (sys/fcSetup.h) adds every row to the
+// prototype. AddStandardToolFactories (sys/startup/fcSetup.h) adds every row to the
 // factory table; a new tool adds its row here.
 
 #include <cstddef>

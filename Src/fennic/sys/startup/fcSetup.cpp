@@ -1,4 +1,4 @@
-#include "sys/fcSetup.h"
+#include "sys/startup/fcSetup.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/ToolSubsystemFactories.h"
+#include "sys/startup/ToolSubsystemFactories.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "sys/Startup.h"
+#include "sys/startup/Startup.h"
 
 #include <QDir>
 #include <QGLFormat>

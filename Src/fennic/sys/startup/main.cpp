@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sys/Startup.h"
+#include "sys/startup/Startup.h"
 #include "sys/UsageCaptureManager.h"
 
 namespace {
