@@ -38,8 +38,11 @@
 // borders all keep (CGAL: protect_constraints). The Remesh tool's region operator
 // xgm::SurfaceRemesher (goal 2 at L, ten rounds, then its fairing rounds) runs
 // on the same inputs, from region set-up to the region replaced in the
-// surface; once more at 0.89 L, where its result comes to the density of
-// CGAL's. They alternate, repetition after
+// surface; once more at 0.89 L, where its result came to the density of
+// CGAL's on the torus, and after CGAL's case at the length whose result has
+// the triangle count nearest CGAL's on that input (MatchedToCgal: the factor
+// found by an untimed bisection, as length_factor, and CGAL's count, as
+// cgal_tris). They alternate, repetition after
 // repetition (FENNIC_REMESH_REPETITIONS, default 2). Timed: thread CPU time
 // of the remeshing alone (the machine is shared). held_MB and peak_MB are
 // heap bytes from every operator new of this program, over the state before
@@ -978,6 +981,11 @@ struct CgalRemeshInput
     double fVolume = 0.0;
     bool bWhole = true;
     bool bTorus = false;
+    // Triangles of CGAL's last result region (0 before it ran), and the
+    // length factor at which the Remesh tool's operator comes nearest that
+    // count (0 before the search).
+    size_t nCgalTriangles = 0;
+    float fMatchedFactor = 0.0f;
 };
 
 // A polar cap of a latitude-longitude sphere of about nTriangles triangles:
@@ -1157,41 +1165,28 @@ void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInp
 // time from region set-up to the region replaced in the surface. The
 // surface's triangles outside the region keep their ids, so the result's
 // region is every triangle that is not one of them.
-void BM_SideBySide_SurfaceRemesher(benchmark::State& state, CgalRemeshInput* pInput, float fLengthFactor)
+// The Remesh tool's region operator at fLengthFactor times the target length
+// on surface, which holds a copy of the input (sRegion its region); false
+// when it failed.
+bool RunSurfaceRemesher(const RemeshInput& base, const std::set<unsigned>& sRegion, float fLengthFactor,
+                        xgm::GSurface& surface)
 {
-    RemeshInput& base = pInput->base;
-    xgm::GSurface surface;
-    const std::set<unsigned> sRegion(base.vROI.begin(), base.vROI.end());
-    std::vector<unsigned> vResultROI;
-    double fCpu = 0.0;
-    int64_t nHeld = 0, nPeak = 0;
-    for (auto _ : state) {
-        *surface.GetMesh() = base.mesh;
-        const int64_t nBefore = g_nHeapHeld.load();
-        ResetHeapPeak();
-        const double t0 = ThreadCpuSeconds();
-        bool bApplied = false;
-        {
-            xgm::SurfaceRemesher op;
-            op.Initialize(&surface);
-            if (op.SetEditTriangles(sRegion)) {
-                op.ResetParameters();
-                op.SetGoalType(xgm::SurfaceRemesher::GoalTargetEdgeLength);
-                op.SetEdgeLength(fLengthFactor * base.fTargetLength);
-                op.SetIterations(kRemeshSteps);
-                bApplied = op.Validate(false) && op.ApplyToSurface(surface);
-            }
-        }
-        fCpu = ThreadCpuSeconds() - t0;
-        nHeld = g_nHeapHeld.load() - nBefore;
-        nPeak = g_nHeapPeak.load() - nBefore;
-        state.SetIterationTime(fCpu);
-        if (!bApplied) {
-            state.SkipWithError("the region remesh failed");
-            return;
-        }
+    xgm::SurfaceRemesher op;
+    op.Initialize(&surface);
+    if (!op.SetEditTriangles(sRegion)) {
+        return false;
     }
-    const xgm::VFTriangleMesh& result = *surface.GetMesh();
+    op.ResetParameters();
+    op.SetGoalType(xgm::SurfaceRemesher::GoalTargetEdgeLength);
+    op.SetEdgeLength(fLengthFactor * base.fTargetLength);
+    op.SetIterations(kRemeshSteps);
+    return op.Validate(false) && op.ApplyToSurface(surface);
+}
+
+// The triangles of the result that stand where the input's region stood.
+std::vector<unsigned> ResultRegion(const RemeshInput& base, const xgm::VFTriangleMesh& result)
+{
+    std::vector<unsigned> vResultROI;
     std::vector<char> outside(base.mesh.GetMaxTriangleID(), 0);
     for (unsigned tID : AllTriangles(base.mesh)) {
         outside[tID] = 1;
@@ -1204,7 +1199,75 @@ void BM_SideBySide_SurfaceRemesher(benchmark::State& state, CgalRemeshInput* pIn
             vResultROI.push_back(tID);
         }
     }
+    return vResultROI;
+}
+
+void BM_SideBySide_SurfaceRemesher(benchmark::State& state, CgalRemeshInput* pInput, float fLengthFactor)
+{
+    RemeshInput& base = pInput->base;
+    xgm::GSurface surface;
+    const std::set<unsigned> sRegion(base.vROI.begin(), base.vROI.end());
+    double fCpu = 0.0;
+    int64_t nHeld = 0, nPeak = 0;
+    for (auto _ : state) {
+        *surface.GetMesh() = base.mesh;
+        const int64_t nBefore = g_nHeapHeld.load();
+        ResetHeapPeak();
+        const double t0 = ThreadCpuSeconds();
+        const bool bApplied = RunSurfaceRemesher(base, sRegion, fLengthFactor, surface);
+        fCpu = ThreadCpuSeconds() - t0;
+        nHeld = g_nHeapHeld.load() - nBefore;
+        nPeak = g_nHeapPeak.load() - nBefore;
+        state.SetIterationTime(fCpu);
+        if (!bApplied) {
+            state.SkipWithError("the region remesh failed");
+            return;
+        }
+    }
+    const xgm::VFTriangleMesh& result = *surface.GetMesh();
+    const std::vector<unsigned> vResultROI = ResultRegion(base, result);
     ReportSideBySide(state, *pInput, result, vResultROI, fCpu, nHeld, nPeak);
+    state.counters["length_factor"] = fLengthFactor;
+}
+
+// The Remesh tool's operator at the triangle count of CGAL's result on the
+// same input: the length factor is searched (bisection, untimed, once per
+// input; the count falls as the length grows) for the result region whose
+// triangle count comes nearest CGAL's, then that run is timed. Runs after
+// CGAL's case of the same input, whose count it takes.
+void BM_SideBySide_SurfaceRemesherMatched(benchmark::State& state, CgalRemeshInput* pInput)
+{
+    if (pInput->nCgalTriangles == 0) {
+        state.SkipWithError("CGAL's case of this input has not run");
+        return;
+    }
+    if (pInput->fMatchedFactor == 0.0f) {
+        const std::set<unsigned> sRegion(pInput->base.vROI.begin(), pInput->base.vROI.end());
+        float lo = 0.5f, hi = 1.5f, fBest = 1.0f;
+        size_t nBestOff = SIZE_MAX;
+        for (int i = 0; i < 10; ++i) {
+            const float mid = 0.5f * (lo + hi);
+            xgm::GSurface surface;
+            *surface.GetMesh() = pInput->base.mesh;
+            if (!RunSurfaceRemesher(pInput->base, sRegion, mid, surface)) {
+                break;
+            }
+            const size_t n = ResultRegion(pInput->base, *surface.GetMesh()).size();
+            const size_t nOff = n > pInput->nCgalTriangles ? n - pInput->nCgalTriangles : pInput->nCgalTriangles - n;
+            if (nOff < nBestOff) {
+                nBestOff = nOff;
+                fBest = mid;
+            }
+            if (n > pInput->nCgalTriangles) {
+                lo = mid;
+            } else {
+                hi = mid;
+            }
+        }
+        pInput->fMatchedFactor = fBest;
+    }
+    BM_SideBySide_SurfaceRemesher(state, pInput, pInput->fMatchedFactor);
+    state.counters["cgal_tris"] = static_cast<double>(pInput->nCgalTriangles);
 }
 
 // CGAL's isotropic_remeshing of the same region at the same length, ten
@@ -1275,6 +1338,7 @@ void BM_SideBySide_CgalIsotropic(benchmark::State& state, CgalRemeshInput* pInpu
             }
         }
     }
+    pInput->nCgalTriangles = vResultROI.size();
     ReportSideBySide(state, *pInput, result, vResultROI, fCpu, nHeld, nPeak);
 }
 
@@ -1342,6 +1406,11 @@ void RegisterSideBySide()
             }
             benchmark::RegisterBenchmark(("BM_SideBySide_CgalIsotropic" + sSuffix).c_str(),
                                          [Input](benchmark::State& s) { BM_SideBySide_CgalIsotropic(s, Input()); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+            benchmark::RegisterBenchmark(("BM_SideBySide_SurfaceRemesher_MatchedToCgal" + sSuffix).c_str(),
+                                         [Input](benchmark::State& s) { BM_SideBySide_SurfaceRemesherMatched(s, Input()); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->Iterations(1);
