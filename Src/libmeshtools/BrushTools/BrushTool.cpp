@@ -1,22 +1,11 @@
 #include "BrushTools/BrushTool.h"
 
-#include <chrono>
-
 #include "SceneGraph/MeshSO.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "spatial/ViewFrustum.h"
 
 namespace fc {
-
-namespace {
-
-// The stroke work one frame may do before the rest waits for the next frame:
-// the brush keeps up with the pointer on a light mesh and the view stays
-// responsive on a heavy one.
-constexpr double kFrameStrokeSeconds = 0.025;
-
-}  // namespace
 
 BrushTool::BrushTool()
     : m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>()),
@@ -94,13 +83,13 @@ bool BrushTool::TakeRestingTick()
 
 void BrushTool::RunFrameStrokeSteps()
 {
-    const auto start = std::chrono::steady_clock::now();
+    // Every sample that arrived before the frame has its step in it: the
+    // frame shows the stroke up to the pointer. A frame that left some for
+    // later would let them pile up whenever the pointer moves faster than
+    // the frames come, and the stroke would trail further behind the pointer
+    // with every frame until the release.
     RunStrokeStep();
     while (m_StrokeSamples.HasQueued() && !IsStrokeSamplePending()) {
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        if (spent.count() > kFrameStrokeSeconds) {
-            break;
-        }
         TakeStrokeSample(m_StrokeSamples.Pop());
         RunStrokeStep();
     }

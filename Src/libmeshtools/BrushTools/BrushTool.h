@@ -12,8 +12,8 @@
 // kinds. Destroying the tool disconnects every slot still connected to it.
 //
 // The base also runs the stroke steps of a frame: the pending sample's step,
-// then the queued samples' steps one after the other while the frame's time
-// allowance lasts; the end of a stroke runs every step still due.
+// then the steps of every sample queued since the last frame, one after the
+// other; the end of a stroke runs every step still due.
 
 #include <memory>
 
@@ -127,8 +127,7 @@ protected:
     /// sample when none is pending). Nothing in the base.
     virtual void TakeStrokeSample(const BrushStrokeSample&) {}
 
-    /// One step, then steps for the queued samples until the queue is empty
-    /// or the frame's allowance is spent.
+    /// One step, then a step for each queued sample until the queue is empty.
     void RunFrameStrokeSteps();
     /// Every step still due at the end of a stroke: the pending and queued
     /// samples, then, when the pointer moved since the press, the last sample

@@ -8,8 +8,8 @@
 // ContinueStroke (pointer rays) or SetBrushHitAtPoint / ContinueStrokeAtPoint
 // (points, for stored commands). The work is done once per drawn frame in
 // PreRenderUpdate: the region of every stamp (two when symmetric) is gathered
-// and the pending stamp is applied, then the stamps of the samples queued
-// meanwhile while the frame's time allowance lasts. A stamp always lands one
+// and the pending stamp is applied, then the stamps of every sample queued
+// meanwhile. A stamp always lands one
 // sample behind the pointer; a sample that arrives while a stamp is pending
 // waits in the queue. The first sample after the press does not stamp the
 // press point a second time. EndStroke applies every stamp still due, with a

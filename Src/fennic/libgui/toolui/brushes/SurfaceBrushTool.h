@@ -4,8 +4,9 @@
 // parameterisation of the surface around the brush point.
 //
 // Input only records where the brush is: a press places it and starts a
-// stroke, every drag records one pending stroke sample (further drags are
-// dropped until it is consumed). The work is done once per drawn frame in
+// stroke, every drag records one pending stroke sample (further drags wait in
+// a queue, and the next frame has a step for each). The work is done once per
+// drawn frame in
 // PreRenderUpdate: the brush regions are built at the previous sample (and,
 // with symmetry, at its mirror in the symmetry plane), the spacing test
 // decides whether the pending sample is stamped, and ApplySurfaceBrush moves

@@ -1,0 +1,255 @@
+// A two-second drag over a sphere of a million triangles, as a user makes it
+// in the shown main window, with the brushes as they start (key 3 for the
+// surface brush, key 2 for the volume brush with Draw picked from its Brushes
+// pop-up, and its own Drag): the pointer moves faster than the view draws,
+// so several moves wait for every frame. Each frame takes every sample that
+// waits for it: halfway the surface under the brush has moved and the kept
+// frame shows it as a full redraw does, and by the time the release comes
+// every sample has had its step and the surface under the brush at the
+// release point has moved.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrushTools/BrushTool.h"
+#include "BrushTools/VolumeBrushTool.h"
+#include "Brushes/BrushOperation.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/MeshSO.h"
+#include "WindowTestSupport.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
+#include "qtui/fcBrushConfigBar.h"
+#include "qtui/fcBrushTypeListView.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+
+namespace {
+
+using fc::MainWindow;
+
+// The moves of the drag, and how many wait for each frame: a 2 s drag at
+// 30 moves a second over a view that draws about seven frames a second.
+constexpr int kMoves = 60;
+constexpr int kMovesPerFrame = 4;
+
+// A unit sphere about the origin, stacks by slices.
+xgm::VFTriangleMesh* MakeSphere(int nStacks, int nSlices)
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = nStacks;
+    sphere.m_nSlices = nSlices;
+    sphere.Generate(*pMesh);
+    return pMesh;
+}
+
+// How many vertices that now lie within fRadius of the point moved further
+// than 1e-5 since vBefore.
+size_t MovedNear(const std::vector<Wm4::Vector3f>& vBefore, const xgm::VFTriangleMesh& mesh,
+                 const Wm4::Vector3f& vPoint, float fRadius)
+{
+    size_t n = 0;
+    for (unsigned vID = 0; vID < vBefore.size() && vID < mesh.GetMaxVertexID(); ++vID) {
+        if (!mesh.IsVertex(vID)) {
+            continue;
+        }
+        Wm4::Vector3f p;
+        mesh.GetVertex(vID, p);
+        if ((p - vPoint).Length() <= fRadius && (p - vBefore[vID]).Length() > 1e-5f) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Pixels whose colour differs by more than nTolerance in a channel.
+size_t DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int nTolerance)
+{
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        for (size_t k = 0; k < 3; ++k) {
+            if (std::abs(static_cast<int>(a[i + k]) - static_cast<int>(b[i + k])) > nTolerance) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+float BrushRadius(fc::BrushTool& tool)
+{
+    if (auto* pVolume = dynamic_cast<fc::VolumeBrushTool*>(&tool)) {
+        return pVolume->GetSize();
+    }
+    auto* pSurface = dynamic_cast<fc::SurfaceBrushTool*>(&tool);
+    return pSurface != nullptr ? pSurface->GetSize() : 0.0f;
+}
+
+// Where the brush is now: the volume brush's last sample (on the surface for
+// Draw, on the plane it drags along for Drag), the surface brush's hit.
+Wm4::Vector3f BrushPoint(const fc::BrushTool& tool)
+{
+    std::vector<Wm4::Vector3f> vSamples, vStamps, vHits;
+    if (const auto* pVolume = dynamic_cast<const fc::VolumeBrushTool*>(&tool)) {
+        pVolume->GetBrushIndicator(vSamples, vStamps, vHits);
+        return vSamples.empty() ? Wm4::Vector3f(0, 0, 0) : vSamples[0];
+    }
+    std::vector<const Wm4::Vector3f*> vRefs;
+    if (const auto* pSurface = dynamic_cast<const fc::SurfaceBrushTool*>(&tool)) {
+        pSurface->AppendBrushIndicator(vHits, vStamps, vRefs);
+    }
+    return vHits.empty() ? Wm4::Vector3f(0, 0, 0) : vHits[0];
+}
+
+// Between the press and the release.
+bool StrokeRuns(const fc::BrushTool& tool)
+{
+    if (const auto* pVolume = dynamic_cast<const fc::VolumeBrushTool*>(&tool)) {
+        return pVolume->IsStrokeActive();
+    }
+    const auto* pSurface = dynamic_cast<const fc::SurfaceBrushTool*>(&tool);
+    return pSurface != nullptr && pSurface->IsStrokeActive();
+}
+
+std::vector<Wm4::Vector3f> SlotPositions(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<Wm4::Vector3f> v(mesh.GetMaxVertexID(), Wm4::Vector3f(0, 0, 0));
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            mesh.GetVertex(vID, v[vID]);
+        }
+    }
+    return v;
+}
+
+struct DragCase
+{
+    const char* pName;
+    Qt::Key key;
+    // The row of the Brushes pop-up the user picks; null for the brush the
+    // tool starts with.
+    const char* pBrushRow;
+    const char* pClassName;
+};
+
+class BrushStrokeCatchUpWindowTest : public fc::test::WindowTest, public ::testing::WithParamInterface<DragCase>
+{
+protected:
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+
+    // The window as start-up leaves it, the million-triangle sphere selected
+    // in the middle of the view.
+    std::shared_ptr<fc::MeshSO> OpenDenseSphere()
+    {
+        ShowForEditing(true);
+        Window()->resize(1000, 760);
+        // The sphere's equator from the front, z up (its poles on z, as a
+        // lat-long scan has them).
+        Window()->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, -4, 0), Wm4::Vector3f(0, 0, 0),
+                                                          Wm4::Vector3f(0, 0, 1));
+        std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(701, 715));
+        Viewport()->repaint();
+        return pSphere;
+    }
+
+    // The row of the Brushes pop-up clicked as a user clicks it.
+    static void PickBrush(const char* pDisplayName)
+    {
+        if (pDisplayName == nullptr) {
+            return;
+        }
+        BrushConfigBar* pBar = fc::UIManager::GetInstance()->GetBrushConfigBar();
+        ASSERT_NE(pBar, nullptr);
+        pBar->showBrushTypePopUp();
+        QListView* pView = pBar->GetBrushTypeView();
+        int nRow = -1;
+        for (int i = 0; i < pView->model()->rowCount(); ++i) {
+            if (pView->model()->index(i, 0).data(Qt::ToolTipRole).toString() == QLatin1String(pDisplayName)) {
+                nRow = i;
+            }
+        }
+        ASSERT_GE(nRow, 0) << pDisplayName << " is a row of the pop-up";
+        pView->doItemsLayout();
+        const QRect rect = pView->visualRect(pView->model()->index(nRow, 0));
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+};
+
+TEST_P(BrushStrokeCatchUpWindowTest, ATwoSecondDragIsAppliedUpToThePointerBeforeTheRelease)
+{
+    REQUIRE_DISPLAY();
+    const DragCase& c = GetParam();
+    const std::shared_ptr<fc::MeshSO> pSphere = OpenDenseSphere();
+    ASSERT_GT(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), 1000000u);
+    QTest::keyClick(Window(), c.key);
+    const std::shared_ptr<fc::ToolManager> pManager = Window()->GetMainToolsContext()->GetToolManager();
+    auto pTool = std::dynamic_pointer_cast<fc::BrushTool>(pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    PickBrush(c.pBrushRow);
+    ASSERT_EQ(pTool->GetPrimaryBrush()->GetClassName(), c.pClassName);
+    const float fRadius = BrushRadius(*pTool);
+    ASSERT_GT(fRadius, 0.0f);
+    const xgm::VFTriangleMesh& mesh = *pSphere->GetSurface()->GetMesh();
+    const std::vector<Wm4::Vector3f> vBefore = SlotPositions(mesh);
+    const std::vector<unsigned char> vFrameBefore = ReadViewFrame();
+
+    const QPoint vCentre(Viewport()->width() / 2, Viewport()->height() / 2);
+    // Right of the panels laid over the left of the view.
+    const QPoint vFrom = vCentre + QPoint(-60, -20);
+    const QPoint vTo = vCentre + QPoint(200, 20);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vFrom);
+    ASSERT_TRUE(StrokeRuns(*pTool)) << "the press on the sphere began a stroke";
+    Viewport()->repaint();
+    for (int k = 1; k <= kMoves; ++k) {
+        MoveHeldInView(vFrom + (vTo - vFrom) * k / kMoves);
+        if (k % kMovesPerFrame != 0) {
+            continue;
+        }
+        Viewport()->repaint();
+        EXPECT_TRUE(pTool->IsStrokeCaughtUp()) << "samples wait after the frame at move " << k;
+        if (k == kMoves / 2) {
+            // Halfway the surface under the brush has moved, and the view
+            // shows it: the kept frame is what a full redraw draws.
+            EXPECT_GT(MovedNear(vBefore, mesh, BrushPoint(*pTool), fRadius), 0u)
+                << "halfway through the drag nothing moved under the brush";
+            const std::vector<unsigned char> vKept = ReadViewFrame(false);
+            const std::vector<unsigned char> vFull = ReadViewFrame(true);
+            EXPECT_GT(DifferingPixels(vFrameBefore, vFull, 3), 500u) << "the stroke shows halfway";
+            EXPECT_LE(DifferingPixels(vKept, vFull, 3), 20u) << "stale pixels halfway through the drag";
+        }
+    }
+    // The frame drawn after the last move, then the release: by then every
+    // sample has had its step and the surface under the brush at the
+    // release point has moved.
+    ASSERT_TRUE(pTool->IsStrokeCaughtUp()) << "samples wait for their step at the release";
+    EXPECT_GT(MovedNear(vBefore, mesh, BrushPoint(*pTool), fRadius), 0u)
+        << "the stroke does not reach the brush at the release point";
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vTo);
+    EXPECT_FALSE(StrokeRuns(*pTool));
+}
+
+INSTANTIATE_TEST_SUITE_P(Brushes, BrushStrokeCatchUpWindowTest,
+                         ::testing::Values(DragCase{"SurfaceBrush", Qt::Key_3, nullptr, "Draw2OpUV"},
+                                           DragCase{"VolumeDraw", Qt::Key_2, "Draw", "DrawOp3D"},
+                                           DragCase{"VolumeDrag", Qt::Key_2, "Drag", "TranslateOp3D"}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.pName); });
+
+}  // namespace
