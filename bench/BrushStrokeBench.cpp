@@ -1,22 +1,30 @@
-// One interactive stroke step of the surface brush and of the volume brush in
-// the 3D view, beside a bare vertex-buffer draw of the same mesh, on spheres
-// of about 250 k, 1 M and 4 M triangles, in one run and one GL context.
+// One interactive stroke step of the surface brush and of the volume brush
+// (Draw, and Drag, the volume brush a new user starts with) in the 3D view,
+// beside a bare vertex-buffer draw of the same mesh, on spheres of about
+// 250 k, 1 M and 4 M triangles, in one run and one GL context.
+//
+// The brushes run as a user has them: the tools' own settings (refinement on,
+// the size 0.15 and the strengths and spacing of the operations' defaults) on
+// a sphere of radius 1, which is what the program makes of a model it opens
+// into a new scene (it fits the first model into a box of side 2). The brush
+// is the same size on every mesh, so the region a step touches holds four
+// times the vertices on 4 M triangles that it holds on 1 M: the counter
+// region_vertices gives the vertices under the stamps per step, and a step
+// whose cost follows the touched region grows no faster than it.
 //
 // A step is what the program does for one pointer sample of a drag: the
 // sample reaches the tool through the view's input path (a pointer move with
 // the left button held), the next frame applies the brush there, refreshes
 // the vertex buffers under the touched region and draws the view (the
 // stroke's region over the last frame); each timed step ends with glFinish.
-// The brush radius shrinks with the mesh so that every size touches about the
-// same number of vertices: a step whose cost follows the touched region, not
-// the mesh, takes about as long on 4 M triangles as on 250 k. Strokes of 16
-// steps go back and forth over the front of the sphere; the press and the
-// release (which records the stroke in the history) are not timed; the
-// counters brush_ms and draw_ms split a step into the brush's work and the
-// frame's buffer refresh and drawing. The stroke-end rows time the release
-// and the frame after it, each after an untimed stroke. The
-// reference puts per-face-normal triangles of the same mesh into one vertex
-// buffer object and times a clear plus one glDrawArrays.
+// A stroke is 32 steps of 6 pixels across the front of the sphere, on one of
+// seven rows; the press, the release (which records the stroke in the
+// history) and an undo after it, which gives the next stroke the mesh the
+// user opened, are not timed. The counters brush_ms and draw_ms split a step
+// into the brush's work and the frame's buffer refresh and drawing. The
+// stroke-end rows time the release and the frame after it, each after an
+// untimed stroke. The reference puts per-face-normal triangles of the same
+// mesh into one vertex buffer object and times a clear plus one glDrawArrays.
 //
 // Needs a display: run it under xvfb-run on Mesa, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/brush_stroke_bench
@@ -40,6 +48,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BareVertexBufferDraw.h"
@@ -69,7 +78,18 @@ constexpr int ViewWidth = 800;
 constexpr int ViewHeight = 600;
 constexpr unsigned SurfaceBrushType = 32;
 constexpr unsigned VolumeBrushType = 34;
-constexpr int StepsPerStroke = 16;
+constexpr int StepsPerStroke = 32;
+constexpr int PixelsPerStep = 6;
+constexpr int StrokeRows = 7;
+
+// The brush a row times: the surface brush with its default operation, or
+// the volume brush with Draw or with Drag.
+enum class Brush
+{
+    Surface,
+    VolumeDraw,
+    VolumeDrag
+};
 
 struct BenchView
 {
@@ -126,70 +146,123 @@ std::vector<Wm4::Vector3f> Positions(const xgm::VFTriangleMesh& mesh)
     return v;
 }
 
-// Radius 0.05 on 1 M triangles, scaled so that every size touches about as
-// many vertices.
-float BrushRadius(size_t nTriangles) { return 0.05f * static_cast<float>(std::sqrt(1.0e6 / nTriangles)); }
-
-void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequested)
+// The sphere in the view and the brush started on it with its own settings;
+// null (and the state skipped) when the tool did not start.
+struct StrokeSetup
 {
-    std::shared_ptr<fc::SceneUIContext> pContext = g_pView->scene.GetCurrentContext();
-    std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    std::shared_ptr<fc::SceneUIContext> pContext;
+    std::shared_ptr<fc::MeshSO> pObject;
+    std::shared_ptr<fc::ToolManager> pManager;
+    std::shared_ptr<fc::BrushTool> pBrush;
+    size_t nTriangles = 0;
+};
+
+bool StartBrush(benchmark::State& state, Brush brush, size_t nRequested, StrokeSetup& setup)
+{
+    setup.pContext = g_pView->scene.GetCurrentContext();
+    std::shared_ptr<fc::Scene> pScene = setup.pContext->GetScene();
     pScene->RemoveAll();
-    auto pObject = std::make_shared<fc::MeshSO>();
-    pObject->SetSurface(std::make_shared<xgm::GSurface>(MakeSphere(nRequested), nullptr, true));
-    const size_t nTriangles = pObject->GetSurface()->GetMesh()->GetTriangleCount();
-    pScene->AddSceneObject(pObject, false);
+    setup.pObject = std::make_shared<fc::MeshSO>();
+    setup.pObject->SetSurface(std::make_shared<xgm::GSurface>(MakeSphere(nRequested), nullptr, true));
+    setup.nTriangles = setup.pObject->GetSurface()->GetMesh()->GetTriangleCount();
+    pScene->AddSceneObject(setup.pObject, false);
     pScene->ClearSelection();
-    pScene->SelectObject(pObject, false, false);
+    pScene->SelectObject(setup.pObject, false, false);
     // The view looks at the equator, where the sphere's triangles are alike at
-    // every size (at a pole, where the slices meet, a brush of the scaled
-    // radius would reach more vertices the finer the mesh).
+    // every size (at a pole the slices meet).
     g_pView->scene.SetCameraLookAt(Wm4::Vector3f(4, 0, 0), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
     g_pView->Frame();  // builds the mesh renderer's buffers
 
-    std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
-    pManager->GetActionHistory()->PushInteractionGuard();
-    std::shared_ptr<fc::Tool> pTool = pManager->ActivateTool(nToolType, {pObject}, nullptr, nullptr, false);
-    auto pBrush = std::dynamic_pointer_cast<fc::BrushTool>(pTool);
-    if (pBrush == nullptr) {
+    setup.pManager = setup.pContext->GetToolManager();
+    setup.pManager->GetActionHistory()->PushInteractionGuard();
+    const unsigned nType = brush == Brush::Surface ? SurfaceBrushType : VolumeBrushType;
+    std::shared_ptr<fc::Tool> pTool = setup.pManager->ActivateTool(nType, {setup.pObject}, nullptr, nullptr, false);
+    setup.pBrush = std::dynamic_pointer_cast<fc::BrushTool>(pTool);
+    if (setup.pBrush == nullptr) {
         state.SkipWithError("the brush tool did not start");
-        return;
+        return false;
     }
-    const float fRadius = BrushRadius(nTriangles);
-    if (auto pSurface = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(pTool)) {
-        pSurface->SetEnableRefinement(false);
-        pSurface->SetSpacing(0.0f);
-        pSurface->SetStrength(0.05f);
-        pSurface->SetSize(fRadius);
-    } else if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
-        pVolume->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
-        pVolume->SetEnableRefinement(false);
-        pVolume->SetStrength(0.05f);
-        pVolume->SetSize(fRadius);
+    // The start is a step of its own: the undo after each stroke takes back
+    // the stroke alone.
+    setup.pManager->GetActionHistory()->PushInteractionGuard();
+    if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
+        // Brushes > Draw or Drag: the operation with the settings it keeps.
+        if (brush == Brush::VolumeDraw) {
+            pVolume->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
+        } else {
+            pVolume->SetPrimaryBrush(std::make_shared<xgm::TranslateOp3D>());
+        }
     }
     g_pView->Frame();
-    const std::vector<Wm4::Vector3f> vStart = Positions(*pObject->GetSurface()->GetMesh());
+    return true;
+}
 
-    // Back and forth over the front, 3 pixels a step.
+// The vertices under the stamps of the last step (both stamps when symmetric).
+size_t RegionVertices(const fc::BrushTool& brush)
+{
+    size_t n = 0;
+    if (const auto* pVolume = dynamic_cast<const fc::VolumeBrushTool*>(&brush)) {
+        for (const xgm::BrushROI& roi : pVolume->GetStampRecords()) {
+            n += roi.vVertices.size();
+        }
+    } else if (const auto* pSurface = dynamic_cast<const fc::SurfaceBrushTool*>(&brush)) {
+        for (const fc::SurfaceBrushTool::ROI& roi : pSurface->GetROIs()) {
+            n += roi.vROIVertices.size();
+        }
+    }
+    return n;
+}
+
+// Where stroke k starts and which way it goes: rows above and below the
+// middle, left to right and back.
+QPoint StrokeStart(int k)
+{
     const QPoint vCentre(ViewWidth / 2, ViewHeight / 2);
+    const int nHalf = StepsPerStroke * PixelsPerStep / 2;
+    return vCentre + QPoint((k % 2 == 0) ? -nHalf : nHalf, 20 * (k % StrokeRows) - 60);
+}
+
+QPoint StrokeStep(int k) { return QPoint((k % 2 == 0) ? PixelsPerStep : -PixelsPerStep, 0); }
+
+// The stroke recorded, then taken back, so that the next one starts on the
+// mesh as it was opened.
+void EndAndUndo(const StrokeSetup& setup, const QPoint& vAt)
+{
+    g_pView->Release(vAt);
+    g_pView->Frame();
+    setup.pManager->GetActionHistory()->Undo(false);
+    g_pView->Frame();
+}
+
+void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
+{
+    StrokeSetup setup;
+    if (!StartBrush(state, brush, nRequested, setup)) {
+        return;
+    }
+    const std::shared_ptr<fc::BrushTool> pTool = setup.pBrush;
     int nStep = 0;
     int nStrokes = 0;
     double fBrushSeconds = 0.0;
     double fDrawSeconds = 0.0;
-    QPoint vAt = vCentre - QPoint(24, 0);
+    double fRegionVertices = 0.0;
+    size_t nMoved = 0;
+    QPoint vAt = StrokeStart(0);
+    // The mesh as opened: every stroke but the last is undone.
+    const std::vector<Wm4::Vector3f> vStart = Positions(*setup.pObject->GetSurface()->GetMesh());
     for (auto _ : state) {
         if (nStep % StepsPerStroke == 0) {
             state.PauseTiming();
             if (nStep > 0) {
-                g_pView->Release(vAt);
+                EndAndUndo(setup, vAt);
             }
-            vAt = vCentre + QPoint((nStrokes % 2 == 0) ? -24 : 24, 4 * (nStrokes % 8) - 16);
+            vAt = StrokeStart(nStrokes);
             g_pView->Press(vAt);
             g_pView->Frame();
             ++nStrokes;
             state.ResumeTiming();
         }
-        vAt += QPoint((nStrokes % 2 == 1) ? 3 : -3, 0);
+        vAt += StrokeStep(nStrokes - 1);
         const auto start = std::chrono::steady_clock::now();
         g_pView->Move(vAt);
         // The frame's stroke work first (the view's own call then finds
@@ -199,81 +272,60 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
         g_pView->Frame();
         fBrushSeconds += std::chrono::duration<double>(applied - start).count();
         fDrawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - applied).count();
+        fRegionVertices += static_cast<double>(RegionVertices(*pTool));
         ++nStep;
     }
-    g_pView->Release(vAt);
-    const std::vector<Wm4::Vector3f> vEnd = Positions(*pObject->GetSurface()->GetMesh());
-    size_t nMoved = 0;
-    for (size_t i = 0; i < vStart.size() && i < vEnd.size(); ++i) {
-        nMoved += vStart[i] != vEnd[i] ? 1 : 0;
+    {
+        // The vertices the last stroke moved (a check that the brush ran;
+        // refinement may have reused some slots).
+        const std::vector<Wm4::Vector3f> vEnd = Positions(*setup.pObject->GetSurface()->GetMesh());
+        for (size_t i = 0; i < vStart.size() && i < vEnd.size(); ++i) {
+            nMoved += vStart[i] != vEnd[i] ? 1 : 0;
+        }
     }
-    state.counters["triangles"] = static_cast<double>(nTriangles);
-    state.counters["brush_radius"] = fRadius;
-    // The vertices the strokes moved: about as many at every size.
+    g_pView->Release(vAt);
+    state.counters["triangles"] = static_cast<double>(setup.nTriangles);
+    if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
+        state.counters["brush_radius"] = pVolume->GetSize();
+    } else if (auto pSurface = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(pTool)) {
+        state.counters["brush_radius"] = pSurface->GetSize();
+    }
     state.counters["moved_vertices"] = static_cast<double>(nMoved);
-    // Per step: the sample and the brush (with the octree and normals), and
-    // the buffer refresh and drawing of the frame.
+    // Per step: the vertices under the stamps, the sample and the brush (with
+    // the remeshing, the octree and normals), and the buffer refresh and
+    // drawing of the frame.
+    state.counters["region_vertices"] = nStep > 0 ? fRegionVertices / nStep : 0.0;
     state.counters["brush_ms"] = nStep > 0 ? 1000.0 * fBrushSeconds / nStep : 0.0;
     state.counters["draw_ms"] = nStep > 0 ? 1000.0 * fDrawSeconds / nStep : 0.0;
-    pManager->CancelActiveTool();
-    pScene->RemoveAll();
+    setup.pManager->CancelActiveTool();
+    setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();
 }
 
 // The end of a stroke: the release (the last samples, the history record,
 // the octree's compaction) and the first frame after it, which redraws what
 // the release changed over the stroke's last frame. Each timed end follows an
-// untimed stroke of StepsPerStroke steps over the front of the sphere.
-void BM_StrokeEnd(benchmark::State& state, unsigned nToolType, size_t nRequested)
+// untimed stroke of StepsPerStroke steps and is undone, untimed, after it.
+void BM_StrokeEnd(benchmark::State& state, Brush brush, size_t nRequested)
 {
-    std::shared_ptr<fc::SceneUIContext> pContext = g_pView->scene.GetCurrentContext();
-    std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
-    pScene->RemoveAll();
-    auto pObject = std::make_shared<fc::MeshSO>();
-    pObject->SetSurface(std::make_shared<xgm::GSurface>(MakeSphere(nRequested), nullptr, true));
-    const size_t nTriangles = pObject->GetSurface()->GetMesh()->GetTriangleCount();
-    pScene->AddSceneObject(pObject, false);
-    pScene->ClearSelection();
-    pScene->SelectObject(pObject, false, false);
-    g_pView->scene.SetCameraLookAt(Wm4::Vector3f(4, 0, 0), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
-    g_pView->Frame();
-
-    std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
-    pManager->GetActionHistory()->PushInteractionGuard();
-    std::shared_ptr<fc::Tool> pTool = pManager->ActivateTool(nToolType, {pObject}, nullptr, nullptr, false);
-    auto pBrush = std::dynamic_pointer_cast<fc::BrushTool>(pTool);
-    if (pBrush == nullptr) {
-        state.SkipWithError("the brush tool did not start");
+    StrokeSetup setup;
+    if (!StartBrush(state, brush, nRequested, setup)) {
         return;
     }
-    const float fRadius = BrushRadius(nTriangles);
-    if (auto pSurface = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(pTool)) {
-        pSurface->SetEnableRefinement(false);
-        pSurface->SetSpacing(0.0f);
-        pSurface->SetStrength(0.05f);
-        pSurface->SetSize(fRadius);
-    } else if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
-        pVolume->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
-        pVolume->SetEnableRefinement(false);
-        pVolume->SetStrength(0.05f);
-        pVolume->SetSize(fRadius);
-    }
-    g_pView->Frame();
-    const QPoint vCentre(ViewWidth / 2, ViewHeight / 2);
     int nStrokes = 0;
     double fReleaseSeconds = 0.0;
     double fFrameSeconds = 0.0;
-    const auto pMeshRenderer =
-        std::dynamic_pointer_cast<fc::MeshSORenderer>(pContext->GetSceneRenderer()->FindSORenderer(pObject));
+    const auto pMeshRenderer = std::dynamic_pointer_cast<fc::MeshSORenderer>(
+        setup.pContext->GetSceneRenderer()->FindSORenderer(setup.pObject));
     double fBuffersMade = 0.0;
     double fBuffersActive = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        QPoint vAt = vCentre + QPoint((nStrokes % 2 == 0) ? -24 : 24, 4 * (nStrokes % 8) - 16);
+        QPoint vAt = StrokeStart(nStrokes);
         g_pView->Press(vAt);
         g_pView->Frame();
         for (int i = 0; i < StepsPerStroke; ++i) {
-            vAt += QPoint((nStrokes % 2 == 0) ? 3 : -3, 0);
+            vAt += StrokeStep(nStrokes);
             g_pView->Move(vAt);
             g_pView->Frame();
         }
@@ -285,12 +337,16 @@ void BM_StrokeEnd(benchmark::State& state, unsigned nToolType, size_t nRequested
         g_pView->Frame();
         fReleaseSeconds += std::chrono::duration<double>(released - start).count();
         fFrameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        state.PauseTiming();
         if (pMeshRenderer != nullptr) {
             fBuffersMade += pMeshRenderer->GetDecomposition().GetLastBuffersMade();
             fBuffersActive += static_cast<double>(pMeshRenderer->GetActiveBuffers().size());
         }
+        setup.pManager->GetActionHistory()->Undo(false);
+        g_pView->Frame();
+        state.ResumeTiming();
     }
-    state.counters["triangles"] = static_cast<double>(nTriangles);
+    state.counters["triangles"] = static_cast<double>(setup.nTriangles);
     // Per end: the release (the last samples, the history record, the
     // octree) and the frame after it.
     state.counters["release_ms"] = nStrokes > 0 ? 1000.0 * fReleaseSeconds / nStrokes : 0.0;
@@ -299,8 +355,8 @@ void BM_StrokeEnd(benchmark::State& state, unsigned nToolType, size_t nRequested
     // the stroke's, not the mesh's.
     state.counters["buffers_built"] = nStrokes > 0 ? fBuffersMade / nStrokes : 0.0;
     state.counters["buffers_drawn"] = nStrokes > 0 ? fBuffersActive / nStrokes : 0.0;
-    pManager->CancelActiveTool();
-    pScene->RemoveAll();
+    setup.pManager->CancelActiveTool();
+    setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();
 }
 
@@ -351,26 +407,22 @@ int main(int argc, char** argv)
         for (size_t nSize : vSizes) {
             const std::string sSize = std::to_string(nSize);
             // Mesa rasterizes on threads of its own: wall-clock time is what counts.
-            benchmark::RegisterBenchmark(("BM_SurfaceBrushStep/" + sSize).c_str(), BM_StrokeStep, SurfaceBrushType,
-                                         nSize)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("BM_VolumeBrushStep/" + sSize).c_str(), BM_StrokeStep, VolumeBrushType,
-                                         nSize)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("BM_SurfaceBrushStrokeEnd/" + sSize).c_str(), BM_StrokeEnd,
-                                         SurfaceBrushType, nSize)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("BM_VolumeBrushStrokeEnd/" + sSize).c_str(), BM_StrokeEnd,
-                                         VolumeBrushType, nSize)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0)
-                ->UseRealTime();
+            const std::pair<const char*, Brush> vBrushes[] = {
+                {"Surface", Brush::Surface}, {"VolumeDraw", Brush::VolumeDraw}, {"VolumeDrag", Brush::VolumeDrag}};
+            for (const auto& brush : vBrushes) {
+                benchmark::RegisterBenchmark((std::string("BM_") + brush.first + "BrushStep/" + sSize).c_str(),
+                                             BM_StrokeStep, brush.second, nSize)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(2.0)
+                    ->UseRealTime();
+            }
+            for (const auto& brush : vBrushes) {
+                benchmark::RegisterBenchmark((std::string("BM_") + brush.first + "BrushStrokeEnd/" + sSize).c_str(),
+                                             BM_StrokeEnd, brush.second, nSize)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(2.0)
+                    ->UseRealTime();
+            }
             benchmark::RegisterBenchmark(("BM_VertexBufferDraw/" + sSize).c_str(), BM_VertexBufferDraw, nSize)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(2.0)
