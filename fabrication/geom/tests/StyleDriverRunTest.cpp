@@ -406,6 +406,25 @@ TEST_F(StyleDriverRunTest, AStylesHelpListsItsSettingsAndHowToRunMillimetres)
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, quillfab::run_style_driver({"cores", "--help"}, errors));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("  n_strings = 20\n"));
+    // The miter's pages are the page settings themselves, margins inside.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, quillfab::run_style_driver({"miter", "--help"}, errors));
+    const std::string miter = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, miter.find("page_width=215.9 page_height=279.4 page_margins=25.4")) << miter;
+    const Result letter = run({"miter", "box100.stl", "out", "units=mm", "unit_conversion=2.8346456693",
+                               "page_width=215.9", "page_height=279.4", "page_margins=25.4"});
+    ASSERT_EQ(0, letter.status) << letter.output << letter.errors;
+    size_t boards = 0;
+    for (const std::string& page : printtest::folder_entries(path("out"))) {
+        if (page.find(".eps") == std::string::npos) continue;
+        SCOPED_TRACE(page);
+        ++boards;
+        const std::pair<double, double> box = bounding_box(printtest::read_file(path("out/" + page)));
+        EXPECT_NEAR(612, box.first, 0.01);
+        EXPECT_NEAR(792, box.second, 0.01);
+    }
+    EXPECT_LT(0u, boards);
+    clear_output();
     testing::internal::CaptureStdout();
     EXPECT_EQ(2, quillfab::run_style_driver({"weave", "--help"}, errors));
     testing::internal::GetCapturedStdout();

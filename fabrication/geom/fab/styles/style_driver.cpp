@@ -566,9 +566,13 @@ boost::shared_ptr<prop_manager> installed_settings(const style_t& style)
 
 std::string style_help(const style_t& style)
 {
+    const boost::shared_ptr<prop_manager> props = installed_settings(style);
+    // The edge joinery's page settings are the whole page, its margins inside.
+    const bool whole_page =
+        style.install == edge_joinery::joinery_t::add_props || style.install == install_edge_style_properties;
     return std::string("fabstyle ") + style.name + ": " + style.summary + "\n" + "usage: fabstyle " + style.name +
-           " MESH FOLDER [key=value ...]\n\n" + units_note() + "\nsettings (name = default  [unit]):\n" +
-           settings_listing(*installed_settings(style));
+           " MESH FOLDER [key=value ...]\n\n" + units_note(whole_page) + "\nsettings (name = default  [unit]):\n" +
+           settings_listing(*props);
 }
 
 // The output folder must exist; the driver makes no folders of its own.

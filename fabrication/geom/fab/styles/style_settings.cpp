@@ -230,17 +230,23 @@ std::string settings_listing(const prop_manager& props)
     return out.str();
 }
 
-std::string units_note()
+std::string units_note(bool whole_page)
 {
-    return "Lengths are in the mesh's own unit, the user's unit: inches unless you say otherwise (\"units\" is\n"
-           "the unit name printed after lengths, \"unit_conversion\" the PostScript points per unit, 72 for\n"
-           "inches). A mesh drawn in millimetres is read as inches unless its settings say so: run it with\n"
-           "  units=mm unit_conversion=2.8346456693\n"
-           "and give every length in millimetres, the page and stock sizes too. page_width and page_height\n"
-           "are the drawable area, and a page file adds page_margins on every side: a letter page with\n"
-           "margins of an inch is\n"
-           "  page_width=165.1 page_height=228.6 page_margins=25.4\n"
-           "and a stock sheet of 24 x 12 inches stock_width=609.6 stock_height=304.8.\n";
+    const std::string head =
+        "Lengths are in the mesh's own unit, the user's unit: inches unless you say otherwise (\"units\" is\n"
+        "the unit name printed after lengths, \"unit_conversion\" the PostScript points per unit, 72 for\n"
+        "inches). A mesh drawn in millimetres is read as inches unless its settings say so: run it with\n"
+        "  units=mm unit_conversion=2.8346456693\n"
+        "and give every length in millimetres, the page and stock sizes too. ";
+    const std::string page =
+        whole_page ? "page_width and page_height\n"
+                     "are the whole page, page_margins inside it: a letter page with margins of an inch is\n"
+                     "  page_width=215.9 page_height=279.4 page_margins=25.4\n"
+                   : "page_width and page_height\n"
+                     "are the drawable area, and a page file adds page_margins on every side: a letter page with\n"
+                     "margins of an inch is\n"
+                     "  page_width=165.1 page_height=228.6 page_margins=25.4\n";
+    return head + page + "and a stock sheet of 24 x 12 inches stock_width=609.6 stock_height=304.8.\n";
 }
 
 }  // namespace quillfab

@@ -45,7 +45,9 @@ std::string settings_listing(const prop_manager& props);
 
 /// The paragraph on units every style's help ends with: lengths are in the
 /// mesh's own unit, inches unless said otherwise, and how to run a mesh
-/// drawn in millimetres.
-std::string units_note();
+/// drawn in millimetres; with whole_page, for styles whose page_width and
+/// page_height are the whole page with the margins inside, else the
+/// drawable area with the margins round it.
+std::string units_note(bool whole_page = false);
 
 }  // namespace quillfab
