@@ -515,8 +515,18 @@ void MeshMirror::InitializeExactCut()
     if (!bHasBounds) {
         m_RegionBox = Wm4::AxisAlignedBox3f();
     }
+    // A kept vertex on the plane is its own image where the halves meet: on
+    // the border the removal opens. One whose triangles all stay (a corner
+    // or an edge of the part that only touches the plane) keeps its image
+    // apart, else the two halves would hang on it by a point or an edge.
+    std::vector<unsigned> vAround;
     for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-        if (vSide[*it] == 0 && kept.Get(*it)) {
+        if (vSide[*it] != 0 || !kept.Get(*it)) {
+            continue;
+        }
+        vAround.clear();
+        mesh.GetVertexTriangles(*it, vAround, false);
+        if (std::any_of(vAround.begin(), vAround.end(), [this](unsigned tID) { return m_Removal.Get(tID); })) {
             m_vPlaneVertices.push_back(*it);
         }
     }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -491,6 +492,8 @@ size_t CountNonManifoldEdges(const VFTriangleMesh& mesh)
     return n;
 }
 
+size_t CountSplitFanVertices(const VFTriangleMesh& mesh);
+
 Frame3f PlaneThrough(const Vector3f& vOrigin, Vector3f vNormal)
 {
     vNormal.Normalize();
@@ -526,6 +529,14 @@ std::vector<UserModel> UserModels()
         {"12-triangle box, plane through a face",
          [](VFTriangleMesh& m) { AddBox(m, Vector3f(-1, -0.5f, -0.3f), Vector3f(1, 0.5f, 0.3f)); },
          PlaneThrough(Vector3f(0, 0, -0.3f), Vector3f(0, 0, 1)), true, true, 1e-4, false},
+        // Touching the plane only, the box is mirrored into two boxes; they
+        // once hung together by the touching corner or edge.
+        {"12-triangle box touching the plane at a corner",
+         [](VFTriangleMesh& m) { AddBox(m, Vector3f(0, 0, 0), Vector3f(2.0f, 1.0f, 0.5f)); },
+         PlaneThrough(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), true, false, 1e-4, false},
+        {"12-triangle box touching the plane along an edge",
+         [](VFTriangleMesh& m) { AddBox(m, Vector3f(0, 0, 0), Vector3f(2.0f, 1.0f, 0.5f)); },
+         PlaneThrough(Vector3f(0, 0, 0), Vector3f(1, 1, 0)), true, true, 1e-4, false},
         {"coarse cylinder, plane across its axis",
          [](VFTriangleMesh& m) { AddCoarseCylinder(m, -1.0f, 3.0f, 1.0f, 16); },
          PlaneThrough(Vector3f(0.5f, 0, 0), x), true, true, 1e-4, false},
@@ -599,6 +610,7 @@ TEST(MeshMirrorTest, TheModelsUsersBringMirrorIntoTheRightSolidWithoutTwinTriang
         EXPECT_GT(mesh.GetTriangleCount(), 0u);
         EXPECT_EQ(CountTwinTriangles(mesh), 0u);
         EXPECT_EQ(CountNonManifoldEdges(mesh), 0u);
+        EXPECT_EQ(CountSplitFanVertices(mesh), 0u);
         EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
         EXPECT_EQ(CountUnpairedVertices(mesh, model.plane, 1e-5f * fSize), 0u) << "symmetric about the plane";
         if (model.bClosed) {
@@ -709,6 +721,120 @@ TEST(MeshMirrorTest, AMillionTriangleScanStillMirrorsAlongTheBand)
     EXPECT_EQ(CountBoundaryEdges(mesh), 0u);
     EXPECT_EQ(CountTwinTriangles(mesh), 0u);
     EXPECT_NEAR(SignedVolume(mesh), dExpected, 1e-3 * dExpected);
+}
+
+// The vertices whose triangles do not form one fan (joined through shared edges).
+size_t CountSplitFanVertices(const VFTriangleMesh& mesh)
+{
+    size_t nSplit = 0;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const unsigned v = *it;
+        vTris.clear();
+        mesh.GetVertexTriangles(v, vTris, false);
+        std::vector<size_t> vParent(vTris.size());
+        for (size_t k = 0; k < vParent.size(); ++k) {
+            vParent[k] = k;
+        }
+        std::function<size_t(size_t)> find = [&](size_t k) { return vParent[k] == k ? k : vParent[k] = find(vParent[k]); };
+        std::map<unsigned, size_t> mapOther;
+        for (size_t k = 0; k < vTris.size(); ++k) {
+            const unsigned* t = mesh.GetTriangle(vTris[k]);
+            for (int j = 0; j < 3; ++j) {
+                const auto found = t[j] == v ? mapOther.end() : mapOther.emplace(t[j], k).first;
+                if (found != mapOther.end() && found->second != k) {
+                    vParent[find(k)] = find(found->second);
+                }
+            }
+        }
+        std::set<size_t> roots;
+        for (size_t k = 0; k < vTris.size(); ++k) {
+            roots.insert(find(k));
+        }
+        nSplit += roots.size() > 1 ? 1 : 0;
+    }
+    return nSplit;
+}
+
+// A 12-triangle box mirrored about random planes, twice in a row, as a user
+// mirrors a CAD part and then its result: random planes, planes through its
+// corners, face centres and faces (the tool's first plane lies in a face of
+// a box at the origin), along its axes and its faces' diagonals. Each result
+// is closed and manifold (every edge on two triangles, one fan at every
+// vertex), without twins, and holds twice the volume on the kept side.
+TEST(MeshMirrorTest, ACoarseBoxMirroredTwiceAtRandomPlanesStaysClosedManifoldAndExact)
+{
+    std::mt19937 random(20261230u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const Vector3f vNormals[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 1, 0}, {0, 1, 2}, {2, 0, 1}, {1, 1, 1}};
+    DebugOutputCapture quiet;
+    int nChecked = 0;
+    for (int k = 0; k < 120; ++k) {
+        auto pSurface = std::make_shared<GSurface>();
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        AddBox(mesh, Vector3f(0, 0, 0), Vector3f(2.0f, 1.0f, 0.5f));
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            Wm4::AxisAlignedBox3f box;
+            mesh.GetBounds(box);
+            const Vector3f a(box.Min[0], box.Min[1], box.Min[2]), b(box.Max[0], box.Max[1], box.Max[2]);
+            Vector3f o(a[0] + unit(random) * (b[0] - a[0]), a[1] + unit(random) * (b[1] - a[1]),
+                       a[2] + unit(random) * (b[2] - a[2]));
+            Vector3f n(unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f);
+            const int nKind = static_cast<int>(unit(random) * 4.0f);
+            if (nKind == 0) {
+                // The tool's first plane: x = 0 through the box's centre.
+                o = Vector3f(0.0f, 0.5f * (a[1] + b[1]), 0.5f * (a[2] + b[2]));
+                n = Vector3f(1, 0, 0);
+            } else if (nKind == 1) {
+                for (int j = 0; j < 3; ++j) {
+                    const int c = static_cast<int>(unit(random) * 3.0f);
+                    o[j] = c == 0 ? a[j] : (c == 1 ? b[j] : 0.5f * (a[j] + b[j]));
+                }
+                n = vNormals[static_cast<size_t>(unit(random) * 7.0f) % 7];
+            } else if (nKind == 2) {
+                o = 0.5f * (a + b);
+                n = vNormals[static_cast<size_t>(unit(random) * 7.0f) % 7];
+            }
+            if (n.Length() < 1e-3f) {
+                n = Vector3f(1, 0, 0);
+            }
+            if (unit(random) < 0.3f) {
+                n = -n;
+            }
+            const Frame3f plane = PlaneThrough(o, n);
+            std::ostringstream name;
+            name << "case " << k << ", round " << nRound << ": plane at " << o.X() << " " << o.Y() << " " << o.Z()
+                 << " normal " << n.X() << " " << n.Y() << " " << n.Z();
+            SCOPED_TRACE(name.str());
+            const double dExpected = 2.0 * VolumeAbove(mesh, plane);
+            if (dExpected < 1e-6) {
+                break;  // nothing above: the tool refuses it
+            }
+            const changetest::Snapshot original = changetest::TakeSnapshot(*pSurface);
+            MeshMirror mirror;
+            mirror.SetSurface(pSurface);
+            mirror.SetPlaneFrame(plane);
+            ASSERT_TRUE(mirror.Validate());
+            auto pSet = Mirror(mirror);
+            ++nChecked;
+            EXPECT_EQ(CountTwinTriangles(mesh), 0u);
+            EXPECT_EQ(CountBoundaryEdges(mesh), 0u) << "closed";
+            EXPECT_EQ(CountNonManifoldEdges(mesh), 0u);
+            EXPECT_EQ(CountSplitFanVertices(mesh), 0u);
+            EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+            EXPECT_NEAR(SignedVolume(mesh), dExpected, 1e-4 * dExpected);
+            if (::testing::Test::HasFailure()) {
+                pSet->Apply(*pSurface, false, false, false);
+                EXPECT_TRUE(changetest::TakeSnapshot(*pSurface) == original) << "undo gives the box back";
+                break;
+            }
+        }
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(nChecked, 150);
 }
 
 }  // namespace
