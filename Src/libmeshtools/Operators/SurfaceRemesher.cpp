@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -252,7 +253,8 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
     ScopedSignalConnection tips(refine.TipCollapseSignal.Connect(
         [pWatch](unsigned vRemoved, unsigned tID) { pWatch->OnTipCollapse(vRemoved, tID); }));
 
-    if (UVLayerMesh* pUVLayer = BindRegionUVLayer(nROI, editMesh)) {
+    UVLayerMesh* pUVLayer = BindRegionUVLayer(nROI, editMesh);
+    if (pUVLayer != nullptr) {
         refine.AddUVLayer(pUVLayer);
     }
 
@@ -362,6 +364,7 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
     }
     // A cancelled edit is thrown away: its normals are not worth a pass.
     if (!bCancelled) {
+        SplitEdgesTheSurfaceHasBeside(nROI, editMesh, pUVLayer, *pWatch);
         ParallelUtils::EstimateNormals(&editMesh, m_pJobManager);
     }
 
@@ -369,6 +372,78 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
         RestoreAlpha(editMesh, bPaintedAlpha);
     }
     return true;
+}
+
+void SurfaceRemesher::SplitEdgesTheSurfaceHasBeside(unsigned nROI, VFTriangleMesh& editMesh, UVLayerMesh* pUVLayer,
+                                                    MeshRefinementWatcher& watch)
+{
+    const ROI& roi = m_vROIs[nROI];
+    const VFTriangleMesh& surface = Mesh();
+    // The region's border vertices, which the commit welds onto the surface.
+    std::map<unsigned, unsigned> mapBorder;
+    for (const ROILoop& loop : roi.vLoops) {
+        for (unsigned v : loop.vLoop) {
+            const unsigned e = roi.ROIVertexMap.GetNew(v);
+            if (e != IMesh::InvalidID && editMesh.IsVertex(e)) {
+                mapBorder[e] = v;
+            }
+        }
+    }
+    std::vector<unsigned> vTris;
+    for (int nRound = 0; nRound < 4; ++nRound) {
+        std::vector<unsigned> vConflicts;
+        for (auto it = editMesh.EdgesBegin(); it != editMesh.EdgesEnd(); ++it) {
+            unsigned nEnds[2];
+            editMesh.GetEdgeV(*it, nEnds);
+            const auto itA = mapBorder.find(nEnds[0]), itB = mapBorder.find(nEnds[1]);
+            if (itA == mapBorder.end() || itB == mapBorder.end() || editMesh.IsBoundaryEdge(*it)) {
+                continue;
+            }
+            const unsigned eSurface = surface.FindEdge(itA->second, itB->second);
+            if (eSurface == IMesh::InvalidID) {
+                continue;
+            }
+            vTris.clear();
+            surface.GetEdgeTriangles(eSurface, vTris);
+            if (std::any_of(vTris.begin(), vTris.end(), [&roi](unsigned tID) {
+                    return tID != IMesh::InvalidID && roi.sTriangles.count(tID) == 0;
+                })) {
+                vConflicts.push_back(*it);
+            }
+        }
+        if (vConflicts.empty()) {
+            return;
+        }
+        // Each such edge is split by a refinement over its two triangles that
+        // keeps their outer sides, so the UV layer and the region's watcher
+        // follow as they follow the remesh's own splits.
+        for (unsigned eID : vConflicts) {
+            if (!editMesh.IsEdge(eID)) {
+                continue;
+            }
+            vTris.clear();
+            editMesh.GetEdgeTriangles(eID, vTris);
+            vTris.erase(std::remove(vTris.begin(), vTris.end(), IMesh::InvalidID), vTris.end());
+            unsigned nEnds[2];
+            editMesh.GetEdgeV(eID, nEnds);
+            const float fLength = (editMesh.GetVertexRef(nEnds[0]) - editMesh.GetVertexRef(nEnds[1])).Length();
+            MeshRefinement split;
+            split.Initialize(&editMesh, nullptr);
+            split.SetROI(vTris, false);
+            if (pUVLayer != nullptr) {
+                split.AddUVLayer(pUVLayer);
+            }
+            split.SetEmitEditSignals(true);
+            ScopedSignalConnection splits(split.EdgeSplitSignal.Connect(
+                [&watch](unsigned a, unsigned b, unsigned vNew) { watch.OnEdgeSplit(a, b, vNew); }));
+            split.SetPreserveROIBoundary(true);
+            split.SetEnableFlips(false);
+            split.SetEnableTipCollapse(false);
+            split.SetSmoothingAlpha(0.0f);
+            split.SetEdgeLengthRange(0.0f, 0.75f * fLength);
+            split.RefineStep(nullptr);
+        }
+    }
 }
 
 void SurfaceRemesher::GetOutputTriangles(EditROI& eroi, unsigned /*nROI*/, std::vector<unsigned>& vTriangles)

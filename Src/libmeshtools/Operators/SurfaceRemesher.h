@@ -112,6 +112,12 @@ public:
 
 private:
     void ComputeBandDistances(unsigned nROI, float fLimit);
+    /// Splits every edge the remesh made between two of the region's border
+    /// vertices where the surface has that edge already beside the region (a
+    /// coarse closed mesh): the commit would put more than two triangles on
+    /// it. The UV layer (may be null) and the watcher follow the splits.
+    void SplitEdgesTheSurfaceHasBeside(unsigned nROI, VFTriangleMesh& editMesh, UVLayerMesh* pUVLayer,
+                                       MeshRefinementWatcher& watch);
     /// Gives the region's vertices their alpha back after the band weights.
     void RestoreAlpha(VFTriangleMesh& editMesh, bool bPainted);
 

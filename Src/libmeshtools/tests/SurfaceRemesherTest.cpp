@@ -1,6 +1,7 @@
 // The region remesher: the edge length range per goal and density, linear
 // subdivision, the transition band weights and their distances across region
-// recomputation, painted alpha kept, the fairing rounds and cancellation.
+// recomputation, painted alpha kept, the fairing rounds and cancellation, and
+// random regions of coarse closed models remeshed closed and manifold.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,11 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "MeasuresTestUtil.h"
 #include "MultiRegionTestUtil.h"
@@ -252,6 +258,129 @@ TEST(SurfaceRemesher, ParameterClampsAndDefaults)
         EXPECT_EQ(op.GetDensity(), c.fDensity) << c.fIn;
         EXPECT_EQ(op.GetEdgeLength(), c.fLength) << c.fIn;
     }
+}
+
+// A coarse closed model of 12-triangle boxes (the second, when given, glued
+// to the first along their shared face x = 0: a box mirrored about its own
+// face, as Mirror leaves a CAD part), outward.
+void AddGluedBoxes(xgm::VFTriangleMesh& mesh, bool bMirrored)
+{
+    std::map<std::array<float, 3>, unsigned> vertices;
+    auto Vertex = [&](float x, float y, float z) {
+        const auto found = vertices.find({x, y, z});
+        if (found != vertices.end()) {
+            return found->second;
+        }
+        const unsigned v = mesh.AppendVertex(Wm4::Vector3f(x, y, z));
+        vertices[{x, y, z}] = v;
+        return v;
+    };
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int nBox = 0; nBox < (bMirrored ? 2 : 1); ++nBox) {
+        const float x0 = nBox == 0 ? 0.0f : -2.0f, x1 = nBox == 0 ? 2.0f : 0.0f;
+        unsigned v[8];
+        for (int i = 0; i < 8; ++i) {
+            v[i] = Vertex((i & 1) ? x1 : x0, (i & 2) ? 1.0f : 0.0f, (i & 4) ? 0.5f : 0.0f);
+        }
+        for (int f = 0; f < 6; ++f) {
+            // The shared face x = 0 is left out of both.
+            if (bMirrored && f == (nBox == 0 ? 4 : 5)) {
+                continue;
+            }
+            mesh.AppendTriangle(v[q[f][0]], v[q[f][1]], v[q[f][2]]);
+            mesh.AppendTriangle(v[q[f][0]], v[q[f][2]], v[q[f][3]]);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Edges on other than two triangles, edges run the same way by both, and
+// vertices whose triangles make more than one fan.
+int CountClosedManifoldFaults(const xgm::VFTriangleMesh& mesh)
+{
+    int nFaults = 0;
+    std::map<std::pair<unsigned, unsigned>, int> directed;
+    std::map<unsigned, std::vector<std::pair<unsigned, unsigned>>> links;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            ++directed[{t[j], t[(j + 1) % 3]}];
+            links[t[j]].emplace_back(t[(j + 1) % 3], t[(j + 2) % 3]);
+        }
+    }
+    for (const auto& edge : directed) {
+        const auto back = directed.find({edge.first.second, edge.first.first});
+        nFaults += edge.second != 1 || back == directed.end() || back->second != 1 ? 1 : 0;
+    }
+    for (const auto& vertex : links) {
+        std::set<unsigned> reached{vertex.second[0].first};
+        for (bool bGrew = true; bGrew;) {
+            bGrew = false;
+            for (const auto& link : vertex.second) {
+                if ((reached.count(link.first) != 0) != (reached.count(link.second) != 0)) {
+                    reached.insert(link.first);
+                    reached.insert(link.second);
+                    bGrew = true;
+                }
+            }
+        }
+        nFaults += reached.size() != vertex.second.size() ? 1 : 0;
+    }
+    return nFaults;
+}
+
+// Random regions of a 12-triangle box and of a box mirrored about its face
+// (20 triangles), remeshed with the panel's defaults and at coarse and fine
+// edge lengths: the model stays closed and manifold. (The tool fuzzer's
+// kept remesh cases show the edge the remesh once made between two border
+// vertices that a mirrored box already had beside the region.)
+TEST(SurfaceRemesher, RandomRegionsOfCoarseClosedModelsStayClosedAndManifold)
+{
+    std::mt19937 random(20261230u);
+    int nRemeshed = 0;
+    for (int k = 0; k < 60; ++k) {
+        xgm::GSurface surface;
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        AddGluedBoxes(mesh, k % 2 == 1);
+        std::vector<unsigned> vTris;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            vTris.push_back(*it);
+        }
+        // A region grown from a random triangle.
+        const size_t nSize = 1 + random() % (vTris.size() - 1);
+        std::set<unsigned> sRegion{vTris[random() % vTris.size()]};
+        std::vector<unsigned> vFront(sRegion.begin(), sRegion.end());
+        for (size_t i = 0; i < vFront.size() && sRegion.size() < nSize; ++i) {
+            unsigned nbrs[3];
+            mesh.GetTriNeighbourTris(vFront[i], nbrs);
+            for (unsigned n : nbrs) {
+                if (n != IMesh::InvalidID && sRegion.size() < nSize && sRegion.insert(n).second) {
+                    vFront.push_back(n);
+                }
+            }
+        }
+        SCOPED_TRACE("case " + std::to_string(k) + ": " + std::to_string(sRegion.size()) + " of " +
+                     std::to_string(vTris.size()) + " triangles");
+        ASSERT_EQ(CountClosedManifoldFaults(mesh), 0) << "the model";
+        xgm::SurfaceRemesher op;
+        op.Initialize(&surface);
+        if (!op.SetEditTriangles(sRegion) || !op.IsROIValid()) {
+            continue;
+        }
+        op.ResetParameters();
+        if (k % 3 != 0) {
+            op.SetGoalType(xgm::SurfaceRemesher::GoalTargetEdgeLength);
+            op.SetEdgeLength(k % 3 == 1 ? 0.6f : 0.2f);
+        }
+        if (!op.Validate(false)) {
+            continue;
+        }
+        ASSERT_TRUE(op.ApplyToSurface(surface));
+        ++nRemeshed;
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_EQ(CountClosedManifoldFaults(mesh), 0);
+    }
+    EXPECT_GT(nRemeshed, 40);
 }
 
 }  // namespace
