@@ -175,6 +175,13 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     // Nothing else edits the copy between the passes: after the first, each
     // pass looks only at what the one before it split.
     refine.SetIncrementalSplitSteps(true);
+    // Long thin input triangles (a drilled hole's tube of narrow rings, a CAD
+    // export's strips) split at every long edge leave slivers of no area
+    // along their long sides; the join then moves the loop vertices and the
+    // merge's rings across them, the slivers turn over and the seam folds
+    // through itself at every level. Split at their longest sides only, they
+    // come under the level's length without slivers.
+    refine.SetSplitThinTrianglesAtLongestSide(true);
 
     // 3. Every pass splits the region's edges longer than the maximum. A
     // pass that splits nothing leaves nothing for the next ones; a region
