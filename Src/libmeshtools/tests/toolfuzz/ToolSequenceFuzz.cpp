@@ -56,7 +56,9 @@
 //   FENNIC_TOOL_FUZZ_EVERY     1: the undo-to-start check after every step with
 //                              no tool open (finds the step that broke it)
 //   FENNIC_TOOL_FUZZ_DUMP      a folder: the stored scenes a failed check
-//                              compared are written there
+//                              compared are written there, and an object
+//                              that lost its closedness as OBJ files of its
+//                              mesh before and after the step
 //   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, and the time of each part
 //                              of a save and reopen (store, write, read, restore
 //                              and the fuzzer's own content checks)
@@ -85,6 +87,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -229,26 +232,14 @@ const int kCheckpointSteps = 50;
 // default draw so that the short run guards what holds, and drawn with
 // FENNIC_TOOL_FUZZ_ALL=1. The faults found and mended so far are kept as
 // cases below.
-const std::vector<unsigned int> kOpenFaultTools = {
-    38,  // mirror: of a closed object the plane crosses, a result with an edge
-         // on three triangles and vertices of two fans (seed 3 of the regular
-         // run; 1018 and 3123 with all tools: a duplicated coarse box)
-};
+const std::vector<unsigned int> kOpenFaultTools = {};
 
 // Tools whose faults are being mended by their owners now: the checks that
 // fail on them stay, but the tools are left out of the default draw until
-// the fix lands (FENNIC_TOOL_FUZZ_ALL=1 draws them).
-const std::vector<unsigned int> kToolsBeingMended = {
-    6,   // bridge: its start fails (error 100) on two patches of a closed model
-    44,  // plane cut: discarding half of a coarse box with the openings filled
-         // leaves it open or non-manifold (seeds 1101, 2121, 3047 of the
-         // default draw with all tools)
-};
-// Of those, the tools whose case of their own below fails now (the others'
-// cases run: the plane cut keeping both sides holds).
-const std::vector<unsigned int> kCasesLeftOutWhileMended = {
-    6,  // bridge: never accepted, its start fails
-};
+// the fix lands (FENNIC_TOOL_FUZZ_ALL=1 draws them). None at present.
+const std::vector<unsigned int> kToolsBeingMended = {};
+// Of those, the tools whose case of their own below fails now.
+const std::vector<unsigned int> kCasesLeftOutWhileMended = {};
 
 // The default draw when the kept cases were found.
 const std::vector<unsigned int> kDrawOfTheFirstLongRun = {5,  6,  8,  15, 16, 18, 19, 20, 21, 22, 24, 25, 26,
@@ -1074,6 +1065,26 @@ private:
         }
     }
 
+    // With FENNIC_TOOL_FUZZ_DUMP set, an object that lost its closedness is
+    // written as <seed>_after.obj, and as <seed>_before.obj once its last
+    // step is undone (its frame left out: the mesh's own coordinates).
+    void DumpBeforeAndAfter(const MeshSO& object)
+    {
+        const char* pFolder = std::getenv("FENNIC_TOOL_FUZZ_DUMP");
+        if (pFolder == nullptr || *pFolder == '\0') {
+            return;
+        }
+        for (const char* pName : {"after", "before"}) {
+            std::ofstream out(std::string(pFolder) + "/" + std::to_string(m_nSeed) + "_" + pName + ".obj");
+            std::string sError;
+            object.GetSurface()->GetMesh()->WriteOBJ(out, sError);
+            if (std::string(pName) == "after") {
+                m_pHistory->Undo(false);
+            }
+        }
+        m_pHistory->Redo(false);
+    }
+
     bool Fail(const std::string& sWhat)
     {
         m_Totals.vFindings.push_back({m_nSeed, m_nStep, sWhat, m_sSteps});
@@ -1656,6 +1667,7 @@ private:
             }
             const std::string sFaults = ClosedManifoldFaults(*pTarget->GetSurface()->GetMesh());
             if (!sFaults.empty()) {
+                DumpBeforeAndAfter(*pTarget);
                 return Fail("object " + ShownName(*pTarget) + " was closed and manifold, and is not after the " + sHow +
                             ": " + sFaults);
             }
@@ -1967,6 +1979,9 @@ struct FoundCase
     // Laid out as the first runs laid the models (3 apart, no dense sphere,
     // no targets, no cap); otherwise as the random run lays them now.
     bool bFirstRuns = true;
+    // The models drawn from, as FENNIC_TOOL_FUZZ_MODELS names them (empty:
+    // the default draw).
+    std::vector<ModelKind> vModels = {};
 };
 
 // Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
@@ -1985,11 +2000,15 @@ std::vector<unsigned int> AllToolsAndHeavy()
     return v;
 }
 
+// The models the bridge's own case draws from.
+const std::vector<ModelKind> kBridgeModels{ModelKind::CoarseBox, ModelKind::Dense, ModelKind::Closed};
+
 TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
 {
     MakeApplication();
     const std::vector<unsigned int> vReplace{12}, vReduce{13}, vRemesh{14}, vCombine{40}, vTransform{43},
-        vShells{46}, vInterior{71}, vUVCombine{56, 42, 40};
+        vShells{46}, vInterior{71}, vUVCombine{56, 42, 40}, vMirrorRemesh{38, 42, 43, 14, 13};
+    const std::vector<ModelKind> vMirrorModels{ModelKind::CoarseBox, ModelKind::Closed, ModelKind::MultiShell};
     const FoundCase cases[] = {
         // Two boxes sharing a corner, their boundaries smoothed twice, then a
         // face transform: the transform's result held coordinates that were
@@ -2071,6 +2090,29 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // change did not know the layer's id range from before, so undo left
         // it grown by the refined triangles' UV records.
         {"boolean of an object with a UV layer undone", 780203, 20, AllToolsAndHeavy(), true},
+        // Bridge of two patches of a closed model: the zip between their
+        // borders ran round one border before it turned and folded into two
+        // fans on one edge (seeds 3 and 5 of the bridge's own case below,
+        // which draws them again).
+        {"bridge of two patches after a boolean and smoothing", 3002, 30, AllTools(), false, false},
+        // The object plane cut with its openings filled, of a coarse box
+        // holding its own offset as a second shell around it: the cap of the
+        // outer shell had the inner one's section as a hole, wound the same
+        // way as the inner shell.
+        {"plane cut of a box inside its offset", 4144, 30, AllTools(), false, false},
+        // The same of closed models passing through themselves: their cut
+        // loops cross, the cap left them open.
+        {"plane cut of a sphere passing through itself", 1126, 30, AllTools(), false, false},
+        {"plane cut through a combined, extruded sphere", 4040, 30, AllTools(), false, false},
+        // Mirror of a hollowed, replaced coarse box that touches the plane at
+        // one vertex only: the part and its image hung together by it (a
+        // vertex of two fans).
+        {"mirror of a box touching the plane at a vertex", 3123, 21, AllToolsAndHeavy(), true, false},
+        // Remesh of a region of a box mirrored about its face (20 triangles):
+        // the remesh made an edge between two border vertices that the box
+        // had beside the region already (an edge on four triangles).
+        {"remesh of a region of a mirrored box", 133, 30, vMirrorRemesh, false, false, vMirrorModels},
+        {"remesh of a region of a mirrored, moved duplicate", 317, 30, vMirrorRemesh, false, false, vMirrorModels},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
@@ -2080,6 +2122,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         if (!c.bFirstRuns) {
             options = SequenceOptions();
             options.bLarge = c.bLarge;
+            options.vModels = c.vModels;
         }
         {
             Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, options, totals);
@@ -2200,11 +2243,13 @@ TEST(ToolSequenceFuzzCases, MakeSolidAndHollowOnCoarseModels)
 }
 
 // Attract To Target, Bridge, the object plane cut keeping both sides and
-// Offset with "connected", on overlapping coarse boxes and the dense sphere.
+// Offset with "connected", on overlapping coarse boxes, a closed sphere and
+// the dense sphere. Bridge's seeds 3 and 5 found its tube folding into two
+// fans on one edge.
 TEST(ToolSequenceFuzzCases, EditToolsOnOverlappingCoarseAndDenseModels)
 {
     MakeApplication();
-    const std::vector<ModelKind> vModels{ModelKind::CoarseBox, ModelKind::Dense, ModelKind::Closed};
+    const std::vector<ModelKind>& vModels = kBridgeModels;
     const ToolDrawCase cases[] = {
         {"attract to target", 26, vModels, {}, 1, 6, 12},
         {"bridge", 6, vModels, {}, 1, 6, 12},
