@@ -156,8 +156,8 @@ public:
     QWidget* GetToolPropertiesPanel() const { return m_pToolPropertiesPanel; }
     // Enables or disables a panel entry and recolours the labels of its layout.
     void SetWidgetEnabledWithLabels(QWidget* pWidget, bool bEnabled);
-    // True when the tool can start now; Boolean (39) and Combine (40) also
-    // need more than one visible selected object, Measure (60) at least one.
+    // True when the tool can start now and the selection holds as many
+    // visible objects as the type's rows need (tools/ToolRows.h).
     bool CanStartToolForSelection(unsigned int nToolType);
     // Enables the overhang row's buttons for whether supports exist.
     void UpdateOverhangPanelButtons(bool bSupportsExist);

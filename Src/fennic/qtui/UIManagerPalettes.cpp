@@ -160,13 +160,7 @@ bool UIManager::CanStartToolForSelection(unsigned int nToolType)
             }
         }
     }
-    if (nToolType == ToolTypeId::Boolean || nToolType == ToolTypeId::Combine) {
-        return bCan && nVisible > 1;
-    }
-    if (nToolType == ToolTypeId::Measuring) {
-        return bCan && nVisible >= 1;
-    }
-    return bCan;
+    return bCan && nVisible >= ToolLeastVisibleObjects(nToolType);
 }
 
 void UIManager::CancelRunningTools()
@@ -214,9 +208,7 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, ToolPalette
         if (row.ePalette != ePalette) {
             continue;
         }
-        const bool bShown = row.bSelectionTest ? CanStartToolForSelection(row.nType)
-                                               : pTools != nullptr && pTools->CanActivateTool(row.nType, nullptr);
-        if (!bShown) {
+        if (!CanStartToolForSelection(row.nType)) {
             continue;
         }
         const QString sLabel = row.bTranslated ? tr(row.pLabel) : QString::fromLatin1(row.pLabel);

@@ -15,127 +15,127 @@ constexpr ToolPalette Edit = ToolPalette::Edit;
 constexpr ToolPalette Analysis = ToolPalette::Analysis;
 constexpr ToolPalette None = ToolPalette::None;
 
-// {type, command, key, palette, label, translated, icon, selection test, palette slot, panel mode}
+// {type, command, key, palette, label, translated, icon, least visible objects, palette slot, panel mode}
 // (the translated labels are marked for the UI manager's translation context)
 //
-// The edit palette, in its order: Combine and the booleans need more than
-// one visible selected object; the last four labels are never translated.
+// The edit palette, in its order: Combine and the booleans need two visible
+// selected objects; the last four labels are never translated.
 // Then the analysis palette, then the commands and panels outside them. The
 // smoothing brush has a panel mode of its own (39): without one it would get
 // no panel at all, its strength, size and boundary switch out of reach.
 const ToolRow g_Rows[] = {
     {ToolTypeId::Mirror, "OnBeginMirror", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true,
-     "mirror2x.png", false, "userEditActionMirror", 7},
+     "mirror2x.png", 0, "userEditActionMirror", 7},
     {ToolTypeId::Duplicate, "OnBeginDuplicate", "Shift+C", Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Duplicate"), true,
-     "duplicate2x.png", false, "userEditActionDuplicate", 20},
+     "duplicate2x.png", 0, "userEditActionDuplicate", 20},
     {ToolTypeId::TransformSO, "OnBeginSOTransform", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Transform"),
-     true, "transform2x.png", false, "userEditActionTransform", 0},
+     true, "transform2x.png", 0, "userEditActionTransform", 0},
     {ToolTypeId::AlignSO, "OnBeginAlignSO", "N", Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png",
-     false, "userEditActionAlign", 7},
+     0, "userEditActionAlign", 7},
     {ToolTypeId::CreatePivot, "OnBeginCreatePivot", "5", Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Create Pivot"), true,
-     "create_pivot2x.png", false, "userEditActionCreatePivot", 36},
+     "create_pivot2x.png", 0, "userEditActionCreatePivot", 36},
     {ToolTypeId::SimpleCutSO, "OnBeginSOPlaneCut", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Plane Cut"), true,
-     "plane_cut2x.png", false, "userEditActionPlaneCut", 7},
+     "plane_cut2x.png", 0, "userEditActionPlaneCut", 7},
     {ToolTypeId::Combine, "OnBeginCombine", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true,
-     "combine2x.png", true, "userEditActionCombine", 0},
+     "combine2x.png", 2, "userEditActionCombine", 0},
     {ToolTypeId::Boolean, "OnBeginBooleanUnion", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Union"),
-     true, "boolean_union2x.png", true, "userEditActionUnion", 19},
+     true, "boolean_union2x.png", 2, "userEditActionUnion", 19},
     {ToolTypeId::Boolean, "OnBeginBooleanDifference", nullptr, Edit,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true, "boolean_difference2x.png", true,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true, "boolean_difference2x.png", 2,
      "userEditActionDifference", 19},
     {ToolTypeId::Boolean, "OnBeginBooleanIntersection", nullptr, Edit,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Intersection"), true, "boolean_intersection2x.png", true,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Intersection"), true, "boolean_intersection2x.png", 2,
      "userEditActionIntersection", 19},
     {ToolTypeId::WeldCracks, "OnBeginWeldCracks", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Close Cracks"),
-     true, "close_cracks2x.png", false, "userEditActionWeldCracks", 21},
+     true, "close_cracks2x.png", 0, "userEditActionWeldCracks", 21},
     {ToolTypeId::GenerateFaceGroups, "OnBeginGenerateFaceGroups", nullptr, Edit,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Generate Face Groups"), true, "generate_face_groups2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Generate Face Groups"), true, "generate_face_groups2x.png", 0,
      "userEditActionGenerateFaceGroups", 7},
     {ToolTypeId::MakeSolid, "OnBeginMakeSolid", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Make Solid"), true,
-     "make_solid2x.png", false, "userEditActionMakeSolid", 32},
+     "make_solid2x.png", 0, "userEditActionMakeSolid", 32},
     {ToolTypeId::Hollow, "OnBeginHollow", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true,
-     "hollow2x.png", false, "userEditActionHollow", 11},
+     "hollow2x.png", 0, "userEditActionHollow", 11},
     {ToolTypeId::MakePattern, "OnBeginMakePattern", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Make Pattern"),
-     true, "pattern2x.png", false, "userEditActionMakePattern", 31},
+     true, "pattern2x.png", 0, "userEditActionMakePattern", 31},
     {ToolTypeId::MakeSlices, "OnBeginMake", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Make Slices"), true,
-     "make_slices2x.png", false, "userActionBarMake", 29},
+     "make_slices2x.png", 0, "userActionBarMake", 29},
     {ToolTypeId::SeparateShells, "OnBeginSeparateShells", "Shift+Y", Edit,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true, "separate_shells.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true, "separate_shells.png", 0,
      "userActionBarSeparateShells", 30},
     {ToolTypeId::CurveHandle, "OnBeginCurveHandle", nullptr, Edit, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true,
-     "addtube2x.png", false, "userActionBarAddTube", 0},
-    {ToolTypeId::Unwrap, "OnBeginUnwrap", nullptr, Edit, "Unwrap", false, "unwrap2x.png", false, "userEditActionUnwrap",
+     "addtube2x.png", 0, "userActionBarAddTube", 0},
+    {ToolTypeId::Unwrap, "OnBeginUnwrap", nullptr, Edit, "Unwrap", false, "unwrap2x.png", 0, "userEditActionUnwrap",
      7},
     {ToolTypeId::CreateInteriorSurface, "OnBeginCreateInteriorSurface", nullptr, Edit, "Generate Complex", false,
-     "decompose2x.png", false, "userEditActionCreateInteriorSurface", 38},
+     "decompose2x.png", 0, "userEditActionCreateInteriorSurface", 38},
     {ToolTypeId::ExtractExteriorSurface, "OnBeginExtractExteriorSurface", nullptr, Edit, "Filter Complex", false,
-     "make_solid2x.png", false, "userEditActionExtractExteriorSurface", 7},
+     "make_solid2x.png", 0, "userEditActionExtractExteriorSurface", 7},
     {ToolTypeId::SplitNonManifoldSurface, "OnBeginSplitNonManifoldSurface", nullptr, Edit, "Split Complex", false,
-     "splitcomplex2x.png", false, "userEditActionSplitNonManifoldSurface", 7},
+     "splitcomplex2x.png", 0, "userEditActionSplitNonManifoldSurface", 7},
 
     {ToolTypeId::Inspector, "OnBeginInspector", nullptr, Analysis, QT_TRANSLATE_NOOP("fc::UIManager", "Inspector"),
-     true, "analysis_inspector_icon2x.png", false, "userAnalysisActionInspector", 12},
+     true, "analysis_inspector_icon2x.png", 0, "userAnalysisActionInspector", 12},
     {ToolTypeId::Units, "OnConfigureSceneUnits", "U", Analysis, QT_TRANSLATE_NOOP("fc::UIManager", "Units/Dimensions"),
-     true, "analysis_units_icon2x.png", false, "userAnalysisActionUnits", 14},
+     true, "analysis_units_icon2x.png", 0, "userAnalysisActionUnits", 14},
     {ToolTypeId::Measuring, "OnBeginMeasuring", "M", Analysis, QT_TRANSLATE_NOOP("fc::UIManager", "Measure"), true,
-     "analysis_measure_icon2x.png", true, "userAnalysisActionMeasure", 15},
+     "analysis_measure_icon2x.png", 1, "userAnalysisActionMeasure", 15},
     {ToolTypeId::MeshQuery, "OnBeginMeshQuery", "Shift+M", Analysis, QT_TRANSLATE_NOOP("fc::UIManager", "Mesh Query"),
-     true, "analysis_meshquery_icon2x.png", true, "userAnalysisActionMeshQuery", 16},
+     true, "analysis_meshquery_icon2x.png", 0, "userAnalysisActionMeshQuery", 16},
     {ToolTypeId::DeviationAnalysis, "OnBeginDeviationAnalysis", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Deviation"), true, "analysis_measure_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Deviation"), true, "analysis_measure_icon2x.png", 0,
      "userAnalysisActionDeviation", 25},
     {ToolTypeId::ClearanceAnalysis, "OnBeginClearanceAnalysis", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Clearance"), true, "analysis_measure_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Clearance"), true, "analysis_measure_icon2x.png", 0,
      "userAnalysisActionClearance", 26},
     {ToolTypeId::ThicknessAnalysis, "OnBeginThicknessAnalysis", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Thickness"), true, "analysis_thickness_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Thickness"), true, "analysis_thickness_icon2x.png", 0,
      "userAnalysisActionThickness", 13},
     {ToolTypeId::Strength, "OnBeginStrengthAnalysis", nullptr, Analysis, QT_TRANSLATE_NOOP("fc::UIManager", "Strength"),
-     true, "analysis_strength_icon2x.png", false, "userAnalysisActionStrength", 23},
+     true, "analysis_strength_icon2x.png", 0, "userAnalysisActionStrength", 23},
     {ToolTypeId::Stability, "OnBeginStabilityAnalysis", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Stability"), true, "analysis_stability_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Stability"), true, "analysis_stability_icon2x.png", 0,
      "userAnalysisActionStability", 17},
     {ToolTypeId::Orientation, "OnBeginOrientationOptimization", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Orientation"), true, "analysis_orient_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Orientation"), true, "analysis_orient_icon2x.png", 0,
      "userAnalysisActionOrientation", 34},
     {ToolTypeId::PrintBedLayout, "OnBeginPrintBedLayout", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Layout/Packing"), true, "analysis_packing_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Layout/Packing"), true, "analysis_packing_icon2x.png", 0,
      "userAnalysisActionPrintBedLayout", 35},
     {ToolTypeId::Overhang, "OnBeginOverhangAnalysis", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Overhangs"), true, "analysis_overhangs_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Overhangs"), true, "analysis_overhangs_icon2x.png", 0,
      "userAnalysisActionOverhangs", 18},
     {ToolTypeId::SliceAnalysis, "OnBeginSliceAnalysis", nullptr, Analysis,
-     QT_TRANSLATE_NOOP("fc::UIManager", "Slicing"), true, "analysis_slicing_icon2x.png", false,
+     QT_TRANSLATE_NOOP("fc::UIManager", "Slicing"), true, "analysis_slicing_icon2x.png", 0,
      "userAnalysisActionSlicing", 24},
 
-    {ToolTypeId::FaceSelection, "OnBeginSelection", "S", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::CreateFaceGroup, "OnBeginCreateFaceGroup", "Ctrl+G", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Replace, "OnBeginReplace", "F", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Reduce, "OnBeginReduce", "Shift+R", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Remesh, "OnBeginRemesh", "R", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Extrude, "OnBeginExtrude", "D", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Extract, "OnBeginExtract", "Shift+D", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Offset, "OnBeginOffset", "Ctrl+D", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Bridge, "OnBeginBridge", "Ctrl+B", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::JoinBoundary, "OnBeginJoinBoundary", "J", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::Smooth, "OnBeginSmooth", "Ctrl+F", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::SmoothBoundary, "OnBeginSmoothBoundary", "B", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::FaceVariationalMove, "OnBeginFaceVariationalMove", "Shift+T", None, nullptr, false, nullptr, false,
+    {ToolTypeId::FaceSelection, "OnBeginSelection", "S", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::CreateFaceGroup, "OnBeginCreateFaceGroup", "Ctrl+G", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Replace, "OnBeginReplace", "F", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Reduce, "OnBeginReduce", "Shift+R", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Remesh, "OnBeginRemesh", "R", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Extrude, "OnBeginExtrude", "D", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Extract, "OnBeginExtract", "Shift+D", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Offset, "OnBeginOffset", "Ctrl+D", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Bridge, "OnBeginBridge", "Ctrl+B", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::JoinBoundary, "OnBeginJoinBoundary", "J", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::Smooth, "OnBeginSmooth", "Ctrl+F", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::SmoothBoundary, "OnBeginSmoothBoundary", "B", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::FaceVariationalMove, "OnBeginFaceVariationalMove", "Shift+T", None, nullptr, false, nullptr, 0,
      nullptr, 0},
-    {ToolTypeId::FitPrimitive, "OnBeginFitPrimitive", "P", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::SmoothBrush, "OnBeginSmoothBrush", "1", None, nullptr, false, nullptr, false, nullptr, 39},
-    {ToolTypeId::VolumeBrush, "OnBeginVolBrush", "2", None, nullptr, false, nullptr, false, nullptr, 5},
-    {ToolTypeId::SurfaceBrush, "OnBeginBrush", "3", None, nullptr, false, nullptr, false, nullptr, 5},
-    {ToolTypeId::Stamp, "OnBeginStamp", "4", None, nullptr, false, nullptr, false, nullptr, 2},
+    {ToolTypeId::FitPrimitive, "OnBeginFitPrimitive", "P", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::SmoothBrush, "OnBeginSmoothBrush", "1", None, nullptr, false, nullptr, 0, nullptr, 39},
+    {ToolTypeId::VolumeBrush, "OnBeginVolBrush", "2", None, nullptr, false, nullptr, 0, nullptr, 5},
+    {ToolTypeId::SurfaceBrush, "OnBeginBrush", "3", None, nullptr, false, nullptr, 0, nullptr, 5},
+    {ToolTypeId::Stamp, "OnBeginStamp", "4", None, nullptr, false, nullptr, 0, nullptr, 2},
     // T starts the object transform, or the face transform when no object
     // transform can start.
-    {ToolTypeId::TransformSO, "OnBeginTransform", "T", None, nullptr, false, nullptr, false, nullptr, 0},
-    {ToolTypeId::AlignToTarget, "OnBeginAlignToTarget", nullptr, None, nullptr, false, nullptr, false, nullptr, 37},
+    {ToolTypeId::TransformSO, "OnBeginTransform", "T", None, nullptr, false, nullptr, 0, nullptr, 0},
+    {ToolTypeId::AlignToTarget, "OnBeginAlignToTarget", nullptr, None, nullptr, false, nullptr, 0, nullptr, 37},
     // Started otherwise: the drop by a part of the library, the discard by X,
     // the print preview by the print workspace.
-    {ToolTypeId::DragDrop, nullptr, nullptr, None, nullptr, false, nullptr, false, nullptr, 6},
-    {ToolTypeId::Discard, nullptr, nullptr, None, nullptr, false, nullptr, false, nullptr, 22},
-    {ToolTypeId::PrintPreview, nullptr, nullptr, None, nullptr, false, nullptr, false, nullptr, 27},
+    {ToolTypeId::DragDrop, nullptr, nullptr, None, nullptr, false, nullptr, 0, nullptr, 6},
+    {ToolTypeId::Discard, nullptr, nullptr, None, nullptr, false, nullptr, 0, nullptr, 22},
+    {ToolTypeId::PrintPreview, nullptr, nullptr, None, nullptr, false, nullptr, 0, nullptr, 27},
 };
 
 bool Same(const char* pA, const char* pB)
@@ -166,6 +166,16 @@ int ToolPanelMode(unsigned int nType)
     for (const ToolRow& row : g_Rows) {
         if (row.nType == nType && row.nPanelMode != 0) {
             return row.nPanelMode;
+        }
+    }
+    return 0;
+}
+
+unsigned int ToolLeastVisibleObjects(unsigned int nType)
+{
+    for (const ToolRow& row : g_Rows) {
+        if (row.nType == nType && row.nLeastVisible != 0) {
+            return row.nLeastVisible;
         }
     }
     return 0;

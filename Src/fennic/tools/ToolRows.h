@@ -40,10 +40,11 @@ struct ToolRow
     bool bTranslated;
     /// The palette button's icon (a resource name).
     const char* pIcon;
-    /// The palette shows the button when the selection can start the tool
-    /// (more than one visible object for Combine and the booleans) instead
-    /// of when the tool manager can.
-    bool bSelectionTest;
+    /// The least number of visible objects the selection must hold for the
+    /// palette to show the button, beside the tool manager's own test (two
+    /// for Combine and the booleans, one for Measure); 0 when the tool
+    /// manager's answer suffices.
+    unsigned int nLeastVisible;
     /// The UI manager's slot the palette button runs (it reports the use and
     /// calls pCommand); null outside the palettes.
     const char* pPaletteSlot;
@@ -62,5 +63,9 @@ const ToolRow* FindToolRowByCommand(const char* pName);
 
 /// The panel mode of the type's rows; 0 when none names one.
 int ToolPanelMode(unsigned int nType);
+
+/// The least number of visible selected objects the type's rows need; 0 when
+/// none needs any.
+unsigned int ToolLeastVisibleObjects(unsigned int nType);
 
 }  // namespace fc

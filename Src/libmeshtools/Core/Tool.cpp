@@ -224,6 +224,8 @@ void Tool::ReportWarning(unsigned int nErrorCode)
     pManager->GetErrorHandler()->ReportWarning(Self(), nErrorCode);
 }
 
+Tool::FailureMessage Tool::GetFailureMessage(unsigned int) const { return FailureMessage(); }
+
 // ---- non-virtual operations ---------------------------------------------------------------
 
 std::shared_ptr<ToolManager> Tool::GetToolManager() const { return m_pToolManager.lock(); }

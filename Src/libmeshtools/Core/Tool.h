@@ -193,6 +193,18 @@ public:
     virtual bool ReportAbortContinueError(unsigned int nErrorCode);
     virtual void ReportWarning(unsigned int nErrorCode);
 
+    /// What the tool can tell the user of a failure it reported under the code (a fatal
+    /// error or a warning): the heading and the text, in the user's words, of the box the
+    /// tool UI shows for it.
+    struct FailureMessage
+    {
+        std::string sHeading;
+        std::string sText;
+    };
+    /// The message of a failure reported under the code; an empty text when the tool can
+    /// say no more than its UI's generic message (the default, for every code).
+    virtual FailureMessage GetFailureMessage(unsigned int nErrorCode) const;
+
     // ---- non-virtual operations ----------------------------------------------------
 
     /// The manager; empty when unset or gone.

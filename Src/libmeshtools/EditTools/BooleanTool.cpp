@@ -188,6 +188,14 @@ int BooleanTool::GetAcceptAction()
     return ToolActionCancelAll;
 }
 
+Tool::FailureMessage BooleanTool::GetFailureMessage(unsigned int nErrorCode) const
+{
+    if (nErrorCode != 100 && nErrorCode != PreviewFailedWarning) {
+        return FailureMessage();
+    }
+    return {"Boolean", GetFailureText()};
+}
+
 std::string BooleanTool::GetFailureText() const
 {
     if (m_pBoolean == nullptr || m_pBoolean->GetLastResult() != xgm::MeshBoolean::Failed) {

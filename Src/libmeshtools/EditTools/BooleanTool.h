@@ -78,6 +78,8 @@ public:
     /// the other or apart; they overlap too thinly to be refined; no level
     /// gave a sound result); empty otherwise.
     std::string GetFailureText() const;
+    /// "Boolean" and GetFailureText, for error 100 and PreviewFailedWarning.
+    FailureMessage GetFailureMessage(unsigned int nErrorCode) const override;
     /// Commits a pending edit; 4.
     int GetCancelAction() override;
     /// Commits a pending edit as one undo step (a values node and a guard).

@@ -110,6 +110,14 @@ int FaceSelectionEditTool::GetAcceptAction()
     return nAction;
 }
 
+Tool::FailureMessage FaceSelectionEditTool::GetFailureMessage(unsigned int nErrorCode) const
+{
+    if (nErrorCode != EditRefusedErrorCode) {
+        return FailureMessage();
+    }
+    return {"Cannot Accept", m_sRefusal};
+}
+
 int FaceSelectionEditTool::GetCancelAction()
 {
     FlushAsyncParameterChange(true);

@@ -141,6 +141,8 @@ public:
     /// Why the last accept was refused, for the tool's error box ("" when it
     /// was not).
     const std::string& GetRefusal() const { return m_sRefusal; }
+    /// "Cannot Accept" and the refusal, for EditRefusedErrorCode.
+    FailureMessage GetFailureMessage(unsigned int nErrorCode) const override;
 
 protected:
     /// Unless undo or redo runs: the activation node on the history signal.

@@ -6,8 +6,6 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
-#include "EditTools/BooleanTool.h"
-#include "EditTools/FaceSelectionEditTool.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolSettingsSection.h"
@@ -89,22 +87,9 @@ void ToolUI::GetGenericAbortContinueMessage(QString& sTitle, QString& sText)
 
 void ToolUI::GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText)
 {
-    // A face-selection edit that refused its accept names the reason.
-    const auto* pEdit = dynamic_cast<const FaceSelectionEditTool*>(m_pBoundTool.get());
-    if (nErrorCode == FaceSelectionEditTool::EditRefusedErrorCode && pEdit != nullptr &&
-        !pEdit->GetRefusal().empty()) {
-        sTitle = Translated("Cannot Accept");
-        sText = QString::fromStdString(pEdit->GetRefusal());
-        return;
+    if (!GetToolsFailureMessage(nErrorCode, sTitle, sText)) {
+        GetGenericFatalErrorMessage(sTitle, sText);
     }
-    // A boolean that could make no result says why, where it knows.
-    const auto* pBoolean = dynamic_cast<const BooleanTool*>(m_pBoundTool.get());
-    if (nErrorCode == 100 && pBoolean != nullptr && !pBoolean->GetFailureText().empty()) {
-        sTitle = Translated("Boolean");
-        sText = QString::fromStdString(pBoolean->GetFailureText());
-        return;
-    }
-    GetGenericFatalErrorMessage(sTitle, sText);
 }
 
 void ToolUI::GetAbortContinueMessage(unsigned int, QString& sTitle, QString& sText)
@@ -114,15 +99,24 @@ void ToolUI::GetAbortContinueMessage(unsigned int, QString& sTitle, QString& sTe
 
 void ToolUI::GetWarningMessage(unsigned int nErrorCode, QString& sTitle, QString& sText)
 {
-    // A boolean whose preview could not be made says why.
-    const auto* pBoolean = dynamic_cast<const BooleanTool*>(m_pBoundTool.get());
-    if (nErrorCode == BooleanTool::PreviewFailedWarning && pBoolean != nullptr && !pBoolean->GetFailureText().empty()) {
-        sTitle = Translated("Boolean");
-        sText = QString::fromStdString(pBoolean->GetFailureText());
-        return;
+    if (!GetToolsFailureMessage(nErrorCode, sTitle, sText)) {
+        sTitle = Translated("Warning");
+        sText = Translated("The current Tool reported a problem, but has no warning message to show for it here.");
     }
-    sTitle = Translated("Warning");
-    sText = Translated("The current Tool reported a problem, but has no warning message to show for it here.");
+}
+
+bool ToolUI::GetToolsFailureMessage(unsigned int nErrorCode, QString& sTitle, QString& sText) const
+{
+    if (m_pBoundTool == nullptr) {
+        return false;
+    }
+    const Tool::FailureMessage message = m_pBoundTool->GetFailureMessage(nErrorCode);
+    if (message.sText.empty()) {
+        return false;
+    }
+    sTitle = Translated(message.sHeading.c_str());
+    sText = QString::fromStdString(message.sText);
+    return true;
 }
 
 std::shared_ptr<Scene> ToolUI::GetScene() const

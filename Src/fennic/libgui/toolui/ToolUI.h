@@ -71,16 +71,21 @@ public:
     /// The main window's Copy while the tool is active; not handled here.
     virtual InteractionResult OnCopy(const std::shared_ptr<GenericClipboard>& pClipboard);
 
-    /// "Error" and the unknown-fatal-error text (translated).
+    /// The bound tool's failure message for the code (Tool::GetFailureMessage); where
+    /// it has none, "Error" and the unknown-fatal-error text (translated).
     virtual void GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText);
     /// "Continue?" and the unknown-problem question (translated).
     virtual void GetAbortContinueMessage(unsigned int nErrorCode, QString& sTitle, QString& sText);
-    /// "Warning" and a text saying that a warning should have been shown here.
+    /// The bound tool's failure message for the code; where it has none, "Warning" and
+    /// a text saying that a warning should have been shown here.
     virtual void GetWarningMessage(unsigned int nErrorCode, QString& sTitle, QString& sText);
 
     /// The base texts, for others that fall back to them.
     static void GetGenericFatalErrorMessage(QString& sTitle, QString& sText);
     static void GetGenericAbortContinueMessage(QString& sTitle, QString& sText);
+    /// The bound tool's failure message for the code, its heading translated; false
+    /// (leaving both untouched) when the tool is unbound or its text for the code is empty.
+    bool GetToolsFailureMessage(unsigned int nErrorCode, QString& sTitle, QString& sText) const;
 
     // ---- accessors: empty when unbound or the manager is gone ---------------------
 

@@ -199,6 +199,66 @@ TEST(DefaultToolUITest, FatalAndQuestionTextsComeFromTheToolWarningsFromTheBase)
     }
 }
 
+// A tool without input of its own that names some of its failures.
+class ExplainingTool : public test::FakeTool
+{
+public:
+    explicit ExplainingTool(CallLog* pLog) : test::FakeTool(test::ToolSpec(), pLog, std::make_shared<test::TypeSettings>())
+    {
+    }
+    FailureMessage GetFailureMessage(unsigned int nCode) const override
+    {
+        if (nCode == 3) {
+            return {"Merge", "The parts only touch. Nothing was changed."};
+        }
+        if (nCode == 4) {
+            return {"Merge", ""};
+        }
+        return FailureMessage();
+    }
+};
+
+// Fatal errors and warnings show the tool's own message for a code it names
+// with a text; any other code, or a tool that names none, gets the base texts.
+TEST(DefaultToolUITest, AToolsOwnFailureMessageIsShownForTheCodesItNames)
+{
+    CallLog vLog;
+    const QString sGenericFatal = "An unknown fatal error has ocurred in the current Tool. Aborting.";
+    const QString sGenericWarning =
+        "The current Tool reported a problem, but has no warning message to show for it here.";
+    const QString sOwn = "The parts only touch. Nothing was changed.";
+    struct Case
+    {
+        const char* pName;
+        std::shared_ptr<Tool> pTool;
+        unsigned int nCode;
+        QString sFatalTitle, sFatalText, sWarningTitle, sWarningText;
+    };
+    const auto pExplaining = std::make_shared<ExplainingTool>(&vLog);
+    const auto pPlain = std::make_shared<test::FakeTool>(test::ToolSpec(), &vLog, std::make_shared<test::TypeSettings>());
+    const Case cases[] = {
+        {"a named code", pExplaining, 3, "Merge", sOwn, "Merge", sOwn},
+        {"a named code without text", pExplaining, 4, "Error", sGenericFatal, "Warning", sGenericWarning},
+        {"another code", pExplaining, 5, "Error", sGenericFatal, "Warning", sGenericWarning},
+        {"a tool naming none", pPlain, 3, "Error", sGenericFatal, "Warning", sGenericWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pUI = std::make_shared<DefaultToolUI>();
+        pUI->BindToTool(c.pTool, nullptr);
+        QString sTitle, sText;
+        pUI->GetFatalErrorMessage(c.nCode, sTitle, sText);
+        EXPECT_EQ(sTitle, c.sFatalTitle);
+        EXPECT_EQ(sText, c.sFatalText);
+        pUI->GetWarningMessage(c.nCode, sTitle, sText);
+        EXPECT_EQ(sTitle, c.sWarningTitle);
+        EXPECT_EQ(sText, c.sWarningText);
+    }
+    QString sTitle, sText;
+    DefaultToolUI().GetFatalErrorMessage(3, sTitle, sText);
+    EXPECT_EQ(sTitle, "Error");
+}
+
 TEST(DefaultToolUITest, ACloneIsANewUnboundDefaultUI)
 {
     CallLog vLog;

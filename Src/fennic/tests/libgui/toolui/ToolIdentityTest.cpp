@@ -209,6 +209,26 @@ TEST(ToolIdentityTest, ThePanelSwitchNamesEachKnownTypeOnce)
     EXPECT_EQ(ToolPanelMode(ToolTypeId::Generic), 0);
 }
 
+// The palettes' selection test takes the least number of visible objects from
+// the type's rows: they agree on it, and only palette rows give one.
+TEST(ToolIdentityTest, TheRowsOfATypeAgreeOnTheVisibleObjectsItNeeds)
+{
+    size_t nRows = 0;
+    const ToolRow* pRows = GetToolRows(nRows);
+    std::map<unsigned int, unsigned int> least;
+    for (size_t k = 0; k < nRows; ++k) {
+        const ToolRow& row = pRows[k];
+        SCOPED_TRACE(Trace(row.nType));
+        const auto inserted = least.emplace(row.nType, row.nLeastVisible);
+        EXPECT_EQ(inserted.first->second, row.nLeastVisible) << "the type's rows need two counts of visible objects";
+        EXPECT_EQ(ToolLeastVisibleObjects(row.nType), row.nLeastVisible);
+        if (row.ePalette == ToolPalette::None) {
+            EXPECT_EQ(row.nLeastVisible, 0u);
+        }
+    }
+    EXPECT_EQ(ToolLeastVisibleObjects(ToolTypeId::Generic), 0u);
+}
+
 // A tool command's key is the one its row gives: the window writes it on the
 // command's action, and no two rows give one key.
 TEST(ToolIdentityTest, EveryToolKeyIsOnItsWindowCommand)

@@ -441,6 +441,34 @@ TEST_F(PanelsTest, TheAnalysisPaletteListsItsRowsInOrderAndDisablesMissingComman
     }
 }
 
+// Measure needs a visible object in the selection, Mesh Query only the tool
+// manager's leave.
+TEST_F(PanelsTest, TheAnalysisPaletteShowsMeasureForAVisibleSelectedObjectOnly)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    for (int nType : {36, 60, 68}) {
+        AddTool(nType);
+    }
+    struct Case
+    {
+        size_t nObjects;
+        size_t nVisible;
+        bool bMeasure;
+    };
+    for (const Case& c : {Case{1, 0, false}, Case{2, 0, false}, Case{1, 1, true}, Case{2, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.nObjects << " objects, " << c.nVisible << " visible");
+        m_pManager->CancelAllTools(false);
+        Objects(c.nObjects, c.nVisible);
+        UI()->CreateAnalysisToolPanel();
+        ASSERT_NE(nullptr, Palette());
+        EXPECT_EQ(9, UI()->GetPanelMode());
+        const std::vector<QString> vTexts = ButtonTexts(Palette());
+        EXPECT_EQ(c.bMeasure, std::find(vTexts.begin(), vTexts.end(), "Measure") != vTexts.end());
+        EXPECT_NE(std::find(vTexts.begin(), vTexts.end(), "Mesh Query"), vTexts.end());
+    }
+}
+
 TEST_F(PanelsTest, ASessionThroughTheEditAndAnalysisPalettes)
 {
     REQUIRE_DISPLAY();
