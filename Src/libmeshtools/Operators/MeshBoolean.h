@@ -455,10 +455,12 @@ private:
     bool m_bResultUnsound = false;
     bool m_bLevelUnsound = false;
     bool m_bJoinFailed = false;
-    // The worked regions of the last welded result, and the first triangle
-    // id after the appended tool part.
+    // The worked regions of the last welded result, the triangles of its
+    // appended tool part, and those the weld and the crease splits made or
+    // changed.
     std::vector<unsigned> m_vResultRegion;
-    unsigned m_nAppendedEnd = 0;
+    std::vector<unsigned> m_vAppendedTriangles;
+    std::vector<unsigned> m_vSeamTriangles;
     bool m_bClosedInputs = false;
     double m_dTargetVolume = 0.0;
     double m_dToolVolume = 0.0;

@@ -3,6 +3,7 @@
 // and the result change (tool part appended, seams welded).
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -743,10 +744,19 @@ std::vector<unsigned> MeshBoolean::ChangedResultTriangles(bool bWithToolPart) co
             marked.Set(t);
         }
     }
-    const unsigned nFirst = bWithToolPart ? m_pTarget->GetMesh()->GetMaxTriangleID() : m_nAppendedEnd;
-    for (unsigned t = nFirst; t < mesh.GetMaxTriangleID(); ++t) {
+    // The appended tool part and what the weld and the crease splits made
+    // take the ids the cut freed as well as new ones: they are marked by the
+    // lists kept when they were made, not by an id range.
+    for (unsigned t : m_vSeamTriangles) {
         if (mesh.IsTriangle(t)) {
             marked.Set(t);
+        }
+    }
+    if (bWithToolPart) {
+        for (unsigned t : m_vAppendedTriangles) {
+            if (mesh.IsTriangle(t)) {
+                marked.Set(t);
+            }
         }
     }
     std::vector<unsigned> vTriangles;
@@ -942,10 +952,36 @@ void MeshBoolean::AppendAndWeldResult()
     // 3-6. The tool part goes into the target and the seams are welded.
     std::vector<unsigned> vVertexMap, vTriangleMap;
     AppendToolPart(vVertexMap, vTriangleMap);
-    m_nAppendedEnd = m_TargetMesh.GetMaxTriangleID();
+    m_vAppendedTriangles.clear();
+    for (unsigned t : vTriangleMap) {
+        if (t != IMesh::InvalidID) {
+            m_vAppendedTriangles.push_back(t);
+        }
+    }
     AppendToolUVLayers(vTriangleMap);
+    // The triangles as they are before the weld: whatever differs afterwards
+    // (a new id, a slot the cut freed taken again, corners changed) was made
+    // by the weld or the crease splits.
+    std::vector<std::array<unsigned, 3>> vBefore(m_TargetMesh.GetMaxTriangleID(),
+                                                 {IMesh::InvalidID, IMesh::InvalidID, IMesh::InvalidID});
+    for (unsigned t = 0; t < m_TargetMesh.GetMaxTriangleID(); ++t) {
+        if (m_TargetMesh.IsTriangle(t)) {
+            const unsigned* pTri = m_TargetMesh.GetTriangleVertexIDs(t);
+            vBefore[t] = {pTri[0], pTri[1], pTri[2]};
+        }
+    }
     WeldSeams(vTargetLoops, vToolLoops, vVertexMap, pTracker);
     RestoreJoinCreases(vTriangleMap, pTracker);
+    m_vSeamTriangles.clear();
+    for (unsigned t = 0; t < m_TargetMesh.GetMaxTriangleID(); ++t) {
+        if (!m_TargetMesh.IsTriangle(t)) {
+            continue;
+        }
+        const unsigned* pTri = m_TargetMesh.GetTriangleVertexIDs(t);
+        if (t >= vBefore.size() || vBefore[t][0] != pTri[0] || vBefore[t][1] != pTri[1] || vBefore[t][2] != pTri[2]) {
+            m_vSeamTriangles.push_back(t);
+        }
+    }
 }
 
 bool MeshBoolean::JoinAtFinerLevel()

@@ -524,6 +524,11 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
             o.sRefusal != "only touch") {
             ++nOverlapping;
             nOverlappingRefused += o.sRefusal.empty() ? 0 : 1;
+            // Each refused one, to trace with FENNIC_BOOLEAN_RANDOM_ONLY.
+            if (!o.sRefusal.empty()) {
+                std::printf("  refused overlapping pair: seed %llu index %u: %s: %s\n", (unsigned long long)nPairSeed,
+                            nIndex, d.Describe().c_str(), o.sRefusal.c_str());
+            }
         }
     };
     if (nHalf == 0) {
