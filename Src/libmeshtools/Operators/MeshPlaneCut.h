@@ -37,7 +37,8 @@
 // Fill types: 0 none, 1 one remeshed fan per loop, 2 one constrained Delaunay
 // cap, 3 that cap remeshed, 4 a regular grid clipped to the openings, with
 // the cut boundary split where the grid crosses it so that cap and cut share
-// their boundary vertices. With "keep both sides" the grid caps both pieces;
+// their boundary vertices (loops the grid cannot cap, of nested solids wound
+// alike or of a mesh passing through itself, get the Delaunay caps instead). With "keep both sides" the grid caps both pieces;
 // "slice into groups" welds the sides back and makes no cap of any type.
 //
 #include <memory>

@@ -41,10 +41,8 @@ double Orient2(const Wm4::Vector2d& a, const Wm4::Vector2d& b, const Wm4::Vector
     return (b - a).DotPerp(c - a);
 }
 
-// Whether the triangles close the loops as a cap: every loop edge (the
-// loops run as the kept surface runs them) on exactly one of them, running
-// it the other way, and every other edge of theirs on two, running it both
-// ways.
+}  // namespace
+
 bool CapsCloseLoops(const VFTriangleMesh& fill, const std::vector<unsigned>& vTriangles,
                     const std::vector<int>& vLoops, const std::vector<std::vector<unsigned>>& vFillLoops)
 {
@@ -81,8 +79,6 @@ bool CapsCloseLoops(const VFTriangleMesh& fill, const std::vector<unsigned>& vTr
     }
     return true;
 }
-
-}  // namespace
 
 void MeshPlaneCut::GenerateFillSurfaces(bool bNoRemesh, const Frame3f& frame, const VFTriangleMesh& cutMesh,
                                         const std::vector<std::vector<unsigned>>& vLoops,

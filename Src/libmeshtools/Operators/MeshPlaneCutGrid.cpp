@@ -11,6 +11,7 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshPlaneCut.h"
+#include "Operators/MeshPlaneCutRoutines.h"
 #include "Stamps/InsertPolygon.h"
 #include "mesh/core/UVLayerEditMirror.h"
 #include "mesh/surface/GSurface.h"
@@ -355,6 +356,33 @@ void MeshPlaneCut::RebuildLoopsFromEdges(const VFTriangleMesh& cutMesh,
     }
 }
 
+namespace {
+
+// Whether a grid cap closes its loops (one cap, every loop).
+bool GridCapClosesLoops(const std::vector<VFTriangleMesh>& vFillSurfaces,
+                        const std::vector<std::vector<unsigned>>& vFillLoops)
+{
+    if (vFillLoops.empty()) {
+        return true;
+    }
+    if (vFillSurfaces.size() != 1) {
+        return false;
+    }
+    std::vector<unsigned> vTriangles;
+    for (auto it = vFillSurfaces[0].TrianglesBegin(); it != vFillSurfaces[0].TrianglesEnd(); ++it) {
+        vTriangles.push_back(*it);
+    }
+    std::vector<int> vLoops;
+    for (size_t k = 0; k < vFillLoops.size(); ++k) {
+        if (vFillLoops[k].size() >= 3) {
+            vLoops.push_back(static_cast<int>(k));
+        }
+    }
+    return CapsCloseLoops(vFillSurfaces[0], vTriangles, vLoops, vFillLoops);
+}
+
+}  // namespace
+
 void MeshPlaneCut::ComputeGridFills()
 {
     std::vector<IDMap> vMaps;
@@ -362,6 +390,13 @@ void MeshPlaneCut::ComputeGridFills()
     GeneratePlaneMeshFillSurface(m_PlaneFrame, m_refineMesh, pUV, m_LoopEdges, m_FillSurfaces, vMaps);
     if (!vMaps.empty()) {
         RebuildLoopsFromEdges(m_refineMesh, m_LoopEdges, vMaps[0], m_Loops, m_FillLoops);
+    }
+    // The grid is clipped to the openings by parity over all loops: a solid
+    // nested in another with the same winding, or loops that cross (a mesh
+    // passing through itself), leave it open. Those loops (split where the
+    // grid crossed them) get the Delaunay caps, which cap such loops.
+    if (!GridCapClosesLoops(m_FillSurfaces, m_FillLoops)) {
+        GenerateDelaunayFill(false, m_PlaneFrame, m_refineMesh, m_Loops, m_FillLoops, m_FillSurfaces);
     }
     if (m_nCutType == CutKeepBoth) {
         // Both pieces are kept, so both get a cap; the second faces the other way.
@@ -374,6 +409,10 @@ void MeshPlaneCut::ComputeGridFills()
         if (!vSecondMaps.empty()) {
             RebuildLoopsFromEdges(m_SecondSideMesh, m_SecondSideLoopEdges, vSecondMaps[0], m_SecondSideLoops,
                                   m_SecondSideFillLoops);
+        }
+        if (!GridCapClosesLoops(m_SecondSideFillSurfaces, m_SecondSideFillLoops)) {
+            GenerateDelaunayFill(false, flipped, m_SecondSideMesh, m_SecondSideLoops, m_SecondSideFillLoops,
+                                 m_SecondSideFillSurfaces);
         }
     }
 }

@@ -58,6 +58,13 @@ struct NestedLoopSet
 /// Appends one set per outer loop, in the order of the outer loops' indices.
 void FindNestedLoops(const std::vector<std::vector<Wm4::Vector2d>>& vLoops, std::vector<NestedLoopSet>& vSets);
 
+/// Whether the cap's triangles close the loops (fill vertices, each loop as
+/// the kept surface runs it; vLoops picks them): every loop edge on exactly
+/// one of them, running it the other way, and every other edge of theirs on
+/// two, running it both ways.
+bool CapsCloseLoops(const VFTriangleMesh& fill, const std::vector<unsigned>& vTriangles, const std::vector<int>& vLoops,
+                    const std::vector<std::vector<unsigned>>& vFillLoops);
+
 /// One entry of the target-group list: the group id, then 0.
 struct GroupSide
 {

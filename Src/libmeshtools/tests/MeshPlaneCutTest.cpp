@@ -1560,7 +1560,8 @@ TEST(MeshPlaneCut, ShellsNestedOrPassingThroughEachOtherAreCappedClosed)
     const Frame3f planes[] = {PlaneAt(Wm4::Vector3f(1.0f, 0.5f, 0.25f), Wm4::Vector3f(0, 1, 0)),
                               PlaneAt(Wm4::Vector3f(1.1f, 0.45f, 0.3f), Wm4::Vector3f(0.3f, 1.0f, -0.2f))};
     for (const auto& model : models) {
-        for (int nFill : {MeshPlaneCut::FillFan, MeshPlaneCut::FillMinimal, MeshPlaneCut::FillRemeshed}) {
+        for (int nFill : {MeshPlaneCut::FillFan, MeshPlaneCut::FillMinimal, MeshPlaneCut::FillRemeshed,
+                          MeshPlaneCut::FillGrid}) {
             for (int nCut : {MeshPlaneCut::CutDiscardHalf, MeshPlaneCut::CutKeepBoth}) {
                 for (const Frame3f& plane : planes) {
                     SCOPED_TRACE(std::string(model.pName) + ", fill " + std::to_string(nFill) + ", cut " +
