@@ -231,7 +231,7 @@ const int kCheckpointSteps = 50;
 // FENNIC_TOOL_FUZZ_STEPS=20 at the seeds given): they are left out of the
 // default draw so that the short run guards what holds, and drawn with
 // FENNIC_TOOL_FUZZ_ALL=1. The faults found and mended so far are kept as
-// cases below.
+// cases below. None is open at present.
 const std::vector<unsigned int> kOpenFaultTools = {};
 
 // Tools whose faults are being mended by their owners now: the checks that
