@@ -60,7 +60,7 @@ MainWindow* UIManager::Window()
         // widgets start afresh; the old widgets went with the old window.
         m_pServedWindow = pWindow;
         m_bUIEnabled = false;
-        m_nPanelMode = 0;
+        m_ePanelMode = PanelMode::None;
         m_nCategoryPanel = 0;
         m_nPanelTop = 0;
         m_lPanelWidgets.clear();
@@ -383,7 +383,7 @@ void UIManager::SetWidgetEnabledWithLabels(QWidget* pWidget, bool bEnabled)
 
 void UIManager::CancelAllTools()
 {
-    m_nPanelMode = 0;
+    m_ePanelMode = PanelMode::None;
     const std::shared_ptr<ToolManager> pCurrent = CurrentToolManager();
     if (pCurrent != nullptr && pCurrent->HasActiveTool()) {
         CancelRunningTools();

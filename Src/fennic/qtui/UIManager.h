@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/PanelModes.h"
+
 class BrushConfigBar;
 class QAbstractButton;
 class QAbstractSlider;
@@ -123,20 +125,25 @@ public:
     void HandleKeyPress(QKeyEvent* pEvent);
 
     // ---- panel modes ------------------------------------------------------------
-    int GetPanelMode() const { return m_nPanelMode; }
+    PanelMode CurrentPanelMode() const { return m_ePanelMode; }
+    // The current mode's number (tools/PanelModes.h).
+    int GetPanelMode() const { return static_cast<int>(m_ePanelMode); }
     int GetCategoryPanel() const { return m_nCategoryPanel; }
     int GetPanelTop() const { return m_nPanelTop; }
-    // For tests and the panels of other subsystems that set a mode themselves.
-    void SetPanelMode(int nMode) { m_nPanelMode = nMode; }
+    // For tests and the panels of other subsystems that set a mode themselves
+    // (by its number).
+    void SetPanelMode(int nMode) { m_ePanelMode = static_cast<PanelMode>(nMode); }
     void SetCategoryPanel(int nCategory) { m_nCategoryPanel = nCategory; }
     // The panel mode of a tool id, given whether Extrude could start (face
-    // selection: 4, else 3) and whether the tool finishes with Accept/Cancel
-    // (ids outside the table: 8, else 0). The one-shot tools give 20, 21, 22
-    // and 30.
-    static int PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel);
+    // selection: SelectEdit, else Select) and whether the tool finishes with
+    // Accept/Cancel (ids outside the table: GenericAccept, else None). The
+    // one-shot tools give DuplicateRan, WeldCracksRan, DiscardRan and
+    // SeparateShellsRan.
+    static PanelMode PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel);
     static bool IsOneShotTool(int nToolType);
-    // Builds the panel of a mode (nothing for 0, 1, 20, 21, 22, 30, 33 and
-    // unknown modes).
+    // Builds the panel of a mode given by its number (nothing for None,
+    // PartLibrary, the one-shot tools' modes, SymmetryPlane and unknown
+    // modes).
     void ShowPanelForMode(unsigned int nMode);
     // Hides and schedules for deletion every panel widget, resets the panel
     // top, hides the library pane, the tool properties container and the
@@ -191,8 +198,8 @@ public:
     // (24); the tool properties, "Update" and Accept/Cancel for orientation
     // (34) and print-bed layout (35). The configuration bars of the measure
     // and stability panels come with the configuration bars.
-    void CreateAnalysisDonePanel(int nMode);
-    void CreatePrintPreparationPanel(int nMode);
+    void CreateAnalysisDonePanel(PanelMode eMode);
+    void CreatePrintPreparationPanel(PanelMode eMode);
 
     // ---- the selection pop-up menus ------------------------------------------------
     // The four menus of the select-edit panel (null until first opened) and
@@ -613,7 +620,7 @@ private:
     // Accepts the active tool, then cancels every tool with a guard.
     void AcceptAndStop();
     // The palette's buttons, from the rows of tools/ToolRows.h that sit in it.
-    void BuildPalette(int nCategory, QToolbarButton* pButton, ToolPalette ePalette);
+    void BuildPalette(PanelMode eCategory, QToolbarButton* pButton, ToolPalette ePalette);
     // Cancels the main tool manager's running tools, top first.
     void CancelRunningTools();
     void ShowToolPropertiesShell();
@@ -658,7 +665,7 @@ private:
     // The panel holding the shown tool's properties, and that tool.
     QPointer<QWidget> m_pToolSection;
     std::weak_ptr<Tool> m_pSectionTool;
-    int m_nPanelMode = 0;
+    PanelMode m_ePanelMode = PanelMode::None;
     bool m_bPanelUpdateWaiting = false;
     int m_nCategoryPanel = 0;
     int m_nPanelTop = 0;

@@ -294,14 +294,14 @@ void UIManager::updateActionBarForActiveSelection()
         if (m_pAnalysisButton != nullptr) {
             m_pAnalysisButton->SetActive(true);
         }
-        switch (m_nPanelMode) {
-        case 9:
+        switch (m_ePanelMode) {
+        case PanelMode::AnalysisPalette:
             CreateAnalysisToolPanel();
             break;
-        case 7:
-        case 14:
-        case 15:
-        case 19:
+        case PanelMode::EditAccept:
+        case PanelMode::Units:
+        case PanelMode::Measure:
+        case PanelMode::Boolean:
             break;
         default:
             if (m_pEditButton != nullptr) {
@@ -320,9 +320,9 @@ void UIManager::updateActionBarForActiveSelection()
         return;
     }
     // One visible object.
-    if (m_nPanelMode == 10) {
+    if (m_ePanelMode == PanelMode::EditPalette) {
         CreateEditToolPanel();
-    } else if (m_nPanelMode == 9) {
+    } else if (m_ePanelMode == PanelMode::AnalysisPalette) {
         CreateAnalysisToolPanel();
     }
     SetSixLooks(true);
@@ -457,7 +457,7 @@ void UIManager::userActionBarGallery()
     }
     ClearPanel();
     CreateGalleryPanel();
-    m_nPanelMode = 28;
+    m_ePanelMode = PanelMode::Gallery;
 }
 
 void UIManager::CreateGalleryPanel()

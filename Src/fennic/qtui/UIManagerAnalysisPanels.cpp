@@ -18,7 +18,7 @@
 
 namespace fc {
 
-void UIManager::CreateAnalysisDonePanel(int nMode)
+void UIManager::CreateAnalysisDonePanel(PanelMode eMode)
 {
     ClearPanel();
     const std::shared_ptr<Tool> pTool = ActiveTool();
@@ -32,7 +32,7 @@ void UIManager::CreateAnalysisDonePanel(int nMode)
     QPushButton* pDone = CreateWideActionButton(tr("Done"));
     pDone->setObjectName(QStringLiteral("AnalysisDoneButton"));
     connect(pDone, &QPushButton::clicked, this, &UIManager::CreateAnalysisToolPanel);
-    if (nMode == 15) {
+    if (eMode == PanelMode::Measure) {
         // Measure: under its header, the Type and Direction bar leads.
         pColumn->setContentsMargins(2, 2, 2, 2);
         pColumn->setSpacing(0);
@@ -51,8 +51,8 @@ void UIManager::CreateAnalysisDonePanel(int nMode)
         pColumn->addLayout(pInner);
     } else {
         pColumn->setContentsMargins(2, 2, 2, 10);
-        pColumn->setSpacing(nMode == 13 || nMode == 16 ? 10 : 4);
-        if (nMode == 17) {
+        pColumn->setSpacing(eMode == PanelMode::Thickness || eMode == PanelMode::MeshQuery ? 10 : 4);
+        if (eMode == PanelMode::Stability) {
             // Stability: the result bar leads.
             const UIStyle* pStyle = UIStyle::GetInstance();
             auto* pBar = new StabilityAnalysisConfigBar(true, nullptr);
@@ -70,7 +70,7 @@ void UIManager::CreateAnalysisDonePanel(int nMode)
     m_pSectionTool = pTool;
 }
 
-void UIManager::CreatePrintPreparationPanel(int nMode)
+void UIManager::CreatePrintPreparationPanel(PanelMode eMode)
 {
     ClearPanel();
     const std::shared_ptr<Tool> pTool = ActiveTool();
@@ -89,7 +89,7 @@ void UIManager::CreatePrintPreparationPanel(int nMode)
     pInner->addSpacing(10);
     QPushButton* pUpdate = CreateWideActionButton(tr("Update"));
     pUpdate->setObjectName(QStringLiteral("PanelUpdateButton"));
-    if (nMode == 34) {
+    if (eMode == PanelMode::Orientation) {
         connect(pUpdate, &QPushButton::clicked, this, &UIManager::OrientationToolPanel_Update);
     } else {
         connect(pUpdate, &QPushButton::clicked, this, &UIManager::PrintBedLayoutToolPanel_Update);

@@ -43,7 +43,7 @@ QAbstractSlider* UIManager::GetSliceOffsetSlider() const { return m_pSliceOffset
 void UIManager::CreateMakeToolPanel()
 {
     ClearPanel();
-    m_nPanelMode = 29;
+    m_ePanelMode = PanelMode::MakeSlices;
     const UIStyle* pStyle = UIStyle::GetInstance();
     QVBoxLayout* pColumn = nullptr;
     QWidget* pShell = CreatePanelShell(pColumn);

@@ -176,7 +176,7 @@ void UIManager::CancelRunningTools()
     }
 }
 
-void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, ToolPalette ePalette)
+void UIManager::BuildPalette(PanelMode eCategory, QToolbarButton* pButton, ToolPalette ePalette)
 {
     ClearPanel();
     MainWindow* pWindow = Window();
@@ -184,20 +184,20 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, ToolPalette
         pWindow->GetSceneUIContext()->GetScene()->GetSelection().empty()) {
         return;
     }
-    m_nCategoryPanel = nCategory;
-    m_nPanelMode = 0;
+    m_nCategoryPanel = static_cast<int>(eCategory);
+    m_ePanelMode = PanelMode::None;
     CancelRunningTools();
     OnCancel();
     ClearPanel();
     if (pButton != nullptr) {
         pButton->setChecked(true);
     }
-    m_nPanelMode = nCategory;
+    m_ePanelMode = eCategory;
 
     const UIStyle* pStyle = UIStyle::GetInstance();
     QVBoxLayout* pColumn = nullptr;
     QWidget* pShell = CreatePanelShell(pColumn);
-    pShell->setObjectName(nCategory == 10 ? QStringLiteral("EditPalette") : QStringLiteral("AnalysisPalette"));
+    pShell->setObjectName(eCategory == PanelMode::EditPalette ? QStringLiteral("EditPalette") : QStringLiteral("AnalysisPalette"));
     pColumn->setContentsMargins(6, 6, 6, 6);
     pColumn->setSpacing(4);
     const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
@@ -246,12 +246,12 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, ToolPalette
 
 void UIManager::CreateEditToolPanel()
 {
-    BuildPalette(10, m_pEditButton, ToolPalette::Edit);
+    BuildPalette(PanelMode::EditPalette, m_pEditButton, ToolPalette::Edit);
 }
 
 void UIManager::CreateAnalysisToolPanel()
 {
-    BuildPalette(9, m_pAnalysisButton, ToolPalette::Analysis);
+    BuildPalette(PanelMode::AnalysisPalette, m_pAnalysisButton, ToolPalette::Analysis);
 }
 
 void UIManager::CreateEdit_AcceptPanel()

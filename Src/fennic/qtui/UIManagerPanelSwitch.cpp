@@ -62,17 +62,18 @@ bool UIManager::IsOneShotTool(int nToolType)
            nToolType == ToolTypeId::WeldCracks || nToolType == ToolTypeId::Discard;
 }
 
-int UIManager::PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel)
+PanelMode UIManager::PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel)
 {
     if (nToolType == ToolTypeId::FaceSelection) {
-        return bExtrudeCanStart ? 4 : 3;
+        return bExtrudeCanStart ? PanelMode::SelectEdit : PanelMode::Select;
     }
     if (nToolType >= 0) {
-        if (const int nMode = ToolPanelMode(static_cast<unsigned int>(nToolType))) {
-            return nMode;
+        const PanelMode eMode = ToolPanelMode(static_cast<unsigned int>(nToolType));
+        if (eMode != PanelMode::None) {
+            return eMode;
         }
     }
-    return bUsesAcceptCancel ? 8 : 0;
+    return bUsesAcceptCancel ? PanelMode::GenericAccept : PanelMode::None;
 }
 
 void UIManager::UpdateToolPanel()
@@ -99,61 +100,63 @@ void UIManager::UpdateToolPanel()
         pTools->GetBrushSettingsManager()->SetEditingSymmetryPlane(false);
     }
     const std::shared_ptr<Tool> pTool = pTools != nullptr ? pTools->GetActiveTool() : nullptr;
-    int nNewMode = 0;
+    PanelMode eNewMode = PanelMode::None;
     if (pTool != nullptr) {
         const int nType = pTool->GetType();
         const bool bExtrude = nType == ToolTypeId::FaceSelection && FaceEditsCanStart(*pTools);
-        nNewMode = PanelModeForTool(nType, bExtrude, pTools->ActiveToolUsesAcceptCancel());
+        eNewMode = PanelModeForTool(nType, bExtrude, pTools->ActiveToolUsesAcceptCancel());
         if (IsOneShotTool(nType)) {
             // The one-shot tools leave the panel and the bar as they are.
-            m_nPanelMode = nNewMode;
+            m_ePanelMode = eNewMode;
             return;
         }
     } else {
         if (m_pFennicButton != nullptr && m_pFennicButton->isChecked()) {
-            nNewMode = 1;
+            eNewMode = PanelMode::PartLibrary;
         } else if (m_pEditButton != nullptr && m_pEditButton->isChecked()) {
-            nNewMode = 10;
+            eNewMode = PanelMode::EditPalette;
         } else if (m_pAnalysisButton != nullptr && m_pAnalysisButton->isChecked()) {
-            nNewMode = 9;
+            eNewMode = PanelMode::AnalysisPalette;
         }
-        if (m_nPanelMode == 22) {
+        if (m_ePanelMode == PanelMode::DiscardRan) {
             // Discard ran: back to selecting faces.
             CallWindowSlot("OnBeginSelection");
             return;
         }
-        if (m_nPanelMode == 7 || m_nPanelMode == 20 || m_nPanelMode == 21 || m_nPanelMode == 30) {
-            nNewMode = 10;
+        if (m_ePanelMode == PanelMode::EditAccept || m_ePanelMode == PanelMode::DuplicateRan ||
+            m_ePanelMode == PanelMode::WeldCracksRan || m_ePanelMode == PanelMode::SeparateShellsRan) {
+            eNewMode = PanelMode::EditPalette;
         }
     }
     // A panel bound to another tool than the active one is rebuilt even when
     // the mode stays: its controls would act on a tool that no longer runs.
     const std::shared_ptr<Tool> pShown = m_pSectionTool.lock();
     const bool bStale = pShown != nullptr && pShown != pTool;
-    if (nNewMode == m_nPanelMode && !bStale) {
+    if (eNewMode == m_ePanelMode && !bStale) {
         return;
     }
-    if (nNewMode == 0) {
+    if (eNewMode == PanelMode::None) {
         // The palette is rebuilt only once its tool has ended: building it
         // cancels the running tools, and a tool without a panel of its own
         // (one started from a menu while the palette was up) would be ended
         // the moment it started.
-        if (pTool == nullptr && (m_nPanelMode == 10 || m_nPanelMode == 9)) {
-            nNewMode = m_nPanelMode;
-            m_nPanelMode = 0;
+        if (pTool == nullptr &&
+            (m_ePanelMode == PanelMode::EditPalette || m_ePanelMode == PanelMode::AnalysisPalette)) {
+            eNewMode = m_ePanelMode;
+            m_ePanelMode = PanelMode::None;
         } else if (m_nCategoryPanel == 0) {
-            m_nPanelMode = 0;
+            m_ePanelMode = PanelMode::None;
             UncheckCategoryButtons();
             ClearPanel();
         } else {
             // A palette is being built: its panels stay as they are.
-            nNewMode = m_nPanelMode;
+            eNewMode = m_ePanelMode;
         }
     }
-    if (nNewMode != m_nPanelMode || bStale) {
+    if (eNewMode != m_ePanelMode || bStale) {
         ClearPanel();
-        m_nPanelMode = nNewMode;
-        ShowPanelForMode(static_cast<unsigned int>(nNewMode));
+        m_ePanelMode = eNewMode;
+        ShowPanelForMode(static_cast<unsigned int>(eNewMode));
     }
     if (pWindow->IsPrxContextCurrent()) {
         UncheckCategoryButtons();
@@ -172,75 +175,76 @@ void UIManager::FinishWaitingToolPanel()
 
 void UIManager::ShowPanelForMode(unsigned int nMode)
 {
-    switch (nMode) {
-    case 7:
+    const PanelMode eMode = static_cast<PanelMode>(nMode);
+    switch (eMode) {
+    case PanelMode::EditAccept:
         CreateEdit_AcceptPanel();
         break;
-    case 9:
+    case PanelMode::AnalysisPalette:
         CreateAnalysisToolPanel();
         break;
-    case 10:
+    case PanelMode::EditPalette:
         CreateEditToolPanel();
         break;
-    case 12:
+    case PanelMode::Inspector:
         CreateInspectorToolPanel();
         break;
-    case 37:
+    case PanelMode::AlignToTarget:
         CreateAlignToTargetToolPanel();
         break;
-    case 18:
-    case 31:
-    case 32:
+    case PanelMode::Overhang:
+    case PanelMode::MakePattern:
+    case PanelMode::MakeSolid:
         CreatePropertiesOnlyPanel();
         break;
-    case 38:
+    case PanelMode::InteriorSurface:
         CreateInteriorSurfaceToolPanel();
         break;
-    case 3:
+    case PanelMode::Select:
         CreateSelectToolPanel();
         break;
-    case 4:
+    case PanelMode::SelectEdit:
         CreateSelectEditPanel();
         break;
-    case 5:
+    case PanelMode::Sculpt:
         CreateSculptToolPanel();
         break;
-    case 39:
+    case PanelMode::SmoothBrush:
         CreateSmoothBrushToolPanel();
         break;
-    case 29:
+    case PanelMode::MakeSlices:
         CreateMakeToolPanel();
         break;
-    case 14:
+    case PanelMode::Units:
         CreateUnitsToolPanel();
         break;
-    case 13:
-    case 15:
-    case 16:
-    case 17:
-    case 23:
-    case 24:
-        CreateAnalysisDonePanel(static_cast<int>(nMode));
+    case PanelMode::Thickness:
+    case PanelMode::Measure:
+    case PanelMode::MeshQuery:
+    case PanelMode::Stability:
+    case PanelMode::Strength:
+    case PanelMode::SliceAnalysis:
+        CreateAnalysisDonePanel(eMode);
         break;
-    case 34:
-    case 35:
-        CreatePrintPreparationPanel(static_cast<int>(nMode));
+    case PanelMode::Orientation:
+    case PanelMode::PrintBedLayout:
+        CreatePrintPreparationPanel(eMode);
         break;
-    case 27:
+    case PanelMode::PrintPreview:
         CreatePrintPreviewPanel();
         break;
-    case 6:
-    case 8:
+    case PanelMode::DropAccept:
+    case PanelMode::GenericAccept:
         CreateGenericAcceptPanel();
         break;
-    case 2:
+    case PanelMode::Stamp:
         CreateStampToolPanel();
         break;
-    case 11:
-    case 19:
-    case 25:
-    case 26:
-    case 36:
+    case PanelMode::Hollow:
+    case PanelMode::Boolean:
+    case PanelMode::Deviation:
+    case PanelMode::Clearance:
+    case PanelMode::Pivot:
         // These modes' own panels come with their tools' subsystems; until
         // then the tool's properties widget stands in a plain shell.
         ShowToolPropertiesShell();
@@ -337,12 +341,12 @@ void UIManager::OnAccept()
     if (pWindow == nullptr) {
         return;
     }
-    if (m_nPanelMode == 7) {
+    if (m_ePanelMode == PanelMode::EditAccept) {
         pWindow->OnAccept();
         CreateEditToolPanel();
         return;
     }
-    if (m_nPanelMode == 29) {
+    if (m_ePanelMode == PanelMode::MakeSlices) {
         const std::shared_ptr<Tool> pTool = ActiveTool();
         if (pTool != nullptr && m_MakeValuesReceiver) {
             m_MakeValuesReceiver(*pTool, m_nMakeMethod, m_nMakeDirection, m_dMakeThickness);
@@ -361,17 +365,40 @@ void UIManager::OnCancel()
     }
     ClearPanel();
     UncheckCategoryButtons();
-    const int nMode = m_nPanelMode;
-    if (nMode == 7 || nMode == 19 || nMode == 29 || nMode == 31 || nMode == 32) {
+    switch (m_ePanelMode) {
+    case PanelMode::EditAccept:
+    case PanelMode::Boolean:
+    case PanelMode::MakeSlices:
+    case PanelMode::MakePattern:
+    case PanelMode::MakeSolid:
         pWindow->OnCancel();
         CreateEditToolPanel();
-    } else if (nMode == 18 && pWindow->IsPrxContextCurrent()) {
-        CallWindowSlot("OnBeginPrintPreview");
-    } else if ((nMode >= 12 && nMode <= 18) || (nMode >= 23 && nMode <= 26) || nMode == 34 || nMode == 35) {
+        break;
+    case PanelMode::Overhang:
+        if (pWindow->IsPrxContextCurrent()) {
+            CallWindowSlot("OnBeginPrintPreview");
+        } else {
+            CreateAnalysisToolPanel();
+        }
+        break;
+    case PanelMode::Inspector:
+    case PanelMode::Thickness:
+    case PanelMode::Units:
+    case PanelMode::Measure:
+    case PanelMode::MeshQuery:
+    case PanelMode::Stability:
+    case PanelMode::Strength:
+    case PanelMode::SliceAnalysis:
+    case PanelMode::Deviation:
+    case PanelMode::Clearance:
+    case PanelMode::Orientation:
+    case PanelMode::PrintBedLayout:
         CreateAnalysisToolPanel();
-    } else {
+        break;
+    default:
         pWindow->OnCancel();
-        m_nPanelMode = 0;
+        m_ePanelMode = PanelMode::None;
+        break;
     }
     if (m_pToolTip != nullptr && m_pToolTip->isVisible()) {
         m_pToolTip->hide();

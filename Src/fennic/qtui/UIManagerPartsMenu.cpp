@@ -265,7 +265,7 @@ void UIManager::ShowLibraryPanel(int nType)
         if (pBackground != nullptr) {
             pBackground->setFixedHeight(nViewHeight);
         }
-        m_nPanelMode = 1;
+        m_ePanelMode = PanelMode::PartLibrary;
         pWindow->OnCurrentLibraryTypeChanged(0);
     } else if (nType == 2) {
         pEnclosure->setFixedHeight(std::max(0, nViewHeight - 40));
@@ -275,7 +275,7 @@ void UIManager::ShowLibraryPanel(int nType)
         if (pBackground != nullptr) {
             pBackground->setFixedHeight(std::max(0, nViewHeight - 40));
         }
-        m_nPanelMode = 2;
+        m_ePanelMode = PanelMode::Stamp;
         pWindow->OnCurrentLibraryTypeChanged(2);
     }
     pEnclosure->show();

@@ -606,7 +606,7 @@ void UIManager::CreateSelectToolPanel()
     if (m_pSelectButton != nullptr) {
         m_pSelectButton->setChecked(true);
     }
-    if (m_nPanelMode != 4) {
+    if (m_ePanelMode != PanelMode::SelectEdit) {
         m_nPanelTop = 2;
         auto* pBrushIcon = new QLabel;
         pBrushIcon->setPixmap(QPixmap(QStringLiteral(":/select_brush_icon.png")));

@@ -38,7 +38,7 @@ void UIManager::CreateSymmetryCustomPLaneToolPanel()
 {
     emit symmetryCustomPlanePanelRequested();
     ClearPanel();
-    m_nPanelMode = 33;
+    m_ePanelMode = PanelMode::SymmetryPlane;
     QVBoxLayout* pColumn = nullptr;
     QWidget* pShell = CreatePanelShell(pColumn);
     pShell->setObjectName(QStringLiteral("SymmetryPlanePanel"));

@@ -110,11 +110,11 @@ void UIManager::OnUpdatePosition(const QSize& size)
 {
     UpdateActionBarButtonSize(size);
     // The part library follows the view's height.
-    if (m_nPanelMode == 1 && Window() != nullptr && Window()->GetLibraryEnclosure() != nullptr) {
+    if (m_ePanelMode == PanelMode::PartLibrary && Window() != nullptr && Window()->GetLibraryEnclosure() != nullptr) {
         ShowLibraryPanel(0);
     }
     // So does the stamp library, with the stamp tool's strip below it.
-    if (m_nPanelMode == 2 && ActiveTool() != nullptr) {
+    if (m_ePanelMode == PanelMode::Stamp && ActiveTool() != nullptr) {
         CreateStampToolPanel();
     }
     if (m_pGalleryPanel != nullptr) {

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 
+#include "tools/PanelModes.h"
+
 namespace fc {
 
 /// The palette a row's button sits in.
@@ -49,8 +51,8 @@ struct ToolRow
     /// calls pCommand); null outside the palettes.
     const char* pPaletteSlot;
     /// The panel mode the UI manager's panel switch takes while a tool of
-    /// the type runs; 0 when the type has no panel of its own.
-    int nPanelMode;
+    /// the type runs; None when the type has no panel of its own.
+    PanelMode ePanelMode;
 };
 
 /// Every row, the edit palette's in its order, then the analysis palette's,
@@ -61,8 +63,8 @@ const ToolRow* GetToolRows(size_t& nCount);
 /// without arguments); null when none is.
 const ToolRow* FindToolRowByCommand(const char* pName);
 
-/// The panel mode of the type's rows; 0 when none names one.
-int ToolPanelMode(unsigned int nType);
+/// The panel mode of the type's rows; None when none names one.
+PanelMode ToolPanelMode(unsigned int nType);
 
 /// The least number of visible selected objects the type's rows need; 0 when
 /// none needs any.

@@ -205,12 +205,12 @@ void MainWindow::OnActiveToolChanged()
 void MainWindow::OnActiveToolStateChanged()
 {
     UIManager* pUI = UIManager::GetInstance();
-    const int nMode = pUI->GetPanelMode();
-    if (m_pCurrentContext == nullptr || (nMode != 3 && nMode != 4)) {
+    const PanelMode eMode = pUI->CurrentPanelMode();
+    if (m_pCurrentContext == nullptr || (eMode != PanelMode::Select && eMode != PanelMode::SelectEdit)) {
         return;
     }
     const auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(m_pCurrentContext->GetToolManager()->GetActiveTool());
-    if (pSelection != nullptr && pSelection->HasSelection() != (nMode == 4)) {
+    if (pSelection != nullptr && pSelection->HasSelection() != (eMode == PanelMode::SelectEdit)) {
         pUI->UpdateToolPanel();
     }
 }

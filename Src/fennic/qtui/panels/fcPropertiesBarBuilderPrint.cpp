@@ -10,6 +10,7 @@
 #include "AnalysisTools/OverhangTool.h"
 #include "AnalysisTools/PrintBedLayoutTool.h"
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 #include "base/DebugAssert.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/PanelBuildSteps.h"
@@ -179,24 +180,24 @@ void fcPropertiesBarBuilder::RegisterAnalysisAndPrintPanels(fc::UIManager& manag
 {
     using ToolPtr = std::shared_ptr<fc::Tool>;
     auto ofType = [](int nType) { return [nType](const ToolPtr& pTool) { return pTool->GetType() == nType; }; };
-    manager.AddToolPropertiesBuilder(ofType(67), &BuildIClearanceAnalysisProperties);
-    manager.AddToolPropertiesBuilder(ofType(66), &BuildIDeviationAnalysisProperties);
-    manager.AddToolPropertiesBuilder(ofType(62), &BuildISliceAnalysisProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::ClearanceAnalysis), &BuildIClearanceAnalysisProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::DeviationAnalysis), &BuildIDeviationAnalysisProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::SliceAnalysis), &BuildISliceAnalysisProperties);
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) { return dynamic_cast<fc::IStabilityAnalysis*>(pTool.get()) != nullptr; },
         &BuildIStabilityAnalysisProperties);
-    manager.AddToolPropertiesBuilder(ofType(61), &BuildIStrengthAnalysisProperties);
-    manager.AddToolPropertiesBuilder(ofType(36), &BuildIDefectRepairProperties);
-    manager.AddToolPropertiesBuilder(ofType(60), &BuildIMeasureProperties);
-    manager.AddToolPropertiesBuilder(ofType(68), &BuildIMeshQueryProperties);
-    manager.AddToolPropertiesBuilder(ofType(63), &BuildIThicknessAnalysisProperties);
-    manager.AddToolPropertiesBuilder(ofType(53), &BuildIHairPatchProperties);
-    manager.AddToolPropertiesBuilder(ofType(35), &BuildStampToolConfigurationProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Strength), &BuildIStrengthAnalysisProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Inspector), &BuildIDefectRepairProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Measuring), &BuildIMeasureProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::MeshQuery), &BuildIMeshQueryProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::ThicknessAnalysis), &BuildIThicknessAnalysisProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Hair), &BuildIHairPatchProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Stamp), &BuildStampToolConfigurationProperties);
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) { return dynamic_cast<fc::IOverhangAnalysis*>(pTool.get()) != nullptr; },
         &BuildIOverhangAnalysisProperties);
-    manager.AddToolPropertiesBuilder(ofType(59), &BuildISupportGeneratorProperties);
-    manager.AddToolPropertiesBuilder(ofType(59), &BuildISupportGeneratorAdvancedProperties);
-    manager.AddToolPropertiesBuilder(ofType(65), &BuildIPrintBedLayoutProperties);
-    manager.AddToolPropertiesBuilder(ofType(64), &BuildIPrintOrientationProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Overhang), &BuildISupportGeneratorProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Overhang), &BuildISupportGeneratorAdvancedProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::PrintBedLayout), &BuildIPrintBedLayoutProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Orientation), &BuildIPrintOrientationProperties);
 }

@@ -476,18 +476,18 @@ void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& m
     auto ofType = [](int nType) { return [nType](const ToolPtr& pTool) { return pTool->GetType() == nType; }; };
     // Only the object transform tool: the brushes' symmetry plane and the
     // plane tools' frames are transformable too, but have panels of their own.
-    manager.AddToolPropertiesBuilder(ofType(43), &BuildITransformableProperties);
-    manager.AddToolPropertiesBuilder(ofType(501), &BuildISceneSizeProperties);
-    manager.AddToolPropertiesBuilder(ofType(501), &BuildIDimensionSetProperties);
-    manager.AddToolPropertiesBuilder(ofType(45), &BuildIAlignProperties);
-    manager.AddToolPropertiesBuilder(ofType(27), &BuildIAlignToTargetProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::TransformSO), &BuildITransformableProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Units), &BuildISceneSizeProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Units), &BuildIDimensionSetProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::AlignSO), &BuildIAlignProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::AlignToTarget), &BuildIAlignToTargetProperties);
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) {
             return pTool->GetType() == fc::ToolTypeId::SimpleCutSO || pTool->GetType() == fc::ToolTypeId::FacePlanarCut;
         },
         &BuildISurfaceCutProperties);
-    manager.AddToolPropertiesBuilder(ofType(26), &BuildIAttractToTargetProperties);
-    manager.AddToolPropertiesBuilder(ofType(11), &BuildIDragDropSolidProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::AttractToTarget), &BuildIAttractToTargetProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::DragDropSolid), &BuildIDragDropSolidProperties);
     // The element-placing tools: their base type and the create-pivot tool.
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) {
@@ -495,8 +495,9 @@ void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& m
                    pTool->GetType() == fc::ToolTypeId::CreatePivot;
         },
         &BuildICreateElementProperties);
-    manager.AddToolPropertiesBuilder(ofType(24), &BuildIFaceTransformProperties);
-    manager.AddToolPropertiesBuilder(ofType(25), &BuildIFaceVariationalTransformProperties);
-    manager.AddToolPropertiesBuilder(ofType(17), &BuildIHandleProperties);
-    manager.AddToolPropertiesBuilder(ofType(52), &BuildICurveHandleProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::FaceTransform), &BuildIFaceTransformProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::FaceVariationalMove),
+                                     &BuildIFaceVariationalTransformProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Handle), &BuildIHandleProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::CurveHandle), &BuildICurveHandleProperties);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
@@ -36,6 +37,56 @@ namespace fc {
 namespace {
 
 std::string Trace(unsigned int nType) { return "tool type " + std::to_string(nType); }
+
+// The ids are stored in scene files, settings sections and history entries:
+// each keeps its number, and every type the table knows is listed here.
+TEST(ToolIdentityTest, TheToolTypeIdsKeepTheirStoredNumbers)
+{
+    struct Id
+    {
+        int nName;
+        unsigned int nStored;
+    };
+    const Id ids[] = {
+        {ToolTypeId::Generic, 0}, {ToolTypeId::Decal, 1}, {ToolTypeId::FaceSelection, 2},
+        {ToolTypeId::StrokeSelection, 3}, {ToolTypeId::TopologySelection, 4}, {ToolTypeId::SmoothBoundary, 5},
+        {ToolTypeId::Bridge, 6}, {ToolTypeId::Erase, 7}, {ToolTypeId::FacePlanarCut, 8}, {ToolTypeId::Discard, 9},
+        {ToolTypeId::DragDrop, 10}, {ToolTypeId::DragDropSolid, 11}, {ToolTypeId::Replace, 12},
+        {ToolTypeId::Reduce, 13}, {ToolTypeId::Remesh, 14}, {ToolTypeId::Extrude, 15}, {ToolTypeId::Extract, 16},
+        {ToolTypeId::Handle, 17}, {ToolTypeId::StitchBoundary, 18}, {ToolTypeId::JoinBoundary, 19},
+        {ToolTypeId::Offset, 20}, {ToolTypeId::FlipNormals, 21}, {ToolTypeId::Smooth, 22}, {ToolTypeId::Deform, 23},
+        {ToolTypeId::FaceTransform, 24}, {ToolTypeId::FaceVariationalMove, 25}, {ToolTypeId::AttractToTarget, 26},
+        {ToolTypeId::AlignToTarget, 27}, {ToolTypeId::MakePart, 28}, {ToolTypeId::MakeSolidPart, 29},
+        {ToolTypeId::MakePolygon, 30}, {ToolTypeId::Brush, 31}, {ToolTypeId::SurfaceBrush, 32},
+        {ToolTypeId::SmoothBrush, 33}, {ToolTypeId::VolumeBrush, 34}, {ToolTypeId::Stamp, 35},
+        {ToolTypeId::Inspector, 36}, {ToolTypeId::WeldCracks, 37}, {ToolTypeId::Mirror, 38},
+        {ToolTypeId::Boolean, 39}, {ToolTypeId::Combine, 40}, {ToolTypeId::Separate, 41},
+        {ToolTypeId::Duplicate, 42}, {ToolTypeId::TransformSO, 43}, {ToolTypeId::SimpleCutSO, 44},
+        {ToolTypeId::AlignSO, 45}, {ToolTypeId::SeparateShells, 46}, {ToolTypeId::MakeSolid, 47},
+        {ToolTypeId::MakePattern, 48}, {ToolTypeId::Hollow, 49}, {ToolTypeId::CreateFaceGroup, 50},
+        {ToolTypeId::GenerateFaceGroups, 51}, {ToolTypeId::CurveHandle, 52}, {ToolTypeId::Hair, 53},
+        {ToolTypeId::FitPrimitive, 54}, {ToolTypeId::Unwrap, 55}, {ToolTypeId::SetUV, 56},
+        {ToolTypeId::UVLayout, 57}, {ToolTypeId::Stability, 58}, {ToolTypeId::Overhang, 59},
+        {ToolTypeId::Measuring, 60}, {ToolTypeId::Strength, 61}, {ToolTypeId::SliceAnalysis, 62},
+        {ToolTypeId::ThicknessAnalysis, 63}, {ToolTypeId::Orientation, 64}, {ToolTypeId::PrintBedLayout, 65},
+        {ToolTypeId::DeviationAnalysis, 66}, {ToolTypeId::ClearanceAnalysis, 67}, {ToolTypeId::MeshQuery, 68},
+        {ToolTypeId::PythonMeshEdit, 69}, {ToolTypeId::CreateOrientedElement, 70},
+        {ToolTypeId::CreateInteriorSurface, 71}, {ToolTypeId::ExtractExteriorSurface, 72},
+        {ToolTypeId::SplitNonManifoldSurface, 73}, {ToolTypeId::Units, 501}, {ToolTypeId::UnifyPatches, 502},
+        {ToolTypeId::ConvexDecomposition, 503}, {ToolTypeId::PrintPreview, 504}, {ToolTypeId::MakeSlices, 505},
+        {ToolTypeId::CreatePivot, 506}, {ToolTypeId::ExportSVG, 525},
+    };
+    std::set<unsigned int> listed;
+    for (const Id& id : ids) {
+        EXPECT_EQ(static_cast<unsigned int>(id.nName), id.nStored);
+        EXPECT_TRUE(listed.insert(id.nStored).second) << Trace(id.nStored) << " listed twice";
+    }
+    size_t nTypes = 0;
+    const ToolTypeInfo* pTypes = GetToolTypeTable(nTypes);
+    for (size_t k = 0; k < nTypes; ++k) {
+        EXPECT_EQ(listed.count(pTypes[k].nType), 1u) << Trace(pTypes[k].nType) << " has no stored number here";
+    }
+}
 
 TEST(ToolIdentityTest, EachTableListsEveryIdOnceInAscendingOrder)
 {
@@ -185,28 +236,29 @@ TEST(ToolIdentityTest, ThePanelSwitchNamesEachKnownTypeOnce)
 {
     size_t nRows = 0;
     const ToolRow* pRows = GetToolRows(nRows);
-    std::map<unsigned int, int> modes;
+    std::map<unsigned int, PanelMode> modes;
     size_t nModes = 0;
     for (size_t k = 0; k < nRows; ++k) {
         const ToolRow& row = pRows[k];
         SCOPED_TRACE(Trace(row.nType));
         EXPECT_NE(FindToolType(row.nType), nullptr);
-        EXPECT_GE(row.nPanelMode, 0);
-        EXPECT_TRUE(row.pCommand != nullptr || row.nPanelMode > 0) << "a row that neither starts nor shows anything";
+        EXPECT_GE(static_cast<int>(row.ePanelMode), 0);
+        EXPECT_TRUE(row.pCommand != nullptr || row.ePanelMode != PanelMode::None)
+            << "a row that neither starts nor shows anything";
         if (row.ePalette == ToolPalette::None) {
             EXPECT_EQ(row.pPaletteSlot, nullptr);
             EXPECT_EQ(row.pLabel, nullptr);
         }
-        if (row.nPanelMode == 0) {
+        if (row.ePanelMode == PanelMode::None) {
             continue;
         }
         ++nModes;
-        const auto inserted = modes.emplace(row.nType, row.nPanelMode);
-        EXPECT_EQ(inserted.first->second, row.nPanelMode) << "the type's rows give two panel modes";
-        EXPECT_EQ(ToolPanelMode(row.nType), row.nPanelMode);
+        const auto inserted = modes.emplace(row.nType, row.ePanelMode);
+        EXPECT_EQ(inserted.first->second, row.ePanelMode) << "the type's rows give two panel modes";
+        EXPECT_EQ(ToolPanelMode(row.nType), row.ePanelMode);
     }
     EXPECT_GT(nModes, 0u);
-    EXPECT_EQ(ToolPanelMode(ToolTypeId::Generic), 0);
+    EXPECT_EQ(ToolPanelMode(ToolTypeId::Generic), PanelMode::None);
 }
 
 // The palettes' selection test takes the least number of visible objects from
@@ -227,6 +279,33 @@ TEST(ToolIdentityTest, TheRowsOfATypeAgreeOnTheVisibleObjectsItNeeds)
         }
     }
     EXPECT_EQ(ToolLeastVisibleObjects(ToolTypeId::Generic), 0u);
+}
+
+// The panel modes are the numbers the UI manager reports (GetPanelMode) and
+// the remote commands and tests read.
+TEST(ToolIdentityTest, ThePanelModesKeepTheirNumbers)
+{
+    const std::pair<PanelMode, int> modes[] = {
+        {PanelMode::None, 0}, {PanelMode::PartLibrary, 1}, {PanelMode::Stamp, 2}, {PanelMode::Select, 3},
+        {PanelMode::SelectEdit, 4}, {PanelMode::Sculpt, 5}, {PanelMode::DropAccept, 6}, {PanelMode::EditAccept, 7},
+        {PanelMode::GenericAccept, 8}, {PanelMode::AnalysisPalette, 9}, {PanelMode::EditPalette, 10},
+        {PanelMode::Hollow, 11}, {PanelMode::Inspector, 12}, {PanelMode::Thickness, 13}, {PanelMode::Units, 14},
+        {PanelMode::Measure, 15}, {PanelMode::MeshQuery, 16}, {PanelMode::Stability, 17},
+        {PanelMode::Overhang, 18}, {PanelMode::Boolean, 19}, {PanelMode::DuplicateRan, 20},
+        {PanelMode::WeldCracksRan, 21}, {PanelMode::DiscardRan, 22}, {PanelMode::Strength, 23},
+        {PanelMode::SliceAnalysis, 24}, {PanelMode::Deviation, 25}, {PanelMode::Clearance, 26},
+        {PanelMode::PrintPreview, 27}, {PanelMode::Gallery, 28}, {PanelMode::MakeSlices, 29},
+        {PanelMode::SeparateShellsRan, 30}, {PanelMode::MakePattern, 31}, {PanelMode::MakeSolid, 32},
+        {PanelMode::SymmetryPlane, 33}, {PanelMode::Orientation, 34}, {PanelMode::PrintBedLayout, 35},
+        {PanelMode::Pivot, 36}, {PanelMode::AlignToTarget, 37}, {PanelMode::InteriorSurface, 38},
+        {PanelMode::SmoothBrush, 39},
+    };
+    std::set<int> numbers;
+    for (const auto& mode : modes) {
+        EXPECT_EQ(static_cast<int>(mode.first), mode.second);
+        EXPECT_TRUE(numbers.insert(mode.second).second) << mode.second << " listed twice";
+    }
+    EXPECT_EQ(numbers.size(), 40u);
 }
 
 // A tool command's key is the one its row gives: the window writes it on the
