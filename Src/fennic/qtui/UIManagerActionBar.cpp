@@ -19,6 +19,7 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -537,7 +538,7 @@ void UIManager::userActionBarSeparateShells()
     const size_t nBefore = pScene->GetObjects().size();
     // The window's slot says nothing of the start; the tool starts exactly
     // when its builder takes the selection.
-    const bool bStarted = pTools != nullptr && pTools->CanActivateTool(46, nullptr) &&
+    const bool bStarted = pTools != nullptr && pTools->CanActivateTool(ToolTypeId::SeparateShells, nullptr) &&
                           pScene->GetSelection().size() <= 1;
     // A search the user cancelled in the progress window is taken back with
     // the tool's start: the history is as it was, and there is nothing to say.

@@ -15,6 +15,7 @@
 #include "Core/ToolErrorHandler.h"
 #include "Core/ToolInitializer.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolSequenceAction.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
@@ -271,7 +272,7 @@ bool ToolManager::PushTool(const std::shared_ptr<Tool>& pTool, const ObjectList&
 
     // A new tool starts a new record of what tools created; the face
     // selection tool leaves it alone.
-    if (pTool->GetType() != 2) {
+    if (pTool->GetType() != ToolTypeId::FaceSelection) {
         m_vNewObjectIDs.clear();
         m_vNewGroups.clear();
     }
