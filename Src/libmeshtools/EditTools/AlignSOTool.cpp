@@ -75,16 +75,16 @@ void AlignSOTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "sourceType", [this] { return GetSourceType(); }, [this](int n) { SetSourceType(n); }));
+        kSourceType, [this] { return GetSourceType(); }, [this](int n) { SetSourceType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "targetType", [this] { return GetTargetType(); }, [this](int n) { SetTargetType(n); }));
+        kTargetType, [this] { return GetTargetType(); }, [this](int n) { SetTargetType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "transformMode", [this] { return GetTransformMode(); }, [this](int n) { SetTransformMode(n); }));
+        kTransformMode, [this] { return GetTransformMode(); }, [this](int n) { SetTransformMode(n); }));
     set.AddFrame3fParameter(ToolFrame3fParameter(
-        "sourceFrame", [this] { return GetSourceFrame(); }, [this](const xgm::Frame3f& f) { SetSourceFrame(f); }));
+        kSourceFrame, [this] { return GetSourceFrame(); }, [this](const xgm::Frame3f& f) { SetSourceFrame(f); }));
     set.AddFrame3fParameter(ToolFrame3fParameter(
-        "targetFrame", [this] { return GetTargetFrame(); }, [this](const xgm::Frame3f& f) { SetTargetFrame(f); }));
-    set.AddBooleanParameter(ToolBooleanParameter("flip", [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
+        kTargetFrame, [this] { return GetTargetFrame(); }, [this](const xgm::Frame3f& f) { SetTargetFrame(f); }));
+    set.AddBooleanParameter(ToolBooleanParameter(kFlip, [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
     set.AddVector3fParameter(ToolVector3fParameter(

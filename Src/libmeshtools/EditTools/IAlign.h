@@ -16,6 +16,13 @@ class IAlign
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IAlign"; }
+    /// The group's parameter keys: integers, the two frames, the boolean flip.
+    static constexpr const char* kSourceType = "sourceType";
+    static constexpr const char* kTargetType = "targetType";
+    static constexpr const char* kTransformMode = "transformMode";
+    static constexpr const char* kSourceFrame = "sourceFrame";
+    static constexpr const char* kTargetFrame = "targetFrame";
+    static constexpr const char* kFlip = "flip";
 
     virtual ~IAlign() = default;
 

@@ -194,7 +194,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAlignProperties(std::sha
     AddLabel(pPanel, tr("Source"), tr("left-click"));
     // Added with ids 1 then 0: the drop-down places each at the row of its id
     // and keeps the id with it, so "Base Point" is listed first and writes 0.
-    AddItems(AddModeSelection(pPanel, pTool, "sourceType", tr("SourceType")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::IAlign::kSourceType, tr("SourceType")),
              {{1, tr("Center Point")},
               {0, tr("Base Point")},
               {10, tr("Surface Point")},
@@ -202,7 +202,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAlignProperties(std::sha
               {13, tr("Pivot")}});
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, tr("Destination"), tr("shift-click"));
-    AddItems(AddModeSelection(pPanel, pTool, "targetType", tr("TargetType")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::IAlign::kTargetType, tr("TargetType")),
              {{0, tr("World Origin / Y-up")},
               {1, tr("World Origin / Z-up")},
               {2, tr("World Origin / X-up")},
@@ -212,9 +212,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAlignProperties(std::sha
               {13, tr("Pivot")}});
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, tr("Transformation"));
-    AddItems(AddModeSelection(pPanel, pTool, "transformMode", tr("TransformMode")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::IAlign::kTransformMode, tr("TransformMode")),
              {{0, tr("Translate Only")}, {1, tr("Translate and Rotate")}});
-    AddToggle(pPanel, pTool, "flip", tr("Flip"));
+    AddToggle(pPanel, pTool, fc::IAlign::kFlip, tr("Flip"));
     pPanel->Finalize(false);
     return pPanel;
 }
