@@ -329,7 +329,10 @@ void MeshBoolean::ComputeEdgeStatistics()
     // large as the overlap itself: at their mean edge the cut would strip
     // whole faces and the join would bridge the overlap with a few long
     // triangles. Where either input's mean edge exceeds the overlap's
-    // thinnest extent (a coarse cube against a low-poly sphere counts too:
+    // thinnest extent, or half of that and a quarter of its middle one (two fan-capped
+    // cylinders crossing: a band that wide around a cut loop only a few
+    // edges long cuts the corner it runs round, a fifth of the volume and
+    // more at every level), (a coarse cube against a low-poly sphere counts too:
     // at the sphere's edge the cube's few kept faces would all lie in the
     // merge's rings and be smoothed away), the level edge follows the
     // overlap instead: half its thinnest extent and an eighth of its middle
@@ -337,7 +340,7 @@ void MeshBoolean::ComputeEdgeStatistics()
     // shape it joins.
     float fThinnest = 0.0f, fMiddle = 0.0f;
     OverlapExtents(*m_pTarget->GetMesh(), intr.m_Hits1, *m_pTool->GetMesh(), intr.m_Hits2, fThinnest, fMiddle);
-    m_bCoarseInputs = fThinnest > 0.0f && std::max(m_fTargetAvgEdge, m_fToolAvgEdge) > fThinnest;
+    m_bCoarseInputs = fThinnest > 0.0f && std::max(m_fTargetAvgEdge, m_fToolAvgEdge) > std::min(fThinnest, std::max(0.5f * fThinnest, 0.25f * fMiddle));
     if (m_bCoarseInputs) {
         const float fCoarseEdge = std::min(0.5f * fThinnest, 0.125f * fMiddle) * m_fTargetLengthScale;
         m_fTargetEdgeLength = std::min(m_fTargetEdgeLength, fCoarseEdge);

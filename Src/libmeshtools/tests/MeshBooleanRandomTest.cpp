@@ -479,8 +479,11 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
     return p != nullptr && *p != '\0' ? std::strtoull(p, nullptr, 10) : nDefault;
 }
 
-// Pairs that once failed: (seed, index).
-const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {};
+// Pairs that once failed: (seed, index); each must now be right.
+// Pairs of seed 1 whose joins strayed from the inputs at every level (a cut
+// band as wide as the overlap) and were refused, now right.
+const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {{1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157},
+                                                                {1, 200}, {1, 237}, {1, 243}, {1, 250}, {1, 277}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
@@ -506,11 +509,13 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
     std::map<std::string, std::pair<int, int>> shares;
     std::map<std::string, int> reasons;
     int nOverlapping = 0, nOverlappingRefused = 0;
-    auto run = [&](uint64_t nPairSeed, unsigned nIndex) {
+    auto run = [&](uint64_t nPairSeed, unsigned nIndex, bool bMustBeRight) {
         const PairDraw d = DrawPair(nPairSeed, nIndex);
         const Outcome o = RunPair(d);
         EXPECT_TRUE(o.sFault.empty()) << "seed " << nPairSeed << " index " << nIndex << ": " << d.Describe() << ": "
                                       << o.sFault;
+        EXPECT_TRUE(o.bRight || !bMustBeRight) << "fixed pair: seed " << nPairSeed << " index " << nIndex << ": "
+                                               << d.Describe() << ": refused (" << o.sRefusal << ")";
         const std::string sKey = std::string(kShapeNames[d.target.eShape]) + "/" + kShapeNames[d.tool.eShape] +
                                  ", " + kArrangementNames[d.eArrangement];
         auto& share = shares[sKey];
@@ -533,12 +538,12 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
     };
     if (nHalf == 0) {
         for (const auto& fixed : kFixedPairs) {
-            run(fixed.first, fixed.second);
+            run(fixed.first, fixed.second, true);
         }
     }
     for (unsigned i = nFirst; i < nEnd; ++i) {
         if (pOnly == nullptr || (unsigned)std::atoi(pOnly) == i) {
-            run(nSeed, i);
+            run(nSeed, i, false);
         }
     }
     std::printf("Refusals by shapes and placement (seed %llu, pairs %u to %u):\n", (unsigned long long)nSeed, nFirst,
