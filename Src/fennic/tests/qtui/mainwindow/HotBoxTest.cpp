@@ -282,6 +282,23 @@ TEST_F(HotBoxTest, ModeButtonsStoreTheirModeAndAskForARedraw)
     REQUIRE_DISPLAY();
     ShowAndActivate();
     Config* pConfig = Config::GetInstance();
+    // The configuration outlives the test's window: what the buttons change
+    // is put back, so that later views in this program draw as before.
+    struct Restore
+    {
+        Config* pConfig;
+        uint32_t nNormalMode, nColorMode;
+        bool bSnap;
+        QColor background;
+        ~Restore()
+        {
+            pConfig->SetMeshNormalMode(nNormalMode);
+            pConfig->SetMeshColorMode(nColorMode);
+            pConfig->SetEnableSnapRotate(bSnap);
+            pConfig->SetBackgroundColor(background);
+        }
+    } restore{pConfig, pConfig->GetMeshNormalMode(), pConfig->GetMeshColorMode(), pConfig->GetEnableSnapRotate(),
+              pConfig->GetBackgroundColor()};
     pConfig->SetMeshNormalMode(0);
     pConfig->SetMeshColorMode(0);
     fcHotBox* pHotBox = OpenHotBox();
