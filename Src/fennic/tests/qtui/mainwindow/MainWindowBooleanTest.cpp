@@ -263,6 +263,35 @@ protected:
         }
         WindowTest::TearDown();
     }
+
+    // Opens the STL as a user starts with it, separates its two shells
+    // (Shift+Y) and selects both, as the boolean's palette buttons want them;
+    // the view is drawn once, so that what drawing brings up to date is so.
+    void OpenAndSeparateBoth(const QString& sPath)
+    {
+        MainWindow* pWindow = Window();
+        pWindow->BuildFullMenuBar();
+        ShowAndActivate();
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        fc::UIManager::GetInstance()->EnableUI();
+        const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(pContext, nullptr);
+        const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+        ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+        ASSERT_EQ(pScene->GetObjects().size(), 1u);
+        pScene->ClearSelection();
+        pScene->SelectObject(pScene->GetObjects().front(), false, false);
+        QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(pScene->GetObjects().size(), 2u);
+        pScene->ClearSelection();
+        for (const auto& pObject : pScene->GetObjects()) {
+            pScene->SelectObject(pObject, false, false);
+        }
+        pContext->GetActionHistory()->PushInteractionGuard();
+        QApplication::processEvents();
+        ReadViewFrame();
+    }
 };
 
 // Lit pixels of the preview's two parts: A's light blue and B's orange,
@@ -393,31 +422,13 @@ TEST_F(CoarseBooleanWindowTest, TheIntersectionOfAPlateLaidOnABlockSaysItIsEmpty
     REQUIRE_DISPLAY();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/touching_cubes.stl");
     fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {2, 3, 10, 8, 7, 11.5f}});
+    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
     MainWindow* pWindow = Window();
-    pWindow->BuildFullMenuBar();
-    ShowAndActivate();
-    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-    fc::UIManager::GetInstance()->EnableUI();
     const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
-    ASSERT_NE(pContext, nullptr);
     auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
     pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
     const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
     const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
-    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
-    ASSERT_EQ(pScene->GetObjects().size(), 1u);
-    pScene->ClearSelection();
-    pScene->SelectObject(pScene->GetObjects().front(), false, false);
-    QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
-    QApplication::processEvents();
-    ASSERT_EQ(pScene->GetObjects().size(), 2u);
-    pScene->ClearSelection();
-    for (const auto& pObject : pScene->GetObjects()) {
-        pScene->SelectObject(pObject, false, false);
-    }
-    pContext->GetActionHistory()->PushInteractionGuard();
-    QApplication::processEvents();
-    ReadViewFrame();
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
 
     QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Intersection"));
@@ -444,31 +455,13 @@ TEST_F(CoarseBooleanWindowTest, ACubeInsideACubeSaysWhyForEveryOperationAndChang
     REQUIRE_DISPLAY();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/nested_cubes.stl");
     fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {3, 3, 3, 7, 7, 7}});
+    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
     MainWindow* pWindow = Window();
-    pWindow->BuildFullMenuBar();
-    ShowAndActivate();
-    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-    fc::UIManager::GetInstance()->EnableUI();
     const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
-    ASSERT_NE(pContext, nullptr);
     auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
     pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
     const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
     const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
-    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
-    ASSERT_EQ(pScene->GetObjects().size(), 1u);
-    pScene->ClearSelection();
-    pScene->SelectObject(pScene->GetObjects().front(), false, false);
-    QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
-    QApplication::processEvents();
-    ASSERT_EQ(pScene->GetObjects().size(), 2u);
-    pScene->ClearSelection();
-    for (const auto& pObject : pScene->GetObjects()) {
-        pScene->SelectObject(pObject, false, false);
-    }
-    pContext->GetActionHistory()->PushInteractionGuard();
-    QApplication::processEvents();
-    ReadViewFrame();
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
     const std::string sWhy = "Boolean / One object lies inside the other without touching it, so there is no seam "
                              "to join them along. Nothing was changed.";
