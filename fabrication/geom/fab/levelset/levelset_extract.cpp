@@ -22,6 +22,7 @@ namespace {
 
 using VH = OpenMesh::VertexHandle;
 using cell_type = levelset_t::cell_type;
+using grid_type = levelset_t::grid_type;
 using V3 = quill::Vector<double, 3>;
 
 int popcount(uint64_t x)
@@ -100,7 +101,6 @@ cell_type corner_offset(int corner)
 // candidates when their lowest corner holds a value.
 uint64_t cubes_to_visit(uint64_t present, uint64_t above)
 {
-    using grid_type = levelset_t::grid_type;
     static_assert(grid_type::kSide == 4, "the masks below are those of 4 x 4 x 4 bricks");
     constexpr uint64_t kInner = 0x0000'0777'0777'0777ull;  // local x, y, z in 0 .. 2
     uint64_t all_present = present, all_above = above, any_above = above;
@@ -312,17 +312,11 @@ private:
     bool m_failed = false;
 };
 
-}  // namespace
-
-quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
+// Which values lie above the level: bit i of the mask of brick n for local
+// cell i of brick n (read once per brick, so that the passes find the sign
+// cases of cubes without reading values).
+std::vector<uint64_t> above_level_masks(const grid_type& grid, double iso)
 {
-    LEVELSET_LOG << "extracting " << iso << "-isosurface";
-    auto mesh = quill::make_ref<quill::TriMesh>();
-    const bool colours = mesh->has_vertex_colors();
-
-    // Which values lie above the level: bit i of above[n] for local cell i
-    // of brick n (read once per brick, so that the passes find the sign cases
-    // of cubes without reading values).
     std::vector<uint64_t> above(grid.brick_count(), 0);
     for (size_t n = 0; n < grid.brick_count(); ++n) {
         const grid_type::brick& b = grid.brick_at(n);
@@ -336,124 +330,148 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
         }
         above[n] = mask;
     }
+    return above;
+}
 
-    // The bricks around one brick b (b and its neighbours toward larger
-    // coordinates), their positions in brick order and their masks of values
-    // above the level. signs() finds the sign case of the cube at a cell of b
-    // (bit k: corner k above the level), in which of those bricks each corner
-    // lies and its local index there; false when a corner has no value.
-    // values() then reads the corner values, less iso.
-    struct brick_neighbourhood
+// The bricks around one brick b (b and its neighbours toward larger
+// coordinates), their positions in brick order and their masks of values
+// above the level. signs() finds the sign case of the cube at a cell of b
+// (bit k: corner k above the level), in which of those bricks each corner
+// lies and its local index there; false when a corner has no value.
+// values() then reads the corner values, less iso.
+struct brick_neighbourhood
+{
+    const grid_type::brick* around[8];
+    size_t index[8];
+    uint64_t above[8];
+    void load(const grid_type& grid, const std::vector<uint64_t>& masks, size_t n)
     {
-        const grid_type::brick* around[8];
-        size_t index[8];
-        uint64_t above[8];
-        void load(const grid_type& grid, const std::vector<uint64_t>& masks, size_t n)
-        {
-            const cell_type bkey = grid_type::brick_key(grid.brick_at(n).base);
-            for (int k = 0; k < 8; ++k) {
-                index[k] = k == 0 ? n : grid.find_brick_index(bkey + corner_offset(k));
-                around[k] = index[k] == grid_type::npos ? nullptr : &grid.brick_at(index[k]);
-                above[k] = index[k] == grid_type::npos ? 0 : masks[index[k]];
-            }
+        const cell_type bkey = grid_type::brick_key(grid.brick_at(n).base);
+        for (int k = 0; k < 8; ++k) {
+            index[k] = k == 0 ? n : grid.find_brick_index(bkey + corner_offset(k));
+            around[k] = index[k] == grid_type::npos ? nullptr : &grid.brick_at(index[k]);
+            above[k] = index[k] == grid_type::npos ? 0 : masks[index[k]];
         }
-        [[gnu::always_inline]] bool signs(const cell_type& c, int (&holder)[8], int (&local)[8], int& config) const
-        {
-            config = 0;
-            const cell_type& base = around[0]->base;
-            // Per axis, the corner's part of the local index and the bit of
-            // the neighbouring brick it lies in, for a step of 0 and of 1
-            // along the axis: a step from the last layer wraps to the first
-            // layer of the next brick.
-            int part[3][2], over[3][2];
-            for (int axis = 0; axis < 3; ++axis) {
-                const int l = c[axis] - base[axis], shift = axis * grid_type::kShift;
-                const bool last = l == grid_type::kSide - 1;
-                part[axis][0] = l << shift;
-                part[axis][1] = last ? 0 : (l + 1) << shift;
-                over[axis][0] = 0;
-                over[axis][1] = last ? 1 << axis : 0;
-            }
-            for (int k = 0; k < 8; ++k) {
-                const int x = k & 1, y = (k >> 1) & 1, z = k >> 2;
-                const int which = over[0][x] | over[1][y] | over[2][z];
-                const grid_type::brick* b = around[which];
-                const int i = part[0][x] + part[1][y] + part[2][z];
-                if (!b || !((b->present >> i) & 1)) return false;
-                holder[k] = which;
-                local[k] = i;
-                if ((above[which] >> i) & 1) config |= 1 << k;
-            }
-            return true;
+    }
+    [[gnu::always_inline]] bool signs(const cell_type& c, int (&holder)[8], int (&local)[8], int& config) const
+    {
+        config = 0;
+        const cell_type& base = around[0]->base;
+        // Per axis, the corner's part of the local index and the bit of
+        // the neighbouring brick it lies in, for a step of 0 and of 1
+        // along the axis: a step from the last layer wraps to the first
+        // layer of the next brick.
+        int part[3][2], over[3][2];
+        for (int axis = 0; axis < 3; ++axis) {
+            const int l = c[axis] - base[axis], shift = axis * grid_type::kShift;
+            const bool last = l == grid_type::kSide - 1;
+            part[axis][0] = l << shift;
+            part[axis][1] = last ? 0 : (l + 1) << shift;
+            over[axis][0] = 0;
+            over[axis][1] = last ? 1 << axis : 0;
         }
-        void values(const int (&holder)[8], const int (&local)[8], double iso, double (&value)[8]) const
-        {
-            for (int k = 0; k < 8; ++k) value[k] = around[holder[k]]->at(local[k]) - iso;
+        for (int k = 0; k < 8; ++k) {
+            const int x = k & 1, y = (k >> 1) & 1, z = k >> 2;
+            const int which = over[0][x] | over[1][y] | over[2][z];
+            const grid_type::brick* b = around[which];
+            const int i = part[0][x] + part[1][y] + part[2][z];
+            if (!b || !((b->present >> i) & 1)) return false;
+            holder[k] = which;
+            local[k] = i;
+            if ((above[which] >> i) & 1) config |= 1 << k;
         }
-    };
+        return true;
+    }
+    void values(const int (&holder)[8], const int (&local)[8], double iso, double (&value)[8]) const
+    {
+        for (int k = 0; k < 8; ++k) value[k] = around[holder[k]]->at(local[k]) - iso;
+    }
+};
 
-    // A first pass finds the crossing edges and counts what the mesh will
-    // hold, so that its arrays are made at their final size (no growth by
-    // doubling, no slack).
-    const cube_case* const cases = cube_cases();
-    edge_vertex_table edge_vertices(grid.brick_count());
-    size_t vertices = 0, edges = 0, faces = 0;
-    // The cubes the level crosses: bit i of crossed[n] for the cube whose
-    // lowest corner is local cell i of brick n (the second pass meets them in
-    // the first pass's order, brick by brick and by local index).
-    std::vector<uint64_t> crossed(grid.brick_count(), 0);
+// What the first pass finds: the cubes the level crosses (bit i of
+// crossed[n] for the cube whose lowest corner is local cell i of brick n; the
+// second pass meets them in the first pass's order, brick by brick and by
+// local index) and what the mesh will hold.
+struct crossing_counts
+{
+    std::vector<uint64_t> crossed;
     size_t crossings = 0;
-    {
-        size_t loops = 0, corners_of_loops = 0;
-        brick_neighbourhood hood;
-        for (size_t n = 0; n < grid.brick_count(); ++n) {
-            const grid_type::brick& b = grid.brick_at(n);
-            hood.load(grid, above, n);
-            for (uint64_t bits = cubes_to_visit(b.present, above[n]); bits; bits &= bits - 1) {
-                const int i = __builtin_ctzll(bits);
-                const cell_type c = grid_type::local_cell(b, i);
-                int holder[8], local[8];
-                int config;
-                if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
-                crossed[n] |= uint64_t(1) << i;
-                const cube_case& cc = cases[config];
-                loops += static_cast<size_t>(cc.loops);
-                for (unsigned m = cc.edges; m; m &= m - 1) {
-                    const int e = __builtin_ctz(m);
-                    const int a = kEdgeCorners[e][0];
-                    ++corners_of_loops;
-                    edge_vertices.mark(hood.index[holder[a]], local[a], kEdgeAxis[e]);
-                }
+    size_t vertices = 0, edges = 0, faces = 0;
+};
+
+// The first pass: finds the crossing edges (marked and numbered in
+// edge_vertices) and counts what the mesh will hold, so that its arrays are
+// made at their final size (no growth by doubling, no slack).
+crossing_counts count_crossings(const grid_type& grid, const std::vector<uint64_t>& above,
+                                edge_vertex_table& edge_vertices)
+{
+    const cube_case* const cases = cube_cases();
+    crossing_counts counts;
+    counts.crossed.assign(grid.brick_count(), 0);
+    size_t loops = 0, corners_of_loops = 0;
+    brick_neighbourhood hood;
+    for (size_t n = 0; n < grid.brick_count(); ++n) {
+        const grid_type::brick& b = grid.brick_at(n);
+        hood.load(grid, above, n);
+        for (uint64_t bits = cubes_to_visit(b.present, above[n]); bits; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            const cell_type c = grid_type::local_cell(b, i);
+            int holder[8], local[8];
+            int config;
+            if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
+            counts.crossed[n] |= uint64_t(1) << i;
+            const cube_case& cc = cases[config];
+            loops += static_cast<size_t>(cc.loops);
+            for (unsigned m = cc.edges; m; m &= m - 1) {
+                const int e = __builtin_ctz(m);
+                const int a = kEdgeCorners[e][0];
+                ++corners_of_loops;
+                edge_vertices.mark(hood.index[holder[a]], local[a], kEdgeAxis[e]);
             }
         }
-        crossings = edge_vertices.finish();
-        vertices = crossings + loops;
-        edges = corners_of_loops * 3 / 2;
-        faces = corners_of_loops;
-        mesh->reserve(vertices, edges, faces);
+    }
+    counts.crossings = edge_vertices.finish();
+    counts.vertices = counts.crossings + loops;
+    counts.edges = corners_of_loops * 3 / 2;
+    counts.faces = corners_of_loops;
+    return counts;
+}
+
+// The second pass, over the crossed cubes only: makes the vertices and hands
+// every loop to close(loop, the loop's crossings, centre). A crossing's
+// vertex, once made, is found through crossing_vertex(number) and given
+// through keep_vertex(number, vertex).
+class cube_polygoniser
+{
+public:
+    cube_polygoniser(const levelset_t& ls, const std::vector<uint64_t>& above, const crossing_counts& counts,
+                     const edge_vertex_table& edge_vertices, double iso, bool colours)
+        : m_ls(ls), m_above(above), m_crossed(counts.crossed), m_edge_vertices(edge_vertices), m_iso(iso),
+          m_colours(colours)
+    {
     }
 
-    // The second pass, over the crossed cubes only, makes the vertices and
-    // hands every loop to close(loop, the loop's crossings, centre); a
-    // crossing's vertex, once made, is found through crossing_vertex(number)
-    // and given through keep_vertex(number, vertex).
-    const auto polygonise = [&](quill::TriMesh& out, auto&& make_vertex, auto&& crossing_vertex, auto&& keep_vertex,
-                                auto&& close) {
+    template <class MakeVertex, class CrossingVertex, class KeepVertex, class Close>
+    void run(quill::TriMesh& out, MakeVertex&& make_vertex, CrossingVertex&& crossing_vertex,
+             KeepVertex&& keep_vertex, Close&& close) const
+    {
+        const grid_type& grid = m_ls.grid;
+        const cube_case* const cases = cube_cases();
         std::vector<VH> loop;
         std::vector<uint32_t> loop_crossings;
         loop.reserve(16);
         loop_crossings.reserve(16);
         brick_neighbourhood hood;
-        for (size_t n = 0; n < crossed.size(); ++n) {
-            if (crossed[n] == 0) continue;
-            hood.load(grid, above, n);
-            for (uint64_t cubes = crossed[n]; cubes; cubes &= cubes - 1) {
+        for (size_t n = 0; n < m_crossed.size(); ++n) {
+            if (m_crossed[n] == 0) continue;
+            hood.load(grid, m_above, n);
+            for (uint64_t cubes = m_crossed[n]; cubes; cubes &= cubes - 1) {
                 const cell_type c = grid_type::local_cell(grid.brick_at(n), __builtin_ctzll(cubes));
                 int holder[8], local[8];
                 int config;
                 hood.signs(c, holder, local, config);  // a crossed cube: every corner has a value
                 double value[8];
-                hood.values(holder, local, iso, value);
+                hood.values(holder, local, m_iso, value);
 
                 VH edge_vertex[12];
                 uint32_t edge_crossing[12];
@@ -461,7 +479,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                     const int e = __builtin_ctz(m);
                     const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
                     const cell_type ca = c + corner_offset(a);
-                    const uint32_t slot = edge_vertices.slot(hood.index[holder[a]], local[a], kEdgeAxis[e]);
+                    const uint32_t slot = m_edge_vertices.slot(hood.index[holder[a]], local[a], kEdgeAxis[e]);
                     edge_crossing[e] = slot;
                     const int stored = crossing_vertex(slot);
                     if (stored >= 0) {
@@ -469,11 +487,11 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                         continue;
                     }
                     const cell_type cb = c + corner_offset(bc);
-                    const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
-                    const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
+                    const V3 xa = m_ls.origin + m_ls.grid_spacing * V3(ca[0], ca[1], ca[2]);
+                    const V3 xb = m_ls.origin + m_ls.grid_spacing * V3(cb[0], cb[1], cb[2]);
                     const double t = (0 - value[a]) / (value[bc] - value[a]);
                     const VH v = make_vertex(quill::to_ovec((1 - t) * xa + t * xb));
-                    if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
+                    if (m_colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
                     keep_vertex(slot, v.idx());
                     edge_vertex[e] = v;
                 }
@@ -495,33 +513,66 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 }
             }
         }
-    };
-
-    bool closed = false;
-    {
-        closed_fan_builder fans(*mesh, crossings, vertices, edges, faces);
-        polygonise(
-            *mesh, [&](const OpenMesh::Vec3d& p) { return fans.add_vertex(p); },
-            [&](uint32_t crossing) { return fans.vertex_of(crossing); }, [](uint32_t, int) {},
-            [&](const std::vector<VH>& loop, const std::vector<uint32_t>& crossing, VH middle) {
-                fans.add_fan(loop, crossing, middle);
-            });
-        closed = fans.finish();
-        if (!closed) {
-            // Not a closed manifold surface: add_face sorts it out (and says
-            // which faces it refused), as for any other mesh.
-            mesh = quill::make_ref<quill::TriMesh>();
-            mesh->reserve(vertices, edges, faces);
-            edge_vertices.clear_vertices();
-            polygonise(
-                *mesh, [&](const OpenMesh::Vec3d& p) { return mesh->add_vertex(p); },
-                [&](uint32_t crossing) { return edge_vertices.vertex(crossing); },
-                [&](uint32_t crossing, int v) { edge_vertices.vertex(crossing) = v; },
-                [&](const std::vector<VH>& loop, const std::vector<uint32_t>&, VH middle) {
-                    add_fan(*mesh, loop, middle, true);
-                });
-        }
     }
+
+private:
+    const levelset_t& m_ls;
+    const std::vector<uint64_t>& m_above;
+    const std::vector<uint64_t>& m_crossed;
+    const edge_vertex_table& m_edge_vertices;
+    double m_iso;
+    bool m_colours;
+};
+
+// Builds the fans straight into the mesh's connectivity (closed_fan_builder);
+// false when they are not those of a closed manifold surface.
+bool build_closed_fans(quill::TriMesh& mesh, const cube_polygoniser& polygonise, const crossing_counts& counts)
+{
+    closed_fan_builder fans(mesh, counts.crossings, counts.vertices, counts.edges, counts.faces);
+    polygonise.run(
+        mesh, [&](const OpenMesh::Vec3d& p) { return fans.add_vertex(p); },
+        [&](uint32_t crossing) { return fans.vertex_of(crossing); }, [](uint32_t, int) {},
+        [&](const std::vector<VH>& loop, const std::vector<uint32_t>& crossing, VH middle) {
+            fans.add_fan(loop, crossing, middle);
+        });
+    return fans.finish();
+}
+
+// Builds the fans through add_face into a new mesh, which sorts out a
+// surface that is not closed and manifold (and says which faces it refused),
+// as for any other mesh.
+quill::Ref<quill::TriMesh> build_through_add_face(const cube_polygoniser& polygonise, const crossing_counts& counts,
+                                                  edge_vertex_table& edge_vertices)
+{
+    auto mesh = quill::make_ref<quill::TriMesh>();
+    mesh->reserve(counts.vertices, counts.edges, counts.faces);
+    edge_vertices.clear_vertices();
+    polygonise.run(
+        *mesh, [&](const OpenMesh::Vec3d& p) { return mesh->add_vertex(p); },
+        [&](uint32_t crossing) { return edge_vertices.vertex(crossing); },
+        [&](uint32_t crossing, int v) { edge_vertices.vertex(crossing) = v; },
+        [&](const std::vector<VH>& loop, const std::vector<uint32_t>&, VH middle) {
+            add_fan(*mesh, loop, middle, true);
+        });
+    return mesh;
+}
+
+}  // namespace
+
+quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
+{
+    LEVELSET_LOG << "extracting " << iso << "-isosurface";
+    auto mesh = quill::make_ref<quill::TriMesh>();
+    const bool colours = mesh->has_vertex_colors();
+
+    const std::vector<uint64_t> above = above_level_masks(grid, iso);
+    edge_vertex_table edge_vertices(grid.brick_count());
+    const crossing_counts counts = count_crossings(grid, above, edge_vertices);
+    mesh->reserve(counts.vertices, counts.edges, counts.faces);
+
+    const cube_polygoniser polygonise(*this, above, counts, edge_vertices, iso, colours);
+    const bool closed = build_closed_fans(*mesh, polygonise, counts);
+    if (!closed) mesh = build_through_add_face(polygonise, counts, edge_vertices);
 
     // The builder's count of edges between crossings still waiting for their
     // second face says the surface is closed; otherwise every edge is looked at.
