@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/PanelModes.h"
+#include "sys/PanelModes.h"
 
 class BrushConfigBar;
 class QAbstractButton;
@@ -126,7 +126,7 @@ public:
 
     // ---- panel modes ------------------------------------------------------------
     PanelMode CurrentPanelMode() const { return m_ePanelMode; }
-    // The current mode's number (tools/PanelModes.h).
+    // The current mode's number (sys/PanelModes.h).
     int GetPanelMode() const { return static_cast<int>(m_ePanelMode); }
     int GetCategoryPanel() const { return m_nCategoryPanel; }
     int GetPanelTop() const { return m_nPanelTop; }

@@ -2,7 +2,8 @@
 // The names by which a scripted begin-tool command starts a tool: each name
 // runs one parameterless main-window slot, which activates the tool given here
 // (the slot does its own checks of the selection and of the running tool).
-// Lookup is by exact, case-sensitive text.
+// Lookup is by exact, case-sensitive text. The names are those of the tool
+// descriptors (sys/ToolDescriptors.h).
 
 #include <cstddef>
 
@@ -18,7 +19,7 @@ struct ToolCommandName
     bool bClearGroupStart; ///< started with the clear-group initializer
 };
 
-// The whole table, in no particular order.
+// The whole table, ascending by tool type id.
 const ToolCommandName* ToolCommandNames(std::size_t& nCount);
 
 // The row of an exact name; null for any other text (also null or empty).

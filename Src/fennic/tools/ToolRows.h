@@ -8,23 +8,18 @@
 // renderer of each type under the same type id. The type's names and
 // contexts are those of the tool type table (Core/ToolTypeTable.h).
 //
-// A type may have several rows (the three booleans, the palette's Transform
-// and the window's T); its rows agree on the panel mode. Plain data: no Qt,
-// nothing above this layer.
+// The rows are made from the tool descriptors (sys/ToolDescriptors.h): one
+// for each start of a tool, and one for a tool that has a panel mode but no
+// start of its own. A type may have several rows (the three booleans, the
+// palette's Transform and the window's T); its rows agree on the panel mode.
+// Plain data: no Qt, nothing above this layer.
 
 #include <cstddef>
 
-#include "tools/PanelModes.h"
+#include "sys/PanelModes.h"
+#include "sys/ToolDescriptors.h"
 
 namespace fc {
-
-/// The palette a row's button sits in.
-enum class ToolPalette
-{
-    None,
-    Edit,     ///< the action bar's Edit palette
-    Analysis  ///< the action bar's Analysis palette
-};
 
 struct ToolRow
 {

@@ -22,6 +22,10 @@ namespace fc {
 namespace {
 
 // ---- Registration orders ----------------------------------------------------------------------
+// Each step registers its ids in the order of its list, which start-up has
+// always kept. A list holds, once each, every id of the tool descriptors that
+// the step registers in its context (ToolIdentityTest): a new tool adds its
+// id to the lists of the steps it needs.
 
 const unsigned int g_FennicBuilderOrder[] = {
     ToolTypeId::AlignSO, ToolTypeId::AlignToTarget, ToolTypeId::AttractToTarget, ToolTypeId::Boolean,
@@ -149,6 +153,28 @@ void RegisterRenderers(const unsigned int (&order)[N], ToolContextFlag eContext,
 }
 
 }  // namespace
+
+const unsigned int* GetToolRegistrationOrder(ToolRegistrationOrder eOrder, size_t& nCount)
+{
+    switch (eOrder) {
+        case ToolRegistrationOrder::FennicBuilders:
+            nCount = std::size(g_FennicBuilderOrder);
+            return g_FennicBuilderOrder;
+        case ToolRegistrationOrder::FennicUIs:
+            nCount = std::size(g_FennicUIOrder);
+            return g_FennicUIOrder;
+        case ToolRegistrationOrder::FennicToolRenderers:
+            nCount = std::size(g_FennicToolRendererOrder);
+            return g_FennicToolRendererOrder;
+        case ToolRegistrationOrder::HelpPages:
+            nCount = std::size(g_HelpPageOrder);
+            return g_HelpPageOrder;
+        case ToolRegistrationOrder::Prx:
+            break;
+    }
+    nCount = std::size(g_PrxOrder);
+    return g_PrxOrder;
+}
 
 void AddStandardToolFactories(ToolFactoryTable& factories)
 {

@@ -17,6 +17,7 @@
 // tools that are not built yet are left out. No step depends on a setting
 // except the help pages' language. UI thread only.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,18 @@ void AddStandardToolFactories(ToolFactoryTable& factories);
 /// The program's factory table, which the 3D view's registration uses: filled
 /// by AddStandardToolFactories on first use.
 ToolFactoryTable& GetStandardToolFactories();
+
+/// The fixed orders the steps walk their ids in.
+enum class ToolRegistrationOrder
+{
+    FennicBuilders,       ///< RegisterToolBuilders
+    FennicUIs,            ///< RegisterToolUIs
+    FennicToolRenderers,  ///< RegisterToolRenderers
+    HelpPages,            ///< RegisterToolHelpPages
+    Prx                   ///< every step of the print-preparation context
+};
+/// The ids of the order, and their number.
+const unsigned int* GetToolRegistrationOrder(ToolRegistrationOrder eOrder, size_t& nCount);
 
 /// The builders of the modelling context: every id the table registers in
 /// "Fennic", in the order of its start-up list. An id reserved already is

@@ -1,21 +1,29 @@
-// The tables that name each tool type agree: the tool type table, the
-// builder rules, the registration table that feeds start-up, and the table
-// of tools the palettes, the panel switch and the window's tool keys are
-// built from. A tool added to one and not the others, or given a second id
-// or a key another command has, fails here rather than as a palette button
-// that never starts anything.
+// The tables that name each tool type agree with its descriptor
+// (sys/ToolDescriptors.h): the tool type table, the builder rules, the
+// registration table that feeds start-up, start-up's orders, the table of
+// tools the palettes, the panel switch and the window's tool keys are built
+// from, and the remote command names. A tool added to one and not the others,
+// or given a second id or a key another command has, fails here rather than
+// as a palette button that never starts anything.
 
 #include <gtest/gtest.h>
+
+#include <cxxabi.h>
 
 #include <QByteArray>
 #include <QKeySequence>
 #include <QString>
 
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
@@ -28,6 +36,8 @@
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/mainwindow/MainWindowShortcuts.h"
+#include "sg/ToolCommandNames.h"
+#include "sys/ToolDescriptors.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/startup/ToolSubsystemFactories.h"
 #include "sys/startup/fcSetup.h"
@@ -37,6 +47,35 @@ namespace fc {
 namespace {
 
 std::string Trace(unsigned int nType) { return "tool type " + std::to_string(nType); }
+
+std::string NameOr(const char* p) { return p != nullptr ? p : "(none)"; }
+
+// The class of the object, as the descriptors name it ("fc::BooleanToolBuilder").
+template <typename T>
+std::string ClassOf(const std::shared_ptr<T>& p)
+{
+    if (p == nullptr) {
+        return "(none)";
+    }
+    const T& object = *p;
+    int nStatus = 0;
+    char* pName = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &nStatus);
+    const std::string sName = nStatus == 0 && pName != nullptr ? pName : typeid(object).name();
+    std::free(pName);
+    return sName;
+}
+
+const ToolRegistration* FindRegistration(unsigned int nType)
+{
+    size_t nCount = 0;
+    const ToolRegistration* pRows = GetToolRegistrations(nCount);
+    for (size_t k = 0; k < nCount; ++k) {
+        if (pRows[k].nType == nType) {
+            return &pRows[k];
+        }
+    }
+    return nullptr;
+}
 
 // The ids are stored in scene files, settings sections and history entries:
 // each keeps its number, and every type the table knows is listed here.
@@ -181,6 +220,251 @@ TEST(ToolIdentityTest, TheStandardFactoriesAreTheRegistrationRows)
         const bool bAny = factories.FindBuilderFactory(nType) != nullptr || factories.FindUIFactory(nType) != nullptr ||
                           factories.FindRendererFactories(nType) != nullptr;
         EXPECT_EQ(bAny, registered.count(nType) == 1);
+    }
+}
+
+// ---- The descriptors against every table ---------------------------------------------------
+
+// One descriptor per id of the type table, in the same ascending order, and a
+// type some context registers exactly when its descriptor names a builder,
+// with the UI class and a renderer key where the descriptor names a UI and a
+// renderer.
+TEST(ToolIdentityTest, TheTypeTableHasARowForEachDescriptor)
+{
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    size_t nTypes = 0;
+    const ToolTypeInfo* pTypes = GetToolTypeTable(nTypes);
+    ASSERT_EQ(nTools, nTypes);
+    for (size_t k = 0; k < nTools; ++k) {
+        const ToolDescriptor& tool = pTools[k];
+        SCOPED_TRACE(Trace(tool.nType));
+        EXPECT_EQ(tool.nType, pTypes[k].nType);
+        if (k > 0) {
+            EXPECT_LT(pTools[k - 1].nType, tool.nType);
+        }
+        EXPECT_EQ(FindToolDescriptor(tool.nType), &tool);
+        EXPECT_EQ(pTypes[k].nContexts != 0, tool.pBuilder != nullptr);
+        EXPECT_EQ(NameOr(pTypes[k].pUIClass), NameOr(tool.pUI));
+        EXPECT_EQ(pTypes[k].pRendererKey != nullptr, tool.pRenderer != nullptr);
+    }
+    EXPECT_EQ(FindToolDescriptor(74), nullptr);
+}
+
+// A descriptor that names a builder rule has a row of the builder rules, and
+// its builder judges by that row; no other type has one.
+TEST(ToolIdentityTest, TheBuilderRulesAreThoseTheDescriptorsName)
+{
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    size_t nRules = 0;
+    ToolBuilderRules::GetRows(nRules);
+    size_t nNamed = 0;
+    for (size_t k = 0; k < nTools; ++k) {
+        const ToolDescriptor& tool = pTools[k];
+        SCOPED_TRACE(Trace(tool.nType));
+        const ToolBuilderRule* pRule = ToolBuilderRules::Find(tool.nType);
+        EXPECT_EQ(pRule != nullptr, tool.bBuilderRule);
+        if (!tool.bBuilderRule) {
+            continue;
+        }
+        ++nNamed;
+        const ToolRegistration* pRow = FindRegistration(tool.nType);
+        ASSERT_NE(pRow, nullptr);
+        ASSERT_NE(pRow->makeBuilder, nullptr);
+        const auto pShell = std::dynamic_pointer_cast<ShellToolBuilder>(pRow->makeBuilder());
+        ASSERT_NE(pShell, nullptr) << "a builder that does not judge by its rule";
+        EXPECT_EQ(pShell->GetToolType(), tool.nType);
+    }
+    EXPECT_EQ(nNamed, nRules);
+}
+
+// The registration table makes, for each id, the builder, UI and renderer
+// classes its descriptor names, and nothing for an id whose descriptor names
+// none.
+TEST(ToolIdentityTest, TheRegistrationsMakeTheClassesTheDescriptorsName)
+{
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    size_t nRegistrations = 0;
+    GetToolRegistrations(nRegistrations);
+    size_t nRegistered = 0;
+    for (size_t k = 0; k < nTools; ++k) {
+        const ToolDescriptor& tool = pTools[k];
+        SCOPED_TRACE(Trace(tool.nType));
+        const ToolRegistration* pRow = FindRegistration(tool.nType);
+        const bool bAny = tool.pBuilder != nullptr || tool.pUI != nullptr || tool.pRenderer != nullptr;
+        ASSERT_EQ(pRow != nullptr, bAny);
+        if (pRow == nullptr) {
+            continue;
+        }
+        ++nRegistered;
+        EXPECT_EQ(pRow->makeBuilder != nullptr ? ClassOf(pRow->makeBuilder()) : "(none)", NameOr(tool.pBuilder));
+        EXPECT_EQ(pRow->makeUI != nullptr ? ClassOf(pRow->makeUI()) : "(none)", NameOr(tool.pUI));
+        EXPECT_EQ(pRow->makeRenderer != nullptr ? ClassOf(pRow->makeRenderer()) : "(none)", NameOr(tool.pRenderer));
+    }
+    EXPECT_EQ(nRegistered, nRegistrations);
+}
+
+// Each start-up step walks a fixed order of its own; the order holds, once
+// each, exactly the ids the step registers: those of its context whose
+// descriptor names what the step makes (a help page: the type table's).
+TEST(ToolIdentityTest, StartUpsOrdersHoldEveryDescriptorTheyRegister)
+{
+    struct Step
+    {
+        ToolRegistrationOrder eOrder;
+        const char* pName;
+        unsigned int nContext;
+        bool (*registers)(const ToolDescriptor&, const ToolTypeInfo&);
+    };
+    const Step steps[] = {
+        {ToolRegistrationOrder::FennicBuilders, "builders", ToolContextFennic,
+         [](const ToolDescriptor& d, const ToolTypeInfo&) { return d.pBuilder != nullptr; }},
+        {ToolRegistrationOrder::FennicUIs, "tool UIs", ToolContextFennic,
+         [](const ToolDescriptor& d, const ToolTypeInfo&) { return d.pUI != nullptr; }},
+        {ToolRegistrationOrder::FennicToolRenderers, "tool renderers", ToolContextFennic,
+         [](const ToolDescriptor& d, const ToolTypeInfo&) { return d.pRenderer != nullptr; }},
+        {ToolRegistrationOrder::HelpPages, "help pages", ToolContextFennic | ToolContextPRX,
+         [](const ToolDescriptor&, const ToolTypeInfo& t) { return t.pHelpPage != nullptr; }},
+        {ToolRegistrationOrder::Prx, "print preparation", ToolContextPRX,
+         [](const ToolDescriptor& d, const ToolTypeInfo&) { return d.pBuilder != nullptr; }},
+    };
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pName);
+        size_t nOrder = 0;
+        const unsigned int* pOrder = GetToolRegistrationOrder(step.eOrder, nOrder);
+        std::set<unsigned int> ordered;
+        for (size_t k = 0; k < nOrder; ++k) {
+            EXPECT_TRUE(ordered.insert(pOrder[k]).second) << Trace(pOrder[k]) << " twice in the order";
+        }
+        std::set<unsigned int> expected;
+        for (size_t k = 0; k < nTools; ++k) {
+            const ToolTypeInfo* pType = FindToolType(pTools[k].nType);
+            ASSERT_NE(pType, nullptr);
+            if ((pType->nContexts & step.nContext) != 0 && step.registers(pTools[k], *pType)) {
+                expected.insert(pTools[k].nType);
+            }
+        }
+        EXPECT_EQ(ordered, expected);
+    }
+}
+
+// The palettes' places are each taken once, from 0 up; no window command,
+// palette slot or remote name is given by two starts or two tools.
+TEST(ToolIdentityTest, TheDescriptorsStartsAndNamesAreEachGivenOnce)
+{
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    std::map<ToolPalette, std::set<unsigned int>> places;
+    std::set<std::string> commands;
+    std::set<std::string> names;
+    for (size_t k = 0; k < nTools; ++k) {
+        const ToolDescriptor& tool = pTools[k];
+        SCOPED_TRACE(Trace(tool.nType));
+        for (const ToolStart& start : tool.starts) {
+            ASSERT_NE(start.pCommand, nullptr);
+            EXPECT_TRUE(commands.insert(start.pCommand).second) << start.pCommand << " given twice";
+            if (start.ePalette == ToolPalette::None) {
+                EXPECT_EQ(start.pPaletteSlot, nullptr);
+                EXPECT_EQ(start.pLabel, nullptr);
+                EXPECT_EQ(start.pIcon, nullptr);
+                EXPECT_EQ(start.nPlace, 0u);
+                continue;
+            }
+            EXPECT_TRUE(places[start.ePalette].insert(start.nPlace).second) << start.pCommand << "'s place taken";
+            ASSERT_NE(start.pPaletteSlot, nullptr);
+            EXPECT_TRUE(commands.insert(start.pPaletteSlot).second) << start.pPaletteSlot << " given twice";
+        }
+        for (const ToolRemoteName& name : tool.remoteNames) {
+            ASSERT_NE(name.sName, nullptr);
+            ASSERT_NE(name.sSlot, nullptr);
+            EXPECT_TRUE(names.insert(name.sName).second) << name.sName << " given twice";
+            const QByteArray signature = QByteArray(name.sSlot) + "()";
+            EXPECT_GE(MainWindow::staticMetaObject.indexOfSlot(signature.constData()), 0)
+                << name.sName << ": no such window command " << name.sSlot;
+        }
+        if (tool.nLeastVisible != 0) {
+            bool bPalette = false;
+            for (const ToolStart& start : tool.starts) {
+                bPalette = bPalette || start.ePalette != ToolPalette::None;
+            }
+            EXPECT_TRUE(bPalette) << "a least number of visible objects without a palette button";
+        }
+    }
+    for (const auto& palette : places) {
+        ASSERT_FALSE(palette.second.empty());
+        EXPECT_EQ(*palette.second.rbegin() + 1, palette.second.size()) << "a place left empty";
+    }
+}
+
+// The tool rows and the remote names are the descriptors' starts and names:
+// every row of them is one of a descriptor, with its id, panel mode and least
+// number of visible objects, and every start and name has its row.
+TEST(ToolIdentityTest, TheToolRowsAndRemoteNamesAreTheDescriptors)
+{
+    size_t nRows = 0;
+    const ToolRow* pRows = GetToolRows(nRows);
+    size_t nNames = 0;
+    const ToolCommandName* pNames = ToolCommandNames(nNames);
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    size_t nStarts = 0;
+    size_t nPanelsOnly = 0;
+    size_t nRemoteNames = 0;
+    for (size_t k = 0; k < nTools; ++k) {
+        const ToolDescriptor& tool = pTools[k];
+        SCOPED_TRACE(Trace(tool.nType));
+        nStarts += tool.starts.size();
+        nPanelsOnly += tool.starts.size() == 0 && tool.ePanelMode != PanelMode::None ? 1 : 0;
+        nRemoteNames += tool.remoteNames.size();
+        EXPECT_EQ(ToolPanelMode(tool.nType), tool.ePanelMode);
+        EXPECT_EQ(ToolLeastVisibleObjects(tool.nType), tool.nLeastVisible);
+        for (const ToolStart& start : tool.starts) {
+            const ToolRow* pRow = FindToolRowByCommand(start.pCommand);
+            ASSERT_NE(pRow, nullptr) << start.pCommand;
+            EXPECT_EQ(pRow->nType, tool.nType);
+            EXPECT_EQ(NameOr(pRow->pKey), NameOr(start.pKey));
+            EXPECT_EQ(pRow->ePalette, start.ePalette);
+            EXPECT_EQ(NameOr(pRow->pLabel), NameOr(start.pLabel));
+            EXPECT_EQ(pRow->bTranslated, start.bTranslated);
+            EXPECT_EQ(NameOr(pRow->pIcon), NameOr(start.pIcon));
+            EXPECT_EQ(NameOr(pRow->pPaletteSlot), NameOr(start.pPaletteSlot));
+            EXPECT_EQ(pRow->ePanelMode, tool.ePanelMode);
+            EXPECT_EQ(pRow->nLeastVisible, start.ePalette != ToolPalette::None ? tool.nLeastVisible : 0u);
+        }
+        for (const ToolRemoteName& name : tool.remoteNames) {
+            const ToolCommandName* pName = FindToolCommandName(name.sName);
+            ASSERT_NE(pName, nullptr) << name.sName;
+            EXPECT_EQ(pName->nToolID, static_cast<int>(tool.nType));
+            EXPECT_STREQ(pName->sSlot, name.sSlot);
+            EXPECT_EQ(pName->nOperation, name.nOperation);
+            EXPECT_EQ(pName->nFallbackToolID, name.nFallbackToolID);
+            EXPECT_EQ(pName->bClearGroupStart, name.bClearGroupStart);
+        }
+    }
+    EXPECT_EQ(nRows, nStarts + nPanelsOnly);
+    EXPECT_EQ(nNames, nRemoteNames);
+    // The palettes list their rows in their places, the edit palette first.
+    std::vector<std::pair<ToolPalette, unsigned int>> vPalette;
+    for (size_t k = 0; k < nRows; ++k) {
+        if (pRows[k].ePalette == ToolPalette::None) {
+            continue;
+        }
+        const ToolDescriptor* pTool = FindToolDescriptor(pRows[k].nType);
+        ASSERT_NE(pTool, nullptr);
+        for (const ToolStart& start : pTool->starts) {
+            if (start.pPaletteSlot != nullptr && std::strcmp(start.pPaletteSlot, pRows[k].pPaletteSlot) == 0) {
+                vPalette.emplace_back(start.ePalette, start.nPlace);
+            }
+        }
+    }
+    ASSERT_FALSE(vPalette.empty());
+    EXPECT_TRUE(std::is_sorted(vPalette.begin(), vPalette.end()));
+    for (size_t k = 0; k < nNames; ++k) {
+        EXPECT_NE(FindToolDescriptor(static_cast<unsigned int>(pNames[k].nToolID)), nullptr) << pNames[k].sName;
     }
 }
 

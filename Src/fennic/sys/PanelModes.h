@@ -1,8 +1,8 @@
 #pragma once
 // The UI manager's panel modes by name: which action panel is up. The panel
-// switch takes a running tool's mode from its rows (tools/ToolRows.h); the
-// palettes, the parts menu, the gallery and the symmetry-plane panel set
-// theirs themselves. The numbers are the ones the UI manager has always
+// switch takes a running tool's mode from its descriptor
+// (sys/ToolDescriptors.h); the palettes, the parts menu, the gallery and the
+// symmetry-plane panel set theirs themselves. The numbers are the ones the UI manager has always
 // reported (its GetPanelMode); never change one. Plain data: no includes.
 
 namespace fc {
