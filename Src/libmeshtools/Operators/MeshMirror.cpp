@@ -97,6 +97,12 @@ double TriangleQuality(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4
     return dEdges > 0.0 ? 4.0 * std::sqrt(3.0) * dArea / dEdges : 0.0;
 }
 
+// The point where the plane crosses edge (a, b), as a share of the way from a.
+double CutParameter(const std::vector<double>& vDistance, unsigned a, unsigned b)
+{
+    return vDistance[a] / (vDistance[a] - vDistance[b]);
+}
+
 }  // namespace
 
 MeshMirror::MeshMirror() : m_PlaneFrame(PlaneX0()), m_pAttach(std::make_unique<MeshBoundaryAttach>()) {}
@@ -454,9 +460,41 @@ std::vector<unsigned> MeshMirror::GetSeamVertices() const
     return v;
 }
 
+// A piece of a crossing triangle in the band: its corners in the source
+// triangle, corner j or the cut of the edge from corner j to corner k (k = -1
+// for a corner).
+struct MeshMirror::ExactCutPiece
+{
+    struct Corner
+    {
+        int j, k;
+    };
+    unsigned tSource, tBand;
+    Corner corners[3];
+};
+
 void MeshMirror::InitializeExactCut()
 {
     const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    ClearExactCut(mesh);
+
+    std::vector<double> vDistance;
+    std::vector<signed char> vSide;
+    ClassifyVertices(mesh, m_PlaneFrame, kOnPlaneShare * BoxDiagonal(mesh), vDistance, vSide);
+
+    BitSet kept(mesh.GetMaxVertexID());
+    const std::vector<unsigned> vCrossing = MarkExactCutRemoval(mesh, vSide, kept);
+    FindKeptPlaneVertices(mesh, vSide, kept);
+    const std::vector<ExactCutPiece> vPieces = CutCrossingTriangles(mesh, vCrossing, vDistance, vSide, kept);
+    CutBandUVLayers(mesh, vPieces, vDistance);
+    FindExactCutSeam();
+    DebugPrintf("    [MeshMirror::InitializeExactCut] %d triangles cut into %d, %d vertices on the plane\n",
+                static_cast<int>(vCrossing.size()), static_cast<int>(m_BandMesh.GetTriangleCount()),
+                static_cast<int>(m_vSeamVertices.size() + m_vPlaneVertices.size()));
+}
+
+void MeshMirror::ClearExactCut(const VFTriangleMesh& mesh)
+{
     m_pAttach = std::make_unique<MeshBoundaryAttach>();
     m_vInnerBand.clear();
     m_vCutVertices.clear();
@@ -472,15 +510,14 @@ void MeshMirror::InitializeExactCut()
     m_VertexMap.Initialize(mesh.GetMaxVertexID(), mesh.GetMaxVertexID());
     m_TriangleMap.Initialize(mesh.GetMaxTriangleID(), mesh.GetMaxTriangleID());
     m_fEdgeLength = 0.0f;
+}
 
-    std::vector<double> vDistance;
-    std::vector<signed char> vSide;
-    ClassifyVertices(mesh, m_PlaneFrame, kOnPlaneShare * BoxDiagonal(mesh), vDistance, vSide);
-
+std::vector<unsigned> MeshMirror::MarkExactCutRemoval(const VFTriangleMesh& mesh, const std::vector<signed char>& vSide,
+                                                      BitSet& kept)
+{
     // Kept: no corner below and one above. Removed: a corner below, or all
     // three on the plane (the halves meet there; its image would be its twin).
     m_Removal = BitSet(mesh.GetMaxTriangleID());
-    BitSet kept(mesh.GetMaxVertexID());
     std::vector<unsigned> vCrossing;
     bool bHasBounds = false;
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
@@ -515,6 +552,12 @@ void MeshMirror::InitializeExactCut()
     if (!bHasBounds) {
         m_RegionBox = Wm4::AxisAlignedBox3f();
     }
+    return vCrossing;
+}
+
+void MeshMirror::FindKeptPlaneVertices(const VFTriangleMesh& mesh, const std::vector<signed char>& vSide,
+                                       const BitSet& kept)
+{
     // A kept vertex on the plane is its own image where the halves meet: on
     // the border the removal opens. One whose triangles all stay (a corner
     // or an edge of the part that only touches the plane) keeps its image
@@ -530,7 +573,14 @@ void MeshMirror::InitializeExactCut()
             m_vPlaneVertices.push_back(*it);
         }
     }
+}
 
+std::vector<MeshMirror::ExactCutPiece> MeshMirror::CutCrossingTriangles(const VFTriangleMesh& mesh,
+                                                                        const std::vector<unsigned>& vCrossing,
+                                                                        const std::vector<double>& vDistance,
+                                                                        const std::vector<signed char>& vSide,
+                                                                        const BitSet& kept)
+{
     // The band: each crossing triangle clipped to the plane's upper side, a
     // triangle or a quad split along its better diagonal. A corner keeps its
     // vertex (shared by the pieces around it); an edge the plane crosses gets
@@ -551,9 +601,8 @@ void MeshMirror::InitializeExactCut()
         return b;
     };
     std::map<std::pair<unsigned, unsigned>, unsigned> cuts;
-    // The point where the plane crosses edge (a, b), from the smaller id, so
-    // that both triangles of the edge compute the same.
-    auto CutParameter = [&](unsigned a, unsigned b) { return vDistance[a] / (vDistance[a] - vDistance[b]); };
+    // The cut of edge (a, b) is made from the smaller id, so that both
+    // triangles of the edge compute the same.
     auto CutVertex = [&](unsigned a, unsigned b) {
         if (b < a) {
             std::swap(a, b);
@@ -562,7 +611,7 @@ void MeshMirror::InitializeExactCut()
         if (found != cuts.end()) {
             return found->second;
         }
-        const double s = CutParameter(a, b);
+        const double s = CutParameter(vDistance, a, b);
         Wm4::Vector3f pa, pb, na, nb;
         mesh.GetVertex(a, pa, &na);
         mesh.GetVertex(b, pb, &nb);
@@ -583,18 +632,8 @@ void MeshMirror::InitializeExactCut()
         cuts.emplace(std::make_pair(a, b), c);
         return c;
     };
-    // A piece's corner in its source triangle: corner j, or the cut of the
-    // edge from corner j to corner k (k = -1 for a corner).
-    struct Corner
-    {
-        int j, k;
-    };
-    struct Piece
-    {
-        unsigned tSource, tBand;
-        Corner corners[3];
-    };
-    std::vector<Piece> vPieces;
+    using Corner = ExactCutPiece::Corner;
+    std::vector<ExactCutPiece> vPieces;
     for (unsigned tID : vCrossing) {
         const unsigned* t = mesh.GetTriangle(tID);
         Corner polygon[4];
@@ -633,19 +672,24 @@ void MeshMirror::InitializeExactCut()
             if (i == 0) {
                 m_TriangleMap.SetMapping(tID, tBand);
             }
-            vPieces.push_back(Piece{tID, tBand, {polygon[c[0]], polygon[c[1]], polygon[c[2]]}});
+            vPieces.push_back(ExactCutPiece{tID, tBand, {polygon[c[0]], polygon[c[1]], polygon[c[2]]}});
         }
     }
+    return vPieces;
+}
 
-    // UV layers: a piece's corner gets the source triangle's UV there, a cut
-    // the UV interpolated along the source edge; pieces share a UV vertex
-    // where their source triangles share the layer's vertices.
+void MeshMirror::CutBandUVLayers(const VFTriangleMesh& mesh, const std::vector<ExactCutPiece>& vPieces,
+                                 const std::vector<double>& vDistance)
+{
+    // A piece's corner gets the source triangle's UV there, a cut the UV
+    // interpolated along the source edge; pieces share a UV vertex where
+    // their source triangles share the layer's vertices.
     for (unsigned k = 0; k < m_pSurface->GetUVLayerCount(); ++k) {
         auto pLayer = std::make_unique<UVLayerMesh>();
         pLayer->SetBaseMesh(&m_BandMesh);
         const UVLayerMesh* pSource = m_pSurface->GetUVLayer(k, false);
         std::map<std::pair<unsigned, unsigned>, unsigned> uvVertices;
-        for (const Piece& piece : vPieces) {
+        for (const ExactCutPiece& piece : vPieces) {
             Wm4::Vector2f uv[3];
             if (pSource == nullptr || !pSource->GetTriangleUVs(piece.tSource, uv)) {
                 continue;
@@ -667,7 +711,7 @@ void MeshMirror::InitializeExactCut()
                 }
                 Wm4::Vector2f w = uv[j];
                 if (l >= 0) {
-                    w = uv[j] + static_cast<float>(CutParameter(t[j], t[l])) * (uv[l] - uv[j]);
+                    w = uv[j] + static_cast<float>(CutParameter(vDistance, t[j], t[l])) * (uv[l] - uv[j]);
                 }
                 u[c] = pLayer->AppendVertex(Wm4::Vector3f(w.X(), w.Y(), 0.0f));
                 uvVertices.emplace(key, u[c]);
@@ -678,7 +722,10 @@ void MeshMirror::InitializeExactCut()
         }
         m_vBandLayers.push_back(pLayer.release());
     }
+}
 
+void MeshMirror::FindExactCutSeam()
+{
     std::sort(m_vOuterVertices.begin(), m_vOuterVertices.end());
     std::vector<unsigned> vSeam = m_vSeamVertices;
     std::sort(vSeam.begin(), vSeam.end());
@@ -686,9 +733,6 @@ void MeshMirror::InitializeExactCut()
     MeshUtils::GetBoundaryLoopSpans(m_BandMesh, vSeam, vSpans, vLoops);
     m_vSeamLoops = vLoops;
     m_vSeamLoops.insert(m_vSeamLoops.end(), vSpans.begin(), vSpans.end());
-    DebugPrintf("    [MeshMirror::InitializeExactCut] %d triangles cut into %d, %d vertices on the plane\n",
-                static_cast<int>(vCrossing.size()), static_cast<int>(m_BandMesh.GetTriangleCount()),
-                static_cast<int>(m_vSeamVertices.size() + m_vPlaneVertices.size()));
 }
 
 void MeshMirror::ReflectMesh(VFTriangleMesh& mesh) const

@@ -118,6 +118,25 @@ private:
     bool NeedsExactCut() const;
     /// The exact cut: the crossing triangles' parts above the plane as the band.
     void InitializeExactCut();
+    // Its steps, in order.
+    struct ExactCutPiece;
+    /// Empties the band, the maps and the seam for the surface's mesh.
+    void ClearExactCut(const VFTriangleMesh& mesh);
+    /// Marks the removal (and its box) and the kept part's vertices; the
+    /// removed triangles with a corner above the plane, which are cut.
+    std::vector<unsigned> MarkExactCutRemoval(const VFTriangleMesh& mesh, const std::vector<signed char>& vSide,
+                                              BitSet& kept);
+    /// The kept vertices on the plane where the removal opens the surface.
+    void FindKeptPlaneVertices(const VFTriangleMesh& mesh, const std::vector<signed char>& vSide, const BitSet& kept);
+    /// Clips the crossing triangles into the band; the band's pieces.
+    std::vector<ExactCutPiece> CutCrossingTriangles(const VFTriangleMesh& mesh, const std::vector<unsigned>& vCrossing,
+                                                    const std::vector<double>& vDistance,
+                                                    const std::vector<signed char>& vSide, const BitSet& kept);
+    /// The surface's UV layers carried onto the band's pieces.
+    void CutBandUVLayers(const VFTriangleMesh& mesh, const std::vector<ExactCutPiece>& vPieces,
+                         const std::vector<double>& vDistance);
+    /// The seam's loops and spans through the band's vertices on the plane.
+    void FindExactCutSeam();
     /// Drops the band triangles whose three corners are all on the seam.
     void DropSeamTriangles();
     /// Every band vertex that welds onto its own mirror image.
