@@ -75,22 +75,21 @@ int RayParity(const Wm4::Vector2f& p, const std::vector<Wm4::Vector2f>& vPoints,
     return nCrossings & 1;
 }
 
-}  // namespace
-
-void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTriangleMesh& cutMesh,
-                                                UVLayerMesh* pUVLayer, std::vector<std::pair<int, int>>& loopEdges,
-                                                std::vector<VFTriangleMesh>& vFillSurfaces,
-                                                std::vector<IDMap>& vFillMaps)
+// The cut's boundary as a polygon in the plane of the cap's frame: its
+// points (the boundary vertices, by first use in the loop edges), the cut
+// mesh's vertex of each point and the edges between points.
+struct BoundaryPolygon
 {
-    const Wm4::Vector3f n = planeFrame.GetZAxis();
-    Frame3f frame(planeFrame.GetOrigin(), planeFrame.GetAxisX(), planeFrame.GetAxisY(), planeFrame.GetZAxis());
-    frame.AlignZAxis(-n);
-
-    // The boundary polygon in the plane.
-    std::map<unsigned, uint64_t> cutToPoint;
+    PlanarPolygon polygon;
     std::vector<unsigned> vPointToCut;
-    std::vector<Wm4::Vector2f> vPoints;
-    std::vector<std::pair<uint64_t, uint64_t>> vEdges;
+};
+
+BoundaryPolygon ProjectBoundary(const Frame3f& frame, const VFTriangleMesh& cutMesh,
+                                const std::vector<std::pair<int, int>>& loopEdges)
+{
+    BoundaryPolygon boundary;
+    std::map<unsigned, uint64_t> cutToPoint;
+    std::vector<Wm4::Vector2f>& vPoints = boundary.polygon.vVertices;
     for (const auto& e : loopEdges) {
         for (int w : {e.first, e.second}) {
             const unsigned v = static_cast<unsigned>(w);
@@ -100,7 +99,7 @@ void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTri
             }
             if (cutToPoint.count(v) == 0) {
                 cutToPoint[v] = vPoints.size();
-                vPointToCut.push_back(v);
+                boundary.vPointToCut.push_back(v);
                 vPoints.push_back(frame.ToPlaneUV(cutMesh.GetVertexRef(v), 2));
             }
         }
@@ -109,13 +108,25 @@ void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTri
         const auto a = cutToPoint.find(static_cast<unsigned>(e.first));
         const auto b = cutToPoint.find(static_cast<unsigned>(e.second));
         if (a != cutToPoint.end() && b != cutToPoint.end()) {
-            vEdges.emplace_back(a->second, b->second);
+            boundary.polygon.vEdges.emplace_back(a->second, b->second);
         }
     }
-    if (vPoints.empty() || vEdges.empty()) {
-        return;
-    }
+    boundary.polygon.frame = frame;
+    return boundary;
+}
 
+// The grid's box in the plane (the polygon's box grown by a tenth each way)
+// and its cells.
+struct GridPlacement
+{
+    float fMinX, fMinY, fWidth, fHeight;
+    int nx, ny;
+};
+
+// False when the boundary gives no cell size or has no extent in one direction.
+bool PlaceGrid(const PlanarPolygon& polygon, GridPlacement& placement)
+{
+    const std::vector<Wm4::Vector2f>& vPoints = polygon.vVertices;
     float fMinX = FLT_MAX, fMinY = FLT_MAX, fMaxX = -FLT_MAX, fMaxY = -FLT_MAX;
     for (const Wm4::Vector2f& p : vPoints) {
         fMinX = std::min(fMinX, p.X());
@@ -131,14 +142,13 @@ void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTri
     const float fWidth = fMaxX - fMinX, fHeight = fMaxY - fMinY;
 
     double dLength = 0.0;
-    for (const auto& e : vEdges) {
+    for (const auto& e : polygon.vEdges) {
         dLength += (vPoints[e.second] - vPoints[e.first]).Length();
     }
-    const float s = static_cast<float>(dLength / static_cast<double>(vEdges.size()));
+    const float s = static_cast<float>(dLength / static_cast<double>(polygon.vEdges.size()));
     if (!(s > 0.0f) || !std::isfinite(s) || !(fWidth > 0.0f) || !(fHeight > 0.0f) || !std::isfinite(fWidth) ||
         !std::isfinite(fHeight)) {
-        // No cell size, or a boundary without extent in one direction.
-        return;
+        return false;
     }
     // A loop narrower than one cell still gets one cell each way: a count of
     // 0 would divide by zero when the grid is placed. A loop of very many
@@ -147,104 +157,142 @@ void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTri
     const double dNx = std::floor(static_cast<double>(fWidth) / s);
     const double dNy = std::floor(static_cast<double>(fHeight) / s);
     constexpr double kMaxCells = 1024.0;
-    const int nx = static_cast<int>(std::clamp(dNx, 1.0, kMaxCells));
-    const int ny = static_cast<int>(std::clamp(dNy, 1.0, kMaxCells));
+    placement.fMinX = fMinX;
+    placement.fMinY = fMinY;
+    placement.fWidth = fWidth;
+    placement.fHeight = fHeight;
+    placement.nx = static_cast<int>(std::clamp(dNx, 1.0, kMaxCells));
+    placement.ny = static_cast<int>(std::clamp(dNy, 1.0, kMaxCells));
+    return true;
+}
 
-    VFTriangleMesh grid;
-    MakePlaneGridMesh(grid, frame, fMinX, fMinY, fWidth, fHeight, nx, ny);
+// Lays the grid and inserts the polygon into it: the polygon's points and the
+// grid vertices inserted along its edges go to the maps, the regions the
+// polygon encloses to vRegionGroups. False when the grid has no single
+// boundary loop.
+bool CutGridAlongPolygon(VFTriangleMesh& grid, const Wm4::Vector3f& n, const PlanarPolygon& polygon,
+                         const GridPlacement& placement, PolygonVertexMap& pointToGrid,
+                         PolygonEdgeSplitMap& edgeSplits, std::vector<unsigned>& vRegionGroups)
+{
+    MakePlaneGridMesh(grid, polygon.frame, placement.fMinX, placement.fMinY, placement.fWidth, placement.fHeight,
+                      placement.nx, placement.ny);
     std::vector<std::vector<unsigned>> vGridLoops;
     MeshUtils::FindBoundaryLoops(grid, vGridLoops);
     if (vGridLoops.size() != 1) {
         (lgASSERT)(kSource, __LINE__, "planeMeshBoundaryLoops.size() == 1");
-        return;
+        return false;
     }
-
-    PlanarPolygon polygon;
-    polygon.vVertices = vPoints;
-    polygon.vEdges = vEdges;
-    polygon.frame = frame;
-    PolygonVertexMap pointToGrid;
-    PolygonEdgeSplitMap edgeSplits;
-    std::vector<unsigned> vRegionGroups;
     InsertPolygon(grid, {}, nullptr, polygon, vGridLoops[0], pointToGrid, edgeSplits, vRegionGroups);
     for (auto it = grid.VerticesBegin(); it != grid.VerticesEnd(); ++it) {
         grid.SetNormal(*it, -n);
     }
+    return true;
+}
 
-    // The regions inside the polygon.
+// The triangles of the regions inside the polygon: per region (but the one
+// on the grid's border), the parity of its first triangle that decides.
+std::vector<unsigned> TrianglesOfInsideRegions(const VFTriangleMesh& grid, const PlanarPolygon& polygon,
+                                               const std::vector<unsigned>& vRegionGroups)
+{
     std::vector<unsigned> vMarked;
-    if (!vRegionGroups.empty()) {
-        unsigned nOutside = IMesh::InvalidID;
-        for (auto it = grid.TrianglesBegin(); it != grid.TrianglesEnd() && nOutside == IMesh::InvalidID; ++it) {
-            unsigned nEdges[3];
-            grid.GetTriEdges(*it, nEdges);
-            for (unsigned eID : nEdges) {
-                if (eID != IMesh::InvalidID && grid.IsBoundaryEdge(eID)) {
-                    nOutside = grid.GetTriangleGroup(*it);
-                    break;
-                }
-            }
-        }
-        std::map<unsigned, std::vector<unsigned>> groupTriangles;
-        for (auto it = grid.TrianglesBegin(); it != grid.TrianglesEnd(); ++it) {
-            groupTriangles[grid.GetTriangleGroup(*it)].push_back(*it);
-        }
-        for (unsigned g : vRegionGroups) {
-            if (g == nOutside) {
-                continue;
-            }
-            const auto found = groupTriangles.find(g);
-            if (found == groupTriangles.end()) {
-                continue;
-            }
-            for (unsigned tID : found->second) {
-                const unsigned* t = grid.GetTriangle(tID);
-                const Wm4::Vector2f c =
-                    (grid.GetVertexAux(t[0]) + grid.GetVertexAux(t[1]) + grid.GetVertexAux(t[2])) * (1.0f / 3.0f);
-                const int nParity = RayParity(c, vPoints, vEdges);
-                if (nParity < 0) {
-                    continue;
-                }
-                if (nParity == 1) {
-                    vMarked.insert(vMarked.end(), found->second.begin(), found->second.end());
-                }
+    unsigned nOutside = IMesh::InvalidID;
+    for (auto it = grid.TrianglesBegin(); it != grid.TrianglesEnd() && nOutside == IMesh::InvalidID; ++it) {
+        unsigned nEdges[3];
+        grid.GetTriEdges(*it, nEdges);
+        for (unsigned eID : nEdges) {
+            if (eID != IMesh::InvalidID && grid.IsBoundaryEdge(eID)) {
+                nOutside = grid.GetTriangleGroup(*it);
                 break;
             }
         }
     }
-    if (vRegionGroups.empty()) {
-        // The insertion found no enclosed region (its contour leaks where the
-        // flood passes between contour edges): every triangle is tested on
-        // its own. The contour runs along grid edges, so no triangle straddles it.
-        for (auto it = grid.TrianglesBegin(); it != grid.TrianglesEnd(); ++it) {
-            const unsigned* t = grid.GetTriangle(*it);
-            const Wm4::Vector2f a = grid.GetVertexAux(t[0]), b = grid.GetVertexAux(t[1]), c = grid.GetVertexAux(t[2]);
-            int nParity = RayParity((a + b + c) * (1.0f / 3.0f), vPoints, vEdges);
+    std::map<unsigned, std::vector<unsigned>> groupTriangles;
+    for (auto it = grid.TrianglesBegin(); it != grid.TrianglesEnd(); ++it) {
+        groupTriangles[grid.GetTriangleGroup(*it)].push_back(*it);
+    }
+    for (unsigned g : vRegionGroups) {
+        if (g == nOutside) {
+            continue;
+        }
+        const auto found = groupTriangles.find(g);
+        if (found == groupTriangles.end()) {
+            continue;
+        }
+        for (unsigned tID : found->second) {
+            const unsigned* t = grid.GetTriangle(tID);
+            const Wm4::Vector2f c =
+                (grid.GetVertexAux(t[0]) + grid.GetVertexAux(t[1]) + grid.GetVertexAux(t[2])) * (1.0f / 3.0f);
+            const int nParity = RayParity(c, polygon.vVertices, polygon.vEdges);
             if (nParity < 0) {
-                nParity = RayParity(a * 0.5f + b * 0.3f + c * 0.2f, vPoints, vEdges);
+                continue;
             }
             if (nParity == 1) {
-                vMarked.push_back(*it);
+                vMarked.insert(vMarked.end(), found->second.begin(), found->second.end());
             }
+            break;
         }
     }
-    std::sort(vMarked.begin(), vMarked.end());
+    return vMarked;
+}
 
-    VFTriangleMesh fill;
-    IDMap gridToFill(IDMap::Sparse);
-    MeshUtils::GetSubMesh(grid, fill, vMarked, &gridToFill, nullptr, false);
-    for (auto it = fill.VerticesBegin(); it != fill.VerticesEnd(); ++it) {
-        fill.SetNormal(*it, -n);
+// The triangles inside the polygon, each tested on its own: for an insertion
+// that found no enclosed region (its contour leaks where the flood passes
+// between contour edges). The contour runs along grid edges, so no triangle
+// straddles it.
+std::vector<unsigned> TrianglesInside(const VFTriangleMesh& grid, const PlanarPolygon& polygon)
+{
+    std::vector<unsigned> vMarked;
+    for (auto it = grid.TrianglesBegin(); it != grid.TrianglesEnd(); ++it) {
+        const unsigned* t = grid.GetTriangle(*it);
+        const Wm4::Vector2f a = grid.GetVertexAux(t[0]), b = grid.GetVertexAux(t[1]), c = grid.GetVertexAux(t[2]);
+        int nParity = RayParity((a + b + c) * (1.0f / 3.0f), polygon.vVertices, polygon.vEdges);
+        if (nParity < 0) {
+            nParity = RayParity(a * 0.5f + b * 0.3f + c * 0.2f, polygon.vVertices, polygon.vEdges);
+        }
+        if (nParity == 1) {
+            vMarked.push_back(*it);
+        }
     }
-    auto FillVertexOf = [&](unsigned g) {
-        if (vMarked.empty() || g == IMesh::InvalidID) {
+    return vMarked;
+}
+
+// The cap: the grid's triangles inside the polygon, facing along -n, with
+// the map grid vertex -> cap vertex.
+struct GridCap
+{
+    VFTriangleMesh fill;
+    IDMap gridToFill{IDMap::Sparse};
+    bool bEmpty = true;
+
+    // The cap's vertex of grid vertex g, or InvalidID when the cap has none.
+    unsigned FillVertexOf(unsigned g) const
+    {
+        if (bEmpty || g == IMesh::InvalidID) {
             return IMesh::InvalidID;
         }
         const unsigned f = gridToFill.GetNew(g);
         return (f != IDMap::InvalidID && fill.IsVertex(f)) ? f : IMesh::InvalidID;
-    };
+    }
+};
 
-    IDMap cutToFill(IDMap::Sparse);
+void MakeGridCap(const VFTriangleMesh& grid, const std::vector<unsigned>& vMarked, const Wm4::Vector3f& n,
+                 GridCap& cap)
+{
+    MeshUtils::GetSubMesh(grid, cap.fill, vMarked, &cap.gridToFill, nullptr, false);
+    for (auto it = cap.fill.VerticesBegin(); it != cap.fill.VerticesEnd(); ++it) {
+        cap.fill.SetNormal(*it, -n);
+    }
+    cap.bEmpty = vMarked.empty();
+}
+
+// Splits the cut mesh's boundary edges where the grid crossed them, at the
+// grid's vertices, and the loop edges with them (in place, in loop order);
+// each new boundary vertex is mapped to its cap vertex in cutToFill.
+void SplitBoundaryAtGrid(VFTriangleMesh& cutMesh, UVLayerMesh* pUVLayer, std::vector<std::pair<int, int>>& loopEdges,
+                         const BoundaryPolygon& boundary, const PolygonEdgeSplitMap& edgeSplits,
+                         const VFTriangleMesh& grid, const GridCap& cap, IDMap& cutToFill)
+{
+    const std::vector<unsigned>& vPointToCut = boundary.vPointToCut;
     std::vector<UVLayerMesh*> vLayers;
     if (pUVLayer != nullptr && pUVLayer->GetTriangleCount() > 0) {
         vLayers.push_back(pUVLayer);
@@ -296,7 +344,7 @@ void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTri
             loopEdges.insert(loopEdges.begin() + static_cast<std::ptrdiff_t>(nPos),
                              std::make_pair(static_cast<int>(nPrev), static_cast<int>(v)));
             ++nPos;
-            const unsigned f = FillVertexOf(g);
+            const unsigned f = cap.FillVertexOf(g);
             if (f != IMesh::InvalidID) {
                 if (cutToFill.GetNew(v) != IDMap::InvalidID) {
                     (lgASSERT)(kSource, __LINE__, "mCutMeshToFillSurfaceMap.GetNew( nCutMeshVID ) == IMesh::InvalidID");
@@ -311,16 +359,62 @@ void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTri
         loopEdges.insert(loopEdges.begin() + static_cast<std::ptrdiff_t>(nPos),
                          std::make_pair(static_cast<int>(nPrev), static_cast<int>(b)));
     }
+}
+
+// Maps the boundary vertices that the polygon's points landed on to their
+// cap vertices.
+void MapBoundaryCornersToCap(const BoundaryPolygon& boundary, const PolygonVertexMap& pointToGrid, const GridCap& cap,
+                             IDMap& cutToFill)
+{
     for (const auto& entry : pointToGrid) {
-        if (entry.first >= vPointToCut.size()) {
+        if (entry.first >= boundary.vPointToCut.size()) {
             continue;
         }
-        const unsigned f = FillVertexOf(entry.second);
+        const unsigned f = cap.FillVertexOf(entry.second);
         if (f != IMesh::InvalidID) {
-            cutToFill.SetMapping(vPointToCut[entry.first], f);
+            cutToFill.SetMapping(boundary.vPointToCut[entry.first], f);
         }
     }
-    vFillSurfaces.push_back(std::move(fill));
+}
+
+}  // namespace
+
+void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTriangleMesh& cutMesh,
+                                                UVLayerMesh* pUVLayer, std::vector<std::pair<int, int>>& loopEdges,
+                                                std::vector<VFTriangleMesh>& vFillSurfaces,
+                                                std::vector<IDMap>& vFillMaps)
+{
+    const Wm4::Vector3f n = planeFrame.GetZAxis();
+    Frame3f frame(planeFrame.GetOrigin(), planeFrame.GetAxisX(), planeFrame.GetAxisY(), planeFrame.GetZAxis());
+    frame.AlignZAxis(-n);
+
+    const BoundaryPolygon boundary = ProjectBoundary(frame, cutMesh, loopEdges);
+    if (boundary.polygon.vVertices.empty() || boundary.polygon.vEdges.empty()) {
+        return;
+    }
+    GridPlacement placement;
+    if (!PlaceGrid(boundary.polygon, placement)) {
+        return;
+    }
+    VFTriangleMesh grid;
+    PolygonVertexMap pointToGrid;
+    PolygonEdgeSplitMap edgeSplits;
+    std::vector<unsigned> vRegionGroups;
+    if (!CutGridAlongPolygon(grid, n, boundary.polygon, placement, pointToGrid, edgeSplits, vRegionGroups)) {
+        return;
+    }
+
+    std::vector<unsigned> vMarked = vRegionGroups.empty()
+                                        ? TrianglesInside(grid, boundary.polygon)
+                                        : TrianglesOfInsideRegions(grid, boundary.polygon, vRegionGroups);
+    std::sort(vMarked.begin(), vMarked.end());
+    GridCap cap;
+    MakeGridCap(grid, vMarked, n, cap);
+
+    IDMap cutToFill(IDMap::Sparse);
+    SplitBoundaryAtGrid(cutMesh, pUVLayer, loopEdges, boundary, edgeSplits, grid, cap, cutToFill);
+    MapBoundaryCornersToCap(boundary, pointToGrid, cap, cutToFill);
+    vFillSurfaces.push_back(std::move(cap.fill));
     vFillMaps.push_back(std::move(cutToFill));
 }
 
