@@ -11,18 +11,13 @@
 #include <cmath>
 #include <string>
 
+#include "ExpectNear.h"
+
 namespace {
 
 using quill::AMFColor;
 using V4 = quill::Vector<double, 4>;
 using C4 = quill::OVec<unsigned char, 4>;
-
-void expect_near(const V4& got, const V4& want)
-{
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(got[i], want[i], 1e-12) << "channel " << i;
-    }
-}
 
 TEST(AMFColorConversions, AColourFromBytesEvaluatesToThemAndBack)
 {
@@ -56,10 +51,10 @@ TEST(AMFColorConversions, ToColorTruncatesAndWrapsWithoutClamping)
 
 TEST(AMFColorBlend, OverCompositing)
 {
-    expect_near(AMFColor::blend(V4(0.2, 0.4, 0.6, 0.5), V4(1, 0, 0, 1)), V4(1, 0, 0, 1));
-    expect_near(AMFColor::blend(V4(0.2, 0.4, 0.6, 0), V4(1, 0, 0, 0)), V4(0, 0, 0, 0));
-    expect_near(AMFColor::blend(V4(0, 0, 1, 1), V4(1, 0, 0, 0.5)), V4(0.5, 0, 0.5, 1));
-    expect_near(AMFColor::blend(V4(0, 0, 1, 0.5), V4(1, 0, 0, 0)), V4(0, 0, 1, 0.5));
+    quilltest::ExpectNear(V4(1, 0, 0, 1), AMFColor::blend(V4(0.2, 0.4, 0.6, 0.5), V4(1, 0, 0, 1)), 1e-12);
+    quilltest::ExpectNear(V4(0, 0, 0, 0), AMFColor::blend(V4(0.2, 0.4, 0.6, 0), V4(1, 0, 0, 0)), 1e-12);
+    quilltest::ExpectNear(V4(0.5, 0, 0.5, 1), AMFColor::blend(V4(0, 0, 1, 1), V4(1, 0, 0, 0.5)), 1e-12);
+    quilltest::ExpectNear(V4(0, 0, 1, 0.5), AMFColor::blend(V4(0, 0, 1, 0.5), V4(1, 0, 0, 0)), 1e-12);
 }
 
 // A table with constant-coloured materials 2 (red) and 3 (blue) and a
@@ -94,9 +89,9 @@ TEST(MaterialColor, CompositesMixByTheirWeights)
     Mixes m;
     m.compose(2, "1");
     m.compose(3, "3");
-    expect_near(m.color(), V4(0.25, 0, 0.75, 1));
+    quilltest::ExpectNear(V4(0.25, 0, 0.75, 1), m.color(), 1e-12);
     m.compose(0, "0.1");  // any weight on void: empty space
-    expect_near(m.color(), V4(0, 0, 0, 0));
+    quilltest::ExpectNear(V4(0, 0, 0, 0), m.color(), 1e-12);
 }
 
 TEST(MaterialColor, WeightsThatAreNotPositiveCountAsZero)
@@ -105,10 +100,10 @@ TEST(MaterialColor, WeightsThatAreNotPositiveCountAsZero)
     m.compose(2, "-1");
     m.compose(3, "x");
     m.compose(2, "0/0");
-    expect_near(m.color(2), V4(0, 0, 1, 1));
-    expect_near(m.color(0), V4(0, 0, 0, 0));  // every weight 0
+    quilltest::ExpectNear(V4(0, 0, 1, 1), m.color(2), 1e-12);
+    quilltest::ExpectNear(V4(0, 0, 0, 0), m.color(0), 1e-12);  // every weight 0
     Mixes none;
-    expect_near(none.color(), V4(0, 0, 0, 0));  // no colour, no composites
+    quilltest::ExpectNear(V4(0, 0, 0, 0), none.color(), 1e-12);  // no colour, no composites
 }
 
 TEST(MaterialColor, AMissingComponentIsAKeyError)
@@ -129,10 +124,10 @@ TEST(MaterialColor, CompositesReferringToEachOtherGiveVoidInsteadOfEndlessRecurs
     auto four = m.add(4);
     four->composites.push_back({1, quill::AMFExpression(1.0)});  // 4 -> 1
     m.compose(4, "1");                                            // 1 -> 4
-    expect_near(m.color(), V4(0, 0, 0, 0));
+    quilltest::ExpectNear(V4(0, 0, 0, 0), m.color(), 1e-12);
     m.mixed().composites.clear();
     m.compose(1, "1");  // 1 -> itself
-    expect_near(m.color(), V4(0, 0, 0, 0));
+    quilltest::ExpectNear(V4(0, 0, 0, 0), m.color(), 1e-12);
 }
 
 TEST(MaterialColor, ADeepChainOfCompositesNeedsNoDeepCallStack)
@@ -144,7 +139,7 @@ TEST(MaterialColor, ADeepChainOfCompositesNeedsNoDeepCallStack)
     }
     m.add(10 + depth)->color = AMFColor(C4(0, 255, 0, 255));
     m.compose(10, "1");
-    expect_near(m.color(), V4(0, 1, 0, 1));
+    quilltest::ExpectNear(V4(0, 1, 0, 1), m.color(), 1e-12);
 }
 
 quill::Ref<quill::AMFMaterial> with_metadata(std::initializer_list<quill::AMFMetadata> entries, int id = 7)
@@ -212,10 +207,10 @@ TEST(InstanceMaterial, EvaluatesItsMaterialAtThePointMovedByItsFrame)
     auto instance = quill::make_ref<quill::AMFInstanceMaterial>(5, m.table, m.textures);
     EXPECT_FALSE(instance->transformed);
     instance->frame.t = quill::Vector<double, 3>(1, 0, 0);
-    expect_near(instance->color(quill::Vector<double, 3>(0.25, 0.5, 0)), V4(1.25, 0.5, 0, 1));
+    quilltest::ExpectNear(V4(1.25, 0.5, 0, 1), instance->color(quill::Vector<double, 3>(0.25, 0.5, 0)), 1e-12);
     // A quarter turn about z after the move: (x + 1, y) -> (-y, x + 1).
     instance->frame.r = quill::Rotation(std::sqrt(0.5), 0, 0, std::sqrt(0.5));
-    expect_near(instance->color(quill::Vector<double, 3>(-0.5, 0.25, 0)), V4(-0.25, 0.5, 0, 1));
+    quilltest::ExpectNear(V4(-0.25, 0.5, 0, 1), instance->color(quill::Vector<double, 3>(-0.5, 0.25, 0)), 1e-12);
     EXPECT_EQ(instance->mesh_color(quill::Vector<double, 3>(-0.5, 0.25, 0)), C4(static_cast<unsigned char>(-63), 127, 0, 255));
 
     const quill::AMFInstanceMaterial copy(*instance);

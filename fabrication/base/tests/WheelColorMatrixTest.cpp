@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ExpectNear.h"
 #include "quill/debug.h"
 
 using namespace quillfab;
@@ -14,14 +15,8 @@ using rgb = quill::Vector<double, 3>;
 
 namespace {
 
-void expect_near(const rgb& a, const rgb& b, const char* what)
-{
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(a[i], b[i], 1e-12) << what << " component " << i;
-}
-
 template <int N>
-void expect_near(const mat_t<N, N, double>& a, const mat_t<N, N, double>& b)
+void expect_matrix_near(const mat_t<N, N, double>& a, const mat_t<N, N, double>& b)
 {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j)
@@ -52,12 +47,12 @@ TEST(WheelColor, SamplesOfTheWheel)
         {1.0 / 12, {1, 0.5, 0}}, {11.0 / 12, {1, 0, 0.5}},
     };
     for (const auto& c : cases)
-        expect_near(wheel_color(c.t), c.colour, std::to_string(c.t).c_str());
+        quilltest::ExpectNear(c.colour, wheel_color(c.t), 1e-12, std::to_string(c.t));
 }
 
 TEST(WheelColor, ItemsGetDistinctHues)
 {
-    expect_near(wheel_color(3, 6), rgb(0, 1, 1), "3 of 6");
+    quilltest::ExpectNear(rgb(0, 1, 1), wheel_color(3, 6), 1e-12, "3 of 6");
     for (int n : {1, 5, 7, 48}) {
         std::set<std::tuple<double, double, double>> seen;
         for (int i = 0; i < n; ++i) {
@@ -82,12 +77,12 @@ TEST(WheelColor, RandomColourIsHalfTheEngineOutput)
 TEST(MatrixInverse, TwoByTwo)
 {
     using m2 = mat_t<2, 2, double>;
-    expect_near(m2::identity().inv(), m2::identity());
+    expect_matrix_near(m2::identity().inv(), m2::identity());
     const m2 diag(2, 0, 0, 4);
-    expect_near(diag.inv(), m2(0.5, 0, 0, 0.25));
+    expect_matrix_near(diag.inv(), m2(0.5, 0, 0, 0.25));
     EXPECT_EQ(diag, m2(2, 0, 0, 4));
     const m2 general(3, 1, -2, 5);
-    expect_near(general * general.inv(), m2::identity());
+    expect_matrix_near(general * general.inv(), m2::identity());
     EXPECT_EQ(refusal_condition(m2(1, 2, 2, 4)), "d");
     EXPECT_EQ(refusal_condition(m2()), "d");
 }
@@ -97,10 +92,10 @@ TEST(MatrixInverse, ThreeByThree)
     using m3 = mat_t<3, 3, double>;
     const double c = std::cos(0.7), s = std::sin(0.7);
     const m3 rot(c, -s, 0, s, c, 0, 0, 0, 1);
-    expect_near(rot.inv(), m3(c, s, 0, -s, c, 0, 0, 0, 1));
+    expect_matrix_near(rot.inv(), m3(c, s, 0, -s, c, 0, 0, 0, 1));
     const m3 general(2, 1, 0, -1, 3, 4, 0.5, 0, 1);
-    expect_near(general.inv() * general, m3::identity());
-    expect_near(general * general.inv(), m3::identity());
+    expect_matrix_near(general.inv() * general, m3::identity());
+    expect_matrix_near(general * general.inv(), m3::identity());
     EXPECT_EQ(refusal_condition(m3(1, 2, 3, 4, 5, 6, 1, 2, 3)), "determinant");
     EXPECT_EQ(refusal_condition(m3(1, 2, 3, 2, 4, 6, 0, 0, 1)), "determinant");
 }

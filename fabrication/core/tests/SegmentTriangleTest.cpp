@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ExpectNear.h"
 #include "quill/Segment.h"
 #include "quill/Triangle.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 using Vec2 = quill::Vector<double, 2>;
 using Vec3 = quill::Vector<double, 3>;
-
-void ExpectNear(const Vec3& expected, const Vec3& actual)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], actual[i], 1e-12) << "component " << i << " of " << actual;
-}
 
 struct ClosestCase
 {
@@ -46,9 +42,9 @@ TEST(TriangleTest, ClosestPointInEveryRegion)
     for (const ClosestCase& c : cases) {
         SCOPED_TRACE(c.label);
         Vec3 weights;
-        ExpectNear(c.closest, c.triangle.closest_point(c.query, weights));
-        ExpectNear(c.weights, weights);
-        ExpectNear(c.closest, c.triangle.closest_point(c.query));
+        quilltest::ExpectNear(c.closest, c.triangle.closest_point(c.query, weights), 1e-12);
+        quilltest::ExpectNear(c.weights, weights, 1e-12);
+        quilltest::ExpectNear(c.closest, c.triangle.closest_point(c.query), 1e-12);
     }
 
     const quill::Triangle<Vec2> flat(Vec2(0, 0), Vec2(2, 0), Vec2(0, 2));
@@ -88,9 +84,9 @@ TEST(SegmentTest, ShortestVectorBetweenSegments)
         SCOPED_TRACE(c.label);
         quill::Vector<double, 2> weights;
         const Vec3 v = c.a.shortest_vector_between_segments(c.b, weights);
-        ExpectNear(c.vector, v);
+        quilltest::ExpectNear(c.vector, v, 1e-12);
         // Whatever pair was taken, it lies on the segments at the weights.
-        ExpectNear(v, (c.b.x0 + weights[1] * c.b.vector()) - (c.a.x0 + weights[0] * c.a.vector()));
+        quilltest::ExpectNear(v, (c.b.x0 + weights[1] * c.b.vector()) - (c.a.x0 + weights[0] * c.a.vector()), 1e-12);
         EXPECT_TRUE(weights[0] >= 0 && weights[0] <= 1 && weights[1] >= 0 && weights[1] <= 1);
         if (c.wa >= 0) {
             EXPECT_NEAR(c.wa, weights[0], 1e-12);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ExpectNear.h"
 #include "TestMeshes.h"
 #include "quill/TriMesh.h"
 
@@ -24,18 +25,13 @@ using FH = TriMesh::FaceHandle;
 
 constexpr double kPi = 3.14159265358979323846;
 
-void ExpectNear(const Vec3& expected, const Vec3& actual, double tolerance = 1e-12)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "component " << i << " of " << actual;
-}
-
 TEST(TriMeshTest, UnitCubeMeasures)
 {
     TriMesh cube;
     quilltest::make_cube(cube);
     EXPECT_DOUBLE_EQ(1.0, cube.volume());
     EXPECT_DOUBLE_EQ(6.0, cube.area());
-    ExpectNear(Vec3(0.5, 0.5, 0.5), cube.centroid());
+    quilltest::ExpectNear(Vec3(0.5, 0.5, 0.5), cube.centroid(), 1e-12);
     const quill::Box<Vec3> box = cube.bounding_box();
     EXPECT_EQ(Vec3(0, 0, 0), box.min);
     EXPECT_EQ(Vec3(1, 1, 1), box.max);
@@ -249,7 +245,7 @@ TEST(TriMeshTest, PositionsViewScaleAndInfiniteVertices)
 
     cube.scale(2, Vec3(0.5, 0.5, 0.5));
     EXPECT_DOUBLE_EQ(8.0, cube.volume());
-    ExpectNear(Vec3(0.5, 0.5, 0.5), cube.centroid());
+    quilltest::ExpectNear(Vec3(0.5, 0.5, 0.5), cube.centroid(), 1e-12);
     EXPECT_EQ(Vec3(-0.5, -0.5, -0.5), cube.bounding_box().min);
 
     // One infinite and one NaN corner, and an isolated infinite vertex.
@@ -272,12 +268,12 @@ TEST(TriMeshTest, RotateAndTranslateMoveEveryVertexRigidly)
     // A quarter turn about z through the cube's top corner (1, 1, 1).
     cube.rotate(quill::Rotation::from_angle_axis(M_PI / 2, Vec3(0, 0, 1)), Vec3(1, 1, 1));
     EXPECT_NEAR(volume, cube.volume(), 1e-12);
-    ExpectNear(Vec3(1, 0, 0), cube.bounding_box().min);
-    ExpectNear(Vec3(2, 1, 1), cube.bounding_box().max);
-    ExpectNear(Vec3(1, 1, 1), quill::to_vector(cube.point(VH(7))));
+    quilltest::ExpectNear(Vec3(1, 0, 0), cube.bounding_box().min, 1e-12);
+    quilltest::ExpectNear(Vec3(2, 1, 1), cube.bounding_box().max, 1e-12);
+    quilltest::ExpectNear(Vec3(1, 1, 1), quill::to_vector(cube.point(VH(7))), 1e-12);
     cube.translate(Vec3(-1, 0.5, -2));
-    ExpectNear(Vec3(0, 0.5, -2), cube.bounding_box().min);
-    ExpectNear(Vec3(0, 1.5, -1), quill::to_vector(cube.point(VH(7))));
+    quilltest::ExpectNear(Vec3(0, 0.5, -2), cube.bounding_box().min, 1e-12);
+    quilltest::ExpectNear(Vec3(0, 1.5, -1), quill::to_vector(cube.point(VH(7))), 1e-12);
     EXPECT_EQ("", quilltest::connectivity_fault(cube));
 }
 

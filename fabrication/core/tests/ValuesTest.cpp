@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ExpectNear.h"
 #include "quill/Box.h"
 #include "quill/Rotation.h"
 #include "quill/Vector.h"
@@ -14,11 +15,6 @@ namespace {
 
 using Vec2 = quill::Vector<double, 2>;
 using Vec3 = quill::Vector<double, 3>;
-
-void ExpectNear(const Vec3& expected, const Vec3& actual, double tolerance = 1e-15)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "component " << i << " of " << actual;
-}
 
 struct UnitCase
 {
@@ -41,7 +37,7 @@ TEST(VectorTest, UnitVectorKeepsTheDirectionAndMakesTheZeroVectorTheFirstAxis)
     };
     for (const UnitCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ExpectNear(c.expected, c.v.unit_vector());
+        quilltest::ExpectNear(c.expected, c.v.unit_vector(), 1e-15);
     }
     const Vec2 zero2;
     EXPECT_EQ(Vec2(1, 0), zero2.unit_vector());
@@ -116,7 +112,7 @@ TEST(RotationTest, AngleAndAxisPairUpWhateverTheSignOfTheScalarPart)
     for (const AngleAxisCase& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_NEAR(c.angle, c.q.angle(), 1e-15);
-        ExpectNear(c.axis, c.q.axis());
+        quilltest::ExpectNear(c.axis, c.q.axis(), 1e-15);
     }
 }
 
@@ -124,11 +120,11 @@ TEST(RotationTest, ActsOnVectorsAndComposesRightFactorFirst)
 {
     const quill::Rotation z90 = AboutAxis(Vec3(0, 0, 1), M_PI / 2);
     const quill::Rotation x90 = AboutAxis(Vec3(1, 0, 0), M_PI / 2);
-    ExpectNear(Vec3(0, 1, 0), z90 * Vec3(1, 0, 0));
-    ExpectNear(Vec3(1, 0, 0), z90.conjugate() * Vec3(0, 1, 0));
+    quilltest::ExpectNear(Vec3(0, 1, 0), z90 * Vec3(1, 0, 0), 1e-15);
+    quilltest::ExpectNear(Vec3(1, 0, 0), z90.conjugate() * Vec3(0, 1, 0), 1e-15);
     // x90 first takes y to z; z90 leaves z alone.
-    ExpectNear(Vec3(0, 0, 1), (z90 * x90) * Vec3(0, 1, 0));
-    ExpectNear(z90 * (x90 * Vec3(0.3, -2, 5)), (z90 * x90) * Vec3(0.3, -2, 5), 1e-14);
+    quilltest::ExpectNear(Vec3(0, 0, 1), (z90 * x90) * Vec3(0, 1, 0), 1e-15);
+    quilltest::ExpectNear(z90 * (x90 * Vec3(0.3, -2, 5)), (z90 * x90) * Vec3(0.3, -2, 5), 1e-14);
     const quill::Rotation c = z90.conjugate();
     EXPECT_EQ(z90.s, c.s);
     EXPECT_EQ(-z90.z, c.z);
@@ -180,9 +176,9 @@ TEST(RotationTest, FromMatrixCarriesTheAxesToTheColumns)
         }
         const quill::Rotation q = quill::Rotation::from_matrix(m);
         EXPECT_NEAR(1.0, q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z, 1e-12);
-        ExpectNear(c.n, q * Vec3(1, 0, 0), 1e-8);
-        ExpectNear(c.u, q * Vec3(0, 1, 0), 1e-8);
-        ExpectNear(s, q * Vec3(0, 0, 1), 1e-8);
+        quilltest::ExpectNear(c.n, q * Vec3(1, 0, 0), 1e-8);
+        quilltest::ExpectNear(c.u, q * Vec3(0, 1, 0), 1e-8);
+        quilltest::ExpectNear(s, q * Vec3(0, 0, 1), 1e-8);
     }
 }
 
@@ -202,11 +198,11 @@ TEST(RotationTest, FromMatrixOfDegenerateFramesStaysAUnitQuaternion)
 
 TEST(RotationTest, FromAngleAxisTurnsRightHanded)
 {
-    ExpectNear(Vec3(0, 1, 0), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(0, 0, 5)) * Vec3(1, 0, 0), 1e-12);
-    ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(1, 0, 0)) * Vec3(0, 1, 0), 1e-12);
+    quilltest::ExpectNear(Vec3(0, 1, 0), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(0, 0, 5)) * Vec3(1, 0, 0), 1e-12);
+    quilltest::ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(1, 0, 0)) * Vec3(0, 1, 0), 1e-12);
     // A zero axis counts as the x axis.
-    ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3()) * Vec3(0, 1, 0), 1e-12);
+    quilltest::ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3()) * Vec3(0, 1, 0), 1e-12);
     const quill::Rotation q = quill::Rotation::from_angle_axis(2.5, Vec3(1, -1, 2));
     EXPECT_NEAR(2.5, q.angle(), 1e-12);
-    ExpectNear(Vec3(1, -1, 2).unit_vector(), q.axis(), 1e-12);
+    quilltest::ExpectNear(Vec3(1, -1, 2).unit_vector(), q.axis(), 1e-12);
 }

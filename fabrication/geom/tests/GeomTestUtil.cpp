@@ -108,14 +108,4 @@ template std::vector<Vec3> Scatter::points<3>(int);
 template std::vector<segment_t<2>> Scatter::segments<2>(int);
 template std::vector<segment_t<3>> Scatter::segments<3>(int);
 
-void ExpectNear(const Vec3& expected, const Vec3& actual, double tolerance)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "component " << i << " of " << actual;
-}
-
-void ExpectNear(const Vec2& expected, const Vec2& actual, double tolerance)
-{
-    for (int i = 0; i < 2; ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "component " << i << " of " << actual;
-}
-
 }  // namespace geomtest

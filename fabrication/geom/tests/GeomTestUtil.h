@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "ExpectNear.h"
 #include "fab/geom/box.h"
 #include "fab/geom/segment.h"
 #include "fab/geom/triangle.h"
@@ -60,8 +61,7 @@ private:
     std::mt19937 m_random;
 };
 
-void ExpectNear(const Vec3& expected, const Vec3& actual, double tolerance = 1e-12);
-void ExpectNear(const Vec2& expected, const Vec2& actual, double tolerance = 1e-12);
+using quilltest::ExpectNear;
 
 template <int d>
 void ExpectBoxEq(const box_t<d>& expected, const box_t<d>& actual)

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ExpectNear.h"
 #include "PlateTestUtil.h"
 #include "fab/plate/plate_corner.h"
 #include "fab/plate/plate_join.h"
@@ -31,11 +32,6 @@ quillfab::plane_t plane_of(const Vec3& x0, const Vec3& n)
     p.x0 = x0;
     p.n = n;
     return p;
-}
-
-void expect_near(const Vec3& a, const Vec3& b, double tol = 1e-12)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
 }
 
 /// A 4 x 2 plate on z = 1 (normal +z) of height 0.5.
@@ -67,11 +63,11 @@ TEST(PlateModel, PlaneAxesFormARightHandedFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "n = " << c.n);
         const auto a = quillfab::plane_axes(plane_of(Vec3(), c.n));
-        if (c.u.squared_length() > 0) expect_near(a.u(), c.u);
+        if (c.u.squared_length() > 0) quilltest::ExpectNear(c.u, a.u(), 1e-12);
         EXPECT_NEAR(a.u().length(), 1, 1e-12);
         EXPECT_NEAR(a.v().length(), 1, 1e-12);
         EXPECT_NEAR(a.u().dot(c.n), 0, 1e-12);
-        expect_near(a.u().cross(a.v()), c.n);
+        quilltest::ExpectNear(c.n, a.u().cross(a.v()), 1e-12);
     }
     try {
         quillfab::plane_axes(plane_of(Vec3(), Vec3(0, 0, 0)));
@@ -84,12 +80,12 @@ TEST(PlateModel, PlaneAxesFormARightHandedFrame)
 TEST(PlateModel, PlanePointIsTheOneNearestTheOrigin)
 {
     const auto p = rectangle_plate();
-    expect_near(p->plane.x0, Vec3(0, 0, 1));
-    expect_near(p->top_plane().x0, Vec3(0, 0, 1.5));
+    quilltest::ExpectNear(Vec3(0, 0, 1), p->plane.x0, 1e-12);
+    quilltest::ExpectNear(Vec3(0, 0, 1.5), p->top_plane().x0, 1e-12);
     const auto b = p->box();
     // u = (-1, 0, 0), v = (0, -1, 0): the contour lies at x in [-4, 0], y in [-2, 0].
-    expect_near(b.min, Vec3(-4, -2, 1));
-    expect_near(b.max, Vec3(0, 0, 1.5));
+    quilltest::ExpectNear(Vec3(-4, -2, 1), b.min, 1e-12);
+    quilltest::ExpectNear(Vec3(0, 0, 1.5), b.max, 1e-12);
     const plate_t empty(0, p->plane, p->axes, 1, {});
     EXPECT_GT(empty.box().min[0], empty.box().max[0]);
 }
@@ -104,17 +100,17 @@ TEST(PlateModel, FlippingKeepsTheMaterialAndTwiceGivesThePlateBack)
         const auto f = p->flipped();
         EXPECT_EQ(f->id, p->id);
         EXPECT_EQ(f->height, p->height);
-        expect_near(f->plane.n, -p->plane.n);
-        expect_near(f->box().min, p->box().min, 1e-9);
-        expect_near(f->box().max, p->box().max, 1e-9);
+        quilltest::ExpectNear(-p->plane.n, f->plane.n, 1e-12);
+        quilltest::ExpectNear(p->box().min, f->box().min, 1e-9);
+        quilltest::ExpectNear(p->box().max, f->box().max, 1e-9);
         EXPECT_GT(quillfab::signed_poly_area(f->polygons), 0);
         EXPECT_NEAR(f->mesh()->volume(), p->mesh()->volume(), 1e-9 * p->mesh()->volume());
 
         const auto g = f->flipped();
-        expect_near(g->plane.x0, p->plane.x0);
-        expect_near(g->plane.n, p->plane.n);
-        expect_near(g->axes.u(), p->axes.u());
-        expect_near(g->axes.v(), p->axes.v());
+        quilltest::ExpectNear(p->plane.x0, g->plane.x0, 1e-12);
+        quilltest::ExpectNear(p->plane.n, g->plane.n, 1e-12);
+        quilltest::ExpectNear(p->axes.u(), g->axes.u(), 1e-12);
+        quilltest::ExpectNear(p->axes.v(), g->axes.v(), 1e-12);
         ASSERT_EQ(g->polygons.size(), p->polygons.size());
         ASSERT_EQ(g->polygons[0].size(), p->polygons[0].size());
         for (std::size_t i = 0; i < p->polygons[0].size(); ++i) {
@@ -140,8 +136,8 @@ TEST(PlateModel, MeshIsTheClosedPrism)
         EXPECT_EQ(mesh->id, 5);
         EXPECT_NEAR(mesh->volume(), quillfab::poly_area(ring) * 0.25, 1e-12);
         for (const auto* f : mesh->faces) {
-            if (f->id == 0) expect_near(f->plane.n, Vec3(0, 0, -1));
-            if (f->id == 1) expect_near(f->plane.n, Vec3(0, 0, 1));
+            if (f->id == 0) quilltest::ExpectNear(Vec3(0, 0, -1), f->plane.n, 1e-12);
+            if (f->id == 1) quilltest::ExpectNear(Vec3(0, 0, 1), f->plane.n, 1e-12);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "ExpectNear.h"
 #include "fab/polygon/polygon.h"
 #include "fab/geom/abb_tree.h"
 #include "quill/debug.h"
@@ -47,12 +48,6 @@ EdgeViewer::interval_t I(double lo, double hi)
     return i;
 }
 
-void ExpectNear(const P& a, const P& b, const char* what)
-{
-    EXPECT_NEAR(a[0], b[0], 1e-12) << what;
-    EXPECT_NEAR(a[1], b[1], 1e-12) << what;
-}
-
 TEST(EdgeViewer, JumpsByArcLength)
 {
     struct Case
@@ -71,7 +66,7 @@ TEST(EdgeViewer, JumpsByArcLength)
         EdgeViewerAccess::jump(v, c.t);
         EXPECT_EQ(EdgeViewerAccess::loops(v), c.loops) << c.t;
         EXPECT_EQ(EdgeViewerAccess::steps(v), c.steps) << c.t;
-        ExpectNear(v.point_on_edge(c.t), c.point, "point");
+        quilltest::ExpectNear(c.point, v.point_on_edge(c.t), 1e-12, "point");
     }
     EdgeViewer v(kSquare);
     EdgeViewerAccess::jump(v, 1.0);
@@ -80,7 +75,7 @@ TEST(EdgeViewer, JumpsByArcLength)
     EXPECT_THROW(v.point_on_edge(2.5), quill::debug::assertion_error);
     // Far turns still land (the modulo check is relative to the target).
     EdgeViewerAccess::jump(v, 4e9 + 1.5);
-    ExpectNear(v.point_on_edge(4e9 + 1.5), P(1, 0.5), "far");
+    quilltest::ExpectNear(P(1, 0.5), v.point_on_edge(4e9 + 1.5), 1e-12, "far");
 }
 
 TEST(EdgeViewer, StepsWrapAroundTheTurns)

@@ -7,6 +7,7 @@
 #include <quill/print3d/Nesting.h>
 #include <quill/print3d/Printer.h>
 
+#include "ExpectNear.h"
 #include "TestBoxes.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +51,6 @@ Ref<Assembly> boxes(const Printer& printer, const std::vector<std::pair<V3, V3>>
     return make_ref<Assembly>("job", printer, objects);
 }
 
-void expect_near(const V3& a, const V3& b, double tolerance = 1e-9)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "component " << i;
-}
-
 bool is_identity(const quill::Rotation& r)
 {
     return r.s == 1 && r.x == 0 && r.y == 0 && r.z == 0;
@@ -67,9 +63,9 @@ TEST(MakeTray, PutsTheBoxMinimumAtTheOrigin)
     const Tray tray = quill::make_tray(*a);
     ASSERT_EQ(tray.size(), 1u);
     EXPECT_EQ(tray[0]->assembly.get(), a.get());
-    expect_near(tray[0]->frame.t, V3(5, -2, -3));
+    quilltest::ExpectNear(V3(5, -2, -3), tray[0]->frame.t, 1e-9);
     EXPECT_TRUE(is_identity(tray[0]->frame.r));
-    expect_near(quill::placed_box(*tray[0]).min, V3(0, 0, 0));
+    quilltest::ExpectNear(V3(0, 0, 0), quill::placed_box(*tray[0]).min, 1e-9);
 }
 
 struct CopiesCase
@@ -102,7 +98,7 @@ TEST(NestCopies, OneAssemblyIsPlacedOncePerOffsetPairAgainstACornerOrCentred)
         ASSERT_EQ(trays[0].size(), c.translations.size());
         for (size_t i = 0; i < c.translations.size(); ++i) {
             EXPECT_EQ(trays[0][i]->assembly.get(), a.get());
-            expect_near(trays[0][i]->frame.t, c.translations[i]);
+            quilltest::ExpectNear(c.translations[i], trays[0][i]->frame.t, 1e-9);
             EXPECT_TRUE(is_identity(trays[0][i]->frame.r));
         }
     }
@@ -119,9 +115,9 @@ TEST(NestCopies, CornerPlacementStandsOnTheBedOffsetAndCentringOnZero)
         ASSERT_EQ(tray.size(), 1u);
         const auto box = quill::placed_box(*tray[0]);
         if (centred) {
-            expect_near(box.min, V3(-10, -5, 0));
+            quilltest::ExpectNear(V3(-10, -5, 0), box.min, 1e-9);
         } else {
-            expect_near(box.min, V3(-50, 30, 2));
+            quilltest::ExpectNear(V3(-50, 30, 2), box.min, 1e-9);
         }
     }
 }
@@ -129,16 +125,16 @@ TEST(NestCopies, CornerPlacementStandsOnTheBedOffsetAndCentringOnZero)
 TEST(NestingFrame, TurnsAboutTheFootprintCornerAndStandsOnTheBase)
 {
     const auto f = quill::nesting_frame(V3(0, 0, 0), 0, 10, 20, 90, V2(1, 2), 3);
-    expect_near(f.t, V3(12, 19, -3));
+    quilltest::ExpectNear(V3(12, 19, -3), f.t, 1e-9);
     EXPECT_NEAR(f.r.s, std::cos(M_PI / 4), 1e-12);
     EXPECT_EQ(f.r.x, 0);
     EXPECT_EQ(f.r.y, 0);
     EXPECT_NEAR(f.r.z, std::sin(M_PI / 4), 1e-12);
-    expect_near(f * V3(1, 2, 3), V3(10, 20, 0));
+    quilltest::ExpectNear(V3(10, 20, 0), f * V3(1, 2, 3), 1e-9);
 
     // No turn, a bed offset and a raised base: a plain move of the corner.
     const auto g = quill::nesting_frame(V3(5, 6, 7), 4, 10, 20, 0, V2(1, 2), 3);
-    expect_near(g * V3(1, 2, 3), V3(15, 26, 4));
+    quilltest::ExpectNear(V3(15, 26, 4), g * V3(1, 2, 3), 1e-9);
     EXPECT_TRUE(is_identity(g.r));
 }
 

@@ -7,6 +7,7 @@
 #include <quill/Rotation.h>
 #include <quill/print3d/Printer.h>
 
+#include "ExpectNear.h"
 #include "SessionFixture.h"
 
 #include <cmath>
@@ -31,11 +32,6 @@ using Box3 = quill::Box<V3>;
 Box3 box_of(const Assembly& a) { return a.bounding_box(); }
 
 V3 extent(const Box3& b) { return b.max - b.min; }
-
-void expect_near(const V3& a, const V3& b, double tol)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << i;
-}
 
 struct Print3dOrient : SessionFixture
 {
@@ -73,8 +69,8 @@ TEST_F(Print3dOrient, AxisCallbackTurnsByTheInverseAboutTheBoxCentre)
     const V3 c = (before.min + before.max) * 0.5;
     session->axis_cb(quill::Rotation::from_angle_axis(M_PI / 2, V3(0, 0, 1)));
     const Box3 after = box_of(*current());
-    expect_near((after.min + after.max) * 0.5, c, 1e-9);
-    expect_near(extent(after), V3(20, 14, 5), 1e-9);
+    quilltest::ExpectNear(c, (after.min + after.max) * 0.5, 1e-9);
+    quilltest::ExpectNear(V3(20, 14, 5), extent(after), 1e-9);
     // A turn of -90 degrees takes the lug from the +x side to the -y side.
     const Ref<Print3dObject> turned = current()->objects()[1];
     turned->mesh->pull();
@@ -84,7 +80,7 @@ TEST_F(Print3dOrient, AxisCallbackTurnsByTheInverseAboutTheBoxCentre)
 
     // The identity leaves it as it is.
     session->axis_cb(quill::Rotation(1, 0, 0, 0));
-    expect_near(box_of(*current()).min, after.min, 1e-12);
+    quilltest::ExpectNear(after.min, box_of(*current()).min, 1e-12);
 }
 
 TEST_F(Print3dOrient, ScaleFactorsAreRelativeToTheSizeAtEntry)
@@ -97,9 +93,9 @@ TEST_F(Print3dOrient, ScaleFactorsAreRelativeToTheSizeAtEntry)
     const V3 at_entry = extent(box_of(*current()));
     props->scale_factor->set(2.0);
     props->scale_factor->set(3.0);
-    expect_near(extent(box_of(*current())), at_entry * 3.0, 1e-9);
+    quilltest::ExpectNear(at_entry * 3.0, extent(box_of(*current())), 1e-9);
     session->accept();
-    expect_near(extent(box_of(*current())), at_entry * 3.0, 1e-9);
+    quilltest::ExpectNear(at_entry * 3.0, extent(box_of(*current())), 1e-9);
 }
 
 TEST_F(Print3dOrient, UndoAfterMinimizeTimeRestoresTheSameAssemblyObject)
@@ -134,7 +130,7 @@ TEST_F(Print3dOrient, InPlaceEditsAfterAPerObjectCommandLeaveTheSnapshotAlone)
     session->undo();
     EXPECT_EQ(session->assemblies()[0].get(), a.get());
     EXPECT_EQ(tree_of(assemblies()), tree);
-    expect_near(extent(box_of(*current())), V3(14, 20, 5), 1e-12);
+    quilltest::ExpectNear(V3(14, 20, 5), extent(box_of(*current())), 1e-12);
 }
 
 }  // namespace

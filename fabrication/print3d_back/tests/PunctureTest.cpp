@@ -7,6 +7,7 @@
 #include <quill/print3d/Print3dObject.h>
 #include <quill/print3d/Puncture.h>
 
+#include "ExpectNear.h"
 #include "TestBoxes.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +61,6 @@ Ref<TriMesh> block_after_a_deleted_face()
     return mesh;
 }
 
-void expect_near(const V3& got, const V3& expected, const char* what)
-{
-    EXPECT_LT((got - expected).length(), 1e-9) << what << ": " << got << " against " << expected;
-}
-
 Cylinder cylinder_of(const TriMesh& mesh, const V3& point, double radius)
 {
     return quill::puncture_cylinder(mesh, *quill::triangle_tree(mesh, 4), point, radius);
@@ -94,8 +90,8 @@ TEST(Puncture, CylinderSpansTheWallBehindThePoint)
     for (const Case& c : cases) {
         const Cylinder cyl = cylinder_of(*c.mesh, c.point, c.radius);
         EXPECT_EQ(cyl.radius, c.radius) << c.what;
-        expect_near(cyl.base, c.from, c.what);
-        expect_near(cyl.base + cyl.axis * cyl.height, c.to, c.what);
+        quilltest::ExpectWithin(c.from, cyl.base, 1e-9, c.what);
+        quilltest::ExpectWithin(c.to, cyl.base + cyl.axis * cyl.height, 1e-9, c.what);
     }
     // A mesh without faces gives the empty cylinder, and it cuts nothing.
     const TriMesh empty;

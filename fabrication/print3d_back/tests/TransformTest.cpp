@@ -10,6 +10,7 @@
 #include <quill/print3d/PrinterSet.h>
 #include <quill/print3d/Transform.h>
 
+#include "ExpectNear.h"
 #include "TestBoxes.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,6 @@ std::vector<V3> positions(const Print3dObject& o)
     return std::vector<V3>(m->X().begin(), m->X().end());
 }
 
-void expect_near(const V3& a, const V3& b, double tol = 1e-12)
-{
-    EXPECT_NEAR((a - b).length(), 0, tol) << a << " vs " << b;
-}
-
 // A quarter turn about z.
 const Rotation quarter_z(std::sqrt(0.5), 0, 0, std::sqrt(0.5));
 
@@ -76,12 +72,12 @@ TEST_F(Transforms, AVertexGoesToTheTurnOfTheScaledPointPlusTheOrigin)
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
         const V3& p = before[i];
-        expect_near(after[i], V3(-2 * p[1] + 10, 2 * p[0] + 20, 2 * p[2] + 30));  // q(2p) + t
+        quilltest::ExpectWithin(V3(-2 * p[1] + 10, 2 * p[0] + 20, 2 * p[2] + 30), after[i], 1e-12);  // q(2p) + t
     }
     // Not 2 (q p + t): the corner (1, 0, 0) lands at (10, 22, 30), not (20, 42, 60).
-    expect_near(after[0], V3(10, 22, 30));
+    quilltest::ExpectWithin(V3(10, 22, 30), after[0], 1e-12);
     o->bounding_box->pull();
-    expect_near(o->bounding_box->get().max, V3(10, 24, 36));
+    quilltest::ExpectWithin(V3(10, 24, 36), o->bounding_box->get().max, 1e-12);
 }
 
 TEST_F(Transforms, TheIdentityChangesAndSignalsNothing)
@@ -147,21 +143,21 @@ TEST_F(Transforms, AssemblyFramesComposeAndEveryObjectMoves)
     const Frame f(V3(0, 0, 7), quarter_z);
     quill::transform(*a, f, 3.0);
     const Frame composed = a->frame();
-    expect_near(composed.t, V3(0, 1, 7));  // t_f + q_f t_cur
+    quilltest::ExpectWithin(V3(0, 1, 7), composed.t, 1e-12);  // t_f + q_f t_cur
     const Rotation expected = quarter_z * current.r;
     EXPECT_NEAR(composed.r.s, expected.s, 1e-15);
     EXPECT_NEAR(composed.r.x, expected.x, 1e-15);
     EXPECT_NEAR(composed.r.y, expected.y, 1e-15);
     EXPECT_NEAR(composed.r.z, expected.z, 1e-15);
     // The scale is not recorded in the frame, but every object is moved.
-    expect_near(positions(*a1)[0], V3(0, 15, 7));
-    expect_near(positions(*a0)[7], V3(-3, 3, 10));
+    quilltest::ExpectWithin(V3(0, 15, 7), positions(*a1)[0], 1e-12);
+    quilltest::ExpectWithin(V3(-3, 3, 10), positions(*a0)[7], 1e-12);
 
     // A frame value held to one allowed frame throws after moving the objects.
     a->frame->set_allowed({composed});
     const V3 moved = positions(*a0)[0];
     EXPECT_THROW(quill::transform(*a, Frame(V3(1, 0, 0), Rotation()), 1.0), quill::ValueError);
-    expect_near(positions(*a0)[0], moved + V3(1, 0, 0));
+    quilltest::ExpectWithin(moved + V3(1, 0, 0), positions(*a0)[0], 1e-12);
 }
 
 TEST_F(Transforms, ScalingIsAboutTheCentreAndLeavesTheFrame)
@@ -174,12 +170,12 @@ TEST_F(Transforms, ScalingIsAboutTheCentreAndLeavesTheFrame)
     quill::scale(*a, 0.5, V3(10, 10, 10));
     EXPECT_TRUE(o->bounding_box->stale());
     o->bounding_box->pull();
-    expect_near(o->bounding_box->get().min, V3(5, 5, 5));
-    expect_near(o->bounding_box->get().max, V3(10, 10, 10));
+    quilltest::ExpectWithin(V3(5, 5, 5), o->bounding_box->get().min, 1e-12);
+    quilltest::ExpectWithin(V3(10, 10, 10), o->bounding_box->get().max, 1e-12);
     EXPECT_EQ(a->frame().t, V3(4, 0, 0));
     quill::scale(*o, 4.0, V3(0, 0, 0));
     o->bounding_box->pull();
-    expect_near(o->bounding_box->get().max, V3(40, 40, 40));
+    quilltest::ExpectWithin(V3(40, 40, 40), o->bounding_box->get().max, 1e-12);
 }
 
 TEST_F(Transforms, MakeAssemblyHoldsTheObjectItself)
