@@ -198,8 +198,10 @@ TEST(RotationTest, FromMatrixOfDegenerateFramesStaysAUnitQuaternion)
 
 TEST(RotationTest, FromAngleAxisTurnsRightHanded)
 {
-    quilltest::ExpectNear(Vec3(0, 1, 0), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(0, 0, 5)) * Vec3(1, 0, 0), 1e-12);
-    quilltest::ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(1, 0, 0)) * Vec3(0, 1, 0), 1e-12);
+    quilltest::ExpectNear(Vec3(0, 1, 0), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(0, 0, 5)) * Vec3(1, 0, 0),
+                          1e-12);
+    quilltest::ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3(1, 0, 0)) * Vec3(0, 1, 0),
+                          1e-12);
     // A zero axis counts as the x axis.
     quilltest::ExpectNear(Vec3(0, 0, 1), quill::Rotation::from_angle_axis(M_PI / 2, Vec3()) * Vec3(0, 1, 0), 1e-12);
     const quill::Rotation q = quill::Rotation::from_angle_axis(2.5, Vec3(1, -1, 2));
