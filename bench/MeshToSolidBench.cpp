@@ -24,6 +24,9 @@
 // band grid, for the peer its grid and arrays, or its mesh).
 // FENNIC_SOLID_BENCH_TRIANGLES sets another triangle count,
 // FENNIC_SOLID_BENCH_RESOLUTION another grid resolution.
+// BM_MakeSolid_PeakSideBySide sets the peaks of the two side by side at 50k,
+// 200k and 800k triangles on one grid, with the bound the polygonizer's
+// result sets (see there).
 
 #include <benchmark/benchmark.h>
 
@@ -74,11 +77,10 @@ double ProcessCpuMs()
 }
 
 // The shared input: a torus of about the requested number of triangles.
-std::unique_ptr<xgm::GSurface> MakeTorus()
+std::unique_ptr<xgm::GSurface> MakeTorus(size_t nTriangles)
 {
     auto pSurface = std::make_unique<xgm::GSurface>();
     xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
-    const size_t nTriangles = benchenv::EnvSize("FENNIC_SOLID_BENCH_TRIANGLES", 200000);
     const int minor = std::max(3, static_cast<int>(std::sqrt(nTriangles / 5.0)));
     const int major = std::max(3, static_cast<int>(nTriangles / (2 * minor)));
     const float R = 10, r = 3;
@@ -101,7 +103,8 @@ std::unique_ptr<xgm::GSurface> MakeTorus()
 
 xgm::GSurface& TheInput()
 {
-    static const std::unique_ptr<xgm::GSurface> pInput = MakeTorus();
+    static const std::unique_ptr<xgm::GSurface> pInput =
+        MakeTorus(benchenv::EnvSize("FENNIC_SOLID_BENCH_TRIANGLES", 200000));
     return *pInput;
 }
 
@@ -253,7 +256,10 @@ private:
 void BM_MakeSolid_Ours(benchmark::State& state)
 {
     xgm::GSurface& input = TheInput();
+    // The input's octree and its query copy are the model's own, kept for
+    // picking and queries whether or not it is made solid: built before.
     input.GetOctree().GetBounds();
+    input.GetOctree().BuildQueryLayout();
     ThreadedJobManager threaded(static_cast<unsigned>(state.range(0)));
     for (auto _ : state) {
         StageClock clock;
@@ -430,9 +436,141 @@ void BM_MakeSolid_OpenVDBToMesh(benchmark::State& state)
     RunOpenVDB(state, true);
 }
 
+// Peak heap of make solid and of plain OpenVDB (meshToVolume, 3 voxels each
+// side, and volumeToMesh at 0 into its own arrays, on one thread) on the
+// torus of the argument's triangle count, one grid (FENNIC_SOLID_BENCH_RESOLUTION
+// cells along the largest side) for every size, in one process, the two
+// alternating which goes first over FENNIC_SOLID_BENCH_REPS repetitions
+// (default 1). The input's octree and query copy are built before and not
+// counted (the model keeps them); OpenVDB's copy of the points into index
+// space counts as its own. Counters (medians): ours_peak_MB, vdb_peak_MB and
+// peak_ratio; result_MB, the bytes our result mesh holds, and bound_MB, the
+// peer's peak plus that result: the polygonizer's result (more triangles than
+// OpenVDB's on one grid) is what make solid cannot go below, and
+// within_bound is 1 when our peak is at most bound_MB; ours_faces and
+// vdb_faces; the processor times and their ratio; input_MB, what the input's
+// mesh, octree and query copy hold (not counted in either peak).
+void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
+{
+    openvdb::initialize();
+    const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+    const size_t nInputStart = g_nLiveBytes.load();
+    std::unique_ptr<xgm::GSurface> pInput = MakeTorus(static_cast<size_t>(state.range(0)));
+    pInput->GetOctree().GetBounds();
+    pInput->GetOctree().BuildQueryLayout();
+    const double fInputMB = double(g_nLiveBytes.load() - nInputStart) / (1 << 20);
+    const xgm::VFTriangleMesh& mesh = *pInput->GetMesh();
+    const int nResolution = TheResolution();
+    const size_t nReps = std::max<size_t>(1, benchenv::EnvSize("FENNIC_SOLID_BENCH_REPS", 1));
+
+    struct Run
+    {
+        double fPeakMB = 0, fCpuMs = 0, fFaces = 0, fResultMB = 0;
+    };
+    const auto fOurs = [&]() {
+        Run run;
+        xgm::MeshToSolid solid;
+        solid.SetInput(pInput.get());
+        solid.SetTargetGridResolution(nResolution);
+        solid.SetGridResolution(nResolution);
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
+        const double c0 = ProcessCpuMs();
+        solid.Update();
+        run.fCpuMs = ProcessCpuMs() - c0;
+        run.fPeakMB = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
+        run.fFaces = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
+        const size_t nWithResult = g_nLiveBytes.load();
+        pResult.reset();
+        run.fResultMB = double(nWithResult - g_nLiveBytes.load()) / (1 << 20);
+        return run;
+    };
+    std::vector<openvdb::Vec3s> points;
+    std::vector<openvdb::Vec3I> triangles;
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        V3f p;
+        mesh.GetVertex(vID, p);
+        points.emplace_back(p.X(), p.Y(), p.Z());
+    }
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        const unsigned* t = mesh.GetTriangle(tID);
+        triangles.emplace_back(t[0], t[1], t[2]);
+    }
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    const float fSide = std::max({box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]});
+    const float h = fSide / static_cast<float>(nResolution);
+    const auto fPeer = [&]() {
+        Run run;
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
+        const double c0 = ProcessCpuMs();
+        const auto transform = openvdb::math::Transform::createLinearTransform(h);
+        std::vector<openvdb::Vec3s> indexPoints;
+        indexPoints.reserve(points.size());
+        for (const auto& p : points) {
+            indexPoints.push_back(transform->worldToIndex(p));
+        }
+        openvdb::tools::QuadAndTriangleDataAdapter<openvdb::Vec3s, openvdb::Vec3I> adapter(indexPoints, triangles);
+        auto grid = openvdb::tools::meshToVolume<openvdb::FloatGrid>(adapter, *transform, 3.0f, 3.0f);
+        std::vector<openvdb::Vec3s> outPoints;
+        std::vector<openvdb::Vec3I> outTriangles;
+        std::vector<openvdb::Vec4I> outQuads;
+        openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0);
+        run.fCpuMs = ProcessCpuMs() - c0;
+        run.fPeakMB = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        run.fFaces = double(outTriangles.size() + 2 * outQuads.size());
+        return run;
+    };
+    const auto fMedian = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+    };
+    for (auto _ : state) {
+        std::vector<double> vOursPeak, vPeerPeak, vOursCpu, vPeerCpu, vResult, vOursFaces, vPeerFaces;
+        for (size_t r = 0; r < nReps; ++r) {
+            Run ours, peer;
+            if (r % 2 == 0) {
+                ours = fOurs();
+                peer = fPeer();
+            } else {
+                peer = fPeer();
+                ours = fOurs();
+            }
+            vOursPeak.push_back(ours.fPeakMB);
+            vPeerPeak.push_back(peer.fPeakMB);
+            vOursCpu.push_back(ours.fCpuMs);
+            vPeerCpu.push_back(peer.fCpuMs);
+            vResult.push_back(ours.fResultMB);
+            vOursFaces.push_back(ours.fFaces);
+            vPeerFaces.push_back(peer.fFaces);
+        }
+        const double fOursPeak = fMedian(vOursPeak), fPeerPeak = fMedian(vPeerPeak), fResult = fMedian(vResult);
+        state.counters["ours_peak_MB"] = fOursPeak;
+        state.counters["vdb_peak_MB"] = fPeerPeak;
+        state.counters["peak_ratio"] = fOursPeak / fPeerPeak;
+        state.counters["result_MB"] = fResult;
+        state.counters["bound_MB"] = fPeerPeak + fResult;
+        state.counters["within_bound"] = fOursPeak <= fPeerPeak + fResult ? 1.0 : 0.0;
+        state.counters["ours_faces"] = fMedian(vOursFaces);
+        state.counters["vdb_faces"] = fMedian(vPeerFaces);
+        state.counters["ours_cpu_ms"] = fMedian(vOursCpu);
+        state.counters["vdb_cpu_ms"] = fMedian(vPeerCpu);
+        state.counters["time_ratio"] = fMedian(vOursCpu) / fMedian(vPeerCpu);
+        state.counters["input_MB"] = fInputMB;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_MakeSolid_Ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeSolid_ThickWall)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeSolid_OpenVDB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeSolid_OpenVDBToMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeSolid_PeakSideBySide)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(800000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -165,9 +165,10 @@ double ExactSquaredDistance(const double p[3], const double v0[3], const double 
 
 struct NearestTriangleCandidates::Lattice
 {
+    // A triangle's corners (its box is taken from them where it is read,
+    // which keeps the lattice to 40 bytes a triangle).
     struct Entry
     {
-        float fBox[6];
         float fCorners[9];
         unsigned tID;
     };
@@ -216,56 +217,53 @@ std::shared_ptr<const NearestTriangleCandidates::Lattice> NearestTriangleCandida
         return nullptr;
     }
     // The filed triangles with finite boxes (a corner that is not a finite
-    // number makes no candidate), each with its list: its centre's cube, or
-    // the wide ones' list after the cubes.
-    std::vector<Lattice::Entry> vFiled;
-    std::vector<size_t> vList;
-    std::vector<const IMeshOctree::OctreeNode*> vStack{pRoot};
-    while (!vStack.empty()) {
-        const IMeshOctree::OctreeNode* pNode = vStack.back();
-        vStack.pop_back();
-        for (unsigned t : pNode->vTriangles) {
-            Lattice::Entry entry;
-            entry.tID = t;
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            const V3f* v[3] = {&mesh.GetVertexRef(pTri[0]), &mesh.GetVertexRef(pTri[1]),
-                               &mesh.GetVertexRef(pTri[2])};
-            bool bFinite = true, bWide = false;
-            int nCube[3];
-            for (int k = 0; k < 3; ++k) {
-                entry.fBox[k] = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
-                entry.fBox[3 + k] = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
-                for (int i = 0; i < 3; ++i) {
-                    entry.fCorners[3 * i + k] = (*v[i])[k];
+    // number makes no candidate), each in its list: its centre's cube, or
+    // the wide ones' list after the cubes. Two walks of the tree in the same
+    // order, the first counting the lists' lengths and the second placing
+    // each entry, so that nothing but the lattice is held per triangle.
+    const auto fileEntries = [&](auto&& fFiled) {
+        std::vector<const IMeshOctree::OctreeNode*> vStack{pRoot};
+        while (!vStack.empty()) {
+            const IMeshOctree::OctreeNode* pNode = vStack.back();
+            vStack.pop_back();
+            for (unsigned t : pNode->vTriangles) {
+                Lattice::Entry entry;
+                entry.tID = t;
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+                const V3f* v[3] = {&mesh.GetVertexRef(pTri[0]), &mesh.GetVertexRef(pTri[1]),
+                                   &mesh.GetVertexRef(pTri[2])};
+                bool bFinite = true, bWide = false;
+                int nCube[3];
+                for (int k = 0; k < 3; ++k) {
+                    const float fLow = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                    const float fHigh = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                    for (int i = 0; i < 3; ++i) {
+                        entry.fCorners[3 * i + k] = (*v[i])[k];
+                    }
+                    bFinite = bFinite && std::isfinite(fLow) && std::isfinite(fHigh);
+                    bWide = bWide || static_cast<double>(fHigh) - fLow > fSide;
+                    nCube[k] = pLattice->Cube(k, 0.5 * (static_cast<double>(fLow) + fHigh));
                 }
-                bFinite = bFinite && std::isfinite(entry.fBox[k]) && std::isfinite(entry.fBox[3 + k]);
-                bWide = bWide || static_cast<double>(entry.fBox[3 + k]) - entry.fBox[k] > fSide;
-                nCube[k] = pLattice->Cube(k, 0.5 * (static_cast<double>(entry.fBox[k]) + entry.fBox[3 + k]));
+                if (!bFinite) {
+                    continue;
+                }
+                fFiled(entry, bWide ? nCubes : pLattice->Index(nCube[0], nCube[1], nCube[2]));
             }
-            if (!bFinite) {
-                continue;
+            const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
+            for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
+                vStack.push_back(*ppChild++);
             }
-            vFiled.push_back(entry);
-            vList.push_back(bWide ? nCubes : pLattice->Index(nCube[0], nCube[1], nCube[2]));
         }
-        const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
-        for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
-            vStack.push_back(*ppChild++);
-        }
-    }
+    };
     std::vector<size_t>& vStarts = pLattice->vStarts;
     vStarts.assign(nCubes + 2, 0);
-    for (size_t nList : vList) {
-        ++vStarts[nList + 1];
-    }
+    fileEntries([&](const Lattice::Entry&, size_t nList) { ++vStarts[nList + 1]; });
     for (size_t c = 0; c <= nCubes; ++c) {
         vStarts[c + 1] += vStarts[c];
     }
-    pLattice->vEntries.resize(vFiled.size());
+    pLattice->vEntries.resize(vStarts[nCubes + 1]);
     std::vector<size_t> vNext(vStarts.begin(), vStarts.end() - 1);
-    for (size_t n = 0; n < vFiled.size(); ++n) {
-        pLattice->vEntries[vNext[vList[n]]++] = vFiled[n];
-    }
+    fileEntries([&](const Lattice::Entry& entry, size_t nList) { pLattice->vEntries[vNext[nList]++] = entry; });
     return pLattice;
 }
 
@@ -368,7 +366,11 @@ bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
         const auto ReadList = [&](size_t nBegin, size_t nEnd) {
             for (size_t e = nBegin; e < nEnd; ++e) {
                 const Lattice::Entry& entry = lattice.vEntries[e];
-                Consider(entry.tID, entry.fBox, entry.fCorners);
+                const float* c = entry.fCorners;
+                const float fBox[6] = {std::min({c[0], c[3], c[6]}), std::min({c[1], c[4], c[7]}),
+                                       std::min({c[2], c[5], c[8]}), std::max({c[0], c[3], c[6]}),
+                                       std::max({c[1], c[4], c[7]}), std::max({c[2], c[5], c[8]})};
+                Consider(entry.tID, fBox, c);
             }
         };
         for (int z = nLow[2]; z <= nHigh[2]; ++z) {

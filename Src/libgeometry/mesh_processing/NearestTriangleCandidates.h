@@ -42,12 +42,14 @@ class VFTriangleMesh;
 class NearestTriangleCandidates
 {
 public:
-    // The octree's triangles, each with its box and corners, listed by the
-    // cube of a uniform lattice that holds its box's centre (triangles wider
-    // than a cube in one list of their own), so that a gathering reads a few
-    // cubes' lists one after another instead of walking the octree's nodes
-    // and the mesh's records: the candidates are the same triangles. Read
-    // only once made, so the candidates of several threads may share one.
+    // The octree's triangles, each with its corners (40 bytes, the box is
+    // taken from them as a list is read), listed by the cube of a uniform
+    // lattice that holds its box's centre (triangles wider than a cube in
+    // one list of their own), so that a gathering reads a few cubes' lists
+    // one after another instead of walking the octree's nodes and the mesh's
+    // records: the candidates are the same triangles. Made without a second
+    // copy of them beside it. Read only once made, so the candidates of
+    // several threads may share one.
     struct Lattice;
     // A lattice of cubes of side fSide over the box [vLow, vHigh]; null when
     // the side or box gives no cubes or too many (the gatherings then walk
