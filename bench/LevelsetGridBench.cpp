@@ -28,8 +28,8 @@
 
 #include "BenchEnv.h"
 #include "HeapCounter.h"
-#include "quill/contour.h"
-#include "quill/rasterize.h"
+#include "quill/Contour.h"
+#include "quill/Rasterize.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "quill/triangulate_cylinder.h"
+#include "quill/TriangulateCylinder.h"
 
 #include "quill/debug.h"
 

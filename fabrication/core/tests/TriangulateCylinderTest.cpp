@@ -2,7 +2,7 @@
 // counts, rims turned against each other, and open chains.
 
 #include <quill/TriMesh.h>
-#include <quill/triangulate_cylinder.h>
+#include <quill/TriangulateCylinder.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // has a slot found by a population count; the cubes then use the sign cases
 // shared with the fabrication geometry library's level sets.
 
-#include "quill/contour.h"
+#include "quill/Contour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Fast marching over sparse block grids, one side of the zero level at a
 // time, with blocks added on the way when asked.
 
-#include "quill/fast_sweep.h"
+#include "quill/FastSweep.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "quill/implicit_offset.h"
+#include "quill/ImplicitOffset.h"
 
 #include <cmath>
 
-#include "quill/contour.h"
+#include "quill/Contour.h"
 #include "quill/debug.h"
-#include "quill/fast_sweep.h"
-#include "quill/rasterize.h"
+#include "quill/FastSweep.h"
+#include "quill/Rasterize.h"
 
 namespace quill {
 

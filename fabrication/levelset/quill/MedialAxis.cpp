@@ -1,4 +1,4 @@
-#include "quill/medial_axis.h"
+#include "quill/MedialAxis.h"
 
 #include <algorithm>
 #include <cmath>

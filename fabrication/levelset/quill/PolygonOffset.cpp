@@ -3,7 +3,7 @@
 // segment of each node), its sign by even-odd filling along the grid rows,
 // and marching squares on the distance less the offset.
 
-#include "quill/implicit_offset.h"
+#include "quill/ImplicitOffset.h"
 
 #include <algorithm>
 #include <cmath>

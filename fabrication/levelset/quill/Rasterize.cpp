@@ -2,7 +2,7 @@
 // cells within its reach and leaves its distance where it is the nearest so
 // far; signs come from pseudo-normals at the nearest points afterwards.
 
-#include "quill/rasterize.h"
+#include "quill/Rasterize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include "ShapeSupport.h"
 #include "quill/BlockTree.h"
-#include "quill/contour.h"
-#include "quill/rasterize.h"
+#include "quill/Contour.h"
+#include "quill/Rasterize.h"
 
 namespace {
 

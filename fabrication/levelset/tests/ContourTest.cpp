@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ShapeSupport.h"
-#include "quill/contour.h"
-#include "quill/rasterize.h"
+#include "quill/Contour.h"
+#include "quill/Rasterize.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "ShapeSupport.h"
-#include "quill/contour.h"
-#include "quill/rasterize.h"
+#include "quill/Contour.h"
+#include "quill/Rasterize.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "ShapeSupport.h"
-#include "quill/medial_axis.h"
-#include "quill/rasterize.h"
+#include "quill/MedialAxis.h"
+#include "quill/Rasterize.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ShapeSupport.h"
-#include "quill/implicit_offset.h"
+#include "quill/ImplicitOffset.h"
 
 namespace {
 

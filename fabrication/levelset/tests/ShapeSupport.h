@@ -9,7 +9,7 @@
 #include "quill/Ref.h"
 #include "quill/TriangleMesh.h"
 #include "quill/Vector.h"
-#include "quill/contour.h"
+#include "quill/Contour.h"
 
 namespace levelset_test {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "ShapeSupport.h"
-#include "quill/contour.h"
-#include "quill/fast_sweep.h"
-#include "quill/rasterize.h"
+#include "quill/Contour.h"
+#include "quill/FastSweep.h"
+#include "quill/Rasterize.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <quill/PropManager.h>
 #include <quill/TriangleMesh.h>
 #include <quill/debug.h>
-#include <quill/rasterize.h>
+#include <quill/Rasterize.h>
 #include <quill/TriMesh.h>
 #include <quill/print3d/AdaptiveThin.h>
 #include <quill/print3d/Print3dObject.h>

@@ -5,7 +5,7 @@
 
 #include <quill/Levelset.h>
 #include <quill/TriMesh.h>
-#include <quill/contour.h>
+#include <quill/Contour.h>
 #include <quill/debug.h>
 #include <quill/shapes.h>
 #include <quill/amf/Material.h>

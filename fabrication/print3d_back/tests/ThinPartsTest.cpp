@@ -10,7 +10,7 @@
 #include <quill/print3d/Print3dObject.h>
 #include <quill/print3d/Printer.h>
 #include <quill/print3d/ThinParts.h>
-#include <quill/rasterize.h>
+#include <quill/Rasterize.h>
 
 #include "TestBoxes.h"
 

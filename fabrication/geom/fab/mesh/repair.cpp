@@ -15,7 +15,7 @@
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/offset.h"
 #include "fab/mesh/relax.h"
-#include "fab/mesh/thin_parts.h"
+#include "fab/mesh/eat_thin_parts.h"
 
 namespace quillfab {
 

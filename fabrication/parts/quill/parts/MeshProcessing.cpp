@@ -3,7 +3,7 @@
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/triangulate_cylinder.h>
+#include <quill/TriangulateCylinder.h>
 
 #include "fab/intersections/clip_mesh.h"
 #include "fab/intersections/self_intersections.h"
@@ -11,7 +11,7 @@
 #include "fab/mesh/offset.h"
 #include "fab/mesh/relax.h"
 #include "fab/mesh/repair.h"
-#include "fab/mesh/thin_parts.h"
+#include "fab/mesh/eat_thin_parts.h"
 #include "fab/mesh/weld_boundaries.h"
 
 #include <iostream>

@@ -3,11 +3,11 @@
 #include <quill/Levelset.h>
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
-#include <quill/contour.h>
+#include <quill/Contour.h>
 #include <quill/debug.h>
-#include <quill/fast_sweep.h>
+#include <quill/FastSweep.h>
 #include <quill/parts/MeshProcessing.h>
-#include <quill/rasterize.h>
+#include <quill/Rasterize.h>
 
 #include "fab/intersections/face_depth.h"
 #include "fab/mesh/decimate.h"

@@ -2,12 +2,12 @@
 
 #include <quill/Levelset.h>
 #include <quill/TriangleMesh.h>
-#include <quill/contour.h>
-#include <quill/fast_sweep.h>
-#include <quill/medial_axis.h>
+#include <quill/Contour.h>
+#include <quill/FastSweep.h>
+#include <quill/MedialAxis.h>
 #include <quill/parts/MeshProcessing.h>
 #include <quill/print3d/JoinWelded.h>
-#include <quill/rasterize.h>
+#include <quill/Rasterize.h>
 
 #include "fab/mesh/decimate.h"
 

@@ -2,16 +2,16 @@
 
 #include <quill/BlockTree.h>
 #include <quill/Levelset.h>
-#include <quill/contour.h>
-#include <quill/implicit_offset.h>
+#include <quill/Contour.h>
+#include <quill/ImplicitOffset.h>
 #include <quill/parts/MeshProcessing.h>
 #include <quill/print3d/Print3dObject.h>
 #include <quill/print3d/Print3dProps.h>
 #include <quill/print3d/JoinWelded.h>
 #include <quill/print3d/Printer.h>
 #include <quill/TriangleMesh.h>
-#include <quill/fast_sweep.h>
-#include <quill/rasterize.h>
+#include <quill/FastSweep.h>
+#include <quill/Rasterize.h>
 #include <quill/debug.h>
 
 #include "fab/intersections/clip_mesh.h"

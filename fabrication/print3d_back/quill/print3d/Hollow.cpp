@@ -1,7 +1,7 @@
 #include "quill/print3d/Hollow.h"
 
 #include <quill/TriMesh.h>
-#include <quill/implicit_offset.h>
+#include <quill/ImplicitOffset.h>
 #include <quill/parts/MeshProcessing.h>
 
 #include <vector>

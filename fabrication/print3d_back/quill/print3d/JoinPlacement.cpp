@@ -5,7 +5,7 @@
 #include <quill/SurfaceDistance.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/implicit_offset.h>
+#include <quill/ImplicitOffset.h>
 
 #include "fab/intersections/edge_face_search.h"
 

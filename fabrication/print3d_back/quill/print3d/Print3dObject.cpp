@@ -3,8 +3,8 @@
 #include "quill/print3d/CopyMaterial.h"
 
 #include <quill/TriangleMesh.h>
-#include <quill/fast_sweep.h>
-#include <quill/rasterize.h>
+#include <quill/FastSweep.h>
+#include <quill/Rasterize.h>
 
 #include <cmath>
 #include <quill/amf/Material.h>

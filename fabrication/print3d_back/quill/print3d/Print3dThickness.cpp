@@ -10,7 +10,7 @@
 #include <quill/Reactive.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/implicit_offset.h>
+#include <quill/ImplicitOffset.h>
 #include <quill/print3d/AdaptiveThin.h>
 #include <quill/print3d/Assembly.h>
 #include <quill/print3d/Hollow.h>

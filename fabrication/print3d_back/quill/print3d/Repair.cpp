@@ -6,11 +6,11 @@
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
-#include <quill/fast_sweep.h>
+#include <quill/FastSweep.h>
 #include <quill/parts/Conversions.h>
 #include <quill/parts/MeshProcessing.h>
 #include <quill/parts/Shrinkwrap.h>
-#include <quill/rasterize.h>
+#include <quill/Rasterize.h>
 
 #include "fab/geom/triangle.h"
 

@@ -2,7 +2,7 @@
 
 #include <fab/mesh/decimate.h>
 #include <quill/TriMesh.h>
-#include <quill/implicit_offset.h>
+#include <quill/ImplicitOffset.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 #include <quill/BlockTree.h>
 #include <quill/Levelset.h>
 #include <quill/TriangleMesh.h>
-#include <quill/contour.h>
+#include <quill/Contour.h>
 #include <quill/debug.h>
-#include <quill/fast_sweep.h>
+#include <quill/FastSweep.h>
 #include <quill/parts/MeshProcessing.h>
 #include <quill/print3d/Print3dObject.h>
 #include <quill/print3d/Printer.h>
-#include <quill/rasterize.h>
+#include <quill/Rasterize.h>
 
 #include "fab/mesh/decimate.h"
 

@@ -13,8 +13,8 @@
 #include <quill/TriangleMesh.h>
 #include <quill/debug.h>
 #include <quill/error.h>
-#include <quill/fast_sweep.h>
-#include <quill/rasterize.h>
+#include <quill/FastSweep.h>
+#include <quill/Rasterize.h>
 
 namespace quill {
 

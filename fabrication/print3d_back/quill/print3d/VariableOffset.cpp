@@ -3,12 +3,12 @@
 #include <quill/Levelset.h>
 #include <quill/SparseGrid.h>
 #include <quill/TriangleMesh.h>
-#include <quill/contour.h>
+#include <quill/Contour.h>
 #include <quill/debug.h>
-#include <quill/fast_sweep.h>
+#include <quill/FastSweep.h>
 #include <quill/parts/MeshProcessing.h>
 #include <quill/print3d/Print3dDebug.h>
-#include <quill/rasterize.h>
+#include <quill/Rasterize.h>
 
 #include "fab/mesh/decimate.h"
 #include "fab/mesh/relax.h"

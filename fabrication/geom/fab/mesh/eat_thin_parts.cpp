@@ -1,4 +1,4 @@
-#include "fab/mesh/thin_parts.h"
+#include "fab/mesh/eat_thin_parts.h"
 #include "fab/mesh/detail/garbage.h"
 
 #include <boost/unordered_set.hpp>

@@ -16,7 +16,7 @@
 #include "MeshTestUtil.h"
 #include "fab/levelset/levelset.h"
 #include "fab/mesh/detail/edge_removal.h"
-#include "fab/mesh/thin_parts.h"
+#include "fab/mesh/eat_thin_parts.h"
 #include "quill/debug.h"
 
 namespace {
