@@ -97,15 +97,16 @@ CreateOrientedElementTool::CreateOrientedElementTool()
     m_SymmetryFrame = FrameFromNormal(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 0, 0));
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "positionMode", [this] { return GetPositionModeValue(); }, [this](int n) { SetPositionModeValue(n); }));
+        ICreateElement::kPositionMode, [this] { return GetPositionModeValue(); },
+        [this](int n) { SetPositionModeValue(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "frameMode", [this] { return GetFrameModeValue(); }, [this](int n) { SetFrameModeValue(n); }));
-    set.AddBooleanParameter(
-        ToolBooleanParameter("symmetric", [this] { return GetSymmetric(); }, [this](bool b) { SetSymmetric(b); }));
-    set.AddFloatParameter(
-        ToolFloatParameter("offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+        ICreateElement::kFrameMode, [this] { return GetFrameModeValue(); }, [this](int n) { SetFrameModeValue(n); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        ICreateElement::kSymmetric, [this] { return GetSymmetric(); }, [this](bool b) { SetSymmetric(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetWorld", [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
+        ICreateElement::kOffset, [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        ICreateElement::kOffsetWorld, [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
 }

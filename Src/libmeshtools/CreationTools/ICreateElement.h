@@ -14,6 +14,12 @@ class ICreateElement
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "ICreateElement"; }
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kPositionMode = "positionMode";
+    static constexpr const char* kFrameMode = "frameMode";
+    static constexpr const char* kSymmetric = "symmetric";
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kOffsetWorld = "offsetWorld";
 
     /// Emitted after every change of the settings.
     xgm::Signal<> m_ParametersChangedSignal;

@@ -40,13 +40,14 @@ void AlignToTargetTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "sourceType", [this] { return GetSourceType(); }, [this](int n) { SetSourceType(n); }));
+        IAlignToTarget::kSourceType, [this] { return GetSourceType(); }, [this](int n) { SetSourceType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "transformMode", [this] { return GetTransformMode(); }, [this](int n) { SetTransformMode(n); }));
+        IAlignToTarget::kTransformMode, [this] { return GetTransformMode(); }, [this](int n) { SetTransformMode(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "maxIterations", [this] { return GetMaxIterations(); }, [this](int n) { SetMaxIterations(n); }));
+        IAlignToTarget::kMaxIterations, [this] { return GetMaxIterations(); }, [this](int n) { SetMaxIterations(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "toleranceWorld", [this] { return GetToleranceWorld(); }, [this](float f) { SetToleranceWorld(f); }));
+        IAlignToTarget::kToleranceWorld, [this] { return GetToleranceWorld(); },
+        [this](float f) { SetToleranceWorld(f); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
 }

@@ -33,23 +33,28 @@ AttractToTargetTool::AttractToTargetTool()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "density", [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
+        IAttractToTarget::kDensity, [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+        IAttractToTarget::kSmooth, [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+        IAttractToTarget::kOffset, [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetWorld", [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
+        IAttractToTarget::kOffsetWorld, [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "normalThreshold", [this] { return GetNormalThreshold(); }, [this](float f) { SetNormalThreshold(f); }));
+        IAttractToTarget::kNormalThreshold, [this] { return GetNormalThreshold(); },
+        [this](float f) { SetNormalThreshold(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
+        IAttractToTarget::kEnableRefinement, [this] { return GetEnableRefinement(); },
+        [this](bool b) { SetEnableRefinement(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+        IAttractToTarget::kPreserveGroups, [this] { return GetPreserveGroups(); },
+        [this](bool b) { SetPreserveGroups(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveBoundary", [this] { return GetPreserveBoundary(); }, [this](bool b) { SetPreserveBoundary(b); }));
+        IAttractToTarget::kPreserveBoundary, [this] { return GetPreserveBoundary(); },
+        [this](bool b) { SetPreserveBoundary(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "findSharpEdges", [this] { return GetFindSharpEdges(); }, [this](bool b) { SetFindSharpEdges(b); }));
+        IAttractToTarget::kFindSharpEdges, [this] { return GetFindSharpEdges(); },
+        [this](bool b) { SetFindSharpEdges(b); }));
     ToolShell::AddGroup(*this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }
 

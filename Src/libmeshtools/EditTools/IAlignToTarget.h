@@ -15,6 +15,11 @@ class IAlignToTarget
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IAlignToTarget"; }
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kSourceType = "sourceType";
+    static constexpr const char* kTransformMode = "transformMode";
+    static constexpr const char* kMaxIterations = "maxIterations";
+    static constexpr const char* kToleranceWorld = "toleranceWorld";
 
     virtual ~IAlignToTarget() = default;
 

@@ -14,6 +14,16 @@ class IAttractToTarget
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IAttractToTarget"; }
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kDensity = "density";
+    static constexpr const char* kSmooth = "smooth";
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kOffsetWorld = "offsetWorld";
+    static constexpr const char* kNormalThreshold = "normalThreshold";
+    static constexpr const char* kEnableRefinement = "enableRefinement";
+    static constexpr const char* kPreserveGroups = "preserveGroups";
+    static constexpr const char* kPreserveBoundary = "preserveBoundary";
+    static constexpr const char* kFindSharpEdges = "findSharpEdges";
 
     typedef xgm::Signal<> AttractChangedSignal;
 

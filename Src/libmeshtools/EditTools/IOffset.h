@@ -16,6 +16,15 @@ public:
     static const char* GetParameterGroupName() { return "IOffset"; }
     /// The key of the connected-offset switch.
     static constexpr const char* kConnected = "connected";
+    /// The group's other parameter keys.
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kOffsetWorld = "offsetWorld";
+    static constexpr const char* kDensity = "density";
+    static constexpr const char* kSmooth = "smooth";
+    static constexpr const char* kFixedBoundary = "fixedBoundary";
+    static constexpr const char* kPreserveGroups = "preserveGroups";
+    static constexpr const char* kSoften = "soften";
+    static constexpr const char* kSoftenWorld = "softenWorld";
 
     typedef xgm::Signal<> OffsetChangedSignal;
 

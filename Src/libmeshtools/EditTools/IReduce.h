@@ -16,6 +16,17 @@ public:
     static const char* GetParameterGroupName() { return "IReduce"; }
     /// The key of the fraction of each region's triangles to keep.
     static constexpr const char* kPercentage = "percentage";
+    /// The group's other parameter keys.
+    static constexpr const char* kGoalType = "goalType";
+    static constexpr const char* kTriangleCount = "triangleCount";
+    static constexpr const char* kMaxDeviation = "maxDeviation";
+    static constexpr const char* kMaxDeviationWorld = "maxDeviationWorld";
+    static constexpr const char* kReduceMetric = "reduceMetric";
+    static constexpr const char* kSmooth = "smooth";
+    static constexpr const char* kNormalThreshold = "normalThreshold";
+    static constexpr const char* kPreserveGroups = "preserveGroups";
+    static constexpr const char* kPreserveBoundary = "preserveBoundary";
+    static constexpr const char* kAdaptive = "adaptive";
 
     typedef xgm::Signal<> ReduceChangedSignal;
 

@@ -15,6 +15,21 @@ class IRemesh
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IRemesh"; }
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kGoalType = "goalType";
+    static constexpr const char* kIterations = "iterations";
+    static constexpr const char* kDensity = "density";
+    static constexpr const char* kEdgeLength = "edgeLength";
+    static constexpr const char* kEdgeLengthWorld = "edgeLengthWorld";
+    static constexpr const char* kSmooth = "smooth";
+    static constexpr const char* kTransitionWidth = "transitionWidth";
+    static constexpr const char* kTransitionWidthWorld = "transitionWidthWorld";
+    static constexpr const char* kNormalThreshold = "normalThreshold";
+    static constexpr const char* kPreserveGroups = "preserveGroups";
+    static constexpr const char* kSmoothAcrossGroups = "smoothAcrossGroups";
+    static constexpr const char* kFindSharpEdges = "findSharpEdges";
+    static constexpr const char* kSharpThreshold = "sharpThreshold";
+    static constexpr const char* kBoundaryMode = "boundaryMode";
 
     typedef xgm::Signal<> RemeshChangedSignal;
 

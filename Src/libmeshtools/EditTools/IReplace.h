@@ -13,6 +13,13 @@ class IReplace
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IReplace"; }
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kReplaceType = "replaceType";
+    static constexpr const char* kDensity = "density";
+    static constexpr const char* kSmooth = "smooth";
+    static constexpr const char* kScale = "scale";
+    static constexpr const char* kBoundaryRotate = "boundaryRotate";
+    static constexpr const char* kCreateNewGroups = "createNewGroups";
 
     typedef xgm::Signal<> ReplaceChangedSignal;
 

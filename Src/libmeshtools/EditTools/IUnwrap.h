@@ -13,6 +13,13 @@ class IUnwrap
 {
 public:
     static const char* GetParameterGroupName() { return "IUnwrap"; }
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kElementMode = "elementMode";
+    static constexpr const char* kAlgorithm = "algorithm";
+    static constexpr const char* kPackingMode = "packingMode";
+    static constexpr const char* kPackingWidth = "packingWidth";
+    static constexpr const char* kPackingHeight = "packingHeight";
+    static constexpr const char* kPackingBorder = "packingBorder";
 
     typedef xgm::Signal<> UnwrapChangedSignal;
 

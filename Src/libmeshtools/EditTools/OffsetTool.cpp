@@ -35,23 +35,23 @@ OffsetTool::OffsetTool() : m_pOffset(std::make_shared<xgm::SurfaceOffset>())
     m_pOffset->SetPreserveGroups(m_bPreserveGroups);
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+        IOffset::kOffset, [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetWorld", [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
+        IOffset::kOffsetWorld, [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "density", [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
+        IOffset::kDensity, [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+        IOffset::kSmooth, [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "connected", [this] { return GetConnected(); }, [this](bool b) { SetConnected(b); }));
+        IOffset::kConnected, [this] { return GetConnected(); }, [this](bool b) { SetConnected(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "fixedBoundary", [this] { return GetFixedBoundary(); }, [this](bool b) { SetFixedBoundary(b); }));
+        IOffset::kFixedBoundary, [this] { return GetFixedBoundary(); }, [this](bool b) { SetFixedBoundary(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+        IOffset::kPreserveGroups, [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "soften", [this] { return GetSoften(); }, [this](float f) { SetSoften(f); }));
+        IOffset::kSoften, [this] { return GetSoften(); }, [this](float f) { SetSoften(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "softenWorld", [this] { return GetSoftenWorld(); }, [this](float f) { SetSoftenWorld(f); }));
+        IOffset::kSoftenWorld, [this] { return GetSoftenWorld(); }, [this](float f) { SetSoftenWorld(f); }));
     ToolShell::AddGroup(*this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }
 

@@ -36,27 +36,30 @@ ReduceTool::ReduceTool()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "goalType", [this] { return GetGoalType(); }, [this](int n) { SetGoalType(n); }));
+        IReduce::kGoalType, [this] { return GetGoalType(); }, [this](int n) { SetGoalType(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "percentage", [this] { return GetPercentage(); }, [this](float f) { SetPercentage(f); }));
+        IReduce::kPercentage, [this] { return GetPercentage(); }, [this](float f) { SetPercentage(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "triangleCount", [this] { return GetTriangleCount(); }, [this](int n) { SetTriangleCount(n); }));
+        IReduce::kTriangleCount, [this] { return GetTriangleCount(); }, [this](int n) { SetTriangleCount(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "maxDeviation", [this] { return GetMaxDeviation(); }, [this](float f) { SetMaxDeviation(f); }));
+        IReduce::kMaxDeviation, [this] { return GetMaxDeviation(); }, [this](float f) { SetMaxDeviation(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "maxDeviationWorld", [this] { return GetMaxDeviationWorld(); }, [this](float f) { SetMaxDeviationWorld(f); }));
+        IReduce::kMaxDeviationWorld, [this] { return GetMaxDeviationWorld(); },
+        [this](float f) { SetMaxDeviationWorld(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "reduceMetric", [this] { return GetReduceMetric(); }, [this](int n) { SetReduceMetric(n); }));
+        IReduce::kReduceMetric, [this] { return GetReduceMetric(); }, [this](int n) { SetReduceMetric(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+        IReduce::kSmooth, [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "normalThreshold", [this] { return GetNormalThreshold(); }, [this](float f) { SetNormalThreshold(f); }));
+        IReduce::kNormalThreshold, [this] { return GetNormalThreshold(); },
+        [this](float f) { SetNormalThreshold(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+        IReduce::kPreserveGroups, [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveBoundary", [this] { return GetPreserveBoundary(); }, [this](bool b) { SetPreserveBoundary(b); }));
+        IReduce::kPreserveBoundary, [this] { return GetPreserveBoundary(); },
+        [this](bool b) { SetPreserveBoundary(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "adaptive", [this] { return GetReduceMetric() == 1; }, [this](bool b) { SetReduceMetric(b ? 1 : 0); }));
+        IReduce::kAdaptive, [this] { return GetReduceMetric() == 1; }, [this](bool b) { SetReduceMetric(b ? 1 : 0); }));
     ToolShell::AddGroup(*this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }
 

@@ -33,35 +33,38 @@ RemeshTool::RemeshTool()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "goalType", [this] { return GetGoalType(); }, [this](int n) { SetGoalType(n); }));
+        IRemesh::kGoalType, [this] { return GetGoalType(); }, [this](int n) { SetGoalType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "iterations", [this] { return GetIterations(); }, [this](int n) { SetIterations(n); }));
+        IRemesh::kIterations, [this] { return GetIterations(); }, [this](int n) { SetIterations(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "density", [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
+        IRemesh::kDensity, [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "edgeLength", [this] { return GetEdgeLength(); }, [this](float f) { SetEdgeLength(f); }));
+        IRemesh::kEdgeLength, [this] { return GetEdgeLength(); }, [this](float f) { SetEdgeLength(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "edgeLengthWorld", [this] { return GetEdgeLengthWorld(); }, [this](float f) { SetEdgeLengthWorld(f); }));
+        IRemesh::kEdgeLengthWorld, [this] { return GetEdgeLengthWorld(); },
+        [this](float f) { SetEdgeLengthWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+        IRemesh::kSmooth, [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "transitionWidth", [this] { return GetTransitionWidth(); }, [this](float f) { SetTransitionWidth(f); }));
+        IRemesh::kTransitionWidth, [this] { return GetTransitionWidth(); },
+        [this](float f) { SetTransitionWidth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "transitionWidthWorld", [this] { return GetTransitionWidthWorld(); },
+        IRemesh::kTransitionWidthWorld, [this] { return GetTransitionWidthWorld(); },
         [this](float f) { SetTransitionWidthWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "normalThreshold", [this] { return GetNormalThreshold(); }, [this](float f) { SetNormalThreshold(f); }));
+        IRemesh::kNormalThreshold, [this] { return GetNormalThreshold(); },
+        [this](float f) { SetNormalThreshold(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+        IRemesh::kPreserveGroups, [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "smoothAcrossGroups", [this] { return GetSmoothAcrossGroups(); },
+        IRemesh::kSmoothAcrossGroups, [this] { return GetSmoothAcrossGroups(); },
         [this](bool b) { SetSmoothAcrossGroups(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "findSharpEdges", [this] { return GetFindSharpEdges(); }, [this](bool b) { SetFindSharpEdges(b); }));
+        IRemesh::kFindSharpEdges, [this] { return GetFindSharpEdges(); }, [this](bool b) { SetFindSharpEdges(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "sharpThreshold", [this] { return GetSharpThreshold(); }, [this](float f) { SetSharpThreshold(f); }));
+        IRemesh::kSharpThreshold, [this] { return GetSharpThreshold(); }, [this](float f) { SetSharpThreshold(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "boundaryMode", [this] { return GetBoundaryMode(); }, [this](int n) { SetBoundaryMode(n); }));
+        IRemesh::kBoundaryMode, [this] { return GetBoundaryMode(); }, [this](int n) { SetBoundaryMode(n); }));
     ToolShell::AddGroup(*this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }
 

@@ -32,17 +32,18 @@ ReplaceTool::ReplaceTool() : m_pReplacer(std::make_unique<xgm::SurfaceReplacer>(
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "replaceType", [this] { return GetReplaceType(); }, [this](int n) { SetReplaceType(n); }));
+        IReplace::kReplaceType, [this] { return GetReplaceType(); }, [this](int n) { SetReplaceType(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "density", [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
+        IReplace::kDensity, [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+        IReplace::kSmooth, [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "scale", [this] { return GetScale(); }, [this](float f) { SetScale(f); }));
+        IReplace::kScale, [this] { return GetScale(); }, [this](float f) { SetScale(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "boundaryRotate", [this] { return GetBoundaryRotate(); }, [this](float f) { SetBoundaryRotate(f); }));
+        IReplace::kBoundaryRotate, [this] { return GetBoundaryRotate(); }, [this](float f) { SetBoundaryRotate(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "createNewGroups", [this] { return GetCreateNewGroups(); }, [this](bool b) { SetCreateNewGroups(b); }));
+        IReplace::kCreateNewGroups, [this] { return GetCreateNewGroups(); },
+        [this](bool b) { SetCreateNewGroups(b); }));
     ToolShell::AddGroup(*this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }
 

@@ -31,17 +31,17 @@ UnwrapTool::UnwrapTool()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "elementMode", [this] { return GetElementMode(); }, [this](int n) { SetElementMode(n); }));
+        IUnwrap::kElementMode, [this] { return GetElementMode(); }, [this](int n) { SetElementMode(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "algorithm", [this] { return GetAlgorithm(); }, [this](int n) { SetAlgorithm(n); }));
+        IUnwrap::kAlgorithm, [this] { return GetAlgorithm(); }, [this](int n) { SetAlgorithm(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "packingMode", [this] { return GetPackingMode(); }, [this](int n) { SetPackingMode(n); }));
+        IUnwrap::kPackingMode, [this] { return GetPackingMode(); }, [this](int n) { SetPackingMode(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "packingWidth", [this] { return GetPackingWidth(); }, [this](float f) { SetPackingWidth(f); }));
+        IUnwrap::kPackingWidth, [this] { return GetPackingWidth(); }, [this](float f) { SetPackingWidth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "packingHeight", [this] { return GetPackingHeight(); }, [this](float f) { SetPackingHeight(f); }));
+        IUnwrap::kPackingHeight, [this] { return GetPackingHeight(); }, [this](float f) { SetPackingHeight(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "packingBorder", [this] { return GetPackingBorder(); }, [this](float f) { SetPackingBorder(f); }));
+        IUnwrap::kPackingBorder, [this] { return GetPackingBorder(); }, [this](float f) { SetPackingBorder(f); }));
     set.AddGroup(kGroup);
     set.SetGroupHandlers(
         kGroup, [this] { CommitParameterChanges(); }, [this] { ResetParameters(); });

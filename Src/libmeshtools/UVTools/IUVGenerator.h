@@ -14,6 +14,9 @@ class IUVGenerator
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IUVGenerator"; }
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kMapType = "mapType";
+    static constexpr const char* kInputSmoothingAlpha = "inputSmoothingAlpha";
 
     typedef xgm::Signal<> UVGeneratorChangedSignal;
 

@@ -31,9 +31,9 @@ SetUVTool::SetUVTool() : m_pGenerator(std::make_unique<xgm::SurfaceUVGenerator>(
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "mapType", [this] { return GetMapType(); }, [this](int n) { SetMapType(n); }));
+        IUVGenerator::kMapType, [this] { return GetMapType(); }, [this](int n) { SetMapType(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "inputSmoothingAlpha", [this] { return GetInputSmoothingAlpha(); },
+        IUVGenerator::kInputSmoothingAlpha, [this] { return GetInputSmoothingAlpha(); },
         [this](float f) { SetInputSmoothingAlpha(f); }));
     // No reset handler: resetting this group only writes the parameter set's
     // line about the missing handler.

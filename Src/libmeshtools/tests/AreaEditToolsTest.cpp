@@ -154,24 +154,25 @@ TEST_F(AreaEditToolsTest, OffsetParametersFollowTheirTable)
     EXPECT_EQ(pTool->GetSoften(), 0.0f);
 
     // Clamped density; a second out-of-range write changes nothing.
-    set.SetFloatValue("density", 1.5f);
+    set.SetFloatValue(IOffset::kDensity, 1.5f);
     EXPECT_EQ(pTool->GetDensity(), 1.0f);
-    EXPECT_EQ(CountGroupNotifications(*pTool, "IOffset", [&] { set.SetFloatValue("density", 2.0f); }), 0);
+    EXPECT_EQ(CountGroupNotifications(*pTool, "IOffset", [&] { set.SetFloatValue(IOffset::kDensity, 2.0f); }), 0);
 
     // A negative soft transition: kept by the tool, 0 for the operator.
-    set.SetFloatValue("soften", -1.0f);
+    set.SetFloatValue(IOffset::kSoften, -1.0f);
     float fSoften = 0.0f;
-    ASSERT_TRUE(set.GetFloatValue("soften", fSoften));
+    ASSERT_TRUE(set.GetFloatValue(IOffset::kSoften, fSoften));
     EXPECT_EQ(fSoften, -1.0f);
     EXPECT_EQ(op.GetSoften(), 0.0f);
 
     // Group preservation is passed on without a notification; others notify.
-    EXPECT_EQ(CountGroupNotifications(*pTool, "IOffset", [&] { set.SetBooleanValue("preserveGroups", true); }), 0);
+    EXPECT_EQ(CountGroupNotifications(*pTool, "IOffset", [&] { set.SetBooleanValue(IOffset::kPreserveGroups, true); }),
+              0);
     EXPECT_TRUE(op.GetPreserveGroups());
-    EXPECT_EQ(CountGroupNotifications(*pTool, "IOffset", [&] { set.SetBooleanValue("connected", true); }), 1);
+    EXPECT_EQ(CountGroupNotifications(*pTool, "IOffset", [&] { set.SetBooleanValue(IOffset::kConnected, true); }), 1);
 
     // Reset: the defaults come back, group preservation stays.
-    set.SetFloatValue("smooth", 0.75f);
+    set.SetFloatValue(IOffset::kSmooth, 0.75f);
     pTool->ResetToDefaults();
     EXPECT_EQ(pTool->GetSmooth(), 0.25f);
     EXPECT_FALSE(pTool->GetConnected());

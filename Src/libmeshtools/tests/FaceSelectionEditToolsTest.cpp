@@ -441,7 +441,7 @@ TEST_F(EditToolsTest, ReduceRemovesThePercentageOfTheRegionAndUndoesExactly)
     auto pTool = Start<ReduceTool>(ReduceTool::TypeID, region);
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetPercentage(), 0.5f);
-    pTool->GetParameterSet()->SetFloatValue("percentage", 0.75f);
+    pTool->GetParameterSet()->SetFloatValue(IReduce::kPercentage, 0.75f);
     pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("IReduce");
     std::vector<FaceSelectionEditTool::PreviewRegion> vPreview;
     pTool->GetPreviewRegions(vPreview);
@@ -487,38 +487,40 @@ TEST_F(EditToolsTest, ReduceParametersFollowTheirTable)
     {
         const char* pKey;
         float fExpected;
-    } defaults[] = {{"goalType", 0}, {"percentage", 0.5f}, {"triangleCount", 1000}, {"maxDeviation", 0.5f * fMean},
-                    {"reduceMetric", 1}, {"smooth", 0.05f}, {"normalThreshold", 0.5f}};
+    } defaults[] = {{IReduce::kGoalType, 0},          {IReduce::kPercentage, 0.5f},
+                    {IReduce::kTriangleCount, 1000},  {IReduce::kMaxDeviation, 0.5f * fMean},
+                    {IReduce::kReduceMetric, 1},      {IReduce::kSmooth, 0.05f},
+                    {IReduce::kNormalThreshold, 0.5f}};
     for (const auto& d : defaults) {
         EXPECT_TRUE(set.GetFloatValue(d.pKey, f)) << d.pKey;
         EXPECT_FLOAT_EQ(f, d.fExpected) << d.pKey;
     }
-    EXPECT_TRUE(set.GetBooleanValue("preserveBoundary", b) && b);
-    EXPECT_TRUE(set.GetBooleanValue("preserveGroups", b) && !b);
-    EXPECT_TRUE(set.GetBooleanValue("adaptive", b) && b);
+    EXPECT_TRUE(set.GetBooleanValue(IReduce::kPreserveBoundary, b) && b);
+    EXPECT_TRUE(set.GetBooleanValue(IReduce::kPreserveGroups, b) && !b);
+    EXPECT_TRUE(set.GetBooleanValue(IReduce::kAdaptive, b) && b);
 
     // Triangle budget clamps; an unchanged value records nothing.
-    set.SetIntValue("triangleCount", 0);
-    EXPECT_TRUE(set.GetIntValue("triangleCount", n));
+    set.SetIntValue(IReduce::kTriangleCount, 0);
+    EXPECT_TRUE(set.GetIntValue(IReduce::kTriangleCount, n));
     EXPECT_EQ(n, 1);
-    set.SetIntValue("triangleCount", 100000000);
+    set.SetIntValue(IReduce::kTriangleCount, 100000000);
     EXPECT_EQ(pTool->GetTriangleCount(), static_cast<int>(Mesh().GetMaxTriangleID()) - 1);
     EXPECT_EQ(op.GetTriangleCount(), pTool->GetTriangleCount());
     pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("IReduce");
     int nSignals = 0;
     pTool->GetReduceChangedSignal().Connect([&] { ++nSignals; });
-    set.SetIntValue("triangleCount", pTool->GetTriangleCount());
+    set.SetIntValue(IReduce::kTriangleCount, pTool->GetTriangleCount());
     EXPECT_EQ(nSignals, 0);
     EXPECT_FALSE(set.HasValueChangedSinceSnapshot());
 
-    // "adaptive" is "reduceMetric" as a flag; metric 2 reads not adaptive.
-    set.SetBooleanValue("adaptive", false);
+    // IReduce::kAdaptive is IReduce::kReduceMetric as a flag; metric 2 reads not adaptive.
+    set.SetBooleanValue(IReduce::kAdaptive, false);
     EXPECT_EQ(pTool->GetReduceMetric(), 0);
     EXPECT_EQ(op.GetReduceMetric(), 0);
-    set.SetIntValue("reduceMetric", 2);
-    EXPECT_TRUE(set.GetBooleanValue("adaptive", b));
+    set.SetIntValue(IReduce::kReduceMetric, 2);
+    EXPECT_TRUE(set.GetBooleanValue(IReduce::kAdaptive, b));
     EXPECT_FALSE(b);
-    set.SetBooleanValue("adaptive", true);
+    set.SetBooleanValue(IReduce::kAdaptive, true);
     EXPECT_EQ(pTool->GetReduceMetric(), 1);
     EXPECT_EQ(nSignals, 3);
 
@@ -526,16 +528,16 @@ TEST_F(EditToolsTest, ReduceParametersFollowTheirTable)
     m_Rig.pScene->SetUnits(1, true);  // centimetres
     const double dScale = m_Rig.pManager->GetSceneToWorldScale();
     ASSERT_NE(dScale, 1.0);
-    set.SetFloatValue("maxDeviationWorld", 0.3f);
+    set.SetFloatValue(IReduce::kMaxDeviationWorld, 0.3f);
     EXPECT_FLOAT_EQ(pTool->GetMaxDeviation(), m_Rig.pManager->WorldToScene(0.3f));
-    EXPECT_TRUE(set.GetFloatValue("maxDeviationWorld", f));
+    EXPECT_TRUE(set.GetFloatValue(IReduce::kMaxDeviationWorld, f));
     EXPECT_NEAR(f, 0.3f, 1e-6f * std::max(1.0, dScale));
-    set.SetFloatValue("maxDeviation", -5.0f);
+    set.SetFloatValue(IReduce::kMaxDeviation, -5.0f);
     EXPECT_FLOAT_EQ(pTool->GetMaxDeviation(), 1.1920929e-7f);
 
     // Goal types 0, 1 and 2 reach the operator; any other value too.
     for (int nGoal : {1, 2, 0, 3}) {
-        set.SetIntValue("goalType", nGoal);
+        set.SetIntValue(IReduce::kGoalType, nGoal);
         EXPECT_EQ(op.GetGoalType(), nGoal);
     }
 }
@@ -621,18 +623,18 @@ TEST_F(EditToolsTest, RemeshParametersFollowTheirTable)
         int nRead;
     } iterations[] = {{0, 1}, {5000, 1000}, {-3, 1}, {25, 25}};
     for (const auto& c : iterations) {
-        set.SetIntValue("iterations", c.nSet);
+        set.SetIntValue(IRemesh::kIterations, c.nSet);
         EXPECT_EQ(pTool->GetIterations(), c.nRead) << c.nSet;
         EXPECT_EQ(op.GetIterations(), c.nRead) << c.nSet;
     }
 
     // The tool keeps the density it was given; the operator clamps it.
     float f = 0.0f;
-    set.SetFloatValue("density", 1.5f);
-    EXPECT_TRUE(set.GetFloatValue("density", f));
+    set.SetFloatValue(IRemesh::kDensity, 1.5f);
+    EXPECT_TRUE(set.GetFloatValue(IRemesh::kDensity, f));
     EXPECT_EQ(f, 1.5f);
     EXPECT_EQ(op.GetDensity(), 1.0f);
-    set.SetFloatValue("density", 0.5f);
+    set.SetFloatValue(IRemesh::kDensity, 0.5f);
     float fMin = 0.0f, fMax = 0.0f;
     xgm::SurfaceRemesher::EdgeLengthRange(pTool->GetGoalType(), op.GetDensity(), op.GetEdgeLength(), 2.0f, fMin,
                                           fMax);
@@ -642,22 +644,22 @@ TEST_F(EditToolsTest, RemeshParametersFollowTheirTable)
     // World-unit keys, in a scene whose world units differ from its own.
     m_Rig.pScene->SetUnits(1, true);  // centimetres
     ASSERT_NE(m_Rig.pManager->GetWorldToSceneScale(), 1.0);
-    set.SetFloatValue("edgeLengthWorld", 0.2f);
+    set.SetFloatValue(IRemesh::kEdgeLengthWorld, 0.2f);
     EXPECT_FLOAT_EQ(pTool->GetEdgeLength(), static_cast<float>(0.2 * m_Rig.pManager->GetWorldToSceneScale()));
-    set.SetFloatValue("transitionWidthWorld", 0.4f);
+    set.SetFloatValue(IRemesh::kTransitionWidthWorld, 0.4f);
     EXPECT_FLOAT_EQ(pTool->GetTransitionWidth(), static_cast<float>(0.4 * m_Rig.pManager->GetWorldToSceneScale()));
     EXPECT_EQ(op.GetTransitionWidth(), pTool->GetTransitionWidth());
 
     // Goals 0 to 3 reach the operator; reset puts the table back.
     for (int nGoal : {1, 2, 3, 0}) {
-        set.SetIntValue("goalType", nGoal);
+        set.SetIntValue(IRemesh::kGoalType, nGoal);
         EXPECT_EQ(op.GetGoalType(), nGoal);
     }
-    set.SetBooleanValue("smoothAcrossGroups", false);
+    set.SetBooleanValue(IRemesh::kSmoothAcrossGroups, false);
     EXPECT_FALSE(op.GetSmoothAcrossGroups());
     set.ResetToDefaults("IRemesh");
     bool b = false;
-    EXPECT_TRUE(set.GetBooleanValue("smoothAcrossGroups", b) && b);
+    EXPECT_TRUE(set.GetBooleanValue(IRemesh::kSmoothAcrossGroups, b) && b);
     EXPECT_EQ(pTool->GetDensity(), 0.5f);
     EXPECT_EQ(pTool->GetIterations(), 10);
     EXPECT_EQ(pTool->GetTransitionWidth(), 0.0f);
@@ -718,7 +720,7 @@ TEST_F(EditToolsTest, SetUVParametersActAtAnyTimeAndItsGroupHasNoReset)
         float fRead;
     } alphas[] = {{2.0f, 1.0f}, {-1.0f, 0.0f}, {0.25f, 0.25f}};
     for (const auto& c : alphas) {
-        set.SetFloatValue("inputSmoothingAlpha", c.fSet);
+        set.SetFloatValue(IUVGenerator::kInputSmoothingAlpha, c.fSet);
         EXPECT_EQ(pTool->GetInputSmoothingAlpha(), c.fRead) << c.fSet;
         EXPECT_EQ(op.GetInputSmoothingAlpha(), c.fRead) << c.fSet;
     }
@@ -728,7 +730,7 @@ TEST_F(EditToolsTest, SetUVParametersActAtAnyTimeAndItsGroupHasNoReset)
         unsigned nOperator;
     } maps[] = {{1, xgm::SurfaceUVGenerator::AsRigidAsPossible}, {5, xgm::SurfaceUVGenerator::FreeBoundary}};
     for (const auto& c : maps) {
-        set.SetIntValue("mapType", c.nSet);
+        set.SetIntValue(IUVGenerator::kMapType, c.nSet);
         EXPECT_EQ(pTool->GetMapType(), c.nSet);
         EXPECT_EQ(op.GetMapType(), c.nOperator);
     }

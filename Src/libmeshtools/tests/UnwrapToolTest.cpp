@@ -199,17 +199,17 @@ TEST_F(UnwrapToolTest, ActivationSetsTheDefaultsAndSettersWaitForAnActiveTool)
     const ToolParameterSet& set = *pTool->GetParameterSet();
     int n = -1;
     float f = -1.0f;
-    EXPECT_TRUE(set.GetIntValue("elementMode", n));
+    EXPECT_TRUE(set.GetIntValue(IUnwrap::kElementMode, n));
     EXPECT_EQ(n, 1);
-    EXPECT_TRUE(set.GetIntValue("algorithm", n));
+    EXPECT_TRUE(set.GetIntValue(IUnwrap::kAlgorithm, n));
     EXPECT_EQ(n, 0);
-    EXPECT_TRUE(set.GetIntValue("packingMode", n));
+    EXPECT_TRUE(set.GetIntValue(IUnwrap::kPackingMode, n));
     EXPECT_EQ(n, 2);
-    EXPECT_TRUE(set.GetFloatValue("packingWidth", f));
+    EXPECT_TRUE(set.GetFloatValue(IUnwrap::kPackingWidth, f));
     EXPECT_FLOAT_EQ(f, m_Rig.pManager->MillimetersToWorld(200.0f));
-    EXPECT_TRUE(set.GetFloatValue("packingHeight", f));
+    EXPECT_TRUE(set.GetFloatValue(IUnwrap::kPackingHeight, f));
     EXPECT_FLOAT_EQ(f, m_Rig.pManager->MillimetersToWorld(250.0f));
-    EXPECT_TRUE(set.GetFloatValue("packingBorder", f));
+    EXPECT_TRUE(set.GetFloatValue(IUnwrap::kPackingBorder, f));
     EXPECT_FLOAT_EQ(f, m_Rig.pManager->MillimetersToWorld(1.0f));
 
     pTool->SetAlgorithm(1);

@@ -12,6 +12,7 @@
 #include "Core/ToolParameterSet.h"
 #include "EditTools/IReduce.h"
 #include "EditTools/IRemesh.h"
+#include "EditTools/IUnwrap.h"
 #include "SceneGraph/MeshSO.h"
 #include "UVTools/IUVGenerator.h"
 #include "base/DebugAssert.h"
@@ -94,37 +95,40 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIRemeshProperties(std::sh
         StartPanel(pTool, pParent, fc::IRemesh::GetParameterGroupName(), tr("Remesh"), false, true, false, nullptr);
 
     AddLabel(pPanel, tr("Remesh Mode"));
-    AddModeSelection(pPanel, pTool, "goalType", tr("Remesh Type"),
+    AddModeSelection(pPanel, pTool, fc::IRemesh::kGoalType, tr("Remesh Type"),
                      {{0, tr("Relative Density")},
                       {1, tr("Adaptive Density")},
                       {2, tr("Target Edge Length")},
                       {3, tr("Linear Subdivision")}});
     AddSpacer(pPanel, 3);
-    auto pDensity = AddSlider(pPanel, pTool, "density", tr("Density"), 0.0f, 1.0f, CenteredPercentValueType);
+    auto pDensity =
+        AddSlider(pPanel, pTool, fc::IRemesh::kDensity, tr("Density"), 0.0f, 1.0f, CenteredPercentValueType);
     pDensity->SetUnits(true, 1.0f, "%");
-    pDensity->SetEnabledFn(WhenIntIn("goalType", {0, 1, 3}));
-    auto pEdgeLength = AddSlider(pPanel, pTool, "edgeLengthWorld", tr("Edge Length"), 0.25f * L, 2.0f * L,
+    pDensity->SetEnabledFn(WhenIntIn(fc::IRemesh::kGoalType, {0, 1, 3}));
+    auto pEdgeLength = AddSlider(pPanel, pTool, fc::IRemesh::kEdgeLengthWorld, tr("Edge Length"), 0.25f * L, 2.0f * L,
                                  DecimalValueType);
     pEdgeLength->SetShownRange(0.01f * L, 100.0f * L);
     SetSceneUnits(*pEdgeLength, nUnits);
-    pEdgeLength->SetEnabledFn(WhenIntIn("goalType", {2}));
-    AddSlider(pPanel, pTool, "smooth", tr("Regularity"))->SetEnabledFn(WhenIntIn("goalType", {3}, true));
-    AddSlider(pPanel, pTool, "normalThreshold", tr("Threshold"))->SetEnabledFn(WhenIntIn("goalType", {1}));
-    AddSlider(pPanel, pTool, "iterations", tr("Iterations"), 1.0f, 30.0f, IntegerValueType)
+    pEdgeLength->SetEnabledFn(WhenIntIn(fc::IRemesh::kGoalType, {2}));
+    AddSlider(pPanel, pTool, fc::IRemesh::kSmooth, tr("Regularity"))
+        ->SetEnabledFn(WhenIntIn(fc::IRemesh::kGoalType, {3}, true));
+    AddSlider(pPanel, pTool, fc::IRemesh::kNormalThreshold, tr("Threshold"))
+        ->SetEnabledFn(WhenIntIn(fc::IRemesh::kGoalType, {1}));
+    AddSlider(pPanel, pTool, fc::IRemesh::kIterations, tr("Iterations"), 1.0f, 30.0f, IntegerValueType)
         ->SetShownRange(1.0f, 1000.0f);
     // The transition shows a percent of its track beside the scene's unit.
-    auto pTransition =
-        AddSlider(pPanel, pTool, "transitionWidthWorld", tr("Transition"), 0.0f, 10.0f * L, PercentValueType);
+    auto pTransition = AddSlider(pPanel, pTool, fc::IRemesh::kTransitionWidthWorld, tr("Transition"), 0.0f, 10.0f * L,
+                                 PercentValueType);
     pTransition->SetShownRange(0.0f, 1000.0f * L);
     SetSceneUnits(*pTransition, nUnits);
-    AddToggle(pPanel, pTool, "preserveGroups", tr("Preserve Group Borders"));
-    AddToggle(pPanel, pTool, "smoothAcrossGroups", tr("Smooth Group Boundaries"));
-    AddToggle(pPanel, pTool, "findSharpEdges", tr("Preserve Sharp Edges"));
-    AddSlider(pPanel, pTool, "sharpThreshold", tr("Sharp Threshold"), 0.0f, 90.0f, DecimalValueType)
-        ->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>("findSharpEdges", true));
+    AddToggle(pPanel, pTool, fc::IRemesh::kPreserveGroups, tr("Preserve Group Borders"));
+    AddToggle(pPanel, pTool, fc::IRemesh::kSmoothAcrossGroups, tr("Smooth Group Boundaries"));
+    AddToggle(pPanel, pTool, fc::IRemesh::kFindSharpEdges, tr("Preserve Sharp Edges"));
+    AddSlider(pPanel, pTool, fc::IRemesh::kSharpThreshold, tr("Sharp Threshold"), 0.0f, 90.0f, DecimalValueType)
+        ->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>(fc::IRemesh::kFindSharpEdges, true));
     AddSpacer(pPanel, 3);
     AddLabel(pPanel, tr("Boundary Mode"));
-    AddModeSelection(pPanel, pTool, "boundaryMode", tr("Boundary Mode"),
+    AddModeSelection(pPanel, pTool, fc::IRemesh::kBoundaryMode, tr("Boundary Mode"),
                      {{0, tr("Free Boundary")}, {1, tr("Fixed Boundary")}, {2, tr("Refined Boundary")}});
     pPanel->Finalize(false);
     return pPanel;
@@ -144,30 +148,31 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReduceProperties(std::sh
         StartPanel(pTool, pParent, fc::IReduce::GetParameterGroupName(), tr("Reduce"), false, true, false, nullptr);
 
     AddLabel(pPanel, tr("Reduce Target"));
-    AddModeSelection(pPanel, pTool, "goalType", tr("Reduce Type"),
+    AddModeSelection(pPanel, pTool, fc::IReduce::kGoalType, tr("Reduce Type"),
                      {{0, tr("Percentage")}, {1, tr("Triangle Budget")}, {2, tr("Max Deviation")}});
     AddSpacer(pPanel, 1);
     AddLabel(pPanel, tr("Reduce Type"));
-    AddModeSelection(pPanel, pTool, "reduceMetric", tr("Priority"), {{0, tr("Uniform")}, {1, tr("Shape Preserving")}});
+    AddModeSelection(pPanel, pTool, fc::IReduce::kReduceMetric, tr("Priority"),
+                     {{0, tr("Uniform")}, {1, tr("Shape Preserving")}});
     AddSpacer(pPanel, 3);
-    auto pPercentage = AddSlider(pPanel, pTool, "percentage", tr("Percentage"), 0.0f, 1.0f, PercentValueType);
+    auto pPercentage =
+        AddSlider(pPanel, pTool, fc::IReduce::kPercentage, tr("Percentage"), 0.0f, 1.0f, PercentValueType);
     pPercentage->SetUnits(true, 1.0f, "%");
-    pPercentage->SetEnabledFn(WhenIntIn("goalType", {0}));
-    auto pCount = AddSlider(pPanel, pTool, "triangleCount", tr("Tri Count"), MinTriangleCount,
-                            bTargetTrack ? static_cast<float>(nTriangles - 1) : NoTargetMaxTriangles,
-                            IntegerValueType);
+    pPercentage->SetEnabledFn(WhenIntIn(fc::IReduce::kGoalType, {0}));
+    auto pCount = AddSlider(pPanel, pTool, fc::IReduce::kTriangleCount, tr("Tri Count"), MinTriangleCount,
+                            bTargetTrack ? static_cast<float>(nTriangles - 1) : NoTargetMaxTriangles, IntegerValueType);
     if (!bTargetTrack) {
         pCount->SetShownRange(NoTargetShownMin, NoTargetShownMax);
     }
-    pCount->SetEnabledFn(WhenIntIn("goalType", {1}));
+    pCount->SetEnabledFn(WhenIntIn(fc::IReduce::kGoalType, {1}));
     auto pDeviation =
-        AddSlider(pPanel, pTool, "maxDeviationWorld", tr("Max Deviation"), 0.01f * S, S, DecimalValueType);
+        AddSlider(pPanel, pTool, fc::IReduce::kMaxDeviationWorld, tr("Max Deviation"), 0.01f * S, S, DecimalValueType);
     pDeviation->SetShownRange(0.001f * S, 100.0f * S);
     pDeviation->SetPrecision(DeviationDecimals(nUnits));
     SetSceneUnits(*pDeviation, nUnits);
-    pDeviation->SetEnabledFn(WhenIntIn("goalType", {2}));
-    AddToggle(pPanel, pTool, "preserveBoundary", tr("Preserve Boundaries"));
-    AddToggle(pPanel, pTool, "preserveGroups", QStringLiteral("Preserve Group Boundaries"));
+    pDeviation->SetEnabledFn(WhenIntIn(fc::IReduce::kGoalType, {2}));
+    AddToggle(pPanel, pTool, fc::IReduce::kPreserveBoundary, tr("Preserve Boundaries"));
+    AddToggle(pPanel, pTool, fc::IReduce::kPreserveGroups, QStringLiteral("Preserve Group Boundaries"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -178,8 +183,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIUVGeneratorProperties(st
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, fc::IUVGenerator::GetParameterGroupName(),
                    tr("UV Generator"), false, false, false, nullptr);
-    AddModeSelection(pPanel, pTool, "mapType", tr("Type"), {{0, tr("Conformal")}, {1, tr("Rigid")}});
-    AddSlider(pPanel, pTool, "inputSmoothingAlpha", tr("Input Smoothing"), 0.0f, 0.1f, PercentValueType);
+    AddModeSelection(pPanel, pTool, fc::IUVGenerator::kMapType, tr("Type"), {{0, tr("Conformal")}, {1, tr("Rigid")}});
+    AddSlider(pPanel, pTool, fc::IUVGenerator::kInputSmoothingAlpha, tr("Input Smoothing"), 0.0f, 0.1f,
+              PercentValueType);
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -188,20 +194,20 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIUnwrapProperties(std::sh
                                                                          QWidget* pParent)
 {
     // This panel's texts are shown in English under every translation.
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IUnwrap", QStringLiteral("Unwrap"), false, false, false, "unwrap2x.png");
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::IUnwrap::GetParameterGroupName(),
+                                                  QStringLiteral("Unwrap"), false, false, false, "unwrap2x.png");
     const int nUnits = GetSceneUnits(pTool);
 
     AddLabel(pPanel, QStringLiteral("Unwrap Elements"));
-    AddModeSelection(pPanel, pTool, "elementMode", QStringLiteral("Type"),
+    AddModeSelection(pPanel, pTool, fc::IUnwrap::kElementMode, QStringLiteral("Type"),
                      {{0, QStringLiteral("By Components")}, {1, QStringLiteral("By Groups")}});
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, QStringLiteral("Unwrap Type"));
-    AddModeSelection(pPanel, pTool, "algorithm", QStringLiteral("Algorithm"),
+    AddModeSelection(pPanel, pTool, fc::IUnwrap::kAlgorithm, QStringLiteral("Algorithm"),
                      {{0, QStringLiteral("Rigid")}, {1, QStringLiteral("Conformal")}});
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, QStringLiteral("Packing Type"));
-    AddModeSelection(pPanel, pTool, "packingMode", QStringLiteral("Packing Mode"),
+    AddModeSelection(pPanel, pTool, fc::IUnwrap::kPackingMode, QStringLiteral("Packing Mode"),
                      {{0, QStringLiteral("Stacked")}, {1, QStringLiteral("Line")}, {2, QStringLiteral("Optimized")}});
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, QStringLiteral("Pack Settings"));
@@ -213,9 +219,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIUnwrapProperties(std::sh
         QString sLabel;
         std::shared_ptr<ToolPropsTrueFalseFn> pEnabled;
     } entries[] = {
-        {"packingWidth", QStringLiteral("    Width"), WhenIntIn("packingMode", {2})},
-        {"packingHeight", QStringLiteral("    Height"), WhenIntIn("packingMode", {2})},
-        {"packingBorder", QStringLiteral("    Border"), WhenIntIn("packingMode", {2, 1})},
+        {fc::IUnwrap::kPackingWidth, QStringLiteral("    Width"), WhenIntIn(fc::IUnwrap::kPackingMode, {2})},
+        {fc::IUnwrap::kPackingHeight, QStringLiteral("    Height"), WhenIntIn(fc::IUnwrap::kPackingMode, {2})},
+        {fc::IUnwrap::kPackingBorder, QStringLiteral("    Border"), WhenIntIn(fc::IUnwrap::kPackingMode, {2, 1})},
     };
     for (const auto& entry : entries) {
         auto pEdit = AddTextEdit(pPanel, pTool, entry.pKey, entry.sLabel);

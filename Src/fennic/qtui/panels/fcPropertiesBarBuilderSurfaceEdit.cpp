@@ -63,20 +63,22 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOffsetProperties(std::sh
     const int nUnits = GetSceneUnits(pTool);
 
     const float fReach = fc::OffsetTool::DistanceSliderWorldLimit;
-    auto pDistance = AddSlider(pPanel, pTool, "offsetWorld", tr("Distance"), -fReach, fReach, DecimalValueType);
+    auto pDistance =
+        AddSlider(pPanel, pTool, fc::IOffset::kOffsetWorld, tr("Distance"), -fReach, fReach, DecimalValueType);
     pDistance->SetShownRange(-1000.0f, 1000.0f);
     SetSceneUnits(*pDistance, nUnits);
     if (nUnits != MillimeterUnits) {
         pDistance->SetPrecision(3);
     }
-    AddSlider(pPanel, pTool, "density", tr("Accuracy"));
-    AddSlider(pPanel, pTool, "smooth", tr("Regularity"));
-    auto pSoften = AddSlider(pPanel, pTool, "softenWorld", tr("Soft Transition"), 0.0f, 50.0f, DecimalValueType);
+    AddSlider(pPanel, pTool, fc::IOffset::kDensity, tr("Accuracy"));
+    AddSlider(pPanel, pTool, fc::IOffset::kSmooth, tr("Regularity"));
+    auto pSoften =
+        AddSlider(pPanel, pTool, fc::IOffset::kSoftenWorld, tr("Soft Transition"), 0.0f, 50.0f, DecimalValueType);
     pSoften->SetShownRange(0.0f, 1000.0f);
     SetSceneUnits(*pSoften, nUnits);
-    AddToggle(pPanel, pTool, "connected", tr("Connected"));
-    AddToggle(pPanel, pTool, "fixedBoundary", tr("Preserve Boundary"));
-    AddToggle(pPanel, pTool, "preserveGroups", tr("Preserve Groups"));
+    AddToggle(pPanel, pTool, fc::IOffset::kConnected, tr("Connected"));
+    AddToggle(pPanel, pTool, fc::IOffset::kFixedBoundary, tr("Preserve Boundary"));
+    AddToggle(pPanel, pTool, fc::IOffset::kPreserveGroups, tr("Preserve Groups"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -86,22 +88,23 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReplaceProperties(std::s
 {
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, fc::IReplace::GetParameterGroupName(), tr("Replace"), false, true, false, nullptr);
-    const auto pSmoothFill = WhenIntIn("replaceType", {2});
+    const auto pSmoothFill = WhenIntIn(fc::IReplace::kReplaceType, {2});
     // The bulge track spans a half turn either way; its text, a centred
     // percent, reads -50 to 50.
     const float fPi = static_cast<float>(4.0 * std::atan(1.0));
 
     AddLabel(pPanel, tr("Replace/Fill Type"));
-    AddModeSelection(pPanel, pTool, "replaceType", tr("Type"),
+    AddModeSelection(pPanel, pTool, fc::IReplace::kReplaceType, tr("Type"),
                      {{0, tr("Flat Minimal")}, {1, tr("Flat Remeshed")}, {2, tr("Smooth MVC")}});
     AddSpacer(pPanel, 3);
-    AddSlider(pPanel, pTool, "density", tr("Refine"))
-        ->SetEnabledFn(WhenIntIn("replaceType", {2, 1}));
-    AddSlider(pPanel, pTool, "smooth", tr("Smooth"))->SetEnabledFn(pSmoothFill);
-    AddSlider(pPanel, pTool, "scale", tr("Scale"), 0.1f, 4.0f, DecimalValueType)->SetEnabledFn(pSmoothFill);
-    AddSlider(pPanel, pTool, "boundaryRotate", tr("Bulge"), -fPi, fPi, CenteredPercentValueType)
+    AddSlider(pPanel, pTool, fc::IReplace::kDensity, tr("Refine"))
+        ->SetEnabledFn(WhenIntIn(fc::IReplace::kReplaceType, {2, 1}));
+    AddSlider(pPanel, pTool, fc::IReplace::kSmooth, tr("Smooth"))->SetEnabledFn(pSmoothFill);
+    AddSlider(pPanel, pTool, fc::IReplace::kScale, tr("Scale"), 0.1f, 4.0f, DecimalValueType)
         ->SetEnabledFn(pSmoothFill);
-    AddToggle(pPanel, pTool, "createNewGroups", QStringLiteral("Create New Groups"));
+    AddSlider(pPanel, pTool, fc::IReplace::kBoundaryRotate, tr("Bulge"), -fPi, fPi, CenteredPercentValueType)
+        ->SetEnabledFn(pSmoothFill);
+    AddToggle(pPanel, pTool, fc::IReplace::kCreateNewGroups, QStringLiteral("Create New Groups"));
     pPanel->Finalize(false);
     return pPanel;
 }

@@ -229,11 +229,11 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAlignToTargetProperties(
     pPanel->SetShowExpandButton(false);
     const int nUnits = GetSceneUnits(pTool);
     const float t = nUnits == MillimeterUnits ? 0.001f : 0.01f;
-    AddShownSlider(pPanel, pTool, "maxIterations", QStringLiteral("Solve Iterations"), 1.0f, 100.0f, 1.0f, 10000.0f,
-                   IntegerValueType);
+    AddShownSlider(pPanel, pTool, fc::IAlignToTarget::kMaxIterations, QStringLiteral("Solve Iterations"), 1.0f, 100.0f,
+                   1.0f, 10000.0f, IntegerValueType);
     std::shared_ptr<ToolParamSliderBar> pTolerance =
-        AddShownSlider(pPanel, pTool, "toleranceWorld", QStringLiteral("Error Tolerance"), 0.0f, 10.0f * t, 0.0f,
-                       9999.0f, DecimalValueType);
+        AddShownSlider(pPanel, pTool, fc::IAlignToTarget::kToleranceWorld, QStringLiteral("Error Tolerance"), 0.0f,
+                       10.0f * t, 0.0f, 9999.0f, DecimalValueType);
     SetSceneUnits(*pTolerance, nUnits);
     pTolerance->SetPrecision(3);
     pPanel->Finalize(false);
@@ -269,20 +269,21 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAttractToTargetPropertie
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, fc::IAttractToTarget::GetParameterGroupName(), tr("Attract"), false, true);
     pPanel->SetShowExpandButton(false);
-    AddSlider(pPanel, pTool, "density", tr("Accuracy"))
-        ->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>("enableRefinement", true));
-    AddSlider(pPanel, pTool, "smooth", tr("Regularity"))
-        ->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>("enableRefinement", true));
+    AddSlider(pPanel, pTool, fc::IAttractToTarget::kDensity, tr("Accuracy"))
+        ->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>(fc::IAttractToTarget::kEnableRefinement, true));
+    AddSlider(pPanel, pTool, fc::IAttractToTarget::kSmooth, tr("Regularity"))
+        ->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>(fc::IAttractToTarget::kEnableRefinement, true));
     const int nUnits = GetSceneUnits(pTool);
     const float s = UnitStep(nUnits, 5.0f);
     std::shared_ptr<ToolParamSliderBar> pOffset =
-        AddShownSlider(pPanel, pTool, "offsetWorld", tr("Offset"), -s, s, -100.0f * s, 100.0f * s, DecimalValueType);
+        AddShownSlider(pPanel, pTool, fc::IAttractToTarget::kOffsetWorld, tr("Offset"), -s, s, -100.0f * s, 100.0f * s,
+                       DecimalValueType);
     SetSceneUnits(*pOffset, nUnits);
     pOffset->m_vSnapValues.emplace_back(0.0, static_cast<double>(0.05f * s));
-    AddToggle(pPanel, pTool, "enableRefinement", tr("Enable Remeshing"));
-    AddToggle(pPanel, pTool, "preserveGroups", tr("Preserve Groups"));
-    AddToggle(pPanel, pTool, "preserveBoundary", tr("Preserve Boundaries"));
-    AddToggle(pPanel, pTool, "findSharpEdges", tr("Find Sharp Edges"));
+    AddToggle(pPanel, pTool, fc::IAttractToTarget::kEnableRefinement, tr("Enable Remeshing"));
+    AddToggle(pPanel, pTool, fc::IAttractToTarget::kPreserveGroups, tr("Preserve Groups"));
+    AddToggle(pPanel, pTool, fc::IAttractToTarget::kPreserveBoundary, tr("Preserve Boundaries"));
+    AddToggle(pPanel, pTool, fc::IAttractToTarget::kFindSharpEdges, tr("Find Sharp Edges"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -330,7 +331,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildICreateElementProperties(
     pPanel->SetShowHeader(true);
     pPanel->SetIcon(QStringLiteral("create_pivot2x.png"));
     AddLabel(pPanel, tr("Placement Mode"));
-    AddItems(AddModeSelection(pPanel, pTool, "positionMode", tr("Position Mode")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::ICreateElement::kPositionMode, tr("Position Mode")),
              {{0, tr("Surface Point")},
               {1, tr("Snap To Vertex")},
               {2, tr("Snap To Edge")},
@@ -348,16 +349,17 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildICreateElementProperties(
               {30, tr("From Last Tool")}});
     AddSpacer(pPanel, 3);
     AddLabel(pPanel, tr("Coordinate Frame"));
-    AddItems(AddModeSelection(pPanel, pTool, "frameMode", tr("Frame Mode")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::ICreateElement::kFrameMode, tr("Frame Mode")),
              {{0, tr("World Frame")}, {1, tr("Geometry Frame")}, {2, tr("Eye Ray Frame")}});
     AddSpacer(pPanel, 3);
-    AddToggle(pPanel, pTool, "symmetric", tr("Create Symmetric"));
+    AddToggle(pPanel, pTool, fc::ICreateElement::kSymmetric, tr("Create Symmetric"));
     AddToggle(pPanel, pTool, "linkToTarget", tr("Link To Target"));
     AddSpacer(pPanel, 3);
     const int nUnits = GetSceneUnits(pTool);
     const float s = UnitStep(nUnits, 10.0f);
-    std::shared_ptr<ToolParamSliderBar> pOffset = AddShownSlider(pPanel, pTool, "offsetWorld", tr("Offset"), -s, s,
-                                                                 -1000000.0f, 1000000.0f, DecimalValueType);
+    std::shared_ptr<ToolParamSliderBar> pOffset =
+        AddShownSlider(pPanel, pTool, fc::ICreateElement::kOffsetWorld, tr("Offset"), -s, s, -1000000.0f, 1000000.0f,
+                       DecimalValueType);
     SetSceneUnits(*pOffset, nUnits);
     pOffset->m_vSnapValues.emplace_back(0.0, static_cast<double>(0.02f * s));
     pOffset->SetPrecision(4);

@@ -143,12 +143,16 @@ ToolSettingsSection OffsetToolUI::MakeSection() const
     ToolSettingsSection section(OffsetTool::TypeID, SettingsVersion);
     OffsetTool* p = m_pTool.get();
     AddOffsetMM(section, GetToolManager(), [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); });
-    section.AddFloat("density", [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
-    section.AddFloat("smooth", [p] { return p->GetSmooth(); }, [p](float f) { p->SetSmooth(f); });
-    section.AddBool("connected", [p] { return p->GetConnected(); }, [p](bool b) { p->SetConnected(b); });
-    section.AddBool("fixedBoundary", [p] { return p->GetFixedBoundary(); }, [p](bool b) { p->SetFixedBoundary(b); });
-    section.AddBool("preserveGroups", [p] { return p->GetPreserveGroups(); },
-                    [p](bool b) { p->SetPreserveGroups(b); });
+    section.AddFloat(
+        IOffset::kDensity, [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
+    section.AddFloat(
+        IOffset::kSmooth, [p] { return p->GetSmooth(); }, [p](float f) { p->SetSmooth(f); });
+    section.AddBool(
+        IOffset::kConnected, [p] { return p->GetConnected(); }, [p](bool b) { p->SetConnected(b); });
+    section.AddBool(
+        IOffset::kFixedBoundary, [p] { return p->GetFixedBoundary(); }, [p](bool b) { p->SetFixedBoundary(b); });
+    section.AddBool(
+        IOffset::kPreserveGroups, [p] { return p->GetPreserveGroups(); }, [p](bool b) { p->SetPreserveGroups(b); });
     return section;
 }
 
@@ -206,14 +210,19 @@ ToolSettingsSection AttractToTargetToolUI::MakeSection() const
     ToolSettingsSection section(AttractToTargetTool::TypeID, SettingsVersion);
     AttractToTargetTool* p = m_pTool.get();
     AddOffsetMM(section, GetToolManager(), [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); });
-    section.AddFloat("density", [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
-    section.AddFloat("smooth", [p] { return p->GetSmooth(); }, [p](float f) { p->SetSmooth(f); });
-    section.AddBool("preserveGroups", [p] { return p->GetPreserveGroups(); },
-                    [p](bool b) { p->SetPreserveGroups(b); });
-    section.AddBool("enableRefinement", [p] { return p->GetEnableRefinement(); },
-                    [p](bool b) { p->SetEnableRefinement(b); });
-    section.AddBool("findSharpEdges", [p] { return p->GetFindSharpEdges(); },
-                    [p](bool b) { p->SetFindSharpEdges(b); });
+    section.AddFloat(
+        IAttractToTarget::kDensity, [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
+    section.AddFloat(
+        IAttractToTarget::kSmooth, [p] { return p->GetSmooth(); }, [p](float f) { p->SetSmooth(f); });
+    section.AddBool(
+        IAttractToTarget::kPreserveGroups, [p] { return p->GetPreserveGroups(); },
+        [p](bool b) { p->SetPreserveGroups(b); });
+    section.AddBool(
+        IAttractToTarget::kEnableRefinement, [p] { return p->GetEnableRefinement(); },
+        [p](bool b) { p->SetEnableRefinement(b); });
+    section.AddBool(
+        IAttractToTarget::kFindSharpEdges, [p] { return p->GetFindSharpEdges(); },
+        [p](bool b) { p->SetFindSharpEdges(b); });
     return section;
 }
 
@@ -439,13 +448,19 @@ ToolSettingsSection ReduceToolUI::MakeSection() const
 {
     ToolSettingsSection section(ReduceTool::TypeID, SettingsVersion);
     ReduceTool* p = m_pTool.get();
-    section.AddInt("goalType", [p] { return p->GetGoalType(); }, [p](int n) { p->SetGoalType(n); });
-    section.AddFloat("percentage", [p] { return p->GetPercentage(); }, [p](float f) { p->SetPercentage(f); });
-    section.AddInt("triangleCount", [p] { return p->GetTriangleCount(); }, [p](int n) { p->SetTriangleCount(n); });
-    section.AddFloat("maxDeviation", [p] { return p->GetMaxDeviation(); }, [p](float f) { p->SetMaxDeviation(f); });
-    section.AddInt("reduceMetric", [p] { return p->GetReduceMetric(); }, [p](int n) { p->SetReduceMetric(n); });
-    section.AddBool("preserveBoundary", [p] { return p->GetPreserveBoundary(); },
-                    [p](bool b) { p->SetPreserveBoundary(b); });
+    section.AddInt(
+        IReduce::kGoalType, [p] { return p->GetGoalType(); }, [p](int n) { p->SetGoalType(n); });
+    section.AddFloat(
+        IReduce::kPercentage, [p] { return p->GetPercentage(); }, [p](float f) { p->SetPercentage(f); });
+    section.AddInt(
+        IReduce::kTriangleCount, [p] { return p->GetTriangleCount(); }, [p](int n) { p->SetTriangleCount(n); });
+    section.AddFloat(
+        IReduce::kMaxDeviation, [p] { return p->GetMaxDeviation(); }, [p](float f) { p->SetMaxDeviation(f); });
+    section.AddInt(
+        IReduce::kReduceMetric, [p] { return p->GetReduceMetric(); }, [p](int n) { p->SetReduceMetric(n); });
+    section.AddBool(
+        IReduce::kPreserveBoundary, [p] { return p->GetPreserveBoundary(); },
+        [p](bool b) { p->SetPreserveBoundary(b); });
     return section;
 }
 
@@ -520,18 +535,22 @@ ToolSettingsSection RemeshToolUI::MakeSection() const
 {
     ToolSettingsSection section(RemeshTool::TypeID, SettingsVersion);
     RemeshTool* p = m_pTool.get();
-    section.AddInt("goalType", [p] { return p->GetGoalType(); }, [p](int n) { p->SetGoalType(n); });
-    section.AddInt("iterations", [p] { return p->GetIterations(); }, [p](int n) { p->SetIterations(n); });
-    section.AddFloat("smooth", [p] { return p->GetSmooth(); }, [p](float f) { p->SetSmooth(f); });
-    section.AddFloat("normalThreshold", [p] { return p->GetNormalThreshold(); },
-                     [p](float f) { p->SetNormalThreshold(f); });
-    section.AddBool("preserveGroups", [p] { return p->GetPreserveGroups(); },
-                    [p](bool b) { p->SetPreserveGroups(b); });
-    section.AddBool("findSharpEdges", [p] { return p->GetFindSharpEdges(); },
-                    [p](bool b) { p->SetFindSharpEdges(b); });
-    section.AddFloat("sharpThreshold", [p] { return p->GetSharpThreshold(); },
-                     [p](float f) { p->SetSharpThreshold(f); });
-    section.AddInt("boundaryMode", [p] { return p->GetBoundaryMode(); }, [p](int n) { p->SetBoundaryMode(n); });
+    section.AddInt(
+        IRemesh::kGoalType, [p] { return p->GetGoalType(); }, [p](int n) { p->SetGoalType(n); });
+    section.AddInt(
+        IRemesh::kIterations, [p] { return p->GetIterations(); }, [p](int n) { p->SetIterations(n); });
+    section.AddFloat(
+        IRemesh::kSmooth, [p] { return p->GetSmooth(); }, [p](float f) { p->SetSmooth(f); });
+    section.AddFloat(
+        IRemesh::kNormalThreshold, [p] { return p->GetNormalThreshold(); }, [p](float f) { p->SetNormalThreshold(f); });
+    section.AddBool(
+        IRemesh::kPreserveGroups, [p] { return p->GetPreserveGroups(); }, [p](bool b) { p->SetPreserveGroups(b); });
+    section.AddBool(
+        IRemesh::kFindSharpEdges, [p] { return p->GetFindSharpEdges(); }, [p](bool b) { p->SetFindSharpEdges(b); });
+    section.AddFloat(
+        IRemesh::kSharpThreshold, [p] { return p->GetSharpThreshold(); }, [p](float f) { p->SetSharpThreshold(f); });
+    section.AddInt(
+        IRemesh::kBoundaryMode, [p] { return p->GetBoundaryMode(); }, [p](int n) { p->SetBoundaryMode(n); });
     return section;
 }
 

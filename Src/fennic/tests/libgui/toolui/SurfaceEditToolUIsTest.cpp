@@ -366,7 +366,7 @@ TEST_F(SurfaceEditToolUIsTest, StoredOffsetIsTakenBelowTwiceTheStartingOffset)
         pTool->SetOffset(fStartScene);
         pConfig->SetToolSettingInt("OFFSET_TOOL", "SettingsVersion", 205);
         pConfig->SetToolSettingFloat("OFFSET_TOOL", "offsetMM", c.fStored);
-        pConfig->SetToolSettingFloat("OFFSET_TOOL", "density", 0.7f);
+        pConfig->SetToolSettingFloat("OFFSET_TOOL", fc::IOffset::kDensity, 0.7f);
         pUI->RestoreSettings();
         EXPECT_NEAR(manager.SceneToMillimeters(pTool->GetOffset()), c.fExpectedMM, 1e-4f) << c.fStored;
         EXPECT_FLOAT_EQ(pTool->GetDensity(), 0.7f);
@@ -402,10 +402,10 @@ TEST_F(SurfaceEditToolUIsTest, ShutdownWritesTheVersionAndEveryKeyAndTheOffsetUI
     ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", "offsetMM", fMM));
     EXPECT_FLOAT_EQ(fMM, m_Rig.pManager->SceneToMillimeters(pTool->GetOffset()));
     float fDensity = 0.0f;
-    ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", "density", fDensity));
+    ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", fc::IOffset::kDensity, fDensity));
     EXPECT_FLOAT_EQ(fDensity, 0.3f);
     bool bConnected = false;
-    ASSERT_TRUE(pConfig->GetToolSettingBool("OFFSET_TOOL", "connected", bConnected));
+    ASSERT_TRUE(pConfig->GetToolSettingBool("OFFSET_TOOL", fc::IOffset::kConnected, bConnected));
     EXPECT_TRUE(bConnected);
     EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
 
@@ -419,13 +419,13 @@ TEST_F(SurfaceEditToolUIsTest, ReduceSettingsFollowSaveToolSettingsAndNothingHap
     ASSERT_NE(pTool, nullptr);
     auto pUI = Bind<ReduceToolUI>(pTool);
     pConfig->SetToolSettingInt("REDUCE_TOOL", "SettingsVersion", 206);
-    pConfig->SetToolSettingFloat("REDUCE_TOOL", "percentage", 0.8f);
+    pConfig->SetToolSettingFloat("REDUCE_TOOL", fc::IReduce::kPercentage, 0.8f);
     pUI->RestoreSettings();
     EXPECT_EQ(pTool->GetPercentage(), 0.5f);
     pTool->SetPercentage(0.25f);
     pUI->Shutdown();
     float f = 0.0f;
-    ASSERT_TRUE(pConfig->GetToolSettingFloat("REDUCE_TOOL", "percentage", f));
+    ASSERT_TRUE(pConfig->GetToolSettingFloat("REDUCE_TOOL", fc::IReduce::kPercentage, f));
     EXPECT_EQ(f, 0.8f);  // untouched
 
     pConfig->SetEnableSavingToolSettings(true);

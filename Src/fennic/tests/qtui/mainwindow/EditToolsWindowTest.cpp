@@ -938,7 +938,7 @@ TEST_F(EditToolsWindowTest, AttractToTargetMovesTheHalfOntoTheTarget)
     Window()->OnBeginAttractToTarget();
     const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetBooleanValue("enableRefinement", false);
+    pTool->GetParameterSet()->SetBooleanValue(fc::IAttractToTarget::kEnableRefinement, false);
     Window()->OnAccept();
     Draw();
     const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
@@ -1004,7 +1004,7 @@ TEST_P(AttractWholeSphereWindowTest, KeepsAClosedSurfaceOnTheTargetOrRefuses)
     const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     // The panel's "Enable Remeshing".
-    pTool->GetParameterSet()->SetBooleanValue("enableRefinement", true);
+    pTool->GetParameterSet()->SetBooleanValue(fc::IAttractToTarget::kEnableRefinement, true);
     EXPECT_TRUE(pTool->GetEnableRefinement());
     Draw();
     Window()->OnAccept();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Core/ToolManager.h"
+#include "EditTools/IAttractToTarget.h"
 #include "EditTools/TransformSOTool.h"
 #include "EditTools/TransformSOToolBuilder.h"
 #include "ManagerTestUtil.h"
@@ -550,7 +551,7 @@ TEST_F(TransformPanelBuildersTest, AttractAccuracyAndRegularityFollowRemeshing)
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIAttractToTargetProperties(pTool, &parent);
     for (bool bRefine : {false, true, false}) {
         SCOPED_TRACE(bRefine);
-        pTool->m_Bools["enableRefinement"] = bRefine;
+        pTool->m_Bools[fc::IAttractToTarget::kEnableRefinement] = bRefine;
         pTool->GetParameterSet()->NotifyGroupChanged("IAttractToTarget");
         EXPECT_EQ(WidgetOf(*pPanel, 0)->isEnabled(), bRefine);
         EXPECT_EQ(WidgetOf(*pPanel, 1)->isEnabled(), bRefine);
