@@ -5,8 +5,10 @@
 // other, one with scan-like holes, one turned inside out, about 200k
 // triangles in all (FENNIC_REPAIR_BENCH_TRIANGLES). Ours: repair_mesh(1e-6,
 // 179, 1e-5, 0). CGAL: the chain of the same jobs, stitch_borders,
-// triangulate_hole on every border, orient_to_bound_a_volume and
-// experimental::remove_self_intersections.
+// triangulate_hole on every border and orient_to_bound_a_volume, ended by
+// experimental::autorefine_and_remove_self_intersections, so that both leave
+// no crossing (BM_Repair_Cgal/1 runs experimental::remove_self_intersections
+// before it, as the chain once ended, which alone leaves crossings).
 //
 // Relax input: one bumpy sphere of about 100k triangles
 // (FENNIC_RELAX_BENCH_TRIANGLES). Ours: relax towards its mean edge length,
@@ -21,6 +23,10 @@
 //   closed       1 when the result has no border edge
 //   intersects   1 when the result still crosses itself (repair only; ours:
 //                the first-only edge-face search, CGAL: does_self_intersect)
+//   volume       the volume the result encloses (repair only; the two read
+//                the inside-out shell differently: ours takes it as carving
+//                the other, CGAL's orientation turns it outward)
+//   done         1 when CGAL's self-intersection removal reports success
 //   heap_mb      heap in use after the run minus before it (the result's size)
 //   peak_rss_mb  the process's peak resident size so far (monotone over the run)
 
@@ -28,6 +34,8 @@
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/border.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/remesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_self_intersections.h>
@@ -234,12 +242,18 @@ void BM_Repair_Ours(benchmark::State& state)
     }
     Report(state, Triangles(mesh), !mesh.has_boundary(), heap);
     state.counters["intersects"] = quillfab::find_edge_face_intersections(mesh, true).empty() ? 0 : 1;
+    state.counters["volume"] = quillfab::measure_volume(mesh);
 }
 
+// CGAL's chain ends in its self-intersection removal that leaves no crossing
+// (autorefine_and_remove_self_intersections, which refines the crossing
+// surfaces and keeps the outer one); with range(0) 1 its local
+// remove_self_intersections runs before it, as the chain had it.
 void BM_Repair_Cgal(benchmark::State& state)
 {
     CgalMesh mesh;
     double heap = 0;
+    bool done = true;
     for (auto _ : state) {
         state.PauseTiming();
         mesh = ToCgal(DefectiveMesh());
@@ -253,11 +267,14 @@ void BM_Repair_Cgal(benchmark::State& state)
             PMP::triangulate_hole(mesh, h, std::back_inserter(added));
         }
         PMP::orient_to_bound_a_volume(mesh);
-        PMP::experimental::remove_self_intersections(mesh);
+        if (state.range(0) == 1) PMP::experimental::remove_self_intersections(mesh);
+        done = PMP::experimental::autorefine_and_remove_self_intersections(mesh);
         heap = HeapMb() - before;
     }
     Report(state, Triangles(mesh), CGAL::is_closed(mesh), heap);
     state.counters["intersects"] = PMP::does_self_intersect(mesh) ? 1 : 0;
+    state.counters["done"] = done ? 1 : 0;
+    state.counters["volume"] = CGAL::is_closed(mesh) ? PMP::volume(mesh) : 0.0;
 }
 
 // == Relaxation ================================================================
@@ -299,6 +316,6 @@ void BM_Relax_Cgal(benchmark::State& state)
 BENCHMARK(BM_Relax_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Relax_Cgal)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Repair_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Repair_Cgal)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Repair_Cgal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
