@@ -25,7 +25,7 @@
 #include "quill/SimplexTree.h"
 #include "quill/Sobol.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/LowerHull.h"
+#include "quill/orient/LowerHull.h"
 #include "quill/shapes.h"
 
 namespace {

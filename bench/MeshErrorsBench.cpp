@@ -7,7 +7,7 @@
 // both lists on the broken mesh printing their defect counts.
 
 #include <quill/TriMesh.h>
-#include <quill/print3d/Print3dError.h>
+#include <quill/session/Print3dError.h>
 
 #include "fab/mesh/find_mesh_errors.h"
 

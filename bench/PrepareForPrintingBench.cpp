@@ -34,10 +34,10 @@
 #include "BenchEnv.h"
 #include "QuillSpheres.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/Assembly.h"
-#include "quill/print3d/PrepareForPrinting.h"
-#include "quill/print3d/Print3dObject.h"
-#include "quill/print3d/PrinterSet.h"
+#include "quill/model/Assembly.h"
+#include "quill/repair/PrepareForPrinting.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/PrinterSet.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "QuillSpheres.h"
 #include "quill/PropManager.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/Assembly.h"
-#include "quill/print3d/Print3d.h"
-#include "quill/print3d/Print3dProps.h"
-#include "quill/print3d/PrinterSet.h"
+#include "quill/model/Assembly.h"
+#include "quill/session/Print3d.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/PrinterSet.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "BenchEnv.h"
 #include "quill/Rotation.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/Assembly.h"
-#include "quill/print3d/Orientation.h"
-#include "quill/print3d/Print3dObject.h"
-#include "quill/print3d/PrintTime.h"
-#include "quill/print3d/Printer.h"
+#include "quill/model/Assembly.h"
+#include "quill/orient/Orientation.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/estimates/PrintTime.h"
+#include "quill/printers/Printer.h"
 #include "quill/shapes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "BenchEnv.h"
 #include "quill/SimplexTree.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/Puncture.h"
+#include "quill/repair/Puncture.h"
 #include "quill/shapes.h"
 
 namespace {

@@ -31,11 +31,11 @@
 #include "QuillSpheres.h"
 #include "fab/intersections/edge_face_search.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/Assembly.h"
-#include "quill/print3d/Print3dObject.h"
-#include "quill/print3d/PrinterSet.h"
-#include "quill/print3d/SplitMeshing.h"
-#include "quill/print3d/SplitPartition.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/split/SplitMeshing.h"
+#include "quill/split/SplitPartition.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "../fabrication/print3d_back/tests/ThickenFixtures.h"
 #include "quill/PropManager.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/MeasuringMesh.h"
-#include "quill/print3d/Print3dObject.h"
-#include "quill/print3d/Print3dProps.h"
-#include "quill/print3d/PrinterSet.h"
-#include "quill/print3d/Printer.h"
-#include "quill/print3d/Thickening.h"
+#include "quill/thickness/MeasuringMesh.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/printers/Printer.h"
+#include "quill/thickness/Thickening.h"
 #include "quill/shapes.h"
 
 #include <iostream>

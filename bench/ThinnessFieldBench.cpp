@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "quill/TriMesh.h"
-#include "quill/print3d/ThinnessField.h"
+#include "quill/thickness/ThinnessField.h"
 #include "quill/shapes.h"
 
 namespace {

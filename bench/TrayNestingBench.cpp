@@ -34,13 +34,13 @@
 
 #include "quill/PropManager.h"
 #include "quill/TriMesh.h"
-#include "quill/print3d/Assembly.h"
-#include "quill/print3d/Nest3d.h"
-#include "quill/print3d/Nesting.h"
-#include "quill/print3d/Print3dObject.h"
-#include "quill/print3d/Printer.h"
-#include "quill/print3d/PrinterSet.h"
-#include "quill/print3d/TrayEstimates.h"
+#include "quill/model/Assembly.h"
+#include "quill/tray/Nest3d.h"
+#include "quill/tray/Nesting.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/Printer.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/estimates/TrayEstimates.h"
 
 namespace {
 

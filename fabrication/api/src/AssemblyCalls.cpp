@@ -5,8 +5,8 @@
 #include "WrapperState.h"
 
 #include <quill/TriMesh.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Print3dObject.h>
+#include <quill/model/Assembly.h>
+#include <quill/model/Print3dObject.h>
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 #include "bwx/BrackwaterTesting.h"
 
 #include <quill/TriMesh.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/PrepareForPrinting.h>
+#include <quill/model/Assembly.h>
+#include <quill/repair/PrepareForPrinting.h>
 
 #include <functional>
 #include <iostream>

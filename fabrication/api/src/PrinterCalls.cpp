@@ -9,9 +9,9 @@
 #include <quill/amf/Material.h>
 #include <quill/amf/Texture.h>
 #include <quill/error.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Printer.h>
-#include <quill/print3d/PrinterSet.h>
+#include <quill/model/Assembly.h>
+#include <quill/printers/Printer.h>
+#include <quill/printers/PrinterSet.h>
 
 #include <algorithm>
 #include <cmath>

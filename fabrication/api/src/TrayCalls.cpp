@@ -7,10 +7,10 @@
 #include "WrapperState.h"
 
 #include <quill/TriMesh.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Nesting.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/Printer.h>
+#include <quill/model/Assembly.h>
+#include <quill/tray/Nesting.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/printers/Printer.h>
 
 #include <algorithm>
 #include <stdexcept>

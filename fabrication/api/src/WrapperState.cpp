@@ -2,9 +2,9 @@
 #include "bwx/BrackwaterTesting.h"
 
 #include <quill/path.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Printer.h>
-#include <quill/print3d/PrinterSet.h>
+#include <quill/model/Assembly.h>
+#include <quill/printers/Printer.h>
+#include <quill/printers/PrinterSet.h>
 
 #include <algorithm>
 #include <cstring>

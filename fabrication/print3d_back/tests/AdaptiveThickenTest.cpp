@@ -5,8 +5,8 @@
 #include <quill/Levelset.h>
 #include <quill/TriMesh.h>
 #include <quill/parts/MeshProcessing.h>
-#include <quill/print3d/AdaptiveThicken.h>
-#include <quill/print3d/ThinParts.h>
+#include <quill/thickness/AdaptiveThicken.h>
+#include <quill/thickness/ThinParts.h>
 
 #include "TestBoxes.h"
 

@@ -10,11 +10,11 @@
 #include <quill/debug.h>
 #include <quill/Rasterize.h>
 #include <quill/TriMesh.h>
-#include <quill/print3d/AdaptiveThin.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/Print3dProps.h>
-#include <quill/print3d/Printer.h>
-#include <quill/print3d/PrinterSet.h>
+#include <quill/thickness/AdaptiveThin.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/session/Print3dProps.h>
+#include <quill/printers/Printer.h>
+#include <quill/printers/PrinterSet.h>
 
 #include "TestBoxes.h"
 

@@ -6,8 +6,8 @@
 #include <quill/amf/Material.h>
 #include <quill/debug.h>
 #include <quill/error.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/PrinterSet.h>
+#include <quill/model/Assembly.h>
+#include <quill/printers/PrinterSet.h>
 
 #include "TestBoxes.h"
 

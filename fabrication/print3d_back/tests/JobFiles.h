@@ -7,9 +7,9 @@
 #include <quill/TriMesh.h>
 #include <quill/amf/Material.h>
 #include <quill/amf/Texture.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/Printer.h>
+#include <quill/model/Assembly.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/printers/Printer.h>
 
 #include "TestBoxes.h"
 

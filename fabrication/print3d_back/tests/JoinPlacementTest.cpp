@@ -2,8 +2,8 @@
 
 #include "SplitFixtures.h"
 
-#include <quill/print3d/JoinPlacement.h>
-#include <quill/print3d/SplitInterfaces.h>
+#include <quill/split/JoinPlacement.h>
+#include <quill/split/SplitInterfaces.h>
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <quill/amf/Document.h>
 #include <quill/amf/WriteAmf.h>
 #include <quill/error.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/LoadAssemblies.h>
-#include <quill/print3d/PrinterSet.h>
-#include <quill/print3d/SaveTray.h>
+#include <quill/model/Assembly.h>
+#include <quill/model/LoadAssemblies.h>
+#include <quill/printers/PrinterSet.h>
+#include <quill/output/SaveTray.h>
 
 #include "JobFiles.h"
 

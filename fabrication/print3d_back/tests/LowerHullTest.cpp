@@ -5,8 +5,8 @@
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
 #include <quill/debug.h>
-#include <quill/print3d/LowerHull.h>
-#include <quill/print3d/MinLowerHull.h>
+#include <quill/orient/LowerHull.h>
+#include <quill/orient/MinLowerHull.h>
 #include <quill/shapes.h>
 
 #include "TestBoxes.h"

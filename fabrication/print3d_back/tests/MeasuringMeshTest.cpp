@@ -6,7 +6,7 @@
 
 #include <quill/Vector.h>
 #include <quill/shapes.h>
-#include <quill/print3d/MeasuringMesh.h>
+#include <quill/thickness/MeasuringMesh.h>
 
 #include "TestBoxes.h"
 

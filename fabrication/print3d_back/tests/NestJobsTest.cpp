@@ -6,9 +6,9 @@
 #include <quill/PropManager.h>
 #include <quill/TriMesh.h>
 #include <quill/error.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Nest3d.h>
-#include <quill/print3d/PrinterSet.h>
+#include <quill/model/Assembly.h>
+#include <quill/tray/Nest3d.h>
+#include <quill/printers/PrinterSet.h>
 
 #include "TestBoxes.h"
 

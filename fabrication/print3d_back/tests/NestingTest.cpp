@@ -3,9 +3,9 @@
 // parts of several shells and assemblies without footprint page by page.
 
 #include <quill/TriMesh.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Nesting.h>
-#include <quill/print3d/Printer.h>
+#include <quill/model/Assembly.h>
+#include <quill/tray/Nesting.h>
+#include <quill/printers/Printer.h>
 
 #include "ExpectNear.h"
 #include "TestBoxes.h"

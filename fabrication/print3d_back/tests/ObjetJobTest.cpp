@@ -6,9 +6,9 @@
 
 #include <quill/debug.h>
 #include <quill/error.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/ObjetJob.h>
-#include <quill/print3d/Printer.h>
+#include <quill/model/Assembly.h>
+#include <quill/output/ObjetJob.h>
+#include <quill/printers/Printer.h>
 
 #include "JobFiles.h"
 

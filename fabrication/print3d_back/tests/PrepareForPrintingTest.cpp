@@ -7,12 +7,12 @@
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
 #include <quill/parts/MeshProcessing.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/PrepareForPrinting.h>
-#include <quill/print3d/Print3dError.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/PrinterSet.h>
-#include <quill/print3d/Repair.h>
+#include <quill/model/Assembly.h>
+#include <quill/repair/PrepareForPrinting.h>
+#include <quill/session/Print3dError.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/printers/PrinterSet.h>
+#include <quill/repair/Repair.h>
 #include <quill/shapes.h>
 
 #include "TestBoxes.h"

@@ -5,7 +5,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/shapes.h>
-#include <quill/print3d/Print3dError.h>
+#include <quill/session/Print3dError.h>
 
 #include "TestBoxes.h"
 

@@ -7,7 +7,7 @@
 // changes while the command runs.
 
 #include <quill/debug.h>
-#include <quill/print3d/Printer.h>
+#include <quill/printers/Printer.h>
 
 #include "SessionFixture.h"
 

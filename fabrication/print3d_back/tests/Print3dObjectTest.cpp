@@ -10,8 +10,8 @@
 #include <quill/shapes.h>
 #include <quill/amf/Material.h>
 #include <quill/amf/Texture.h>
-#include <quill/print3d/CopyMaterial.h>
-#include <quill/print3d/Print3dObject.h>
+#include <quill/model/CopyMaterial.h>
+#include <quill/model/Print3dObject.h>
 
 #include "TestBoxes.h"
 

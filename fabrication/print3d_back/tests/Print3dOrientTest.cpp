@@ -5,7 +5,7 @@
 
 #include <quill/Box.h>
 #include <quill/Rotation.h>
-#include <quill/print3d/Printer.h>
+#include <quill/printers/Printer.h>
 
 #include "ExpectNear.h"
 #include "SessionFixture.h"

@@ -6,8 +6,8 @@
 #include <quill/PropManager.h>
 #include <quill/Reactive.h>
 #include <quill/error.h>
-#include <quill/print3d/Print3dProps.h>
-#include <quill/print3d/PrinterSet.h>
+#include <quill/session/Print3dProps.h>
+#include <quill/printers/PrinterSet.h>
 
 #include <gtest/gtest.h>
 

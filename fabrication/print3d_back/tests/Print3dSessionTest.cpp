@@ -5,8 +5,8 @@
 
 #include <quill/Listen.h>
 #include <quill/error.h>
-#include <quill/print3d/JoineryParts.h>
-#include <quill/print3d/Printer.h>
+#include <quill/split/JoineryParts.h>
+#include <quill/printers/Printer.h>
 
 #include "SessionFixture.h"
 

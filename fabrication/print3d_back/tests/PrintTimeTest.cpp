@@ -3,10 +3,10 @@
 
 #include <quill/Rotation.h>
 #include <quill/TriMesh.h>
-#include <quill/print3d/MakerbotTime.h>
-#include <quill/print3d/ObjetTime.h>
-#include <quill/print3d/PrintTime.h>
-#include <quill/print3d/Printer.h>
+#include <quill/estimates/MakerbotTime.h>
+#include <quill/estimates/ObjetTime.h>
+#include <quill/estimates/PrintTime.h>
+#include <quill/printers/Printer.h>
 #include <quill/shapes.h>
 
 #include "TestBoxes.h"

@@ -7,7 +7,7 @@
 #include <quill/amf/Texture.h>
 #include <quill/debug.h>
 #include <quill/error.h>
-#include <quill/print3d/PrinterSet.h>
+#include <quill/printers/PrinterSet.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // surface leaves the cylinder; and the plane routines under it.
 
 #include <quill/TriMesh.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/Puncture.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/repair/Puncture.h>
 
 #include "ExpectNear.h"
 #include "TestBoxes.h"

@@ -5,7 +5,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/shapes.h>
-#include <quill/print3d/Repair.h>
+#include <quill/repair/Repair.h>
 
 #include "TestBoxes.h"
 

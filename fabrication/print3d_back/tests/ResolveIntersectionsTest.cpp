@@ -6,8 +6,8 @@
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
 #include <quill/parts/MeshProcessing.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/ResolveIntersections.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/repair/ResolveIntersections.h>
 #include <quill/shapes.h>
 
 #include "TestBoxes.h"

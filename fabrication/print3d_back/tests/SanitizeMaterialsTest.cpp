@@ -8,9 +8,9 @@
 #include <quill/amf/Color.h>
 #include <quill/amf/Material.h>
 #include <quill/amf/Texture.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/PrinterSet.h>
-#include <quill/print3d/SanitizeMaterials.h>
+#include <quill/model/Assembly.h>
+#include <quill/printers/PrinterSet.h>
+#include <quill/model/SanitizeMaterials.h>
 
 #include "TestBoxes.h"
 

@@ -7,7 +7,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/parts/MeshProcessing.h>
-#include <quill/print3d/Split.h>
+#include <quill/split/Split.h>
 
 #include <cmath>
 #include <map>

@@ -6,8 +6,8 @@
 #include <quill/Random.h>
 #include <quill/debug.h>
 #include <quill/shapes.h>
-#include <quill/print3d/SplitMesh.h>
-#include <quill/print3d/SplitSection.h>
+#include <quill/split/SplitMesh.h>
+#include <quill/split/SplitSection.h>
 
 #include <gtest/gtest.h>
 

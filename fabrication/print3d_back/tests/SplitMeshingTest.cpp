@@ -4,11 +4,11 @@
 #include "SplitFixtures.h"
 
 #include <fab/intersections/edge_face_search.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/PrinterSet.h>
-#include <quill/print3d/SplitInterfaces.h>
-#include <quill/print3d/SplitMeshing.h>
+#include <quill/model/Assembly.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/printers/PrinterSet.h>
+#include <quill/split/SplitInterfaces.h>
+#include <quill/split/SplitMeshing.h>
 
 #include <gtest/gtest.h>
 

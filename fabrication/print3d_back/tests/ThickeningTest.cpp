@@ -5,12 +5,12 @@
 
 #include <quill/PropManager.h>
 #include <quill/Ray.h>
-#include <quill/print3d/MeasuringMesh.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/Print3dProps.h>
-#include <quill/print3d/PrinterSet.h>
-#include <quill/print3d/Printer.h>
-#include <quill/print3d/Thickening.h>
+#include <quill/thickness/MeasuringMesh.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/session/Print3dProps.h>
+#include <quill/printers/PrinterSet.h>
+#include <quill/printers/Printer.h>
+#include <quill/thickness/Thickening.h>
 #include <quill/amf/Metadata.h>
 
 #include "TestBoxes.h"

@@ -7,9 +7,9 @@
 #include <quill/TriangleMesh.h>
 #include <quill/debug.h>
 #include <quill/parts/MeshProcessing.h>
-#include <quill/print3d/Print3dObject.h>
-#include <quill/print3d/Printer.h>
-#include <quill/print3d/ThinParts.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/printers/Printer.h>
+#include <quill/thickness/ThinParts.h>
 #include <quill/Rasterize.h>
 
 #include "TestBoxes.h"

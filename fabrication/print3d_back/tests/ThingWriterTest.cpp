@@ -6,8 +6,8 @@
 
 #include <quill/debug.h>
 #include <quill/error.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/ThingWriter.h>
+#include <quill/model/Assembly.h>
+#include <quill/output/ThingWriter.h>
 
 #include "JobFiles.h"
 

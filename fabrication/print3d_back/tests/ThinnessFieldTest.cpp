@@ -7,7 +7,7 @@
 #include <quill/debug.h>
 #include <quill/error.h>
 #include <quill/shapes.h>
-#include <quill/print3d/ThinnessField.h>
+#include <quill/thickness/ThinnessField.h>
 
 #include "TestBoxes.h"
 

@@ -5,10 +5,10 @@
 
 #include <quill/TriMesh.h>
 #include <quill/error.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Nesting.h>
-#include <quill/print3d/PrinterSet.h>
-#include <quill/print3d/TimeEstimates.h>
+#include <quill/model/Assembly.h>
+#include <quill/tray/Nesting.h>
+#include <quill/printers/PrinterSet.h>
+#include <quill/estimates/TimeEstimates.h>
 
 #include "TestBoxes.h"
 

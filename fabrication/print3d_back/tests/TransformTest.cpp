@@ -4,11 +4,11 @@
 
 #include <quill/Frame.h>
 #include <quill/TriMesh.h>
-#include <quill/print3d/Assembly.h>
-#include <quill/print3d/Holes.h>
-#include <quill/print3d/Hollow.h>
-#include <quill/print3d/PrinterSet.h>
-#include <quill/print3d/Transform.h>
+#include <quill/model/Assembly.h>
+#include <quill/repair/Holes.h>
+#include <quill/repair/Hollow.h>
+#include <quill/printers/PrinterSet.h>
+#include <quill/model/Transform.h>
 
 #include "ExpectNear.h"
 #include "TestBoxes.h"

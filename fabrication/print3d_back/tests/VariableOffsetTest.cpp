@@ -5,9 +5,9 @@
 
 #include <quill/Levelset.h>
 #include <quill/debug.h>
-#include <quill/print3d/MeasuringMesh.h>
-#include <quill/print3d/Print3dDebug.h>
-#include <quill/print3d/VariableOffset.h>
+#include <quill/thickness/MeasuringMesh.h>
+#include <quill/session/Print3dDebug.h>
+#include <quill/thickness/VariableOffset.h>
 
 #include "TestBoxes.h"
 

@@ -4,9 +4,9 @@
 // after a failure; the scoped temporary folders and the debug switch.
 
 #include <quill/error.h>
-#include <quill/print3d/Print3dDebug.h>
-#include <quill/print3d/ScopedTemporaryDirectory.h>
-#include <quill/print3d/ZipWriter.h>
+#include <quill/session/Print3dDebug.h>
+#include <quill/output/ScopedTemporaryDirectory.h>
+#include <quill/output/ZipWriter.h>
 
 #include "JobFiles.h"
 

@@ -1,9 +1,0 @@
-#include "quill/print3d/Print3dDebug.h"
-
-#include <cstdlib>
-
-namespace quill {
-
-const bool print3d_debug = std::getenv("PRINT3D_DEBUG") != nullptr;
-
-}  // namespace quill
