@@ -367,10 +367,18 @@ bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
             for (size_t e = nBegin; e < nEnd; ++e) {
                 const Lattice::Entry& entry = lattice.vEntries[e];
                 const float* c = entry.fCorners;
-                const float fBox[6] = {std::min({c[0], c[3], c[6]}), std::min({c[1], c[4], c[7]}),
-                                       std::min({c[2], c[5], c[8]}), std::max({c[0], c[3], c[6]}),
-                                       std::max({c[1], c[4], c[7]}), std::max({c[2], c[5], c[8]})};
-                Consider(entry.tID, fBox, c);
+                // The box axis by axis, leaving at the first axis on which it
+                // misses the gathered box (as Consider would).
+                float fBox[6];
+                bool bMisses = false;
+                for (int k = 0; k < 3 && !bMisses; ++k) {
+                    fBox[k] = std::min({c[k], c[3 + k], c[6 + k]});
+                    fBox[3 + k] = std::max({c[k], c[3 + k], c[6 + k]});
+                    bMisses = fBox[3 + k] < m_fLow[k] || fBox[k] > m_fHigh[k];
+                }
+                if (!bMisses) {
+                    Consider(entry.tID, fBox, c);
+                }
             }
         };
         for (int z = nLow[2]; z <= nHigh[2]; ++z) {
