@@ -43,7 +43,7 @@
 
 #include "BenchEnv.h"
 #include "fab/io/mesh_io.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/TriMesh.h"
 

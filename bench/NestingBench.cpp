@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "fab/base/prop_manager.h"
-#include "fab/part/kdtree_layout.h"
-#include "fab/part/layout_box2d.h"
+#include "fab/cutting/kdtree_layout.h"
+#include "fab/cutting/layout_box2d.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "fab/panel/laced_joinery.h"
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/panel_set.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "PolygonTestUtil.h"
 #include "fab/base/prop_manager.h"
-#include "fab/part/layout_box2d.h"
+#include "fab/cutting/layout_box2d.h"
 #include "fab/polygon/boolean.h"
 #include "quill/debug.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PolygonTestUtil.h"
-#include "fab/part/convex_decomp.h"
+#include "fab/cutting/convex_decomp.h"
 #include "fab/polygon/boolean.h"
 #include "quill/debug.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "MeshTestUtil.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/detail/edge_removal.h"
 #include "fab/mesh/eat_thin_parts.h"
 #include "quill/debug.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "PolygonTestUtil.h"
-#include "fab/part/part.h"
-#include "fab/part/part_errors.h"
+#include "fab/cutting/part.h"
+#include "fab/cutting/part_errors.h"
 #include "quill/debug.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "fab/joinery/fuller_joinery.h"
 #include "fab/joinery/octopus_joinery.h"
 #include "fab/joinery/print_common.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/styles/style_driver.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "PolygonTestUtil.h"
-#include "fab/part/kd_tree.h"
-#include "fab/part/kdtree_layout.h"
-#include "fab/part/part.h"
+#include "fab/cutting/kd_tree.h"
+#include "fab/cutting/kdtree_layout.h"
+#include "fab/cutting/part.h"
 
 namespace {
 

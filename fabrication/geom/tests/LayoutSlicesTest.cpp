@@ -13,7 +13,7 @@
 
 #include "SlicerTestUtil.h"
 #include "fab/geom/error.h"
-#include "fab/part/page_size.h"
+#include "fab/cutting/page_size.h"
 #include "fab/slicer/slicer_errors.h"
 
 using namespace quillfab;

@@ -33,7 +33,7 @@
 #include "fab/joinery/miter_joinery.h"
 #include "fab/joinery/miter_pages.h"
 #include "fab/joinery/spider_joinery.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/mesh/weld_boundaries.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"

@@ -13,10 +13,10 @@
 
 #include "PolygonTestUtil.h"
 #include "fab/base/prop_manager.h"
-#include "fab/part/detail/box2d_shapes.h"
-#include "fab/part/drop_passes.h"
-#include "fab/part/layout_box2d.h"
-#include "fab/part/universe.h"
+#include "fab/cutting/detail/box2d_shapes.h"
+#include "fab/cutting/drop_passes.h"
+#include "fab/cutting/layout_box2d.h"
+#include "fab/cutting/universe.h"
 #include "quill/debug.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "LevelSetTestUtil.h"
 #include "MeshTestUtil.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/offset.h"
 #include "quill/debug.h"

@@ -26,7 +26,7 @@
 #include "fab/panel/panel_set.h"
 #include "fab/panel/paneler_properties.h"
 #include "fab/panel/trivial_joinery.h"
-#include "fab/part/page_size.h"
+#include "fab/cutting/page_size.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "PanelTestUtil.h"
 #include "PrintTestUtil.h"
 #include "fab/geom/colors.h"
-#include "fab/part/kdtree_layout.h"
-#include "fab/part/page_printer.h"
+#include "fab/cutting/kdtree_layout.h"
+#include "fab/cutting/page_printer.h"
 #include "fab/polygon/polygon.h"
 #include "fab/base/prop_manager.h"
 #include "fab/panel/diamond_joinery.h"
@@ -40,7 +40,7 @@
 #include "fab/panel/rivet_joinery.h"
 #include "fab/panel/ticked_joinery.h"
 #include "fab/panel/tongue_joinery.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/debug.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 
 #include "PolygonTestUtil.h"
-#include "fab/part/part.h"
-#include "fab/part/part_errors.h"
+#include "fab/cutting/part.h"
+#include "fab/cutting/part_errors.h"
 #include "quill/debug.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "PolygonTestUtil.h"
-#include "fab/part/part_plot.h"
+#include "fab/cutting/part_plot.h"
 #include "quill/debug.h"
 
 namespace {

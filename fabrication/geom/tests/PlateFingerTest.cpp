@@ -13,7 +13,7 @@
 
 #include "PlateJoineryTestUtil.h"
 #include "PlateTestUtil.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/plate/finger_joinery.h"
 #include "fab/plate/join_geometry.h"
 #include "fab/plate/plate_join.h"

@@ -13,7 +13,7 @@
 
 #include "MeshTestUtil.h"
 #include "fab/geom/triangle.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/face_quality_module.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/relax.h"

@@ -17,7 +17,7 @@
 #include "fab/io/mesh_io.h"
 #include "fab/io/stl.h"
 #include "fab/intersections/edge_face_search.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/detail/repair_steps.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/repair.h"

@@ -8,7 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/slicer/slice.h"
 
 namespace joinerytest {

@@ -8,7 +8,7 @@
 
 #include "fab/base/prop_manager.h"
 #include "fab/geom/abb_tree.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fab/levelset/detail/cube_cases.h"
+#include "fab/narrow_band/detail/cube_cases.h"
 #include "quill/debug.h"
 
 namespace quill {

@@ -10,7 +10,7 @@
 #include <queue>
 #include <vector>
 
-#include "fab/levelset/detail/eikonal.h"
+#include "fab/narrow_band/detail/eikonal.h"
 #include "quill/debug.h"
 
 namespace quill {

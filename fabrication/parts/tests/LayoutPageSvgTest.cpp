@@ -19,7 +19,7 @@
 #include <vector>
 
 
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/parts/LayoutPageSvg.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/polygon/polygon.h"
 #include "quill/debug.h"
 #include "quill/parts/PartLayouts.h"

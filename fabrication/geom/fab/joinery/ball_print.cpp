@@ -20,7 +20,7 @@
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/print_common.h"
 #include "fab/joinery/sphere_search.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/polygon/polygon.h"
 #include "fab/polygon/simplify.h"
 #include "fab/polygon/split.h"

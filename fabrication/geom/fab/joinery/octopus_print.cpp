@@ -21,7 +21,7 @@
 #include "fab/joinery/octopus_joinery.h"
 #include "fab/joinery/print_common.h"
 #include "fab/joinery/sphere_search.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/format.h"
 
 namespace quillfab {

@@ -7,9 +7,9 @@
 
 #include "fab/base/prop_manager.h"
 #include "fab/geom/colors.h"
-#include "fab/part/kdtree_layout.h"
-#include "fab/part/page_printer.h"
-#include "fab/part/part.h"
+#include "fab/cutting/kdtree_layout.h"
+#include "fab/cutting/page_printer.h"
+#include "fab/cutting/part.h"
 #include "quill/format.h"
 
 namespace quillfab {

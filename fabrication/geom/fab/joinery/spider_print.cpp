@@ -13,7 +13,7 @@
 #include "fab/joinery/print_common.h"
 #include "fab/joinery/sphere_search.h"
 #include "fab/joinery/spider_joinery.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/TriMesh.h"
 #include "quill/debug.h"
 #include "quill/format.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fab/geom/triangle.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/detail/edge_removal.h"
 #include "fab/mesh/face_quality_module.h"
 #include "quill/debug.h"

@@ -10,7 +10,7 @@
 
 #include "fab/geom/bounding_box.h"
 #include "fab/geom/plane.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
 
 namespace quillfab {

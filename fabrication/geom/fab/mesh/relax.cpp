@@ -12,7 +12,7 @@
 
 #include "fab/geom/abb_tree.h"
 #include "fab/geom/triangle.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/face_quality_module.h"
 #include "quill/OVec.h"
 

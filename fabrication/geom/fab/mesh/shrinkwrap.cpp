@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "fab/intersections/face_depth.h"
-#include "fab/levelset/levelset.h"
+#include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/offset.h"
 #include "fab/mesh/relax.h"

@@ -9,7 +9,7 @@
 #include "fab/panel/panel.h"
 #include "fab/panel/panel_joinery.h"
 #include "fab/panel/panel_set.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/polygon/polygon.h"
 
 namespace quillfab {

@@ -10,7 +10,7 @@
 #include "fab/geom/triangle.h"
 #include "fab/panel/panel_joinery_errors.h"
 #include "fab/panel/panel_set.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/polygon/polygon.h"
 
 namespace quillfab {

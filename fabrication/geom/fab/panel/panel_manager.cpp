@@ -26,10 +26,10 @@
 #include "fab/panel/tongue_joinery.h"
 #include "fab/panel/too_many_pages.h"
 #include "fab/panel/trivial_joinery.h"
-#include "fab/part/kdtree_layout.h"
-#include "fab/part/layout_box2d.h"
-#include "fab/part/page_size.h"
-#include "fab/part/universe.h"
+#include "fab/cutting/kdtree_layout.h"
+#include "fab/cutting/layout_box2d.h"
+#include "fab/cutting/page_size.h"
+#include "fab/cutting/universe.h"
 #include "quill/debug.h"
 
 namespace quillfab {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fab/panel/paneler.h"
-#include "fab/part/layout_info.h"
-#include "fab/part/part.h"
+#include "fab/cutting/layout_info.h"
+#include "fab/cutting/part.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 

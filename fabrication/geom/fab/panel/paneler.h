@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/part/layout_info.h"
+#include "fab/cutting/layout_info.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 

@@ -7,7 +7,7 @@
 #include "fab/base/console.h"
 #include "fab/base/font.h"
 #include "fab/panel/panel_set.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 
 namespace quillfab {
 namespace panel_joinery {

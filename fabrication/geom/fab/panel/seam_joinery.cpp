@@ -1,7 +1,7 @@
 #include "fab/panel/seam_joinery.h"
 
 #include "fab/panel/panel_set.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/polygon/offset.h"
 
 namespace quillfab {

@@ -1,7 +1,7 @@
 #include "fab/panel/ticked_joinery.h"
 
 #include "fab/panel/panel_set.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 
 namespace quillfab {
 namespace panel_joinery {

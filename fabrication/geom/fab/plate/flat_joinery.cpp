@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "fab/geom/bounding_box.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/simplify.h"

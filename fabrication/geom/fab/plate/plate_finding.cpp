@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/plate/plate_merging.h"
 #include "fab/plate/polymesh.h"
 #include "fab/plate/tolerant_order.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fab/base/prop_manager.h"
-#include "fab/part/kdtree_layout.h"
-#include "fab/part/part.h"
+#include "fab/cutting/kdtree_layout.h"
+#include "fab/cutting/part.h"
 #include "fab/plate/disassembly.h"
 #include "fab/plate/dovetail_joinery.h"
 #include "fab/plate/dowel_joinery.h"

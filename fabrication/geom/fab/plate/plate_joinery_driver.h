@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "fab/part/layout_info.h"
+#include "fab/cutting/layout_info.h"
 #include "fab/plate/flat_joinery.h"
 
 namespace quillfab {

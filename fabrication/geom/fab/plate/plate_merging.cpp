@@ -6,7 +6,7 @@
 
 #include "fab/geom/abb_tree.h"
 #include "fab/geom/intervals.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/plate/polymesh.h"
 #include "fab/plate/tolerant_order.h"
 #include "fab/polygon/boolean.h"

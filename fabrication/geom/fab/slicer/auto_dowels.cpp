@@ -13,7 +13,7 @@
 #include "fab/base/prop_manager.h"
 #include "fab/cgal/constrained_delaunay.h"
 #include "fab/geom/abb_tree.h"
-#include "fab/part/page_size.h"
+#include "fab/cutting/page_size.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/polygon.h"
 #include "fab/slicer/biscuits.h"

@@ -12,7 +12,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "fab/base/mat.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 
 namespace quillfab {
 

@@ -13,7 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "fab/geom/box.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/slicer/slice.h"
 
 namespace quillfab {

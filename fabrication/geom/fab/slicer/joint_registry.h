@@ -10,7 +10,7 @@
 #include <boost/unordered_map.hpp>
 
 #include "fab/mesh/union_find.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 
 namespace quillfab {
 

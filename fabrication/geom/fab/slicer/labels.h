@@ -9,7 +9,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 
 namespace quillfab {
 

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "fab/base/prop_manager.h"
-#include "fab/part/kdtree_layout.h"
-#include "fab/part/layout_box2d.h"
-#include "fab/part/page_size.h"
-#include "fab/part/universe.h"
+#include "fab/cutting/kdtree_layout.h"
+#include "fab/cutting/layout_box2d.h"
+#include "fab/cutting/page_size.h"
+#include "fab/cutting/universe.h"
 #include "fab/slicer/slicer_errors.h"
 #include "quill/debug.h"
 

@@ -7,8 +7,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/part/layout_info.h"
-#include "fab/part/part.h"
+#include "fab/cutting/layout_info.h"
+#include "fab/cutting/part.h"
 
 namespace quillfab {
 

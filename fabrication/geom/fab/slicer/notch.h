@@ -14,7 +14,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/slicer/slice.h"
 #include "quill/Box.h"
 #include "quill/Vector.h"

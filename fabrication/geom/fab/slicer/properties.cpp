@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fab/base/prop_manager.h"
-#include "fab/part/layout_box2d.h"
+#include "fab/cutting/layout_box2d.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -8,7 +8,7 @@
 
 #include "fab/base/prop_manager.h"
 #include "fab/mesh/mesh_utils.h"
-#include "fab/part/page_size.h"
+#include "fab/cutting/page_size.h"
 #include "fab/slicer/layout_slices.h"
 #include "fab/slicer/slice.h"
 #include "fab/slicer/slice_pipeline.h"

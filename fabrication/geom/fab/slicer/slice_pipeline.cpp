@@ -11,7 +11,7 @@
 #include "fab/geom/plane.h"
 #include "fab/geom/soup.h"
 #include "fab/mesh/cut.h"
-#include "fab/part/page_size.h"
+#include "fab/cutting/page_size.h"
 #include "fab/polygon/polygon.h"
 #include "fab/slicer/biscuits.h"
 #include "fab/slicer/dowel_pieces.h"

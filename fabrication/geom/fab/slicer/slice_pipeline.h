@@ -12,8 +12,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/part/layout_info.h"
-#include "fab/part/part.h"
+#include "fab/cutting/layout_info.h"
+#include "fab/cutting/part.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 

@@ -13,7 +13,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "fab/geom/error.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -14,8 +14,8 @@
 #include <boost/make_shared.hpp>
 
 #include "fab/base/prop_manager.h"
-#include "fab/cores/core_export.h"
-#include "fab/cores/cores.h"
+#include "fab/rod_cores/core_export.h"
+#include "fab/rod_cores/cores.h"
 #include "fab/crystal/crystal_construction.h"
 #include "fab/crystal/crystal_export.h"
 #include "fab/geom/abb_tree.h"
@@ -36,9 +36,9 @@
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/paneler.h"
 #include "fab/panel/paneler_properties.h"
-#include "fab/part/layout_info.h"
-#include "fab/part/page_printer.h"
-#include "fab/part/part.h"
+#include "fab/cutting/layout_info.h"
+#include "fab/cutting/page_printer.h"
+#include "fab/cutting/part.h"
 #include "fab/plate/plate_finding.h"
 #include "fab/plate/plate_joinery_driver.h"
 #include "fab/plate/polymesh.h"

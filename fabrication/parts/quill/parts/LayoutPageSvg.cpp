@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "fab/geom/colors.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/format.h"
 #include "quill/svg/plot_svg.h"
 

@@ -11,7 +11,7 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "fab/part/layout_info.h"
+#include "fab/cutting/layout_info.h"
 #include "quill/Array.h"
 #include "quill/Hasher.h"
 #include "quill/Matrix.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fab/geom/bounding_box.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "quill/debug.h"
 
 namespace quill {

@@ -8,7 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/part/layout_info.h"
+#include "fab/cutting/layout_info.h"
 #include "quill/Matrix.h"
 
 namespace quillfab {

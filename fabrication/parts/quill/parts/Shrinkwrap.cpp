@@ -11,7 +11,7 @@
 
 #include "fab/intersections/face_depth.h"
 #include "fab/mesh/decimate.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 
 #include <unistd.h>
 

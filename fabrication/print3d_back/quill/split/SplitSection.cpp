@@ -2,7 +2,7 @@
 
 #include <fab/geom/abb_tree.h>
 #include <fab/geom/plane.h>
-#include <fab/part/part.h>
+#include <fab/cutting/part.h>
 #include <fab/polygon/chain.h>
 #include <fab/polygon/polygon.h>
 #include <quill/debug.h>

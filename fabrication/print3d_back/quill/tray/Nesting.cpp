@@ -8,9 +8,9 @@
 #include <boost/make_shared.hpp>
 
 #include "fab/base/prop_manager.h"
-#include "fab/part/layout_box2d.h"
-#include "fab/part/part.h"
-#include "fab/part/universe.h"
+#include "fab/cutting/layout_box2d.h"
+#include "fab/cutting/part.h"
+#include "fab/cutting/universe.h"
 
 #include <algorithm>
 #include <cmath>

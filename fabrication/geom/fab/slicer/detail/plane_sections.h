@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fab/geom/segment.h"
-#include "fab/part/part.h"
+#include "fab/cutting/part.h"
 #include "fab/slicer/slice.h"
 
 namespace quillfab {
