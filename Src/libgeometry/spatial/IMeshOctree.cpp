@@ -195,7 +195,7 @@ std::unique_ptr<OctreeQueryLayout> MakeQueryLayout(const OctreeNode* pRoot, cons
                                                    const IMesh* pMesh)
 {
     const size_t nNodes = pool.GetAllocatedCount() - std::min(pool.GetFreeCount(), pool.GetAllocatedCount());
-    return std::make_unique<OctreeQueryLayout>(pRoot, nNodes, pMesh != nullptr ? pMesh->GetTriangleCount() : 0);
+    return std::make_unique<OctreeQueryLayout>(pRoot, nNodes, pMesh != nullptr ? pMesh->GetTriangleCount() : 0, pMesh);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // vertices, edges and triangles, box collection, intersection tests against
 // other meshes and octrees, the inside test, and the four traversal walks.
 //
-// All geometry is read from the mesh at query time, so answers follow the
-// current vertex positions of the filed triangles. Node boxes enclose every
-// triangle filed at or below the node, which is what makes the pruning exact.
+// Geometry is read from the mesh at query time, or, by the first hits, all
+// hits and nearest points over the compact copy of a VFTriangleMesh's tree,
+// from the corners the copy took when it was made; every reported change of
+// the tree drops the copy, so both follow the vertex positions the owner has
+// reported. Node boxes enclose every triangle filed at or below the node,
+// which is what makes the pruning exact.
 
 #include <algorithm>
 #include <cfloat>
@@ -224,6 +227,14 @@ struct TreeNodes
         }
     }
     void Prefetch(Handle) const {}
+    // The tree's nodes hold no corners: they are read from the mesh.
+    bool HasCorners() const { return false; }
+    void PrefetchCorners(Handle) const {}
+    template <class Reader>
+    void ReadCorners(Handle, size_t, unsigned tID, const Reader& reader, V3d v[3]) const
+    {
+        reader.Read(tID, v);
+    }
 };
 
 struct LayoutNodes
@@ -287,6 +298,24 @@ struct LayoutNodes
     // Starts loading what a visit of the node reads first (its children's
     // boxes, its triangle ids) while the walk is busy elsewhere.
     void Prefetch(Handle nNode) const { pLayout->Prefetch(nNode); }
+    // Whether the copy holds the corners of the triangles; then they are
+    // read from it (the mesh's own floats, so the same values) and loaded
+    // ahead for a whole node at once.
+    bool HasCorners() const { return pLayout->HasCorners(); }
+    void PrefetchCorners(Handle nNode) const { pLayout->PrefetchCorners(pLayout->GetNode(nNode)); }
+    // The corners of triangle tID, entry nIndex of the node.
+    template <class Reader>
+    void ReadCorners(Handle nNode, size_t nIndex, unsigned tID, const Reader& reader, V3d v[3]) const
+    {
+        if (!pLayout->HasCorners()) {
+            reader.Read(tID, v);
+            return;
+        }
+        const float* p = pLayout->GetCorners(pLayout->GetNode(nNode), static_cast<uint32_t>(nIndex));
+        for (int j = 0; j < 3; ++j) {
+            v[j] = V3d(p[3 * j], p[3 * j + 1], p[3 * j + 2]);
+        }
+    }
 };
 
 // Corners of a triangle in double precision. For a mesh that is exactly a
@@ -456,7 +485,14 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
                     bool bRecordsComing = false)
 {
     const OctreeRay& ray = *search.pRay;
-    if (bRecordsComing) {
+    // With the corners in the copy, the parent has asked for them already
+    // (bRecordsComing) or they are asked for here, in one stretch.
+    const bool bPacked = nodes.HasCorners();
+    if (bPacked) {
+        if (!bRecordsComing) {
+            nodes.PrefetchCorners(node);
+        }
+    } else if (bRecordsComing) {
         nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchCorners(tID); });
     } else {
         nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchRecord(tID); });
@@ -481,14 +517,16 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
         nodes.Prefetch(entries[i].child);
     }
 
-    if (!bRecordsComing) {
+    if (!bRecordsComing && !bPacked) {
         nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchCorners(tID); });
     }
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t nIndex) {
         if (!search.Accept(tID)) {
             return;
         }
-        Wm4::IntrRay3Triangle3d query(search.rayD, search.corners.ReadTriangle(tID));
+        V3d v[3];
+        nodes.ReadCorners(node, nIndex, tID, search.corners, v);
+        Wm4::IntrRay3Triangle3d query(search.rayD, Wm4::Triangle3d(v));
         if (!query.Find()) {
             return;
         }
@@ -514,7 +552,11 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
     // visit is nothing but these triangles).
     if (Nodes::PrefetchesChildTriangles) {
         for (int i = 0; i < nEntered && !Beyond(entries[i]); ++i) {
-            nodes.ForEachTriangle(entries[i].child, [&](unsigned tID, size_t) { search.corners.PrefetchRecord(tID); });
+            if (bPacked) {
+                nodes.PrefetchCorners(entries[i].child);
+            } else {
+                nodes.ForEachTriangle(entries[i].child, [&](unsigned tID, size_t) { search.corners.PrefetchRecord(tID); });
+            }
         }
     }
     for (int i = 0; i < nEntered; ++i) {
@@ -542,7 +584,9 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query, 
         double fKey;
         typename Nodes::Handle child;
     };
-    if (!bRecordsComing) {
+    // Queries that read corners take them from the copy when it has them.
+    const bool bPacked = Query::ReadsCorners && nodes.HasCorners();
+    if (!bRecordsComing && !bPacked) {
         nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchRecord(tID); });
     }
     Key keys[8];
@@ -568,7 +612,7 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query, 
     // once: most children are leaves, whose visit is nothing but these
     // triangles, and their records then arrive together rather than one miss
     // after another.
-    if (Nodes::PrefetchesChildTriangles) {
+    if (Nodes::PrefetchesChildTriangles && !bPacked) {
         for (int i = 0; i < nVisit; ++i) {
             nodes.ForEachTriangle(keys[i].child, [&](unsigned tID, size_t) { query.PrefetchRecord(tID); });
         }
@@ -579,12 +623,32 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query, 
         }
         // The next child's corners come in while this child is searched.
         if (Nodes::PrefetchesChildTriangles && i + 1 < nVisit) {
-            nodes.ForEachTriangle(keys[i + 1].child, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
+            if (bPacked) {
+                nodes.PrefetchCorners(keys[i + 1].child);
+            } else {
+                nodes.ForEachTriangle(keys[i + 1].child, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
+            }
         }
         NearestWalk(nodes, keys[i].child, query, Nodes::PrefetchesChildTriangles);
     }
-    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
-    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.Test(tID); });
+    if constexpr (Query::ReadsCorners) {
+        if (bPacked) {
+            nodes.PrefetchCorners(node);
+        } else {
+            nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
+        }
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t nIndex) {
+            if (!query.Accept(tID)) {
+                return;
+            }
+            V3d v[3];
+            nodes.ReadCorners(node, nIndex, tID, query.corners, v);
+            query.TestCorners(tID, v);
+        });
+    } else {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.Test(tID); });
+    }
 }
 
 // Queries that read their triangles some other way start no loads ahead.
@@ -592,6 +656,9 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query, 
 struct NoPrefetch
 {
     static constexpr bool PointKey = false;
+    // Queries with ReadsCorners set test a triangle by its corners
+    // (Accept(tID), then TestCorners(tID, v)) and keep a CornerReader in corners.
+    static constexpr bool ReadsCorners = false;
     void PrefetchRecord(unsigned) const {}
     void PrefetchCorners(unsigned) const {}
 };
@@ -610,6 +677,7 @@ void NearestSearch(const OctreeNode* pRoot, const OctreeQueryLayout* pLayout, Qu
 struct NearestPointQuery
 {
     static constexpr bool PointKey = true;
+    static constexpr bool ReadsCorners = true;
     explicit NearestPointQuery(const IMesh* pMesh) : corners(pMesh) {}
     void PrefetchRecord(unsigned tID) const { corners.PrefetchRecord(tID); }
     void PrefetchCorners(unsigned tID) const { corners.PrefetchCorners(tID); }
@@ -644,13 +712,9 @@ struct NearestPointQuery
         }
         return fBoxSquared > fBestSquared + 1e-12 * fScale;
     }
-    void Test(unsigned tID)
+    bool Accept(unsigned tID) const { return pOctree->AcceptTriangle(tID); }
+    void TestCorners(unsigned tID, const V3d v[3])
     {
-        if (!pOctree->AcceptTriangle(tID)) {
-            return;
-        }
-        V3d v[3];
-        corners.Read(tID, v);
         if (CannotImprove(v)) {
             return;
         }
@@ -842,7 +906,12 @@ template <class Nodes>
 void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerReader& corners, const OctreeRay& ray,
                  const Wm4::Ray3d& rayD, std::vector<RayHit>& vHits, bool bRecordsComing = false)
 {
-    if (bRecordsComing) {
+    const bool bPacked = nodes.HasCorners();
+    if (bPacked) {
+        if (!bRecordsComing) {
+            nodes.PrefetchCorners(node);
+        }
+    } else if (bRecordsComing) {
         nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { corners.PrefetchCorners(tID); });
     } else {
         nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { corners.PrefetchRecord(tID); });
@@ -852,11 +921,13 @@ void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerRe
     for (int i = 0; i < nEntered; ++i) {
         nodes.Prefetch(entries[i].child);
     }
-    if (!bRecordsComing) {
+    if (!bRecordsComing && !bPacked) {
         nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { corners.PrefetchCorners(tID); });
     }
-    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) {
-        Wm4::IntrRay3Triangle3d query(rayD, corners.ReadTriangle(tID));
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t nIndex) {
+        V3d v[3];
+        nodes.ReadCorners(node, nIndex, tID, corners, v);
+        Wm4::IntrRay3Triangle3d query(rayD, Wm4::Triangle3d(v));
         if (query.Find()) {
             RayHit hit;
             hit.vHit = ray.vOrigin + ray.vDirection * static_cast<float>(query.GetRayT());
@@ -866,7 +937,11 @@ void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerRe
     });
     if (Nodes::PrefetchesChildTriangles) {
         for (int i = 0; i < nEntered; ++i) {
-            nodes.ForEachTriangle(entries[i].child, [&](unsigned tID, size_t) { corners.PrefetchRecord(tID); });
+            if (bPacked) {
+                nodes.PrefetchCorners(entries[i].child);
+            } else {
+                nodes.ForEachTriangle(entries[i].child, [&](unsigned tID, size_t) { corners.PrefetchRecord(tID); });
+            }
         }
     }
     for (int i = 0; i < nEntered; ++i) {

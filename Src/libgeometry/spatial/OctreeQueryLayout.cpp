@@ -1,6 +1,9 @@
 #include "spatial/OctreeQueryLayout.h"
 
+#include <typeinfo>
 #include <utility>
+
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace xgm {
 
@@ -18,7 +21,7 @@ constexpr size_t kTailWords = 4;
 // Depth first, with the children of a node placed as one group when the node
 // is copied: a subtree then lies in one stretch of the array, in the order
 // the queries descend. The root is the one child of group 0.
-OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, size_t nTriangles)
+OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, size_t nTriangles, const IMesh* pMesh)
 {
     if (pRoot == nullptr) {
         return;
@@ -84,11 +87,34 @@ OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, siz
         std::memcpy(&m_vWords[nHandle], &node, sizeof(Node));
     }
     m_vWords.resize(m_vWords.size() + kTailWords, 0u);
+
+    if (pMesh != nullptr && typeid(*pMesh) == typeid(VFTriangleMesh)) {
+        const VFTriangleMesh& mesh = static_cast<const VFTriangleMesh&>(*pMesh);
+        m_vCorners.resize(9 * m_vTriangles.size());
+        float* pOut = m_vCorners.data();
+        for (unsigned tID : m_vTriangles) {
+            // A filed id the mesh no longer has: the queries read the mesh
+            // as they did before there were corners here.
+            if (!mesh.IsTriangle(tID)) {
+                m_vCorners.clear();
+                m_vCorners.shrink_to_fit();
+                return;
+            }
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(tID);
+            for (int j = 0; j < 3; ++j) {
+                const Wm4::Vector3f& v = mesh.GetVertexRef(pTri[j]);
+                *pOut++ = v[0];
+                *pOut++ = v[1];
+                *pOut++ = v[2];
+            }
+        }
+    }
 }
 
 size_t OctreeQueryLayout::GetMemoryUsage() const
 {
-    return m_vWords.capacity() * sizeof(uint32_t) + m_vTriangles.capacity() * sizeof(unsigned);
+    return m_vWords.capacity() * sizeof(uint32_t) + m_vTriangles.capacity() * sizeof(unsigned) +
+           m_vCorners.capacity() * sizeof(float);
 }
 
 }  // namespace xgm

@@ -13,6 +13,13 @@
 // (ascending per node) as the tree it was made from, so a walk over it visits
 // exactly what the same walk over the tree would. It does not follow later
 // changes of the tree; the octree drops it on every change.
+//
+// Over a VFTriangleMesh the copy also holds the corners of every triangle
+// entry, in the order of the ids (nine floats an entry: the mesh's own
+// single-precision positions), so that a node's triangles are read in one
+// stretch instead of through the mesh's triangle and vertex tables. They are
+// the positions when the copy was made: the owner of the octree reports
+// every moved triangle (which drops the copy), as the node boxes need anyway.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +33,7 @@
 
 #include "base/CachePrefetch.h"
 #include "spatial/IMeshOctree.h"
+#include "spatial/RaySlabTest.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 
 namespace xgm {
@@ -55,7 +63,10 @@ public:
     // Copies the tree below pRoot. The counts are the room to reserve (the
     // tree's node count and about its triangle count). A tree too large to
     // name its nodes in 32 bits gives an empty copy (IsEmpty).
-    OctreeQueryLayout(const IMeshOctree::OctreeNode* pRoot, size_t nNodes, size_t nTriangles);
+    // With pMesh a VFTriangleMesh (exactly that type), the corners of the
+    // triangles are copied too.
+    OctreeQueryLayout(const IMeshOctree::OctreeNode* pRoot, size_t nNodes, size_t nTriangles,
+                      const IMesh* pMesh = nullptr);
 
     bool IsEmpty() const { return m_vWords.empty(); }
     Node GetNode(uint32_t nHandle) const
@@ -67,6 +78,27 @@ public:
     // Handle of child i of a node.
     static uint32_t Child(const Node& node, uint32_t i) { return node.nChildren + RecordWords * i; }
     const unsigned* GetTriangles(const Node& node) const { return m_vTriangles.data() + node.nFirstTriangle; }
+    // Whether the copy holds the triangles' corners.
+    bool HasCorners() const { return !m_vCorners.empty(); }
+    // The corners of triangle i of the node: x, y, z of its three corners
+    // (needs HasCorners).
+    const float* GetCorners(const Node& node, uint32_t i) const
+    {
+        return m_vCorners.data() + 9 * (static_cast<size_t>(node.nFirstTriangle) + i);
+    }
+    // Starts loading the corners of all the node's triangles (needs HasCorners).
+    void PrefetchCorners(const Node& node) const
+    {
+        if (node.nTriangleCount == 0) {
+            return;
+        }
+        const char* pFirst = reinterpret_cast<const char*>(GetCorners(node, 0));
+        const size_t nBytes = 9 * sizeof(float) * node.nTriangleCount;
+        for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
+            PrefetchLine(pFirst + nOffset);
+        }
+        PrefetchLine(pFirst + nBytes - 1);
+    }
     // The box of child i of a node, as the tree holds it.
     Wm4::AxisAlignedBox3f GetChildBounds(const Node& node, uint32_t i) const
     {
@@ -80,8 +112,8 @@ public:
     // set when the ray enters the box of child i, and afEntry[i] is then its
     // entry parameter. Exactly the node test of the tree walk: -infinity when
     // the origin lies in the closed box, else the single-precision slab test
-    // of RaySlabTest, with the same operations in the same order per box,
-    // which only accepts a strictly positive entry.
+    // of RaySlabTest, with the same operations in the same order per box
+    // (its widened faces included).
     unsigned EnterChildren(const Node& node, const IMeshOctree::OctreeRay& ray, float afEntry[8]) const;
 
     // Squared distances from the point to the boxes of the node's children
@@ -125,6 +157,8 @@ private:
     // ignored) by the four-lane loads of the last group.
     std::vector<uint32_t> m_vWords;
     std::vector<unsigned> m_vTriangles;
+    // Nine floats per entry of m_vTriangles, or empty.
+    std::vector<float> m_vCorners;
     size_t m_nNodeCount = 0;
 };
 
@@ -142,6 +176,8 @@ inline unsigned OctreeQueryLayout::EnterChildren(const Node& node, const IMeshOc
     const __m128 vInf = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 vMinusInf = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     const __m128 vZero = _mm_setzero_ps();
+    const __m128 vGrow = _mm_set1_ps(1.0f + kSlabWiden);
+    const __m128 vShrink = _mm_set1_ps(1.0f - kSlabWiden);
     for (uint32_t nBase = 0; nBase < n; nBase += 4) {
         __m128 vInside = _mm_castsi128_ps(_mm_set1_epi32(-1));
         __m128 vReject = _mm_setzero_ps();
@@ -162,12 +198,17 @@ inline unsigned OctreeQueryLayout::EnterChildren(const Node& node, const IMeshOc
             const __m128 vNaN1 = _mm_cmpunord_ps(t1, t1);
             t0 = _mm_or_ps(_mm_and_ps(vNaN0, vMinusInf), _mm_andnot_ps(vNaN0, t0));
             t1 = _mm_or_ps(_mm_and_ps(vNaN1, vInf), _mm_andnot_ps(vNaN1, t1));
+            // Widened outwards, as RaySlabTest.
+            const __m128 vAhead0 = _mm_cmpgt_ps(t0, vZero);
+            const __m128 vAhead1 = _mm_cmpgt_ps(t1, vZero);
+            t0 = _mm_mul_ps(t0, _mm_or_ps(_mm_and_ps(vAhead0, vShrink), _mm_andnot_ps(vAhead0, vGrow)));
+            t1 = _mm_mul_ps(t1, _mm_or_ps(_mm_and_ps(vAhead1, vGrow), _mm_andnot_ps(vAhead1, vShrink)));
             vReject = _mm_or_ps(vReject, _mm_or_ps(_mm_cmpgt_ps(vMin, t1), _mm_cmpgt_ps(t0, vMax)));
             // max(t0, min) is t0 only where t0 > min, as the scalar update.
             vMin = _mm_max_ps(t0, vMin);
             vMax = _mm_min_ps(t1, vMax);
         }
-        const __m128 vAccept = _mm_or_ps(vInside, _mm_andnot_ps(vReject, _mm_cmpgt_ps(vMin, vZero)));
+        const __m128 vAccept = _mm_or_ps(vInside, _mm_andnot_ps(vReject, _mm_cmpge_ps(vMax, vZero)));
         _mm_storeu_ps(afEntry + nBase, _mm_or_ps(_mm_and_ps(vInside, vMinusInf), _mm_andnot_ps(vInside, vMin)));
         nMask |= static_cast<unsigned>(_mm_movemask_ps(vAccept)) << nBase;
     }
@@ -184,12 +225,14 @@ inline unsigned OctreeQueryLayout::EnterChildren(const Node& node, const IMeshOc
             float t1 = ((ray.nSign[k] != 0 ? fLow : fHigh) - ray.vOrigin[k]) * ray.vInvDirection[k];
             t0 = t0 != t0 ? -kInf : t0;
             t1 = t1 != t1 ? kInf : t1;
+            t0 *= t0 > 0.0f ? 1.0f - kSlabWiden : 1.0f + kSlabWiden;
+            t1 *= t1 > 0.0f ? 1.0f + kSlabWiden : 1.0f - kSlabWiden;
             bReject = bReject || tMin > t1 || t0 > tMax;
             tMin = t0 > tMin ? t0 : tMin;
             tMax = t1 < tMax ? t1 : tMax;
         }
         afEntry[i] = bInside ? -kInf : tMin;
-        nMask |= (bInside || (!bReject && tMin > 0.0f)) ? (1u << i) : 0u;
+        nMask |= (bInside || (!bReject && tMax >= 0.0f)) ? (1u << i) : 0u;
     }
     return nMask;
 #endif

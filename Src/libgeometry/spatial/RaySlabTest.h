@@ -9,11 +9,21 @@
 
 namespace xgm {
 
+// The slab test widens every face parameter by this factor of its size
+// (2^-19, sixteen units in the last place), outwards: a ray through a corner
+// or an edge of the box, or grazing a face, meets the box in a single point
+// or a sliver, and the rounding of the face parameters alone could otherwise
+// put the entry after the exit and reject the box with the triangle the ray
+// hits there (a ray aimed at a corner of a coarse CAD box).
+constexpr float kSlabWiden = 1.0f / 524288.0f;
+
 // Slab test of the ray against a box with the ray's inverse direction and sign
 // flags (Ray has vOrigin, vInvDirection and nSign[3], 1 where the direction
 // component is negative). Per axis the near and far faces are picked by the
-// sign; a pair of intervals that do not overlap rejects. Writes the entry
-// parameter and accepts only when it is strictly positive.
+// sign, their parameters widened outwards by kSlabWiden of their size; a pair
+// of intervals that do not overlap rejects. Writes the entry parameter (at
+// most 0 when the origin lies within the widened box) and accepts unless the
+// box lies wholly behind the origin.
 //
 // A zero direction component makes its inverse infinite; (face - origin) * inf
 // is then +-inf, or NaN when the origin lies exactly in that face's plane. The
@@ -34,6 +44,8 @@ inline bool RaySlabTest(const Wm4::AxisAlignedBox3f& box, const Ray& ray, float&
         if (std::isnan(t1)) {
             t1 = kInf;
         }
+        t0 *= t0 > 0.0f ? 1.0f - kSlabWiden : 1.0f + kSlabWiden;
+        t1 *= t1 > 0.0f ? 1.0f + kSlabWiden : 1.0f - kSlabWiden;
         if (tMin > t1 || t0 > tMax) {
             return false;
         }
@@ -45,7 +57,7 @@ inline bool RaySlabTest(const Wm4::AxisAlignedBox3f& box, const Ray& ray, float&
         }
     }
     fEntry = tMin;
-    return tMin > 0.0f;
+    return tMax >= 0.0f;
 }
 
 }  // namespace xgm
