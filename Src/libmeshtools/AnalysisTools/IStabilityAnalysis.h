@@ -12,6 +12,9 @@ namespace fc {
 class IStabilityAnalysis
 {
 public:
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kContactTolerance = "contactTolerance";
+
     typedef xgm::Signal<> StabilityChangedSignal;
 
     virtual ~IStabilityAnalysis() = default;

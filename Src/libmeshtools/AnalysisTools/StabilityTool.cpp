@@ -40,7 +40,8 @@ StabilityTool::StabilityTool() : StabilityTool(NoParameters{})
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "contactTolerance", [this] { return GetContactTolerance(); }, [this](float f) { SetContactTolerance(f); }));
+        IStabilityAnalysis::kContactTolerance, [this] { return GetContactTolerance(); },
+        [this](float f) { SetContactTolerance(f); }));
     set.AddGroup(kGroup);
     set.SetGroupHandlers(
         kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });

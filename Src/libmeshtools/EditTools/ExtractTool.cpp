@@ -35,11 +35,11 @@ ExtractEditTool::ExtractEditTool() : m_pExtractor(std::make_unique<xgm::SurfaceE
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+        IExtract::kOffset, [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "endType", [this] { return GetEndType(); }, [this](int n) { SetEndType(n); }));
+        IExtract::kEndType, [this] { return GetEndType(); }, [this](int n) { SetEndType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "directionType", [this] { return GetDirection(); }, [this](int n) { SetDirection(n); }));
+        IExtract::kDirectionType, [this] { return GetDirection(); }, [this](int n) { SetDirection(n); }));
 }
 
 ExtractEditTool::~ExtractEditTool() = default;

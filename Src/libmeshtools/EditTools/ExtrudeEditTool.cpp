@@ -30,17 +30,17 @@ ExtrudeEditTool::ExtrudeEditTool() : m_pExtruder(std::make_unique<xgm::SurfaceEx
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+        IExtrude::kOffset, [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "harden", [this] { return GetHarden(); }, [this](float f) { SetHarden(f); }));
+        IExtrude::kHarden, [this] { return GetHarden(); }, [this](float f) { SetHarden(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "density", [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
+        IExtrude::kDensity, [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "endType", [this] { return GetEndType(); }, [this](int n) { SetEndType(n); }));
+        IExtrude::kEndType, [this] { return GetEndType(); }, [this](int n) { SetEndType(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+        IExtrude::kPreserveGroups, [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
     set.AddIntParameter(ToolIntParameter(
-        "directionType", [this] { return GetDirection(); }, [this](int n) { SetDirection(n); }));
+        IExtrude::kDirectionType, [this] { return GetDirection(); }, [this](int n) { SetDirection(n); }));
 }
 
 ExtrudeEditTool::~ExtrudeEditTool() = default;

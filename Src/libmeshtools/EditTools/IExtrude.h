@@ -22,6 +22,12 @@ public:
 
     /// The key of the direction kind (0 normal, 1 constant, ...).
     static constexpr const char* kDirectionType = "directionType";
+    /// The group's other parameter keys.
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kHarden = "harden";
+    static constexpr const char* kDensity = "density";
+    static constexpr const char* kEndType = "endType";
+    static constexpr const char* kPreserveGroups = "preserveGroups";
 
     virtual bool IsEnabled() { return true; }
 

@@ -12,6 +12,15 @@ namespace fc {
 class ISmoothBoundary
 {
 public:
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kSmoothness = "smoothness";
+    static constexpr const char* kPreserveShape = "preserveShape";
+    static constexpr const char* kIterations = "iterations";
+    static constexpr const char* kExpandLoops = "expandLoops";
+    static constexpr const char* kPreserveBoundary = "preserveBoundary";
+    static constexpr const char* kPreserveGroupBorders = "preserveGroupBorders";
+    static constexpr const char* kProjectToTarget = "projectToTarget";
+
     typedef xgm::Signal<> SmoothBoundaryChangedSignal;
 
     virtual ~ISmoothBoundary() = default;

@@ -14,6 +14,12 @@ namespace fc {
 class ISmoother
 {
 public:
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kSmoothType = "smoothType";
+    static constexpr const char* kSmooth = "smooth";
+    static constexpr const char* kScale = "scale";
+    static constexpr const char* kConstraintRings = "constraintRings";
+
     virtual ~ISmoother() = default;
 
     virtual bool HasSmoothType() const = 0;

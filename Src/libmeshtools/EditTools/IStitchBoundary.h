@@ -10,6 +10,9 @@ namespace fc {
 class IStitchBoundary
 {
 public:
+    /// The group's parameter keys, as panels, hot keys and settings name them.
+    static constexpr const char* kTolerance = "tolerance";
+
     typedef xgm::Signal<> StitchBoundaryChangedSignal;
 
     virtual ~IStitchBoundary() = default;

@@ -27,20 +27,23 @@ SmoothBoundaryTool::SmoothBoundaryTool() : m_pSmoother(std::make_unique<xgm::Edg
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "smoothness", [this] { return GetSmoothness(); }, [this](float f) { SetSmoothness(f); }));
+        ISmoothBoundary::kSmoothness, [this] { return GetSmoothness(); }, [this](float f) { SetSmoothness(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "preserveShape", [this] { return GetPreserveShape(); }, [this](float f) { SetPreserveShape(f); }));
+        ISmoothBoundary::kPreserveShape, [this] { return GetPreserveShape(); },
+        [this](float f) { SetPreserveShape(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "iterations", [this] { return GetIterations(); }, [this](int n) { SetIterations(n); }));
+        ISmoothBoundary::kIterations, [this] { return GetIterations(); }, [this](int n) { SetIterations(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "expandLoops", [this] { return GetExpandLoops(); }, [this](int n) { SetExpandLoops(n); }));
+        ISmoothBoundary::kExpandLoops, [this] { return GetExpandLoops(); }, [this](int n) { SetExpandLoops(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveBoundary", [this] { return GetPreserveBoundary(); }, [this](bool b) { SetPreserveBoundary(b); }));
+        ISmoothBoundary::kPreserveBoundary, [this] { return GetPreserveBoundary(); },
+        [this](bool b) { SetPreserveBoundary(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroupBorders", [this] { return GetPreserveGroupBorders(); },
+        ISmoothBoundary::kPreserveGroupBorders, [this] { return GetPreserveGroupBorders(); },
         [this](bool b) { SetPreserveGroupBorders(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "projectToTarget", [this] { return GetProjectToTarget(); }, [this](bool b) { SetProjectToTarget(b); }));
+        ISmoothBoundary::kProjectToTarget, [this] { return GetProjectToTarget(); },
+        [this](bool b) { SetProjectToTarget(b); }));
     ToolShell::AddGroup(*this, ParameterGroup, [this] { NotifyPotentialStateCheckpoint(); },
                         [this] { ResetToDefaults(); });
 }

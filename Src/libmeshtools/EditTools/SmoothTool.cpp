@@ -22,13 +22,14 @@ SmoothTool::SmoothTool() : m_pSmoother(std::make_unique<xgm::ThinPlateRegionSmoo
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "smoothType", [this] { return GetSmoothType(); }, [this](int n) { SetSmoothType(n); }));
+        ISmoother::kSmoothType, [this] { return GetSmoothType(); }, [this](int n) { SetSmoothType(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+        ISmoother::kSmooth, [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "scale", [this] { return GetScale(); }, [this](float f) { SetScale(f); }));
+        ISmoother::kScale, [this] { return GetScale(); }, [this](float f) { SetScale(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "constraintRings", [this] { return GetConstraintRings(); }, [this](int n) { SetConstraintRings(n); }));
+        ISmoother::kConstraintRings, [this] { return GetConstraintRings(); },
+        [this](int n) { SetConstraintRings(n); }));
     ToolShell::AddGroup(
         *this, ParameterGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }

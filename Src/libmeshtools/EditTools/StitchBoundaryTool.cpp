@@ -32,7 +32,7 @@ StitchBoundaryTool::StitchBoundaryTool()
     : m_pStitcher(std::make_unique<xgm::BoundaryStitcher>()), m_fTolerance(m_pStitcher->GetTolerance())
 {
     GetParameterSet()->AddFloatParameter(ToolFloatParameter(
-        "tolerance", [this] { return GetTolerance(); }, [this](float f) { SetTolerance(f); }));
+        IStitchBoundary::kTolerance, [this] { return GetTolerance(); }, [this](float f) { SetTolerance(f); }));
 }
 
 StitchBoundaryTool::~StitchBoundaryTool() = default;

@@ -37,6 +37,9 @@ public:
 
     /// The key of the direction kind (0 normal, 1 constant, ...).
     static constexpr const char* kDirectionType = "directionType";
+    /// The group's other parameter keys.
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kEndType = "endType";
 
     virtual bool IsEnabled() { return true; }
 

@@ -273,9 +273,9 @@ TEST_F(BoundaryToolsTest, WeldToleranceResetsAtActivationAndRefusesNaN)
     ToolParameterSet& set = *pStitch->GetParameterSet();
     // The rims' crack tolerance: a tenth of their shortest edge (16 slices of
     // a unit circle), above the fixed 0.00005.
-    EXPECT_NEAR(FloatOf(set, "tolerance"), 0.2f * std::sin(3.14159265f / 16.0f), 1e-6f);
-    EXPECT_FLOAT_EQ(pStitch->GetStitcher()->GetTolerance(), FloatOf(set, "tolerance"));
-    set.SetFloatValue("tolerance", 0.1f);
+    EXPECT_NEAR(FloatOf(set, IStitchBoundary::kTolerance), 0.2f * std::sin(3.14159265f / 16.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(pStitch->GetStitcher()->GetTolerance(), FloatOf(set, IStitchBoundary::kTolerance));
+    set.SetFloatValue(IStitchBoundary::kTolerance, 0.1f);
     EXPECT_FLOAT_EQ(pStitch->GetTolerance(), 0.1f);
     EXPECT_FLOAT_EQ(pStitch->GetStitcher()->GetTolerance(), 0.1f);
     pStitch->SetTolerance(std::numeric_limits<float>::quiet_NaN());
@@ -408,13 +408,13 @@ TEST_F(BoundaryToolsTest, SmoothBoundaryKeepsIterationsAsGivenWhileTheSmootherCl
         int nOperator;
     };
     for (const Row& row : {Row{-1, 1000}, Row{0, 1}, Row{5000, 1000}, Row{12, 12}}) {
-        set.SetIntValue("iterations", row.nSet);
-        EXPECT_EQ(IntOf(set, "iterations"), row.nSet);
+        set.SetIntValue(ISmoothBoundary::kIterations, row.nSet);
+        EXPECT_EQ(IntOf(set, ISmoothBoundary::kIterations), row.nSet);
         EXPECT_EQ(pTool->GetSmoother()->GetIterations(), row.nOperator) << row.nSet;
     }
-    set.SetFloatValue("smoothness", 0.9f);
-    set.SetBooleanValue("preserveGroupBorders", false);
-    set.SetIntValue("expandLoops", 5);
+    set.SetFloatValue(ISmoothBoundary::kSmoothness, 0.9f);
+    set.SetBooleanValue(ISmoothBoundary::kPreserveGroupBorders, false);
+    set.SetIntValue(ISmoothBoundary::kExpandLoops, 5);
     pTool->ResetToDefaults();
     EXPECT_FLOAT_EQ(pTool->GetSmoothness(), 0.5f);
     EXPECT_FLOAT_EQ(pTool->GetPreserveShape(), 0.5f);

@@ -127,8 +127,9 @@ TEST_F(ExtrudeToolTest, ParametersMapOntoTheOperator)
         int nOperator;
     };
     const IntRow ints[] = {
-        {"directionType", 7, 1}, {"directionType", 0, 1}, {"directionType", 3, 5}, {"directionType", 1, 2},
-        {"endType", 2, 0},       {"endType", 1, 1},       {"endType", -1, 0},
+        {IExtrude::kDirectionType, 7, 1}, {IExtrude::kDirectionType, 0, 1}, {IExtrude::kDirectionType, 3, 5},
+        {IExtrude::kDirectionType, 1, 2}, {IExtrude::kEndType, 2, 0},       {IExtrude::kEndType, 1, 1},
+        {IExtrude::kEndType, -1, 0},
     };
     for (const IntRow& row : ints) {
         SCOPED_TRACE(testing::Message() << row.pKey << " " << row.nValue);
@@ -136,21 +137,21 @@ TEST_F(ExtrudeToolTest, ParametersMapOntoTheOperator)
         int nRead = -99;
         ASSERT_TRUE(set.GetIntValue(row.pKey, nRead));
         EXPECT_EQ(nRead, row.nValue);
-        EXPECT_EQ(std::string(row.pKey) == "endType" ? op.GetEndType() : op.GetDirectionType(), row.nOperator);
+        EXPECT_EQ(std::string(row.pKey) == IExtrude::kEndType ? op.GetEndType() : op.GetDirectionType(), row.nOperator);
     }
 
-    set.SetFloatValue("density", 0.4f);
+    set.SetFloatValue(IExtrude::kDensity, 0.4f);
     EXPECT_FLOAT_EQ(op.GetDensity(), 2.0f);
     float fDensity = 0.0f;
-    ASSERT_TRUE(set.GetFloatValue("density", fDensity));
+    ASSERT_TRUE(set.GetFloatValue(IExtrude::kDensity, fDensity));
     EXPECT_FLOAT_EQ(fDensity, 0.4f);
     // The tool keeps what it is given; the operator clamps.
-    set.SetFloatValue("harden", 3.0f);
+    set.SetFloatValue(IExtrude::kHarden, 3.0f);
     EXPECT_EQ(pTool->GetHarden(), 3.0f);
     EXPECT_EQ(op.GetHarden(), 1.0f);
-    set.SetBooleanValue("preserveGroups", true);
+    set.SetBooleanValue(IExtrude::kPreserveGroups, true);
     EXPECT_TRUE(op.GetPreserveGroups());
-    set.SetFloatValue("offset", 0.5f);
+    set.SetFloatValue(IExtrude::kOffset, 0.5f);
     EXPECT_EQ(op.GetOffset(), 0.5f);
 }
 

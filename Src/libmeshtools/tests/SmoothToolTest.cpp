@@ -390,7 +390,7 @@ TEST(SmoothToolTest, SmoothAndScaleKeepTheWeightsAndTheMatrixTypeAndRingsRebuild
     const RebuildCase cases[] = {
         {"nothing changed", [](SmoothTool&) {}, 0, 0, 0, false},
         {"smooth (the same system, a new right-hand side)", [](SmoothTool& t) { t.SetSmooth(0.5f); }, 0, 0, 0, true},
-        {"scale", [](SmoothTool& t) { t.SetScale(2.0f); }, 0, 0, 1, true},
+        {ISmoother::kScale, [](SmoothTool& t) { t.SetScale(2.0f); }, 0, 0, 1, true},
         {"the same smooth again", [](SmoothTool& t) { t.SetSmooth(1.0f); }, 0, 0, 0, false},
         {"constraint rings", [](SmoothTool& t) { t.SetConstraintRings(5); }, 0, 1, 1, true},
         {"type 1", [](SmoothTool& t) { t.SetSmoothType(1); }, 1, 1, 1, true},

@@ -177,7 +177,7 @@ TEST_F(StabilityToolTest, ACommittedToleranceChangeIsOneUndoStep)
 {
     auto pTool = Start(fc::test::MakeBoxObject(V3f(0, 0, 0), V3f(10, 200, 10)));
     ASSERT_NE(pTool, nullptr);
-    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue("contactTolerance", 0.5f));
+    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue(fc::IStabilityAnalysis::kContactTolerance, 0.5f));
     pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("IStabilityAnalysis");
     rig.pHistory->Undo(false);
     EXPECT_TRUE(pTool->IsActive());

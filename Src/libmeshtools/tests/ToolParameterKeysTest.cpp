@@ -10,16 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/StabilityTool.h"
 #include "Core/Tool.h"
 #include "Core/ToolParameterSet.h"
 #include "CreationTools/CreateOrientedElementTool.h"
 #include "EditTools/AlignSOTool.h"
 #include "EditTools/AlignToTargetTool.h"
 #include "EditTools/AttractToTargetTool.h"
+#include "EditTools/ExtractTool.h"
+#include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
+#include "EditTools/SmoothBoundaryTool.h"
+#include "EditTools/SmoothTool.h"
+#include "EditTools/StitchBoundaryTool.h"
 #include "EditTools/UnwrapTool.h"
 #include "UVTools/SetUVTool.h"
 
@@ -114,6 +120,28 @@ TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
         {"IUnwrap", IUnwrap::kPackingMode, "packingMode"},
         {"IUnwrap", IUnwrap::kElementMode, "elementMode"},
         {"IUnwrap", IUnwrap::kPackingHeight, "packingHeight"},
+        {"IExtract", IExtract::kDirectionType, "directionType"},
+        {"IExtract", IExtract::kOffset, "offset"},
+        {"IExtract", IExtract::kEndType, "endType"},
+        {"IExtrude", IExtrude::kDirectionType, "directionType"},
+        {"IExtrude", IExtrude::kOffset, "offset"},
+        {"IExtrude", IExtrude::kHarden, "harden"},
+        {"IExtrude", IExtrude::kDensity, "density"},
+        {"IExtrude", IExtrude::kEndType, "endType"},
+        {"IExtrude", IExtrude::kPreserveGroups, "preserveGroups"},
+        {"ISmoothBoundary", ISmoothBoundary::kSmoothness, "smoothness"},
+        {"ISmoothBoundary", ISmoothBoundary::kPreserveShape, "preserveShape"},
+        {"ISmoothBoundary", ISmoothBoundary::kIterations, "iterations"},
+        {"ISmoothBoundary", ISmoothBoundary::kExpandLoops, "expandLoops"},
+        {"ISmoothBoundary", ISmoothBoundary::kPreserveBoundary, "preserveBoundary"},
+        {"ISmoothBoundary", ISmoothBoundary::kPreserveGroupBorders, "preserveGroupBorders"},
+        {"ISmoothBoundary", ISmoothBoundary::kProjectToTarget, "projectToTarget"},
+        {"ISmoother", ISmoother::kSmoothType, "smoothType"},
+        {"ISmoother", ISmoother::kSmooth, "smooth"},
+        {"ISmoother", ISmoother::kScale, "scale"},
+        {"ISmoother", ISmoother::kConstraintRings, "constraintRings"},
+        {"IStabilityAnalysis", IStabilityAnalysis::kContactTolerance, "contactTolerance"},
+        {"IStitchBoundary", IStitchBoundary::kTolerance, "tolerance"},
     };
     for (const Key& key : keys) {
         EXPECT_STREQ(key.pConstant, key.pStored) << key.pInterface;
@@ -172,6 +200,27 @@ TEST(ToolParameterKeysTest, EveryKeyNamesAParameterOfItsTool)
          [] { return std::shared_ptr<Tool>(std::make_shared<UnwrapTool>()); },
          {IUnwrap::kAlgorithm, IUnwrap::kPackingBorder, IUnwrap::kPackingWidth, IUnwrap::kPackingMode,
           IUnwrap::kElementMode, IUnwrap::kPackingHeight}},
+        {"ExtractEditTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<ExtractEditTool>()); },
+         {IExtract::kDirectionType, IExtract::kOffset, IExtract::kEndType}},
+        {"ExtrudeEditTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<ExtrudeEditTool>()); },
+         {IExtrude::kDirectionType, IExtrude::kOffset, IExtrude::kHarden, IExtrude::kDensity, IExtrude::kEndType,
+          IExtrude::kPreserveGroups}},
+        {"SmoothBoundaryTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<SmoothBoundaryTool>()); },
+         {ISmoothBoundary::kSmoothness, ISmoothBoundary::kPreserveShape, ISmoothBoundary::kIterations,
+          ISmoothBoundary::kExpandLoops, ISmoothBoundary::kPreserveBoundary, ISmoothBoundary::kPreserveGroupBorders,
+          ISmoothBoundary::kProjectToTarget}},
+        {"SmoothTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<SmoothTool>()); },
+         {ISmoother::kSmoothType, ISmoother::kSmooth, ISmoother::kScale, ISmoother::kConstraintRings}},
+        {"StabilityTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<StabilityTool>()); },
+         {IStabilityAnalysis::kContactTolerance}},
+        {"StitchBoundaryTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<StitchBoundaryTool>()); },
+         {IStitchBoundary::kTolerance}},
     };
     for (const ToolKeys& tool : tools) {
         SCOPED_TRACE(tool.pTool);

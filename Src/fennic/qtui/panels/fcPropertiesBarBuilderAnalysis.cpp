@@ -93,7 +93,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIStabilityAnalysisPropert
     lgASSERT(pMyTool);
     fcStandardToolProperties* pPanel = StartAnalysisPanel(pTool, pParent, "IStabilityAnalysis", tr("Stability"),
                                                           false, "analysis_stability_icon2x.png");
-    auto pTolerance = AddSlider(pPanel, pTool, "contactTolerance", tr("Contact Tol"));
+    auto pTolerance = AddSlider(pPanel, pTool, fc::IStabilityAnalysis::kContactTolerance, tr("Contact Tol"));
     if (pMyTool != nullptr) {
         // Another tool keeps the default track rather than reading a range
         // that it does not have.

@@ -19,6 +19,8 @@
 #include "EditTools/IReduce.h"
 #include "EditTools/IReplace.h"
 #include "EditTools/IRemesh.h"
+#include "EditTools/ISmoothBoundary.h"
+#include "EditTools/ISmoother.h"
 #include "SelectionTools/IExtract.h"
 #include "UVTools/IUVGenerator.h"
 #include "qtui/UIManager.h"
@@ -114,16 +116,17 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmoothBoundaryProperties
 {
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, "ISmoothBoundary", tr("Smooth Boundary"), false, true, false, nullptr);
-    AddSlider(pPanel, pTool, "smoothness", tr("Smoothness"));
-    AddSlider(pPanel, pTool, "preserveShape", tr("Preserve Shape"));
-    AddSlider(pPanel, pTool, "iterations", tr("Iterations"), 0.0f, 100.0f, IntegerValueType)
+    AddSlider(pPanel, pTool, fc::ISmoothBoundary::kSmoothness, tr("Smoothness"));
+    AddSlider(pPanel, pTool, fc::ISmoothBoundary::kPreserveShape, tr("Preserve Shape"));
+    AddSlider(pPanel, pTool, fc::ISmoothBoundary::kIterations, tr("Iterations"), 0.0f, 100.0f, IntegerValueType)
         ->SetShownRange(0.0f, 1000.0f);
-    AddSlider(pPanel, pTool, "expandLoops", tr("Border Rings"), 0.0f, 10.0f, IntegerValueType);
-    AddToggle(pPanel, pTool, "preserveBoundary", tr("Preserve Mesh Boundary"));
-    AddToggle(pPanel, pTool, "preserveGroupBorders", QStringLiteral("Preserve Group Borders"));
+    AddSlider(pPanel, pTool, fc::ISmoothBoundary::kExpandLoops, tr("Border Rings"), 0.0f, 10.0f, IntegerValueType);
+    AddToggle(pPanel, pTool, fc::ISmoothBoundary::kPreserveBoundary, tr("Preserve Mesh Boundary"));
+    AddToggle(pPanel, pTool, fc::ISmoothBoundary::kPreserveGroupBorders, QStringLiteral("Preserve Group Borders"));
     // Projecting needs a target; one added while the panel is shown is
     // offered when the panels are built again.
-    auto pProject = AddToggle(pPanel, pTool, "projectToTarget", QStringLiteral("Project to Target"));
+    auto pProject =
+        AddToggle(pPanel, pTool, fc::ISmoothBoundary::kProjectToTarget, QStringLiteral("Project to Target"));
     if (!HasProjectionTarget(pTool)) {
         pProject->SetEnabledFn(std::make_shared<ConstantBoolParamTrueFalseFn>(false));
     }
@@ -138,17 +141,20 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmootherProperties(std::
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, "ISmoother", QStringLiteral("Smooth"), false, true, false, nullptr);
     AddLabel(pPanel, QStringLiteral("Smoothing Type"));
-    AddModeSelection(pPanel, pTool, "smoothType", QStringLiteral("Type"),
+    AddModeSelection(pPanel, pTool, fc::ISmoother::kSmoothType, QStringLiteral("Type"),
                      {{0, QStringLiteral("Shape Preserving")},
                       {1, QStringLiteral("Uniform Triangles")},
                       {2, QStringLiteral("Max Smoothness")}});
     // Values within a tenth of no smoothing snap to it.
-    auto pSmooth = AddSlider(pPanel, pTool, "smooth", QStringLiteral("Smoothing"), -2.0f, 1.0f, DecimalValueType);
+    auto pSmooth =
+        AddSlider(pPanel, pTool, fc::ISmoother::kSmooth, QStringLiteral("Smoothing"), -2.0f, 1.0f, DecimalValueType);
     pSmooth->m_vSnapValues.emplace_back(0.0, static_cast<double>(0.1f));
-    auto pScale = AddSlider(pPanel, pTool, "scale", QStringLiteral("Smoothing Scale"), 1.0f, 100.0f, DecimalValueType);
+    auto pScale = AddSlider(pPanel, pTool, fc::ISmoother::kScale, QStringLiteral("Smoothing Scale"), 1.0f, 100.0f,
+                            DecimalValueType);
     pScale->SetShownRange(0.01f, 10000.0f);
-    pScale->SetEnabledFn(WhenIntIn("smoothType", {2}, true));
-    AddSlider(pPanel, pTool, "constraintRings", QStringLiteral("Constraint Rings"), 1.0f, 10.0f, IntegerValueType);
+    pScale->SetEnabledFn(WhenIntIn(fc::ISmoother::kSmoothType, {2}, true));
+    AddSlider(pPanel, pTool, fc::ISmoother::kConstraintRings, QStringLiteral("Constraint Rings"), 1.0f, 10.0f,
+              IntegerValueType);
     pPanel->Finalize(false);
     return pPanel;
 }
