@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 
 #include "BenchEnv.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/plane.h"
-#include "fab/geom/error.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/error.h"
 #include "fab/slicer/mesh_slicer.h"
 #include "fab/slicer/properties.h"
 #include "fab/slicer/slice_pipeline.h"

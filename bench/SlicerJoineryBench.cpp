@@ -20,8 +20,8 @@
 
 #include "BenchEnv.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/error.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/error.h"
 #include "fab/slicer/biscuits.h"
 #include "fab/slicer/mesh_slicer.h"
 #include "fab/slicer/notch.h"

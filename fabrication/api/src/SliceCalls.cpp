@@ -8,8 +8,8 @@
 #include "bwx/BrackwaterTesting.h"
 
 #include <fab/base/prop_manager.h>
-#include <fab/geom/abb_tree.h>
-#include <fab/geom/soup.h>
+#include <fab/basics/abb_tree.h>
+#include <fab/basics/soup.h>
 #include <fab/slicer/mesh_slicer.h>
 #include <fab/slicer/properties.h>
 #include <fab/slicer/slice3d.h>

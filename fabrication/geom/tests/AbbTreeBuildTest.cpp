@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "GeomTestUtil.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/block_array.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/block_array.h"
 #include "quill/debug.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GeomTestUtil.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 
 namespace {
 

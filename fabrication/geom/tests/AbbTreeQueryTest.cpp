@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "GeomTestUtil.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/plane.h"
 #include "quill/debug.h"
 
 namespace {

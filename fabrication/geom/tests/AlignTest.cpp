@@ -9,7 +9,7 @@
 
 #include "GeomTestUtil.h"
 #include "MeshToolsTestUtil.h"
-#include "fab/geom/align.h"
+#include "fab/basics/align.h"
 
 namespace {
 

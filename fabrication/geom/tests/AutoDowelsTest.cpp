@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "SlicerTestUtil.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/slicer/mesh_slicer.h"
 
 using namespace quillfab;

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "GeomTestUtil.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/box.h"
-#include "fab/geom/colors.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/box.h"
+#include "fab/basics/colors.h"
+#include "fab/basics/soup.h"
 #include "quill/TriMesh.h"
 
 namespace {

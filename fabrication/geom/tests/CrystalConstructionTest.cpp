@@ -19,7 +19,7 @@
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/crystal/fcc_crystal.h"
 #include "fab/crystal/hcp_crystal.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 
 namespace {
 

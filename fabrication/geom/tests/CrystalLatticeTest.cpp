@@ -16,7 +16,7 @@
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/crystal/fcc_crystal.h"
 #include "fab/crystal/hcp_crystal.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/soup.h"
 
 namespace {
 

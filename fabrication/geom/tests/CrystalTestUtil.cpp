@@ -6,9 +6,9 @@
 
 #include "InsideReference.h"
 #include "MeshTestUtil.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/soup.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/soup.h"
+#include "fab/basics/triangle.h"
 #include "quill/Rotation.h"
 
 namespace crystaltest {

@@ -12,8 +12,8 @@
 
 #include "IntersectionTestUtil.h"
 #include "MeshTestUtil.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/soup.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"

@@ -15,7 +15,7 @@
 
 #include "JoineryTestUtil.h"
 #include "MeshTestUtil.h"
-#include "fab/geom/graph.h"
+#include "fab/basics/graph.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
 #include "fab/joinery/axis_error.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ExpectNear.h"
-#include "fab/geom/box.h"
-#include "fab/geom/segment.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/box.h"
+#include "fab/basics/segment.h"
+#include "fab/basics/triangle.h"
 
 namespace geomtest {
 

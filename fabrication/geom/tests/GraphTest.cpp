@@ -2,7 +2,7 @@
 // reachable edge once, shortest paths rebuilt from hop distances, and the
 // strongly connected and sink components as tables of graphs.
 
-#include "fab/geom/graph.h"
+#include "fab/basics/graph.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
 // The grid map's cell counts and centred grid box as a table of boxes, its
 // refusal of spacings that make no grid, and the wrapped exception's text.
 
-#include "fab/geom/exceptional_error.h"
-#include "fab/geom/grid_map.h"
+#include "fab/basics/exceptional_error.h"
+#include "fab/basics/grid_map.h"
 
 #include <limits>
 #include <memory>

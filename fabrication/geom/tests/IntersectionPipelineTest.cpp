@@ -11,7 +11,7 @@
 
 #include "IntersectionTestUtil.h"
 #include "MeshTestUtil.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/paths.h"
 #include "fab/intersections/primitive_removal.h"

@@ -2,7 +2,7 @@
 // touching-ends rule, thickening and negation, and the round trip through
 // points on a line.
 
-#include "fab/geom/intervals.h"
+#include "fab/basics/intervals.h"
 
 #include <string>
 #include <vector>

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "SlicerTestUtil.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/cutting/page_size.h"
 #include "fab/slicer/slicer_errors.h"
 

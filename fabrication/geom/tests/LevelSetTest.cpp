@@ -16,7 +16,7 @@
 
 #include "LevelSetTestUtil.h"
 #include "MeshTestUtil.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/debug.h"

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "SlicerTestUtil.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/plane.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/soup.h"
 #include "fab/mesh/cut.h"
 #include "fab/mesh/find_mesh_errors.h"
 #include "fab/slicer/catmull_rom_tessellator.h"

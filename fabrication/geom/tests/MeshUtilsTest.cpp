@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "MeshTestUtil.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/mesh/mesh_utils.h"
 
 namespace {

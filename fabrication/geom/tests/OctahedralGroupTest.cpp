@@ -1,4 +1,4 @@
-#include "fab/geom/octahedral_group.h"
+#include "fab/basics/octahedral_group.h"
 
 #include <set>
 #include <tuple>

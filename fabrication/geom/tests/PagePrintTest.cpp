@@ -11,7 +11,7 @@
 
 #include "PolygonTestUtil.h"
 #include "PrintTestUtil.h"
-#include "fab/geom/colors.h"
+#include "fab/basics/colors.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/cutting/part.h"

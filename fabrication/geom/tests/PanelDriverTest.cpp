@@ -16,7 +16,7 @@
 #include "PanelTestUtil.h"
 #include "PrintTestUtil.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/panel/panel_cost.h"
 #include "fab/panel/panel_manager.h"
 #include "fab/panel/paneler.h"

@@ -24,7 +24,7 @@
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
 #include "PrintTestUtil.h"
-#include "fab/geom/colors.h"
+#include "fab/basics/colors.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/polygon/polygon.h"

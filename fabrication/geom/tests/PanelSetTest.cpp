@@ -16,7 +16,7 @@
 
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 #include "fab/mesh/cut.h"
 #include "fab/mesh/mirror_map.h"
 #include "fab/panel/panel_set.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 
 namespace paneltest {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "GeomTestUtil.h"
-#include "fab/geom/plane.h"
-#include "fab/geom/plane_fit.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/plane_fit.h"
 #include "quill/debug.h"
 
 namespace {

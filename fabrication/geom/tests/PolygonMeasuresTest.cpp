@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "PolygonTestUtil.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/polygon/polygon.h"
 #include "quill/debug.h"
 

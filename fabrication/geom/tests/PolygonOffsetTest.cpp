@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "PolygonTestUtil.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/error.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/error.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/simplify.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "PolygonTestUtil.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/split.h"
 

@@ -12,7 +12,7 @@
 
 #include "IntersectionTestUtil.h"
 #include "MeshTestUtil.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/primitive_removal.h"
 #include "quill/OVec.h"

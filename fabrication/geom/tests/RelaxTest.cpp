@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "MeshTestUtil.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/face_quality_module.h"
 #include "fab/mesh/mesh_utils.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "GeomTestUtil.h"
-#include "fab/geom/error.h"
-#include "fab/geom/segment.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/error.h"
+#include "fab/basics/segment.h"
+#include "fab/basics/triangle.h"
 #include "quill/Segment.h"
 #include "quill/Triangle.h"
 

@@ -14,7 +14,7 @@
 #include "BooleanOracle.h"
 #include "MeshTestUtil.h"
 #include "SolidCheck.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/intersections/clip_mesh.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/flat_caps.h"

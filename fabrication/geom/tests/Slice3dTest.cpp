@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "SlicerTestUtil.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/slicer/mesh_slicer.h"
 
 using namespace quillfab;

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "SlicerTestUtil.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/polygon/polygon.h"
 #include "fab/slicer/scale_search.h"
 #include "fab/slicer/slice.h"

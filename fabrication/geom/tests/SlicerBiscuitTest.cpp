@@ -13,7 +13,7 @@
 #include "SlicerJoineryTestUtil.h"
 #include "SlicerTestUtil.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/polygon/polygon.h"
 
 using namespace quillfab;

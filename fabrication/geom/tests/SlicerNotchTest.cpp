@@ -15,7 +15,7 @@
 #include "SlicerJoineryTestUtil.h"
 #include "SlicerTestUtil.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/polygon/polygon.h"
 #include "fab/slicer/mesh_slicer.h"
 #include "fab/slicer/slicer_errors.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fab/geom/soup.h"
+#include "fab/basics/soup.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/slicer/properties.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/cutting/part.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "LevelSetTestUtil.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/edge_face_search.h"
 

@@ -12,7 +12,7 @@
 #include "MeshTestUtil.h"
 #include "fab/base/prop_manager.h"
 #include "fab/crystal/cubic_crystal.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/soup.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/surface_plus_internal.h"
 #include "quill/TriMesh.h"

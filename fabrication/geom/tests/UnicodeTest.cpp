@@ -3,7 +3,7 @@
 // codes and cursor positions; target exhaustion; and agreement with glibc's
 // iconv on valid text.
 
-#include "fab/geom/unicode.h"
+#include "fab/basics/unicode.h"
 
 #include <iconv.h>
 

@@ -3,7 +3,7 @@
 #include <quill/TriMesh.h>
 #include <quill/parts/Conversions.h>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "ExpectNear.h"
 #include "fab/polygon/polygon.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "quill/debug.h"
 #include "quill/parts/EdgeViewer.h"
 

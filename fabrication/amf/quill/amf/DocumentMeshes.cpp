@@ -10,7 +10,7 @@
 #include <quill/error.h>
 #include <quill/format.h>
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/mesh/mesh_utils.h"
 
 #include "quill/OpenMeshPrelude.h"

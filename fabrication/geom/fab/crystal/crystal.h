@@ -11,7 +11,7 @@
 
 #include <boost/unordered_set.hpp>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "quill/Hasher.h"
 #include "quill/Vector.h"
 

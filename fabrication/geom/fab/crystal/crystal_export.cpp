@@ -11,7 +11,7 @@
 #include "fab/base/paths.h"
 #include "fab/base/prop_manager.h"
 #include "fab/crystal/crystal_construction.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/print/drawing.h"
 #include "quill/Rotation.h"
 #include "quill/TriMesh.h"

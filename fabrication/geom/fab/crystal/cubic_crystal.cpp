@@ -9,7 +9,7 @@
 
 #include <boost/random/mersenne_twister.hpp>
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "quill/format.h"
 
 namespace quillfab {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "fab/geom/error.h"
-#include "fab/geom/segment.h"
+#include "fab/basics/error.h"
+#include "fab/basics/segment.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/simplify.h"

@@ -8,7 +8,7 @@
 #include <boost/random/uniform_real_distribution.hpp>
 #include <box2d/box2d.h>
 
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "quill/debug.h"
 
 namespace quillfab {

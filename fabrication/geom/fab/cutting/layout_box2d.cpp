@@ -8,8 +8,8 @@
 #include <box2d/box2d.h>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/detail/box_growth.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/detail/box_growth.h"
 #include "fab/cutting/convex_decomp.h"
 #include "fab/cutting/detail/box2d_shapes.h"
 #include "fab/cutting/drop_passes.h"

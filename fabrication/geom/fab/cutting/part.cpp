@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/polygon/detail/check.h"
 #include "fab/polygon/polygon.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fab/base/font.h"
-#include "fab/geom/colors.h"
+#include "fab/basics/colors.h"
 #include "fab/cutting/part.h"
 #include "fab/cutting/part_plot.h"
 #include "fab/polygon/detail/check.h"

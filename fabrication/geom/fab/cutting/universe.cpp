@@ -8,8 +8,8 @@
 #include <box2d/box2d.h>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/detail/box_growth.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/detail/box_growth.h"
 #include "fab/cutting/detail/box2d_shapes.h"
 #include "fab/polygon/boolean.h"
 #include "quill/debug.h"

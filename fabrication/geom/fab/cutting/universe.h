@@ -18,7 +18,7 @@
 #include <boost/unordered_map.hpp>
 #include <boost/unordered_set.hpp>
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "fab/cutting/layout_info.h"
 #include "fab/cutting/part.h"
 #include "fab/polygon/polygon.h"

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/detail/abb_tree_support.h"
-#include "fab/geom/plane.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/detail/abb_tree_support.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/soup.h"
 #include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/intersections/detail/near_contacts.h"
 #include "fab/intersections/detail/search_memory.h"

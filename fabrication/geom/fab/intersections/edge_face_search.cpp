@@ -1,6 +1,6 @@
 #include "fab/intersections/edge_face_search.h"
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/intersections/detail/search_memory.h"
 #include "quill/TriMesh.h"

@@ -10,8 +10,8 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/triangle.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 

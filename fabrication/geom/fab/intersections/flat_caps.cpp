@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/mesh/detail/garbage.h"
 

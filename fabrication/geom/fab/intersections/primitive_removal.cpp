@@ -13,9 +13,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/plane.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/soup.h"
 #include "fab/intersections/detail/driver_steps.h"
 #include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/intersections/detail/near_contacts.h"

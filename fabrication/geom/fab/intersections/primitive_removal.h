@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {

@@ -1,7 +1,7 @@
 #include "fab/intersections/self_intersections.h"
 #include "fab/mesh/detail/garbage.h"
 
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/intersections/classify_patches.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/driver_steps.h"

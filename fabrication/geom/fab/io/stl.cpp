@@ -14,8 +14,8 @@
 #include <stdexcept>
 
 #include "fab/base/console.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/unicode.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/unicode.h"
 #include "fab/io/file_output.h"
 #include "quill/classic_locale.h"
 #include "quill/format.h"

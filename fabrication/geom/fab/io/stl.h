@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 
 namespace quillfab {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 
 namespace quillfab {
 namespace edge_joinery {

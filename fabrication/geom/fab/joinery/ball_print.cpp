@@ -14,7 +14,7 @@
 
 #include "fab/base/font.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/detail/ball_helpers.h"
 #include "fab/joinery/edge_mesh.h"

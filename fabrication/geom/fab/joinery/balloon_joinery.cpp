@@ -10,7 +10,7 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "fab/geom/graph.h"
+#include "fab/basics/graph.h"
 #include "fab/joinery/edge_mesh.h"
 #include "quill/debug.h"
 

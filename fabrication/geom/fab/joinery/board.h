@@ -9,8 +9,8 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "fab/geom/plane.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/triangle.h"
 #include "quill/Vector.h"
 
 namespace quill {

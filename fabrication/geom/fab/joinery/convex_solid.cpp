@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "fab/geom/plane.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/triangle.h"
 #include "fab/joinery/sphere_search.h"
 
 namespace quillfab {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "fab/geom/graph.h"
+#include "fab/basics/graph.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"
 #include "quill/debug.h"

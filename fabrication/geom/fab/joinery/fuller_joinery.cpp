@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "fab/joinery/axis_error.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/small_angle_error.h"

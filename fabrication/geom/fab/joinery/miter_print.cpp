@@ -18,8 +18,8 @@
 
 #include "fab/base/font.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/soup.h"
 #include "fab/joinery/miter_joinery.h"
 #include "fab/joinery/miter_pages.h"
 #include "fab/joinery/print_common.h"

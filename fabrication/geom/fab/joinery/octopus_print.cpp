@@ -15,7 +15,7 @@
 #include "fab/base/console.h"
 #include "fab/base/font.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "fab/joinery/detail/octopus_spiders.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/octopus_joinery.h"

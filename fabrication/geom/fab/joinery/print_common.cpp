@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/colors.h"
+#include "fab/basics/colors.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/cutting/part.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Cutting a triangle mesh with a plane.
 
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 

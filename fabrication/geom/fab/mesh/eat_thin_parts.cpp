@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/detail/edge_removal.h"
 #include "fab/mesh/face_quality_module.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "quill/OVec.h"
 
 namespace quillfab {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -4,8 +4,8 @@
 // random jitter, the face fans around a vertex and closing a polygon with a fan;
 // beside them the circumradius at a triangle corner, Catmull-Rom sampling and
 // the printing of a list of doubles. The mesh's bounding box and triangle list
-// are quillfab::bounding_box (fab/geom/bounding_box.h) and quillfab::triangles
-// (fab/geom/soup.h).
+// are quillfab::bounding_box (fab/basics/bounding_box.h) and quillfab::triangles
+// (fab/basics/soup.h).
 //
 // "Skipping" iteration passes over elements flagged deleted or hidden; "plain"
 // iteration visits every index. Each operation says which one it uses.
@@ -16,7 +16,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 #include "quill/Hasher.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"

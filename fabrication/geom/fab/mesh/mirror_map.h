@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 

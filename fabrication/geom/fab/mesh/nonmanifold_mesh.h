@@ -36,8 +36,8 @@
 #include <utility>
 #include <vector>
 
-#include "fab/geom/block_array.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/block_array.h"
+#include "fab/basics/triangle.h"
 #include "fab/mesh/flat_index.h"
 #include "fab/mesh/mesh_error.h"
 #include "fab/mesh/small_id_set.h"

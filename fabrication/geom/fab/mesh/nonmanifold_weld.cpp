@@ -4,8 +4,8 @@
 #include <limits>
 #include <memory>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/mesh/nonmanifold_mesh.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"

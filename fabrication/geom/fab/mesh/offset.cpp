@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/plane.h"
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
 

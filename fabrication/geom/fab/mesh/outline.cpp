@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 #include "fab/mesh/mesh_error.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/chain.h"

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/triangle.h"
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/face_quality_module.h"
 #include "quill/OVec.h"

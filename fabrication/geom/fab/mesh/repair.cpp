@@ -4,7 +4,7 @@
 #include <iostream>
 #include <limits>
 
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"

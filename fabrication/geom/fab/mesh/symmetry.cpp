@@ -5,7 +5,7 @@
 #include <iostream>
 #include <limits>
 
-#include "fab/geom/align.h"
+#include "fab/basics/align.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/Rotation.h"
 #include "quill/debug.h"

@@ -1,13 +1,13 @@
 #pragma once
 // The plane of mirror symmetry of a whole mesh. Both functions mirror a copy
 // of the mesh in a trial plane through its centroid, align the mesh rigidly
-// onto that image (align_meshes, fab/geom/align.h) and read the symmetry
+// onto that image (align_meshes, fab/basics/align.h) and read the symmetry
 // plane off the motion found: mirroring in the symmetry plane and then in the
 // trial plane is that motion, so the symmetry plane is the trial plane turned
 // back by half its rotation. The alignments write their progress to the
 // standard output.
 
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 #include "quill/TriMesh.h"
 #include "quill/Vector.h"
 

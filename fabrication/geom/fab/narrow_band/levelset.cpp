@@ -10,7 +10,7 @@
 
 #include <boost/random/mersenne_twister.hpp>
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/narrow_band/detail/eikonal.h"
 #include "fab/narrow_band/detail/levelset_log.h"
 #include "fab/mesh/mesh_utils.h"

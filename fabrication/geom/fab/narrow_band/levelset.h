@@ -14,7 +14,7 @@
 #include <boost/unordered_map.hpp>
 #include <boost/unordered_set.hpp>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "fab/narrow_band/detail/cell_grid.h"
 #include "quill/Hasher.h"
 #include "quill/Ref.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "fab/geom/segment.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/segment.h"
+#include "fab/basics/triangle.h"
 #include "fab/panel/panel_joinery.h"
 #include "quill/debug.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "fab/polygon/polygon.h"
 #include "quill/debug.h"
 

@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
 #include "quill/Vector.h"

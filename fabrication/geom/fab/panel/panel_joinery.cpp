@@ -6,8 +6,8 @@
 
 #include "fab/base/font.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/triangle.h"
 #include "fab/panel/panel_joinery_errors.h"
 #include "fab/panel/panel_set.h"
 #include "fab/cutting/part.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/panel/panel.h"
 #include "fab/panel/panel_joinery_shapes.h"
 

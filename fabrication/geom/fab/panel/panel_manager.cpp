@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/exceptional_error.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/exceptional_error.h"
+#include "fab/basics/plane.h"
 #include "fab/mesh/cut.h"
 #include "fab/mesh/mirror_map.h"
 #include "fab/panel/diamond_joinery.h"

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "fab/base/wheel_color.h"
-#include "fab/geom/plane.h"
-#include "fab/geom/segment.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/segment.h"
 #include "quill/debug.h"
 
 namespace quillfab {

@@ -6,8 +6,8 @@
 #include <queue>
 #include <unordered_set>
 
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/triangle.h"
 #include "quill/TriMesh.h"
 #include "quill/debug.h"
 

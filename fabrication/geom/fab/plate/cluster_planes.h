@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fab/geom/plane.h"
-#include "fab/geom/plane_fit.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/plane_fit.h"
 
 namespace quill {
 class TriMesh;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "fab/geom/graph.h"
+#include "fab/basics/graph.h"
 #include "fab/plate/plate.h"
 #include "fab/plate/polymesh.h"
 

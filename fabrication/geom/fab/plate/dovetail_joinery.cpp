@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "fab/geom/intervals.h"
+#include "fab/basics/intervals.h"
 #include "fab/plate/join_geometry.h"
 #include "fab/plate/plate_corner.h"
 #include "fab/plate/plate_join.h"

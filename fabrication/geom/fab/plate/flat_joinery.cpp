@@ -5,7 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/cutting/part.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"

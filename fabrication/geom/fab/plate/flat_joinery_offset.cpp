@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/plate/polymesh.h"
 #include "fab/polygon/boolean.h"
 

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "fab/plate/plate.h"
 #include "quill/Box.h"
 #include "quill/Vector.h"

@@ -10,8 +10,8 @@
 
 #include <iosfwd>
 
-#include "fab/geom/box.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/box.h"
+#include "fab/basics/plane.h"
 #include "fab/polygon/polygon.h"
 #include "quill/Vector.h"
 

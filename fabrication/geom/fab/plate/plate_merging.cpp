@@ -4,8 +4,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/intervals.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/intervals.h"
 #include "fab/cutting/part.h"
 #include "fab/plate/polymesh.h"
 #include "fab/plate/tolerant_order.h"

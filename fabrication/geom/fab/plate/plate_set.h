@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "fab/geom/box.h"
-#include "fab/geom/intervals.h"
+#include "fab/basics/box.h"
+#include "fab/basics/intervals.h"
 #include "fab/plate/plate.h"
 #include "fab/plate/plate_corner.h"
 #include "fab/plate/plate_join.h"

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "fab/geom/box.h"
-#include "fab/geom/plane.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/box.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/triangle.h"
 #include "fab/polygon/polygon.h"
 #include "quill/Vector.h"
 

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/plane_fit.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/plane_fit.h"
 #include "fab/mesh/union_find.h"
 #include "fab/plate/cluster_planes.h"
 #include "fab/plate/polymesh.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "fab/geom/plane_fit.h"
+#include "fab/basics/plane_fit.h"
 #include "fab/mesh/union_find.h"
 #include "fab/plate/least_squares.h"
 #include "fab/plate/polymesh.h"

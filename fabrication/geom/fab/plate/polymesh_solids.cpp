@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/intersections/self_intersections.h"
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/mesh_utils.h"

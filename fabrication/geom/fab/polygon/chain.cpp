@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/polygon/detail/check.h"
 #include "quill/debug.h"
 

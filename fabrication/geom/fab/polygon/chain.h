@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

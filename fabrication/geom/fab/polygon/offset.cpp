@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fab/base/mat.h"
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/polygon/detail/check.h"
 #include "quill/debug.h"
 

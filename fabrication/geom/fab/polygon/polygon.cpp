@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/error.h"
-#include "fab/geom/intervals.h"
-#include "fab/geom/segment.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/error.h"
+#include "fab/basics/intervals.h"
+#include "fab/basics/segment.h"
 #include "quill/debug.h"
 
 namespace quillfab {

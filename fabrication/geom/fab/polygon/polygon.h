@@ -18,7 +18,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "quill/Box.h"
 #include "quill/RawArray.h"
 #include "quill/Vector.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <random>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/polygon/chain.h"
 #include "fab/polygon/detail/check.h"
 #include "quill/debug.h"

@@ -10,7 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -8,7 +8,7 @@
 #include "fab/base/font.h"
 #include "fab/base/paths.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/colors.h"
+#include "fab/basics/colors.h"
 #include "fab/mesh/outline.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/polygon/boolean.h"

@@ -11,7 +11,7 @@
 
 #include "fab/base/font.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/part.h"
 #include "quill/Rotation.h"

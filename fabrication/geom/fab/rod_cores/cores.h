@@ -16,8 +16,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/geom/plane.h"
-#include "fab/geom/segment.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/segment.h"
 #include "fab/cutting/layout_info.h"
 
 namespace quillfab {

@@ -12,7 +12,7 @@
 
 #include "fab/base/prop_manager.h"
 #include "fab/cgal/constrained_delaunay.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/cutting/page_size.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/polygon.h"

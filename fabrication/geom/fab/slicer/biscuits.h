@@ -12,7 +12,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "fab/cutting/part.h"
 #include "fab/slicer/slice.h"
 

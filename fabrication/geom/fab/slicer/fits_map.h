@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "fab/geom/grid_map.h"
+#include "fab/basics/grid_map.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "quill/debug.h"
 
 namespace quillfab {

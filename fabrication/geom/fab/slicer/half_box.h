@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/box.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/box.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

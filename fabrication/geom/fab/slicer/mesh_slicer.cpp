@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/plane.h"
 #include "fab/polygon/boolean.h"
 #include "fab/slicer/catmull_rom_tessellator.h"
 #include "fab/slicer/detail/plane_sections.h"

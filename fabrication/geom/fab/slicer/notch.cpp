@@ -9,8 +9,8 @@
 
 #include "fab/base/font.h"
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/intervals.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/intervals.h"
 #include "fab/polygon/polygon.h"
 #include "fab/slicer/half_box.h"
 #include "fab/slicer/joint_registry.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/polygon.h"

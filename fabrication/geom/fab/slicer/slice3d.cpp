@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/plane.h"
 #include "fab/mesh/cut.h"
 #include "fab/mesh/find_mesh_errors.h"
 #include "fab/slicer/detail/plane_sections.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 #include "fab/slicer/slice.h"
 #include "quill/Ref.h"
 

@@ -12,7 +12,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 #include "fab/cutting/part.h"
 #include "quill/Vector.h"
 

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "fab/base/prop_manager.h"
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/slicer/detail/plane_sections.h"
 #include "fab/slicer/path_tessellator.h"
 #include "quill/debug.h"

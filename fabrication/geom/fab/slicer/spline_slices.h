@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "fab/geom/box.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/box.h"
+#include "fab/basics/plane.h"
 #include "fab/slicer/slice.h"
 
 namespace quillfab {

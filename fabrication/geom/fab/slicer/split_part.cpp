@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "fab/base/font.h"
-#include "fab/geom/intervals.h"
+#include "fab/basics/intervals.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/polygon.h"

@@ -11,8 +11,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/box.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/box.h"
 #include "fab/cutting/part.h"
 #include "fab/slicer/slice.h"
 

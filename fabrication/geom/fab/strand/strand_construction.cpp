@@ -8,7 +8,7 @@
 #include <boost/unordered_map.hpp>
 
 #include "fab/crystal/cubic_crystal.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/soup.h"
 #include "fab/strand/bcc_tet_strand.h"
 #include "fab/strand/cubic_strand.h"
 #include "fab/strand/tet_strand.h"

@@ -7,8 +7,8 @@
 
 #include "fab/base/prop_manager.h"
 #include "fab/crystal/cubic_crystal.h"
-#include "fab/geom/bounding_box.h"
-#include "fab/geom/soup.h"
+#include "fab/basics/bounding_box.h"
+#include "fab/basics/soup.h"
 #include "fab/polygon/chain.h"
 #include "fab/polygon/offset.h"
 #include "fab/print/convert_eps.h"

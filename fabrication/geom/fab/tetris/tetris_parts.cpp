@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "fab/base/wheel_color.h"
-#include "fab/geom/octahedral_group.h"
+#include "fab/basics/octahedral_group.h"
 
 namespace quillfab {
 namespace tetris {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fab/geom/unicode.h"
+#include "fab/basics/unicode.h"
 
 namespace {
 

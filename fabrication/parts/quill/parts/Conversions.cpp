@@ -2,7 +2,7 @@
 
 #include <quill/TriMesh.h>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 
 namespace quill {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 #include "fab/polygon/polygon.h"
 #include "quill/debug.h"
 

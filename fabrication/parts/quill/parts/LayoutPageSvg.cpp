@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "fab/geom/colors.h"
+#include "fab/basics/colors.h"
 #include "fab/cutting/part.h"
 #include "quill/format.h"
 #include "quill/svg/plot_svg.h"

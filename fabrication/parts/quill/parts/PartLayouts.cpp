@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/cutting/part.h"
 #include "quill/debug.h"
 

@@ -14,7 +14,7 @@
 #include <quill/parts/Conversions.h>
 
 #include "fab/cgal/mesh_convex_hull.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "quill/output/Utf8.h"
 
-#include <fab/geom/unicode.h>
+#include <fab/basics/unicode.h>
 #include <quill/error.h>
 
 #include <unistd.h>

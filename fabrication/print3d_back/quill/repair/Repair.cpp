@@ -12,7 +12,7 @@
 #include <quill/parts/Shrinkwrap.h>
 #include <quill/Rasterize.h>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 
 #include <algorithm>
 #include <cmath>

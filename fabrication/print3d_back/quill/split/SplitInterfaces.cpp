@@ -2,7 +2,7 @@
 
 #include <quill/TriMesh.h>
 
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/chain.h"
 #include "fab/polygon/polygon.h"

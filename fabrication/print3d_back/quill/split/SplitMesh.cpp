@@ -5,7 +5,7 @@
 #include "quill/split/SplitSection.h"
 
 #include <fab/cgal/delaunay_polygon.h>
-#include <fab/geom/abb_tree.h>
+#include <fab/basics/abb_tree.h>
 #include <quill/SimplexTree.h>
 #include <quill/debug.h>
 #include <quill/parts/MeshProcessing.h>

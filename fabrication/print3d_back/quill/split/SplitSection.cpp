@@ -1,7 +1,7 @@
 #include "quill/split/SplitSection.h"
 
-#include <fab/geom/abb_tree.h>
-#include <fab/geom/plane.h>
+#include <fab/basics/abb_tree.h>
+#include <fab/basics/plane.h>
 #include <fab/cutting/part.h>
 #include <fab/polygon/chain.h>
 #include <fab/polygon/polygon.h>

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fab/geom/box.h"
-#include "fab/geom/segment.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/box.h"
+#include "fab/basics/segment.h"
+#include "fab/basics/triangle.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/plane.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/chain.h"
 

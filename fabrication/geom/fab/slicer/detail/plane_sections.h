@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "fab/cutting/part.h"
 #include "fab/slicer/slice.h"
 

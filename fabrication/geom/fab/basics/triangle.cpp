@@ -1,10 +1,10 @@
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 
 namespace quillfab {
 

@@ -1,10 +1,10 @@
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "fab/geom/detail/segment_crossing.h"
-#include "fab/geom/error.h"
+#include "fab/basics/detail/segment_crossing.h"
+#include "fab/basics/error.h"
 
 namespace quillfab {
 

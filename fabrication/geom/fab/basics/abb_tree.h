@@ -23,10 +23,10 @@
 #include <limits>
 #include <vector>
 
-#include "fab/geom/block_array.h"
-#include "fab/geom/box.h"
-#include "fab/geom/segment.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/block_array.h"
+#include "fab/basics/box.h"
+#include "fab/basics/segment.h"
+#include "fab/basics/triangle.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

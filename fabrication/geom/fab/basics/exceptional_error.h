@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 
 namespace quillfab {
 

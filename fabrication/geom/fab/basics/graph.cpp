@@ -1,4 +1,4 @@
-#include "fab/geom/graph.h"
+#include "fab/basics/graph.h"
 
 #include <climits>
 #include <cstdint>

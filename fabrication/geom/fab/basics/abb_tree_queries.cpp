@@ -2,13 +2,13 @@
 // bounding-box trees. Every walk visits left before right, recursing into one
 // child and looping on the other.
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 
 #include <cmath>
 #include <string>
 
-#include "fab/geom/detail/abb_tree_support.h"
-#include "fab/geom/plane.h"
+#include "fab/basics/detail/abb_tree_support.h"
+#include "fab/basics/plane.h"
 #include "quill/debug.h"
 #include "quill/format.h"
 

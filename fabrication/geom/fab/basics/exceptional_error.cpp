@@ -1,4 +1,4 @@
-#include "fab/geom/exceptional_error.h"
+#include "fab/basics/exceptional_error.h"
 
 namespace quillfab {
 

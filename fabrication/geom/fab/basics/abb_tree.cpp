@@ -1,13 +1,13 @@
 // Construction, updates and measures of the bounding-box trees. The queries
 // live in abb_tree_queries.cpp and abb_tree_crossings.cpp.
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
-#include "fab/geom/detail/abb_tree_support.h"
+#include "fab/basics/detail/abb_tree_support.h"
 #include "quill/debug.h"
 
 namespace quillfab {

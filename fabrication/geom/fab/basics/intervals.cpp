@@ -1,4 +1,4 @@
-#include "fab/geom/intervals.h"
+#include "fab/basics/intervals.h"
 
 #include <algorithm>
 #include <utility>

@@ -6,7 +6,7 @@
 // closest point, point distance and the segment crossing test. Degenerate
 // triangles are legal; every operation says what it gives for one.
 
-#include "fab/geom/segment.h"
+#include "fab/basics/segment.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -2,7 +2,7 @@
 // Growing a box by a point or by another box, per axis the smaller min and
 // the larger max. A NaN coordinate never widens a box.
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 
 namespace quillfab {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "fab/geom/unicode.h"
+#include "fab/basics/unicode.h"
 
 namespace BwxUtil {
 

@@ -1,4 +1,4 @@
-#include "fab/geom/plane_fit.h"
+#include "fab/basics/plane_fit.h"
 
 #include <Eigen/Eigenvalues>
 

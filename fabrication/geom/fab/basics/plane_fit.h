@@ -3,8 +3,8 @@
 // triangles, from which the best-fitting plane of a patch is found. Build one
 // per triangle, add them up, then fit.
 
-#include "fab/geom/plane.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/plane.h"
+#include "fab/basics/triangle.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

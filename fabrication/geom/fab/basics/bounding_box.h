@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "fab/geom/box.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/box.h"
+#include "fab/basics/triangle.h"
 #include "quill/Vector.h"
 
 namespace quill {

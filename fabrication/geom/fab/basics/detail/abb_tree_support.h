@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/detail/box_growth.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/detail/box_growth.h"
 
 namespace quillfab {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "fab/geom/grid_map.h"
+#include "fab/basics/grid_map.h"
 
 #include <cmath>
 #include <limits>

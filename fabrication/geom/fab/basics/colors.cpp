@@ -1,4 +1,4 @@
-#include "fab/geom/colors.h"
+#include "fab/basics/colors.h"
 
 namespace quillfab {
 

@@ -1,4 +1,4 @@
-#include "fab/geom/error.h"
+#include "fab/basics/error.h"
 
 namespace quillfab {
 

@@ -5,15 +5,15 @@
 // several planes. The normal need not have unit length; where a length
 // matters the functions divide by |n|, so a zero normal gives non-numbers.
 //
-// is_intersect_triangle_plane throws degeneracy_error (fab/geom/error.h) when
+// is_intersect_triangle_plane throws degeneracy_error (fab/basics/error.h) when
 // a corner lies on or next to the plane, so that its caller can shift the
 // plane and try again.
 
 #include <vector>
 
-#include "fab/geom/error.h"
-#include "fab/geom/segment.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/error.h"
+#include "fab/basics/segment.h"
+#include "fab/basics/triangle.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -1,6 +1,6 @@
-#include "fab/geom/bounding_box.h"
+#include "fab/basics/bounding_box.h"
 
-#include "fab/geom/detail/box_growth.h"
+#include "fab/basics/detail/box_growth.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -7,15 +7,15 @@
 // visits left before right, so crossings come in leaf storage order. The
 // walk is compiled once per sign pattern of the direction.
 
-#include "fab/geom/abb_tree.h"
+#include "fab/basics/abb_tree.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "fab/geom/detail/abb_tree_support.h"
-#include "fab/geom/detail/segment_crossing.h"
+#include "fab/basics/detail/abb_tree_support.h"
+#include "fab/basics/detail/segment_crossing.h"
 
 namespace quillfab {
 

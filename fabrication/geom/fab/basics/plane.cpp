@@ -1,4 +1,4 @@
-#include "fab/geom/plane.h"
+#include "fab/basics/plane.h"
 
 #include <Eigen/Dense>
 

@@ -1,4 +1,4 @@
-#include "fab/geom/align.h"
+#include "fab/basics/align.h"
 
 #include <Eigen/Eigenvalues>
 
@@ -6,9 +6,9 @@
 #include <iostream>
 #include <limits>
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/soup.h"
-#include "fab/geom/triangle.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/soup.h"
+#include "fab/basics/triangle.h"
 
 namespace quillfab {
 

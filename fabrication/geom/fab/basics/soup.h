@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fab/geom/triangle.h"
+#include "fab/basics/triangle.h"
 #include "quill/Ref.h"
 
 namespace quill {

@@ -5,7 +5,7 @@
 // or a single point gets no cells and a grid box that is the point, or the
 // origin for an empty box). Built for d = 2.
 
-#include "fab/geom/box.h"
+#include "fab/basics/box.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

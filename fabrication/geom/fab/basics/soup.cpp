@@ -1,4 +1,4 @@
-#include "fab/geom/soup.h"
+#include "fab/basics/soup.h"
 
 #include "quill/TriMesh.h"
 
