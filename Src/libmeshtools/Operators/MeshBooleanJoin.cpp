@@ -127,12 +127,24 @@ double MeshBoolean::RefineTriangleBudget() const
 
 void MeshBoolean::CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers)
 {
-    mesh.Copy(*input.GetMesh(), false);
+    const VFTriangleMesh& source = *input.GetMesh();
+    mesh.Copy(source, false);
+    // The copy starts with clear flag words. The change record saves the
+    // vertices it touches from this copy, and undo gives those words back:
+    // they must be the input's (its boundary bits as they stand, stale or
+    // not), or undoing the boolean would change vertices it never moved.
+    for (auto it = source.VerticesBegin(); it != source.VerticesEnd(); ++it) {
+        for (unsigned nBit = 0; nBit < 32; ++nBit) {
+            if (source.IsVertexFlagSet(*it, nBit)) {
+                mesh.SetVertexFlag(*it, nBit);
+            }
+        }
+    }
     vUVLayers.clear();
-    GSurface& source = const_cast<GSurface&>(input);
-    vUVLayers.reserve(source.GetUVLayerCount());
-    for (unsigned k = 0; k < source.GetUVLayerCount(); ++k) {
-        const UVLayerMesh* pLayer = source.GetUVLayer(k, false);
+    GSurface& surface = const_cast<GSurface&>(input);
+    vUVLayers.reserve(surface.GetUVLayerCount());
+    for (unsigned k = 0; k < surface.GetUVLayerCount(); ++k) {
+        const UVLayerMesh* pLayer = surface.GetUVLayer(k, false);
         if (pLayer == nullptr) {
             continue;
         }

@@ -1982,6 +1982,8 @@ struct FoundCase
     // The models drawn from, as FENNIC_TOOL_FUZZ_MODELS names them (empty:
     // the default draw).
     std::vector<ModelKind> vModels = {};
+    // The dense sphere may be drawn (FENNIC_TOOL_FUZZ_DENSE=1).
+    bool bDense = false;
 };
 
 // Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
@@ -2113,6 +2115,13 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // had beside the region already (an edge on four triangles).
         {"remesh of a region of a mirrored box", 133, 30, vMirrorRemesh, false, false, vMirrorModels},
         {"remesh of a region of a mirrored, moved duplicate", 317, 30, vMirrorRemesh, false, false, vMirrorModels},
+        // A boolean on the result of an earlier one, undone: the boolean
+        // worked on a copy of the target whose vertex flag words were clear,
+        // so its change saved the vertices it touched without the boundary
+        // bits the earlier result had left on its seam, and undo cleared
+        // them; redoing to the same place gave them back.
+        {"boolean of an earlier boolean's result undone", 9028, 13, AllTools(), false, false, {}, true},
+        {"booleans in sequence, then an undo inside Generate Complex", 12015, 18, AllTools(), false, false},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
@@ -2123,6 +2132,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
             options = SequenceOptions();
             options.bLarge = c.bLarge;
             options.vModels = c.vModels;
+            options.bDense = c.bDense;
         }
         {
             Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, options, totals);
