@@ -30,6 +30,7 @@
 #include "ChangeTestUtil.h"
 #include "MirrorTestMeshes.h"
 #include "UserModelMeshes.h"
+#include "VolumeTestUtil.h"
 #include "Operators/MeshMirror.h"
 #include "mesh/changes/MeshChangeSet.h"
 #include "mesh/core/IDMap.h"
@@ -425,48 +426,6 @@ void AddUVSphere(VFTriangleMesh& mesh, const Vector3f& c, float r, int nRings, i
     }
 }
 
-double Det(const Wm4::Vector3d& a, const Wm4::Vector3d& b, const Wm4::Vector3d& c) { return a.Dot(b.Cross(c)); }
-
-double SignedVolume(const VFTriangleMesh& mesh)
-{
-    double dVolume = 0.0;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        Wm4::Vector3d p[3];
-        mesh.GetTriVertices(*it, p);
-        dVolume += Det(p[0], p[1], p[2]) / 6.0;
-    }
-    return dVolume;
-}
-
-// The volume of a closed mesh's part above the plane: each triangle clipped
-// to the upper side, its cone to a point of the plane summed (the cap the
-// plane cuts lies in the plane and adds nothing).
-double VolumeAbove(const VFTriangleMesh& mesh, const Frame3f& plane)
-{
-    const Wm4::Vector3d n(plane.GetZAxis().X(), plane.GetZAxis().Y(), plane.GetZAxis().Z());
-    const Wm4::Vector3d o(plane.GetOrigin().X(), plane.GetOrigin().Y(), plane.GetOrigin().Z());
-    double dVolume = 0.0;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        Wm4::Vector3d p[3];
-        mesh.GetTriVertices(*it, p);
-        std::vector<Wm4::Vector3d> poly;
-        for (int j = 0; j < 3; ++j) {
-            const Wm4::Vector3d a = p[j] - o, b = p[(j + 1) % 3] - o;
-            const double da = n.Dot(a), db = n.Dot(b);
-            if (da >= 0.0) {
-                poly.push_back(a);
-            }
-            if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0)) {
-                poly.push_back(a + (da / (da - db)) * (b - a));
-            }
-        }
-        for (size_t k = 1; k + 1 < poly.size(); ++k) {
-            dVolume += Det(poly[0], poly[k], poly[k + 1]) / 6.0;
-        }
-    }
-    return dVolume;
-}
-
 size_t CountTwinTriangles(const VFTriangleMesh& mesh)
 {
     std::set<std::array<unsigned, 3>> seen;
@@ -594,8 +553,8 @@ TEST(MeshMirrorTest, TheModelsUsersBringMirrorIntoTheRightSolidWithoutTwinTriang
                             (before.Max[2] - before.Min[2]);
         double dExpected = 0.0;
         if (model.bClosed) {
-            ASSERT_GT(SignedVolume(mesh), 0.0) << "the fixture is wound outward";
-            dExpected = 2.0 * VolumeAbove(mesh, model.plane);
+            ASSERT_GT(volumetest::EnclosedVolume(mesh), 0.0) << "the fixture is wound outward";
+            dExpected = 2.0 * volumetest::VolumeAbove(mesh, model.plane);
         }
         const changetest::Snapshot original = changetest::TakeSnapshot(*pSurface);
 
@@ -615,7 +574,7 @@ TEST(MeshMirrorTest, TheModelsUsersBringMirrorIntoTheRightSolidWithoutTwinTriang
         EXPECT_EQ(CountUnpairedVertices(mesh, model.plane, 1e-5f * fSize), 0u) << "symmetric about the plane";
         if (model.bClosed) {
             EXPECT_EQ(CountBoundaryEdges(mesh), 0u) << "closed";
-            EXPECT_NEAR(SignedVolume(mesh), dExpected, model.dVolumeTolerance * dExpected);
+            EXPECT_NEAR(volumetest::EnclosedVolume(mesh), dExpected, model.dVolumeTolerance * dExpected);
         } else {
             // No crack along the seam: every border vertex of the result lies
             // where the model had a border, or on its mirror image.
@@ -707,7 +666,7 @@ TEST(MeshMirrorTest, AMillionTriangleScanStillMirrorsAlongTheBand)
     ASSERT_GT(mesh.GetTriangleCount(), 1000000u);
     MeshUtils::EstimateNormals(mesh, 1, false);
     const Frame3f plane = PlaneThrough(Vector3f(0, 0, 0), Vector3f(1, 0.2f, 0.1f));
-    const double dExpected = 2.0 * VolumeAbove(mesh, plane);
+    const double dExpected = 2.0 * volumetest::VolumeAbove(mesh, plane);
     DebugOutputCapture quiet;
     MeshMirror mirror;
     mirror.SetSurface(pSurface);
@@ -720,7 +679,7 @@ TEST(MeshMirrorTest, AMillionTriangleScanStillMirrorsAlongTheBand)
     EXPECT_GT(mesh.GetTriangleCount(), 1000000u);
     EXPECT_EQ(CountBoundaryEdges(mesh), 0u);
     EXPECT_EQ(CountTwinTriangles(mesh), 0u);
-    EXPECT_NEAR(SignedVolume(mesh), dExpected, 1e-3 * dExpected);
+    EXPECT_NEAR(volumetest::EnclosedVolume(mesh), dExpected, 1e-3 * dExpected);
 }
 
 // The vertices whose triangles do not form one fan (joined through shared edges).
@@ -807,7 +766,7 @@ TEST(MeshMirrorTest, ACoarseBoxMirroredTwiceAtRandomPlanesStaysClosedManifoldAnd
             name << "case " << k << ", round " << nRound << ": plane at " << o.X() << " " << o.Y() << " " << o.Z()
                  << " normal " << n.X() << " " << n.Y() << " " << n.Z();
             SCOPED_TRACE(name.str());
-            const double dExpected = 2.0 * VolumeAbove(mesh, plane);
+            const double dExpected = 2.0 * volumetest::VolumeAbove(mesh, plane);
             if (dExpected < 1e-6) {
                 break;  // nothing above: the tool refuses it
             }
@@ -823,7 +782,7 @@ TEST(MeshMirrorTest, ACoarseBoxMirroredTwiceAtRandomPlanesStaysClosedManifoldAnd
             EXPECT_EQ(CountNonManifoldEdges(mesh), 0u);
             EXPECT_EQ(CountSplitFanVertices(mesh), 0u);
             EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
-            EXPECT_NEAR(SignedVolume(mesh), dExpected, 1e-4 * dExpected);
+            EXPECT_NEAR(volumetest::EnclosedVolume(mesh), dExpected, 1e-4 * dExpected);
             if (::testing::Test::HasFailure()) {
                 pSet->Apply(*pSurface, false, false, false);
                 EXPECT_TRUE(changetest::TakeSnapshot(*pSurface) == original) << "undo gives the box back";

@@ -15,6 +15,7 @@
 
 #include "ChangeTestUtil.h"
 #include "UVLayerTestUtil.h"
+#include "VolumeTestUtil.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -1330,48 +1331,6 @@ std::shared_ptr<GSurface> MakeCoarseBox(const Wm4::Vector3f& a, const Wm4::Vecto
     return pSurface;
 }
 
-double Det3(const Wm4::Vector3d& a, const Wm4::Vector3d& b, const Wm4::Vector3d& c) { return a.Dot(b.Cross(c)); }
-
-double EnclosedVolume(const VFTriangleMesh& mesh)
-{
-    double dVolume = 0.0;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        Wm4::Vector3d p[3];
-        mesh.GetTriVertices(*it, p);
-        dVolume += Det3(p[0], p[1], p[2]) / 6.0;
-    }
-    return dVolume;
-}
-
-// The exact volume of a closed mesh's part on the kept side of the plane:
-// each triangle clipped to that side, its cone to a point of the plane
-// summed (the cap lies in the plane and adds nothing).
-double VolumeOnKeptSide(const VFTriangleMesh& mesh, const Frame3f& plane)
-{
-    const Wm4::Vector3d n(plane.GetZAxis().X(), plane.GetZAxis().Y(), plane.GetZAxis().Z());
-    const Wm4::Vector3d o(plane.GetOrigin().X(), plane.GetOrigin().Y(), plane.GetOrigin().Z());
-    double dVolume = 0.0;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        Wm4::Vector3d p[3];
-        mesh.GetTriVertices(*it, p);
-        std::vector<Wm4::Vector3d> poly;
-        for (int j = 0; j < 3; ++j) {
-            const Wm4::Vector3d a = p[j] - o, b = p[(j + 1) % 3] - o;
-            const double da = n.Dot(a), db = n.Dot(b);
-            if (da >= 0.0) {
-                poly.push_back(a);
-            }
-            if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0)) {
-                poly.push_back(a + (da / (da - db)) * (b - a));
-            }
-        }
-        for (size_t k = 1; k + 1 < poly.size(); ++k) {
-            dVolume += Det3(poly[0], poly[k], poly[k + 1]) / 6.0;
-        }
-    }
-    return dVolume;
-}
-
 // The vertices whose triangles do not form one fan (joined through shared edges).
 int CountSplitFanVertices(const VFTriangleMesh& mesh)
 {
@@ -1454,8 +1413,8 @@ TEST(MeshPlaneCut, ACoarseBoxCutAtRandomPlanesWithItsOpeningsFilledStaysClosedAn
         auto pSurface = MakeCoarseBox(a, b);
         VFTriangleMesh& mesh = *pSurface->GetMesh();
         pSurface->GetOctree().Rebuild();
-        const double dKept = VolumeOnKeptSide(mesh, plane);
-        const double dBox = EnclosedVolume(mesh);
+        const double dKept = volumetest::VolumeAbove(mesh, plane);
+        const double dBox = volumetest::EnclosedVolume(mesh);
         const std::string before = Signature(*pSurface);
         std::ostringstream name;
         name << "case " << k << ": cut " << nCutType << " fill " << nFillType << ", plane at " << o.X() << " "
@@ -1483,7 +1442,7 @@ TEST(MeshPlaneCut, ACoarseBoxCutAtRandomPlanesWithItsOpeningsFilledStaysClosedAn
         EXPECT_EQ(counts.nNonManifold, 0);
         EXPECT_EQ(CountSplitFanVertices(mesh), 0);
         const double dExpected = nCutType == MeshPlaneCut::CutKeepBoth ? dBox : dKept;
-        EXPECT_NEAR(EnclosedVolume(mesh), dExpected, 1e-4 * dBox);
+        EXPECT_NEAR(volumetest::EnclosedVolume(mesh), dExpected, 1e-4 * dBox);
         EXPECT_EQ(CountComponents(mesh), nCutType == MeshPlaneCut::CutKeepBoth ? 2 : 1);
         pChange->Apply(*pSurface, false, true);
         EXPECT_EQ(Signature(*pSurface), before);
@@ -1571,8 +1530,8 @@ TEST(MeshPlaneCut, ShellsNestedOrPassingThroughEachOtherAreCappedClosed)
                     model.build(mesh);
                     FinishSurface(*pSurface, false);
                     pSurface->GetOctree().Rebuild();
-                    const double dKept = VolumeOnKeptSide(mesh, plane);
-                    const double dWhole = EnclosedVolume(mesh);
+                    const double dKept = volumetest::VolumeAbove(mesh, plane);
+                    const double dWhole = volumetest::EnclosedVolume(mesh);
                     const std::string before = Signature(*pSurface);
                     MeshPlaneCut cut;
                     cut.SetVerbosity(0);
@@ -1589,7 +1548,7 @@ TEST(MeshPlaneCut, ShellsNestedOrPassingThroughEachOtherAreCappedClosed)
                     EXPECT_EQ(counts.nBoundary, 0) << "closed";
                     EXPECT_EQ(counts.nNonManifold, 0);
                     EXPECT_EQ(CountSplitFanVertices(mesh), 0);
-                    EXPECT_NEAR(EnclosedVolume(mesh), nCut == MeshPlaneCut::CutKeepBoth ? dWhole : dKept,
+                    EXPECT_NEAR(volumetest::EnclosedVolume(mesh), nCut == MeshPlaneCut::CutKeepBoth ? dWhole : dKept,
                                 1e-4 * std::fabs(dWhole) + 1e-6);
                     EXPECT_EQ(CountComponents(mesh),
                               nCut == MeshPlaneCut::CutKeepBoth ? 2 * model.nComponents : model.nComponents);
