@@ -2,6 +2,8 @@
 // Per-draw options of the renderer's mesh drawing. A null pointer where a draw
 // takes options means all of them false (and zero).
 
+#include "wm4/Wm4AxisAlignedBox3.h"
+
 namespace fc {
 
 struct MeshDrawOptions
@@ -24,6 +26,14 @@ struct MeshDrawOptions
     /// from their arrays, left for a later draw to compile (a partial redraw
     /// during a stroke, which refreshes them again next frame).
     bool bDeferCompiles = false;
+    /// A partial redraw's changed region (a world box), or null. A buffer
+    /// whose box lies wholly farther from the eye than every point of the
+    /// region is drawn after the others, and only where an occlusion query of
+    /// its box against what is drawn by then passes a sample: one hidden
+    /// there can change no pixel (the far side of a model behind the stroke).
+    /// Only where the draw has depth test, no blending, and a surface program
+    /// that neither mirrors nor discards; elsewhere every buffer is drawn.
+    const Wm4::AxisAlignedBox3f* pHiddenTestRegion = nullptr;
 };
 
 }  // namespace fc

@@ -38,6 +38,7 @@ class MeshDisplacement;
 class Texture;
 class TextureCache;
 class ViewFrustum;
+class IGLApi;
 }  // namespace xgm
 
 namespace fc {
@@ -304,6 +305,9 @@ private:
     Wm4::Vector4f ModeColor(int nColorMode) const;
     // The program EnableDrawSurfaceShader binds: the top override, else the active one.
     std::shared_ptr<Shader> CurrentSurfaceShader() const;
+    /// Whether a draw in the current state may leave out buffers an occlusion
+    /// query finds hidden (MeshDrawOptions::pHiddenTestRegion).
+    bool CanTestHiddenBuffers(xgm::IGLApi& gl) const;
     void SetSurfaceUniforms(Shader& shader, const MeshDrawOptions& options);
     // Whether texturing is on for a buffered or octree draw.
     bool DecideTexturing() const;

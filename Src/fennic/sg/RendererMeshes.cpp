@@ -3,7 +3,10 @@
 
 #include "sg/Renderer.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "base/DebugAssert.h"
 #include "core/SpatiallyBoundedBuffer.h"
@@ -93,6 +96,94 @@ bool IsPointBuffer(const xgm::ISpatiallyBoundedBuffer& buffer, const xgm::ViewFr
     float fRadius = 0.0f;
     view.GetProjectedBoxRadius(buffer.GetBounds(), vProjectedCenter, fRadius);
     return fRadius < PointBufferPixels * view.m_dPixelWidth;
+}
+
+// Buffers of fewer vertices are drawn without testing them: their draw costs
+// about what the test of their box does.
+constexpr uint32_t HiddenTestMinVertices = 240;
+
+// The eye-space distance along the view axis of points under the modelview
+// matrix m (column-major): the camera looks down -z.
+struct ViewDepth
+{
+    float m[16] = {};
+    float Of(float x, float y, float z) const { return -(m[2] * x + m[6] * y + m[10] * z + m[14]); }
+    // The nearest and farthest of the box's corners.
+    void Range(const Wm4::AxisAlignedBox3f& box, float& fNear, float& fFar) const
+    {
+        fNear = FLT_MAX;
+        fFar = -FLT_MAX;
+        for (int i = 0; i < 8; ++i) {
+            const float d = Of((i & 1) != 0 ? box.Max[0] : box.Min[0], (i & 2) != 0 ? box.Max[1] : box.Min[1],
+                               (i & 4) != 0 ? box.Max[2] : box.Min[2]);
+            fNear = std::min(fNear, d);
+            fFar = std::max(fFar, d);
+        }
+    }
+};
+
+// The six faces of the box, grown a little so that no triangle inside can
+// reach a pixel or a depth its faces do not.
+void DrawBoxFaces(xgm::IGLApi& gl, const Wm4::AxisAlignedBox3f& box)
+{
+    float fDiagonal = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        fDiagonal += (box.Max[i] - box.Min[i]) * (box.Max[i] - box.Min[i]);
+    }
+    const float e = std::max(1e-3f * std::sqrt(fDiagonal), 1e-6f);
+    const float x[2] = {box.Min[0] - e, box.Max[0] + e};
+    const float y[2] = {box.Min[1] - e, box.Max[1] + e};
+    const float z[2] = {box.Min[2] - e, box.Max[2] + e};
+    static const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                    {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    gl.Begin(GL_QUADS);
+    for (const auto& face : faces) {
+        for (int c : face) {
+            gl.Vertex3f(x[c & 1], y[(c >> 1) & 1], z[(c >> 2) & 1]);
+        }
+    }
+    gl.End();
+}
+
+// Every buffer in state 2 becomes 3 (hidden) unless the query of its box
+// against the depth drawn so far passes a sample (it stays 2). The boxes write
+// neither colour nor depth, so one pass of queries reads one depth buffer.
+void TestHiddenBuffers(xgm::IGLApi& gl, const std::vector<xgm::ISpatiallyBoundedBuffer*>& vBuffers,
+                       std::vector<uint8_t>& vState)
+{
+    std::vector<size_t> vTested;
+    for (size_t i = 0; i < vBuffers.size(); ++i) {
+        if (vState[i] == 2) {
+            vTested.push_back(i);
+        }
+    }
+    if (vTested.empty()) {
+        return;
+    }
+    std::vector<GLuint> vQueries(vTested.size(), 0);
+    gl.GenQueries(static_cast<GLsizei>(vQueries.size()), vQueries.data());
+    gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl.DepthMask(GL_FALSE);
+    // Faces of every side, unshifted: the mesh's offset only moves it back.
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    for (size_t k = 0; k < vTested.size(); ++k) {
+        gl.BeginQuery(GL_SAMPLES_PASSED, vQueries[k]);
+        DrawBoxFaces(gl, vBuffers[vTested[k]]->GetBounds());
+        gl.EndQuery(GL_SAMPLES_PASSED);
+    }
+    gl.PopAttrib();
+    for (size_t k = 0; k < vTested.size(); ++k) {
+        // Drawn unless the query says for certain that nothing passed.
+        GLuint nSamples = 1;
+        gl.GetQueryObjectuiv(vQueries[k], GL_QUERY_RESULT, &nSamples);
+        if (nSamples == 0) {
+            vState[vTested[k]] = 3;
+        }
+    }
+    gl.DeleteQueries(static_cast<GLsizei>(vQueries.size()), vQueries.data());
 }
 
 // The drawable buffers of a mesh renderer's list; others cannot be culled or drawn.
@@ -262,6 +353,25 @@ void Renderer::DrawOctreeEdges(const xgm::GSurface* pSurface, const Vector4f&, x
     gl.PopAttrib();
 }
 
+bool Renderer::CanTestHiddenBuffers(xgm::IGLApi& gl) const
+{
+    if (!gl.HasOcclusionQueries() || gl.IsEnabled(GL_DEPTH_TEST) == GL_FALSE || gl.IsEnabled(GL_BLEND) != GL_FALSE ||
+        gl.IsEnabled(GL_ALPHA_TEST) != GL_FALSE || m_bMirrorPlaneEnabled || m_nCutPlaneMode != 0) {
+        return false;
+    }
+    if (!m_bShadersEnabled || !m_bShadersAvailable) {
+        return true;
+    }
+    // The built-in programs that draw opaque and discard nothing (the x-ray
+    // program draws see-through, the tiled one discards; a library's program
+    // may do either).
+    const std::shared_ptr<Shader> pShader = CurrentSurfaceShader();
+    const BuiltInShaders& shaders = GetBuiltInShaders();
+    return pShader == nullptr || pShader == shaders.pPhong || pShader == shaders.pUVChecker ||
+           pShader == shaders.pTextured || pShader == shaders.pTexturedUnlit || pShader == shaders.pImageLight ||
+           pShader == shaders.pOverhang;
+}
+
 void Renderer::DrawMeshImmediate(const xgm::GSurface*, const Vector4f& color,
                                  const std::vector<xgm::IGenericBuffer<xgm::Vertex3f>*>& vBuffers,
                                  const Wm4::AxisAlignedBox3f* pCullingSwitch, const xgm::ViewFrustum* pTransform,
@@ -292,8 +402,28 @@ void Renderer::DrawMeshImmediate(const xgm::GSurface*, const Vector4f& color,
     {
         Vector3f vPosition, vNormal, vColor;
     };
+    auto draw = [&](xgm::ISpatiallyBoundedBuffer& buffer, bool bPlain) {
+        if (options.bDeferCompiles) {
+            buffer.DrawWithoutCompiling(false, bPlain);
+        } else {
+            buffer.Draw(false, bPlain);
+        }
+    };
+
+    // Buffers wholly behind the changed region wait for the occlusion test.
+    const bool bHiddenTest = options.pHiddenTestRegion != nullptr && CanTestHiddenBuffers(gl);
+    ViewDepth depth;
+    float fRegionFar = FLT_MAX;
+    if (bHiddenTest) {
+        gl.GetFloatv(GL_MODELVIEW_MATRIX, depth.m);
+        float fRegionNear = 0.0f;
+        depth.Range(*options.pHiddenTestRegion, fRegionNear, fRegionFar);
+    }
+    // 1 drawn, 0 culled or a point, 2 waiting for the test, 3 hidden.
+    std::vector<uint8_t> vState(vDrawable.size(), 0);
     std::vector<FarPoint> vPoints;
-    for (xgm::ISpatiallyBoundedBuffer* pBuffer : vDrawable) {
+    for (size_t i = 0; i < vDrawable.size(); ++i) {
+        xgm::ISpatiallyBoundedBuffer* pBuffer = vDrawable[i];
         if (isCulled(*pBuffer)) {
             continue;
         }
@@ -301,10 +431,27 @@ void Renderer::DrawMeshImmediate(const xgm::GSurface*, const Vector4f& color,
             FarPoint point;
             pBuffer->GetAverages(point.vPosition, point.vNormal, point.vColor);
             vPoints.push_back(point);
-        } else if (options.bDeferCompiles) {
-            pBuffer->DrawWithoutCompiling(false, !bTexture);
-        } else {
-            pBuffer->Draw(false, !bTexture);
+            continue;
+        }
+        if (bHiddenTest && pBuffer->GetVertexCount() >= HiddenTestMinVertices) {
+            float fNear = 0.0f;
+            float fFar = 0.0f;
+            depth.Range(pBuffer->GetBounds(), fNear, fFar);
+            if (fNear > fRegionFar) {
+                vState[i] = 2;
+                continue;
+            }
+        }
+        draw(*pBuffer, !bTexture);
+        vState[i] = 1;
+    }
+    if (bHiddenTest) {
+        TestHiddenBuffers(gl, vDrawable, vState);
+        for (size_t i = 0; i < vDrawable.size(); ++i) {
+            if (vState[i] == 2) {
+                draw(*vDrawable[i], !bTexture);
+                vState[i] = 1;
+            }
         }
     }
     if (!vPoints.empty()) {
@@ -336,14 +483,9 @@ void Renderer::DrawMeshImmediate(const xgm::GSurface*, const Vector4f& color,
         gl.Disable(GL_COLOR_MATERIAL);
         gl.LineWidth(m_fLineWidth);
         gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        for (xgm::ISpatiallyBoundedBuffer* pBuffer : vDrawable) {
-            if (isCulled(*pBuffer) || IsPointBuffer(*pBuffer, view)) {
-                continue;
-            }
-            if (options.bDeferCompiles) {
-                pBuffer->DrawWithoutCompiling(false, true);
-            } else {
-                pBuffer->Draw(false, true);
+        for (size_t i = 0; i < vDrawable.size(); ++i) {
+            if (vState[i] == 1) {
+                draw(*vDrawable[i], true);
             }
         }
     }

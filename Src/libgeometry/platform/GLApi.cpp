@@ -32,6 +32,26 @@ struct BufferObjectProcs
 
 BufferObjectProcs s_Buffers;
 
+// The occlusion-query entry points, found once.
+struct QueryProcs
+{
+    using GenQueriesProc = void (*)(GLsizei, GLuint*);
+    using DeleteQueriesProc = void (*)(GLsizei, const GLuint*);
+    using BeginQueryProc = void (*)(GLenum, GLuint);
+    using EndQueryProc = void (*)(GLenum);
+    using GetQueryObjectuivProc = void (*)(GLuint, GLenum, GLuint*);
+
+    bool bLookedUp = false;
+    bool bAvailable = false;
+    GenQueriesProc pGen = nullptr;
+    DeleteQueriesProc pDelete = nullptr;
+    BeginQueryProc pBegin = nullptr;
+    EndQueryProc pEnd = nullptr;
+    GetQueryObjectuivProc pGetUInt = nullptr;
+};
+
+QueryProcs s_Queries;
+
 void* LookUp(const char* pName)
 {
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(pName)));
@@ -75,6 +95,48 @@ void LookUpBufferObjects()
     s_Buffers.pSubData = reinterpret_cast<BufferObjectProcs::BufferSubDataProc>(LookUp("glBufferSubData"));
     s_Buffers.bAvailable = s_Buffers.pGen != nullptr && s_Buffers.pDelete != nullptr && s_Buffers.pBind != nullptr &&
                            s_Buffers.pData != nullptr && s_Buffers.pSubData != nullptr;
+}
+
+// Whether the context's version is major.minor or later.
+bool ContextVersionAtLeast(int nWantMajor, int nWantMinor)
+{
+    const char* pVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int nMajor = 0;
+    int nMinor = 0;
+    return pVersion != nullptr && std::sscanf(pVersion, "%d.%d", &nMajor, &nMinor) == 2 &&
+           (nMajor > nWantMajor || (nMajor == nWantMajor && nMinor >= nWantMinor));
+}
+
+void LookUpQueries()
+{
+    if (s_Queries.bLookedUp) {
+        return;
+    }
+    if (glGetString(GL_VERSION) == nullptr) {
+        // No context current: ask again next time.
+        return;
+    }
+    s_Queries.bLookedUp = true;
+    // The core names from 1.5 on; the extension's otherwise.
+    const bool bCore = ContextVersionAtLeast(1, 5);
+    const char* pExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool bExtension = pExtensions != nullptr && std::strstr(pExtensions, "GL_ARB_occlusion_query") != nullptr;
+    if (!bCore && !bExtension) {
+        return;
+    }
+    const char* pSuffix = bCore ? "" : "ARB";
+    auto find = [pSuffix](const char* pName) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "%s%s", pName, pSuffix);
+        return LookUp(name);
+    };
+    s_Queries.pGen = reinterpret_cast<QueryProcs::GenQueriesProc>(find("glGenQueries"));
+    s_Queries.pDelete = reinterpret_cast<QueryProcs::DeleteQueriesProc>(find("glDeleteQueries"));
+    s_Queries.pBegin = reinterpret_cast<QueryProcs::BeginQueryProc>(find("glBeginQuery"));
+    s_Queries.pEnd = reinterpret_cast<QueryProcs::EndQueryProc>(find("glEndQuery"));
+    s_Queries.pGetUInt = reinterpret_cast<QueryProcs::GetQueryObjectuivProc>(find("glGetQueryObjectuiv"));
+    s_Queries.bAvailable = s_Queries.pGen != nullptr && s_Queries.pDelete != nullptr && s_Queries.pBegin != nullptr &&
+                           s_Queries.pEnd != nullptr && s_Queries.pGetUInt != nullptr;
 }
 
 // Forwards every call to the platform's libGL and libGLU.
@@ -237,6 +299,46 @@ public:
         if (HasBufferObjects()) {
             s_Buffers.pSubData(eTarget, nOffset, nSize, pData);
         }
+    }
+
+    bool HasOcclusionQueries() override
+    {
+        LookUpQueries();
+        return s_Queries.bAvailable;
+    }
+    void GenQueries(GLsizei nCount, GLuint* pQueries) override
+    {
+        if (HasOcclusionQueries()) {
+            s_Queries.pGen(nCount, pQueries);
+        }
+    }
+    void DeleteQueries(GLsizei nCount, const GLuint* pQueries) override
+    {
+        if (HasOcclusionQueries()) {
+            s_Queries.pDelete(nCount, pQueries);
+        }
+    }
+    void BeginQuery(GLenum eTarget, GLuint nQuery) override
+    {
+        if (HasOcclusionQueries()) {
+            s_Queries.pBegin(eTarget, nQuery);
+        }
+    }
+    void EndQuery(GLenum eTarget) override
+    {
+        if (HasOcclusionQueries()) {
+            s_Queries.pEnd(eTarget);
+        }
+    }
+    void GetQueryObjectuiv(GLuint nQuery, GLenum eName, GLuint* pParams) override
+    {
+        if (HasOcclusionQueries()) {
+            s_Queries.pGetUInt(nQuery, eName, pParams);
+        }
+    }
+    void ColorMask(GLboolean bRed, GLboolean bGreen, GLboolean bBlue, GLboolean bAlpha) override
+    {
+        glColorMask(bRed, bGreen, bBlue, bAlpha);
     }
 
     GLenum GetError() override { return glGetError(); }

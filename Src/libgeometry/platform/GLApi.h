@@ -146,6 +146,18 @@ public:
     virtual void BufferData(GLenum eTarget, GLsizeiptr nSize, const void* pData, GLenum eUsage) = 0;
     virtual void BufferSubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSize, const void* pData) = 0;
 
+    // Occlusion queries (OpenGL 1.5 or GL_ARB_occlusion_query), looked up at
+    // run time like the buffer objects: HasOcclusionQueries() tells whether the
+    // current context has them, the other calls do nothing when it has not
+    // (GetQueryObjectuiv then leaves its result as it was).
+    virtual bool HasOcclusionQueries() = 0;
+    virtual void GenQueries(GLsizei nCount, GLuint* pQueries) = 0;
+    virtual void DeleteQueries(GLsizei nCount, const GLuint* pQueries) = 0;
+    virtual void BeginQuery(GLenum eTarget, GLuint nQuery) = 0;
+    virtual void EndQuery(GLenum eTarget) = 0;
+    virtual void GetQueryObjectuiv(GLuint nQuery, GLenum eName, GLuint* pParams) = 0;
+    virtual void ColorMask(GLboolean bRed, GLboolean bGreen, GLboolean bBlue, GLboolean bAlpha) = 0;
+
     // Errors and entry points.
     virtual GLenum GetError() = 0;
     // GLU's text for an error code (never null).

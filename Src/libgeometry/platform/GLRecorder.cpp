@@ -291,7 +291,7 @@ void GLRecorder::MultiplyCurrent(const std::array<double, 16>& m)
 bool GLRecorder::IsBalanced() const
 {
     return !m_bInBatch && m_nCompilingList == 0 && m_vAttribStack.empty() && m_nMatrixDepth == 0 &&
-           m_nMisuse == 0;
+           m_nMisuse == 0 && m_nOpenQuery == 0;
 }
 
 void GLRecorder::Clear()
@@ -1051,6 +1051,61 @@ void GLRecorder::BufferSubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSiz
         return;
     }
     std::memcpy(vBytes.data() + nOffset, pData, static_cast<size_t>(nSize));
+}
+
+void GLRecorder::GenQueries(GLsizei nCount, GLuint* pQueries)
+{
+    LogState("GenQueries", {static_cast<double>(nCount)});
+    for (GLsizei i = 0; i < nCount && pQueries != nullptr; ++i) {
+        pQueries[i] = m_nNextQuery++;
+        m_QueryResults[pQueries[i]] = 0;
+    }
+}
+
+void GLRecorder::DeleteQueries(GLsizei nCount, const GLuint* pQueries)
+{
+    for (GLsizei i = 0; i < nCount && pQueries != nullptr; ++i) {
+        LogState("DeleteQueries", {static_cast<double>(pQueries[i])});
+        m_QueryResults.erase(pQueries[i]);
+    }
+}
+
+void GLRecorder::BeginQuery(GLenum eTarget, GLuint nQuery)
+{
+    LogState("BeginQuery", {static_cast<double>(eTarget), static_cast<double>(nQuery)});
+    if (m_nOpenQuery != 0 || m_QueryResults.count(nQuery) == 0) {
+        ++m_nMisuse;
+        return;
+    }
+    m_nOpenQuery = nQuery;
+}
+
+void GLRecorder::EndQuery(GLenum eTarget)
+{
+    LogState("EndQuery", {static_cast<double>(eTarget)});
+    if (m_nOpenQuery == 0) {
+        ++m_nMisuse;
+        return;
+    }
+    m_QueryResults[m_nOpenQuery] = m_nQuerySamples;
+    m_nOpenQuery = 0;
+}
+
+void GLRecorder::GetQueryObjectuiv(GLuint nQuery, GLenum eName, GLuint* pParams)
+{
+    LogState("GetQueryObjectuiv", {static_cast<double>(nQuery), static_cast<double>(eName)});
+    auto it = m_QueryResults.find(nQuery);
+    if (it == m_QueryResults.end() || nQuery == m_nOpenQuery || pParams == nullptr) {
+        ++m_nMisuse;
+        return;
+    }
+    *pParams = eName == GL_QUERY_RESULT_AVAILABLE ? 1u : it->second;
+}
+
+void GLRecorder::ColorMask(GLboolean bRed, GLboolean bGreen, GLboolean bBlue, GLboolean bAlpha)
+{
+    LogState("ColorMask", {static_cast<double>(bRed), static_cast<double>(bGreen), static_cast<double>(bBlue),
+                           static_cast<double>(bAlpha)});
 }
 
 GLenum GLRecorder::GetError()

@@ -125,6 +125,10 @@ public:
     void SetSecondaryColorAvailable(bool bAvailable) { m_bSecondaryColor = bAvailable; }
     // Whether HasBufferObjects reports them (default false).
     void SetBufferObjectsAvailable(bool bAvailable) { m_bBufferObjects = bAvailable; }
+    // Whether HasOcclusionQueries reports them (default false), and the
+    // samples every ended query reports.
+    void SetOcclusionQueriesAvailable(bool bAvailable) { m_bQueries = bAvailable; }
+    void SetQuerySamples(GLuint nSamples) { m_nQuerySamples = nSamples; }
     // Buffer names made and not yet deleted, and a buffer's stored bytes.
     size_t LiveBufferCount() const { return m_Buffers.size(); }
     bool IsBufferLive(GLuint nBuffer) const { return m_Buffers.count(nBuffer) != 0; }
@@ -227,6 +231,16 @@ public:
     void BufferData(GLenum eTarget, GLsizeiptr nSize, const void* pData, GLenum eUsage) override;
     void BufferSubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSize, const void* pData) override;
 
+    // Queries: names from GenQueries, each ended query passes the samples
+    // SetQuerySamples gave (default 1, drawn), reported by GetQueryObjectuiv.
+    bool HasOcclusionQueries() override { return m_bQueries; }
+    void GenQueries(GLsizei nCount, GLuint* pQueries) override;
+    void DeleteQueries(GLsizei nCount, const GLuint* pQueries) override;
+    void BeginQuery(GLenum eTarget, GLuint nQuery) override;
+    void EndQuery(GLenum eTarget) override;
+    void GetQueryObjectuiv(GLuint nQuery, GLenum eName, GLuint* pParams) override;
+    void ColorMask(GLboolean bRed, GLboolean bGreen, GLboolean bBlue, GLboolean bAlpha) override;
+
     GLenum GetError() override;
     const char* ErrorString(GLenum eError) override;
     void* GetProcAddress(const char* pName) override;
@@ -295,6 +309,12 @@ private:
     GLuint m_nNextBuffer = 1;
     std::map<GLuint, std::vector<unsigned char>> m_Buffers;
     GLuint m_nBoundArrayBuffer = 0;
+
+    bool m_bQueries = false;
+    GLuint m_nQuerySamples = 1;
+    GLuint m_nNextQuery = 1;
+    GLuint m_nOpenQuery = 0;
+    std::map<GLuint, GLuint> m_QueryResults;
 };
 
 }  // namespace xgm

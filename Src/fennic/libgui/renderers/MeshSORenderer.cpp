@@ -224,6 +224,11 @@ void MeshSORenderer::RenderBuffered(Renderer* pRenderer, bool bAllowOverlays, co
     // again by the next one, so they are drawn without compiling them.
     MeshDrawOptions options = pFlags != nullptr ? pFlags->DrawOptions : MeshDrawOptions();
     options.bDeferCompiles = options.bDeferCompiles || m_bPartialRedraw;
+    // Behind the region the model's far side is hidden by what the region
+    // draws: the occlusion test leaves it out.
+    if (m_bPartialRedraw && m_PartialRedrawView.IsValid() && options.pHiddenTestRegion == nullptr) {
+        options.pHiddenTestRegion = &m_PartialRedrawView.Get3DBounds();
+    }
     pRenderer->DrawMeshImmediate(pSurface.get(), pRenderer->m_MainColor, m_vActiveBuffers, &m_ActiveBounds, &view,
                                  &options);
     pRenderer->m_bEnableTexture = false;

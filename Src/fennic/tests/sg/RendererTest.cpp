@@ -579,6 +579,62 @@ TEST_F(RendererTest, FarSmallBuffersBecomePointsAndBuffersOutsideTheViewAreCulle
     }
 }
 
+// A partial redraw leaves out a buffer wholly behind its changed region only
+// when the occlusion query of the buffer's box passes no sample; a buffer
+// level with the region, or any buffer without a region or without queries,
+// is drawn without a query.
+TEST_F(RendererTest, BuffersBehindTheRedrawRegionAreDrawnUnlessTheirBoxIsHidden)
+{
+    m_pCamera->SetPerspective(60, 2, 0.1f, 10000);
+    m_pCamera->SetFrame(Vector3f(0, 0, 10), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 0));
+    const Wm4::AxisAlignedBox3f region(-1, 1, -1, 1, -0.5f, 0.5f);
+    struct Case
+    {
+        const char* pName;
+        bool bQueries;
+        bool bRegion;
+        bool bDepthTest;
+        GLuint nSamples;
+        size_t nDrawn;
+        size_t nQueries;
+    };
+    const Case cases[] = {
+        {"far box hidden: the far buffer is left out", true, true, true, 0, 1, 1},
+        {"far box seen: both drawn", true, true, true, 5, 2, 1},
+        {"no region: both drawn, no query", true, false, true, 0, 2, 0},
+        {"no queries: both drawn", false, true, true, 0, 2, 0},
+        {"no depth test: both drawn, no query", true, true, false, 0, 2, 0},
+    };
+    // 240 vertices each: one level with the region, one behind it (both
+    // large enough on the screen not to be drawn as points).
+    const std::unique_ptr<xgm::Vertex3Buffer> pNear = SmallBuffer(240, {-0.5f, -0.5f, -0.5f}, 1.0f);
+    const std::unique_ptr<xgm::Vertex3Buffer> pFar = SmallBuffer(240, {-2.0f, -2.0f, -6.0f}, 4.0f);
+    const Wm4::AxisAlignedBox3f cullingOn(0, 0, 0, 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        m_Rec.SetOcclusionQueriesAvailable(c.bQueries);
+        m_Rec.SetQuerySamples(c.nSamples);
+        if (c.bDepthTest) {
+            m_Rec.Enable(GL_DEPTH_TEST);
+        } else {
+            m_Rec.Disable(GL_DEPTH_TEST);
+        }
+        MeshDrawOptions options;
+        options.pHiddenTestRegion = c.bRegion ? &region : nullptr;
+        m_Rec.Clear();
+        m_Renderer.DrawMeshImmediate(nullptr, Vector4f(1, 1, 1, 1), {pFar.get(), pNear.get()}, &cullingOn, nullptr,
+                                     &options);
+        EXPECT_EQ(m_Rec.CountCalls("CallList"), c.nDrawn);
+        EXPECT_EQ(m_Rec.CountCalls("BeginQuery"), c.nQueries);
+        EXPECT_EQ(m_Rec.CountCalls("EndQuery"), c.nQueries);
+        EXPECT_EQ(m_Rec.CountCalls("DeleteQueries"), c.nQueries);
+        EXPECT_EQ(m_Rec.AttribDepth(), 0);
+        EXPECT_TRUE(m_Rec.IsBalanced());
+    }
+    m_Rec.SetOcclusionQueriesAvailable(false);
+    m_Rec.Disable(GL_DEPTH_TEST);
+}
+
 // ---- Stacks -----------------------------------------------------------------------------------------
 
 TEST_F(RendererTest, EveryDrawLeavesTheStacksAsItFoundThem)

@@ -319,7 +319,9 @@ size_t DifferingPixels(const std::vector<unsigned char>& a, const std::vector<un
 // While a stroke runs the view redraws only what each stamp changed (where
 // the surface was and where it went) over the frame it keeps; that frame,
 // read back, equals a full redraw of the same state, during the stroke and
-// after it, for both brushes and for a stroke that pushes the surface in.
+// after it, for both brushes and for a stroke that pushes the surface in; and
+// on a sphere with a hole in its front, where the stroke crosses the hole's
+// rim and the inside of the far side shows through the hole behind it.
 TEST_F(SurfaceBrushWindowTest, TheFramesDrawnDuringAStrokeEqualAFullRedrawOfTheSameState)
 {
     REQUIRE_DISPLAY();
@@ -328,11 +330,14 @@ TEST_F(SurfaceBrushWindowTest, TheFramesDrawnDuringAStrokeEqualAFullRedrawOfTheS
         const char* pName;
         Qt::Key eKey;
         Qt::KeyboardModifiers eModifiers;
+        bool bHole;
     };
     const Case cases[] = {
-        {"surface brush", Qt::Key_3, Qt::NoModifier},
-        {"surface brush pushing in (Ctrl)", Qt::Key_3, Qt::ControlModifier},
-        {"volume brush", Qt::Key_2, Qt::NoModifier},
+        {"surface brush", Qt::Key_3, Qt::NoModifier, false},
+        {"surface brush pushing in (Ctrl)", Qt::Key_3, Qt::ControlModifier, false},
+        {"volume brush", Qt::Key_2, Qt::NoModifier, false},
+        {"surface brush over a hole's rim", Qt::Key_3, Qt::NoModifier, true},
+        {"volume brush over a hole's rim", Qt::Key_2, Qt::NoModifier, true},
     };
     MainWindow* pWindow = Window();
     pWindow->BuildFullMenuBar();
@@ -348,7 +353,22 @@ TEST_F(SurfaceBrushWindowTest, TheFramesDrawnDuringAStrokeEqualAFullRedrawOfTheS
         pScene3D->SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
         // A scan-like sphere of about 200k triangles, with the long thin
         // triangles of its pole in the middle of the view.
-        const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(300, 330, Wm4::Vector3f(0, 0, 0)));
+        xgm::VFTriangleMesh* pMesh = MakeSphere(300, 330, Wm4::Vector3f(0, 0, 0));
+        if (c.bHole) {
+            // A round hole facing the camera, right of the middle, which
+            // the stroke's path crosses.
+            for (unsigned tID = 0; tID < pMesh->GetMaxTriangleID(); ++tID) {
+                Wm4::Vector3f p[3];
+                if (pMesh->IsTriangle(tID)) {
+                    pMesh->GetTriVertices(tID, p);
+                    const Wm4::Vector3f m = (p[0] + p[1] + p[2]) / 3.0f;
+                    if (m.Z() > 0.5f && (m.X() - 0.25f) * (m.X() - 0.25f) + m.Y() * m.Y() < 0.2f * 0.2f) {
+                        pMesh->RemoveTriangle(tID);
+                    }
+                }
+            }
+        }
+        const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(pMesh);
         const std::vector<unsigned char> vBefore = ReadViewFrame();
         QTest::keyClick(pWindow, c.eKey);
         const std::shared_ptr<fc::Tool> pTool = pManager->GetActiveTool();
