@@ -981,28 +981,37 @@ void VolumeBrushTool::GatherRegions()
 
     if (Shared()->GetRestrictToExterior()) {
         ExteriorSurfaceTriangleROIFilter exterior(&mesh);
+        std::vector<unsigned> vOutside;
+        std::vector<unsigned> vAround;
         for (xgm::BrushROI& roi : m_vROIs) {
-            std::set<unsigned> outside;
+            // The vertices of the region's exterior triangles, sorted.
+            vOutside.clear();
             for (unsigned tID : roi.vTriangles) {
                 if (exterior.IsValid(tID)) {
                     unsigned nTri[3];
                     mesh.GetTriangle(tID, nTri);
-                    outside.insert(nTri, nTri + 3);
+                    vOutside.insert(vOutside.end(), nTri, nTri + 3);
                 }
             }
-            std::vector<unsigned> vEnclosed;
-            MeshIndexUtil::VerticesToEnclosedTriangles(mesh, outside, vEnclosed);
-            roi.vTriangles.insert(roi.vTriangles.end(), vEnclosed.begin(), vEnclosed.end());
+            SortUnique(vOutside);
+            auto isOutside = [&vOutside](unsigned vID) {
+                return std::binary_search(vOutside.begin(), vOutside.end(), vID);
+            };
+            // The triangles around them with all three vertices among them.
+            vAround.clear();
+            MeshIndexUtil::VerticesToTriangles(mesh, vOutside, vAround);
+            for (unsigned tID : vAround) {
+                const unsigned* t = mesh.GetTriangle(tID);
+                if (isOutside(t[0]) && isOutside(t[1]) && isOutside(t[2])) {
+                    roi.vTriangles.push_back(tID);
+                }
+            }
             SortUnique(roi.vTriangles);
             // Only vertices the region already took: the exterior test must
             // not bring back the group borders the group filter left out.
-            std::vector<unsigned> vKept;
-            for (unsigned vID : roi.vVertices) {
-                if (outside.count(vID) != 0) {
-                    vKept.push_back(vID);
-                }
-            }
-            roi.vVertices.swap(vKept);
+            roi.vVertices.erase(std::remove_if(roi.vVertices.begin(), roi.vVertices.end(),
+                                               [&](unsigned vID) { return !isOutside(vID); }),
+                                roi.vVertices.end());
         }
     }
 }
@@ -1175,8 +1184,9 @@ bool VolumeBrushTool::ApplyBrush()
     xgm::VFTriangleMesh& mesh = *m_pMesh;
     xgm::BrushSettings& settings = ActiveSettings();
     const float fStrength = PrepareSettings(settings);
+    // The normals are estimated once, after the refinement, over every vertex
+    // of the refined region (which holds every displaced one).
     DisplaceStamps(true, settings);
-    MeshUtils::EstimateNormals(mesh, m_vModifiedVertices, 1, false);
     xgm::DebugPrintf("[VolumeBrushTool::Apply] displace mesh: %2.5f  (modifiedV %7d)\n", SecondsSince(step),
                      static_cast<int>(m_vModifiedVertices.size()));
     step = std::chrono::steady_clock::now();
@@ -1258,7 +1268,6 @@ bool VolumeBrushTool::ApplyBrush()
     }
     m_bHoldsRemesher = false;
 
-    xgm::AddTrianglesToBounds(mesh, vTouched, *m_pScreenBounds);
     std::vector<unsigned> vRegion;
     MeshIndexUtil::TrianglesToVertices(mesh, vTouched, vRegion);
     std::sort(vRegion.begin(), vRegion.end());
@@ -1267,7 +1276,8 @@ bool VolumeBrushTool::ApplyBrush()
         mesh.UpdateBoundaryFlag(vID);
     }
     SmoothNormals(vRegion, kNormalSmoothing);
-    // The triangles around the region are shaded with its new normals.
+    // The triangles around the region (the region's own among them) are
+    // shaded with its new normals.
     std::vector<unsigned> vShaded;
     MeshIndexUtil::VerticesToTriangles(mesh, vRegion, vShaded);
     xgm::AddTrianglesToBounds(mesh, vShaded, *m_pScreenBounds);
