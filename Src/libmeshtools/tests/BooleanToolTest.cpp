@@ -694,6 +694,67 @@ TEST(BooleanToolTest, ThreeCoarseCubesUnionedInSequenceGiveTheExactVolumes)
     EXPECT_EQ(ObjectContentStates(*rig.pScene), before);
 }
 
+// Two dense spheres as a scan or a fine export gives them (latitude-
+// longitude, 19,800 triangles each, the second turned so that no rings line
+// up), through the tool's accept path: each operation is closed, within
+// 0.5 % of the volume the two balls give (the lens between spheres of radii
+// R and r whose centres lie d apart holds
+// pi (R + r - d)^2 (d^2 + 2 d r - 3 r^2 + 2 d R + 6 r R - 3 R^2) / (12 d);
+// the tessellation is 0.1 % short of the balls), one undo gives both objects
+// back exactly and one redo gives the accepted result back exactly.
+TEST(BooleanToolTest, DenseSpheresGiveTheBallsVolumesAndUndoAndRedoExactly)
+{
+    const double R = 1.0, r = 0.8, d = 1.0;
+    const double dPi = boolsolids::kPi;
+    const double dLens = dPi * (R + r - d) * (R + r - d) * (d * d + 2 * d * r - 3 * r * r + 2 * d * R + 6 * r * R - 3 * R * R) /
+                         (12 * d);
+    const double dBallA = 4.0 / 3.0 * dPi * R * R * R, dBallB = 4.0 / 3.0 * dPi * r * r * r;
+    struct Case
+    {
+        const char* pName;
+        int nOperation;
+        double dVolume;
+    };
+    const Case cases[] = {
+        {"union", IBoolean::Union, dBallA + dBallB - dLens},
+        {"difference", IBoolean::Difference, dBallA - dLens},
+        {"intersection", IBoolean::Intersection, dLens},
+    };
+    auto sphere = [](double dRadius, const V3& c, double dTurn) {
+        boolsolids::Placement p = boolsolids::SpherePlacement((float)dRadius, c);
+        p.Turn(0, dTurn);
+        p.Turn(1, 0.7 * dTurn);
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        boolsolids::AddToMesh(*pSurface->GetMesh(), boolsolids::LatLongSphere(100, 100), p);
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(pSurface);
+        return pObject;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        BooleanRig rig;
+        rig.AddPair(sphere(R, V3(0, 0, 0), 0.0), sphere(r, V3((float)d, 0, 0), 0.9));
+        ASSERT_EQ(rig.pObjectA->GetSurface()->GetMesh()->GetTriangleCount(), 19800u);
+        const std::string sBefore = SceneState(*rig.pScene);
+        auto pTool = rig.Start(c.nOperation);
+        ASSERT_NE(pTool, nullptr);
+        pTool->Compute(true);
+        EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_TRUE(rig.pErrors->vReports.empty());
+        ASSERT_FALSE(rig.InScene(rig.pObjectB));
+        const xgm::VFTriangleMesh& result = *rig.pObjectA->GetSurface()->GetMesh();
+        EXPECT_EQ(result.CountOpenEdges(), 0u);
+        EXPECT_NEAR(SignedVolume(result), c.dVolume, 0.005 * c.dVolume);
+        const std::string sAccepted = SceneState(*rig.pScene);
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+        rig.pHistory->Redo(false);
+        EXPECT_EQ(SceneState(*rig.pScene), sAccepted);
+        EXPECT_EQ(rig.AssertionReports(), "");
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc
