@@ -210,6 +210,9 @@ public:
                                             std::vector<std::pair<unsigned, unsigned>>& vPairs);
     // Pairs m_TargetLoops with m_ToolLoops and fills the merge (LoopPairResult).
     int FindJoinLoopPairs();
+    // Cuts away the patches of kept triangles left inside the cut band (each
+    // with a loop of its own) on a side with more loops than curves.
+    void DropCutIslands();
     // Test access: copies the meshes into the working meshes and sets the cut loops the pairing works on.
     void SetLoopsForMatching(const VFTriangleMesh& targetMesh, const std::vector<std::vector<unsigned>>& vTargetLoops,
                              const VFTriangleMesh& toolMesh, const std::vector<std::vector<unsigned>>& vToolLoops);
@@ -349,6 +352,9 @@ protected:
     // left or none joins).
     void AppendAndWeldResult();
     bool JoinAtFinerLevel();
+    // The last level tried, joined again and left without the post-join
+    // reduction; whether it joined.
+    bool JoinLastLevelUnreduced();
 
 private:
     // The steps of Validate. A computation starts (the state goes to Failed),

@@ -886,7 +886,10 @@ bool MeshBoolean::ResultFollowsInputs() const
             ++nWrong;
         }
     }
-    if (nWrong > std::max(2, nTested / 20)) {
+    // Right results leave a few samples next to the seam on the wrong side
+    // of the parity test (at most four of some 250 in the random pair
+    // test); a kept sliver of the wrong side is more than that.
+    if (nWrong > std::max(4, nTested / 40)) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] %d of %d samples of the result lie where the operation keeps "
                     "nothing\n",
                     nWrong, nTested);
@@ -916,6 +919,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     // the loop vertices: such a result is computed again at the next finer
     // level, joined with the full schedule, while levels are left; after the
     // last one the boolean fails rather than hand out the unsound result.
+    bool bUnreducedTried = !m_bPostReduce;
     for (;;) {
         AppendAndWeldResult();
         // 7. The working target no longer matches a preview.
@@ -932,7 +936,18 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         // that reason, rather than refine the coarse faces around the touch
         // level after level (a minute and more) to the same end.
         const bool bOnlyTouch = InputsOnlyTouch();
-        if (bOnlyTouch || !JoinAtFinerLevel() || m_ToolMesh.GetTriangleCount() == 0) {
+        bool bJoinedAgain = !bOnlyTouch && JoinAtFinerLevel();
+        if (!bJoinedAgain && !bOnlyTouch && !bUnreducedTried) {
+            // The post-join reduction coarsens the band next to the seam
+            // back to the inputs' edge, and where that edge is long against
+            // the curvature the seam runs over (a many-sided prism's or fan
+            // cylinder's facets) the long triangles cut across what the
+            // finest level joined soundly. The finest level is joined again
+            // and kept as the join leaves it: denser, but the boolean.
+            bUnreducedTried = true;
+            bJoinedAgain = JoinLastLevelUnreduced();
+        }
+        if (!bJoinedAgain || m_ToolMesh.GetTriangleCount() == 0) {
             m_bInputsOnlyTouch = bOnlyTouch;
             m_bResultUnsound = !bOnlyTouch;
             m_bRefinementValid = false;
@@ -1024,6 +1039,17 @@ bool MeshBoolean::JoinAtFinerLevel()
         ReduceRefinedRegions(nullptr);
     }
     return m_bJoined;
+}
+
+bool MeshBoolean::JoinLastLevelUnreduced()
+{
+    DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again without the post-join reduction\n",
+                m_nLevelsTried);
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    LevelTimes times;
+    return RunLevel(m_nLevelsTried, nullptr, times) == LevelJoined && m_bJoined;
 }
 
 void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap)

@@ -3,7 +3,10 @@
 // taken greedily by score (votes over the sum of the two loop sizes).
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +19,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/BorderEdgeCurveSet.h"
 #include "mesh_processing/MeshBoundaryMerge.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/NullBlockData.h"
 #include "mesh_processing/ParallelJobs.h"
 #include "platform/DebugOutput.h"
@@ -57,6 +61,228 @@ public:
     const std::vector<std::vector<unsigned>>* m_pOtherLoops = nullptr;
     std::vector<unsigned>* m_pVotes = nullptr;
 };
+
+namespace {
+
+// The connected curves of the intersection: segments whose end points lie
+// within the tolerance of each other are on the same curve. Returns the curve
+// of every segment and the number of curves.
+unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
+{
+    const size_t n = vSegments.size();
+    std::vector<unsigned> vParent(2 * n);
+    for (size_t i = 0; i < vParent.size(); ++i) {
+        vParent[i] = (unsigned)i;
+    }
+    std::function<unsigned(unsigned)> find = [&](unsigned i) {
+        while (vParent[i] != i) {
+            vParent[i] = vParent[vParent[i]];
+            i = vParent[i];
+        }
+        return i;
+    };
+    auto join = [&](unsigned a, unsigned b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) {
+            vParent[std::max(a, b)] = std::min(a, b);
+        }
+    };
+    std::vector<Wm4::Vector3f> vEnds(2 * n);
+    Wm4::Vector3f vMin(FLT_MAX, FLT_MAX, FLT_MAX), vMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (size_t i = 0; i < n; ++i) {
+        vEnds[2 * i] = vSegments[i].GetNegEnd();
+        vEnds[2 * i + 1] = vSegments[i].GetPosEnd();
+        join((unsigned)(2 * i), (unsigned)(2 * i + 1));
+        for (int e = 0; e < 2; ++e) {
+            for (int k = 0; k < 3; ++k) {
+                vMin[k] = std::min(vMin[k], vEnds[2 * i + e][k]);
+                vMax[k] = std::max(vMax[k], vEnds[2 * i + e][k]);
+            }
+        }
+    }
+    vCurve.assign(n, 0);
+    if (n == 0) {
+        return 0;
+    }
+    // End points computed from two crossing pairs that share an edge agree
+    // to float rounding; distinct curves lie much further apart.
+    const float fTolerance = std::max(1e-5f * (vMax - vMin).Length(), 1e-7f);
+    std::map<std::array<long long, 3>, std::vector<unsigned>> cells;
+    auto cellOf = [&](const Wm4::Vector3f& p) {
+        return std::array<long long, 3>{(long long)std::floor((p[0] - vMin[0]) / fTolerance),
+                                        (long long)std::floor((p[1] - vMin[1]) / fTolerance),
+                                        (long long)std::floor((p[2] - vMin[2]) / fTolerance)};
+    };
+    for (unsigned i = 0; i < (unsigned)vEnds.size(); ++i) {
+        cells[cellOf(vEnds[i])].push_back(i);
+    }
+    for (unsigned i = 0; i < (unsigned)vEnds.size(); ++i) {
+        const std::array<long long, 3> c = cellOf(vEnds[i]);
+        for (long long dx = -1; dx <= 1; ++dx) {
+            for (long long dy = -1; dy <= 1; ++dy) {
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    auto it = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
+                    if (it == cells.end()) {
+                        continue;
+                    }
+                    for (unsigned j : it->second) {
+                        if (j != i && (vEnds[j] - vEnds[i]).Length() <= fTolerance) {
+                            join(i, j);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::map<unsigned, unsigned> roots;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned r = find((unsigned)(2 * i));
+        auto it = roots.emplace(r, (unsigned)roots.size()).first;
+        vCurve[i] = it->second;
+    }
+    return (unsigned)roots.size();
+}
+
+// The squared distance from the point to the nearest segment.
+float SquaredDistanceToSegments(const Wm4::Vector3f& p, const std::vector<Wm4::Segment3f>& vSegments)
+{
+    float fBest = FLT_MAX;
+    for (const Wm4::Segment3f& seg : vSegments) {
+        const float t = std::max(-seg.Extent, std::min(seg.Extent, (p - seg.Origin).Dot(seg.Direction)));
+        fBest = std::min(fBest, (seg.Origin + seg.Direction * t - p).SquaredLength());
+    }
+    return fBest;
+}
+
+// The triangles edge-connected to the loop's triangles, when they are at
+// most nMaxTriangles, hold no vertex of another of the loops and lie within
+// fReach of the segments; empty otherwise.
+std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops,
+                                   size_t nLoop, const std::vector<Wm4::Segment3f>& vSegments, float fReach,
+                                   size_t nMaxTriangles)
+{
+    std::set<unsigned> otherLoopVertices;
+    for (size_t i = 0; i < vLoops.size(); ++i) {
+        if (i != nLoop) {
+            otherLoopVertices.insert(vLoops[i].begin(), vLoops[i].end());
+        }
+    }
+    std::set<unsigned> region;
+    std::vector<unsigned> vStack, vTris;
+    for (unsigned v : vLoops[nLoop]) {
+        mesh.GetVertexTriangles(v, vTris, false);
+        for (unsigned t : vTris) {
+            if (region.insert(t).second) {
+                vStack.push_back(t);
+            }
+        }
+    }
+    const float fReach2 = fReach * fReach;
+    std::set<unsigned> checked;
+    while (!vStack.empty()) {
+        if (region.size() > nMaxTriangles) {
+            return {};
+        }
+        const unsigned t = vStack.back();
+        vStack.pop_back();
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            if (!checked.insert(pTri[j]).second) {
+                continue;
+            }
+            Wm4::Vector3f p;
+            mesh.GetVertex(pTri[j], p);
+            if (otherLoopVertices.count(pTri[j]) != 0 || SquaredDistanceToSegments(p, vSegments) > fReach2) {
+                return {};
+            }
+        }
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(t, nNbrs);
+        for (unsigned n : nNbrs) {
+            if (n != IMesh::InvalidID && mesh.IsTriangle(n) && region.insert(n).second) {
+                vStack.push_back(n);
+            }
+        }
+    }
+    return std::vector<unsigned>(region.begin(), region.end());
+}
+
+}  // namespace
+
+void MeshBoolean::DropCutIslands()
+{
+    // Long thin crossing triangles (a many-sided prism's sides, a fan cap's
+    // spokes) strip a band around the intersection curve so ragged that
+    // small patches of kept triangles are left inside it, each with a cut
+    // loop of its own that runs beside no loop of the other side: the loop
+    // counts differ, or the votes split, and the join fails at every level.
+    // Such a patch lies within the band (near the curve, away from every
+    // other loop) on a side with more loops than the intersection has
+    // curves. It is taken into the band: the merge bridges the band there
+    // as it does everywhere else.
+    if (!m_pTarget || !m_pTool || m_pTarget->GetMesh() == nullptr || m_pTool->GetMesh() == nullptr) {
+        return;
+    }
+    if (m_TargetLoops.size() == m_ToolLoops.size() && m_TargetLoops.size() < 2) {
+        return;
+    }
+    ValidateIntersection(true);
+    if (!m_pInputIntersection || !m_pInputIntersection->m_pSegments || m_pInputIntersection->m_pSegments->empty()) {
+        DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] no intersection curves\n");
+        return;
+    }
+    const std::vector<Wm4::Segment3f>& vSegments = *m_pInputIntersection->m_pSegments;
+    // The patch test measures each vertex against every segment: dense
+    // overlaps, whose bands are narrow and leave no such patches, are left
+    // as they are.
+    if (vSegments.size() > 20000) {
+        return;
+    }
+    std::vector<unsigned> vCurve;
+    const unsigned nCurves = ConnectSegments(vSegments, vCurve);
+    // The band reaches out from the curve by about the crossing triangles'
+    // size, refined to the level's edge.
+    const float fReach = 3.0f * m_fTargetEdgeLength;
+    auto dropSide = [&](VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vLayers,
+                        std::vector<std::vector<unsigned>>& vLoops, MeshChangeTracker* pTracker) {
+        DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] %d loops beside %d curves\n", (int)vLoops.size(), (int)nCurves);
+        if (vLoops.size() <= nCurves || !(fReach > 0.0f)) {
+            return;
+        }
+        // The shortest loops first; at least one loop per curve stays.
+        std::vector<std::pair<float, size_t>> vOrder;
+        for (size_t i = 0; i < vLoops.size(); ++i) {
+            vOrder.emplace_back(MeshUtils::GetLoopLength(mesh, vLoops[i]), i);
+        }
+        std::sort(vOrder.begin(), vOrder.end());
+        std::vector<bool> vDrop(vLoops.size(), false);
+        size_t nLeft = vLoops.size();
+        for (const auto& entry : vOrder) {
+            if (nLeft <= nCurves) {
+                break;
+            }
+            const std::vector<unsigned> vIsland = IslandOfLoop(mesh, vLoops, entry.second, vSegments, fReach, 5000);
+            if (vIsland.empty()) {
+                continue;
+            }
+            DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] a patch of %d triangles inside the cut band is cut away\n",
+                        (int)vIsland.size());
+            RemoveTriangles(mesh, vLayers, vIsland, pTracker);
+            vDrop[entry.second] = true;
+            --nLeft;
+        }
+        std::vector<std::vector<unsigned>> vKept;
+        for (size_t i = 0; i < vLoops.size(); ++i) {
+            if (!vDrop[i]) {
+                vKept.push_back(std::move(vLoops[i]));
+            }
+        }
+        vLoops.swap(vKept);
+    };
+    dropSide(m_TargetMesh, m_TargetUVLayers, m_TargetLoops, m_bTrackChanges ? m_pChangeTracker.get() : nullptr);
+    dropSide(m_ToolMesh, m_ToolUVLayers, m_ToolLoops, nullptr);
+}
 
 void MeshBoolean::FindNearestLoopPerVertex(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
                                            const VFTriangleMesh& otherMesh,
@@ -148,6 +374,7 @@ void MeshBoolean::SetLoopsForMatching(const VFTriangleMesh& targetMesh,
 
 int MeshBoolean::FindJoinLoopPairs()
 {
+    DropCutIslands();
     const size_t nTool = m_ToolLoops.size(), nTarget = m_TargetLoops.size();
     DebugPrintf("[MeshBoolean::FindJoinLoopPairs] have %d loops on Tool and %d loops on Target\n", (int)nTool,
                 (int)nTarget);

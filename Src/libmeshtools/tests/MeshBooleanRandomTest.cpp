@@ -123,7 +123,12 @@ ShapeDraw DrawShape(Draw& draw, bool bFlatBottom)
         if (draw.Int(0, 1) == 0) {
             s.solid = boolsolids::Icosphere((unsigned)draw.Int(0, 1));
         } else {
-            s.solid = boolsolids::LatLongSphere((unsigned)draw.Int(3, 8), (unsigned)draw.Int(4, 12));
+            // One draw after the other: the order in which a call's
+            // arguments are evaluated differs between compilers, and the
+            // pairs of a seed must be the same with any of them.
+            const unsigned nRings = (unsigned)draw.Int(3, 8);
+            const unsigned nSegments = (unsigned)draw.Int(4, 12);
+            s.solid = boolsolids::LatLongSphere(nRings, nSegments);
         }
         s.vCentre[0] = s.vCentre[1] = s.vCentre[2] = 0.0;
         // Well inside the facets of the coarsest of them.
@@ -481,9 +486,16 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 
 // Pairs that once failed: (seed, index); each must now be right.
 // Pairs of seed 1 whose joins strayed from the inputs at every level (a cut
-// band as wide as the overlap) and were refused, now right.
-const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {{1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157},
-                                                                {1, 200}, {1, 237}, {1, 243}, {1, 250}, {1, 277}};
+// band as wide as the overlap) and were refused, now right: the first ten.
+// Then pairs of many-sided prisms, fan cylinders and coarse boxes whose cut
+// band left patches of kept triangles with loops of their own (the loop
+// counts differed and no level joined), or whose finest level was sound
+// until the post-join reduction coarsened it. (Seed 1 index 10, whose join
+// without the reduction keeps a sliver of the wrong side, 0.7 % too much,
+// is drawn by every CI run and must be refused rather than offered.)
+const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
+    {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243},
+    {1, 250}, {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
@@ -536,7 +548,7 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
             }
         }
     };
-    if (nHalf == 0) {
+    if (nHalf == 0 && pOnly == nullptr) {
         for (const auto& fixed : kFixedPairs) {
             run(fixed.first, fixed.second, true);
         }

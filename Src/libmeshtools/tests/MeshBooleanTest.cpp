@@ -470,11 +470,15 @@ std::vector<PairCase> PairCases()
          },
          false, true, true, 0, 0, false, false, 0.005},
         // The same cube turned about its own centre: every face of each
-        // crosses several of the other's.
-        // The union and the intersection are not joined soundly at any level
-        // (the cut loops run close beside each other where the faces cross,
-        // and the pairing splits its votes between them): they are refused
-        // with that reason.
+        // crosses several of the other's, and at six points an edge of one
+        // cube crosses an edge of the other, so the intersection is one
+        // connected curve. At those points four kept pieces of a union or an
+        // intersection meet, target and tool in turn, and each cut loop of
+        // one side runs beside three loops of the other (the faces of an
+        // octahedron): no pairing of whole loops joins them, and the votes
+        // split at every level. The union and the intersection are refused
+        // with that reason; the difference, whose pieces of the two sides
+        // are bounded by the same loops, is joined.
         {"CoarseCubeTurned30OnItsCentre", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
          [=](auto& m) { boolsolids::AddTurnedBox(m, o, ten, 30.0, 30.0); }, false, true, true,
          (1 << MeshBoolean::Union) | (1 << MeshBoolean::Intersection), 0, false, false, 0.005},
