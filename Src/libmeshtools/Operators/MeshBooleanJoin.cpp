@@ -888,8 +888,9 @@ bool MeshBoolean::ResultFollowsInputs() const
     }
     // Right results leave a few samples next to the seam on the wrong side
     // of the parity test (at most four of some 250 in the random pair
-    // test); a kept sliver of the wrong side is more than that.
-    if (nWrong > std::max(4, nTested / 40)) {
+    // test); a kept sliver of the wrong side is more than that. Over many
+    // samples a fortieth of them is allowed, over few a twentieth and two.
+    if (nWrong > std::min(std::max(2, nTested / 20), std::max(4, nTested / 40))) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] %d of %d samples of the result lie where the operation keeps "
                     "nothing\n",
                     nWrong, nTested);
