@@ -282,6 +282,54 @@ function(fennic_optimize_test_sources)
   endif()
 endfunction()
 
+# fennic_cold_library_sources(TARGET LIST): the sources of an optimised
+# library named in the file LIST (one path a line, relative to the current
+# folder; `#` starts a comment) are built without optimisation in the
+# sanitizer tree: the sources the tests and the fuzz pass hardly run (their
+# profiles put at most 5 samples of 49 a second in the functions of each;
+# scripts/cold_sources.py writes the lists, docs/testing.md has the figures).
+# They are batched only with each other, after the library's
+# optimised objects (so that the linker keeps the optimised copy of an inline
+# function both define), and without the library's precompiled header (built
+# optimised); they must include what they use. A source that is not in the
+# library is an error, so that a list does not outlive a rename unnoticed.
+# -DFENNIC_COLD_SOURCES=OFF optimises them all (for the profile that makes the lists).
+option(FENNIC_COLD_SOURCES "In the sanitizer tree, build the libraries' cold sources unoptimised" ON)
+function(fennic_cold_library_sources target list)
+  get_filename_component(list "${list}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list}")
+  if(NOT FENNIC_SANITIZE OR NOT FENNIC_COLD_SOURCES)
+    return()
+  endif()
+  file(STRINGS "${list}" lines)
+  get_target_property(sources ${target} SOURCES)
+  set(known)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND known "${path}")
+  endforeach()
+  set(paths)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    get_filename_component(path "${line}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT path IN_LIST known)
+      message(FATAL_ERROR "${list}: ${line} is not a source of ${target}")
+    endif()
+    list(APPEND paths "${path}")
+  endforeach()
+  if(FENNIC_UNITY AND FENNIC_UNITY_LIBRARIES)
+    # The batches take the options (_fennic_write_batches).
+    set_source_files_properties(${paths} TARGET_DIRECTORY ${target} PROPERTIES FENNIC_COLD ON)
+  else()
+    set_source_files_properties(${paths} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0
+      SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # The test programs are unity builds (FENNIC_UNITY), and so are the libraries
 # of more than a few sources (FENNIC_UNITY_LIBRARIES, on by default; off, only the test programs
 # of FENNIC_UNITY_PROGRAMS are): their sources are compiled up to
@@ -302,6 +350,9 @@ endfunction()
 # -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
 # without precompiled headers.
 set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity file")
+# Unoptimised batches (fennic_cold_library_sources) spend most of their time in
+# the front end, which reads the headers once a batch: they take more sources.
+set(FENNIC_UNITY_COLD_BATCH 24 CACHE STRING "Unoptimised library sources compiled together in one unity file")
 # The test programs that are unity builds when the libraries are not
 # (-DFENNIC_UNITY_LIBRARIES=OFF): those of the libraries.
 set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
@@ -452,9 +503,16 @@ function(_fennic_unity_groups target)
         set(_used_${t} ON)
       endforeach()
     endif()
+    get_source_file_property(cold "${path}" DIRECTORY "${source_dir}" FENNIC_COLD)
+    if(NOT cold)
+      set(cold OFF)
+    endif()
     set(chosen -1)
     foreach(group IN LISTS open)
       set(clash OFF)
+      if(NOT cold_${group} STREQUAL cold)
+        continue()
+      endif()
       foreach(n IN LISTS names)
         if(DEFINED _name_${group}_${n} OR DEFINED _using_${group}_${n} OR DEFINED _alias_${group}_${n})
           set(clash ON)
@@ -507,12 +565,17 @@ function(_fennic_unity_groups target)
       set(chosen ${count})
       math(EXPR count "${count} + 1")
       set(size_${chosen} 0)
+      set(cold_${chosen} ${cold})
       set(names_${chosen})
       set(members_${chosen})
       list(APPEND open ${chosen})
     endif()
     math(EXPR size_${chosen} "${size_${chosen}} + 1")
-    if(NOT size_${chosen} LESS FENNIC_UNITY_BATCH)
+    set(limit ${FENNIC_UNITY_BATCH})
+    if(cold)
+      set(limit ${FENNIC_UNITY_COLD_BATCH})
+    endif()
+    if(NOT size_${chosen} LESS limit)
       list(REMOVE_ITEM open ${chosen})
     endif()
     list(APPEND names_${chosen} ${names})
@@ -551,11 +614,14 @@ function(_fennic_write_batches target count)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(batch_dir "${binary_dir}/${target}_batches")
   set(batches)
+  set(cold_batches)
   if(count GREATER 0)
     math(EXPR last "${count} - 1")
     foreach(group RANGE ${last})
       list(LENGTH members_${group} size)
-      if(size LESS 2)
+      # A cold source is compiled through a batch even alone, so that it
+      # comes after the optimised objects.
+      if(size LESS 2 AND NOT cold_${group})
         continue()
       endif()
       set(content "/* Sources of ${target} compiled as one batch. */\n")
@@ -566,12 +632,20 @@ function(_fennic_write_batches target count)
       set(batch "${batch_dir}/batch_${group}.cpp")
       # Written only when it changes, so that a new configure rebuilds nothing.
       file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
-      list(APPEND batches "${batch}")
+      if(cold_${group})
+        list(APPEND cold_batches "${batch}")
+      else()
+        list(APPEND batches "${batch}")
+      endif()
       set_property(SOURCE ${members_${group}} DIRECTORY "${source_dir}" PROPERTY HEADER_FILE_ONLY ON)
     endforeach()
   endif()
-  if(batches)
-    target_sources(${target} PRIVATE ${batches})
+  if(cold_batches)
+    set_source_files_properties(${cold_batches} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0
+      SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  if(batches OR cold_batches)
+    target_sources(${target} PRIVATE ${batches} ${cold_batches})
   endif()
 endfunction()
 
