@@ -287,11 +287,14 @@ void GraphicsViewScene3D::ApplyColorScheme()
     if (m_pRenderer == nullptr) {
         return;
     }
-    m_pRenderer->m_MainColor = m_ColorScheme.MainColor();
     m_pRenderer->m_BackColor = m_ColorScheme.BackColor();
     m_pRenderer->m_WireframeColor = m_ColorScheme.WireframeColor();
     m_pRenderer->m_SelectionColor = m_ColorScheme.SelectionColor();
     m_pRenderer->m_ErrorColor = m_ColorScheme.ErrorColor();
+    // Last, and through its setter: the renderers that cache meshes drawn in
+    // these colours (tool previews) build them again at the next frame.
+    m_pRenderer->SetMainColor(m_ColorScheme.MainColor());
+    m_pRenderer->MarkStateChanged();
 }
 
 void GraphicsViewScene3D::OnToolStackChanged()

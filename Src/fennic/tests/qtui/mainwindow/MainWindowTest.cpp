@@ -541,7 +541,12 @@ TEST_F(MainWindowTest, PickingAThemeGivesTheViewItsColoursAndTheChoiceComesBackA
 
     QAction* pLightDark = ThemeItem(pWindow, QStringLiteral("lightDark"));
     ASSERT_NE(pLightDark, nullptr);
+    // The renderers that keep meshes drawn in the scheme's colours (a tool's
+    // cached result) build them again when the renderer's state has changed.
+    const int nState = pWindow->GetGraphicsViewScene()->GetRenderer()->GetStateCounter();
     pLightDark->trigger();
+    EXPECT_NE(pWindow->GetGraphicsViewScene()->GetRenderer()->GetStateCounter(), nState)
+        << "a cached preview would keep the old theme's colour";
     EXPECT_EQ(schemes.GetCurrentSchemeName(), "lightDark");
     EXPECT_TRUE(pLightDark->isChecked());
     EXPECT_FALSE(ThemeItem(pWindow, QStringLiteral("darkLight"))->isChecked());
