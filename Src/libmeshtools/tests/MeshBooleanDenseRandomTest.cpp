@@ -28,6 +28,7 @@
 
 #include "BooleanReference.h"
 #include "BooleanSolids.h"
+#include "BooleanTestChecks.h"
 #include "ChangeTestUtil.h"
 #include "Operators/MeshBoolean.h"
 #include "mesh/changes/MeshChange.h"
@@ -215,76 +216,6 @@ PairDraw DrawPair(uint64_t nSeed, unsigned nIndex, unsigned nMinTriangles, unsig
     return d;
 }
 
-booltest::PlainMesh ToPlain(const xgm::VFTriangleMesh& mesh)
-{
-    booltest::PlainMesh out;
-    std::vector<int> index(mesh.GetMaxVertexID(), -1);
-    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
-        if (mesh.IsVertex(v)) {
-            Wm4::Vector3f p;
-            mesh.GetVertex(v, p);
-            index[v] = (int)out.vPositions.size() / 3;
-            out.vPositions.insert(out.vPositions.end(), {(double)p[0], (double)p[1], (double)p[2]});
-        }
-    }
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            out.vTriangles.insert(out.vTriangles.end(), {index[pTri[0]], index[pTri[1]], index[pTri[2]]});
-        }
-    }
-    return out;
-}
-
-double Volume(const xgm::VFTriangleMesh& mesh)
-{
-    double dVolume = 0.0;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            Wm4::Vector3d v[3];
-            mesh.GetTriVertices(t, v);
-            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
-        }
-    }
-    return dVolume;
-}
-
-bool HasNonManifoldEdge(const xgm::VFTriangleMesh& mesh)
-{
-    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
-        if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string RefusalReason(const MeshBoolean& op)
-{
-    if (op.GetInputsCoincide()) {
-        return "coincide";
-    }
-    if (op.GetInputsOnlyTouch()) {
-        return "only touch";
-    }
-    if (op.GetRefineBudgetExceeded()) {
-        return "too thin";
-    }
-    if (op.GetInputsNested()) {
-        return "nested";
-    }
-    if (op.GetInputsApart()) {
-        return "apart";
-    }
-    if (op.GetResultUnsound()) {
-        return "unsound";
-    }
-    if (op.GetJoinFailed()) {
-        return "not joined";
-    }
-    return std::string();
-}
-
 struct Outcome
 {
     bool bRight = false;
@@ -322,7 +253,7 @@ Outcome RunPair(const PairDraw& d)
         return out;
     }
     if (!bOK) {
-        out.sRefusal = RefusalReason(op);
+        out.sRefusal = booltest::RefusalReason(op);
         if (out.sRefusal.empty()) {
             out.sFault = "failed without a reason";
         }
@@ -332,9 +263,11 @@ Outcome RunPair(const PairDraw& d)
         // The reason is checked against the exact intersection: nothing for
         // solids apart, the smaller solid for one inside the other.
         if (out.sRefusal == "apart" || out.sRefusal == "nested") {
-            const double dTarget = Volume(*pTarget->GetMesh()), dTool = Volume(*pTool->GetMesh());
-            const auto common = booltest::ReferenceVolume(MeshBoolean::Intersection, ToPlain(*pTarget->GetMesh()),
-                                                          ToPlain(*pTool->GetMesh()));
+            const double dTarget = booltest::SignedVolume(*pTarget->GetMesh()),
+                         dTool = booltest::SignedVolume(*pTool->GetMesh());
+            const auto common =
+                booltest::ReferenceVolume(MeshBoolean::Intersection, booltest::ToPlain(*pTarget->GetMesh()),
+                                          booltest::ToPlain(*pTool->GetMesh()));
             const double dExpected = out.sRefusal == "apart" ? 0.0 : std::min(dTarget, dTool);
             if (!common.has_value() || std::fabs(*common - dExpected) > 1e-4 * std::min(dTarget, dTool)) {
                 out.sFault = "refused as " + out.sRefusal + ", but the exact intersection is " +
@@ -344,21 +277,23 @@ Outcome RunPair(const PairDraw& d)
         return out;
     }
     const xgm::VFTriangleMesh original(*pTarget->GetMesh());
-    const auto reference = booltest::ReferenceVolume(d.nOperation, ToPlain(original), ToPlain(*pTool->GetMesh()));
+    const auto reference =
+        booltest::ReferenceVolume(d.nOperation, booltest::ToPlain(original), booltest::ToPlain(*pTool->GetMesh()));
     change.Apply(*pTarget, true, true, false);
     const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
     std::ostringstream fault;
     if (!MeshUtils::IsClosed(result)) {
         fault << "open (" << result.CountOpenEdges() << " edges); ";
     }
-    if (HasNonManifoldEdge(result)) {
+    if (booltest::CountNonManifoldEdges(result) > 0) {
         fault << "non-manifold; ";
     }
     if (!reference.has_value()) {
         fault << "no reference volume; ";
     } else {
-        const double dFloor = 0.001 * std::min(Volume(original), Volume(*pTool->GetMesh()));
-        const double dVolume = Volume(result);
+        const double dFloor =
+            0.001 * std::min(booltest::SignedVolume(original), booltest::SignedVolume(*pTool->GetMesh()));
+        const double dVolume = booltest::SignedVolume(result);
         if (std::fabs(dVolume - *reference) > 0.005 * std::max(std::fabs(*reference), dFloor)) {
             fault << "volume " << dVolume << " against " << *reference << "; ";
         }

@@ -29,6 +29,7 @@
 
 #include "BooleanReference.h"
 #include "BooleanSolids.h"
+#include "BooleanTestChecks.h"
 #include "ChangeTestUtil.h"
 #include "Operators/MeshBoolean.h"
 #include "mesh/changes/MeshChange.h"
@@ -296,50 +297,6 @@ PairDraw DrawPair(uint64_t nSeed, unsigned nIndex)
     return d;
 }
 
-booltest::PlainMesh ToPlain(const xgm::VFTriangleMesh& mesh)
-{
-    booltest::PlainMesh out;
-    std::map<unsigned, int> index;
-    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
-        if (mesh.IsVertex(v)) {
-            Wm4::Vector3f p;
-            mesh.GetVertex(v, p);
-            index[v] = (int)out.vPositions.size() / 3;
-            out.vPositions.insert(out.vPositions.end(), {(double)p[0], (double)p[1], (double)p[2]});
-        }
-    }
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            out.vTriangles.insert(out.vTriangles.end(), {index[pTri[0]], index[pTri[1]], index[pTri[2]]});
-        }
-    }
-    return out;
-}
-
-double Volume(const xgm::VFTriangleMesh& mesh)
-{
-    double dVolume = 0.0;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            Wm4::Vector3d v[3];
-            mesh.GetTriVertices(t, v);
-            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
-        }
-    }
-    return dVolume;
-}
-
-bool HasNonManifoldEdge(const xgm::VFTriangleMesh& mesh)
-{
-    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
-        if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every live vertex position and triangle under the same ids.
 bool SameGeometry(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
 {
@@ -372,34 +329,6 @@ bool SameGeometry(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
         }
     }
     return true;
-}
-
-// The reason the operator holds for a failure, as the tool names it; empty
-// when it holds none.
-std::string RefusalReason(const MeshBoolean& op)
-{
-    if (op.GetInputsCoincide()) {
-        return "coincide";
-    }
-    if (op.GetInputsOnlyTouch()) {
-        return "only touch";
-    }
-    if (op.GetRefineBudgetExceeded()) {
-        return "too thin";
-    }
-    if (op.GetInputsNested()) {
-        return "nested";
-    }
-    if (op.GetInputsApart()) {
-        return "apart";
-    }
-    if (op.GetResultUnsound()) {
-        return "unsound";
-    }
-    if (op.GetJoinFailed()) {
-        return "not joined";
-    }
-    return std::string();
 }
 
 struct Outcome
@@ -441,7 +370,7 @@ Outcome RunPair(const PairDraw& d)
         return out;
     }
     if (!bOK) {
-        out.sRefusal = RefusalReason(op);
+        out.sRefusal = booltest::RefusalReason(op);
         if (out.sRefusal.empty()) {
             out.sFault = "failed without a reason";
         }
@@ -450,21 +379,23 @@ Outcome RunPair(const PairDraw& d)
         }
         return out;
     }
-    const auto reference = booltest::ReferenceVolume(d.nOperation, ToPlain(original), ToPlain(*pTool->GetMesh()));
+    const auto reference =
+        booltest::ReferenceVolume(d.nOperation, booltest::ToPlain(original), booltest::ToPlain(*pTool->GetMesh()));
     change.Apply(*pTarget, true, true, false);
     const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
     std::ostringstream fault;
     if (!MeshUtils::IsClosed(result)) {
         fault << "open (" << result.CountOpenEdges() << " edges); ";
     }
-    if (HasNonManifoldEdge(result)) {
+    if (booltest::CountNonManifoldEdges(result) > 0) {
         fault << "non-manifold; ";
     }
     if (reference.has_value()) {
         // Within 0.5 % of the reference, or of a thousandth of the smaller
         // input for a result near nothing.
-        const double dFloor = 0.001 * std::min(Volume(original), Volume(*pTool->GetMesh()));
-        const double dVolume = Volume(result);
+        const double dFloor =
+            0.001 * std::min(booltest::SignedVolume(original), booltest::SignedVolume(*pTool->GetMesh()));
+        const double dVolume = booltest::SignedVolume(result);
         if (std::fabs(dVolume - *reference) > 0.005 * std::max(std::fabs(*reference), dFloor)) {
             fault << "volume " << dVolume << " against " << *reference << "; ";
         }

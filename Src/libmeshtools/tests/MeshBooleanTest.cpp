@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BooleanReference.h"
+#include "BooleanTestChecks.h"
 #include "BooleanSolids.h"
 #include "ChangeTestUtil.h"
 #include "Core/ToolManParallelJobManager2.h"
@@ -206,51 +207,6 @@ std::shared_ptr<xgm::GSurface> MakeSurface(const Builder& build)
     auto pSurface = std::make_shared<xgm::GSurface>();
     build(*pSurface->GetMesh());
     return pSurface;
-}
-
-booltest::PlainMesh ToPlain(const xgm::VFTriangleMesh& mesh)
-{
-    booltest::PlainMesh out;
-    std::map<unsigned, int> index;
-    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
-        if (mesh.IsVertex(v)) {
-            V3 p;
-            mesh.GetVertex(v, p);
-            index[v] = (int)out.vPositions.size() / 3;
-            out.vPositions.insert(out.vPositions.end(), {(double)p[0], (double)p[1], (double)p[2]});
-        }
-    }
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            out.vTriangles.insert(out.vTriangles.end(), {index[pTri[0]], index[pTri[1]], index[pTri[2]]});
-        }
-    }
-    return out;
-}
-
-double SignedVolume(const xgm::VFTriangleMesh& mesh)
-{
-    double dVolume = 0.0;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            Wm4::Vector3d v[3];
-            mesh.GetTriVertices(t, v);
-            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
-        }
-    }
-    return dVolume;
-}
-
-int CountNonManifoldEdges(const xgm::VFTriangleMesh& mesh)
-{
-    int nCount = 0;
-    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
-        if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
-            ++nCount;
-        }
-    }
-    return nCount;
 }
 
 // Pairs of triangles without a shared vertex that intersect (octree pair test).
@@ -581,14 +537,15 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
     if (c.bClosed) {
         EXPECT_TRUE(MeshUtils::IsClosed(result)) << c.pName << " op " << nOp << ": " << result.CountOpenEdges()
                                                  << " open edges";
-        EXPECT_EQ(CountNonManifoldEdges(result), 0);
-        auto reference = booltest::ReferenceVolume(nOp, ToPlain(*MakeSurface(c.target)->GetMesh()),
-                                                   ToPlain(*pTool->GetMesh()));
+        EXPECT_EQ(booltest::CountNonManifoldEdges(result), 0);
+        auto reference = booltest::ReferenceVolume(nOp, booltest::ToPlain(*MakeSurface(c.target)->GetMesh()),
+                                                   booltest::ToPlain(*pTool->GetMesh()));
         ASSERT_TRUE(reference.has_value());
         const std::string sName = TableName(::testing::TestParamInfo<TableParam>(GetParam(), 0));
-        const double dError = std::fabs(SignedVolume(result) - *reference) / std::fabs(*reference);
+        const double dError = std::fabs(booltest::SignedVolume(result) - *reference) / std::fabs(*reference);
         EXPECT_EQ(CountSelfIntersections(result), 0) << sName;
-        EXPECT_LT(dError, c.dMaxVolumeError) << sName << ": " << SignedVolume(result) << " against " << *reference;
+        EXPECT_LT(dError, c.dMaxVolumeError)
+            << sName << ": " << booltest::SignedVolume(result) << " against " << *reference;
     }
 
     change.Apply(*pTarget, false, true, false);
@@ -646,7 +603,8 @@ TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
         // smallest result (the intersection, an eighth of a cube).
         auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 16); });
         auto pTool = MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 16); });
-        auto reference = booltest::ReferenceVolume(nOp, ToPlain(*pTarget->GetMesh()), ToPlain(*pTool->GetMesh()));
+        auto reference = booltest::ReferenceVolume(nOp, booltest::ToPlain(*pTarget->GetMesh()),
+                                                   booltest::ToPlain(*pTool->GetMesh()));
         ASSERT_TRUE(reference.has_value());
         EXPECT_NEAR(*reference, exact[nOp], 1e-9);
         xgm::DebugOutputCapture quiet;
@@ -658,7 +616,7 @@ TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
         const bool bOK = RunToolFlow(op, change);
         ASSERT_TRUE(bOK);
         change.Apply(*pTarget, true, true, false);
-        EXPECT_NEAR(SignedVolume(*pTarget->GetMesh()), exact[nOp], 0.01 * exact[nOp]);
+        EXPECT_NEAR(booltest::SignedVolume(*pTarget->GetMesh()), exact[nOp], 0.01 * exact[nOp]);
     }
 }
 
@@ -688,9 +646,9 @@ TEST(MeshBooleanTest, CubesSharingFourFacePlanesKeepTheirSharpEdges)
         change.Apply(*pTarget, true, true, false);
         const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
         EXPECT_TRUE(MeshUtils::IsClosed(result)) << nOp;
-        EXPECT_EQ(CountNonManifoldEdges(result), 0) << nOp;
+        EXPECT_EQ(booltest::CountNonManifoldEdges(result), 0) << nOp;
         EXPECT_EQ(CountSelfIntersections(result), 0) << nOp;
-        EXPECT_NEAR(SignedVolume(result), exact[nOp], 1e-3) << nOp;
+        EXPECT_NEAR(booltest::SignedVolume(result), exact[nOp], 1e-3) << nOp;
         // Vertices inside the band on the intersection's edge x = 0.5, y = 0
         // and on the edge y = z = 0 between the inputs' x = 0.5 and x = 1
         // faces (union, intersection). The difference's edge x = 0.5 is its
@@ -788,13 +746,13 @@ TEST(MeshBooleanTest, IntersectionsOfBoxesSharingFacePlanesAreClosedAndExact)
         change.Apply(*pTarget, true, true, false);
         const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
         EXPECT_TRUE(MeshUtils::IsClosed(result)) << name.str();
-        EXPECT_EQ(CountNonManifoldEdges(result), 0) << name.str();
+        EXPECT_EQ(booltest::CountNonManifoldEdges(result), 0) << name.str();
         EXPECT_EQ(CountSelfIntersections(result), 0) << name.str();
         double dExact = 1.0;
         for (int k = 0; k < 3; ++k) {
             dExact *= std::min(1.0, (double)c.hi[k]) - std::max(0.0, (double)c.lo[k]);
         }
-        EXPECT_NEAR(SignedVolume(result), dExact, 0.01 * dExact) << name.str();
+        EXPECT_NEAR(booltest::SignedVolume(result), dExact, 0.01 * dExact) << name.str();
     }
 }
 
@@ -1380,7 +1338,7 @@ TEST(MeshBooleanReduceTest, PostReductionKeepsTheResultClosedAndUndoable)
     ASSERT_TRUE(RunToolFlow(op, change));
     change.Apply(*in.pTarget, true, true, false);
     EXPECT_TRUE(MeshUtils::IsClosed(*in.pTarget->GetMesh()));
-    EXPECT_NEAR(SignedVolume(*in.pTarget->GetMesh()), 1.875, 0.01 * 1.875);
+    EXPECT_NEAR(booltest::SignedVolume(*in.pTarget->GetMesh()), 1.875, 0.01 * 1.875);
     change.Apply(*in.pTarget, false, true, false);
     EXPECT_TRUE(SameContent(original, *in.pTarget->GetMesh()));
 }
@@ -1518,9 +1476,10 @@ TEST(MeshBooleanReduceTest, CoarsePairsComeBackToTheirOwnDensityWithTheirEdgesKe
         const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
         EXPECT_TRUE(MeshUtils::IsClosed(result));
         EXPECT_LE(result.GetTriangleCount(), c.nMaxTriangles);
-        const auto reference = booltest::ReferenceVolume(c.nOperation, ToPlain(original), ToPlain(*pTool->GetMesh()));
+        const auto reference =
+            booltest::ReferenceVolume(c.nOperation, booltest::ToPlain(original), booltest::ToPlain(*pTool->GetMesh()));
         ASSERT_TRUE(reference.has_value());
-        EXPECT_NEAR(SignedVolume(result), *reference, 0.002 * *reference);
+        EXPECT_NEAR(booltest::SignedVolume(result), *reference, 0.002 * *reference);
         EXPECT_EQ(CountSelfIntersections(result), 0);
         change.Apply(*pTarget, false, true, false);
         EXPECT_TRUE(SameContent(original, *pTarget->GetMesh()));

@@ -1,0 +1,90 @@
+#pragma once
+// What the boolean tests measure on a result: its signed volume, its
+// non-manifold edges, the plain arrays the exact reference takes, and the
+// reason the operator gives for a refusal, as the tool names it.
+
+#include <string>
+#include <vector>
+
+#include "BooleanReference.h"
+#include "Operators/MeshBoolean.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace booltest {
+
+// The mesh's live vertices and triangles, renumbered from 0.
+inline PlainMesh ToPlain(const xgm::VFTriangleMesh& mesh)
+{
+    PlainMesh out;
+    std::vector<int> index(mesh.GetMaxVertexID(), -1);
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(v, p);
+            index[v] = (int)out.vPositions.size() / 3;
+            out.vPositions.insert(out.vPositions.end(), {(double)p[0], (double)p[1], (double)p[2]});
+        }
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            out.vTriangles.insert(out.vTriangles.end(), {index[pTri[0]], index[pTri[1]], index[pTri[2]]});
+        }
+    }
+    return out;
+}
+
+inline double SignedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3d v[3];
+            mesh.GetTriVertices(t, v);
+            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
+        }
+    }
+    return dVolume;
+}
+
+inline int CountNonManifoldEdges(const xgm::VFTriangleMesh& mesh)
+{
+    int nCount = 0;
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
+            ++nCount;
+        }
+    }
+    return nCount;
+}
+
+// The reason the operator holds for a failure, as the tool names it; empty
+// when it holds none.
+inline std::string RefusalReason(const xgm::MeshBoolean& op)
+{
+    if (op.GetInputsCoincide()) {
+        return "coincide";
+    }
+    if (op.GetInputsOnlyTouch()) {
+        return "only touch";
+    }
+    if (op.GetRefineBudgetExceeded()) {
+        return "too thin";
+    }
+    if (op.GetInputsNested()) {
+        return "nested";
+    }
+    if (op.GetInputsApart()) {
+        return "apart";
+    }
+    if (op.GetResultUnsound()) {
+        return "unsound";
+    }
+    if (op.GetJoinFailed()) {
+        return "not joined";
+    }
+    return std::string();
+}
+
+}  // namespace booltest
