@@ -1,6 +1,7 @@
 // Gives every test program its own temporary folder and settings location and
 // an in-memory keyring, before the first test runs.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -42,6 +43,12 @@ public:
         // The application-data folder (the printers list file) too.
         setenv("XDG_DATA_HOME", (sTemplate + "/home/.local/share").c_str(), 1);
         setenv("_HLVD_ROOT", (sTemplate + "/root").c_str(), 1);
+        // The view's programs come from the root's shader folder in development
+        // mode: the source tree's, so that windows draw with the shaders users
+        // have instead of falling back to fixed-function drawing.
+        const std::string sShaders = sTemplate + "/root/Src/fennic/resources";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sShaders)));
+        ASSERT_EQ(symlink((std::string(FENNIC_SOURCE_ROOT) + "/Src/fennic/resources/shaders").c_str(), (sShaders + "/shaders").c_str()), 0);
         SetCredentialStore(&Keyring());
     }
 

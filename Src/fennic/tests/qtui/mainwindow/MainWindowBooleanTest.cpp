@@ -294,28 +294,30 @@ protected:
     }
 };
 
-// Lit pixels of the preview's two parts: A's light blue and B's orange,
-// brighter than the background and the grid (the faces turned away from the
-// light are left out, as they are of the result).
+// Pixels of the preview's two parts: A's light blue and B's orange, told by
+// their hue at any shading (the view's lighting draws the sides turned from
+// the light well below half brightness), apart from the grey background, the
+// grid and the objects' own white.
 std::vector<bool> PreviewMask(const std::vector<unsigned char>& v)
 {
     std::vector<bool> vMask(v.size() / 4, false);
     for (size_t k = 0; k + 3 < v.size(); k += 4) {
         const int r = v[k], g = v[k + 1], b = v[k + 2];
-        const bool bColoured = (b > r + 30 && b > g + 30) || (r > g + 30 && g > b + 30);
-        vMask[k / 4] = bColoured && std::max({r, g, b}) > 150;
+        vMask[k / 4] = (b > r + 20 && b > g + 20) || (r > g + 25 && g > b + 25);
     }
     return vMask;
 }
 
-// Lit pixels of a mesh object drawn in white: grey, brighter than the
-// background and the grid.
-std::vector<bool> LitObjectMask(const std::vector<unsigned char>& v)
+// Pixels of a mesh object drawn in white: grey, and not as the same view
+// draws with the object hidden (the background and the grid behind it).
+std::vector<bool> ObjectMask(const std::vector<unsigned char>& v, const std::vector<unsigned char>& vWithout)
 {
     std::vector<bool> vMask(v.size() / 4, false);
-    for (size_t k = 0; k + 3 < v.size(); k += 4) {
+    for (size_t k = 0; k + 3 < v.size() && k + 3 < vWithout.size(); k += 4) {
         const int r = v[k], g = v[k + 1], b = v[k + 2];
-        vMask[k / 4] = std::min({r, g, b}) > 150 && std::max({r, g, b}) - std::min({r, g, b}) < 30;
+        const int nChange = std::max({std::abs(r - vWithout[k]), std::abs(g - vWithout[k + 1]),
+                                      std::abs(b - vWithout[k + 2])});
+        vMask[k / 4] = std::max({r, g, b}) - std::min({r, g, b}) < 30 && nChange > 16;
     }
     return vMask;
 }
@@ -385,14 +387,19 @@ TEST_P(CoarseBooleanWindowTest, SeparatedShellsGiveTheExactResultThePreviewShows
     EXPECT_TRUE(MeshUtils::IsClosed(result)) << c.pName;
 
     const std::vector<unsigned char> vResultFrame = ReadViewFrame();
+    // The same view with the result hidden: the view draws a hidden object
+    // see-through and tinted, or not at all, never in its own white.
+    pA->SetVisible(false);
+    const std::vector<unsigned char> vWithoutFrame = ReadViewFrame();
+    pA->SetVisible(true);
 
     QTest::keySequence(Window(), QKeySequence::Undo);
     QApplication::processEvents();
     EXPECT_EQ(pScene->GetObjects().size(), 2u);
     EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << c.pName;
 
-    // The preview's lit faces cover the view where the accepted result's do.
-    const std::vector<bool> vResult = LitObjectMask(vResultFrame);
+    // The preview covers the view where the accepted result does.
+    const std::vector<bool> vResult = ObjectMask(vResultFrame, vWithoutFrame);
     size_t nBoth = 0, nEither = 0;
     for (size_t k = 0; k < vResult.size() && k < vPreview.size(); ++k) {
         nBoth += vResult[k] && vPreview[k] ? 1 : 0;

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QMenu>
 #include <QDir>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,6 +26,8 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EditTools/MakePatternTool.h"
+#include "Operators/MakePattern.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "SceneGraph/SceneHistoryNodes.h"
@@ -561,6 +565,71 @@ TEST_F(MainWindowTest, PickingAThemeGivesTheViewItsColoursAndTheChoiceComesBackA
     EXPECT_EQ(schemes.GetCurrentSchemeName(), "lightDark");
     EXPECT_TRUE(ThemeItem(pWindow, QStringLiteral("lightDark"))->isChecked());
     ASSERT_TRUE(schemes.SelectScheme("darkLight"));
+}
+
+// A theme picked from the View menu while Make Pattern shows its result on a
+// coarse 20 mm box: the result, drawn in the theme's mesh colour (seen through
+// the target's x-ray), darkens where it shows, by channel as the two mesh
+// colours differ (darkLight's (238,232,213) to lightDark's (101,123,131): red
+// drops most, blue least), and the first theme again gives the first frame.
+TEST_F(MainWindowTest, AThemePickedWhileMakePatternShowsItsResultRecoloursTheResult)
+{
+    REQUIRE_DISPLAY();
+    fc::VisualSchemeManager& schemes = fc::VisualSchemeManager::GetInstance();
+    ASSERT_TRUE(schemes.SelectScheme("darkLight"));
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    pWindow->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, 0, 80), Wm4::Vector3f(0, 0, 0),
+                                                     Wm4::Vector3f(0, 1, 0));
+    auto* pBox = new xgm::VFTriangleMesh();
+    usermodels::AddCoarseBox(*pBox, Wm4::Vector3f(-10.0f, -10.0f, -10.0f), Wm4::Vector3f(10.0f, 10.0f, 10.0f));
+    AddSelectedMesh(pBox);
+
+    QPushButton* pRow = EditPaletteButton(QStringLiteral("Make Pattern"));
+    ASSERT_NE(pRow, nullptr);
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    const std::shared_ptr<fc::ToolManager> pManager = pWindow->GetSceneUIContext()->GetToolManager();
+    const auto pTool = std::dynamic_pointer_cast<fc::MakePatternTool>(pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QAbstractButton* pUpdate = ShownButton(QStringLiteral("Update"));
+    ASSERT_NE(pUpdate, nullptr);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    const std::vector<unsigned char> vLight = ReadViewFrame();
+    ASSERT_TRUE(pTool->GetPattern()->IsResultValid());
+
+    QAction* pLightDark = ThemeItem(pWindow, QStringLiteral("lightDark"));
+    QAction* pDarkLight = ThemeItem(pWindow, QStringLiteral("darkLight"));
+    ASSERT_NE(pLightDark, nullptr);
+    ASSERT_NE(pDarkLight, nullptr);
+    pLightDark->trigger();
+    const std::vector<unsigned char> vDark = ReadViewFrame();
+    pDarkLight->trigger();
+    const std::vector<unsigned char> vLightAgain = ReadViewFrame();
+    pManager->CancelAllTools(true);
+
+    ASSERT_EQ(vDark.size(), vLight.size());
+    size_t nChanged = 0, nBrighter = 0, nOutOfOrder = 0, nClear = 0;
+    for (size_t k = 0; k + 3 < vLight.size(); k += 4) {
+        const int dr = vLight[k] - vDark[k];
+        const int dg = vLight[k + 1] - vDark[k + 1];
+        const int db = vLight[k + 2] - vDark[k + 2];
+        if (dr == 0 && dg == 0 && db == 0) {
+            continue;
+        }
+        ++nChanged;
+        nBrighter += dr <= 0 || dg < 0 || db < 0 ? 1 : 0;
+        // Drops of a few levels round to ties: strictly ordered where red's
+        // drop is clear of rounding, never reversed anywhere.
+        const bool bClear = dr >= 12;
+        nClear += bClear ? 1 : 0;
+        nOutOfOrder += (bClear ? dr > dg && dg > db : dr >= dg && dg >= db) ? 0 : 1;
+    }
+    // The result shows over a tenth of the view or more, most of it lit.
+    EXPECT_GT(nChanged, vLight.size() / 4 / 10);
+    EXPECT_GT(nClear, nChanged * 9 / 10);
+    EXPECT_EQ(nBrighter, 0u) << nChanged << " pixels changed";
+    EXPECT_EQ(nOutOfOrder, 0u) << nChanged << " pixels changed";
+    EXPECT_TRUE(vLightAgain == vLight) << "darkLight again draws another frame";
 }
 
 // ---- busy dialog --------------------------------------------------------------------------------
