@@ -38,7 +38,7 @@ void setupLight0(vec4 position, vec3 normal, vec4 backColor)
 {
     eyeNormal = normalize(gl_NormalMatrix * normal);
     worldPos = position;
-    ambientGlobal = gl_LightModel.ambient * gl_FrontMaterial.ambient;
+    ambientGlobal = gl_LightModel.ambient * gl_Color;
     vec4 eyePosition = gl_ModelViewMatrix * position;
     vec3 toLight = vec3(gl_LightSource[0].position - eyePosition);
     dist0 = length(toLight);
