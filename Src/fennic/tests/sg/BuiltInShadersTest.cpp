@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGLContext>
 #include <QGLWidget>
+#include <QTemporaryDir>
 
 #include <GL/gl.h>
 
@@ -150,8 +151,11 @@ TEST_F(BuiltInShadersTest, DevelopmentModeReadsTheSourceTree)
 
 TEST_F(BuiltInShadersTest, WithoutShaderFilesEveryProgramFailsAndDrawingGoesOnWithoutShaders)
 {
-    // The test environment's development root holds no source tree.
-    ASSERT_TRUE(qEnvironmentVariableIsSet("_HLVD_ROOT"));
+    // A development root without the source tree's shader folder.
+    QTemporaryDir emptyRoot;
+    ASSERT_TRUE(emptyRoot.isValid());
+    const std::string sEmptyRoot = emptyRoot.path().toStdString();
+    fc::test::ScopedEnvironment root("_HLVD_ROOT", sEmptyRoot.c_str());
     Renderer renderer(std::make_shared<xgm::Camera>());
     renderer.InitializeShaders();
     const Renderer::BuiltInShaders& s = Renderer::GetBuiltInShaders();

@@ -84,6 +84,9 @@ protected:
         glDisable(GL_CULL_FACE);
         glClearColor(0, 0, 0, 1);
         Config::GetInstance()->SetDrawGrid(true);
+        // The checks read flat colours: the renderer draws without its
+        // programs, as it does where GL has none (the test root may hold them).
+        m_Renderer.SetShadersEnabled(false);
     }
 
     static Pixels Read()

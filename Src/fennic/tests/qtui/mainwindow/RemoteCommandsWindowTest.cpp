@@ -434,6 +434,7 @@ TEST_F(RemoteCommandsWindowTest, ShaderCommandsDrawWithTheLibrarysShaderOfThatNa
     ASSERT_NE(pShaders, nullptr);
     ASSERT_TRUE(pShaders->IsValidShader(pShaders->FindShader(QStringLiteral("//XRAY"))))
         << "the shader library was made without its built-in programs";
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> frames;  // by program, in kCases' order
     for (const ShaderCase& c : kCases) {
         SCOPED_TRACE(c.pName);
         SC set;
@@ -441,15 +442,23 @@ TEST_F(RemoteCommandsWindowTest, ShaderCommandsDrawWithTheLibrarysShaderOfThatNa
         set.At(0).c.camera.eType = c.eType;
         ASSERT_TRUE(m_Client.Run(set));
         EXPECT_EQ(Config::GetInstance()->GetActiveShaderName().toStdString(), c.pName);
-        // The next frame draws the box's surface with it (the programs
-        // themselves are the renderer's; here they may fall back to the
-        // fixed pipeline, so the pixels do not tell).
-        std::string sBefore;
-        fcLog::GetHistory(sBefore);
-        ReadViewFrame();
-        std::string sAfter;
-        fcLog::GetHistory(sAfter);
-        EXPECT_NE(sAfter.find(std::string("enabling shader ") + c.pName, sBefore.size()), std::string::npos);
+        frames.emplace_back(c.pName, ReadViewFrame());
+    }
+    // The next frame draws the box's surface with it: every other program
+    // draws the box unlike phong (the last case) somewhere.
+    const std::vector<unsigned char>& vPhong = frames.back().second;
+    for (size_t n = 0; n + 1 < frames.size(); ++n) {
+        const auto& frame = frames[n];
+        ASSERT_EQ(frame.second.size(), vPhong.size());
+        size_t nDiffer = 0;
+        for (size_t i = 0; i + 3 < vPhong.size(); i += 4) {
+            int nDistance = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                nDistance += std::abs(static_cast<int>(vPhong[i + k]) - static_cast<int>(frame.second[i + k]));
+            }
+            nDiffer += nDistance > 24 ? 1 : 0;
+        }
+        EXPECT_GT(nDiffer, 200u) << frame.first << " draws the box as phong does";
     }
 }
 

@@ -91,6 +91,14 @@ TEST_F(UVLayoutWindowTest, AStrokeAcrossASphereIsDrawnTexturedAfterAcceptAndCtrl
     sphere.m_nStacks = 40;
     sphere.m_nSlices = 60;
     sphere.Generate(*pMesh);
+    // The model in a face group of its own colour: the strip's image is filled
+    // with the first group's colour, and the textured program lights it as it
+    // lights the model, so a model in that group would look the same.
+    for (unsigned t = 0; t < pMesh->GetMaxTriangleID(); ++t) {
+        if (pMesh->IsTriangle(t)) {
+            pMesh->SetTriangleGroup(t, 5);
+        }
+    }
     const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(pMesh);
     Window()->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0),
                                                       Wm4::Vector3f(0, 1, 0));
