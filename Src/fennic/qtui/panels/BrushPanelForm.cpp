@@ -1,39 +1,14 @@
 #include "qtui/panels/BrushPanelForm.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QPushButton>
 #include <QVBoxLayout>
 
-#include "qtui/panels/QPropertiesHeader.h"
-#include "qtui/widgets/QExpandableWidget.h"
-#include "qtui/widgets/QSliderBar.h"
-#include "qtui/widgets/QToggleBox.h"
+#include "qtui/panels/BrushSizeValueMapping.h"
 #include "sys/UIStyle.h"
 
-namespace BrushPanelForm {
-
-void MakeFrame(QWidget* pPanel, const char* pBodyName, QPropertiesHeader*& pHeader, QExpandableWidget*& pBody,
-               QVBoxLayout*& pRowsLayout)
-{
-    auto* pOuter = new QVBoxLayout(pPanel);
-    pOuter->setObjectName(QStringLiteral("verticalLayout"));
-    pOuter->setSpacing(0);
-    pOuter->setContentsMargins(2, 2, 2, 2);
-
-    pHeader = new QPropertiesHeader(pPanel);
-    pHeader->setObjectName(QStringLiteral("header"));
-    pHeader->setMinimumSize(0, 32);
-    pOuter->addWidget(pHeader);
-
-    pBody = new QExpandableWidget(pPanel);
-    pBody->setObjectName(QLatin1String(pBodyName));
-    pRowsLayout = new QVBoxLayout(pBody);
-    pRowsLayout->setObjectName(QStringLiteral("verticalLayout1"));
-    pRowsLayout->setSpacing(4);
-    pRowsLayout->setContentsMargins(10, 8, 0, 8);
-    pOuter->addWidget(pBody);
-}
+namespace {
 
 QSliderBar* MakeSlider(QVBoxLayout* pLayout, const char* pName, const QString& sLabel, int nMinHeight)
 {
@@ -56,43 +31,102 @@ QToggleBox* MakeToggle(QVBoxLayout* pLayout, const char* pName, const QString& s
     return pToggle;
 }
 
-void MakeSymmetryRow(QVBoxLayout* pLayout, const QString& sCaption, QToggleBox*& pToggle, QPushButton*& pButton)
+}  // namespace
+
+BrushPanelForm::BrushPanelForm(QWidget* pPanel, const Options& options) : m_pContext(options.pContext)
 {
+    // The header ("header", minimum height 32) and the collapsible body in
+    // the panel's outer layout; the rows go into the body's own layout.
+    auto* pOuter = new QVBoxLayout(pPanel);
+    pOuter->setObjectName(QStringLiteral("verticalLayout"));
+    pOuter->setSpacing(0);
+    pOuter->setContentsMargins(2, 2, 2, 2);
+
+    pHeader = new QPropertiesHeader(pPanel);
+    pHeader->setObjectName(QStringLiteral("header"));
+    pHeader->setMinimumSize(0, 32);
+    pOuter->addWidget(pHeader);
+
+    pMainPanel = new QExpandableWidget(pPanel);
+    pMainPanel->setObjectName(QLatin1String(options.pBodyName));
+    pRowsLayout = new QVBoxLayout(pMainPanel);
+    pRowsLayout->setObjectName(QStringLiteral("verticalLayout1"));
+    pRowsLayout->setSpacing(4);
+    pRowsLayout->setContentsMargins(10, 8, 0, 8);
+    pOuter->addWidget(pMainPanel);
+
+    const int nHeight = options.nSliderHeight;
+    pStrengthSlider = MakeSlider(pRowsLayout, "strengthSlider", Translated("Strength"), nHeight);
+    pSizeSlider = MakeSlider(pRowsLayout, "sizeSlider", Translated("Size"), nHeight);
+    pThirdSlider =
+        MakeSlider(pRowsLayout, options.pThirdSliderName, Translated(options.pThirdSliderCaption), nHeight);
+    pLazynessSlider = MakeSlider(pRowsLayout, "lazynessSlider", Translated("Lazyness"), nHeight);
+
+    // The row "horizontalLayout1" with the symmetry toggle and the flat
+    // 15 x 15 custom-plane button, which starts disabled.
     auto* pRow = new QHBoxLayout;
     pRow->setObjectName(QStringLiteral("horizontalLayout1"));
     pRow->setSpacing(0);
     pRow->setContentsMargins(0, 0, 10, 0);
-    pLayout->addLayout(pRow);
+    pRowsLayout->addLayout(pRow);
 
-    pToggle = new QToggleBox(pLayout->parentWidget());
-    pToggle->setObjectName(QStringLiteral("symmetryToggle"));
-    pToggle->setMinimumSize(0, 15);
-    pToggle->setText(sCaption);
-    pRow->addWidget(pToggle);
+    pSymmetryToggle = new QToggleBox(pMainPanel);
+    pSymmetryToggle->setObjectName(QStringLiteral("symmetryToggle"));
+    pSymmetryToggle->setMinimumSize(0, 15);
+    pSymmetryToggle->setText(Translated("Symmetry"));
+    pRow->addWidget(pSymmetryToggle);
 
-    pButton = new QPushButton(pLayout->parentWidget());
-    pButton->setObjectName(QStringLiteral("symmetryCustomPlaneBtn"));
-    pButton->setFixedSize(15, 15);
-    pButton->setFlat(true);
-    pButton->setIcon(QIcon(QStringLiteral(":/adv_settings_enabled2x.png")));
-    pButton->setEnabled(false);
-    pRow->addWidget(pButton);
+    pSymmetryCustomPlaneBtn = new QPushButton(pMainPanel);
+    pSymmetryCustomPlaneBtn->setObjectName(QStringLiteral("symmetryCustomPlaneBtn"));
+    pSymmetryCustomPlaneBtn->setFixedSize(15, 15);
+    pSymmetryCustomPlaneBtn->setFlat(true);
+    pSymmetryCustomPlaneBtn->setIcon(QIcon(QStringLiteral(":/adv_settings_enabled2x.png")));
+    pSymmetryCustomPlaneBtn->setEnabled(false);
+    pRow->addWidget(pSymmetryCustomPlaneBtn);
+
+    pFlowToggle = MakeToggle(pRowsLayout, "flowToggle", Translated("Flow"));
+    for (const std::pair<const char*, const char*>& toggle : options.extraToggles) {
+        vExtraToggles.push_back(MakeToggle(pRowsLayout, toggle.first, Translated(toggle.second)));
+    }
+
+    QObject::connect(pHeader, &QPropertiesHeader::expandToggled, pMainPanel, &QExpandableWidget::toggled);
+
+    pPanel->setFixedWidth(PanelWidth());
+    // The size mapping resets the slider's range to 0..1.
+    pSizeSlider->setValueMapping(new BrushSizeValueMapping(0.0001, 0.5));
+    pHeader->setTitle(Translated("Properties"));
+    pPanel->setWindowTitle(Translated("Form"));
 }
 
-int PanelWidth()
+QString BrushPanelForm::Translated(const char* pText) const { return QCoreApplication::translate(m_pContext, pText); }
+
+void BrushPanelForm::DisableAll() const
+{
+    for (QWidget* pRow : {static_cast<QWidget*>(pStrengthSlider), static_cast<QWidget*>(pSizeSlider),
+                          static_cast<QWidget*>(pThirdSlider), static_cast<QWidget*>(pLazynessSlider),
+                          static_cast<QWidget*>(pSymmetryToggle), static_cast<QWidget*>(pFlowToggle)}) {
+        pRow->setEnabled(false);
+    }
+    for (QToggleBox* pToggle : vExtraToggles) {
+        pToggle->setEnabled(false);
+    }
+    pSymmetryCustomPlaneBtn->setEnabled(false);
+}
+
+int BrushPanelForm::PanelWidth()
 {
     const int nWidth = UIStyle::GetInstance()->GetPropertiesPanelWidth();
     return nWidth > 0 ? nWidth : 172;
 }
 
-void ShowValue(QSliderBar* pSlider, float fStored)
+void BrushPanelForm::ShowValue(QSliderBar* pSlider, float fStored)
 {
     if (static_cast<float>(pSlider->mappedValue()) != fStored) {
         pSlider->setMappedValue(fStored);
     }
 }
 
-void ShowSlider(QSliderBar* pSlider, bool bSupported, const std::function<float()>& value)
+void BrushPanelForm::ShowSlider(QSliderBar* pSlider, bool bSupported, const std::function<float()>& value)
 {
     pSlider->setEnabled(bSupported);
     if (bSupported) {
@@ -100,19 +134,10 @@ void ShowSlider(QSliderBar* pSlider, bool bSupported, const std::function<float(
     }
 }
 
-void ShowToggle(QToggleBox* pToggle, bool bSupported, const std::function<bool()>& value)
+void BrushPanelForm::ShowToggle(QToggleBox* pToggle, bool bSupported, const std::function<bool()>& value)
 {
     pToggle->setEnabled(bSupported);
     if (bSupported) {
         pToggle->setChecked(value());
     }
 }
-
-void DisableAll(std::initializer_list<QWidget*> rows)
-{
-    for (QWidget* pRow : rows) {
-        pRow->setEnabled(false);
-    }
-}
-
-}  // namespace BrushPanelForm

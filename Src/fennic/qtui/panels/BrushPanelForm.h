@@ -1,80 +1,148 @@
 #pragma once
-// What the hand-made brush panels (fcBrushProperties and
-// fcVolBrushProperties) share: the row makers (the header and collapsible
-// body, slider rows, toggle rows and the symmetry toggle with its
-// custom-plane button, named as the panels' style sheets expect), showing a
+// The form both hand-made brush panels (fcBrushProperties and
+// fcVolBrushProperties) are built on. It makes the rows they share once, in
+// the order they show them: the header and collapsible body, the strength
+// and size sliders, the panel's own third slider, the lazyness slider, the
+// symmetry toggle with its custom-plane button, the flow toggle and then the
+// panel's own toggles, all named as the panels' style sheets and tests
+// expect. What differs between the panels comes in as options. It also
+// connects the shared rows to the panel's slots of the same names, shows a
 // brush value in a row that is enabled exactly when the brush supports it,
-// and writing a row's value back to the brush.
+// and writes a row's value back to the brush.
+//
+// The captions are translated in the panel's own context, as the panel's
+// tr() would.
 
+#include <QObject>
+#include <QPushButton>
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
-class QExpandableWidget;
-class QPropertiesHeader;
-class QPushButton;
-class QSliderBar;
-class QToggleBox;
+#include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/widgets/QExpandableWidget.h"
+#include "qtui/widgets/QSliderBar.h"
+#include "qtui/widgets/QToggleBox.h"
+
 class QVBoxLayout;
 class QWidget;
 
-namespace BrushPanelForm {
-
-/// The header ("header", minimum height 32) and the collapsible body (with
-/// the given object name) in the panel's outer layout ("verticalLayout",
-/// spacing 0, margins 2); the body's own layout ("verticalLayout1",
-/// spacing 4, margins 10, 8, 0, 8) is returned through pRowsLayout.
-void MakeFrame(QWidget* pPanel, const char* pBodyName, QPropertiesHeader*& pHeader, QExpandableWidget*& pBody,
-               QVBoxLayout*& pRowsLayout);
-
-/// A slider bar of range 0..1 with the caption, minimum height nMinHeight.
-QSliderBar* MakeSlider(QVBoxLayout* pLayout, const char* pName, const QString& sLabel, int nMinHeight);
-
-/// A toggle box with the caption, minimum height 15.
-QToggleBox* MakeToggle(QVBoxLayout* pLayout, const char* pName, const QString& sCaption);
-
-/// The row "horizontalLayout1" (spacing 0, margins 0, 0, 10, 0) with the
-/// symmetry toggle and the flat 15 x 15 custom-plane button, which starts
-/// disabled.
-void MakeSymmetryRow(QVBoxLayout* pLayout, const QString& sCaption, QToggleBox*& pToggle, QPushButton*& pButton);
-
-/// The properties panel width of the style (172 before the style is set up).
-int PanelWidth();
-
-/// Shows a stored value on a slider, unless the slider already shows it at
-/// the brush's (single) precision: the value the slider would send back is
-/// then the stored one, and moving the knob to it would only echo it.
-void ShowValue(QSliderBar* pSlider, float fStored);
-
-/// Enables the row exactly when the brush supports its setting and then
-/// shows the value (read only then: showing may write back and change the
-/// brush, so each row reads it afresh).
-void ShowSlider(QSliderBar* pSlider, bool bSupported, const std::function<float()>& value);
-void ShowToggle(QToggleBox* pToggle, bool bSupported, const std::function<bool()>& value);
-
-/// Every row disabled: no brush, or a brush that is not enabled.
-void DisableAll(std::initializer_list<QWidget*> rows);
-
-/// A slider's value to the brush when it supports the setting; the slider's
-/// release ends the edit.
-template <class Brush, class Supports, class Set>
-void WriteSlider(Brush* pBrush, Supports supports, Set set, double fValue)
+class BrushPanelForm
 {
-    if (pBrush != nullptr && (pBrush->*supports)()) {
-        (pBrush->*set)(static_cast<float>(fValue));
-    }
-}
+public:
+    /// What one panel's form has of its own.
+    struct Options
+    {
+        /// The translation context of the captions (the panel's class name).
+        const char* pContext = nullptr;
+        /// The object name of the collapsible body.
+        const char* pBodyName = nullptr;
+        /// The minimum height of every slider row.
+        int nSliderHeight = 15;
+        /// The slider between size and lazyness: its object name and caption.
+        const char* pThirdSliderName = nullptr;
+        const char* pThirdSliderCaption = nullptr;
+        /// The toggles after flow, in order: object name and caption.
+        std::vector<std::pair<const char*, const char*>> extraToggles;
+    };
 
-/// A toggle's value to the brush when it supports the setting, ending the
-/// edit at once: a toggle is one step.
-template <class Brush, class Supports, class Set>
-void WriteToggle(Brush* pBrush, Supports supports, Set set, bool bOn)
-{
-    if (pBrush != nullptr && (pBrush->*supports)()) {
-        (pBrush->*set)(bOn);
-        pBrush->OnInteractionCompleted();
-    }
-}
+    /// Builds the rows into pPanel (which owns every widget), fixes the
+    /// panel's width, gives the size slider the brush-size mapping and sets
+    /// the titles.
+    BrushPanelForm(QWidget* pPanel, const Options& options);
 
-}  // namespace BrushPanelForm
+    QPropertiesHeader* pHeader = nullptr;
+    QExpandableWidget* pMainPanel = nullptr;
+    QVBoxLayout* pRowsLayout = nullptr;
+    QSliderBar* pStrengthSlider = nullptr;
+    QSliderBar* pSizeSlider = nullptr;
+    QSliderBar* pThirdSlider = nullptr;
+    QSliderBar* pLazynessSlider = nullptr;
+    QToggleBox* pSymmetryToggle = nullptr;
+    QPushButton* pSymmetryCustomPlaneBtn = nullptr;
+    QToggleBox* pFlowToggle = nullptr;
+    /// The options' extra toggles, in their order.
+    std::vector<QToggleBox*> vExtraToggles;
+
+    /// Connects the shared rows to the panel's slots: the strength, size and
+    /// lazyness sliders, every slider's release to interactionCompleted, the
+    /// symmetry and flow toggles, the custom-plane button and the header's
+    /// reset. The third slider's value and the extra toggles are the panel's.
+    template <class Panel>
+    void ConnectSharedRows(Panel* pPanel) const
+    {
+        QObject::connect(pStrengthSlider, &QSliderBar::valueChanged, pPanel, &Panel::strengthChanged);
+        QObject::connect(pSizeSlider, &QSliderBar::valueChanged, pPanel, &Panel::sizeChanged);
+        QObject::connect(pLazynessSlider, &QSliderBar::valueChanged, pPanel, &Panel::lazynessChanged);
+        for (QSliderBar* pSlider : {pStrengthSlider, pSizeSlider, pThirdSlider, pLazynessSlider}) {
+            QObject::connect(pSlider, &QSliderBar::editingFinished, pPanel, &Panel::interactionCompleted);
+        }
+        QObject::connect(pSymmetryToggle, &QToggleBox::toggled, pPanel, &Panel::symmetryChanged);
+        QObject::connect(pFlowToggle, &QToggleBox::toggled, pPanel, &Panel::flowChanged);
+        QObject::connect(pSymmetryCustomPlaneBtn, &QPushButton::pressed, pPanel, &Panel::advSettingBtnClicked);
+        QObject::connect(pHeader, &QPropertiesHeader::resetToDefaults, pPanel, &Panel::resetToDefaults);
+    }
+
+    /// Every row disabled: no brush, or a brush that is not enabled.
+    void DisableAll() const;
+
+    /// The strength and size rows from the brush (each read afresh).
+    template <class Brush>
+    void ShowStrengthAndSize(Brush* b) const
+    {
+        ShowSlider(pStrengthSlider, b->SupportsStrength(), [b] { return b->GetStrength(); });
+        ShowSlider(pSizeSlider, b->SupportsSize(), [b] { return b->GetSize(); });
+    }
+
+    /// The symmetry toggle and the custom-plane button, which is free only
+    /// while symmetry is on.
+    template <class Brush>
+    void ShowSymmetry(Brush* b) const
+    {
+        ShowToggle(pSymmetryToggle, b->SupportsSymmetry(), [b] { return b->GetSymmetry(); });
+        pSymmetryCustomPlaneBtn->setEnabled(b->SupportsSymmetry() && b->GetSymmetry());
+    }
+
+    /// Shows a stored value on a slider, unless the slider already shows it at
+    /// the brush's (single) precision: the value the slider would send back is
+    /// then the stored one, and moving the knob to it would only echo it.
+    static void ShowValue(QSliderBar* pSlider, float fStored);
+
+    /// Enables the row exactly when the brush supports its setting and then
+    /// shows the value (read only then: showing may write back and change the
+    /// brush, so each row reads it afresh).
+    static void ShowSlider(QSliderBar* pSlider, bool bSupported, const std::function<float()>& value);
+    static void ShowToggle(QToggleBox* pToggle, bool bSupported, const std::function<bool()>& value);
+
+    /// A slider's value to the brush when it supports the setting; the slider's
+    /// release ends the edit.
+    template <class Brush, class Supports, class Set>
+    static void WriteSlider(Brush* pBrush, Supports supports, Set set, double fValue)
+    {
+        if (pBrush != nullptr && (pBrush->*supports)()) {
+            (pBrush->*set)(static_cast<float>(fValue));
+        }
+    }
+
+    /// A toggle's value to the brush when it supports the setting, ending the
+    /// edit at once: a toggle is one step.
+    template <class Brush, class Supports, class Set>
+    static void WriteToggle(Brush* pBrush, Supports supports, Set set, bool bOn)
+    {
+        if (pBrush != nullptr && (pBrush->*supports)()) {
+            (pBrush->*set)(bOn);
+            pBrush->OnInteractionCompleted();
+        }
+    }
+
+    /// The properties panel width of the style (172 before the style is set up).
+    static int PanelWidth();
+
+private:
+    QString Translated(const char* pText) const;
+
+    const char* m_pContext;
+};

@@ -14,12 +14,17 @@
 // the brush: it is replaced by the end of the range at which it is shown
 // (also when the panel opens).
 //
+// Built on BrushPanelForm, as fcVolBrushProperties is.
+//
 // UI thread only.
 
 #include <memory>
 
 #include "base/Signal.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
+
+class BrushPanelForm;
+class QToggleBox;
 
 namespace fc {
 class IBrush;
@@ -54,9 +59,10 @@ protected:
     void changeEvent(QEvent* pEvent) override;
 
 private:
-    struct Form;
+    /// The form's toggle of its own (align to stroke).
+    QToggleBox* AlignToggle() const;
 
-    Form* m_pForm;
+    std::unique_ptr<BrushPanelForm> m_pForm;
     std::shared_ptr<fc::IBrush> m_pBrush;
     xgm::ScopedSignalConnection m_BrushConnection;
 };

@@ -12,12 +12,18 @@
 // number from -50 to 50, snaps positions strictly within 5 of 0 to 0, and
 // sends its rounded value / 100.
 //
+// Built on BrushPanelForm, with the depth slider in place of spacing and the
+// volumetric and snap toggles after flow.
+//
 // UI thread only.
 
 #include <memory>
 
 #include "base/Signal.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
+
+class BrushPanelForm;
+class QToggleBox;
 
 namespace fc {
 class IVolBrush;
@@ -54,9 +60,11 @@ protected:
     void changeEvent(QEvent* pEvent) override;
 
 private:
-    struct Form;
+    /// The form's toggles of its own (volumetric, symmetric snap).
+    QToggleBox* VolumetricToggle() const;
+    QToggleBox* SnapToggle() const;
 
-    Form* m_pForm;
+    std::unique_ptr<BrushPanelForm> m_pForm;
     std::shared_ptr<fc::IVolBrush> m_pBrush;
     xgm::ScopedSignalConnection m_BrushConnection;
 };
