@@ -117,7 +117,26 @@ struct Phases
     size_t peak = 0, cells = 0, faces = 0;
     // Bytes the extracted mesh holds (our side only).
     size_t result = 0;
+    // A digest of the built band's cells and values (our side only).
+    uint64_t cells_digest = 0;
 };
+
+// A digest (FNV-1a) of the band's cells and the bits of their values, in the
+// grid's order: equal digests mean the same band cell for cell.
+uint64_t CellsDigest(const quillfab::levelset_t& ls)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](const void* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    for (const auto& entry : ls.grid) {
+        const int cell[3] = {entry.first[0], entry.first[1], entry.first[2]};
+        const double value = entry.second;
+        add(cell, sizeof cell);
+        add(&value, sizeof value);
+    }
+    return h;
+}
 
 void Report(benchmark::State& state, const Phases& p)
 {
@@ -137,6 +156,10 @@ void Report(benchmark::State& state, const Phases& p)
     state.counters["peak_MB"] = double(p.peak) / (1 << 20);
     state.counters["cells_or_voxels"] = double(p.cells);
     state.counters["faces"] = double(p.faces);
+    if (p.cells_digest != 0) {
+        // Counters are doubles: the digest's low 48 bits stay exact.
+        state.counters["cells_digest"] = double(p.cells_digest & ((uint64_t(1) << 48) - 1));
+    }
 }
 
 void BM_LevelSet_Quillfab(benchmark::State& state)
@@ -160,6 +183,7 @@ void BM_LevelSet_Quillfab(benchmark::State& state)
             auto t1 = Clock::now();
             const double c1 = ProcessCpuMs();
             p.build_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
+            p.cells_digest = CellsDigest(ls);
             ls.offset(-4 * in.h, false);
             auto t2 = Clock::now();
             const double c2 = ProcessCpuMs();

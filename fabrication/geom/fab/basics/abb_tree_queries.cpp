@@ -22,21 +22,7 @@ using Vec3 = quill::Vector<double, 3>;
 // before it gives up.
 constexpr int plane_cut_shifts = 16;
 
-// 0 inside the box, else the length of the per-axis gaps.
-template <int d>
-double distance_to_box(const quill::Vector<double, d>& x, const box_t<d>& box)
-{
-    double sum = 0;
-    for (int i = 0; i < d; ++i) {
-        double g = 0;
-        if (x[i] < box.min[i])
-            g = box.min[i] - x[i];
-        else if (x[i] > box.max[i])
-            g = x[i] - box.max[i];
-        sum += g * g;
-    }
-    return std::sqrt(sum);
-}
+using detail::distance_to_box;
 
 // The distance closest measures from x to a primitive.
 template <int d>

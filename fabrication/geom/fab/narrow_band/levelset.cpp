@@ -10,7 +10,7 @@
 
 #include <boost/random/mersenne_twister.hpp>
 
-#include "fab/basics/abb_tree.h"
+#include "fab/narrow_band/detail/band_tree.h"
 #include "fab/narrow_band/detail/eikonal.h"
 #include "fab/narrow_band/detail/levelset_log.h"
 #include "fab/mesh/mesh_utils.h"
@@ -280,42 +280,28 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
         LEVELSET_LOG << "found " << components.size() << " connected components";
     }
 
-    // The tree keeps its own copy of the triangles; it reads them from the
-    // mesh's faces (those the face iterator visits, in its order) rather than
-    // from a list of triangles held beside it while it is built.
-    struct face_source
+    // The distances and the inside tests come from a compact tree of the
+    // mesh's triangles (the faces the face iterator visits), which reads the
+    // corners from the mesh and is freed as soon as the band is filled.
     {
-        const quill::TriMesh& mesh;
-        std::vector<OpenMesh::FaceHandle> faces;
-        static triangle_t<3> triangle(const void* context, int32_t i)
-        {
-            const auto& s = *static_cast<const face_source*>(context);
-            return face_triangle(s.mesh, s.faces[static_cast<size_t>(i)]);
-        }
-    };
-    const abb_tree_t<3, 2> tree = [&mesh] {
-        face_source source{mesh, {}};
-        source.faces.reserve(mesh.n_faces());
-        for (const auto f : mesh.faces()) source.faces.push_back(f);
-        return abb_tree_t<3, 2>(static_cast<int64_t>(source.faces.size()), &face_source::triangle, &source);
-    }();
-
-    grid_cursor<false> cells(grid);
-    while (!stack.empty()) {
-        const cell_type c = stack.back();
-        stack.pop_back();
-        if (cells.lookup(c)) continue;
-        const V3 g = origin + h * V3(c[0], c[1], c[2]);
-        const auto* leaf = tree.closest(g, max_distance);
-        if (!leaf) continue;
-        double d = (g - closest_point_on_triangle(g, leaf->primitive)).length();
-        const bool inside = signed_distance && point_in_mesh_tree(tree, g);
-        if (d == 0) d = kTinyDistance;
-        bool added;
-        cells.insert(c, inside ? -d : d, added);
-        for (const auto& step : kFillOrder) {
-            const cell_type n = c + step;
-            if (!cells.lookup(n)) stack.push_back(n);
+        const detail::band_tree tree(mesh);
+        grid_cursor<false> cells(grid);
+        triangle_t<3> nearest;
+        while (!stack.empty()) {
+            const cell_type c = stack.back();
+            stack.pop_back();
+            if (cells.lookup(c)) continue;
+            const V3 g = origin + h * V3(c[0], c[1], c[2]);
+            if (!tree.closest(g, max_distance, nearest)) continue;
+            double d = (g - closest_point_on_triangle(g, nearest)).length();
+            const bool inside = signed_distance && tree.inside(g);
+            if (d == 0) d = kTinyDistance;
+            bool added;
+            cells.insert(c, inside ? -d : d, added);
+            for (const auto& step : kFillOrder) {
+                const cell_type n = c + step;
+                if (!cells.lookup(n)) stack.push_back(n);
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 // primitive, the qualified names the assertions report, and the cast from a
 // record to a leaf or a node.
 
+#include <cmath>
 #include <string>
 
 #include "fab/basics/abb_tree.h"
@@ -33,6 +34,23 @@ inline box_t<3> primitive_box(const triangle_t<3>& t)
     grow(box, t.p1);
     grow(box, t.p2);
     return box;
+}
+
+/// 0 inside the box, else the length of the per-axis gaps: the distance the
+/// closest-primitive walk compares with the best distance so far.
+template <int d>
+double distance_to_box(const quill::Vector<double, d>& x, const box_t<d>& box)
+{
+    double sum = 0;
+    for (int i = 0; i < d; ++i) {
+        double g = 0;
+        if (x[i] < box.min[i])
+            g = box.min[i] - x[i];
+        else if (x[i] > box.max[i])
+            g = x[i] - box.max[i];
+        sum += g * g;
+    }
+    return std::sqrt(sum);
 }
 
 /// "quillfab::abb_tree_t<3,2>::intersect_plane" for abb_tree_t<3,2> and
