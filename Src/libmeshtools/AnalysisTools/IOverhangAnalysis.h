@@ -12,6 +12,16 @@ class IOverhangAnalysis
 public:
     virtual ~IOverhangAnalysis() = default;
 
+    /// "IOverhangAnalysis": the parameter group of the analysis.
+    static const char* GetParameterGroupName() { return "IOverhangAnalysis"; }
+    /// The keys of its parameters: the preset (0 for custom settings), the
+    /// angle threshold in degrees, the contact tolerance and the vertical
+    /// offset.
+    static constexpr const char* kOverhangPreset = "overhangPreset";
+    static constexpr const char* kOverhangAngleTolerance = "overhangAngleTolerance";
+    static constexpr const char* kContactTolerance = "contactTolerance";
+    static constexpr const char* kVerticalOffset = "verticalOffset";
+
     virtual bool HasOverhangAngleTolerance() const = 0;
     virtual bool HasContactTolerance() const = 0;
     virtual float GetOverhangAngleTolerance() const = 0;

@@ -63,15 +63,15 @@ void OrientationTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "translation", [this] { return ITransformable_GetTranslation(); }, [](const Wm4::Vector3f&) {}));
+        ITransformable::kTranslation, [this] { return ITransformable_GetTranslation(); }, [](const Wm4::Vector3f&) {}));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "scale", [this] { return ITransformable_GetScale(); },
+        ITransformable::kScale, [this] { return ITransformable_GetScale(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetScale(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     ToolShell::AddGroup(
         *this, ITransformable::InterfaceName(), [this] { CheckpointTransform(); }, [this] { ResetTransform(); });

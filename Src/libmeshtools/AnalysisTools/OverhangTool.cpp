@@ -30,8 +30,7 @@ namespace {
 
 const char* const kSupportGeometryType = "SUPPORT_GEOMETRY";
 const char* const kSupportGraphKey = "SUPPORT_GRAPH_SEMANTICDB_TAG";
-const char* const kAnalysisGroup = "IOverhangAnalysis";
-const char* const kSupportGroup = "ISupportGenerator";
+const char* const kAnalysisGroup = IOverhangAnalysis::GetParameterGroupName();
 constexpr int kMillimeters = 3;
 
 }  // namespace
@@ -59,29 +58,33 @@ void OverhangTool::RegisterParameters()
         set.AddIntParameter(ToolIntParameter(
             pName, [pSelf, get] { return (pSelf->*get)(); }, [pSelf, put](int n) { (pSelf->*put)(n); }));
     };
-    addInt("overhangPreset", &OverhangTool::GetOverhangPreset, &OverhangTool::SetOverhangPreset, this);
-    addFloat("overhangAngleTolerance", &OverhangTool::GetOverhangAngleTolerance,
+    addInt(IOverhangAnalysis::kOverhangPreset, &OverhangTool::GetOverhangPreset, &OverhangTool::SetOverhangPreset,
+           this);
+    addFloat(IOverhangAnalysis::kOverhangAngleTolerance, &OverhangTool::GetOverhangAngleTolerance,
              &OverhangTool::SetOverhangAngleTolerance, this);
-    addFloat("contactTolerance", &OverhangTool::GetContactTolerance, &OverhangTool::SetContactTolerance, this);
-    addFloat("verticalOffset", &OverhangTool::GetVerticalOffset, &OverhangTool::SetVerticalOffset, this);
+    addFloat(IOverhangAnalysis::kContactTolerance, &OverhangTool::GetContactTolerance,
+             &OverhangTool::SetContactTolerance, this);
+    addFloat(IOverhangAnalysis::kVerticalOffset, &OverhangTool::GetVerticalOffset, &OverhangTool::SetVerticalOffset,
+             this);
     set.AddGroup(kAnalysisGroup);
     set.SetGroupHandlers(
         kAnalysisGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
-    addFloat("maxDraftAngle", &OverhangTool::GetMaxDraftAngle, &OverhangTool::SetMaxDraftAngle, this);
-    addFloat("density", &OverhangTool::GetDensity, &OverhangTool::SetDensity, this);
-    addFloat("layerHeight", &OverhangTool::GetLayerHeight, &OverhangTool::SetLayerHeight, this);
-    addFloat("postBaseSize", &OverhangTool::GetPostBaseSize, &OverhangTool::SetPostBaseSize, this);
-    addFloat("postTopSize", &OverhangTool::GetPostTopSize, &OverhangTool::SetPostTopSize, this);
-    addFloat("postTipSize", &OverhangTool::GetPostTipSize, &OverhangTool::SetPostTipSize, this);
-    addFloat("postTipHeight", &OverhangTool::GetPostTipHeight, &OverhangTool::SetPostTipHeight, this);
-    addFloat("postDiscSize", &OverhangTool::GetPostDiscSize, &OverhangTool::SetPostDiscSize, this);
-    addFloat("postDiscHeight", &OverhangTool::GetPostDiscHeight, &OverhangTool::SetPostDiscHeight, this);
-    addFloat("strutDensity", &OverhangTool::GetStrutDensity, &OverhangTool::SetStrutDensity, this);
-    addInt("postResolution", &OverhangTool::GetPostResolution, &OverhangTool::SetPostResolution, this);
-    addInt("optimizeRounds", &OverhangTool::GetOptimizeRounds, &OverhangTool::SetOptimizeRounds, this);
+    addFloat(OverhangTool::kMaxDraftAngle, &OverhangTool::GetMaxDraftAngle, &OverhangTool::SetMaxDraftAngle, this);
+    addFloat(OverhangTool::kDensity, &OverhangTool::GetDensity, &OverhangTool::SetDensity, this);
+    addFloat(OverhangTool::kLayerHeight, &OverhangTool::GetLayerHeight, &OverhangTool::SetLayerHeight, this);
+    addFloat(OverhangTool::kPostBaseSize, &OverhangTool::GetPostBaseSize, &OverhangTool::SetPostBaseSize, this);
+    addFloat(OverhangTool::kPostTopSize, &OverhangTool::GetPostTopSize, &OverhangTool::SetPostTopSize, this);
+    addFloat(OverhangTool::kPostTipSize, &OverhangTool::GetPostTipSize, &OverhangTool::SetPostTipSize, this);
+    addFloat(OverhangTool::kPostTipHeight, &OverhangTool::GetPostTipHeight, &OverhangTool::SetPostTipHeight, this);
+    addFloat(OverhangTool::kPostDiscSize, &OverhangTool::GetPostDiscSize, &OverhangTool::SetPostDiscSize, this);
+    addFloat(OverhangTool::kPostDiscHeight, &OverhangTool::GetPostDiscHeight, &OverhangTool::SetPostDiscHeight, this);
+    addFloat(OverhangTool::kStrutDensity, &OverhangTool::GetStrutDensity, &OverhangTool::SetStrutDensity, this);
+    addInt(OverhangTool::kPostResolution, &OverhangTool::GetPostResolution, &OverhangTool::SetPostResolution, this);
+    addInt(OverhangTool::kOptimizeRounds, &OverhangTool::GetOptimizeRounds, &OverhangTool::SetOptimizeRounds, this);
     set.AddBooleanParameter(ToolBooleanParameter(
-        "allowTopSupport", [this] { return GetAllowTopSupport(); }, [this](bool b) { SetAllowTopSupport(b); }));
-    addFloat("solidMinOffset", &OverhangTool::GetSolidMinOffset, &OverhangTool::SetSolidMinOffset, this);
+        OverhangTool::kAllowTopSupport, [this] { return GetAllowTopSupport(); },
+        [this](bool b) { SetAllowTopSupport(b); }));
+    addFloat(OverhangTool::kSolidMinOffset, &OverhangTool::GetSolidMinOffset, &OverhangTool::SetSolidMinOffset, this);
     set.AddGroup(kSupportGroup);
     set.SetGroupHandlers(
         kSupportGroup, [this] { NotifySupportGeneratorCheckpoint(); }, [this] { ResetSupportGeneratorDefaults(); });

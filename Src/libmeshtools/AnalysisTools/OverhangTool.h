@@ -55,6 +55,23 @@ class OverhangTool : public Tool, public IOverhangAnalysis
 {
 public:
     static constexpr int TypeID = ToolTypeId::Overhang;
+    /// The parameter group of the support generator and the keys of its
+    /// parameters (the analysis's are IOverhangAnalysis's).
+    static constexpr const char* kSupportGroup = "ISupportGenerator";
+    static constexpr const char* kMaxDraftAngle = "maxDraftAngle";
+    static constexpr const char* kDensity = "density";
+    static constexpr const char* kLayerHeight = "layerHeight";
+    static constexpr const char* kPostBaseSize = "postBaseSize";
+    static constexpr const char* kPostTopSize = "postTopSize";
+    static constexpr const char* kPostTipSize = "postTipSize";
+    static constexpr const char* kPostTipHeight = "postTipHeight";
+    static constexpr const char* kPostDiscSize = "postDiscSize";
+    static constexpr const char* kPostDiscHeight = "postDiscHeight";
+    static constexpr const char* kStrutDensity = "strutDensity";
+    static constexpr const char* kPostResolution = "postResolution";
+    static constexpr const char* kOptimizeRounds = "optimizeRounds";
+    static constexpr const char* kAllowTopSupport = "allowTopSupport";
+    static constexpr const char* kSolidMinOffset = "solidMinOffset";
     /// Warning codes (the tool-warning base 1000 plus 1 to 4).
     enum Warning : unsigned
     {

@@ -18,6 +18,8 @@ public:
 
     virtual ~IStamp() = default;
 
+    /// "StampToolConfiguration": the parameter group of the stamp's options.
+    static const char* GetParameterGroupName() { return "StampToolConfiguration"; }
     /// The key of the dimension-snapping switch.
     static constexpr const char* kSnapDimension = "snapDimension";
 

@@ -19,6 +19,27 @@ public:
     /// "ITransformable": the name under which tools register the interface.
     static const char* InterfaceName();
 
+    // The keys under which the tools register their frames in that group.
+    /// The frame origin (local coordinates).
+    static constexpr const char* kOrigin = "origin";
+    /// The frame origin in world coordinates.
+    static constexpr const char* kOriginWorld = "originWorld";
+    /// The translation from the base frame's origin.
+    static constexpr const char* kTranslation = "translation";
+    /// That translation in world coordinates.
+    static constexpr const char* kTranslationWorld = "translationWorld";
+    /// The per-axis scale factors.
+    static constexpr const char* kScale = "scale";
+    /// The rotation of the base frame's axes.
+    static constexpr const char* kRotation = "rotation";
+    /// A plane tool's normal, the frame's Z axis.
+    static constexpr const char* kNormal = "normal";
+    /// The frame at activation: its origin and orientation.
+    static constexpr const char* kInitialFrameOrigin = "initialFrameOrigin";
+    static constexpr const char* kInitialFrameOrientation = "initialFrameOrientation";
+    /// The frame mode (ITransformable_GetFrameMode).
+    static constexpr const char* kPivotFrameMode = "pivotFrameMode";
+
     virtual ~ITransformable();
 
     /// The current frame origin.

@@ -25,7 +25,7 @@ namespace fc {
 
 namespace {
 
-const char* const DecalGroup = "IDecal";
+const char* const DecalGroup = IDecal::GetParameterGroupName();
 const char* const DropGroup = "IDragDropSolid";
 
 }  // namespace
@@ -34,13 +34,13 @@ DropSolidPartTool::DropSolidPartTool() : m_pPaste(new xgm::MeshPasteSolid())
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "radius", [this] { return GetRadius(); }, [this](float f) { SetRadius(f); }));
+        IDecal::kRadius, [this] { return GetRadius(); }, [this](float f) { SetRadius(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "radiusWorld", [this] { return GetRadiusWorld(); }, [this](float f) { SetRadiusWorld(f); }));
+        IDecal::kRadiusWorld, [this] { return GetRadiusWorld(); }, [this](float f) { SetRadiusWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "angle", [this] { return GetAngle(); }, [this](float f) { SetAngle(f); }));
+        IDecal::kAngle, [this] { return GetAngle(); }, [this](float f) { SetAngle(f); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "position", [this] { return GetPosition(); }, [this](const Wm4::Vector3f& v) { SetPosition(v); }));
+        IDecal::kPosition, [this] { return GetPosition(); }, [this](const Wm4::Vector3f& v) { SetPosition(v); }));
     ToolShell::AddGroup(
         *this, DecalGroup, [this] { OnStateCheckpoint(); },
         [this] {

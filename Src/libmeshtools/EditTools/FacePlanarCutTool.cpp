@@ -42,7 +42,7 @@ FacePlanarCutTool::FacePlanarCutTool()
     ToolParameterSet& set = *GetParameterSet();
     AddCutTypeParameters();
     set.AddBooleanParameter(ToolBooleanParameter(
-        "hardEdge", [this] { return GetHardEdge(); }, [this](bool b) { SetHardEdge(b); }));
+        ISurfaceCut::kHardEdge, [this] { return GetHardEdge(); }, [this](bool b) { SetHardEdge(b); }));
     ToolShell::AddGroup(*this, ISurfaceCut::InterfaceName(), [this] { NotifyPotentialStateCheckpoint(); },
                         [this] { ResetToDefaults(); });
     AddPlaneParameters();

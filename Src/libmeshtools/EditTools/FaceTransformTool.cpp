@@ -36,27 +36,28 @@ FaceTransformTool::FaceTransformTool() : m_pOperator(std::make_unique<xgm::MeshF
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "translation", [this] { return GetFrameTranslation(); },
+        ITransformable::kTranslation, [this] { return GetFrameTranslation(); },
         [this](const Wm4::Vector3f& v) { SetFrameTranslation(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "scale", [this] { return ITransformable_GetScale(); },
+        ITransformable::kScale, [this] { return ITransformable_GetScale(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetScale(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "fixBoundary", [this] { return GetFixBoundary(); }, [this](bool b) { SetFixBoundary(b); }));
+        IFaceTransform::kFixBoundary, [this] { return GetFixBoundary(); }, [this](bool b) { SetFixBoundary(b); }));
     set.AddIntParameter(ToolIntParameter(
-        "pivotFrameMode", [this] { return GetPivotFrameMode(); }, [this](int n) { SetPivotFrameMode(n); }));
+        ITransformable::kPivotFrameMode, [this] { return GetPivotFrameMode(); },
+        [this](int n) { SetPivotFrameMode(n); }));
     ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); },
                         [this] { ResetTransformToDefaults(); });
     set.AddFloatParameter(ToolFloatParameter(
-        "harden", [this] { return GetHarden(); }, [this](float f) { SetHarden(f); }));
+        IFaceTransform::kHarden, [this] { return GetHarden(); }, [this](float f) { SetHarden(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "sharedFrame", [this] { return GetSharedFrame(); }, [this](bool b) { SetSharedFrame(b); }));
+        IFaceTransform::kSharedFrame, [this] { return GetSharedFrame(); }, [this](bool b) { SetSharedFrame(b); }));
     ToolShell::AddGroup(*this, IFaceTransform::InterfaceName(), [this] { NotifyPotentialStateCheckpoint(); },
                         [this] { ResetToDefaults(); });
 }

@@ -39,19 +39,20 @@ FaceVariationalMoveTool::FaceVariationalMoveTool() : m_pOperator(std::make_uniqu
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "translation", [this] { return GetFrameTranslation(); },
+        ITransformable::kTranslation, [this] { return GetFrameTranslation(); },
         [this](const Wm4::Vector3f& v) { SetFrameTranslation(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "scale", [this] { return ITransformable_GetScale(); },
+        ITransformable::kScale, [this] { return ITransformable_GetScale(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetScale(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     set.AddIntParameter(ToolIntParameter(
-        "pivotFrameMode", [this] { return GetPivotFrameMode(); }, [this](int n) { SetPivotFrameMode(n); }));
+        ITransformable::kPivotFrameMode, [this] { return GetPivotFrameMode(); },
+        [this](int n) { SetPivotFrameMode(n); }));
     ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); },
                         [this] { ResetTransformToDefaults(); });
     set.AddBooleanParameter(ToolBooleanParameter(

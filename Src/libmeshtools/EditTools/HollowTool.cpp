@@ -259,23 +259,28 @@ HollowTool::~HollowTool() { ReleaseTarget(); }
 void HollowTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
-    set.AddIntParameter(
-        ToolIntParameter("hollowType", [this] { return GetHollowType(); }, [this](int n) { SetHollowType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "solidResolution", [this] { return GetSolidResolution(); }, [this](int n) { SetSolidResolution(n); }));
+        HollowTool::kHollowType, [this] { return GetHollowType(); }, [this](int n) { SetHollowType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "meshResolution", [this] { return GetMeshResolution(); }, [this](int n) { SetMeshResolution(n); }));
+        HollowTool::kSolidResolution, [this] { return GetSolidResolution(); },
+        [this](int n) { SetSolidResolution(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        HollowTool::kMeshResolution, [this] { return GetMeshResolution(); }, [this](int n) { SetMeshResolution(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistance", [this] { return GetOffsetDistance(); }, [this](float f) { SetOffsetDistance(f); }));
+        HollowTool::kOffsetDistance, [this] { return GetOffsetDistance(); },
+        [this](float f) { SetOffsetDistance(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistanceWorld", [this] { return GetOffsetDistanceWorld(); },
+        HollowTool::kOffsetDistanceWorld, [this] { return GetOffsetDistanceWorld(); },
         [this](float f) { SetOffsetDistanceWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "holeRadiusWorld", [this] { return GetHoleRadiusWorld(); }, [this](float f) { SetHoleRadiusWorld(f); }));
+        HollowTool::kHoleRadiusWorld, [this] { return GetHoleRadiusWorld(); },
+        [this](float f) { SetHoleRadiusWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "holeTaperWorld", [this] { return GetHoleTaperWorld(); }, [this](float f) { SetHoleTaperWorld(f); }));
+        HollowTool::kHoleTaperWorld, [this] { return GetHoleTaperWorld(); },
+        [this](float f) { SetHoleTaperWorld(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "holesPerComponent", [this] { return GetHolesPerComponent(); }, [this](int n) { SetHolesPerComponent(n); }));
+        HollowTool::kHolesPerComponent, [this] { return GetHolesPerComponent(); },
+        [this](int n) { SetHolesPerComponent(n); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
 }

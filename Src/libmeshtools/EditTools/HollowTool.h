@@ -51,6 +51,15 @@ public:
     static constexpr int TypeID = ToolTypeId::Hollow;
     /// The parameter group of the hollowing settings.
     static constexpr const char* ParameterGroup = "IHollow";
+    /// The keys of its parameters.
+    static constexpr const char* kHollowType = "hollowType";
+    static constexpr const char* kSolidResolution = "solidResolution";
+    static constexpr const char* kMeshResolution = "meshResolution";
+    static constexpr const char* kOffsetDistance = "offsetDistance";
+    static constexpr const char* kOffsetDistanceWorld = "offsetDistanceWorld";
+    static constexpr const char* kHoleRadiusWorld = "holeRadiusWorld";
+    static constexpr const char* kHoleTaperWorld = "holeTaperWorld";
+    static constexpr const char* kHolesPerComponent = "holesPerComponent";
     /// Reported after accept when some holes could not be drilled.
     static constexpr unsigned int WarningHolesNotDrilled = 1049;
     /// Reported by accept when there is no inner shell to add (the wall is

@@ -30,6 +30,15 @@ public:
 
     virtual ~IDecal() = default;
 
+    /// "IDecal": the parameter group of a decal tool's own parameters.
+    static const char* GetParameterGroupName() { return "IDecal"; }
+    /// The keys of those parameters: the radius in scene units and in world
+    /// units, the angle and the position.
+    static constexpr const char* kRadius = "radius";
+    static constexpr const char* kRadiusWorld = "radiusWorld";
+    static constexpr const char* kAngle = "angle";
+    static constexpr const char* kPosition = "position";
+
     virtual bool IsEnabled() { return true; }
 
     virtual bool SupportsSize() { return false; }

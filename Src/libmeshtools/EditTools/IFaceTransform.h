@@ -15,6 +15,10 @@ public:
 
     /// "IFaceTransform": the parameter group of the interface.
     static const char* InterfaceName() { return "IFaceTransform"; }
+    /// The keys of the options.
+    static constexpr const char* kHarden = "harden";
+    static constexpr const char* kSharedFrame = "sharedFrame";
+    static constexpr const char* kFixBoundary = "fixBoundary";
 
     virtual ~IFaceTransform() = default;
 

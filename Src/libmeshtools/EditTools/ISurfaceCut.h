@@ -17,6 +17,10 @@ public:
     static const char* InterfaceName() { return "ISurfaceCut"; }
     /// The key of the cut kind.
     static constexpr const char* kCutType = "cutType";
+    /// The key of the fill kind.
+    static constexpr const char* kFillType = "fillType";
+    /// The key of the welded caps.
+    static constexpr const char* kHardEdge = "hardEdge";
 
     virtual ~ISurfaceCut() = default;
 

@@ -88,53 +88,62 @@ MakePatternTool::~MakePatternTool()
 void MakePatternTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
-    set.AddIntParameter(
-        ToolIntParameter("pattern", [this] { return GetPatternType(); }, [this](int n) { SetPatternType(n); }));
-    set.AddIntParameter(
-        ToolIntParameter("tiling", [this] { return GetTilingMode(); }, [this](int n) { SetTilingMode(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "compositionMode", [this] { return GetCompositionMode(); }, [this](int n) { SetCompositionMode(n); }));
+        MakePatternTool::kPattern, [this] { return GetPatternType(); }, [this](int n) { SetPatternType(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        MakePatternTool::kTiling, [this] { return GetTilingMode(); }, [this](int n) { SetTilingMode(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        MakePatternTool::kCompositionMode, [this] { return GetCompositionMode(); },
+        [this](int n) { SetCompositionMode(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "clipToSurface", [this] { return GetClipToSurface(); }, [this](bool b) { SetClipToSurface(b); }));
+        MakePatternTool::kClipToSurface, [this] { return GetClipToSurface(); },
+        [this](bool b) { SetClipToSurface(b); }));
     set.AddIntParameter(ToolIntParameter(
-        "smoothingIters", [this] { return GetSmoothingIterations(); }, [this](int n) { SetSmoothingIterations(n); }));
+        MakePatternTool::kSmoothingIters, [this] { return GetSmoothingIterations(); },
+        [this](int n) { SetSmoothingIterations(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "gridResolutionScale", [this] { return GetGridResolutionScale(); },
+        MakePatternTool::kGridResolutionScale, [this] { return GetGridResolutionScale(); },
         [this](float f) { SetGridResolutionScale(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "meshResolutionScale", [this] { return GetMeshResolutionScale(); },
+        MakePatternTool::kMeshResolutionScale, [this] { return GetMeshResolutionScale(); },
         [this](float f) { SetMeshResolutionScale(f); }));
-    set.AddFloatParameter(
-        ToolFloatParameter("dimension1", [this] { return GetDimensionWorld(); }, [this](float f) { SetDimensionWorld(f); }));
-    set.AddFloatParameter(
-        ToolFloatParameter("spacing1", [this] { return GetSpacingWorld(); }, [this](float f) { SetSpacingWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistance", [this] { return GetOffsetDistance(); }, [this](float f) { SetOffsetDistance(f); }));
+        MakePatternTool::kDimension1, [this] { return GetDimensionWorld(); },
+        [this](float f) { SetDimensionWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistanceWorld", [this] { return GetOffsetDistanceWorld(); },
+        MakePatternTool::kSpacing1, [this] { return GetSpacingWorld(); }, [this](float f) { SetSpacingWorld(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        MakePatternTool::kOffsetDistance, [this] { return GetOffsetDistance(); },
+        [this](float f) { SetOffsetDistance(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        MakePatternTool::kOffsetDistanceWorld, [this] { return GetOffsetDistanceWorld(); },
         [this](float f) { SetOffsetDistanceWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "edgeCollapseThresh", [this] { return GetReduceFraction(); }, [this](float f) { SetReduceFraction(f); }));
+        MakePatternTool::kEdgeCollapseThresh, [this] { return GetReduceFraction(); },
+        [this](float f) { SetReduceFraction(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "dimensionGradient", [this] { return GetDimensionGradient(); }, [this](int n) { SetDimensionGradient(n); }));
+        MakePatternTool::kDimensionGradient, [this] { return GetDimensionGradient(); },
+        [this](int n) { SetDimensionGradient(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "gradientValue0", [this] { return GetGradientValue(0); }, [this](float f) { SetGradientValue(0, f); }));
+        MakePatternTool::kGradientValue0, [this] { return GetGradientValue(0); },
+        [this](float f) { SetGradientValue(0, f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "gradientValue1", [this] { return GetGradientValue(1); }, [this](float f) { SetGradientValue(1, f); }));
+        MakePatternTool::kGradientValue1, [this] { return GetGradientValue(1); },
+        [this](float f) { SetGradientValue(1, f); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "gradientPosition0", [this] { return GetGradientPosition(0); },
+        MakePatternTool::kGradientPosition0, [this] { return GetGradientPosition(0); },
         [this](const Wm4::Vector3f& v) { SetGradientPosition(0, v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "gradientPosition1", [this] { return GetGradientPosition(1); },
+        MakePatternTool::kGradientPosition1, [this] { return GetGradientPosition(1); },
         [this](const Wm4::Vector3f& v) { SetGradientPosition(1, v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "translation", [this] { return m_vTranslation; },
+        ITransformable::kTranslation, [this] { return m_vTranslation; },
         [this](const Wm4::Vector3f& v) { SetPatternTranslation(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
@@ -287,7 +296,8 @@ void MakePatternTool::Apply()
     auto pObject = std::make_shared<MeshSO>();
     DerivedObjectSteps::ToggleSelectionVisibility(*pScene);
     DerivedObjectSteps::AddDerivedObject(*pManager, *pScene, *m_pTarget, pObject, pResult,
-                                         L" (" + xgm::Translate(std::string("pattern")) + L")", true, true);
+                                         L" (" + xgm::Translate(std::string(MakePatternTool::kPattern)) + L")", true,
+                                         true);
     PushInteractionGuard();
 }
 

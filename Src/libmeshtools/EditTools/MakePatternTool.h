@@ -44,6 +44,24 @@ public:
     static constexpr int TypeID = ToolTypeId::MakePattern;
     static constexpr const char* ParameterGroup = "IMakePattern";
     static constexpr const char* GradientGroup = "IMakePatternGradient";
+    /// The keys of the settings, then of the gradient's.
+    static constexpr const char* kPattern = "pattern";
+    static constexpr const char* kTiling = "tiling";
+    static constexpr const char* kCompositionMode = "compositionMode";
+    static constexpr const char* kClipToSurface = "clipToSurface";
+    static constexpr const char* kSmoothingIters = "smoothingIters";
+    static constexpr const char* kGridResolutionScale = "gridResolutionScale";
+    static constexpr const char* kMeshResolutionScale = "meshResolutionScale";
+    static constexpr const char* kDimension1 = "dimension1";
+    static constexpr const char* kSpacing1 = "spacing1";
+    static constexpr const char* kOffsetDistance = "offsetDistance";
+    static constexpr const char* kOffsetDistanceWorld = "offsetDistanceWorld";
+    static constexpr const char* kEdgeCollapseThresh = "edgeCollapseThresh";
+    static constexpr const char* kDimensionGradient = "dimensionGradient";
+    static constexpr const char* kGradientValue0 = "gradientValue0";
+    static constexpr const char* kGradientValue1 = "gradientValue1";
+    static constexpr const char* kGradientPosition0 = "gradientPosition0";
+    static constexpr const char* kGradientPosition1 = "gradientPosition1";
     /// Reported by accept when the computation gave no pattern.
     static constexpr unsigned int ErrorNoResult = 148;
     /// "dimensionGradient" values.

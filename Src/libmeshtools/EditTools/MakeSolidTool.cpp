@@ -39,36 +39,42 @@ MakeSolidTool::~MakeSolidTool() { ReleaseTarget(); }
 void MakeSolidTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
-    set.AddIntParameter(
-        ToolIntParameter("solidType", [this] { return GetSolidType(); }, [this](int n) { SetSolidType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "solidResolution", [this] { return GetSolidResolution(); }, [this](int n) { SetSolidResolution(n); }));
-    set.AddFloatParameter(ToolFloatParameter(
-        "solidCellSize", [this] { return GetSolidCellSize(); }, [this](float f) { SetSolidCellSize(f); }));
+        MakeSolidTool::kSolidType, [this] { return GetSolidType(); }, [this](int n) { SetSolidType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "meshResolution", [this] { return GetMeshResolution(); }, [this](int n) { SetMeshResolution(n); }));
+        MakeSolidTool::kSolidResolution, [this] { return GetSolidResolution(); },
+        [this](int n) { SetSolidResolution(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "meshCellSize", [this] { return GetMeshCellSize(); }, [this](float f) { SetMeshCellSize(f); }));
+        MakeSolidTool::kSolidCellSize, [this] { return GetSolidCellSize(); },
+        [this](float f) { SetSolidCellSize(f); }));
+    set.AddIntParameter(ToolIntParameter(
+        MakeSolidTool::kMeshResolution, [this] { return GetMeshResolution(); },
+        [this](int n) { SetMeshResolution(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistance", [this] { return GetOffsetDistance(); }, [this](float f) { SetOffsetDistance(f); }));
+        MakeSolidTool::kMeshCellSize, [this] { return GetMeshCellSize(); }, [this](float f) { SetMeshCellSize(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistanceWorld", [this] { return GetOffsetDistanceWorld(); },
+        MakeSolidTool::kOffsetDistance, [this] { return GetOffsetDistance(); },
+        [this](float f) { SetOffsetDistance(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        MakeSolidTool::kOffsetDistanceWorld, [this] { return GetOffsetDistanceWorld(); },
         [this](float f) { SetOffsetDistanceWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "minThickness", [this] { return GetMinThickness(); }, [this](float f) { SetMinThickness(f); }));
+        MakeSolidTool::kMinThickness, [this] { return GetMinThickness(); }, [this](float f) { SetMinThickness(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "minThicknessWorld", [this] { return GetMinThicknessWorld(); }, [this](float f) { SetMinThicknessWorld(f); }));
+        MakeSolidTool::kMinThicknessWorld, [this] { return GetMinThicknessWorld(); },
+        [this](float f) { SetMinThicknessWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "edgeCollapseThresh", [this] { return GetEdgeCollapseThreshold(); },
+        MakeSolidTool::kEdgeCollapseThresh, [this] { return GetEdgeCollapseThreshold(); },
         [this](float f) { SetEdgeCollapseThreshold(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "colorTransferMode", [this] { return GetColorTransferMode(); }, [this](int n) { SetColorTransferMode(n); }));
-    set.AddBooleanParameter(
-        ToolBooleanParameter("closeHoles", [this] { return GetCloseHoles(); }, [this](bool b) { SetCloseHoles(b); }));
-    set.AddBooleanParameter(
-        ToolBooleanParameter("autoRepair", [this] { return GetAutoRepair(); }, [this](bool b) { SetAutoRepair(b); }));
+        MakeSolidTool::kColorTransferMode, [this] { return GetColorTransferMode(); },
+        [this](int n) { SetColorTransferMode(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "transferFaceGroups", [this] { return GetTransferFaceGroups(); },
+        MakeSolidTool::kCloseHoles, [this] { return GetCloseHoles(); }, [this](bool b) { SetCloseHoles(b); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        MakeSolidTool::kAutoRepair, [this] { return GetAutoRepair(); }, [this](bool b) { SetAutoRepair(b); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        MakeSolidTool::kTransferFaceGroups, [this] { return GetTransferFaceGroups(); },
         [this](bool b) { SetTransferFaceGroups(b); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });

@@ -43,6 +43,21 @@ public:
     /// The parameter groups of the settings and of the advanced settings.
     static constexpr const char* ParameterGroup = "IMakeSolid";
     static constexpr const char* AdvancedParameterGroup = "IMakeSolidAdvanced";
+    /// The keys of its settings and of its advanced switches.
+    static constexpr const char* kSolidType = "solidType";
+    static constexpr const char* kSolidResolution = "solidResolution";
+    static constexpr const char* kSolidCellSize = "solidCellSize";
+    static constexpr const char* kMeshResolution = "meshResolution";
+    static constexpr const char* kMeshCellSize = "meshCellSize";
+    static constexpr const char* kOffsetDistance = "offsetDistance";
+    static constexpr const char* kOffsetDistanceWorld = "offsetDistanceWorld";
+    static constexpr const char* kMinThickness = "minThickness";
+    static constexpr const char* kMinThicknessWorld = "minThicknessWorld";
+    static constexpr const char* kEdgeCollapseThresh = "edgeCollapseThresh";
+    static constexpr const char* kColorTransferMode = "colorTransferMode";
+    static constexpr const char* kCloseHoles = "closeHoles";
+    static constexpr const char* kAutoRepair = "autoRepair";
+    static constexpr const char* kTransferFaceGroups = "transferFaceGroups";
     /// Colour-transfer mode that copies the object's materials to vertex colours.
     static constexpr int MaterialToVertexColorTransfer = 3;
     /// Reported by accept when there is no solid to add.

@@ -63,12 +63,12 @@ MirrorTool::MirrorTool() : m_pOperator(std::make_unique<xgm::MeshMirror>())
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "normal", [this] { return GetNormal(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
+        ITransformable::kNormal, [this] { return GetNormal(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     // The panel's checkpoint records a plane edit as the gizmo's does.
     ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { OnStateCheckpoint(); }, [] {});

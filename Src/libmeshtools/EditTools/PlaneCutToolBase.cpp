@@ -35,9 +35,9 @@ void PlaneCutToolBase<ToolBase>::AddCutTypeParameters()
 {
     ToolParameterSet& set = *this->GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "cutType", [this] { return GetCutType(); }, [this](int n) { SetCutType(n); }));
+        ISurfaceCut::kCutType, [this] { return GetCutType(); }, [this](int n) { SetCutType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "fillType", [this] { return GetFillType(); }, [this](int n) { SetFillType(n); }));
+        ISurfaceCut::kFillType, [this] { return GetFillType(); }, [this](int n) { SetFillType(n); }));
 }
 
 template <class ToolBase>
@@ -45,14 +45,15 @@ void PlaneCutToolBase<ToolBase>::AddPlaneParameters()
 {
     ToolParameterSet& set = *this->GetParameterSet();
     set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "originWorld", [this] { return GetOriginWorld(); }, [this](const Wm4::Vector3f& v) { SetOriginWorld(v); }));
+        ITransformable::kOriginWorld, [this] { return GetOriginWorld(); },
+        [this](const Wm4::Vector3f& v) { SetOriginWorld(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "normal", [this] { return GetNormal(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
+        ITransformable::kNormal, [this] { return GetNormal(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); }, [] {});
 }

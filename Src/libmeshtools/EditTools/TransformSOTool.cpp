@@ -69,30 +69,31 @@ TransformSOTool::TransformSOTool()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "originWorld", [this] { return GetOriginWorld(); }, [this](const Wm4::Vector3f& v) { SetOriginWorld(v); }));
+        ITransformable::kOriginWorld, [this] { return GetOriginWorld(); },
+        [this](const Wm4::Vector3f& v) { SetOriginWorld(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "translation", [this] { return ITransformable_GetTranslation(); },
+        ITransformable::kTranslation, [this] { return ITransformable_GetTranslation(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetTranslation(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "translationWorld", [this] { return GetTranslationWorld(); },
+        ITransformable::kTranslationWorld, [this] { return GetTranslationWorld(); },
         [this](const Wm4::Vector3f& v) { SetTranslationWorld(v); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "scale", [this] { return ITransformable_GetScale(); },
+        ITransformable::kScale, [this] { return ITransformable_GetScale(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetScale(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "initialFrameOrigin", [this] { return GetInitialFrameOrigin(); },
+        ITransformable::kInitialFrameOrigin, [this] { return GetInitialFrameOrigin(); },
         [this](const Wm4::Vector3f& v) { SetInitialFrameOrigin(v); }));
     set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "initialFrameOrientation", [this] { return GetInitialFrameOrientation(); },
+        ITransformable::kInitialFrameOrientation, [this] { return GetInitialFrameOrientation(); },
         [this](const Wm4::Matrix3f& m) { SetInitialFrameOrientation(m); }));
     set.AddIntParameter(ToolIntParameter(
-        "pivotFrameMode", [this] { return ITransformable_GetFrameMode(); },
+        ITransformable::kPivotFrameMode, [this] { return ITransformable_GetFrameMode(); },
         [this](int n) { ITransformable_SetFrameMode(n); }));
     ToolShell::AddGroup(
         *this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); },

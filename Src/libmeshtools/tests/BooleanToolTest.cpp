@@ -345,11 +345,11 @@ struct ClampCase
 TEST(BooleanToolTest, SettingsAreClampedAsTheyAreStored)
 {
     const ClampCase cases[] = {
-        {"targetLengthScale", 0.0f, 0.01f}, {"targetLengthScale", 1000.0f, 100.0f},
-        {"robustModeDelta", 0.0f, 1e-6f},   {"robustModeDelta", 20000.0f, 10000.0f},
-        {"operationType", 5.0f, 0.0f},      {"operationType", 2.0f, 2.0f},
-        {"solutionType", -1.0f, -1.0f},     {"maxRefineDepth", -1.0f, 0.0f},
-        {"previewIterations", -1.0f, 0.0f}, {"mergeRings", -1.0f, 0.0f},
+        {IBoolean::kTargetLengthScale, 0.0f, 0.01f}, {IBoolean::kTargetLengthScale, 1000.0f, 100.0f},
+        {IBoolean::kRobustModeDelta, 0.0f, 1e-6f},   {IBoolean::kRobustModeDelta, 20000.0f, 10000.0f},
+        {IBoolean::kOperationType, 5.0f, 0.0f},      {IBoolean::kOperationType, 2.0f, 2.0f},
+        {IBoolean::kSolutionType, -1.0f, -1.0f},     {IBoolean::kMaxRefineDepth, -1.0f, 0.0f},
+        {IBoolean::kPreviewIterations, -1.0f, 0.0f}, {IBoolean::kMergeRings, -1.0f, 0.0f},
     };
     for (const ClampCase& c : cases) {
         BooleanRig rig;
@@ -379,18 +379,18 @@ TEST(BooleanToolTest, ResetRestoresTheDefaultsButKeepsTheOperation)
     auto pTool = rig.Start(IBoolean::Intersection);
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetIntValue("mergeRings", 5);
-    set.SetBooleanValue("postReduce", false);
-    set.SetFloatValue("targetLengthScale", 3.0f);
-    set.NotifyPotentialStateCheckpoint("IBoolean");
-    set.ResetToDefaults("IBoolean");
+    set.SetIntValue(IBoolean::kMergeRings, 5);
+    set.SetBooleanValue(IBoolean::kPostReduce, false);
+    set.SetFloatValue(IBoolean::kTargetLengthScale, 3.0f);
+    set.NotifyPotentialStateCheckpoint(IBoolean::GetParameterGroupName());
+    set.ResetToDefaults(IBoolean::GetParameterGroupName());
     int nRings = 0, nOperation = 0;
     bool bReduce = false;
     float fScale = 0.0f;
-    set.GetIntValue("mergeRings", nRings);
-    set.GetBooleanValue("postReduce", bReduce);
-    set.GetFloatValue("targetLengthScale", fScale);
-    set.GetIntValue("operationType", nOperation);
+    set.GetIntValue(IBoolean::kMergeRings, nRings);
+    set.GetBooleanValue(IBoolean::kPostReduce, bReduce);
+    set.GetFloatValue(IBoolean::kTargetLengthScale, fScale);
+    set.GetIntValue(IBoolean::kOperationType, nOperation);
     EXPECT_EQ(nRings, 2);
     EXPECT_TRUE(bReduce);
     EXPECT_EQ(fScale, 1.0f);

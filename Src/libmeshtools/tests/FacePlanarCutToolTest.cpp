@@ -150,21 +150,22 @@ TEST_F(FacePlanarCutToolTest, ActivationPutsAHorizontalPlaneThroughTheSelections
     }
     const Vector3f vCentre = 0.5f * (Vector3f(box.Min[0], box.Min[1], box.Min[2]) +
                                      Vector3f(box.Max[0], box.Max[1], box.Max[2]));
-    ExpectNear(VectorValue(*pTool, "origin"), vCentre, "origin");
-    ExpectNear(VectorValue(*pTool, "originWorld"), vCentre, "originWorld with the identity scene transform");
-    ExpectNear(VectorValue(*pTool, "normal"), Vector3f(0, 1, 0), "normal");
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vCentre, "origin");
+    ExpectNear(VectorValue(*pTool, ITransformable::kOriginWorld), vCentre,
+               "originWorld with the identity scene transform");
+    ExpectNear(VectorValue(*pTool, ITransformable::kNormal), Vector3f(0, 1, 0), "normal");
     ExpectNear(pTool->ITransformable_GetFrame().GetOrigin(), vCentre, "the operator's plane");
     Wm4::Matrix3f R;
-    ASSERT_TRUE(pTool->GetParameterSet()->GetMatrix3fValue("rotation", R));
+    ASSERT_TRUE(pTool->GetParameterSet()->GetMatrix3fValue(ITransformable::kRotation, R));
     EXPECT_EQ(R, Wm4::Matrix3f::IDENTITY);
     ToolParameterSet& set = *pTool->GetParameterSet();
     int n = -1;
-    EXPECT_TRUE(set.GetIntValue("cutType", n) && n == 0);
-    EXPECT_TRUE(set.GetIntValue("fillType", n) && n == 3);
+    EXPECT_TRUE(set.GetIntValue(ISurfaceCut::kCutType, n) && n == 0);
+    EXPECT_TRUE(set.GetIntValue(ISurfaceCut::kFillType, n) && n == 3);
     bool b = true;
-    EXPECT_TRUE(set.GetBooleanValue("hardEdge", b) && !b);
-    set.SetBooleanValue("hardEdge", true);
-    EXPECT_TRUE(set.GetBooleanValue("hardEdge", b) && !b) << "writes of hardEdge are ignored";
+    EXPECT_TRUE(set.GetBooleanValue(ISurfaceCut::kHardEdge, b) && !b);
+    set.SetBooleanValue(ISurfaceCut::kHardEdge, true);
+    EXPECT_TRUE(set.GetBooleanValue(ISurfaceCut::kHardEdge, b) && !b) << "writes of hardEdge are ignored";
     EXPECT_FALSE(pTool->GetPlaneCut()->GetWeldFills());
     // The base frame the gizmo counts from: the origin, Z along +Y.
     ExpectNear(pTool->ITransformable_GetBaseFrame().GetOrigin(), Vector3f(0, 0, 0), "base frame origin");
@@ -185,11 +186,11 @@ TEST_F(FacePlanarCutToolTest, NormalWritesTurnThePlane)
     // (0, -1, 0) is anti-parallel to the start frame's Z: a half turn.
     for (const Case c : {Case{Vector3f(0, 0, 2), Vector3f(0, 0, 1)}, Case{Vector3f(0, -1, 0), Vector3f(0, -1, 0)},
                          Case{Vector3f(3, 4, 0), Vector3f(0.6f, 0.8f, 0)}}) {
-        ASSERT_TRUE(set.SetVector3fValue("normal", c.vWritten));
+        ASSERT_TRUE(set.SetVector3fValue(ITransformable::kNormal, c.vWritten));
         ExpectNear(pTool->ITransformable_GetFrame().GetZAxis(), c.vNormal, "frame Z");
-        ExpectNear(VectorValue(*pTool, "normal"), c.vNormal, "normal reads back");
+        ExpectNear(VectorValue(*pTool, ITransformable::kNormal), c.vNormal, "normal reads back");
         Wm4::Matrix3f R;
-        ASSERT_TRUE(set.GetMatrix3fValue("rotation", R));
+        ASSERT_TRUE(set.GetMatrix3fValue(ITransformable::kRotation, R));
         ExpectNear(R * Vector3f(0, 1, 0), c.vNormal, "the rotation turns (0, 1, 0) onto the normal");
         ExpectNear(pTool->GetPlaneCut()->GetPlaneFrame().GetZAxis(), c.vNormal, "the operator's plane");
     }
@@ -223,11 +224,12 @@ TEST_F(FacePlanarCutToolTest, TheWorldOriginIsMappedThroughTheInverseSceneTransf
     ASSERT_NE(pTool, nullptr);
     const Vector3f vScene = pTool->ITransformable_GetOrigin();
     const Wm4::Vector3d w = sceneTransform.GetInverse().TransformPoint(Wm4::Vector3d(vScene[0], vScene[1], vScene[2]));
-    ExpectNear(VectorValue(*pTool, "originWorld"),
+    ExpectNear(VectorValue(*pTool, ITransformable::kOriginWorld),
                Vector3f(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])),
                "originWorld reads the origin in world units", 1e-4f);
-    ASSERT_TRUE(pTool->GetParameterSet()->SetVector3fValue("originWorld", Vector3f(0.1f, 0.2f, 0.0f)));
-    ExpectNear(VectorValue(*pTool, "origin"), Vector3f(2.0f, 0.0f, 0.5f), "the world point in scene units", 1e-4f);
+    ASSERT_TRUE(pTool->GetParameterSet()->SetVector3fValue(ITransformable::kOriginWorld, Vector3f(0.1f, 0.2f, 0.0f)));
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), Vector3f(2.0f, 0.0f, 0.5f),
+               "the world point in scene units", 1e-4f);
 }
 
 TEST_F(FacePlanarCutToolTest, TheSameRotationRecordsNoEdit)
@@ -253,13 +255,15 @@ TEST_F(FacePlanarCutToolTest, OutOfRangeCutTypesReadBackButCutAsZero)
         int nWritten;
         int nOperator;
     };
-    for (const Case c : {Case{"cutType", 7, 0}, Case{"cutType", 3, 3}, Case{"cutType", -1, 0}, Case{"fillType", 5, 0},
-                         Case{"fillType", 4, 4}}) {
+    for (const Case c :
+         {Case{ISurfaceCut::kCutType, 7, 0}, Case{ISurfaceCut::kCutType, 3, 3}, Case{ISurfaceCut::kCutType, -1, 0},
+          Case{ISurfaceCut::kFillType, 5, 0}, Case{ISurfaceCut::kFillType, 4, 4}}) {
         ASSERT_TRUE(set.SetIntValue(c.pKey, c.nWritten));
         int n = 0;
         EXPECT_TRUE(set.GetIntValue(c.pKey, n) && n == c.nWritten) << c.pKey;
         const xgm::MeshPlaneCut& op = *pTool->GetPlaneCut();
-        EXPECT_EQ(std::string(c.pKey) == "cutType" ? op.GetCutType() : op.GetFillType(), c.nOperator) << c.pKey;
+        EXPECT_EQ(std::string(c.pKey) == ISurfaceCut::kCutType ? op.GetCutType() : op.GetFillType(), c.nOperator)
+            << c.pKey;
     }
 }
 
@@ -285,7 +289,7 @@ TEST_F(FacePlanarCutToolTest, AcceptCutsAsOneStepTheSelectionReturnsEmptyAndUndo
     auto pTool = Start(All());
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetIntValue("fillType", 2);
+    set.SetIntValue(ISurfaceCut::kFillType, 2);
     pTool->ITransformable_SetOrigin(pTool->ITransformable_GetOrigin() + Vector3f(0, 0.5f, 0));
     pTool->ITransformable_EndInteraction();
     const uint32_t nSteps = m_Rig.pHistory->GetSize();
@@ -389,8 +393,8 @@ TEST_P(FacePlanarCutCoarseBoxTest, CutsWithoutAHoleOrRefuses)
     ASSERT_NE(pTool, nullptr);
     EXPECT_NEAR(pTool->ITransformable_GetOrigin().Y(), 5.0f, 1e-5f);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetIntValue("cutType", row.nCutType);
-    set.SetIntValue("fillType", row.nFillType);
+    set.SetIntValue(ISurfaceCut::kCutType, row.nCutType);
+    set.SetIntValue(ISurfaceCut::kFillType, row.nFillType);
     pTool->ITransformable_EndInteraction();
     EXPECT_EQ(FacePlanarCutTool::CutLeavesTheSelection(Mesh(), sel, pTool->GetPlaneCut()->GetPlaneFrame()),
               !row.bAllFaces);
@@ -442,7 +446,7 @@ TEST_F(FacePlanarCutToolTest, AnUnfilledCutOfSomeFacesOfABoxIsMade)
     m_Rig.pScene->AddSceneObject(m_pSphere, true);
     auto pTool = Start(mrtest::SelectWhere(Mesh(), [](const Vector3f& c) { return c.X() > 9.99f; }));
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetIntValue("fillType", 0);
+    pTool->GetParameterSet()->SetIntValue(ISurfaceCut::kFillType, 0);
     pTool->ITransformable_EndInteraction();
     m_Rig.pManager->AcceptActiveTool();
     EXPECT_TRUE(m_Rig.pErrors->vReports.empty());

@@ -120,38 +120,40 @@ TEST_F(FaceTransformToolsTest, FaceTransformTableAfterActivation)
     ToolParameterSet& set = *pTool->GetParameterSet();
 
     const Vector3f vShared = op.GetSharedFrameValue().GetOrigin();
-    ExpectNear(VectorValue(*pTool, "origin"), vShared, "origin starts at the shared pivot");
-    ExpectNear(VectorValue(*pTool, "translation"), Vector3f(0, 0, 0), "no translation yet");
-    ExpectNear(VectorValue(*pTool, "scale"), Vector3f(1, 1, 1), "unit scale");
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vShared, "origin starts at the shared pivot");
+    ExpectNear(VectorValue(*pTool, ITransformable::kTranslation), Vector3f(0, 0, 0), "no translation yet");
+    ExpectNear(VectorValue(*pTool, ITransformable::kScale), Vector3f(1, 1, 1), "unit scale");
     int n = -1;
-    EXPECT_TRUE(set.GetIntValue("pivotFrameMode", n) && n == 1);
+    EXPECT_TRUE(set.GetIntValue(ITransformable::kPivotFrameMode, n) && n == 1);
     bool b = false;
-    EXPECT_TRUE(set.GetBooleanValue("sharedFrame", b) && b);
-    EXPECT_TRUE(set.GetBooleanValue("fixBoundary", b) && !b);
+    EXPECT_TRUE(set.GetBooleanValue(IFaceTransform::kSharedFrame, b) && b);
+    EXPECT_TRUE(set.GetBooleanValue(IFaceTransform::kFixBoundary, b) && !b);
 
     // "translation" moves the pivot and every region.
-    ASSERT_TRUE(set.SetVector3fValue("translation", Vector3f(1, 0, 0)));
-    ExpectNear(VectorValue(*pTool, "origin"), vShared + Vector3f(1, 0, 0), "origin follows the translation");
+    ASSERT_TRUE(set.SetVector3fValue(ITransformable::kTranslation, Vector3f(1, 0, 0)));
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vShared + Vector3f(1, 0, 0),
+               "origin follows the translation");
     for (unsigned k = 0; k < 2; ++k) {
         ExpectNear(op.GetTranslation(k), Vector3f(1, 0, 0), "each region moves");
     }
-    ExpectNear(VectorValue(*pTool, "translation"), Vector3f(1, 0, 0), "translation reads back");
+    ExpectNear(VectorValue(*pTool, ITransformable::kTranslation), Vector3f(1, 0, 0), "translation reads back");
 
     // Without the shared frame the origin is region 0's pivot, then the shared one again.
-    ASSERT_TRUE(set.SetBooleanValue("sharedFrame", false));
-    ExpectNear(VectorValue(*pTool, "origin"), op.GetTransformROIs()[0].Frame.GetOrigin(), "region 0's pivot");
-    ASSERT_TRUE(set.SetBooleanValue("sharedFrame", true));
-    ExpectNear(VectorValue(*pTool, "origin"), vShared, "the shared pivot");
+    ASSERT_TRUE(set.SetBooleanValue(IFaceTransform::kSharedFrame, false));
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), op.GetTransformROIs()[0].Frame.GetOrigin(),
+               "region 0's pivot");
+    ASSERT_TRUE(set.SetBooleanValue(IFaceTransform::kSharedFrame, true));
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vShared, "the shared pivot");
 
     // The tool keeps the harden value given; the operator clamps it.
-    ASSERT_TRUE(set.SetFloatValue("harden", 3.0f));
+    ASSERT_TRUE(set.SetFloatValue(IFaceTransform::kHarden, 3.0f));
     float f = 0.0f;
-    EXPECT_TRUE(set.GetFloatValue("harden", f) && f == 3.0f);
+    EXPECT_TRUE(set.GetFloatValue(IFaceTransform::kHarden, f) && f == 3.0f);
     EXPECT_EQ(op.GetHarden(), 1.0f);
 
     set.ResetToDefaults("IFaceTransform");
-    EXPECT_TRUE(set.GetFloatValue("harden", f) && f == 0.0f);
-    EXPECT_TRUE(set.GetBooleanValue("sharedFrame", b) && b);
+    EXPECT_TRUE(set.GetFloatValue(IFaceTransform::kHarden, f) && f == 0.0f);
+    EXPECT_TRUE(set.GetBooleanValue(IFaceTransform::kSharedFrame, b) && b);
 }
 
 TEST_F(FaceTransformToolsTest, WritingTheOriginItHoldsRecordsNothing)
@@ -161,7 +163,7 @@ TEST_F(FaceTransformToolsTest, WritingTheOriginItHoldsRecordsNothing)
     ToolParameterSet& set = *pTool->GetParameterSet();
     set.NotifyPotentialStateCheckpoint("ITransformable");
     const uint32_t nBefore = m_Rig.pHistory->GetSize();
-    ASSERT_TRUE(set.SetVector3fValue("origin", VectorValue(*pTool, "origin")));
+    ASSERT_TRUE(set.SetVector3fValue(ITransformable::kOrigin, VectorValue(*pTool, ITransformable::kOrigin)));
     set.NotifyPotentialStateCheckpoint("ITransformable");
     EXPECT_EQ(m_Rig.pHistory->GetSize(), nBefore);
     EXPECT_FALSE(set.IsValuesChangeOpen());
@@ -251,8 +253,9 @@ TEST_F(FaceTransformToolsTest, SoftTransformTableAndFalloff)
     EXPECT_FLOAT_EQ(pTool->GetFalloffDistance(), static_cast<float>(4.0 * fScale));
 
     const Vector3f vOrigin = VectorValue(*pTool, "origin");
-    ASSERT_TRUE(set.SetVector3fValue("translation", Vector3f(0, 0, 1)));
-    ExpectNear(VectorValue(*pTool, "origin"), vOrigin + Vector3f(0, 0, 1), "origin follows the translation");
+    ASSERT_TRUE(set.SetVector3fValue(ITransformable::kTranslation, Vector3f(0, 0, 1)));
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vOrigin + Vector3f(0, 0, 1),
+               "origin follows the translation");
 
     set.SetIntValue("transitionType", 2);
     set.SetBooleanValue("refineMesh", true);

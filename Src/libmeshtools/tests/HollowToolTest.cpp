@@ -46,8 +46,8 @@ struct HollowRig : ShellRig
     /// keep the computations quick.
     static void UseTestResolutions(HollowTool& tool, int nResolution)
     {
-        tool.GetParameterSet()->SetIntValue("solidResolution", nResolution);
-        tool.GetParameterSet()->SetIntValue("meshResolution", nResolution);
+        tool.GetParameterSet()->SetIntValue(HollowTool::kSolidResolution, nResolution);
+        tool.GetParameterSet()->SetIntValue(HollowTool::kMeshResolution, nResolution);
         tool.PushSettingsToOperator();
     }
 
@@ -154,16 +154,16 @@ TEST(HollowToolTest, TaperNeverNarrowsAHoleBelowSixTenthsOfItsRadius)
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetFloatValue("holeTaperWorld", -1.0f);
+    set.SetFloatValue(HollowTool::kHoleTaperWorld, -1.0f);
     EXPECT_FLOAT_EQ(-0.6f, pTool->GetHoleTaperWorld());
-    set.SetFloatValue("holeRadiusWorld", 3.0f);
-    set.SetFloatValue("holeTaperWorld", -1.0f);
+    set.SetFloatValue(HollowTool::kHoleRadiusWorld, 3.0f);
+    set.SetFloatValue(HollowTool::kHoleTaperWorld, -1.0f);
     EXPECT_FLOAT_EQ(-1.0f, pTool->GetHoleTaperWorld());
-    set.SetFloatValue("holeRadiusWorld", 2.0f);
+    set.SetFloatValue(HollowTool::kHoleRadiusWorld, 2.0f);
     EXPECT_FLOAT_EQ(-0.8f, pTool->GetHoleTaperWorld());
-    set.SetFloatValue("holeTaperWorld", -1.0f);
+    set.SetFloatValue(HollowTool::kHoleTaperWorld, -1.0f);
     EXPECT_FLOAT_EQ(-0.8f, pTool->GetHoleTaperWorld());
-    set.SetFloatValue("holeRadiusWorld", 500.0f);
+    set.SetFloatValue(HollowTool::kHoleRadiusWorld, 500.0f);
     EXPECT_FLOAT_EQ(100.0f, pTool->GetHoleRadiusWorld());
 }
 
@@ -182,7 +182,7 @@ TEST(HollowToolTest, OffsetReachesTheShellOnlyThroughTheUpdateAction)
     ASSERT_TRUE(pTool->ValidatePoint(point));
     ASSERT_TRUE(pTool->AddPoint(point, nID));
 
-    pTool->GetParameterSet()->SetFloatValue("offsetDistanceWorld", 3.0f);
+    pTool->GetParameterSet()->SetFloatValue(HollowTool::kOffsetDistanceWorld, 3.0f);
     ASSERT_NE(pTool->GetResult(), nullptr);
     EXPECT_EQ(nComputed, pTool->GetSolidOperator()->GetComputationCount());
     EXPECT_EQ(1u, pTool->GetHoles().size());
@@ -242,7 +242,7 @@ TEST(HollowToolTest, ACoarseCubeWithAWallNearItsHalfSideGainsItsCavity)
     const std::string sStored = SceneState(*rig.pScene);
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetFloatValue("offsetDistanceWorld", 3.9f);
+    pTool->GetParameterSet()->SetFloatValue(HollowTool::kOffsetDistanceWorld, 3.9f);
     pTool->PushSettingsToOperator();
     ASSERT_NE(pTool->GetResult(), nullptr);
     ASSERT_GT(pTool->GetResult()->GetMesh()->GetTriangleCount(), 0u) << "no inner shell";
@@ -311,7 +311,7 @@ TEST(HollowToolTest, HolesWithoutWidthArePlacedAndDrilledNowhere)
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
     HollowRig::UseTestResolutions(*pTool, 32);
-    pTool->GetParameterSet()->SetFloatValue("holeRadiusWorld", 0.0f);
+    pTool->GetParameterSet()->SetFloatValue(HollowTool::kHoleRadiusWorld, 0.0f);
     pTool->AutoGenerateHoles();
     EXPECT_TRUE(pTool->GetHoles().empty());
 

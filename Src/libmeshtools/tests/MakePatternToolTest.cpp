@@ -66,27 +66,27 @@ TEST(MakePatternToolTest, SettersClampAndTheSpacingFollowsTheDimension)
     ToolParameterSet& set = *pTool->GetParameterSet();
     ASSERT_EQ(rig.pManager->GetWorldToSceneScale(), 1.0);
 
-    set.SetFloatValue("dimension1", 0.0f);
+    set.SetFloatValue(fc::MakePatternTool::kDimension1, 0.0f);
     EXPECT_FLOAT_EQ(pTool->GetDimension(), 0.0001f);
-    set.SetFloatValue("dimension1", 5.0f);
-    set.SetFloatValue("spacing1", -1.6f);
+    set.SetFloatValue(fc::MakePatternTool::kDimension1, 5.0f);
+    set.SetFloatValue(fc::MakePatternTool::kSpacing1, -1.6f);
     EXPECT_FLOAT_EQ(pTool->GetSpacing(), -1.6f);
-    set.SetFloatValue("dimension1", 2.0f);
+    set.SetFloatValue(fc::MakePatternTool::kDimension1, 2.0f);
     EXPECT_FLOAT_EQ(pTool->GetSpacing(), -1.5f);
-    set.SetFloatValue("spacing1", -9.0f);
+    set.SetFloatValue(fc::MakePatternTool::kSpacing1, -9.0f);
     EXPECT_FLOAT_EQ(pTool->GetSpacing(), -1.5f);
-    set.SetFloatValue("dimension1", 500.0f);
+    set.SetFloatValue(fc::MakePatternTool::kDimension1, 500.0f);
     EXPECT_FLOAT_EQ(pTool->GetDimension(), 100.0f);
 
-    set.SetIntValue("smoothingIters", 80);
+    set.SetIntValue(fc::MakePatternTool::kSmoothingIters, 80);
     EXPECT_EQ(pTool->GetSmoothingIterations(), 50);
-    set.SetIntValue("smoothingIters", -3);
+    set.SetIntValue(fc::MakePatternTool::kSmoothingIters, -3);
     EXPECT_EQ(pTool->GetSmoothingIterations(), 0);
-    set.SetFloatValue("gridResolutionScale", 20.0f);
+    set.SetFloatValue(fc::MakePatternTool::kGridResolutionScale, 20.0f);
     EXPECT_FLOAT_EQ(pTool->GetGridResolutionScale(), 10.0f);
-    set.SetFloatValue("meshResolutionScale", 0.0f);
+    set.SetFloatValue(fc::MakePatternTool::kMeshResolutionScale, 0.0f);
     EXPECT_FLOAT_EQ(pTool->GetMeshResolutionScale(), 0.1f);
-    set.SetFloatValue("edgeCollapseThresh", 0.9f);
+    set.SetFloatValue(fc::MakePatternTool::kEdgeCollapseThresh, 0.9f);
     EXPECT_FLOAT_EQ(pTool->GetReduceFraction(), 0.5f);
     // Every change reaches the generator at once.
     const xgm::MakePattern& pattern = *pTool->GetPattern();
@@ -95,7 +95,7 @@ TEST(MakePatternToolTest, SettersClampAndTheSpacingFollowsTheDimension)
     EXPECT_FLOAT_EQ(pattern.GetGridResolutionScale(), 10.0f);
 
     // A new pattern type brings its own defaults.
-    set.SetIntValue("pattern", xgm::MakePattern::Lattice);
+    set.SetIntValue(fc::MakePatternTool::kPattern, xgm::MakePattern::Lattice);
     EXPECT_EQ(pattern.GetPatternType(), xgm::MakePattern::Lattice);
     EXPECT_FLOAT_EQ(pTool->GetDimension(), 2.0f);
     EXPECT_FLOAT_EQ(pTool->GetSpacing(), 4.0f);
@@ -113,7 +113,7 @@ TEST(MakePatternToolTest, TheGradientSpansTheTargetAndItsResetRemovesIt)
     ToolParameterSet& set = *pTool->GetParameterSet();
     EXPECT_EQ(pTool->GetGradientField(), nullptr);
 
-    set.SetIntValue("dimensionGradient", MakePatternTool::LineGradient);
+    set.SetIntValue(fc::MakePatternTool::kDimensionGradient, MakePatternTool::LineGradient);
     auto pLine = pTool->GetGradientField();
     ASSERT_NE(pLine, nullptr);
     EXPECT_EQ(pLine->GetFrame(0).GetOrigin(), Wm4::Vector3f(-8, 0, 0));
@@ -126,7 +126,7 @@ TEST(MakePatternToolTest, TheGradientSpansTheTargetAndItsResetRemovesIt)
     EXPECT_FLOAT_EQ(pattern.GetMinDimension(), 0.5f * pattern.GetDimension());
     EXPECT_FLOAT_EQ(pattern.GetMaxDimension(), 2.0f * pattern.GetDimension());
 
-    set.SetIntValue("dimensionGradient", MakePatternTool::SphereGradient);
+    set.SetIntValue(fc::MakePatternTool::kDimensionGradient, MakePatternTool::SphereGradient);
     auto pSphere = pTool->GetGradientField();
     ASSERT_NE(pSphere, nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SphereField>(pSphere), nullptr);
@@ -141,8 +141,8 @@ TEST(MakePatternToolTest, TheGradientSpansTheTargetAndItsResetRemovesIt)
     EXPECT_EQ(pTool->GetGradientField(), nullptr);
     EXPECT_EQ(pTool->GetDimensionGradient(), MakePatternTool::NoGradient);
     EXPECT_TRUE(pattern.UsesDefaultDimensionField());
-    EXPECT_FLOAT_EQ(FloatValue(*pTool, "gradientValue0"), 0.5f);
-    EXPECT_FLOAT_EQ(FloatValue(*pTool, "gradientValue1"), 2.0f);
+    EXPECT_FLOAT_EQ(FloatValue(*pTool, fc::MakePatternTool::kGradientValue0), 0.5f);
+    EXPECT_FLOAT_EQ(FloatValue(*pTool, fc::MakePatternTool::kGradientValue1), 2.0f);
     rig.pManager->CancelActiveTool();
     EXPECT_EQ(rig.AssertionReports(), "");
 }

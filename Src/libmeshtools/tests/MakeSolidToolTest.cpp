@@ -48,8 +48,8 @@ struct MakeSolidRig : ShellRig
     /// Coarse resolutions, handed over as the panel's Update does.
     static void UseTestResolutions(MakeSolidTool& tool)
     {
-        tool.GetParameterSet()->SetIntValue("solidResolution", kTestResolution);
-        tool.GetParameterSet()->SetIntValue("meshResolution", kTestResolution);
+        tool.GetParameterSet()->SetIntValue(MakeSolidTool::kSolidResolution, kTestResolution);
+        tool.GetParameterSet()->SetIntValue(MakeSolidTool::kMeshResolution, kTestResolution);
         tool.ApplySettings();
     }
 
@@ -196,19 +196,19 @@ TEST(MakeSolidToolTest, AChangeShowsTheOldSolidUntilUpdateAndUpdateRecomputesOnl
     const int nRuns = rig.executor.nRuns;
     EXPECT_EQ(pTool->GetSolidOperator()->GetComputationCount(), 1);
 
-    pTool->GetParameterSet()->SetIntValue("solidResolution", kTestResolution + 8);
-    pTool->GetParameterSet()->SetIntValue("solidType", 0);
+    pTool->GetParameterSet()->SetIntValue(MakeSolidTool::kSolidResolution, kTestResolution + 8);
+    pTool->GetParameterSet()->SetIntValue(MakeSolidTool::kSolidType, 0);
     EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), kTestResolution) << "no setter touches the operator";
     EXPECT_EQ(pTool->GetResult(), pFirst);
     EXPECT_EQ(rig.executor.nRuns, nRuns);
 
     // Update with nothing changed since keeps the solid.
-    pTool->GetParameterSet()->SetIntValue("solidResolution", kTestResolution);
-    pTool->GetParameterSet()->SetIntValue("solidType", 1);
+    pTool->GetParameterSet()->SetIntValue(MakeSolidTool::kSolidResolution, kTestResolution);
+    pTool->GetParameterSet()->SetIntValue(MakeSolidTool::kSolidType, 1);
     pTool->ApplySettings();
     EXPECT_EQ(pTool->GetResult(), pFirst);
 
-    pTool->GetParameterSet()->SetIntValue("solidResolution", kTestResolution + 8);
+    pTool->GetParameterSet()->SetIntValue(MakeSolidTool::kSolidResolution, kTestResolution + 8);
     pTool->ApplySettings();
     const auto pSecond = pTool->GetResult();
     ASSERT_NE(pSecond, nullptr);
@@ -226,16 +226,16 @@ TEST(MakeSolidToolTest, UpdateHandsEverySettingButAutoRepairToTheOperator)
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetIntValue("solidType", 3);
-    set.SetIntValue("colorTransferMode", 0);
-    set.SetIntValue("solidResolution", 40);
-    set.SetIntValue("meshResolution", 50);
-    set.SetFloatValue("offsetDistance", 0.125f);
-    set.SetFloatValue("minThickness", 0.25f);
-    set.SetFloatValue("edgeCollapseThresh", 0.375f);
-    set.SetBooleanValue("closeHoles", false);
-    set.SetBooleanValue("transferFaceGroups", true);
-    set.SetBooleanValue("autoRepair", false);
+    set.SetIntValue(MakeSolidTool::kSolidType, 3);
+    set.SetIntValue(MakeSolidTool::kColorTransferMode, 0);
+    set.SetIntValue(MakeSolidTool::kSolidResolution, 40);
+    set.SetIntValue(MakeSolidTool::kMeshResolution, 50);
+    set.SetFloatValue(MakeSolidTool::kOffsetDistance, 0.125f);
+    set.SetFloatValue(MakeSolidTool::kMinThickness, 0.25f);
+    set.SetFloatValue(MakeSolidTool::kEdgeCollapseThresh, 0.375f);
+    set.SetBooleanValue(MakeSolidTool::kCloseHoles, false);
+    set.SetBooleanValue(MakeSolidTool::kTransferFaceGroups, true);
+    set.SetBooleanValue(MakeSolidTool::kAutoRepair, false);
     const xgm::MakeSolid& op = *pTool->GetSolidOperator();
     pTool->GetSolidOperator()->SetAborted();
     pTool->ApplySettings();
@@ -264,11 +264,18 @@ TEST(MakeSolidToolTest, SettingsAreClampedAsTheyAreStored)
         float fValue;
         float fStored;
     } cases[] = {
-        {"solidResolution", 4, 8},          {"solidResolution", 5000, 4096}, {"solidResolution", 300, 300},
-        {"meshResolution", 4, 8},           {"meshResolution", 5000, 4096},  {"edgeCollapseThresh", 0.8f, 0.5f},
-        {"edgeCollapseThresh", -1, 0},      {"edgeCollapseThresh", 0.2f, 0.2f},
-        {"solidType", 7, 7},                {"colorTransferMode", -2, -2},   {"offsetDistance", -3, -3},
-        {"minThickness", 2.5f, 2.5f},
+        {MakeSolidTool::kSolidResolution, 4, 8},
+        {MakeSolidTool::kSolidResolution, 5000, 4096},
+        {MakeSolidTool::kSolidResolution, 300, 300},
+        {MakeSolidTool::kMeshResolution, 4, 8},
+        {MakeSolidTool::kMeshResolution, 5000, 4096},
+        {MakeSolidTool::kEdgeCollapseThresh, 0.8f, 0.5f},
+        {MakeSolidTool::kEdgeCollapseThresh, -1, 0},
+        {MakeSolidTool::kEdgeCollapseThresh, 0.2f, 0.2f},
+        {MakeSolidTool::kSolidType, 7, 7},
+        {MakeSolidTool::kColorTransferMode, -2, -2},
+        {MakeSolidTool::kOffsetDistance, -3, -3},
+        {MakeSolidTool::kMinThickness, 2.5f, 2.5f},
     };
     MakeSolidRig rig;
     rig.AddHemisphere();
@@ -341,7 +348,7 @@ TEST(MakeSolidToolTest, WorldUnitKeysUseTheSceneScaleBothWays)
         auto pTool = rig.Start();
         ASSERT_NE(pTool, nullptr);
         ToolParameterSet& set = *pTool->GetParameterSet();
-        for (const char* pKey : {"offsetDistance", "minThickness"}) {
+        for (const char* pKey : {MakeSolidTool::kOffsetDistance, MakeSolidTool::kMinThickness}) {
             const std::string sWorld = std::string(pKey) + "World";
             set.SetFloatValue(sWorld, 2.0f);
             float fScene = 0.0f, fWorld = 0.0f;
@@ -355,7 +362,7 @@ TEST(MakeSolidToolTest, WorldUnitKeysUseTheSceneScaleBothWays)
         }
         // The cell sizes are shown in world units too.
         float fCell = 0.0f;
-        set.GetFloatValue("solidCellSize", fCell);
+        set.GetFloatValue(MakeSolidTool::kSolidCellSize, fCell);
         EXPECT_FLOAT_EQ(fCell, static_cast<float>(pTool->GetSolidOperator()->GetSolidCellSize(128) / dWorldToScene));
         rig.pManager->CancelActiveTool();
     }
@@ -365,10 +372,10 @@ TEST(MakeSolidToolTest, SettersDoNothingWhileTheToolIsInactive)
 {
     MakeSolidTool tool;
     ToolParameterSet& set = *tool.GetParameterSet();
-    set.SetIntValue("solidResolution", 300);
-    set.SetIntValue("solidType", 3);
-    set.SetFloatValue("solidCellSize", 0.5f);
-    set.SetBooleanValue("closeHoles", false);
+    set.SetIntValue(MakeSolidTool::kSolidResolution, 300);
+    set.SetIntValue(MakeSolidTool::kSolidType, 3);
+    set.SetFloatValue(MakeSolidTool::kSolidCellSize, 0.5f);
+    set.SetBooleanValue(MakeSolidTool::kCloseHoles, false);
     EXPECT_EQ(tool.GetSolidResolution(), 128);
     EXPECT_EQ(tool.GetSolidType(), 1);
     EXPECT_TRUE(tool.GetCloseHoles());
@@ -385,14 +392,14 @@ TEST(MakeSolidToolTest, ResettingKeepsTheSolidTypeAndTheAdvancedGroupFollowsTheO
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetIntValue("solidType", 3);
-    set.SetIntValue("solidResolution", 64);
-    set.SetIntValue("meshResolution", 300);
-    set.SetIntValue("colorTransferMode", 0);
-    set.SetFloatValue("offsetDistance", 0.5f);
-    set.SetFloatValue("minThickness", 0.5f);
-    set.SetFloatValue("edgeCollapseThresh", 0.1f);
-    set.SetBooleanValue("autoRepair", false);
+    set.SetIntValue(MakeSolidTool::kSolidType, 3);
+    set.SetIntValue(MakeSolidTool::kSolidResolution, 64);
+    set.SetIntValue(MakeSolidTool::kMeshResolution, 300);
+    set.SetIntValue(MakeSolidTool::kColorTransferMode, 0);
+    set.SetFloatValue(MakeSolidTool::kOffsetDistance, 0.5f);
+    set.SetFloatValue(MakeSolidTool::kMinThickness, 0.5f);
+    set.SetFloatValue(MakeSolidTool::kEdgeCollapseThresh, 0.1f);
+    set.SetBooleanValue(MakeSolidTool::kAutoRepair, false);
     set.ResetToDefaults("IMakeSolid");
     EXPECT_EQ(pTool->GetSolidType(), 3);
     EXPECT_EQ(pTool->GetSolidResolution(), 128);
@@ -405,14 +412,14 @@ TEST(MakeSolidToolTest, ResettingKeepsTheSolidTypeAndTheAdvancedGroupFollowsTheO
 
     // The advanced reset reads the operator: its defaults, then what Update
     // handed over.
-    set.SetBooleanValue("closeHoles", false);
-    set.SetBooleanValue("transferFaceGroups", true);
+    set.SetBooleanValue(MakeSolidTool::kCloseHoles, false);
+    set.SetBooleanValue(MakeSolidTool::kTransferFaceGroups, true);
     set.ResetToDefaults("IMakeSolidAdvanced");
     EXPECT_TRUE(pTool->GetCloseHoles());
     EXPECT_FALSE(pTool->GetTransferFaceGroups());
-    set.SetBooleanValue("closeHoles", false);
+    set.SetBooleanValue(MakeSolidTool::kCloseHoles, false);
     pTool->ApplySettings();
-    set.SetBooleanValue("closeHoles", true);
+    set.SetBooleanValue(MakeSolidTool::kCloseHoles, true);
     set.ResetToDefaults("IMakeSolidAdvanced");
     EXPECT_FALSE(pTool->GetCloseHoles());
     rig.pManager->CancelActiveTool();
@@ -426,10 +433,10 @@ TEST(MakeSolidToolTest, AnEditIsOneUndoStepAtTheCheckpointAndActivationOpensNoSn
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
     EXPECT_FALSE(set.IsValuesChangeOpen());
-    set.SetIntValue("solidResolution", 200);
+    set.SetIntValue(MakeSolidTool::kSolidResolution, 200);
     EXPECT_TRUE(set.IsValuesChangeOpen()) << "the first edit opens it";
     set.NotifyPotentialStateCheckpoint("IMakeSolid");
-    set.SetBooleanValue("transferFaceGroups", true);
+    set.SetBooleanValue(MakeSolidTool::kTransferFaceGroups, true);
     set.NotifyPotentialStateCheckpoint("IMakeSolidAdvanced");
     rig.pHistory->Undo(false);
     EXPECT_FALSE(pTool->GetTransferFaceGroups());

@@ -73,7 +73,7 @@ protected:
     Wm4::Matrix3f Rotation(Tool& tool) const
     {
         Wm4::Matrix3f R;
-        EXPECT_TRUE(tool.GetParameterSet()->GetMatrix3fValue("rotation", R));
+        EXPECT_TRUE(tool.GetParameterSet()->GetMatrix3fValue(ITransformable::kRotation, R));
         return R;
     }
     size_t CountEntries(const std::string& sText) const
@@ -94,9 +94,9 @@ TEST_F(MirrorToolTest, ActivationPutsThePlaneXEqualsZeroThroughTheBoxCentre)
     EXPECT_EQ(pTool->GetTypeName(), "Mirror");
     Wm4::AxisAlignedBox3f box;
     m_pObject->GetSurface()->GetMesh()->GetBounds(box);
-    ExpectNear(VectorValue(*pTool, "normal"), Vector3f(1, 0, 0), "normal");
+    ExpectNear(VectorValue(*pTool, ITransformable::kNormal), Vector3f(1, 0, 0), "normal");
     EXPECT_EQ(Rotation(*pTool), Wm4::Matrix3f::IDENTITY);
-    ExpectNear(VectorValue(*pTool, "origin"),
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin),
                Vector3f(0.0f, 0.5f * (box.Min[1] + box.Max[1]), 0.5f * (box.Min[2] + box.Max[2])), "origin");
     EXPECT_EQ(m_pObject->GetOwner(), pTool.get());
     EXPECT_EQ(CountEntries("[MirrorTool - ActivationChanged (Activated)]"), 1u);
@@ -109,15 +109,15 @@ TEST_F(MirrorToolTest, TheNormalTurnsThePlaneAndKeepsTheOrigin)
 {
     auto pTool = Start({m_pObject});
     ASSERT_NE(pTool, nullptr);
-    const Vector3f vOrigin = VectorValue(*pTool, "origin");
+    const Vector3f vOrigin = VectorValue(*pTool, ITransformable::kOrigin);
     for (const Vector3f& n : {Vector3f(0, 1, 0), Vector3f(0, 0, -3), Vector3f(-1, 0, 0)}) {
-        ASSERT_TRUE(pTool->GetParameterSet()->SetVector3fValue("normal", n));
+        ASSERT_TRUE(pTool->GetParameterSet()->SetVector3fValue(ITransformable::kNormal, n));
         Vector3f u = n;
         u.Normalize();
         ExpectNear(Rotation(*pTool) * Vector3f(1, 0, 0), u, "the rotation turns (1, 0, 0) onto the normal");
-        ExpectNear(VectorValue(*pTool, "normal"), u, "normal reads back");
+        ExpectNear(VectorValue(*pTool, ITransformable::kNormal), u, "normal reads back");
         ExpectNear(pTool->GetMirror()->GetPlaneFrame().GetZAxis(), u, "the operator's plane");
-        ExpectNear(VectorValue(*pTool, "origin"), vOrigin, "origin unchanged", 0.0f);
+        ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vOrigin, "origin unchanged", 0.0f);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(MirrorToolTest, PlaneEditsAreUndoStepsInsideTheTool)
 
     // An edit and a checkpoint: one node, whose undo puts origin and rotation back.
     pTool->ITransformable_SetOrigin(vOrigin + Vector3f(0.1f, 0.2f, 0));
-    ASSERT_TRUE(pTool->GetParameterSet()->SetVector3fValue("normal", Vector3f(0, 1, 0)));
+    ASSERT_TRUE(pTool->GetParameterSet()->SetVector3fValue(ITransformable::kNormal, Vector3f(0, 1, 0)));
     pTool->ITransformable_EndInteraction();
     EXPECT_EQ(CountEntries(pNode), 1u);
     pTool->ITransformable_EndInteraction();

@@ -82,11 +82,24 @@ TEST_F(OverhangToolTest, ParametersAreRegisteredInOrderWithTheFilamentDefaults)
     std::string sList;
     pTool->GetParameterSet()->ListParameters(sList);
     // Floats, ints and the boolean each keep their registration order.
-    const std::vector<std::string> vOrder = {
-        "overhangAngleTolerance", "contactTolerance", "verticalOffset", "maxDraftAngle", "density",
-        "layerHeight",            "postBaseSize",     "postTopSize",    "postTipSize",   "postTipHeight",
-        "postDiscSize",           "postDiscHeight",   "strutDensity",   "solidMinOffset", "overhangPreset",
-        "postResolution",         "optimizeRounds",   "allowTopSupport"};
+    const std::vector<std::string> vOrder = {fc::IOverhangAnalysis::kOverhangAngleTolerance,
+                                             fc::IOverhangAnalysis::kContactTolerance,
+                                             fc::IOverhangAnalysis::kVerticalOffset,
+                                             OverhangTool::kMaxDraftAngle,
+                                             OverhangTool::kDensity,
+                                             OverhangTool::kLayerHeight,
+                                             OverhangTool::kPostBaseSize,
+                                             OverhangTool::kPostTopSize,
+                                             OverhangTool::kPostTipSize,
+                                             OverhangTool::kPostTipHeight,
+                                             OverhangTool::kPostDiscSize,
+                                             OverhangTool::kPostDiscHeight,
+                                             OverhangTool::kStrutDensity,
+                                             OverhangTool::kSolidMinOffset,
+                                             fc::IOverhangAnalysis::kOverhangPreset,
+                                             OverhangTool::kPostResolution,
+                                             OverhangTool::kOptimizeRounds,
+                                             OverhangTool::kAllowTopSupport};
     size_t nAt = 0;
     for (const std::string& sName : vOrder) {
         const size_t nFound = sList.find(sName, nAt);
@@ -97,18 +110,26 @@ TEST_F(OverhangToolTest, ParametersAreRegisteredInOrderWithTheFilamentDefaults)
     {
         const char* pName;
         float fValue;
-    } defaults[] = {{"overhangAngleTolerance", 25.0f}, {"verticalOffset", 0.0f}, {"maxDraftAngle", 45.0f},
-                    {"density", 0.75f},               {"layerHeight", 0.2f},   {"postBaseSize", 3.0f},
-                    {"postTopSize", 3.0f},            {"postTipSize", 0.5f},   {"postTipHeight", 1.0f},
-                    {"postDiscSize", 8.0f},           {"postDiscHeight", 0.4f}, {"strutDensity", 0.0f},
-                    {"solidMinOffset", 0.02f}};
+    } defaults[] = {{fc::IOverhangAnalysis::kOverhangAngleTolerance, 25.0f},
+                    {fc::IOverhangAnalysis::kVerticalOffset, 0.0f},
+                    {OverhangTool::kMaxDraftAngle, 45.0f},
+                    {OverhangTool::kDensity, 0.75f},
+                    {OverhangTool::kLayerHeight, 0.2f},
+                    {OverhangTool::kPostBaseSize, 3.0f},
+                    {OverhangTool::kPostTopSize, 3.0f},
+                    {OverhangTool::kPostTipSize, 0.5f},
+                    {OverhangTool::kPostTipHeight, 1.0f},
+                    {OverhangTool::kPostDiscSize, 8.0f},
+                    {OverhangTool::kPostDiscHeight, 0.4f},
+                    {OverhangTool::kStrutDensity, 0.0f},
+                    {OverhangTool::kSolidMinOffset, 0.02f}};
     for (const auto& d : defaults) {
         EXPECT_NEAR(Float(*pTool, d.pName), d.fValue, 1e-5f) << d.pName;
     }
     int n = -1;
-    EXPECT_TRUE(pTool->GetParameterSet()->GetIntValue("postResolution", n));
+    EXPECT_TRUE(pTool->GetParameterSet()->GetIntValue(OverhangTool::kPostResolution, n));
     EXPECT_EQ(n, 16);
-    EXPECT_TRUE(pTool->GetParameterSet()->GetIntValue("optimizeRounds", n));
+    EXPECT_TRUE(pTool->GetParameterSet()->GetIntValue(OverhangTool::kOptimizeRounds, n));
     EXPECT_EQ(n, 50);
     EXPECT_EQ(pTool->GetOverhangPreset(), 0);
     EXPECT_TRUE(pTool->GetAllowTopSupport());
@@ -125,18 +146,23 @@ TEST_F(OverhangToolTest, SettersClampToTheirRanges)
         const char* pName;
         float fSet;
         float fExpected;
-    } cases[] = {{"contactTolerance", 0.0f, h * 0.0001f}, {"contactTolerance", 1e6f, h * 0.01f},
-                 {"overhangAngleTolerance", 120.0f, 90.0f}, {"verticalOffset", -1.0f, 0.0f},
-                 {"maxDraftAngle", 5.0f, 10.0f},           {"maxDraftAngle", 80.0f, 70.0f},
-                 {"density", 2.0f, 1.0f},                  {"layerHeight", 0.0f, 0.0001f},
-                 {"postTipHeight", -2.0f, 0.0f},           {"solidMinOffset", 5.0f, 1.0f}};
+    } cases[] = {{fc::IOverhangAnalysis::kContactTolerance, 0.0f, h * 0.0001f},
+                 {fc::IOverhangAnalysis::kContactTolerance, 1e6f, h * 0.01f},
+                 {fc::IOverhangAnalysis::kOverhangAngleTolerance, 120.0f, 90.0f},
+                 {fc::IOverhangAnalysis::kVerticalOffset, -1.0f, 0.0f},
+                 {OverhangTool::kMaxDraftAngle, 5.0f, 10.0f},
+                 {OverhangTool::kMaxDraftAngle, 80.0f, 70.0f},
+                 {OverhangTool::kDensity, 2.0f, 1.0f},
+                 {OverhangTool::kLayerHeight, 0.0f, 0.0001f},
+                 {OverhangTool::kPostTipHeight, -2.0f, 0.0f},
+                 {OverhangTool::kSolidMinOffset, 5.0f, 1.0f}};
     for (const auto& c : cases) {
         pTool->GetParameterSet()->SetFloatValue(c.pName, c.fSet);
         EXPECT_NEAR(Float(*pTool, c.pName), c.fExpected, 1e-6f) << c.pName << " set to " << c.fSet;
     }
-    pTool->GetParameterSet()->SetIntValue("postResolution", 2);
+    pTool->GetParameterSet()->SetIntValue(OverhangTool::kPostResolution, 2);
     EXPECT_EQ(pTool->GetPostResolution(), 3);
-    pTool->GetParameterSet()->SetIntValue("optimizeRounds", -4);
+    pTool->GetParameterSet()->SetIntValue(OverhangTool::kOptimizeRounds, -4);
     EXPECT_EQ(pTool->GetOptimizeRounds(), 0);
 }
 
@@ -162,10 +188,10 @@ TEST_F(OverhangToolTest, PresetsSetTheirValuesAndAnyChangeGoesBackToCustom)
     EXPECT_NEAR(pTool->GetLayerHeight(), 0.2f, 1e-6f);
     EXPECT_NEAR(pTool->GetVerticalOffset(), 0.0f, 1e-6f);
 
-    pTool->GetParameterSet()->SetFloatValue("density", 0.3f);
+    pTool->GetParameterSet()->SetFloatValue(OverhangTool::kDensity, 0.3f);
     EXPECT_EQ(pTool->GetOverhangPreset(), 0);
     pTool->SetOverhangPreset(1);
-    pTool->GetParameterSet()->SetIntValue("postResolution", 7);
+    pTool->GetParameterSet()->SetIntValue(OverhangTool::kPostResolution, 7);
     EXPECT_EQ(pTool->GetOverhangPreset(), 0);
 }
 

@@ -100,12 +100,12 @@ TEST_F(SimpleCutSOToolTest, ActivationPutsAHorizontalPlaneThroughTheBoxCentre)
     m_pSphere->GetSurface()->GetMesh()->GetBounds(box);
     const Vector3f vCentre(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
                            0.5f * (box.Min[2] + box.Max[2]));
-    EXPECT_EQ(IntValue(*pTool, "cutType"), 0);
-    EXPECT_EQ(IntValue(*pTool, "fillType"), 3);
-    ExpectNear(VectorValue(*pTool, "normal"), Vector3f(0, 1, 0), "normal");
-    ExpectNear(VectorValue(*pTool, "origin"), vCentre, "origin");
+    EXPECT_EQ(IntValue(*pTool, ISurfaceCut::kCutType), 0);
+    EXPECT_EQ(IntValue(*pTool, ISurfaceCut::kFillType), 3);
+    ExpectNear(VectorValue(*pTool, ITransformable::kNormal), Vector3f(0, 1, 0), "normal");
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vCentre, "origin");
     Wm4::Matrix3f R;
-    ASSERT_TRUE(pTool->GetParameterSet()->GetMatrix3fValue("rotation", R));
+    ASSERT_TRUE(pTool->GetParameterSet()->GetMatrix3fValue(ITransformable::kRotation, R));
     EXPECT_EQ(R, Wm4::Matrix3f::IDENTITY);
     ExpectNear(pTool->GetPlaneCut()->GetPlaneFrame().GetOrigin(), vCentre, "the operator's plane");
     EXPECT_EQ(pTool->GetTargetObject(), m_pSphere);
@@ -126,18 +126,19 @@ TEST_F(SimpleCutSOToolTest, OutOfRangeTypesAreStoredButReachTheOperatorAsZero)
         int nValue;
         int nOperator;
     };
-    for (const Case c : {Case{"cutType", 7, 0}, Case{"cutType", 1, 1}, Case{"cutType", -2, 0},
-                         Case{"fillType", 4, 4}, Case{"fillType", 5, 0}, Case{"fillType", 2, 2}}) {
+    for (const Case c :
+         {Case{ISurfaceCut::kCutType, 7, 0}, Case{ISurfaceCut::kCutType, 1, 1}, Case{ISurfaceCut::kCutType, -2, 0},
+          Case{ISurfaceCut::kFillType, 4, 4}, Case{ISurfaceCut::kFillType, 5, 0}, Case{ISurfaceCut::kFillType, 2, 2}}) {
         SCOPED_TRACE(std::string(c.pName) + " " + std::to_string(c.nValue));
         ASSERT_TRUE(set.SetIntValue(c.pName, c.nValue));
         EXPECT_EQ(IntValue(*pTool, c.pName), c.nValue);
         const xgm::MeshPlaneCut& op = *pTool->GetPlaneCut();
-        EXPECT_EQ(std::string(c.pName) == "cutType" ? op.GetCutType() : op.GetFillType(), c.nOperator);
+        EXPECT_EQ(std::string(c.pName) == ISurfaceCut::kCutType ? op.GetCutType() : op.GetFillType(), c.nOperator);
     }
     // The current value again records nothing.
     pTool->NotifyPotentialStateCheckpoint();
     const uint32_t nSize = m_Rig.pHistory->GetSize();
-    ASSERT_TRUE(set.SetIntValue("fillType", 2));
+    ASSERT_TRUE(set.SetIntValue(ISurfaceCut::kFillType, 2));
     pTool->NotifyPotentialStateCheckpoint();
     EXPECT_EQ(m_Rig.pHistory->GetSize(), nSize);
 }
@@ -152,20 +153,21 @@ TEST_F(SimpleCutSOToolTest, NormalAndWorldOriginMapOntoThePlane)
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
 
-    ASSERT_TRUE(set.SetVector3fValue("normal", Vector3f(1, 0, 0)));
+    ASSERT_TRUE(set.SetVector3fValue(ITransformable::kNormal, Vector3f(1, 0, 0)));
     Wm4::Matrix3f R;
-    ASSERT_TRUE(set.GetMatrix3fValue("rotation", R));
+    ASSERT_TRUE(set.GetMatrix3fValue(ITransformable::kRotation, R));
     ExpectNear(R * Vector3f(0, 1, 0), Vector3f(1, 0, 0), "the rotation turns (0, 1, 0) onto the normal");
     ExpectNear(pTool->GetPlaneCut()->GetPlaneFrame().GetZAxis(), Vector3f(1, 0, 0), "the operator's normal");
 
     const Vector3f vWorld(0.25f, -0.5f, 0.125f);
-    ASSERT_TRUE(set.SetVector3fValue("originWorld", vWorld));
-    ExpectNear(VectorValue(*pTool, "originWorld"), vWorld, "originWorld reads back", 1e-5f);
+    ASSERT_TRUE(set.SetVector3fValue(ITransformable::kOriginWorld, vWorld));
+    ExpectNear(VectorValue(*pTool, ITransformable::kOriginWorld), vWorld, "originWorld reads back", 1e-5f);
     const Wm4::Vector3d s = sceneTransform.TransformPoint(Wm4::Vector3d(vWorld[0], vWorld[1], vWorld[2]));
-    ExpectNear(VectorValue(*pTool, "origin"),
+    ExpectNear(VectorValue(*pTool, ITransformable::kOrigin),
                Vector3f(static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2])),
                "origin is the world point in scene coordinates", 1e-4f);
-    ExpectNear(pTool->GetPlaneCut()->GetPlaneFrame().GetOrigin(), VectorValue(*pTool, "origin"), "the plane");
+    ExpectNear(pTool->GetPlaneCut()->GetPlaneFrame().GetOrigin(), VectorValue(*pTool, ITransformable::kOrigin),
+               "the plane");
 }
 
 TEST_F(SimpleCutSOToolTest, OnlyOneSelectedMeshObjectBuildsTheTool)
@@ -188,7 +190,7 @@ TEST_F(SimpleCutSOToolTest, CancelLeavesTheObjectAndAcceptIsUndoneExactly)
     const changetest::Snapshot before = changetest::TakeSnapshot(surface);
     auto pTool = Start({m_pSphere});
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetVector3fValue("origin", Vector3f(0.5f, 2.3f, -1.0f));
+    pTool->GetParameterSet()->SetVector3fValue(ITransformable::kOrigin, Vector3f(0.5f, 2.3f, -1.0f));
     pTool->ITransformable_EndInteraction();
     m_Rig.pManager->CancelActiveTool();
     EXPECT_TRUE(changetest::TakeSnapshot(surface) == before);
@@ -196,7 +198,7 @@ TEST_F(SimpleCutSOToolTest, CancelLeavesTheObjectAndAcceptIsUndoneExactly)
 
     pTool = Start({m_pSphere});
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetVector3fValue("origin", Vector3f(0.5f, 2.3f, -1.0f));
+    pTool->GetParameterSet()->SetVector3fValue(ITransformable::kOrigin, Vector3f(0.5f, 2.3f, -1.0f));
     pTool->ITransformable_EndInteraction();
     const size_t nGroupsBefore = m_Rig.pManager->GetNewGroupIDs().size();
     m_Rig.pManager->AcceptActiveTool();

@@ -230,9 +230,9 @@ TEST_F(TransformSOToolManagerTest, ScaleActsAlongTheLocalFrameOrAlongTheSceneAxe
         EXPECT_EQ(pTool->ITransformable_GetFrameMode(), 1) << "one mesh object: its own frame";
         ExpectNear(pTool->ITransformable_GetBaseFrame().GetAxisX(), R.GetColumn(0));
         if (c.nMode >= 0) {
-            EXPECT_TRUE(pTool->GetParameterSet()->SetIntValue("pivotFrameMode", c.nMode));
+            EXPECT_TRUE(pTool->GetParameterSet()->SetIntValue(ITransformable::kPivotFrameMode, c.nMode));
         }
-        SetVector(*pTool, "scale", Vector3f(2, 1, 1));
+        SetVector(*pTool, ITransformable::kScale, Vector3f(2, 1, 1));
         m_Rig.pManager->AcceptActiveTool();
 
         const std::vector<Vector3f> vAfter = Positions(*pBox);
@@ -289,7 +289,7 @@ TEST_F(TransformSOToolManagerTest, TheInitialFrameIsTheOneMeshsFrameElseTheMeanO
     // Both move by the translation on accept; the pivot is released.
     auto pTool = Start({pA, pPivot});
     ASSERT_NE(pTool, nullptr);
-    SetVector(*pTool, "translation", Vector3f(1, 2, 3));
+    SetVector(*pTool, ITransformable::kTranslation, Vector3f(1, 2, 3));
     m_Rig.pManager->AcceptActiveTool();
     ExpectNear(pPivot->GetFrame().GetOrigin(), p + Vector3f(1, 2, 3));
     ExpectNear(pA->GetFrame().GetOrigin(), a + Vector3f(1, 2, 3));
@@ -307,14 +307,14 @@ TEST_F(TransformSOToolManagerTest, OriginWorldLandsTheObjectAtThatWorldPoint)
     ASSERT_NE(pTool, nullptr);
 
     const Vector3f vWorld(3.0f, 4.0f, -1.0f);
-    SetVector(*pTool, "originWorld", vWorld);
+    SetVector(*pTool, ITransformable::kOriginWorld, vWorld);
     Vector3f v;
-    ASSERT_TRUE(pTool->GetParameterSet()->GetVector3fValue("originWorld", v));
+    ASSERT_TRUE(pTool->GetParameterSet()->GetVector3fValue(ITransformable::kOriginWorld, v));
     ExpectNear(v, vWorld, 1e-4f);
-    SetVector(*pTool, "translationWorld", Vector3f(0.5f, 0, 0));
-    ASSERT_TRUE(pTool->GetParameterSet()->GetVector3fValue("translation", v));
+    SetVector(*pTool, ITransformable::kTranslationWorld, Vector3f(0.5f, 0, 0));
+    ASSERT_TRUE(pTool->GetParameterSet()->GetVector3fValue(ITransformable::kTranslation, v));
     ExpectNear(v, Vector3f(5.0f, 0, 0), 1e-4f);  // half a world unit is five scene units
-    SetVector(*pTool, "originWorld", vWorld);
+    SetVector(*pTool, ITransformable::kOriginWorld, vWorld);
     m_Rig.pManager->AcceptActiveTool();
 
     const Wm4::Vector3d o = sceneTransform.GetInverse().TransformPoint(
@@ -354,7 +354,7 @@ TEST_F(TransformSOToolManagerTest, APivotLinkedToAHeldObjectMovesOnce)
 
     auto pTool = Start({pBox, pPivot});
     ASSERT_NE(pTool, nullptr);
-    SetVector(*pTool, "translation", Vector3f(3, 0, 0));
+    SetVector(*pTool, ITransformable::kTranslation, Vector3f(3, 0, 0));
     m_Rig.pManager->AcceptActiveTool();
     ExpectNear(pBox->GetFrame().GetOrigin(), vBox + Vector3f(3, 0, 0));
     ExpectNear(pPivot->GetFrame().GetOrigin(), Vector3f(3.5f, 2.0f, 0.5f));
@@ -365,8 +365,8 @@ TEST_F(TransformSOToolManagerTest, ResetReturnsToIdentityWithoutLeavingTheTool)
     auto pBox = AddBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     auto pTool = Start({pBox});
     ASSERT_NE(pTool, nullptr);
-    SetVector(*pTool, "translation", Vector3f(1, 2, 3));
-    SetVector(*pTool, "scale", Vector3f(2, 3, 4));
+    SetVector(*pTool, ITransformable::kTranslation, Vector3f(1, 2, 3));
+    SetVector(*pTool, ITransformable::kScale, Vector3f(2, 3, 4));
     pTool->ITransformable_SetRotation(RotationX(0.3f));
     pTool->GetParameterSet()->ResetToDefaults(ITransformable::InterfaceName());
     EXPECT_TRUE(pTool->IsActive());
@@ -388,7 +388,7 @@ TEST_F(TransformSOToolManagerTest, CancelKeepsTheObjectAndAcceptIsUndoneInOneSte
 
     auto pTool = Start({pBox});
     ASSERT_NE(pTool, nullptr);
-    SetVector(*pTool, "translation", Vector3f(4, 0, 0));
+    SetVector(*pTool, ITransformable::kTranslation, Vector3f(4, 0, 0));
     m_Rig.pManager->CancelActiveTool();
     EXPECT_EQ(Positions(*pBox), vBefore);
     EXPECT_EQ(m_Rig.pManager->GetActiveTool(), nullptr);

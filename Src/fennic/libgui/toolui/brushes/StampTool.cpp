@@ -106,8 +106,8 @@ StampTool::StampTool()
 {
     ToolParameterSet* pSet = GetParameterSet();
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "snapDimension", [this] { return GetSnapDimension(); }, [this](bool b) { SetSnapDimension(b); }));
-    pSet->AddGroup("StampToolConfiguration");
+        IStamp::kSnapDimension, [this] { return GetSnapDimension(); }, [this](bool b) { SetSnapDimension(b); }));
+    pSet->AddGroup(IStamp::GetParameterGroupName());
 }
 
 StampTool::~StampTool() = default;

@@ -82,8 +82,8 @@ protected:
         auto pTool = std::dynamic_pointer_cast<HollowTool>(
             m_pManager->ActivateTool(HollowTool::TypeID, {m_pBall}, nullptr, nullptr, false));
         if (pTool != nullptr) {
-            pTool->GetParameterSet()->SetIntValue("solidResolution", 24);
-            pTool->GetParameterSet()->SetIntValue("meshResolution", 24);
+            pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kSolidResolution, 24);
+            pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kMeshResolution, 24);
             pTool->PushSettingsToOperator();
         }
         return pTool;

@@ -71,8 +71,8 @@ protected:
 
     static void SetResolution(MakeSolidTool& tool, int nResolution)
     {
-        tool.GetParameterSet()->SetIntValue("solidResolution", nResolution);
-        tool.GetParameterSet()->SetIntValue("meshResolution", nResolution);
+        tool.GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidResolution, nResolution);
+        tool.GetParameterSet()->SetIntValue(fc::MakeSolidTool::kMeshResolution, nResolution);
     }
 
     std::shared_ptr<MakeSolidToolRenderer> RendererOf(const std::shared_ptr<Tool>& pTool)

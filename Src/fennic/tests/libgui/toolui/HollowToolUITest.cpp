@@ -67,8 +67,8 @@ struct HollowUIRig
         pTool = std::dynamic_pointer_cast<HollowTool>(
             pManager->ActivateTool(HollowTool::TypeID, pScene->GetSelection(), nullptr, nullptr, false));
         if (pTool != nullptr) {
-            pTool->GetParameterSet()->SetIntValue("solidResolution", 24);
-            pTool->GetParameterSet()->SetIntValue("meshResolution", 24);
+            pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kSolidResolution, 24);
+            pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kMeshResolution, 24);
             pTool->PushSettingsToOperator();
             pUI = std::dynamic_pointer_cast<HollowToolUI>(
                 pContext->GetToolManagerInputHandler()->FindActiveToolUI(pTool));

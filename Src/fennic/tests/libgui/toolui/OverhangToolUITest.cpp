@@ -79,11 +79,11 @@ TEST(OverhangToolUITest, SettingsSavedInCentimetresRestoreEqualInMillimetres)
         const char* pName;
         float fGot;
         float fExpected;
-    } values[] = {{"verticalOffset", mm.pTool->GetVerticalOffset(), 3.0f},
-                  {"postTipHeight", mm.pTool->GetPostTipHeight(), 1.5f},
-                  {"postDiscHeight", mm.pTool->GetPostDiscHeight(), 0.7f},
-                  {"postTopSize", mm.pTool->GetPostTopSize(), 2.5f},
-                  {"density", mm.pTool->GetDensity(), 0.4f}};
+    } values[] = {{fc::IOverhangAnalysis::kVerticalOffset, mm.pTool->GetVerticalOffset(), 3.0f},
+                  {OverhangTool::kPostTipHeight, mm.pTool->GetPostTipHeight(), 1.5f},
+                  {OverhangTool::kPostDiscHeight, mm.pTool->GetPostDiscHeight(), 0.7f},
+                  {OverhangTool::kPostTopSize, mm.pTool->GetPostTopSize(), 2.5f},
+                  {OverhangTool::kDensity, mm.pTool->GetDensity(), 0.4f}};
     for (const auto& v : values) {
         EXPECT_NEAR(v.fGot, v.fExpected, 1e-4f) << v.pName;
     }
