@@ -27,6 +27,12 @@ public:
 
     /// The parameter group of the brush settings.
     static const char* GetParameterGroupName() { return "IBrush"; }
+    /// The keys of the brush settings as tool parameters.
+    static constexpr const char* kStrength = "strength";
+    static constexpr const char* kSize = "size";
+    /// The brush size in world units (the face selection's).
+    static constexpr const char* kRadiusWorld = "radiusWorld";
+    static constexpr const char* kSymmetry = "symmetry";
     /// The key of the brush type (which triangles a stamp covers).
     static constexpr const char* kBrushType = "brushType";
 

@@ -21,6 +21,14 @@ public:
 
     /// The parameter group of the stroke filters.
     static const char* GetParameterGroupName() { return "IBrushFilterProp"; }
+    /// The keys of the filters as tool parameters.
+    static constexpr const char* kHoldBoundary = "holdBoundary";
+    static constexpr const char* kPreserveGroups = "preserveGroups";
+    static constexpr const char* kRestrictToGroup = "restrictToGroup";
+    static constexpr const char* kRestrictToExterior = "restrictToExterior";
+    /// The volume brush's.
+    static constexpr const char* kBrushOnTarget = "brushOnTarget";
+    static constexpr const char* kAttractStrength = "attractStrength";
 
     virtual bool IsBrushFilterAvailable() { return false; }
     virtual bool HasRestrictToGroup() { return false; }

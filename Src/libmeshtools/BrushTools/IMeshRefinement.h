@@ -21,6 +21,12 @@ public:
 
     /// The parameter group of the refinement settings.
     static const char* GetParameterGroupName() { return "IMeshRefinement"; }
+    /// The keys of the refinement settings as tool parameters.
+    static constexpr const char* kEnableRefinement = "enableRefinement";
+    static constexpr const char* kRefine = "refine";
+    static constexpr const char* kReduce = "reduce";
+    static constexpr const char* kRefineSmooth = "refineSmooth";
+    static constexpr const char* kRefineAdaptive = "refineAdaptive";
 
     /// Whether the tool offers the "refineAdaptive" setting.
     virtual bool SupportsAdaptiveRefinement() { return false; }

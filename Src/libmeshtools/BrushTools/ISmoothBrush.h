@@ -21,6 +21,11 @@ public:
 
     virtual ~ISmoothBrush() = default;
 
+    /// The parameter group of the two settings and their keys.
+    static const char* GetParameterGroupName() { return "ISmoothBrush"; }
+    static constexpr const char* kHoldBoundary = "holdBoundary";
+    static constexpr const char* kWeightMode = "weightMode";
+
     virtual bool IsSmoothBrushAvailable() = 0;
     virtual bool HasHoldBoundary() = 0;
     virtual bool GetHoldBoundary() = 0;

@@ -21,6 +21,21 @@ public:
 
     virtual ~IVolBrush() = default;
 
+    /// The parameter group of the brush settings.
+    static const char* GetParameterGroupName() { return "IVolBrush"; }
+    /// The keys of the brush settings as tool parameters.
+    static constexpr const char* kStrength = "strength";
+    static constexpr const char* kSize = "size";
+    static constexpr const char* kDepth = "depth";
+    static constexpr const char* kVolumetric = "volumetric";
+    /// GetSymmetry and SetSymmetry.
+    static constexpr const char* kSymmetric = "symmetric";
+    /// GetSnapping and SetSnapping.
+    static constexpr const char* kSurfSnap = "surfSnap";
+    static constexpr const char* kLazyness = "lazyness";
+    /// GetFlow and SetFlow.
+    static constexpr const char* kContinuous = "continuous";
+
     virtual bool IsEnabled() { return true; }
 
     virtual bool SupportsStrength() { return false; }

@@ -673,8 +673,10 @@ TEST(VolumeBrushToolTest, SettersClampActOnChangesAndMostOnlyWhileActive)
         float fOut;
     };
     const FloatCase cases[] = {
-        {"size", 5.0f, 3.2f},   {"size", 0.0f, 0.00016f}, {"depth", -3.0f, -1.0f}, {"depth", 0.25f, 0.25f},
-        {"refine", 1.7f, 1.0f}, {"refine", -0.2f, 0.0f},  {"strength", 1.5f, 1.0f}, {"reduce", 2.0f, 1.0f},
+        {IVolBrush::kSize, 5.0f, 3.2f},         {IVolBrush::kSize, 0.0f, 0.00016f},
+        {IVolBrush::kDepth, -3.0f, -1.0f},      {IVolBrush::kDepth, 0.25f, 0.25f},
+        {IMeshRefinement::kRefine, 1.7f, 1.0f}, {IMeshRefinement::kRefine, -0.2f, 0.0f},
+        {IVolBrush::kStrength, 1.5f, 1.0f},     {IMeshRefinement::kReduce, 2.0f, 1.0f},
     };
     ToolParameterSet* pSet = rig.pTool->GetParameterSet();
     for (const FloatCase& c : cases) {

@@ -3,6 +3,7 @@
 #include "BrushTools/IBrush.h"
 #include "BrushTools/IBrushFilterProp.h"
 #include "BrushTools/IMeshRefinement.h"
+#include "BrushTools/ISmoothBrush.h"
 #include "BrushTools/IVolBrush.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Core/Tool.h"
@@ -25,7 +26,7 @@ using namespace PanelBuildSteps;
 void AddBrushSizeSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
                         const QString& sLabel)
 {
-    AddSlider(pPanel, pTool, "size", sLabel)->SetValueMapping(new BrushSizeValueMapping(0.0001, 0.5));
+    AddSlider(pPanel, pTool, fc::IBrush::kSize, sLabel)->SetValueMapping(new BrushSizeValueMapping(0.0001, 0.5));
 }
 
 /// Whether the tool is a face selection whose object is a non-manifold mesh.
@@ -48,7 +49,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushProperties(std::sha
                                                                         QWidget* pParent)
 {
     fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::IBrush::GetParameterGroupName(), tr("Brush"), false, true);
-    AddSlider(pPanel, pTool, "strength", tr("Strength"));
+    AddSlider(pPanel, pTool, fc::IBrush::kStrength, tr("Strength"));
     AddBrushSizeSlider(pPanel, pTool, tr("Size"));
     pPanel->Finalize(false);
     return pPanel;
@@ -61,14 +62,14 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushSelectProperties(st
     auto* pBrush = dynamic_cast<fc::IBrush*>(pTool.get());
     if (pBrush != nullptr && pBrush->SupportsBrushType()) {
         pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(tr("Brush Mode"), tr("q")));
-        auto pType = std::make_shared<ToolParamModeSelection>(pTool, "brushType", tr("Type"));
+        auto pType = std::make_shared<ToolParamModeSelection>(pTool, fc::IBrush::kBrushType, tr("Type"));
         pType->AddItem(0, tr("Sphere Brush"));
         pType->AddItem(1, tr("SphereDisc Brush"));
         pType->AddItem(2, tr("Unwrap Brush"));
         pPanel->AddParamWidget(pType);
     }
     AddBrushSizeSlider(pPanel, pTool, tr("Size"));
-    AddToggle(pPanel, pTool, "symmetry", tr("Symmetry"))->SetHasSymmetryButton(true);
+    AddToggle(pPanel, pTool, fc::IBrush::kSymmetry, tr("Symmetry"))->SetHasSymmetryButton(true);
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -83,16 +84,17 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushFilterPropPropertie
         bBrushOnTarget = pVolumeBrush->CanBrushOnTarget();
         bAttractToTarget = pVolumeBrush->CanAttractToTarget();
     }
-    AddToggle(pPanel, pTool, "holdBoundary", tr("Fixed Boundary"));
-    AddToggle(pPanel, pTool, "preserveGroups", tr("Preserve Groups"));
-    AddToggle(pPanel, pTool, "restrictToGroup", tr("Restrict to Group"));
+    AddToggle(pPanel, pTool, fc::IBrushFilterProp::kHoldBoundary, tr("Fixed Boundary"));
+    AddToggle(pPanel, pTool, fc::IBrushFilterProp::kPreserveGroups, tr("Preserve Groups"));
+    AddToggle(pPanel, pTool, fc::IBrushFilterProp::kRestrictToGroup, tr("Restrict to Group"));
     // Shown in English under every translation.
-    AddToggle(pPanel, pTool, "restrictToExterior", QStringLiteral("Restrict to Exterior Surfaces"));
+    AddToggle(pPanel, pTool, fc::IBrushFilterProp::kRestrictToExterior,
+              QStringLiteral("Restrict to Exterior Surfaces"));
     if (bBrushOnTarget) {
-        AddToggle(pPanel, pTool, "brushOnTarget", tr("Brush On Target"));
+        AddToggle(pPanel, pTool, fc::IBrushFilterProp::kBrushOnTarget, tr("Brush On Target"));
     }
     if (bAttractToTarget) {
-        AddSlider(pPanel, pTool, "attractStrength", tr("Attract To Target"));
+        AddSlider(pPanel, pTool, fc::IBrushFilterProp::kAttractStrength, tr("Attract To Target"));
     }
     pPanel->Finalize(true);
     return pPanel;
@@ -127,9 +129,10 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISelectionFilterPropPrope
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmoothBrushProperties(std::shared_ptr<fc::Tool> pTool,
                                                                               QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "ISmoothBrush", tr("SmoothBrush"), false, false);
-    AddToggle(pPanel, pTool, "holdBoundary", tr("Fixed Boundary"));
-    auto pWeights = std::make_shared<ToolParamModeSelection>(pTool, "weightMode", tr("Type"));
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::ISmoothBrush::GetParameterGroupName(), tr("SmoothBrush"), false, false);
+    AddToggle(pPanel, pTool, fc::ISmoothBrush::kHoldBoundary, tr("Fixed Boundary"));
+    auto pWeights = std::make_shared<ToolParamModeSelection>(pTool, fc::ISmoothBrush::kWeightMode, tr("Type"));
     pWeights->AddItem(0, tr("Uniform Weights"));
     pWeights->AddItem(1, tr("Cotan Weights"));
     pPanel->AddParamWidget(pWeights);
@@ -141,13 +144,13 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeshRefinementProperties
                                                                                  QWidget* pParent)
 {
     fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::IMeshRefinement::GetParameterGroupName(), tr("Refinement"), true, true);
-    AddToggle(pPanel, pTool, "enableRefinement", tr("Enable Refinement"));
-    AddSlider(pPanel, pTool, "refine", tr("Refine"));
-    AddSlider(pPanel, pTool, "reduce", tr("Reduce"));
-    AddSlider(pPanel, pTool, "refineSmooth", tr("Smooth"));
+    AddToggle(pPanel, pTool, fc::IMeshRefinement::kEnableRefinement, tr("Enable Refinement"));
+    AddSlider(pPanel, pTool, fc::IMeshRefinement::kRefine, tr("Refine"));
+    AddSlider(pPanel, pTool, fc::IMeshRefinement::kReduce, tr("Reduce"));
+    AddSlider(pPanel, pTool, fc::IMeshRefinement::kRefineSmooth, tr("Smooth"));
     auto* pRefinement = dynamic_cast<fc::IMeshRefinement*>(pTool.get());
     if (pRefinement != nullptr && pRefinement->SupportsAdaptiveRefinement()) {
-        AddSlider(pPanel, pTool, "refineAdaptive", tr("Adaptivity"));
+        AddSlider(pPanel, pTool, fc::IMeshRefinement::kRefineAdaptive, tr("Adaptivity"));
     }
     pPanel->Finalize(true);
     return pPanel;

@@ -647,9 +647,10 @@ TEST_F(SurfaceBrushToolTest, TheUIKeysToggleTheOptionsAndLowerCaseSReachesTheToo
         char c;
         const char* pParameter;
     };
-    const KeyCase vKeys[] = {{'R', "enableRefinement"}, {'r', "enableRefinement"}, {'B', "holdBoundary"},
-                             {'b', "holdBoundary"},     {'G', "preserveGroups"},   {'g', "preserveGroups"},
-                             {'E', "restrictToGroup"},  {'e', "restrictToGroup"}};
+    const KeyCase vKeys[] = {{'R', IMeshRefinement::kEnableRefinement}, {'r', IMeshRefinement::kEnableRefinement},
+                             {'B', IBrushFilterProp::kHoldBoundary},    {'b', IBrushFilterProp::kHoldBoundary},
+                             {'G', IBrushFilterProp::kPreserveGroups},  {'g', IBrushFilterProp::kPreserveGroups},
+                             {'E', IBrushFilterProp::kRestrictToGroup}, {'e', IBrushFilterProp::kRestrictToGroup}};
     for (const KeyCase& k : vKeys) {
         SCOPED_TRACE(std::string(1, k.c));
         bool bBefore = false;

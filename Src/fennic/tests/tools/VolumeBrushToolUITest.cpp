@@ -213,10 +213,17 @@ TEST_F(VolumeBrushToolUITest, KeysToggleOptionsPickTheColourAndSwitchAttraction)
         char c;
         const char* pParameter;  // null: not handled
     };
-    const KeyCase cases[] = {{'R', "enableRefinement"}, {'r', "enableRefinement"}, {'S', "symmetric"},
-                             {'B', "holdBoundary"},     {'b', "holdBoundary"},     {'G', "preserveGroups"},
-                             {'g', "preserveGroups"},   {'E', "restrictToGroup"},  {'e', "restrictToGroup"},
-                             {'s', nullptr},            {'x', nullptr}};
+    const KeyCase cases[] = {{'R', IMeshRefinement::kEnableRefinement},
+                             {'r', IMeshRefinement::kEnableRefinement},
+                             {'S', IVolBrush::kSymmetric},
+                             {'B', IBrushFilterProp::kHoldBoundary},
+                             {'b', IBrushFilterProp::kHoldBoundary},
+                             {'G', IBrushFilterProp::kPreserveGroups},
+                             {'g', IBrushFilterProp::kPreserveGroups},
+                             {'E', IBrushFilterProp::kRestrictToGroup},
+                             {'e', IBrushFilterProp::kRestrictToGroup},
+                             {'s', nullptr},
+                             {'x', nullptr}};
     ToolParameterSet* pSet = m_pTool->GetParameterSet();
     for (const KeyCase& c : cases) {
         bool bBefore = false, bAfter = false;
