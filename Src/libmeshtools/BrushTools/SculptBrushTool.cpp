@@ -51,15 +51,17 @@ void SculptBrushTool::NotifyRefinementChanged()
 void SculptBrushTool::AddRefinementParameters(ToolParameterSet& parameters)
 {
     parameters.AddBooleanParameter(ToolBooleanParameter(
-        "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
-    parameters.AddFloatParameter(
-        ToolFloatParameter("refine", [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
-    parameters.AddFloatParameter(
-        ToolFloatParameter("reduce", [this] { return GetReduce(); }, [this](float f) { SetReduce(f); }));
+        IMeshRefinement::kEnableRefinement, [this] { return GetEnableRefinement(); },
+        [this](bool b) { SetEnableRefinement(b); }));
     parameters.AddFloatParameter(ToolFloatParameter(
-        "refineSmooth", [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
+        IMeshRefinement::kRefine, [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
     parameters.AddFloatParameter(ToolFloatParameter(
-        "refineAdaptive", [this] { return GetRefineAdaptive(); }, [this](float f) { SetRefineAdaptive(f); }));
+        IMeshRefinement::kReduce, [this] { return GetReduce(); }, [this](float f) { SetReduce(f); }));
+    parameters.AddFloatParameter(ToolFloatParameter(
+        IMeshRefinement::kRefineSmooth, [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
+    parameters.AddFloatParameter(ToolFloatParameter(
+        IMeshRefinement::kRefineAdaptive, [this] { return GetRefineAdaptive(); },
+        [this](float f) { SetRefineAdaptive(f); }));
     parameters.AddGroup(IMeshRefinement::GetParameterGroupName());
     parameters.SetGroupHandlers(
         IMeshRefinement::GetParameterGroupName(), [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });

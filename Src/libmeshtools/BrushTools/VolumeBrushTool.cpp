@@ -103,37 +103,43 @@ VolumeBrushTool::VolumeBrushTool()
     m_bBoundsReset = false;
 
     ToolParameterSet* pSet = GetParameterSet();
-    pSet->AddFloatParameter(
-        ToolFloatParameter("strength", [this] { return GetStrength(); }, [this](float f) { SetStrength(f); }));
-    pSet->AddFloatParameter(ToolFloatParameter("size", [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
-    pSet->AddFloatParameter(ToolFloatParameter("depth", [this] { return GetDepth(); }, [this](float f) { SetDepth(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        IVolBrush::kStrength, [this] { return GetStrength(); }, [this](float f) { SetStrength(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        IVolBrush::kSize, [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        IVolBrush::kDepth, [this] { return GetDepth(); }, [this](float f) { SetDepth(f); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "volumetric", [this] { return GetVolumetric(); }, [this](bool b) { SetVolumetric(b); }));
-    pSet->AddBooleanParameter(
-        ToolBooleanParameter("symmetric", [this] { return GetSymmetry(); }, [this](bool b) { SetSymmetry(b); }));
-    pSet->AddBooleanParameter(
-        ToolBooleanParameter("surfSnap", [this] { return GetSnapping(); }, [this](bool b) { SetSnapping(b); }));
-    pSet->AddFloatParameter(
-        ToolFloatParameter("lazyness", [this] { return GetLazyness(); }, [this](float f) { SetLazyness(f); }));
-    pSet->AddBooleanParameter(
-        ToolBooleanParameter("continuous", [this] { return GetFlow(); }, [this](bool b) { SetFlow(b); }));
-    pSet->AddGroup("IVolBrush");
+        IVolBrush::kVolumetric, [this] { return GetVolumetric(); }, [this](bool b) { SetVolumetric(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        IVolBrush::kSymmetric, [this] { return GetSymmetry(); }, [this](bool b) { SetSymmetry(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        IVolBrush::kSurfSnap, [this] { return GetSnapping(); }, [this](bool b) { SetSnapping(b); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        IVolBrush::kLazyness, [this] { return GetLazyness(); }, [this](float f) { SetLazyness(f); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        IVolBrush::kContinuous, [this] { return GetFlow(); }, [this](bool b) { SetFlow(b); }));
+    pSet->AddGroup(IVolBrush::GetParameterGroupName());
     pSet->SetGroupHandlers(
-        "IVolBrush", [this] { OnInteractionCompleted(); }, [this] { ResetToDefaults(); });
+        IVolBrush::GetParameterGroupName(), [this] { OnInteractionCompleted(); }, [this] { ResetToDefaults(); });
     AddRefinementParameters(*pSet);
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "restrictToGroup", [this] { return GetRestrictToGroup(); }, [this](bool b) { SetRestrictToGroup(b); }));
+        IBrushFilterProp::kRestrictToGroup, [this] { return GetRestrictToGroup(); },
+        [this](bool b) { SetRestrictToGroup(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "restrictToExterior", [this] { return GetRestrictToExterior(); },
+        IBrushFilterProp::kRestrictToExterior, [this] { return GetRestrictToExterior(); },
         [this](bool b) { SetRestrictToExterior(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
+        IBrushFilterProp::kHoldBoundary, [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+        IBrushFilterProp::kPreserveGroups, [this] { return GetPreserveGroups(); },
+        [this](bool b) { SetPreserveGroups(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "brushOnTarget", [this] { return GetBrushOnTarget(); }, [this](bool b) { SetBrushOnTarget(b); }));
+        IBrushFilterProp::kBrushOnTarget, [this] { return GetBrushOnTarget(); },
+        [this](bool b) { SetBrushOnTarget(b); }));
     pSet->AddFloatParameter(ToolFloatParameter(
-        "attractStrength", [this] { return GetAttractStrength(); }, [this](float f) { SetAttractStrength(f); }));
+        IBrushFilterProp::kAttractStrength, [this] { return GetAttractStrength(); },
+        [this](float f) { SetAttractStrength(f); }));
     pSet->AddGroup(IBrushFilterProp::GetParameterGroupName());
     pSet->SetGroupHandlers(
         IBrushFilterProp::GetParameterGroupName(), [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });

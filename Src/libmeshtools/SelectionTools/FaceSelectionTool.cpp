@@ -99,10 +99,11 @@ FaceSelectionTool::FaceSelectionTool()
 
     ToolParameterSet* pSet = GetParameterSet();
     pSet->AddIntParameter(ToolIntParameter(
-        "brushType", [this] { return m_eBrushType; }, [this](int n) { m_eBrushType = n; }));
-    pSet->AddFloatParameter(ToolFloatParameter("size", [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
+        IBrush::kBrushType, [this] { return m_eBrushType; }, [this](int n) { m_eBrushType = n; }));
     pSet->AddFloatParameter(ToolFloatParameter(
-        "radiusWorld",
+        IBrush::kSize, [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        IBrush::kRadiusWorld,
         [this] {
             const std::shared_ptr<ToolManager> pManager = GetToolManager();
             return m_fBrushSize * static_cast<float>(pManager != nullptr ? pManager->GetSceneToWorldScale() : 1.0);
@@ -112,7 +113,7 @@ FaceSelectionTool::FaceSelectionTool()
             SetSize(f * static_cast<float>(pManager != nullptr ? pManager->GetWorldToSceneScale() : 1.0));
         }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "symmetry", [this] { return GetSymmetry(); }, [this](bool b) { SetSymmetry(b); }));
+        IBrush::kSymmetry, [this] { return GetSymmetry(); }, [this](bool b) { SetSymmetry(b); }));
     pSet->AddGroup(kBrushGroup);
     pSet->AddBooleanParameter(ToolBooleanParameter(
         "allowBackFaces", [this] { return GetAllowBackFaces(); }, [this](bool b) { SetAllowBackFaces(b); }));

@@ -73,19 +73,21 @@ SmoothBrushTool::SmoothBrushTool()
       m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>())
 {
     ToolParameterSet* pSet = GetParameterSet();
-    pSet->AddFloatParameter(
-        ToolFloatParameter("strength", [this] { return GetStrength(); }, [this](float f) { SetStrength(f); }));
-    pSet->AddFloatParameter(ToolFloatParameter("size", [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        IBrush::kStrength, [this] { return GetStrength(); }, [this](float f) { SetStrength(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        IBrush::kSize, [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
     pSet->AddGroup(IBrush::GetParameterGroupName());
     pSet->SetGroupHandlers(
         IBrush::GetParameterGroupName(), [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
-    pSet->AddIntParameter(
-        ToolIntParameter("weightMode", [this] { return GetWeightMode(); }, [this](int n) { SetWeightMode(n); }));
-    pSet->AddGroup("ISmoothBrush");
+        ISmoothBrush::kHoldBoundary, [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
+    pSet->AddIntParameter(ToolIntParameter(
+        ISmoothBrush::kWeightMode, [this] { return GetWeightMode(); }, [this](int n) { SetWeightMode(n); }));
+    pSet->AddGroup(ISmoothBrush::GetParameterGroupName());
     pSet->SetGroupHandlers(
-        "ISmoothBrush", [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetSmoothBrushDefaults(); });
+        ISmoothBrush::GetParameterGroupName(), [this] { NotifyPotentialStateCheckpoint(); },
+        [this] { ResetSmoothBrushDefaults(); });
 
     LoadPersistentSettings();
     m_nWeightMode = 0;
@@ -228,7 +230,7 @@ void SmoothBrushTool::OnSmoothBrushChanged()
 {
     m_SmoothBrushChangedSignal.Emit();
     NotifyListeners();
-    GetParameterSet()->NotifyGroupChanged("ISmoothBrush");
+    GetParameterSet()->NotifyGroupChanged(ISmoothBrush::GetParameterGroupName());
     xgm::BrushSettings record = Shared()->GetSettings(m_pBrushOperation);
     record.bHoldBoundary = m_bHoldBoundary;
     Shared()->SetSettings(m_pBrushOperation, record);

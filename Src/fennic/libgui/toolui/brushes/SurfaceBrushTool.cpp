@@ -85,11 +85,13 @@ SurfaceBrushTool::SurfaceBrushTool()
 
     ToolParameterSet* pSet = GetParameterSet();
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "restrictToGroup", [this] { return GetRestrictToGroup(); }, [this](bool b) { SetRestrictToGroup(b); }));
+        IBrushFilterProp::kRestrictToGroup, [this] { return GetRestrictToGroup(); },
+        [this](bool b) { SetRestrictToGroup(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
+        IBrushFilterProp::kHoldBoundary, [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+        IBrushFilterProp::kPreserveGroups, [this] { return GetPreserveGroups(); },
+        [this](bool b) { SetPreserveGroups(b); }));
     pSet->AddGroup(IBrushFilterProp::GetParameterGroupName());
     pSet->SetGroupHandlers(
         IBrushFilterProp::GetParameterGroupName(), [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });

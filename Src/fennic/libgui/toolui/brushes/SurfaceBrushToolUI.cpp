@@ -106,22 +106,22 @@ InteractionResult SurfaceBrushToolUI::OnKeyEvent(const KeyEvent& event)
                 return handled;
             case 'R':
             case 'r':
-                ToggleParameter("enableRefinement");
+                ToggleParameter(fc::IMeshRefinement::kEnableRefinement);
                 return handled;
             case 'S':
                 m_pTool->SetSymmetry(!m_pTool->GetSymmetry());
                 return handled;
             case 'B':
             case 'b':
-                ToggleParameter("holdBoundary");
+                ToggleParameter(fc::IBrushFilterProp::kHoldBoundary);
                 return handled;
             case 'G':
             case 'g':
-                ToggleParameter("preserveGroups");
+                ToggleParameter(fc::IBrushFilterProp::kPreserveGroups);
                 return handled;
             case 'E':
             case 'e':
-                ToggleParameter("restrictToGroup");
+                ToggleParameter(fc::IBrushFilterProp::kRestrictToGroup);
                 return handled;
             case 'P':
             case 'p':
