@@ -341,20 +341,8 @@ bool MultiComponentMeshEdit::SetEditTriangles(std::set<unsigned>&& sTriangles)
     return m_bROIValid;
 }
 
-bool MultiComponentMeshEdit::RecomputeROI()
+void MultiComponentMeshEdit::FindComponents(VFTriangleMesh& mesh)
 {
-    m_bEditComputed = m_bEditFinalized = false;
-    m_vComponentTriangles.clear();
-    m_vROIs.clear();
-    m_vComponents.clear();
-    m_vEditedROIs.clear();
-    m_vNonmanifoldLoops.clear();
-    m_vRefinementWatchers.clear();
-    if (m_pSurface == nullptr) {
-        return false;
-    }
-    VFTriangleMesh& mesh = Mesh();
-
     // Components: triangles joined across any edge, non-manifold ones included.
     // The bookkeeping below walks flat lists of the (sorted) ids; the sets
     // are made once each.
@@ -391,6 +379,24 @@ bool MultiComponentMeshEdit::RecomputeROI()
         KeepSearchMarks(mesh, vSorted,
                         [&]() { MeshUtils::FindROIBoundaryLoops(mesh, vSorted, component.vLoops); });
     }
+}
+
+bool MultiComponentMeshEdit::RecomputeROI()
+{
+    m_bEditComputed = m_bEditFinalized = false;
+    m_vComponentTriangles.clear();
+    m_vROIs.clear();
+    m_vComponents.clear();
+    m_vEditedROIs.clear();
+    m_vNonmanifoldLoops.clear();
+    m_vRefinementWatchers.clear();
+    if (m_pSurface == nullptr) {
+        return false;
+    }
+    VFTriangleMesh& mesh = Mesh();
+
+    FindComponents(mesh);
+    const unsigned nCount = static_cast<unsigned>(m_vComponentTriangles.size());
     if (!ValidateComponents(m_sError)) {
         return false;
     }
@@ -955,6 +961,58 @@ private:
     std::shared_ptr<MaterialSetChangeList> m_pMaterials;
 };
 
+/// Inserts a region's edited UV mesh into the UV layer after its triangles
+/// went into the mesh (insertTriangleMap), welded to the layer's UV
+/// vertices along the region's border, and records the added UV part.
+void InsertRegionUVs(UVLayerMesh& layer, const MultiComponentMeshEdit::ROI& roi,
+                     const MultiComponentMeshEdit::UVROI& uvroi, bool bIsCompact, const IDMap& triangleCompaction,
+                     const IDMap& insertTriangleMap, MeshChange& replace)
+{
+    const bool bUVCompact = uvroi.UVEditMesh.IsCompact();
+    UVLayerMesh uvCompactCopy;
+    IDMap uvCompaction = IdentityMap();
+    const UVLayerMesh* pUVInsert = &uvroi.UVEditMesh;
+    if (!(bIsCompact && bUVCompact)) {
+        fcASSERT_AS(!bIsCompact, "! bIsCompact");
+        uvCompaction = IDMap(IDMap::Dense);
+        uvCompactCopy.CopyWithIDMaps(uvroi.UVEditMesh, uvCompaction, triangleCompaction, true);
+        pUVInsert = &uvCompactCopy;
+    }
+    std::vector<unsigned> vUVBorder;
+    for (unsigned uID : roi.sUVBorderVertices) {
+        const unsigned uLayer = roi.UVVertexMap.GetOld(uID);
+        if (uLayer != IMesh::InvalidID) {
+            vUVBorder.push_back(uLayer);
+        }
+    }
+    std::vector<const IDMap*> vUVChain = {&roi.UVVertexMap};
+    if (uvroi.bUVRenumbered) {
+        vUVChain.push_back(&uvroi.UVEditToNewMap);
+    }
+    vUVChain.push_back(&uvCompaction);
+    IDMap uvWeldMap(IDMap::Sparse);
+    MultiComponentMeshEdit::ChainInverseMaps(vUVBorder, vUVChain, uvWeldMap);
+    IDMap uvVertexMap(IDMap::Sparse);
+    IDMap uvGroupMap = IdentityMap();
+    layer.AppendWithIDMaps(*pUVInsert, insertTriangleMap, uvVertexMap, &uvWeldMap, &uvGroupMap);
+    // The added UV part is read back from the layer: a welded UV vertex
+    // keeps the layer's coordinates, and a redo must bring back those.
+    std::vector<unsigned> vAddedUV;
+    for (auto it = pUVInsert->TrianglesBegin(); it != pUVInsert->TrianglesEnd(); ++it) {
+        const unsigned tID = insertTriangleMap.GetNew(*it);
+        if (tID != IMesh::InvalidID && layer.IsTriangle(tID)) {
+            vAddedUV.push_back(tID);
+        }
+    }
+    VFTriangleMesh addedUV;
+    IDMap addedUVVertexMap(IDMap::Sparse);
+    IDMap addedUVTriangleMap(IDMap::Sparse);
+    MeshUtils::GetSubMesh(layer, addedUV, vAddedUV, &addedUVVertexMap, &addedUVTriangleMap, false);
+    addedUVVertexMap.Invert();
+    addedUVTriangleMap.Invert();
+    replace.SetAddedUVPart(addedUV, layer, addedUVVertexMap, addedUVTriangleMap);
+}
+
 }  // namespace
 
 void MultiComponentMeshEdit::MakeRequiredLayers(SurfaceChange* pChange)
@@ -1179,49 +1237,7 @@ void MultiComponentMeshEdit::ReplaceRegion(unsigned nROI, SurfaceChange* pChange
     pReplace->SetAddedPart(*pInsert, mesh, insertVertexMap, insertTriangleMap);
 
     if (pLayer != nullptr) {
-        const bool bUVCompact = uvroi.UVEditMesh.IsCompact();
-        UVLayerMesh uvCompactCopy;
-        IDMap uvCompaction = IdentityMap();
-        const UVLayerMesh* pUVInsert = &uvroi.UVEditMesh;
-        if (!(bIsCompact && bUVCompact)) {
-            fcASSERT_AS(!bIsCompact, "! bIsCompact");
-            uvCompaction = IDMap(IDMap::Dense);
-            uvCompactCopy.CopyWithIDMaps(uvroi.UVEditMesh, uvCompaction, triangleCompaction, true);
-            pUVInsert = &uvCompactCopy;
-        }
-        std::vector<unsigned> vUVBorder;
-        for (unsigned uID : roi.sUVBorderVertices) {
-            const unsigned uLayer = roi.UVVertexMap.GetOld(uID);
-            if (uLayer != IMesh::InvalidID) {
-                vUVBorder.push_back(uLayer);
-            }
-        }
-        std::vector<const IDMap*> vUVChain = {&roi.UVVertexMap};
-        if (uvroi.bUVRenumbered) {
-            vUVChain.push_back(&uvroi.UVEditToNewMap);
-        }
-        vUVChain.push_back(&uvCompaction);
-        IDMap uvWeldMap(IDMap::Sparse);
-        ChainInverseMaps(vUVBorder, vUVChain, uvWeldMap);
-        IDMap uvVertexMap(IDMap::Sparse);
-        IDMap uvGroupMap = IdentityMap();
-        pLayer->AppendWithIDMaps(*pUVInsert, insertTriangleMap, uvVertexMap, &uvWeldMap, &uvGroupMap);
-        // The added UV part is read back from the layer: a welded UV vertex
-        // keeps the layer's coordinates, and a redo must bring back those.
-        std::vector<unsigned> vAddedUV;
-        for (auto it = pUVInsert->TrianglesBegin(); it != pUVInsert->TrianglesEnd(); ++it) {
-            const unsigned tID = insertTriangleMap.GetNew(*it);
-            if (tID != IMesh::InvalidID && pLayer->IsTriangle(tID)) {
-                vAddedUV.push_back(tID);
-            }
-        }
-        VFTriangleMesh addedUV;
-        IDMap addedUVVertexMap(IDMap::Sparse);
-        IDMap addedUVTriangleMap(IDMap::Sparse);
-        MeshUtils::GetSubMesh(*pLayer, addedUV, vAddedUV, &addedUVVertexMap, &addedUVTriangleMap, false);
-        addedUVVertexMap.Invert();
-        addedUVTriangleMap.Invert();
-        pReplace->SetAddedUVPart(addedUV, *pLayer, addedUVVertexMap, addedUVTriangleMap);
+        InsertRegionUVs(*pLayer, roi, uvroi, bIsCompact, triangleCompaction, insertTriangleMap, *pReplace);
     }
 
     // Output triangles: the ones the operator names, or every inserted one.

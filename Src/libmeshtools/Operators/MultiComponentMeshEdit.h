@@ -312,6 +312,9 @@ protected:
     std::vector<std::unique_ptr<MeshRefinementWatcher>> m_vRefinementWatchers;
 
 private:
+    /// The edit triangles' components (joined across any edge, non-manifold
+    /// ones included), each as a sorted list, a set and its border loops.
+    void FindComponents(VFTriangleMesh& mesh);
     // Region replacement, one region at a time.
     bool PrepareChange(SurfaceChange* pChange);
     /// Gives the surface the layer and material the operator requires and
