@@ -68,6 +68,66 @@ private:
     std::vector<char> m_vPlaced;
 };
 
+/// The triangles next to a group that are not in it, sorted, each once.
+std::vector<int> OutsideNeighbours(VFTriangleMesh& mesh, const std::vector<int>& vGroupOf, const FaceGroup& group)
+{
+    std::vector<int> vOutside;
+    for (int tID : group.vTriangles) {
+        unsigned nNeighbours[3];
+        mesh.GetTriNeighbourTris(static_cast<unsigned>(tID), nNeighbours);
+        for (unsigned nID : nNeighbours) {
+            if (nID != IMesh::InvalidID && vGroupOf[nID] != group.nGroupID) {
+                vOutside.push_back(static_cast<int>(nID));
+            }
+        }
+    }
+    std::sort(vOutside.begin(), vOutside.end());
+    vOutside.erase(std::unique(vOutside.begin(), vOutside.end()), vOutside.end());
+    return vOutside;
+}
+
+/// The summed area of a group's triangles, in their order.
+float GroupArea(const VFTriangleMesh& mesh, const FaceGroup& group)
+{
+    float fArea = 0.0f;
+    for (int tID : group.vTriangles) {
+        fArea += TriangleAreaOf(mesh, static_cast<unsigned>(tID));
+    }
+    return fArea;
+}
+
+/// Whether every edge between the group and another is a crease of at
+/// least dCreaseDegrees.
+bool BoundedByCreases(VFTriangleMesh& mesh, const std::vector<int>& vGroupOf, const FaceGroup& group,
+                      double dCreaseDegrees)
+{
+    for (int tID : group.vTriangles) {
+        const Wm4::Vector3f vNormal = mesh.GetTriNormal(static_cast<unsigned>(tID));
+        unsigned nNeighbours[3];
+        mesh.GetTriNeighbourTris(static_cast<unsigned>(tID), nNeighbours);
+        for (unsigned nID : nNeighbours) {
+            if (nID == IMesh::InvalidID || vGroupOf[nID] == group.nGroupID) {
+                continue;
+            }
+            const double dDot = std::min(1.0, std::max(-1.0, static_cast<double>(vNormal.Dot(mesh.GetTriNormal(nID)))));
+            if (std::acos(dDot) * 180.0 / 3.14159265358979323846 < dCreaseDegrees) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// Moves the triangles and area of one group into another.
+void MergeGroup(FaceGroup& from, FaceGroup& into, std::vector<int>& vGroupOf)
+{
+    for (int tID : from.vTriangles) {
+        into.vTriangles.push_back(tID);
+        vGroupOf[static_cast<size_t>(tID)] = into.nGroupID;
+    }
+    into.fArea += from.fArea;
+}
+
 }  // namespace
 
 // ---- the triangle-pair tests ------------------------------------------------------------
@@ -279,55 +339,15 @@ void FaceGroupGenerator::GrowGroups(IGenGroupsTrianglePairTest& test, int nSmall
     }
     std::vector<SmallGroupInfo> vInfo(vSmall.size());
     for (size_t i = 0; i < vSmall.size(); ++i) {
-        std::vector<int>& vOutside = vInfo[i].vNeighbourTriangles;
-        for (int tID : vSmall[i]->vTriangles) {
-            unsigned nNeighbours[3];
-            mesh.GetTriNeighbourTris(static_cast<unsigned>(tID), nNeighbours);
-            for (unsigned nID : nNeighbours) {
-                if (nID != IMesh::InvalidID && vGroupOf[nID] != vSmall[i]->nGroupID) {
-                    vOutside.push_back(static_cast<int>(nID));
-                }
-            }
-        }
-        std::sort(vOutside.begin(), vOutside.end());
-        vOutside.erase(std::unique(vOutside.begin(), vOutside.end()), vOutside.end());
+        vInfo[i].vNeighbourTriangles = OutsideNeighbours(mesh, vGroupOf, *vSmall[i]);
     }
     for (auto& entry : groupsByID) {
-        float fArea = 0.0f;
-        for (int tID : entry.second->vTriangles) {
-            fArea += TriangleAreaOf(mesh, static_cast<unsigned>(tID));
-        }
-        entry.second->fArea = fArea;
+        entry.second->fArea = GroupArea(mesh, *entry.second);
     }
 
     // A small group bounded only by creases of at least twice the grouping
     // angle stays a group of its own.
     const double dCreaseDegrees = 2.0 * static_cast<double>(m_fAngleThreshold);
-    auto boundedByCreases = [&](const FaceGroup& group) {
-        for (int tID : group.vTriangles) {
-            const Wm4::Vector3f vNormal = mesh.GetTriNormal(static_cast<unsigned>(tID));
-            unsigned nNeighbours[3];
-            mesh.GetTriNeighbourTris(static_cast<unsigned>(tID), nNeighbours);
-            for (unsigned nID : nNeighbours) {
-                if (nID == IMesh::InvalidID || vGroupOf[nID] == group.nGroupID) {
-                    continue;
-                }
-                const double dDot = std::min(1.0, std::max(-1.0, static_cast<double>(
-                                                                     vNormal.Dot(mesh.GetTriNormal(nID)))));
-                if (std::acos(dDot) * 180.0 / 3.14159265358979323846 < dCreaseDegrees) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
-    auto merge = [&](FaceGroup& from, FaceGroup& into) {
-        for (int tID : from.vTriangles) {
-            into.vTriangles.push_back(tID);
-            vGroupOf[static_cast<size_t>(tID)] = into.nGroupID;
-        }
-        into.fArea += from.fArea;
-    };
 
     std::set<size_t> pending;
     for (size_t i = 0; i < vSmall.size(); ++i) {
@@ -353,11 +373,11 @@ void FaceGroupGenerator::GrowGroups(IGenGroupsTrianglePairTest& test, int nSmall
             bool bDone = false;
             if (info.vNeighbourGroups.empty()) {
                 bDone = false;
-            } else if (boundedByCreases(*vSmall[i])) {
+            } else if (BoundedByCreases(mesh, vGroupOf, *vSmall[i], dCreaseDegrees)) {
                 m_lGroups.push_back(vSmall[i]);
                 bDone = true;
             } else if (info.vNeighbourGroups.size() == 1) {
-                merge(*vSmall[i], *groupsByID[info.vNeighbourGroups.front()]);
+                MergeGroup(*vSmall[i], *groupsByID[info.vNeighbourGroups.front()], vGroupOf);
                 bDone = true;
             } else {
                 // The largest neighbour; ascending ids and a strict comparison
@@ -372,7 +392,7 @@ void FaceGroupGenerator::GrowGroups(IGenGroupsTrianglePairTest& test, int nSmall
                     }
                 }
                 if (pBest != nullptr) {
-                    merge(*vSmall[i], *pBest);
+                    MergeGroup(*vSmall[i], *pBest, vGroupOf);
                     bDone = true;
                 }
             }
