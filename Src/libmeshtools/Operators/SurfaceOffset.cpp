@@ -704,6 +704,51 @@ float SurfaceOffset::CorrectionStep(const Wm4::Vector3f& p, const Wm4::Vector3f&
     return e > 0.0f ? std::min(e, fMaxStep) : -std::min(-e, fMaxStep);
 }
 
+size_t SurfaceOffset::RefineRound(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fMaxStep,
+                                  bool bFixBoundary, const std::vector<std::pair<unsigned, unsigned>>& vFixedEdges)
+{
+    MeshRefinement refine;
+    refine.Initialize(&mesh, nullptr);
+    std::vector<unsigned> vAll;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        vAll.push_back(*it);
+    }
+    refine.SetROI(vAll, false);
+    refine.SetFixedBoundary(bFixBoundary);
+    refine.AddUVLayers(vLayers);
+    if (HasGroupBoundary(mesh)) {
+        refine.SetPreserveGroupBoundaries(true);
+    }
+    refine.SetCollapseTest(MeshRefinement::CollapseTestPlainLength);
+    // A collapse that left an edge above the range would have it split
+    // in the next round into halves below it, collapsed again in the
+    // round after: on a whole 200k torus a quarter of the edges churned
+    // so in every round and the rounds never settled.
+    refine.SetCollapseWithinMaxLength(true);
+    const float L = (1.5f - m_fDensity) * fMaxStep;
+    refine.SetEdgeLengthRange(0.75f * L, 1.25f * L);
+    refine.SetSmoothingAlpha(m_fSmooth);
+    for (const auto& edge : vFixedEdges) {
+        fcASSERT(mesh.IsVertex(edge.first));
+        fcASSERT(mesh.IsVertex(edge.second));
+        fcASSERT(mesh.IsEdge(mesh.FindEdge(edge.first, edge.second)));
+        refine.AddConstrainedEdge(edge.first, edge.second);
+    }
+    // The pass stops early when the run is cancelled.
+    size_t nEdits = 0;
+    refine.SetEmitEditSignals(true);
+    ScopedSignalConnection splits(
+        refine.EdgeSplitSignal.Connect([&nEdits](unsigned, unsigned, unsigned) { ++nEdits; }));
+    ScopedSignalConnection collapses(refine.EdgeCollapseSignal.Connect([&nEdits](unsigned, unsigned) { ++nEdits; }));
+    refine.RefineStep(m_pProgress);
+    for (const auto& edge : vFixedEdges) {
+        fcASSERT(mesh.IsVertex(edge.first));
+        fcASSERT(mesh.IsVertex(edge.second));
+        fcASSERT(mesh.IsEdge(mesh.FindEdge(edge.first, edge.second)));
+    }
+    return nEdits;
+}
+
 bool SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fOffset,
                                 float fMaxStep, bool bFixBoundary,
                                 const std::vector<std::pair<unsigned, unsigned>>& vFixedEdges,
@@ -762,49 +807,7 @@ bool SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
             return false;
         }
 
-        {
-            MeshRefinement refine;
-            refine.Initialize(&mesh, nullptr);
-            std::vector<unsigned> vAll;
-            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-                vAll.push_back(*it);
-            }
-            refine.SetROI(vAll, false);
-            refine.SetFixedBoundary(bFixBoundary);
-            refine.AddUVLayers(vLayers);
-            if (HasGroupBoundary(mesh)) {
-                refine.SetPreserveGroupBoundaries(true);
-            }
-            refine.SetCollapseTest(MeshRefinement::CollapseTestPlainLength);
-            // A collapse that left an edge above the range would have it split
-            // in the next round into halves below it, collapsed again in the
-            // round after: on a whole 200k torus a quarter of the edges churned
-            // so in every round and the rounds never settled.
-            refine.SetCollapseWithinMaxLength(true);
-            const float L = (1.5f - m_fDensity) * fMaxStep;
-            refine.SetEdgeLengthRange(0.75f * L, 1.25f * L);
-            refine.SetSmoothingAlpha(m_fSmooth);
-            for (const auto& edge : vFixedEdges) {
-                fcASSERT(mesh.IsVertex(edge.first));
-                fcASSERT(mesh.IsVertex(edge.second));
-                fcASSERT(mesh.IsEdge(mesh.FindEdge(edge.first, edge.second)));
-                refine.AddConstrainedEdge(edge.first, edge.second);
-            }
-            // The pass stops early when the run is cancelled.
-            size_t nEdits = 0;
-            refine.SetEmitEditSignals(true);
-            ScopedSignalConnection splits(
-                refine.EdgeSplitSignal.Connect([&nEdits](unsigned, unsigned, unsigned) { ++nEdits; }));
-            ScopedSignalConnection collapses(
-                refine.EdgeCollapseSignal.Connect([&nEdits](unsigned, unsigned) { ++nEdits; }));
-            refine.RefineStep(m_pProgress);
-            m_vRoundEdits.push_back(nEdits);
-            for (const auto& edge : vFixedEdges) {
-                fcASSERT(mesh.IsVertex(edge.first));
-                fcASSERT(mesh.IsVertex(edge.second));
-                fcASSERT(mesh.IsEdge(mesh.FindEdge(edge.first, edge.second)));
-            }
-        }
+        m_vRoundEdits.push_back(RefineRound(mesh, vLayers, fMaxStep, bFixBoundary, vFixedEdges));
 
         for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
             mesh.ClearVertexFlag(*it, FixedVertexBit);

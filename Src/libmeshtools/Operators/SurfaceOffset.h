@@ -127,6 +127,10 @@ public:
     bool SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fOffset, float fMaxStep,
                      bool bFixBoundary, const std::vector<std::pair<unsigned, unsigned>>& vFixedEdges,
                      const std::vector<Wm4::Vector3f>& vTargets, float fSoften);
+    /// One round's remeshing of the whole mesh to edges around fMaxStep (the
+    /// fixed edges kept); answers the number of splits and collapses.
+    size_t RefineRound(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fMaxStep,
+                       bool bFixBoundary, const std::vector<std::pair<unsigned, unsigned>>& vFixedEdges);
     void FindVertexNearestPoints(const VFTriangleMesh& mesh, NearestPoints& out);
     void FindCentroidNearestPoints(const VFTriangleMesh& mesh, NearestPoints& out);
 
