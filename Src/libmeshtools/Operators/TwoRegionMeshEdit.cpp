@@ -101,6 +101,31 @@ void TwoRegionMeshEdit::AppendFirstRegion()
     }
 }
 
+IDMap TwoRegionMeshEdit::LoopWeldMap(std::vector<unsigned>& vWelded) const
+{
+    IDMap weldMap(IDMap::Sparse);
+    for (const ROILoop& loop : m_vROIs[0].vLoops) {
+        for (unsigned v : loop.vLoop) {
+            const unsigned e = m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v));
+            fcASSERT_AS(e != IMesh::InvalidID, "vToROI2 != IMesh::InvalidID");
+            if (e != IMesh::InvalidID) {
+                weldMap.SetMapping(e, v);
+                vWelded.push_back(e);
+            }
+        }
+    }
+    for (const ROILoop& loop : m_vROIs[1].vLoops) {
+        for (unsigned v : loop.vLoop) {
+            const unsigned e = m_vROIs[1].ROIVertexMap.GetNew(v);
+            if (e != IMesh::InvalidID) {
+                weldMap.SetMapping(e, v);
+                vWelded.push_back(e);
+            }
+        }
+    }
+    return weldMap;
+}
+
 bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
 {
     if (m_pSurface == nullptr || !Validate(false)) {
@@ -144,27 +169,8 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     // Welding: E's copies of both regions' loop vertices -> the surface
     // vertices themselves (every loop: a strip along a rim also meets the
     // rest of the surface along a second one).
-    IDMap weldMap(IDMap::Sparse);
     std::vector<unsigned> vWelded;
-    for (const ROILoop& loop : m_vROIs[0].vLoops) {
-        for (unsigned v : loop.vLoop) {
-            const unsigned e = m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v));
-            fcASSERT_AS(e != IMesh::InvalidID, "vToROI2 != IMesh::InvalidID");
-            if (e != IMesh::InvalidID) {
-                weldMap.SetMapping(e, v);
-                vWelded.push_back(e);
-            }
-        }
-    }
-    for (const ROILoop& loop : m_vROIs[1].vLoops) {
-        for (unsigned v : loop.vLoop) {
-            const unsigned e = m_vROIs[1].ROIVertexMap.GetNew(v);
-            if (e != IMesh::InvalidID) {
-                weldMap.SetMapping(e, v);
-                vWelded.push_back(e);
-            }
-        }
-    }
+    IDMap weldMap = LoopWeldMap(vWelded);
 
     // Compaction: a densely numbered copy of E (and of its UV triangles), the
     // weld map and the new-face list moved onto its ids.

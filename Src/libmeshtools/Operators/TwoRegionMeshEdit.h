@@ -57,6 +57,10 @@ public:
     /// their own in region 1's UV copy, with the texture the surface shows
     /// around them packed into the material set (recorded in the change).
     void AddNewFaceUVs(SurfaceChange& change);
+    /// The weld of the joined edit's copies of both regions' loop vertices
+    /// to the surface's own (edit id -> surface id); the welded edit ids go
+    /// to vWelded in the order they were mapped.
+    IDMap LoopWeldMap(std::vector<unsigned>& vWelded) const;
     /// The same commit without keeping its record (the base's per-region
     /// replacement would not join the regions).
     bool ApplyReplacement(GSurface& surface) override;
