@@ -5,6 +5,7 @@
 // progress monitor, Read, take the surfaces, destroy.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,13 @@ protected:
     bool Read_STL();
     bool Read_STL_ASCII();
     bool Read_STL_BINARY();
+    /// Reads one binary solid's nFacets facets (from nFacetStart; the next
+    /// solid starts at nPos) into a new result and builds its mesh by the
+    /// weld strategy; a solid whose every facet is left out adds no result.
+    /// False (with the error set) when the file gives out or the mesh cannot
+    /// be built.
+    bool Read_STL_BINARY_Solid(FILE* pFile, uint32_t nFacets, uint64_t nSolidStart, uint64_t nFacetStart, uint64_t nPos,
+                               std::vector<unsigned char>& vBuffer, unsigned& nSkipped);
 
     std::vector<MeshReadResult> m_vResults;
     bool m_bReadGroupsAsFaceGroups;

@@ -706,6 +706,109 @@ bool MeshFileReader::Read_STL_ASCII()
     return true;
 }
 
+bool MeshFileReader::Read_STL_BINARY_Solid(FILE* pFile, uint32_t nFacets, uint64_t nSolidStart, uint64_t nFacetStart,
+                                           uint64_t nPos, std::vector<unsigned char>& vBuffer, unsigned& nSkipped)
+{
+    ReportText(m_pProgress, "Reading Triangles");
+    EdgeStats stats;
+    bool bColours = false;
+    auto reportFacet = [&](uint32_t nDone) {
+        if (nDone % 1000 == 0) {
+            ReportCounts(m_pProgress, nDone, nFacets, "Read %1 of %2 faces",
+                         nFacetStart + static_cast<uint64_t>(nDone + 1) * kFacetSize - nSolidStart);
+        }
+    };
+    // The strategies that start with the exact merge build it while the
+    // facets are read; the others keep the solid's soup.
+    const bool bMergeWhileReading = m_eSTLWeldStrategy != NoWelding && m_eSTLWeldStrategy != RegionGrowing;
+    if (!bMergeWhileReading) {
+        STLWeldedSoup soup;
+        soup.Reserve(nFacets);
+        if (!ReadFacetRecords(pFile, nFacets, vBuffer, soup, stats, m_dWeldTolerance, bColours, nSkipped,
+                              reportFacet)) {
+            m_sError = kTruncated;  // the file shrank while it was read
+            return false;
+        }
+        soup.FinishAdding();
+        if (soup.FacetCount() == 0) {
+            return true;  // every facet of the solid was left out
+        }
+        DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
+                    stats.dSum / (3.0 * static_cast<double>(soup.FacetCount())));
+        const double dWeldDistance = std::min(m_dWeldTolerance, stats.dShortest / 10.0);
+        ReportText(m_pProgress, "Generating Mesh...");
+        if (!BuildSTLMesh(soup, AppendSTLResult(), dWeldDistance, bColours)) {
+            m_sError = kBuildFailed;
+            return false;
+        }
+        return true;
+    }
+
+    VFTriangleMesh& mesh = AppendSTLResult();
+    STLMeshWelder welder(mesh, nFacets);
+    if (!ReadFacetRecords(pFile, nFacets, vBuffer, welder, stats, m_dWeldTolerance, bColours, nSkipped, reportFacet)) {
+        m_sError = kTruncated;  // the file shrank while it was read
+        return false;
+    }
+    welder.Finish();
+    const size_t nFacetsRead = welder.FacetCount();
+    if (nFacetsRead == 0) {
+        m_vResults.pop_back();  // every facet of the solid was left out
+        return true;
+    }
+    DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
+                stats.dSum / (3.0 * static_cast<double>(nFacetsRead)));
+    const double dWeldDistance = std::min(m_dWeldTolerance, stats.dShortest / 10.0);
+    ReportText(m_pProgress, "Generating Mesh...");
+
+    // A strategy that goes beyond the exact merge (the adaptive one, when
+    // the merge leaves open edges) needs the whole soup: the solid is read
+    // again for it, and must hold the same facets.
+    STLWeldedSoup soup;
+    bool bSoupRead = false;
+    bool bSoupReadFailed = false;
+    auto readSoup = [&]() -> const STLWeldedSoup* {
+        if (!bSoupRead) {
+            bSoupRead = true;
+            EdgeStats unusedStats;
+            bool bUnusedColours = false;
+            unsigned nUnusedSkipped = 0;
+            soup.Reserve(nFacets);
+            bSoupReadFailed = std::fseek(pFile, static_cast<long>(nFacetStart), SEEK_SET) != 0 ||
+                              !ReadFacetRecords(pFile, nFacets, vBuffer, soup, unusedStats, m_dWeldTolerance,
+                                                bUnusedColours, nUnusedSkipped, [](uint32_t) {}) ||
+                              soup.FacetCount() != nFacetsRead ||
+                              std::fseek(pFile, static_cast<long>(nPos), SEEK_SET) != 0;
+            soup.FinishAdding();
+        }
+        return bSoupReadFailed ? nullptr : &soup;
+    };
+    bool bMergeBuilt = true;
+    const bool bOK = BuildAndCleanUp(
+        m_eSTLWeldStrategy, mesh, dWeldDistance * dWeldDistance,
+        [&] {
+            if (bMergeBuilt) {
+                bMergeBuilt = false;
+                return true;
+            }
+            const STLWeldedSoup* pSoup = readSoup();
+            return pSoup != nullptr && pSoup->BuildMesh(mesh, bColours);
+        },
+        [&] {
+            const STLWeldedSoup* pSoup = readSoup();
+            return pSoup != nullptr && pSoup->Expand().BuildMesh(mesh, false, bColours);
+        },
+        [&](double dWeld2) {
+            const STLWeldedSoup* pSoup = readSoup();
+            return pSoup != nullptr && pSoup->Expand().BuildMeshRegionGrowing(mesh, dWeld2, bColours);
+        });
+    if (!bOK) {
+        m_sError = bSoupReadFailed ? kTruncated : kBuildFailed;
+        return false;
+    }
+    return true;
+}
+
 bool MeshFileReader::Read_STL_BINARY()
 {
     FilePtr pFile = OpenInputFile(m_sPath, m_sError);
@@ -777,102 +880,7 @@ bool MeshFileReader::Read_STL_BINARY()
         nPos += static_cast<uint64_t>(nFacets) * kFacetSize;
         bAnySolid = true;
 
-        ReportText(m_pProgress, "Reading Triangles");
-        EdgeStats stats;
-        bool bColours = false;
-        auto reportFacet = [&](uint32_t nDone) {
-            if (nDone % 1000 == 0) {
-                ReportCounts(m_pProgress, nDone, nFacets, "Read %1 of %2 faces",
-                             nFacetStart + static_cast<uint64_t>(nDone + 1) * kFacetSize - nSolidStart);
-            }
-        };
-        // The strategies that start with the exact merge build it while the
-        // facets are read; the others keep the solid's soup.
-        const bool bMergeWhileReading = m_eSTLWeldStrategy != NoWelding && m_eSTLWeldStrategy != RegionGrowing;
-        if (!bMergeWhileReading) {
-            STLWeldedSoup soup;
-            soup.Reserve(nFacets);
-            if (!ReadFacetRecords(pFile.get(), nFacets, vBuffer, soup, stats, m_dWeldTolerance, bColours, nSkipped,
-                                  reportFacet)) {
-                m_sError = kTruncated;  // the file shrank while it was read
-                return false;
-            }
-            soup.FinishAdding();
-            if (soup.FacetCount() == 0) {
-                continue;  // every facet of the solid was left out
-            }
-            DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
-                        stats.dSum / (3.0 * static_cast<double>(soup.FacetCount())));
-            const double dWeldDistance = std::min(m_dWeldTolerance, stats.dShortest / 10.0);
-            ReportText(m_pProgress, "Generating Mesh...");
-            if (!BuildSTLMesh(soup, AppendSTLResult(), dWeldDistance, bColours)) {
-                m_sError = kBuildFailed;
-                return false;
-            }
-            continue;
-        }
-
-        VFTriangleMesh& mesh = AppendSTLResult();
-        STLMeshWelder welder(mesh, nFacets);
-        if (!ReadFacetRecords(pFile.get(), nFacets, vBuffer, welder, stats, m_dWeldTolerance, bColours, nSkipped,
-                              reportFacet)) {
-            m_sError = kTruncated;  // the file shrank while it was read
-            return false;
-        }
-        welder.Finish();
-        const size_t nFacetsRead = welder.FacetCount();
-        if (nFacetsRead == 0) {
-            m_vResults.pop_back();  // every facet of the solid was left out
-            continue;
-        }
-        DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
-                    stats.dSum / (3.0 * static_cast<double>(nFacetsRead)));
-        const double dWeldDistance = std::min(m_dWeldTolerance, stats.dShortest / 10.0);
-        ReportText(m_pProgress, "Generating Mesh...");
-
-        // A strategy that goes beyond the exact merge (the adaptive one, when
-        // the merge leaves open edges) needs the whole soup: the solid is read
-        // again for it, and must hold the same facets.
-        STLWeldedSoup soup;
-        bool bSoupRead = false;
-        bool bSoupReadFailed = false;
-        auto readSoup = [&]() -> const STLWeldedSoup* {
-            if (!bSoupRead) {
-                bSoupRead = true;
-                EdgeStats unusedStats;
-                bool bUnusedColours = false;
-                unsigned nUnusedSkipped = 0;
-                soup.Reserve(nFacets);
-                bSoupReadFailed =
-                    std::fseek(pFile.get(), static_cast<long>(nFacetStart), SEEK_SET) != 0 ||
-                    !ReadFacetRecords(pFile.get(), nFacets, vBuffer, soup, unusedStats, m_dWeldTolerance,
-                                      bUnusedColours, nUnusedSkipped, [](uint32_t) {}) ||
-                    soup.FacetCount() != nFacetsRead || std::fseek(pFile.get(), static_cast<long>(nPos), SEEK_SET) != 0;
-                soup.FinishAdding();
-            }
-            return bSoupReadFailed ? nullptr : &soup;
-        };
-        bool bMergeBuilt = true;
-        const bool bOK = BuildAndCleanUp(
-            m_eSTLWeldStrategy, mesh, dWeldDistance * dWeldDistance,
-            [&] {
-                if (bMergeBuilt) {
-                    bMergeBuilt = false;
-                    return true;
-                }
-                const STLWeldedSoup* pSoup = readSoup();
-                return pSoup != nullptr && pSoup->BuildMesh(mesh, bColours);
-            },
-            [&] {
-                const STLWeldedSoup* pSoup = readSoup();
-                return pSoup != nullptr && pSoup->Expand().BuildMesh(mesh, false, bColours);
-            },
-            [&](double dWeld2) {
-                const STLWeldedSoup* pSoup = readSoup();
-                return pSoup != nullptr && pSoup->Expand().BuildMeshRegionGrowing(mesh, dWeld2, bColours);
-            });
-        if (!bOK) {
-            m_sError = bSoupReadFailed ? kTruncated : kBuildFailed;
+        if (!Read_STL_BINARY_Solid(pFile.get(), nFacets, nSolidStart, nFacetStart, nPos, vBuffer, nSkipped)) {
             return false;
         }
     }
