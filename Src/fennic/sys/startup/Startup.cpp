@@ -283,6 +283,160 @@ std::string GetInstallerLanguage()
     return GetInstallerLanguageName(value.toString().left(4096).toStdString());
 }
 
+namespace {
+
+/// The installer's language (the services' answer when they give one), with
+/// '_' in place of '-'.
+std::string InstallerLanguage(const StartupServices& services)
+{
+    std::string sInstaller = services.installerLanguage ? services.installerLanguage() : GetInstallerLanguage();
+    for (char& c : sInstaller) {
+        if (c == '-') {
+            c = '_';
+        }
+    }
+    return sInstaller;
+}
+
+/// The stored locale, else the installer's language, with its translators
+/// installed; the locale used is stored.
+void SetUpLanguage(QCoreApplication& app, Config& config, const std::string& sInstaller)
+{
+    QString sLocale = config.GetLocale();
+    if (sLocale.isEmpty()) {
+        sLocale = QString::fromStdString(sInstaller);
+    }
+    InstallJapaneseTranslators(app, sLocale);
+    config.SetLocale(sLocale);
+}
+
+/// The log in the application folder, written when the program was given
+/// arguments or runs a debug configuration.
+void StartLog(const QString& sRoot, int argc)
+{
+    fcLog::SetPath(xgm::AbstractUI::ToWString(sRoot + QStringLiteral("FENNIC_LOG.txt")));
+    if (argc > 1 || xgm::AbstractUI::IsDebugConfig()) {
+        fcLog::Enable();
+    }
+    fcLog::Printf("[Begin Log]\n");
+}
+
+/// An argument starting with LANTHORN_EDITION (in any case) selects that edition.
+void ApplyEditionArguments(int argc, char** argv, Config& config)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]).startsWith(QStringLiteral("LANTHORN_EDITION"), Qt::CaseInsensitive)) {
+            config.SetLanthornEdition(true);
+        }
+    }
+}
+
+/// Connects the program's usage signals to the client, for as long as the
+/// connections answered are kept.
+std::vector<xgm::ScopedSignalConnection> ConnectUsageSignals(IAnalyticsClient& analytics)
+{
+    std::vector<xgm::ScopedSignalConnection> vUsageConnections;
+    vUsageConnections.emplace_back(
+        kelGA::AppOpenedSignal().Connect([&analytics](const std::string& sText) { analytics.AppOpened(sText); }));
+    vUsageConnections.emplace_back(
+        kelGA::AppClosedSignal().Connect([&analytics](const std::string& sText) { analytics.AppClosed(sText); }));
+    vUsageConnections.emplace_back(
+        kelGA::AppCrashedSignal().Connect([&analytics](const std::string& sText) { analytics.AppCrashed(sText); }));
+    vUsageConnections.emplace_back(kelGA::CommandSignal().Connect(
+        [&analytics](const std::string& sCommand) { analytics.CommandWithParams(sCommand, {}); }));
+    vUsageConnections.emplace_back(kelGA::InfoSignal().Connect(
+        [&analytics](const std::string& sCommand, const std::string& sText) { analytics.Info(sCommand, sText); }));
+    for (auto* pSignal : {&kelGA::CommandWithParamsSignal(), &kelGA::CommandWithParams2Signal()}) {
+        vUsageConnections.emplace_back(
+            pSignal->Connect([&analytics](const std::string& sCommand, const kelGA::CMD_PARAMS& vParameters) {
+                analytics.CommandWithParams(sCommand, vParameters);
+            }));
+    }
+    return vUsageConnections;
+}
+
+/// The installer language, for the store's next start.
+void StoreInstallerLanguage(const std::string& sInstaller)
+{
+    const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
+    pSettings->setValue(QStringLiteral("SystemLocale/sysLocale"), QString::fromStdString(sInstaller));
+    pSettings->sync();
+}
+
+/// A development run (the application folder moved) breaks on assertions;
+/// any other run does not.
+void SetAssertionBehaviour()
+{
+    const bool bDevel = xgm::AbstractUI::HasRootOverride();
+    fcLog::Printf("[Is Devel is %d ]\n", bDevel ? 1 : 0);
+    if (!bDevel) {
+        lgSetBreakMode(1);
+    }
+    lgSetBreakOnAssert(bDevel ? 1 : 0);
+}
+
+/// The network printers' client and the print services ask through the
+/// asset-library client's proxy; the three print services' factories.
+void RegisterPrintServices()
+{
+    const auto registerManager = [](QNetworkAccessManager* pManager) {
+        kelGA::QMarketplaceManager::GetInstance()->RegisterNetworkAccessManager(pManager);
+    };
+    prx::OctoprintAPI::SetNetworkManagerRegistration(registerManager);
+    prx::PrintServicesMgr::SetNetworkManagerRegistration(registerManager);
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("i.materialise"),
+                                             []() -> prx::IPrintService* { return new prx::IMaterialisePrintService; });
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Sculpteo"),
+                                             []() -> prx::IPrintService* { return new prx::SculptioPrintService; });
+    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Shapeways"),
+                                             []() -> prx::IPrintService* { return new prx::ShapewaysPrintService; });
+}
+
+/// The file to open and whether to open it in the print workspace, from the
+/// arguments and the print-file variable (which is then cleared); without
+/// the print workspace the modelling window opens, and the user is told.
+StartupFileChoice ChooseStartupFileAndMode()
+{
+    const QString sPrintVariable = QString::fromLocal8Bit(xgm::GetEnvString(PrintFileVariable).c_str());
+    if (!sPrintVariable.isEmpty()) {
+        xgm::SetEnvString(PrintFileVariable, std::string());
+    }
+    StartupFileChoice choice = ChooseStartupFile(QCoreApplication::arguments(), sPrintVariable);
+    if (choice.bPrintMode && !kPrintWorkspaceBuilt) {
+        fcLog::Printf("[Print mode] the print workspace is not available yet: opening the modelling window");
+        ShowModalMessageBox(Tr("Print"),
+                            Tr("The print workspace is not available yet. Fennic opens in the modelling window."),
+                            ModalIconWarning, Tr("Ok"));
+        choice.bPrintMode = false;
+    }
+    return choice;
+}
+
+/// Runs the event loop; an exception out of it is reported as a crash and
+/// the user may save the model before the program ends (with result 0).
+int RunEventLoop(SafeApplicationWrapper& app, IAnalyticsClient& analytics)
+{
+    int nResult = 0;
+    try {
+        nResult = app.exec();
+    } catch (...) {
+        analytics.AppCrashed("Fennic crashed");
+        fcLog::Printf("[Application.exec() threw an exception. Trying to show Auto-Save dialog.]");
+        const int nChoice = ShowModalChoiceBox(
+            Tr("Uh-oh..."),
+            Tr("I'm sorry to have to tell you this, but Fennic has crashed. If you would like, you can try to save "
+               "the model you were working on. Click OK to do so, or Cancel to just exit."),
+            QStringList{Tr("Ok"), Tr("Cancel")}, false, ModalIconCritical);
+        if (nChoice == 0 && MainWindow::PeekInstance() != nullptr) {
+            MainWindow::PeekInstance()->ExportFile();
+        }
+        nResult = 0;
+    }
+    return nResult;
+}
+
+}  // namespace
+
 int FennicMain(int argc, char** argv, const StartupServices& services)
 {
     if (!HasDisplay()) {
@@ -305,19 +459,9 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     QCoreApplication::setApplicationName(QStringLiteral("fennic"));
 
     // 2-4. Language and translators.
-    std::string sInstaller = services.installerLanguage ? services.installerLanguage() : GetInstallerLanguage();
-    for (char& c : sInstaller) {
-        if (c == '-') {
-            c = '_';
-        }
-    }
+    const std::string sInstaller = InstallerLanguage(services);
     Config* pConfig = Config::GetInstance();
-    QString sLocale = pConfig->GetLocale();
-    if (sLocale.isEmpty()) {
-        sLocale = QString::fromStdString(sInstaller);
-    }
-    InstallJapaneseTranslators(*pApp, sLocale);
-    pConfig->SetLocale(sLocale);
+    SetUpLanguage(*pApp, *pConfig, sInstaller);
 
     // 5-6. The folder tree.
     if (pConfig->WasConfigurationEmpty() && !xgm::AbstractUI::DirectoryExists(xgm::AbstractUI::GetRootFolderPath(false))) {
@@ -330,18 +474,10 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
 
     // 7-9. The log.
     const QString sRoot = xgm::AbstractUI::GetRootFolderPath(true);
-    fcLog::SetPath(xgm::AbstractUI::ToWString(sRoot + QStringLiteral("FENNIC_LOG.txt")));
-    if (argc > 1 || xgm::AbstractUI::IsDebugConfig()) {
-        fcLog::Enable();
-    }
-    fcLog::Printf("[Begin Log]\n");
+    StartLog(sRoot, argc);
 
     // 10. Edition.
-    for (int i = 0; i < argc; ++i) {
-        if (QString::fromLocal8Bit(argv[i]).startsWith(QStringLiteral("LANTHORN_EDITION"), Qt::CaseInsensitive)) {
-            pConfig->SetLanthornEdition(true);
-        }
-    }
+    ApplyEditionArguments(argc, argv, *pConfig);
 
     // 11. Analytics.
     if (pUsageClient != nullptr) {
@@ -357,30 +493,10 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     fcLog::Printf("[GA manager started]\n");
     analytics.AppOpened("Fennic started");
     // What the program reports through the usage signals goes to the client.
-    std::vector<xgm::ScopedSignalConnection> vUsageConnections;
-    vUsageConnections.emplace_back(kelGA::AppOpenedSignal().Connect(
-        [&analytics](const std::string& sText) { analytics.AppOpened(sText); }));
-    vUsageConnections.emplace_back(kelGA::AppClosedSignal().Connect(
-        [&analytics](const std::string& sText) { analytics.AppClosed(sText); }));
-    vUsageConnections.emplace_back(kelGA::AppCrashedSignal().Connect(
-        [&analytics](const std::string& sText) { analytics.AppCrashed(sText); }));
-    vUsageConnections.emplace_back(kelGA::CommandSignal().Connect(
-        [&analytics](const std::string& sCommand) { analytics.CommandWithParams(sCommand, {}); }));
-    vUsageConnections.emplace_back(kelGA::InfoSignal().Connect(
-        [&analytics](const std::string& sCommand, const std::string& sText) { analytics.Info(sCommand, sText); }));
-    for (auto* pSignal : {&kelGA::CommandWithParamsSignal(), &kelGA::CommandWithParams2Signal()}) {
-        vUsageConnections.emplace_back(pSignal->Connect(
-            [&analytics](const std::string& sCommand, const kelGA::CMD_PARAMS& vParameters) {
-                analytics.CommandWithParams(sCommand, vParameters);
-            }));
-    }
+    const std::vector<xgm::ScopedSignalConnection> vUsageConnections = ConnectUsageSignals(analytics);
 
     // 12. The installer language, for the store's next start.
-    {
-        const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
-        pSettings->setValue(QStringLiteral("SystemLocale/sysLocale"), QString::fromStdString(sInstaller));
-        pSettings->sync();
-    }
+    StoreInstallerLanguage(sInstaller);
 
     // 13. OpenGL.
     const OpenGLSupport support = services.probeOpenGL ? services.probeOpenGL() : ProbeOpenGL();
@@ -393,12 +509,7 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     }
 
     // 14. Assertion behaviour.
-    const bool bDevel = xgm::AbstractUI::HasRootOverride();
-    fcLog::Printf("[Is Devel is %d ]\n", bDevel ? 1 : 0);
-    if (!bDevel) {
-        lgSetBreakMode(1);
-    }
-    lgSetBreakOnAssert(bDevel ? 1 : 0);
+    SetAssertionBehaviour();
 
     // 16. Shared resources.
     fcLog::Printf("[calling ResourceManager::InitializeInMainThread]");
@@ -412,18 +523,7 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // asset-library client made below follows the switch.
     pWindow->SetUseBetaServers(BetaServersChosen());
     fcLog::Printf("  [Initializing]");
-    const QString sPrintVariable = QString::fromLocal8Bit(xgm::GetEnvString(PrintFileVariable).c_str());
-    if (!sPrintVariable.isEmpty()) {
-        xgm::SetEnvString(PrintFileVariable, std::string());
-    }
-    StartupFileChoice choice = ChooseStartupFile(QCoreApplication::arguments(), sPrintVariable);
-    if (choice.bPrintMode && !kPrintWorkspaceBuilt) {
-        fcLog::Printf("[Print mode] the print workspace is not available yet: opening the modelling window");
-        ShowModalMessageBox(Tr("Print"),
-                            Tr("The print workspace is not available yet. Fennic opens in the modelling window."),
-                            ModalIconWarning, Tr("Ok"));
-        choice.bPrintMode = false;
-    }
+    const StartupFileChoice choice = ChooseStartupFileAndMode();
     pWindow->InitializeUI(choice.bPrintMode);
 
     // 20-21. 3D mouse, showing, event filter.
@@ -435,20 +535,7 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // saved login replaces it.
     fcLog::Printf("[Starting the asset-library client]");
     kelGA::QMarketplaceManager::GetInstance();
-    // The network printers' client and the print services ask through the same proxy.
-    const auto registerManager = [](QNetworkAccessManager* pManager) {
-        kelGA::QMarketplaceManager::GetInstance()->RegisterNetworkAccessManager(pManager);
-    };
-    prx::OctoprintAPI::SetNetworkManagerRegistration(registerManager);
-    prx::PrintServicesMgr::SetNetworkManagerRegistration(registerManager);
-    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("i.materialise"), []() -> prx::IPrintService* {
-        return new prx::IMaterialisePrintService;
-    });
-    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Sculpteo"), []() -> prx::IPrintService* {
-        return new prx::SculptioPrintService;
-    });
-    prx::PrintServicesMgr::SetServiceFactory(QStringLiteral("Shapeways"),
-                                             []() -> prx::IPrintService* { return new prx::ShapewaysPrintService; });
+    RegisterPrintServices();
     pWindow->RestoreLoginSession();
     fcLog::Printf("[Setting up global event filter]");
     auto pFilter = std::make_unique<ApplicationEventFilter>();
@@ -483,22 +570,7 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     if (services.beforeEventLoop) {
         services.beforeEventLoop();
     }
-    int nResult = 0;
-    try {
-        nResult = pApp->exec();
-    } catch (...) {
-        analytics.AppCrashed("Fennic crashed");
-        fcLog::Printf("[Application.exec() threw an exception. Trying to show Auto-Save dialog.]");
-        const int nChoice = ShowModalChoiceBox(
-            Tr("Uh-oh..."),
-            Tr("I'm sorry to have to tell you this, but Fennic has crashed. If you would like, you can try to save "
-               "the model you were working on. Click OK to do so, or Cancel to just exit."),
-            QStringList{Tr("Ok"), Tr("Cancel")}, false, ModalIconCritical);
-        if (nChoice == 0 && MainWindow::PeekInstance() != nullptr) {
-            MainWindow::PeekInstance()->ExportFile();
-        }
-        nResult = 0;
-    }
+    const int nResult = RunEventLoop(*pApp, analytics);
 
     // 26. Shut-down.
     fcLog::Printf("[Deleting Main Window]");
