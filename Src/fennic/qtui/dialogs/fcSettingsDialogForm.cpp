@@ -94,18 +94,8 @@ QPushButton* FormPrinterButton(QWidget* pParent, QLayout* pLayout, const char* p
 
 }  // namespace
 
-void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
+void Ui_fcSettingsDialog::MakeGeneralTab()
 {
-    if (pDialog->objectName().isEmpty()) {
-        pDialog->setObjectName(QStringLiteral("fcSettingsDialog"));
-    }
-    pDialog->setFixedSize(750, 545);
-    pDialog->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    verticalLayout = FormNamed(new QVBoxLayout(pDialog), "verticalLayout");
-    tabWidget = FormNamed(new QTabWidget(pDialog), "tabWidget");
-    tabWidget->setFont(FormPointFont(10));
-
-    // General.
     tabGeneral = FormNamed(new QWidget(), "tabGeneral");
     verticalLayout_2 = FormNamed(new QVBoxLayout(tabGeneral), "verticalLayout_2");
     horizontalLayout = FormNamed(new QHBoxLayout(), "horizontalLayout");
@@ -169,8 +159,10 @@ void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
     horizontalLayout_4->addWidget(label_2);
     verticalLayout_2->addWidget(groupBox_3);
     tabWidget->addTab(tabGeneral, QString());
+}
 
-    // File.
+void Ui_fcSettingsDialog::MakeFileTab()
+{
     tabFile = FormNamed(new QWidget(), "tabFile");
     verticalLayout_15 = FormNamed(new QVBoxLayout(tabFile), "verticalLayout_15");
     verticalLayout_15->setSpacing(10);
@@ -215,8 +207,10 @@ void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
     horizontalLayout_5->addWidget(groupBox_9);
     verticalLayout_15->addWidget(groupBox_6);
     tabWidget->addTab(tabFile, QString());
+}
 
-    // Dialogs.
+void Ui_fcSettingsDialog::MakeDialogsTab()
+{
     tabDialogs = FormNamed(new QWidget(), "tabDialogs");
     verticalLayout_3 = FormNamed(new QVBoxLayout(tabDialogs), "verticalLayout_3");
     groupBox_5 = FormFixedHeightGroup(tabDialogs, "groupBox_5");
@@ -244,8 +238,10 @@ void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
     gridLayout_5->addWidget(checkBoxBackToFC, 1, 0);
     verticalLayout_3->addWidget(groupBox_7);
     tabWidget->addTab(tabDialogs, QString());
+}
 
-    // Printers.
+void Ui_fcSettingsDialog::MakePrintersTab()
+{
     tabPrinters = FormNamed(new QWidget(), "tabPrinters");
     horizontalLayout_7 = FormNamed(new QHBoxLayout(tabPrinters), "horizontalLayout_7");
     widgetPrinters = FormNamed(new QWidget(tabPrinters), "widgetPrinters");
@@ -321,9 +317,10 @@ void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
     gridLayoutPrinterInfo->addLayout(verticalLayout_13, 7, 1, 1, 1);
     horizontalLayout_7->addWidget(selectedPrinterGroupbox);
     tabWidget->addTab(tabPrinters, QString());
-    verticalLayout->addWidget(tabWidget);
+}
 
-    // The row under the tabs.
+void Ui_fcSettingsDialog::MakeButtonRow(QDialog* pDialog)
+{
     horizontalLayoutDlgButtons = FormNamed(new QHBoxLayout(), "horizontalLayoutDlgButtons");
     horizontalLayoutDlgButtons->setSpacing(10);
     pushButtonReset = FormNamed(new QPushButton(pDialog), "pushButtonReset");
@@ -349,9 +346,10 @@ void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
                                         {radioButtonImportAppend, radioButtonImportReplace, radioButtonImportAsk});
     scaleButtonGroup = FormButtonGroup(pDialog, "scaleButtonGroup",
                                        {radioButtonScaleAlways, radioButtonScaleDont, radioButtonScaleAsk});
+}
 
-    retranslateUi(pDialog);
-
+void Ui_fcSettingsDialog::ConnectToDialog(QDialog* pDialog)
+{
     QObject::connect(pushButtonClose, SIGNAL(clicked()), pDialog, SLOT(close()));
     QObject::connect(pushButtonAddNewPrinter, SIGNAL(clicked()), pDialog, SLOT(onAddNewPrinter()));
     QObject::connect(pushButtonDeletePrinter, SIGNAL(clicked()), pDialog, SLOT(onDeleteSelectedPrinter()));
@@ -385,6 +383,30 @@ void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
     }
     QObject::connect(tabWidget, SIGNAL(currentChanged(int)), pDialog, SLOT(tabChanged(int)));
     QObject::connect(checkBoxMultiSample, SIGNAL(toggled(bool)), pDialog, SLOT(onEnableMultiSample(bool)));
+}
+
+void Ui_fcSettingsDialog::setupUi(QDialog* pDialog)
+{
+    if (pDialog->objectName().isEmpty()) {
+        pDialog->setObjectName(QStringLiteral("fcSettingsDialog"));
+    }
+    pDialog->setFixedSize(750, 545);
+    pDialog->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    verticalLayout = FormNamed(new QVBoxLayout(pDialog), "verticalLayout");
+    tabWidget = FormNamed(new QTabWidget(pDialog), "tabWidget");
+    tabWidget->setFont(FormPointFont(10));
+
+    MakeGeneralTab();
+    MakeFileTab();
+    MakeDialogsTab();
+    MakePrintersTab();
+    verticalLayout->addWidget(tabWidget);
+    // The row under the tabs and the button groups.
+    MakeButtonRow(pDialog);
+
+    retranslateUi(pDialog);
+
+    ConnectToDialog(pDialog);
 
     tabWidget->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(pDialog);

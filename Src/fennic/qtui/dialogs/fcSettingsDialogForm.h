@@ -35,6 +35,17 @@ public:
     // Every text in the context "fcSettingsDialog"; the title "Fennic".
     void retranslateUi(QDialog* pDialog);
 
+private:
+    // The steps of setupUi: the four tabs, the buttons under them with the
+    // button groups, and the connections to the dialog's slots.
+    void MakeGeneralTab();
+    void MakeFileTab();
+    void MakeDialogsTab();
+    void MakePrintersTab();
+    void MakeButtonRow(QDialog* pDialog);
+    void ConnectToDialog(QDialog* pDialog);
+
+public:
     QVBoxLayout* verticalLayout = nullptr;
     QTabWidget* tabWidget = nullptr;
 
