@@ -5,7 +5,7 @@
 #include <quill/TriMesh.h>
 #include <quill/amf/Document.h>
 
-#include "quill/OpenMeshPrelude.h"
+#include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Utils/Property.hh>
 
 #include <iostream>

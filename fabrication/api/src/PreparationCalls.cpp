@@ -4,7 +4,7 @@
 #include "Guard.h"
 #include "MeshRecords.h"
 #include "WrapperState.h"
-#include "bwx/BrackwaterTesting.h"
+#include <bwx/BrackwaterTesting.h>
 
 #include <quill/TriMesh.h>
 #include <quill/model/Assembly.h>

@@ -5,7 +5,7 @@
 #include "Guard.h"
 #include "MeshRecords.h"
 #include "SlicingProperties.h"
-#include "bwx/BrackwaterTesting.h"
+#include <bwx/BrackwaterTesting.h>
 
 #include <fab/base/prop_manager.h>
 #include <fab/basics/abb_tree.h>

@@ -1,5 +1,5 @@
 #include "WrapperState.h"
-#include "bwx/BrackwaterTesting.h"
+#include <bwx/BrackwaterTesting.h>
 
 #include <quill/path.h>
 #include <quill/model/Assembly.h>

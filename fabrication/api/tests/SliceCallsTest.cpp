@@ -2,9 +2,9 @@
 // reads, the slicing frame, planar and solid slices of a coarse CAD box, and
 // what a request that slices nothing or a failing slicer gives.
 
-#include "bwx/BrackwaterAPI.h"
+#include <bwx/BrackwaterAPI.h>
 #include "BwxTestSupport.h"
-#include "bwx/BrackwaterTesting.h"
+#include <bwx/BrackwaterTesting.h>
 
 #include <fab/base/prop_manager.h>
 #include <quill/Vector.h>

@@ -4,8 +4,8 @@
 
 #include "fab/cgal/mesh_convex_hull.h"
 
-#include <quill/TriMesh.h>
-#include <quill/shapes.h>
+#include "quill/TriMesh.h"
+#include "quill/shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Properties registered by name: order, lookups that fail clearly, and the
 // one-sided limits, help texts and groups a front end shows.
 
-#include <quill/PropManager.h>
-#include <quill/error.h>
+#include "quill/PropManager.h"
+#include "quill/error.h"
 
 #include <gtest/gtest.h>
 

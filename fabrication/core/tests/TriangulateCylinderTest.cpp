@@ -1,8 +1,8 @@
 // Bands of triangles between two holes: coaxial rims with different vertex
 // counts, rims turned against each other, and open chains.
 
-#include <quill/TriMesh.h>
-#include <quill/TriangulateCylinder.h>
+#include "quill/TriMesh.h"
+#include "quill/TriangulateCylinder.h"
 
 #include <gtest/gtest.h>
 

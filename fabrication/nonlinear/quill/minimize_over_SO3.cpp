@@ -1,4 +1,4 @@
-#include "quill/minimize_over_SO3.h"
+#include <quill/minimize_over_SO3.h>
 
 #include <quill/powell.h>
 

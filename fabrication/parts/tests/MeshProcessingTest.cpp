@@ -4,8 +4,8 @@
 
 #include "MeshTestSupport.h"
 
-#include <quill/TriMesh.h>
-#include <quill/parts/MeshProcessing.h>
+#include "quill/TriMesh.h"
+#include "quill/parts/MeshProcessing.h"
 
 #include "fab/mesh/mesh_error.h"
 

@@ -2,7 +2,7 @@
 // Small meshes for the mesh-processing tests: coarse boxes as CAD programs
 // export them, open caps of spheres, and the checks the tests share.
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <cmath>
 #include <set>

@@ -1,9 +1,9 @@
 // Polygon utilities on rings as cut outlines and slices come: nested squares,
 // holes with islands, clockwise outer rings, collinear and repeated points.
 
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/parts/PolygonUtilities.h>
+#include "quill/debug.h"
+#include "quill/error.h"
+#include "quill/parts/PolygonUtilities.h"
 
 #include <gtest/gtest.h>
 

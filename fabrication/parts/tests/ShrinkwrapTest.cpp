@@ -3,13 +3,13 @@
 
 #include "MeshTestSupport.h"
 
-#include <quill/Levelset.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/debug.h>
-#include <quill/parts/Shrinkwrap.h>
-#include <quill/shapes.h>
+#include "quill/Levelset.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/debug.h"
+#include "quill/parts/Shrinkwrap.h"
+#include "quill/shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include <quill/amf/Metadata.h>
 #include <quill/amf/Texture.h>
 
-#include "quill/OpenMeshPrelude.h"
+#include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Mesh/Handles.hh>
 #include <boost/unordered_map.hpp>
 

@@ -6,7 +6,7 @@
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
 
-#include "quill/OpenMeshPrelude.h"
+#include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Utils/Property.hh>
 
 #include <iostream>

@@ -10,10 +10,10 @@
 #include <quill/error.h>
 #include <quill/format.h>
 
-#include "fab/basics/abb_tree.h"
-#include "fab/mesh/mesh_utils.h"
+#include <fab/basics/abb_tree.h>
+#include <fab/mesh/mesh_utils.h>
 
-#include "quill/OpenMeshPrelude.h"
+#include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Utils/Property.hh>
 #include <boost/random/mersenne_twister.hpp>
 

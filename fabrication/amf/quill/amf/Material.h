@@ -15,7 +15,7 @@
 #include <quill/amf/Expression.h>
 #include <quill/amf/Metadata.h>
 
-#include "quill/OpenMeshPrelude.h"
+#include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Mesh/Handles.hh>
 #include <boost/unordered_map.hpp>
 

@@ -11,9 +11,9 @@
 #include <iostream>
 #include <string>
 
-#include "quill/amf/Expression.h"
-#include "quill/amf/Texture.h"
-#include "quill/error.h"
+#include <quill/amf/Expression.h>
+#include <quill/amf/Texture.h>
+#include <quill/error.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 
 #include "fab/cgal/mesh_convex_hull.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Surface_mesh.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The convex hull of a triangle mesh's vertices as a closed triangle mesh.
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 namespace quill {
 

@@ -1,6 +1,6 @@
 #include "quill/parts/Conversions.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include "fab/basics/triangle.h"
 

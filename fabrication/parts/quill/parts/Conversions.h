@@ -4,9 +4,9 @@
 // fabrication geometry library. Every result is a new value; no point is
 // added, dropped or changed, and rings stay as open or closed as they came.
 
-#include <quill/Array.h>
-#include <quill/Nested.h>
-#include <quill/Vector.h>
+#include "quill/Array.h"
+#include "quill/Nested.h"
+#include "quill/Vector.h"
 
 #include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/Handles.hh>

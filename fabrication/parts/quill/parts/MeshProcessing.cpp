@@ -1,9 +1,9 @@
-#include <quill/parts/MeshProcessing.h>
+#include "quill/parts/MeshProcessing.h"
 
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/debug.h>
-#include <quill/TriangulateCylinder.h>
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/debug.h"
+#include "quill/TriangulateCylinder.h"
 
 #include "fab/intersections/clip_mesh.h"
 #include "fab/intersections/self_intersections.h"

@@ -9,8 +9,8 @@
 // makes them throw quillfab::nonclosed_error ("Intersections will only work
 // on closed meshes."), with nothing made and the inputs unchanged.
 
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "quill/parts/PolygonUtilities.h"
 
-#include <quill/debug.h>
-#include <quill/error.h>
+#include "quill/debug.h"
+#include "quill/error.h"
 
 #include "fab/polygon/polygon.h"
 

@@ -4,13 +4,13 @@
 // holes), orientation by depth, removal of nearly collinear points, scan-line
 // crossing intervals, and rings to and from the core's segment meshes.
 
-#include <quill/Array.h>
-#include <quill/Box.h>
-#include <quill/Nested.h>
-#include <quill/Ref.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Tuple.h>
-#include <quill/Vector.h>
+#include "quill/Array.h"
+#include "quill/Box.h"
+#include "quill/Nested.h"
+#include "quill/Ref.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Tuple.h"
+#include "quill/Vector.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 #include "quill/parts/Shrinkwrap.h"
 
-#include <quill/Levelset.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Contour.h>
-#include <quill/debug.h>
-#include <quill/FastSweep.h>
-#include <quill/parts/MeshProcessing.h>
-#include <quill/Rasterize.h>
+#include "quill/Levelset.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Contour.h"
+#include "quill/debug.h"
+#include "quill/FastSweep.h"
+#include "quill/parts/MeshProcessing.h"
+#include "quill/Rasterize.h"
 
 #include "fab/intersections/face_depth.h"
 #include "fab/mesh/decimate.h"

@@ -11,10 +11,10 @@
 // caller can retry with a coarser spacing instead of the system ending the
 // process.
 
-#include <quill/Nested.h>
-#include <quill/RawArray.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Nested.h"
+#include "quill/RawArray.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 #include <cstddef>
 

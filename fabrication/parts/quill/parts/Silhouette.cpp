@@ -1,6 +1,6 @@
 #include "quill/parts/Silhouette.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include "fab/polygon/boolean.h"
 

@@ -2,9 +2,9 @@
 // The outline of a mesh seen along an axis: the union of its triangles
 // projected onto a plane.
 
-#include <quill/Nested.h>
-#include <quill/Rotation.h>
-#include <quill/Vector.h>
+#include "quill/Nested.h"
+#include "quill/Rotation.h"
+#include "quill/Vector.h"
 
 namespace quill {
 

@@ -1,8 +1,8 @@
-#include "quill/estimates/TrayEstimates.h"
+#include <quill/estimates/TrayEstimates.h>
 
-#include "quill/model/Assembly.h"
-#include "quill/printers/Printer.h"
-#include "quill/estimates/TimeEstimates.h"
+#include <quill/model/Assembly.h>
+#include <quill/printers/Printer.h>
+#include <quill/estimates/TimeEstimates.h>
 
 #include <quill/error.h>
 #include <quill/format.h>

@@ -1,6 +1,6 @@
-#include "quill/model/Assembly.h"
+#include <quill/model/Assembly.h>
 
-#include "quill/orient/LowerHull.h"
+#include <quill/orient/LowerHull.h>
 
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
@@ -14,9 +14,9 @@
 #include <quill/parts/PolygonUtilities.h>
 #include <quill/parts/Silhouette.h>
 
-#include "fab/mesh/offset.h"
-#include "fab/polygon/boolean.h"
-#include "fab/polygon/simplify.h"
+#include <fab/mesh/offset.h>
+#include <fab/polygon/boolean.h>
+#include <fab/polygon/simplify.h>
 
 #include <algorithm>
 #include <iostream>

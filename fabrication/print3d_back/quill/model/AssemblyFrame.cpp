@@ -1,6 +1,6 @@
-#include "quill/model/AssemblyFrame.h"
+#include <quill/model/AssemblyFrame.h>
 
-#include "quill/model/Assembly.h"
+#include <quill/model/Assembly.h>
 
 #include <quill/TriMesh.h>
 

@@ -1,6 +1,6 @@
-#include "quill/model/CopyMaterial.h"
+#include <quill/model/CopyMaterial.h>
 
-#include "quill/model/PrintInfo.h"
+#include <quill/model/PrintInfo.h>
 
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>

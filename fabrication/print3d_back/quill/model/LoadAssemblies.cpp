@@ -1,10 +1,10 @@
-#include "quill/model/LoadAssemblies.h"
+#include <quill/model/LoadAssemblies.h>
 
-#include "quill/model/Assembly.h"
-#include "quill/model/Print3dObject.h"
-#include "quill/model/PrintInfo.h"
-#include "quill/printers/Printer.h"
-#include "quill/printers/PrinterSet.h"
+#include <quill/model/Assembly.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/model/PrintInfo.h>
+#include <quill/printers/Printer.h>
+#include <quill/printers/PrinterSet.h>
 
 #include <quill/TriMesh.h>
 #include <quill/Tuple.h>
@@ -15,7 +15,7 @@
 #include <quill/format.h>
 #include <quill/path.h>
 
-#include "fab/io/mesh_io.h"
+#include <fab/io/mesh_io.h>
 
 #include <locale>
 #include <sstream>

@@ -1,6 +1,6 @@
-#include "quill/model/Print3dObject.h"
+#include <quill/model/Print3dObject.h>
 
-#include "quill/model/CopyMaterial.h"
+#include <quill/model/CopyMaterial.h>
 
 #include <quill/TriangleMesh.h>
 #include <quill/FastSweep.h>

@@ -1,6 +1,6 @@
-#include "quill/model/SanitizeMaterials.h"
+#include <quill/model/SanitizeMaterials.h>
 
-#include "quill/model/Assembly.h"
+#include <quill/model/Assembly.h>
 
 #include <quill/TriMesh.h>
 #include <quill/amf/Material.h>

@@ -1,4 +1,4 @@
-#include "quill/orient/LowerHull.h"
+#include <quill/orient/LowerHull.h>
 
 #include <quill/Random.h>
 #include <quill/Sobol.h>
@@ -7,8 +7,8 @@
 
 #include <quill/parts/MeshProcessing.h>
 
-#include "fab/mesh/offset.h"
-#include "fab/polygon/boolean.h"
+#include <fab/mesh/offset.h>
+#include <fab/polygon/boolean.h>
 
 #include <cmath>
 #include <iostream>

@@ -1,6 +1,6 @@
-#include "quill/orient/MinLowerHull.h"
+#include <quill/orient/MinLowerHull.h>
 
-#include "quill/orient/LowerHull.h"
+#include <quill/orient/LowerHull.h>
 
 #include <quill/Rotation.h>
 #include <quill/SimplexTree.h>

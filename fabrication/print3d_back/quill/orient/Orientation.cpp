@@ -1,11 +1,11 @@
-#include "quill/orient/Orientation.h"
+#include <quill/orient/Orientation.h>
 
-#include "quill/model/Assembly.h"
-#include "quill/orient/MinLowerHull.h"
-#include "quill/model/Print3dObject.h"
-#include "quill/estimates/PrintTimeBox.h"
-#include "quill/printers/Printer.h"
-#include "quill/orient/SupportAndTimeInsideBox.h"
+#include <quill/model/Assembly.h>
+#include <quill/orient/MinLowerHull.h>
+#include <quill/model/Print3dObject.h>
+#include <quill/estimates/PrintTimeBox.h>
+#include <quill/printers/Printer.h>
+#include <quill/orient/SupportAndTimeInsideBox.h>
 
 #include <quill/Reactive.h>
 #include <quill/Sobol.h>
@@ -13,8 +13,8 @@
 #include <quill/minimize_over_SO3.h>
 #include <quill/parts/Conversions.h>
 
-#include "fab/cgal/mesh_convex_hull.h"
-#include "fab/basics/triangle.h"
+#include <fab/cgal/mesh_convex_hull.h>
+#include <fab/basics/triangle.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "quill/output/Objzf.h"
+#include <quill/output/Objzf.h>
 
 #include <quill/debug.h>
 #include <quill/error.h>

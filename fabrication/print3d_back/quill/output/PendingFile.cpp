@@ -1,6 +1,6 @@
-#include "quill/output/PendingFile.h"
+#include <quill/output/PendingFile.h>
 
-#include "quill/output/Utf8.h"
+#include <quill/output/Utf8.h>
 
 #include <fab/basics/unicode.h>
 #include <quill/error.h>

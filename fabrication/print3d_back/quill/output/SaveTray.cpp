@@ -1,12 +1,12 @@
-#include "quill/output/SaveTray.h"
+#include <quill/output/SaveTray.h>
 
-#include "quill/model/Assembly.h"
-#include "quill/output/ObjetJob.h"
-#include "quill/output/PendingFile.h"
-#include "quill/model/PrintInfo.h"
-#include "quill/printers/Printer.h"
-#include "quill/output/ThingWriter.h"
-#include "quill/estimates/TrayEstimates.h"
+#include <quill/model/Assembly.h>
+#include <quill/output/ObjetJob.h>
+#include <quill/output/PendingFile.h>
+#include <quill/model/PrintInfo.h>
+#include <quill/printers/Printer.h>
+#include <quill/output/ThingWriter.h>
+#include <quill/estimates/TrayEstimates.h>
 
 #include <quill/TriMesh.h>
 #include <quill/amf/Document.h>

@@ -1,9 +1,9 @@
-#include "quill/output/ThingWriter.h"
+#include <quill/output/ThingWriter.h>
 
-#include "quill/model/Assembly.h"
-#include "quill/output/PendingFile.h"
-#include "quill/output/ScopedTemporaryDirectory.h"
-#include "quill/output/ZipWriter.h"
+#include <quill/model/Assembly.h>
+#include <quill/output/PendingFile.h>
+#include <quill/output/ScopedTemporaryDirectory.h>
+#include <quill/output/ZipWriter.h>
 
 #include <quill/TriMesh.h>
 #include <quill/amf/Material.h>

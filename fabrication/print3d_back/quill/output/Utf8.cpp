@@ -1,4 +1,4 @@
-#include "quill/output/Utf8.h"
+#include <quill/output/Utf8.h>
 
 #include <fab/basics/unicode.h>
 

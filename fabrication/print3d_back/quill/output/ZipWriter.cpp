@@ -1,6 +1,6 @@
-#include "quill/output/ZipWriter.h"
+#include <quill/output/ZipWriter.h>
 
-#include "quill/output/PendingFile.h"
+#include <quill/output/PendingFile.h>
 
 #include <quill/error.h>
 

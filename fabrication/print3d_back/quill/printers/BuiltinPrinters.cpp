@@ -1,7 +1,7 @@
 // The built-in printers: two Objet photopolymer printers and four MakerBot
 // extrusion printers, with their material catalogues.
 
-#include "quill/printers/PrinterSet.h"
+#include <quill/printers/PrinterSet.h>
 
 #include <quill/amf/Color.h>
 #include <quill/format.h>

@@ -1,4 +1,4 @@
-#include "quill/printers/Printer.h"
+#include <quill/printers/Printer.h>
 
 #include <quill/amf/Texture.h>
 #include <quill/debug.h>

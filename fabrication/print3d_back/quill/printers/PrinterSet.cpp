@@ -1,4 +1,4 @@
-#include "quill/printers/PrinterSet.h"
+#include <quill/printers/PrinterSet.h>
 
 #include <quill/amf/Color.h>
 #include <quill/debug.h>

@@ -1,7 +1,7 @@
 // The printers file: a JSON array of printer objects, each with its settings
 // and its two material tables.
 
-#include "quill/printers/PrinterSet.h"
+#include <quill/printers/PrinterSet.h>
 
 #include <quill/amf/Color.h>
 #include <quill/amf/Texture.h>

@@ -1,4 +1,4 @@
-#include "quill/repair/Hollow.h"
+#include <quill/repair/Hollow.h>
 
 #include <quill/TriMesh.h>
 #include <quill/ImplicitOffset.h>

@@ -1,8 +1,8 @@
-#include "quill/repair/JoinWelded.h"
+#include <quill/repair/JoinWelded.h>
 
 #include <quill/parts/MeshProcessing.h>
 
-#include "fab/mesh/repair.h"
+#include <fab/mesh/repair.h>
 
 namespace quill {
 

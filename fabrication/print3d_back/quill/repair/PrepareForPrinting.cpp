@@ -1,4 +1,4 @@
-#include "quill/repair/PrepareForPrinting.h"
+#include <quill/repair/PrepareForPrinting.h>
 
 #include <quill/Frame.h>
 #include <quill/TriMesh.h>
@@ -19,7 +19,7 @@
 #include <quill/thickness/Thickening.h>
 #include <quill/model/Transform.h>
 
-#include "fab/mesh/decimate.h"
+#include <fab/mesh/decimate.h>
 
 #include <algorithm>
 #include <chrono>

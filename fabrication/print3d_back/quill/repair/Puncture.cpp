@@ -1,6 +1,6 @@
-#include "quill/repair/Puncture.h"
+#include <quill/repair/Puncture.h>
 
-#include "quill/model/Print3dObject.h"
+#include <quill/model/Print3dObject.h>
 
 #include <quill/Ray.h>
 #include <quill/Rotation.h>

@@ -1,4 +1,4 @@
-#include "quill/repair/Repair.h"
+#include <quill/repair/Repair.h>
 
 #include <quill/BlockTree.h>
 #include <quill/Box.h>
@@ -12,7 +12,7 @@
 #include <quill/parts/Shrinkwrap.h>
 #include <quill/Rasterize.h>
 
-#include "fab/basics/triangle.h"
+#include <fab/basics/triangle.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "quill/repair/ResolveIntersections.h"
+#include <quill/repair/ResolveIntersections.h>
 
 #include <quill/BlockTree.h>
 #include <quill/Levelset.h>
@@ -12,7 +12,7 @@
 #include <quill/model/Print3dObject.h>
 #include <quill/Rasterize.h>
 
-#include "fab/mesh/decimate.h"
+#include <fab/mesh/decimate.h>
 
 #include <cmath>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "quill/session/Print3d.h"
+#include <quill/session/Print3d.h>
 
 #include <quill/Listen.h>
 #include <quill/PropManager.h>
@@ -12,7 +12,7 @@
 #include <quill/printers/Printer.h>
 #include <quill/printers/PrinterSet.h>
 
-#include "fab/io/mesh_io.h"
+#include <fab/io/mesh_io.h>
 
 #include <iostream>
 

@@ -2,9 +2,9 @@
 
 #include <quill/TriMesh.h>
 
-#include "fab/intersections/degenerate_intersections.h"
-#include "fab/intersections/detail/search_memory.h"
-#include "fab/intersections/robust_search.h"
+#include <fab/intersections/degenerate_intersections.h>
+#include <fab/intersections/detail/search_memory.h>
+#include <fab/intersections/robust_search.h>
 
 #include <cmath>
 #include <limits>

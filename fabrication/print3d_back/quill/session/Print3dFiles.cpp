@@ -3,7 +3,7 @@
 // file and saving all of them. Every change keeps the list before in
 // `old_assemblies` and edits shallow copies of the assemblies it touches.
 
-#include "quill/session/Print3d.h"
+#include <quill/session/Print3d.h>
 
 #include <quill/debug.h>
 #include <quill/model/Assembly.h>

@@ -3,7 +3,7 @@
 // which commands build a new list of assemblies copy-on-write, and the one
 // level of undo.
 
-#include "quill/session/Print3d.h"
+#include <quill/session/Print3d.h>
 
 #include <quill/Listen.h>
 #include <quill/TriMesh.h>

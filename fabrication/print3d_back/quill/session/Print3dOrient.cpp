@@ -6,7 +6,7 @@
 // by the undo snapshot they first replace it by a deep copy, so that undo
 // never brings back a half-edited assembly.
 
-#include "quill/session/Print3d.h"
+#include <quill/session/Print3d.h>
 
 #include <quill/Box.h>
 #include <quill/Reactive.h>

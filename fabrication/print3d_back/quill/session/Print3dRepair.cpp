@@ -2,7 +2,7 @@
 // to the current tool parameters and hands it to a command frame, which does
 // the copying, the component splitting, the material transfer and the undo.
 
-#include "quill/session/Print3d.h"
+#include <quill/session/Print3d.h>
 
 #include <quill/FillHolesByArea.h>
 #include <quill/Reactive.h>
@@ -14,8 +14,8 @@
 #include <quill/repair/Repair.h>
 #include <quill/repair/ResolveIntersections.h>
 
-#include "fab/mesh/decimate.h"
-#include "fab/mesh/relax.h"
+#include <fab/mesh/decimate.h>
+#include <fab/mesh/relax.h>
 
 #include <functional>
 

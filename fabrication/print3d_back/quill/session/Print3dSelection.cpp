@@ -2,7 +2,7 @@
 // change (the assembly names `current_assembly` allows, the cost and weight
 // that seed the scaling targets).
 
-#include "quill/session/Print3d.h"
+#include <quill/session/Print3d.h>
 
 #include <quill/Box.h>
 #include <quill/debug.h>

@@ -3,7 +3,7 @@
 // previewed on the selection's union and cut from the selected objects when
 // accepted; the level set of the first selected object.
 
-#include "quill/session/Print3d.h"
+#include <quill/session/Print3d.h>
 
 #include <quill/Cylinder.h>
 #include <quill/Levelset.h>

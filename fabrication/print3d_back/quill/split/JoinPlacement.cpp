@@ -1,4 +1,4 @@
-#include "quill/split/JoinPlacement.h"
+#include <quill/split/JoinPlacement.h>
 
 #include <quill/Nested.h>
 #include <quill/SimplexTree.h>
@@ -7,7 +7,7 @@
 #include <quill/debug.h>
 #include <quill/ImplicitOffset.h>
 
-#include "fab/intersections/edge_face_search.h"
+#include <fab/intersections/edge_face_search.h>
 
 #include <algorithm>
 #include <cmath>

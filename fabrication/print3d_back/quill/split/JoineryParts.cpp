@@ -1,4 +1,4 @@
-#include "quill/split/JoineryParts.h"
+#include <quill/split/JoineryParts.h>
 
 #include <quill/error.h>
 

@@ -1,4 +1,4 @@
-#include "quill/split/Split.h"
+#include <quill/split/Split.h>
 
 #include <fab/mesh/decimate.h>
 #include <quill/TriMesh.h>

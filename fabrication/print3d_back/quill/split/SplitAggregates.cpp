@@ -1,6 +1,6 @@
-#include "quill/split/SplitAggregates.h"
+#include <quill/split/SplitAggregates.h>
 
-#include "quill/split/JoinPlacement.h"
+#include <quill/split/JoinPlacement.h>
 
 #include <quill/TriMesh.h>
 #include <quill/debug.h>

@@ -1,8 +1,8 @@
-#include "quill/split/SplitMesh.h"
+#include <quill/split/SplitMesh.h>
 
-#include "quill/model/CopyMaterial.h"
-#include "quill/split/JoinPlacement.h"
-#include "quill/split/SplitSection.h"
+#include <quill/model/CopyMaterial.h>
+#include <quill/split/JoinPlacement.h>
+#include <quill/split/SplitSection.h>
 
 #include <fab/cgal/delaunay_polygon.h>
 #include <fab/basics/abb_tree.h>

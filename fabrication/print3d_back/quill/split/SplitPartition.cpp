@@ -1,6 +1,6 @@
-#include "quill/split/SplitPartition.h"
+#include <quill/split/SplitPartition.h>
 
-#include "quill/model/Print3dObject.h"
+#include <quill/model/Print3dObject.h>
 
 #include <quill/TriMesh.h>
 #include <quill/format.h>

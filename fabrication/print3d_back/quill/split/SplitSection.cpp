@@ -1,4 +1,4 @@
-#include "quill/split/SplitSection.h"
+#include <quill/split/SplitSection.h>
 
 #include <fab/basics/abb_tree.h>
 #include <fab/basics/plane.h>

@@ -5,7 +5,7 @@
 // piece that cannot be separated without it; a piece whose two sides stay
 // connected anyway (the far arm of a U, a separate body) is left whole.
 
-#include "quill/split/Split.h"
+#include <quill/split/Split.h>
 
 #include <quill/Hasher.h>
 #include <quill/TriMesh.h>

@@ -1,4 +1,4 @@
-#include "quill/thickness/AdaptiveThicken.h"
+#include <quill/thickness/AdaptiveThicken.h>
 
 #include <quill/Levelset.h>
 #include <quill/TriangleMesh.h>
@@ -9,7 +9,7 @@
 #include <quill/repair/JoinWelded.h>
 #include <quill/Rasterize.h>
 
-#include "fab/mesh/decimate.h"
+#include <fab/mesh/decimate.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "quill/thickness/AdaptiveThin.h"
+#include <quill/thickness/AdaptiveThin.h>
 
 #include <quill/BlockTree.h>
 #include <quill/Levelset.h>
@@ -14,9 +14,9 @@
 #include <quill/Rasterize.h>
 #include <quill/debug.h>
 
-#include "fab/intersections/clip_mesh.h"
+#include <fab/intersections/clip_mesh.h>
 
-#include "fab/mesh/decimate.h"
+#include <fab/mesh/decimate.h>
 
 #include <algorithm>
 #include <iostream>

@@ -1,9 +1,9 @@
-#include "quill/thickness/MeasuringMesh.h"
+#include <quill/thickness/MeasuringMesh.h>
 
 #include <quill/debug.h>
 
-#include "fab/cgal/delaunay_polygon.h"
-#include "fab/mesh/relax.h"
+#include <fab/cgal/delaunay_polygon.h>
+#include <fab/mesh/relax.h>
 
 #include <boost/unordered_map.hpp>
 

@@ -1,4 +1,4 @@
-#include "quill/thickness/Thickening.h"
+#include <quill/thickness/Thickening.h>
 
 #include <quill/thickness/AdaptiveThicken.h>
 #include <quill/thickness/MeasuringMesh.h>

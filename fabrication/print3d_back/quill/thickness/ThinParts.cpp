@@ -1,4 +1,4 @@
-#include "quill/thickness/ThinParts.h"
+#include <quill/thickness/ThinParts.h>
 
 #include <quill/BlockTree.h>
 #include <quill/Levelset.h>
@@ -11,7 +11,7 @@
 #include <quill/printers/Printer.h>
 #include <quill/Rasterize.h>
 
-#include "fab/mesh/decimate.h"
+#include <fab/mesh/decimate.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "quill/thickness/ThinnessField.h"
+#include <quill/thickness/ThinnessField.h>
 
 #include <algorithm>
 #include <cmath>

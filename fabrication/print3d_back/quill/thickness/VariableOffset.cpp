@@ -1,4 +1,4 @@
-#include "quill/thickness/VariableOffset.h"
+#include <quill/thickness/VariableOffset.h>
 
 #include <quill/Levelset.h>
 #include <quill/SparseGrid.h>
@@ -10,8 +10,8 @@
 #include <quill/session/Print3dDebug.h>
 #include <quill/Rasterize.h>
 
-#include "fab/mesh/decimate.h"
-#include "fab/mesh/relax.h"
+#include <fab/mesh/decimate.h>
+#include <fab/mesh/relax.h>
 
 #include <algorithm>
 #include <cmath>

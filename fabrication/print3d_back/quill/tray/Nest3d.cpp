@@ -1,4 +1,4 @@
-#include "quill/tray/Nest3d.h"
+#include <quill/tray/Nest3d.h>
 
 #include <quill/PropManager.h>
 #include <quill/TriMesh.h>

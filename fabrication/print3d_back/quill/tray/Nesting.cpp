@@ -1,16 +1,16 @@
-#include "quill/tray/Nesting.h"
+#include <quill/tray/Nesting.h>
 
-#include "quill/model/Assembly.h"
-#include "quill/printers/Printer.h"
+#include <quill/model/Assembly.h>
+#include <quill/printers/Printer.h>
 
 #include <quill/parts/Conversions.h>
 
 #include <boost/make_shared.hpp>
 
-#include "fab/base/prop_manager.h"
-#include "fab/cutting/layout_box2d.h"
-#include "fab/cutting/part.h"
-#include "fab/cutting/universe.h"
+#include <fab/base/prop_manager.h>
+#include <fab/cutting/layout_box2d.h>
+#include <fab/cutting/part.h>
+#include <fab/cutting/universe.h>
 
 #include <algorithm>
 #include <cmath>
