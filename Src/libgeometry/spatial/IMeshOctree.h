@@ -350,8 +350,10 @@ public:
     // nearest point, vertex, edge and triangle) run over a compact copy of the
     // boxes and triangle lists, made once enough queries have come in since
     // the tree last changed to pay for it (about one per thousand triangles);
-    // every change of the tree drops it. This makes it now. The answers are
-    // the same with and without it.
+    // every change of the tree drops it. Over a VFTriangleMesh, first hits
+    // and all hits of rays then go through a shallow tree of tight boxes
+    // that the copy makes on the first ray. This makes the copy now. The
+    // answers are the same with and without it.
     void BuildQueryLayout();
     // Whether the compact copy exists.
     bool HasQueryLayout() const { return m_pQueryLayout.load(std::memory_order_acquire) != nullptr; }

@@ -28,6 +28,7 @@
 #include "spatial/RaySlabTest.h"
 #include "spatial/IMeshOctreeTraversals.h"
 #include "spatial/OctreeQueryLayout.h"
+#include "spatial/OctreeRayTree.h"
 #include "spatial/OverlapTests.h"
 #include "wm4/Wm4Box3.h"
 #include "wm4/Wm4DistRay3Box3.h"
@@ -569,6 +570,100 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
     }
 }
 
+// ---- Nearest hit of a ray through the copy's ray tree ---------------------------------------
+// The same answer as OrderedHitWalk over the copy: the smallest ray
+// parameter, and among equal parameters the triangle whose entry comes first
+// in the copy's list, which is the octree's pre-order. Boxes are opened
+// nearest entry first from a stack, and one entered beyond the best hit (by
+// the walk's slack) is passed over.
+void RayTreeHitWalk(const OctreeRayTree& tree, OrderedRaySearch& search)
+{
+    struct Pending
+    {
+        uint32_t nChild;
+        float fEntry;
+    };
+    const OctreeRay& ray = *search.pRay;
+    Pending stack[OctreeRayTree::StackSize];
+    int nStack = 0;
+    stack[nStack++] = Pending{OctreeRayTree::Root, -kInfinity};
+    uint32_t nBestEntry = 0;
+    while (nStack > 0) {
+        const Pending pending = stack[--nStack];
+        if (pending.fEntry > search.fBest + kEntrySlack * std::fabs(search.fBest)) {
+            continue;
+        }
+        if (OctreeRayTree::IsLeaf(pending.nChild)) {
+            const OctreeRayTree::Triangle* pTriangles = tree.GetLeafTriangles(pending.nChild);
+            const uint32_t nCount = OctreeRayTree::LeafCount(pending.nChild);
+            for (uint32_t i = 0; i < nCount; ++i) {
+                const OctreeRayTree::Triangle& triangle = pTriangles[i];
+                if (!search.Accept(triangle.tID)) {
+                    continue;
+                }
+                const float* p = triangle.afCorners;
+                const V3d v[3] = {V3d(p[0], p[1], p[2]), V3d(p[3], p[4], p[5]), V3d(p[6], p[7], p[8])};
+                Wm4::IntrRay3Triangle3d query(search.rayD, Wm4::Triangle3d(v));
+                if (!query.Find()) {
+                    continue;
+                }
+                const float t = static_cast<float>(query.GetRayT());
+                if (search.fBest > t || (search.bFound && search.fBest == t && triangle.nEntry < nBestEntry)) {
+                    search.fBest = t;
+                    search.vHit = ray.vOrigin + ray.vDirection * t;
+                    search.tHitID = triangle.tID;
+                    search.bFound = true;
+                    nBestEntry = triangle.nEntry;
+                }
+            }
+            continue;
+        }
+        const OctreeRayTree::Node& node = tree.GetNode(pending.nChild);
+        float afEntry[OctreeRayTree::Width];
+        unsigned nMask = OctreeRayTree::EnterChildren(node, ray, afEntry);
+        // The entered children go on the stack farthest first, so that the
+        // nearest is opened next.
+        Pending entered[OctreeRayTree::Width];
+        int nEntered = 0;
+        while (nMask != 0) {
+            const int i = __builtin_ctz(nMask);
+            nMask &= nMask - 1;
+            const Pending child{node.anChild[i], afEntry[i]};
+            int j = nEntered++;
+            while (j > 0 && entered[j - 1].fEntry < child.fEntry) {
+                entered[j] = entered[j - 1];
+                --j;
+            }
+            entered[j] = child;
+        }
+        if (nStack + nEntered > OctreeRayTree::StackSize) {
+            lgASSERT(nStack + nEntered <= OctreeRayTree::StackSize);
+            return;
+        }
+        for (int i = 0; i < nEntered; ++i) {
+            stack[nStack++] = entered[i];
+        }
+        // What the entered children hold starts loading now: the nearest is
+        // opened next, and the others often soon after.
+        for (int i = nEntered; i-- > 0;) {
+            const uint32_t nChild = entered[i].nChild;
+            const char* pFirst;
+            size_t nBytes;
+            if (OctreeRayTree::IsLeaf(nChild)) {
+                pFirst = reinterpret_cast<const char*>(tree.GetLeafTriangles(nChild));
+                nBytes = OctreeRayTree::LeafCount(nChild) * sizeof(OctreeRayTree::Triangle);
+            } else {
+                pFirst = reinterpret_cast<const char*>(&tree.GetNode(nChild));
+                nBytes = sizeof(OctreeRayTree::Node);
+            }
+            for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
+                PrefetchLine(pFirst + nOffset);
+            }
+            PrefetchLine(pFirst + nBytes - 1);
+        }
+    }
+}
+
 // ---- Nearest-object searches ------------------------------------------------------------
 // Children are visited nearest key first (equal keys in octant order) and the
 // visit stops at the first key beyond the best; the node's own triangles come
@@ -949,6 +1044,80 @@ void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerRe
     }
 }
 
+// Every hit of the ray through the copy's ray tree, appended in the order
+// the walk over the copy gives them (the entries' order, the octree's
+// pre-order).
+void RayTreeAllHits(const OctreeRayTree& tree, const OctreeRay& ray, const Wm4::Ray3d& rayD,
+                    std::vector<RayHit>& vHits)
+{
+    struct EntryHit
+    {
+        uint32_t nEntry;
+        RayHit hit;
+    };
+    constexpr size_t kLocal = 16;
+    EntryHit aLocal[kLocal];
+    std::vector<EntryHit> vMore;
+    size_t nFound = 0;
+    uint32_t stack[OctreeRayTree::StackSize];
+    int nStack = 0;
+    stack[nStack++] = OctreeRayTree::Root;
+    while (nStack > 0) {
+        const uint32_t nChild = stack[--nStack];
+        if (OctreeRayTree::IsLeaf(nChild)) {
+            const OctreeRayTree::Triangle* pTriangles = tree.GetLeafTriangles(nChild);
+            const uint32_t nCount = OctreeRayTree::LeafCount(nChild);
+            for (uint32_t i = 0; i < nCount; ++i) {
+                const float* p = pTriangles[i].afCorners;
+                const V3d v[3] = {V3d(p[0], p[1], p[2]), V3d(p[3], p[4], p[5]), V3d(p[6], p[7], p[8])};
+                Wm4::IntrRay3Triangle3d query(rayD, Wm4::Triangle3d(v));
+                if (!query.Find()) {
+                    continue;
+                }
+                EntryHit found;
+                found.nEntry = pTriangles[i].nEntry;
+                found.hit.vHit = ray.vOrigin + ray.vDirection * static_cast<float>(query.GetRayT());
+                found.hit.tID = pTriangles[i].tID;
+                if (nFound < kLocal) {
+                    aLocal[nFound] = found;
+                } else {
+                    vMore.push_back(found);
+                }
+                ++nFound;
+            }
+            continue;
+        }
+        const OctreeRayTree::Node& node = tree.GetNode(nChild);
+        float afEntry[OctreeRayTree::Width];
+        unsigned nMask = OctreeRayTree::EnterChildren(node, ray, afEntry);
+        if (nStack + static_cast<int>(OctreeRayTree::Width) > OctreeRayTree::StackSize) {
+            lgASSERT(nStack + static_cast<int>(OctreeRayTree::Width) <= OctreeRayTree::StackSize);
+            break;
+        }
+        while (nMask != 0) {
+            const int i = __builtin_ctz(nMask);
+            nMask &= nMask - 1;
+            stack[nStack++] = node.anChild[i];
+            PrefetchLine(OctreeRayTree::IsLeaf(node.anChild[i])
+                             ? static_cast<const void*>(tree.GetLeafTriangles(node.anChild[i]))
+                             : static_cast<const void*>(&tree.GetNode(node.anChild[i])));
+        }
+    }
+    auto ByEntry = [](const EntryHit& a, const EntryHit& b) { return a.nEntry < b.nEntry; };
+    if (nFound <= kLocal) {
+        std::sort(aLocal, aLocal + nFound, ByEntry);
+        for (size_t i = 0; i < nFound; ++i) {
+            vHits.push_back(aLocal[i].hit);
+        }
+        return;
+    }
+    vMore.insert(vMore.begin(), aLocal, aLocal + kLocal);
+    std::sort(vMore.begin(), vMore.end(), ByEntry);
+    for (const EntryHit& found : vMore) {
+        vHits.push_back(found.hit);
+    }
+}
+
 void AxisHitsWalk(const OctreeNode* pNode, const IMesh* pMesh, const V3f& vOrigin, int nAxis,
                   std::vector<RayHit>& vHits)
 {
@@ -1132,7 +1301,10 @@ bool IMeshOctree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
     }
     OrderedRaySearch search(this, m_pMesh, &ray);
     const OctreeQueryLayout* pLayout = pStartNode == m_pRoot ? QueryLayout() : nullptr;
-    if (pLayout != nullptr) {
+    const OctreeRayTree* pRayTree = pLayout != nullptr ? pLayout->GetRayTree() : nullptr;
+    if (pRayTree != nullptr) {
+        RayTreeHitWalk(*pRayTree, search);
+    } else if (pLayout != nullptr) {
         OrderedHitWalk(LayoutNodes{pLayout}, OctreeQueryLayout::Root, search);
     } else {
         OrderedHitWalk(TreeNodes{}, static_cast<const OctreeNode*>(pStartNode), search);
@@ -1181,7 +1353,10 @@ bool IMeshOctree::FindAllRayIntersections(const V3f& vOrigin, const V3f& vDirect
     const OctreeQueryLayout* pLayout = QueryLayout();
     float fEntry;
     if (RayEntersBox(m_pRoot->Bounds, ray, fEntry)) {
-        if (pLayout != nullptr) {
+        const OctreeRayTree* pRayTree = pLayout != nullptr ? pLayout->GetRayTree() : nullptr;
+        if (pRayTree != nullptr) {
+            RayTreeAllHits(*pRayTree, ray, rayD, vHits);
+        } else if (pLayout != nullptr) {
             AllHitsWalk(LayoutNodes{pLayout}, OctreeQueryLayout::Root, corners, ray, rayD, vHits);
         } else {
             AllHitsWalk(TreeNodes{}, static_cast<const OctreeNode*>(m_pRoot), corners, ray, rayD, vHits);

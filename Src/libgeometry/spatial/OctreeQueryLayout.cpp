@@ -111,10 +111,23 @@ OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, siz
     }
 }
 
+const OctreeRayTree* OctreeQueryLayout::GetRayTree() const
+{
+    if (m_vCorners.empty()) {
+        return nullptr;
+    }
+    std::call_once(m_RayTreeOnce, [this]() {
+        m_pRayTreeOwner = std::make_unique<OctreeRayTree>(m_vCorners.data(), m_vTriangles.data(), m_vTriangles.size());
+        m_pRayTree.store(m_pRayTreeOwner->IsEmpty() ? nullptr : m_pRayTreeOwner.get(), std::memory_order_release);
+    });
+    return m_pRayTree.load(std::memory_order_acquire);
+}
+
 size_t OctreeQueryLayout::GetMemoryUsage() const
 {
+    const OctreeRayTree* pRayTree = m_pRayTree.load(std::memory_order_acquire);
     return m_vWords.capacity() * sizeof(uint32_t) + m_vTriangles.capacity() * sizeof(unsigned) +
-           m_vCorners.capacity() * sizeof(float);
+           m_vCorners.capacity() * sizeof(float) + (pRayTree != nullptr ? pRayTree->GetMemoryUsage() : 0);
 }
 
 }  // namespace xgm

@@ -21,10 +21,13 @@
 // the positions when the copy was made: the owner of the octree reports
 // every moved triangle (which drops the copy), as the node boxes need anyway.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -33,6 +36,7 @@
 
 #include "base/CachePrefetch.h"
 #include "spatial/IMeshOctree.h"
+#include "spatial/OctreeRayTree.h"
 #include "spatial/RaySlabTest.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 
@@ -78,6 +82,10 @@ public:
     // Handle of child i of a node.
     static uint32_t Child(const Node& node, uint32_t i) { return node.nChildren + RecordWords * i; }
     const unsigned* GetTriangles(const Node& node) const { return m_vTriangles.data() + node.nFirstTriangle; }
+    // The tree of tight boxes over the entries for the first hits of rays,
+    // made by the first call (from any thread; the others wait for it).
+    // Null when the copy holds no corners.
+    const OctreeRayTree* GetRayTree() const;
     // Whether the copy holds the triangles' corners.
     bool HasCorners() const { return !m_vCorners.empty(); }
     // The corners of triangle i of the node: x, y, z of its three corners
@@ -160,6 +168,10 @@ private:
     // Nine floats per entry of m_vTriangles, or empty.
     std::vector<float> m_vCorners;
     size_t m_nNodeCount = 0;
+    // Made on demand by GetRayTree.
+    mutable std::once_flag m_RayTreeOnce;
+    mutable std::unique_ptr<OctreeRayTree> m_pRayTreeOwner;
+    mutable std::atomic<const OctreeRayTree*> m_pRayTree{nullptr};
 };
 
 // ---- Inline ray test of a node's children -----------------------------------------------

@@ -17,6 +17,7 @@ list(APPEND XGM_SOURCES
   spatial/OctreeFaceDecomposition.cpp
   spatial/OctreeFaceDecompositionTraversals.cpp
   spatial/OctreeQueryLayout.cpp
+  spatial/OctreeRayTree.cpp
   spatial/OverlapTests.cpp
   spatial/ViewFrustum.cpp
 )

@@ -1,8 +1,9 @@
 // First hits, all hits and nearest points of the mesh octree over its query
 // copy (which holds the triangles' corners) on meshes as users bring them: a
 // coarse CAD box of 12 triangles, a long thin bar whose sides are slivers, a
-// 20k-triangle sphere, and a broken download (holes, flipped triangles, a
-// second shell through the first, a loose shell apart). Every answer is
+// 20k-triangle sphere, a broken download (holes, flipped triangles, a
+// second shell through the first, a loose shell apart), a box exported many
+// times over itself, and a ball with specks far away. Every answer is
 // checked against every triangle, and against the walk over the tree's own
 // nodes, for seeded random rays and points and for rays through vertices and
 // edges, along axes and in the planes of faces.
@@ -114,12 +115,33 @@ void AddBrokenDownload(VFTriangleMesh& mesh, std::mt19937& rng)
     }
 }
 
+// A CAD box exported 200 times over itself (every face 200 triangles with
+// the same corners, so that every hit is a tie) and a second box through it.
+void AddStackedCopies(VFTriangleMesh& mesh)
+{
+    for (int i = 0; i < 200; ++i) {
+        AddBox(mesh, V3(-1.0f, -0.5f, 0.0f), V3(3.0f, 0.5f, 0.25f));
+    }
+    AddBox(mesh, V3(0.5f, -1.0f, -0.5f), V3(1.0f, 1.0f, 1.0f));
+}
+
+// A scan of a part with specks left far from it: a dense jittered ball, a
+// small box ten thousand units away and a sliver halfway.
+void AddSpecksFarAway(VFTriangleMesh& mesh, std::mt19937& rng)
+{
+    AddSphere(mesh, rng, V3(0.0f, 0.0f, 0.0f), 1.0f, 60, 80, 0.01f);
+    AddBox(mesh, V3(1.0e4f, 1.0e4f, -1.0e4f), V3(1.0e4f + 0.01f, 1.0e4f + 0.02f, -1.0e4f + 0.01f));
+    AddTriangle(mesh, V3(5.0e3f, 0.0f, 0.0f), V3(5.0e3f + 30.0f, 0.0f, 0.0f), V3(5.0e3f, 1.0e-3f, 0.0f));
+}
+
 enum class UserMesh
 {
     CoarseBox,
     ThinBar,
     Sphere20k,
-    BrokenDownload
+    BrokenDownload,
+    StackedCopies,
+    SpecksFarAway
 };
 
 struct UserMeshCase
@@ -152,6 +174,12 @@ protected:
                 break;
             case UserMesh::BrokenDownload:
                 AddBrokenDownload(m_Mesh, m_Rng);
+                break;
+            case UserMesh::StackedCopies:
+                AddStackedCopies(m_Mesh);
+                break;
+            case UserMesh::SpecksFarAway:
+                AddSpecksFarAway(m_Mesh, m_Rng);
                 break;
         }
         m_vLive = LiveTriangles(m_Mesh);
@@ -317,6 +345,8 @@ const UserMeshCase kUserMeshCases[] = {
     {"ThinBar", UserMesh::ThinBar, 32},
     {"Sphere20k", UserMesh::Sphere20k, 33},
     {"BrokenDownload", UserMesh::BrokenDownload, 34},
+    {"StackedCopies", UserMesh::StackedCopies, 35},
+    {"SpecksFarAway", UserMesh::SpecksFarAway, 36},
 };
 
 INSTANTIATE_TEST_SUITE_P(MeshOctreeUserMeshQueries, MeshOctreeUserMeshQueriesTest, ::testing::ValuesIn(kUserMeshCases),

@@ -1,0 +1,240 @@
+#include "spatial/OctreeRayTree.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xgm {
+
+// Named, not anonymous: the sources may be compiled together in one unit.
+namespace ray_tree_build {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// Bins of the surface-area heuristic along a range's longest axis.
+constexpr int kBins = 16;
+// Below this many levels the splits take the median instead, which halves
+// every range, so that no input (thousands of equal centroids, a cluster
+// beside a far outlier) makes the tree deeper than MaxDepth.
+constexpr int kHeuristicDepth = 32;
+
+struct Item
+{
+    float afCentroid[3];
+    float afMin[3];
+    float afMax[3];
+    uint32_t nEntry;
+};
+
+struct Bounds
+{
+    float afMin[3] = {kInf, kInf, kInf};
+    float afMax[3] = {-kInf, -kInf, -kInf};
+
+    void Grow(const float afLow[3], const float afHigh[3])
+    {
+        for (int k = 0; k < 3; ++k) {
+            afMin[k] = std::min(afMin[k], afLow[k]);
+            afMax[k] = std::max(afMax[k], afHigh[k]);
+        }
+    }
+    void Grow(const Bounds& b) { Grow(b.afMin, b.afMax); }
+    // Half the surface area; 0 for an empty box.
+    float HalfArea() const
+    {
+        const float dx = afMax[0] - afMin[0], dy = afMax[1] - afMin[1], dz = afMax[2] - afMin[2];
+        return dx >= 0.0f ? dx * dy + dy * dz + dz * dx : 0.0f;
+    }
+};
+
+// A centroid coordinate as a sort key that orders every value (a centroid
+// that is not a number goes last).
+float Key(float f)
+{
+    return f == f ? f : kInf;
+}
+
+class Builder
+{
+public:
+    Builder(std::vector<Item>& vItems, const float* pCorners, const unsigned* pIds,
+            std::vector<OctreeRayTree::Node>& vNodes, std::vector<OctreeRayTree::Triangle>& vTriangles)
+        : m_vItems(vItems), m_pCorners(pCorners), m_pIds(pIds), m_vNodes(vNodes), m_vTriangles(vTriangles)
+    {
+    }
+
+    // Makes the node of the items [nBegin, nEnd) and returns its index.
+    uint32_t MakeNode(uint32_t nBegin, uint32_t nEnd, int nDepth)
+    {
+        uint32_t anBegin[OctreeRayTree::Width + 1] = {nBegin, nEnd};
+        uint32_t nRanges = 1;
+        // The largest range is split until there are four or all are leaves.
+        while (nRanges < OctreeRayTree::Width) {
+            uint32_t nPick = nRanges, nLargest = OctreeRayTree::MaxLeafSize;
+            for (uint32_t i = 0; i < nRanges; ++i) {
+                if (anBegin[i + 1] - anBegin[i] > nLargest) {
+                    nLargest = anBegin[i + 1] - anBegin[i];
+                    nPick = i;
+                }
+            }
+            if (nPick == nRanges) {
+                break;
+            }
+            const uint32_t nMiddle = Split(anBegin[nPick], anBegin[nPick + 1], nDepth >= kHeuristicDepth);
+            for (uint32_t i = nRanges + 1; i > nPick + 1; --i) {
+                anBegin[i] = anBegin[i - 1];
+            }
+            anBegin[nPick + 1] = nMiddle;
+            ++nRanges;
+        }
+
+        const uint32_t nNode = static_cast<uint32_t>(m_vNodes.size());
+        m_vNodes.emplace_back();
+        OctreeRayTree::Node node{};
+        for (uint32_t i = 0; i < nRanges; ++i) {
+            Bounds bounds;
+            for (uint32_t j = anBegin[i]; j < anBegin[i + 1]; ++j) {
+                bounds.Grow(m_vItems[j].afMin, m_vItems[j].afMax);
+            }
+            for (int k = 0; k < 3; ++k) {
+                node.afMin[k][i] = bounds.afMin[k];
+                node.afMax[k][i] = bounds.afMax[k];
+            }
+            node.nMask |= 1u << i;
+            const uint32_t nCount = anBegin[i + 1] - anBegin[i];
+            node.anChild[i] = nCount <= OctreeRayTree::MaxLeafSize ? MakeLeaf(anBegin[i], anBegin[i + 1])
+                                                                   : MakeNode(anBegin[i], anBegin[i + 1], nDepth + 1);
+        }
+        m_vNodes[nNode] = node;
+        return nNode;
+    }
+
+private:
+    uint32_t MakeLeaf(uint32_t nBegin, uint32_t nEnd)
+    {
+        const uint32_t nFirst = static_cast<uint32_t>(m_vTriangles.size());
+        for (uint32_t j = nBegin; j < nEnd; ++j) {
+            OctreeRayTree::Triangle triangle;
+            const uint32_t nEntry = m_vItems[j].nEntry;
+            std::memcpy(triangle.afCorners, m_pCorners + 9 * static_cast<size_t>(nEntry), sizeof(triangle.afCorners));
+            triangle.nEntry = nEntry;
+            triangle.tID = m_pIds[nEntry];
+            m_vTriangles.push_back(triangle);
+        }
+        return OctreeRayTree::LeafBit | (nFirst << OctreeRayTree::LeafCountBits) | (nEnd - nBegin - 1u);
+    }
+
+    // Reorders the items [nBegin, nEnd) (more than one) into two nonempty
+    // parts and returns where the second begins: by the surface-area
+    // heuristic along the longest axis of the centroids, or at the median.
+    uint32_t Split(uint32_t nBegin, uint32_t nEnd, bool bMedian)
+    {
+        Bounds centroids;
+        for (uint32_t j = nBegin; j < nEnd; ++j) {
+            centroids.Grow(m_vItems[j].afCentroid, m_vItems[j].afCentroid);
+        }
+        int nAxis = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (centroids.afMax[k] - centroids.afMin[k] > centroids.afMax[nAxis] - centroids.afMin[nAxis]) {
+                nAxis = k;
+            }
+        }
+        const float fLow = centroids.afMin[nAxis];
+        const float fExtent = centroids.afMax[nAxis] - fLow;
+        const uint32_t nMedian = nBegin + (nEnd - nBegin) / 2;
+        auto Median = [&]() {
+            std::nth_element(m_vItems.begin() + nBegin, m_vItems.begin() + nMedian, m_vItems.begin() + nEnd,
+                             [nAxis](const Item& a, const Item& b) {
+                                 return Key(a.afCentroid[nAxis]) < Key(b.afCentroid[nAxis]);
+                             });
+            return nMedian;
+        };
+        if (bMedian || !(fExtent > 0.0f) || !(fExtent < kInf)) {
+            return Median();
+        }
+
+        const float fScale = static_cast<float>(kBins) / fExtent;
+        auto Bin = [&](const Item& item) {
+            const float f = (item.afCentroid[nAxis] - fLow) * fScale;
+            return f >= 0.0f ? (f < static_cast<float>(kBins) ? static_cast<int>(f) : kBins - 1) : 0;
+        };
+        Bounds binBounds[kBins];
+        uint32_t anCount[kBins] = {};
+        for (uint32_t j = nBegin; j < nEnd; ++j) {
+            const int b = Bin(m_vItems[j]);
+            binBounds[b].Grow(m_vItems[j].afMin, m_vItems[j].afMax);
+            ++anCount[b];
+        }
+        // Cost of splitting after bin i: area times count on either side.
+        float afRightArea[kBins];
+        uint32_t anRightCount[kBins];
+        Bounds right;
+        uint32_t nRight = 0;
+        for (int i = kBins - 1; i > 0; --i) {
+            right.Grow(binBounds[i]);
+            nRight += anCount[i];
+            afRightArea[i] = right.HalfArea();
+            anRightCount[i] = nRight;
+        }
+        Bounds left;
+        uint32_t nLeft = 0;
+        int nBest = -1;
+        float fBestCost = kInf;
+        for (int i = 0; i + 1 < kBins; ++i) {
+            left.Grow(binBounds[i]);
+            nLeft += anCount[i];
+            if (nLeft == 0 || anRightCount[i + 1] == 0) {
+                continue;
+            }
+            const float fCost = left.HalfArea() * static_cast<float>(nLeft) +
+                                afRightArea[i + 1] * static_cast<float>(anRightCount[i + 1]);
+            if (fCost < fBestCost) {
+                fBestCost = fCost;
+                nBest = i;
+            }
+        }
+        if (nBest < 0) {
+            return Median();
+        }
+        const auto itMiddle = std::partition(m_vItems.begin() + nBegin, m_vItems.begin() + nEnd,
+                                             [&](const Item& item) { return Bin(item) <= nBest; });
+        const uint32_t nMiddle = static_cast<uint32_t>(itMiddle - m_vItems.begin());
+        if (nMiddle == nBegin || nMiddle == nEnd) {
+            return Median();
+        }
+        return nMiddle;
+    }
+
+    std::vector<Item>& m_vItems;
+    const float* m_pCorners;
+    const unsigned* m_pIds;
+    std::vector<OctreeRayTree::Node>& m_vNodes;
+    std::vector<OctreeRayTree::Triangle>& m_vTriangles;
+};
+
+}  // namespace ray_tree_build
+
+using namespace ray_tree_build;
+
+OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t nEntries)
+{
+    // Leaves name their first triangle in 29 bits.
+    if (nEntries == 0 || nEntries >= (size_t(1) << (31 - LeafCountBits))) {
+        return;
+    }
+    std::vector<Item> vItems(nEntries);
+    for (size_t e = 0; e < nEntries; ++e) {
+        const float* p = pCorners + 9 * e;
+        Item& item = vItems[e];
+        for (int k = 0; k < 3; ++k) {
+            item.afMin[k] = std::min(p[k], std::min(p[3 + k], p[6 + k]));
+            item.afMax[k] = std::max(p[k], std::max(p[3 + k], p[6 + k]));
+            item.afCentroid[k] = (p[k] + p[3 + k] + p[6 + k]) * (1.0f / 3.0f);
+        }
+        item.nEntry = static_cast<uint32_t>(e);
+    }
+    m_vNodes.reserve(nEntries / 2 / (Width - 1) + 1);
+    m_vTriangles.reserve(nEntries);
+    Builder builder(vItems, pCorners, pIds, m_vNodes, m_vTriangles);
+    builder.MakeNode(0, static_cast<uint32_t>(nEntries), 0);
+}
+
+}  // namespace xgm
