@@ -15,6 +15,9 @@
 // with our side's peak within each phase.
 // FENNIC_LEVELSET_BENCH_TRIANGLES sets another triangle count,
 // FENNIC_LEVELSET_BENCH_RESOLUTION another diag / h.
+// BM_LevelSet_PeakSideBySide sets the whole run's peaks of the two side by
+// side at 50k, 200k and 800k triangles on one grid spacing, with the bound
+// our result mesh sets (see there).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -79,32 +82,35 @@ struct Input
     double h = 0;
 };
 
+// A torus of about nTriangles triangles at the bench's grid spacing.
+Input MakeInput(size_t nTriangles)
+{
+    Input in;
+    const size_t nResolution = benchenv::EnvSize("FENNIC_LEVELSET_BENCH_RESOLUTION", 300);
+    const int minor = std::max(3, static_cast<int>(std::sqrt(nTriangles / 5.0)));
+    const int major = std::max(3, static_cast<int>(nTriangles / (2 * minor)));
+    const double R = 10, r = 3;
+    for (int i = 0; i < major; ++i)
+        for (int j = 0; j < minor; ++j) {
+            const double u = 2 * M_PI * i / major, v = 2 * M_PI * j / minor;
+            in.points.push_back(V3((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u),
+                                   r * std::sin(v)));
+        }
+    for (int i = 0; i < major; ++i)
+        for (int j = 0; j < minor; ++j) {
+            const int a = i * minor + j, b = ((i + 1) % major) * minor + j;
+            const int c = ((i + 1) % major) * minor + (j + 1) % minor, d = i * minor + (j + 1) % minor;
+            in.triangles.push_back({a, b, c});
+            in.triangles.push_back({a, c, d});
+        }
+    const double diag = std::sqrt(2 * (2 * (R + r)) * (2 * (R + r)) + (2 * r) * (2 * r));
+    in.h = diag / static_cast<double>(nResolution);
+    return in;
+}
+
 const Input& TheInput()
 {
-    static const Input input = [] {
-        Input in;
-        const size_t nTriangles = benchenv::EnvSize("FENNIC_LEVELSET_BENCH_TRIANGLES", 200000);
-        const size_t nResolution = benchenv::EnvSize("FENNIC_LEVELSET_BENCH_RESOLUTION", 300);
-        const int minor = std::max(3, static_cast<int>(std::sqrt(nTriangles / 5.0)));
-        const int major = std::max(3, static_cast<int>(nTriangles / (2 * minor)));
-        const double R = 10, r = 3;
-        for (int i = 0; i < major; ++i)
-            for (int j = 0; j < minor; ++j) {
-                const double u = 2 * M_PI * i / major, v = 2 * M_PI * j / minor;
-                in.points.push_back(V3((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u),
-                                       r * std::sin(v)));
-            }
-        for (int i = 0; i < major; ++i)
-            for (int j = 0; j < minor; ++j) {
-                const int a = i * minor + j, b = ((i + 1) % major) * minor + j;
-                const int c = ((i + 1) % major) * minor + (j + 1) % minor, d = i * minor + (j + 1) % minor;
-                in.triangles.push_back({a, b, c});
-                in.triangles.push_back({a, c, d});
-            }
-        const double diag = std::sqrt(2 * (2 * (R + r)) * (2 * (R + r)) + (2 * r) * (2 * r));
-        in.h = diag / static_cast<double>(nResolution);
-        return in;
-    }();
+    static const Input input = MakeInput(benchenv::EnvSize("FENNIC_LEVELSET_BENCH_TRIANGLES", 200000));
     return input;
 }
 
@@ -162,125 +168,203 @@ void Report(benchmark::State& state, const Phases& p)
     }
 }
 
-void BM_LevelSet_Quillfab(benchmark::State& state)
+quill::TriMesh InputMesh(const Input& in)
 {
-    const Input& in = TheInput();
     quill::TriMesh mesh;
     std::vector<OpenMesh::VertexHandle> v;
     for (const auto& p : in.points) v.push_back(mesh.add_vertex(quill::to_ovec(p)));
     for (const auto& t : in.triangles) mesh.add_face(v[t[0]], v[t[1]], v[t[2]]);
-    // The progress lines would swamp the report.
-    std::ostringstream sink;
-    std::streambuf* const saved = std::cout.rdbuf(sink.rdbuf());
-    for (auto _ : state) {
-        Phases p;
-        const size_t start = g_nLiveBytes.load();
-        g_nPeakBytes.store(start);
-        {
-            auto t0 = Clock::now();
-            const double c0 = ProcessCpuMs();
-            quillfab::levelset_t ls(mesh, in.h, true);
-            auto t1 = Clock::now();
-            const double c1 = ProcessCpuMs();
-            p.build_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
-            p.cells_digest = CellsDigest(ls);
-            ls.offset(-4 * in.h, false);
-            auto t2 = Clock::now();
-            const double c2 = ProcessCpuMs();
-            p.offset_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
-            const size_t before_extraction = g_nLiveBytes.load();
-            const auto surface = ls.extract_surface(0);
-            auto t3 = Clock::now();
-            const double c3 = ProcessCpuMs();
-            p.extract_peak = g_nPeakBytes.load() - start;
-            p.result = g_nLiveBytes.load() - before_extraction;
-            p.build_cpu = c1 - c0;
-            p.offset_cpu = c2 - c1;
-            p.extract_cpu = c3 - c2;
-            p.build = Milliseconds(t0, t1);
-            p.offset = Milliseconds(t1, t2);
-            p.extract = Milliseconds(t2, t3);
-            p.cells = ls.grid.size();
-            p.faces = surface->n_faces();
-        }
-        p.peak = std::max({g_nPeakBytes.load() - start, p.build_peak, p.offset_peak});
-        sink.str("");
-        Report(state, p);
-    }
-    std::cout.rdbuf(saved);
+    return mesh;
 }
 
-// Argument 1: OpenVDB on one thread; 0: on as many as oneTBB takes; 2: on
-// one thread, and its flat point, triangle and quad arrays then become the
-// mesh type our extraction returns (a quill::TriMesh, quads as two
-// triangles; the arrays are freed after), within the extraction's time and
-// the peak.
-void BM_LevelSet_OpenVDB(benchmark::State& state)
+// Our build, offset and extraction of the input mesh, each phase timed and
+// its peak taken; the progress lines are swallowed.
+Phases RunQuillfab(quill::TriMesh& mesh, const Input& in)
 {
-    openvdb::initialize();
-    std::unique_ptr<tbb::global_control> one_thread;
-    const bool to_mesh = state.range(0) == 2;
-    if (state.range(0) >= 1)
-        one_thread = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
-    const Input& in = TheInput();
+    std::ostringstream sink;
+    std::streambuf* const saved = std::cout.rdbuf(sink.rdbuf());
+    Phases p;
+    const size_t start = g_nLiveBytes.load();
+    g_nPeakBytes.store(start);
+    {
+        auto t0 = Clock::now();
+        const double c0 = ProcessCpuMs();
+        quillfab::levelset_t ls(mesh, in.h, true);
+        auto t1 = Clock::now();
+        const double c1 = ProcessCpuMs();
+        p.build_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
+        p.cells_digest = CellsDigest(ls);
+        ls.offset(-4 * in.h, false);
+        auto t2 = Clock::now();
+        const double c2 = ProcessCpuMs();
+        p.offset_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
+        const size_t before_extraction = g_nLiveBytes.load();
+        const auto surface = ls.extract_surface(0);
+        auto t3 = Clock::now();
+        const double c3 = ProcessCpuMs();
+        p.extract_peak = g_nPeakBytes.load() - start;
+        p.result = g_nLiveBytes.load() - before_extraction;
+        p.build_cpu = c1 - c0;
+        p.offset_cpu = c2 - c1;
+        p.extract_cpu = c3 - c2;
+        p.build = Milliseconds(t0, t1);
+        p.offset = Milliseconds(t1, t2);
+        p.extract = Milliseconds(t2, t3);
+        p.cells = ls.grid.size();
+        p.faces = surface->n_faces();
+    }
+    p.peak = std::max({g_nPeakBytes.load() - start, p.build_peak, p.offset_peak});
+    std::cout.rdbuf(saved);
+    return p;
+}
+
+// OpenVDB's meshToLevelSet, offset and volumeToMesh of the input on the
+// threads it is given; with to_mesh its flat point, triangle and quad arrays
+// then become the mesh type our extraction returns (a quill::TriMesh, quads
+// as two triangles; the arrays are freed after), within the extraction's
+// time and the peak.
+Phases RunOpenVDB(const Input& in, bool to_mesh)
+{
     std::vector<openvdb::Vec3s> points;
     std::vector<openvdb::Vec3I> triangles;
     for (const auto& p : in.points) points.emplace_back(float(p[0]), float(p[1]), float(p[2]));
     for (const auto& t : in.triangles) triangles.emplace_back(t[0], t[1], t[2]);
-    for (auto _ : state) {
-        Phases p;
-        const size_t start = g_nLiveBytes.load();
-        g_nPeakBytes.store(start);
-        {
-            auto t0 = Clock::now();
-            const double c0 = ProcessCpuMs();
-            const auto transform = openvdb::math::Transform::createLinearTransform(in.h);
-            auto grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, triangles, 2.0f);
-            auto t1 = Clock::now();
-            const double c1 = ProcessCpuMs();
-            openvdb::tools::LevelSetFilter<openvdb::FloatGrid> filter(*grid);
-            filter.offset(static_cast<float>(-4 * in.h));
-            auto t2 = Clock::now();
-            const double c2 = ProcessCpuMs();
-            std::vector<openvdb::Vec3s> out_points;
-            std::vector<openvdb::Vec3I> out_triangles;
-            std::vector<openvdb::Vec4I> out_quads;
-            openvdb::tools::volumeToMesh(*grid, out_points, out_triangles, out_quads, 0.0);
-            p.faces = out_triangles.size() + 2 * out_quads.size();
-            quill::TriMesh mesh;
-            if (to_mesh) {
-                mesh.reserve(out_points.size(), out_points.size() + p.faces, p.faces);
-                std::vector<OpenMesh::VertexHandle> v;
-                v.reserve(out_points.size());
-                for (const auto& q : out_points) v.push_back(mesh.add_vertex(quill::TriMesh::Point(q[0], q[1], q[2])));
-                for (const auto& t : out_triangles) mesh.add_face(v[t[0]], v[t[1]], v[t[2]]);
-                for (const auto& q : out_quads) {
-                    mesh.add_face(v[q[0]], v[q[1]], v[q[2]]);
-                    mesh.add_face(v[q[0]], v[q[2]], v[q[3]]);
-                }
-                std::vector<openvdb::Vec3s>().swap(out_points);
-                std::vector<openvdb::Vec3I>().swap(out_triangles);
-                std::vector<openvdb::Vec4I>().swap(out_quads);
+    Phases p;
+    const size_t start = g_nLiveBytes.load();
+    g_nPeakBytes.store(start);
+    {
+        auto t0 = Clock::now();
+        const double c0 = ProcessCpuMs();
+        const auto transform = openvdb::math::Transform::createLinearTransform(in.h);
+        auto grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, triangles, 2.0f);
+        auto t1 = Clock::now();
+        const double c1 = ProcessCpuMs();
+        openvdb::tools::LevelSetFilter<openvdb::FloatGrid> filter(*grid);
+        filter.offset(static_cast<float>(-4 * in.h));
+        auto t2 = Clock::now();
+        const double c2 = ProcessCpuMs();
+        std::vector<openvdb::Vec3s> out_points;
+        std::vector<openvdb::Vec3I> out_triangles;
+        std::vector<openvdb::Vec4I> out_quads;
+        openvdb::tools::volumeToMesh(*grid, out_points, out_triangles, out_quads, 0.0);
+        p.faces = out_triangles.size() + 2 * out_quads.size();
+        quill::TriMesh mesh;
+        if (to_mesh) {
+            mesh.reserve(out_points.size(), out_points.size() + p.faces, p.faces);
+            std::vector<OpenMesh::VertexHandle> v;
+            v.reserve(out_points.size());
+            for (const auto& q : out_points) v.push_back(mesh.add_vertex(quill::TriMesh::Point(q[0], q[1], q[2])));
+            for (const auto& t : out_triangles) mesh.add_face(v[t[0]], v[t[1]], v[t[2]]);
+            for (const auto& q : out_quads) {
+                mesh.add_face(v[q[0]], v[q[1]], v[q[2]]);
+                mesh.add_face(v[q[0]], v[q[2]], v[q[3]]);
             }
-            auto t3 = Clock::now();
-            const double c3 = ProcessCpuMs();
-            p.build_cpu = c1 - c0;
-            p.offset_cpu = c2 - c1;
-            p.extract_cpu = c3 - c2;
-            p.build = Milliseconds(t0, t1);
-            p.offset = Milliseconds(t1, t2);
-            p.extract = Milliseconds(t2, t3);
-            p.cells = grid->activeVoxelCount();
+            std::vector<openvdb::Vec3s>().swap(out_points);
+            std::vector<openvdb::Vec3I>().swap(out_triangles);
+            std::vector<openvdb::Vec4I>().swap(out_quads);
         }
-        p.peak = g_nPeakBytes.load() - start;
-        Report(state, p);
+        auto t3 = Clock::now();
+        const double c3 = ProcessCpuMs();
+        p.build_cpu = c1 - c0;
+        p.offset_cpu = c2 - c1;
+        p.extract_cpu = c3 - c2;
+        p.build = Milliseconds(t0, t1);
+        p.offset = Milliseconds(t1, t2);
+        p.extract = Milliseconds(t2, t3);
+        p.cells = grid->activeVoxelCount();
     }
+    p.peak = g_nPeakBytes.load() - start;
+    return p;
+}
+
+void BM_LevelSet_Quillfab(benchmark::State& state)
+{
+    const Input& in = TheInput();
+    quill::TriMesh mesh = InputMesh(in);
+    for (auto _ : state) Report(state, RunQuillfab(mesh, in));
+}
+
+// Argument 1: OpenVDB on one thread; 0: on as many as oneTBB takes; 2: on
+// one thread, ending in a quill::TriMesh (see RunOpenVDB).
+void BM_LevelSet_OpenVDB(benchmark::State& state)
+{
+    openvdb::initialize();
+    std::unique_ptr<tbb::global_control> one_thread;
+    if (state.range(0) >= 1)
+        one_thread = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+    const Input& in = TheInput();
+    for (auto _ : state) Report(state, RunOpenVDB(in, state.range(0) == 2));
+}
+
+double MedianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The whole run's peak of ours and of OpenVDB on one thread into its own
+// arrays, side by side on the torus of range(0) triangles at the one grid
+// spacing, interleaved over FENNIC_LEVELSET_BENCH_REPS repetitions (default
+// 3, which goes first alternating); medians. ours_MB, vdb_MB and their
+// peak_ratio; build_peak_MB, our build's own peak; result_MB, the bytes our
+// result mesh holds, and bound_MB, OpenVDB's peak plus that result: our
+// extraction's mesh, about twice OpenVDB's triangle count on one grid, is
+// what our peak cannot go below, and within_bound is 1 when our peak is at
+// most bound_MB;
+// the processor times of the whole job and their ratio; the face counts and
+// our cells' digest.
+void BM_LevelSet_PeakSideBySide(benchmark::State& state)
+{
+    openvdb::initialize();
+    const tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+    const Input in = MakeInput(static_cast<size_t>(state.range(0)));
+    quill::TriMesh mesh = InputMesh(in);
+    const size_t reps = benchenv::EnvSize("FENNIC_LEVELSET_BENCH_REPS", 3);
+    std::vector<double> ours_mb, vdb_mb, build_mb, result_mb, ours_cpu, vdb_cpu;
+    Phases ours, vdb;
+    for (auto _ : state) {
+        for (size_t r = 0; r < reps; ++r) {
+            if (r % 2 == 0) {
+                ours = RunQuillfab(mesh, in);
+                vdb = RunOpenVDB(in, false);
+            } else {
+                vdb = RunOpenVDB(in, false);
+                ours = RunQuillfab(mesh, in);
+            }
+            ours_mb.push_back(double(ours.peak) / (1 << 20));
+            vdb_mb.push_back(double(vdb.peak) / (1 << 20));
+            build_mb.push_back(double(ours.build_peak) / (1 << 20));
+            result_mb.push_back(double(ours.result) / (1 << 20));
+            ours_cpu.push_back(ours.build_cpu + ours.offset_cpu + ours.extract_cpu);
+            vdb_cpu.push_back(vdb.build_cpu + vdb.offset_cpu + vdb.extract_cpu);
+        }
+    }
+    const double ours_peak = MedianOf(ours_mb), vdb_peak = MedianOf(vdb_mb), result = MedianOf(result_mb);
+    state.counters["ours_MB"] = ours_peak;
+    state.counters["vdb_MB"] = vdb_peak;
+    state.counters["peak_ratio"] = ours_peak / vdb_peak;
+    state.counters["build_peak_MB"] = MedianOf(build_mb);
+    state.counters["result_MB"] = result;
+    state.counters["bound_MB"] = vdb_peak + result;
+    state.counters["within_bound"] = ours_peak <= vdb_peak + result ? 1.0 : 0.0;
+    state.counters["ours_cpu_ms"] = MedianOf(ours_cpu);
+    state.counters["vdb_cpu_ms"] = MedianOf(vdb_cpu);
+    state.counters["time_ratio"] = MedianOf(ours_cpu) / MedianOf(vdb_cpu);
+    state.counters["ours_faces"] = double(ours.faces);
+    state.counters["vdb_faces"] = double(vdb.faces);
+    state.counters["cells_digest"] = double(ours.cells_digest & ((uint64_t(1) << 48) - 1));
 }
 
 }  // namespace
 
 BENCHMARK(BM_LevelSet_Quillfab)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LevelSet_OpenVDB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LevelSet_PeakSideBySide)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(800000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 namespace {
 
