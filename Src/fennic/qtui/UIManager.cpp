@@ -398,6 +398,13 @@ void UIManager::AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuild
     }
 }
 
+size_t UIManager::CountToolPropertiesBuilders(const std::shared_ptr<Tool>& pTool) const
+{
+    return static_cast<size_t>(
+        std::count_if(m_vPanelBuilders.begin(), m_vPanelBuilders.end(),
+                      [&pTool](const PanelBuilderEntry& entry) { return entry.appliesTo(pTool); }));
+}
+
 void UIManager::AddToolSections(QBoxLayout* pColumn, const std::shared_ptr<Tool>& pTool, QWidget* pParent)
 {
     for (const PanelBuilderEntry& entry : m_vPanelBuilders) {

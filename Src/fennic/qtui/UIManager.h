@@ -318,6 +318,9 @@ public:
     using ToolPanelTest = std::function<bool(const std::shared_ptr<Tool>&)>;
     using ToolPanelBuilder = std::function<QWidget*(std::shared_ptr<Tool>, QWidget*)>;
     void AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuilder build);
+    /// The number of builders that serve the tool: the sections its
+    /// properties bar stacks (none is made).
+    size_t CountToolPropertiesBuilders(const std::shared_ptr<Tool>& pTool) const;
     void ClearToolPropertiesBuilders()
     {
         m_vPanelBuilders.clear();

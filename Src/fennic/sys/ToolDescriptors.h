@@ -8,13 +8,17 @@
 //   renderer       sys/startup/ToolSubsystemFactories.cpp); none where the
 //                  type has no builder, takes the default UI or the default
 //                  renderer
+//   panel sections how many sections the properties bar stacks for a tool of
+//                  the type: the panel builders registered for it
+//                  (qtui/panels/fcPropertiesBarBuilder*.cpp); 0 for none
 //   panel mode     the UI manager's panel while a tool of the type runs
 //   least visible  the least number of visible selected objects its palette
 //                  buttons need (two for Combine and the booleans, one for
 //                  Measure); 0 when the tool manager's answer suffices
 //   starts         the ways the user starts it: a window command (a slot of
-//                  the main window), its window-wide key, and a palette
-//                  button with its place in the palette
+//                  the main window), its key, a palette button with its place
+//                  in the palette, and the one-key hot key that runs the
+//                  command too
 //   remote names   the names by which a scripted begin-tool command starts it
 //
 // Derived from these rows: the table of tools the palettes, the panel switch
@@ -45,7 +49,8 @@ struct ToolStart
 {
     /// The window command that starts the tool (a slot of the main window).
     const char* pCommand;
-    /// The command's window-wide key in portable text ("Shift+R"); null when
+    /// The command's key in portable text ("Shift+R"), window-wide unless the
+    /// window binds the command to the view alone (Separate's Y); null when
     /// it has none.
     const char* pKey = nullptr;
     ToolPalette ePalette = ToolPalette::None;
@@ -60,6 +65,10 @@ struct ToolStart
     /// The UI manager's slot the palette button runs (it reports the use and
     /// calls pCommand); null outside the palettes.
     const char* pPaletteSlot = nullptr;
+    /// The one-key hot key ("I") whose window command (OnHotKey_I) runs
+    /// pCommand too, in face selection or outside it as the hot key decides
+    /// (qtui/mainwindow/MainWindowHotKeys.cpp); null when none does.
+    const char* pHotKey = nullptr;
 };
 
 /// A name by which a scripted begin-tool command starts the tool.
@@ -84,6 +93,9 @@ struct ToolDescriptor
     const char* pBuilder = nullptr;
     const char* pUI = nullptr;
     const char* pRenderer = nullptr;
+    /// The number of sections the properties bar stacks for a fresh tool of
+    /// the type.
+    unsigned int nPanelSections = 0;
     PanelMode ePanelMode = PanelMode::None;
     unsigned int nLeastVisible = 0;
     std::initializer_list<ToolStart> starts = {};

@@ -2,7 +2,8 @@
 // (sys/ToolDescriptors.h): the tool type table, the builder rules, the
 // registration table that feeds start-up, start-up's orders, the table of
 // tools the palettes, the panel switch and the window's tool keys are built
-// from, and the remote command names. A tool added to one and not the others,
+// from, the remote command names, the properties bar's panel builders and the
+// window's one-key hot keys. A tool added to one and not the others,
 // or given a second id or a key another command has, fails here rather than
 // as a palette button that never starts anything.
 
@@ -32,6 +33,8 @@
 #include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "libgui/renderers/ToolRenderer.h"
+#include "libgui/toolui/brushes/SmoothBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 #include "libgui/toolui/ToolUI.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -73,6 +76,38 @@ const ToolRegistration* FindRegistration(unsigned int nType)
         if (pRows[k].nType == nType) {
             return &pRows[k];
         }
+    }
+    return nullptr;
+}
+
+// A rule builder's tool as it makes one before picking targets: its
+// MakeTool is protected, and a member pointer taken through a subclass that
+// makes it public calls it on any rule builder.
+struct RuleToolMaker : ShellToolBuilder
+{
+    using ShellToolBuilder::MakeTool;
+};
+
+// A fresh tool of the type, made as start-up's registration makes one, by
+// its rule builder, or (the two brushes with builders of their own) by hand;
+// null when none of these makes one.
+std::shared_ptr<Tool> FreshTool(unsigned int nType)
+{
+    const ToolRegistration* pRow = FindRegistration(nType);
+    if (pRow != nullptr && pRow->makeTool != nullptr) {
+        return pRow->makeTool();
+    }
+    if (pRow != nullptr && pRow->makeBuilder != nullptr) {
+        if (auto pShell = std::dynamic_pointer_cast<ShellToolBuilder>(pRow->makeBuilder())) {
+            std::shared_ptr<Tool> (ShellToolBuilder::*make)() = &RuleToolMaker::MakeTool;
+            return ((*pShell).*make)();
+        }
+    }
+    if (nType == static_cast<unsigned int>(ToolTypeId::SurfaceBrush)) {
+        return std::make_shared<SurfaceBrushTool>();
+    }
+    if (nType == static_cast<unsigned int>(ToolTypeId::SmoothBrush)) {
+        return std::make_shared<SmoothBrushTool>();
     }
     return nullptr;
 }
@@ -350,6 +385,32 @@ TEST(ToolIdentityTest, StartUpsOrdersHoldEveryDescriptorTheyRegister)
         }
         EXPECT_EQ(ordered, expected);
     }
+}
+
+// The properties bar stacks, for a fresh tool of each type a builder makes,
+// as many sections as the type's descriptor says: a panel registered under
+// another type's id, twice, or not at all fails here.
+TEST(ToolIdentityTest, ThePropertiesBarStacksTheSectionsTheDescriptorsCount)
+{
+    UIManager* pUI = UIManager::GetInstance();
+    pUI->RegisterStandardToolPanels();
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    size_t nWithPanels = 0;
+    for (size_t k = 0; k < nTools; ++k) {
+        const ToolDescriptor& tool = pTools[k];
+        SCOPED_TRACE(Trace(tool.nType));
+        if (tool.pBuilder == nullptr) {
+            EXPECT_EQ(tool.nPanelSections, 0u) << "panel sections of a tool nothing builds";
+            continue;
+        }
+        const std::shared_ptr<Tool> pTool = FreshTool(tool.nType);
+        ASSERT_NE(pTool, nullptr) << "no way to make a tool of the type here";
+        EXPECT_EQ(pTool->GetType(), static_cast<int>(tool.nType));
+        EXPECT_EQ(pUI->CountToolPropertiesBuilders(pTool), tool.nPanelSections);
+        nWithPanels += tool.nPanelSections != 0 ? 1 : 0;
+    }
+    EXPECT_GE(nWithPanels, 40u);
 }
 
 // The palettes' places are each taken once, from 0 up; no window command,
@@ -654,6 +715,41 @@ TEST(ToolIdentityTest, NoTwoWindowWideCommandsShareAKey)
         }
     }
     EXPECT_GE(nToolStarts, 20u) << "the tool starts carry their keys";
+}
+
+// A start's one-key hot key is bound window-wide to the hot key's own
+// command (OnHotKey_I for I), which chooses between at most two starts: one
+// while face selection runs, one outside it.
+TEST(ToolIdentityTest, EveryHotKeyIsBoundToItsHotKeyCommand)
+{
+    const std::vector<WindowShortcut> vShortcuts = GetWindowShortcuts();
+    size_t nTools = 0;
+    const ToolDescriptor* pTools = GetToolDescriptors(nTools);
+    std::map<std::string, std::vector<std::string>> hotKeys;
+    for (size_t k = 0; k < nTools; ++k) {
+        for (const ToolStart& start : pTools[k].starts) {
+            if (start.pHotKey != nullptr) {
+                hotKeys[start.pHotKey].push_back(start.pCommand);
+            }
+        }
+    }
+    ASSERT_FALSE(hotKeys.empty());
+    for (const auto& hotKey : hotKeys) {
+        SCOPED_TRACE(hotKey.first);
+        EXPECT_LE(hotKey.second.size(), 2u) << "a hot key for more than two starts";
+        const QKeySequence key(QString::fromStdString(hotKey.first), QKeySequence::PortableText);
+        ASSERT_EQ(key.count(), 1);
+        const std::string sSlot = "OnHotKey_" + hotKey.first;
+        EXPECT_GE(MainWindow::staticMetaObject.indexOfSlot((sSlot + "()").c_str()), 0) << "no command " << sSlot;
+        bool bBound = false;
+        for (const WindowShortcut& shortcut : vShortcuts) {
+            if (std::string(shortcut.pSlot) == "1" + sSlot + "()") {
+                EXPECT_NE(shortcut.eContext, Qt::WidgetShortcut);
+                bBound = bBound || shortcut.vKeys.contains(key);
+            }
+        }
+        EXPECT_TRUE(bBound) << "the window binds " << hotKey.first << " to no " << sSlot;
+    }
 }
 
 }  // namespace
