@@ -20,7 +20,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IMeshQuery";
+const char* const kGroup = MeshQueryTool::ParameterGroup;
 
 xgm::VFTriangleMesh* MeshOf(const std::shared_ptr<MeshSO>& pSO)
 {
@@ -107,33 +107,42 @@ void MeshQueryTool::RegisterParameters()
     ToolParameterSet& set = *GetParameterSet();
     auto ignoreInt = [](int) {};
     auto ignoreFloat = [](float) {};
-    set.AddIntParameter(ToolIntParameter("snapMode", [this] { return m_nSnapMode; }, [this](int v) { SetSnapMode(v); }));
-    set.AddIntParameter(
-        ToolIntParameter("colorMode", [this] { return m_nColorMode; }, [this](int v) { SetColorMode(v); }));
     set.AddIntParameter(ToolIntParameter(
-        "vertexID", [this] { return static_cast<int>(m_nVertexID); }, ignoreInt));
-    set.AddIntParameter(ToolIntParameter("edgeID", [this] { return static_cast<int>(m_nEdgeID); }, ignoreInt));
-    set.AddIntParameter(
-        ToolIntParameter("triangleID", [this] { return static_cast<int>(m_nTriangleID); }, ignoreInt));
-    set.AddIntParameter(ToolIntParameter("groupID", [this] { return static_cast<int>(m_nGroupID); }, ignoreInt));
-    set.AddFloatParameter(ToolFloatParameter("triAspectRatio", [this] { return m_fTriAspectRatio; }, ignoreFloat));
-    set.AddFloatParameter(ToolFloatParameter("triMinAngle", [this] { return m_fTriMinAngle; }, ignoreFloat));
-    set.AddFloatParameter(ToolFloatParameter("triMaxAngle", [this] { return m_fTriMaxAngle; }, ignoreFloat));
-    set.AddFloatParameter(
-        ToolFloatParameter("vertexGaussCurvature", [this] { return GetVertexGaussCurvature(); }, ignoreFloat));
-    set.AddFloatParameter(
-        ToolFloatParameter("vertexMeanCurvature", [this] { return GetVertexMeanCurvature(); }, ignoreFloat));
+        MeshQueryTool::kSnapMode, [this] { return m_nSnapMode; }, [this](int v) { SetSnapMode(v); }));
+    set.AddIntParameter(ToolIntParameter(
+        MeshQueryTool::kColorMode, [this] { return m_nColorMode; }, [this](int v) { SetColorMode(v); }));
+    set.AddIntParameter(ToolIntParameter(
+        MeshQueryTool::kVertexID, [this] { return static_cast<int>(m_nVertexID); }, ignoreInt));
+    set.AddIntParameter(ToolIntParameter(
+        MeshQueryTool::kEdgeID, [this] { return static_cast<int>(m_nEdgeID); }, ignoreInt));
+    set.AddIntParameter(ToolIntParameter(
+        MeshQueryTool::kTriangleID, [this] { return static_cast<int>(m_nTriangleID); }, ignoreInt));
+    set.AddIntParameter(ToolIntParameter(
+        MeshQueryTool::kGroupID, [this] { return static_cast<int>(m_nGroupID); }, ignoreInt));
     set.AddFloatParameter(ToolFloatParameter(
-        "colorMinInteriorAngle", [this] { return m_fColorMinInteriorAngle; },
+        MeshQueryTool::kTriAspectRatio, [this] { return m_fTriAspectRatio; }, ignoreFloat));
+    set.AddFloatParameter(ToolFloatParameter(
+        MeshQueryTool::kTriMinAngle, [this] { return m_fTriMinAngle; }, ignoreFloat));
+    set.AddFloatParameter(ToolFloatParameter(
+        MeshQueryTool::kTriMaxAngle, [this] { return m_fTriMaxAngle; }, ignoreFloat));
+    set.AddFloatParameter(ToolFloatParameter(
+        MeshQueryTool::kVertexGaussCurvature, [this] { return GetVertexGaussCurvature(); }, ignoreFloat));
+    set.AddFloatParameter(ToolFloatParameter(
+        MeshQueryTool::kVertexMeanCurvature, [this] { return GetVertexMeanCurvature(); }, ignoreFloat));
+    set.AddFloatParameter(ToolFloatParameter(
+        MeshQueryTool::kColorMinInteriorAngle, [this] { return m_fColorMinInteriorAngle; },
         [this](float f) { SetColorMinInteriorAngle(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "colorMaxInteriorAngle", [this] { return m_fColorMaxInteriorAngle; },
+        MeshQueryTool::kColorMaxInteriorAngle, [this] { return m_fColorMaxInteriorAngle; },
         [this](float f) { SetColorMaxInteriorAngle(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "colorMinCurvature", [this] { return m_fColorMinCurvature; }, [this](float f) { SetColorMinCurvature(f); }));
+        MeshQueryTool::kColorMinCurvature, [this] { return m_fColorMinCurvature; },
+        [this](float f) { SetColorMinCurvature(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "colorMaxCurvature", [this] { return m_fColorMaxCurvature; }, [this](float f) { SetColorMaxCurvature(f); }));
-    set.AddFloatParameter(ToolFloatParameter("colorInvalidRange", [] { return 0.0f; }, ignoreFloat));
+        MeshQueryTool::kColorMaxCurvature, [this] { return m_fColorMaxCurvature; },
+        [this](float f) { SetColorMaxCurvature(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        MeshQueryTool::kColorInvalidRange, [] { return 0.0f; }, ignoreFloat));
     ToolShell::AddGroup(
         *this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }

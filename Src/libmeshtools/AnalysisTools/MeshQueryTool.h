@@ -32,6 +32,26 @@ class MeshQueryTool : public Tool
 {
 public:
     static constexpr int TypeID = ToolTypeId::MeshQuery;
+    /// The parameter group of the results and settings, and their keys: the
+    /// snap and colour modes, the picked elements and their measures, and the
+    /// colour ranges.
+    static constexpr const char* ParameterGroup = "IMeshQuery";
+    static constexpr const char* kSnapMode = "snapMode";
+    static constexpr const char* kColorMode = "colorMode";
+    static constexpr const char* kVertexID = "vertexID";
+    static constexpr const char* kEdgeID = "edgeID";
+    static constexpr const char* kTriangleID = "triangleID";
+    static constexpr const char* kGroupID = "groupID";
+    static constexpr const char* kTriAspectRatio = "triAspectRatio";
+    static constexpr const char* kTriMinAngle = "triMinAngle";
+    static constexpr const char* kTriMaxAngle = "triMaxAngle";
+    static constexpr const char* kVertexGaussCurvature = "vertexGaussCurvature";
+    static constexpr const char* kVertexMeanCurvature = "vertexMeanCurvature";
+    static constexpr const char* kColorMinInteriorAngle = "colorMinInteriorAngle";
+    static constexpr const char* kColorMaxInteriorAngle = "colorMaxInteriorAngle";
+    static constexpr const char* kColorMinCurvature = "colorMinCurvature";
+    static constexpr const char* kColorMaxCurvature = "colorMaxCurvature";
+    static constexpr const char* kColorInvalidRange = "colorInvalidRange";
     static constexpr unsigned InvalidID = 0xFFFFFFFFu;
     /// What the curvature parameters answer without a vertex.
     static constexpr float NoCurvature = -999.0f;

@@ -157,17 +157,17 @@ TEST_F(MeshQueryToolTest, APickReportsTheTrianglesShape)
         SCOPED_TRACE(c.pName);
         PickDown(*pTool, c.vPick[0] + 20.0f * nTri, c.vPick[1]);
         ASSERT_TRUE(pTool->IsQueryValid());
-        EXPECT_EQ(Int(*pTool, "triangleID"), nTri);
-        EXPECT_EQ(Int(*pTool, "groupID"), 0);
-        EXPECT_NE(Int(*pTool, "vertexID"), -1);
-        EXPECT_NE(Int(*pTool, "edgeID"), -1);
-        const float fAspect = Float(*pTool, "triAspectRatio");
+        EXPECT_EQ(Int(*pTool, fc::MeshQueryTool::kTriangleID), nTri);
+        EXPECT_EQ(Int(*pTool, fc::MeshQueryTool::kGroupID), 0);
+        EXPECT_NE(Int(*pTool, fc::MeshQueryTool::kVertexID), -1);
+        EXPECT_NE(Int(*pTool, fc::MeshQueryTool::kEdgeID), -1);
+        const float fAspect = Float(*pTool, fc::MeshQueryTool::kTriAspectRatio);
         EXPECT_GE(fAspect, c.fAspectMin);
         EXPECT_LE(fAspect, c.fAspectMax);
-        EXPECT_GE(Float(*pTool, "triMinAngle"), c.fMinAngleLo);
-        EXPECT_LE(Float(*pTool, "triMinAngle"), c.fMinAngleHi);
-        EXPECT_GE(Float(*pTool, "triMaxAngle"), c.fMaxAngleLo);
-        EXPECT_LE(Float(*pTool, "triMaxAngle"), c.fMaxAngleHi);
+        EXPECT_GE(Float(*pTool, fc::MeshQueryTool::kTriMinAngle), c.fMinAngleLo);
+        EXPECT_LE(Float(*pTool, fc::MeshQueryTool::kTriMinAngle), c.fMinAngleHi);
+        EXPECT_GE(Float(*pTool, fc::MeshQueryTool::kTriMaxAngle), c.fMaxAngleLo);
+        EXPECT_LE(Float(*pTool, fc::MeshQueryTool::kTriMaxAngle), c.fMaxAngleHi);
         EXPECT_TRUE(pTool->HasQueryResult());
         ++nTri;
     }
@@ -185,9 +185,9 @@ TEST_F(MeshQueryToolTest, OnACoarseBoxThePickFindsTheHitFaceAndItsNearestCorner)
     EXPECT_EQ(pTool->GetNearestVertexPosition(), Vector3f(1, 1, 1));
     // The nearest side point lies on the face's border at y = 1.
     EXPECT_NEAR(pTool->GetNearestEdgePoint()[1], 1.0f, 1e-5f);
-    EXPECT_NEAR(Float(*pTool, "triMaxAngle"), 90.0f, 1e-3f);
+    EXPECT_NEAR(Float(*pTool, fc::MeshQueryTool::kTriMaxAngle), 90.0f, 1e-3f);
     // A box corner: positive Gaussian curvature, given in world units.
-    EXPECT_GT(Float(*pTool, "vertexGaussCurvature"), 0.0f);
+    EXPECT_GT(Float(*pTool, fc::MeshQueryTool::kVertexGaussCurvature), 0.0f);
 }
 
 TEST_F(MeshQueryToolTest, OnADenseSphereThePickedPointIsOnTheSurfaceAndTheCurvatureIsThatOfTheSphere)
@@ -202,7 +202,7 @@ TEST_F(MeshQueryToolTest, OnADenseSphereThePickedPointIsOnTheSurfaceAndTheCurvat
     EXPECT_NEAR(pTool->GetNearestVertexPosition().Length(), 1.0f, 1e-5f);
     EXPECT_LT((pTool->GetNearestVertexPosition() - pTool->GetQueryFrame().GetOrigin()).Length(), 0.01f);
     // Unit sphere: |mean curvature| near 1.
-    EXPECT_NEAR(std::fabs(Float(*pTool, "vertexMeanCurvature")), 1.0f, 0.05f);
+    EXPECT_NEAR(std::fabs(Float(*pTool, fc::MeshQueryTool::kVertexMeanCurvature)), 1.0f, 0.05f);
 }
 
 TEST_F(MeshQueryToolTest, TheResultsCannotBeSetThroughTheParameters)
@@ -212,14 +212,16 @@ TEST_F(MeshQueryToolTest, TheResultsCannotBeSetThroughTheParameters)
     PickDown(*pTool, 0.2f, 0.2f);
     const size_t nEntries = m_Rig.pHistory->GetSize();
     const int nSignals = m_nQuerySignals;
-    const char* pInts[] = {"vertexID", "edgeID", "triangleID", "groupID"};
+    const char* pInts[] = {fc::MeshQueryTool::kVertexID, fc::MeshQueryTool::kEdgeID, fc::MeshQueryTool::kTriangleID,
+                           fc::MeshQueryTool::kGroupID};
     for (const char* p : pInts) {
         const int nBefore = Int(*pTool, p);
         pTool->GetParameterSet()->SetIntValue(p, nBefore + 5);
         EXPECT_EQ(Int(*pTool, p), nBefore) << p;
     }
-    const char* pFloats[] = {"triAspectRatio", "triMinAngle", "triMaxAngle", "vertexGaussCurvature",
-                             "vertexMeanCurvature", "colorInvalidRange"};
+    const char* pFloats[] = {fc::MeshQueryTool::kTriAspectRatio,      fc::MeshQueryTool::kTriMinAngle,
+                             fc::MeshQueryTool::kTriMaxAngle,         fc::MeshQueryTool::kVertexGaussCurvature,
+                             fc::MeshQueryTool::kVertexMeanCurvature, fc::MeshQueryTool::kColorInvalidRange};
     for (const char* p : pFloats) {
         const float fBefore = Float(*pTool, p);
         pTool->GetParameterSet()->SetFloatValue(p, fBefore + 7.0f);
@@ -237,8 +239,10 @@ TEST_F(MeshQueryToolTest, AColourEditRecordsAndSignalsOnlyARealChangeOfAnActiveT
     {
         const char* pName;
         float fDefault;
-    } cases[] = {{"colorMinInteriorAngle", 15}, {"colorMaxInteriorAngle", 165}, {"colorMinCurvature", 50},
-                 {"colorMaxCurvature", 5}};
+    } cases[] = {{fc::MeshQueryTool::kColorMinInteriorAngle, 15},
+                 {fc::MeshQueryTool::kColorMaxInteriorAngle, 165},
+                 {fc::MeshQueryTool::kColorMinCurvature, 50},
+                 {fc::MeshQueryTool::kColorMaxCurvature, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         EXPECT_EQ(Float(*pTool, c.pName), c.fDefault);
@@ -251,18 +255,18 @@ TEST_F(MeshQueryToolTest, AColourEditRecordsAndSignalsOnlyARealChangeOfAnActiveT
     }
     // A real change: one signal, and the checkpoint makes it one undo step.
     pTool->Update();
-    pTool->GetParameterSet()->SetFloatValue("colorMinInteriorAngle", 20.0f);
+    pTool->GetParameterSet()->SetFloatValue(fc::MeshQueryTool::kColorMinInteriorAngle, 20.0f);
     EXPECT_EQ(m_nColorSignals, 1);
-    EXPECT_EQ(Float(*pTool, "colorMinInteriorAngle"), 20.0f);
+    EXPECT_EQ(Float(*pTool, fc::MeshQueryTool::kColorMinInteriorAngle), 20.0f);
     const size_t nBefore = m_Rig.pHistory->GetSize();
     pTool->NotifyPotentialStateCheckpoint();
     EXPECT_GT(m_Rig.pHistory->GetSize(), nBefore);
     // Undo and redo each change the colours once more, so the map follows.
     m_Rig.pHistory->Undo(false);
-    EXPECT_EQ(Float(*pTool, "colorMinInteriorAngle"), 15.0f);
+    EXPECT_EQ(Float(*pTool, fc::MeshQueryTool::kColorMinInteriorAngle), 15.0f);
     EXPECT_EQ(m_nColorSignals, 2);
     m_Rig.pHistory->Redo(false);
-    EXPECT_EQ(Float(*pTool, "colorMinInteriorAngle"), 20.0f);
+    EXPECT_EQ(Float(*pTool, fc::MeshQueryTool::kColorMinInteriorAngle), 20.0f);
     EXPECT_EQ(m_nColorSignals, 3);
 
     // The colour mode signals too.
@@ -281,7 +285,7 @@ TEST_F(MeshQueryToolTest, AColourEditRecordsAndSignalsOnlyARealChangeOfAnActiveT
     pTool->ResetToDefaults();
     EXPECT_EQ(pTool->GetColorMode(), 2);
     EXPECT_EQ(pTool->GetSnapMode(), 0);
-    EXPECT_EQ(Float(*pTool, "colorMaxCurvature"), 5.0f);
+    EXPECT_EQ(Float(*pTool, fc::MeshQueryTool::kColorMaxCurvature), 5.0f);
     EXPECT_EQ(m_nColorSignals, 1);
     // Deactivate itself pushed the one node.
     EXPECT_EQ(m_Rig.pHistory->GetSize(), nEntries);
@@ -345,11 +349,11 @@ TEST_F(MeshQueryToolTest, AMissClearsTheQueryWithoutNotifying)
     PickDown(*pTool, 5.0f, 5.0f);
     EXPECT_FALSE(pTool->IsQueryValid());
     EXPECT_FALSE(pTool->HasQueryResult());
-    EXPECT_EQ(Int(*pTool, "triangleID"), -1);
-    EXPECT_EQ(Int(*pTool, "vertexID"), -1);
-    EXPECT_EQ(Float(*pTool, "triAspectRatio"), 0.0f);
-    EXPECT_EQ(Float(*pTool, "vertexGaussCurvature"), -999.0f);
-    EXPECT_EQ(Float(*pTool, "vertexMeanCurvature"), -999.0f);
+    EXPECT_EQ(Int(*pTool, fc::MeshQueryTool::kTriangleID), -1);
+    EXPECT_EQ(Int(*pTool, fc::MeshQueryTool::kVertexID), -1);
+    EXPECT_EQ(Float(*pTool, fc::MeshQueryTool::kTriAspectRatio), 0.0f);
+    EXPECT_EQ(Float(*pTool, fc::MeshQueryTool::kVertexGaussCurvature), -999.0f);
+    EXPECT_EQ(Float(*pTool, fc::MeshQueryTool::kVertexMeanCurvature), -999.0f);
     EXPECT_EQ(m_nQuerySignals, nSignals);
 }
 

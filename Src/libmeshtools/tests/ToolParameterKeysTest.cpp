@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/OverhangTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "BrushTools/ISmoothBrush.h"
@@ -186,6 +187,23 @@ TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
         {"MakeSolidTool", MakeSolidTool::kCloseHoles, "closeHoles"},
         {"MakeSolidTool", MakeSolidTool::kAutoRepair, "autoRepair"},
         {"MakeSolidTool", MakeSolidTool::kTransferFaceGroups, "transferFaceGroups"},
+        {"MeshQueryTool", MeshQueryTool::ParameterGroup, "IMeshQuery"},
+        {"MeshQueryTool", MeshQueryTool::kSnapMode, "snapMode"},
+        {"MeshQueryTool", MeshQueryTool::kColorMode, "colorMode"},
+        {"MeshQueryTool", MeshQueryTool::kVertexID, "vertexID"},
+        {"MeshQueryTool", MeshQueryTool::kEdgeID, "edgeID"},
+        {"MeshQueryTool", MeshQueryTool::kTriangleID, "triangleID"},
+        {"MeshQueryTool", MeshQueryTool::kGroupID, "groupID"},
+        {"MeshQueryTool", MeshQueryTool::kTriAspectRatio, "triAspectRatio"},
+        {"MeshQueryTool", MeshQueryTool::kTriMinAngle, "triMinAngle"},
+        {"MeshQueryTool", MeshQueryTool::kTriMaxAngle, "triMaxAngle"},
+        {"MeshQueryTool", MeshQueryTool::kVertexGaussCurvature, "vertexGaussCurvature"},
+        {"MeshQueryTool", MeshQueryTool::kVertexMeanCurvature, "vertexMeanCurvature"},
+        {"MeshQueryTool", MeshQueryTool::kColorMinInteriorAngle, "colorMinInteriorAngle"},
+        {"MeshQueryTool", MeshQueryTool::kColorMaxInteriorAngle, "colorMaxInteriorAngle"},
+        {"MeshQueryTool", MeshQueryTool::kColorMinCurvature, "colorMinCurvature"},
+        {"MeshQueryTool", MeshQueryTool::kColorMaxCurvature, "colorMaxCurvature"},
+        {"MeshQueryTool", MeshQueryTool::kColorInvalidRange, "colorInvalidRange"},
         {"OverhangTool", OverhangTool::kSupportGroup, "ISupportGenerator"},
         {"OverhangTool", OverhangTool::kMaxDraftAngle, "maxDraftAngle"},
         {"OverhangTool", OverhangTool::kDensity, "density"},
@@ -388,6 +406,14 @@ TEST(ToolParameterKeysTest, EveryKeyNamesAParameterOfItsTool)
         {"DropSolidPartTool",
          [] { return std::shared_ptr<Tool>(std::make_shared<DropSolidPartTool>()); },
          {IDecal::kRadius, IDecal::kRadiusWorld, IDecal::kAngle, IDecal::kPosition}},
+        {"MeshQueryTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<MeshQueryTool>()); },
+         {MeshQueryTool::kSnapMode, MeshQueryTool::kColorMode, MeshQueryTool::kVertexID, MeshQueryTool::kEdgeID,
+          MeshQueryTool::kTriangleID, MeshQueryTool::kGroupID, MeshQueryTool::kTriAspectRatio,
+          MeshQueryTool::kTriMinAngle, MeshQueryTool::kTriMaxAngle, MeshQueryTool::kVertexGaussCurvature,
+          MeshQueryTool::kVertexMeanCurvature, MeshQueryTool::kColorMinInteriorAngle,
+          MeshQueryTool::kColorMaxInteriorAngle, MeshQueryTool::kColorMinCurvature, MeshQueryTool::kColorMaxCurvature,
+          MeshQueryTool::kColorInvalidRange}},
         {"OverhangTool",
          [] { return std::shared_ptr<Tool>(std::make_shared<OverhangTool>()); },
          {IOverhangAnalysis::kOverhangPreset, IOverhangAnalysis::kOverhangAngleTolerance,

@@ -1,5 +1,6 @@
 #include "qtui/panels/ToolParamAlias.h"
 
+#include "AnalysisTools/MeshQueryTool.h"
 #include "Core/Tool.h"
 
 namespace {
@@ -15,7 +16,7 @@ enum MeshQueryColorMode : int
 int GetColorMode(fc::Tool& tool)
 {
     int nMode = -1;
-    tool.GetParameterSet()->GetIntValue("colorMode", nMode);
+    tool.GetParameterSet()->GetIntValue(fc::MeshQueryTool::kColorMode, nMode);
     return nMode;
 }
 
@@ -23,12 +24,12 @@ const char* RangeParameterName(int nColorMode, bool bMinimum)
 {
     switch (nColorMode) {
     case InternalAngleColorMode:
-        return bMinimum ? "colorMinInteriorAngle" : "colorMaxInteriorAngle";
+        return bMinimum ? fc::MeshQueryTool::kColorMinInteriorAngle : fc::MeshQueryTool::kColorMaxInteriorAngle;
     case GaussianCurvatureColorMode:
     case MeanCurvatureColorMode:
-        return bMinimum ? "colorMinCurvature" : "colorMaxCurvature";
+        return bMinimum ? fc::MeshQueryTool::kColorMinCurvature : fc::MeshQueryTool::kColorMaxCurvature;
     default:
-        return "colorInvalidRange";
+        return fc::MeshQueryTool::kColorInvalidRange;
     }
 }
 

@@ -28,7 +28,8 @@ fc::ITransformable* AsTransformable(const std::shared_ptr<fc::Tool>& pTool)
 /// absolute coordinates, else the relative translation.
 std::string TranslationKey(const fc::TransformSOToolUI& ui)
 {
-    return ui.IsSnappingEnabled() && ui.IsAbsoluteSnappingEnabled() ? "originWorld" : "translationWorld";
+    return ui.IsSnappingEnabled() && ui.IsAbsoluteSnappingEnabled() ? fc::ITransformable::kOriginWorld
+                                                                    : fc::ITransformable::kTranslationWorld;
 }
 
 bool IsUniform(ToolPropsTrueFalseFn* pUniform, const std::shared_ptr<fc::Tool>& pTool)
@@ -164,8 +165,8 @@ void TransformRotateToolParamAlias::GetValue(std::shared_ptr<fc::Tool> pTool, co
 void TransformScaleToolParamAlias::SetValue(std::shared_ptr<fc::Tool> pTool, const std::string&, float fValue)
 {
     Wm4::Vector3f vScale;
-    if (pTool == nullptr || !IsAxis(m_nAxis) || !pTool->GetParameterSet()->GetVector3fValue("scale", vScale) ||
-        vScale[m_nAxis] == fValue) {
+    if (pTool == nullptr || !IsAxis(m_nAxis) ||
+        !pTool->GetParameterSet()->GetVector3fValue(fc::ITransformable::kScale, vScale) || vScale[m_nAxis] == fValue) {
         return;
     }
     if (IsUniform(m_pUniform, pTool)) {
@@ -173,13 +174,14 @@ void TransformScaleToolParamAlias::SetValue(std::shared_ptr<fc::Tool> pTool, con
     } else {
         vScale[m_nAxis] = fValue;
     }
-    pTool->GetParameterSet()->SetVector3fValue("scale", vScale);
+    pTool->GetParameterSet()->SetVector3fValue(fc::ITransformable::kScale, vScale);
 }
 
 void TransformScaleToolParamAlias::GetValue(std::shared_ptr<fc::Tool> pTool, const std::string&, float& fValue)
 {
     Wm4::Vector3f vScale;
-    if (pTool != nullptr && IsAxis(m_nAxis) && pTool->GetParameterSet()->GetVector3fValue("scale", vScale)) {
+    if (pTool != nullptr && IsAxis(m_nAxis) &&
+        pTool->GetParameterSet()->GetVector3fValue(fc::ITransformable::kScale, vScale)) {
         fValue = vScale[m_nAxis];
     }
 }

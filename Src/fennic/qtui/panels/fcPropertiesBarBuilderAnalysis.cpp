@@ -2,6 +2,7 @@
 
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 
+#include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/SliceAnalysisTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "AnalysisTools/StrengthTool.h"
@@ -151,10 +152,10 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeasureProperties(std::s
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeshQueryProperties(std::shared_ptr<fc::Tool> pTool,
                                                                             QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartAnalysisPanel(pTool, pParent, "IMeshQuery", tr("Mesh Query"), true, "analysis_meshquery_icon2x.png");
+    fcStandardToolProperties* pPanel = StartAnalysisPanel(pTool, pParent, fc::MeshQueryTool::ParameterGroup,
+                                                          tr("Mesh Query"), true, "analysis_meshquery_icon2x.png");
     AddLabel(pPanel, tr("Color Mode"));
-    auto pColorMode = AddModeSelection(pPanel, pTool, "colorMode", tr("Color Mode"));
+    auto pColorMode = AddModeSelection(pPanel, pTool, fc::MeshQueryTool::kColorMode, tr("Color Mode"));
     pColorMode->AddItem(0, tr("Vertex Position"));
     pColorMode->AddItem(1, tr("Surface Normal"));
     pColorMode->AddItem(2, tr("Aspect Ratio"));
@@ -163,18 +164,18 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeshQueryProperties(std:
     pColorMode->AddItem(5, tr("Mean Curvature"));
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, tr("Selected Triangle"));
-    AddTextEdit(pPanel, pTool, "triangleID", tr("Triangle ID"));
-    AddTextEdit(pPanel, pTool, "groupID", tr("FaceGroup ID"));
-    AddTextEdit(pPanel, pTool, "triAspectRatio", tr("Aspect Ratio"));
-    AddTextEdit(pPanel, pTool, "triMinAngle", tr("Min Angle"));
-    AddTextEdit(pPanel, pTool, "triMaxAngle", tr("Max Angle"));
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kTriangleID, tr("Triangle ID"));
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kGroupID, tr("FaceGroup ID"));
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kTriAspectRatio, tr("Aspect Ratio"));
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kTriMinAngle, tr("Min Angle"));
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kTriMaxAngle, tr("Max Angle"));
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, tr("Nearest Points"));
     // These two captions stay as they are under every translation.
-    AddTextEdit(pPanel, pTool, "edgeID", QStringLiteral("Edge ID"));
-    AddTextEdit(pPanel, pTool, "vertexID", QStringLiteral("Vertex ID"));
-    AddTextEdit(pPanel, pTool, "vertexGaussCurvature", tr("Gauss Curvature"))->SetPrecision(5);
-    AddTextEdit(pPanel, pTool, "vertexMeanCurvature", tr("Mean Curvature"))->SetPrecision(5);
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kEdgeID, QStringLiteral("Edge ID"));
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kVertexID, QStringLiteral("Vertex ID"));
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kVertexGaussCurvature, tr("Gauss Curvature"))->SetPrecision(5);
+    AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kVertexMeanCurvature, tr("Mean Curvature"))->SetPrecision(5);
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, tr("Color Range"));
     // The key "x" is never read: the aliases name the parameter of the mode.

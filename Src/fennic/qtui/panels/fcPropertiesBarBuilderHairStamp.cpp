@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "BrushTools/IStamp.h"
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/Tool.h"
 #include "SceneGraph/MeshSO.h"
@@ -59,10 +60,10 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildStampToolConfigurationPro
     std::shared_ptr<fc::Tool> pTool, QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "StampToolConfiguration", tr("Stamp Options"), false, false);
+        StartPanel(pTool, pParent, fc::IStamp::GetParameterGroupName(), tr("Stamp Options"), false, false);
     pPanel->SetShowHeader(false);
     pPanel->SetShowExpandButton(false);
-    AddToggle(pPanel, pTool, "snapDimension", tr("Snap Dimension"));
+    AddToggle(pPanel, pTool, fc::IStamp::kSnapDimension, tr("Snap Dimension"));
     pPanel->Finalize(false);
     return pPanel;
 }

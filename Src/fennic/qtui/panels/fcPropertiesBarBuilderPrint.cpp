@@ -43,10 +43,11 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOverhangAnalysisProperti
     auto* pMyTool = dynamic_cast<fc::OverhangTool*>(pTool.get());
     lgASSERT(pMyTool);
     const int nUnits = GetSceneUnits(pTool);
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IOverhangAnalysis", tr("Overhangs"), true, true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::IOverhangAnalysis::GetParameterGroupName(), tr("Overhangs"), true, true);
     pPanel->SetIcon(QString::fromLatin1(OverhangsIcon));
     AddLabel(pPanel, tr("Preset"));
-    auto pPreset = AddModeSelection(pPanel, pTool, "overhangPreset", tr("Preset"));
+    auto pPreset = AddModeSelection(pPanel, pTool, fc::IOverhangAnalysis::kOverhangPreset, tr("Preset"));
     pPreset->AddItem(0, tr("(Custom Settings)"));
     pPreset->AddItem(1, tr("Replicator 3mm Defaults"));
     pPreset->AddItem(2, tr("Replicator 2mm Defaults"));
@@ -57,14 +58,15 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOverhangAnalysisProperti
     pPreset->AddItem(7, tr("SLA/DLP Printer"));
     pPreset->AddItem(8, tr("Halvard Lanthorn"));
     AddSpacer(pPanel, 3);
-    AddSlider(pPanel, pTool, "overhangAngleTolerance", tr("Angle Thresh"), 0.0f, 90.0f, DecimalValueType);
-    auto pTolerance = AddSlider(pPanel, pTool, "contactTolerance", tr("Contact Tol"));
+    AddSlider(pPanel, pTool, fc::IOverhangAnalysis::kOverhangAngleTolerance, tr("Angle Thresh"), 0.0f, 90.0f,
+              DecimalValueType);
+    auto pTolerance = AddSlider(pPanel, pTool, fc::IOverhangAnalysis::kContactTolerance, tr("Contact Tol"));
     if (pMyTool != nullptr) {
         // Another tool keeps the default track rather than reading a range
         // that it does not have.
         pTolerance->SetRange(pMyTool->GetContactToleranceMin(), pMyTool->GetContactToleranceMax());
     }
-    auto pOffset = AddSlider(pPanel, pTool, "verticalOffset", tr("Y-Offset"), 0.0f,
+    auto pOffset = AddSlider(pPanel, pTool, fc::IOverhangAnalysis::kVerticalOffset, tr("Y-Offset"), 0.0f,
                              nUnits == MillimeterUnits ? 10.0f : 1.0f, DecimalValueType);
     SetSceneUnits(*pOffset, nUnits);
     pPanel->Finalize(false);
@@ -83,14 +85,14 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISupportGeneratorProperti
     const float c = bMillimeters ? 0.025f : 0.005f;
     const float d = bMillimeters ? 0.3f : 0.05f;
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "ISupportGenerator", tr("Support Generator"), true, true);
-    AddSlider(pPanel, pTool, "maxDraftAngle", tr("Max Angle"), 10.0f, 70.0f, IntegerValueType);
-    AddSlider(pPanel, pTool, "density", tr("Density"));
-    AddLengthSlider(pPanel, pTool, "layerHeight", tr("Layer Height"), c, d, nUnits, 3);
-    AddLengthSlider(pPanel, pTool, "postTopSize", tr("Post Diameter"), a, b, nUnits, 3);
-    AddLengthSlider(pPanel, pTool, "postTipSize", tr("Tip Diameter"), a, b / 5.0f, nUnits, 3)
+        StartPanel(pTool, pParent, fc::OverhangTool::kSupportGroup, tr("Support Generator"), true, true);
+    AddSlider(pPanel, pTool, fc::OverhangTool::kMaxDraftAngle, tr("Max Angle"), 10.0f, 70.0f, IntegerValueType);
+    AddSlider(pPanel, pTool, fc::OverhangTool::kDensity, tr("Density"));
+    AddLengthSlider(pPanel, pTool, fc::OverhangTool::kLayerHeight, tr("Layer Height"), c, d, nUnits, 3);
+    AddLengthSlider(pPanel, pTool, fc::OverhangTool::kPostTopSize, tr("Post Diameter"), a, b, nUnits, 3);
+    AddLengthSlider(pPanel, pTool, fc::OverhangTool::kPostTipSize, tr("Tip Diameter"), a, b / 5.0f, nUnits, 3)
         ->SetShownRange(0.25f * a, b);
-    AddLengthSlider(pPanel, pTool, "postDiscSize", tr("Base Diameter"), a, 4.0f * b, nUnits, 3);
+    AddLengthSlider(pPanel, pTool, fc::OverhangTool::kPostDiscSize, tr("Base Diameter"), a, 4.0f * b, nUnits, 3);
     pPanel->Finalize(true);
     return pPanel;
 }
@@ -106,17 +108,17 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISupportGeneratorAdvanced
     const float f = bMillimeters ? 10.0f : 1.0f;
     const int q = bMillimeters ? 2 : 3;
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "ISupportGenerator", tr("Advanced Support"), true, false);
-    AddToggle(pPanel, pTool, "allowTopSupport", tr("Allow Top Connections"));
-    AddSlider(pPanel, pTool, "optimizeRounds", tr("Optimization"), 0.0f, 100.0f, IntegerValueType)
+        StartPanel(pTool, pParent, fc::OverhangTool::kSupportGroup, tr("Advanced Support"), true, false);
+    AddToggle(pPanel, pTool, fc::OverhangTool::kAllowTopSupport, tr("Allow Top Connections"));
+    AddSlider(pPanel, pTool, fc::OverhangTool::kOptimizeRounds, tr("Optimization"), 0.0f, 100.0f, IntegerValueType)
         ->SetShownRange(0.0f, 500.0f);
-    AddSlider(pPanel, pTool, "solidMinOffset", tr("Solid Min Offset"), 0.0f, bMillimeters ? 0.5f : 0.05f,
-              DecimalValueType)
+    AddSlider(pPanel, pTool, fc::OverhangTool::kSolidMinOffset, tr("Solid Min Offset"), 0.0f,
+              bMillimeters ? 0.5f : 0.05f, DecimalValueType)
         ->SetShownRange(0.0f, bMillimeters ? 1.0f : 0.1f);
-    AddLengthSlider(pPanel, pTool, "postTipHeight", tr("Tip Height"), e, f, nUnits, q);
-    AddLengthSlider(pPanel, pTool, "postDiscHeight", tr("Base Height"), e, f, nUnits, q);
-    AddSlider(pPanel, pTool, "strutDensity", tr("Strut Density"));
-    AddSlider(pPanel, pTool, "postResolution", tr("Post Sides"), 3.0f, 32.0f, IntegerValueType);
+    AddLengthSlider(pPanel, pTool, fc::OverhangTool::kPostTipHeight, tr("Tip Height"), e, f, nUnits, q);
+    AddLengthSlider(pPanel, pTool, fc::OverhangTool::kPostDiscHeight, tr("Base Height"), e, f, nUnits, q);
+    AddSlider(pPanel, pTool, fc::OverhangTool::kStrutDensity, tr("Strut Density"));
+    AddSlider(pPanel, pTool, fc::OverhangTool::kPostResolution, tr("Post Sides"), 3.0f, 32.0f, IntegerValueType);
     pPanel->Finalize(true);
     return pPanel;
 }

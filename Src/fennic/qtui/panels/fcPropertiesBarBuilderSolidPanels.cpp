@@ -12,6 +12,7 @@
 #include "Core/ToolTypeIds.h"
 #include "EditTools/IBoolean.h"
 #include "EditTools/HollowTool.h"
+#include "EditTools/MakePatternTool.h"
 #include "EditTools/MakeSolidTool.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
@@ -180,40 +181,43 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidProperties(std:
                             pMakeSolid->IsColorTransferModeAvailable(fc::MakeSolidTool::MaterialToVertexColorTransfer);
 
     AddLabel(pPanel, tr("Solid Type"));
-    AddModeSelection(pPanel, pTool, "solidType", tr("Type"),
-            {{0, tr("Blocky")}, {1, tr("Fast")}, {2, tr("Accurate")}, {3, tr("Sharp Edge Preserve")}});
+    AddModeSelection(pPanel, pTool, fc::MakeSolidTool::kSolidType, tr("Type"),
+                     {{0, tr("Blocky")}, {1, tr("Fast")}, {2, tr("Accurate")}, {3, tr("Sharp Edge Preserve")}});
     AddLabel(pPanel, tr("Color Transfer Mode"));
-    auto pColors = AddModeSelection(pPanel, pTool, "colorTransferMode", tr("Color Mode"),
-                           {{0, tr("No Colors")}, {1, tr("Automatic")}, {2, tr("Vertex-to-Vertex")}});
+    auto pColors = AddModeSelection(pPanel, pTool, fc::MakeSolidTool::kColorTransferMode, tr("Color Mode"),
+                                    {{0, tr("No Colors")}, {1, tr("Automatic")}, {2, tr("Vertex-to-Vertex")}});
     if (bMaterials) {
         pColors->AddItem(fc::MakeSolidTool::MaterialToVertexColorTransfer, tr("Material-to-Vertex"));
     }
     AddSpacer(pPanel, 4);
-    AddResolutionSlider(pPanel, pTool, "solidResolution", tr("Solid Accuracy"));
-    auto pSolidCell = std::make_shared<ToolParamTextEdit>(pTool, "solidCellSize", tr("    Cell Size"));
+    AddResolutionSlider(pPanel, pTool, fc::MakeSolidTool::kSolidResolution, tr("Solid Accuracy"));
+    auto pSolidCell =
+        std::make_shared<ToolParamTextEdit>(pTool, fc::MakeSolidTool::kSolidCellSize, tr("    Cell Size"));
     pSolidCell->SetSuffix(true, xgm::GetUnitsAbbreviation(nUnits));
     pSolidCell->SetPrecision(3);
     pPanel->AddParamWidget(pSolidCell);
     AddSpacer(pPanel, 4);
 
     // Everything but the blocky solid remeshes; only the accurate one offsets.
-    AddResolutionSlider(pPanel, pTool, "meshResolution", tr("Mesh Density"), WhenIntIs("solidType", 0, true));
-    auto pMeshCell = std::make_shared<ToolParamTextEdit>(pTool, "meshCellSize", tr("    Cell Size"));
+    AddResolutionSlider(pPanel, pTool, fc::MakeSolidTool::kMeshResolution, tr("Mesh Density"),
+                        WhenIntIs(fc::MakeSolidTool::kSolidType, 0, true));
+    auto pMeshCell = std::make_shared<ToolParamTextEdit>(pTool, fc::MakeSolidTool::kMeshCellSize, tr("    Cell Size"));
     pMeshCell->SetSuffix(true, xgm::GetUnitsAbbreviation(nUnits));
     pMeshCell->SetPrecision(3);
-    pMeshCell->SetEnabledFn(WhenIntIs("solidType", 0, true));
+    pMeshCell->SetEnabledFn(WhenIntIs(fc::MakeSolidTool::kSolidType, 0, true));
     pPanel->AddParamWidget(pMeshCell);
     AddSpacer(pPanel, 4);
-    auto pOffset = MakeLengthSlider(pTool, "offsetDistanceWorld", tr("Offset Distance"), -s, s, -10.0f * s,
-                                    10.0f * s, nUnits, p);
-    pOffset->SetEnabledFn(WhenIntIs("solidType", 2, false));
+    auto pOffset = MakeLengthSlider(pTool, fc::MakeSolidTool::kOffsetDistanceWorld, tr("Offset Distance"), -s, s,
+                                    -10.0f * s, 10.0f * s, nUnits, p);
+    pOffset->SetEnabledFn(WhenIntIs(fc::MakeSolidTool::kSolidType, 2, false));
     pPanel->AddParamWidget(pOffset);
-    auto pThickness = MakeLengthSlider(pTool, "minThicknessWorld", tr("Min Thickness"), 0.0f, 2.0f * s, 0.0f,
-                                       10.0f * s, nUnits, p);
-    pThickness->SetEnabledFn(WhenIntIs("solidType", 2, false));
+    auto pThickness = MakeLengthSlider(pTool, fc::MakeSolidTool::kMinThicknessWorld, tr("Min Thickness"), 0.0f,
+                                       2.0f * s, 0.0f, 10.0f * s, nUnits, p);
+    pThickness->SetEnabledFn(WhenIntIs(fc::MakeSolidTool::kSolidType, 2, false));
     pPanel->AddParamWidget(pThickness);
-    auto pCull = MakeSlider(pTool, "edgeCollapseThresh", tr("Cull Edges Threshold"), 0.0f, 0.5f, PercentValueType);
-    pCull->SetEnabledFn(WhenIntIs("solidType", 0, true));
+    auto pCull = MakeSlider(pTool, fc::MakeSolidTool::kEdgeCollapseThresh, tr("Cull Edges Threshold"), 0.0f, 0.5f,
+                            PercentValueType);
+    pCull->SetEnabledFn(WhenIntIs(fc::MakeSolidTool::kSolidType, 0, true));
     pPanel->AddParamWidget(pCull);
     pPanel->Finalize(false);
     return pPanel;
@@ -224,9 +228,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidAdvancedPropert
 {
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, {fc::MakeSolidTool::AdvancedParameterGroup, tr("Advanced"), true, true, true, nullptr});
-    AddToggle(pPanel, pTool, "closeHoles", tr("Close Open Boundaries"));
-    AddToggle(pPanel, pTool, "autoRepair", tr("Auto-Repair Result"));
-    AddToggle(pPanel, pTool, "transferFaceGroups", tr("Transfer Groups"));
+    AddToggle(pPanel, pTool, fc::MakeSolidTool::kCloseHoles, tr("Close Open Boundaries"));
+    AddToggle(pPanel, pTool, fc::MakeSolidTool::kAutoRepair, tr("Auto-Repair Result"));
+    AddToggle(pPanel, pTool, fc::MakeSolidTool::kTransferFaceGroups, tr("Transfer Groups"));
     pPanel->Finalize(true);
     return pPanel;
 }
@@ -263,21 +267,22 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIHollowProperties(std::sh
     const int p = bMillimeters ? 2 : 3;
     const double fTolerance = 0.1f * v;
 
-    pPanel->AddParamWidget(MakeLengthSlider(pTool, "offsetDistanceWorld", tr("Offset Distance"), 0.0f, 4.0f * v,
-                                            0.0f, 50.0f * v, nUnits, p));
-    AddResolutionSlider(pPanel, pTool, "solidResolution", tr("Solid Accuracy"));
-    AddResolutionSlider(pPanel, pTool, "meshResolution", tr("Mesh Density"));
-    auto pHoles = MakeSlider(pTool, "holesPerComponent", tr("Holes Per Hollow"), 1.0f, 4.0f, IntegerValueType);
+    pPanel->AddParamWidget(MakeLengthSlider(pTool, fc::HollowTool::kOffsetDistanceWorld, tr("Offset Distance"), 0.0f,
+                                            4.0f * v, 0.0f, 50.0f * v, nUnits, p));
+    AddResolutionSlider(pPanel, pTool, fc::HollowTool::kSolidResolution, tr("Solid Accuracy"));
+    AddResolutionSlider(pPanel, pTool, fc::HollowTool::kMeshResolution, tr("Mesh Density"));
+    auto pHoles =
+        MakeSlider(pTool, fc::HollowTool::kHolesPerComponent, tr("Holes Per Hollow"), 1.0f, 4.0f, IntegerValueType);
     pHoles->SetShownRange(1.0f, 100.0f);
     pPanel->AddParamWidget(pHoles);
-    auto pRadius = MakeLengthSlider(pTool, "holeRadiusWorld", tr("Hole Radius"), 0.5f * v, 3.0f * v, 0.5f * v,
-                                    10.0f * v, nUnits, p);
+    auto pRadius = MakeLengthSlider(pTool, fc::HollowTool::kHoleRadiusWorld, tr("Hole Radius"), 0.5f * v, 3.0f * v,
+                                    0.5f * v, 10.0f * v, nUnits, p);
     for (const float fPoint : {w, 1.5f * w, 2.0f * w, 2.5f * w}) {
         pRadius->m_vSnapValues.emplace_back(fPoint, fTolerance);
     }
     pPanel->AddParamWidget(pRadius);
-    auto pTaper =
-        MakeLengthSlider(pTool, "holeTaperWorld", tr("Hole Taper"), -v, v, -5.0f * v, 10.0f * v, nUnits, p);
+    auto pTaper = MakeLengthSlider(pTool, fc::HollowTool::kHoleTaperWorld, tr("Hole Taper"), -v, v, -5.0f * v,
+                                   10.0f * v, nUnits, p);
     for (const float fPoint : {0.0f, 0.5f * w, w}) {
         pTaper->m_vSnapValues.emplace_back(fPoint, fTolerance);
     }
@@ -289,52 +294,55 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIHollowProperties(std::sh
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternProperties(std::shared_ptr<fc::Tool> pTool,
                                                                               QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"IMakePattern", tr("Make Pattern"), true, true, false, "pattern2x.png"});
+    fcStandardToolProperties* pPanel = StartPanel(
+        pTool, pParent, {fc::MakePatternTool::ParameterGroup, tr("Make Pattern"), true, true, false, "pattern2x.png"});
     const int nUnits = SceneUnits(pTool);
     const bool bMillimeters = nUnits == Millimeters;
     const float x = bMillimeters ? 1.0f : 0.1f;
     const int P = bMillimeters ? 3 : 4;
 
     AddLabel(pPanel, tr("Pattern Type"));
-    AddModeSelection(pPanel, pTool, "pattern", tr("Pattern"),
-            {{0, tr("Edges")},
-             {1, tr("Dual Edges")},
-             {2, tr("Mesh + Delaunay Edges")},
-             {3, tr("Mesh + Delaunay Dual Edges")},
-             {4, tr("Tiled Tubes")},
-             {5, tr("Tiled Spheres")},
-             {6, tr("Lattice")},
-             {7, tr("Random Primitives (Volume)")},
-             {8, tr("Random Primitives (Surface)")},
-             {9, tr("FaceGroup Borders")}});
+    AddModeSelection(pPanel, pTool, fc::MakePatternTool::kPattern, tr("Pattern"),
+                     {{0, tr("Edges")},
+                      {1, tr("Dual Edges")},
+                      {2, tr("Mesh + Delaunay Edges")},
+                      {3, tr("Mesh + Delaunay Dual Edges")},
+                      {4, tr("Tiled Tubes")},
+                      {5, tr("Tiled Spheres")},
+                      {6, tr("Lattice")},
+                      {7, tr("Random Primitives (Volume)")},
+                      {8, tr("Random Primitives (Surface)")},
+                      {9, tr("FaceGroup Borders")}});
     AddSpacer(pPanel, 3);
     AddLabel(pPanel, tr("Tiling Mode"));
-    AddModeSelection(pPanel, pTool, "tiling", tr("Tiling"), {{0, tr("Regular Grid")}, {1, tr("Hex Grid")}});
+    AddModeSelection(pPanel, pTool, fc::MakePatternTool::kTiling, tr("Tiling"),
+                     {{0, tr("Regular Grid")}, {1, tr("Hex Grid")}});
     AddSpacer(pPanel, 3);
-    pPanel->AddParamWidget(MakeLengthSlider(pTool, "dimension1", tr("Element Dimension"), 0.5f * x, 10.0f * x,
+    pPanel->AddParamWidget(MakeLengthSlider(pTool, fc::MakePatternTool::kDimension1, tr("Element Dimension"), 0.5f * x,
+                                            10.0f * x, 0.1f * x, 500.0f * x, nUnits, P));
+    pPanel->AddParamWidget(MakeLengthSlider(pTool, fc::MakePatternTool::kSpacing1, tr("Element Spacing"), x, 15.0f * x,
                                             0.1f * x, 500.0f * x, nUnits, P));
-    pPanel->AddParamWidget(MakeLengthSlider(pTool, "spacing1", tr("Element Spacing"), x, 15.0f * x, 0.1f * x,
-                                            500.0f * x, nUnits, P));
     AddSpacer(pPanel, 3);
     AddLabel(pPanel, tr("Composition Mode"));
-    AddModeSelection(pPanel, pTool, "compositionMode", tr("Composition"),
+    AddModeSelection(pPanel, pTool, fc::MakePatternTool::kCompositionMode, tr("Composition"),
                      {{0, tr("Subtract")}, {1, tr("Intersect")}});
-    AddToggle(pPanel, pTool, "clipToSurface", tr("Clip To Surface"));
+    AddToggle(pPanel, pTool, fc::MakePatternTool::kClipToSurface, tr("Clip To Surface"));
     AddSpacer(pPanel, 3);
-    auto pSmoothing = MakeSlider(pTool, "smoothingIters", tr("Grid Smoothing"), 0.0f, 10.0f, IntegerValueType);
+    auto pSmoothing =
+        MakeSlider(pTool, fc::MakePatternTool::kSmoothingIters, tr("Grid Smoothing"), 0.0f, 10.0f, IntegerValueType);
     pSmoothing->SetShownRange(0.0f, 50.0f);
     pPanel->AddParamWidget(pSmoothing);
     // The resolutions are multipliers: their units text is "x" in every scene.
-    for (const auto& row : {std::make_pair("gridResolutionScale", tr("Grid Resolution")),
-                            std::make_pair("meshResolutionScale", tr("Mesh Resolution"))}) {
+    for (const auto& row : {std::make_pair(fc::MakePatternTool::kGridResolutionScale, tr("Grid Resolution")),
+                            std::make_pair(fc::MakePatternTool::kMeshResolutionScale, tr("Mesh Resolution"))}) {
         auto pScale = MakeSlider(pTool, row.first, row.second, 0.5f, 2.0f, DecimalValueType);
         pScale->SetShownRange(0.1f, 10.0f);
         pScale->SetPrecision(2);
         pScale->SetUnits(true, 1.0f, "x");
         pPanel->AddParamWidget(pScale);
     }
-    pPanel->AddParamWidget(MakeSlider(pTool, "edgeCollapseThresh", tr("Reduce"), 0.0f, 0.5f, PercentValueType));
+    pPanel->AddParamWidget(
+        MakeSlider(pTool, fc::MakePatternTool::kEdgeCollapseThresh, tr("Reduce"), 0.0f, 0.5f, PercentValueType));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -342,12 +350,12 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternProperties(st
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternGradientProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                       QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"IMakePatternGradient", tr("Gradient"), true, true, true, "pattern2x.png"});
-    AddModeSelection(pPanel, pTool, "dimensionGradient", tr("Dimension"),
-            {{0, tr("No Gradient")}, {1, tr("Line Gradient")}, {2, tr("Sphere Gradient")}});
-    for (const auto& row : {std::make_pair("gradientValue0", tr("Start Scale")),
-                            std::make_pair("gradientValue1", tr("End Scale"))}) {
+    fcStandardToolProperties* pPanel = StartPanel(
+        pTool, pParent, {fc::MakePatternTool::GradientGroup, tr("Gradient"), true, true, true, "pattern2x.png"});
+    AddModeSelection(pPanel, pTool, fc::MakePatternTool::kDimensionGradient, tr("Dimension"),
+                     {{0, tr("No Gradient")}, {1, tr("Line Gradient")}, {2, tr("Sphere Gradient")}});
+    for (const auto& row : {std::make_pair(fc::MakePatternTool::kGradientValue0, tr("Start Scale")),
+                            std::make_pair(fc::MakePatternTool::kGradientValue1, tr("End Scale"))}) {
         auto pScale = MakeSlider(pTool, row.first, row.second, 0.2f, 3.0f, DecimalValueType);
         pScale->SetShownRange(0.05f, 10.0f);
         pPanel->AddParamWidget(pScale);

@@ -5,6 +5,9 @@
 #include "EditTools/IAlign.h"
 #include "EditTools/IAlignToTarget.h"
 #include "EditTools/IAttractToTarget.h"
+#include "EditTools/IDecal.h"
+#include "EditTools/IFaceTransform.h"
+#include "EditTools/ISurfaceCut.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 
 #include "Core/ITransformable.h"
@@ -95,7 +98,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildITransformableProperties(
     auto withUnits = [&sUnits](std::shared_ptr<ToolParamTextEdit> pEdit) { pEdit->SetSuffix(true, sUnits); };
 
     AddLabel(pPanel, tr("Coordinate Space"));
-    AddItems(AddModeSelection(pPanel, pTool, "pivotFrameMode", tr("Frame")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::ITransformable::kPivotFrameMode, tr("Frame")),
              {{0, tr("World Frame")}, {1, tr("Local Frame")}})
         ->SetEnabledFn(std::make_shared<CanChangeFrameTrueFalseFn>());
     AddSpacer(pPanel, 3);
@@ -248,13 +251,13 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISurfaceCutProperties(std
         StartPanel(pTool, pParent, "ISurfaceCut", QStringLiteral("Plane Cut"), false, true);
     pPanel->SetShowExpandButton(false);
     AddLabel(pPanel, QStringLiteral("Cut Type"));
-    AddItems(AddModeSelection(pPanel, pTool, "cutType", QStringLiteral("Type")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::ISurfaceCut::kCutType, QStringLiteral("Type")),
              {{0, QStringLiteral("Cut (Discard Half)")},
               {1, QStringLiteral("Slice (Keep Both)")},
               {4, QStringLiteral("Slice Groups")}});
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, QStringLiteral("Fill Type"));
-    AddItems(AddModeSelection(pPanel, pTool, "fillType", QStringLiteral("Type")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::ISurfaceCut::kFillType, QStringLiteral("Type")),
              {{0, QStringLiteral("No Fill")},
               {2, QStringLiteral("Minimal Fill")},
               {3, QStringLiteral("Remeshed Fill")},
@@ -292,7 +295,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDragDropSolidProperties(
                                                                                 QWidget* pParent)
 {
     fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IDragDropSolid", tr("Drop Solid"), false, true);
-    pPanel->AddExtraParameterGroup("IDecal");
+    pPanel->AddExtraParameterGroup(fc::IDecal::GetParameterGroupName());
     pPanel->SetShowExpandButton(false);
     // The bounds never round to 0, so a small scene still gets usable
     // sliders, and refreshes never clamp the tool's values into an empty
@@ -373,8 +376,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFaceTransformProperties(
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, "IFaceTransform", tr("Face Transform"), false, false);
     pPanel->SetShowExpandButton(false);
-    AddToggle(pPanel, pTool, "sharedFrame", tr("Shared Frame"));
-    AddToggle(pPanel, pTool, "fixBoundary", QStringLiteral("Fixed Boundary"));
+    AddToggle(pPanel, pTool, fc::IFaceTransform::kSharedFrame, tr("Shared Frame"));
+    AddToggle(pPanel, pTool, fc::IFaceTransform::kFixBoundary, QStringLiteral("Fixed Boundary"));
     pPanel->Finalize(false);
     return pPanel;
 }

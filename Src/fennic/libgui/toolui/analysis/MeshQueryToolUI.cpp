@@ -98,7 +98,8 @@ void MeshQueryToolUI::RestoreSettings()
     }
     ToolSettingsSection section(MeshQueryTool::TypeID, SettingsVersion);
     section.AddInt(
-        "colorMode", [this] { return m_pTool->GetColorMode(); }, [this](int n) { m_pTool->SetColorMode(n); });
+        MeshQueryTool::kColorMode, [this] { return m_pTool->GetColorMode(); },
+        [this](int n) { m_pTool->SetColorMode(n); });
     section.Restore();
     ToolUI::RestoreSettings();
 }
@@ -108,7 +109,8 @@ void MeshQueryToolUI::Shutdown()
     if (!IsUndoRedoInProgress() && m_pTool != nullptr) {
         ToolSettingsSection section(MeshQueryTool::TypeID, SettingsVersion);
         section.AddInt(
-            "colorMode", [this] { return m_pTool->GetColorMode(); }, [this](int n) { m_pTool->SetColorMode(n); });
+            MeshQueryTool::kColorMode, [this] { return m_pTool->GetColorMode(); },
+            [this](int n) { m_pTool->SetColorMode(n); });
         section.Save();
     }
     ToolUI::Shutdown();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
 #include "AnalysisTools/PrintBedLayoutTool.h"
@@ -731,12 +732,12 @@ TEST_F(AnalysisPanelBuildersTest, MeshQueryRangeEntriesFollowTheColourMode)
 {
     ManagerRig rig;
     const auto pTool = MakeTool<fc::Tool>(rig, 68, MeshQueryKeys);
-    pTool->m_Ints["colorMode"] = 1;
-    pTool->m_Floats["colorMinInteriorAngle"] = 10.0f;
-    pTool->m_Floats["colorMaxInteriorAngle"] = 170.0f;
-    pTool->m_Floats["colorMinCurvature"] = 0.25f;
-    pTool->m_Floats["colorMaxCurvature"] = 4.0f;
-    pTool->m_Floats["colorInvalidRange"] = -1.0f;
+    pTool->m_Ints[fc::MeshQueryTool::kColorMode] = 1;
+    pTool->m_Floats[fc::MeshQueryTool::kColorMinInteriorAngle] = 10.0f;
+    pTool->m_Floats[fc::MeshQueryTool::kColorMaxInteriorAngle] = 170.0f;
+    pTool->m_Floats[fc::MeshQueryTool::kColorMinCurvature] = 0.25f;
+    pTool->m_Floats[fc::MeshQueryTool::kColorMaxCurvature] = 4.0f;
+    pTool->m_Floats[fc::MeshQueryTool::kColorInvalidRange] = -1.0f;
     pTool->Activate();
     QWidget parent;
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMeshQueryProperties(pTool, &parent);
@@ -762,15 +763,15 @@ TEST_F(AnalysisPanelBuildersTest, MeshQueryRangeEntriesFollowTheColourMode)
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.nMode);
         // Start from another mode so that every pick is a change.
-        pTool->m_Ints["colorMode"] = c.nMode == 0 ? 5 : 0;
-        pTool->GetParameterSet()->NotifyGroupChanged("IMeshQuery");
+        pTool->m_Ints[fc::MeshQueryTool::kColorMode] = c.nMode == 0 ? 5 : 0;
+        pTool->GetParameterSet()->NotifyGroupChanged(fc::MeshQueryTool::ParameterGroup);
         pTool->TakeCalls();
 
         pMode->setCurrentIndex(static_cast<const ToolParamModeSelection&>(*vSpecs.at(1)).FindRowOfID(c.nMode));
         EXPECT_EQ(pTool->TakeCalls(), (Calls{"colorMode=" + std::to_string(c.nMode), "checkpoint IMeshQuery"}));
 
         // The tool reports the change: the entries follow without writing.
-        pTool->GetParameterSet()->NotifyGroupChanged("IMeshQuery");
+        pTool->GetParameterSet()->NotifyGroupChanged(fc::MeshQueryTool::ParameterGroup);
         EXPECT_EQ(pMinSpec->m_sLabel, QString(c.pMinCaption));
         EXPECT_EQ(pMaxSpec->m_sLabel, QString(c.pMaxCaption));
         EXPECT_FLOAT_EQ(static_cast<float>(pMinEntry->value()), c.fMin);
@@ -845,7 +846,7 @@ TEST_F(AnalysisPanelBuildersTest, OnlyTheMeshQueryEdgeAndVertexCaptionsStayEngli
     ManagerRig rig;
     const auto pTool = MakeTool<fc::Tool>(rig, 68, MeshQueryKeys);
     pTool->Activate();
-    pTool->m_Ints["colorMode"] = 3;
+    pTool->m_Ints[fc::MeshQueryTool::kColorMode] = 3;
     MarkingTranslator translator;
     QCoreApplication::installTranslator(&translator);
     QWidget parent;

@@ -142,8 +142,8 @@ TEST_F(HollowWindowTest, APaletteHollowWithADoubleClickedHoleAcceptsJoinedShells
     ASSERT_NE(pUpdate, nullptr);
     ASSERT_NE(FindButton(pProperties, QStringLiteral("Generate Holes")), nullptr);
     ASSERT_NE(FindButton(pProperties, QStringLiteral("Remove All Holes")), nullptr);
-    pTool->GetParameterSet()->SetIntValue("solidResolution", 40);
-    pTool->GetParameterSet()->SetIntValue("meshResolution", 40);
+    pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kSolidResolution, 40);
+    pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kMeshResolution, 40);
     QTest::mouseClick(pUpdate, Qt::LeftButton);
     EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 40);
     Draw();
@@ -184,8 +184,8 @@ TEST_F(HollowWindowTest, GenerateHolesPlacesTheToolsHolesAndRemovingNoHolesRecor
     Window()->OnBeginHollow();
     const auto pTool = std::dynamic_pointer_cast<fc::HollowTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetIntValue("solidResolution", 40);
-    pTool->GetParameterSet()->SetIntValue("meshResolution", 40);
+    pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kSolidResolution, 40);
+    pTool->GetParameterSet()->SetIntValue(fc::HollowTool::kMeshResolution, 40);
     pTool->PushSettingsToOperator();
     ASSERT_NE(pTool->GetResult(), nullptr);
     const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
@@ -248,7 +248,7 @@ TEST_F(HollowWindowTest, AcceptWithoutAnInnerShellSaysWhyAndChangesNothing)
     ASSERT_NE(pTool, nullptr);
     QWidget* pProperties = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
     ASSERT_NE(pProperties, nullptr);
-    pTool->GetParameterSet()->SetFloatValue("offsetDistanceWorld", 3.0f);
+    pTool->GetParameterSet()->SetFloatValue(fc::HollowTool::kOffsetDistanceWorld, 3.0f);
     QPushButton* pUpdate = FindButton(pProperties, QStringLiteral("Update Hollow"));
     ASSERT_NE(pUpdate, nullptr);
     QTest::mouseClick(pUpdate, Qt::LeftButton);

@@ -195,11 +195,11 @@ TEST_F(MakePatternWindowTest, GizmosFollowThePatternAndTheGradientAndADragMovesT
     // Tiled Tubes (the default) moves with the pattern gizmo; Edges does not.
     ASSERT_NE(pUI->GetPatternGizmo(), nullptr);
     EXPECT_TRUE(pWidgets->HasWidget(pUI->GetPatternGizmo()));
-    set.SetIntValue("pattern", xgm::MakePattern::Edges);
+    set.SetIntValue(fc::MakePatternTool::kPattern, xgm::MakePattern::Edges);
     EXPECT_FALSE(pWidgets->HasWidget(pUI->GetPatternGizmo()));
-    set.SetIntValue("pattern", xgm::MakePattern::Lattice);
+    set.SetIntValue(fc::MakePatternTool::kPattern, xgm::MakePattern::Lattice);
     EXPECT_TRUE(pWidgets->HasWidget(pUI->GetPatternGizmo()));
-    set.SetIntValue("pattern", xgm::MakePattern::Edges);
+    set.SetIntValue(fc::MakePatternTool::kPattern, xgm::MakePattern::Edges);
     EXPECT_FALSE(pWidgets->HasWidget(pUI->GetPatternGizmo()));
 
     // "No Gradient": no end-point gizmo, no overlay.
@@ -212,7 +212,7 @@ TEST_F(MakePatternWindowTest, GizmosFollowThePatternAndTheGradientAndADragMovesT
     EXPECT_FALSE(pRenderer->DrewGradient());
     for (int nGradient : {fc::MakePatternTool::LineGradient, fc::MakePatternTool::SphereGradient}) {
         SCOPED_TRACE(nGradient);
-        set.SetIntValue("dimensionGradient", nGradient);
+        set.SetIntValue(fc::MakePatternTool::kDimensionGradient, nGradient);
         for (int i = 0; i < 2; ++i) {
             ASSERT_NE(pUI->GetGradientGizmo(i), nullptr);
             EXPECT_TRUE(pWidgets->HasWidget(pUI->GetGradientGizmo(i)));
@@ -248,7 +248,7 @@ TEST_F(MakePatternWindowTest, GizmosFollowThePatternAndTheGradientAndADragMovesT
     EXPECT_EQ(pTool->GetGradientPosition(1), vDragged);
     EXPECT_EQ(pTool->GetGradientField()->GetFrame(1).GetOrigin(), vDragged);
 
-    set.SetIntValue("dimensionGradient", fc::MakePatternTool::NoGradient);
+    set.SetIntValue(fc::MakePatternTool::kDimensionGradient, fc::MakePatternTool::NoGradient);
     EXPECT_EQ(pUI->GetGradientGizmo(0), nullptr);
     EXPECT_EQ(pUI->GetGradientGizmo(1), nullptr);
     m_pManager->CancelActiveTool();

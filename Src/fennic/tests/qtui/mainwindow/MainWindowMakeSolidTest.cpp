@@ -148,8 +148,8 @@ TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRest
 
     // A coarse solid, as the accuracy and density entries would set it; it
     // reaches the operator with Update.
-    pTool->GetParameterSet()->SetIntValue("solidResolution", 32);
-    pTool->GetParameterSet()->SetIntValue("meshResolution", 32);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidResolution, 32);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kMeshResolution, 32);
     EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 128);
     QTest::mouseClick(pUpdate, Qt::LeftButton);
     EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 32);
@@ -330,9 +330,9 @@ TEST_F(MakeSolidWindowTest, CancelDuringTheSharpEdgeSolidsAttractionEndsTheCompu
     QPushButton* pUpdate = FindButton(pProperties, QStringLiteral("Update"));
     ASSERT_NE(pUpdate, nullptr);
     // Sharp Edge Preserve, as the panel's type and accuracy entries set it.
-    pTool->GetParameterSet()->SetIntValue("solidType", 3);
-    pTool->GetParameterSet()->SetIntValue("solidResolution", 256);
-    pTool->GetParameterSet()->SetIntValue("meshResolution", 256);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidType, 3);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidResolution, 256);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kMeshResolution, 256);
     QTest::mouseClick(pUpdate, Qt::LeftButton);
     ASSERT_EQ(pTool->GetSolidOperator()->GetSolidType(), 3);
 

@@ -26,6 +26,7 @@
 
 #include "ComplexTestUtil.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
+#include "EditTools/IBoolean.h"
 #include "EditTools/MakeSolidTool.h"
 #include "FennicTestUtil.h"
 #include "ManagerTestUtil.h"
@@ -123,9 +124,11 @@ public:
     ParamStore m_Store;
 };
 
-const Keys BooleanKeys = {{"operationType", "solutionType", "maxRefineDepth", "previewIterations", "mergeRings"},
-                          {"targetLengthScale", "robustModeDelta"},
-                          {"preserveGroupBoundaryEdges", "postReduce", "useIntersectionCurves", "robustMode"}};
+const Keys BooleanKeys = {{fc::IBoolean::kOperationType, fc::IBoolean::kSolutionType, fc::IBoolean::kMaxRefineDepth,
+                           fc::IBoolean::kPreviewIterations, fc::IBoolean::kMergeRings},
+                          {fc::IBoolean::kTargetLengthScale, fc::IBoolean::kRobustModeDelta},
+                          {fc::IBoolean::kPreserveGroupBoundaryEdges, fc::IBoolean::kPostReduce,
+                           fc::IBoolean::kUseIntersectionCurves, fc::IBoolean::kRobustMode}};
 
 /// A boolean tool; without an operation when nOperation is negative.
 std::shared_ptr<FakePanelTool> BooleanTool(int nOperation)
@@ -134,8 +137,8 @@ std::shared_ptr<FakePanelTool> BooleanTool(int nOperation)
     if (nOperation < 0) {
         keys.vInts.erase(keys.vInts.begin());
     }
-    auto pTool = std::make_shared<FakePanelTool>(39, "IBoolean", keys);
-    pTool->m_Store.mInts["operationType"] = nOperation;
+    auto pTool = std::make_shared<FakePanelTool>(39, fc::IBoolean::GetParameterGroupName(), keys);
+    pTool->m_Store.mInts[fc::IBoolean::kOperationType] = nOperation;
     return pTool;
 }
 
@@ -146,44 +149,47 @@ class FakeMakeSolidTool : public fc::MakeSolidTool
 public:
     FakeMakeSolidTool()
     {
-        for (const char* pKey : {"solidType", "colorTransferMode", "solidResolution", "meshResolution"}) {
+        for (const char* pKey : {fc::MakeSolidTool::kSolidType, fc::MakeSolidTool::kColorTransferMode,
+                                 fc::MakeSolidTool::kSolidResolution, fc::MakeSolidTool::kMeshResolution}) {
             m_Store.mInts[pKey] = 0;
         }
-        for (const char* pKey :
-             {"solidCellSize", "meshCellSize", "offsetDistanceWorld", "minThicknessWorld", "edgeCollapseThresh"}) {
+        for (const char* pKey : {fc::MakeSolidTool::kSolidCellSize, fc::MakeSolidTool::kMeshCellSize,
+                                 fc::MakeSolidTool::kOffsetDistanceWorld, fc::MakeSolidTool::kMinThicknessWorld,
+                                 fc::MakeSolidTool::kEdgeCollapseThresh}) {
             m_Store.mFloats[pKey] = 0.0f;
         }
-        for (const char* pKey : {"closeHoles", "autoRepair", "transferFaceGroups"}) {
+        for (const char* pKey :
+             {fc::MakeSolidTool::kCloseHoles, fc::MakeSolidTool::kAutoRepair, fc::MakeSolidTool::kTransferFaceGroups}) {
             m_Store.mBools[pKey] = false;
         }
     }
     int GetAcceptAction() override { return 4; }
     int GetCancelAction() override { return 4; }
 
-    int GetSolidType() override { return m_Store.mInts["solidType"]; }
-    void SetSolidType(int n) override { WriteInt("solidType", n); }
-    int GetColorTransferMode() override { return m_Store.mInts["colorTransferMode"]; }
-    void SetColorTransferMode(int n) override { WriteInt("colorTransferMode", n); }
-    int GetSolidResolution() override { return m_Store.mInts["solidResolution"]; }
-    void SetSolidResolution(int n) override { WriteInt("solidResolution", n); }
-    int GetMeshResolution() override { return m_Store.mInts["meshResolution"]; }
-    void SetMeshResolution(int n) override { WriteInt("meshResolution", n); }
-    float GetSolidCellSize() override { return m_Store.mFloats["solidCellSize"]; }
-    void SetSolidCellSize(float f) override { WriteFloat("solidCellSize", f); }
-    float GetMeshCellSize() override { return m_Store.mFloats["meshCellSize"]; }
-    void SetMeshCellSize(float f) override { WriteFloat("meshCellSize", f); }
-    float GetOffsetDistanceWorld() override { return m_Store.mFloats["offsetDistanceWorld"]; }
-    void SetOffsetDistanceWorld(float f) override { WriteFloat("offsetDistanceWorld", f); }
-    float GetMinThicknessWorld() override { return m_Store.mFloats["minThicknessWorld"]; }
-    void SetMinThicknessWorld(float f) override { WriteFloat("minThicknessWorld", f); }
-    float GetEdgeCollapseThreshold() override { return m_Store.mFloats["edgeCollapseThresh"]; }
-    void SetEdgeCollapseThreshold(float f) override { WriteFloat("edgeCollapseThresh", f); }
-    bool GetCloseHoles() override { return m_Store.mBools["closeHoles"]; }
-    void SetCloseHoles(bool b) override { WriteBool("closeHoles", b); }
-    bool GetAutoRepair() override { return m_Store.mBools["autoRepair"]; }
-    void SetAutoRepair(bool b) override { WriteBool("autoRepair", b); }
-    bool GetTransferFaceGroups() override { return m_Store.mBools["transferFaceGroups"]; }
-    void SetTransferFaceGroups(bool b) override { WriteBool("transferFaceGroups", b); }
+    int GetSolidType() override { return m_Store.mInts[fc::MakeSolidTool::kSolidType]; }
+    void SetSolidType(int n) override { WriteInt(fc::MakeSolidTool::kSolidType, n); }
+    int GetColorTransferMode() override { return m_Store.mInts[fc::MakeSolidTool::kColorTransferMode]; }
+    void SetColorTransferMode(int n) override { WriteInt(fc::MakeSolidTool::kColorTransferMode, n); }
+    int GetSolidResolution() override { return m_Store.mInts[fc::MakeSolidTool::kSolidResolution]; }
+    void SetSolidResolution(int n) override { WriteInt(fc::MakeSolidTool::kSolidResolution, n); }
+    int GetMeshResolution() override { return m_Store.mInts[fc::MakeSolidTool::kMeshResolution]; }
+    void SetMeshResolution(int n) override { WriteInt(fc::MakeSolidTool::kMeshResolution, n); }
+    float GetSolidCellSize() override { return m_Store.mFloats[fc::MakeSolidTool::kSolidCellSize]; }
+    void SetSolidCellSize(float f) override { WriteFloat(fc::MakeSolidTool::kSolidCellSize, f); }
+    float GetMeshCellSize() override { return m_Store.mFloats[fc::MakeSolidTool::kMeshCellSize]; }
+    void SetMeshCellSize(float f) override { WriteFloat(fc::MakeSolidTool::kMeshCellSize, f); }
+    float GetOffsetDistanceWorld() override { return m_Store.mFloats[fc::MakeSolidTool::kOffsetDistanceWorld]; }
+    void SetOffsetDistanceWorld(float f) override { WriteFloat(fc::MakeSolidTool::kOffsetDistanceWorld, f); }
+    float GetMinThicknessWorld() override { return m_Store.mFloats[fc::MakeSolidTool::kMinThicknessWorld]; }
+    void SetMinThicknessWorld(float f) override { WriteFloat(fc::MakeSolidTool::kMinThicknessWorld, f); }
+    float GetEdgeCollapseThreshold() override { return m_Store.mFloats[fc::MakeSolidTool::kEdgeCollapseThresh]; }
+    void SetEdgeCollapseThreshold(float f) override { WriteFloat(fc::MakeSolidTool::kEdgeCollapseThresh, f); }
+    bool GetCloseHoles() override { return m_Store.mBools[fc::MakeSolidTool::kCloseHoles]; }
+    void SetCloseHoles(bool b) override { WriteBool(fc::MakeSolidTool::kCloseHoles, b); }
+    bool GetAutoRepair() override { return m_Store.mBools[fc::MakeSolidTool::kAutoRepair]; }
+    void SetAutoRepair(bool b) override { WriteBool(fc::MakeSolidTool::kAutoRepair, b); }
+    bool GetTransferFaceGroups() override { return m_Store.mBools[fc::MakeSolidTool::kTransferFaceGroups]; }
+    void SetTransferFaceGroups(bool b) override { WriteBool(fc::MakeSolidTool::kTransferFaceGroups, b); }
 
     ParamStore m_Store;
 
@@ -708,7 +714,7 @@ TEST_F(SolidPanelBuildersTest, CoPlanarityIsOfferedOnlyInADifferenceAndDeltaFoll
         ASSERT_EQ(pPanel->GetParamWidgets().size(), 14u);
         const auto& vRows = pPanel->GetParamWidgets();
         for (const bool bRobust : {false, true}) {
-            pTool->m_Store.mBools["robustMode"] = bRobust;
+            pTool->m_Store.mBools[fc::IBoolean::kRobustMode] = bRobust;
             pPanel->UpdateWidgets();
             EXPECT_EQ(vRows[11]->m_pWidget->isEnabled(), nOperation == 1);
             EXPECT_EQ(vRows[12]->m_pWidget->isEnabled(), bRobust);
@@ -734,7 +740,7 @@ TEST_F(SolidPanelBuildersTest, MakeSolidRowsFollowTheSolidType)
         {0, without({9, 10, 12, 13, 14})}, {1, without({12, 13})}, {2, vAll}, {3, without({12, 13})}};
     for (const auto& expected : mExpected) {
         SCOPED_TRACE(expected.first);
-        pTool->m_Store.mInts["solidType"] = expected.first;
+        pTool->m_Store.mInts[fc::MakeSolidTool::kSolidType] = expected.first;
         EXPECT_EQ(EnabledRows(*pPanel), expected.second);
     }
 }

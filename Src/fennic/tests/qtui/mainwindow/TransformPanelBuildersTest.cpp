@@ -28,6 +28,7 @@
 
 #include "Core/ToolManager.h"
 #include "EditTools/IAttractToTarget.h"
+#include "EditTools/IDecal.h"
 #include "EditTools/TransformSOTool.h"
 #include "EditTools/TransformSOToolBuilder.h"
 #include "ManagerTestUtil.h"
@@ -601,7 +602,7 @@ TEST_F(TransformPanelBuildersTest, DropSolidRefreshesOnDecalChangesAndKeepsItsBu
     ASSERT_NE(pFlip, nullptr);
     EXPECT_FALSE(pFlip->isChecked());
     pTool->m_Bools["flip"] = true;
-    pTool->GetParameterSet()->NotifyGroupChanged("IDecal");
+    pTool->GetParameterSet()->NotifyGroupChanged(fc::IDecal::GetParameterGroupName());
     EXPECT_TRUE(pFlip->isChecked());
     EXPECT_EQ(pTool->TakeCalls(), Calls());
 
@@ -636,7 +637,7 @@ TEST_F(TransformPanelBuildersTest, DropSolidInASmallScaleSceneGetsRangesAndKeeps
         EXPECT_LT(slider.m_fShownMin, slider.m_fShownMax) << nRow;
     }
     pTool->GetParameterSet()->NotifyGroupChanged("IDragDropSolid");
-    pTool->GetParameterSet()->NotifyGroupChanged("IDecal");
+    pTool->GetParameterSet()->NotifyGroupChanged(fc::IDecal::GetParameterGroupName());
     EXPECT_EQ(pTool->TakeCalls(), Calls());
     EXPECT_EQ(pTool->m_Floats["radiusWorld"], 2.5f);
     EXPECT_EQ(pTool->m_Floats["offsetWorld"], -0.75f);
@@ -789,10 +790,10 @@ TEST_F(TransformPanelBuildersTest, TranslationEditsTheOriginOnlyUnderAbsoluteSna
         bool bAbsolute;
         const char* pKey;
     };
-    const Case cases[] = {{false, false, "translationWorld"},
-                          {true, false, "translationWorld"},
-                          {false, true, "translationWorld"},
-                          {true, true, "originWorld"}};
+    const Case cases[] = {{false, false, fc::ITransformable::kTranslationWorld},
+                          {true, false, fc::ITransformable::kTranslationWorld},
+                          {false, true, fc::ITransformable::kTranslationWorld},
+                          {true, true, fc::ITransformable::kOriginWorld}};
     float fValue = 1.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pKey);
@@ -803,7 +804,7 @@ TEST_F(TransformPanelBuildersTest, TranslationEditsTheOriginOnlyUnderAbsoluteSna
         fValue += 1.0f;
         translateY.SetValue(rig.pTool, "translateY", fValue);
         // Y is written, x and z stay: of the translation, or of the origin.
-        const bool bOrigin = std::string(c.pKey) == "originWorld";
+        const bool bOrigin = std::string(c.pKey) == fc::ITransformable::kOriginWorld;
         const Wm4::Vector3f vExpected = bOrigin ? Wm4::Vector3f(vOrigin.X(), fValue, vOrigin.Z())
                                                 : Wm4::Vector3f(0.0f, fValue, 0.0f);
         EXPECT_EQ(rig.Vector(c.pKey), vExpected);
@@ -825,7 +826,7 @@ TEST_F(TransformPanelBuildersTest, OnlyRotationAndScaleAliasesWorkWhileTheToolIs
 
     float f = -7.0f;
     TransformTranslateToolParamAlias(0).SetValue(rig.pTool, "translateX", 3.0f);
-    EXPECT_EQ(rig.Vector("translationWorld"), Wm4::Vector3f::ZERO);
+    EXPECT_EQ(rig.Vector(fc::ITransformable::kTranslationWorld), Wm4::Vector3f::ZERO);
     TransformTranslateToolParamAlias(0).GetValue(rig.pTool, "translateX", f);
     WorldDimensionToolParamAlias(0, nullptr).GetValue(rig.pTool, "dimensionX", f);
     TransformSnapStepSizeToolParamAlias().GetValue(rig.pTool, "snapStep", f);
