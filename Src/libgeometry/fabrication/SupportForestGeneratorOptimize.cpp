@@ -50,6 +50,85 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+/// Runs the force job over its n blocks, on the job manager's workers when
+/// there is one, else block after block here; the progress counter steps
+/// once per block.
+void RunForceJob(SupportForestGenerator_ComputeOptimizeForcesJob& job, unsigned n, IParallelJobManager* pJobManager,
+                 ProgressMonitor* pProgress, unsigned& nCounter)
+{
+    if (pJobManager == nullptr) {
+        job.Begin();
+        for (unsigned k = 0; k < n; ++k) {
+            ++nCounter;
+            if (pProgress != nullptr && nCounter % 1000 == 0) {
+                pProgress->SetCurrentStep(nCounter);
+            }
+            job.ProcessBlock(nullptr, k);
+        }
+    } else {
+        const unsigned nBase = nCounter;
+        const JobProgressFunction progress = [pProgress, nBase](unsigned nDone, unsigned) {
+            if (pProgress == nullptr) {
+                return true;
+            }
+            const bool bCancelled = pProgress->IsCancelled();
+            pProgress->SetCurrentStep(nDone + nBase);
+            return !bCancelled;
+        };
+        pJobManager->RunJob(&job, &progress);
+        nCounter += n;
+    }
+}
+
+/// The forces the job found for each node's block, added into the node's
+/// slot in block order, and the surface force of a block that has one kept
+/// in the cache.
+void AddBlockForces(const SupportForestGenerator_ComputeOptimizeForcesJob& job, const std::vector<NodeHandle>& vList,
+                    unsigned n, std::vector<V3f>& vForces, SupportForestGenerator_OptimizeForceCache& cache)
+{
+    for (unsigned k = 0; k < job.m_vBlockState.size() && k < n; ++k) {
+        if (job.m_vBlockState[k] == 0) {
+            continue;
+        }
+        const size_t nID = static_cast<size_t>(vList[k]->nID);
+        vForces[nID] += job.m_vBlockForces[k];
+        if (job.m_vBlockState[k] == 2) {
+            cache.vSurfaceForces[nID] = job.m_vBlockSurfaceForces[k];
+            cache.vHasSurfaceForce[nID] = 1;
+        }
+    }
+}
+
+/// Four passes that each give a tenth of every node's force to the nodes
+/// its edges reach (next, parents, branches), in place and in list order.
+void SmoothForcesAlongEdges(SupportPostGraph& graph, const std::vector<NodeHandle>& vList, std::vector<V3f>& vForces)
+{
+    const size_t nSlots = vForces.size();
+    const auto addTo = [&](const NodeHandle& h, const V3f& f) {
+        if (static_cast<size_t>(h->nID) < nSlots) {
+            vForces[static_cast<size_t>(h->nID)] += f;
+        }
+    };
+    for (int nPass = 0; nPass < 4; ++nPass) {
+        for (const NodeHandle& h : vList) {
+            const V3f f = vForces[static_cast<size_t>(h->nID)];
+            if (f == V3f(0.0f, 0.0f, 0.0f)) {
+                continue;
+            }
+            const V3f fShare = f * 0.1f;
+            if (h->hNext != graph.None()) {
+                addTo(h->hNext, fShare);
+            }
+            for (const NodeHandle& hParent : h->vParents) {
+                addTo(hParent, fShare);
+            }
+            for (const NodeHandle& hBranch : h->vBranches) {
+                addTo(hBranch, fShare);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // ---- the forces job ------------------------------------------------------------------------
@@ -279,66 +358,12 @@ void SupportForestGenerator::OptimizateSupportGraph2()
         job.m_vUp = vUp;
         job.m_vAxisA = m_GroundFrame.GetAxisX();
         job.m_vAxisB = m_GroundFrame.GetAxisY();
-        if (m_pJobManager == nullptr) {
-            job.Begin();
-            for (unsigned k = 0; k < n; ++k) {
-                ++nCounter;
-                if (m_pProgress != nullptr && nCounter % 1000 == 0) {
-                    m_pProgress->SetCurrentStep(nCounter);
-                }
-                job.ProcessBlock(nullptr, k);
-            }
-        } else {
-            const unsigned nBase = nCounter;
-            ProgressMonitor* pProgress = m_pProgress;
-            const JobProgressFunction progress = [pProgress, nBase](unsigned nDone, unsigned) {
-                if (pProgress == nullptr) {
-                    return true;
-                }
-                const bool bCancelled = pProgress->IsCancelled();
-                pProgress->SetCurrentStep(nDone + nBase);
-                return !bCancelled;
-            };
-            m_pJobManager->RunJob(&job, &progress);
-            nCounter += n;
-        }
-        for (unsigned k = 0; k < job.m_vBlockState.size() && k < n; ++k) {
-            if (job.m_vBlockState[k] == 0) {
-                continue;
-            }
-            const size_t nID = static_cast<size_t>(vList[k]->nID);
-            vForces[nID] += job.m_vBlockForces[k];
-            if (job.m_vBlockState[k] == 2) {
-                cache.vSurfaceForces[nID] = job.m_vBlockSurfaceForces[k];
-                cache.vHasSurfaceForce[nID] = 1;
-            }
-        }
+        RunForceJob(job, n, m_pJobManager, m_pProgress, nCounter);
+        AddBlockForces(job, vList, n, vForces, cache);
         fForceSeconds += Since(forceStart);
 
         // 4.3 Smoothing along the edges, in place.
-        const auto addTo = [&](const NodeHandle& h, const V3f& f) {
-            if (static_cast<size_t>(h->nID) < nSlots) {
-                vForces[static_cast<size_t>(h->nID)] += f;
-            }
-        };
-        for (int nPass = 0; nPass < 4; ++nPass) {
-            for (const NodeHandle& h : vList) {
-                const V3f f = vForces[static_cast<size_t>(h->nID)];
-                if (f == V3f(0.0f, 0.0f, 0.0f)) {
-                    continue;
-                }
-                const V3f fShare = f * 0.1f;
-                if (h->hNext != graph.None()) {
-                    addTo(h->hNext, fShare);
-                }
-                for (const NodeHandle& hParent : h->vParents) {
-                    addTo(hParent, fShare);
-                }
-                for (const NodeHandle& hBranch : h->vBranches) {
-                    addTo(hBranch, fShare);
-                }
-            }
-        }
+        SmoothForcesAlongEdges(graph, vList, vForces);
 
         // 4.4 Moves.
         const auto moveStart = std::chrono::steady_clock::now();
