@@ -3,9 +3,9 @@
 // parser's own share), and writing it.
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Document.h>
-#include <quill/amf/ReadAmf.h>
-#include <quill/amf/WriteAmf.h>
+#include <quill/amf_format/Document.h>
+#include <quill/amf_format/ReadAmf.h>
+#include <quill/amf_format/WriteAmf.h>
 
 #include <benchmark/benchmark.h>
 #include <xercesc/framework/LocalFileInputSource.hpp>

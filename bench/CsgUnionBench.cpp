@@ -33,7 +33,7 @@
 #include "PeakResident.h"
 #include "QuillSpheres.h"
 #include "quill/TriMesh.h"
-#include "quill/parts/MeshProcessing.h"
+#include "quill/bridge/MeshProcessing.h"
 
 namespace {
 

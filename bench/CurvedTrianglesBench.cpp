@@ -6,7 +6,7 @@
 #include "HeapCounter.h"
 
 #include <quill/TriMesh.h>
-#include <quill/amf/CurvedTriangles.h>
+#include <quill/amf_format/CurvedTriangles.h>
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/plane.h"
 #include "fab/basics/error.h"

@@ -27,7 +27,7 @@
 #include <type_traits>
 
 #include "HeapCounter.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
 #include "fab/joinery/board.h"

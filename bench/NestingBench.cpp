@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/layout_box2d.h"
 

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/panel/gear_joinery.h"
 #include "fab/panel/laced_joinery.h"
 #include "fab/panel/panel_joinery_properties.h"

@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "QuillSpheres.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/mesh/offset.h"
 #include "fab/plate/dovetail_joinery.h"
 #include "fab/plate/dowel_joinery.h"

@@ -30,7 +30,7 @@
 #include "HeapCounter.h"
 #include "PeakResident.h"
 #include "quill/TriMesh.h"
-#include "quill/parts/Shrinkwrap.h"
+#include "quill/bridge/Shrinkwrap.h"
 
 namespace {
 

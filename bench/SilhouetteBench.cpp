@@ -11,7 +11,7 @@
 
 #include <quill/Rotation.h>
 #include <quill/TriMesh.h>
-#include <quill/parts/Silhouette.h>
+#include <quill/bridge/Silhouette.h>
 
 #include <cmath>
 

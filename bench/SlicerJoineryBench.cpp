@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/error.h"
 #include "fab/slicer/biscuits.h"

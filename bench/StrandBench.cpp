@@ -25,7 +25,7 @@
 #include <sstream>
 
 #include "HeapCounter.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/surface_plus_internal.h"
 #include "fab/strand/cubic_strand.h"

@@ -3,7 +3,7 @@
 // export them, with or without an instance material.
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Document.h>
+#include <quill/amf_format/Document.h>
 
 #include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Utils/Property.hh>

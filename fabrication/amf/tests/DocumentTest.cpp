@@ -1,6 +1,6 @@
 // The document model's id rules.
 
-#include <quill/amf/Document.h>
+#include <quill/amf_format/Document.h>
 #include <quill/debug.h>
 
 #include <gtest/gtest.h>

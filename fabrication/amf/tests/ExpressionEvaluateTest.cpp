@@ -1,8 +1,8 @@
 // Running programs: the meaning of every operation, truth values, NaNs, the
 // noise behind rand() to the last digit and the lookup behind tex().
 
-#include <quill/amf/Expression.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Expression.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/error.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Compiling formulas into programs, printing them back and the texture-offset
 // copy.
 
-#include <quill/amf/Expression.h>
+#include <quill/amf_format/Expression.h>
 #include <quill/error.h>
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // from composites, the metadata accessors and instance materials.
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Document.h>
+#include <quill/amf_format/Document.h>
 #include <quill/debug.h>
 #include <quill/error.h>
 

@@ -1,6 +1,6 @@
 // Texture records and sampling.
 
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/error.h>
 
 #include <gtest/gtest.h>

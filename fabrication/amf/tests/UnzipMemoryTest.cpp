@@ -7,8 +7,8 @@
 
 #include "AmfTestMeshes.h"
 
-#include <quill/amf/ReadAmf.h>
-#include <quill/amf/WriteAmf.h>
+#include <quill/amf_format/ReadAmf.h>
+#include <quill/amf_format/WriteAmf.h>
 #include <quill/error.h>
 
 #include <gtest/gtest.h>

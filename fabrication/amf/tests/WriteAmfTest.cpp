@@ -4,7 +4,7 @@
 
 #include "AmfTestMeshes.h"
 
-#include <quill/amf/WriteAmf.h>
+#include <quill/amf_format/WriteAmf.h>
 #include <quill/error.h>
 
 #include <gtest/gtest.h>

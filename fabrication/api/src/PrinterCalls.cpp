@@ -6,8 +6,8 @@
 #include "WrapperState.h"
 
 #include <quill/Vector.h>
-#include <quill/amf/Material.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/error.h>
 #include <quill/model/Assembly.h>
 #include <quill/printers/Printer.h>

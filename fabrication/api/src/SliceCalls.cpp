@@ -7,7 +7,7 @@
 #include "SlicingProperties.h"
 #include <bwx/BrackwaterTesting.h>
 
-#include <fab/base/prop_manager.h>
+#include <fab/common/prop_manager.h>
 #include <fab/basics/abb_tree.h>
 #include <fab/basics/soup.h>
 #include <fab/slicer/mesh_slicer.h>

@@ -1,6 +1,6 @@
 #include "SlicingProperties.h"
 
-#include <fab/base/prop_manager.h>
+#include <fab/common/prop_manager.h>
 #include <quill/Vector.h>
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "BwxTestSupport.h"
 #include <bwx/BrackwaterTesting.h>
 
-#include <fab/base/prop_manager.h>
+#include <fab/common/prop_manager.h>
 #include <quill/Vector.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Console messages go to their stream as written; processor time and memory
 // follow what the process does; words wrap into columns as a table of cases.
 
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 
 #include <stdexcept>
 #include <string>

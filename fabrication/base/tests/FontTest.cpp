@@ -3,7 +3,7 @@
 // message, and the whole font drawn once into a grey image (written to the
 // test folder as font_sheet.pgm for a look).
 
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 
 #include <cmath>
 #include <fstream>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "PropTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 namespace {
 

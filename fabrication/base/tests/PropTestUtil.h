@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "fab/base/props.h"
+#include "fab/common/props.h"
 
 namespace quillfab_test {
 

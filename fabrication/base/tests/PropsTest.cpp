@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "PropTestUtil.h"
-#include "fab/base/prop_manager.h"
-#include "fab/base/props.h"
+#include "fab/common/prop_manager.h"
+#include "fab/common/props.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "fab/base/mat.h"
-#include "fab/base/wheel_color.h"
+#include "fab/common/mat.h"
+#include "fab/common/wheel_color.h"
 
 #include <cmath>
 #include <set>

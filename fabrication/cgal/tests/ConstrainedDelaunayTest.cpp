@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "fab/cgal/constrained_delaunay.h"
+#include "fab/triangulation/constrained_delaunay.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "fab/cgal/delaunay_polygon.h"
+#include "fab/triangulation/delaunay_polygon.h"
 
 namespace {
 

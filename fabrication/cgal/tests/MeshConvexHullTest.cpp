@@ -2,7 +2,7 @@
 // whose notch the hull closes, two shells, an inside-out box, long thin
 // triangles and a dense sphere; flat and tiny inputs give no faces.
 
-#include "fab/cgal/mesh_convex_hull.h"
+#include "fab/triangulation/mesh_convex_hull.h"
 
 #include "quill/TriMesh.h"
 #include "quill/shapes.h"

@@ -13,7 +13,7 @@
 #include <box2d/box2d.h>
 
 #include "PolygonTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/cutting/layout_box2d.h"
 #include "fab/polygon/boolean.h"
 #include "quill/debug.h"

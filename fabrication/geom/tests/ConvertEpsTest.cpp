@@ -15,7 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "PrintTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/print/convert_eps.h"
 #include "fab/print/drawing.h"
 #include "quill/debug.h"

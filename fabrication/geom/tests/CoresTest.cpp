@@ -21,7 +21,7 @@
 #include "GeomTestUtil.h"
 #include "MeshTestUtil.h"
 #include "PrintTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/rod_cores/core_export.h"
 #include "fab/rod_cores/cores.h"
 #include "fab/basics/abb_tree.h"

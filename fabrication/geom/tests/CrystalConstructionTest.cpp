@@ -12,8 +12,8 @@
 
 #include "CrystalTestUtil.h"
 #include "MeshTestUtil.h"
-#include "fab/base/prop_manager.h"
-#include "fab/base/props.h"
+#include "fab/common/prop_manager.h"
+#include "fab/common/props.h"
 #include "fab/crystal/bcc_crystal.h"
 #include "fab/crystal/crystal_construction.h"
 #include "fab/crystal/cubic_crystal.h"

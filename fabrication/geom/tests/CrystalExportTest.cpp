@@ -16,7 +16,7 @@
 #include "CrystalTestUtil.h"
 #include "MeshTestUtil.h"
 #include "PrintTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/crystal/crystal_construction.h"
 #include "fab/crystal/crystal_export.h"
 #include "fab/crystal/cubic_crystal.h"

@@ -12,7 +12,7 @@
 
 #include "SlicerJoineryTestUtil.h"
 #include "SlicerTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/polygon/polygon.h"
 
 using namespace quillfab;

@@ -18,7 +18,7 @@
 #include "fab/io/mesh_io.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 #include "fab/joinery/detail/ball_helpers.h"
 #include "fab/joinery/detail/octopus_spiders.h"
 #include "fab/joinery/fuller_joinery.h"

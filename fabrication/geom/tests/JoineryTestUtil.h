@@ -6,7 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/edge_mesh.h"
 #include "quill/TriMesh.h"
 

@@ -12,7 +12,7 @@
 #include <box2d/box2d.h>
 
 #include "PolygonTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/cutting/detail/box2d_shapes.h"
 #include "fab/cutting/drop_passes.h"
 #include "fab/cutting/layout_box2d.h"

@@ -11,8 +11,8 @@
 #include <boost/make_shared.hpp>
 
 #include "PrintTestUtil.h"
-#include "fab/base/font.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/prop_manager.h"
 #include "fab/print/drawing.h"
 #include "fab/print/page_files.h"
 #include "fab/print/plot_writers.h"

@@ -15,7 +15,7 @@
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
 #include "PrintTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/error.h"
 #include "fab/panel/panel_cost.h"
 #include "fab/panel/panel_manager.h"

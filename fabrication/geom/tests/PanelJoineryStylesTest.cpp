@@ -28,7 +28,7 @@
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/polygon/polygon.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/panel/diamond_joinery.h"
 #include "fab/panel/gear_joinery.h"
 #include "fab/panel/laced_joinery.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "fab/base/prop_manager.h"
-#include "fab/base/props.h"
+#include "fab/common/prop_manager.h"
+#include "fab/common/props.h"
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/panel_joinery_shapes.h"
 

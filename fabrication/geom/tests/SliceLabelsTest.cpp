@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "SlicerTestUtil.h"
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 #include "fab/slicer/fits_map.h"
 #include "fab/slicer/slice.h"
 #include "quill/debug.h"

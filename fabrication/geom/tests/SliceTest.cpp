@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/slicer/properties.h"
 #include "quill/TriMesh.h"

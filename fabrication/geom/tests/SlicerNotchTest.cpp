@@ -14,7 +14,7 @@
 
 #include "SlicerJoineryTestUtil.h"
 #include "SlicerTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/error.h"
 #include "fab/polygon/polygon.h"
 #include "fab/slicer/mesh_slicer.h"

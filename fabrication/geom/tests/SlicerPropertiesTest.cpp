@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 using namespace quillfab;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/cutting/part.h"
 #include "quill/Ref.h"

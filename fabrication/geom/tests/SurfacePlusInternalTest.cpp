@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "MeshTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/basics/soup.h"
 #include "fab/joinery/edge_mesh.h"

@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <vector>
 
-#include "fab/base/wheel_color.h"
+#include "fab/common/wheel_color.h"
 #include "fab/tetris/tetris_parts.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "MeshTestUtil.h"
 #include "PrintTestUtil.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/tetris/tetris.h"
 #include "fab/tetris/tetris_fill.h"
 #include "quill/TriMesh.h"

@@ -12,7 +12,7 @@
 
 #include "quill/SimplexTree.h"
 #include "quill/debug.h"
-#include "quill/detail/closest_point.h"
+#include "quill/detail/ClosestPoint.h"
 
 namespace quill {
 

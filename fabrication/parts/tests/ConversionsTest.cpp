@@ -1,7 +1,7 @@
 // Conversions between the core's containers and the fabrication library's.
 
 #include "quill/TriMesh.h"
-#include "quill/parts/Conversions.h"
+#include "quill/bridge/Conversions.h"
 
 #include "fab/basics/triangle.h"
 

@@ -12,7 +12,7 @@
 #include "fab/polygon/polygon.h"
 #include "fab/basics/abb_tree.h"
 #include "quill/debug.h"
-#include "quill/parts/EdgeViewer.h"
+#include "quill/bridge/EdgeViewer.h"
 
 namespace quill {
 

@@ -20,7 +20,7 @@
 
 
 #include "fab/cutting/part.h"
-#include "quill/parts/LayoutPageSvg.h"
+#include "quill/bridge/LayoutPageSvg.h"
 
 namespace {
 

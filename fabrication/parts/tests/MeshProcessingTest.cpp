@@ -5,7 +5,7 @@
 #include "MeshTestSupport.h"
 
 #include "quill/TriMesh.h"
-#include "quill/parts/MeshProcessing.h"
+#include "quill/bridge/MeshProcessing.h"
 
 #include "fab/mesh/mesh_error.h"
 

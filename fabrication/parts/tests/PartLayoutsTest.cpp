@@ -11,7 +11,7 @@
 #include "fab/cutting/part.h"
 #include "fab/polygon/polygon.h"
 #include "quill/debug.h"
-#include "quill/parts/PartLayouts.h"
+#include "quill/bridge/PartLayouts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "quill/debug.h"
 #include "quill/error.h"
-#include "quill/parts/PolygonUtilities.h"
+#include "quill/bridge/PolygonUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "quill/TriMesh.h"
 #include "quill/TriangleMesh.h"
 #include "quill/debug.h"
-#include "quill/parts/Shrinkwrap.h"
+#include "quill/bridge/Shrinkwrap.h"
 #include "quill/shapes.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include <quill/Levelset.h>
 #include <quill/TriMesh.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/thickness/AdaptiveThicken.h>
 #include <quill/thickness/ThinParts.h>
 

@@ -3,7 +3,7 @@
 // readiness, on the built-in printers.
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Material.h>
+#include <quill/amf_format/Material.h>
 #include <quill/debug.h>
 #include <quill/error.h>
 #include <quill/model/Assembly.h>

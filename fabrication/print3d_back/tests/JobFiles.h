@@ -5,8 +5,8 @@
 
 #include <quill/Ref.h>
 #include <quill/TriMesh.h>
-#include <quill/amf/Material.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/Print3dObject.h>
 #include <quill/printers/Printer.h>

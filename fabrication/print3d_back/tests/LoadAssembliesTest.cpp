@@ -5,8 +5,8 @@
 // and a malformed document is refused with the file's name.
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Document.h>
-#include <quill/amf/WriteAmf.h>
+#include <quill/amf_format/Document.h>
+#include <quill/amf_format/WriteAmf.h>
 #include <quill/error.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/LoadAssemblies.h>

@@ -6,7 +6,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/repair/PrepareForPrinting.h>
 #include <quill/session/Print3dError.h>

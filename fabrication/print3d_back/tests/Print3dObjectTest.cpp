@@ -8,8 +8,8 @@
 #include <quill/Contour.h>
 #include <quill/debug.h>
 #include <quill/shapes.h>
-#include <quill/amf/Material.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/model/CopyMaterial.h>
 #include <quill/model/Print3dObject.h>
 

@@ -3,8 +3,8 @@
 // (missing keys, integers for reals, short vectors, bad entries late in the
 // file), and the set's edits.
 
-#include <quill/amf/Material.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/debug.h>
 #include <quill/error.h>
 #include <quill/printers/PrinterSet.h>

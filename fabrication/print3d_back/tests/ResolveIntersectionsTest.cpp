@@ -5,7 +5,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Print3dObject.h>
 #include <quill/repair/ResolveIntersections.h>
 #include <quill/shapes.h>

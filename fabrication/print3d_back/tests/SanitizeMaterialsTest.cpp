@@ -5,9 +5,9 @@
 // given their best match again, which for a printable one is itself).
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Color.h>
-#include <quill/amf/Material.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Color.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/model/Assembly.h>
 #include <quill/printers/PrinterSet.h>
 #include <quill/model/SanitizeMaterials.h>

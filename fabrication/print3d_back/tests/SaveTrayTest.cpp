@@ -5,8 +5,8 @@
 // printer instance they need, and a dense scan through a job archive.
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Document.h>
-#include <quill/amf/ReadAmf.h>
+#include <quill/amf_format/Document.h>
+#include <quill/amf_format/ReadAmf.h>
 #include <quill/error.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/AssemblyFrame.h>

@@ -6,7 +6,7 @@
 #include "TestBoxes.h"
 
 #include <quill/TriMesh.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/split/Split.h>
 
 #include <cmath>

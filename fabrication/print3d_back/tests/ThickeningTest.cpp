@@ -11,7 +11,7 @@
 #include <quill/printers/PrinterSet.h>
 #include <quill/printers/Printer.h>
 #include <quill/thickness/Thickening.h>
-#include <quill/amf/Metadata.h>
+#include <quill/amf_format/Metadata.h>
 
 #include "TestBoxes.h"
 #include "ThickenFixtures.h"

@@ -6,7 +6,7 @@
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
 #include <quill/debug.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Print3dObject.h>
 #include <quill/printers/Printer.h>
 #include <quill/thickness/ThinParts.h>

@@ -3,7 +3,7 @@
 // and the scales to a target cost or weight; copies and an empty tray.
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Material.h>
+#include <quill/amf_format/Material.h>
 #include <quill/error.h>
 #include <quill/model/Assembly.h>
 #include <quill/tray/Nesting.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quill/debug.h"
-#include "quill/xml/xml_utils.h"
+#include "quill/markup/xml_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <quill/OVec.h>
 #include <quill/Vector.h>
-#include <quill/amf/Expression.h>
+#include <quill/amf_format/Expression.h>
 
 namespace quill {
 

@@ -18,10 +18,10 @@
 #include <quill/Ref.h>
 #include <quill/Tuple.h>
 #include <quill/Vector.h>
-#include <quill/amf/Color.h>
-#include <quill/amf/Material.h>
-#include <quill/amf/Metadata.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Color.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Metadata.h>
+#include <quill/amf_format/Texture.h>
 
 #include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Mesh/Handles.hh>

@@ -1,7 +1,7 @@
 // Documents built from triangle meshes, as the print back end saves its
 // assemblies.
 
-#include <quill/amf/Document.h>
+#include <quill/amf_format/Document.h>
 
 #include <quill/TriMesh.h>
 #include <quill/debug.h>

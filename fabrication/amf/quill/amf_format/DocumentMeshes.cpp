@@ -2,8 +2,8 @@
 // surface, and per top-level object or constellation with constellations
 // resolved into placed copies.
 
-#include <quill/amf/CurvedTriangles.h>
-#include <quill/amf/Document.h>
+#include <quill/amf_format/CurvedTriangles.h>
+#include <quill/amf_format/Document.h>
 
 #include <quill/TriMesh.h>
 #include <quill/debug.h>

@@ -1,4 +1,4 @@
-#include <quill/amf/Expression.h>
+#include <quill/amf_format/Expression.h>
 
 #include "ExpressionWords.h"
 

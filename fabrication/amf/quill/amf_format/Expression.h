@@ -8,7 +8,7 @@
 // only a stack of `stack_size` values and allocates nothing.
 
 #include <quill/Vector.h>
-#include <quill/amf/ParseError.h>
+#include <quill/amf_format/ParseError.h>
 
 #include <cstdint>
 #include <string>

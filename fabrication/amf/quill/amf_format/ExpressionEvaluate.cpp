@@ -1,8 +1,8 @@
 // Running AMF expression programs, and the noise and texture lookup behind
 // rand() and tex().
 
-#include <quill/amf/Expression.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Expression.h>
+#include <quill/amf_format/Texture.h>
 
 #include "ExpressionWords.h"
 

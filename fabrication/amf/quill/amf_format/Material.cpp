@@ -1,7 +1,7 @@
-#include <quill/amf/Material.h>
+#include <quill/amf_format/Material.h>
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/classic_locale.h>
 #include <quill/debug.h>
 #include <quill/error.h>

@@ -11,9 +11,9 @@
 #include <quill/Object.h>
 #include <quill/Ref.h>
 #include <quill/Vector.h>
-#include <quill/amf/Color.h>
-#include <quill/amf/Expression.h>
-#include <quill/amf/Metadata.h>
+#include <quill/amf_format/Color.h>
+#include <quill/amf_format/Expression.h>
+#include <quill/amf_format/Metadata.h>
 
 #include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Mesh/Handles.hh>

@@ -1,6 +1,6 @@
-#include <quill/amf/Parse.h>
+#include <quill/amf_format/Parse.h>
 
-#include <quill/amf/ParseError.h>
+#include <quill/amf_format/ParseError.h>
 
 #include <quill/error.h>
 #include <quill/format.h>

@@ -1,10 +1,10 @@
 // The AMF reader: one parse element per AMF element kind, on the SAX element
 // framework.
 
-#include <quill/amf/ReadAmf.h>
+#include <quill/amf_format/ReadAmf.h>
 
-#include <quill/amf/Document.h>
-#include <quill/amf/Parse.h>
+#include <quill/amf_format/Document.h>
+#include <quill/amf_format/Parse.h>
 
 #include <quill/base64.h>
 #include <quill/classic_locale.h>

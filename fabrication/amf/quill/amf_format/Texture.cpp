@@ -1,4 +1,4 @@
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Texture.h>
 
 #include <quill/error.h>
 #include <quill/format.h>

@@ -1,6 +1,6 @@
-#include <quill/amf/WriteAmf.h>
+#include <quill/amf_format/WriteAmf.h>
 
-#include <quill/amf/Document.h>
+#include <quill/amf_format/Document.h>
 
 #include <quill/TriMesh.h>
 #include <quill/base64.h>

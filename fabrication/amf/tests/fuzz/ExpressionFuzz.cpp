@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include <quill/amf/Expression.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Expression.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/error.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -13,9 +13,9 @@
 #include <string>
 #include <unistd.h>
 
-#include <quill/amf/Document.h>
-#include <quill/amf/ReadAmf.h>
-#include <quill/amf/WriteAmf.h>
+#include <quill/amf_format/Document.h>
+#include <quill/amf_format/ReadAmf.h>
+#include <quill/amf_format/WriteAmf.h>
 #include <quill/error.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

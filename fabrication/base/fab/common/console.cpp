@@ -1,4 +1,4 @@
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 
 #include "quill/debug.h"
 

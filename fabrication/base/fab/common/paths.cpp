@@ -1,4 +1,4 @@
-#include "fab/base/paths.h"
+#include "fab/common/paths.h"
 
 #include <array>
 #include <system_error>

@@ -1,6 +1,6 @@
 // parse_args: setting properties from a command-line style argument list.
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "fab/base/detail/prop_values.h"
+#include "fab/common/detail/prop_values.h"
 #include "quill/classic_locale.h"
 #include "quill/format.h"
 

@@ -1,8 +1,8 @@
 // get_props_as_string: the settings of a manager as one shell-quoted argument line.
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
-#include "fab/base/detail/prop_values.h"
+#include "fab/common/detail/prop_values.h"
 #include "quill/format.h"
 
 namespace quillfab {

@@ -1,8 +1,8 @@
 // The untyped operations of the property manager.
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
-#include "fab/base/detail/prop_support.h"
+#include "fab/common/detail/prop_support.h"
 #include "quill/format.h"
 
 namespace quillfab {

@@ -17,7 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "fab/base/props.h"
+#include "fab/common/props.h"
 
 namespace quillfab {
 

@@ -1,12 +1,12 @@
 // The typed operations of the property manager, compiled once for every value
 // type.
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 #include <boost/make_shared.hpp>
 
-#include "fab/base/detail/prop_support.h"
-#include "fab/base/detail/prop_values.h"
+#include "fab/common/detail/prop_support.h"
+#include "fab/common/detail/prop_values.h"
 #include "quill/format.h"
 
 namespace quillfab {

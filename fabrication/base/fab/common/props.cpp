@@ -1,8 +1,8 @@
-#include "fab/base/props.h"
+#include "fab/common/props.h"
 
 #include <iostream>
 
-#include "fab/base/detail/prop_values.h"
+#include "fab/common/detail/prop_values.h"
 
 namespace quillfab {
 

@@ -1,4 +1,4 @@
-#include "fab/base/wheel_color.h"
+#include "fab/common/wheel_color.h"
 
 #include <cmath>
 

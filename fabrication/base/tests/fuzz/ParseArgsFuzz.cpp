@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 namespace {
 

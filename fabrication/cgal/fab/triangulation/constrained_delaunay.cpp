@@ -3,7 +3,7 @@
 // constraint hierarchy of Constrained_triangulation_plus_2, which lists the
 // vertices along every input constraint after the crossings have cut it.
 
-#include "fab/cgal/constrained_delaunay.h"
+#include "fab/triangulation/constrained_delaunay.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>

@@ -1,6 +1,6 @@
-#include "fab/cgal/delaunay_polygon.h"
+#include "fab/triangulation/delaunay_polygon.h"
 
-#include "fab/cgal/constrained_delaunay.h"
+#include "fab/triangulation/constrained_delaunay.h"
 
 #include <stdexcept>
 #include <vector>

@@ -1,7 +1,7 @@
 // The mesh hull over CGAL's convex_hull_3 on exact predicates: the corners
 // keep their input coordinates, so the hull's vertices are input points.
 
-#include "fab/cgal/mesh_convex_hull.h"
+#include "fab/triangulation/mesh_convex_hull.h"
 
 #include "quill/TriMesh.h"
 

@@ -6,7 +6,7 @@
 // two remaining axes, negated when s = 1; column 2 on the last axis, negated when
 // u = 1. Element 0 is the identity.
 
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

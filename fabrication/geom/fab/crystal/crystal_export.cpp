@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "fab/base/font.h"
-#include "fab/base/paths.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/paths.h"
+#include "fab/common/prop_manager.h"
 #include "fab/crystal/crystal_construction.h"
 #include "fab/basics/bounding_box.h"
 #include "fab/print/drawing.h"

@@ -5,7 +5,7 @@
 // constant k is a triangular net of side `spacing`, shifted by a3 over the
 // one below, so the pattern repeats every third layer.
 
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 #include "fab/crystal/cubic_crystal.h"
 
 namespace quillfab {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 #include "fab/io/file_output.h"
 #include "fab/print/convert_eps.h"
 #include "fab/print/page_files.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 #include "fab/cutting/part.h"
 #include "quill/classic_locale.h"
 

@@ -7,7 +7,7 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <box2d/box2d.h>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/bounding_box.h"
 #include "fab/basics/detail/box_growth.h"
 #include "fab/cutting/convex_decomp.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "fab/base/console.h"
-#include "fab/base/paths.h"
+#include "fab/common/console.h"
+#include "fab/common/paths.h"
 #include "fab/cutting/generic_plotter.h"
 #include "fab/cutting/part.h"
 #include "fab/print/plot_writers.h"

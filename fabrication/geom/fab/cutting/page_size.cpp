@@ -1,6 +1,6 @@
 #include "fab/cutting/page_size.h"
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 namespace quillfab {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 #include "fab/basics/colors.h"
 #include "fab/cutting/part.h"
 #include "fab/cutting/part_plot.h"

@@ -7,7 +7,7 @@
 
 #include <box2d/box2d.h>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/detail/box_growth.h"
 #include "fab/cutting/detail/box2d_shapes.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "fab/cgal/constrained_delaunay.h"
+#include "fab/triangulation/constrained_delaunay.h"
 #include "quill/OVec.h"
 #include "quill/debug.h"
 

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "fab/base/paths.h"
+#include "fab/common/paths.h"
 #include "fab/io/safe_tri_mesh_importer.h"
 #include "fab/io/stl.h"
 #include "fab/io/tri_mesh_importer.h"

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 #include "fab/basics/bounding_box.h"
 #include "fab/basics/unicode.h"
 #include "fab/io/file_output.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/small_angle_error.h"
 #include "fab/joinery/sphere_search.h"

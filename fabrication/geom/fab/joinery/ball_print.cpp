@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "fab/base/font.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/detail/ball_helpers.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/balloon_joinery.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/print_common.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/segment.h"
 #include "fab/joinery/axis_error.h"
 #include "fab/joinery/edge_mesh.h"

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "fab/base/console.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/console.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/fuller_joinery.h"
 #include "fab/joinery/print_common.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 namespace quillfab {
 namespace edge_joinery {

@@ -16,8 +16,8 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "fab/base/font.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/soup.h"
 #include "fab/joinery/miter_joinery.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/axis_error.h"
 #include "fab/joinery/detail/octopus_steps.h"
 #include "fab/joinery/edge_mesh.h"

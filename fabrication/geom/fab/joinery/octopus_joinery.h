@@ -17,7 +17,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/unordered_map.hpp>
 
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 #include "fab/joinery/joinery.h"
 
 namespace quill {

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "fab/base/console.h"
-#include "fab/base/font.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/console.h"
+#include "fab/common/font.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/segment.h"
 #include "fab/joinery/detail/octopus_spiders.h"
 #include "fab/joinery/edge_mesh.h"

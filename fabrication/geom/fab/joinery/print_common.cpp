@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/colors.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/page_printer.h"

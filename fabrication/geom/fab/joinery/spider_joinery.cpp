@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/miter_joinery.h"
 #include "fab/joinery/sphere_search.h"
 #include "quill/OVec.h"

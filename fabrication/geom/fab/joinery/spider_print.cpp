@@ -9,7 +9,7 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/joinery/print_common.h"
 #include "fab/joinery/sphere_search.h"
 #include "fab/joinery/spider_joinery.h"

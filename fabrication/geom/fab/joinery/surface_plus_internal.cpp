@@ -10,7 +10,7 @@
 
 #include <boost/unordered_map.hpp>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/crystal/bcc_crystal.h"
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/crystal/fcc_crystal.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 #include "fab/panel/panel_set.h"
 #include "fab/polygon/offset.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/panel/panel.h"
 #include "fab/panel/panel_joinery.h"
 #include "fab/panel/panel_set.h"

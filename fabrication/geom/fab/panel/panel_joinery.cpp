@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "fab/base/font.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/triangle.h"
 #include "fab/panel/panel_joinery_errors.h"

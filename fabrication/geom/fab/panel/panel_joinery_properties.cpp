@@ -1,6 +1,6 @@
 #include "fab/panel/panel_joinery_properties.h"
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 
 namespace quillfab {
 namespace panel_joinery {

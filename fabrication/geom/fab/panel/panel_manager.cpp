@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/exceptional_error.h"
 #include "fab/basics/plane.h"
 #include "fab/mesh/cut.h"

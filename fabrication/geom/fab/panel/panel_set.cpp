@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "fab/base/wheel_color.h"
+#include "fab/common/wheel_color.h"
 #include "fab/basics/plane.h"
 #include "fab/basics/segment.h"
 #include "quill/debug.h"

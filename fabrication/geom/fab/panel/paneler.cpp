@@ -8,8 +8,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "fab/base/paths.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/paths.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/colors.h"
 #include "fab/basics/exceptional_error.h"
 #include "fab/basics/plane.h"

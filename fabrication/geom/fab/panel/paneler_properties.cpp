@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/cutting/layout_box2d.h"
 #include "quill/Vector.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "fab/base/console.h"
-#include "fab/base/font.h"
+#include "fab/common/console.h"
+#include "fab/common/font.h"
 #include "fab/panel/panel_set.h"
 #include "fab/cutting/part.h"
 

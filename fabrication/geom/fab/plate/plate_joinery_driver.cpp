@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/part.h"
 #include "fab/plate/disassembly.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fab/cgal/constrained_delaunay.h"
+#include "fab/triangulation/constrained_delaunay.h"
 #include "fab/plate/polymesh.h"
 #include "quill/TriMesh.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 #include "fab/basics/error.h"
 #include "fab/polygon/detail/check.h"
 #include "quill/debug.h"

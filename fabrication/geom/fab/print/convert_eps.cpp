@@ -19,7 +19,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <filesystem>
 
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 #include "quill/debug.h"
 #include "quill/error.h"
 #include "quill/format.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/io/file_output.h"
 #include "fab/print/convert_eps.h"
 #include "fab/print/dxf_plotter.h"

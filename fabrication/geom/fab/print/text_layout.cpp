@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 
 namespace quillfab {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 #include "quill/Vector.h"
 
 namespace quillfab {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "fab/base/font.h"
-#include "fab/base/paths.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/paths.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/colors.h"
 #include "fab/mesh/outline.h"
 #include "fab/cutting/page_printer.h"

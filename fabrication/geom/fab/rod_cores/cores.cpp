@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "fab/base/font.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/part.h"

@@ -10,8 +10,8 @@
 #include <set>
 #include <utility>
 
-#include "fab/base/prop_manager.h"
-#include "fab/cgal/constrained_delaunay.h"
+#include "fab/common/prop_manager.h"
+#include "fab/triangulation/constrained_delaunay.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/cutting/page_size.h"
 #include "fab/polygon/offset.h"

@@ -11,7 +11,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 #include "fab/cutting/part.h"
 
 namespace quillfab {

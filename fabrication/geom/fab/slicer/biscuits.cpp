@@ -8,7 +8,7 @@
 #include <boost/optional.hpp>
 #include <boost/unordered_map.hpp>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/polygon.h"
 #include "fab/slicer/fits_map.h"

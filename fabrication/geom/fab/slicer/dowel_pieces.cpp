@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "fab/base/console.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/console.h"
+#include "fab/common/prop_manager.h"
 #include "fab/slicer/biscuits.h"
 #include "fab/slicer/joint_shapes.h"
 

@@ -4,7 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "fab/base/console.h"
+#include "fab/common/console.h"
 #include "fab/slicer/slice.h"
 #include "fab/slicer/slicer_errors.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 #include "fab/slicer/fits_map.h"
 #include "fab/slicer/slice.h"
 #include "quill/debug.h"

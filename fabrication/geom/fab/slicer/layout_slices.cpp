@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/layout_box2d.h"
 #include "fab/cutting/page_size.h"

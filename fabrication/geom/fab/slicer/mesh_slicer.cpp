@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/bounding_box.h"
 #include "fab/basics/plane.h"

@@ -7,8 +7,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/unordered_map.hpp>
 
-#include "fab/base/font.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/font.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/intervals.h"
 #include "fab/polygon/polygon.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/cutting/page_size.h"
 #include "fab/slicer/layout_slices.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "quill/debug.h"
 
 namespace quillfab {

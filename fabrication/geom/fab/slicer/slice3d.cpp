@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/plane.h"
 #include "fab/mesh/cut.h"

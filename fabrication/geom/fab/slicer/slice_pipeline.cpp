@@ -4,8 +4,8 @@
 #include <exception>
 #include <iostream>
 
-#include "fab/base/console.h"
-#include "fab/base/prop_manager.h"
+#include "fab/common/console.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/error.h"
 #include "fab/basics/plane.h"

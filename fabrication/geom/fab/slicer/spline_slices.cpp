@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/slicer/detail/plane_sections.h"
 #include "fab/slicer/path_tessellator.h"

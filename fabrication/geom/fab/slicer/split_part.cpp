@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "fab/base/font.h"
+#include "fab/common/font.h"
 #include "fab/basics/intervals.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"

@@ -6,7 +6,7 @@
 // lattice goes to nearest neighbours 1 apart. Positions are B applied to the
 // tetrahedral ones; links are sqrt(1/3) long.
 
-#include "fab/base/mat.h"
+#include "fab/common/mat.h"
 #include "fab/strand/tet_strand.h"
 
 namespace quillfab {

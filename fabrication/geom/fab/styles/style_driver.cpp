@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <boost/make_shared.hpp>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/rod_cores/core_export.h"
 #include "fab/rod_cores/cores.h"
 #include "fab/crystal/crystal_construction.h"

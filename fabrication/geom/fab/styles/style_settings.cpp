@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "quill/format.h"
 
 namespace quillfab {

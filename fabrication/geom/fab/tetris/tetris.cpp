@@ -5,7 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "fab/base/prop_manager.h"
+#include "fab/common/prop_manager.h"
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/basics/bounding_box.h"
 #include "fab/basics/soup.h"

@@ -5,7 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "fab/base/wheel_color.h"
+#include "fab/common/wheel_color.h"
 #include "fab/basics/octahedral_group.h"
 
 namespace quillfab {

@@ -1,4 +1,4 @@
-#include "quill/parts/Conversions.h"
+#include "quill/bridge/Conversions.h"
 
 #include "quill/TriMesh.h"
 

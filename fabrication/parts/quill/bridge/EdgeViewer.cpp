@@ -1,4 +1,4 @@
-#include "quill/parts/EdgeViewer.h"
+#include "quill/bridge/EdgeViewer.h"
 
 #include <algorithm>
 #include <cmath>

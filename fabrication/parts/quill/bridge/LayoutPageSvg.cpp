@@ -1,4 +1,4 @@
-#include "quill/parts/LayoutPageSvg.h"
+#include "quill/bridge/LayoutPageSvg.h"
 
 #include <cmath>
 #include <sstream>

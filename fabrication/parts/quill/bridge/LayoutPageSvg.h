@@ -16,7 +16,7 @@
 #include "quill/Hasher.h"
 #include "quill/Matrix.h"
 #include "quill/Vector.h"
-#include "quill/xml/xml_utils.h"
+#include "quill/markup/xml_utils.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "quill/parts/MeshProcessing.h"
+#include "quill/bridge/MeshProcessing.h"
 
 #include "quill/SimplexTree.h"
 #include "quill/TriMesh.h"

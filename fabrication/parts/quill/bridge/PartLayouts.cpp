@@ -1,4 +1,4 @@
-#include "quill/parts/PartLayouts.h"
+#include "quill/bridge/PartLayouts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "quill/parts/PolygonUtilities.h"
+#include "quill/bridge/PolygonUtilities.h"
 
 #include "quill/debug.h"
 #include "quill/error.h"

@@ -1,4 +1,4 @@
-#include "quill/parts/Shrinkwrap.h"
+#include "quill/bridge/Shrinkwrap.h"
 
 #include "quill/Levelset.h"
 #include "quill/TriMesh.h"
@@ -6,7 +6,7 @@
 #include "quill/Contour.h"
 #include "quill/debug.h"
 #include "quill/FastSweep.h"
-#include "quill/parts/MeshProcessing.h"
+#include "quill/bridge/MeshProcessing.h"
 #include "quill/Rasterize.h"
 
 #include "fab/intersections/face_depth.h"

@@ -1,4 +1,4 @@
-#include "quill/parts/Silhouette.h"
+#include "quill/bridge/Silhouette.h"
 
 #include "quill/TriMesh.h"
 

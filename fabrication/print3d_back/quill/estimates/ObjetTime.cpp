@@ -6,8 +6,8 @@
 #include <quill/printers/Printer.h>
 
 #include <quill/TriMesh.h>
-#include <quill/parts/Shrinkwrap.h>
-#include <quill/parts/Silhouette.h>
+#include <quill/bridge/Shrinkwrap.h>
+#include <quill/bridge/Silhouette.h>
 
 #include <algorithm>
 #include <cmath>

@@ -5,14 +5,14 @@
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
-#include <quill/amf/Material.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/debug.h>
 #include <quill/error.h>
 #include <quill/format.h>
-#include <quill/parts/Conversions.h>
-#include <quill/parts/PolygonUtilities.h>
-#include <quill/parts/Silhouette.h>
+#include <quill/bridge/Conversions.h>
+#include <quill/bridge/PolygonUtilities.h>
+#include <quill/bridge/Silhouette.h>
 
 #include <fab/mesh/offset.h>
 #include <fab/polygon/boolean.h>

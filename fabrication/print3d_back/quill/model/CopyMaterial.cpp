@@ -5,9 +5,9 @@
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
-#include <quill/amf/Color.h>
-#include <quill/amf/Material.h>
-#include <quill/amf/Metadata.h>
+#include <quill/amf_format/Color.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Metadata.h>
 #include <quill/debug.h>
 
 #include <atomic>

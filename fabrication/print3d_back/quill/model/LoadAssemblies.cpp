@@ -8,9 +8,9 @@
 
 #include <quill/TriMesh.h>
 #include <quill/Tuple.h>
-#include <quill/amf/Document.h>
-#include <quill/amf/Metadata.h>
-#include <quill/amf/ReadAmf.h>
+#include <quill/amf_format/Document.h>
+#include <quill/amf_format/Metadata.h>
+#include <quill/amf_format/ReadAmf.h>
 #include <quill/error.h>
 #include <quill/format.h>
 #include <quill/path.h>

@@ -7,8 +7,8 @@
 #include <quill/Rasterize.h>
 
 #include <cmath>
-#include <quill/amf/Material.h>
-#include <quill/amf/Metadata.h>
+#include <quill/amf_format/Material.h>
+#include <quill/amf_format/Metadata.h>
 
 namespace quill {
 

@@ -3,7 +3,7 @@
 #include <quill/model/Assembly.h>
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Material.h>
+#include <quill/amf_format/Material.h>
 
 #include <algorithm>
 #include <iostream>

@@ -5,7 +5,7 @@
 #include <quill/debug.h>
 #include <quill/polygon.h>
 
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 #include <fab/mesh/offset.h>
 #include <fab/polygon/boolean.h>

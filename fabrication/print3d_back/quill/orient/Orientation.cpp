@@ -11,9 +11,9 @@
 #include <quill/Sobol.h>
 #include <quill/TriMesh.h>
 #include <quill/minimize_over_SO3.h>
-#include <quill/parts/Conversions.h>
+#include <quill/bridge/Conversions.h>
 
-#include <fab/cgal/mesh_convex_hull.h>
+#include <fab/triangulation/mesh_convex_hull.h>
 #include <fab/basics/triangle.h>
 
 #include <algorithm>

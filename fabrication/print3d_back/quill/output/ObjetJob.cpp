@@ -9,7 +9,7 @@
 #include <quill/output/ZipWriter.h>
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Material.h>
+#include <quill/amf_format/Material.h>
 #include <quill/debug.h>
 #include <quill/error.h>
 #include <quill/format.h>

@@ -9,9 +9,9 @@
 #include <quill/estimates/TrayEstimates.h>
 
 #include <quill/TriMesh.h>
-#include <quill/amf/Document.h>
-#include <quill/amf/Metadata.h>
-#include <quill/amf/WriteAmf.h>
+#include <quill/amf_format/Document.h>
+#include <quill/amf_format/Metadata.h>
+#include <quill/amf_format/WriteAmf.h>
 #include <quill/error.h>
 #include <quill/format.h>
 #include <quill/path.h>

@@ -3,7 +3,7 @@
 
 #include <quill/printers/PrinterSet.h>
 
-#include <quill/amf/Color.h>
+#include <quill/amf_format/Color.h>
 #include <quill/format.h>
 
 namespace quill {

@@ -1,6 +1,6 @@
 #include <quill/printers/Printer.h>
 
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/debug.h>
 #include <quill/format.h>
 #include <quill/hsv.h>

@@ -10,7 +10,7 @@
 #include <quill/Reactive.h>
 #include <quill/Ref.h>
 #include <quill/Vector.h>
-#include <quill/amf/Material.h>
+#include <quill/amf_format/Material.h>
 
 #include <boost/unordered_set.hpp>
 

@@ -1,6 +1,6 @@
 #include <quill/printers/PrinterSet.h>
 
-#include <quill/amf/Color.h>
+#include <quill/amf_format/Color.h>
 #include <quill/debug.h>
 #include <quill/format.h>
 #include <quill/path.h>

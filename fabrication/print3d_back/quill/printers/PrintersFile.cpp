@@ -3,8 +3,8 @@
 
 #include <quill/printers/PrinterSet.h>
 
-#include <quill/amf/Color.h>
-#include <quill/amf/Texture.h>
+#include <quill/amf_format/Color.h>
+#include <quill/amf_format/Texture.h>
 #include <quill/error.h>
 #include <quill/format.h>
 

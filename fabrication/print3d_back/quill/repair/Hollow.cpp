@@ -2,7 +2,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/ImplicitOffset.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include <quill/repair/JoinWelded.h>
 
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 #include <fab/mesh/repair.h>
 

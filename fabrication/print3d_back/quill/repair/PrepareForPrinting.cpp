@@ -3,7 +3,7 @@
 #include <quill/Frame.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/CopyMaterial.h>
 #include <quill/repair/Hollow.h>

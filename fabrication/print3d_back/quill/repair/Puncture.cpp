@@ -6,7 +6,7 @@
 #include <quill/Rotation.h>
 #include <quill/error.h>
 #include <quill/format.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 #include <boost/unordered_set.hpp>
 

@@ -7,9 +7,9 @@
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
 #include <quill/FastSweep.h>
-#include <quill/parts/Conversions.h>
-#include <quill/parts/MeshProcessing.h>
-#include <quill/parts/Shrinkwrap.h>
+#include <quill/bridge/Conversions.h>
+#include <quill/bridge/MeshProcessing.h>
+#include <quill/bridge/Shrinkwrap.h>
 #include <quill/Rasterize.h>
 
 #include <fab/basics/triangle.h>

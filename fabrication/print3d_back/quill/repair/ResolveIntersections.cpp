@@ -7,7 +7,7 @@
 #include <quill/Contour.h>
 #include <quill/debug.h>
 #include <quill/FastSweep.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/CopyMaterial.h>
 #include <quill/model/Print3dObject.h>
 #include <quill/Rasterize.h>

@@ -4,7 +4,7 @@
 #include <quill/PropManager.h>
 #include <quill/TriMesh.h>
 #include <quill/error.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/path.h>
 #include <quill/model/Assembly.h>
 #include <quill/split/JoineryParts.h>

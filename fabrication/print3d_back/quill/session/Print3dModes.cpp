@@ -9,7 +9,7 @@
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
 #include <quill/format.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/CopyMaterial.h>
 #include <quill/session/Print3dProps.h>

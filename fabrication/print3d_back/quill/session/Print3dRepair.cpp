@@ -8,7 +8,7 @@
 #include <quill/Reactive.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/session/Print3dProps.h>
 #include <quill/repair/Repair.h>

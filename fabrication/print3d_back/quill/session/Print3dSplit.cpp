@@ -15,7 +15,7 @@
 #include <fab/mesh/decimate.h>
 #include <quill/TriMesh.h>
 #include <quill/debug.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 #include <stdexcept>
 

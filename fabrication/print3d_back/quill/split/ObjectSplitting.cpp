@@ -9,7 +9,7 @@
 #include <quill/split/SplitMeshing.h>
 
 #include <quill/TriMesh.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 namespace quill {
 

@@ -4,12 +4,12 @@
 #include <quill/split/JoinPlacement.h>
 #include <quill/split/SplitSection.h>
 
-#include <fab/cgal/delaunay_polygon.h>
+#include <fab/triangulation/delaunay_polygon.h>
 #include <fab/basics/abb_tree.h>
 #include <quill/SimplexTree.h>
 #include <quill/debug.h>
-#include <quill/parts/MeshProcessing.h>
-#include <quill/parts/PolygonUtilities.h>
+#include <quill/bridge/MeshProcessing.h>
+#include <quill/bridge/PolygonUtilities.h>
 
 #include <boost/unordered_map.hpp>
 

@@ -8,7 +8,7 @@
 #include <quill/split/SplitPartition.h>
 
 #include <quill/TriMesh.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 #include <cmath>
 #include <iostream>

@@ -4,7 +4,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/format.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <fab/polygon/chain.h>
 #include <fab/polygon/polygon.h>
 #include <quill/debug.h>
-#include <quill/parts/Conversions.h>
+#include <quill/bridge/Conversions.h>
 
 #include <limits>
 #include <memory>

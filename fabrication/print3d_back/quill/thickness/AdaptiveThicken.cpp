@@ -5,7 +5,7 @@
 #include <quill/Contour.h>
 #include <quill/FastSweep.h>
 #include <quill/MedialAxis.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/repair/JoinWelded.h>
 #include <quill/Rasterize.h>
 

@@ -4,7 +4,7 @@
 #include <quill/Levelset.h>
 #include <quill/Contour.h>
 #include <quill/ImplicitOffset.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Print3dObject.h>
 #include <quill/session/Print3dProps.h>
 #include <quill/repair/JoinWelded.h>

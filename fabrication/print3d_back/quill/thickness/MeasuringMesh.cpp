@@ -2,7 +2,7 @@
 
 #include <quill/debug.h>
 
-#include <fab/cgal/delaunay_polygon.h>
+#include <fab/triangulation/delaunay_polygon.h>
 #include <fab/mesh/relax.h>
 
 #include <boost/unordered_map.hpp>

@@ -6,7 +6,7 @@
 #include <quill/Contour.h>
 #include <quill/debug.h>
 #include <quill/FastSweep.h>
-#include <quill/parts/MeshProcessing.h>
+#include <quill/bridge/MeshProcessing.h>
 #include <quill/session/Print3dDebug.h>
 #include <quill/Rasterize.h>
 

@@ -3,11 +3,11 @@
 #include <quill/model/Assembly.h>
 #include <quill/printers/Printer.h>
 
-#include <quill/parts/Conversions.h>
+#include <quill/bridge/Conversions.h>
 
 #include <boost/make_shared.hpp>
 
-#include <fab/base/prop_manager.h>
+#include <fab/common/prop_manager.h>
 #include <fab/cutting/layout_box2d.h>
 #include <fab/cutting/part.h>
 #include <fab/cutting/universe.h>

@@ -1,4 +1,4 @@
-#include "quill/xml/xml_utils.h"
+#include "quill/markup/xml_utils.h"
 
 #include <cstring>
 

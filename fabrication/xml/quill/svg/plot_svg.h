@@ -13,7 +13,7 @@
 #include "quill/Box.h"
 #include "quill/Matrix.h"
 #include "quill/Vector.h"
-#include "quill/xml/xml_utils.h"
+#include "quill/markup/xml_utils.h"
 
 namespace quill {
 namespace svg {
