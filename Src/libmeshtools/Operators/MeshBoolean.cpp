@@ -6,7 +6,9 @@
 #include "Operators/MeshBoolean.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <set>
 
@@ -19,7 +21,9 @@
 #include "mesh_processing/BorderEdgeCurveSet.h"
 #include "mesh_processing/MeshBoundaryMerge.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "platform/DebugOutput.h"
+#include "spatial/IMeshOctreeTraversals.h"
 
 namespace xgm {
 
@@ -129,7 +133,161 @@ Wm4::Vector3d BoxCentre(const VFTriangleMesh& mesh)
     return bAny ? (vMin + vMax) * 0.5 : Wm4::Vector3d(0, 0, 0);
 }
 
+// Runs the job on the manager, or on the calling thread without one.
+void RunCheckJob(ISimpleBlockJob& job, IParallelJobManager* pJobs)
+{
+    if (pJobs != nullptr) {
+        pJobs->RunJob(&job, nullptr);
+    } else {
+        TrivialParallelJobManager local;
+        local.RunJob(&job, nullptr);
+    }
+}
+
+// The soundness check's walks run in this many blocks of consecutive items.
+constexpr unsigned kCheckBlocks = 64;
+
+size_t BlockStart(size_t nItems, unsigned nBlock)
+{
+    return (size_t)((uint64_t)nItems * nBlock / kCheckBlocks);
+}
+
+// Whether a triangle of the mesh crosses one filed in the region's tree
+// without sharing a corner with it. Each block walks a range of triangle ids
+// through the tree (read only); a block stops once any block has found one.
+class RegionCrossingJob : public ISimpleBlockJob
+{
+public:
+    RegionCrossingJob(const VFTriangleMesh& mesh, IMeshOctree& region) : m_Mesh(mesh), m_Region(region) {}
+
+    unsigned NumBlocks() override { return kCheckBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        const size_t nMax = m_Mesh.GetMaxTriangleID();
+        for (size_t t = BlockStart(nMax, nBlock); t < BlockStart(nMax, nBlock + 1); ++t) {
+            if (m_bFound.load(std::memory_order_relaxed)) {
+                return;
+            }
+            if (!m_Mesh.IsTriangle((unsigned)t)) {
+                continue;
+            }
+            Wm4::Vector3d v[3];
+            m_Mesh.GetTriVertices((unsigned)t, v);
+            TriangleAllIntersectionsTest test;
+            test.SetQuery(v[0], v[1], v[2], &m_Mesh);
+            m_Region.DoTriangleTraversal(test);
+            const unsigned* a = m_Mesh.GetTriangleVertexIDs((unsigned)t);
+            for (unsigned u : test.m_vTriangles) {
+                if (u == (unsigned)t) {
+                    continue;
+                }
+                const unsigned* b = m_Mesh.GetTriangleVertexIDs(u);
+                bool bShared = false;
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) {
+                        bShared = bShared || a[i] == b[j];
+                    }
+                }
+                if (!bShared) {
+                    m_bFound.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        }
+    }
+
+    std::atomic<bool> m_bFound{false};
+
+private:
+    const VFTriangleMesh& m_Mesh;
+    IMeshOctree& m_Region;
+};
+
+// The distance from the point to the input's surface, positive outside
+// (along the normal of the nearest triangle); 1e30 without a nearest point.
+double SignedDistanceToSurface(GSurface& input, const Wm4::Vector3f& vPoint)
+{
+    Wm4::Vector3f vNearest;
+    unsigned nNearest = 0;
+    if (!input.GetOctree().FindNearestPoint(vPoint, vNearest, nNearest) || !input.GetMesh()->IsTriangle(nNearest)) {
+        return 1e30;
+    }
+    Wm4::Vector3f v[3];
+    input.GetMesh()->GetTriVertices(nNearest, v);
+    const Wm4::Vector3f n = (v[1] - v[0]).Cross(v[2] - v[0]);
+    const double d = (double)(vNearest - vPoint).Length();
+    return (vPoint - vNearest).Dot(n) < 0.0f ? -d : d;
+}
+
+// The signed distance of each listed triangle's centroid to an input, each
+// into its own slot.
+class CentroidDistanceJob : public ISimpleBlockJob
+{
+public:
+    CentroidDistanceJob(GSurface& input, const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles,
+                        std::vector<double>& vDistances)
+        : m_Input(input), m_Mesh(mesh), m_vTriangles(vTriangles), m_vDistances(vDistances)
+    {
+    }
+
+    unsigned NumBlocks() override { return kCheckBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        const size_t n = m_vTriangles.size();
+        for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
+            Wm4::Vector3f v[3];
+            m_Mesh.GetTriVertices(m_vTriangles[i], v);
+            const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
+            m_vDistances[i] = SignedDistanceToSurface(m_Input, vCentroid);
+        }
+    }
+
+private:
+    GSurface& m_Input;
+    const VFTriangleMesh& m_Mesh;
+    const std::vector<unsigned>& m_vTriangles;
+    std::vector<double>& m_vDistances;
+};
+
 }  // namespace
+
+bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion) const
+{
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    if (mesh.GetTriangleCount() == 0) {
+        return false;
+    }
+    IMeshOctree octree(&mesh);
+    octree.SetMaxDepthFromTriangleCount(vRegion.size());
+    octree.Rebuild(&vRegion);
+    // The tree is complete before the workers walk it (an empty region is
+    // filed over the whole mesh here, once, as the walk would).
+    octree.GetRootBounds();
+    RegionCrossingJob job(mesh, octree);
+    RunCheckJob(job, m_pJobManager);
+    return job.m_bFound.load();
+}
+
+double MeshBoolean::SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoint)
+{
+    return SignedDistanceToSurface(input, vPoint);
+}
+
+void MeshBoolean::CentroidDistancesTo(GSurface& input, const std::vector<unsigned>& vTriangles,
+                                      std::vector<double>& vDistances) const
+{
+    vDistances.assign(vTriangles.size(), 1e30);
+    if (vTriangles.empty()) {
+        return;
+    }
+    // The input's tree is built here, on the calling thread, before the
+    // workers ask it.
+    input.GetOctree().GetRootBounds();
+    CentroidDistanceJob job(input, m_TargetMesh, vTriangles, vDistances);
+    RunCheckJob(job, m_pJobManager);
+}
 
 double MeshBoolean::SignedVolume(const VFTriangleMesh& mesh)
 {

@@ -323,6 +323,17 @@ protected:
     // weld and the crease restoration made (with bWithToolPart, also the
     // whole appended tool part).
     std::vector<unsigned> ChangedResultTriangles(bool bWithToolPart) const;
+    // Whether a live triangle of the welded result crosses one of the region
+    // (the two share no corner and intersect): every triangle of the result
+    // is walked through a tree of the region, in blocks on the job manager.
+    bool ResultCrossesRegion(const std::vector<unsigned>& vRegion) const;
+    // The distance from each triangle's centroid to the input's surface,
+    // positive outside (along the normal of the nearest triangle), 1e30
+    // where no nearest point is found; in blocks on the job manager.
+    void CentroidDistancesTo(GSurface& input, const std::vector<unsigned>& vTriangles,
+                             std::vector<double>& vDistances) const;
+    // The same distance for one point.
+    static double SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoint);
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
     // Closed inputs without a crossing triangle: whether one lies inside

@@ -716,28 +716,9 @@ bool MeshBoolean::ResultIsSound() const
     // refined and merged regions and every triangle the weld made, tested
     // against each other; for coarse inputs the whole appended tool part
     // too, whose few long faces are what their joins fold over.
-    const std::vector<unsigned> vRegion = ChangedResultTriangles(m_bCoarseInputs);
-    IMeshOctree octree(&mesh);
-    octree.SetMaxDepthFromTriangleCount(vRegion.size());
-    octree.Rebuild(&vRegion);
-    std::vector<std::pair<unsigned, unsigned>> vPairs;
-    octree.FindIntersectingTrianglePairs(&mesh, vPairs);
-    for (const auto& pair : vPairs) {
-        if (pair.first == pair.second) {
-            continue;
-        }
-        const unsigned* a = mesh.GetTriangleVertexIDs(pair.first);
-        const unsigned* b = mesh.GetTriangleVertexIDs(pair.second);
-        bool bShared = false;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                bShared = bShared || a[i] == b[j];
-            }
-        }
-        if (!bShared) {
-            DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself\n");
-            return false;
-        }
+    if (ResultCrossesRegion(ChangedResultTriangles(m_bCoarseInputs))) {
+        DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself\n");
+        return false;
     }
     return true;
 }
@@ -810,28 +791,20 @@ bool MeshBoolean::ResultFollowsInputs() const
     //    of the surface it lies on) is a smaller one.
     // The distance from the point to the input's surface, signed positive
     // outside (along the normal of the nearest triangle).
-    auto signedDistance = [](GSurface& input, const Wm4::Vector3f& p) {
-        Wm4::Vector3f vNearest;
-        unsigned nNearest = 0;
-        if (!input.GetOctree().FindNearestPoint(p, vNearest, nNearest) || !input.GetMesh()->IsTriangle(nNearest)) {
-            return 1e30;
-        }
-        Wm4::Vector3f v[3];
-        input.GetMesh()->GetTriVertices(nNearest, v);
-        const Wm4::Vector3f n = (v[1] - v[0]).Cross(v[2] - v[0]);
-        const double d = (double)(vNearest - p).Length();
-        return (p - vNearest).Dot(n) < 0.0f ? -d : d;
-    };
+    auto signedDistance = [](GSurface& input, const Wm4::Vector3f& p) { return SignedDistanceTo(input, p); };
     // The triangles the boolean made or changed; the others are the inputs'
     // own and lie on them.
+    const std::vector<unsigned> vChanged = ChangedResultTriangles(false);
+    std::vector<double> vToTarget, vToTool;
+    CentroidDistancesTo(target, vChanged, vToTarget);
+    CentroidDistancesTo(tool, vChanged, vToTool);
     double dBetween = 0.0, dSignedBetween = 0.0;
-    for (unsigned t : ChangedResultTriangles(false)) {
+    for (size_t i = 0; i < vChanged.size(); ++i) {
         Wm4::Vector3f v[3];
-        mesh.GetTriVertices(t, v);
-        const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
+        mesh.GetTriVertices(vChanged[i], v);
         const double dTriangleArea = 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
-        const double dTarget = signedDistance(target, vCentroid);
-        const double dTool = signedDistance(tool, vCentroid);
+        const double dTarget = vToTarget[i];
+        const double dTool = vToTool[i];
         // Off the surface outwards (along the surface's own outside) adds
         // volume; the tool's part of a difference faces the other way.
         const bool bTarget = std::fabs(dTarget) <= std::fabs(dTool);
