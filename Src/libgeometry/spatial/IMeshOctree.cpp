@@ -205,14 +205,20 @@ void IMeshOctree::BuildQueryLayout()
     if (m_pRoot == nullptr) {
         Rebuild();
     }
-    if (m_pRoot == nullptr || m_pQueryLayout.load(std::memory_order_acquire) != nullptr) {
+    if (m_pRoot == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_QueryLayoutMutex);
-    if (m_pQueryLayout.load(std::memory_order_relaxed) == nullptr) {
-        m_pQueryLayoutOwner = MakeQueryLayout(m_pRoot, m_NodePool, m_pMesh);
-        m_pQueryLayout.store(m_pQueryLayoutOwner.get(), std::memory_order_release);
+    const OctreeQueryLayout* pLayout = m_pQueryLayout.load(std::memory_order_acquire);
+    if (pLayout == nullptr) {
+        std::lock_guard<std::mutex> lock(m_QueryLayoutMutex);
+        if (m_pQueryLayout.load(std::memory_order_relaxed) == nullptr) {
+            m_pQueryLayoutOwner = MakeQueryLayout(m_pRoot, m_NodePool, m_pMesh);
+            m_pQueryLayout.store(m_pQueryLayoutOwner.get(), std::memory_order_release);
+        }
+        pLayout = m_pQueryLayout.load(std::memory_order_relaxed);
     }
+    // Whoever asks for the copy is about to query much: rays too.
+    pLayout->MakeRayTree();
 }
 
 // An empty copy (of a tree too large for it) is kept, so that it is not

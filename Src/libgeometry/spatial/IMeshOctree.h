@@ -352,8 +352,9 @@ public:
     // the tree last changed to pay for it (about one per thousand triangles);
     // every change of the tree drops it. Over a VFTriangleMesh, first hits
     // and all hits of rays then go through a shallow tree of tight boxes
-    // that the copy makes on the first ray. This makes the copy now. The
-    // answers are the same with and without it.
+    // that the copy makes once about one ray for every sixteen triangles has
+    // come. This makes the copy and its ray tree now. The answers are the
+    // same with and without them.
     void BuildQueryLayout();
     // Whether the compact copy exists.
     bool HasQueryLayout() const { return m_pQueryLayout.load(std::memory_order_acquire) != nullptr; }

@@ -1,5 +1,6 @@
 #include "spatial/OctreeQueryLayout.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -113,14 +114,28 @@ OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, siz
 
 const OctreeRayTree* OctreeQueryLayout::GetRayTree() const
 {
-    if (m_vCorners.empty()) {
+    const OctreeRayTree* pRayTree = m_pRayTree.load(std::memory_order_acquire);
+    if (pRayTree != nullptr || m_vCorners.empty()) {
+        return pRayTree;
+    }
+    const size_t nBefore = std::min<size_t>(m_vTriangles.size() / 16, std::numeric_limits<uint32_t>::max() / 2);
+    if (m_nRaysWithoutTree.load(std::memory_order_relaxed) < nBefore &&
+        m_nRaysWithoutTree.fetch_add(1, std::memory_order_relaxed) < nBefore) {
         return nullptr;
+    }
+    MakeRayTree();
+    return m_pRayTree.load(std::memory_order_acquire);
+}
+
+void OctreeQueryLayout::MakeRayTree() const
+{
+    if (m_vCorners.empty()) {
+        return;
     }
     std::call_once(m_RayTreeOnce, [this]() {
         m_pRayTreeOwner = std::make_unique<OctreeRayTree>(m_vCorners.data(), m_vTriangles.data(), m_vTriangles.size());
         m_pRayTree.store(m_pRayTreeOwner->IsEmpty() ? nullptr : m_pRayTreeOwner.get(), std::memory_order_release);
     });
-    return m_pRayTree.load(std::memory_order_acquire);
 }
 
 size_t OctreeQueryLayout::GetMemoryUsage() const

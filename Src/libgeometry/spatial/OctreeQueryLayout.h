@@ -82,10 +82,15 @@ public:
     // Handle of child i of a node.
     static uint32_t Child(const Node& node, uint32_t i) { return node.nChildren + RecordWords * i; }
     const unsigned* GetTriangles(const Node& node) const { return m_vTriangles.data() + node.nFirstTriangle; }
-    // The tree of tight boxes over the entries for the first hits of rays,
-    // made by the first call (from any thread; the others wait for it).
+    // The tree of tight boxes over the entries for the rays' hits: null
+    // until about one ray for every sixteen triangles has asked (it takes
+    // about as long to make as the time those rays then save, so that an
+    // interactive pick between edits never waits for it), then made by the
+    // call that reaches the count (from any thread; the others wait for it).
     // Null when the copy holds no corners.
     const OctreeRayTree* GetRayTree() const;
+    // Makes the ray tree now (for a caller about to cast many rays).
+    void MakeRayTree() const;
     // Whether the copy holds the triangles' corners.
     bool HasCorners() const { return !m_vCorners.empty(); }
     // The corners of triangle i of the node: x, y, z of its three corners
@@ -172,6 +177,7 @@ private:
     mutable std::once_flag m_RayTreeOnce;
     mutable std::unique_ptr<OctreeRayTree> m_pRayTreeOwner;
     mutable std::atomic<const OctreeRayTree*> m_pRayTree{nullptr};
+    mutable std::atomic<uint32_t> m_nRaysWithoutTree{0};
 };
 
 // ---- Inline ray test of a node's children -----------------------------------------------

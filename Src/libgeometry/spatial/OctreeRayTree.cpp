@@ -52,6 +52,14 @@ float Key(float f)
     return f == f ? f : kInf;
 }
 
+// A range of items with the box of their triangles and of their centroids.
+struct Range
+{
+    uint32_t nBegin = 0, nEnd = 0;
+    Bounds box, centroids;
+    uint32_t Count() const { return nEnd - nBegin; }
+};
+
 class Builder
 {
 public:
@@ -61,28 +69,44 @@ public:
     {
     }
 
-    // Makes the node of the items [nBegin, nEnd) and returns its index.
-    uint32_t MakeNode(uint32_t nBegin, uint32_t nEnd, int nDepth)
+    // The range of the items [nBegin, nEnd) with its boxes.
+    Range MakeRange(uint32_t nBegin, uint32_t nEnd) const
     {
-        uint32_t anBegin[OctreeRayTree::Width + 1] = {nBegin, nEnd};
+        Range range;
+        range.nBegin = nBegin;
+        range.nEnd = nEnd;
+        for (uint32_t j = nBegin; j < nEnd; ++j) {
+            range.box.Grow(m_vItems[j].afMin, m_vItems[j].afMax);
+            range.centroids.Grow(m_vItems[j].afCentroid, m_vItems[j].afCentroid);
+        }
+        return range;
+    }
+
+    // Makes the node of the range and returns its index.
+    uint32_t MakeNode(const Range& whole, int nDepth)
+    {
+        Range ranges[OctreeRayTree::Width];
+        ranges[0] = whole;
         uint32_t nRanges = 1;
         // The largest range is split until there are four or all are leaves.
         while (nRanges < OctreeRayTree::Width) {
             uint32_t nPick = nRanges, nLargest = OctreeRayTree::MaxLeafSize;
             for (uint32_t i = 0; i < nRanges; ++i) {
-                if (anBegin[i + 1] - anBegin[i] > nLargest) {
-                    nLargest = anBegin[i + 1] - anBegin[i];
+                if (ranges[i].Count() > nLargest) {
+                    nLargest = ranges[i].Count();
                     nPick = i;
                 }
             }
             if (nPick == nRanges) {
                 break;
             }
-            const uint32_t nMiddle = Split(anBegin[nPick], anBegin[nPick + 1], nDepth >= kHeuristicDepth);
-            for (uint32_t i = nRanges + 1; i > nPick + 1; --i) {
-                anBegin[i] = anBegin[i - 1];
+            Range left, right;
+            Split(ranges[nPick], nDepth >= kHeuristicDepth, left, right);
+            for (uint32_t i = nRanges; i > nPick + 1; --i) {
+                ranges[i] = ranges[i - 1];
             }
-            anBegin[nPick + 1] = nMiddle;
+            ranges[nPick] = left;
+            ranges[nPick + 1] = right;
             ++nRanges;
         }
 
@@ -90,28 +114,23 @@ public:
         m_vNodes.emplace_back();
         OctreeRayTree::Node node{};
         for (uint32_t i = 0; i < nRanges; ++i) {
-            Bounds bounds;
-            for (uint32_t j = anBegin[i]; j < anBegin[i + 1]; ++j) {
-                bounds.Grow(m_vItems[j].afMin, m_vItems[j].afMax);
-            }
             for (int k = 0; k < 3; ++k) {
-                node.afMin[k][i] = bounds.afMin[k];
-                node.afMax[k][i] = bounds.afMax[k];
+                node.afMin[k][i] = ranges[i].box.afMin[k];
+                node.afMax[k][i] = ranges[i].box.afMax[k];
             }
             node.nMask |= 1u << i;
-            const uint32_t nCount = anBegin[i + 1] - anBegin[i];
-            node.anChild[i] = nCount <= OctreeRayTree::MaxLeafSize ? MakeLeaf(anBegin[i], anBegin[i + 1])
-                                                                   : MakeNode(anBegin[i], anBegin[i + 1], nDepth + 1);
+            node.anChild[i] = ranges[i].Count() <= OctreeRayTree::MaxLeafSize ? MakeLeaf(ranges[i])
+                                                                               : MakeNode(ranges[i], nDepth + 1);
         }
         m_vNodes[nNode] = node;
         return nNode;
     }
 
 private:
-    uint32_t MakeLeaf(uint32_t nBegin, uint32_t nEnd)
+    uint32_t MakeLeaf(const Range& range)
     {
         const uint32_t nFirst = static_cast<uint32_t>(m_vTriangles.size());
-        for (uint32_t j = nBegin; j < nEnd; ++j) {
+        for (uint32_t j = range.nBegin; j < range.nEnd; ++j) {
             OctreeRayTree::Triangle triangle;
             const uint32_t nEntry = m_vItems[j].nEntry;
             std::memcpy(triangle.afCorners, m_pCorners + 9 * static_cast<size_t>(nEntry), sizeof(triangle.afCorners));
@@ -119,18 +138,17 @@ private:
             triangle.tID = m_pIds[nEntry];
             m_vTriangles.push_back(triangle);
         }
-        return OctreeRayTree::LeafBit | (nFirst << OctreeRayTree::LeafCountBits) | (nEnd - nBegin - 1u);
+        return OctreeRayTree::LeafBit | (nFirst << OctreeRayTree::LeafCountBits) | (range.Count() - 1u);
     }
 
-    // Reorders the items [nBegin, nEnd) (more than one) into two nonempty
-    // parts and returns where the second begins: by the surface-area
-    // heuristic along the longest axis of the centroids, or at the median.
-    uint32_t Split(uint32_t nBegin, uint32_t nEnd, bool bMedian)
+    // Reorders the items of the range (more than one) into two nonempty
+    // parts, by the surface-area heuristic along the longest axis of the
+    // centroids or at the median, and gives both with their boxes (which the
+    // bins of the heuristic hold already).
+    void Split(const Range& range, bool bMedian, Range& left, Range& right)
     {
-        Bounds centroids;
-        for (uint32_t j = nBegin; j < nEnd; ++j) {
-            centroids.Grow(m_vItems[j].afCentroid, m_vItems[j].afCentroid);
-        }
+        const uint32_t nBegin = range.nBegin, nEnd = range.nEnd;
+        const Bounds& centroids = range.centroids;
         int nAxis = 0;
         for (int k = 1; k < 3; ++k) {
             if (centroids.afMax[k] - centroids.afMin[k] > centroids.afMax[nAxis] - centroids.afMin[nAxis]) {
@@ -139,16 +157,18 @@ private:
         }
         const float fLow = centroids.afMin[nAxis];
         const float fExtent = centroids.afMax[nAxis] - fLow;
-        const uint32_t nMedian = nBegin + (nEnd - nBegin) / 2;
         auto Median = [&]() {
+            const uint32_t nMedian = nBegin + (nEnd - nBegin) / 2;
             std::nth_element(m_vItems.begin() + nBegin, m_vItems.begin() + nMedian, m_vItems.begin() + nEnd,
                              [nAxis](const Item& a, const Item& b) {
                                  return Key(a.afCentroid[nAxis]) < Key(b.afCentroid[nAxis]);
                              });
-            return nMedian;
+            left = MakeRange(nBegin, nMedian);
+            right = MakeRange(nMedian, nEnd);
         };
         if (bMedian || !(fExtent > 0.0f) || !(fExtent < kInf)) {
-            return Median();
+            Median();
+            return;
         }
 
         const float fScale = static_cast<float>(kBins) / fExtent;
@@ -156,51 +176,64 @@ private:
             const float f = (item.afCentroid[nAxis] - fLow) * fScale;
             return f >= 0.0f ? (f < static_cast<float>(kBins) ? static_cast<int>(f) : kBins - 1) : 0;
         };
-        Bounds binBounds[kBins];
+        Bounds binBounds[kBins], binCentroids[kBins];
         uint32_t anCount[kBins] = {};
         for (uint32_t j = nBegin; j < nEnd; ++j) {
-            const int b = Bin(m_vItems[j]);
-            binBounds[b].Grow(m_vItems[j].afMin, m_vItems[j].afMax);
+            const Item& item = m_vItems[j];
+            const int b = Bin(item);
+            binBounds[b].Grow(item.afMin, item.afMax);
+            binCentroids[b].Grow(item.afCentroid, item.afCentroid);
             ++anCount[b];
         }
         // Cost of splitting after bin i: area times count on either side.
         float afRightArea[kBins];
         uint32_t anRightCount[kBins];
-        Bounds right;
+        Bounds sweep;
         uint32_t nRight = 0;
         for (int i = kBins - 1; i > 0; --i) {
-            right.Grow(binBounds[i]);
+            sweep.Grow(binBounds[i]);
             nRight += anCount[i];
-            afRightArea[i] = right.HalfArea();
+            afRightArea[i] = sweep.HalfArea();
             anRightCount[i] = nRight;
         }
-        Bounds left;
+        sweep = Bounds();
         uint32_t nLeft = 0;
         int nBest = -1;
         float fBestCost = kInf;
         for (int i = 0; i + 1 < kBins; ++i) {
-            left.Grow(binBounds[i]);
+            sweep.Grow(binBounds[i]);
             nLeft += anCount[i];
             if (nLeft == 0 || anRightCount[i + 1] == 0) {
                 continue;
             }
-            const float fCost = left.HalfArea() * static_cast<float>(nLeft) +
-                                afRightArea[i + 1] * static_cast<float>(anRightCount[i + 1]);
+            const float fCost =
+                sweep.HalfArea() * static_cast<float>(nLeft) + afRightArea[i + 1] * static_cast<float>(anRightCount[i + 1]);
             if (fCost < fBestCost) {
                 fBestCost = fCost;
                 nBest = i;
             }
         }
         if (nBest < 0) {
-            return Median();
+            Median();
+            return;
         }
         const auto itMiddle = std::partition(m_vItems.begin() + nBegin, m_vItems.begin() + nEnd,
                                              [&](const Item& item) { return Bin(item) <= nBest; });
         const uint32_t nMiddle = static_cast<uint32_t>(itMiddle - m_vItems.begin());
         if (nMiddle == nBegin || nMiddle == nEnd) {
-            return Median();
+            Median();
+            return;
         }
-        return nMiddle;
+        left = Range();
+        right = Range();
+        left.nBegin = nBegin;
+        left.nEnd = right.nBegin = nMiddle;
+        right.nEnd = nEnd;
+        for (int i = 0; i < kBins; ++i) {
+            Range& part = i <= nBest ? left : right;
+            part.box.Grow(binBounds[i]);
+            part.centroids.Grow(binCentroids[i]);
+        }
     }
 
     std::vector<Item>& m_vItems;
@@ -234,7 +267,7 @@ OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t
     m_vNodes.reserve(nEntries / 2 / (Width - 1) + 1);
     m_vTriangles.reserve(nEntries);
     Builder builder(vItems, pCorners, pIds, m_vNodes, m_vTriangles);
-    builder.MakeNode(0, static_cast<uint32_t>(nEntries), 0);
+    builder.MakeNode(builder.MakeRange(0, static_cast<uint32_t>(nEntries)), 0);
 }
 
 }  // namespace xgm
