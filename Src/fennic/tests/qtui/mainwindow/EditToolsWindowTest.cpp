@@ -694,8 +694,19 @@ std::set<unsigned> AllButTheLowerCap(const xgm::VFTriangleMesh& mesh)
     return selected;
 }
 
-// A latitude-longitude sphere of 1,000,000 triangles, fans at its poles.
-void MillionTriangleSphere(xgm::VFTriangleMesh& mesh) { usermodels::AddLatLongSphere(mesh, 501, 1000, 20.0f); }
+// A latitude-longitude sphere of 1,000,000 triangles, fans at its poles, into
+// an empty mesh. It is made once per program and copied: making it (a million
+// appended triangles and their normals) took seconds each time.
+void MillionTriangleSphere(xgm::VFTriangleMesh& mesh)
+{
+    static const xgm::VFTriangleMesh s_Sphere = [] {
+        xgm::VFTriangleMesh sphere;
+        usermodels::AddLatLongSphere(sphere, 501, 1000, 20.0f);
+        return sphere;
+    }();
+    ASSERT_EQ(mesh.GetTriangleCount(), 0u);
+    mesh = s_Sphere;
+}
 
 // One large shell of 698,000 triangles and three of 99,200 beside it.
 void ScanInFourShells(xgm::VFTriangleMesh& mesh)
