@@ -240,14 +240,16 @@ t_fuzz=$(( $(now) - t0 ))
 # their own (build/tsan) that builds only what they need, with line tables
 # and without optimisation: the tree is built for one short program, whose
 # run the optimiser would shorten by less than it lengthens the build (and
-# ThreadSanitizer sees every access of unoptimised code).
+# ThreadSanitizer sees every access of unoptimised code). Its unoptimised
+# compiles are mostly front end, which reads the headers once a unity batch,
+# so its batches take as many sources as the test tree's cold batches.
 t0=$(now)
 tsan_failed=0
 TSAN_FLAGS="-O0 -gline-tables-only"
 cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$TSAN_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$TSAN_FLAGS" \
-  -DFENNIC_TESTS=ON -DFENNIC_BENCH=OFF \
+  -DFENNIC_TESTS=ON -DFENNIC_BENCH=OFF -DFENNIC_UNITY_BATCH=24 \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests fc_inspector_thread_tests fc_overhang_thread_tests \

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Operators/PlaneBand.h"
+#include "geometry/VectorUtil.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/MeshChangeSet.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -70,8 +71,6 @@ double BoxDiagonal(const VFTriangleMesh& mesh)
                           double(box.Max[2]) - box.Min[2]);
     return d.Length();
 }
-
-Wm4::Vector3d ToDouble(const Wm4::Vector3f& v) { return Wm4::Vector3d(v.X(), v.Y(), v.Z()); }
 
 // The signed distances of the vertices from the plane (index = vertex id)
 // and their sides: 1 above, -1 below, 0 on the plane within dTolerance.
