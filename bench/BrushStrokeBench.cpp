@@ -21,7 +21,9 @@
 // seven rows; the press, the release (which records the stroke in the
 // history) and an undo after it, which gives the next stroke the mesh the
 // user opened, are not timed. The counters brush_ms and draw_ms split a step
-// into the brush's work and the frame's buffer refresh and drawing. The
+// into the brush's work (the tool's stroke steps of the frame, as the tool
+// times them) and the rest of the step: the sample's way in, the buffer
+// refresh and the drawing. The
 // stroke-end rows time the release and the frame after it, each after an
 // untimed stroke. The reference puts per-face-normal triangles of the same
 // mesh into one vertex buffer object and times a clear plus one glDrawArrays.
@@ -265,13 +267,15 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
         vAt += StrokeStep(nStrokes - 1);
         const auto start = std::chrono::steady_clock::now();
         g_pView->Move(vAt);
-        // The frame's stroke work first (the view's own call then finds
-        // nothing left), timed apart from the drawing.
-        pTool->PreRenderUpdate();
-        const auto applied = std::chrono::steady_clock::now();
+        // The frame runs the stroke step once, as the view does for every
+        // frame (a second pass of its own here would gather the regions again
+        // and grow the redraw region, which no frame of the program does);
+        // the tool times its part of it.
         g_pView->Frame();
-        fBrushSeconds += std::chrono::duration<double>(applied - start).count();
-        fDrawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - applied).count();
+        const double fStep = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double fBrush = pTool->GetLastFrameStepSeconds();
+        fBrushSeconds += fBrush;
+        fDrawSeconds += fStep - fBrush;
         fRegionVertices += static_cast<double>(RegionVertices(*pTool));
         ++nStep;
     }

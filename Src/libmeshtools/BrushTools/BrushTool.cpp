@@ -1,5 +1,7 @@
 #include "BrushTools/BrushTool.h"
 
+#include <chrono>
+
 #include "SceneGraph/MeshSO.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -88,11 +90,13 @@ void BrushTool::RunFrameStrokeSteps()
     // later would let them pile up whenever the pointer moves faster than
     // the frames come, and the stroke would trail further behind the pointer
     // with every frame until the release.
+    const auto start = std::chrono::steady_clock::now();
     RunStrokeStep();
     while (m_StrokeSamples.HasQueued() && !IsStrokeSamplePending()) {
         TakeStrokeSample(m_StrokeSamples.Pop());
         RunStrokeStep();
     }
+    m_fLastFrameStepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BrushTool::FinishStrokeSteps()

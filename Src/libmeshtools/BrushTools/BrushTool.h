@@ -93,6 +93,9 @@ public:
     /// frame of a stroke redraws only what changed since the one before.
     void OnChangedRegionDrawn();
 
+    /// The seconds the stroke steps of the last frame took (the brush's own
+    /// work in it: the samples, the stamps, the refinement).
+    double GetLastFrameStepSeconds() const { return m_fLastFrameStepSeconds; }
     /// Every sample of the running stroke has had its step (none waits).
     bool IsStrokeCaughtUp() const { return !IsStrokeSamplePending() && !m_StrokeSamples.HasQueued(); }
     /// A drag sample of the pointer arrived.
@@ -141,6 +144,7 @@ protected:
 
     /// The samples of the running stroke.
     BrushStrokeSamples m_StrokeSamples;
+    double m_fLastFrameStepSeconds = 0.0;
 
     /// The screen region the strokes changed since the last reset.
     std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;
