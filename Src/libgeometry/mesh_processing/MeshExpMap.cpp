@@ -370,7 +370,7 @@ void MeshExpMap::QueueNeighbours(DEMVertex* q)
 {
     V3f pq;
     m_pMesh->GetVertex(q->m_nVertexID, pq);
-    std::vector<unsigned> vTris;
+    std::vector<unsigned>& vTris = m_vEdgeTriangles;
     IMesh::VtxNbrIterator it;
     it.vID = q->m_nVertexID;
     m_pMesh->BeginVtxEdges(it);

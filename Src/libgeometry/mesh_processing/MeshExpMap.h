@@ -142,6 +142,8 @@ private:
     std::vector<unsigned> m_vSeedVertices;
     std::vector<DEMVertex*> m_vTouchedParticles;
     DEMQueue m_Queue;
+    // Scratch of QueueNeighbours: an edge's triangles.
+    std::vector<unsigned> m_vEdgeTriangles;
 };
 
 }  // namespace xgm

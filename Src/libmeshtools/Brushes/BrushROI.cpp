@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Brushes/BrushContext.h"
 #include "Brushes/BrushOpSupport.h"
@@ -325,10 +327,28 @@ void BrushROI::RestorePositionsDisplaced(MeshDisplacement& displace) const
 void AddTrianglesToBounds(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles,
                           ScreenBoundsAccumulator& bounds)
 {
+    // A region's vertices are corners of about six of its triangles: each is
+    // projected once, in the order the triangles first reach it, which gives
+    // the same bounds as adding every corner.
+    thread_local std::vector<uint32_t> vSeen;
+    thread_local uint32_t nPass = 0;
+    if (vSeen.size() < mesh.GetMaxVertexID()) {
+        vSeen.resize(mesh.GetMaxVertexID(), 0);
+    }
+    if (++nPass == 0) {
+        std::fill(vSeen.begin(), vSeen.end(), 0);
+        nPass = 1;
+    }
     for (unsigned tID : vTriangles) {
         unsigned nVertices[3];
         mesh.GetTriangle(tID, nVertices);
         for (unsigned vID : nVertices) {
+            if (vID < vSeen.size()) {
+                if (vSeen[vID] == nPass) {
+                    continue;
+                }
+                vSeen[vID] = nPass;
+            }
             bounds.AddPoint(MeshPosition(mesh, vID));
         }
     }
