@@ -12,6 +12,7 @@
 
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
+#include "Operators/MeshBooleanCurves.h"
 #include "Operators/MeshBooleanTimer.h"
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
@@ -233,6 +234,35 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
     lgASSERT_AS(m_pInputIntersection != nullptr, "m_pInputIntersection != NULL");
     if (!m_pInputIntersection || m_pInputIntersection->m_Hits1.empty() || m_pInputIntersection->m_Hits2.empty()) {
         return;
+    }
+    // Inputs that cross along two or more curves lying close together (a
+    // cylinder through a box near its edge, a sphere cut by two faces near a
+    // corner): at a level edge near half their gap, the bands the cut strips
+    // around the curves meet, one side's loops run together into one and no
+    // level pairs them. The edge comes down to a third of the gap, so that
+    // kept triangles stand between the bands, where that refinement stays
+    // within the budget (curves all but touching keep the level's edge).
+    // Only where the crossing is coarse enough to measure every segment
+    // against the others.
+    if (m_pInputIntersection->m_Hits1.size() + m_pInputIntersection->m_Hits2.size() <= 4000) {
+        ValidateIntersection(true);
+        const std::vector<Wm4::Segment3f>* pSegments = m_pInputIntersection->m_pSegments.get();
+        const float fGap = pSegments != nullptr && pSegments->size() <= 4000 ? IntersectionCurveGap(*pSegments) : 0.0f;
+        const float fEdge = fGap / 3.0f;
+        if (fGap > 0.0f && m_fTargetEdgeLength > fEdge) {
+            const double dCapped =
+                EstimateRefinedTriangles(*m_pTarget->GetMesh(),
+                                         HitRegion(*m_pTarget->GetMesh(), m_pInputIntersection->m_Hits1), fEdge) +
+                EstimateRefinedTriangles(*m_pTool->GetMesh(),
+                                         HitRegion(*m_pTool->GetMesh(), m_pInputIntersection->m_Hits2), fEdge);
+            if (dCapped <= RefineTriangleBudget()) {
+                DebugPrintf("[MeshBoolean::UpdateRefinement] curves %g apart: the level edge %g comes down to %g\n",
+                            fGap, m_fTargetEdgeLength, fEdge);
+                m_fTargetEdgeLength = fEdge;
+                const float fLongest = std::max(m_fTargetAvgEdge, m_fToolAvgEdge);
+                m_nRefineSteps = std::max(m_nRefineSteps, (int)(fLongest / fEdge) + 2);
+            }
+        }
     }
     // An edge far below the size of the crossing faces (a sliver of overlap
     // between coarse parts, degenerate triangles) would split them into more

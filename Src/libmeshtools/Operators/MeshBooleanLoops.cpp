@@ -14,6 +14,7 @@
 
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
+#include "Operators/MeshBooleanCurves.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/surface/GSurface.h"
@@ -64,9 +65,6 @@ public:
 
 namespace {
 
-// The connected curves of the intersection: segments whose end points lie
-// within the tolerance of each other are on the same curve. Returns the curve
-// of every segment and the number of curves.
 unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
 {
     const size_t n = vSegments.size();
@@ -144,6 +142,13 @@ unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vect
     return (unsigned)roots.size();
 }
 
+// The squared distance from the point to the segment.
+float SquaredDistanceToSegment(const Wm4::Vector3f& p, const Wm4::Segment3f& seg)
+{
+    const float t = std::max(-seg.Extent, std::min(seg.Extent, (p - seg.Origin).Dot(seg.Direction)));
+    return (seg.Origin + seg.Direction * t - p).SquaredLength();
+}
+
 // The squared distance from the point to the nearest segment.
 float SquaredDistanceToSegments(const Wm4::Vector3f& p, const std::vector<Wm4::Segment3f>& vSegments)
 {
@@ -209,6 +214,32 @@ std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector
 }
 
 }  // namespace
+
+unsigned ConnectIntersectionSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
+{
+    return ConnectSegments(vSegments, vCurve);
+}
+
+float IntersectionCurveGap(const std::vector<Wm4::Segment3f>& vSegments)
+{
+    std::vector<unsigned> vCurve;
+    if (ConnectSegments(vSegments, vCurve) < 2) {
+        return 0.0f;
+    }
+    float fBest = FLT_MAX;
+    for (size_t i = 0; i < vSegments.size(); ++i) {
+        const Wm4::Vector3f vEnds[2] = {vSegments[i].GetNegEnd(), vSegments[i].GetPosEnd()};
+        for (size_t j = 0; j < vSegments.size(); ++j) {
+            if (vCurve[j] == vCurve[i]) {
+                continue;
+            }
+            for (const Wm4::Vector3f& p : vEnds) {
+                fBest = std::min(fBest, SquaredDistanceToSegment(p, vSegments[j]));
+            }
+        }
+    }
+    return std::sqrt(fBest);
+}
 
 void MeshBoolean::DropCutIslands()
 {

@@ -424,9 +424,14 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // until the post-join reduction coarsened it. (Seed 1 index 10, whose join
 // without the reduction keeps a sliver of the wrong side, 0.7 % too much,
 // is drawn by every CI run and must be refused rather than offered.)
+// Then pairs of seeds 2 and 3 that cross along two curves lying close
+// together (a cylinder or box through a box near its edge, spheres cut near a
+// corner), whose cut bands met at every level so that one side's loops ran
+// together and did not pair, or joined folded over.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
-    {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243},
-    {1, 250}, {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}};
+    {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
+    {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
+    {2, 183}, {2, 262}, {2, 286}, {3, 37},  {3, 231}, {3, 289}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.

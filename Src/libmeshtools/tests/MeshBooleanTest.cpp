@@ -943,8 +943,10 @@ TEST(MeshBooleanScheduleTest, EdgeLengthAndPassesFollowTheInputsAndLevels)
 
 // Coarse boxes (12 triangles) have crossing triangles larger than the
 // overlap: the level edge follows the overlap's extents instead of the mean
-// edge (half the thinnest, an eighth of the middle one). Gridded inputs keep
-// their own edge.
+// edge (half the thinnest, an eighth of the middle one), and stays under a
+// third of the gap between two curves of the crossing (a slab through the
+// box meets its sides along two curves 1 apart, so that the cut bands stay
+// apart). Gridded inputs keep their own edge.
 TEST(MeshBooleanScheduleTest, CoarseInputsTakeTheirEdgeLengthFromTheOverlap)
 {
     struct Case
@@ -956,7 +958,7 @@ TEST(MeshBooleanScheduleTest, CoarseInputsTakeTheirEdgeLengthFromTheOverlap)
     const Case cases[] = {
         {"cubes offset on three axes", V3(5, 5, 5), V3(15, 15, 15), 5.0f / 8.0f},
         {"cubes offset on one axis", V3(5, 0, 0), V3(15, 10, 10), 10.0f / 8.0f},
-        {"a thin slab", V3(-3, -2, 4.5f), V3(13, 12, 5.5f), 0.5f},
+        {"a thin slab", V3(-3, -2, 4.5f), V3(13, 12, 5.5f), 1.0f / 3.0f},
     };
     for (const Case& c : cases) {
         xgm::DebugOutputCapture quiet;
