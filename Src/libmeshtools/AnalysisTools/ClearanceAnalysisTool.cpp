@@ -6,9 +6,12 @@ namespace fc {
 
 namespace {
 
-const DistanceAnalysisTool::Kind kClearanceKind = {ToolTypeId::ClearanceAnalysis, "ClearanceAnalysis", "minClearance",
-                                               "minClearanceWorld", "IClearanceAnalysis",
-                                               xgm::MeshDeviationAnalysis::ClearanceMode};
+const DistanceAnalysisTool::Kind kClearanceKind = {ToolTypeId::ClearanceAnalysis,
+                                                   "ClearanceAnalysis",
+                                                   IClearanceAnalysis::kMinClearance,
+                                                   IClearanceAnalysis::kMinClearanceWorld,
+                                                   IClearanceAnalysis::GetParameterGroupName(),
+                                                   xgm::MeshDeviationAnalysis::ClearanceMode};
 
 }  // namespace
 

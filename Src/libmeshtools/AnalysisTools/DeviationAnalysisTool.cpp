@@ -6,9 +6,12 @@ namespace fc {
 
 namespace {
 
-const DistanceAnalysisTool::Kind kDeviationKind = {ToolTypeId::DeviationAnalysis, "DeviationAnalysis", "maxDeviation",
-                                               "maxDeviationWorld", "IDeviationAnalysis",
-                                               xgm::MeshDeviationAnalysis::DeviationMode};
+const DistanceAnalysisTool::Kind kDeviationKind = {ToolTypeId::DeviationAnalysis,
+                                                   "DeviationAnalysis",
+                                                   IDeviationAnalysis::kMaxDeviation,
+                                                   IDeviationAnalysis::kMaxDeviationWorld,
+                                                   IDeviationAnalysis::GetParameterGroupName(),
+                                                   xgm::MeshDeviationAnalysis::DeviationMode};
 
 }  // namespace
 

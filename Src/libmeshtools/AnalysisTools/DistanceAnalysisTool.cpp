@@ -24,7 +24,7 @@ DistanceAnalysisTool::DistanceAnalysisTool(const Kind& kind)
     set.AddFloatParameter(ToolFloatParameter(
         m_Kind.pThresholdWorld, [this] { return GetThresholdWorld(); }, [this](float f) { SetThresholdWorld(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "symmetric", [this] { return GetSymmetric(); }, [this](bool b) { SetSymmetric(b); }));
+        kSymmetric, [this] { return GetSymmetric(); }, [this](bool b) { SetSymmetric(b); }));
     set.AddGroup(m_Kind.pGroup);
     set.SetGroupHandlers(
         m_Kind.pGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });

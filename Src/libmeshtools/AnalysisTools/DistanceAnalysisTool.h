@@ -39,6 +39,8 @@ class SceneObject;
 class DistanceAnalysisTool : public Tool
 {
 public:
+    /// The key of the switch that measures both ways, shared by the twins.
+    static constexpr const char* kSymmetric = "symmetric";
     /// What tells the twins apart.
     struct Kind
     {

@@ -9,6 +9,13 @@ namespace fc {
 class IClearanceAnalysis
 {
 public:
+    /// "IClearanceAnalysis": the parameter group, and the keys of the least
+    /// clearance in scene and in world units (DistanceAnalysisTool::kSymmetric
+    /// is the group's third key).
+    static const char* GetParameterGroupName() { return "IClearanceAnalysis"; }
+    static constexpr const char* kMinClearance = "minClearance";
+    static constexpr const char* kMinClearanceWorld = "minClearanceWorld";
+
     virtual float GetMinClearance() const = 0;
     virtual void SetMinClearance(float f) = 0;
     virtual bool GetSymmetric() const = 0;

@@ -9,6 +9,13 @@ namespace fc {
 class IDeviationAnalysis
 {
 public:
+    /// "IDeviationAnalysis": the parameter group, and the keys of the largest
+    /// deviation in scene and in world units (DistanceAnalysisTool::kSymmetric
+    /// is the group's third key).
+    static const char* GetParameterGroupName() { return "IDeviationAnalysis"; }
+    static constexpr const char* kMaxDeviation = "maxDeviation";
+    static constexpr const char* kMaxDeviationWorld = "maxDeviationWorld";
+
     virtual float GetMaxDeviation() const = 0;
     virtual void SetMaxDeviation(float f) = 0;
     virtual bool GetSymmetric() const = 0;

@@ -56,22 +56,28 @@ FaceVariationalMoveTool::FaceVariationalMoveTool() : m_pOperator(std::make_uniqu
     ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); },
                         [this] { ResetTransformToDefaults(); });
     set.AddBooleanParameter(ToolBooleanParameter(
-        "sharedFrame", [this] { return GetSharedFrame(); }, [this](bool b) { SetSharedFrame(b); }));
+        IFaceVariationalTransform::kSharedFrame, [this] { return GetSharedFrame(); },
+        [this](bool b) { SetSharedFrame(b); }));
     set.AddIntParameter(ToolIntParameter(
-        "boundaryContinuity", [this] { return GetBoundaryContinuity(); },
+        IFaceVariationalTransform::kBoundaryContinuity, [this] { return GetBoundaryContinuity(); },
         [this](int n) { SetBoundaryContinuity(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "transitionType", [this] { return GetTransitionType(); }, [this](int n) { SetTransitionType(n); }));
+        IFaceVariationalTransform::kTransitionType, [this] { return GetTransitionType(); },
+        [this](int n) { SetTransitionType(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "refineMesh", [this] { return GetRefineMesh(); }, [this](bool b) { SetRefineMesh(b); }));
+        IFaceVariationalTransform::kRefineMesh, [this] { return GetRefineMesh(); },
+        [this](bool b) { SetRefineMesh(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
+        IFaceVariationalTransform::kHoldBoundary, [this] { return GetHoldBoundary(); },
+        [this](bool b) { SetHoldBoundary(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "falloffFixed", [this] { return GetFalloffFixed(); }, [this](bool b) { SetFalloffFixed(b); }));
+        IFaceVariationalTransform::kFalloffFixed, [this] { return GetFalloffFixed(); },
+        [this](bool b) { SetFalloffFixed(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "falloffDistance", [this] { return GetFalloffDistance(); }, [this](float f) { SetFalloffDistance(f); }));
+        IFaceVariationalTransform::kFalloffDistance, [this] { return GetFalloffDistance(); },
+        [this](float f) { SetFalloffDistance(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "falloffDistanceWorld", [this] { return GetFalloffDistanceWorld(); },
+        IFaceVariationalTransform::kFalloffDistanceWorld, [this] { return GetFalloffDistanceWorld(); },
         [this](float f) { SetFalloffDistanceWorld(f); }));
     ToolShell::AddGroup(*this, IFaceVariationalTransform::InterfaceName(),
                         [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });

@@ -17,6 +17,18 @@ public:
 
     /// "IFaceVariationalTransform": the parameter group of the interface.
     static const char* InterfaceName() { return "IFaceVariationalTransform"; }
+    /// The keys of the options: the shared pivot, the continuity at the
+    /// region's boundary, the transition, the refinement, the fixed boundary,
+    /// the falloff across groups and the falloff distance (scene and world
+    /// units).
+    static constexpr const char* kSharedFrame = "sharedFrame";
+    static constexpr const char* kBoundaryContinuity = "boundaryContinuity";
+    static constexpr const char* kTransitionType = "transitionType";
+    static constexpr const char* kRefineMesh = "refineMesh";
+    static constexpr const char* kHoldBoundary = "holdBoundary";
+    static constexpr const char* kFalloffFixed = "falloffFixed";
+    static constexpr const char* kFalloffDistance = "falloffDistance";
+    static constexpr const char* kFalloffDistanceWorld = "falloffDistanceWorld";
 
     virtual ~IFaceVariationalTransform() = default;
 

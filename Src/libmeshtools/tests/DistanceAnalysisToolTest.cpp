@@ -38,9 +38,9 @@ struct Twin {
 };
 
 const Twin kTwins[] = {
-    {66, "DeviationAnalysis", "maxDeviation", "maxDeviationWorld",
+    {66, "DeviationAnalysis", fc::IDeviationAnalysis::kMaxDeviation, fc::IDeviationAnalysis::kMaxDeviationWorld,
      [] { return std::make_shared<fc::DeviationAnalysisToolBuilder>(); }},
-    {67, "ClearanceAnalysis", "minClearance", "minClearanceWorld",
+    {67, "ClearanceAnalysis", fc::IClearanceAnalysis::kMinClearance, fc::IClearanceAnalysis::kMinClearanceWorld,
      [] { return std::make_shared<fc::ClearanceAnalysisToolBuilder>(); }},
 };
 
@@ -153,7 +153,7 @@ TEST_P(DistanceAnalysisToolTest, ActivationSetsOneMillimetreAndTheWorldThreshold
     EXPECT_NEAR(Get(pTool, GetParam().pThresholdWorld), w, 1e-6f);
 
     // Whatever the tool held before, the next activation starts afresh.
-    pTool->GetParameterSet()->SetBooleanValue("symmetric", true);
+    pTool->GetParameterSet()->SetBooleanValue(fc::DistanceAnalysisTool::kSymmetric, true);
     pTool->Deactivate();
     pTool->Activate();
     EXPECT_FLOAT_EQ(Get(pTool, GetParam().pThreshold), rig.pManager->MillimetersToScene(1.0f));
@@ -175,7 +175,7 @@ TEST_P(DistanceAnalysisToolTest, AnEqualValueRecordsNothingAndTheCheckpointRecom
     const uint32_t nHistory = rig.pHistory->GetSize();
 
     pTool->GetParameterSet()->SetFloatValue(GetParam().pThreshold, Get(pTool, GetParam().pThreshold));
-    pTool->GetParameterSet()->SetBooleanValue("symmetric", false);
+    pTool->GetParameterSet()->SetBooleanValue(fc::DistanceAnalysisTool::kSymmetric, false);
     pTool->NotifyPotentialStateCheckpoint();
     EXPECT_EQ(nChanged, 0);
     EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
@@ -193,7 +193,7 @@ TEST_P(DistanceAnalysisToolTest, AnEqualValueRecordsNothingAndTheCheckpointRecom
     pTool->UpdateAnalysis();
     EXPECT_TRUE(pTool->GetAnalysis()->GetDefects().empty());
     // Symmetric recomputes at the next update.
-    pTool->GetParameterSet()->SetBooleanValue("symmetric", true);
+    pTool->GetParameterSet()->SetBooleanValue(fc::DistanceAnalysisTool::kSymmetric, true);
     EXPECT_FALSE(pTool->IsAnalysisCurrent());
     EXPECT_TRUE(pTool->GetAnalysis()->IsSymmetric() == false);
     pTool->UpdateAnalysis();

@@ -239,17 +239,17 @@ TEST_F(FaceTransformToolsTest, SoftTransformTableAndFalloff)
     const float m = op.GetAvgLoopEdgeLength();
     ASSERT_GT(m, 0.0f);
     float f = 0.0f;
-    EXPECT_TRUE(set.GetFloatValue("falloffDistance", f));
+    EXPECT_TRUE(set.GetFloatValue(fc::IFaceVariationalTransform::kFalloffDistance, f));
     EXPECT_FLOAT_EQ(f, 10.0f * m);
 
-    ASSERT_TRUE(set.SetFloatValue("falloffDistance", 0.0f));
-    EXPECT_TRUE(set.GetFloatValue("falloffDistance", f) && f == 0.0f);
+    ASSERT_TRUE(set.SetFloatValue(fc::IFaceVariationalTransform::kFalloffDistance, 0.0f));
+    EXPECT_TRUE(set.GetFloatValue(fc::IFaceVariationalTransform::kFalloffDistance, f) && f == 0.0f);
     EXPECT_FLOAT_EQ(op.GetFalloffDistance(), m);
 
     m_Rig.pScene->SetUnits(1, true);
     const double fScale = m_Rig.pManager->GetWorldToSceneScale();
     ASSERT_NE(fScale, 1.0);
-    ASSERT_TRUE(set.SetFloatValue("falloffDistanceWorld", 4.0f));
+    ASSERT_TRUE(set.SetFloatValue(fc::IFaceVariationalTransform::kFalloffDistanceWorld, 4.0f));
     EXPECT_FLOAT_EQ(pTool->GetFalloffDistance(), static_cast<float>(4.0 * fScale));
 
     const Vector3f vOrigin = VectorValue(*pTool, "origin");
@@ -257,15 +257,15 @@ TEST_F(FaceTransformToolsTest, SoftTransformTableAndFalloff)
     ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vOrigin + Vector3f(0, 0, 1),
                "origin follows the translation");
 
-    set.SetIntValue("transitionType", 2);
-    set.SetBooleanValue("refineMesh", true);
-    set.ResetToDefaults("IFaceVariationalTransform");
+    set.SetIntValue(fc::IFaceVariationalTransform::kTransitionType, 2);
+    set.SetBooleanValue(fc::IFaceVariationalTransform::kRefineMesh, true);
+    set.ResetToDefaults(fc::IFaceVariationalTransform::InterfaceName());
     int n = -1;
     bool b = true;
-    EXPECT_TRUE(set.GetIntValue("transitionType", n) && n == 0);
-    EXPECT_TRUE(set.GetIntValue("boundaryContinuity", n) && n == 0);
-    EXPECT_TRUE(set.GetBooleanValue("refineMesh", b) && !b);
-    EXPECT_TRUE(set.GetFloatValue("falloffDistance", f));
+    EXPECT_TRUE(set.GetIntValue(fc::IFaceVariationalTransform::kTransitionType, n) && n == 0);
+    EXPECT_TRUE(set.GetIntValue(fc::IFaceVariationalTransform::kBoundaryContinuity, n) && n == 0);
+    EXPECT_TRUE(set.GetBooleanValue(fc::IFaceVariationalTransform::kRefineMesh, b) && !b);
+    EXPECT_TRUE(set.GetFloatValue(fc::IFaceVariationalTransform::kFalloffDistance, f));
     EXPECT_FLOAT_EQ(f, 10.0f * m);
 }
 
@@ -275,8 +275,8 @@ TEST_F(FaceTransformToolsTest, ADragSuspendsRefinementUntilItsCheckpoint)
     ASSERT_NE(pTool, nullptr);
     xgm::MeshFacesVariationalMove& op = *pTool->GetVariationalMove();
     ToolParameterSet& set = *pTool->GetParameterSet();
-    ASSERT_TRUE(set.SetBooleanValue("refineMesh", true));
-    set.NotifyPotentialStateCheckpoint("IFaceVariationalTransform");
+    ASSERT_TRUE(set.SetBooleanValue(fc::IFaceVariationalTransform::kRefineMesh, true));
+    set.NotifyPotentialStateCheckpoint(fc::IFaceVariationalTransform::InterfaceName());
     ASSERT_FALSE(set.IsValuesChangeOpen());
     ASSERT_TRUE(op.GetRefineMesh());
 
@@ -290,7 +290,7 @@ TEST_F(FaceTransformToolsTest, ADragSuspendsRefinementUntilItsCheckpoint)
     pTool->ITransformable_SetOrigin(pTool->ITransformable_GetOrigin() + Vector3f(0.5f, 0, 0));
     EXPECT_FALSE(op.GetRefineMesh());
     bool b = false;
-    EXPECT_TRUE(set.GetBooleanValue("refineMesh", b) && b);
+    EXPECT_TRUE(set.GetBooleanValue(fc::IFaceVariationalTransform::kRefineMesh, b) && b);
     pTool->ITransformable_SetOrigin(pTool->ITransformable_GetOrigin() + Vector3f(0.5f, 0, 0));
     EXPECT_FALSE(op.GetRefineMesh());
     pTool->ITransformable_EndInteraction();

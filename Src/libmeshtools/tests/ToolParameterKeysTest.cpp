@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/ClearanceAnalysisTool.h"
+#include "AnalysisTools/DeviationAnalysisTool.h"
 #include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/OverhangTool.h"
 #include "AnalysisTools/StabilityTool.h"
@@ -29,6 +31,7 @@
 #include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/FacePlanarCutTool.h"
 #include "EditTools/FaceTransformTool.h"
+#include "EditTools/FaceVariationalMoveTool.h"
 #include "EditTools/HollowTool.h"
 #include "EditTools/MakePatternTool.h"
 #include "EditTools/MakeSolidTool.h"
@@ -125,6 +128,13 @@ TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
         {"IVolBrush", IVolBrush::kSurfSnap, "surfSnap"},
         {"IVolBrush", IVolBrush::kLazyness, "lazyness"},
         {"IVolBrush", IVolBrush::kContinuous, "continuous"},
+        {"IClearanceAnalysis", IClearanceAnalysis::GetParameterGroupName(), "IClearanceAnalysis"},
+        {"IClearanceAnalysis", IClearanceAnalysis::kMinClearance, "minClearance"},
+        {"IClearanceAnalysis", IClearanceAnalysis::kMinClearanceWorld, "minClearanceWorld"},
+        {"IDeviationAnalysis", IDeviationAnalysis::GetParameterGroupName(), "IDeviationAnalysis"},
+        {"IDeviationAnalysis", IDeviationAnalysis::kMaxDeviation, "maxDeviation"},
+        {"IDeviationAnalysis", IDeviationAnalysis::kMaxDeviationWorld, "maxDeviationWorld"},
+        {"DistanceAnalysisTool", DistanceAnalysisTool::kSymmetric, "symmetric"},
         {"ICreateElement", ICreateElement::kOffsetWorld, "offsetWorld"},
         {"IDecal", IDecal::GetParameterGroupName(), "IDecal"},
         {"IDecal", IDecal::kRadius, "radius"},
@@ -219,6 +229,14 @@ TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
         {"OverhangTool", OverhangTool::kOptimizeRounds, "optimizeRounds"},
         {"OverhangTool", OverhangTool::kAllowTopSupport, "allowTopSupport"},
         {"OverhangTool", OverhangTool::kSolidMinOffset, "solidMinOffset"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kSharedFrame, "sharedFrame"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kBoundaryContinuity, "boundaryContinuity"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kTransitionType, "transitionType"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kRefineMesh, "refineMesh"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kHoldBoundary, "holdBoundary"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kFalloffFixed, "falloffFixed"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kFalloffDistance, "falloffDistance"},
+        {"IFaceVariationalTransform", IFaceVariationalTransform::kFalloffDistanceWorld, "falloffDistanceWorld"},
         {"IOffset", IOffset::kOffsetWorld, "offsetWorld"},
         {"IOffset", IOffset::kSoften, "soften"},
         {"IOffset", IOffset::kSoftenWorld, "softenWorld"},
@@ -442,6 +460,18 @@ TEST(ToolParameterKeysTest, EveryKeyNamesAParameterOfItsTool)
           MakeSolidTool::kOffsetDistanceWorld, MakeSolidTool::kMinThickness, MakeSolidTool::kMinThicknessWorld,
           MakeSolidTool::kEdgeCollapseThresh, MakeSolidTool::kColorTransferMode, MakeSolidTool::kCloseHoles,
           MakeSolidTool::kAutoRepair, MakeSolidTool::kTransferFaceGroups}},
+        {"FaceVariationalMoveTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<FaceVariationalMoveTool>()); },
+         {IFaceVariationalTransform::kSharedFrame, IFaceVariationalTransform::kBoundaryContinuity,
+          IFaceVariationalTransform::kTransitionType, IFaceVariationalTransform::kRefineMesh,
+          IFaceVariationalTransform::kHoldBoundary, IFaceVariationalTransform::kFalloffFixed,
+          IFaceVariationalTransform::kFalloffDistance, IFaceVariationalTransform::kFalloffDistanceWorld}},
+        {"ClearanceAnalysisTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<ClearanceAnalysisTool>()); },
+         {IClearanceAnalysis::kMinClearance, IClearanceAnalysis::kMinClearanceWorld, DistanceAnalysisTool::kSymmetric}},
+        {"DeviationAnalysisTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<DeviationAnalysisTool>()); },
+         {IDeviationAnalysis::kMaxDeviation, IDeviationAnalysis::kMaxDeviationWorld, DistanceAnalysisTool::kSymmetric}},
         {"FacePlanarCutTool",
          [] { return std::shared_ptr<Tool>(std::make_shared<FacePlanarCutTool>()); },
          {ISurfaceCut::kCutType, ISurfaceCut::kFillType, ISurfaceCut::kHardEdge, ITransformable::kOrigin,

@@ -2,6 +2,8 @@
 
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 
+#include "AnalysisTools/ClearanceAnalysisTool.h"
+#include "AnalysisTools/DeviationAnalysisTool.h"
 #include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/SliceAnalysisTool.h"
 #include "AnalysisTools/StabilityTool.h"
@@ -40,7 +42,7 @@ void AddWorldDistanceRows(fcStandardToolProperties* pPanel, const std::shared_pt
     auto pSlider = AddSlider(pPanel, pTool, pKey, sLabel, 0.0f, 5.0f, DecimalValueType);
     pSlider->SetPrecision(3);
     SetSceneUnits(*pSlider, nUnits);
-    AddToggle(pPanel, pTool, "symmetric", sToggleLabel);
+    AddToggle(pPanel, pTool, fc::DistanceAnalysisTool::kSymmetric, sToggleLabel);
 }
 
 }  // namespace
@@ -48,9 +50,10 @@ void AddWorldDistanceRows(fcStandardToolProperties* pPanel, const std::shared_pt
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIClearanceAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                     QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartAnalysisPanel(pTool, pParent, "IClearanceAnalysis", tr("Clearance"), false, InspectorIcon);
-    AddWorldDistanceRows(pPanel, pTool, "minClearanceWorld", tr("Min Clearance"), tr("Bi-Directional"));
+    fcStandardToolProperties* pPanel = StartAnalysisPanel(
+        pTool, pParent, fc::IClearanceAnalysis::GetParameterGroupName(), tr("Clearance"), false, InspectorIcon);
+    AddWorldDistanceRows(pPanel, pTool, fc::IClearanceAnalysis::kMinClearanceWorld, tr("Min Clearance"),
+                         tr("Bi-Directional"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -58,9 +61,10 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIClearanceAnalysisPropert
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDeviationAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                     QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartAnalysisPanel(pTool, pParent, "IDeviationAnalysis", tr("Deviation"), false, InspectorIcon);
-    AddWorldDistanceRows(pPanel, pTool, "maxDeviationWorld", tr("Max Deviation"), tr("Bi-Directional"));
+    fcStandardToolProperties* pPanel = StartAnalysisPanel(
+        pTool, pParent, fc::IDeviationAnalysis::GetParameterGroupName(), tr("Deviation"), false, InspectorIcon);
+    AddWorldDistanceRows(pPanel, pTool, fc::IDeviationAnalysis::kMaxDeviationWorld, tr("Max Deviation"),
+                         tr("Bi-Directional"));
     pPanel->Finalize(false);
     return pPanel;
 }

@@ -7,6 +7,7 @@
 #include "EditTools/IAttractToTarget.h"
 #include "EditTools/IDecal.h"
 #include "EditTools/IFaceTransform.h"
+#include "EditTools/IFaceVariationalTransform.h"
 #include "EditTools/ISurfaceCut.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 
@@ -386,26 +387,27 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFaceVariationalTransform
     std::shared_ptr<fc::Tool> pTool, QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IFaceVariationalTransform", tr("Soft Transform"), false, true);
+        StartPanel(pTool, pParent, fc::IFaceVariationalTransform::InterfaceName(), tr("Soft Transform"), false, true);
     pPanel->SetShowExpandButton(false);
     AddLabel(pPanel, tr("Deformation Type"));
-    AddItems(AddModeSelection(pPanel, pTool, "transitionType", tr("Transition")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::IFaceVariationalTransform::kTransitionType, tr("Transition")),
              {{0, tr("Linear Deformation")},
               {1, tr("Nonlinear Deformation")},
               {2, tr("Flat Transition")},
               {3, tr("Stretchy Transition")}});
     AddSpacer(pPanel, 1);
     AddLabel(pPanel, tr("Boundary Continuity"));
-    AddItems(AddModeSelection(pPanel, pTool, "boundaryContinuity", tr("Boundaries")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::IFaceVariationalTransform::kBoundaryContinuity, tr("Boundaries")),
              {{0, tr("SoftPosition Boundary")}, {1, tr("SoftTangent")}});
     AddSpacer(pPanel, 3);
-    AddToggle(pPanel, pTool, "holdBoundary", tr("Fixed Boundary"));
-    AddToggle(pPanel, pTool, "refineMesh", tr("Refine Mesh"));
-    AddToggle(pPanel, pTool, "falloffFixed", tr("Ignore Groups"));
-    AddToggle(pPanel, pTool, "sharedFrame", tr("Shared Frame"));
+    AddToggle(pPanel, pTool, fc::IFaceVariationalTransform::kHoldBoundary, tr("Fixed Boundary"));
+    AddToggle(pPanel, pTool, fc::IFaceVariationalTransform::kRefineMesh, tr("Refine Mesh"));
+    AddToggle(pPanel, pTool, fc::IFaceVariationalTransform::kFalloffFixed, tr("Ignore Groups"));
+    AddToggle(pPanel, pTool, fc::IFaceVariationalTransform::kSharedFrame, tr("Shared Frame"));
     AddSpacer(pPanel, 2);
-    std::shared_ptr<ToolParamSliderBar> pFalloff = AddShownSlider(
-        pPanel, pTool, "falloffDistanceWorld", tr("Falloff"), 0.0f, 50.0f, 0.0f, 1000.0f, DecimalValueType);
+    std::shared_ptr<ToolParamSliderBar> pFalloff =
+        AddShownSlider(pPanel, pTool, fc::IFaceVariationalTransform::kFalloffDistanceWorld, tr("Falloff"), 0.0f, 50.0f,
+                       0.0f, 1000.0f, DecimalValueType);
     SetSceneUnits(*pFalloff, GetSceneUnits(pTool));
     pPanel->Finalize(false);
     return pPanel;
