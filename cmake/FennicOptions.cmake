@@ -350,8 +350,10 @@ endfunction()
 # -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
 # without precompiled headers.
 set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity file")
-# Unoptimised batches (fennic_cold_library_sources) spend most of their time in
-# the front end, which reads the headers once a batch: they take more sources.
+# Unoptimised batches (fennic_cold_library_sources, and the libraries that
+# fennic_unoptimised_when_sanitized builds unoptimised) spend most of their
+# time in the front end, which reads the headers once a batch: they take more
+# sources.
 set(FENNIC_UNITY_COLD_BATCH 24 CACHE STRING "Unoptimised library sources compiled together in one unity file")
 # The test programs that are unity builds when the libraries are not
 # (-DFENNIC_UNITY_LIBRARIES=OFF): those of the libraries.
@@ -430,6 +432,12 @@ function(_fennic_unity_groups target)
   cmake_parse_arguments(ARG "STRICT" "" "" ${ARGN})
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  # A library built unoptimised (fennic_unoptimised_when_sanitized) spends its
+  # compile in the front end, as the cold sources do: its batches are as large.
+  get_target_property(unoptimised ${target} FENNIC_UNOPTIMISED)
+  if(NOT unoptimised)
+    set(unoptimised OFF)
+  endif()
   # A batched source is left out of its target's compile by a property of the
   # folder (HEADER_FILE_ONLY), so a source that another target of the folder
   # compiles too stays an ordinary source of both.
@@ -572,7 +580,7 @@ function(_fennic_unity_groups target)
     endif()
     math(EXPR size_${chosen} "${size_${chosen}} + 1")
     set(limit ${FENNIC_UNITY_BATCH})
-    if(cold)
+    if(cold OR unoptimised)
       set(limit ${FENNIC_UNITY_COLD_BATCH})
     endif()
     if(NOT size_${chosen} LESS limit)
