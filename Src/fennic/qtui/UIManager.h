@@ -402,8 +402,6 @@ public slots:
     // and the secondary brush, through the bar when it exists.
     void SelectPrimaryBrush(const std::string& sClassName);
     void SelectSecondaryBrush(const std::string& sClassName);
-    // The surface brush's images in the library panel, beside the sculpt column.
-    void ShowBrushImageLibrary();
     // Mode 39: the smoothing brush's "Brush" and "SmoothBrush" sections at
     // the top of the view's left edge, under the checked Sculpt button.
     void CreateSmoothBrushToolPanel();

@@ -491,9 +491,6 @@ void UIManager::CreateSculptToolPanel()
     if (m_pToolPropertiesPanel != nullptr) {
         PlaceInView(m_pToolPropertiesPanel, 4, m_nPanelTop);
     }
-    if (bSurface) {
-        ShowBrushImageLibrary();
-    }
 }
 
 BrushConfigBar* UIManager::GetBrushConfigBar() const { return qobject_cast<BrushConfigBar*>(m_pBrushConfigBar.data()); }
@@ -510,31 +507,6 @@ void UIManager::SelectSecondaryBrush(const std::string& sClassName)
     if (BrushConfigBar* pBar = GetBrushConfigBar()) {
         pBar->SelectStampByName(sClassName);
     }
-}
-
-void UIManager::ShowBrushImageLibrary()
-{
-    // Until the brush bar brings its stencil pop-up, the surface brush's
-    // images stand in the library panel beside the sculpt column: a click on
-    // one makes it the brush's stencil.
-    MainWindow* pWindow = Window();
-    if (pWindow == nullptr || pWindow->GetLibraryEnclosure() == nullptr || pWindow->GetGraphicsView() == nullptr) {
-        return;
-    }
-    QWidget* pEnclosure = pWindow->GetLibraryEnclosure();
-    QWidget* pList = pWindow->GetLibraryList();
-    QWidget* pBackground = pEnclosure->findChild<QWidget*>(QStringLiteral("LibraryWidgetDummyBackground"));
-    const int nHeight = std::max(0, pWindow->GetGraphicsView()->viewport()->height() - 4);
-    pEnclosure->setFixedHeight(nHeight);
-    if (pList != nullptr) {
-        pList->setFixedHeight(std::max(0, nHeight - 8));
-    }
-    if (pBackground != nullptr) {
-        pBackground->setFixedHeight(nHeight);
-    }
-    pWindow->OnCurrentLibraryTypeChanged(1);
-    PlaceInView(pEnclosure, UIStyle::GetInstance()->GetPropertiesPanelWidth() + 8, 2);
-    pEnclosure->show();
 }
 
 void UIManager::CreateSmoothBrushToolPanel()

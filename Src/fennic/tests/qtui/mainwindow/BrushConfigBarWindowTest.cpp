@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
 #include <QListView>
@@ -51,6 +52,7 @@
 #include "qtui/widgets/QColorLabel.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 #include "qtui/widgets/QToolPaneMenuButton.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "sys/Config.h"
 #include "sys/UIStyle.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
@@ -300,6 +302,57 @@ TEST_F(BrushConfigBarWindowTest, EscapeClosesTheOpenPopUpBeforeItEndsTheBrush)
         EXPECT_EQ(Tools()->GetActiveTool(), pTool) << "the brush stays";
     }
     QTest::keyClick(Window(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(Tools()->GetActiveTool(), nullptr) << "with nothing open, Escape ends the brush";
+}
+
+// The user's way to the surface brush: Sculpt on the action bar, then the
+// panel's Volume/Surface switch. Its stencils wait behind the bar's Stencils
+// button: nothing opens beside the panel unasked, and an Escape typed into the
+// opened pop-up (where the keyboard focus is) closes only the pop-up.
+TEST_F(BrushConfigBarWindowTest, TheSurfaceSwitchOpensNothingUnaskedAndEscapeInTheStencilsClosesOnlyThem)
+{
+    REQUIRE_DISPLAY();
+    OpenSphere();
+    QDockWidget* pActionBar = UIManager::GetInstance()->GetActionBar();
+    ASSERT_NE(pActionBar, nullptr);
+    QToolbarButton* pSculpt = nullptr;
+    for (QToolbarButton* pButton : pActionBar->findChildren<QToolbarButton*>()) {
+        if (pButton->text() == QStringLiteral("Sculpt")) {
+            pSculpt = pButton;
+        }
+    }
+    ASSERT_NE(pSculpt, nullptr);
+    QTest::mouseClick(pSculpt, Qt::LeftButton);
+    ASSERT_NE(std::dynamic_pointer_cast<VolumeBrushTool>(Tools()->GetActiveTool()), nullptr);
+    QPushButton* pToggle = nullptr;
+    for (QWidget* pPanel : UIManager::GetInstance()->GetPanelWidgets()) {
+        if (pPanel->objectName() == QStringLiteral("VolumeSurfaceStrip")) {
+            pToggle = pPanel->findChild<QPushButton*>(QStringLiteral("SwitchToggle"));
+        }
+    }
+    ASSERT_NE(pToggle, nullptr);
+    pToggle->click();
+    QApplication::processEvents();
+    auto pTool = std::dynamic_pointer_cast<SurfaceBrushTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    BrushConfigBar* pBar = Bar();
+    ASSERT_NE(pBar, nullptr);
+    QWidget* pLibrary = Window()->GetLibraryEnclosure();
+    EXPECT_TRUE(pLibrary == nullptr || !pLibrary->isVisible()) << "no list opens beside the panel";
+    EXPECT_FALSE(pBar->GetTexturesPopUp()->isVisible()) << "the stencils wait for their button";
+    EXPECT_FALSE(pBar->GetBrushTypePopUp(false)->isVisible());
+
+    QTest::mouseClick(pBar->GetStencilsButton(), Qt::LeftButton);
+    QWidget* pStencils = pBar->GetTexturesPopUp();
+    FC_ASSERT_EVENTUALLY(pStencils->isVisible(), 2000);
+    QWidget* pFocus = QApplication::focusWidget();
+    QTest::keyClick(pFocus != nullptr ? pFocus : static_cast<QWidget*>(Window()), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(pStencils->isVisible());
+    EXPECT_EQ(Tools()->GetActiveTool(), pTool) << "the brush stays";
+    pFocus = QApplication::focusWidget();
+    QTest::keyClick(pFocus != nullptr ? pFocus : static_cast<QWidget*>(Window()), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(Tools()->GetActiveTool(), nullptr) << "with nothing open, Escape ends the brush";
 }

@@ -47,6 +47,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
+#include "qtui/fcBrushConfigBar.h"
 #include "qtui/librarylists/QBrushTextureLibraryListView.h"
 #include "qtui/librarylists/QPolygonPartLibraryListView.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -54,6 +55,7 @@
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QToolPaneMenuButton.h"
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
@@ -303,27 +305,33 @@ TEST_F(ShippedLibrariesWindowTest, ANewUsersWindowListsTheShippedLibrariesAndIts
     EXPECT_EQ(sections.at("SmoothBrush"), QStringList({"Fixed Boundary", "Type"}));
     EXPECT_FALSE(pWindow->GetLibraryEnclosure()->isVisible());
 
-    // Key 3: the surface brush, with the brush images beside its panel; a
-    // click on one makes it the brush's stencil.
+    // Key 3: the surface brush, its brush images in the bar's Stencils
+    // pop-up; a click on one makes it the brush's stencil.
     QTest::keyClick(pWindow, Qt::Key_3);
     auto pSurfaceBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(pManager->GetActiveTool());
     ASSERT_NE(pSurfaceBrush, nullptr);
-    auto* pBrushList = qobject_cast<QBrushTextureLibraryListView*>(pWindow->GetLibraryListView());
-    ASSERT_NE(pBrushList, nullptr) << "the library panel shows the brush images";
-    ASSERT_TRUE(pWindow->GetLibraryEnclosure()->isVisible());
+    EXPECT_FALSE(pWindow->GetLibraryEnclosure()->isVisible()) << "nothing opens beside the panel unasked";
+    BrushConfigBar* pBar = pUI->GetBrushConfigBar();
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_NE(pBar->GetStencilsButton(), nullptr);
+    QTest::mouseClick(pBar->GetStencilsButton(), Qt::LeftButton);
+    QWidget* pPanel = pBar->GetTexturesPopUp();
+    ASSERT_TRUE(test::PumpUntil([&] { return pPanel->isVisible(); }));
+    QBrushTextureLibraryListView* pBrushList = pBar->GetTextureView();
+    ASSERT_NE(pBrushList, nullptr);
+    ASSERT_TRUE(test::PumpUntil([&] { return Identifiers(pBrushList).size() >= vShippedBrushes.size(); }));
     for (const QString& s : vShippedBrushes) {
         EXPECT_TRUE(Identifiers(pBrushList).contains(s)) << s.toStdString();
     }
     const std::shared_ptr<BrushTexture> pNoise = pBrushes->GetTexture(pBrushes->FindTexture("noise"));
     ASSERT_NE(pNoise, nullptr);
-    // The panel taken out of the view's scene into the window, so that a
+    // The pop-up taken out of the view's scene into the window, so that a
     // plain click reaches its rows.
-    QWidget* pPanel = pWindow->GetLibraryEnclosure();
     if (QGraphicsProxyWidget* pItem = pPanel->graphicsProxyWidget()) {
         pItem->setWidget(nullptr);
     }
     pPanel->setParent(pWindow);
-    pPanel->setGeometry(200, 60, pPanel->width(), 600);
+    pPanel->move(200, 60);
     pPanel->show();
     QApplication::processEvents();
     const QModelIndex noise = pBrushList->model()->index(Identifiers(pBrushList).indexOf("noise"), 0);
