@@ -11,7 +11,7 @@ namespace fc {
 CreatePivotTool::CreatePivotTool()
 {
     GetParameterSet()->AddBooleanParameter(ToolBooleanParameter(
-        "linkToTarget", [this] { return GetLinkToTarget(); }, [this](bool b) { SetLinkToTarget(b); }));
+        CreatePivotTool::kLinkToTarget, [this] { return GetLinkToTarget(); }, [this](bool b) { SetLinkToTarget(b); }));
 }
 
 CreatePivotTool::~CreatePivotTool() = default;

@@ -19,6 +19,8 @@ class CreatePivotTool : public CreateOrientedElementTool
 {
 public:
     static constexpr int TypeID = ToolTypeId::CreatePivot;
+    /// The key of the link switch, in the element group.
+    static constexpr const char* kLinkToTarget = "linkToTarget";
 
     /// The base's parameters, then "linkToTarget".
     CreatePivotTool();

@@ -56,17 +56,22 @@ ExportVectorGraphicsTool::~ExportVectorGraphicsTool() { ReleaseTargets(); }
 void ExportVectorGraphicsTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
-    set.AddIntParameter(ToolIntParameter("svgType", [this] { return GetSVGType(); }, [this](int n) { SetSVGType(n); }));
-    set.AddIntParameter(
-        ToolIntParameter("boundaryMode", [this] { return GetBoundaryMode(); }, [this](int n) { SetBoundaryMode(n); }));
-    set.AddBooleanParameter(ToolBooleanParameter(
-        "includeEdges", [this] { return GetIncludeEdges(); }, [this](bool b) { SetIncludeEdges(b); }));
-    set.AddBooleanParameter(ToolBooleanParameter(
-        "includeFaces", [this] { return GetIncludeFaces(); }, [this](bool b) { SetIncludeFaces(b); }));
     set.AddIntParameter(ToolIntParameter(
-        "faceFillColorMode", [this] { return GetFaceFillColorMode(); }, [this](int n) { SetFaceFillColorMode(n); }));
+        ExportVectorGraphicsTool::kSVGType, [this] { return GetSVGType(); }, [this](int n) { SetSVGType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "boundaryFillColorMode", [this] { return GetBoundaryFillColorMode(); },
+        ExportVectorGraphicsTool::kBoundaryMode, [this] { return GetBoundaryMode(); },
+        [this](int n) { SetBoundaryMode(n); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        ExportVectorGraphicsTool::kIncludeEdges, [this] { return GetIncludeEdges(); },
+        [this](bool b) { SetIncludeEdges(b); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        ExportVectorGraphicsTool::kIncludeFaces, [this] { return GetIncludeFaces(); },
+        [this](bool b) { SetIncludeFaces(b); }));
+    set.AddIntParameter(ToolIntParameter(
+        ExportVectorGraphicsTool::kFaceFillColorMode, [this] { return GetFaceFillColorMode(); },
+        [this](int n) { SetFaceFillColorMode(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        ExportVectorGraphicsTool::kBoundaryFillColorMode, [this] { return GetBoundaryFillColorMode(); },
         [this](int n) { SetBoundaryFillColorMode(n); }));
     ToolShell::AddGroup(
         *this, ParameterGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });

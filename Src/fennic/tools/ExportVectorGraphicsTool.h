@@ -36,6 +36,13 @@ class ExportVectorGraphicsTool : public Tool
 public:
     static constexpr int TypeID = ToolTypeId::ExportSVG;
     static constexpr const char* ParameterGroup = "ExportSVG";
+    /// The keys of the parameters.
+    static constexpr const char* kSVGType = "svgType";
+    static constexpr const char* kBoundaryMode = "boundaryMode";
+    static constexpr const char* kIncludeEdges = "includeEdges";
+    static constexpr const char* kIncludeFaces = "includeFaces";
+    static constexpr const char* kFaceFillColorMode = "faceFillColorMode";
+    static constexpr const char* kBoundaryFillColorMode = "boundaryFillColorMode";
 
     /// What the save dialog needs of the main window: its parent and the
     /// folder the last save went to, which a written drawing updates. The

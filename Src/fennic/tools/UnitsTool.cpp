@@ -16,8 +16,8 @@ namespace fc {
 
 namespace {
 
-const char* const kSceneSizeGroup = "ISceneSize";
-const char* const kDimensionSetGroup = "IDimensionSet";
+const char* const kSceneSizeGroup = UnitsTool::SceneSizeGroup;
+const char* const kDimensionSetGroup = UnitsTool::DimensionSetGroup;
 // The mean target ratio a fit accepts.
 constexpr double kMinFitRatio = 1e-6;
 constexpr double kMaxFitRatio = 1e7;
@@ -36,22 +36,23 @@ void UnitsTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "worldX", [this] { return GetWorldDimension(0); }, [this](float f) { SetWorldX(f); }));
+        UnitsTool::kWorldX, [this] { return GetWorldDimension(0); }, [this](float f) { SetWorldX(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "worldY", [this] { return GetWorldDimension(1); }, [this](float f) { SetWorldY(f); }));
+        UnitsTool::kWorldY, [this] { return GetWorldDimension(1); }, [this](float f) { SetWorldY(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "worldZ", [this] { return GetWorldDimension(2); }, [this](float f) { SetWorldZ(f); }));
+        UnitsTool::kWorldZ, [this] { return GetWorldDimension(2); }, [this](float f) { SetWorldZ(f); }));
     ToolShell::AddGroup(
         *this, kSceneSizeGroup, [this] { OnSceneSizeCheckpoint(); }, [this] { OnSceneSizeReset(); });
     set.AddFloatParameter(ToolFloatParameter(
-        "activeDimensionWorld", [this] { return GetActiveDimensionWorld(); }, [this](float f) { IgnoreValue(f); }));
+        UnitsTool::kActiveDimensionWorld, [this] { return GetActiveDimensionWorld(); },
+        [this](float f) { IgnoreValue(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "activeDimensionTarget", [this] { return GetActiveDimensionTarget(); },
+        UnitsTool::kActiveDimensionTarget, [this] { return GetActiveDimensionTarget(); },
         [this](float f) { SetActiveDimensionTarget(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "averageDeviation", [this] { return GetAverageDeviation(); }, [this](float f) { IgnoreValue(f); }));
+        UnitsTool::kAverageDeviation, [this] { return GetAverageDeviation(); }, [this](float f) { IgnoreValue(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "maxDeviation", [this] { return GetMaxDeviation(); }, [this](float f) { IgnoreValue(f); }));
+        UnitsTool::kMaxDeviation, [this] { return GetMaxDeviation(); }, [this](float f) { IgnoreValue(f); }));
     ToolShell::AddGroup(
         *this, kDimensionSetGroup, [this] { OnDimensionSetCheckpoint(); }, [this] { OnDimensionSetReset(); });
 }

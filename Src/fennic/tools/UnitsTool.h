@@ -44,6 +44,17 @@ class UnitsTool : public Tool
 {
 public:
     static constexpr int TypeID = ToolTypeId::Units;
+    /// The group of the world sizes and their keys.
+    static constexpr const char* SceneSizeGroup = "ISceneSize";
+    static constexpr const char* kWorldX = "worldX";
+    static constexpr const char* kWorldY = "worldY";
+    static constexpr const char* kWorldZ = "worldZ";
+    /// The group of the selected dimension's values and their keys.
+    static constexpr const char* DimensionSetGroup = "IDimensionSet";
+    static constexpr const char* kActiveDimensionWorld = "activeDimensionWorld";
+    static constexpr const char* kActiveDimensionTarget = "activeDimensionTarget";
+    static constexpr const char* kAverageDeviation = "averageDeviation";
+    static constexpr const char* kMaxDeviation = "maxDeviation";
     /// The world sizes setters clamp to.
     static constexpr float MinWorldSize = 0.0001f;
     static constexpr float MaxWorldSize = 10000.0f;

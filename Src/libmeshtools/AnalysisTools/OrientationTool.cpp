@@ -18,7 +18,7 @@ namespace fc {
 
 namespace {
 
-const char* const kPrintGroup = "IPrintOrientation";
+const char* const kPrintGroup = OrientationTool::ParameterGroup;
 
 bool SameBits(const Wm4::Matrix3f& a, const Wm4::Matrix3f& b)
 {
@@ -76,17 +76,19 @@ void OrientationTool::RegisterParameters()
     ToolShell::AddGroup(
         *this, ITransformable::InterfaceName(), [this] { CheckpointTransform(); }, [this] { ResetTransform(); });
     set.AddFloatParameter(ToolFloatParameter(
-        "overhangAngleDeg", [this] { return GetOverhangAngleDeg(); }, [this](float f) { SetOverhangAngleDeg(f); }));
+        OrientationTool::kOverhangAngleDeg, [this] { return GetOverhangAngleDeg(); },
+        [this](float f) { SetOverhangAngleDeg(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "strengthWeight", [this] { return GetStrengthWeight(); }, [this](float f) { SetStrengthWeight(f); }));
+        OrientationTool::kStrengthWeight, [this] { return GetStrengthWeight(); },
+        [this](float f) { SetStrengthWeight(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "supportVolumeWeight", [this] { return GetSupportVolumeWeight(); },
+        OrientationTool::kSupportVolumeWeight, [this] { return GetSupportVolumeWeight(); },
         [this](float f) { SetSupportVolumeWeight(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "supportSurfaceAreaWeight", [this] { return GetSupportSurfaceAreaWeight(); },
+        OrientationTool::kSupportSurfaceAreaWeight, [this] { return GetSupportSurfaceAreaWeight(); },
         [this](float f) { SetSupportSurfaceAreaWeight(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "selectedOrientation", [this] { return GetSelectedOrientation(); },
+        OrientationTool::kSelectedOrientation, [this] { return GetSelectedOrientation(); },
         [this](int n) { SetSelectedOrientation(n); }));
     ToolShell::AddGroup(
         *this, kPrintGroup, [this] { CheckpointPrintOrientation(); }, [this] { ResetPrintOrientation(); });

@@ -48,6 +48,13 @@ public:
     ~OrientationTool() override;
 
     static constexpr int TypeID = ToolTypeId::Orientation;
+    /// The group of the parameters and their keys.
+    static constexpr const char* ParameterGroup = "IPrintOrientation";
+    static constexpr const char* kOverhangAngleDeg = "overhangAngleDeg";
+    static constexpr const char* kStrengthWeight = "strengthWeight";
+    static constexpr const char* kSupportVolumeWeight = "supportVolumeWeight";
+    static constexpr const char* kSupportSurfaceAreaWeight = "supportSurfaceAreaWeight";
+    static constexpr const char* kSelectedOrientation = "selectedOrientation";
 
     int GetType() const override { return TypeID; }
     std::string GetTypeName() const override;

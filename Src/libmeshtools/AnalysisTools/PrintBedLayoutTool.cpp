@@ -43,16 +43,17 @@ PrintBedLayoutTool::PrintBedLayoutTool() : PrintBedLayoutTool(NoParameters{})
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "transformationType", [this] { return GetTransformationType(); },
+        PrintBedLayoutTool::kTransformationType, [this] { return GetTransformationType(); },
         [this](int n) { SetTransformationType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "packingQuality", [this] { return GetPackingQuality(); }, [this](int n) { SetPackingQuality(n); }));
+        PrintBedLayoutTool::kPackingQuality, [this] { return GetPackingQuality(); },
+        [this](int n) { SetPackingQuality(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "bedOrigin", [this] { return GetBedOrigin(); }, [this](int n) { SetBedOrigin(n); }));
+        PrintBedLayoutTool::kBedOrigin, [this] { return GetBedOrigin(); }, [this](int n) { SetBedOrigin(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "packMetric", [this] { return GetPackMetric(); }, [this](int n) { SetPackMetric(n); }));
+        PrintBedLayoutTool::kPackMetric, [this] { return GetPackMetric(); }, [this](int n) { SetPackMetric(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "borderWidth", [this] { return GetBorderWidth(); }, [this](float f) { SetBorderWidth(f); }));
+        PrintBedLayoutTool::kBorderWidth, [this] { return GetBorderWidth(); }, [this](float f) { SetBorderWidth(f); }));
     ToolShell::AddGroup(
         *this, Group, [this] { OnStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }

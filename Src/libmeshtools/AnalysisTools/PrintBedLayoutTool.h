@@ -43,6 +43,12 @@ public:
 
     static constexpr int TypeID = ToolTypeId::PrintBedLayout;
     static constexpr const char* Group = "IPrintBedLayout";
+    /// The keys of the parameters.
+    static constexpr const char* kTransformationType = "transformationType";
+    static constexpr const char* kPackingQuality = "packingQuality";
+    static constexpr const char* kBedOrigin = "bedOrigin";
+    static constexpr const char* kPackMetric = "packMetric";
+    static constexpr const char* kBorderWidth = "borderWidth";
 
     /// Emitted by NotifyLayoutChanged and on activation.
     xgm::Signal<> m_LayoutChanged;

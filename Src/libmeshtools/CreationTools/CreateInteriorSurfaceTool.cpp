@@ -46,19 +46,23 @@ void CreateInteriorSurfaceTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "mode", [this] { return GetMode(); }, [this](int n) { SetMode(n); }));
+        CreateInteriorSurfaceTool::kMode, [this] { return GetMode(); }, [this](int n) { SetMode(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "remesh", [this] { return GetRemesh(); }, [this](bool b) { SetRemesh(b); }));
+        CreateInteriorSurfaceTool::kRemesh, [this] { return GetRemesh(); }, [this](bool b) { SetRemesh(b); }));
     set.AddIntParameter(ToolIntParameter(
-        "refineIters", [this] { return GetRefineIters(); }, [this](int n) { SetRefineIters(n); }));
+        CreateInteriorSurfaceTool::kRefineIters, [this] { return GetRefineIters(); },
+        [this](int n) { SetRefineIters(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "projectToFlat", [this] { return GetProjectToFlat(); }, [this](bool b) { SetProjectToFlat(b); }));
+        CreateInteriorSurfaceTool::kProjectToFlat, [this] { return GetProjectToFlat(); },
+        [this](bool b) { SetProjectToFlat(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "postSmoothAlpha", [this] { return GetPostSmoothAlpha(); }, [this](float f) { SetPostSmoothAlpha(f); }));
+        CreateInteriorSurfaceTool::kPostSmoothAlpha, [this] { return GetPostSmoothAlpha(); },
+        [this](float f) { SetPostSmoothAlpha(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistance", [this] { return GetOffsetDistance(); }, [this](float f) { SetOffsetDistance(f); }));
+        CreateInteriorSurfaceTool::kOffsetDistance, [this] { return GetOffsetDistance(); },
+        [this](float f) { SetOffsetDistance(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetDistanceWorld", [this] { return GetOffsetDistanceWorld(); },
+        CreateInteriorSurfaceTool::kOffsetDistanceWorld, [this] { return GetOffsetDistanceWorld(); },
         [this](float f) { SetOffsetDistanceWorld(f); }));
     ToolShell::AddGroup(
         *this, ParameterGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });

@@ -42,6 +42,14 @@ public:
 
     static constexpr int TypeID = ToolTypeId::CreateInteriorSurface;
     static constexpr const char* ParameterGroup = "GenerateComplex";
+    /// The keys of the current surface's settings.
+    static constexpr const char* kMode = "mode";
+    static constexpr const char* kRemesh = "remesh";
+    static constexpr const char* kRefineIters = "refineIters";
+    static constexpr const char* kProjectToFlat = "projectToFlat";
+    static constexpr const char* kPostSmoothAlpha = "postSmoothAlpha";
+    static constexpr const char* kOffsetDistance = "offsetDistance";
+    static constexpr const char* kOffsetDistanceWorld = "offsetDistanceWorld";
     /// Reported by accept when the interior surfaces could not be made.
     static constexpr unsigned int ErrorNoResult = 171;
 

@@ -20,7 +20,7 @@ public:
 
 }  // namespace
 
-BridgeTool::BridgeTool() : TwoRegionEditTool(std::make_unique<xgm::BoundaryBridge>(), "IBridge", true) {}
+BridgeTool::BridgeTool() : TwoRegionEditTool(std::make_unique<xgm::BoundaryBridge>(), ParameterGroup, true) {}
 
 BridgeTool::~BridgeTool() = default;
 

@@ -21,6 +21,8 @@ class BridgeTool : public TwoRegionEditTool
 {
 public:
     static constexpr int TypeID = ToolTypeId::Bridge;
+    /// The group of the parameters.
+    static constexpr const char* ParameterGroup = "IBridge";
 
     BridgeTool();
     ~BridgeTool() override;

@@ -44,32 +44,37 @@ CurveHandleTool::CurveHandleTool() : m_pCurveHandle(std::make_shared<xgm::CurveH
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "curveType", [this] { return GetCurveTypeAsInt(); }, [this](int n) { SetCurveTypeAsInt(n); }));
+        CurveHandleTool::kCurveType, [this] { return GetCurveTypeAsInt(); }, [this](int n) { SetCurveTypeAsInt(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "operationType", [this] { return GetOperationTypeAsInt(); }, [this](int n) { SetOperationTypeAsInt(n); }));
+        CurveHandleTool::kOperationType, [this] { return GetOperationTypeAsInt(); },
+        [this](int n) { SetOperationTypeAsInt(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "directionConstraint", [this] { return GetDirectionConstraintAsInt(); },
+        CurveHandleTool::kDirectionConstraint, [this] { return GetDirectionConstraintAsInt(); },
         [this](int n) { SetDirectionConstraintAsInt(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "startRadius", [this] { return GetStartRadius(); }, [this](float f) { SetStartRadius(f); }));
+        CurveHandleTool::kStartRadius, [this] { return GetStartRadius(); }, [this](float f) { SetStartRadius(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "startRadiusWorld", [this] { return GetStartRadiusWorld(); }, [this](float f) { SetStartRadiusWorld(f); }));
+        CurveHandleTool::kStartRadiusWorld, [this] { return GetStartRadiusWorld(); },
+        [this](float f) { SetStartRadiusWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "endRadius", [this] { return GetEndRadius(); }, [this](float f) { SetEndRadius(f); }));
+        CurveHandleTool::kEndRadius, [this] { return GetEndRadius(); }, [this](float f) { SetEndRadius(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "endRadiusWorld", [this] { return GetEndRadiusWorld(); }, [this](float f) { SetEndRadiusWorld(f); }));
+        CurveHandleTool::kEndRadiusWorld, [this] { return GetEndRadiusWorld(); },
+        [this](float f) { SetEndRadiusWorld(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "startTanLenFactor", [this] { return GetStartTanLenFactor(); },
+        CurveHandleTool::kStartTanLenFactor, [this] { return GetStartTanLenFactor(); },
         [this](float f) { SetStartTanLenFactor(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "lengthScale", [this] { return GetLengthScale(); }, [this](float f) { SetLengthScale(f); }));
+        CurveHandleTool::kLengthScale, [this] { return GetLengthScale(); }, [this](float f) { SetLengthScale(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "collisionRadius", [this] { return GetCollisionRadius(); }, [this](float f) { SetCollisionRadius(f); }));
+        CurveHandleTool::kCollisionRadius, [this] { return GetCollisionRadius(); },
+        [this](float f) { SetCollisionRadius(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "collisionRadiusWorld", [this] { return GetCollisionRadiusWorld(); },
+        CurveHandleTool::kCollisionRadiusWorld, [this] { return GetCollisionRadiusWorld(); },
         [this](float f) { SetCollisionRadiusWorld(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "solveIterations", [this] { return GetSolveIterations(); }, [this](int n) { SetSolveIterations(n); }));
+        CurveHandleTool::kSolveIterations, [this] { return GetSolveIterations(); },
+        [this](int n) { SetSolveIterations(n); }));
     ToolShell::AddGroup(
         *this, ParameterGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }

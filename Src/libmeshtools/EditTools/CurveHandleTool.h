@@ -55,6 +55,19 @@ class CurveHandleTool : public Tool, public SurfacePointToolAddOn
 public:
     static constexpr int TypeID = ToolTypeId::CurveHandle;
     static constexpr const char* ParameterGroup = "ICurveHandle";
+    /// The keys of the parameters.
+    static constexpr const char* kCurveType = "curveType";
+    static constexpr const char* kOperationType = "operationType";
+    static constexpr const char* kDirectionConstraint = "directionConstraint";
+    static constexpr const char* kStartRadius = "startRadius";
+    static constexpr const char* kStartRadiusWorld = "startRadiusWorld";
+    static constexpr const char* kEndRadius = "endRadius";
+    static constexpr const char* kEndRadiusWorld = "endRadiusWorld";
+    static constexpr const char* kStartTanLenFactor = "startTanLenFactor";
+    static constexpr const char* kLengthScale = "lengthScale";
+    static constexpr const char* kCollisionRadius = "collisionRadius";
+    static constexpr const char* kCollisionRadiusWorld = "collisionRadiusWorld";
+    static constexpr const char* kSolveIterations = "solveIterations";
     /// Reported at accept when the tube cannot be combined with the object.
     static constexpr unsigned int BooleanError = 152;
 

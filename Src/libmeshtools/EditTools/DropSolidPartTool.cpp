@@ -26,7 +26,7 @@ namespace fc {
 namespace {
 
 const char* const DecalGroup = IDecal::GetParameterGroupName();
-const char* const DropGroup = "IDragDropSolid";
+const char* const DropGroup = IDragDropSolid::GetParameterGroupName();
 
 }  // namespace
 
@@ -48,15 +48,15 @@ DropSolidPartTool::DropSolidPartTool() : m_pPaste(new xgm::MeshPasteSolid())
             OnResetToDefaults();
         });
     set.AddIntParameter(ToolIntParameter(
-        "operationType", [this] { return GetOperationType(); }, [this](int n) { SetOperationType(n); }));
+        IDragDropSolid::kOperationType, [this] { return GetOperationType(); }, [this](int n) { SetOperationType(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "flip", [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
+        IDragDropSolid::kFlip, [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+        IDragDropSolid::kOffset, [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offsetWorld", [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
+        IDragDropSolid::kOffsetWorld, [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "initialFrameX", [this] { return GetInitialFrameX(); },
+        IDragDropSolid::kInitialFrameX, [this] { return GetInitialFrameX(); },
         [this](const Wm4::Vector3f& v) { SetInitialFrameX(v); }));
     ToolShell::AddGroup(
         *this, DropGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });

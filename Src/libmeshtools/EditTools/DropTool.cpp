@@ -62,27 +62,27 @@ DropTool::DropTool() : m_pPaste(new xgm::MeshPaste())
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "deformType", [this] { return GetDropType(); }, [this](int n) { SetDropType(n); }));
+        IDragDrop::kDeformType, [this] { return GetDropType(); }, [this](int n) { SetDropType(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "optimize", [this] { return GetOptimize(); }, [this](bool b) { SetOptimize(b); }));
+        IDragDrop::kOptimize, [this] { return GetOptimize(); }, [this](bool b) { SetOptimize(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "flip", [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
+        IDragDrop::kFlip, [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "createVolume", [this] { return GetCreateVolume(); }, [this](bool b) { SetCreateVolume(b); }));
+        IDragDrop::kCreateVolume, [this] { return GetCreateVolume(); }, [this](bool b) { SetCreateVolume(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "bend", [this] { return GetBend(); }, [this](float f) { SetBend(f); }));
+        IDragDrop::kBend, [this] { return GetBend(); }, [this](float f) { SetBend(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "bulge", [this] { return GetBulge(); }, [this](float f) { SetBulge(f); }));
+        IDragDrop::kBulge, [this] { return GetBulge(); }, [this](float f) { SetBulge(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+        IDragDrop::kOffset, [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "scale", [this] { return GetDropScale(); }, [this](float f) { SetDropScale(f); }));
+        IDragDrop::kScale, [this] { return GetDropScale(); }, [this](float f) { SetDropScale(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "scaleFalloff", [this] { return GetScaleFalloff(); }, [this](float f) { SetScaleFalloff(f); }));
+        IDragDrop::kScaleFalloff, [this] { return GetScaleFalloff(); }, [this](float f) { SetScaleFalloff(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smoothRadius", [this] { return GetSmoothRadius(); }, [this](float f) { SetSmoothRadius(f); }));
+        IDragDrop::kSmoothRadius, [this] { return GetSmoothRadius(); }, [this](float f) { SetSmoothRadius(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "tweakRaduis", [this] { return GetTweakRadius(); }, [this](float f) { SetTweakRadius(f); }));
+        IDragDrop::kTweakRadius, [this] { return GetTweakRadius(); }, [this](float f) { SetTweakRadius(f); }));
     ToolShell::AddGroup(
         *this, GetParameterGroupName(), [this] { OnDropCheckpoint(); }, [this] { OnResetToDefaults(); });
 }

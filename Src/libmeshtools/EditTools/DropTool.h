@@ -62,7 +62,7 @@ public:
     static constexpr int TypeID = ToolTypeId::DragDrop;
     /// The snapshot source of a drop-value checkpoint (OnToolEvent).
     static constexpr int DropCheckpointSource = 10;
-    static const char* GetParameterGroupName() { return "IDragDrop"; }
+    static const char* GetParameterGroupName() { return IDragDrop::GetParameterGroupName(); }
 
     DropTool();
     ~DropTool() override;

@@ -67,36 +67,38 @@ HairTool::HairTool()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "density", [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
+        HairTool::kDensity, [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "curvePoints", [this] { return GetCurvePoints(); }, [this](int n) { SetCurvePoints(n); }));
+        HairTool::kCurvePoints, [this] { return GetCurvePoints(); }, [this](int n) { SetCurvePoints(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "length", [this] { return GetLength(); }, [this](float f) { SetLength(f); }));
+        HairTool::kLength, [this] { return GetLength(); }, [this](float f) { SetLength(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "curlPitch", [this] { return GetCurlPitch(); }, [this](float f) { SetCurlPitch(f); }));
+        HairTool::kCurlPitch, [this] { return GetCurlPitch(); }, [this](float f) { SetCurlPitch(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "curlRadius", [this] { return GetCurlRadius(); }, [this](float f) { SetCurlRadius(f); }));
+        HairTool::kCurlRadius, [this] { return GetCurlRadius(); }, [this](float f) { SetCurlRadius(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "objectCollision", [this] { return GetObjectCollision(); }, [this](bool b) { SetObjectCollision(b); }));
+        HairTool::kObjectCollision, [this] { return GetObjectCollision(); },
+        [this](bool b) { SetObjectCollision(b); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "hairStiffness", [this] { return GetHairStiffness(); }, [this](float f) { SetHairStiffness(f); }));
+        HairTool::kHairStiffness, [this] { return GetHairStiffness(); }, [this](float f) { SetHairStiffness(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "tipStiffness", [this] { return GetTipStiffness(); }, [this](float f) { SetTipStiffness(f); }));
+        HairTool::kTipStiffness, [this] { return GetTipStiffness(); }, [this](float f) { SetTipStiffness(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "gravityStrength", [this] { return GetGravityStrength(); }, [this](float f) { SetGravityStrength(f); }));
+        HairTool::kGravityStrength, [this] { return GetGravityStrength(); },
+        [this](float f) { SetGravityStrength(f); }));
     set.AddVector3fParameter(ToolVector3fParameter(
-        "gravityDir", [this] { return GetGravityDir(); },
+        HairTool::kGravityDir, [this] { return GetGravityDir(); },
         [this](const Wm4::Vector3f& v) { SetGravityDir(v); }));
     set.AddIntParameter(ToolIntParameter(
-        "fillHairDensity", [this] { return GetFillHairDensity(); }, [this](int n) { SetFillHairDensity(n); }));
+        HairTool::kFillHairDensity, [this] { return GetFillHairDensity(); }, [this](int n) { SetFillHairDensity(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "baseRadius", [this] { return GetBaseRadius(); }, [this](float f) { SetBaseRadius(f); }));
+        HairTool::kBaseRadius, [this] { return GetBaseRadius(); }, [this](float f) { SetBaseRadius(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "tipRadius", [this] { return GetTipRadius(); }, [this](float f) { SetTipRadius(f); }));
+        HairTool::kTipRadius, [this] { return GetTipRadius(); }, [this](float f) { SetTipRadius(f); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "showTubes", [this] { return GetShowTubes(); }, [this](bool b) { SetShowTubes(b); }));
+        HairTool::kShowTubes, [this] { return GetShowTubes(); }, [this](bool b) { SetShowTubes(b); }));
     set.AddIntParameter(ToolIntParameter(
-        "hairCount", [this] { return GetHairCount(); }, [this](int n) { SetHairCount(n); }));
+        HairTool::kHairCount, [this] { return GetHairCount(); }, [this](int n) { SetHairCount(n); }));
     ToolShell::AddGroup(
         *this, ParameterGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }

@@ -46,6 +46,22 @@ class HairTool : public Tool, public ISelectedAreaManipulationTool
 public:
     static constexpr int TypeID = ToolTypeId::Hair;
     static constexpr const char* ParameterGroup = "IHairPatch";
+    /// The keys of the parameters above.
+    static constexpr const char* kDensity = "density";
+    static constexpr const char* kCurvePoints = "curvePoints";
+    static constexpr const char* kLength = "length";
+    static constexpr const char* kCurlPitch = "curlPitch";
+    static constexpr const char* kCurlRadius = "curlRadius";
+    static constexpr const char* kObjectCollision = "objectCollision";
+    static constexpr const char* kHairStiffness = "hairStiffness";
+    static constexpr const char* kTipStiffness = "tipStiffness";
+    static constexpr const char* kGravityStrength = "gravityStrength";
+    static constexpr const char* kGravityDir = "gravityDir";
+    static constexpr const char* kFillHairDensity = "fillHairDensity";
+    static constexpr const char* kBaseRadius = "baseRadius";
+    static constexpr const char* kTipRadius = "tipRadius";
+    static constexpr const char* kShowTubes = "showTubes";
+    static constexpr const char* kHairCount = "hairCount";
     static constexpr float MaxShapeValue = 9999.0f;
     static constexpr unsigned MaxFillHairDensity = 10;
     static constexpr float MinTubeRadius = 0.1f;

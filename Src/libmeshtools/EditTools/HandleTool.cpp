@@ -20,7 +20,7 @@ public:
 
 }  // namespace
 
-HandleTool::HandleTool() : TwoRegionEditTool(std::make_unique<xgm::RegionHandle>(), "IHandle", false) {}
+HandleTool::HandleTool() : TwoRegionEditTool(std::make_unique<xgm::RegionHandle>(), ParameterGroup, false) {}
 
 HandleTool::~HandleTool() = default;
 

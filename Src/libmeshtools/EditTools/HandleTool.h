@@ -21,6 +21,8 @@ class HandleTool : public TwoRegionEditTool
 {
 public:
     static constexpr int TypeID = ToolTypeId::Handle;
+    /// The group of the parameters.
+    static constexpr const char* ParameterGroup = "IHandle";
 
     HandleTool();
     ~HandleTool() override;

@@ -25,6 +25,22 @@ public:
 
     virtual ~IDragDrop() = default;
 
+    /// "IDragDrop": the parameter group of the drop values.
+    static const char* GetParameterGroupName() { return "IDragDrop"; }
+    /// The keys of those values, as settings files store them (the tweak
+    /// radius's key has always been spelled "tweakRaduis").
+    static constexpr const char* kDeformType = "deformType";
+    static constexpr const char* kOptimize = "optimize";
+    static constexpr const char* kFlip = "flip";
+    static constexpr const char* kCreateVolume = "createVolume";
+    static constexpr const char* kBend = "bend";
+    static constexpr const char* kBulge = "bulge";
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kScale = "scale";
+    static constexpr const char* kScaleFalloff = "scaleFalloff";
+    static constexpr const char* kSmoothRadius = "smoothRadius";
+    static constexpr const char* kTweakRadius = "tweakRaduis";
+
     virtual bool IsEnabled() { return true; }
 
     virtual bool SupportsDropType() { return false; }

@@ -19,6 +19,16 @@ public:
 
     virtual ~IDragDropSolid() = default;
 
+    /// "IDragDropSolid": the parameter group of the drop settings.
+    static const char* GetParameterGroupName() { return "IDragDropSolid"; }
+    /// Their keys: what accept does with the part, the flip, the offset in
+    /// scene and in world units, and the X axis of the part's first frame.
+    static constexpr const char* kOperationType = "operationType";
+    static constexpr const char* kFlip = "flip";
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kOffsetWorld = "offsetWorld";
+    static constexpr const char* kInitialFrameX = "initialFrameX";
+
     /// Once after each handle drag (never after a click on the mode button).
     virtual void EndEdit() {}
 

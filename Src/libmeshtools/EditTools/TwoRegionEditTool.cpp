@@ -12,15 +12,15 @@ TwoRegionEditTool::TwoRegionEditTool(std::unique_ptr<xgm::TwoRegionMeshEdit> pOp
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+        TwoRegionEditTool::kSmooth, [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "refine", [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
+        TwoRegionEditTool::kRefine, [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
     if (bIntegerFlip) {
         set.AddIntParameter(ToolIntParameter(
-            "flip", [this] { return GetFlip() ? 1 : 0; }, [this](int n) { SetFlip(n != 0); }));
+            TwoRegionEditTool::kFlip, [this] { return GetFlip() ? 1 : 0; }, [this](int n) { SetFlip(n != 0); }));
     } else {
         set.AddBooleanParameter(ToolBooleanParameter(
-            "flip", [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
+            TwoRegionEditTool::kFlip, [this] { return GetFlip(); }, [this](bool b) { SetFlip(b); }));
     }
     ToolShell::AddGroup(*this, m_pGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }

@@ -26,6 +26,10 @@ class TwoRegionEditTool : public RegionOperatorEditTool
 {
 public:
     typedef xgm::Signal<> ChangedSignal;
+    /// The keys of the parameters, in the group of the tool.
+    static constexpr const char* kSmooth = "smooth";
+    static constexpr const char* kRefine = "refine";
+    static constexpr const char* kFlip = "flip";
 
     /// pGroup: "IBridge" or "IHandle"; bIntegerFlip: "flip" is an integer
     /// parameter (1 for true, any non-zero value sets it) rather than a flag.

@@ -5,33 +5,38 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "AnalysisTools/ClearanceAnalysisTool.h"
 #include "AnalysisTools/DeviationAnalysisTool.h"
 #include "AnalysisTools/MeshQueryTool.h"
+#include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
+#include "AnalysisTools/PrintBedLayoutTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "BrushTools/ISmoothBrush.h"
 #include "BrushTools/IStamp.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Core/Tool.h"
 #include "Core/ToolParameterSet.h"
+#include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "CreationTools/CreateOrientedElementTool.h"
 #include "EditTools/AlignSOTool.h"
 #include "EditTools/AlignToTargetTool.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/BooleanTool.h"
+#include "EditTools/BridgeTool.h"
+#include "EditTools/CurveHandleTool.h"
 #include "EditTools/DecalTool.h"
 #include "EditTools/DropSolidPartTool.h"
+#include "EditTools/DropTool.h"
 #include "EditTools/ExtractTool.h"
 #include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/FacePlanarCutTool.h"
 #include "EditTools/FaceTransformTool.h"
 #include "EditTools/FaceVariationalMoveTool.h"
+#include "EditTools/HairTool.h"
+#include "EditTools/HandleTool.h"
 #include "EditTools/HollowTool.h"
 #include "EditTools/MakePatternTool.h"
 #include "EditTools/MakeSolidTool.h"
@@ -46,6 +51,7 @@
 #include "EditTools/TransformSOTool.h"
 #include "EditTools/UnwrapTool.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "ToolKeyChecks.h"
 #include "UVTools/SetUVTool.h"
 
 namespace fc {
@@ -60,13 +66,7 @@ public:
 
 TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
 {
-    struct Key
-    {
-        const char* pInterface;
-        const char* pConstant;
-        const char* pStored;
-    };
-    const Key keys[] = {
+    const test::StoredKey keys[] = {
         {"IAlign", IAlign::kSourceType, "sourceType"},
         {"IAlign", IAlign::kTargetType, "targetType"},
         {"IAlign", IAlign::kTransformMode, "transformMode"},
@@ -322,21 +322,85 @@ TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
         {"ITransformable", ITransformable::kInitialFrameOrigin, "initialFrameOrigin"},
         {"ITransformable", ITransformable::kInitialFrameOrientation, "initialFrameOrientation"},
         {"ITransformable", ITransformable::kPivotFrameMode, "pivotFrameMode"},
+        {"IDragDrop", IDragDrop::GetParameterGroupName(), "IDragDrop"},
+        {"IDragDrop", IDragDrop::kDeformType, "deformType"},
+        {"IDragDrop", IDragDrop::kOptimize, "optimize"},
+        {"IDragDrop", IDragDrop::kFlip, "flip"},
+        {"IDragDrop", IDragDrop::kCreateVolume, "createVolume"},
+        {"IDragDrop", IDragDrop::kBend, "bend"},
+        {"IDragDrop", IDragDrop::kBulge, "bulge"},
+        {"IDragDrop", IDragDrop::kOffset, "offset"},
+        {"IDragDrop", IDragDrop::kScale, "scale"},
+        {"IDragDrop", IDragDrop::kScaleFalloff, "scaleFalloff"},
+        {"IDragDrop", IDragDrop::kSmoothRadius, "smoothRadius"},
+        {"IDragDrop", IDragDrop::kTweakRadius, "tweakRaduis"},
+        {"IDragDropSolid", IDragDropSolid::GetParameterGroupName(), "IDragDropSolid"},
+        {"IDragDropSolid", IDragDropSolid::kOperationType, "operationType"},
+        {"IDragDropSolid", IDragDropSolid::kFlip, "flip"},
+        {"IDragDropSolid", IDragDropSolid::kOffset, "offset"},
+        {"IDragDropSolid", IDragDropSolid::kOffsetWorld, "offsetWorld"},
+        {"IDragDropSolid", IDragDropSolid::kInitialFrameX, "initialFrameX"},
+        {"HairTool", HairTool::ParameterGroup, "IHairPatch"},
+        {"HairTool", HairTool::kDensity, "density"},
+        {"HairTool", HairTool::kCurvePoints, "curvePoints"},
+        {"HairTool", HairTool::kLength, "length"},
+        {"HairTool", HairTool::kCurlPitch, "curlPitch"},
+        {"HairTool", HairTool::kCurlRadius, "curlRadius"},
+        {"HairTool", HairTool::kObjectCollision, "objectCollision"},
+        {"HairTool", HairTool::kHairStiffness, "hairStiffness"},
+        {"HairTool", HairTool::kTipStiffness, "tipStiffness"},
+        {"HairTool", HairTool::kGravityStrength, "gravityStrength"},
+        {"HairTool", HairTool::kGravityDir, "gravityDir"},
+        {"HairTool", HairTool::kFillHairDensity, "fillHairDensity"},
+        {"HairTool", HairTool::kBaseRadius, "baseRadius"},
+        {"HairTool", HairTool::kTipRadius, "tipRadius"},
+        {"HairTool", HairTool::kShowTubes, "showTubes"},
+        {"HairTool", HairTool::kHairCount, "hairCount"},
+        {"HandleTool", HandleTool::ParameterGroup, "IHandle"},
+        {"BridgeTool", BridgeTool::ParameterGroup, "IBridge"},
+        {"TwoRegionEditTool", TwoRegionEditTool::kSmooth, "smooth"},
+        {"TwoRegionEditTool", TwoRegionEditTool::kRefine, "refine"},
+        {"TwoRegionEditTool", TwoRegionEditTool::kFlip, "flip"},
+        {"CurveHandleTool", CurveHandleTool::ParameterGroup, "ICurveHandle"},
+        {"CurveHandleTool", CurveHandleTool::kCurveType, "curveType"},
+        {"CurveHandleTool", CurveHandleTool::kOperationType, "operationType"},
+        {"CurveHandleTool", CurveHandleTool::kDirectionConstraint, "directionConstraint"},
+        {"CurveHandleTool", CurveHandleTool::kStartRadius, "startRadius"},
+        {"CurveHandleTool", CurveHandleTool::kStartRadiusWorld, "startRadiusWorld"},
+        {"CurveHandleTool", CurveHandleTool::kEndRadius, "endRadius"},
+        {"CurveHandleTool", CurveHandleTool::kEndRadiusWorld, "endRadiusWorld"},
+        {"CurveHandleTool", CurveHandleTool::kStartTanLenFactor, "startTanLenFactor"},
+        {"CurveHandleTool", CurveHandleTool::kLengthScale, "lengthScale"},
+        {"CurveHandleTool", CurveHandleTool::kCollisionRadius, "collisionRadius"},
+        {"CurveHandleTool", CurveHandleTool::kCollisionRadiusWorld, "collisionRadiusWorld"},
+        {"CurveHandleTool", CurveHandleTool::kSolveIterations, "solveIterations"},
+        {"PrintBedLayoutTool", PrintBedLayoutTool::Group, "IPrintBedLayout"},
+        {"PrintBedLayoutTool", PrintBedLayoutTool::kTransformationType, "transformationType"},
+        {"PrintBedLayoutTool", PrintBedLayoutTool::kPackingQuality, "packingQuality"},
+        {"PrintBedLayoutTool", PrintBedLayoutTool::kBedOrigin, "bedOrigin"},
+        {"PrintBedLayoutTool", PrintBedLayoutTool::kPackMetric, "packMetric"},
+        {"PrintBedLayoutTool", PrintBedLayoutTool::kBorderWidth, "borderWidth"},
+        {"OrientationTool", OrientationTool::ParameterGroup, "IPrintOrientation"},
+        {"OrientationTool", OrientationTool::kOverhangAngleDeg, "overhangAngleDeg"},
+        {"OrientationTool", OrientationTool::kStrengthWeight, "strengthWeight"},
+        {"OrientationTool", OrientationTool::kSupportVolumeWeight, "supportVolumeWeight"},
+        {"OrientationTool", OrientationTool::kSupportSurfaceAreaWeight, "supportSurfaceAreaWeight"},
+        {"OrientationTool", OrientationTool::kSelectedOrientation, "selectedOrientation"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::ParameterGroup, "GenerateComplex"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kMode, "mode"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kRemesh, "remesh"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kRefineIters, "refineIters"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kProjectToFlat, "projectToFlat"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kPostSmoothAlpha, "postSmoothAlpha"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kOffsetDistance, "offsetDistance"},
+        {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kOffsetDistanceWorld, "offsetDistanceWorld"},
     };
-    for (const Key& key : keys) {
-        EXPECT_STREQ(key.pConstant, key.pStored) << key.pInterface;
-    }
+    test::ExpectStoredSpellings(keys);
 }
 
 TEST(ToolParameterKeysTest, EveryKeyNamesAParameterOfItsTool)
 {
-    struct ToolKeys
-    {
-        const char* pTool;
-        std::function<std::shared_ptr<Tool>()> make;
-        std::vector<const char*> vKeys;
-    };
-    const ToolKeys tools[] = {
+    const test::ToolKeys tools[] = {
         {"VolumeBrushTool",
          [] { return std::shared_ptr<Tool>(std::make_shared<VolumeBrushTool>()); },
          {IVolBrush::kStrength, IVolBrush::kSize, IVolBrush::kDepth, IVolBrush::kVolumetric, IVolBrush::kSymmetric,
@@ -423,7 +487,46 @@ TEST(ToolParameterKeysTest, EveryKeyNamesAParameterOfItsTool)
          {IDecal::kRadius, IDecal::kRadiusWorld, IDecal::kAngle, IDecal::kPosition}},
         {"DropSolidPartTool",
          [] { return std::shared_ptr<Tool>(std::make_shared<DropSolidPartTool>()); },
-         {IDecal::kRadius, IDecal::kRadiusWorld, IDecal::kAngle, IDecal::kPosition}},
+         {IDecal::kRadius, IDecal::kRadiusWorld, IDecal::kAngle, IDecal::kPosition, IDragDropSolid::kOperationType,
+          IDragDropSolid::kFlip, IDragDropSolid::kOffset, IDragDropSolid::kOffsetWorld,
+          IDragDropSolid::kInitialFrameX}},
+        {"DropTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<DropTool>()); },
+         {IDragDrop::kDeformType, IDragDrop::kOptimize, IDragDrop::kFlip, IDragDrop::kCreateVolume, IDragDrop::kBend,
+          IDragDrop::kBulge, IDragDrop::kOffset, IDragDrop::kScale, IDragDrop::kScaleFalloff, IDragDrop::kSmoothRadius,
+          IDragDrop::kTweakRadius}},
+        {"HairTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<HairTool>()); },
+         {HairTool::kDensity, HairTool::kCurvePoints, HairTool::kLength, HairTool::kCurlPitch, HairTool::kCurlRadius,
+          HairTool::kObjectCollision, HairTool::kHairStiffness, HairTool::kTipStiffness, HairTool::kGravityStrength,
+          HairTool::kGravityDir, HairTool::kFillHairDensity, HairTool::kBaseRadius, HairTool::kTipRadius,
+          HairTool::kShowTubes, HairTool::kHairCount}},
+        {"HandleTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<HandleTool>()); },
+         {TwoRegionEditTool::kSmooth, TwoRegionEditTool::kRefine, TwoRegionEditTool::kFlip}},
+        {"BridgeTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<BridgeTool>()); },
+         {TwoRegionEditTool::kSmooth, TwoRegionEditTool::kRefine, TwoRegionEditTool::kFlip}},
+        {"CurveHandleTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<CurveHandleTool>()); },
+         {CurveHandleTool::kCurveType, CurveHandleTool::kOperationType, CurveHandleTool::kDirectionConstraint,
+          CurveHandleTool::kStartRadius, CurveHandleTool::kStartRadiusWorld, CurveHandleTool::kEndRadius,
+          CurveHandleTool::kEndRadiusWorld, CurveHandleTool::kStartTanLenFactor, CurveHandleTool::kLengthScale,
+          CurveHandleTool::kCollisionRadius, CurveHandleTool::kCollisionRadiusWorld,
+          CurveHandleTool::kSolveIterations}},
+        {"PrintBedLayoutTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<PrintBedLayoutTool>()); },
+         {PrintBedLayoutTool::kTransformationType, PrintBedLayoutTool::kPackingQuality, PrintBedLayoutTool::kBedOrigin,
+          PrintBedLayoutTool::kPackMetric, PrintBedLayoutTool::kBorderWidth}},
+        {"OrientationTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<OrientationTool>()); },
+         {OrientationTool::kOverhangAngleDeg, OrientationTool::kStrengthWeight, OrientationTool::kSupportVolumeWeight,
+          OrientationTool::kSupportSurfaceAreaWeight, OrientationTool::kSelectedOrientation}},
+        {"CreateInteriorSurfaceTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<CreateInteriorSurfaceTool>()); },
+         {CreateInteriorSurfaceTool::kMode, CreateInteriorSurfaceTool::kRemesh, CreateInteriorSurfaceTool::kRefineIters,
+          CreateInteriorSurfaceTool::kProjectToFlat, CreateInteriorSurfaceTool::kPostSmoothAlpha,
+          CreateInteriorSurfaceTool::kOffsetDistance, CreateInteriorSurfaceTool::kOffsetDistanceWorld}},
         {"MeshQueryTool",
          [] { return std::shared_ptr<Tool>(std::make_shared<MeshQueryTool>()); },
          {MeshQueryTool::kSnapMode, MeshQueryTool::kColorMode, MeshQueryTool::kVertexID, MeshQueryTool::kEdgeID,
@@ -491,14 +594,7 @@ TEST(ToolParameterKeysTest, EveryKeyNamesAParameterOfItsTool)
           ITransformable::kInitialFrameOrigin, ITransformable::kInitialFrameOrientation,
           ITransformable::kPivotFrameMode}},
     };
-    for (const ToolKeys& tool : tools) {
-        SCOPED_TRACE(tool.pTool);
-        const std::shared_ptr<Tool> pTool = tool.make();
-        ASSERT_NE(pTool, nullptr);
-        for (const char* pKey : tool.vKeys) {
-            EXPECT_NE(pTool->GetParameterSet()->FindParameterType(pKey), NoToolParameter) << pKey;
-        }
-    }
+    test::ExpectKeysNameParameters(tools);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "BrushTools/IStamp.h"
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/Tool.h"
+#include "EditTools/HairTool.h"
 #include "SceneGraph/MeshSO.h"
 #include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamWidget.h"
@@ -36,22 +37,23 @@ float TargetDiagonal(const std::shared_ptr<fc::Tool>& pTool)
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIHairPatchProperties(std::shared_ptr<fc::Tool> pTool,
                                                                             QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IHairPatch", tr("Hair Patch"), false, true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::HairTool::ParameterGroup, tr("Hair Patch"), false, true);
     const float d = TargetDiagonal(pTool);
-    AddSlider(pPanel, pTool, "curvePoints", tr("Points"), 2.0f, 100.0f, IntegerValueType);
-    AddSlider(pPanel, pTool, "density", tr("Density"));
-    AddSlider(pPanel, pTool, "length", tr("Length"), 0.01f * d, d, DecimalValueType);
-    AddSlider(pPanel, pTool, "curlRadius", tr("Curl Radius"), 0.0f, 0.05f * d, DecimalValueType);
-    AddSlider(pPanel, pTool, "curlPitch", tr("Curl Pitch"), 0.0f, 50.0f, DecimalValueType);
-    AddToggle(pPanel, pTool, "objectCollision", tr("Obj Collisions"));
-    AddSlider(pPanel, pTool, "hairStiffness", tr("HairStiff"));
-    AddSlider(pPanel, pTool, "tipStiffness", tr("TipStiff"));
-    AddSlider(pPanel, pTool, "gravityStrength", tr("Gravity"), -0.002f, 0.002f, DecimalValueType);
-    AddSlider(pPanel, pTool, "baseRadius", tr("Base Radius"), 0.1f, 3.0f, DecimalValueType);
-    AddSlider(pPanel, pTool, "tipRadius", tr("Tip Radius"), 0.1f, 3.0f, DecimalValueType);
-    AddSlider(pPanel, pTool, "fillHairDensity", tr("Fill Density"), 0.0f, 10.0f, IntegerValueType);
-    AddToggle(pPanel, pTool, "showTubes", tr("Show Tubes"));
-    AddSlider(pPanel, pTool, "hairCount", tr("NumHairs"), 0.0f, 99999.0f, IntegerValueType);
+    AddSlider(pPanel, pTool, fc::HairTool::kCurvePoints, tr("Points"), 2.0f, 100.0f, IntegerValueType);
+    AddSlider(pPanel, pTool, fc::HairTool::kDensity, tr("Density"));
+    AddSlider(pPanel, pTool, fc::HairTool::kLength, tr("Length"), 0.01f * d, d, DecimalValueType);
+    AddSlider(pPanel, pTool, fc::HairTool::kCurlRadius, tr("Curl Radius"), 0.0f, 0.05f * d, DecimalValueType);
+    AddSlider(pPanel, pTool, fc::HairTool::kCurlPitch, tr("Curl Pitch"), 0.0f, 50.0f, DecimalValueType);
+    AddToggle(pPanel, pTool, fc::HairTool::kObjectCollision, tr("Obj Collisions"));
+    AddSlider(pPanel, pTool, fc::HairTool::kHairStiffness, tr("HairStiff"));
+    AddSlider(pPanel, pTool, fc::HairTool::kTipStiffness, tr("TipStiff"));
+    AddSlider(pPanel, pTool, fc::HairTool::kGravityStrength, tr("Gravity"), -0.002f, 0.002f, DecimalValueType);
+    AddSlider(pPanel, pTool, fc::HairTool::kBaseRadius, tr("Base Radius"), 0.1f, 3.0f, DecimalValueType);
+    AddSlider(pPanel, pTool, fc::HairTool::kTipRadius, tr("Tip Radius"), 0.1f, 3.0f, DecimalValueType);
+    AddSlider(pPanel, pTool, fc::HairTool::kFillHairDensity, tr("Fill Density"), 0.0f, 10.0f, IntegerValueType);
+    AddToggle(pPanel, pTool, fc::HairTool::kShowTubes, tr("Show Tubes"));
+    AddSlider(pPanel, pTool, fc::HairTool::kHairCount, tr("NumHairs"), 0.0f, 99999.0f, IntegerValueType);
     pPanel->Finalize(false);
     return pPanel;
 }

@@ -128,35 +128,37 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties
 {
     auto* pMyTool = dynamic_cast<fc::PrintBedLayoutTool*>(pTool.get());
     lgASSERT(pMyTool);
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IPrintBedLayout", tr("Layout/Packing"), false, true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::PrintBedLayoutTool::Group, tr("Layout/Packing"), false, true);
     pPanel->SetShowExpandButton(false);
     pPanel->SetIcon(QString::fromLatin1(OverhangsIcon));
     const int nUnits = GetSceneUnits(pTool);
     const float x = nUnits == MillimeterUnits ? 1.0f : 0.1f;
     AddLabel(pPanel, tr("Transformation Mode"));
-    auto pTransformation = AddModeSelection(pPanel, pTool, "transformationType", tr("Transformation"));
+    auto pTransformation =
+        AddModeSelection(pPanel, pTool, fc::PrintBedLayoutTool::kTransformationType, tr("Transformation"));
     pTransformation->AddItem(0, tr("2D Move"));
     pTransformation->AddItem(1, tr("2D Move & Rotate"));
     AddSpacer(pPanel, 1);
     AddLabel(pPanel, tr("Packing Quality"));
-    auto pQuality = AddModeSelection(pPanel, pTool, "packingQuality", tr("Quality"));
+    auto pQuality = AddModeSelection(pPanel, pTool, fc::PrintBedLayoutTool::kPackingQuality, tr("Quality"));
     pQuality->AddItem(0, tr("Fastest"));
     pQuality->AddItem(1, tr("Medium Quality"));
     pQuality->AddItem(2, tr("Max Quality"));
     AddSpacer(pPanel, 1);
     AddLabel(pPanel, tr("Packing Origin"));
-    auto pOrigin = AddModeSelection(pPanel, pTool, "bedOrigin", tr("Bed Origin"));
+    auto pOrigin = AddModeSelection(pPanel, pTool, fc::PrintBedLayoutTool::kBedOrigin, tr("Bed Origin"));
     pOrigin->AddItem(0, tr("Rear Left Corner"));
     pOrigin->AddItem(1, tr("Centered"));
     AddSpacer(pPanel, 1);
     AddLabel(pPanel, tr("Packing Style"));
     // There is no metric 1.
-    auto pMetric = AddModeSelection(pPanel, pTool, "packMetric", tr("Pack Type"));
+    auto pMetric = AddModeSelection(pPanel, pTool, fc::PrintBedLayoutTool::kPackMetric, tr("Pack Type"));
     pMetric->AddItem(0, tr("Circular"));
     pMetric->AddItem(2, tr("Square"));
     pMetric->AddItem(3, tr("Left-to-Right"));
     AddSpacer(pPanel, 3);
-    AddLengthSlider(pPanel, pTool, "borderWidth", tr("Border Width"), 0.0f, 3.0f * x, nUnits, 2)
+    AddLengthSlider(pPanel, pTool, fc::PrintBedLayoutTool::kBorderWidth, tr("Border Width"), 0.0f, 3.0f * x, nUnits, 2)
         ->SetShownRange(0.0f, 100.0f * x);
     pPanel->Finalize(false);
     return pPanel;
@@ -167,13 +169,16 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIPrintOrientationProperti
 {
     auto* pMyTool = dynamic_cast<fc::OrientationTool*>(pTool.get());
     lgASSERT(pMyTool);
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IPrintOrientation", tr("Orientation"), false, true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::OrientationTool::ParameterGroup, tr("Orientation"), false, true);
     pPanel->SetShowExpandButton(false);
     pPanel->SetIcon(QString::fromLatin1(OverhangsIcon));
-    AddSlider(pPanel, pTool, "overhangAngleDeg", tr("Overhang Angle"), 0.0f, 90.0f, DecimalValueType)->SetPrecision(2);
-    AddSlider(pPanel, pTool, "strengthWeight", tr("Strength Weight"));
-    AddSlider(pPanel, pTool, "supportVolumeWeight", tr("Support Vol Weight"));
-    AddSlider(pPanel, pTool, "supportSurfaceAreaWeight", tr("Support Area Weight"));
+    AddSlider(pPanel, pTool, fc::OrientationTool::kOverhangAngleDeg, tr("Overhang Angle"), 0.0f, 90.0f,
+              DecimalValueType)
+        ->SetPrecision(2);
+    AddSlider(pPanel, pTool, fc::OrientationTool::kStrengthWeight, tr("Strength Weight"));
+    AddSlider(pPanel, pTool, fc::OrientationTool::kSupportVolumeWeight, tr("Support Vol Weight"));
+    AddSlider(pPanel, pTool, fc::OrientationTool::kSupportSurfaceAreaWeight, tr("Support Area Weight"));
     pPanel->Finalize(false);
     return pPanel;
 }

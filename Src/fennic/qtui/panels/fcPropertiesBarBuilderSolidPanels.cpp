@@ -10,11 +10,13 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
+#include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "EditTools/IBoolean.h"
 #include "EditTools/HollowTool.h"
 #include "EditTools/MakePatternTool.h"
 #include "EditTools/MakeSolidTool.h"
 #include "mesh/core/LengthUnits.h"
+#include "libgui/toolui/parts/MakeSolidPartTool.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamWidget.h"
@@ -22,6 +24,7 @@
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "sys/AbstractUI.h"
+#include "tools/ExportVectorGraphicsTool.h"
 
 namespace {
 
@@ -238,15 +241,16 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidAdvancedPropert
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildMakeSolidPartProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"MakeSolidPart", tr("Make Solid Part"), false, false, false, nullptr});
-    AddModeSelection(pPanel, pTool, "operationPref", tr("OpType"),
-            {{0, tr("No Preference")},
-             {1, tr("Append To Mesh")},
-             {2, tr("Create New Object")},
-             {3, tr("Boolean Union")},
-             {4, tr("Boolean Subtract")}});
-    AddToggle(pPanel, pTool, "fixedSize", tr("Maintain Dimensions"));
+    fcStandardToolProperties* pPanel = StartPanel(
+        pTool, pParent,
+        {fc::MakeSolidPartTool::GetParameterGroupName(), tr("Make Solid Part"), false, false, false, nullptr});
+    AddModeSelection(pPanel, pTool, fc::MakeSolidPartTool::kOperationPref, tr("OpType"),
+                     {{0, tr("No Preference")},
+                      {1, tr("Append To Mesh")},
+                      {2, tr("Create New Object")},
+                      {3, tr("Boolean Union")},
+                      {4, tr("Boolean Subtract")}});
+    AddToggle(pPanel, pTool, fc::MakeSolidPartTool::kFixedSize, tr("Maintain Dimensions"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -367,8 +371,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternGradientPrope
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildGenerateComplexProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                  QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"GenerateComplex", tr("Generate Complex"), false, false, false, "decompose2x.png"});
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent,
+                                                  {fc::CreateInteriorSurfaceTool::ParameterGroup,
+                                                   tr("Generate Complex"), false, false, false, "decompose2x.png"});
     const auto pFill = std::make_shared<ValidSelectionAndModeIsFillCheck>();
     const auto pOffsetMode = std::make_shared<ValidSelectionAndModeIsOffsetCheck>();
 
@@ -376,12 +381,14 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildGenerateComplexProperties
     // their defaults come from the tool's own reset, so that rebuilding the
     // panel never overwrites what the user chose.
     AddLabel(pPanel, tr("Fill Options"));
-    AddToggle(pPanel, pTool, "remesh", tr("Remesh"))->SetEnabledFn(pFill);
-    auto pRefine = MakeSlider(pTool, "refineIters", tr("Refine Iterations"), 0.0f, 100.0f, IntegerValueType);
+    AddToggle(pPanel, pTool, fc::CreateInteriorSurfaceTool::kRemesh, tr("Remesh"))->SetEnabledFn(pFill);
+    auto pRefine = MakeSlider(pTool, fc::CreateInteriorSurfaceTool::kRefineIters, tr("Refine Iterations"), 0.0f, 100.0f,
+                              IntegerValueType);
     pRefine->SetEnabledFn(pFill);
     pPanel->AddParamWidget(pRefine);
-    AddToggle(pPanel, pTool, "projectToFlat", tr("Project to Flat"))->SetEnabledFn(pFill);
-    auto pSmooth = MakeSlider(pTool, "postSmoothAlpha", tr("Smoothing Strength"), 0.0f, 1.0f, DecimalValueType);
+    AddToggle(pPanel, pTool, fc::CreateInteriorSurfaceTool::kProjectToFlat, tr("Project to Flat"))->SetEnabledFn(pFill);
+    auto pSmooth = MakeSlider(pTool, fc::CreateInteriorSurfaceTool::kPostSmoothAlpha, tr("Smoothing Strength"), 0.0f,
+                              1.0f, DecimalValueType);
     pSmooth->SetEnabledFn(pFill);
     pPanel->AddParamWidget(pSmooth);
     AddSpacer(pPanel, 4);
@@ -389,7 +396,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildGenerateComplexProperties
     AddLabel(pPanel, tr("Offset Options"));
     const int nUnits = SceneUnits(pTool);
     const float y = (nUnits == Centimeters || nUnits == Inches) ? 1.0f : 10.0f;
-    auto pOffset = MakeSlider(pTool, "offsetDistanceWorld", tr("Offset Distance"), 0.0f, y, DecimalValueType);
+    auto pOffset = MakeSlider(pTool, fc::CreateInteriorSurfaceTool::kOffsetDistanceWorld, tr("Offset Distance"), 0.0f,
+                              y, DecimalValueType);
     pOffset->SetShownRange(0.0f, 100.0f * y);
     pOffset->SetUnits(true, 1.0f, xgm::GetUnitsAbbreviation(nUnits));
     if (nUnits != Millimeters) {
@@ -405,26 +413,29 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildExportSVGProperties(std::
                                                                            QWidget* pParent)
 {
     // This panel's texts are shown in English under every translation.
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"ExportSVG", QStringLiteral("Export SVG"), true, false, false, nullptr});
+    fcStandardToolProperties* pPanel = StartPanel(
+        pTool, pParent,
+        {fc::ExportVectorGraphicsTool::ParameterGroup, QStringLiteral("Export SVG"), true, false, false, nullptr});
     AddLabel(pPanel, QStringLiteral("SVG Format"));
-    AddModeSelection(pPanel, pTool, "svgType", QStringLiteral("SVG Type"),
-            {{0, QStringLiteral("Inkscape SVG")}, {1, QStringLiteral("Illustrator SVG")}});
+    AddModeSelection(pPanel, pTool, fc::ExportVectorGraphicsTool::kSVGType, QStringLiteral("SVG Type"),
+                     {{0, QStringLiteral("Inkscape SVG")}, {1, QStringLiteral("Illustrator SVG")}});
     AddLabel(pPanel, QStringLiteral("Boundary Mode & Color"));
-    AddModeSelection(pPanel, pTool, "boundaryMode", QStringLiteral("Boundary Mode"),
-            {{0, QStringLiteral("No Boundaries")}, {1, QStringLiteral("Polygons")}, {2, QStringLiteral("Paths")}});
-    AddModeSelection(pPanel, pTool, "boundaryFillColorMode", QStringLiteral("Boundary Color"),
-            {{0, QStringLiteral("No Fill")}, {1, QStringLiteral("Group Color")}});
+    AddModeSelection(
+        pPanel, pTool, fc::ExportVectorGraphicsTool::kBoundaryMode, QStringLiteral("Boundary Mode"),
+        {{0, QStringLiteral("No Boundaries")}, {1, QStringLiteral("Polygons")}, {2, QStringLiteral("Paths")}});
+    AddModeSelection(pPanel, pTool, fc::ExportVectorGraphicsTool::kBoundaryFillColorMode,
+                     QStringLiteral("Boundary Color"),
+                     {{0, QStringLiteral("No Fill")}, {1, QStringLiteral("Group Color")}});
     AddSpacer(pPanel, 4);
-    AddToggle(pPanel, pTool, "includeEdges", QStringLiteral("Internal Edge Lines"));
-    AddToggle(pPanel, pTool, "includeFaces", QStringLiteral("Face Polygons"));
+    AddToggle(pPanel, pTool, fc::ExportVectorGraphicsTool::kIncludeEdges, QStringLiteral("Internal Edge Lines"));
+    AddToggle(pPanel, pTool, fc::ExportVectorGraphicsTool::kIncludeFaces, QStringLiteral("Face Polygons"));
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, QStringLiteral("Face Color"));
-    AddModeSelection(pPanel, pTool, "faceFillColorMode", QStringLiteral("Face Color"),
-            {{0, QStringLiteral("No Color")},
-             {1, QStringLiteral("Group Color")},
-             {2, QStringLiteral("Vertex Color")},
-             {3, QStringLiteral("Lighting Color")}});
+    AddModeSelection(pPanel, pTool, fc::ExportVectorGraphicsTool::kFaceFillColorMode, QStringLiteral("Face Color"),
+                     {{0, QStringLiteral("No Color")},
+                      {1, QStringLiteral("Group Color")},
+                      {2, QStringLiteral("Vertex Color")},
+                      {3, QStringLiteral("Lighting Color")}});
     pPanel->Finalize(false);
     return pPanel;
 }

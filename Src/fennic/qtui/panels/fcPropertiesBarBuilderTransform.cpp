@@ -6,6 +6,9 @@
 #include "EditTools/IAlignToTarget.h"
 #include "EditTools/IAttractToTarget.h"
 #include "EditTools/IDecal.h"
+#include "EditTools/CurveHandleTool.h"
+#include "EditTools/HandleTool.h"
+#include "EditTools/IDragDropSolid.h"
 #include "EditTools/IFaceTransform.h"
 #include "EditTools/IFaceVariationalTransform.h"
 #include "EditTools/ISurfaceCut.h"
@@ -23,6 +26,8 @@
 #include "qtui/panels/ToolPropsTrueFalseFn.h"
 #include "qtui/panels/TransformParamAliases.h"
 #include "qtui/panels/fcStandardToolProperties.h"
+#include "tools/CreatePivotTool.h"
+#include "tools/UnitsTool.h"
 
 using namespace PanelBuildSteps;
 
@@ -82,7 +87,7 @@ float UnitStep(int nUnits, float fMillimeters) { return nUnits == MillimeterUnit
 
 std::shared_ptr<ToolPropsTrueFalseFn> CurveTypeIn(int a, int b = -9999, int c = -9999, int d = -9999)
 {
-    return std::make_shared<SimpleIntParamTrueFalseFn>("curveType", a, b, c, d, false);
+    return std::make_shared<SimpleIntParamTrueFalseFn>(fc::CurveHandleTool::kCurveType, a, b, c, d, false);
 }
 
 }  // namespace
@@ -153,11 +158,12 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildITransformableProperties(
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildISceneSizeProperties(std::shared_ptr<fc::Tool> pTool,
                                                                             QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "ISceneSize", tr("Dimensions"), false, false);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::UnitsTool::SceneSizeGroup, tr("Dimensions"), false, false);
     const bool bMillimeters = GetSceneUnits(pTool) == MillimeterUnits;
     const float fMin = bMillimeters ? 0.1f : 0.01f;
     const float fMax = bMillimeters ? 1000.0f : 100.0f;
-    const char* const apKeys[] = {"worldX", "worldY", "worldZ"};
+    const char* const apKeys[] = {fc::UnitsTool::kWorldX, fc::UnitsTool::kWorldY, fc::UnitsTool::kWorldZ};
     const QString asLabels[] = {tr("X"), tr("Y"), tr("Z")};
     for (int i = 0; i < 3; ++i) {
         AddSlider(pPanel, pTool, apKeys[i], asLabels[i], fMin, fMax, DecimalValueType)->SetPrecision(4);
@@ -170,18 +176,18 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDimensionSetProperties(s
                                                                                QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IDimensionSet", tr("Set From Measurements"), false, false);
+        StartPanel(pTool, pParent, fc::UnitsTool::DimensionSetGroup, tr("Set From Measurements"), false, false);
     pPanel->SetShowExpandButton(false);
     pPanel->SetShowHeader(true);
     AddLabel(pPanel, tr("Selected Measure"), tr("left-drag"));
-    AddTextEdit(pPanel, pTool, "activeDimensionTarget", tr("Set Target Length"));
+    AddTextEdit(pPanel, pTool, fc::UnitsTool::kActiveDimensionTarget, tr("Set Target Length"));
     // Read-only displays of the tool's values.
-    AddTextEdit(pPanel, pTool, "activeDimensionWorld", tr("Real Length"))
+    AddTextEdit(pPanel, pTool, fc::UnitsTool::kActiveDimensionWorld, tr("Real Length"))
         ->SetEnabledFn(std::make_shared<ConstantBoolParamTrueFalseFn>(false));
     AddSpacer(pPanel, 4);
-    AddTextEdit(pPanel, pTool, "averageDeviation", tr("Avg Deviation"))
+    AddTextEdit(pPanel, pTool, fc::UnitsTool::kAverageDeviation, tr("Avg Deviation"))
         ->SetEnabledFn(std::make_shared<ConstantBoolParamTrueFalseFn>(false));
-    AddTextEdit(pPanel, pTool, "maxDeviation", tr("Max Deviation"))
+    AddTextEdit(pPanel, pTool, fc::UnitsTool::kMaxDeviation, tr("Max Deviation"))
         ->SetEnabledFn(std::make_shared<ConstantBoolParamTrueFalseFn>(false));
     pPanel->Finalize(false);
     return pPanel;
@@ -295,7 +301,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAttractToTargetPropertie
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDragDropSolidProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                 QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IDragDropSolid", tr("Drop Solid"), false, true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::IDragDropSolid::GetParameterGroupName(), tr("Drop Solid"), false, true);
     pPanel->AddExtraParameterGroup(fc::IDecal::GetParameterGroupName());
     pPanel->SetShowExpandButton(false);
     // The bounds never round to 0, so a small scene still gets usable
@@ -305,17 +312,17 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDragDropSolidProperties(
     float fLow = 0.0f, fHigh = 0.0f;
     ComputeSceneScaledRange(pTool, sUnits, fLow, fHigh, 1.0f);
     std::shared_ptr<ToolParamSliderBar> pRadius =
-        AddShownSlider(pPanel, pTool, "radiusWorld", tr("Dimension"), fLow, 4.0f * fHigh, 0.1f * fLow, 50.0f * fHigh,
-                       DecimalValueType);
+        AddShownSlider(pPanel, pTool, fc::IDecal::kRadiusWorld, tr("Dimension"), fLow, 4.0f * fHigh, 0.1f * fLow,
+                       50.0f * fHigh, DecimalValueType);
     pRadius->SetUnits(true, 1.0f, sUnits);
     std::shared_ptr<ToolParamSliderBar> pOffset =
-        AddShownSlider(pPanel, pTool, "offsetWorld", tr("Offset"), -0.25f * fHigh, 0.25f * fHigh, -4.0f * fHigh,
-                       4.0f * fHigh, DecimalValueType);
+        AddShownSlider(pPanel, pTool, fc::IDragDropSolid::kOffsetWorld, tr("Offset"), -0.25f * fHigh, 0.25f * fHigh,
+                       -4.0f * fHigh, 4.0f * fHigh, DecimalValueType);
     pOffset->SetUnits(true, 1.0f, sUnits);
-    AddToggle(pPanel, pTool, "flip", tr("Flip"));
+    AddToggle(pPanel, pTool, fc::IDragDropSolid::kFlip, tr("Flip"));
     AddSpacer(pPanel, 3);
     AddLabel(pPanel, tr("Composition Mode"));
-    AddItems(AddModeSelection(pPanel, pTool, "operationType", tr("OpType")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::IDragDropSolid::kOperationType, tr("OpType")),
              {{0, tr("Append To Mesh")},
               {1, tr("Create New Object")},
               {2, tr("Boolean Union")},
@@ -357,7 +364,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildICreateElementProperties(
              {{0, tr("World Frame")}, {1, tr("Geometry Frame")}, {2, tr("Eye Ray Frame")}});
     AddSpacer(pPanel, 3);
     AddToggle(pPanel, pTool, fc::ICreateElement::kSymmetric, tr("Create Symmetric"));
-    AddToggle(pPanel, pTool, "linkToTarget", tr("Link To Target"));
+    AddToggle(pPanel, pTool, fc::CreatePivotTool::kLinkToTarget, tr("Link To Target"));
     AddSpacer(pPanel, 3);
     const int nUnits = GetSceneUnits(pTool);
     const float s = UnitStep(nUnits, 10.0f);
@@ -416,10 +423,11 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFaceVariationalTransform
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIHandleProperties(std::shared_ptr<fc::Tool> pTool,
                                                                          QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IHandle", tr("Tube Handle"), false, false);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::HandleTool::ParameterGroup, tr("Tube Handle"), false, false);
     pPanel->SetShowExpandButton(false);
-    AddSlider(pPanel, pTool, "refine", tr("Refine"));
-    AddToggle(pPanel, pTool, "flip", tr("Flip Orientation"));
+    AddSlider(pPanel, pTool, fc::HandleTool::kRefine, tr("Refine"));
+    AddToggle(pPanel, pTool, fc::HandleTool::kFlip, tr("Flip Orientation"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -427,14 +435,15 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIHandleProperties(std::sh
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildICurveHandleProperties(std::shared_ptr<fc::Tool> pTool,
                                                                               QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "ICurveHandle", tr("Add Tube"), false, false);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::CurveHandleTool::ParameterGroup, tr("Add Tube"), false, false);
     pPanel->SetShowExpandButton(false);
     pPanel->SetIcon(QStringLiteral("generate_face_groups2x.png"));
     const int nUnits = GetSceneUnits(pTool);
     const float s = UnitStep(nUnits, 10.0f);
     const float fShownMax = 100.0f * s;
     AddLabel(pPanel, tr("Tube Type"));
-    AddItems(AddModeSelection(pPanel, pTool, "curveType", tr("Type")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::CurveHandleTool::kCurveType, tr("Type")),
              {{0, tr("Line (Outside)")},
               {1, tr("Line (Inside)")},
               {2, tr("Spline (Outside)")},
@@ -443,33 +452,38 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildICurveHandleProperties(st
               {5, tr("AutoRoute Smooth")}});
     AddSpacer(pPanel, 2);
     AddLabel(pPanel, tr("Combine Mode"));
-    AddItems(AddModeSelection(pPanel, pTool, "operationType", tr("OpType")),
+    AddItems(AddModeSelection(pPanel, pTool, fc::CurveHandleTool::kOperationType, tr("OpType")),
              {{0, tr("Boolean")}, {1, tr("Append")}, {2, tr("New Object")}});
     AddSpacer(pPanel, 2);
     AddLabel(pPanel, tr("Direction Constraint"));
-    AddItems(AddModeSelection(pPanel, pTool, "directionConstraint", tr("Dir Constraint")),
-             {{0, tr("Any Direction")}, {1, tr("X Axis")}, {2, tr("Y Axis")}, {3, tr("Z Axis")}, {4, tr("Face Normal")}})
+    AddItems(
+        AddModeSelection(pPanel, pTool, fc::CurveHandleTool::kDirectionConstraint, tr("Dir Constraint")),
+        {{0, tr("Any Direction")}, {1, tr("X Axis")}, {2, tr("Y Axis")}, {3, tr("Z Axis")}, {4, tr("Face Normal")}})
         ->SetEnabledFn(CurveTypeIn(0, 1));
     AddSpacer(pPanel, 3);
-    std::shared_ptr<ToolParamSliderBar> pRadius = AddShownSlider(pPanel, pTool, "startRadiusWorld", tr("Radius"),
-                                                                 0.01f, s, 0.0001f, fShownMax, DecimalValueType);
+    std::shared_ptr<ToolParamSliderBar> pRadius =
+        AddShownSlider(pPanel, pTool, fc::CurveHandleTool::kStartRadiusWorld, tr("Radius"), 0.01f, s, 0.0001f,
+                       fShownMax, DecimalValueType);
     SetSceneUnits(*pRadius, nUnits);
     pRadius->SetPrecision(3);
-    AddShownSlider(pPanel, pTool, "startTanLenFactor", tr("Tangent Len"), 0.01f, 1.0f, 0.0001f, 2.0f,
-                   PercentValueType)
+    AddShownSlider(pPanel, pTool, fc::CurveHandleTool::kStartTanLenFactor, tr("Tangent Len"), 0.01f, 1.0f, 0.0001f,
+                   2.0f, PercentValueType)
         ->SetEnabledFn(CurveTypeIn(2, 3));
-    std::shared_ptr<ToolParamSliderBar> pCollision = AddShownSlider(
-        pPanel, pTool, "collisionRadiusWorld", tr("Collision Radius"), 0.0f, s, 0.0001f, fShownMax, DecimalValueType);
+    std::shared_ptr<ToolParamSliderBar> pCollision =
+        AddShownSlider(pPanel, pTool, fc::CurveHandleTool::kCollisionRadiusWorld, tr("Collision Radius"), 0.0f, s,
+                       0.0001f, fShownMax, DecimalValueType);
     SetSceneUnits(*pCollision, nUnits);
     pCollision->SetPrecision(3);
     pCollision->SetEnabledFn(CurveTypeIn(4, 5));
-    AddShownSlider(pPanel, pTool, "lengthScale", tr("Length Scale"), 0.5f, 2.0f, 0.1f, 10.0f, DecimalValueType)
+    AddShownSlider(pPanel, pTool, fc::CurveHandleTool::kLengthScale, tr("Length Scale"), 0.5f, 2.0f, 0.1f, 10.0f,
+                   DecimalValueType)
         ->SetEnabledFn(CurveTypeIn(5));
-    AddShownSlider(pPanel, pTool, "solveIterations", tr("Solve Steps"), 1.0f, 250.0f, 1.0f, 5000.0f,
+    AddShownSlider(pPanel, pTool, fc::CurveHandleTool::kSolveIterations, tr("Solve Steps"), 1.0f, 250.0f, 1.0f, 5000.0f,
                    IntegerValueType)
         ->SetEnabledFn(CurveTypeIn(5));
-    std::shared_ptr<ToolParamSliderBar> pEnd = AddShownSlider(pPanel, pTool, "endRadiusWorld", tr("End Radius"),
-                                                              0.0f, s, 0.0f, fShownMax, DecimalValueType);
+    std::shared_ptr<ToolParamSliderBar> pEnd =
+        AddShownSlider(pPanel, pTool, fc::CurveHandleTool::kEndRadiusWorld, tr("End Radius"), 0.0f, s, 0.0f, fShownMax,
+                       DecimalValueType);
     SetSceneUnits(*pEnd, nUnits);
     pEnd->SetPrecision(3);
     pPanel->Finalize(false);

@@ -27,9 +27,10 @@ MakeSolidPartTool::MakeSolidPartTool() : m_pSolidPartMaker(new xgm::SolidPartMak
 {
     ToolParameterSet& parameters = *GetParameterSet();
     parameters.AddBooleanParameter(ToolBooleanParameter(
-        "fixedSize", [this] { return GetFixedSize(); }, [this](bool b) { SetFixedSize(b); }));
+        MakeSolidPartTool::kFixedSize, [this] { return GetFixedSize(); }, [this](bool b) { SetFixedSize(b); }));
     parameters.AddIntParameter(ToolIntParameter(
-        "operationPref", [this] { return GetOperationPreference(); }, [this](int n) { SetOperationPreference(n); }));
+        MakeSolidPartTool::kOperationPref, [this] { return GetOperationPreference(); },
+        [this](int n) { SetOperationPreference(n); }));
     ToolShell::AddGroup(
         *this, GetParameterGroupName(), [this] { OnStateCheckpoint(); }, [this] { ResetParameters(); });
 }

@@ -41,6 +41,9 @@ class MakeSolidPartTool : public Tool, public RenderableTool, public ISelectedAr
 public:
     static constexpr int TypeID = ToolTypeId::MakeSolidPart;
     static const char* GetParameterGroupName() { return "MakeSolidPart"; }
+    /// The keys of the parameters.
+    static constexpr const char* kFixedSize = "fixedSize";
+    static constexpr const char* kOperationPref = "operationPref";
     typedef xgm::Signal<const xgm::MeshPart&, const std::string&> PartMadeSignal;
 
     MakeSolidPartTool();

@@ -32,6 +32,7 @@
 #include "AnalysisTools/StabilityTool.h"
 #include "AnalysisTools/StrengthTool.h"
 #include "Core/ISelectedAreaManipulationTool.h"
+#include "EditTools/HairTool.h"
 #include "Core/ToolManager.h"
 #include "ManagerTestUtil.h"
 #include "SceneGraph/MeshSO.h"
@@ -202,7 +203,7 @@ const KeySet MeshQueryKeys = {
      "f:vertexID", "f:vertexGaussCurvature", "f:vertexMeanCurvature", "f:colorMinInteriorAngle",
      "f:colorMaxInteriorAngle", "f:colorMinCurvature", "f:colorMaxCurvature", "f:colorInvalidRange"}};
 const KeySet ThicknessKeys = {{"IThicknessAnalysis"}, {"f:minThicknessWorld"}};
-const KeySet HairKeys = {{"IHairPatch"},
+const KeySet HairKeys = {{fc::HairTool::ParameterGroup},
                          {"f:density", "f:length", "f:curlPitch", "f:curlRadius", "f:hairStiffness", "f:tipStiffness",
                           "f:gravityStrength", "f:baseRadius", "f:tipRadius", "i:curvePoints", "i:fillHairDensity",
                           "i:hairCount", "b:objectCollision", "b:showTubes"}};
@@ -214,10 +215,10 @@ const KeySet OverhangKeys = {
      "i:optimizeRounds", "f:solidMinOffset", "f:postTipHeight", "f:postDiscHeight", "f:strutDensity",
      "i:postResolution"}};
 const KeySet BedLayoutKeys = {
-    {"IPrintBedLayout"},
+    {fc::PrintBedLayoutTool::Group},
     {"i:transformationType", "i:packingQuality", "i:bedOrigin", "i:packMetric", "f:borderWidth"}};
 const KeySet OrientationKeys = {
-    {"IPrintOrientation"},
+    {fc::OrientationTool::ParameterGroup},
     {"f:overhangAngleDeg", "f:strengthWeight", "f:supportVolumeWeight", "f:supportSurfaceAreaWeight"}};
 
 /// The logged calls of any of the fake tools.
@@ -690,7 +691,7 @@ TEST_F(AnalysisPanelBuildersTest, PackMetricRowsWriteAndShowTheirOwnIds)
 {
     ManagerRig rig;
     const auto pTool = MakeTool<BareLayoutTool>(rig, -1, BedLayoutKeys);
-    pTool->m_Ints["packMetric"] = 3;
+    pTool->m_Ints[fc::PrintBedLayoutTool::kPackMetric] = 3;
     QWidget parent;
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties(pTool, &parent);
     QCustomCombobox* pMetric = ComboOf(*pPanel, 10);
@@ -712,8 +713,8 @@ TEST_F(AnalysisPanelBuildersTest, PackMetricRowsWriteAndShowTheirOwnIds)
     EXPECT_EQ(pTool->TakeCalls(), (Calls{"packMetric=3", "checkpoint IPrintBedLayout"}));
 
     // The tool's own 2 shows "Square" once it reports its group changed.
-    pTool->m_Ints["packMetric"] = 2;
-    pTool->GetParameterSet()->NotifyGroupChanged("IPrintBedLayout");
+    pTool->m_Ints[fc::PrintBedLayoutTool::kPackMetric] = 2;
+    pTool->GetParameterSet()->NotifyGroupChanged(fc::PrintBedLayoutTool::Group);
     EXPECT_EQ(pMetric->text(), QString("Square"));
     EXPECT_EQ(pTool->TakeCalls(), Calls());
 }

@@ -34,6 +34,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
+#include "libgui/toolui/parts/MakeSolidPartTool.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/QPropertiesHeader.h"
@@ -44,6 +45,7 @@
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/widgets/QToggleBox.h"
+#include "tools/ExportVectorGraphicsTool.h"
 
 namespace {
 
@@ -227,7 +229,9 @@ std::shared_ptr<FakeMakeSolidTool> MakeSolid(bool bMaterials)
 
 std::shared_ptr<FakePanelTool> MakeSolidPartTool()
 {
-    return std::make_shared<FakePanelTool>(29, "MakeSolidPart", Keys{{"operationPref"}, {}, {"fixedSize"}});
+    return std::make_shared<FakePanelTool>(
+        29, fc::MakeSolidPartTool::GetParameterGroupName(),
+        Keys{{fc::MakeSolidPartTool::kOperationPref}, {}, {fc::MakeSolidPartTool::kFixedSize}});
 }
 
 std::shared_ptr<FakePanelTool> HollowTool()
@@ -263,9 +267,11 @@ std::shared_ptr<fc::CreateInteriorSurfaceTool> InteriorSurfaceTool()
 std::shared_ptr<FakePanelTool> ExportSVGTool()
 {
     return std::make_shared<FakePanelTool>(
-        525, "ExportSVG",
-        Keys{{"svgType", "boundaryMode", "boundaryFillColorMode", "faceFillColorMode"}, {}, {"includeEdges",
-                                                                                            "includeFaces"}});
+        525, fc::ExportVectorGraphicsTool::ParameterGroup,
+        Keys{{fc::ExportVectorGraphicsTool::kSVGType, fc::ExportVectorGraphicsTool::kBoundaryMode,
+              fc::ExportVectorGraphicsTool::kBoundaryFillColorMode, fc::ExportVectorGraphicsTool::kFaceFillColorMode},
+             {},
+             {fc::ExportVectorGraphicsTool::kIncludeEdges, fc::ExportVectorGraphicsTool::kIncludeFaces}});
 }
 
 // ---- describing panels ---------------------------------------------------------------------
@@ -861,18 +867,18 @@ TEST_F(SolidPanelBuildersTest, BuildingOrResettingGenerateComplexKeepsTheUsersFi
     fc::ToolParameterSet& set = *pTool->GetParameterSet();
     bool bRemesh = false;
     bool bFlat = true;
-    ASSERT_TRUE(set.GetBooleanValue("remesh", bRemesh));
-    ASSERT_TRUE(set.GetBooleanValue("projectToFlat", bFlat));
+    ASSERT_TRUE(set.GetBooleanValue(fc::CreateInteriorSurfaceTool::kRemesh, bRemesh));
+    ASSERT_TRUE(set.GetBooleanValue(fc::CreateInteriorSurfaceTool::kProjectToFlat, bFlat));
     EXPECT_TRUE(bRemesh);
     EXPECT_FALSE(bFlat);
 
-    set.SetBooleanValue("remesh", false);
-    set.SetBooleanValue("projectToFlat", true);
+    set.SetBooleanValue(fc::CreateInteriorSurfaceTool::kRemesh, false);
+    set.SetBooleanValue(fc::CreateInteriorSurfaceTool::kProjectToFlat, true);
     for (int nBuild = 0; nBuild < 2; ++nBuild) {
         fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     }
-    ASSERT_TRUE(set.GetBooleanValue("remesh", bRemesh));
-    ASSERT_TRUE(set.GetBooleanValue("projectToFlat", bFlat));
+    ASSERT_TRUE(set.GetBooleanValue(fc::CreateInteriorSurfaceTool::kRemesh, bRemesh));
+    ASSERT_TRUE(set.GetBooleanValue(fc::CreateInteriorSurfaceTool::kProjectToFlat, bFlat));
     EXPECT_FALSE(bRemesh);
     EXPECT_TRUE(bFlat);
 
@@ -880,8 +886,8 @@ TEST_F(SolidPanelBuildersTest, BuildingOrResettingGenerateComplexKeepsTheUsersFi
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     const auto& vRows = pPanel->GetParamWidgets();
     pPanel->resetToDefaults();
-    ASSERT_TRUE(set.GetBooleanValue("remesh", bRemesh));
-    ASSERT_TRUE(set.GetBooleanValue("projectToFlat", bFlat));
+    ASSERT_TRUE(set.GetBooleanValue(fc::CreateInteriorSurfaceTool::kRemesh, bRemesh));
+    ASSERT_TRUE(set.GetBooleanValue(fc::CreateInteriorSurfaceTool::kProjectToFlat, bFlat));
     EXPECT_FALSE(bRemesh);
     EXPECT_TRUE(bFlat);
     auto isChecked = [](const ToolParamWidget& spec) {

@@ -27,7 +27,17 @@
 #include <vector>
 
 #include "Core/ToolManager.h"
+#include "Core/ITransformable.h"
+#include "CreationTools/ICreateElement.h"
+#include "EditTools/CurveHandleTool.h"
+#include "EditTools/HandleTool.h"
+#include "EditTools/IAlign.h"
+#include "EditTools/IAlignToTarget.h"
 #include "EditTools/IAttractToTarget.h"
+#include "EditTools/IDragDropSolid.h"
+#include "EditTools/IFaceTransform.h"
+#include "EditTools/IFaceVariationalTransform.h"
+#include "EditTools/ISurfaceCut.h"
 #include "EditTools/IDecal.h"
 #include "EditTools/TransformSOTool.h"
 #include "EditTools/TransformSOToolBuilder.h"
@@ -50,6 +60,8 @@
 #include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/widgets/QToggleBox.h"
 #include "sys/Config.h"
+#include "tools/CreatePivotTool.h"
+#include "tools/UnitsTool.h"
 
 namespace {
 
@@ -59,22 +71,42 @@ using fc::test::ManagerRig;
 
 // ---- the fake tool ----------------------------------------------------------------------------
 
-/// A tool whose parameters are the keys ("f:" float, "i:" integer, "b:"
-/// boolean), each held in a map, with checkpoint handlers for the groups;
-/// every write and checkpoint is logged ("flip=1", "checkpoint IAlign").
+/// A parameter of a fake tool: its type ('f' float, 'i' integer, 'b'
+/// boolean) and key.
+struct Key
+{
+    char cType;
+    std::string sKey;
+};
+Key F(const char* pKey)
+{
+    return {'f', pKey};
+}
+Key I(const char* pKey)
+{
+    return {'i', pKey};
+}
+Key B(const char* pKey)
+{
+    return {'b', pKey};
+}
+
+/// A tool whose parameters are the keys, each held in a map, with checkpoint
+/// handlers for the groups; every write and checkpoint is logged ("flip=1",
+/// "checkpoint IAlign").
 class KeyedTool : public fc::Tool
 {
 public:
-    KeyedTool(std::vector<std::string> vGroups, const std::vector<std::string>& vKeys)
+    KeyedTool(std::vector<std::string> vGroups, const std::vector<Key>& vKeys)
     {
         fc::ToolParameterSet& set = *GetParameterSet();
-        for (const std::string& sSpec : vKeys) {
-            const std::string sName = sSpec.substr(2);
-            if (sSpec[0] == 'f') {
+        for (const Key& key : vKeys) {
+            const std::string& sName = key.sKey;
+            if (key.cType == 'f') {
                 float& f = m_Floats[sName];
                 set.AddFloatParameter(fc::ToolFloatParameter(
                     sName, [&f] { return f; }, [this, sName, &f](float v) { Log(sName, v), f = v; }));
-            } else if (sSpec[0] == 'i') {
+            } else if (key.cType == 'i') {
                 int& n = m_Ints[sName];
                 set.AddIntParameter(fc::ToolIntParameter(
                     sName, [&n] { return n; }, [this, sName, &n](int v) { Log(sName, v), n = v; }));
@@ -119,32 +151,49 @@ private:
 struct KeySet
 {
     std::vector<std::string> vGroups;
-    std::vector<std::string> vKeys;
+    std::vector<Key> vKeys;
 };
 
-const KeySet TransformKeys = {{"ITransformable"}, {"i:pivotFrameMode"}};
-const KeySet SceneSizeKeys = {{"ISceneSize"}, {"f:worldX", "f:worldY", "f:worldZ"}};
-const KeySet DimensionSetKeys = {
-    {"IDimensionSet"}, {"f:activeDimensionWorld", "f:activeDimensionTarget", "f:averageDeviation", "f:maxDeviation"}};
-const KeySet AlignKeys = {{"IAlign"}, {"i:sourceType", "i:targetType", "i:transformMode", "b:flip"}};
-const KeySet AlignToTargetKeys = {{"IAlignToTarget"}, {"i:maxIterations", "f:toleranceWorld"}};
-const KeySet SurfaceCutKeys = {{"ISurfaceCut"}, {"i:cutType", "i:fillType"}};
-const KeySet AttractKeys = {{"IAttractToTarget"},
-                            {"f:density", "f:smooth", "f:offsetWorld", "b:enableRefinement", "b:preserveGroups",
-                             "b:preserveBoundary", "b:findSharpEdges"}};
-const KeySet DropSolidKeys = {{"IDragDropSolid", "IDecal"},
-                              {"f:radiusWorld", "f:offsetWorld", "b:flip", "i:operationType"}};
-const KeySet CreateElementKeys = {{"ICreateElement"},
-                                  {"i:positionMode", "i:frameMode", "b:symmetric", "b:linkToTarget", "f:offsetWorld"}};
-const KeySet FaceTransformKeys = {{"IFaceTransform"}, {"b:sharedFrame", "b:fixBoundary"}};
-const KeySet SoftTransformKeys = {{"IFaceVariationalTransform"},
-                                  {"i:transitionType", "i:boundaryContinuity", "b:holdBoundary", "b:refineMesh",
-                                   "b:falloffFixed", "b:sharedFrame", "f:falloffDistanceWorld"}};
-const KeySet HandleKeys = {{"IHandle"}, {"f:refine", "b:flip"}};
-const KeySet CurveHandleKeys = {{"ICurveHandle"},
-                                {"i:curveType", "i:operationType", "i:directionConstraint", "f:startRadiusWorld",
-                                 "f:startTanLenFactor", "f:collisionRadiusWorld", "f:lengthScale",
-                                 "i:solveIterations", "f:endRadiusWorld"}};
+const KeySet TransformKeys = {{fc::ITransformable::InterfaceName()}, {I(fc::ITransformable::kPivotFrameMode)}};
+const KeySet SceneSizeKeys = {{fc::UnitsTool::SceneSizeGroup},
+                              {F(fc::UnitsTool::kWorldX), F(fc::UnitsTool::kWorldY), F(fc::UnitsTool::kWorldZ)}};
+const KeySet DimensionSetKeys = {{fc::UnitsTool::DimensionSetGroup},
+                                 {F(fc::UnitsTool::kActiveDimensionWorld), F(fc::UnitsTool::kActiveDimensionTarget),
+                                  F(fc::UnitsTool::kAverageDeviation), F(fc::UnitsTool::kMaxDeviation)}};
+const KeySet AlignKeys = {
+    {fc::IAlign::GetParameterGroupName()},
+    {I(fc::IAlign::kSourceType), I(fc::IAlign::kTargetType), I(fc::IAlign::kTransformMode), B(fc::IAlign::kFlip)}};
+const KeySet AlignToTargetKeys = {{fc::IAlignToTarget::GetParameterGroupName()},
+                                  {I(fc::IAlignToTarget::kMaxIterations), F(fc::IAlignToTarget::kToleranceWorld)}};
+const KeySet SurfaceCutKeys = {{fc::ISurfaceCut::InterfaceName()},
+                               {I(fc::ISurfaceCut::kCutType), I(fc::ISurfaceCut::kFillType)}};
+const KeySet AttractKeys = {
+    {fc::IAttractToTarget::GetParameterGroupName()},
+    {F(fc::IAttractToTarget::kDensity), F(fc::IAttractToTarget::kSmooth), F(fc::IAttractToTarget::kOffsetWorld),
+     B(fc::IAttractToTarget::kEnableRefinement), B(fc::IAttractToTarget::kPreserveGroups),
+     B(fc::IAttractToTarget::kPreserveBoundary), B(fc::IAttractToTarget::kFindSharpEdges)}};
+const KeySet DropSolidKeys = {{fc::IDragDropSolid::GetParameterGroupName(), fc::IDecal::GetParameterGroupName()},
+                              {F(fc::IDecal::kRadiusWorld), F(fc::IDragDropSolid::kOffsetWorld),
+                               B(fc::IDragDropSolid::kFlip), I(fc::IDragDropSolid::kOperationType)}};
+const KeySet CreateElementKeys = {
+    {fc::ICreateElement::GetParameterGroupName()},
+    {I(fc::ICreateElement::kPositionMode), I(fc::ICreateElement::kFrameMode), B(fc::ICreateElement::kSymmetric),
+     B(fc::CreatePivotTool::kLinkToTarget), F(fc::ICreateElement::kOffsetWorld)}};
+const KeySet FaceTransformKeys = {{fc::IFaceTransform::InterfaceName()},
+                                  {B(fc::IFaceTransform::kSharedFrame), B(fc::IFaceTransform::kFixBoundary)}};
+const KeySet SoftTransformKeys = {
+    {fc::IFaceVariationalTransform::InterfaceName()},
+    {I(fc::IFaceVariationalTransform::kTransitionType), I(fc::IFaceVariationalTransform::kBoundaryContinuity),
+     B(fc::IFaceVariationalTransform::kHoldBoundary), B(fc::IFaceVariationalTransform::kRefineMesh),
+     B(fc::IFaceVariationalTransform::kFalloffFixed), B(fc::IFaceVariationalTransform::kSharedFrame),
+     F(fc::IFaceVariationalTransform::kFalloffDistanceWorld)}};
+const KeySet HandleKeys = {{fc::HandleTool::ParameterGroup}, {F(fc::HandleTool::kRefine), B(fc::HandleTool::kFlip)}};
+const KeySet CurveHandleKeys = {{fc::CurveHandleTool::ParameterGroup},
+                                {I(fc::CurveHandleTool::kCurveType), I(fc::CurveHandleTool::kOperationType),
+                                 I(fc::CurveHandleTool::kDirectionConstraint),
+                                 F(fc::CurveHandleTool::kStartRadiusWorld), F(fc::CurveHandleTool::kStartTanLenFactor),
+                                 F(fc::CurveHandleTool::kCollisionRadiusWorld), F(fc::CurveHandleTool::kLengthScale),
+                                 I(fc::CurveHandleTool::kSolveIterations), F(fc::CurveHandleTool::kEndRadiusWorld)}};
 
 std::shared_ptr<KeyedTool> MakeTool(ManagerRig& rig, const KeySet& keys)
 {
@@ -528,8 +577,8 @@ TEST_F(TransformPanelBuildersTest, AddTubeEnablesOnlyTheSettingsOfTheChosenType)
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildICurveHandleProperties(pTool, &parent);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nType);
-        pTool->m_Ints["curveType"] = c.nType;
-        pTool->GetParameterSet()->NotifyGroupChanged("ICurveHandle");
+        pTool->m_Ints[fc::CurveHandleTool::kCurveType] = c.nType;
+        pTool->GetParameterSet()->NotifyGroupChanged(fc::CurveHandleTool::ParameterGroup);
         std::vector<bool> vEnabled;
         for (size_t nRow : aRows) vEnabled.push_back(WidgetOf(*pPanel, nRow)->isEnabled());
         EXPECT_EQ(vEnabled, c.vEnabled);
@@ -537,7 +586,8 @@ TEST_F(TransformPanelBuildersTest, AddTubeEnablesOnlyTheSettingsOfTheChosenType)
     EXPECT_EQ(pTool->TakeCalls(), Calls());
 
     // Without an integer "curveType" the five dependent rows are disabled.
-    const auto pPlain = MakeTool(rig, {{"ICurveHandle"}, {"f:startRadiusWorld"}});
+    const auto pPlain =
+        MakeTool(rig, {{fc::CurveHandleTool::ParameterGroup}, {F(fc::CurveHandleTool::kStartRadiusWorld)}});
     pPanel = fcPropertiesBarBuilder::BuildICurveHandleProperties(pPlain, &parent);
     std::vector<bool> vEnabled;
     for (size_t nRow : aRows) vEnabled.push_back(WidgetOf(*pPanel, nRow)->isEnabled());
@@ -553,13 +603,14 @@ TEST_F(TransformPanelBuildersTest, AttractAccuracyAndRegularityFollowRemeshing)
     for (bool bRefine : {false, true, false}) {
         SCOPED_TRACE(bRefine);
         pTool->m_Bools[fc::IAttractToTarget::kEnableRefinement] = bRefine;
-        pTool->GetParameterSet()->NotifyGroupChanged("IAttractToTarget");
+        pTool->GetParameterSet()->NotifyGroupChanged(fc::IAttractToTarget::GetParameterGroupName());
         EXPECT_EQ(WidgetOf(*pPanel, 0)->isEnabled(), bRefine);
         EXPECT_EQ(WidgetOf(*pPanel, 1)->isEnabled(), bRefine);
         EXPECT_TRUE(WidgetOf(*pPanel, 2)->isEnabled());
     }
     // Missing, it counts as off.
-    const auto pPlain = MakeTool(rig, {{"IAttractToTarget"}, {"f:density", "f:smooth"}});
+    const auto pPlain = MakeTool(rig, {{fc::IAttractToTarget::GetParameterGroupName()},
+                                       {F(fc::IAttractToTarget::kDensity), F(fc::IAttractToTarget::kSmooth)}});
     pPanel = fcPropertiesBarBuilder::BuildIAttractToTargetProperties(pPlain, &parent);
     EXPECT_FALSE(WidgetOf(*pPanel, 0)->isEnabled());
     EXPECT_FALSE(WidgetOf(*pPanel, 1)->isEnabled());
@@ -570,7 +621,7 @@ TEST_F(TransformPanelBuildersTest, AlignListsBasePointFirstAndEachRowWritesItsOw
 {
     ManagerRig rig;
     const auto pTool = MakeTool(rig, AlignKeys);
-    pTool->m_Ints["sourceType"] = 1;
+    pTool->m_Ints[fc::IAlign::kSourceType] = 1;
     QWidget parent;
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIAlignProperties(pTool, &parent);
     QCustomCombobox* pSource = ComboOf(*pPanel, 1);
@@ -582,12 +633,12 @@ TEST_F(TransformPanelBuildersTest, AlignListsBasePointFirstAndEachRowWritesItsOw
 
     pSource->setCurrentIndex(0);
     EXPECT_EQ(pTool->TakeCalls(), (Calls{"sourceType=0", "checkpoint IAlign"}));
-    EXPECT_EQ(pTool->m_Ints["sourceType"], 0);
-    pTool->GetParameterSet()->NotifyGroupChanged("IAlign");
+    EXPECT_EQ(pTool->m_Ints[fc::IAlign::kSourceType], 0);
+    pTool->GetParameterSet()->NotifyGroupChanged(fc::IAlign::GetParameterGroupName());
     EXPECT_EQ(pSource->text(), QString("Base Point"));
     pSource->setCurrentIndex(1);
     EXPECT_EQ(pTool->TakeCalls(), (Calls{"sourceType=1", "checkpoint IAlign"}));
-    pTool->GetParameterSet()->NotifyGroupChanged("IAlign");
+    pTool->GetParameterSet()->NotifyGroupChanged(fc::IAlign::GetParameterGroupName());
     EXPECT_EQ(pSource->text(), QString("Center Point"));
     EXPECT_EQ(pTool->TakeCalls(), Calls());
 }
@@ -601,7 +652,7 @@ TEST_F(TransformPanelBuildersTest, DropSolidRefreshesOnDecalChangesAndKeepsItsBu
     QToggleBox* pFlip = qobject_cast<QToggleBox*>(WidgetOf(*pPanel, 2));
     ASSERT_NE(pFlip, nullptr);
     EXPECT_FALSE(pFlip->isChecked());
-    pTool->m_Bools["flip"] = true;
+    pTool->m_Bools[fc::IDragDropSolid::kFlip] = true;
     pTool->GetParameterSet()->NotifyGroupChanged(fc::IDecal::GetParameterGroupName());
     EXPECT_TRUE(pFlip->isChecked());
     EXPECT_EQ(pTool->TakeCalls(), Calls());
@@ -612,7 +663,7 @@ TEST_F(TransformPanelBuildersTest, DropSolidRefreshesOnDecalChangesAndKeepsItsBu
     xgm::XForm3d transform;
     transform.SetScale(Wm4::Vector3d(0.25, 0.25, 0.25));
     rig.pScene->SetSceneTransform(transform);
-    pTool->GetParameterSet()->NotifyGroupChanged("IDragDropSolid");
+    pTool->GetParameterSet()->NotifyGroupChanged(fc::IDragDropSolid::GetParameterGroupName());
     EXPECT_EQ(RowsOf(*pPanel), vBuilt);
     // A new panel follows the scene.
     QWidget other;
@@ -627,8 +678,8 @@ TEST_F(TransformPanelBuildersTest, DropSolidInASmallScaleSceneGetsRangesAndKeeps
     rig.pScene->SetSceneTransform(transform);
     ASSERT_NEAR(rig.pManager->GetSceneToWorldScale(), 0.1, 1e-9);
     const auto pTool = MakeTool(rig, DropSolidKeys);
-    pTool->m_Floats["radiusWorld"] = 2.5f;
-    pTool->m_Floats["offsetWorld"] = -0.75f;
+    pTool->m_Floats[fc::IDecal::kRadiusWorld] = 2.5f;
+    pTool->m_Floats[fc::IDragDropSolid::kOffsetWorld] = -0.75f;
     QWidget parent;
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIDragDropSolidProperties(pTool, &parent);
     for (size_t nRow : {0u, 1u}) {
@@ -636,11 +687,11 @@ TEST_F(TransformPanelBuildersTest, DropSolidInASmallScaleSceneGetsRangesAndKeeps
         EXPECT_LT(slider.m_fMin, slider.m_fMax) << nRow;
         EXPECT_LT(slider.m_fShownMin, slider.m_fShownMax) << nRow;
     }
-    pTool->GetParameterSet()->NotifyGroupChanged("IDragDropSolid");
+    pTool->GetParameterSet()->NotifyGroupChanged(fc::IDragDropSolid::GetParameterGroupName());
     pTool->GetParameterSet()->NotifyGroupChanged(fc::IDecal::GetParameterGroupName());
     EXPECT_EQ(pTool->TakeCalls(), Calls());
-    EXPECT_EQ(pTool->m_Floats["radiusWorld"], 2.5f);
-    EXPECT_EQ(pTool->m_Floats["offsetWorld"], -0.75f);
+    EXPECT_EQ(pTool->m_Floats[fc::IDecal::kRadiusWorld], 2.5f);
+    EXPECT_EQ(pTool->m_Floats[fc::IDragDropSolid::kOffsetWorld], -0.75f);
 }
 
 TEST_F(TransformPanelBuildersTest, DimensionSetDisplaysAreAlwaysDisabled)
@@ -876,7 +927,7 @@ TEST_F(TransformPanelBuildersTest, TransformPanelSnappingRowsFollowSnappingAndUn
     ASSERT_NE(pSnap, nullptr);
     pSnap->setChecked(true);
     EXPECT_TRUE(rig.pUI->IsSnappingEnabled());
-    rig.pTool->GetParameterSet()->NotifyGroupChanged("ITransformable");
+    rig.pTool->GetParameterSet()->NotifyGroupChanged(fc::ITransformable::InterfaceName());
     EXPECT_TRUE(WidgetOf(*pPanel, 20)->isEnabled());
     EXPECT_TRUE(WidgetOf(*pPanel, 21)->isEnabled());
 
@@ -972,7 +1023,7 @@ TEST_F(TransformPanelBuildersTest, EachToolGetsItsPanel)
     };
     for (const auto& d : dispatches) {
         SCOPED_TRACE(d.first);
-        auto pTool = std::make_shared<TypedTool>(d.first, KeySet{{"IAlign"}, {}});
+        auto pTool = std::make_shared<TypedTool>(d.first, KeySet{{fc::IAlign::GetParameterGroupName()}, {}});
         pTool->SetToolManager(rig.pManager);
         EXPECT_EQ(SectionPanels(pTool, &parent), d.second);
     }
