@@ -784,6 +784,8 @@ struct NearestPointQuery
     double fBestSquared = static_cast<double>(FLT_MAX) * FLT_MAX;
     V3f vNearest;
     unsigned tNearestID = IMesh::InvalidID;
+    // Whether a triangle tested after the best one was at exactly its distance.
+    bool bTie = false;
 
     double Key(const Box3f& box) const { return PointBoxDistanceSquared(box, vPoint); }
     bool Beyond(double fKey) const { return fKey > fBestSquared; }
@@ -821,9 +823,126 @@ struct NearestPointQuery
             const V3f vf[3] = {ToFloat(v[0]), ToFloat(v[1]), ToFloat(v[2])};
             vNearest = BarycentricPoint(afBary, vf);
             tNearestID = tID;
+            bTie = false;
+        } else if (fBestSquared == fSquared) {
+            bTie = true;
         }
     }
 };
+
+// ---- Nearest point through the copy's ray tree ----------------------------------------------
+// Finds the smallest distance the walk over the octree finds, and the same
+// triangle whenever no other one lies at exactly that distance: every box is
+// passed over only when each triangle in it would be passed over by the
+// exact test's own bound (CannotImprove: its box, by the same arithmetic, is
+// no nearer, and its margin no larger), so every triangle at the smallest
+// distance is tested. Which of several equally near triangles the octree's
+// walk gives depends on the order of its visit; the caller then asks that
+// walk (query.bTie says so). Boxes are opened nearest first from a stack.
+void RayTreeNearestWalk(const OctreeRayTree& tree, NearestPointQuery& query)
+{
+    struct Pending
+    {
+        double fNear;
+        double fFar;
+        uint32_t nChild;
+    };
+    // A box is passed over when it lies beyond the best by more than the
+    // margin of CannotImprove for the farthest triangle it could hold.
+    auto Beyond = [&](double fNear, double fFar) { return fNear > query.fBestSquared + 1e-12 * fFar; };
+    const double adPoint[3] = {query.vPointD[0], query.vPointD[1], query.vPointD[2]};
+    Pending stack[OctreeRayTree::StackSize];
+    int nStack = 0;
+    stack[nStack++] = Pending{0.0, 0.0, OctreeRayTree::Root};
+    while (nStack > 0) {
+        const Pending pending = stack[--nStack];
+        if (Beyond(pending.fNear, pending.fFar)) {
+            continue;
+        }
+        if (OctreeRayTree::IsLeaf(pending.nChild)) {
+            const OctreeRayTree::Triangle* pTriangles = tree.GetLeafTriangles(pending.nChild);
+            const uint32_t nCount = OctreeRayTree::LeafCount(pending.nChild);
+            for (uint32_t i = 0; i < nCount; ++i) {
+                const OctreeRayTree::Triangle& triangle = pTriangles[i];
+                if (!query.Accept(triangle.tID)) {
+                    continue;
+                }
+                const float* p = triangle.afCorners;
+                const V3d v[3] = {V3d(p[0], p[1], p[2]), V3d(p[3], p[4], p[5]), V3d(p[6], p[7], p[8])};
+                query.TestCorners(triangle.tID, v);
+            }
+            continue;
+        }
+        const OctreeRayTree::Node& node = tree.GetNode(pending.nChild);
+        double afNear[OctreeRayTree::Width], afFar[OctreeRayTree::Width];
+        OctreeRayTree::PointDistancesSquared(node, adPoint, afNear, afFar);
+        // The children not beyond the best go on the stack farthest first,
+        // so that the nearest is opened next.
+        Pending entered[OctreeRayTree::Width];
+        int nEntered = 0;
+        for (unsigned nMask = node.nMask; nMask != 0; nMask &= nMask - 1) {
+            const int i = __builtin_ctz(nMask);
+            if (Beyond(afNear[i], afFar[i])) {
+                continue;
+            }
+            const Pending child{afNear[i], afFar[i], node.anChild[i]};
+            int j = nEntered++;
+            while (j > 0 && entered[j - 1].fNear < child.fNear) {
+                entered[j] = entered[j - 1];
+                --j;
+            }
+            entered[j] = child;
+        }
+        if (nStack + nEntered > OctreeRayTree::StackSize) {
+            lgASSERT(nStack + nEntered <= OctreeRayTree::StackSize);
+            return;
+        }
+        for (int i = 0; i < nEntered; ++i) {
+            stack[nStack++] = entered[i];
+        }
+        for (int i = nEntered; i-- > 0;) {
+            const uint32_t nChild = entered[i].nChild;
+            const char* pFirst;
+            size_t nBytes;
+            if (OctreeRayTree::IsLeaf(nChild)) {
+                pFirst = reinterpret_cast<const char*>(tree.GetLeafTriangles(nChild));
+                nBytes = OctreeRayTree::LeafCount(nChild) * sizeof(OctreeRayTree::Triangle);
+            } else {
+                pFirst = reinterpret_cast<const char*>(&tree.GetNode(nChild));
+                nBytes = sizeof(OctreeRayTree::Node);
+            }
+            for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
+                PrefetchLine(pFirst + nOffset);
+            }
+            PrefetchLine(pFirst + nBytes - 1);
+        }
+    }
+}
+
+// The nearest-point search from the root: through the copy's ray tree when
+// the copy has one over finite corners (and the octree's walk settles ties
+// among equally near triangles), else over the copy or the tree.
+void NearestPointSearch(const OctreeNode* pRoot, const OctreeQueryLayout* pLayout, NearestPointQuery& query)
+{
+    const OctreeRayTree* pRayTree = pLayout != nullptr ? pLayout->GetRayTree() : nullptr;
+    const bool bFinitePoint =
+        std::isfinite(query.vPointD[0]) && std::isfinite(query.vPointD[1]) && std::isfinite(query.vPointD[2]);
+    if (pRayTree == nullptr || !pRayTree->HasFiniteCorners() || !bFinitePoint) {
+        NearestSearch(pRoot, pLayout, query);
+        return;
+    }
+    const double fStartSquared = query.fBestSquared;
+    RayTreeNearestWalk(*pRayTree, query);
+    if (query.bTie && query.tNearestID != IMesh::InvalidID) {
+        NearestPointQuery again(query.corners.pMesh);
+        again.pOctree = query.pOctree;
+        again.vPoint = query.vPoint;
+        again.vPointD = query.vPointD;
+        again.fBestSquared = fStartSquared;
+        NearestSearch(pRoot, pLayout, again);
+        query = again;
+    }
+}
 
 struct NearestVertexQuery : NoPrefetch
 {
@@ -1401,7 +1520,7 @@ bool IMeshOctree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& t
     query.pOctree = this;
     query.vPoint = vPoint;
     query.vPointD = ToDouble(vPoint);
-    NearestSearch(m_pRoot, QueryLayout(), query);
+    NearestPointSearch(m_pRoot, QueryLayout(), query);
     if (query.tNearestID == IMesh::InvalidID) {
         return false;
     }
@@ -1429,7 +1548,7 @@ bool IMeshOctree::FindNearestPointWithin(const V3f& vPoint, float fMaxDistance, 
     query.vPoint = vPoint;
     query.vPointD = ToDouble(vPoint);
     query.fBestSquared = static_cast<double>(fMaxDistance) * fMaxDistance;
-    NearestSearch(m_pRoot, QueryLayout(), query);
+    NearestPointSearch(m_pRoot, QueryLayout(), query);
     if (query.tNearestID == IMesh::InvalidID) {
         return false;
     }

@@ -82,8 +82,9 @@ public:
     // Handle of child i of a node.
     static uint32_t Child(const Node& node, uint32_t i) { return node.nChildren + RecordWords * i; }
     const unsigned* GetTriangles(const Node& node) const { return m_vTriangles.data() + node.nFirstTriangle; }
-    // The tree of tight boxes over the entries for the rays' hits: null
-    // until about one ray for every sixteen triangles has asked (it takes
+    // The tree of tight boxes over the entries for the rays' hits and the
+    // nearest points: null until about one query (a ray or a point) for
+    // every sixteen triangles has asked (it takes
     // about as long to make as the time those rays then save, so that an
     // interactive pick between edits never waits for it), then made by the
     // call that reaches the count (from any thread; the others wait for it).

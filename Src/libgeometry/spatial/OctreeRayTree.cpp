@@ -1,6 +1,7 @@
 #include "spatial/OctreeRayTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace xgm {
@@ -256,6 +257,9 @@ OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t
     std::vector<Item> vItems(nEntries);
     for (size_t e = 0; e < nEntries; ++e) {
         const float* p = pCorners + 9 * e;
+        for (int j = 0; j < 9; ++j) {
+            m_bFiniteCorners = m_bFiniteCorners && std::isfinite(p[j]);
+        }
         Item& item = vItems[e];
         for (int k = 0; k < 3; ++k) {
             item.afMin[k] = std::min(p[k], std::min(p[3 + k], p[6 + k]));

@@ -10,8 +10,10 @@
 // centroids, from the corners the copy holds, and it keeps for every
 // triangle its entry in the copy's list (the octree's pre-order), so that a
 // walk over it can settle equal hits the way the walk over the octree does.
+// The nearest-point search walks it too (with the boxes' point distances).
 // Like the copy, it does not follow later changes of the tree.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -69,6 +71,9 @@ public:
     OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t nEntries);
 
     bool IsEmpty() const { return m_vNodes.empty(); }
+    // Whether every corner is a finite number (then every box encloses its
+    // triangles wholly).
+    bool HasFiniteCorners() const { return m_bFiniteCorners; }
     const Node& GetNode(uint32_t nIndex) const { return m_vNodes[nIndex]; }
     const Triangle* GetLeafTriangles(uint32_t nChild) const { return m_vTriangles.data() + LeafFirst(nChild); }
     size_t GetNodeCount() const { return m_vNodes.size(); }
@@ -83,9 +88,19 @@ public:
     // when the origin lies in the closed box, else the widened slab test.
     static unsigned EnterChildren(const Node& node, const IMeshOctree::OctreeRay& ray, float afEntry[Width]);
 
+    // For the point (finite, in double precision) and each of the four boxes
+    // of a node: afNear[i], the squared distance to box i (0 inside), and
+    // afFar[i], the squared distance to its farthest corner. Both in double
+    // precision from the boxes' floats: per axis the difference to the
+    // nearer (farther) side, squared, summed over x, y, z in that order, as
+    // the nearest-point search's own bound of a triangle's box.
+    static void PointDistancesSquared(const Node& node, const double adPoint[3], double afNear[Width],
+                                      double afFar[Width]);
+
 private:
     std::vector<Node> m_vNodes;
     std::vector<Triangle> m_vTriangles;
+    bool m_bFiniteCorners = true;
 };
 
 inline unsigned OctreeRayTree::EnterChildren(const Node& node, const IMeshOctree::OctreeRay& ray,
@@ -149,6 +164,46 @@ inline unsigned OctreeRayTree::EnterChildren(const Node& node, const IMeshOctree
         nMask |= (bInside || (!bReject && tMax >= 0.0f)) ? (1u << i) : 0u;
     }
     return nMask & node.nMask;
+#endif
+}
+
+inline void OctreeRayTree::PointDistancesSquared(const Node& node, const double adPoint[3], double afNear[Width],
+                                                double afFar[Width])
+{
+#if defined(__SSE2__)
+    const __m128d vZero = _mm_setzero_pd();
+    for (uint32_t nBase = 0; nBase < Width; nBase += 2) {
+        __m128d vNear = vZero, vFar = vZero;
+        for (int k = 0; k < 3; ++k) {
+            const __m128d vLow =
+                _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(node.afMin[k] + nBase))));
+            const __m128d vHigh =
+                _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(node.afMax[k] + nBase))));
+            const __m128d vP = _mm_set1_pd(adPoint[k]);
+            const __m128d vBelow = _mm_sub_pd(vLow, vP);
+            const __m128d vAbove = _mm_sub_pd(vP, vHigh);
+            // Below the box: low - p > 0; above: p - high > 0; at most one.
+            const __m128d vD = _mm_max_pd(_mm_max_pd(vBelow, vAbove), vZero);
+            const __m128d vF = _mm_max_pd(_mm_sub_pd(vHigh, vP), _mm_sub_pd(vP, vLow));
+            vNear = _mm_add_pd(vNear, _mm_mul_pd(vD, vD));
+            vFar = _mm_add_pd(vFar, _mm_mul_pd(vF, vF));
+        }
+        _mm_storeu_pd(afNear + nBase, vNear);
+        _mm_storeu_pd(afFar + nBase, vFar);
+    }
+#else
+    for (uint32_t i = 0; i < Width; ++i) {
+        double fNear = 0.0, fFar = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double fLow = node.afMin[k][i], fHigh = node.afMax[k][i];
+            const double d = adPoint[k] < fLow ? fLow - adPoint[k] : (adPoint[k] > fHigh ? adPoint[k] - fHigh : 0.0);
+            const double f = std::max(fHigh - adPoint[k], adPoint[k] - fLow);
+            fNear += d * d;
+            fFar += f * f;
+        }
+        afNear[i] = fNear;
+        afFar[i] = fFar;
+    }
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -337,6 +338,23 @@ TEST_P(MeshOctreeUserMeshQueriesTest, NearestPointsAreThoseOfEveryTriangle)
         ASSERT_TRUE(m_Tree.FindNearestPoint(p, vTreeNearest, tTreeNearest));
         EXPECT_EQ(tNearest, tTreeNearest) << "point " << i;
         EXPECT_EQ(0, std::memcmp(&vNearest, &vTreeNearest, sizeof(V3))) << "point " << i;
+
+        // Within a bound below, at and above the distance: found when the
+        // distance is smaller, and then the very same answer.
+        const float fDistance = std::sqrt(static_cast<float>(fExpected));
+        for (const float fBound : {0.5f * fDistance, fDistance, 2.0f * fDistance + 1e-3f}) {
+            const bool bExpected = fExpected < static_cast<double>(fBound) * fBound;
+            V3 vWithin(7.0f, 7.0f, 7.0f), vTreeWithin(7.0f, 7.0f, 7.0f);
+            unsigned tWithin = IMesh::InvalidID, tTreeWithin = IMesh::InvalidID;
+            EXPECT_EQ(bExpected, m_Copy.FindNearestPointWithin(p, fBound, vWithin, tWithin)) << "point " << i;
+            EXPECT_EQ(bExpected, m_Tree.FindNearestPointWithin(p, fBound, vTreeWithin, tTreeWithin)) << "point " << i;
+            if (bExpected) {
+                EXPECT_EQ(tNearest, tWithin) << "point " << i;
+                EXPECT_EQ(tNearest, tTreeWithin) << "point " << i;
+                EXPECT_EQ(0, std::memcmp(&vNearest, &vWithin, sizeof(V3))) << "point " << i;
+                EXPECT_EQ(0, std::memcmp(&vNearest, &vTreeWithin, sizeof(V3))) << "point " << i;
+            }
+        }
     }
 }
 
