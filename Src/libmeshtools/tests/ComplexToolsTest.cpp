@@ -208,7 +208,7 @@ TEST_F(ComplexToolsTest, RightAfterActivationEveryParameterReadsZeroAndSettingOn
     const uint32_t nHistory = rig.pHistory->GetSize();
 
     ToolParameterSet& set = *pTool->GetParameterSet();
-    for (const char* pKey : {"mode", "refineIters"}) {
+    for (const char* pKey : {CreateInteriorSurfaceTool::kMode, CreateInteriorSurfaceTool::kRefineIters}) {
         int n = -1;
         ASSERT_TRUE(set.GetIntValue(pKey, n));
         EXPECT_EQ(n, 0) << pKey;
@@ -216,7 +216,7 @@ TEST_F(ComplexToolsTest, RightAfterActivationEveryParameterReadsZeroAndSettingOn
         ASSERT_TRUE(set.GetIntValue(pKey, n));
         EXPECT_EQ(n, 0) << pKey;
     }
-    for (const char* pKey : {"remesh", "projectToFlat"}) {
+    for (const char* pKey : {CreateInteriorSurfaceTool::kRemesh, CreateInteriorSurfaceTool::kProjectToFlat}) {
         bool b = true;
         ASSERT_TRUE(set.GetBooleanValue(pKey, b));
         EXPECT_FALSE(b) << pKey;
@@ -224,7 +224,8 @@ TEST_F(ComplexToolsTest, RightAfterActivationEveryParameterReadsZeroAndSettingOn
         ASSERT_TRUE(set.GetBooleanValue(pKey, b));
         EXPECT_FALSE(b) << pKey;
     }
-    for (const char* pKey : {"postSmoothAlpha", "offsetDistance", "offsetDistanceWorld"}) {
+    for (const char* pKey : {CreateInteriorSurfaceTool::kPostSmoothAlpha, CreateInteriorSurfaceTool::kOffsetDistance,
+                             CreateInteriorSurfaceTool::kOffsetDistanceWorld}) {
         float f = -1.0f;
         ASSERT_TRUE(set.GetFloatValue(pKey, f));
         EXPECT_EQ(f, 0.0f) << pKey;
@@ -274,11 +275,11 @@ TEST_F(ComplexToolsTest, AnUnchangedSmoothingStrengthRecordsNothingAndAChangedOn
     set.NotifyPotentialStateCheckpoint(CreateInteriorSurfaceTool::ParameterGroup);
     EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
 
-    set.SetFloatValue("postSmoothAlpha", pTool->GetPostSmoothAlpha());
+    set.SetFloatValue(CreateInteriorSurfaceTool::kPostSmoothAlpha, pTool->GetPostSmoothAlpha());
     set.NotifyPotentialStateCheckpoint(CreateInteriorSurfaceTool::ParameterGroup);
     EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
 
-    set.SetFloatValue("postSmoothAlpha", 0.25f);
+    set.SetFloatValue(CreateInteriorSurfaceTool::kPostSmoothAlpha, 0.25f);
     set.NotifyPotentialStateCheckpoint(CreateInteriorSurfaceTool::ParameterGroup);
     EXPECT_GT(rig.pHistory->GetSize(), nHistory);
     EXPECT_EQ(pTool->GetPostSmoothAlpha(), 0.25f);
@@ -297,7 +298,7 @@ TEST_F(ComplexToolsTest, UndoingAPickBringsBackTheSurfaceAnEarlierEditWasMadeOn)
     const Key first = pOperator->GetBoundaryID(0), second = pOperator->GetBoundaryID(1);
     ToolParameterSet& set = *pTool->GetParameterSet();
     pTool->SetCurrentSurfaceIndex(0);
-    set.SetIntValue("refineIters", 3);
+    set.SetIntValue(CreateInteriorSurfaceTool::kRefineIters, 3);
     set.NotifyPotentialStateCheckpoint(CreateInteriorSurfaceTool::ParameterGroup);
     pTool->SetCurrentSurfaceIndex(1);
     EXPECT_EQ(pOperator->GetRefineIterations(first), 3);

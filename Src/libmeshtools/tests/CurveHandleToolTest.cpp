@@ -135,27 +135,27 @@ TEST(CurveHandleToolTest, ActivationStartsFromMillimetreDefaultsInSceneUnits)
         const auto pTool = rig.Start();
         ASSERT_NE(pTool, nullptr);
         const float s = static_cast<float>(dScale);
-        EXPECT_EQ(3, IntValue(*pTool, "curveType"));
-        EXPECT_EQ(0, IntValue(*pTool, "operationType"));
-        EXPECT_EQ(0, IntValue(*pTool, "directionConstraint"));
-        EXPECT_FLOAT_EQ(1.5f * s, FloatValue(*pTool, "startRadius"));
-        EXPECT_FLOAT_EQ(1.5f, FloatValue(*pTool, "startRadiusWorld"));
-        EXPECT_FLOAT_EQ(0.0f, FloatValue(*pTool, "endRadius"));
-        EXPECT_FLOAT_EQ(0.0f, FloatValue(*pTool, "endRadiusWorld"));
-        EXPECT_FLOAT_EQ(0.25f, FloatValue(*pTool, "startTanLenFactor"));
-        EXPECT_FLOAT_EQ(0.6f, FloatValue(*pTool, "lengthScale"));
-        EXPECT_FLOAT_EQ(2.0f * s, FloatValue(*pTool, "collisionRadius"));
-        EXPECT_FLOAT_EQ(2.0f, FloatValue(*pTool, "collisionRadiusWorld"));
-        EXPECT_EQ(100, IntValue(*pTool, "solveIterations"));
+        EXPECT_EQ(3, IntValue(*pTool, CurveHandleTool::kCurveType));
+        EXPECT_EQ(0, IntValue(*pTool, CurveHandleTool::kOperationType));
+        EXPECT_EQ(0, IntValue(*pTool, CurveHandleTool::kDirectionConstraint));
+        EXPECT_FLOAT_EQ(1.5f * s, FloatValue(*pTool, CurveHandleTool::kStartRadius));
+        EXPECT_FLOAT_EQ(1.5f, FloatValue(*pTool, CurveHandleTool::kStartRadiusWorld));
+        EXPECT_FLOAT_EQ(0.0f, FloatValue(*pTool, CurveHandleTool::kEndRadius));
+        EXPECT_FLOAT_EQ(0.0f, FloatValue(*pTool, CurveHandleTool::kEndRadiusWorld));
+        EXPECT_FLOAT_EQ(0.25f, FloatValue(*pTool, CurveHandleTool::kStartTanLenFactor));
+        EXPECT_FLOAT_EQ(0.6f, FloatValue(*pTool, CurveHandleTool::kLengthScale));
+        EXPECT_FLOAT_EQ(2.0f * s, FloatValue(*pTool, CurveHandleTool::kCollisionRadius));
+        EXPECT_FLOAT_EQ(2.0f, FloatValue(*pTool, CurveHandleTool::kCollisionRadiusWorld));
+        EXPECT_EQ(100, IntValue(*pTool, CurveHandleTool::kSolveIterations));
         EXPECT_FLOAT_EQ(1.5f * s, pTool->GetCurveHandle().GetStartRadius());
         EXPECT_FLOAT_EQ(2.0f * s, pTool->GetCurveHandle().GetCollisionRadius());
 
         // A world setter goes through the scene-unit one.
-        pTool->GetParameterSet()->SetFloatValue("startRadiusWorld", 0.5f);
+        pTool->GetParameterSet()->SetFloatValue(CurveHandleTool::kStartRadiusWorld, 0.5f);
         EXPECT_FLOAT_EQ(0.5f * s, pTool->GetStartRadius());
-        pTool->GetParameterSet()->SetFloatValue("collisionRadiusWorld", 3.0f);
+        pTool->GetParameterSet()->SetFloatValue(CurveHandleTool::kCollisionRadiusWorld, 3.0f);
         EXPECT_FLOAT_EQ(3.0f * s, pTool->GetCollisionRadius());
-        pTool->GetParameterSet()->SetFloatValue("endRadiusWorld", 0.25f);
+        pTool->GetParameterSet()->SetFloatValue(CurveHandleTool::kEndRadiusWorld, 0.25f);
         EXPECT_FLOAT_EQ(0.25f * s, pTool->GetEndRadius());
     }
 }
@@ -167,13 +167,14 @@ TEST(CurveHandleToolTest, SettersClampToTheirRanges)
         const char* pName;
         float fValue;
         float fStored;
-    } floats[] = {{"startRadius", 0.0f, 0.00001f},     {"startRadius", -3.0f, 0.00001f},
-                  {"startRadius", 2000.0f, 1000.0f},   {"startRadius", 7.0f, 7.0f},
-                  {"endRadius", -1.0f, 0.0f},          {"endRadius", 1500.0f, 1000.0f},
-                  {"endRadius", 0.5f, 0.5f},           {"startTanLenFactor", 0.0f, 0.0001f},
-                  {"startTanLenFactor", 3.0f, 2.0f},   {"startTanLenFactor", 0.5f, 0.5f},
-                  {"lengthScale", 0.01f, 0.1f},        {"lengthScale", 20.0f, 10.0f},
-                  {"collisionRadius", -1.0f, 0.0f},    {"collisionRadius", 4000.0f, 1000.0f}};
+    } floats[] = {
+        {CurveHandleTool::kStartRadius, 0.0f, 0.00001f},   {CurveHandleTool::kStartRadius, -3.0f, 0.00001f},
+        {CurveHandleTool::kStartRadius, 2000.0f, 1000.0f}, {CurveHandleTool::kStartRadius, 7.0f, 7.0f},
+        {CurveHandleTool::kEndRadius, -1.0f, 0.0f},        {CurveHandleTool::kEndRadius, 1500.0f, 1000.0f},
+        {CurveHandleTool::kEndRadius, 0.5f, 0.5f},         {CurveHandleTool::kStartTanLenFactor, 0.0f, 0.0001f},
+        {CurveHandleTool::kStartTanLenFactor, 3.0f, 2.0f}, {CurveHandleTool::kStartTanLenFactor, 0.5f, 0.5f},
+        {CurveHandleTool::kLengthScale, 0.01f, 0.1f},      {CurveHandleTool::kLengthScale, 20.0f, 10.0f},
+        {CurveHandleTool::kCollisionRadius, -1.0f, 0.0f},  {CurveHandleTool::kCollisionRadius, 4000.0f, 1000.0f}};
     for (const auto& c : floats) {
         SCOPED_TRACE(std::string(c.pName) + " " + std::to_string(c.fValue));
         TubeRig rig;
@@ -194,7 +195,7 @@ TEST(CurveHandleToolTest, SettersClampToTheirRanges)
         rig.AddBox();
         const auto pTool = rig.Start();
         ASSERT_NE(pTool, nullptr);
-        pTool->GetParameterSet()->SetIntValue("solveIterations", c.nValue);
+        pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kSolveIterations, c.nValue);
         EXPECT_EQ(c.nStored, pTool->GetSolveIterations());
         EXPECT_EQ(c.nStored, pTool->GetCurveHandle().GetSolveIterations());
     }
@@ -209,13 +210,16 @@ TEST(CurveHandleToolTest, SettersOfAnInactiveToolDoNothing)
     rig.pManager->CancelActiveTool();
     ASSERT_FALSE(pTool->IsActive());
     ToolParameterSet& set = *pTool->GetParameterSet();
-    for (const char* pName : {"curveType", "operationType", "directionConstraint", "solveIterations"}) {
+    for (const char* pName : {CurveHandleTool::kCurveType, CurveHandleTool::kOperationType,
+                              CurveHandleTool::kDirectionConstraint, CurveHandleTool::kSolveIterations}) {
         const int nBefore = IntValue(*pTool, pName);
         set.SetIntValue(pName, nBefore + 1);
         EXPECT_EQ(nBefore, IntValue(*pTool, pName)) << pName;
     }
-    for (const char* pName : {"startRadius", "startRadiusWorld", "endRadius", "endRadiusWorld", "startTanLenFactor",
-                              "lengthScale", "collisionRadius", "collisionRadiusWorld"}) {
+    for (const char* pName :
+         {CurveHandleTool::kStartRadius, CurveHandleTool::kStartRadiusWorld, CurveHandleTool::kEndRadius,
+          CurveHandleTool::kEndRadiusWorld, CurveHandleTool::kStartTanLenFactor, CurveHandleTool::kLengthScale,
+          CurveHandleTool::kCollisionRadius, CurveHandleTool::kCollisionRadiusWorld}) {
         const float fBefore = FloatValue(*pTool, pName);
         set.SetFloatValue(pName, fBefore + 0.5f);
         EXPECT_EQ(fBefore, FloatValue(*pTool, pName)) << pName;
@@ -234,7 +238,7 @@ TEST(CurveHandleToolTest, TheOperationTypeTakesNoSnapshotAndSendsNoNotification)
     ToolParameterSet& set = *pTool->GetParameterSet();
     ASSERT_FALSE(set.IsValuesChangeOpen());
 
-    set.SetIntValue("operationType", 2);
+    set.SetIntValue(CurveHandleTool::kOperationType, 2);
     EXPECT_EQ(2, pTool->GetOperationType());
     EXPECT_EQ(0, nSignals);
     EXPECT_FALSE(set.IsValuesChangeOpen()) << "no snapshot";
@@ -244,7 +248,7 @@ TEST(CurveHandleToolTest, TheOperationTypeTakesNoSnapshotAndSendsNoNotification)
     EXPECT_FLOAT_EQ(1.5f, pTool->GetStartRadius());
 
     // The curve type does snapshot, notify and make one undo step.
-    set.SetIntValue("curveType", 1);
+    set.SetIntValue(CurveHandleTool::kCurveType, 1);
     EXPECT_EQ(1, nSignals);
     set.NotifyPotentialStateCheckpoint(CurveHandleTool::ParameterGroup);
     EXPECT_EQ(nEntries + 2, rig.pHistory->GetSize()) << "values node and guard";
@@ -302,8 +306,8 @@ TEST(CurveHandleToolTest, LinesFollowTheDirectionConstraintFromTheFirstPoint)
             MovePoint(*pTool, 1, V3(2, 3, -1));
             MovePoint(*pTool, 2, V3(7, 8, 6));
             ToolParameterSet& set = *pTool->GetParameterSet();
-            set.SetIntValue("curveType", nType);
-            set.SetIntValue("directionConstraint", c.nConstraint);
+            set.SetIntValue(CurveHandleTool::kCurveType, nType);
+            set.SetIntValue(CurveHandleTool::kDirectionConstraint, c.nConstraint);
             const std::vector<V3>& vCurve = CurveOf(*pTool);
             ASSERT_GE(vCurve.size(), 11u);
             EXPECT_LT((vCurve.front() - V3(2, 3, 0)).Length(), 1e-4f);
@@ -339,7 +343,7 @@ TEST(CurveHandleToolTest, EachCurveTypeBuildsItsShapeBetweenTheFirstTwoPoints)
         const float s = 10.0f / std::sqrt(2.0f);
         MovePoint(*pTool, 1, V3(-s, s, 0));
         MovePoint(*pTool, 2, V3(s, s, 0));
-        pTool->GetParameterSet()->SetIntValue("curveType", c.nType);
+        pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kCurveType, c.nType);
         EXPECT_EQ(c.nType, pTool->GetCurveType()) << "any value is kept";
         const std::vector<V3>& vCurve = CurveOf(*pTool);
         EXPECT_EQ(c.nMode, pTool->GetCurveHandle().GetCurveMode());
@@ -360,16 +364,16 @@ TEST(CurveHandleToolTest, MovingAPointRebuildsTheCurveAndRadiiOnlyRelaxIt)
     rig.AddSelected(MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 5), 10));
     const auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetIntValue("curveType", 0);
+    pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kCurveType, 0);
     CurveOf(*pTool);
     EXPECT_TRUE(pTool->IsCurveValid());
-    pTool->GetParameterSet()->SetFloatValue("startRadius", 0.5f);
+    pTool->GetParameterSet()->SetFloatValue(CurveHandleTool::kStartRadius, 0.5f);
     EXPECT_TRUE(pTool->IsCurveValid()) << "a radius keeps the curve";
     EXPECT_FLOAT_EQ(0.5f, pTool->GetCurveHandle().GetStartRadius());
     MovePoint(*pTool, 2, V3(7, 8, 6));
     EXPECT_FALSE(pTool->IsCurveValid());
     EXPECT_LT((CurveOf(*pTool).back() - V3(7, 8, 5)).Length(), 1e-4f);
-    pTool->GetParameterSet()->SetFloatValue("startTanLenFactor", 0.5f);
+    pTool->GetParameterSet()->SetFloatValue(CurveHandleTool::kStartTanLenFactor, 0.5f);
     EXPECT_FALSE(pTool->IsCurveValid());
 }
 
@@ -384,7 +388,7 @@ TEST(CurveHandleToolTest, NewObjectAddsAnUnselectedTubeAndLeavesTheTargetAlone)
     const auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
     PlaceOnLid(*pTool);
-    pTool->GetParameterSet()->SetIntValue("operationType", 2);
+    pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kOperationType, 2);
     rig.pManager->AcceptActiveTool();
     EXPECT_EQ(nullptr, rig.pManager->GetActiveTool());
     ASSERT_EQ(nObjects + 1, rig.pScene->GetObjects().size());
@@ -402,7 +406,7 @@ TEST(CurveHandleToolTest, NewObjectAddsAnUnselectedTubeAndLeavesTheTargetAlone)
     const auto pSecond = rig.Start();
     ASSERT_NE(pSecond, nullptr);
     PlaceOnLid(*pSecond);
-    pSecond->GetParameterSet()->SetIntValue("operationType", 2);
+    pSecond->GetParameterSet()->SetIntValue(CurveHandleTool::kOperationType, 2);
     rig.pManager->AcceptActiveTool();
     EXPECT_NE(nullptr, rig.pScene->FindObjectByName(L"Box (tube) (1)"));
 
@@ -427,7 +431,7 @@ TEST(CurveHandleToolTest, AppendAddsTheTubesTrianglesAsOneUndoStep)
     const auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
     PlaceOnLid(*pTool);
-    pTool->GetParameterSet()->SetIntValue("operationType", 1);
+    pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kOperationType, 1);
     const unsigned nTube = pTool->MakeTubeSurface()->GetMesh()->GetTriangleCount();
     rig.pManager->AcceptActiveTool();
     EXPECT_EQ(nTriangles + nTube, pBox->GetSurface()->GetMesh()->GetTriangleCount());
@@ -454,7 +458,7 @@ TEST(CurveHandleToolTest, BooleanUnitesOutsideTubesAndCutsInsideOnes)
         ASSERT_NE(pTool, nullptr);
         MovePoint(*pTool, 1, V3(10, 10, 21));
         MovePoint(*pTool, 2, V3(21, 10, 10));
-        pTool->GetParameterSet()->SetIntValue("curveType", c.nCurveType);
+        pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kCurveType, c.nCurveType);
         rig.pManager->AcceptActiveTool();
         EXPECT_EQ(nullptr, rig.pManager->GetActiveTool());
         EXPECT_TRUE(rig.pErrors->vReports.empty()) << ::testing::PrintToString(rig.pErrors->vReports);
@@ -484,7 +488,7 @@ TEST(CurveHandleToolTest, ABooleanThatFailsIsReportedKeepsTheToolAndAppendsNothi
     EXPECT_EQ(before, ObjectContentStates(*rig.pScene)) << "no tube appended instead";
 
     // Another operation is still possible.
-    pTool->GetParameterSet()->SetIntValue("operationType", 1);
+    pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kOperationType, 1);
     rig.pManager->AcceptActiveTool();
     EXPECT_EQ(nullptr, rig.pManager->GetActiveTool());
     EXPECT_NE(before, ObjectContentStates(*rig.pScene));

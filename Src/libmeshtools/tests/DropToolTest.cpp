@@ -172,7 +172,7 @@ TEST(DropToolTest, UndoRestoresTheTenValuesAndTheDeformerVectorButNotCreateVolum
     d.SetSmoothRadius(0.2f);
     d.SetScale(1.5f);
     d.SetScaleFalloff(0.7f);
-    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue("tweakRaduis", 1.25f));
+    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue(IDragDrop::kTweakRadius, 1.25f));
     d.SetOrientation(0.1f, 0.2f, 0.3f);
     d.OnInteractionCompleted();
     EXPECT_FLOAT_EQ(d.GetTweakRadius(), 1.25f);

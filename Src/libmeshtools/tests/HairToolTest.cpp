@@ -76,25 +76,25 @@ TEST(HairToolTest, ActivationCopiesThePatchDefaults)
     EXPECT_EQ(pTool->GetTypeName(), "Hair");
     ASSERT_NE(pTool->GetHairPatch(), nullptr);
     EXPECT_EQ(pTool->GetHairPatch()->GetROI().size(), 12u);
-    EXPECT_FLOAT_EQ(Float(*pTool, "density"), 0.5f);
-    EXPECT_EQ(Int(*pTool, "curvePoints"), 25);
-    EXPECT_NEAR(Float(*pTool, "length"), 0.1f * std::sqrt(300.0f), 1e-4f);
-    EXPECT_FLOAT_EQ(Float(*pTool, "curlPitch"), 1.0f);
-    EXPECT_FLOAT_EQ(Float(*pTool, "curlRadius"), 0.0f);
-    EXPECT_FLOAT_EQ(Float(*pTool, "hairStiffness"), 0.1f);
-    EXPECT_FLOAT_EQ(Float(*pTool, "tipStiffness"), 0.1f);
-    EXPECT_FLOAT_EQ(Float(*pTool, "gravityStrength"), 0.001f);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kDensity), 0.5f);
+    EXPECT_EQ(Int(*pTool, HairTool::kCurvePoints), 25);
+    EXPECT_NEAR(Float(*pTool, HairTool::kLength), 0.1f * std::sqrt(300.0f), 1e-4f);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kCurlPitch), 1.0f);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kCurlRadius), 0.0f);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kHairStiffness), 0.1f);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kTipStiffness), 0.1f);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kGravityStrength), 0.001f);
     EXPECT_EQ(pTool->GetGravityDir(), V3(0, -1, 0));
-    EXPECT_EQ(Int(*pTool, "fillHairDensity"), 0);
-    EXPECT_FLOAT_EQ(Float(*pTool, "baseRadius"), 1.0f);
-    EXPECT_FLOAT_EQ(Float(*pTool, "tipRadius"), 0.5f);
+    EXPECT_EQ(Int(*pTool, HairTool::kFillHairDensity), 0);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kBaseRadius), 1.0f);
+    EXPECT_FLOAT_EQ(Float(*pTool, HairTool::kTipRadius), 0.5f);
     EXPECT_TRUE(pTool->GetObjectCollision());
     EXPECT_FALSE(pTool->GetShowTubes());
     // Hairs are planted at the first drawing.
-    EXPECT_EQ(Int(*pTool, "hairCount"), 0);
+    EXPECT_EQ(Int(*pTool, HairTool::kHairCount), 0);
     const int nGuides = pTool->GetHairPatch()->EnsureGuides();
     EXPECT_GT(nGuides, 0);
-    EXPECT_EQ(Int(*pTool, "hairCount"), nGuides);
+    EXPECT_EQ(Int(*pTool, HairTool::kHairCount), nGuides);
     // The patch took the tool manager's lock, always in pairs.
     EXPECT_GT(rig.pMutex->nLocks, 0);
     EXPECT_EQ(rig.pMutex->nLocks, rig.pMutex->nUnlocks);
@@ -110,13 +110,13 @@ TEST(HairToolTest, SettersClampAndTakeCountsAsUnsigned)
         float fExpected;
     };
     const Case cases[] = {
-        {"curvePoints", 1, 2},        {"curvePoints", 500, 100},   {"curvePoints", -1, 100},
-        {"curvePoints", 40, 40},      {"fillHairDensity", -1, 10}, {"fillHairDensity", 3, 3},
-        {"fillHairDensity", 11, 10},  {"density", -0.5f, 0},       {"density", 2, 1},
-        {"length", 10000, 9999},      {"length", -1, 0},           {"curlPitch", 1e6f, 9999},
-        {"curlRadius", -3, 0},        {"hairStiffness", 1.5f, 1},  {"tipStiffness", -1, 0},
-        {"baseRadius", 0.01f, 0.1f},  {"baseRadius", 5, 3},        {"tipRadius", 0.05f, 0.1f},
-        {"tipRadius", 2, 2},
+        {HairTool::kCurvePoints, 1, 2},       {HairTool::kCurvePoints, 500, 100},   {HairTool::kCurvePoints, -1, 100},
+        {HairTool::kCurvePoints, 40, 40},     {HairTool::kFillHairDensity, -1, 10}, {HairTool::kFillHairDensity, 3, 3},
+        {HairTool::kFillHairDensity, 11, 10}, {HairTool::kDensity, -0.5f, 0},       {HairTool::kDensity, 2, 1},
+        {HairTool::kLength, 10000, 9999},     {HairTool::kLength, -1, 0},           {HairTool::kCurlPitch, 1e6f, 9999},
+        {HairTool::kCurlRadius, -3, 0},       {HairTool::kHairStiffness, 1.5f, 1},  {HairTool::kTipStiffness, -1, 0},
+        {HairTool::kBaseRadius, 0.01f, 0.1f}, {HairTool::kBaseRadius, 5, 3},        {HairTool::kTipRadius, 0.05f, 0.1f},
+        {HairTool::kTipRadius, 2, 2},
     };
     HairRig rig;
     const std::shared_ptr<HairTool> pTool = rig.Start();
@@ -125,7 +125,7 @@ TEST(HairToolTest, SettersClampAndTakeCountsAsUnsigned)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pName) + " " + std::to_string(c.fValue));
         const std::string sName = c.pName;
-        if (sName == "curvePoints" || sName == "fillHairDensity") {
+        if (sName == HairTool::kCurvePoints || sName == HairTool::kFillHairDensity) {
             EXPECT_TRUE(set.SetIntValue(c.pName, static_cast<int>(c.fValue)));
             EXPECT_EQ(Int(*pTool, c.pName), static_cast<int>(c.fExpected));
         } else {
@@ -141,8 +141,8 @@ TEST(HairToolTest, SettersClampAndTakeCountsAsUnsigned)
     EXPECT_EQ(patch.GetLength(), 0.0f);
     EXPECT_EQ(patch.GetHairStiffness(), 1.0f);
     // The read-only count ignores writes.
-    set.SetIntValue("hairCount", 77);
-    EXPECT_NE(Int(*pTool, "hairCount"), 77);
+    set.SetIntValue(HairTool::kHairCount, 77);
+    EXPECT_NE(Int(*pTool, HairTool::kHairCount), 77);
 }
 
 TEST(HairToolTest, TubeUnitShrinksWithDensityAndGravityIsDirectionTimesStrength)

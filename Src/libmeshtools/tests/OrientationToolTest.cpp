@@ -147,9 +147,11 @@ TEST(OrientationToolTest, ParameterClampsAndTheAngleTheSearchUses)
         float fSet, fStored;
     };
     const Case cases[] = {
-        {"strengthWeight", 150.0f, 100.0f},        {"strengthWeight", -2.0f, 0.0f},
-        {"supportVolumeWeight", 250.0f, 100.0f},   {"supportSurfaceAreaWeight", 3.5f, 3.5f},
-        {"overhangAngleDeg", 120.0f, 120.0f},
+        {OrientationTool::kStrengthWeight, 150.0f, 100.0f},
+        {OrientationTool::kStrengthWeight, -2.0f, 0.0f},
+        {OrientationTool::kSupportVolumeWeight, 250.0f, 100.0f},
+        {OrientationTool::kSupportSurfaceAreaWeight, 3.5f, 3.5f},
+        {OrientationTool::kOverhangAngleDeg, 120.0f, 120.0f},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(set.SetFloatValue(c.pName, c.fSet)) << c.pName;
