@@ -26,7 +26,7 @@
 #include "quill/Sobol.h"
 #include "quill/TriMesh.h"
 #include "quill/orient/LowerHull.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "fab/panel/panel_set.h"
 #include "fab/polygon/polygon.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

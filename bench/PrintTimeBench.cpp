@@ -22,7 +22,7 @@
 #include "quill/model/Print3dObject.h"
 #include "quill/estimates/PrintTime.h"
 #include "quill/printers/Printer.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "quill/SimplexTree.h"
 #include "quill/TriMesh.h"
 #include "quill/repair/Puncture.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

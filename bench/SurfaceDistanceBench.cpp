@@ -35,7 +35,7 @@
 #include "HeapCounter.h"
 #include "quill/SurfaceDistance.h"
 #include "quill/TriMesh.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "quill/printers/PrinterSet.h"
 #include "quill/printers/Printer.h"
 #include "quill/thickness/Thickening.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 #include <iostream>
 #include <sstream>

@@ -11,7 +11,7 @@
 
 #include "quill/TriMesh.h"
 #include "quill/thickness/ThinnessField.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

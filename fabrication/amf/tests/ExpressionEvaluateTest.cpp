@@ -3,7 +3,7 @@
 
 #include <quill/amf_format/Expression.h>
 #include <quill/amf_format/Texture.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // copy.
 
 #include <quill/amf_format/Expression.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <quill/TriMesh.h>
 #include <quill/amf_format/Document.h>
-#include <quill/debug.h>
-#include <quill/error.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
 
 #include <gtest/gtest.h>
 

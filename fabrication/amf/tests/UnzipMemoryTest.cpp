@@ -9,7 +9,7 @@
 
 #include <quill/amf_format/ReadAmf.h>
 #include <quill/amf_format/WriteAmf.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 
 #include <gtest/gtest.h>
 #include <malloc.h>

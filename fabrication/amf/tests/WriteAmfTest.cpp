@@ -5,7 +5,7 @@
 #include "AmfTestMeshes.h"
 
 #include <quill/amf_format/WriteAmf.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>

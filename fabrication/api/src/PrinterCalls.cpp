@@ -8,7 +8,7 @@
 #include <quill/Vector.h>
 #include <quill/amf_format/Material.h>
 #include <quill/amf_format/Texture.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/model/Assembly.h>
 #include <quill/printers/Printer.h>
 #include <quill/printers/PrinterSet.h>

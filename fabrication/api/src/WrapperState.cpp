@@ -1,7 +1,7 @@
 #include "WrapperState.h"
 #include <bwx/BrackwaterTesting.h>
 
-#include <quill/path.h>
+#include <quill/Path.h>
 #include <quill/model/Assembly.h>
 #include <quill/printers/Printer.h>
 #include <quill/printers/PrinterSet.h>

@@ -8,7 +8,7 @@
 
 #include "BwxTestSupport.h"
 
-#include <quill/error.h>
+#include <quill/Error.h>
 
 #include <gtest/gtest.h>
 

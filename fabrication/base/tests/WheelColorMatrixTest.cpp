@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpectNear.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 using rgb = quill::Vector<double, 3>;

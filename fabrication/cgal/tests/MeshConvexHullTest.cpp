@@ -5,7 +5,7 @@
 #include "fab/triangulation/mesh_convex_hull.h"
 
 #include "quill/TriMesh.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 #include <gtest/gtest.h>
 

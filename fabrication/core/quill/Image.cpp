@@ -1,7 +1,7 @@
 #include "quill/Image.h"
 
-#include "quill/debug.h"
-#include "quill/error.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
 
 #include <climits>
 

@@ -5,7 +5,7 @@
 
 #include "quill/Array.h"
 #include "quill/RawArray.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

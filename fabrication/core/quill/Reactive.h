@@ -11,8 +11,8 @@
 
 #include "quill/Object.h"
 #include "quill/Ref.h"
-#include "quill/debug.h"
-#include "quill/error.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "quill/Object.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

@@ -1,7 +1,7 @@
 #include "quill/SimplexTree.h"
 
 #include "quill/Triangle.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 #include <boost/container/small_vector.hpp>
 

@@ -5,8 +5,8 @@
 
 #include "quill/SimplexTree.h"
 #include "quill/TriangleMesh.h"
-#include "quill/error.h"
-#include "quill/shapes.h"
+#include "quill/Error.h"
+#include "quill/Shapes.h"
 
 #include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/IO/MeshIO.hh>

@@ -1,6 +1,6 @@
 #include "quill/TriangleMesh.h"
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 #include <algorithm>
 #include <vector>

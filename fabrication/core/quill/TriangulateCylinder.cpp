@@ -1,6 +1,6 @@
 #include "quill/TriangulateCylinder.h"
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 #include <algorithm>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "quill/RawArray.h"
 #include "quill/Ref.h"
 #include "quill/Tuple.h"
-#include "quill/error.h"
+#include "quill/Error.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "TestMeshes.h"
 #include "quill/FillHolesByArea.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

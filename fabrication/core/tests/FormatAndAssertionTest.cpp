@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "quill/Hasher.h"
 #include "quill/TriMesh.h"
-#include "quill/base64.h"
-#include "quill/error.h"
+#include "quill/Base64.h"
+#include "quill/Error.h"
 
 namespace {
 

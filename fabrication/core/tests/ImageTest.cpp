@@ -1,8 +1,8 @@
 // PNG bytes from pixel arrays, read back with an independent decoder.
 
 #include "quill/Image.h"
-#include "quill/debug.h"
-#include "quill/error.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

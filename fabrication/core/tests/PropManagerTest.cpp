@@ -2,7 +2,7 @@
 // one-sided limits, help texts and groups a front end shows.
 
 #include "quill/PropManager.h"
-#include "quill/error.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

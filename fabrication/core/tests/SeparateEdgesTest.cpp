@@ -8,7 +8,7 @@
 
 #include "TestMeshes.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "quill/Random.h"
 #include "quill/Rotation.h"
 #include "quill/Sobol.h"
-#include "quill/error.h"
-#include "quill/path.h"
-#include "quill/polygon.h"
-#include "quill/powell.h"
+#include "quill/Error.h"
+#include "quill/Path.h"
+#include "quill/Polygon.h"
+#include "quill/Powell.h"
 
 #include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/Handles.hh>

@@ -134,7 +134,7 @@ TEST(Matrix, StoredRowByRowActingOnColumnVectorsAndComposingRightFirst)
 
 }  // namespace
 
-#include "quill/hsv.h"
+#include "quill/Hsv.h"
 
 namespace {
 

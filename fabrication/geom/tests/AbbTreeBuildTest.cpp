@@ -14,7 +14,7 @@
 #include "GeomTestUtil.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/block_array.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "GeomTestUtil.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/plane.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

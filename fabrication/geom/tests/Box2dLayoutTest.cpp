@@ -16,7 +16,7 @@
 #include "fab/common/prop_manager.h"
 #include "fab/cutting/layout_box2d.h"
 #include "fab/polygon/boolean.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

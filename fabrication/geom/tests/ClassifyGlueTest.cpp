@@ -14,7 +14,7 @@
 #include "fab/intersections/glue_cuts.h"
 #include "fab/intersections/paths.h"
 #include "fab/mesh/mesh_utils.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

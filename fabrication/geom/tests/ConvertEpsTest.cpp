@@ -18,8 +18,8 @@
 #include "fab/common/prop_manager.h"
 #include "fab/print/convert_eps.h"
 #include "fab/print/drawing.h"
-#include "quill/debug.h"
-#include "quill/error.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "PolygonTestUtil.h"
 #include "fab/cutting/convex_decomp.h"
 #include "fab/polygon/boolean.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

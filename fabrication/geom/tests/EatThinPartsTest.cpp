@@ -17,7 +17,7 @@
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/detail/edge_removal.h"
 #include "fab/mesh/eat_thin_parts.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

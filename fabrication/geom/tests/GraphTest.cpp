@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 

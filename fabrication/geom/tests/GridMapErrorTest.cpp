@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 

@@ -11,7 +11,7 @@
 
 #include "IntersectionTestUtil.h"
 #include "fab/intersections/paths.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 

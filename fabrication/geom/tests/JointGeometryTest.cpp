@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 using namespace quillfab::slicer;

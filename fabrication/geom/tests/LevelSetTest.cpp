@@ -19,7 +19,7 @@
 #include "fab/basics/triangle.h"
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "MeshToolsTestUtil.h"
 #include "fab/mesh/cut.h"
 #include "fab/mesh/mirror_map.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "fab/cutting/drop_passes.h"
 #include "fab/cutting/layout_box2d.h"
 #include "fab/cutting/universe.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

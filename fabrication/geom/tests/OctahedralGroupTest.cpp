@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 using ivec = quill::Vector<int, 3>;

@@ -12,7 +12,7 @@
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/offset.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

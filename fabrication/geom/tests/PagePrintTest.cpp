@@ -17,7 +17,7 @@
 #include "fab/cutting/part.h"
 #include "fab/print/plot_writers.h"
 #include "fab/print/plotter.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "fab/panel/panel_manager.h"
 #include "fab/panel/paneler.h"
 #include "fab/panel/too_many_pages.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/panel_set.h"
 #include "fab/panel/paneler_properties.h"

@@ -41,7 +41,7 @@
 #include "fab/panel/ticked_joinery.h"
 #include "fab/panel/tongue_joinery.h"
 #include "fab/cutting/part.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "fab/mesh/cut.h"
 #include "fab/mesh/mirror_map.h"
 #include "fab/panel/panel_set.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "PanelTestUtil.h"
 #include "fab/panel/panel_set.h"
 #include "fab/panel/six_strip.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

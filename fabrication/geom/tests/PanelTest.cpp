@@ -11,7 +11,7 @@
 #include "MeshTestUtil.h"
 #include "PanelTestUtil.h"
 #include "fab/panel/panel.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 namespace {
 

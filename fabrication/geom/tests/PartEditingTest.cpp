@@ -12,7 +12,7 @@
 #include "PolygonTestUtil.h"
 #include "fab/cutting/part.h"
 #include "fab/cutting/part_errors.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

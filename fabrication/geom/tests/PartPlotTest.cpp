@@ -9,7 +9,7 @@
 
 #include "PolygonTestUtil.h"
 #include "fab/cutting/part_plot.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "GeomTestUtil.h"
 #include "fab/basics/plane.h"
 #include "fab/basics/plane_fit.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "fab/plate/plate_join.h"
 #include "fab/plate/plate_set.h"
 #include "fab/plate/polymesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using platetest::slab_plate;
 using platetest::Vec2;

@@ -9,7 +9,7 @@
 #include "PolygonTestUtil.h"
 #include "fab/basics/abb_tree.h"
 #include "fab/polygon/polygon.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/primitive_removal.h"
 #include "quill/OVec.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

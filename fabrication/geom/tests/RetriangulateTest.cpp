@@ -16,7 +16,7 @@
 #include "fab/intersections/retriangulate.h"
 #include "fab/intersections/robust_search.h"
 #include "quill/OVec.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

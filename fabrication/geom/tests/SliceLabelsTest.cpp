@@ -17,7 +17,7 @@
 #include "fab/common/font.h"
 #include "fab/slicer/fits_map.h"
 #include "fab/slicer/slice.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 using namespace slicertest;

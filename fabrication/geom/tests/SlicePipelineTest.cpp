@@ -18,7 +18,7 @@
 #include "fab/slicer/scale_search.h"
 #include "fab/slicer/slice.h"
 #include "fab/slicer/slicer_errors.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 using namespace quillfab::slicer;

@@ -16,7 +16,7 @@
 #include "fab/mesh/mesh_utils.h"
 #include "fab/slicer/properties.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 using namespace quillfab;
 

@@ -11,7 +11,7 @@
 #include <boost/random/uniform_int_distribution.hpp>
 
 #include "fab/tetris/tetris_fill.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

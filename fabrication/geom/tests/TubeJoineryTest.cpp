@@ -20,7 +20,7 @@
 #include "fab/joinery/octopus_joinery.h"
 #include "fab/joinery/small_angle_error.h"
 #include "fab/joinery/spider_error.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "IntersectionTestUtil.h"
 #include "fab/intersections/working_properties.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fab/narrow_band/detail/cube_cases.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

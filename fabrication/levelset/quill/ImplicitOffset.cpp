@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "quill/Contour.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/FastSweep.h"
 #include "quill/Rasterize.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fab/narrow_band/detail/eikonal.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

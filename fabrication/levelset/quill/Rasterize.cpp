@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "quill/SimplexTree.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/detail/ClosestPoint.h"
 
 namespace quill {

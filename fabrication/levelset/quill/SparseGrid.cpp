@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

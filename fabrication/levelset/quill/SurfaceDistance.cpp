@@ -1,7 +1,7 @@
 #include "quill/SurfaceDistance.h"
 
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 #include <algorithm>
 #include <array>

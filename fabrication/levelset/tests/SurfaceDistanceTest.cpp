@@ -6,8 +6,8 @@
 #include "quill/SurfaceDistance.h"
 
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
-#include "quill/shapes.h"
+#include "quill/Debug.h"
+#include "quill/Shapes.h"
 
 #include <gtest/gtest.h>
 

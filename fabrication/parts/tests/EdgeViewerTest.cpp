@@ -11,7 +11,7 @@
 #include "ExpectNear.h"
 #include "fab/polygon/polygon.h"
 #include "fab/basics/abb_tree.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/bridge/EdgeViewer.h"
 
 namespace quill {

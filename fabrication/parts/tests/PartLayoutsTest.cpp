@@ -10,7 +10,7 @@
 
 #include "fab/cutting/part.h"
 #include "fab/polygon/polygon.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/bridge/PartLayouts.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Polygon utilities on rings as cut outlines and slices come: nested squares,
 // holes with islands, clockwise outer rings, collinear and repeated points.
 
-#include "quill/debug.h"
-#include "quill/error.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
 #include "quill/bridge/PolygonUtilities.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "quill/SimplexTree.h"
 #include "quill/TriMesh.h"
 #include "quill/TriangleMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/bridge/Shrinkwrap.h"
-#include "quill/shapes.h"
+#include "quill/Shapes.h"
 
 #include <gtest/gtest.h>
 

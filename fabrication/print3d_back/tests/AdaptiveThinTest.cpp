@@ -7,7 +7,7 @@
 #include <quill/Levelset.h>
 #include <quill/PropManager.h>
 #include <quill/TriangleMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/Rasterize.h>
 #include <quill/TriMesh.h>
 #include <quill/thickness/AdaptiveThin.h>

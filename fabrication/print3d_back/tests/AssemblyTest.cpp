@@ -4,8 +4,8 @@
 
 #include <quill/TriMesh.h>
 #include <quill/amf_format/Material.h>
-#include <quill/debug.h>
-#include <quill/error.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
 #include <quill/model/Assembly.h>
 #include <quill/printers/PrinterSet.h>
 

@@ -7,7 +7,7 @@
 #include <quill/TriMesh.h>
 #include <quill/amf_format/Document.h>
 #include <quill/amf_format/WriteAmf.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/LoadAssemblies.h>
 #include <quill/printers/PrinterSet.h>

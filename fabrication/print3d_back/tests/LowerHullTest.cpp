@@ -4,10 +4,10 @@
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/orient/LowerHull.h>
 #include <quill/orient/MinLowerHull.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 
 #include "TestBoxes.h"
 

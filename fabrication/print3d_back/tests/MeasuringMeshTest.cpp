@@ -5,7 +5,7 @@
 // and orientation and their own vertices, with no edge longer than 4e/3.
 
 #include <quill/Vector.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 #include <quill/thickness/MeasuringMesh.h>
 
 #include "TestBoxes.h"

@@ -5,7 +5,7 @@
 
 #include <quill/PropManager.h>
 #include <quill/TriMesh.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/model/Assembly.h>
 #include <quill/tray/Nest3d.h>
 #include <quill/printers/PrinterSet.h>

@@ -5,7 +5,7 @@
 // the caller with the log closed, and printable, separated results.
 
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/repair/PrepareForPrinting.h>
@@ -13,7 +13,7 @@
 #include <quill/model/Print3dObject.h>
 #include <quill/printers/PrinterSet.h>
 #include <quill/repair/Repair.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 
 #include "TestBoxes.h"
 

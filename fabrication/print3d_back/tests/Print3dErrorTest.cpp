@@ -4,7 +4,7 @@
 // with several defects at once, and a dense scan.
 
 #include <quill/TriMesh.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 #include <quill/session/Print3dError.h>
 
 #include "TestBoxes.h"

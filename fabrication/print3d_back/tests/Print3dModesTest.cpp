@@ -6,7 +6,7 @@
 // hashes) comes back as it was, and nothing reachable from the snapshot
 // changes while the command runs.
 
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/printers/Printer.h>
 
 #include "SessionFixture.h"

@@ -6,8 +6,8 @@
 #include <quill/Levelset.h>
 #include <quill/TriMesh.h>
 #include <quill/Contour.h>
-#include <quill/debug.h>
-#include <quill/shapes.h>
+#include <quill/Debug.h>
+#include <quill/Shapes.h>
 #include <quill/amf_format/Material.h>
 #include <quill/amf_format/Texture.h>
 #include <quill/model/CopyMaterial.h>

@@ -5,7 +5,7 @@
 
 #include <quill/PropManager.h>
 #include <quill/Reactive.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/session/Print3dProps.h>
 #include <quill/printers/PrinterSet.h>
 

@@ -4,7 +4,7 @@
 // and the laziness of its computed values.
 
 #include <quill/Listen.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/split/JoineryParts.h>
 #include <quill/printers/Printer.h>
 

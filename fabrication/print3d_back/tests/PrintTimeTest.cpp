@@ -7,7 +7,7 @@
 #include <quill/estimates/ObjetTime.h>
 #include <quill/estimates/PrintTime.h>
 #include <quill/printers/Printer.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 
 #include "TestBoxes.h"
 

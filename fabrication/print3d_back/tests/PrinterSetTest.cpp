@@ -5,8 +5,8 @@
 
 #include <quill/amf_format/Material.h>
 #include <quill/amf_format/Texture.h>
-#include <quill/debug.h>
-#include <quill/error.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
 #include <quill/printers/PrinterSet.h>
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // that keeps it, and a wrap that runs out of memory once or for good.
 
 #include <quill/TriMesh.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 #include <quill/repair/Repair.h>
 
 #include "TestBoxes.h"

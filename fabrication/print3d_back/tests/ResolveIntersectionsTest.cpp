@@ -4,11 +4,11 @@
 // must fill the union, and must carry their source's material.
 
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Print3dObject.h>
 #include <quill/repair/ResolveIntersections.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 
 #include "TestBoxes.h"
 

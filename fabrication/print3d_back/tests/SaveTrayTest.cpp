@@ -7,12 +7,12 @@
 #include <quill/TriMesh.h>
 #include <quill/amf_format/Document.h>
 #include <quill/amf_format/ReadAmf.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/AssemblyFrame.h>
 #include <quill/printers/PrinterSet.h>
 #include <quill/output/SaveTray.h>
-#include <quill/shapes.h>
+#include <quill/Shapes.h>
 
 #include "JobFiles.h"
 

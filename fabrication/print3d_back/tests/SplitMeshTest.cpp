@@ -4,8 +4,8 @@
 #include "SplitFixtures.h"
 
 #include <quill/Random.h>
-#include <quill/debug.h>
-#include <quill/shapes.h>
+#include <quill/Debug.h>
+#include <quill/Shapes.h>
 #include <quill/split/SplitMesh.h>
 #include <quill/split/SplitSection.h>
 

@@ -5,7 +5,7 @@
 #include <quill/Levelset.h>
 #include <quill/TriMesh.h>
 #include <quill/TriangleMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Print3dObject.h>
 #include <quill/printers/Printer.h>

@@ -4,8 +4,8 @@
 // the call, transforms and instances of copies, and archives that hold only
 // the files of their own call and replace the old one only when complete.
 
-#include <quill/debug.h>
-#include <quill/error.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
 #include <quill/model/Assembly.h>
 #include <quill/output/ThingWriter.h>
 

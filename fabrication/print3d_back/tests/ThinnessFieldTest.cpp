@@ -4,9 +4,9 @@
 
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/shapes.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Shapes.h>
 #include <quill/thickness/ThinnessField.h>
 
 #include "TestBoxes.h"

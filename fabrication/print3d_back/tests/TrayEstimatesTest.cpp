@@ -4,7 +4,7 @@
 
 #include <quill/TriMesh.h>
 #include <quill/amf_format/Material.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/model/Assembly.h>
 #include <quill/tray/Nesting.h>
 #include <quill/printers/PrinterSet.h>

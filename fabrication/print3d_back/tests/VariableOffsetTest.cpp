@@ -4,7 +4,7 @@
 // refused, and the debug meshes are written only with PRINT3D_DEBUG.
 
 #include <quill/Levelset.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/thickness/MeasuringMesh.h>
 #include <quill/session/Print3dDebug.h>
 #include <quill/thickness/VariableOffset.h>

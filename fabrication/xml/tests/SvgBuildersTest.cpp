@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "quill/base64.h"
-#include "quill/debug.h"
+#include "quill/Base64.h"
+#include "quill/Debug.h"
 #include "quill/svg/plot_svg.h"
 
 namespace {

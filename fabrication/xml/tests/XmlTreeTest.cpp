@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/markup/xml_utils.h"
 
 namespace {

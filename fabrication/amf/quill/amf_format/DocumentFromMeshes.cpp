@@ -4,7 +4,7 @@
 #include <quill/amf_format/Document.h>
 
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 
 #include <quill/OpenMeshPrelude.h>
 #include <OpenMesh/Core/Utils/Property.hh>

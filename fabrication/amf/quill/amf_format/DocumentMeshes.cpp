@@ -6,9 +6,9 @@
 #include <quill/amf_format/Document.h>
 
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <fab/basics/abb_tree.h>
 #include <fab/mesh/mesh_utils.h>

@@ -2,9 +2,9 @@
 
 #include "ExpressionWords.h"
 
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <array>
 #include <cmath>

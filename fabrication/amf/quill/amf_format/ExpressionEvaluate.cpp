@@ -6,8 +6,8 @@
 
 #include "ExpressionWords.h"
 
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <cmath>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include <quill/TriMesh.h>
 #include <quill/amf_format/Texture.h>
-#include <quill/classic_locale.h>
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/ClassicLocale.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <cmath>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include <quill/amf_format/ParseError.h>
 
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <minizip/unzip.h>
 #include <xercesc/framework/MemBufInputSource.hpp>

@@ -6,11 +6,11 @@
 #include <quill/amf_format/Document.h>
 #include <quill/amf_format/Parse.h>
 
-#include <quill/base64.h>
-#include <quill/classic_locale.h>
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Base64.h>
+#include <quill/ClassicLocale.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <boost/unordered_map.hpp>
 

@@ -1,7 +1,7 @@
 #include <quill/amf_format/Texture.h>
 
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include <quill/amf_format/Document.h>
 
 #include <quill/TriMesh.h>
-#include <quill/base64.h>
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Base64.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <minizip/zip.h>
 #include <unistd.h>

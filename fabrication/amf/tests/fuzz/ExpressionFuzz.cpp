@@ -13,7 +13,7 @@
 
 #include <quill/amf_format/Expression.h>
 #include <quill/amf_format/Texture.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -16,7 +16,7 @@
 #include <quill/amf_format/Document.h>
 #include <quill/amf_format/ReadAmf.h>
 #include <quill/amf_format/WriteAmf.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 #include "fab/common/mat.h"
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

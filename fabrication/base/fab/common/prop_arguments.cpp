@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "fab/common/detail/prop_values.h"
-#include "quill/classic_locale.h"
-#include "quill/format.h"
+#include "quill/ClassicLocale.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -3,7 +3,7 @@
 #include "fab/common/prop_manager.h"
 
 #include "fab/common/detail/prop_values.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -7,7 +7,7 @@
 
 #include "fab/common/detail/prop_support.h"
 #include "fab/common/detail/prop_values.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "quill/base64.h"
-#include "quill/error.h"
+#include "quill/Base64.h"
+#include "quill/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

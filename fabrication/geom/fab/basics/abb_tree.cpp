@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "fab/basics/detail/abb_tree_support.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

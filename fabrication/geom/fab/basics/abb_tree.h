@@ -17,7 +17,7 @@
 // the middle index when all centres land on one side.
 //
 // Queries only read the tree; nothing here takes a lock. Internal checks
-// report through quill's assertion routine (quill/debug.h).
+// report through quill's assertion routine (quill/Debug.h).
 
 #include <cstdint>
 #include <limits>

@@ -9,8 +9,8 @@
 
 #include "fab/basics/detail/abb_tree_support.h"
 #include "fab/basics/plane.h"
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

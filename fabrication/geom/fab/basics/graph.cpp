@@ -5,7 +5,7 @@
 #include <list>
 #include <unordered_set>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

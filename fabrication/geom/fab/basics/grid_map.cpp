@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

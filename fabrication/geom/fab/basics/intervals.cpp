@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

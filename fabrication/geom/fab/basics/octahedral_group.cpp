@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

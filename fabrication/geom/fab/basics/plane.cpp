@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -18,7 +18,7 @@
 #include "quill/Matrix.h"
 #include "quill/Rotation.h"
 #include "quill/TriMesh.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

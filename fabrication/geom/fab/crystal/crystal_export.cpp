@@ -15,7 +15,7 @@
 #include "fab/print/drawing.h"
 #include "quill/Rotation.h"
 #include "quill/TriMesh.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -10,7 +10,7 @@
 #include <boost/random/mersenne_twister.hpp>
 
 #include "fab/basics/abb_tree.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

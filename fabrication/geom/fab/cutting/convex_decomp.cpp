@@ -9,7 +9,7 @@
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/simplify.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -9,7 +9,7 @@
 #include <box2d/box2d.h>
 
 #include "fab/basics/bounding_box.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -6,7 +6,7 @@
 #include "fab/io/file_output.h"
 #include "fab/print/convert_eps.h"
 #include "fab/print/page_files.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

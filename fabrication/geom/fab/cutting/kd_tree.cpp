@@ -4,7 +4,7 @@
 
 #include "fab/common/console.h"
 #include "fab/cutting/part.h"
-#include "quill/classic_locale.h"
+#include "quill/ClassicLocale.h"
 
 namespace quillfab {
 

@@ -14,7 +14,7 @@
 #include "fab/cutting/detail/box2d_shapes.h"
 #include "fab/cutting/drop_passes.h"
 #include "fab/polygon/offset.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -8,7 +8,7 @@
 #include "fab/cutting/part.h"
 #include "fab/print/plot_writers.h"
 #include "fab/print/plotter.h"
-#include "quill/classic_locale.h"
+#include "quill/ClassicLocale.h"
 
 namespace quillfab {
 

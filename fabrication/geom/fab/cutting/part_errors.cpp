@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

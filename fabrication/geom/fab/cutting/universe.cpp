@@ -12,7 +12,7 @@
 #include "fab/basics/detail/box_growth.h"
 #include "fab/cutting/detail/box2d_shapes.h"
 #include "fab/polygon/boolean.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

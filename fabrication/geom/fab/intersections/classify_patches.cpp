@@ -8,7 +8,7 @@
 
 #include "fab/intersections/face_depth.h"
 #include "fab/intersections/intersection_props.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -14,7 +14,7 @@
 #include "fab/intersections/robust_search.h"
 #include "fab/intersections/working_properties.h"
 #include "fab/mesh/mesh_utils.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

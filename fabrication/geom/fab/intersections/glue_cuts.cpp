@@ -9,7 +9,7 @@
 #include <boost/unordered_map.hpp>
 
 #include "fab/intersections/intersection_props.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "fab/intersections/intersection_props.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace {

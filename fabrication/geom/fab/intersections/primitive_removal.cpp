@@ -23,7 +23,7 @@
 #include "fab/mesh/detail/garbage.h"
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/mesh_utils.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace {

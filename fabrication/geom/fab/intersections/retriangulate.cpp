@@ -13,7 +13,7 @@
 
 #include "fab/triangulation/constrained_delaunay.h"
 #include "quill/OVec.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -20,7 +20,7 @@
 #include "fab/mesh/detail/quiet_openmesh.h"
 #include "fab/mesh/nonmanifold_mesh.h"
 #include "quill/TriMesh.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -17,8 +17,8 @@
 #include "fab/basics/bounding_box.h"
 #include "fab/basics/unicode.h"
 #include "fab/io/file_output.h"
-#include "quill/classic_locale.h"
-#include "quill/format.h"
+#include "quill/ClassicLocale.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -7,7 +7,7 @@
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/small_angle_error.h"
 #include "fab/joinery/sphere_search.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

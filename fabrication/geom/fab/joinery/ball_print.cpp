@@ -24,8 +24,8 @@
 #include "fab/polygon/polygon.h"
 #include "fab/polygon/simplify.h"
 #include "fab/polygon/split.h"
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

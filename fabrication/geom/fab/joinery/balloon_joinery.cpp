@@ -12,7 +12,7 @@
 
 #include "fab/basics/graph.h"
 #include "fab/joinery/edge_mesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace edge_joinery {

@@ -9,7 +9,7 @@
 #include "fab/joinery/balloon_joinery.h"
 #include "fab/joinery/edge_mesh.h"
 #include "fab/joinery/print_common.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

@@ -6,7 +6,7 @@
 #include "fab/basics/graph.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

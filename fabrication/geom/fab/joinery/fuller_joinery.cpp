@@ -13,8 +13,8 @@
 #include "fab/joinery/small_angle_error.h"
 #include "fab/joinery/sphere_search.h"
 #include "fab/polygon/offset.h"
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

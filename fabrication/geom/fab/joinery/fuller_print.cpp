@@ -12,7 +12,7 @@
 #include "fab/joinery/fuller_joinery.h"
 #include "fab/joinery/print_common.h"
 #include "fab/joinery/sphere_search.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

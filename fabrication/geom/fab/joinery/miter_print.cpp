@@ -30,8 +30,8 @@
 #include "fab/print/page_files.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"
-#include "quill/classic_locale.h"
-#include "quill/format.h"
+#include "quill/ClassicLocale.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

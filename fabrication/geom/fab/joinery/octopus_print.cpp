@@ -22,7 +22,7 @@
 #include "fab/joinery/print_common.h"
 #include "fab/joinery/sphere_search.h"
 #include "fab/cutting/part.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

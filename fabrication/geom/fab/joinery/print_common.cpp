@@ -10,7 +10,7 @@
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/cutting/part.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

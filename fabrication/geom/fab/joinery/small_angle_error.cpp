@@ -1,6 +1,6 @@
 #include "fab/joinery/small_angle_error.h"
 
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

@@ -15,8 +15,8 @@
 #include "fab/joinery/spider_joinery.h"
 #include "fab/cutting/part.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace edge_joinery {

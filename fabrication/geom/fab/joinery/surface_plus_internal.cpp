@@ -20,8 +20,8 @@
 #include "fab/joinery/edge_mesh.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fab/mesh/detail/quiet_openmesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

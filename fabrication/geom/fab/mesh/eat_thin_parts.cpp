@@ -12,7 +12,7 @@
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/detail/edge_removal.h"
 #include "fab/mesh/face_quality_module.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace detail {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "fab/basics/bounding_box.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -8,7 +8,7 @@
 #include "fab/basics/align.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/Rotation.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace detail {

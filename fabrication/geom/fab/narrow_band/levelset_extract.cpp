@@ -14,7 +14,7 @@
 #include "fab/narrow_band/detail/levelset_log.h"
 #include "fab/narrow_band/levelset.h"
 #include "fab/mesh/mesh_utils.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -9,7 +9,7 @@
 #include "fab/basics/segment.h"
 #include "fab/basics/triangle.h"
 #include "fab/panel/panel_joinery.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace panel_joinery {

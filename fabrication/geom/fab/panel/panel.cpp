@@ -7,7 +7,7 @@
 
 #include "fab/basics/triangle.h"
 #include "fab/polygon/polygon.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

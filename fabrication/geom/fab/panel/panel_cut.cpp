@@ -14,7 +14,7 @@
 
 #include "fab/mesh/mesh_utils.h"
 #include "fab/panel/panel.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -30,7 +30,7 @@
 #include "fab/cutting/layout_box2d.h"
 #include "fab/cutting/page_size.h"
 #include "fab/cutting/universe.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

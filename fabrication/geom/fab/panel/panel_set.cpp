@@ -8,7 +8,7 @@
 #include "fab/common/wheel_color.h"
 #include "fab/basics/plane.h"
 #include "fab/basics/segment.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

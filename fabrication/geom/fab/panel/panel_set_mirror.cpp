@@ -6,7 +6,7 @@
 
 #include "fab/mesh/mirror_map.h"
 #include "fab/panel/panel_set.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -27,8 +27,8 @@
 #include "fab/cutting/page_printer.h"
 #include "fab/cutting/page_size.h"
 #include "fab/cutting/universe.h"
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

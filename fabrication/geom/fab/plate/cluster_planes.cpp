@@ -9,7 +9,7 @@
 #include "fab/basics/bounding_box.h"
 #include "fab/basics/triangle.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -14,7 +14,7 @@
 #include "fab/plate/polymesh.h"
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace plate_joinery {

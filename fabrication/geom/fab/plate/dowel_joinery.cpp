@@ -13,7 +13,7 @@
 #include "fab/plate/plate_corner.h"
 #include "fab/plate/plate_join.h"
 #include "fab/plate/polymesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace plate_joinery {

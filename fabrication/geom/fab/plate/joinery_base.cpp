@@ -5,7 +5,7 @@
 #include "fab/plate/join_geometry.h"
 #include "fab/plate/plate_join.h"
 #include "fab/plate/plate_set.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace plate_joinery {

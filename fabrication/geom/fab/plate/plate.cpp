@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "fab/plate/polymesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

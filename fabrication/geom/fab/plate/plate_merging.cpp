@@ -12,7 +12,7 @@
 #include "fab/polygon/boolean.h"
 #include "fab/polygon/chain.h"
 #include "fab/polygon/simplify.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

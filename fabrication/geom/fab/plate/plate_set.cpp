@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "fab/polygon/polygon.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "fab/mesh/union_find.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

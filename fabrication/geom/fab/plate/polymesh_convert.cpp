@@ -17,7 +17,7 @@
 #include "fab/plate/cluster_planes.h"
 #include "fab/plate/polymesh.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

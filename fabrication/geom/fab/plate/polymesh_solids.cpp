@@ -16,7 +16,7 @@
 #include "fab/polygon/offset.h"
 #include "quill/TriMesh.h"
 #include "quill/Ref.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

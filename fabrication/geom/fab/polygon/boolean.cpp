@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fab/polygon/split.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

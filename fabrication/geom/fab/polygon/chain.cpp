@@ -8,7 +8,7 @@
 
 #include "fab/basics/abb_tree.h"
 #include "fab/polygon/detail/check.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -6,7 +6,7 @@
 #include "fab/common/mat.h"
 #include "fab/basics/error.h"
 #include "fab/polygon/detail/check.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -8,7 +8,7 @@
 #include "fab/basics/error.h"
 #include "fab/basics/intervals.h"
 #include "fab/basics/segment.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

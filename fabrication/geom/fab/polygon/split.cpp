@@ -8,7 +8,7 @@
 #include "fab/basics/bounding_box.h"
 #include "fab/polygon/chain.h"
 #include "fab/polygon/detail/check.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -20,9 +20,9 @@
 #include <filesystem>
 
 #include "fab/common/console.h"
-#include "quill/debug.h"
-#include "quill/error.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 extern char** environ;
 

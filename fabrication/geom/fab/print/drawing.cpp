@@ -10,7 +10,7 @@
 #include "fab/print/page_files.h"
 #include "fab/print/plot_writers.h"
 #include "fab/print/text_layout.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fab/print/page_files.h"
-#include "quill/classic_locale.h"
+#include "quill/ClassicLocale.h"
 
 namespace quillfab {
 

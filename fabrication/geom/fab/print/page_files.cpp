@@ -1,7 +1,7 @@
 #include "fab/print/page_files.h"
 
 #include "fab/print/text_layout.h"
-#include "quill/classic_locale.h"
+#include "quill/ClassicLocale.h"
 
 namespace quillfab {
 

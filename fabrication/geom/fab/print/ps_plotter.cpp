@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-#include "quill/classic_locale.h"
+#include "quill/ClassicLocale.h"
 
 static_assert(sizeof(quill::Vector<unsigned char, 3>) == 3, "raster pixels are read as packed RGB bytes");
 

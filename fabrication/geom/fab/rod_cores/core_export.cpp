@@ -16,7 +16,7 @@
 #include "fab/polygon/polygon.h"
 #include "fab/print/drawing.h"
 #include "quill/TriMesh.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

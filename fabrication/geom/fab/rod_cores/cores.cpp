@@ -15,7 +15,7 @@
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/part.h"
 #include "quill/Rotation.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "fab/slicer/detail/plane_sections.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fab/basics/segment.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

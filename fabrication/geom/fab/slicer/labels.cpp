@@ -6,7 +6,7 @@
 #include "fab/common/font.h"
 #include "fab/slicer/fits_map.h"
 #include "fab/slicer/slice.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

@@ -8,7 +8,7 @@
 #include "fab/cutting/page_size.h"
 #include "fab/cutting/universe.h"
 #include "fab/slicer/slicer_errors.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

@@ -16,7 +16,7 @@
 #include "fab/slicer/joint_registry.h"
 #include "fab/slicer/joint_shapes.h"
 #include "fab/slicer/slicer_errors.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

@@ -8,7 +8,7 @@
 #include "fab/polygon/offset.h"
 #include "fab/polygon/polygon.h"
 #include "fab/polygon/split.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

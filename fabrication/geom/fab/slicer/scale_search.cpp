@@ -13,7 +13,7 @@
 #include "fab/slicer/slice.h"
 #include "fab/slicer/slice_pipeline.h"
 #include "fab/slicer/slicer_errors.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fab/common/prop_manager.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

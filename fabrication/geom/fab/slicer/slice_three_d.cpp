@@ -2,7 +2,7 @@
 
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 

@@ -8,7 +8,7 @@
 #include "fab/basics/abb_tree.h"
 #include "fab/slicer/detail/plane_sections.h"
 #include "fab/slicer/path_tessellator.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

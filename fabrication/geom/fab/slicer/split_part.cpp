@@ -13,7 +13,7 @@
 #include "fab/polygon/polygon.h"
 #include "fab/polygon/split.h"
 #include "fab/slicer/half_box.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace slicer {

@@ -10,7 +10,7 @@
 
 #include "fab/intersections/edge_face_search.h"
 #include "quill/TriMesh.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

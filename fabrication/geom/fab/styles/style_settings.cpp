@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "fab/common/prop_manager.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 

@@ -15,8 +15,8 @@
 #include "fab/print/page_files.h"
 #include "fab/tetris/tetris_fill.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
-#include "quill/format.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace tetris {

@@ -6,7 +6,7 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quillfab {
 namespace tetris {

@@ -5,7 +5,7 @@
 
 #include "fab/basics/abb_tree.h"
 #include "fab/polygon/polygon.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

@@ -5,7 +5,7 @@
 
 #include "fab/basics/colors.h"
 #include "fab/cutting/part.h"
-#include "quill/format.h"
+#include "quill/Format.h"
 #include "quill/svg/plot_svg.h"
 
 namespace quill {

@@ -2,7 +2,7 @@
 
 #include "quill/SimplexTree.h"
 #include "quill/TriMesh.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/TriangulateCylinder.h"
 
 #include "fab/intersections/clip_mesh.h"

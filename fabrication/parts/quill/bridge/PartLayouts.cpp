@@ -5,7 +5,7 @@
 
 #include "fab/basics/bounding_box.h"
 #include "fab/cutting/part.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 

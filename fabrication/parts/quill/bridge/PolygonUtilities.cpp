@@ -1,7 +1,7 @@
 #include "quill/bridge/PolygonUtilities.h"
 
-#include "quill/debug.h"
-#include "quill/error.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
 
 #include "fab/polygon/polygon.h"
 

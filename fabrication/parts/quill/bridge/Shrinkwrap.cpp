@@ -4,7 +4,7 @@
 #include "quill/TriMesh.h"
 #include "quill/TriangleMesh.h"
 #include "quill/Contour.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "quill/FastSweep.h"
 #include "quill/bridge/MeshProcessing.h"
 #include "quill/Rasterize.h"

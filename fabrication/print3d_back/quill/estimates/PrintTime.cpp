@@ -5,7 +5,7 @@
 #include <quill/printers/Printer.h>
 
 #include <quill/TriMesh.h>
-#include <quill/format.h>
+#include <quill/Format.h>
 
 #include <fab/intersections/face_depth.h>
 

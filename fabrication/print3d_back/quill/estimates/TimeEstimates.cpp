@@ -5,7 +5,7 @@
 #include <quill/estimates/TrayEstimates.h>
 
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/minimize_over_SO3.h>
 
 #include <fab/mesh/decimate.h>

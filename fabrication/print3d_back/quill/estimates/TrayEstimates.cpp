@@ -4,9 +4,9 @@
 #include <quill/printers/Printer.h>
 #include <quill/estimates/TimeEstimates.h>
 
-#include <quill/error.h>
-#include <quill/format.h>
-#include <quill/polygon.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
+#include <quill/Polygon.h>
 
 #include <cmath>
 #include <set>

@@ -7,9 +7,9 @@
 #include <quill/TriangleMesh.h>
 #include <quill/amf_format/Material.h>
 #include <quill/amf_format/Texture.h>
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 #include <quill/bridge/Conversions.h>
 #include <quill/bridge/PolygonUtilities.h>
 #include <quill/bridge/Silhouette.h>

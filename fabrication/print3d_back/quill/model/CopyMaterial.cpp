@@ -8,7 +8,7 @@
 #include <quill/amf_format/Color.h>
 #include <quill/amf_format/Material.h>
 #include <quill/amf_format/Metadata.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 
 #include <atomic>
 #include <limits>

@@ -2,8 +2,8 @@
 
 #include <quill/Random.h>
 #include <quill/Sobol.h>
-#include <quill/debug.h>
-#include <quill/polygon.h>
+#include <quill/Debug.h>
+#include <quill/Polygon.h>
 
 #include <quill/bridge/MeshProcessing.h>
 

@@ -5,9 +5,9 @@
 #include <quill/Rotation.h>
 #include <quill/SimplexTree.h>
 #include <quill/TriangleMesh.h>
-#include <quill/debug.h>
-#include <quill/powell.h>
-#include <quill/shapes.h>
+#include <quill/Debug.h>
+#include <quill/Powell.h>
+#include <quill/Shapes.h>
 
 #include <algorithm>
 #include <cmath>

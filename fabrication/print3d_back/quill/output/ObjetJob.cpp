@@ -10,10 +10,10 @@
 
 #include <quill/TriMesh.h>
 #include <quill/amf_format/Material.h>
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
-#include <quill/path.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
+#include <quill/Path.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include <quill/output/Objzf.h>
 
-#include <quill/debug.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 namespace quill {
 

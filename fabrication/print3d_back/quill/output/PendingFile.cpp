@@ -3,7 +3,7 @@
 #include <quill/output/Utf8.h>
 
 #include <fab/basics/unicode.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 
 #include <unistd.h>
 

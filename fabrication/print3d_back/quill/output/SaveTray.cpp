@@ -12,9 +12,9 @@
 #include <quill/amf_format/Document.h>
 #include <quill/amf_format/Metadata.h>
 #include <quill/amf_format/WriteAmf.h>
-#include <quill/error.h>
-#include <quill/format.h>
-#include <quill/path.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
+#include <quill/Path.h>
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include <quill/output/PendingFile.h>
 
-#include <quill/error.h>
+#include <quill/Error.h>
 
 #include <minizip/zip.h>
 

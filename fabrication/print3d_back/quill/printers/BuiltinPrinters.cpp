@@ -4,7 +4,7 @@
 #include <quill/printers/PrinterSet.h>
 
 #include <quill/amf_format/Color.h>
-#include <quill/format.h>
+#include <quill/Format.h>
 
 namespace quill {
 

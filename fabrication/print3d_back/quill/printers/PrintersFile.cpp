@@ -5,8 +5,8 @@
 
 #include <quill/amf_format/Color.h>
 #include <quill/amf_format/Texture.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <quill/Frame.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/CopyMaterial.h>

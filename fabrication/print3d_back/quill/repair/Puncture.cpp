@@ -4,8 +4,8 @@
 
 #include <quill/Ray.h>
 #include <quill/Rotation.h>
-#include <quill/error.h>
-#include <quill/format.h>
+#include <quill/Error.h>
+#include <quill/Format.h>
 #include <quill/bridge/MeshProcessing.h>
 
 #include <boost/unordered_set.hpp>

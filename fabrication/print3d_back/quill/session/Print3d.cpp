@@ -3,9 +3,9 @@
 #include <quill/Listen.h>
 #include <quill/PropManager.h>
 #include <quill/TriMesh.h>
-#include <quill/error.h>
+#include <quill/Error.h>
 #include <quill/bridge/MeshProcessing.h>
-#include <quill/path.h>
+#include <quill/Path.h>
 #include <quill/model/Assembly.h>
 #include <quill/split/JoineryParts.h>
 #include <quill/session/Print3dProps.h>

@@ -5,7 +5,7 @@
 
 #include <quill/session/Print3d.h>
 
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/LoadAssemblies.h>
 #include <quill/session/Print3dProps.h>

@@ -7,8 +7,8 @@
 
 #include <quill/Listen.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
-#include <quill/format.h>
+#include <quill/Debug.h>
+#include <quill/Format.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/model/CopyMaterial.h>

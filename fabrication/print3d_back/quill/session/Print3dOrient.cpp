@@ -12,7 +12,7 @@
 #include <quill/Reactive.h>
 #include <quill/Rotation.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/model/Assembly.h>
 #include <quill/orient/Orientation.h>
 #include <quill/repair/PrepareForPrinting.h>

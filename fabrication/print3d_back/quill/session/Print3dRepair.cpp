@@ -7,7 +7,7 @@
 #include <quill/FillHolesByArea.h>
 #include <quill/Reactive.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/model/Assembly.h>
 #include <quill/session/Print3dProps.h>

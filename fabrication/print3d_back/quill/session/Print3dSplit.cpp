@@ -14,7 +14,7 @@
 
 #include <fab/mesh/decimate.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/MeshProcessing.h>
 
 #include <stdexcept>

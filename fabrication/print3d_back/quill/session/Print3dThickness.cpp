@@ -9,7 +9,7 @@
 #include <quill/Levelset.h>
 #include <quill/Reactive.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/ImplicitOffset.h>
 #include <quill/thickness/AdaptiveThin.h>
 #include <quill/model/Assembly.h>

@@ -4,7 +4,7 @@
 #include <quill/SimplexTree.h>
 #include <quill/SurfaceDistance.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/ImplicitOffset.h>
 
 #include <fab/intersections/edge_face_search.h>

@@ -3,7 +3,7 @@
 #include <quill/split/JoinPlacement.h>
 
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 
 #include <algorithm>
 #include <deque>

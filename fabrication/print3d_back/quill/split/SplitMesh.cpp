@@ -7,7 +7,7 @@
 #include <fab/triangulation/delaunay_polygon.h>
 #include <fab/basics/abb_tree.h>
 #include <quill/SimplexTree.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/bridge/PolygonUtilities.h>
 

@@ -3,7 +3,7 @@
 #include <quill/model/Print3dObject.h>
 
 #include <quill/TriMesh.h>
-#include <quill/format.h>
+#include <quill/Format.h>
 #include <quill/bridge/MeshProcessing.h>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <fab/cutting/part.h>
 #include <fab/polygon/chain.h>
 #include <fab/polygon/polygon.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/bridge/Conversions.h>
 
 #include <limits>

@@ -12,7 +12,7 @@
 #include <quill/TriangleMesh.h>
 #include <quill/FastSweep.h>
 #include <quill/Rasterize.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 
 #include <fab/intersections/clip_mesh.h>
 

@@ -1,6 +1,6 @@
 #include <quill/thickness/MeasuringMesh.h>
 
-#include <quill/debug.h>
+#include <quill/Debug.h>
 
 #include <fab/triangulation/delaunay_polygon.h>
 #include <fab/mesh/relax.h>

@@ -11,8 +11,8 @@
 #include <quill/Ray.h>
 #include <quill/SurfaceDistance.h>
 #include <quill/TriangleMesh.h>
-#include <quill/debug.h>
-#include <quill/error.h>
+#include <quill/Debug.h>
+#include <quill/Error.h>
 #include <quill/FastSweep.h>
 #include <quill/Rasterize.h>
 

@@ -4,7 +4,7 @@
 #include <quill/SparseGrid.h>
 #include <quill/TriangleMesh.h>
 #include <quill/Contour.h>
-#include <quill/debug.h>
+#include <quill/Debug.h>
 #include <quill/FastSweep.h>
 #include <quill/bridge/MeshProcessing.h>
 #include <quill/session/Print3dDebug.h>

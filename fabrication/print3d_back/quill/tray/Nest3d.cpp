@@ -2,8 +2,8 @@
 
 #include <quill/PropManager.h>
 #include <quill/TriMesh.h>
-#include <quill/debug.h>
-#include <quill/format.h>
+#include <quill/Debug.h>
+#include <quill/Format.h>
 #include <quill/model/Assembly.h>
 #include <quill/tray/Nesting.h>
 #include <quill/printers/Printer.h>

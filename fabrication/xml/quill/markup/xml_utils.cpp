@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 namespace quill {
 namespace xml {

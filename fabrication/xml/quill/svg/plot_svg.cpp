@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "quill/Image.h"
-#include "quill/base64.h"
-#include "quill/debug.h"
+#include "quill/Base64.h"
+#include "quill/Debug.h"
 
 namespace quill {
 namespace svg {

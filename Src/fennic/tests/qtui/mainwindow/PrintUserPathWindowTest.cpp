@@ -56,7 +56,7 @@
 #include "WindowTestSupport.h"
 #include "sys/AbstractUI.h"
 #include "bwx/BrackwaterTesting.h"
-#include "quill/debug.h"
+#include "quill/Debug.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/core/VFTriangleMesh.h"

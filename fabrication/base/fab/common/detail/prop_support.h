@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "quill/format.h"
+#include "quill/Format.h"
 
 namespace quillfab {
 namespace detail {

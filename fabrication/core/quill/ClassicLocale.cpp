@@ -1,4 +1,4 @@
-#include "quill/classic_locale.h"
+#include "quill/ClassicLocale.h"
 
 namespace quill {
 

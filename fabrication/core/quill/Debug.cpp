@@ -1,4 +1,4 @@
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 #include <atomic>
 #include <cstdio>

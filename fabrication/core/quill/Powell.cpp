@@ -1,6 +1,6 @@
-#include "quill/powell.h"
+#include "quill/Powell.h"
 
-#include "quill/debug.h"
+#include "quill/Debug.h"
 
 #include <algorithm>
 #include <cmath>

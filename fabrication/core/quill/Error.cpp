@@ -1,4 +1,4 @@
-#include "quill/error.h"
+#include "quill/Error.h"
 
 namespace quill {
 

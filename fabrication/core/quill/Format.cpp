@@ -1,10 +1,10 @@
-#include "quill/format.h"
+#include "quill/Format.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "quill/classic_locale.h"
+#include "quill/ClassicLocale.h"
 
 namespace quill {
 

@@ -1,9 +1,9 @@
-#include "quill/base64.h"
+#include "quill/Base64.h"
 
 #include <cstdint>
 
-#include "quill/error.h"
-#include "quill/format.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 namespace quill {
 

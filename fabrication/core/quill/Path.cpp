@@ -1,6 +1,6 @@
-#include "quill/path.h"
+#include "quill/Path.h"
 
-#include "quill/error.h"
+#include "quill/Error.h"
 
 #include <cstdlib>
 #include <filesystem>
