@@ -173,6 +173,23 @@ protected:
     MainWindow* m_pWindow = nullptr;
 };
 
+// The set-up of the tests that build panels on the window: the window
+// test's, then a skip without a display, else the window made. A subclass
+// that sets up more does so after this one unless the test was skipped
+// (IsSkipped()).
+class PanelWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!HasDisplay()) {
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        }
+        Window();
+    }
+};
+
 // Presses the Cancel button of the progress window as soon as one shows with
 // it, looking every 20 ms of the event loop (which the window keeps running
 // while its job works). The status text shown at the press is kept.

@@ -24,6 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/DistanceAnalysisTool.h"
+#include "AnalysisTools/IClearanceAnalysis.h"
+#include "AnalysisTools/IDeviationAnalysis.h"
+#include "AnalysisTools/IOverhangAnalysis.h"
+#include "AnalysisTools/IStabilityAnalysis.h"
+#include "BrushTools/IStamp.h"
 #include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
@@ -35,6 +41,7 @@
 #include "EditTools/HairTool.h"
 #include "Core/ToolManager.h"
 #include "ManagerTestUtil.h"
+#include "PanelKeyValues.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -91,88 +98,24 @@ public:
     BareLayoutTool() : fc::PrintBedLayoutTool(NoParameters{}) {}
 };
 
-/// The groups and keys a fake tool registers: "f:" float, "i:" integer and
-/// "b:" boolean parameters.
-struct KeySet
-{
-    std::vector<std::string> vGroups;
-    std::vector<std::string> vKeys;
-};
+using KeySet = fc::test::PanelKeySet;
+using fc::test::BoolKey;
+using fc::test::FloatKey;
+using fc::test::IntKey;
 
-/// A tool of the base class whose parameters are the key set's, each held in
-/// a map, with checkpoint and reset handlers for every group. Every setter
-/// and handler call is logged ("overhangPreset=3", "checkpoint IMeshQuery").
+/// A tool of the base class whose parameters are the key set's
+/// (fc::test::PanelKeyValues: "overhangPreset=3", "checkpoint IMeshQuery").
 template <class Base>
-class KeyedTool : public Base
+class KeyedTool : public Base, public fc::test::PanelKeyValues
 {
 public:
-    KeyedTool(int nType, const KeySet& keys) : m_nType(nType)
-    {
-        fc::ToolParameterSet& set = *this->GetParameterSet();
-        for (const std::string& sSpec : keys.vKeys) {
-            const std::string sName = sSpec.substr(2);
-            switch (sSpec[0]) {
-            case 'f': {
-                float& fField = m_Floats[sName];
-                set.AddFloatParameter(fc::ToolFloatParameter(
-                    sName, [&fField] { return fField; }, [this, sName, &fField](float f) {
-                        Log(sName, f);
-                        fField = f;
-                    }));
-                break;
-            }
-            case 'i': {
-                int& nField = m_Ints[sName];
-                set.AddIntParameter(fc::ToolIntParameter(
-                    sName, [&nField] { return nField; }, [this, sName, &nField](int n) {
-                        Log(sName, n);
-                        nField = n;
-                    }));
-                break;
-            }
-            default: {
-                bool& bField = m_Bools[sName];
-                set.AddBooleanParameter(fc::ToolBooleanParameter(
-                    sName, [&bField] { return bField; }, [this, sName, &bField](bool b) {
-                        Log(sName, b);
-                        bField = b;
-                    }));
-            }
-            }
-        }
-        for (const std::string& sGroup : keys.vGroups) {
-            set.AddGroup(sGroup);
-            set.SetGroupHandlers(
-                sGroup, [this, sGroup] { m_vCalls.push_back("checkpoint " + sGroup); },
-                [this, sGroup] { m_vCalls.push_back("reset " + sGroup); });
-        }
-    }
+    KeyedTool(int nType, const KeySet& keys) : m_nType(nType) { RegisterKeys(*this->GetParameterSet(), keys); }
 
     int GetType() const override { return m_nType >= 0 ? m_nType : Base::GetType(); }
     int GetAcceptAction() override { return fc::ToolActionClose; }
     int GetCancelAction() override { return fc::ToolActionClose; }
 
-    Calls TakeCalls()
-    {
-        Calls vCalls;
-        vCalls.swap(m_vCalls);
-        return vCalls;
-    }
-
-    std::map<std::string, float> m_Floats;
-    std::map<std::string, int> m_Ints;
-    std::map<std::string, bool> m_Bools;
-    Calls m_vCalls;
-
 private:
-    template <class T>
-    void Log(const std::string& sName, T value)
-    {
-        std::ostringstream text;
-        text << sName << '=' << value;
-        m_vCalls.push_back(text.str());
-    }
-
     int m_nType;
 };
 
@@ -190,36 +133,56 @@ public:
 };
 
 // The keys of each panel.
-const KeySet ClearanceKeys = {{"IClearanceAnalysis"}, {"f:minClearanceWorld", "b:symmetric"}};
-const KeySet DeviationKeys = {{"IDeviationAnalysis"}, {"f:maxDeviationWorld", "b:symmetric"}};
-const KeySet SliceKeys = {{"ISliceAnalysis"}, {"f:sliceHeight", "f:minFeatureSize"}};
-const KeySet StabilityKeys = {{"IStabilityAnalysis"}, {"f:contactTolerance"}};
-const KeySet StrengthKeys = {{"IStrengthAnalysis"}, {"b:showSections"}};
-const KeySet InspectorKeys = {{"IDefectRepair"}, {"i:replaceType", "f:smallComponentThreshold"}};
-const KeySet MeasureKeys = {{"IMeasure"}, {"i:snapMode"}};
+const KeySet ClearanceKeys = {
+    {fc::IClearanceAnalysis::GetParameterGroupName()},
+    {FloatKey(fc::IClearanceAnalysis::kMinClearanceWorld), BoolKey(fc::DistanceAnalysisTool::kSymmetric)}};
+const KeySet DeviationKeys = {
+    {fc::IDeviationAnalysis::GetParameterGroupName()},
+    {FloatKey(fc::IDeviationAnalysis::kMaxDeviationWorld), BoolKey(fc::DistanceAnalysisTool::kSymmetric)}};
+const KeySet SliceKeys = {{"ISliceAnalysis"}, {FloatKey("sliceHeight"), FloatKey("minFeatureSize")}};
+const KeySet StabilityKeys = {{"IStabilityAnalysis"}, {FloatKey(fc::IStabilityAnalysis::kContactTolerance)}};
+const KeySet StrengthKeys = {{"IStrengthAnalysis"}, {BoolKey("showSections")}};
+const KeySet InspectorKeys = {{"IDefectRepair"}, {IntKey("replaceType"), FloatKey("smallComponentThreshold")}};
+const KeySet MeasureKeys = {{"IMeasure"}, {IntKey("snapMode")}};
 const KeySet MeshQueryKeys = {
-    {"IMeshQuery"},
-    {"i:colorMode", "f:triangleID", "f:groupID", "f:triAspectRatio", "f:triMinAngle", "f:triMaxAngle", "f:edgeID",
-     "f:vertexID", "f:vertexGaussCurvature", "f:vertexMeanCurvature", "f:colorMinInteriorAngle",
-     "f:colorMaxInteriorAngle", "f:colorMinCurvature", "f:colorMaxCurvature", "f:colorInvalidRange"}};
-const KeySet ThicknessKeys = {{"IThicknessAnalysis"}, {"f:minThicknessWorld"}};
-const KeySet HairKeys = {{fc::HairTool::ParameterGroup},
-                         {"f:density", "f:length", "f:curlPitch", "f:curlRadius", "f:hairStiffness", "f:tipStiffness",
-                          "f:gravityStrength", "f:baseRadius", "f:tipRadius", "i:curvePoints", "i:fillHairDensity",
-                          "i:hairCount", "b:objectCollision", "b:showTubes"}};
-const KeySet StampKeys = {{"StampToolConfiguration"}, {"b:snapDimension"}};
+    {fc::MeshQueryTool::ParameterGroup},
+    {IntKey(fc::MeshQueryTool::kColorMode), FloatKey(fc::MeshQueryTool::kTriangleID),
+     FloatKey(fc::MeshQueryTool::kGroupID), FloatKey(fc::MeshQueryTool::kTriAspectRatio),
+     FloatKey(fc::MeshQueryTool::kTriMinAngle), FloatKey(fc::MeshQueryTool::kTriMaxAngle),
+     FloatKey(fc::MeshQueryTool::kEdgeID), FloatKey(fc::MeshQueryTool::kVertexID),
+     FloatKey(fc::MeshQueryTool::kVertexGaussCurvature), FloatKey(fc::MeshQueryTool::kVertexMeanCurvature),
+     FloatKey(fc::MeshQueryTool::kColorMinInteriorAngle), FloatKey(fc::MeshQueryTool::kColorMaxInteriorAngle),
+     FloatKey(fc::MeshQueryTool::kColorMinCurvature), FloatKey(fc::MeshQueryTool::kColorMaxCurvature),
+     FloatKey(fc::MeshQueryTool::kColorInvalidRange)}};
+const KeySet ThicknessKeys = {{"IThicknessAnalysis"}, {FloatKey("minThicknessWorld")}};
+const KeySet HairKeys = {
+    {fc::HairTool::ParameterGroup},
+    {FloatKey(fc::HairTool::kDensity), FloatKey(fc::HairTool::kLength), FloatKey(fc::HairTool::kCurlPitch),
+     FloatKey(fc::HairTool::kCurlRadius), FloatKey(fc::HairTool::kHairStiffness), FloatKey(fc::HairTool::kTipStiffness),
+     FloatKey(fc::HairTool::kGravityStrength), FloatKey(fc::HairTool::kBaseRadius), FloatKey(fc::HairTool::kTipRadius),
+     IntKey(fc::HairTool::kCurvePoints), IntKey(fc::HairTool::kFillHairDensity), IntKey(fc::HairTool::kHairCount),
+     BoolKey(fc::HairTool::kObjectCollision), BoolKey(fc::HairTool::kShowTubes)}};
+const KeySet StampKeys = {{fc::IStamp::GetParameterGroupName()}, {BoolKey(fc::IStamp::kSnapDimension)}};
 const KeySet OverhangKeys = {
-    {"IOverhangAnalysis", "ISupportGenerator"},
-    {"i:overhangPreset", "f:overhangAngleTolerance", "f:contactTolerance", "f:verticalOffset", "f:maxDraftAngle",
-     "f:density", "f:layerHeight", "f:postTopSize", "f:postTipSize", "f:postDiscSize", "b:allowTopSupport",
-     "i:optimizeRounds", "f:solidMinOffset", "f:postTipHeight", "f:postDiscHeight", "f:strutDensity",
-     "i:postResolution"}};
+    {fc::IOverhangAnalysis::GetParameterGroupName(), "ISupportGenerator"},
+    {IntKey(fc::IOverhangAnalysis::kOverhangPreset), FloatKey(fc::IOverhangAnalysis::kOverhangAngleTolerance),
+     FloatKey(fc::IOverhangAnalysis::kContactTolerance), FloatKey(fc::IOverhangAnalysis::kVerticalOffset),
+     FloatKey(fc::OverhangTool::kMaxDraftAngle), FloatKey(fc::OverhangTool::kDensity),
+     FloatKey(fc::OverhangTool::kLayerHeight), FloatKey(fc::OverhangTool::kPostTopSize),
+     FloatKey(fc::OverhangTool::kPostTipSize), FloatKey(fc::OverhangTool::kPostDiscSize),
+     BoolKey(fc::OverhangTool::kAllowTopSupport), IntKey(fc::OverhangTool::kOptimizeRounds),
+     FloatKey(fc::OverhangTool::kSolidMinOffset), FloatKey(fc::OverhangTool::kPostTipHeight),
+     FloatKey(fc::OverhangTool::kPostDiscHeight), FloatKey(fc::OverhangTool::kStrutDensity),
+     IntKey(fc::OverhangTool::kPostResolution)}};
 const KeySet BedLayoutKeys = {
     {fc::PrintBedLayoutTool::Group},
-    {"i:transformationType", "i:packingQuality", "i:bedOrigin", "i:packMetric", "f:borderWidth"}};
+    {IntKey(fc::PrintBedLayoutTool::kTransformationType), IntKey(fc::PrintBedLayoutTool::kPackingQuality),
+     IntKey(fc::PrintBedLayoutTool::kBedOrigin), IntKey(fc::PrintBedLayoutTool::kPackMetric),
+     FloatKey(fc::PrintBedLayoutTool::kBorderWidth)}};
 const KeySet OrientationKeys = {
     {fc::OrientationTool::ParameterGroup},
-    {"f:overhangAngleDeg", "f:strengthWeight", "f:supportVolumeWeight", "f:supportSurfaceAreaWeight"}};
+    {FloatKey(fc::OrientationTool::kOverhangAngleDeg), FloatKey(fc::OrientationTool::kStrengthWeight),
+     FloatKey(fc::OrientationTool::kSupportVolumeWeight), FloatKey(fc::OrientationTool::kSupportSurfaceAreaWeight)}};
 
 /// The logged calls of any of the fake tools.
 Calls TakeCalls(const std::shared_ptr<fc::Tool>& pTool)
@@ -606,17 +569,8 @@ const GoldenCase GoldenCases[] = {
      }},
 };
 
-class AnalysisPanelBuildersTest : public fc::test::WindowTest
+class AnalysisPanelBuildersTest : public fc::test::PanelWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        fc::test::WindowTest::SetUp();
-        if (!fc::test::HasDisplay()) {
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        }
-        Window();
-    }
 };
 
 class AnalysisPanelGoldenTest : public AnalysisPanelBuildersTest, public ::testing::WithParamInterface<GoldenCase>

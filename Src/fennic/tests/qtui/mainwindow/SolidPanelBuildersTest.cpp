@@ -640,16 +640,15 @@ std::vector<GoldenParam> AllGoldenParams()
     return vParams;
 }
 
-class SolidPanelBuildersTest : public fc::test::WindowTest
+class SolidPanelBuildersTest : public fc::test::PanelWindowTest
 {
 protected:
     void SetUp() override
     {
-        fc::test::WindowTest::SetUp();
-        if (!fc::test::HasDisplay()) {
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        fc::test::PanelWindowTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        Window();
         m_pParent = std::make_unique<QWidget>();
     }
 

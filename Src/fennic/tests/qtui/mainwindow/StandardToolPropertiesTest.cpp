@@ -74,16 +74,15 @@ enum Row
     TenOnlyRow
 };
 
-class StandardToolPropertiesTest : public fc::test::WindowTest
+class StandardToolPropertiesTest : public fc::test::PanelWindowTest
 {
 protected:
     void SetUp() override
     {
-        fc::test::WindowTest::SetUp();
-        if (!fc::test::HasDisplay()) {
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        fc::test::PanelWindowTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        Window();
         m_Rig.pTool->Activate();
         m_Rig.pTool->m_Values.nColorMode = 3;
     }

@@ -36,7 +36,17 @@
 
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/ToolManager.h"
+#include "EditTools/BridgeTool.h"
+#include "EditTools/IOffset.h"
+#include "EditTools/IReduce.h"
+#include "EditTools/IRemesh.h"
+#include "EditTools/IReplace.h"
+#include "EditTools/ISmoothBoundary.h"
+#include "EditTools/ISmoother.h"
+#include "EditTools/IUnwrap.h"
+#include "EditTools/TwoRegionEditTool.h"
 #include "ManagerTestUtil.h"
+#include "PanelKeyValues.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -53,6 +63,7 @@
 #include "qtui/widgets/QNumericLineEditWithLabel.h"
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QSliderBarLineEdit.h"
+#include "UVTools/IUVGenerator.h"
 
 namespace {
 
@@ -62,62 +73,19 @@ using fc::test::ManagerRig;
 
 // ---- the fake tool -------------------------------------------------------------------------
 
-/// The groups and keys a fake tool registers: "f:" float, "i:" integer and
-/// "b:" boolean parameters.
-struct KeySet
-{
-    std::vector<std::string> vGroups;
-    std::vector<std::string> vKeys;
-};
+using KeySet = fc::test::PanelKeySet;
+using fc::test::BoolKey;
+using fc::test::FloatKey;
+using fc::test::IntKey;
 
-/// A tool of a type whose parameters are the key set's, each held in a map,
-/// with checkpoint and reset handlers for every group; it edits a selected
-/// area of its target object (the reduce tool's interfaces). Every setter and
-/// handler call is logged ("density=0.5", "checkpoint IRemesh").
-class FakeSurfaceTool : public fc::Tool, public fc::ISelectedAreaManipulationTool
+/// A tool of a type whose parameters are the key set's
+/// (fc::test::PanelKeyValues: "density=0.5", "checkpoint IRemesh"); it
+/// edits a selected area of its target object (the reduce tool's
+/// interfaces).
+class FakeSurfaceTool : public fc::Tool, public fc::ISelectedAreaManipulationTool, public fc::test::PanelKeyValues
 {
 public:
-    FakeSurfaceTool(int nType, const KeySet& keys) : m_nType(nType)
-    {
-        fc::ToolParameterSet& set = *GetParameterSet();
-        for (const std::string& sSpec : keys.vKeys) {
-            const std::string sName = sSpec.substr(2);
-            switch (sSpec[0]) {
-            case 'f': {
-                float& fField = m_Floats[sName];
-                set.AddFloatParameter(fc::ToolFloatParameter(
-                    sName, [&fField] { return fField; }, [this, sName, &fField](float f) {
-                        Log(sName, f);
-                        fField = f;
-                    }));
-                break;
-            }
-            case 'i': {
-                int& nField = m_Ints[sName];
-                set.AddIntParameter(fc::ToolIntParameter(
-                    sName, [&nField] { return nField; }, [this, sName, &nField](int n) {
-                        Log(sName, n);
-                        nField = n;
-                    }));
-                break;
-            }
-            default: {
-                bool& bField = m_Bools[sName];
-                set.AddBooleanParameter(fc::ToolBooleanParameter(
-                    sName, [&bField] { return bField; }, [this, sName, &bField](bool b) {
-                        Log(sName, b);
-                        bField = b;
-                    }));
-            }
-            }
-        }
-        for (const std::string& sGroup : keys.vGroups) {
-            set.AddGroup(sGroup);
-            set.SetGroupHandlers(
-                sGroup, [this, sGroup] { m_vCalls.push_back("checkpoint " + sGroup); },
-                [this, sGroup] { m_vCalls.push_back("reset " + sGroup); });
-        }
-    }
+    FakeSurfaceTool(int nType, const KeySet& keys) : m_nType(nType) { RegisterKeys(*GetParameterSet(), keys); }
 
     int GetType() const override { return m_nType; }
     int GetAcceptAction() override { return fc::ToolActionClose; }
@@ -140,61 +108,65 @@ public:
         return vWrites;
     }
 
-    std::map<std::string, float> m_Floats;
-    std::map<std::string, int> m_Ints;
-    std::map<std::string, bool> m_Bools;
-    Calls m_vCalls;
     std::shared_ptr<fc::MeshSO> m_pTarget;
     std::set<int> m_Triangles;
 
 private:
-    template <class T>
-    void Log(const std::string& sName, T value)
-    {
-        std::ostringstream text;
-        text << sName << '=' << value;
-        m_vCalls.push_back(text.str());
-    }
-
     int m_nType;
 };
 
 // The keys of each panel. The reduce, remesh, replace and UV-generator tools
 // are found by interface, so their fakes carry a type no panel is chosen by.
 constexpr int NoPanelType = 999;
-const KeySet RemeshKeys = {{"IRemesh"},
-                           {"i:goalType", "f:density", "f:edgeLengthWorld", "f:smooth", "f:normalThreshold",
-                            "i:iterations", "f:transitionWidthWorld", "b:preserveGroups", "b:smoothAcrossGroups",
-                            "b:findSharpEdges", "f:sharpThreshold", "i:boundaryMode"}};
-const KeySet ReduceKeys = {{"IReduce"},
-                           {"i:goalType", "i:reduceMetric", "f:percentage", "i:triangleCount", "f:maxDeviationWorld",
-                            "b:preserveBoundary", "b:preserveGroups"}};
-const KeySet UVGeneratorKeys = {{"IUVGenerator"}, {"i:mapType", "f:inputSmoothingAlpha"}};
+const KeySet RemeshKeys = {
+    {"IRemesh"},
+    {IntKey(fc::IRemesh::kGoalType), FloatKey(fc::IRemesh::kDensity), FloatKey(fc::IRemesh::kEdgeLengthWorld),
+     FloatKey(fc::IRemesh::kSmooth), FloatKey(fc::IRemesh::kNormalThreshold), IntKey(fc::IRemesh::kIterations),
+     FloatKey(fc::IRemesh::kTransitionWidthWorld), BoolKey(fc::IRemesh::kPreserveGroups),
+     BoolKey(fc::IRemesh::kSmoothAcrossGroups), BoolKey(fc::IRemesh::kFindSharpEdges),
+     FloatKey(fc::IRemesh::kSharpThreshold), IntKey(fc::IRemesh::kBoundaryMode)}};
+const KeySet ReduceKeys = {
+    {"IReduce"},
+    {IntKey(fc::IReduce::kGoalType), IntKey(fc::IReduce::kReduceMetric), FloatKey(fc::IReduce::kPercentage),
+     IntKey(fc::IReduce::kTriangleCount), FloatKey(fc::IReduce::kMaxDeviationWorld),
+     BoolKey(fc::IReduce::kPreserveBoundary), BoolKey(fc::IReduce::kPreserveGroups)}};
+const KeySet UVGeneratorKeys = {{"IUVGenerator"},
+                                {IntKey(fc::IUVGenerator::kMapType), FloatKey(fc::IUVGenerator::kInputSmoothingAlpha)}};
 const KeySet UnwrapKeys = {{"IUnwrap"},
-                           {"i:elementMode", "i:algorithm", "i:packingMode", "f:packingWidth", "f:packingHeight",
-                            "f:packingBorder"}};
-const KeySet BridgeKeys = {{"IBridge"}, {"f:refine"}};
-const KeySet OffsetKeys = {{"IOffset"},
-                           {"f:offsetWorld", "f:density", "f:smooth", "f:softenWorld", "b:connected",
-                            "b:fixedBoundary", "b:preserveGroups"}};
+                           {IntKey(fc::IUnwrap::kElementMode), IntKey(fc::IUnwrap::kAlgorithm),
+                            IntKey(fc::IUnwrap::kPackingMode), FloatKey(fc::IUnwrap::kPackingWidth),
+                            FloatKey(fc::IUnwrap::kPackingHeight), FloatKey(fc::IUnwrap::kPackingBorder)}};
+const KeySet BridgeKeys = {{fc::BridgeTool::ParameterGroup}, {FloatKey(fc::TwoRegionEditTool::kRefine)}};
+const KeySet OffsetKeys = {
+    {"IOffset"},
+    {FloatKey(fc::IOffset::kOffsetWorld), FloatKey(fc::IOffset::kDensity), FloatKey(fc::IOffset::kSmooth),
+     FloatKey(fc::IOffset::kSoftenWorld), BoolKey(fc::IOffset::kConnected), BoolKey(fc::IOffset::kFixedBoundary),
+     BoolKey(fc::IOffset::kPreserveGroups)}};
 const KeySet ReplaceKeys = {
     {"IReplace"},
-    {"i:replaceType", "f:density", "f:smooth", "f:scale", "f:boundaryRotate", "b:createNewGroups"}};
-const KeySet SmoothBoundaryKeys = {{"ISmoothBoundary"},
-                                   {"f:smoothness", "f:preserveShape", "i:iterations", "i:expandLoops",
-                                    "b:preserveBoundary", "b:preserveGroupBorders", "b:projectToTarget"}};
-const KeySet SmootherKeys = {{"ISmoother"}, {"i:smoothType", "f:smooth", "f:scale", "i:constraintRings"}};
-const KeySet FaceGroupKeys = {{"IFaceGroupGenerator"}, {"i:mode", "f:angleThreshold", "i:smallGroupThreshold"}};
+    {IntKey(fc::IReplace::kReplaceType), FloatKey(fc::IReplace::kDensity), FloatKey(fc::IReplace::kSmooth),
+     FloatKey(fc::IReplace::kScale), FloatKey(fc::IReplace::kBoundaryRotate), BoolKey(fc::IReplace::kCreateNewGroups)}};
+const KeySet SmoothBoundaryKeys = {
+    {"ISmoothBoundary"},
+    {FloatKey(fc::ISmoothBoundary::kSmoothness), FloatKey(fc::ISmoothBoundary::kPreserveShape),
+     IntKey(fc::ISmoothBoundary::kIterations), IntKey(fc::ISmoothBoundary::kExpandLoops),
+     BoolKey(fc::ISmoothBoundary::kPreserveBoundary), BoolKey(fc::ISmoothBoundary::kPreserveGroupBorders),
+     BoolKey(fc::ISmoothBoundary::kProjectToTarget)}};
+const KeySet SmootherKeys = {{"ISmoother"},
+                             {IntKey(fc::ISmoother::kSmoothType), FloatKey(fc::ISmoother::kSmooth),
+                              FloatKey(fc::ISmoother::kScale), IntKey(fc::ISmoother::kConstraintRings)}};
+const KeySet FaceGroupKeys = {{"IFaceGroupGenerator"},
+                              {IntKey("mode"), FloatKey("angleThreshold"), IntKey("smallGroupThreshold")}};
 const KeySet FitPrimitiveKeys = {{"IFitPrimitive"},
-                                 {"i:primitiveType", "b:singlePrimitive", "b:createNewObjects"}};
+                                 {IntKey("primitiveType"), BoolKey("singlePrimitive"), BoolKey("createNewObjects")}};
 
 /// The key set without the keys (given without their kind prefix).
 KeySet Without(KeySet keys, const std::set<std::string>& sDropped)
 {
-    std::vector<std::string> vKept;
-    for (const std::string& sSpec : keys.vKeys) {
-        if (sDropped.count(sSpec.substr(2)) == 0) {
-            vKept.push_back(sSpec);
+    std::vector<fc::test::PanelKey> vKept;
+    for (const fc::test::PanelKey& key : keys.vKeys) {
+        if (sDropped.count(key.sKey) == 0) {
+            vKept.push_back(key);
         }
     }
     keys.vKeys = vKept;

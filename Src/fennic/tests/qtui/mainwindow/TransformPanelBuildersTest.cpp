@@ -42,6 +42,7 @@
 #include "EditTools/TransformSOTool.h"
 #include "EditTools/TransformSOToolBuilder.h"
 #include "ManagerTestUtil.h"
+#include "PanelKeyValues.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -71,133 +72,72 @@ using fc::test::ManagerRig;
 
 // ---- the fake tool ----------------------------------------------------------------------------
 
-/// A parameter of a fake tool: its type ('f' float, 'i' integer, 'b'
-/// boolean) and key.
-struct Key
-{
-    char cType;
-    std::string sKey;
-};
-Key F(const char* pKey)
-{
-    return {'f', pKey};
-}
-Key I(const char* pKey)
-{
-    return {'i', pKey};
-}
-Key B(const char* pKey)
-{
-    return {'b', pKey};
-}
+using KeySet = fc::test::PanelKeySet;
+using fc::test::BoolKey;
+using fc::test::FloatKey;
+using fc::test::IntKey;
 
-/// A tool whose parameters are the keys, each held in a map, with checkpoint
-/// handlers for the groups; every write and checkpoint is logged ("flip=1",
+/// A tool whose parameters are the keys (fc::test::PanelKeyValues: "flip=1",
 /// "checkpoint IAlign").
-class KeyedTool : public fc::Tool
+class KeyedTool : public fc::Tool, public fc::test::PanelKeyValues
 {
 public:
-    KeyedTool(std::vector<std::string> vGroups, const std::vector<Key>& vKeys)
-    {
-        fc::ToolParameterSet& set = *GetParameterSet();
-        for (const Key& key : vKeys) {
-            const std::string& sName = key.sKey;
-            if (key.cType == 'f') {
-                float& f = m_Floats[sName];
-                set.AddFloatParameter(fc::ToolFloatParameter(
-                    sName, [&f] { return f; }, [this, sName, &f](float v) { Log(sName, v), f = v; }));
-            } else if (key.cType == 'i') {
-                int& n = m_Ints[sName];
-                set.AddIntParameter(fc::ToolIntParameter(
-                    sName, [&n] { return n; }, [this, sName, &n](int v) { Log(sName, v), n = v; }));
-            } else {
-                bool& b = m_Bools[sName];
-                set.AddBooleanParameter(fc::ToolBooleanParameter(
-                    sName, [&b] { return b; }, [this, sName, &b](bool v) { Log(sName, v), b = v; }));
-            }
-        }
-        for (const std::string& sGroup : vGroups) {
-            set.AddGroup(sGroup);
-            set.SetGroupHandlers(
-                sGroup, [this, sGroup] { m_vCalls.push_back("checkpoint " + sGroup); },
-                [this, sGroup] { m_vCalls.push_back("reset " + sGroup); });
-        }
-    }
+    explicit KeyedTool(const KeySet& keys) { RegisterKeys(*GetParameterSet(), keys); }
     int GetAcceptAction() override { return fc::ToolActionClose; }
     int GetCancelAction() override { return fc::ToolActionClose; }
-
-    Calls TakeCalls()
-    {
-        Calls v;
-        v.swap(m_vCalls);
-        return v;
-    }
-
-    std::map<std::string, float> m_Floats;
-    std::map<std::string, int> m_Ints;
-    std::map<std::string, bool> m_Bools;
-
-private:
-    template <class T>
-    void Log(const std::string& sName, T value)
-    {
-        std::ostringstream text;
-        text << sName << '=' << value;
-        m_vCalls.push_back(text.str());
-    }
-    Calls m_vCalls;
 };
 
-struct KeySet
-{
-    std::vector<std::string> vGroups;
-    std::vector<Key> vKeys;
-};
-
-const KeySet TransformKeys = {{fc::ITransformable::InterfaceName()}, {I(fc::ITransformable::kPivotFrameMode)}};
-const KeySet SceneSizeKeys = {{fc::UnitsTool::SceneSizeGroup},
-                              {F(fc::UnitsTool::kWorldX), F(fc::UnitsTool::kWorldY), F(fc::UnitsTool::kWorldZ)}};
-const KeySet DimensionSetKeys = {{fc::UnitsTool::DimensionSetGroup},
-                                 {F(fc::UnitsTool::kActiveDimensionWorld), F(fc::UnitsTool::kActiveDimensionTarget),
-                                  F(fc::UnitsTool::kAverageDeviation), F(fc::UnitsTool::kMaxDeviation)}};
-const KeySet AlignKeys = {
-    {fc::IAlign::GetParameterGroupName()},
-    {I(fc::IAlign::kSourceType), I(fc::IAlign::kTargetType), I(fc::IAlign::kTransformMode), B(fc::IAlign::kFlip)}};
-const KeySet AlignToTargetKeys = {{fc::IAlignToTarget::GetParameterGroupName()},
-                                  {I(fc::IAlignToTarget::kMaxIterations), F(fc::IAlignToTarget::kToleranceWorld)}};
+const KeySet TransformKeys = {{fc::ITransformable::InterfaceName()}, {IntKey(fc::ITransformable::kPivotFrameMode)}};
+const KeySet SceneSizeKeys = {
+    {fc::UnitsTool::SceneSizeGroup},
+    {FloatKey(fc::UnitsTool::kWorldX), FloatKey(fc::UnitsTool::kWorldY), FloatKey(fc::UnitsTool::kWorldZ)}};
+const KeySet DimensionSetKeys = {
+    {fc::UnitsTool::DimensionSetGroup},
+    {FloatKey(fc::UnitsTool::kActiveDimensionWorld), FloatKey(fc::UnitsTool::kActiveDimensionTarget),
+     FloatKey(fc::UnitsTool::kAverageDeviation), FloatKey(fc::UnitsTool::kMaxDeviation)}};
+const KeySet AlignKeys = {{fc::IAlign::GetParameterGroupName()},
+                          {IntKey(fc::IAlign::kSourceType), IntKey(fc::IAlign::kTargetType),
+                           IntKey(fc::IAlign::kTransformMode), BoolKey(fc::IAlign::kFlip)}};
+const KeySet AlignToTargetKeys = {
+    {fc::IAlignToTarget::GetParameterGroupName()},
+    {IntKey(fc::IAlignToTarget::kMaxIterations), FloatKey(fc::IAlignToTarget::kToleranceWorld)}};
 const KeySet SurfaceCutKeys = {{fc::ISurfaceCut::InterfaceName()},
-                               {I(fc::ISurfaceCut::kCutType), I(fc::ISurfaceCut::kFillType)}};
+                               {IntKey(fc::ISurfaceCut::kCutType), IntKey(fc::ISurfaceCut::kFillType)}};
 const KeySet AttractKeys = {
     {fc::IAttractToTarget::GetParameterGroupName()},
-    {F(fc::IAttractToTarget::kDensity), F(fc::IAttractToTarget::kSmooth), F(fc::IAttractToTarget::kOffsetWorld),
-     B(fc::IAttractToTarget::kEnableRefinement), B(fc::IAttractToTarget::kPreserveGroups),
-     B(fc::IAttractToTarget::kPreserveBoundary), B(fc::IAttractToTarget::kFindSharpEdges)}};
+    {FloatKey(fc::IAttractToTarget::kDensity), FloatKey(fc::IAttractToTarget::kSmooth),
+     FloatKey(fc::IAttractToTarget::kOffsetWorld), BoolKey(fc::IAttractToTarget::kEnableRefinement),
+     BoolKey(fc::IAttractToTarget::kPreserveGroups), BoolKey(fc::IAttractToTarget::kPreserveBoundary),
+     BoolKey(fc::IAttractToTarget::kFindSharpEdges)}};
 const KeySet DropSolidKeys = {{fc::IDragDropSolid::GetParameterGroupName(), fc::IDecal::GetParameterGroupName()},
-                              {F(fc::IDecal::kRadiusWorld), F(fc::IDragDropSolid::kOffsetWorld),
-                               B(fc::IDragDropSolid::kFlip), I(fc::IDragDropSolid::kOperationType)}};
-const KeySet CreateElementKeys = {
-    {fc::ICreateElement::GetParameterGroupName()},
-    {I(fc::ICreateElement::kPositionMode), I(fc::ICreateElement::kFrameMode), B(fc::ICreateElement::kSymmetric),
-     B(fc::CreatePivotTool::kLinkToTarget), F(fc::ICreateElement::kOffsetWorld)}};
-const KeySet FaceTransformKeys = {{fc::IFaceTransform::InterfaceName()},
-                                  {B(fc::IFaceTransform::kSharedFrame), B(fc::IFaceTransform::kFixBoundary)}};
+                              {FloatKey(fc::IDecal::kRadiusWorld), FloatKey(fc::IDragDropSolid::kOffsetWorld),
+                               BoolKey(fc::IDragDropSolid::kFlip), IntKey(fc::IDragDropSolid::kOperationType)}};
+const KeySet CreateElementKeys = {{fc::ICreateElement::GetParameterGroupName()},
+                                  {IntKey(fc::ICreateElement::kPositionMode), IntKey(fc::ICreateElement::kFrameMode),
+                                   BoolKey(fc::ICreateElement::kSymmetric), BoolKey(fc::CreatePivotTool::kLinkToTarget),
+                                   FloatKey(fc::ICreateElement::kOffsetWorld)}};
+const KeySet FaceTransformKeys = {
+    {fc::IFaceTransform::InterfaceName()},
+    {BoolKey(fc::IFaceTransform::kSharedFrame), BoolKey(fc::IFaceTransform::kFixBoundary)}};
 const KeySet SoftTransformKeys = {
     {fc::IFaceVariationalTransform::InterfaceName()},
-    {I(fc::IFaceVariationalTransform::kTransitionType), I(fc::IFaceVariationalTransform::kBoundaryContinuity),
-     B(fc::IFaceVariationalTransform::kHoldBoundary), B(fc::IFaceVariationalTransform::kRefineMesh),
-     B(fc::IFaceVariationalTransform::kFalloffFixed), B(fc::IFaceVariationalTransform::kSharedFrame),
-     F(fc::IFaceVariationalTransform::kFalloffDistanceWorld)}};
-const KeySet HandleKeys = {{fc::HandleTool::ParameterGroup}, {F(fc::HandleTool::kRefine), B(fc::HandleTool::kFlip)}};
-const KeySet CurveHandleKeys = {{fc::CurveHandleTool::ParameterGroup},
-                                {I(fc::CurveHandleTool::kCurveType), I(fc::CurveHandleTool::kOperationType),
-                                 I(fc::CurveHandleTool::kDirectionConstraint),
-                                 F(fc::CurveHandleTool::kStartRadiusWorld), F(fc::CurveHandleTool::kStartTanLenFactor),
-                                 F(fc::CurveHandleTool::kCollisionRadiusWorld), F(fc::CurveHandleTool::kLengthScale),
-                                 I(fc::CurveHandleTool::kSolveIterations), F(fc::CurveHandleTool::kEndRadiusWorld)}};
+    {IntKey(fc::IFaceVariationalTransform::kTransitionType), IntKey(fc::IFaceVariationalTransform::kBoundaryContinuity),
+     BoolKey(fc::IFaceVariationalTransform::kHoldBoundary), BoolKey(fc::IFaceVariationalTransform::kRefineMesh),
+     BoolKey(fc::IFaceVariationalTransform::kFalloffFixed), BoolKey(fc::IFaceVariationalTransform::kSharedFrame),
+     FloatKey(fc::IFaceVariationalTransform::kFalloffDistanceWorld)}};
+const KeySet HandleKeys = {{fc::HandleTool::ParameterGroup},
+                           {FloatKey(fc::HandleTool::kRefine), BoolKey(fc::HandleTool::kFlip)}};
+const KeySet CurveHandleKeys = {
+    {fc::CurveHandleTool::ParameterGroup},
+    {IntKey(fc::CurveHandleTool::kCurveType), IntKey(fc::CurveHandleTool::kOperationType),
+     IntKey(fc::CurveHandleTool::kDirectionConstraint), FloatKey(fc::CurveHandleTool::kStartRadiusWorld),
+     FloatKey(fc::CurveHandleTool::kStartTanLenFactor), FloatKey(fc::CurveHandleTool::kCollisionRadiusWorld),
+     FloatKey(fc::CurveHandleTool::kLengthScale), IntKey(fc::CurveHandleTool::kSolveIterations),
+     FloatKey(fc::CurveHandleTool::kEndRadiusWorld)}};
 
 std::shared_ptr<KeyedTool> MakeTool(ManagerRig& rig, const KeySet& keys)
 {
-    auto pTool = std::make_shared<KeyedTool>(keys.vGroups, keys.vKeys);
+    auto pTool = std::make_shared<KeyedTool>(keys);
     pTool->SetToolManager(rig.pManager);
     return pTool;
 }
@@ -500,17 +440,8 @@ const GoldenCase GoldenCases[] = {
      &CurveHandleRows},
 };
 
-class TransformPanelBuildersTest : public fc::test::WindowTest
+class TransformPanelBuildersTest : public fc::test::PanelWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        fc::test::WindowTest::SetUp();
-        if (!fc::test::HasDisplay()) {
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        }
-        Window();
-    }
 };
 
 class TransformPanelGoldenTest : public TransformPanelBuildersTest, public ::testing::WithParamInterface<GoldenCase>
@@ -587,7 +518,7 @@ TEST_F(TransformPanelBuildersTest, AddTubeEnablesOnlyTheSettingsOfTheChosenType)
 
     // Without an integer "curveType" the five dependent rows are disabled.
     const auto pPlain =
-        MakeTool(rig, {{fc::CurveHandleTool::ParameterGroup}, {F(fc::CurveHandleTool::kStartRadiusWorld)}});
+        MakeTool(rig, {{fc::CurveHandleTool::ParameterGroup}, {FloatKey(fc::CurveHandleTool::kStartRadiusWorld)}});
     pPanel = fcPropertiesBarBuilder::BuildICurveHandleProperties(pPlain, &parent);
     std::vector<bool> vEnabled;
     for (size_t nRow : aRows) vEnabled.push_back(WidgetOf(*pPanel, nRow)->isEnabled());
@@ -609,8 +540,9 @@ TEST_F(TransformPanelBuildersTest, AttractAccuracyAndRegularityFollowRemeshing)
         EXPECT_TRUE(WidgetOf(*pPanel, 2)->isEnabled());
     }
     // Missing, it counts as off.
-    const auto pPlain = MakeTool(rig, {{fc::IAttractToTarget::GetParameterGroupName()},
-                                       {F(fc::IAttractToTarget::kDensity), F(fc::IAttractToTarget::kSmooth)}});
+    const auto pPlain =
+        MakeTool(rig, {{fc::IAttractToTarget::GetParameterGroupName()},
+                       {FloatKey(fc::IAttractToTarget::kDensity), FloatKey(fc::IAttractToTarget::kSmooth)}});
     pPanel = fcPropertiesBarBuilder::BuildIAttractToTargetProperties(pPlain, &parent);
     EXPECT_FALSE(WidgetOf(*pPanel, 0)->isEnabled());
     EXPECT_FALSE(WidgetOf(*pPanel, 1)->isEnabled());
@@ -990,7 +922,7 @@ TEST_F(TransformPanelBuildersTest, PlaneCutAlignToTargetAndFixedBoundaryStayEngl
 class TypedTool : public KeyedTool
 {
 public:
-    TypedTool(int nType, const KeySet& keys) : KeyedTool(keys.vGroups, keys.vKeys), m_nType(nType) {}
+    TypedTool(int nType, const KeySet& keys) : KeyedTool(keys), m_nType(nType) {}
     int GetType() const override { return m_nType; }
 
 private:
