@@ -381,6 +381,81 @@ TEST(AbbTreeBuildTest, ATreeOfTrianglesMadeOnDemandIsTheTreeOfTheirList)
     EXPECT_THROW((abb_tree_t<3, 2>(-1, &ListedTriangle, &box)), std::length_error);
 }
 
+// The leaf order the build's rule gives, taken the plain way: per range the
+// box of its centres by a scan, the middle of its longest side, the
+// two-ended partition, the middle index when every centre falls on one
+// side; the right part is built before the left (which does not change the
+// order). For points: a centre is the point.
+void ReferenceOrder(std::vector<std::pair<Vec3, int>>& items, int a, int b)
+{
+    if (b - a < 2) return;
+    double lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = std::numeric_limits<double>::infinity();
+        hi[i] = -std::numeric_limits<double>::infinity();
+    }
+    for (int j = a; j < b; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const double c = items[j].first[i] * 2;
+            if (c < lo[i]) lo[i] = c;
+            if (c > hi[i]) hi[i] = c;
+        }
+    box_t<3> centres;
+    for (int i = 0; i < 3; ++i) {
+        if (lo[i] != centres.min[i] * 2) centres.min[i] = lo[i] * 0.5;
+        if (hi[i] != centres.max[i] * 2) centres.max[i] = hi[i] * 0.5;
+    }
+    Vec3 extent = centres.max - centres.min;
+    for (int i = 0; i < 3; ++i)
+        if (centres.min[i] > centres.max[i]) extent = Vec3();
+    const int axis = extent[0] < extent[2] ? (extent[2] <= extent[1] ? 1 : 2) : (extent[0] >= extent[1] ? 0 : 1);
+    const double s = 2 * ((centres.min[axis] + centres.max[axis]) * 0.5);
+    auto below = [&](int i) { return items[i].first[axis] * 2 < s; };
+    int f = a, l = b;
+    for (;;) {
+        while (f != l && below(f)) ++f;
+        if (f == l) break;
+        --l;
+        while (l != f && !below(l)) --l;
+        if (l == f) break;
+        std::swap(items[f], items[l]);
+        ++f;
+    }
+    int t = f;
+    if (t == a || t == b) t = (a + b) / 2;
+    ReferenceOrder(items, t, b);
+    ReferenceOrder(items, a, t);
+}
+
+// Point trees on inputs whose centres tie on split values, coincide in
+// runs, carry signed zeros and lie on grids: the leaf order is the rule's.
+TEST(AbbTreeBuildTest, LeafOrderIsTheRulesOnTiesAndGrids)
+{
+    Scatter scatter(21);
+    std::vector<Vec3> grid, zeros, runs, mixed;
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 9; ++y)
+            for (int z = 0; z < 4; ++z) grid.push_back(Vec3(x, 0.5 * y, 2 * z));
+    for (int i = 0; i < 300; ++i)
+        zeros.push_back(Vec3(i % 3 == 0 ? -0.0 : 0.0, (i % 5) - 2.0, i % 2 == 0 ? 0.0 : -0.0));
+    for (int i = 0; i < 500; ++i) runs.push_back(Vec3(i / 37, (i / 37) % 2, 1.0));
+    mixed = scatter.points<3>(3000);
+    for (int i = 0; i < 400; ++i) mixed.push_back(grid[static_cast<size_t>(i) % grid.size()]);
+    const std::vector<std::pair<const char*, std::vector<Vec3>>> cases = {
+        {"grid", grid}, {"signed zeros", zeros}, {"runs of equal points", runs}, {"scatter and grid", mixed}};
+    for (const auto& [name, points] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<std::pair<Vec3, int>> items;
+        for (size_t i = 0; i < points.size(); ++i) items.emplace_back(points[i], static_cast<int>(i));
+        ReferenceOrder(items, 0, static_cast<int>(items.size()));
+        std::vector<int> expected;
+        for (const auto& item : items) expected.push_back(item.second);
+        const abb_tree_t<3, 0> tree(points);
+        CheckStructure(tree, points);
+        EXPECT_EQ(expected, LeafOrder(tree));
+    }
+}
+
 TEST(AbbTreeBuildTest, UniquePointCount)
 {
     Scatter scatter(2);
