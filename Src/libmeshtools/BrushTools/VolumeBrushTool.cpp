@@ -96,9 +96,7 @@ void SortUnique(std::vector<unsigned>& v)
 
 // ---- construction -------------------------------------------------------------------------
 
-VolumeBrushTool::VolumeBrushTool()
-    : m_pChangeTracker(std::make_unique<xgm::MeshChangeTracker>()),
-      m_pStamps(std::make_unique<VolumeBrushStampBuilder>())
+VolumeBrushTool::VolumeBrushTool() : m_pStamps(std::make_unique<VolumeBrushStampBuilder>())
 {
     m_bBoundsReset = false;
 
@@ -123,45 +121,23 @@ VolumeBrushTool::VolumeBrushTool()
     pSet->SetGroupHandlers(
         IVolBrush::GetParameterGroupName(), [this] { OnInteractionCompleted(); }, [this] { ResetToDefaults(); });
     AddRefinementParameters(*pSet);
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        IBrushFilterProp::kRestrictToGroup, [this] { return GetRestrictToGroup(); },
-        [this](bool b) { SetRestrictToGroup(b); }));
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        IBrushFilterProp::kRestrictToExterior, [this] { return GetRestrictToExterior(); },
-        [this](bool b) { SetRestrictToExterior(b); }));
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        IBrushFilterProp::kHoldBoundary, [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        IBrushFilterProp::kPreserveGroups, [this] { return GetPreserveGroups(); },
-        [this](bool b) { SetPreserveGroups(b); }));
+    AddFilterFlagParameters(*pSet, true);
     pSet->AddBooleanParameter(ToolBooleanParameter(
         IBrushFilterProp::kBrushOnTarget, [this] { return GetBrushOnTarget(); },
         [this](bool b) { SetBrushOnTarget(b); }));
     pSet->AddFloatParameter(ToolFloatParameter(
         IBrushFilterProp::kAttractStrength, [this] { return GetAttractStrength(); },
         [this](float f) { SetAttractStrength(f); }));
-    pSet->AddGroup(IBrushFilterProp::GetParameterGroupName());
-    pSet->SetGroupHandlers(
-        IBrushFilterProp::GetParameterGroupName(), [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
-    pSet->AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
-        [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
-    pSet->AddVector3fParameter(ToolVector3fParameter(
-        "normal", [this] { return GetSymmetryNormal(); }, [this](const Wm4::Vector3f& v) { SetSymmetryNormal(v); }));
-    pSet->AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
-        [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
-    pSet->AddGroup(ITransformable::InterfaceName());
+    AddFilterGroup(*pSet);
+    AddSymmetryPlaneParameters(*pSet, [this](const Wm4::Vector3f& v) { SetSymmetryNormal(v); });
 }
 
 VolumeBrushTool::~VolumeBrushTool() = default;
 
 BrushSettingsManager* VolumeBrushTool::Shared() const
 {
-    if (std::shared_ptr<ToolManager> pManager = GetToolManager()) {
-        if (std::shared_ptr<BrushSettingsManager> pSettings = pManager->GetBrushSettingsManager()) {
-            return pSettings.get();
-        }
+    if (BrushSettingsManager* pSettings = ManagerBrushSettings()) {
+        return pSettings;
     }
     if (m_pOwnSettings == nullptr) {
         const_cast<VolumeBrushTool*>(this)->m_pOwnSettings = std::make_unique<BrushSettingsManager>();
@@ -169,118 +145,21 @@ BrushSettingsManager* VolumeBrushTool::Shared() const
     return m_pOwnSettings.get();
 }
 
-void VolumeBrushTool::SetToolManager(std::weak_ptr<ToolManager> pManager)
+void VolumeBrushTool::LoadOwnSettings()
 {
-    Tool::SetToolManager(std::move(pManager));
-    LoadSharedSettings();
-}
-
-void VolumeBrushTool::LoadSharedSettings()
-{
-    BrushSettingsManager* pShared = Shared();
-    m_fSize = pShared->GetBrushSize();
-    m_vColor = pShared->GetBrushColor();
-    m_bSymmetric = pShared->GetSymmetric();
-    m_bSurfSnap = pShared->GetSurfSnap();
-    m_fLazyness = pShared->GetLazyness();
+    m_bSurfSnap = Shared()->GetSurfSnap();
     m_bBrushOnTarget = false;
     m_fAttractStrength = 0.0f;
-    m_pPrimaryOperation = pShared->GetPrimaryVolBrush();
-    m_pSecondaryOperation = pShared->GetSecondaryVolBrush();
-    if (m_pPrimaryOperation != nullptr) {
-        m_PrimarySettings = pShared->GetSettings(m_pPrimaryOperation);
-    }
-    if (m_pSecondaryOperation != nullptr) {
-        m_SecondarySettings = pShared->GetSettings(m_pSecondaryOperation);
-    }
-    m_pPrimaryStamp = pShared->GetPrimaryVolStamp();
-    m_pSecondaryStamp = pShared->GetSecondaryVolStamp();
-    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
-        if (pStamp != nullptr) {
-            pStamp->SetShapeParameter(m_fSize);
-        }
-    }
 }
 
-// ---- BrushTool -----------------------------------------------------------------------------
-
-void VolumeBrushTool::SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
+void VolumeBrushTool::AnnounceOperation()
 {
-    auto p3D = std::dynamic_pointer_cast<xgm::BrushOperation3D>(pOperation);
-    if (p3D == nullptr) {
-        return;
-    }
-    m_pPrimaryOperation = p3D;
-    m_PrimarySettings = Shared()->GetSettings(p3D);
-    Shared()->SetPrimaryVolBrush(p3D);
     m_BrushChangedSignal.Emit();
     m_FilterChangedSignal.Emit();
     m_RefinementChangedSignal.Emit();
     GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
     GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
     NotifyListeners();
-}
-
-std::shared_ptr<xgm::BrushOperation> VolumeBrushTool::GetPrimaryBrush() { return m_pPrimaryOperation; }
-
-void VolumeBrushTool::SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
-{
-    auto p3D = std::dynamic_pointer_cast<xgm::ScalarStamp3D>(pStamp);
-    if (p3D == nullptr) {
-        return;
-    }
-    m_pPrimaryStamp = p3D;
-    m_pPrimaryStamp->SetShapeParameter(m_fSize);
-    Shared()->SetPrimaryVolStamp(p3D);
-}
-
-std::shared_ptr<xgm::Stamp> VolumeBrushTool::GetPrimaryStamp() { return m_pPrimaryStamp; }
-
-void VolumeBrushTool::SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
-{
-    auto p3D = std::dynamic_pointer_cast<xgm::BrushOperation3D>(pOperation);
-    if (p3D == nullptr) {
-        return;
-    }
-    m_pSecondaryOperation = p3D;
-    m_SecondarySettings = Shared()->GetSettings(p3D);
-    Shared()->SetSecondaryVolBrush(p3D);
-    m_BrushChangedSignal.Emit();
-    m_FilterChangedSignal.Emit();
-    m_RefinementChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
-    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
-    NotifyListeners();
-}
-
-std::shared_ptr<xgm::BrushOperation> VolumeBrushTool::GetSecondaryBrush() { return m_pSecondaryOperation; }
-
-void VolumeBrushTool::SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
-{
-    auto p3D = std::dynamic_pointer_cast<xgm::ScalarStamp3D>(pStamp);
-    if (p3D == nullptr) {
-        return;
-    }
-    m_pSecondaryStamp = p3D;
-    m_pSecondaryStamp->SetShapeParameter(m_fSize);
-    Shared()->SetSecondaryVolStamp(p3D);
-}
-
-std::shared_ptr<xgm::Stamp> VolumeBrushTool::GetSecondaryStamp() { return m_pSecondaryStamp; }
-
-void VolumeBrushTool::SetTarget(std::shared_ptr<MeshSO> pTarget)
-{
-    if (m_pTarget != nullptr) {
-        m_TargetConnection = xgm::ScopedSignalConnection();
-        m_pTarget->PopOwner();
-    }
-    m_pTarget = std::move(pTarget);
-    if (m_pTarget == nullptr) {
-        return;
-    }
-    m_pTarget->PushOwner(this);
-    m_TargetConnection = xgm::ScopedSignalConnection(
-        m_pTarget->GetMeshChangedSignal().Connect([this](std::shared_ptr<MeshSO>) { OnTargetMeshChanged(0); }));
 }
 
 bool VolumeBrushTool::CanBrushOnTarget()
@@ -291,23 +170,13 @@ bool VolumeBrushTool::CanBrushOnTarget()
 
 bool VolumeBrushTool::CanAttractToTarget() { return CanBrushOnTarget(); }
 
-std::shared_ptr<xgm::BrushOperation3D> VolumeBrushTool::GetActiveOperation() const
-{
-    return m_bSecondary ? m_pSecondaryOperation : m_pPrimaryOperation;
-}
-
-std::shared_ptr<xgm::ScalarStamp3D> VolumeBrushTool::ActiveStamp() const
-{
-    return m_bSecondary ? m_pSecondaryStamp : m_pPrimaryStamp;
-}
-
 bool VolumeBrushTool::FollowsSurface() const
 {
     const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
     return pOperation == nullptr || pOperation->FollowsSurface();
 }
 
-void VolumeBrushTool::OnTargetMeshChanged(int)
+void VolumeBrushTool::OnTargetMeshChanged()
 {
     // An undo, redo or another edit while no stroke runs: the tracker starts
     // again from the mesh as it is now.
@@ -317,15 +186,8 @@ void VolumeBrushTool::OnTargetMeshChanged(int)
     std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
     if (pSurface == nullptr || pSurface->GetMesh() != m_pMesh) {
         // The surface was replaced: bind the new one.
-        m_pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
-        m_pOctree = pSurface != nullptr ? &pSurface->GetOctree() : nullptr;
-        m_pChangeTracker = std::make_unique<xgm::MeshChangeTracker>();
-        if (m_pMesh != nullptr) {
-            for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
-                m_pChangeTracker->AddUVLayer(pSurface->GetUVLayer(k, false));
-            }
-            m_pChangeTracker->Initialize(m_pMesh);
-        }
+        BindTargetMesh();
+        StartChangeTracker(pSurface);
     } else {
         m_pChangeTracker->BeginTracking(false);
     }
@@ -336,106 +198,28 @@ void VolumeBrushTool::OnTargetMeshChanged(int)
 
 // ---- life cycle ----------------------------------------------------------------------------
 
-bool VolumeBrushTool::Activate()
+void VolumeBrushTool::BindForActivation()
 {
-    Tool::Activate();
-    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
-    m_pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
-    m_pOctree = pSurface != nullptr ? &pSurface->GetOctree() : nullptr;
-    m_fSizeBase = 16.0f;
-    m_pChangeTracker = std::make_unique<xgm::MeshChangeTracker>();
+    StartChangeTracker(BindTargetMesh());
     if (m_pMesh != nullptr) {
-        m_pOctree->Compact(false);
-        m_pOctree->SetTrackChangedNodes(true);
-        for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
-            m_pChangeTracker->AddUVLayer(pSurface->GetUVLayer(k, false));
-        }
-        m_pChangeTracker->Initialize(m_pMesh);
+        SetOctreeTracking(true);
         m_pMesh->UpdateBoundaryFlags();
     }
-    // The plane starts through the middle of the target, turned as it was
-    // left.
-    BrushSettingsManager* pShared = Shared();
-    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
-    m_mPlaneRotation = pShared->GetSymmetryRotation();
-    m_PlaneBaseFrame = ReferenceFrame();
-    m_PlaneBaseFrame.SetOrigin(m_vPlaneOrigin);
-    UpdatePlane();
-    StorePlane();
-    m_bBoundsReset = true;
+}
+
+void VolumeBrushTool::ResetForActivation()
+{
     m_bHitValid = false;
     m_bRegionReady = false;
     m_bPolygonsStale = false;
     m_bButtonDown = false;
-    m_BrushChangedSignal.Emit();
-    return true;
-}
-
-bool VolumeBrushTool::Deactivate()
-{
-    if (m_bStrokeActive) {
-        EndStroke();
-    }
-    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
-    if (m_bPolygonsStale && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
-        pSurface->GetPolygons()->Clear();
-    }
-    if (m_pOctree != nullptr && pSurface != nullptr && &pSurface->GetOctree() == m_pOctree) {
-        m_pOctree->Compact(false);
-        m_pOctree->SetTrackChangedNodes(false);
-    }
-    m_bPolygonsStale = false;
-    Tool::Deactivate();
-    return true;
-}
-
-void VolumeBrushTool::Shutdown()
-{
-    Tool::Shutdown();
-    m_TargetConnection = xgm::ScopedSignalConnection();
-    if (m_pTarget != nullptr) {
-        m_pTarget->PopOwner();
-    }
-}
-
-void VolumeBrushTool::UpdateSpatialStructures()
-{
-    if (m_bStrokeActive) {
-        EndStroke();
-    }
-    PublishFrame(Shared()->GetSymmetryFrame());
-    if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
-        m_pTarget->GetSurface()->UpdateSpatialStructures(true, false, true);
-    }
 }
 
 // ---- settings ------------------------------------------------------------------------------
 
-void VolumeBrushTool::SetStrength(float fStrength)
-{
-    fStrength = ClampTo(fStrength, 0.0f, 1.0f);
-    if (!m_bActive || !Differs(fStrength, ActiveSettings().fStrength)) {
-        return;
-    }
-    ActiveSettings().fStrength = fStrength;
-    NotifyBrushChanged();
-}
+void VolumeBrushTool::SetStrength(float fStrength) { SetStrengthValue(ClampTo(fStrength, 0.0f, 1.0f)); }
 
-void VolumeBrushTool::SetSize(float fSize)
-{
-    fSize = ClampTo(fSize, m_fSizeBase * 0.00001f, m_fSizeBase * 0.2f);
-    if (!m_bActive || !Differs(fSize, m_fSize)) {
-        return;
-    }
-    m_fSize = fSize;
-    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
-        if (pStamp != nullptr) {
-            pStamp->SetShapeParameter(fSize);
-        }
-    }
-    Shared()->SetBrushSize(fSize);
-    NotifyBrushChanged();
-}
+void VolumeBrushTool::SetSize(float fSize) { SetSizeValue(ClampTo(fSize, m_fSizeBase * 0.00001f, m_fSizeBase * 0.2f)); }
 
 void VolumeBrushTool::SetDepth(float fDepth)
 {
@@ -456,17 +240,6 @@ void VolumeBrushTool::SetVolumetric(bool bVolumetric)
     NotifyBrushChanged();
 }
 
-void VolumeBrushTool::SetSymmetry(bool bSymmetric)
-{
-    if (!m_bActive || bSymmetric == m_bSymmetric) {
-        return;
-    }
-    m_bSymmetric = bSymmetric;
-    m_bBoundsReset = true;
-    Shared()->SetSymmetric(bSymmetric);
-    NotifyBrushChanged();
-}
-
 void VolumeBrushTool::SetSnapping(bool bSnap)
 {
     if (!m_bActive || bSnap == m_bSurfSnap) {
@@ -474,38 +247,6 @@ void VolumeBrushTool::SetSnapping(bool bSnap)
     }
     m_bSurfSnap = bSnap;
     Shared()->SetSurfSnap(bSnap);
-    NotifyBrushChanged();
-}
-
-void VolumeBrushTool::SetLazyness(float fLazyness)
-{
-    if (!m_bActive || !Differs(fLazyness, m_fLazyness)) {
-        return;
-    }
-    m_fLazyness = fLazyness;
-    Shared()->SetLazyness(fLazyness);
-    NotifyBrushChanged();
-}
-
-bool VolumeBrushTool::GetFlow() { return Shared()->GetContinuous(); }
-
-void VolumeBrushTool::SetFlow(bool bContinuous)
-{
-    if (!m_bActive || bContinuous == Shared()->GetContinuous()) {
-        return;
-    }
-    Shared()->SetContinuous(bContinuous);
-    NotifyBrushChanged();
-}
-
-void VolumeBrushTool::SetColor(const Wm4::Vector4f& vColor)
-{
-    if (!m_bActive || vColor == m_vColor) {
-        return;
-    }
-    m_vColor = vColor;
-    Shared()->SetBrushColor(vColor);
-    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), BrushColorChanged);
     NotifyBrushChanged();
 }
 
@@ -529,12 +270,10 @@ void VolumeBrushTool::SetAttractStrength(float fStrength)
 
 void VolumeBrushTool::ResetToDefaults()
 {
-    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
-    if (!m_bActive || pOperation == nullptr) {
+    xgm::BrushSettings defaults;
+    if (!GetActiveDefaults(defaults)) {
         return;
     }
-    xgm::BrushSettings defaults;
-    pOperation->GetDefaultSettings(defaults);
     xgm::BrushSettings& active = ActiveSettings();
     active.fStrength = defaults.fStrength;
     active.fSpacing = defaults.fSpacing;
@@ -547,12 +286,10 @@ void VolumeBrushTool::ResetToDefaults()
 
 void VolumeBrushTool::ResetRefinementDefaults()
 {
-    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
-    if (!m_bActive || pOperation == nullptr) {
+    xgm::BrushSettings defaults;
+    if (!GetActiveDefaults(defaults)) {
         return;
     }
-    xgm::BrushSettings defaults;
-    pOperation->GetDefaultSettings(defaults);
     xgm::BrushSettings& active = ActiveSettings();
     active.bRefine = defaults.bRefine;
     active.fRefinement = defaults.fRefinement;
@@ -562,20 +299,6 @@ void VolumeBrushTool::ResetRefinementDefaults()
     active.bHoldBoundary = defaults.bHoldBoundary;
     active.bPreserveGroups = defaults.bPreserveGroups;
     NotifyRefinementChanged();
-}
-
-void VolumeBrushTool::SetSecondaryBrushActive(bool bSecondary)
-{
-    if (bSecondary == m_bSecondary) {
-        return;
-    }
-    m_bSecondary = bSecondary;
-    m_BrushChangedSignal.Emit();
-    m_RefinementChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
-    m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
-    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), ActiveBrushSwitched);
 }
 
 // ---- symmetry plane ------------------------------------------------------------------------
@@ -607,35 +330,6 @@ void VolumeBrushTool::SetSymmetryNormal(const Wm4::Vector3f& vNormal)
 
 // ---- hit testing ---------------------------------------------------------------------------
 
-bool VolumeBrushTool::CastMesh(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vCentre,
-                               Wm4::Vector3f& vSurface, unsigned& nTriangle)
-{
-    if (m_pOctree == nullptr || m_pMesh == nullptr) {
-        return false;
-    }
-    std::vector<xgm::IMeshOctree::RayHit> vHits;
-    if (!m_pOctree->FindAllRayIntersections(vOrigin, vDirection, vHits, true) || vHits.empty()) {
-        return false;
-    }
-    vSurface = vHits[0].vHit;
-    nTriangle = vHits[0].tID;
-    vCentre = vSurface;
-    const float fDepth = ActiveSettings().fDepth;
-    if (std::fabs(fDepth) > 0.0001f) {
-        const float t = (fDepth >= 0.0f && vHits.size() >= 2) ? (vHits[1].vHit - vHits[0].vHit).Length() : FLT_MAX;
-        const float g = m_fSize * fDepth;
-        // A thin wall: the centre goes no further than its middle.
-        if (t < 2.0f * m_fSize && t * 0.5f < g) {
-            vCentre = 0.5f * (vHits[0].vHit + vHits[1].vHit);
-        } else {
-            Wm4::Vector3f vUnit = vDirection;
-            vUnit.Normalize();
-            vCentre = vSurface + g * vUnit;
-        }
-    }
-    return true;
-}
-
 bool VolumeBrushTool::CastTarget(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,
                                  Wm4::Vector3f& vCentre, Wm4::Vector3f& vSurface)
 {
@@ -659,24 +353,6 @@ bool VolumeBrushTool::CastTarget(const Wm4::Vector3f& vOrigin, const Wm4::Vector
         vCentre = vHit + m_fSize * fDepth * vUnit;
     }
     return true;
-}
-
-Wm4::Vector3f VolumeBrushTool::CastPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection) const
-{
-    Wm4::Vector3f vPoint = m_BrushFrame.GetOrigin();
-    m_BrushFrame.RayPlaneIntersection(vOrigin, vDirection, vPoint, nullptr, 2);
-    return vPoint;
-}
-
-void VolumeBrushTool::SetBrushFrame(const Wm4::Vector3f& vCentre, const Wm4::Vector3f& vRayDirection)
-{
-    m_BrushFrame = xgm::Frame3f(vCentre);
-    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
-    Wm4::Vector3f vView = pCamera != nullptr ? pCamera->GetZAxis() : -vRayDirection;
-    if (vView.Length() < 1e-8f) {
-        vView = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
-    }
-    m_BrushFrame.AlignZAxis(vView);
 }
 
 Wm4::Vector3f VolumeBrushTool::NearestSurfacePoint(const Wm4::Vector3f& vPoint) const
@@ -705,7 +381,7 @@ bool VolumeBrushTool::UpdateHitPoint(const Wm4::Vector3f& vOrigin, const Wm4::Ve
                                        : CastMesh(vOrigin, vDirection, vCentre, vSurface, nTriangle);
     m_bHitOnSurface = bHit;
     if (!bHit) {
-        vCentre = CastPlane(vOrigin, vDirection);
+        vCentre = CastBrushPlane(vOrigin, vDirection);
         vSurface = vCentre;
     }
     SetBrushFrame(vCentre, vDirection);
@@ -758,7 +434,7 @@ void VolumeBrushTool::BeginStroke(float fPressure)
         return;
     }
     m_bStrokeActive = true;
-    m_bStampPending = true;
+    m_bSamplePending = true;
     m_bPressStampDue = true;
     m_StrokeSamples.BeginStroke();
     m_bRefineStroke = ActiveSettings().bRefine;
@@ -776,12 +452,7 @@ void VolumeBrushTool::ContinueStroke(const Wm4::Vector3f& vOrigin, const Wm4::Ve
     sample.vRayDirection = vDirection;
     sample.fPressure = fPressure;
     sample.bApply = bApply;
-    if (m_bStampPending || m_StrokeSamples.HasQueued()) {
-        // Earlier samples wait for their step: this one waits its turn.
-        m_StrokeSamples.Push(sample);
-        return;
-    }
-    TakeStrokeSample(sample);
+    OfferStrokeSample(sample);
 }
 
 void VolumeBrushTool::ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float fPressure, bool bApply)
@@ -791,12 +462,7 @@ void VolumeBrushTool::ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float f
     sample.vPoint = vPoint;
     sample.fPressure = fPressure;
     sample.bApply = bApply;
-    if (m_bStampPending || m_StrokeSamples.HasQueued()) {
-        // Earlier samples wait for their step: this one waits its turn.
-        m_StrokeSamples.Push(sample);
-        return;
-    }
-    TakeStrokeSample(sample);
+    OfferStrokeSample(sample);
 }
 
 void VolumeBrushTool::TakeStrokeSample(const BrushStrokeSample& sample)
@@ -819,7 +485,7 @@ void VolumeBrushTool::TakeStrokeSample(const BrushStrokeSample& sample)
 
 void VolumeBrushTool::TakeStrokeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, bool bApply)
 {
-    m_bStampPending = bApply;
+    m_bSamplePending = bApply;
     m_vStampCentre = m_vSampleCentre;
     Wm4::Vector3f vCentre;
     Wm4::Vector3f vSurface;
@@ -865,7 +531,7 @@ void VolumeBrushTool::TakeStrokeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vec
         return;
     }
     // Move and drag samples stay on the camera-facing plane of the last hit.
-    m_vSampleCentre = CastPlane(vOrigin, vDirection);
+    m_vSampleCentre = CastBrushPlane(vOrigin, vDirection);
     m_vSurfacePoint = m_vSampleCentre;
     if (m_bSymmetric) {
         MirrorAllPoints();
@@ -874,7 +540,7 @@ void VolumeBrushTool::TakeStrokeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vec
 
 void VolumeBrushTool::TakeStrokePoint(const Wm4::Vector3f& vPoint, bool bApply)
 {
-    m_bStampPending = bApply;
+    m_bSamplePending = bApply;
     m_vSurfacePoint = vPoint;
     const Wm4::Vector3f q = FollowsSurface() ? NearestSurfacePoint(vPoint) : vPoint;
     m_vStampCentre = m_vSampleCentre;
@@ -895,13 +561,12 @@ void VolumeBrushTool::EndStroke()
     // Every stamp of the drag is applied before the stroke is recorded.
     FinishStrokeSteps();
     m_bStrokeActive = false;
-    m_bStampPending = false;
-    RecordStroke();
+    m_bSamplePending = false;
+    // Every stamp accumulated the region it changed and the view refreshed it
+    // frame by frame.
+    RecordStroke(m_bRefineStroke, true);
     m_bRefineStroke = false;
-    if (m_pOctree != nullptr) {
-        int nCount = 0;
-        m_pOctree->CompactChangedNodes(nCount);
-    }
+    CompactChangedNodes();
     // The frame after the stroke redraws what the release changed over the
     // stroke's last frame.
     EndStrokeRegion(false);
@@ -934,7 +599,7 @@ void VolumeBrushTool::GatherRegions()
     if (m_bSymmetric) {
         m_pScreenBounds->AddPoint(m_vMirrorStampCentre);
     }
-    const std::shared_ptr<xgm::ScalarStamp3D> pStamp = ActiveStamp();
+    const std::shared_ptr<xgm::ScalarStamp3D> pStamp = SelectedStamp();
     const float r = pStamp != nullptr ? pStamp->GetShapeParameter() : m_fSize;
     for (size_t k = 0; k < m_vROIs.size(); ++k) {
         xgm::BrushROI& roi = m_vROIs[k];
@@ -1022,17 +687,6 @@ void VolumeBrushTool::GatherRegions()
     }
 }
 
-void VolumeBrushTool::PreRenderUpdate()
-{
-    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
-    if (pCamera != nullptr) {
-        const xgm::ScreenBoundsAccumulator saved = *m_pScreenBounds;
-        m_pScreenBounds->SetView(pCamera->ComputeWorldToScreen());
-        m_pScreenBounds->AddBounds(saved);
-    }
-    RunFrameStrokeSteps();
-}
-
 void VolumeBrushTool::RunStrokeStep()
 {
     if (!m_bHitValid || m_pMesh == nullptr || m_pOctree == nullptr) {
@@ -1042,32 +696,16 @@ void VolumeBrushTool::RunStrokeStep()
     m_vRegionTriangles.clear();
     m_bRegionReady = true;
 
-    if (m_bStrokeActive && m_bStampPending) {
+    if (m_bStrokeActive && m_bSamplePending) {
         const bool bPress = m_bPressStampDue;
         m_bPressStampDue = false;
         // The first sample after the press stamp lands on the press point
         // again: stamping it twice would raise a blob where the stroke starts.
         const bool bPressRepeat = !bPress && m_StrokeSamples.TakePressRepeat();
         if (!bPressRepeat) {
-            // The buffers to refresh are those under this stamp alone; the
-            // screen region keeps growing over the stroke.
-            const xgm::ScreenBoundsAccumulator before = *m_pScreenBounds;
-            m_pScreenBounds->Reset();
-            // Where the regions are drawn before the stamp moves them: pixels
-            // they leave must be redrawn too.
-            for (const xgm::BrushROI& roi : m_vROIs) {
-                xgm::AddTrianglesToBounds(*m_pMesh, roi.vTriangles, *m_pScreenBounds);
-            }
-            const bool bApplied = m_bRefineStroke ? ApplyBrush() : ApplyDisplacementOnly();
-            if (bApplied && m_pScreenBounds->IsValid()) {
-                m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
-            }
-            m_pScreenBounds->AddBounds(before);
-            if (bApplied && bPress) {
-                m_StrokeSamples.NotePressStamp();
-            }
+            StampPendingSample(bPress);
         }
-        m_bStampPending = false;
+        m_bSamplePending = false;
     } else {
         bool bAny = false;
         for (const xgm::BrushROI& roi : m_vROIs) {
@@ -1082,7 +720,7 @@ void VolumeBrushTool::RunStrokeStep()
                 }
                 m_vRegionTriangles.insert(m_vRegionTriangles.end(), roi.vTriangles.begin(), roi.vTriangles.end());
             }
-            const std::shared_ptr<xgm::ScalarStamp3D> pStamp = ActiveStamp();
+            const std::shared_ptr<xgm::ScalarStamp3D> pStamp = SelectedStamp();
             const float r = pStamp != nullptr ? pStamp->GetShapeParameter() : m_fSize;
             const Wm4::Vector3f& c = m_vStampCentre;
             m_pScreenBounds->AddBox(
@@ -1090,9 +728,13 @@ void VolumeBrushTool::RunStrokeStep()
             SortUnique(m_vRegionTriangles);
         }
     }
-    if (m_bBoundsReset) {
-        m_pScreenBounds->Reset();
-        m_bBoundsReset = false;
+    ApplyBoundsReset();
+}
+
+void VolumeBrushTool::AddRegionFootprints()
+{
+    for (const xgm::BrushROI& roi : m_vROIs) {
+        xgm::AddTrianglesToBounds(*m_pMesh, roi.vTriangles, *m_pScreenBounds);
     }
 }
 
@@ -1100,11 +742,7 @@ void VolumeBrushTool::RunStrokeStep()
 
 void VolumeBrushTool::BuildContext(xgm::BrushContext& context) const
 {
-    context.pSurface = m_pTarget->GetSurface().get();
-    context.pMesh = m_pMesh;
-    context.pDisplacement = nullptr;
-    context.pOctree = m_pOctree;
-    context.pChangeTracker = m_pChangeTracker.get();
+    FillBrushContext(context);
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
     context.pProjectionTarget = pManager != nullptr ? pManager->GetProjectionTarget() : nullptr;
     context.fAttractStrength = (!m_bSecondary && m_fAttractStrength > 0.0f) ? m_fAttractStrength : 0.0f;
@@ -1112,11 +750,7 @@ void VolumeBrushTool::BuildContext(xgm::BrushContext& context) const
 
 float VolumeBrushTool::PrepareSettings(xgm::BrushSettings& settings)
 {
-    settings.bInvert = m_bStrokeModifier;
-    const float fStrength = settings.fStrength;
-    settings.fStrength = fStrength * std::sqrt(std::max(0.0f, m_fPressure));
-    settings.bHoldBoundary = Shared()->GetHoldBoundary();
-    settings.bPreserveGroups = Shared()->GetPreserveGroups();
+    const float fStrength = PrepareStampSettings(settings, m_bStrokeModifier, std::sqrt(std::max(0.0f, m_fPressure)));
     m_fLastAppliedStrength = settings.fStrength;
     return fStrength;
 }
@@ -1127,7 +761,7 @@ void VolumeBrushTool::DisplaceStamps(bool bMarkTriangles, xgm::BrushSettings& se
     xgm::BrushContext context;
     BuildContext(context);
     pOperation->SetColor(m_vColor);
-    m_pStamps->SetFalloff(ActiveStamp());
+    m_pStamps->SetFalloff(SelectedStamp());
     m_pStamps->SetOperation(pOperation);
     m_pStamps->SetStampCentres(m_vStampCentre, m_vMirrorStampCentre);
     for (size_t k = 0; k < m_vROIs.size(); ++k) {
@@ -1155,34 +789,10 @@ void VolumeBrushTool::DisplaceStamps(bool bMarkTriangles, xgm::BrushSettings& se
     xgm::GetModifiedVertices(m_vROIs, m_vModifiedVertices);
 }
 
-void VolumeBrushTool::SmoothNormals(const std::vector<unsigned>& vVertices, float fWeight)
-{
-    xgm::VFTriangleMesh& mesh = *m_pMesh;
-    std::vector<Wm4::Vector3f> vSmoothed(vVertices.size());
-    for (size_t i = 0; i < vVertices.size(); ++i) {
-        Wm4::Vector3f vOwn;
-        mesh.GetNormal(vVertices[i], vOwn);
-        Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
-        xgm::IMesh::VtxNbrIterator it;
-        it.vID = vVertices[i];
-        mesh.BeginVtxEdges(it);
-        for (unsigned nID = mesh.GetNextVtxNeighbour(it); nID != kInvalid; nID = mesh.GetNextVtxNeighbour(it)) {
-            Wm4::Vector3f vNormal;
-            mesh.GetNormal(nID, vNormal);
-            vSum += vNormal;
-        }
-        vSum.Normalize();
-        vSmoothed[i] = fWeight * vOwn + (1.0f - fWeight) * vSum;
-    }
-    for (size_t i = 0; i < vVertices.size(); ++i) {
-        mesh.SetNormal(vVertices[i], vSmoothed[i]);
-    }
-}
-
 bool VolumeBrushTool::ApplyBrush()
 {
     const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
-    if (!m_bRegionReady || m_pMesh == nullptr || pOperation == nullptr || ActiveStamp() == nullptr) {
+    if (!m_bRegionReady || m_pMesh == nullptr || pOperation == nullptr || SelectedStamp() == nullptr) {
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -1230,12 +840,7 @@ bool VolumeBrushTool::ApplyBrush()
         }
         xgm::AddTrianglesToBounds(mesh, vTouched, *m_pScreenBounds);
         m_pOctree->RemoveTriangles(vTouched);
-        std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
-        for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
-            remesher.AddUVLayer(pSurface->GetUVLayer(k, false));
-        }
-        remesher.SetChangeTracker(m_pChangeTracker.get());
-        remesher.SetROI(vTouched, false);
+        AttachRefinement(remesher, vTouched, false);
         if (Shared()->GetPreserveGroups()) {
             remesher.ConstrainBoundaryEdges(true);
         }
@@ -1263,14 +868,7 @@ bool VolumeBrushTool::ApplyBrush()
                 remesher.AddConstrainedEdge(edge.first, edge.second);
             }
         }
-        if (settings.bRefine) {
-            remesher.RefineStep(nullptr);
-            remesher.UpdateSpatialIndex(m_pOctree, false);
-            m_bPolygonsStale = true;
-            vTouched = remesher.GetROI();
-        } else {
-            m_pOctree->InsertTriangles(vTouched);
-        }
+        RefineOrReinsert(remesher, settings.bRefine, vTouched);
     }
     m_bHoldsRemesher = false;
 
@@ -1297,7 +895,7 @@ bool VolumeBrushTool::ApplyBrush()
 bool VolumeBrushTool::ApplyDisplacementOnly()
 {
     const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
-    if (!m_bRegionReady || m_pMesh == nullptr || pOperation == nullptr || ActiveStamp() == nullptr) {
+    if (!m_bRegionReady || m_pMesh == nullptr || pOperation == nullptr || SelectedStamp() == nullptr) {
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -1327,40 +925,6 @@ bool VolumeBrushTool::ApplyDisplacementOnly()
                      SecondsSince(step));
     xgm::DebugPrintf("[VolumeBrushTool::ApplyDisplacementOnly] total time: %2.5f\n", SecondsSince(start));
     return true;
-}
-
-void VolumeBrushTool::RecordStroke()
-{
-    if (m_pTarget == nullptr || !m_pTarget->IsInExternalChange()) {
-        return;
-    }
-    const bool bAny = !m_pChangeTracker->GetSavedVertices().empty() ||
-                      !m_pChangeTracker->GetSavedTriangles().empty() ||
-                      !m_pChangeTracker->GetAddedTriangles().empty();
-    if (!bAny) {
-        // A stroke that touched nothing leaves no history node.
-        m_pChangeTracker->BeginTracking(false);
-        m_pTarget->CancelExternalChange();
-        return;
-    }
-    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
-    if (m_bRefineStroke) {
-        auto pChange = std::make_shared<xgm::MeshChange>();
-        m_pChangeTracker->AccumulateChange(*pChange, false);
-        m_pChangeTracker->BeginTracking(false);
-        // Every stamp accumulated the region it changed and the view
-        // refreshed it frame by frame.
-        m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0, true);
-    } else {
-        auto pChange = std::make_shared<xgm::VertexChange>();
-        m_pChangeTracker->GetVertexChange(*pChange, false);
-        m_pChangeTracker->BeginTracking(false);
-        m_pTarget->EndExternalVertexChange(pChange, true, true);
-    }
-    if (m_bPolygonsStale && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
-        pSurface->GetPolygons()->Clear();
-    }
-    PushInteractionGuard();
 }
 
 }  // namespace fc

@@ -30,23 +30,15 @@
 #include <vector>
 
 #include "BrushTools/IVolBrush.h"
-#include "BrushTools/SculptBrushTool.h"
+#include "BrushTools/TypedSculptBrushTool.h"
 #include "Brushes/BrushROI.h"
 #include "Brushes/BrushSettings.h"
-#include "base/Signal.h"
-#include "geometry/Frame3.h"
 #include "wm4/Wm4Matrix3.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
 #include "Core/ToolTypeIds.h"
 
 namespace xgm {
-class BrushOperation3D;
-class IMeshOctree;
-class MeshChangeTracker;
-class ScalarStamp3D;
-class ScreenBoundsAccumulator;
-class VFTriangleMesh;
 struct BrushContext;
 }  // namespace xgm
 
@@ -55,7 +47,7 @@ namespace fc {
 class BrushSettingsManager;
 class VolumeBrushStampBuilder;
 
-class VolumeBrushTool : public SculptBrushTool, public IVolBrush
+class VolumeBrushTool : public TypedSculptBrushTool<VolumeBrushKind>, public IVolBrush
 {
 public:
     /// Inactive; the symmetry plane is x = 0.
@@ -68,33 +60,10 @@ public:
 
     int GetType() const override { return TypeID; }
     std::string GetTypeName() const override { return "VolBrush"; }
-    bool IsTransient() const override { return true; }
-    /// Also loads the brushes and shared values of the manager's brush settings.
-    void SetToolManager(std::weak_ptr<ToolManager> pManager) override;
-    bool Activate() override;
-    bool Deactivate() override;
-    void Shutdown() override;
-    /// Gathers the stamp regions and applies at most one pending stamp.
-    void PreRenderUpdate() override;
 
     // ---- BrushTool ----------------------------------------------------------------------
 
-    /// Only 3D operations are taken.
-    void SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
-    std::shared_ptr<xgm::BrushOperation> GetPrimaryBrush() override;
-    /// Only 3D stamps are taken.
-    void SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
-    std::shared_ptr<xgm::Stamp> GetPrimaryStamp() override;
-    void SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
-    std::shared_ptr<xgm::BrushOperation> GetSecondaryBrush() override;
-    void SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
-    std::shared_ptr<xgm::Stamp> GetSecondaryStamp() override;
-    bool IsSymmetric() override { return m_bSymmetric; }
-    void SetBrushColor(const Wm4::Vector4f& vColor) override { SetColor(vColor); }
-    Wm4::Vector4f GetBrushColor() override { return m_vColor; }
-    /// Binds the tool to the object (pushed on its owner stack).
-    void SetTarget(std::shared_ptr<MeshSO> pTarget) override;
-    std::shared_ptr<MeshSO> GetTargetSO() override { return m_pTarget; }
+    // Only 3D operations and stamps are taken (TypedSculptBrushTool).
 
     /// True when the tool's manager has a projection target.
     virtual bool CanBrushOnTarget();
@@ -126,20 +95,20 @@ public:
     void SetVolumetric(bool bVolumetric) override;
     bool SupportsSymmetry() override { return true; }
     bool GetSymmetry() override { return m_bSymmetric; }
-    void SetSymmetry(bool bSymmetric) override;
+    void SetSymmetry(bool bSymmetric) override { SetSymmetryValue(bSymmetric); }
     /// "surfSnap": the mirrored stroke is cast at the mesh.
     bool SupportsSnapping() override { return true; }
     bool GetSnapping() override { return m_bSurfSnap; }
     void SetSnapping(bool bSnap) override;
     bool SupportsLazyness() override { return true; }
     float GetLazyness() override { return m_fLazyness; }
-    void SetLazyness(float fLazyness) override;
+    void SetLazyness(float fLazyness) override { SetLazynessValue(fLazyness); }
     /// "continuous": the UI keeps stamping while the button is held still.
     bool SupportsFlow() override { return true; }
-    bool GetFlow() override;
-    void SetFlow(bool bContinuous) override;
+    bool GetFlow() override { return GetFlowValue(); }
+    void SetFlow(bool bContinuous) override { SetFlowValue(bContinuous); }
     Wm4::Vector4f GetColor() const { return m_vColor; }
-    void SetColor(const Wm4::Vector4f& vColor);
+    void SetColor(const Wm4::Vector4f& vColor) { SetBrushColor(vColor); }
     /// The active operation's defaults for strength, spacing, depth,
     /// iterations, volumetric and invert; the filters are left alone.
     void ResetToDefaults() override;
@@ -177,13 +146,12 @@ public:
                         bool bApply);
     void ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float fPressure, bool bApply);
     /// Records the stroke; nothing unless one is active.
-    void EndStroke();
-    bool IsStrokeActive() const { return m_bStrokeActive; }
+    void EndStroke() override;
     void SetButtonDown() { m_bButtonDown = true; }
     void ClearButtonDown() { m_bButtonDown = false; }
     bool IsButtonDown() const { return m_bButtonDown; }
     /// Switches to the secondary (true) or primary brush.
-    void SetSecondaryBrushActive(bool bSecondary);
+    void SetSecondaryBrushActive(bool bSecondary) { SelectSecondaryBrush(bSecondary, true); }
     /// Inverts the operation of the stamps that follow.
     void SetStrokeModifier(bool bModifier) { m_bStrokeModifier = bModifier; }
     /// Sample centres, stamp centres and surface points, one each (two when
@@ -204,14 +172,12 @@ public:
     bool IsHitValid() const { return m_bHitValid; }
     /// Whether the last UpdateHitPoint met the mesh (or the projection target).
     bool IsHitOnSurface() const { return m_bHitOnSurface; }
-    bool IsStampPending() const { return m_bStampPending; }
+    bool IsStampPending() const { return m_bSamplePending; }
     const std::vector<xgm::BrushROI>& GetStampRecords() const { return m_vROIs; }
     /// The triangles of the regions shown while hovering (ascending).
     const std::vector<unsigned>& GetCurrentRegion() const { return m_vRegionTriangles; }
     /// The modified vertices of the last application (ascending).
     const std::vector<unsigned>& GetModifiedVertices() const { return m_vModifiedVertices; }
-    /// Stamps applied since the tool was made.
-    int GetAppliedStampCount() const { return m_nAppliedStamps; }
     /// Whether a remesher outlives the application that made it (never: it is
     /// released when Apply returns).
     bool HoldsRemesher() const { return m_bHoldsRemesher; }
@@ -224,69 +190,47 @@ public:
     float GetLastAppliedStrength() const { return m_fLastAppliedStrength; }
     /// The stroke's face group (restrictToGroup), InvalidID while unset.
     unsigned GetStrokeGroup() const { return m_nStrokeGroup; }
-    std::shared_ptr<xgm::BrushOperation3D> GetActiveOperation() const;
+    std::shared_ptr<xgm::BrushOperation3D> GetActiveOperation() const { return SelectedOperation(); }
 
 private:
     /// The tool manager's brush settings, else the tool's own.
     BrushSettingsManager* Shared() const override;
     void EmitBrushChanged() override { m_BrushChangedSignal.Emit(); }
-    std::shared_ptr<xgm::ScalarStamp3D> ActiveStamp() const;
+    void AnnounceOperation() override;
+    void LoadOwnSettings() override;
+    void BindForActivation() override;
+    void ResetForActivation() override;
+    void OnTargetMeshChanged() override;
     bool FollowsSurface() const;
-    void LoadSharedSettings();
-    void OnTargetMeshChanged(int nFlags);
-    void UpdateSpatialStructures() override;
 
     // Hit testing.
-    bool CastMesh(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vCentre,
-                  Wm4::Vector3f& vSurface, unsigned& nTriangle);
     bool CastTarget(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vCentre,
                     Wm4::Vector3f& vSurface);
-    Wm4::Vector3f CastPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection) const;
-    void SetBrushFrame(const Wm4::Vector3f& vCentre, const Wm4::Vector3f& vRayDirection);
     Wm4::Vector3f NearestSurfacePoint(const Wm4::Vector3f& vPoint) const;
     void MirrorAllPoints();
 
     // Regions and application.
     void RunStrokeStep() override;
-    bool IsStrokeSamplePending() const override { return m_bStrokeActive && m_bStampPending; }
-    bool IsStrokeRunning() const override { return m_bStrokeActive; }
     void TakeStrokeSample(const BrushStrokeSample& sample) override;
     void TakeStrokeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, bool bApply);
     void TakeStrokePoint(const Wm4::Vector3f& vPoint, bool bApply);
     void GatherRegions();
+    void AddRegionFootprints() override;
+    bool ApplyPendingStamp() override { return m_bRefineStroke ? ApplyBrush() : ApplyDisplacementOnly(); }
     void BuildContext(xgm::BrushContext& context) const;
     float PrepareSettings(xgm::BrushSettings& settings);
     void DisplaceStamps(bool bMarkTriangles, xgm::BrushSettings& settings);
-    void SmoothNormals(const std::vector<unsigned>& vVertices, float fWeight);
-    void RecordStroke();
 
-    std::shared_ptr<MeshSO> m_pTarget;
-    xgm::VFTriangleMesh* m_pMesh = nullptr;
-    xgm::IMeshOctree* m_pOctree = nullptr;
-    std::unique_ptr<xgm::MeshChangeTracker> m_pChangeTracker;
-    xgm::ScopedSignalConnection m_TargetConnection;
-    bool m_bPolygonsStale = false;
     // Used when the tool manager has no brush settings of its own.
     std::unique_ptr<BrushSettingsManager> m_pOwnSettings;
-
-    std::shared_ptr<xgm::BrushOperation3D> m_pPrimaryOperation;
-    std::shared_ptr<xgm::BrushOperation3D> m_pSecondaryOperation;
-    std::shared_ptr<xgm::ScalarStamp3D> m_pPrimaryStamp;
-    std::shared_ptr<xgm::ScalarStamp3D> m_pSecondaryStamp;
     std::unique_ptr<VolumeBrushStampBuilder> m_pStamps;
 
-    float m_fSize = 0.15f;
-    bool m_bSymmetric = false;
     bool m_bSurfSnap = false;
-    float m_fLazyness = 0.0f;
     bool m_bBrushOnTarget = false;
     float m_fAttractStrength = 0.0f;
-    Wm4::Vector4f m_vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     unsigned m_nStrokeGroup = 0xFFFFFFFFu;
-    float m_fSizeBase = 1.0f;
 
     // Hit state.
-    xgm::Frame3f m_BrushFrame;
     Wm4::Vector3f m_vStampCentre = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vSampleCentre = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vSurfacePoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
@@ -297,10 +241,7 @@ private:
     bool m_bHitOnSurface = false;
 
     // Stroke state.
-    float m_fPressure = 1.0f;
-    bool m_bStrokeActive = false;
     bool m_bRefineStroke = false;
-    bool m_bStampPending = false;
     /// The next applied stamp is the press stamp of the stroke.
     bool m_bPressStampDue = false;
     bool m_bStrokeModifier = false;
@@ -308,10 +249,8 @@ private:
     bool m_bRegionReady = false;
 
     std::vector<xgm::BrushROI> m_vROIs;
-    std::vector<unsigned> m_vModifiedVertices;
     std::vector<unsigned> m_vRegionTriangles;
 
-    int m_nAppliedStamps = 0;
     bool m_bHoldsRemesher = false;
     float m_fLastAdaptiveAngle = -1.0f;
     float m_fLastSmoothingAlpha = 0.0f;

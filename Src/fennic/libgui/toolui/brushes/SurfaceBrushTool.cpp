@@ -77,35 +77,16 @@ private:
 
 SurfaceBrushTool::SurfaceBrushTool()
     : m_pExpMap(std::make_unique<xgm::MeshExpMap>()),
-      m_pChangeTracker(std::make_unique<xgm::MeshChangeTracker>()),
       m_pTexturedStamp(std::make_shared<xgm::TexturedStampUV>(nullptr)),
       m_pRefinementFalloff(std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.4f))
 {
     m_pRefinementFalloff = std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.5f);
 
     ToolParameterSet* pSet = GetParameterSet();
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        IBrushFilterProp::kRestrictToGroup, [this] { return GetRestrictToGroup(); },
-        [this](bool b) { SetRestrictToGroup(b); }));
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        IBrushFilterProp::kHoldBoundary, [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        IBrushFilterProp::kPreserveGroups, [this] { return GetPreserveGroups(); },
-        [this](bool b) { SetPreserveGroups(b); }));
-    pSet->AddGroup(IBrushFilterProp::GetParameterGroupName());
-    pSet->SetGroupHandlers(
-        IBrushFilterProp::GetParameterGroupName(), [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
+    AddFilterFlagParameters(*pSet, false);
+    AddFilterGroup(*pSet);
     AddRefinementParameters(*pSet);
-    pSet->AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
-        [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
-    pSet->AddVector3fParameter(ToolVector3fParameter(
-        "normal", [this] { return GetMirrorPlaneNormal(); },
-        [this](const Wm4::Vector3f& v) { SetMirrorPlaneNormal(v); }));
-    pSet->AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
-        [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
-    pSet->AddGroup(ITransformable::InterfaceName());
+    AddSymmetryPlaneParameters(*pSet, [this](const Wm4::Vector3f& v) { SetMirrorPlaneNormal(v); });
 }
 
 SurfaceBrushTool::~SurfaceBrushTool()
@@ -117,120 +98,35 @@ SurfaceBrushTool::~SurfaceBrushTool()
 
 BrushSettingsManager* SurfaceBrushTool::Shared() const
 {
-    if (std::shared_ptr<ToolManager> pManager = GetToolManager()) {
-        if (std::shared_ptr<BrushSettingsManager> pSettings = pManager->GetBrushSettingsManager()) {
-            return pSettings.get();
-        }
+    if (BrushSettingsManager* pSettings = ManagerBrushSettings()) {
+        return pSettings;
     }
     return PersistentBrushSettingsManager::GetSharedInstance().get();
 }
 
-void SurfaceBrushTool::SetToolManager(std::weak_ptr<ToolManager> pManager)
-{
-    Tool::SetToolManager(std::move(pManager));
-    LoadSharedSettings();
-}
-
-void SurfaceBrushTool::LoadSharedSettings()
+void SurfaceBrushTool::LoadOwnSettings()
 {
     BrushSettingsManager* pShared = Shared();
-    m_fBrushRadius = pShared->GetBrushSize();
-    m_vBrushColor = pShared->GetBrushColor();
-    m_bSymmetry = pShared->GetSymmetric();
     m_bMirrorByRay = pShared->GetSurfaceBrushFlag();
     m_bAlignToStroke = pShared->GetAlignToStroke();
-    m_fLazyness = pShared->GetLazyness();
-    m_pPrimaryOperation = pShared->GetPrimarySurfBrush();
-    m_pSecondaryOperation = pShared->GetSecondarySurfBrush();
-    if (m_pPrimaryOperation != nullptr) {
-        m_PrimarySettings = pShared->GetSettings(m_pPrimaryOperation);
-    }
-    if (m_pSecondaryOperation != nullptr) {
-        m_SecondarySettings = pShared->GetSettings(m_pSecondaryOperation);
-    }
-    m_pPrimaryStamp = pShared->GetPrimarySurfStamp();
-    m_pSecondaryStamp = pShared->GetSecondarySurfStamp();
-    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
-        if (pStamp != nullptr) {
-            pStamp->SetShapeParameter(m_fBrushRadius);
-        }
-    }
     m_pPrimaryTexture = pShared->GetPrimaryBrushTexture();
     m_pSecondaryTexture = pShared->GetSecondaryBrushTexture();
 }
 
-// ---- BrushTool -----------------------------------------------------------------------------
-
-void SurfaceBrushTool::SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
+void SurfaceBrushTool::AnnounceOperation()
 {
-    auto pUV = std::dynamic_pointer_cast<xgm::BrushOperationUV>(pOperation);
-    if (pUV == nullptr) {
-        return;
-    }
-    m_pPrimaryOperation = pUV;
-    m_PrimarySettings = Shared()->GetSettings(pUV);
-    Shared()->SetPrimarySurfBrush(pUV);
     NotifyBrushChanged();
     NotifyRefinementChanged();
 }
 
-std::shared_ptr<xgm::BrushOperation> SurfaceBrushTool::GetPrimaryBrush() { return m_pPrimaryOperation; }
-
-void SurfaceBrushTool::SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
-{
-    auto pUV = std::dynamic_pointer_cast<xgm::ScalarStampUV>(pStamp);
-    if (pUV == nullptr) {
-        return;
-    }
-    m_pPrimaryStamp = pUV;
-    m_pPrimaryStamp->SetShapeParameter(m_fBrushRadius);
-    Shared()->SetPrimarySurfStamp(pUV);
-}
-
-std::shared_ptr<xgm::Stamp> SurfaceBrushTool::GetPrimaryStamp() { return m_pPrimaryStamp; }
-
-void SurfaceBrushTool::SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
-{
-    auto pUV = std::dynamic_pointer_cast<xgm::BrushOperationUV>(pOperation);
-    if (pUV == nullptr) {
-        return;
-    }
-    m_pSecondaryOperation = pUV;
-    m_SecondarySettings = Shared()->GetSettings(pUV);
-    Shared()->SetSecondarySurfBrush(pUV);
-    NotifyBrushChanged();
-    NotifyRefinementChanged();
-}
-
-std::shared_ptr<xgm::BrushOperation> SurfaceBrushTool::GetSecondaryBrush() { return m_pSecondaryOperation; }
-
-void SurfaceBrushTool::SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
-{
-    auto pUV = std::dynamic_pointer_cast<xgm::ScalarStampUV>(pStamp);
-    if (pUV == nullptr) {
-        return;
-    }
-    m_pSecondaryStamp = pUV;
-    m_pSecondaryStamp->SetShapeParameter(m_fBrushRadius);
-    Shared()->SetSecondarySurfStamp(pUV);
-}
-
-std::shared_ptr<xgm::Stamp> SurfaceBrushTool::GetSecondaryStamp() { return m_pSecondaryStamp; }
-
-std::shared_ptr<MeshSO> SurfaceBrushTool::GetTargetSO() { return m_pTarget; }
+// ---- the target ----------------------------------------------------------------------------
 
 void SurfaceBrushTool::SetTarget(std::shared_ptr<MeshSO> pTarget)
 {
-    if (m_pTarget != nullptr) {
-        m_pTarget->PopOwner();
-    }
-    m_pTarget = std::move(pTarget);
+    TypedSculptBrushTool::SetTarget(std::move(pTarget));
     if (m_pTarget == nullptr) {
         return;
     }
-    m_pTarget->PushOwner(this);
-    m_TargetConnection = xgm::ScopedSignalConnection(
-        m_pTarget->GetMeshChangedSignal().Connect([this](std::shared_ptr<MeshSO>) { OnTargetMeshChanged(); }));
     m_TextureConnection = xgm::ScopedSignalConnection(
         Shared()->GetTextureChangedSignal().Connect([this](int nWhich) { OnTextureChanged(nWhich); }));
 }
@@ -266,135 +162,46 @@ void SurfaceBrushTool::OnTargetMeshChanged()
 void SurfaceBrushTool::BindSurface()
 {
     DetachDisplacement();
-    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
+    std::shared_ptr<xgm::GSurface> pSurface = BindTargetMesh();
     m_pSurface = pSurface;
-    m_pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
-    m_pOctree = pSurface != nullptr ? &pSurface->GetOctree() : nullptr;
     m_pDisplacement.reset();
-    m_pChangeTracker = std::make_unique<xgm::MeshChangeTracker>();
+    StartChangeTracker(pSurface);
     m_pExpMap = std::make_unique<xgm::MeshExpMap>();
     m_vROIs.clear();
     if (m_pMesh == nullptr) {
         return;
     }
-    m_pOctree->Compact(false);
-    m_pOctree->SetTrackChangedNodes(true);
+    SetOctreeTracking(true);
     m_pExpMap->SetSurface(m_pMesh);
     m_pDisplacement = std::make_unique<xgm::MeshDisplacement>(m_pMesh);
     m_pDisplacement->SetTrackChanges(true);
-    for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
-        m_pChangeTracker->AddUVLayer(pSurface->GetUVLayer(k, false));
-    }
-    m_pChangeTracker->Initialize(m_pMesh);
 }
 
-bool SurfaceBrushTool::Activate()
+void SurfaceBrushTool::BindForActivation()
 {
-    Tool::Activate();
-    m_fSizeScale = 16.0f;
     BindSurface();
     LoadSharedSettings();
-    // The plane starts through the middle of the target, turned as it was
-    // left.
-    BrushSettingsManager* pShared = Shared();
-    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
-    m_mPlaneRotation = pShared->GetSymmetryRotation();
-    m_PlaneBaseFrame = ReferenceFrame();
-    m_PlaneBaseFrame.SetOrigin(m_vPlaneOrigin);
-    UpdatePlane();
-    StorePlane();
-    m_bBoundsReset = true;
-    m_bBrushPlaced = false;
-    m_bTopologyChanged = false;
-    m_BrushChangedSignal.Emit();
-    return true;
 }
 
-bool SurfaceBrushTool::Deactivate()
+void SurfaceBrushTool::ResetForActivation()
 {
-    if (m_bStrokeActive) {
-        EndStroke();
-    }
-    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
-    if (m_bTopologyChanged && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
-        pSurface->GetPolygons()->Clear();
-    }
-    if (m_pOctree != nullptr && pSurface != nullptr && &pSurface->GetOctree() == m_pOctree) {
-        m_pOctree->Compact(false);
-        m_pOctree->SetTrackChangedNodes(false);
-    }
-    DetachDisplacement();
-    Tool::Deactivate();
-    return true;
+    m_bBrushPlaced = false;
+    m_bPolygonsStale = false;
 }
 
 void SurfaceBrushTool::Shutdown()
 {
-    Tool::Shutdown();
-    m_TargetConnection = xgm::ScopedSignalConnection();
     m_TextureConnection = xgm::ScopedSignalConnection();
-    if (m_pTarget != nullptr) {
-        m_pTarget->PopOwner();
-    }
-}
-
-void SurfaceBrushTool::UpdateSpatialStructures()
-{
-    if (m_bStrokeActive) {
-        EndStroke();
-    }
-    PublishFrame(Shared()->GetSymmetryFrame());
-    if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
-        m_pTarget->GetSurface()->UpdateSpatialStructures(true, false, true);
-    }
+    TypedSculptBrushTool::Shutdown();
 }
 
 // ---- settings ------------------------------------------------------------------------------
 
-std::shared_ptr<xgm::BrushOperationUV> SurfaceBrushTool::ActiveOperation() const
-{
-    return m_bSecondary ? m_pSecondaryOperation : m_pPrimaryOperation;
-}
-
-void SurfaceBrushTool::SelectBrush(bool bSecondary)
-{
-    if (bSecondary == m_bSecondary) {
-        return;
-    }
-    m_bSecondary = bSecondary;
-    m_RefinementChangedSignal.Emit();
-    m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
-    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
-    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), ActiveBrushSwitched);
-}
-
-float SurfaceBrushTool::GetStrength() { return ActiveSettings().fStrength; }
-
-void SurfaceBrushTool::SetStrength(float fStrength)
-{
-    fStrength = Clamp01(fStrength);
-    if (!m_bActive || fStrength == ActiveSettings().fStrength) {
-        return;
-    }
-    ActiveSettings().fStrength = fStrength;
-    NotifyBrushChanged();
-}
+void SurfaceBrushTool::SetStrength(float fStrength) { SetStrengthValue(Clamp01(fStrength)); }
 
 void SurfaceBrushTool::SetSize(float fSize)
 {
-    fSize = std::max(m_fSizeScale * 0.00001f, std::min(m_fSizeScale * 0.2f, fSize));
-    if (!m_bActive || fSize == m_fBrushRadius) {
-        return;
-    }
-    m_fBrushRadius = fSize;
-    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
-        if (pStamp != nullptr) {
-            pStamp->SetShapeParameter(fSize);
-        }
-    }
-    Shared()->SetBrushSize(fSize);
-    NotifyBrushChanged();
+    SetSizeValue(std::max(m_fSizeBase * 0.00001f, std::min(m_fSizeBase * 0.2f, fSize)));
 }
 
 float SurfaceBrushTool::GetSpacing() { return ActiveSettings().fSpacing; }
@@ -409,28 +216,6 @@ void SurfaceBrushTool::SetSpacing(float fSpacing)
     NotifyBrushChanged();
 }
 
-void SurfaceBrushTool::SetSymmetry(bool bSymmetry)
-{
-    if (!m_bActive || bSymmetry == m_bSymmetry) {
-        return;
-    }
-    m_bSymmetry = bSymmetry;
-    Shared()->SetSymmetric(bSymmetry);
-    m_bBoundsReset = true;
-    NotifyBrushChanged();
-}
-
-bool SurfaceBrushTool::GetFlow() { return Shared()->GetContinuous(); }
-
-void SurfaceBrushTool::SetFlow(bool bFlow)
-{
-    if (!m_bActive || bFlow == Shared()->GetContinuous()) {
-        return;
-    }
-    Shared()->SetContinuous(bFlow);
-    NotifyBrushChanged();
-}
-
 void SurfaceBrushTool::SetAlignToStroke(bool bAlign)
 {
     if (!m_bActive || bAlign == m_bAlignToStroke) {
@@ -442,48 +227,24 @@ void SurfaceBrushTool::SetAlignToStroke(bool bAlign)
     NotifyBrushChanged();
 }
 
-void SurfaceBrushTool::SetLazyness(float fLazyness)
-{
-    fLazyness = Clamp01(fLazyness);
-    if (!m_bActive || fLazyness == m_fLazyness) {
-        return;
-    }
-    m_fLazyness = fLazyness;
-    Shared()->SetLazyness(fLazyness);
-    NotifyBrushChanged();
-}
-
-void SurfaceBrushTool::SetColor(const Wm4::Vector4f& vColor)
-{
-    if (!m_bActive || vColor == m_vBrushColor) {
-        return;
-    }
-    m_vBrushColor = vColor;
-    Shared()->SetBrushColor(vColor);
-    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), BrushColorChanged);
-    NotifyBrushChanged();
-}
+void SurfaceBrushTool::SetLazyness(float fLazyness) { SetLazynessValue(Clamp01(fLazyness)); }
 
 void SurfaceBrushTool::ResetToDefaults()
 {
-    std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
-    if (!m_bActive || pOperation == nullptr) {
+    xgm::BrushSettings defaults;
+    if (!GetActiveDefaults(defaults)) {
         return;
     }
-    xgm::BrushSettings defaults;
-    pOperation->GetDefaultSettings(defaults);
     ActiveSettings() = defaults;
     NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::ResetRefinementDefaults()
 {
-    std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
-    if (!m_bActive || pOperation == nullptr) {
+    xgm::BrushSettings defaults;
+    if (!GetActiveDefaults(defaults)) {
         return;
     }
-    xgm::BrushSettings defaults;
-    pOperation->GetDefaultSettings(defaults);
     ActiveSettings() = defaults;
     NotifyRefinementChanged();
 }
@@ -505,8 +266,6 @@ void SurfaceBrushTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation
     }
     MovePlane(m_vPlaneOrigin, mRotation);
 }
-
-Wm4::Vector3f SurfaceBrushTool::GetMirrorPlaneNormal() const { return m_PlaneFrame.GetZAxis(); }
 
 void SurfaceBrushTool::SetMirrorPlaneNormal(const Wm4::Vector3f& vNormal)
 {
@@ -601,12 +360,7 @@ InteractionResult SurfaceBrushTool::AddStrokeSample(const MouseEvent& event)
         sample.vRayOrigin = vOrigin;
         sample.vRayDirection = vDirection;
         sample.fPressure = event.fPressure;
-        if (m_bSamplePending || m_StrokeSamples.HasQueued()) {
-            // Earlier samples wait for their step: this one waits its turn.
-            m_StrokeSamples.Push(sample);
-        } else {
-            TakeStrokeSample(sample);
-        }
+        OfferStrokeSample(sample);
         return InteractionResult(InteractionResult::Handled);
     }
 }
@@ -645,7 +399,7 @@ InteractionResult SurfaceBrushTool::OnMouseWheel(const SlideEvent& event)
     if (event.bCtrl) {
         SetStrength(GetStrength() + (event.fAmount > 0.0f ? 0.02f : -0.02f));
     } else {
-        SetSize(m_fBrushRadius * (event.fAmount > 0.0f ? 1.1f : 0.9090909f));
+        SetSize(m_fSize * (event.fAmount > 0.0f ? 1.1f : 0.9090909f));
     }
     return InteractionResult(InteractionResult::Handled);
 }
@@ -655,10 +409,10 @@ InteractionResult SurfaceBrushTool::OnKeyEvent(const KeyEvent& event)
     if (event.nCode == KeyEvent::NoCode) {
         switch (event.cCharacter) {
             case ']':
-                SetSize(m_fBrushRadius * 1.1f);
+                SetSize(m_fSize * 1.1f);
                 return InteractionResult(InteractionResult::Handled);
             case '[':
-                SetSize(m_fBrushRadius / 1.1f);
+                SetSize(m_fSize / 1.1f);
                 return InteractionResult(InteractionResult::Handled);
             case 'R':
             case 'r':
@@ -707,7 +461,7 @@ void SurfaceBrushTool::Render(Renderer* pRenderer)
         return;
     }
     BrushTargetPass pass;
-    pass.bSymmetric = m_bSymmetry;
+    pass.bSymmetric = m_bSymmetric;
     pass.planeFrame = m_PlaneFrame;
     pass.mPlaneRotation = m_mPlaneRotation;
     xgm::ScreenBoundsAccumulator region;
@@ -744,14 +498,14 @@ void SurfaceBrushTool::RenderOverlay(Renderer*)
         gl.Begin(GL_POINTS);
         gl.Color4f(1.0f, 0.0f, 0.0f, 1.0f);
         gl.Vertex3fv(m_vPrevPosition);
-        if (m_bSymmetry) {
+        if (m_bSymmetric) {
             gl.Vertex3fv(m_vMirrorPrevPosition);
         }
         gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
         if ((m_vHitPoint - m_vPrevPosition).SquaredLength() > 0.0001f) {
             gl.Vertex3fv(m_vHitPoint);
         }
-        if (m_bSymmetry && (m_vMirrorHitPoint - m_vMirrorPrevPosition).SquaredLength() > 0.0001f) {
+        if (m_bSymmetric && (m_vMirrorHitPoint - m_vMirrorPrevPosition).SquaredLength() > 0.0001f) {
             gl.Vertex3fv(m_vMirrorHitPoint);
         }
         gl.End();
@@ -765,7 +519,7 @@ void SurfaceBrushTool::RenderOverlay(Renderer*)
             gl.Begin(GL_LINE_LOOP);
             for (int k = 0; k < 32; ++k) {
                 const float a = 2.0f * kPi * static_cast<float>(k) / 32.0f;
-                gl.Vertex3fv(frame.GetOrigin() + m_fBrushRadius * (std::cos(a) * frame.GetAxisX() +
+                gl.Vertex3fv(frame.GetOrigin() + m_fSize * (std::cos(a) * frame.GetAxisX() +
                                                                    std::sin(a) * frame.GetAxisY()));
             }
             gl.End();
@@ -780,38 +534,11 @@ bool SurfaceBrushTool::FindBrushHit(const Wm4::Vector3f& vOrigin, const Wm4::Vec
                                     Wm4::Vector3f& vBrushPoint, Wm4::Vector3f& vHit, unsigned& nTriangle,
                                     Wm4::Vector3f& vNormal)
 {
-    if (m_pOctree == nullptr || m_pMesh == nullptr) {
+    if (!CastMesh(vOrigin, vDirection, vBrushPoint, vHit, nTriangle)) {
         return false;
     }
-    std::vector<xgm::IMeshOctree::RayHit> vHits;
-    if (!m_pOctree->FindAllRayIntersections(vOrigin, vDirection, vHits, true) || vHits.empty()) {
-        return false;
-    }
-    vHit = vHits[0].vHit;
-    nTriangle = vHits[0].tID;
     vNormal = MeshUtils::GetInterpolatedNormal(*m_pMesh, nTriangle, vHit);
-    vBrushPoint = vHit;
-    const float fDepth = ActiveSettings().fDepth;
-    if (std::fabs(fDepth) > 0.0001f) {
-        const float t = fDepth * m_fBrushRadius;
-        const float e = (fDepth < 0.0f || vHits.size() < 2) ? FLT_MAX : (vHits[1].vHit - vHits[0].vHit).Length();
-        if (e < 2.0f * m_fBrushRadius && e * 0.5f < t) {
-            vBrushPoint = 0.5f * (vHits[0].vHit + vHits[1].vHit);
-        } else {
-            Wm4::Vector3f vUnit = vDirection;
-            vUnit.Normalize();
-            vBrushPoint = vHit + t * vUnit;
-        }
-    }
     return true;
-}
-
-Wm4::Vector3f SurfaceBrushTool::ProjectToBrushPlane(const Wm4::Vector3f& vOrigin,
-                                                    const Wm4::Vector3f& vDirection) const
-{
-    Wm4::Vector3f vPoint = m_BrushFrame.GetOrigin();
-    m_BrushFrame.RayPlaneIntersection(vOrigin, vDirection, vPoint, nullptr, 2);
-    return vPoint;
 }
 
 void SurfaceBrushTool::PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin,
@@ -830,25 +557,18 @@ void SurfaceBrushTool::PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vec
     unsigned nTriangle = kInvalid;
     const bool bHit = FindBrushHit(vOrigin, vDirection, vBrushPoint, vHit, nTriangle, vNormal);
     if (!bHit) {
-        vBrushPoint = ProjectToBrushPlane(vOrigin, vDirection);
+        vBrushPoint = CastBrushPlane(vOrigin, vDirection);
         vHit = vBrushPoint;
     }
     m_vHitPoint = vHit;
 
-    // The brush frame faces the camera.
-    m_BrushFrame = xgm::Frame3f(vBrushPoint);
-    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
-    Wm4::Vector3f vViewAxis = pCamera != nullptr ? pCamera->GetZAxis() : -vDirection;
-    if (vViewAxis.Length() < 1e-8f) {
-        vViewAxis = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
-    }
-    m_BrushFrame.AlignZAxis(vViewAxis);
+    SetBrushFrame(vBrushPoint, vDirection);
 
-    const Wm4::Vector3f vProjected = bHit ? vBrushPoint : ProjectToBrushPlane(vOrigin, vDirection);
+    const Wm4::Vector3f vProjected = bHit ? vBrushPoint : CastBrushPlane(vOrigin, vDirection);
     m_vPrevPosition = vProjected;
     m_vCurPosition = vProjected;
     m_vDirectionAnchor = vProjected;
-    if (m_bSymmetry) {
+    if (m_bSymmetric) {
         m_vMirrorPrevPosition = Reflect(m_vPrevPosition);
         m_vMirrorCurPosition = Reflect(m_vCurPosition);
         UpdateMirrorSide(bHit, vOrigin, vDirection);
@@ -905,7 +625,7 @@ void SurfaceBrushTool::ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::V
     m_vHitPoint = vHit;
     m_vPrevPosition = m_vCurPosition;
     m_vCurPosition = vBrushPoint;
-    if (m_bSymmetry) {
+    if (m_bSymmetric) {
         UpdateMirrorSide(true, vOrigin, vDirection);
     }
 }
@@ -930,7 +650,7 @@ std::shared_ptr<xgm::ScalarStampUV> SurfaceBrushTool::GetRefinementStamp()
     if (pOperation != nullptr && pOperation->IsRemeshOnly()) {
         return GetActiveStamp();
     }
-    const float fPrimaryRadius = m_pPrimaryStamp != nullptr ? m_pPrimaryStamp->GetShapeParameter() : m_fBrushRadius;
+    const float fPrimaryRadius = m_pPrimaryStamp != nullptr ? m_pPrimaryStamp->GetShapeParameter() : m_fSize;
     m_pRefinementFalloff->SetShapeParameter(0.75f * (fPrimaryRadius / 0.5f));
     return m_pRefinementFalloff;
 }
@@ -1013,17 +733,6 @@ void SurfaceBrushTool::GatherROITriangles(ROI& roi)
     }
 }
 
-void SurfaceBrushTool::PreRenderUpdate()
-{
-    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
-    if (pCamera != nullptr) {
-        const xgm::ScreenBoundsAccumulator saved = *m_pScreenBounds;
-        m_pScreenBounds->SetView(pCamera->ComputeWorldToScreen());
-        m_pScreenBounds->AddBounds(saved);
-    }
-    RunFrameStrokeSteps();
-}
-
 void SurfaceBrushTool::RunStrokeStep()
 {
     if (!m_bActive || !m_bBrushPlaced || m_pMesh == nullptr || m_pOctree == nullptr) {
@@ -1033,11 +742,11 @@ void SurfaceBrushTool::RunStrokeStep()
     const bool bPressSample = m_bStrokeActive && !m_bFirstStampDone && m_bSamplePending;
 
     // The regions lie at the start of the last stroke segment.
-    m_vROIs.resize(m_bSymmetry ? 2 : 1);
+    m_vROIs.resize(m_bSymmetric ? 2 : 1);
     for (size_t k = 0; k < m_vROIs.size(); ++k) {
         ROI& roi = m_vROIs[k];
         const std::shared_ptr<xgm::ScalarStampUV> pStamp = GetActiveStamp();
-        const float fRadius = pStamp != nullptr ? pStamp->GetShapeParameter() : m_fBrushRadius;
+        const float fRadius = pStamp != nullptr ? pStamp->GetShapeParameter() : m_fSize;
         const Wm4::Vector3f vAt = k == 0 ? m_vPrevPosition : m_vMirrorPrevPosition;
         Wm4::Vector3f vNearest = vAt;
         unsigned nTriangle = kInvalid;
@@ -1102,7 +811,7 @@ void SurfaceBrushTool::RunStrokeStep()
         const bool bPressRepeat = m_StrokeSamples.TakePressRepeat();
         if (ActiveSettings().fSpacing > 0.0f) {
             m_fDistanceSinceStamp += (m_vCurPosition - m_vPrevPosition).Length();
-            const float fThreshold = 2.0f * ActiveSettings().fSpacing * m_fBrushRadius;
+            const float fThreshold = 2.0f * ActiveSettings().fSpacing * m_fSize;
             if (fThreshold > m_fDistanceSinceStamp) {
                 xgm::DebugPrintf("Distance %f   threshold %f\n", m_fDistanceSinceStamp, fThreshold);
                 m_bSamplePending = false;
@@ -1115,23 +824,7 @@ void SurfaceBrushTool::RunStrokeStep()
     m_bViewReady = true;
 
     if (m_bStrokeActive && m_bSamplePending) {
-        // The buffers to refresh are those under this application alone; the
-        // screen region keeps growing over the stroke.
-        const xgm::ScreenBoundsAccumulator before = *m_pScreenBounds;
-        m_pScreenBounds->Reset();
-        // Where the regions are drawn before the stamp moves them: pixels
-        // they leave must be redrawn too.
-        for (const ROI& roi : m_vROIs) {
-            AddFootprint(roi.vTriangles);
-        }
-        const bool bApplied = ApplySurfaceBrush();
-        if (bApplied && m_pScreenBounds->IsValid()) {
-            m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
-        }
-        m_pScreenBounds->AddBounds(before);
-        if (bApplied && bPressSample) {
-            m_StrokeSamples.NotePressStamp();
-        }
+        StampPendingSample(bPressSample);
         m_fDistanceSinceStamp = 0.0f;
         m_bSamplePending = false;
     } else {
@@ -1140,9 +833,13 @@ void SurfaceBrushTool::RunStrokeStep()
             m_vRefinementTriangles.insert(m_vRefinementTriangles.end(), roi.vTriangles.begin(), roi.vTriangles.end());
         }
     }
-    if (m_bBoundsReset) {
-        m_pScreenBounds->Reset();
-        m_bBoundsReset = false;
+    ApplyBoundsReset();
+}
+
+void SurfaceBrushTool::AddRegionFootprints()
+{
+    for (const ROI& roi : m_vROIs) {
+        AddFootprint(roi.vTriangles);
     }
 }
 
@@ -1154,11 +851,8 @@ bool SurfaceBrushTool::ApplyAtRegions(xgm::VFTriangleMesh& mesh, const xgm::Brus
 {
     std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
     xgm::BrushContext context;
-    context.pSurface = m_pTarget->GetSurface().get();
-    context.pMesh = &mesh;
+    FillBrushContext(context);
     context.pDisplacement = m_bDisplacementMode ? m_pDisplacement.get() : nullptr;
-    context.pOctree = m_pOctree;
-    context.pChangeTracker = m_pChangeTracker.get();
 
     std::vector<xgm::BrushROI> vResults;
     for (size_t i = 0; i < m_vROIs.size(); ++i) {
@@ -1228,20 +922,8 @@ void SurfaceBrushTool::RefineUnderBrush(xgm::VFTriangleMesh& mesh, const xgm::Br
     }
     m_pOctree->RemoveTriangles(vTriangles);
     refinement.Initialize(&mesh, m_bDisplacementMode ? m_pDisplacement.get() : nullptr);
-    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
-    for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
-        refinement.AddUVLayer(pSurface->GetUVLayer(k, false));
-    }
-    refinement.SetChangeTracker(m_pChangeTracker.get());
-    refinement.SetROI(vTriangles, true);
-    if (settings.bRefine) {
-        refinement.RefineStep(nullptr);
-        refinement.UpdateSpatialIndex(m_pOctree, false);
-        m_bTopologyChanged = true;
-        vTriangles = refinement.GetROI();
-    } else {
-        m_pOctree->InsertTriangles(vTriangles);
-    }
+    AttachRefinement(refinement, vTriangles, true);
+    RefineOrReinsert(refinement, settings.bRefine, vTriangles);
     if (m_bDisplacementMode) {
         m_pOctree->UpdateDisplacedTriangles(vTriangles);
     }
@@ -1258,12 +940,8 @@ bool SurfaceBrushTool::ApplySurfaceBrush()
     xgm::VFTriangleMesh& mesh = *m_pMesh;
 
     xgm::BrushSettings& settings = ActiveSettings();
-    settings.bInvert = m_bInvert;
-    const float fStrength = settings.fStrength;
-    settings.fStrength = fStrength * std::sqrt(m_fPressure);
-    ActiveOperation()->SetColor(m_vBrushColor);
-    settings.bHoldBoundary = Shared()->GetHoldBoundary();
-    settings.bPreserveGroups = Shared()->GetPreserveGroups();
+    const float fStrength = PrepareStampSettings(settings, m_bInvert, std::sqrt(m_fPressure));
+    ActiveOperation()->SetColor(m_vColor);
 
     const std::shared_ptr<xgm::ScalarStampUV> pStamp = GetActiveStamp();
     std::vector<unsigned> vModified;
@@ -1297,25 +975,7 @@ bool SurfaceBrushTool::ApplySurfaceBrush()
         MeshUtils::EstimateNormals(*m_pDisplacement, vRegion, 1, false);
     } else {
         MeshUtils::EstimateNormals(mesh, vRegion, 1, false);
-        std::vector<Wm4::Vector3f> vSmoothed(vRegion.size());
-        for (size_t i = 0; i < vRegion.size(); ++i) {
-            Wm4::Vector3f vOwn;
-            mesh.GetNormal(vRegion[i], vOwn);
-            Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
-            xgm::IMesh::VtxNbrIterator it;
-            it.vID = vRegion[i];
-            mesh.BeginVtxEdges(it);
-            for (unsigned nID = mesh.GetNextVtxNeighbour(it); nID != kInvalid; nID = mesh.GetNextVtxNeighbour(it)) {
-                Wm4::Vector3f vNormal;
-                mesh.GetNormal(nID, vNormal);
-                vSum += vNormal;
-            }
-            vSum.Normalize();
-            vSmoothed[i] = 0.25f * vOwn + 0.75f * vSum;
-        }
-        for (size_t i = 0; i < vRegion.size(); ++i) {
-            mesh.SetNormal(vRegion[i], vSmoothed[i]);
-        }
+        SmoothNormals(vRegion, 0.25f);
     }
 
     // The triangles around the region are shaded with its new normals.
@@ -1406,44 +1066,14 @@ void SurfaceBrushTool::EndStroke()
         xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] bake time: %f\n", SecondsSince(start));
     }
     auto start = std::chrono::steady_clock::now();
-    EmitBrushStrokeChanged(bRegionAccumulated);
+    RecordStroke(true, bRegionAccumulated);
     xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] EmitBrushStrokeChanged time: %f\n", SecondsSince(start));
     start = std::chrono::steady_clock::now();
-    int nCount = 0;
-    if (m_pOctree != nullptr) {
-        m_pOctree->CompactChangedNodes(nCount);
-    }
+    CompactChangedNodes();
     xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] Compact time: %f\n", SecondsSince(start));
     // The frame after the stroke redraws what the release changed over the
     // stroke's last frame; after a bake it is drawn whole.
     EndStrokeRegion(!bRegionAccumulated);
-}
-
-void SurfaceBrushTool::EmitBrushStrokeChanged(bool bRegionAccumulated)
-{
-    if (m_pTarget == nullptr || !m_pTarget->IsInExternalChange()) {
-        return;
-    }
-    const bool bAny = !m_pChangeTracker->GetSavedVertices().empty() ||
-                      !m_pChangeTracker->GetSavedTriangles().empty() ||
-                      !m_pChangeTracker->GetAddedTriangles().empty();
-    auto pChange = std::make_shared<xgm::MeshChange>();
-    if (bAny) {
-        m_pChangeTracker->AccumulateChange(*pChange, false);
-    }
-    m_pChangeTracker->BeginTracking(false);
-    if (!bAny) {
-        // A stroke that changed nothing leaves no history node.
-        m_pTarget->CancelExternalChange();
-        return;
-    }
-    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
-    m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0,
-                                     bRegionAccumulated);
-    if (m_bTopologyChanged && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
-        pSurface->GetPolygons()->Clear();
-    }
-    PushInteractionGuard();
 }
 
 void SurfaceBrushTool::AppendBrushIndicator(std::vector<Wm4::Vector3f>& vHits, std::vector<Wm4::Vector3f>& vPositions,

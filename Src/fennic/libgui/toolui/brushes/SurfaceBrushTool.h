@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "BrushTools/IBrush.h"
-#include "BrushTools/SculptBrushTool.h"
+#include "BrushTools/TypedSculptBrushTool.h"
 #include "Brushes/BrushROI.h"
 #include "Brushes/BrushSettings.h"
 #include "base/Signal.h"
@@ -65,7 +65,7 @@ namespace fc {
 class BrushSettingsManager;
 class MeshSO;
 
-class SurfaceBrushTool : public SculptBrushTool, public RenderableTool, public IBrush
+class SurfaceBrushTool : public TypedSculptBrushTool<SurfaceBrushKind>, public RenderableTool, public IBrush
 {
 public:
     /// One brush region: the place of one stamp of an application.
@@ -91,34 +91,19 @@ public:
 
     int GetType() const override { return TypeID; }
     std::string GetTypeName() const override { return "SurfBrush"; }
-    bool IsTransient() const override { return true; }
-    /// Also reads the brush settings of the manager.
-    void SetToolManager(std::weak_ptr<ToolManager> pManager) override;
-    bool Activate() override;
-    bool Deactivate() override;
+    /// Also drops the connection to the shared brush textures.
     void Shutdown() override;
-    /// The per-frame stroke step.
-    void PreRenderUpdate() override;
 
     // ---- BrushTool -----------------------------------------------------------------------
 
-    void SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
-    std::shared_ptr<xgm::BrushOperation> GetPrimaryBrush() override;
-    void SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
-    std::shared_ptr<xgm::Stamp> GetPrimaryStamp() override;
-    void SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
-    std::shared_ptr<xgm::BrushOperation> GetSecondaryBrush() override;
-    void SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
-    std::shared_ptr<xgm::Stamp> GetSecondaryStamp() override;
-    bool IsSymmetric() override { return m_bSymmetry; }
-    void SetBrushColor(const Wm4::Vector4f& vColor) override { SetColor(vColor); }
-    Wm4::Vector4f GetBrushColor() override { return m_vBrushColor; }
-    /// Binds the tool to the object (pushed on its owner stack).
+    // Only UV operations and stamps are taken (TypedSculptBrushTool).
+
+    /// Binds the tool to the object (pushed on its owner stack) and follows
+    /// the shared brush textures.
     void SetTarget(std::shared_ptr<MeshSO> pTarget) override;
-    std::shared_ptr<MeshSO> GetTargetSO() override;
 
     /// Z axis of the symmetry plane's current frame.
-    Wm4::Vector3f GetMirrorPlaneNormal() const;
+    Wm4::Vector3f GetMirrorPlaneNormal() const { return m_PlaneFrame.GetZAxis(); }
     /// Turns the reference frame's Z axis (world X) onto the normal and makes
     /// that the plane's rotation.
     void SetMirrorPlaneNormal(const Wm4::Vector3f& vNormal);
@@ -143,20 +128,20 @@ public:
 
     bool IsEnabled() override { return true; }
     bool SupportsStrength() override { return true; }
-    float GetStrength() override;
+    float GetStrength() override { return ActiveSettings().fStrength; }
     void SetStrength(float fStrength) override;
     bool SupportsSize() override { return true; }
-    float GetSize() override { return m_fBrushRadius; }
+    float GetSize() override { return m_fSize; }
     void SetSize(float fSize) override;
     bool SupportsSpacing() override { return true; }
     float GetSpacing() override;
     void SetSpacing(float fSpacing) override;
     bool SupportsSymmetry() override { return true; }
-    bool GetSymmetry() override { return m_bSymmetry; }
-    void SetSymmetry(bool bSymmetry) override;
+    bool GetSymmetry() override { return m_bSymmetric; }
+    void SetSymmetry(bool bSymmetry) override { SetSymmetryValue(bSymmetry); }
     bool SupportsFlow() override { return true; }
-    bool GetFlow() override;
-    void SetFlow(bool bFlow) override;
+    bool GetFlow() override { return GetFlowValue(); }
+    void SetFlow(bool bFlow) override { SetFlowValue(bFlow); }
     bool SupportsAlignToStroke() override { return true; }
     bool GetAlignToStroke() override { return m_bAlignToStroke; }
     void SetAlignToStroke(bool bAlign) override;
@@ -164,8 +149,8 @@ public:
     float GetLazyness() override { return m_fLazyness; }
     void SetLazyness(float fLazyness) override;
     bool SupportsColor() override { return true; }
-    Wm4::Vector4f GetColor() override { return m_vBrushColor; }
-    void SetColor(const Wm4::Vector4f& vColor) override;
+    Wm4::Vector4f GetColor() override { return m_vColor; }
+    void SetColor(const Wm4::Vector4f& vColor) override { SetBrushColor(vColor); }
     /// The active brush operation's defaults replace the active record.
     void ResetToDefaults() override;
 
@@ -191,12 +176,9 @@ public:
     void AppendBrushIndicator(std::vector<Wm4::Vector3f>& vHits, std::vector<Wm4::Vector3f>& vPositions,
                               std::vector<const Wm4::Vector3f*>& vHitRefs) const;
     const std::vector<ROI>& GetROIs() const { return m_vROIs; }
-    bool IsStrokeActive() const { return m_bStrokeActive; }
     bool IsSamplePending() const { return m_bSamplePending; }
     bool IsBrushPlaced() const { return m_bBrushPlaced; }
     bool IsDisplacementMode() const { return m_bDisplacementMode; }
-    /// Stamps applied since the tool was made.
-    int GetAppliedStampCount() const { return m_nAppliedStamps; }
     /// The stamp the active brush uses (the textured stamp when it has an image).
     std::shared_ptr<xgm::ScalarStampUV> GetActiveStamp();
     /// The stamp that weights the refinement: the active stamp when the
@@ -212,30 +194,30 @@ private:
     // the program's persistent ones.
     BrushSettingsManager* Shared() const override;
     void EmitBrushChanged() override { m_BrushChangedSignal.Emit(); }
-    std::shared_ptr<xgm::BrushOperationUV> ActiveOperation() const;
-    void LoadSharedSettings();
-    void SelectBrush(bool bSecondary);
+    void AnnounceOperation() override;
+    void LoadOwnSettings() override;
+    void BindForActivation() override;
+    void ResetForActivation() override;
+    void ReleaseForDeactivation() override { DetachDisplacement(); }
+    std::shared_ptr<xgm::BrushOperationUV> ActiveOperation() const { return SelectedOperation(); }
+    void SelectBrush(bool bSecondary) { SelectSecondaryBrush(bSecondary, false); }
 
     // Brush placement and strokes.
     bool FindBrushHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vBrushPoint,
                       Wm4::Vector3f& vHit, unsigned& nTriangle, Wm4::Vector3f& vNormal);
-    Wm4::Vector3f ProjectToBrushPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection) const;
     void PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     void ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     InteractionResult AddStrokeSample(const MouseEvent& event);
     void RunStrokeStep() override;
-    bool IsStrokeSamplePending() const override { return m_bStrokeActive && m_bSamplePending; }
-    bool IsStrokeRunning() const override { return m_bStrokeActive; }
     /// Adds the triangles, where they are drawn, to the changed region.
     void AddFootprint(const std::vector<unsigned>& vTriangles);
+    void AddRegionFootprints() override;
+    bool ApplyPendingStamp() override { return ApplySurfaceBrush(); }
     void TakeStrokeSample(const BrushStrokeSample& sample) override;
     void UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     void ComputeROIUVs(ROI& roi, float fRadius);
     void GatherROITriangles(ROI& roi);
-    void EndStroke();
-    /// Records the stroke; bRegionAccumulated: the view has refreshed every
-    /// region it changed already (see MeshSO::EndExternalMeshChange).
-    void EmitBrushStrokeChanged(bool bRegionAccumulated);
+    void EndStroke() override;
     void ChooseDisplacementMode();
     void DetachDisplacement();
     bool ApplyAtRegions(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,
@@ -243,39 +225,23 @@ private:
     void RefineUnderBrush(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,
                           std::vector<unsigned>& vTriangles);
     void BindSurface();
-    void OnTargetMeshChanged();
+    void OnTargetMeshChanged() override;
     void OnTextureChanged(int nWhich);
-    void UpdateSpatialStructures() override;
 
-    std::shared_ptr<MeshSO> m_pTarget;
     // Kept while bound, so that the mesh outlives the displacement attached to it.
     std::shared_ptr<xgm::GSurface> m_pSurface;
-    xgm::VFTriangleMesh* m_pMesh = nullptr;
-    xgm::IMeshOctree* m_pOctree = nullptr;
     std::unique_ptr<xgm::MeshExpMap> m_pExpMap;
     bool m_bDisplacementMode = false;
     bool m_bDisplacementAttached = false;
     std::unique_ptr<xgm::MeshDisplacement> m_pDisplacement;
-    std::vector<unsigned> m_vModifiedVertices;
-    std::unique_ptr<xgm::MeshChangeTracker> m_pChangeTracker;
-    xgm::ScopedSignalConnection m_TargetConnection;
     xgm::ScopedSignalConnection m_TextureConnection;
 
-    float m_fSizeScale = 1.0f;
-    bool m_bStrokeActive = false;
     bool m_bFirstStampDone = false;
     bool m_bInvert = false;
-    bool m_bSymmetry = false;
     bool m_bMirrorByRay = false;
-    float m_fBrushRadius = 0.15f;
     bool m_bStrengthDrag = false;
     Wm4::Vector2f m_vStrengthDragPrev = Wm4::Vector2f(0.0f, 0.0f);
 
-    std::shared_ptr<xgm::BrushOperationUV> m_pPrimaryOperation;
-    std::shared_ptr<xgm::BrushOperationUV> m_pSecondaryOperation;
-    std::shared_ptr<xgm::ScalarStampUV> m_pPrimaryStamp;
-    std::shared_ptr<xgm::ScalarStampUV> m_pSecondaryStamp;
-    Wm4::Vector4f m_vBrushColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     std::shared_ptr<xgm::Image> m_pPrimaryTexture;
     std::shared_ptr<xgm::Image> m_pSecondaryTexture;
     std::shared_ptr<xgm::TexturedStampUV> m_pTexturedStamp;
@@ -289,25 +255,19 @@ private:
     Wm4::Vector2f m_vLazyPoint = Wm4::Vector2f(0.0f, 0.0f);
     Wm4::Vector3f m_vLastRayOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vLastRayDirection = Wm4::Vector3f(0.0f, 0.0f, -1.0f);
-    float m_fPressure = 1.0f;
-    xgm::Frame3f m_BrushFrame;
     float m_fDistanceSinceStamp = 0.0f;
     bool m_bAlignToStroke = false;
     float m_fScreenDistanceSinceTurn = 0.0f;
     Wm4::Vector3f m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vDirectionAnchor = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    float m_fLazyness = 0.0f;
     Wm4::Vector3f m_vPrevPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vCurPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vHitPoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vMirrorPrevPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vMirrorCurPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vMirrorHitPoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    bool m_bSamplePending = false;
     std::vector<unsigned> m_vRefinementTriangles;
-    bool m_bTopologyChanged = false;
     bool m_bHoldsRefinement = false;
-    int m_nAppliedStamps = 0;
 };
 
 }  // namespace fc
