@@ -396,12 +396,7 @@ InteractionResult SurfaceBrushTool::OnMouseHeld(const MouseEvent& event)
 
 InteractionResult SurfaceBrushTool::OnMouseWheel(const SlideEvent& event)
 {
-    if (event.bCtrl) {
-        SetStrength(GetStrength() + (event.fAmount > 0.0f ? 0.02f : -0.02f));
-    } else {
-        SetSize(m_fSize * (event.fAmount > 0.0f ? 1.1f : 0.9090909f));
-    }
-    return InteractionResult(InteractionResult::Handled);
+    return SculptBrushToolUI::WheelBrush(*this, event);
 }
 
 InteractionResult SurfaceBrushTool::OnKeyEvent(const KeyEvent& event)

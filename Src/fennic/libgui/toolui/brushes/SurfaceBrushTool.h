@@ -194,13 +194,18 @@ private:
     // the program's persistent ones.
     BrushSettingsManager* Shared() const override;
     void EmitBrushChanged() override { m_BrushChangedSignal.Emit(); }
+    std::shared_ptr<xgm::BrushOperationUV> ActiveOperation() const { return SelectedOperation(); }
     void AnnounceOperation() override;
     void LoadOwnSettings() override;
+    void SelectBrush(bool bSecondary) { SelectSecondaryBrush(bSecondary, false); }
+
+    // Binding the surface.
+    void BindSurface();
     void BindForActivation() override;
     void ResetForActivation() override;
     void ReleaseForDeactivation() override { DetachDisplacement(); }
-    std::shared_ptr<xgm::BrushOperationUV> ActiveOperation() const { return SelectedOperation(); }
-    void SelectBrush(bool bSecondary) { SelectSecondaryBrush(bSecondary, false); }
+    void OnTargetMeshChanged() override;
+    void OnTextureChanged(int nWhich);
 
     // Brush placement and strokes.
     bool FindBrushHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vBrushPoint,
@@ -224,9 +229,6 @@ private:
                         const std::shared_ptr<xgm::ScalarStampUV>& pStamp, std::vector<unsigned>& vModified);
     void RefineUnderBrush(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,
                           std::vector<unsigned>& vTriangles);
-    void BindSurface();
-    void OnTargetMeshChanged() override;
-    void OnTextureChanged(int nWhich);
 
     // Kept while bound, so that the mesh outlives the displacement attached to it.
     std::shared_ptr<xgm::GSurface> m_pSurface;

@@ -5,27 +5,10 @@
 #include <vector>
 
 #include "BrushTools/VolumeBrushTool.h"
-#include "Core/MeshToolsAssert.h"
 #include "SceneGraph/Camera.h"
-#include "SceneGraph/MeshSO.h"
-#include "libgui/widgets/TransformManipWidget.h"
-#include "mesh/core/VFTriangleMesh.h"
-#include "mesh/surface/GSurface.h"
 #include "core/InputEvent.h"
-#include "spatial/IMeshOctree.h"
 
 namespace fc {
-
-VolumeBrushToolUI_TransformFrame::VolumeBrushToolUI_TransformFrame(std::shared_ptr<VolumeBrushToolUI> pUI)
-    : m_pUI(std::move(pUI))
-{
-}
-
-xgm::Frame3f VolumeBrushToolUI_TransformFrame::GetFrame()
-{
-    const std::shared_ptr<VolumeBrushTool>& pTool = m_pUI != nullptr ? m_pUI->GetBoundTool() : nullptr;
-    return pTool != nullptr ? pTool->ITransformable_GetFrame() : xgm::Frame3f();
-}
 
 bool VolumeBrushToolUI::RayThrough(const Wm4::Vector2f& vPoint, const MouseEvent& event, Wm4::Vector3f& vOrigin,
                                    Wm4::Vector3f& vDirection) const
@@ -38,14 +21,8 @@ bool VolumeBrushToolUI::RayThrough(const Wm4::Vector2f& vPoint, const MouseEvent
     return event.bRayValid;
 }
 
-InteractionResult VolumeBrushToolUI::OnMouseDown(const MouseEvent& event)
+InteractionResult VolumeBrushToolUI::OnBrushMouseDown(const MouseEvent& event)
 {
-    if (m_pTool == nullptr) {
-        return InteractionResult();
-    }
-    if (IsEditingSymmetryPlane()) {
-        return m_PlaneEditing.OnMouseDown(*this, event, ToolUI::OnMouseDown(event));
-    }
     m_pTool->SetSecondaryBrushActive(event.bShift);
     m_pTool->SetStrokeModifier(event.bCtrl);
     m_vLastPosition = event.vPosition;
@@ -62,14 +39,8 @@ InteractionResult VolumeBrushToolUI::OnMouseDown(const MouseEvent& event)
     return InteractionResult();
 }
 
-InteractionResult VolumeBrushToolUI::OnMouseDrag(const MouseEvent& event)
+InteractionResult VolumeBrushToolUI::OnBrushMouseDrag(const MouseEvent& event)
 {
-    if (m_pTool == nullptr) {
-        return InteractionResult();
-    }
-    if (IsEditingSymmetryPlane()) {
-        return m_PlaneEditing.OnMouseDrag(ToolUI::OnMouseDrag(event));
-    }
     if (event.bLeft) {
         m_pTool->NoteStrokeMotion();
         return AddStrokeSample(event);
@@ -101,14 +72,8 @@ InteractionResult VolumeBrushToolUI::AddStrokeSample(const MouseEvent& event)
     }
 }
 
-InteractionResult VolumeBrushToolUI::OnMouseUp(const MouseEvent& event)
+InteractionResult VolumeBrushToolUI::OnBrushMouseUp(const MouseEvent& event)
 {
-    if (m_pTool == nullptr) {
-        return InteractionResult();
-    }
-    if (IsEditingSymmetryPlane()) {
-        return m_PlaneEditing.OnMouseUp(*this, event, m_pTool, ToolUI::OnMouseUp(event));
-    }
     m_pTool->SetSecondaryBrushActive(event.bShift);
     m_pTool->SetStrokeModifier(event.bCtrl);
     if (event.bLeft && m_pTool->IsStrokeActive()) {
@@ -122,11 +87,8 @@ InteractionResult VolumeBrushToolUI::OnMouseUp(const MouseEvent& event)
     return InteractionResult();
 }
 
-InteractionResult VolumeBrushToolUI::OnMouseMove(const MouseEvent& event)
+InteractionResult VolumeBrushToolUI::OnBrushMouseMove(const MouseEvent& event)
 {
-    if (m_pTool == nullptr || IsEditingSymmetryPlane()) {
-        return InteractionResult();
-    }
     m_pTool->SetStrokeModifier(event.bCtrl);
     Wm4::Vector3f vOrigin, vDirection;
     if (RayThrough(event.vPosition, event, vOrigin, vDirection) && m_pTool->UpdateHitPoint(vOrigin, vDirection) &&
@@ -136,11 +98,8 @@ InteractionResult VolumeBrushToolUI::OnMouseMove(const MouseEvent& event)
     return InteractionResult();
 }
 
-InteractionResult VolumeBrushToolUI::OnMouseHeld(const MouseEvent& event)
+InteractionResult VolumeBrushToolUI::OnBrushMouseHeld(const MouseEvent& event)
 {
-    if (m_pTool == nullptr || IsEditingSymmetryPlane()) {
-        return InteractionResult();
-    }
     if (event.bLeft && m_pTool->GetFlow()) {
         // The held button stamps where the pointer rests, one sample at a time.
         if (!m_pTool->TakeRestingTick()) {
@@ -151,33 +110,13 @@ InteractionResult VolumeBrushToolUI::OnMouseHeld(const MouseEvent& event)
     return InteractionResult();
 }
 
-InteractionResult VolumeBrushToolUI::OnMouseWheel(const SlideEvent& event)
+InteractionResult VolumeBrushToolUI::OnBrushMouseWheel(const SlideEvent& event)
 {
-    if (m_pTool == nullptr) {
-        return InteractionResult();
-    }
-    if (IsEditingSymmetryPlane()) {
-        return ToolUI::OnMouseWheel(event);
-    }
-    if (event.bCtrl) {
-        m_pTool->SetStrength(m_pTool->GetStrength() + (event.fAmount > 0.0f ? 0.02f : -0.02f));
-    } else {
-        m_pTool->SetSize(m_pTool->GetSize() * (event.fAmount > 0.0f ? 1.1f : 0.9090909f));
-    }
-    return InteractionResult(InteractionResult::Handled);
+    return WheelBrush(*m_pTool, event);
 }
 
-InteractionResult VolumeBrushToolUI::OnKeyEvent(const KeyEvent& event)
+InteractionResult VolumeBrushToolUI::OnBrushKeyEvent(const KeyEvent& event)
 {
-    if (m_pTool == nullptr) {
-        return InteractionResult();
-    }
-    if (IsEditingSymmetryPlane()) {
-        if (event.nCode == KeyEvent::NoCode && event.cCharacter == 'A') {
-            SymmetryPlaneEditing::AcceptPlane(*this);
-        }
-        return ToolUI::OnKeyEvent(event);
-    }
     const InteractionResult handled(InteractionResult::Handled);
     switch (event.nCode) {
         case KeyEvent::ShiftPressed:
@@ -203,6 +142,9 @@ InteractionResult VolumeBrushToolUI::OnKeyEvent(const KeyEvent& event)
         default:
             return InteractionResult();
     }
+    if (HandleSharedKey(event.cCharacter)) {
+        return handled;
+    }
     switch (event.cCharacter) {
         case 'D':
         case 'd':
@@ -216,30 +158,8 @@ InteractionResult VolumeBrushToolUI::OnKeyEvent(const KeyEvent& event)
                 m_pBrushController->SelectNextBrush(!m_bShiftHeld);
             }
             return handled;
-        case ']':
-            m_pTool->SetSize(m_pTool->GetSize() * 1.1f);
-            return handled;
-        case '[':
-            m_pTool->SetSize(m_pTool->GetSize() / 1.1f);
-            return handled;
-        case 'R':
-        case 'r':
-            ToggleParameter(fc::IMeshRefinement::kEnableRefinement);
-            return handled;
         case 'S':
             ToggleParameter(fc::IVolBrush::kSymmetric);
-            return handled;
-        case 'B':
-        case 'b':
-            ToggleParameter(fc::IBrushFilterProp::kHoldBoundary);
-            return handled;
-        case 'G':
-        case 'g':
-            ToggleParameter(fc::IBrushFilterProp::kPreserveGroups);
-            return handled;
-        case 'E':
-        case 'e':
-            ToggleParameter(fc::IBrushFilterProp::kRestrictToGroup);
             return handled;
         case 'A':
         case 'a':
@@ -252,15 +172,6 @@ InteractionResult VolumeBrushToolUI::OnKeyEvent(const KeyEvent& event)
             return InteractionResult();
         default:
             return InteractionResult();
-    }
-}
-
-void VolumeBrushToolUI::ToggleParameter(const char* pName)
-{
-    ToolParameterSet* pSet = m_pTool->GetParameterSet();
-    bool bValue = false;
-    if (pSet->GetBooleanValue(pName, bValue)) {
-        pSet->SetBooleanValue(pName, !bValue);
     }
 }
 
@@ -279,26 +190,16 @@ void VolumeBrushToolUI::PickColor()
 {
     std::vector<Wm4::Vector3f> vSamples, vStamps, vHits;
     m_pTool->GetBrushIndicator(vSamples, vStamps, vHits);
-    std::shared_ptr<MeshSO> pTarget = m_pTool->GetTargetSO();
-    if (vHits.empty() || pTarget == nullptr || pTarget->GetSurface() == nullptr) {
-        return;
+    if (!vHits.empty()) {
+        PickColorAt(vHits.front());
     }
-    const std::shared_ptr<xgm::GSurface> pSurface = pTarget->GetSurface();
-    Wm4::Vector3f vNearest;
-    unsigned nTriangle = 0;
-    if (!pSurface->GetOctree().FindNearestPoint(vHits.front(), vNearest, nTriangle)) {
-        return;
-    }
-    m_pTool->SetBrushColor(pSurface->GetMesh()->TriInterpolatedColor(nTriangle, vNearest));
 }
 
 std::shared_ptr<ToolUI> VolumeBrushToolUI::Clone() { return std::make_shared<VolumeBrushToolUI>(); }
 
 void VolumeBrushToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager)
 {
-    ToolUI::BindToTool(pTool, pManager);
-    m_pTool = std::dynamic_pointer_cast<VolumeBrushTool>(pTool);
-    fcASSERT_AS(m_pTool != nullptr, "m_pTool");
+    BindSculptTool(m_pTool, pTool, pManager);
     m_bShiftHeld = false;
     m_pBrushController = nullptr;
 }
@@ -312,25 +213,8 @@ void VolumeBrushToolUI::RestoreSettings()
 
 void VolumeBrushToolUI::Shutdown()
 {
-    m_PlaneEditing.ReleasePivot();
-    ToolUI::Shutdown();
-    HideSymmetryPlaneWidget();
+    SculptBrushToolUI::Shutdown();
     m_pTool.reset();
-}
-
-void VolumeBrushToolUI::ShowSymmetryPlaneWidget()
-{
-    m_PlaneEditing.Show(*this, [this] { return CreateSymmetryPlaneWidget(); });
-}
-
-void VolumeBrushToolUI::HideSymmetryPlaneWidget() { m_PlaneEditing.Hide(*this); }
-
-std::shared_ptr<TransformManipWidget> VolumeBrushToolUI::CreateSymmetryPlaneWidget()
-{
-    return SymmetryPlaneEditing::MakeWidget(
-        *this, m_pTool,
-        std::make_shared<VolumeBrushToolUI_TransformFrame>(
-            std::static_pointer_cast<VolumeBrushToolUI>(shared_from_this())));
 }
 
 }  // namespace fc

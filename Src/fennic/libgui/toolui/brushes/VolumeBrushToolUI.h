@@ -18,34 +18,18 @@
 //
 // While the custom symmetry plane is edited the brush takes no input: the
 // plane's gizmo and a click on a pivot move the plane, and upper-case A ends
-// the editing.
+// the editing (SculptBrushToolUI).
 
 #include <memory>
 
-#include "libgui/toolui/SymmetryPlaneEditing.h"
-#include "libgui/toolui/ToolUI.h"
-#include "libgui/widgets/SpatialLocation.h"
+#include "libgui/toolui/brushes/SculptBrushToolUI.h"
 #include "wm4/Wm4Vector2.h"
 
 namespace fc {
 
-class ToolUIPivotHitAddOn;
-class TransformManipWidget;
 class VolumeBrushTool;
-class VolumeBrushToolUI;
 
-/// The gizmo's frame source: the bound tool's symmetry-plane frame.
-class VolumeBrushToolUI_TransformFrame : public xgm::ISpatialFrame
-{
-public:
-    explicit VolumeBrushToolUI_TransformFrame(std::shared_ptr<VolumeBrushToolUI> pUI);
-    xgm::Frame3f GetFrame() override;
-
-private:
-    std::shared_ptr<VolumeBrushToolUI> m_pUI;
-};
-
-class VolumeBrushToolUI : public ToolUI
+class VolumeBrushToolUI : public SculptBrushToolUI
 {
 public:
     /// Selects the neighbouring entry of the primary (true) or secondary brush list.
@@ -57,42 +41,34 @@ public:
         virtual void SelectPreviousBrush(bool bPrimary) = 0;
     };
 
-    InteractionResult OnMouseDown(const MouseEvent& event) override;
-    InteractionResult OnMouseDrag(const MouseEvent& event) override;
-    InteractionResult OnMouseUp(const MouseEvent& event) override;
-    InteractionResult OnMouseMove(const MouseEvent& event) override;
-    InteractionResult OnMouseHeld(const MouseEvent& event) override;
     /// A drag sample at the event (lazy-smoothed), handed to the tool.
     InteractionResult AddStrokeSample(const MouseEvent& event);
-    InteractionResult OnMouseWheel(const SlideEvent& event) override;
-    InteractionResult OnKeyEvent(const KeyEvent& event) override;
     std::shared_ptr<ToolUI> Clone() override;
     /// Keeps the tool as a volume brush (another kind is reported as
     /// "m_pTool"), clears the Shift state and the brush controller.
     void BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager) override;
     /// Remembers the tool's attract strength for the A key.
     void RestoreSettings() override;
-    /// Releases the snapped pivot, then hides the plane gizmo.
     void Shutdown() override;
-
-    virtual void ShowSymmetryPlaneWidget();
-    virtual void HideSymmetryPlaneWidget();
-    virtual std::shared_ptr<TransformManipWidget> CreateSymmetryPlaneWidget();
 
     /// Not owned; null after every bind.
     void SetBrushController(IBrushController* pController) { m_pBrushController = pController; }
     IBrushController* GetBrushController() const { return m_pBrushController; }
-    bool IsEditingSymmetryPlane() const { return SymmetryPlaneEditing::IsEditing(*this); }
 
     const std::shared_ptr<VolumeBrushTool>& GetBoundTool() const { return m_pTool; }
     Wm4::Vector2f GetLastPosition() const { return m_vLastPosition; }
     float GetStoredAttractStrength() const { return m_fStoredAttract; }
-    std::shared_ptr<TransformManipWidget> GetPlaneWidget() const { return m_PlaneEditing.GetWidget(); }
 
 private:
+    InteractionResult OnBrushMouseDown(const MouseEvent& event) override;
+    InteractionResult OnBrushMouseDrag(const MouseEvent& event) override;
+    InteractionResult OnBrushMouseUp(const MouseEvent& event) override;
+    InteractionResult OnBrushMouseMove(const MouseEvent& event) override;
+    InteractionResult OnBrushMouseHeld(const MouseEvent& event) override;
+    InteractionResult OnBrushMouseWheel(const SlideEvent& event) override;
+    InteractionResult OnBrushKeyEvent(const KeyEvent& event) override;
     bool RayThrough(const Wm4::Vector2f& vPoint, const MouseEvent& event, Wm4::Vector3f& vOrigin,
                     Wm4::Vector3f& vDirection) const;
-    void ToggleParameter(const char* pName);
     void ToggleAttract();
     void PickColor();
 
@@ -101,7 +77,6 @@ private:
     Wm4::Vector2f m_vLastPosition = Wm4::Vector2f(0.0f, 0.0f);
     float m_fStoredAttract = 0.0f;
     bool m_bShiftHeld = false;
-    SymmetryPlaneEditing m_PlaneEditing;
 };
 
 }  // namespace fc
