@@ -375,10 +375,10 @@ TEST(MakeSolidPartToolTest, DefaultsParametersAndTheMillimetrePart)
     int nNotified = 0;
     xgm::ScopedSignalConnection connection = pTool->GetParameterSet()->m_GroupChangedSignal.Connect(
         [&nNotified](const std::string&) { ++nNotified; });
-    pTool->GetParameterSet()->SetIntValue("operationPref", 0);
+    pTool->GetParameterSet()->SetIntValue(MakeSolidPartTool::kOperationPref, 0);
     EXPECT_EQ(nNotified, 0);
-    pTool->GetParameterSet()->SetIntValue("operationPref", 3);
-    pTool->GetParameterSet()->SetBooleanValue("fixedSize", false);
+    pTool->GetParameterSet()->SetIntValue(MakeSolidPartTool::kOperationPref, 3);
+    pTool->GetParameterSet()->SetBooleanValue(MakeSolidPartTool::kFixedSize, false);
     EXPECT_EQ(nNotified, 2);
     EXPECT_EQ(pTool->GetOperationPreference(), 3);
 

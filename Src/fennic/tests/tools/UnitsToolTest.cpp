@@ -155,9 +155,9 @@ TEST_F(UnitsRig, TheBuilderTakesNoObjectAndIsEndedWithoutAcceptOrCancel)
 TEST_F(UnitsRig, WorldSizesAreTheVisibleMeshesExtentsInWorldUnits)
 {
     ASSERT_NE(Start(), nullptr);
-    EXPECT_FLOAT_EQ(World("worldX"), 1.0f);
-    EXPECT_FLOAT_EQ(World("worldY"), 1.0f);
-    EXPECT_FLOAT_EQ(World("worldZ"), 0.25f);
+    EXPECT_FLOAT_EQ(World(UnitsTool::kWorldX), 1.0f);
+    EXPECT_FLOAT_EQ(World(UnitsTool::kWorldY), 1.0f);
+    EXPECT_FLOAT_EQ(World(UnitsTool::kWorldZ), 0.25f);
     EXPECT_EQ(m_pTool->GetWorldDimension(3), 0.0f);
     EXPECT_EQ(m_pTool->GetWorldDimension(-1), 0.0f);
     // Hidden meshes and pivots do not count, unless nothing else is visible.
@@ -185,13 +185,13 @@ class WorldSizeTest : public UnitsRig, public ::testing::WithParamInterface<Size
 };
 
 const SizeCase kSizeCases[] = {
-    {"TwiceX", "worldX", 0, [](float c) { return 2.0f * c; }, 2.0f},
-    {"HalfZ", "worldZ", 2, [](float c) { return 0.5f * c; }, 0.5f},
-    {"ThriceY", "worldY", 1, [](float c) { return 3.0f * c; }, 3.0f},
-    {"AboveTheRangeClampsTo10000", "worldX", 0, [](float) { return 20000.0f; }, 10000.0f},
-    {"ZeroClampsAndIsRefused", "worldX", 0, [](float) { return 0.0f; }, 1.0f},
-    {"NegativeClampsAndIsRefused", "worldY", 1, [](float) { return -3.0f; }, 1.0f},
-    {"TheCurrentValue", "worldZ", 2, [](float c) { return c; }, 1.0f},
+    {"TwiceX", UnitsTool::kWorldX, 0, [](float c) { return 2.0f * c; }, 2.0f},
+    {"HalfZ", UnitsTool::kWorldZ, 2, [](float c) { return 0.5f * c; }, 0.5f},
+    {"ThriceY", UnitsTool::kWorldY, 1, [](float c) { return 3.0f * c; }, 3.0f},
+    {"AboveTheRangeClampsTo10000", UnitsTool::kWorldX, 0, [](float) { return 20000.0f; }, 10000.0f},
+    {"ZeroClampsAndIsRefused", UnitsTool::kWorldX, 0, [](float) { return 0.0f; }, 1.0f},
+    {"NegativeClampsAndIsRefused", UnitsTool::kWorldY, 1, [](float) { return -3.0f; }, 1.0f},
+    {"TheCurrentValue", UnitsTool::kWorldZ, 2, [](float c) { return c; }, 1.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldSizeTest, ::testing::ValuesIn(kSizeCases),
@@ -204,15 +204,15 @@ TEST_P(WorldSizeTest, RescalesTheSceneTransformOnlyAndUndoesInOneStep)
     const xgm::XForm3d before = m_pScene->GetSceneTransform();
     const Vector3d vOrigin = OriginInScene();
     const std::map<int32_t, std::string> meshes = test::ObjectContentStates(*m_pScene);
-    const float vSizes[3] = {World("worldX"), World("worldY"), World("worldZ")};
+    const float vSizes[3] = {World(UnitsTool::kWorldX), World(UnitsTool::kWorldY), World(UnitsTool::kWorldZ)};
     const uint32_t nEntries = m_pHistory->GetSize();
 
     ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue(c.pKey, c.value(vSizes[c.nAxis])));
-    m_pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("ISceneSize");
+    m_pTool->GetParameterSet()->NotifyPotentialStateCheckpoint(UnitsTool::SceneSizeGroup);
 
-    EXPECT_NEAR(World("worldX"), vSizes[0] * c.fExpectedFactor, 1e-4 * vSizes[0] * c.fExpectedFactor);
-    EXPECT_NEAR(World("worldY"), vSizes[1] * c.fExpectedFactor, 1e-4 * vSizes[1] * c.fExpectedFactor);
-    EXPECT_NEAR(World("worldZ"), vSizes[2] * c.fExpectedFactor, 1e-4 * vSizes[2] * c.fExpectedFactor);
+    EXPECT_NEAR(World(UnitsTool::kWorldX), vSizes[0] * c.fExpectedFactor, 1e-4 * vSizes[0] * c.fExpectedFactor);
+    EXPECT_NEAR(World(UnitsTool::kWorldY), vSizes[1] * c.fExpectedFactor, 1e-4 * vSizes[1] * c.fExpectedFactor);
+    EXPECT_NEAR(World(UnitsTool::kWorldZ), vSizes[2] * c.fExpectedFactor, 1e-4 * vSizes[2] * c.fExpectedFactor);
     // Not a vertex moved, and the world origin keeps its scene point.
     EXPECT_EQ(test::ObjectContentStates(*m_pScene), meshes);
     EXPECT_LT((OriginInScene() - vOrigin).Length(), 1e-12);
@@ -314,30 +314,30 @@ TEST_F(UnitsRig, TwoDimensionsOf10And20WithTargets20Read7Point5And10AfterTheFit)
     m_pTool->ApplyDimensionTargets();
     EXPECT_NEAR(m_pTool->GetWorldLength(*pA), 15.0, 1e-4);
     EXPECT_NEAR(m_pTool->GetWorldLength(*pB), 30.0, 1e-4);
-    EXPECT_NEAR(World("averageDeviation"), 7.5f, 1e-4f);
-    EXPECT_NEAR(World("maxDeviation"), 10.0f, 1e-4f);
+    EXPECT_NEAR(World(UnitsTool::kAverageDeviation), 7.5f, 1e-4f);
+    EXPECT_NEAR(World(UnitsTool::kMaxDeviation), 10.0f, 1e-4f);
 }
 
 TEST_F(UnitsRig, ATargetTypedForTheActiveDimensionFitsAtOnceAndReadsBack)
 {
     ASSERT_NE(Start(), nullptr);
-    EXPECT_EQ(World("activeDimensionWorld"), 0.0f);
-    EXPECT_EQ(World("activeDimensionTarget"), 0.0f);
+    EXPECT_EQ(World(UnitsTool::kActiveDimensionWorld), 0.0f);
+    EXPECT_EQ(World(UnitsTool::kActiveDimensionTarget), 0.0f);
     const float k = static_cast<float>(m_pScene->GetWorldToSceneScale());
     auto pDimension = AddDimension(Vector3f(0, 0, 0), Vector3f(0.5f * k, 0, 0));
     m_pTool->SetActiveDimension(pDimension);
-    EXPECT_NEAR(World("activeDimensionWorld"), 0.5f, 1e-6f);
-    EXPECT_EQ(World("activeDimensionTarget"), 0.0f);
-    const float fWorldX = World("worldX");
-    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue("activeDimensionTarget", 1.0f));
-    EXPECT_EQ(World("activeDimensionTarget"), 1.0f);
-    EXPECT_NEAR(World("activeDimensionWorld"), 1.0f, 1e-5f);
-    EXPECT_NEAR(World("worldX"), 2.0f * fWorldX, 1e-5f);
+    EXPECT_NEAR(World(UnitsTool::kActiveDimensionWorld), 0.5f, 1e-6f);
+    EXPECT_EQ(World(UnitsTool::kActiveDimensionTarget), 0.0f);
+    const float fWorldX = World(UnitsTool::kWorldX);
+    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue(UnitsTool::kActiveDimensionTarget, 1.0f));
+    EXPECT_EQ(World(UnitsTool::kActiveDimensionTarget), 1.0f);
+    EXPECT_NEAR(World(UnitsTool::kActiveDimensionWorld), 1.0f, 1e-5f);
+    EXPECT_NEAR(World(UnitsTool::kWorldX), 2.0f * fWorldX, 1e-5f);
     // The read-only values ignore what is written to them.
-    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue("activeDimensionWorld", 9.0f));
-    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue("averageDeviation", 9.0f));
-    EXPECT_NEAR(World("activeDimensionWorld"), 1.0f, 1e-5f);
-    EXPECT_NEAR(World("averageDeviation"), 0.0f, 1e-5f);
+    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue(UnitsTool::kActiveDimensionWorld, 9.0f));
+    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue(UnitsTool::kAverageDeviation, 9.0f));
+    EXPECT_NEAR(World(UnitsTool::kActiveDimensionWorld), 1.0f, 1e-5f);
+    EXPECT_NEAR(World(UnitsTool::kAverageDeviation), 0.0f, 1e-5f);
 }
 
 TEST_F(UnitsRig, MovingAnEndPointRefitsOnlyWhileADimensionHasATarget)
@@ -366,16 +366,16 @@ TEST_F(UnitsRig, RemovingTheActiveDimensionDropsItFromTheDeviationsButNotFromThe
     const float k = static_cast<float>(m_pScene->GetWorldToSceneScale());
     auto pDimension = AddDimension(Vector3f(0, 0, 0), Vector3f(1 * k, 0, 0), 3.0f);
     m_pTool->GetDimensionMarkup()->SetActiveDimension(pDimension);
-    EXPECT_NEAR(World("maxDeviation"), 2.0f, 1e-5f);
+    EXPECT_NEAR(World(UnitsTool::kMaxDeviation), 2.0f, 1e-5f);
     int nChanged = 0;
     m_pTool->GetDimensionMarkup()->m_ChangedSignal.Connect([&] { ++nChanged; });
     m_pTool->RemoveDimension(pDimension);
     EXPECT_EQ(nChanged, 1);
     EXPECT_TRUE(m_pTool->GetDimensionMarkup()->GetDimensions().empty());
-    EXPECT_EQ(World("maxDeviation"), -1.0f);
-    EXPECT_EQ(World("averageDeviation"), -1.0f);
-    EXPECT_NEAR(World("activeDimensionWorld"), 1.0f, 1e-5f);
-    EXPECT_EQ(World("activeDimensionTarget"), 3.0f);
+    EXPECT_EQ(World(UnitsTool::kMaxDeviation), -1.0f);
+    EXPECT_EQ(World(UnitsTool::kAverageDeviation), -1.0f);
+    EXPECT_NEAR(World(UnitsTool::kActiveDimensionWorld), 1.0f, 1e-5f);
+    EXPECT_EQ(World(UnitsTool::kActiveDimensionTarget), 3.0f);
     // Removing it again changes nothing and says nothing.
     m_pTool->GetDimensionMarkup()->RemoveDimension(pDimension);
     EXPECT_EQ(nChanged, 1);
@@ -402,7 +402,7 @@ TEST_F(UnitsRig, TheSceneSettingsRefreshTheSizesUntilShutdown)
     std::vector<std::string> vGroups;
     m_pTool->GetParameterSet()->m_GroupChangedSignal.Connect([&](const std::string& s) { vGroups.push_back(s); });
     m_pScene->SetGridIncrement(4.0);
-    EXPECT_EQ(vGroups, std::vector<std::string>{"ISceneSize"});
+    EXPECT_EQ(vGroups, std::vector<std::string>{UnitsTool::SceneSizeGroup});
     m_pManager->CancelActiveTool();  // deactivates and shuts the tool down
     EXPECT_EQ(m_pScene->GetSettingsSignal().GetSlotCount(), nSlots);
     m_pScene->SetGridIncrement(10.0);
@@ -559,7 +559,7 @@ TEST_F(UnitsUIRig, AnEndPointDragWhileATargetIsSetRefitsTheScene)
 {
     Drag(Vector2f(150, 200), Vector2f(250, 200));
     const std::shared_ptr<Dimension> pDimension = Dimensions().front();
-    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue("activeDimensionTarget", 3.0f));
+    ASSERT_TRUE(m_pTool->GetParameterSet()->SetFloatValue(UnitsTool::kActiveDimensionTarget, 3.0f));
     EXPECT_NEAR(m_pTool->GetWorldLength(*pDimension), 3.0, 1e-4);
     Press(Vector2f(250, 200));
     ASSERT_EQ(m_pUI->GetMode(), UnitsToolUI::MovingEndPoint);

@@ -206,7 +206,7 @@ TEST_F(CurveHandleToolRendererTest, TheOverlayDrawsBothLinesAndATubeOfTheToolsRa
 {
     const auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetIntValue("curveType", 0);
+    pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kCurveType, 0);
     pTool->GetParameterSet()->SetFloatValue("startRadius", 0.75f);
     const auto pRenderer = m_pSceneRenderer->GetToolRenderer(pTool);
     ASSERT_NE(pRenderer, nullptr);
@@ -259,7 +259,7 @@ TEST_F(CurveHandleToolRendererTest, TheCurveIsReadyBeforeTheFirstDrawAndDrawingT
     };
 
     // A changed curve type is built by the update step, never by a pass.
-    pTool->GetParameterSet()->SetIntValue("curveType", 0);
+    pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kCurveType, 0);
     ASSERT_FALSE(pTool->IsCurveValid());
     DrawAll();
     EXPECT_FALSE(pTool->IsCurveValid()) << "a pass built the curve";

@@ -168,7 +168,7 @@ TEST_F(CurveHandleWindowTest, APaletteTubeFollowsADraggedHandleIsAcceptedAsANewO
     QWidget* pProperties = pUI->GetToolPropertiesWidget();
     ASSERT_NE(pProperties, nullptr);
     int nLineRow = -1;
-    QCustomCombobox* pType = FindModeBox(pProperties, "curveType", nLineRow, 0);
+    QCustomCombobox* pType = FindModeBox(pProperties, fc::CurveHandleTool::kCurveType, nLineRow, 0);
     ASSERT_NE(pType, nullptr);
     ASSERT_GE(nLineRow, 0);
     pType->setCurrentIndex(nLineRow);
@@ -200,7 +200,7 @@ TEST_F(CurveHandleWindowTest, APaletteTubeFollowsADraggedHandleIsAcceptedAsANewO
         << "nothing reaches the cube before accept";
 
     int nNewObjectRow = -1;
-    QCustomCombobox* pOperation = FindModeBox(pProperties, "operationType", nNewObjectRow, 2);
+    QCustomCombobox* pOperation = FindModeBox(pProperties, fc::CurveHandleTool::kOperationType, nNewObjectRow, 2);
     ASSERT_NE(pOperation, nullptr);
     ASSERT_GE(nNewObjectRow, 0);
     pOperation->setCurrentIndex(nNewObjectRow);

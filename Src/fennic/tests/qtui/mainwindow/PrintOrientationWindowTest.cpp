@@ -152,16 +152,16 @@ TEST_F(PrintOrientationWindowTest, ThePaletteRowProposesTurnsThePreviewAndAccept
     EXPECT_EQ(v[0].fMetric, 1.0f) << "the T stands on its slab without support";
     fc::ToolParameterSet& set = *pTool->GetParameterSet();
     for (int i = 0; i < static_cast<int>(v.size()); ++i) {
-        ASSERT_TRUE(set.SetIntValue("selectedOrientation", i));
+        ASSERT_TRUE(set.SetIntValue(fc::OrientationTool::kSelectedOrientation, i));
         const Vector3f up = pTool->ITransformable_GetRotation() * v[static_cast<size_t>(i)].vUp;
         EXPECT_NEAR(up[0], 0.0f, 1e-6f) << i;
         EXPECT_NEAR(up[1], 1.0f, 1e-6f) << i;
         EXPECT_NEAR(up[2], 0.0f, 1e-6f) << i;
     }
-    ASSERT_TRUE(set.SetIntValue("selectedOrientation", 1));
+    ASSERT_TRUE(set.SetIntValue(fc::OrientationTool::kSelectedOrientation, 1));
     const Wm4::Matrix3f R = pTool->ITransformable_GetRotation();
     // An index equal to the list's length changes nothing.
-    set.SetIntValue("selectedOrientation", static_cast<int>(v.size()));
+    set.SetIntValue(fc::OrientationTool::kSelectedOrientation, static_cast<int>(v.size()));
     EXPECT_EQ(pTool->GetSelectedOrientation(), 1);
     EXPECT_EQ(pTool->ITransformable_GetRotation(), R);
     EXPECT_TRUE(overhangtest::TakeBytes(*m_pObject->GetSurface()) == before) << "only the preview turns";
@@ -198,12 +198,12 @@ TEST_F(PrintOrientationWindowTest, PanelValuesAreClampedAndUpdateSearchesWithThe
     const auto pTool = StartFromPalette();
     ASSERT_NE(pTool, nullptr);
     fc::ToolParameterSet& set = *pTool->GetParameterSet();
-    ASSERT_TRUE(set.SetFloatValue("strengthWeight", 150.0f));
-    ASSERT_TRUE(set.SetFloatValue("overhangAngleDeg", 120.0f));
+    ASSERT_TRUE(set.SetFloatValue(fc::OrientationTool::kStrengthWeight, 150.0f));
+    ASSERT_TRUE(set.SetFloatValue(fc::OrientationTool::kOverhangAngleDeg, 120.0f));
     float f = 0.0f;
-    ASSERT_TRUE(set.GetFloatValue("strengthWeight", f));
+    ASSERT_TRUE(set.GetFloatValue(fc::OrientationTool::kStrengthWeight, f));
     EXPECT_EQ(f, 100.0f);
-    ASSERT_TRUE(set.GetFloatValue("overhangAngleDeg", f));
+    ASSERT_TRUE(set.GetFloatValue(fc::OrientationTool::kOverhangAngleDeg, f));
     EXPECT_EQ(f, 120.0f);
 
     QAbstractButton* pUpdate = nullptr;
@@ -214,7 +214,7 @@ TEST_F(PrintOrientationWindowTest, PanelValuesAreClampedAndUpdateSearchesWithThe
     EXPECT_EQ(pTool->GetOptimizer()->GetOverhangAngleDeg(), 90.0f);
     EXPECT_EQ(pTool->GetOptimizer()->GetStrengthWeight(), 100.0f);
     EXPECT_EQ(pTool->GetSelectedOrientation(), 0);
-    ASSERT_TRUE(set.GetFloatValue("overhangAngleDeg", f));
+    ASSERT_TRUE(set.GetFloatValue(fc::OrientationTool::kOverhangAngleDeg, f));
     EXPECT_EQ(f, 120.0f);
 
     QAbstractButton* pCancel = nullptr;
