@@ -12,6 +12,8 @@ namespace fc {
 class IStabilityAnalysis
 {
 public:
+    /// "IStabilityAnalysis": the parameter group.
+    static const char* GetParameterGroupName() { return "IStabilityAnalysis"; }
     /// The group's parameter keys, as panels, hot keys and settings name them.
     static constexpr const char* kContactTolerance = "contactTolerance";
 

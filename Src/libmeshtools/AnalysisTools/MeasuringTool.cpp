@@ -20,7 +20,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IMeasure";
+const char* const kGroup = MeasuringTool::ParameterGroup;
 const unsigned kInvalid = 0xFFFFFFFFu;
 
 xgm::VFTriangleMesh* MeshOf(const std::shared_ptr<MeshSO>& pSO)
@@ -121,7 +121,8 @@ MeasuringTool::~MeasuringTool() = default;
 void MeasuringTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
-    set.AddIntParameter(ToolIntParameter("snapMode", [this] { return m_nSnapMode; }, [this](int v) { SetSnapMode(v); }));
+    set.AddIntParameter(ToolIntParameter(
+        MeasuringTool::kSnapMode, [this] { return m_nSnapMode; }, [this](int v) { SetSnapMode(v); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
 }

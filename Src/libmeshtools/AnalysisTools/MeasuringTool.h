@@ -40,6 +40,10 @@ class MeasuringTool : public Tool
 {
 public:
     static constexpr int TypeID = ToolTypeId::Measuring;
+    /// The group of the parameters.
+    static constexpr const char* ParameterGroup = "IMeasure";
+    /// The key of the parameter.
+    static constexpr const char* kSnapMode = "snapMode";
     /// Points a cylinder fit needs.
     static constexpr size_t MinCylinderPoints = 50;
 

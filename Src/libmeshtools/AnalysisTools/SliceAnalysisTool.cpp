@@ -16,7 +16,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "ISliceAnalysis";
+const char* const kGroup = SliceAnalysisTool::ParameterGroup;
 constexpr int MillimetreUnits = 3;
 
 // A NaN stored value never equals the new one.
@@ -33,9 +33,10 @@ SliceAnalysisTool::SliceAnalysisTool() : SliceAnalysisTool(NoParameters{})
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "sliceHeight", [this] { return GetSliceHeight(); }, [this](float f) { SetSliceHeight(f); }));
+        SliceAnalysisTool::kSliceHeight, [this] { return GetSliceHeight(); }, [this](float f) { SetSliceHeight(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "minFeatureSize", [this] { return GetMinFeatureSize(); }, [this](float f) { SetMinFeatureSize(f); }));
+        SliceAnalysisTool::kMinFeatureSize, [this] { return GetMinFeatureSize(); },
+        [this](float f) { SetMinFeatureSize(f); }));
     set.AddGroup(kGroup);
     set.SetGroupHandlers(
         kGroup, [this] { CommitParameters(); }, [this] { ResetParameters(); });

@@ -36,6 +36,11 @@ class SliceAnalysisTool : public Tool
 {
 public:
     static constexpr int TypeID = ToolTypeId::SliceAnalysis;
+    /// The group of the parameters.
+    static constexpr const char* ParameterGroup = "ISliceAnalysis";
+    /// The keys of the parameters.
+    static constexpr const char* kSliceHeight = "sliceHeight";
+    static constexpr const char* kMinFeatureSize = "minFeatureSize";
 
     SliceAnalysisTool();
     ~SliceAnalysisTool() override;

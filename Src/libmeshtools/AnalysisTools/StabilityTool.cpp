@@ -19,7 +19,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IStabilityAnalysis";
+const char* const kGroup = IStabilityAnalysis::GetParameterGroupName();
 constexpr float HullEpsilon = 0.0001f;
 constexpr float ActivationToleranceFactor = 0.005f;
 constexpr float ResetTolerance = 0.005f;

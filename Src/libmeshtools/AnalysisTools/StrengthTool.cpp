@@ -15,7 +15,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IStrengthAnalysis";
+const char* const kGroup = StrengthTool::ParameterGroup;
 
 float AverageEdgeLength(const xgm::VFTriangleMesh& mesh)
 {
@@ -50,7 +50,7 @@ StrengthTool::StrengthTool() : StrengthTool(NoParameters{})
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddBooleanParameter(ToolBooleanParameter(
-        "showSections", [this] { return GetShowSections(); }, [this](bool b) { SetShowSections(b); }));
+        StrengthTool::kShowSections, [this] { return GetShowSections(); }, [this](bool b) { SetShowSections(b); }));
     set.AddGroup(kGroup);
     set.SetGroupHandlers(
         kGroup, [this] { OnEndOfEdit(); }, [this] { OnStartOfEdit(); });

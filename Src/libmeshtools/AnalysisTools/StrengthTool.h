@@ -30,6 +30,10 @@ class StrengthTool : public Tool
 {
 public:
     static constexpr int TypeID = ToolTypeId::Strength;
+    /// The group of the parameters.
+    static constexpr const char* ParameterGroup = "IStrengthAnalysis";
+    /// The key of the parameter.
+    static constexpr const char* kShowSections = "showSections";
 
     StrengthTool();
     ~StrengthTool() override;

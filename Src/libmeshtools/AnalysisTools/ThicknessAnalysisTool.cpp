@@ -25,9 +25,11 @@ ThicknessAnalysisTool::ThicknessAnalysisTool() : m_pAnalysis(std::make_shared<xg
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
-        "minThickness", [this] { return GetMinThickness(); }, [this](float f) { SetMinThickness(f); }));
+        ThicknessAnalysisTool::kMinThickness, [this] { return GetMinThickness(); },
+        [this](float f) { SetMinThickness(f); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "minThicknessWorld", [this] { return GetMinThicknessWorld(); }, [this](float f) { SetMinThicknessWorld(f); }));
+        ThicknessAnalysisTool::kMinThicknessWorld, [this] { return GetMinThicknessWorld(); },
+        [this](float f) { SetMinThicknessWorld(f); }));
     set.AddGroup(Group);
     set.SetGroupHandlers(
         Group, [this] { CommitParameters(); }, [this] { ResetParameters(); });

@@ -46,6 +46,9 @@ class ThicknessAnalysisTool : public Tool
 public:
     static constexpr int TypeID = ToolTypeId::ThicknessAnalysis;
     static constexpr const char* Group = "IThicknessAnalysis";
+    /// The keys of the parameters.
+    static constexpr const char* kMinThickness = "minThickness";
+    static constexpr const char* kMinThicknessWorld = "minThicknessWorld";
 
     ThicknessAnalysisTool();
     ~ThicknessAnalysisTool() override;

@@ -39,11 +39,14 @@ FitPrimitiveTool::FitPrimitiveTool() : m_pOperator(std::make_unique<xgm::FitPrim
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "primitiveType", [this] { return GetPrimitiveType(); }, [this](int n) { SetPrimitiveType(n); }));
+        FitPrimitiveTool::kPrimitiveType, [this] { return GetPrimitiveType(); },
+        [this](int n) { SetPrimitiveType(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "singlePrimitive", [this] { return GetSinglePrimitive(); }, [this](bool b) { SetSinglePrimitive(b); }));
+        FitPrimitiveTool::kSinglePrimitive, [this] { return GetSinglePrimitive(); },
+        [this](bool b) { SetSinglePrimitive(b); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "createNewObjects", [this] { return GetCreateNewObjects(); }, [this](bool b) { SetCreateNewObjects(b); }));
+        FitPrimitiveTool::kCreateNewObjects, [this] { return GetCreateNewObjects(); },
+        [this](bool b) { SetCreateNewObjects(b); }));
     ToolShell::AddGroup(*this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
 }
 

@@ -37,6 +37,9 @@ public:
     static constexpr int TypeID = ToolTypeId::FitPrimitive;
     /// The parameter group of the fitting settings.
     static constexpr const char* ParameterGroup = "IFitPrimitive";
+    /// The keys of the parameters.
+    static constexpr const char* kPrimitiveType = "primitiveType";
+    static constexpr const char* kSinglePrimitive = "singlePrimitive";
     static constexpr const char* kCreateNewObjects = "createNewObjects";
     /// Patches above this count start in single-primitive mode.
     static constexpr unsigned MaxSeparatePrimitives = 5;

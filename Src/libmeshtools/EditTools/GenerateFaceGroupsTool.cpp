@@ -16,11 +16,12 @@ GenerateFaceGroupsTool::GenerateFaceGroupsTool() : m_pPreviewMesh(std::make_uniq
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "mode", [this] { return GetModeAsInt(); }, [this](int n) { SetModeAsInt(n); }));
+        GenerateFaceGroupsTool::kMode, [this] { return GetModeAsInt(); }, [this](int n) { SetModeAsInt(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "angleThreshold", [this] { return GetAngleThreshold(); }, [this](float f) { SetAngleThreshold(f); }));
+        GenerateFaceGroupsTool::kAngleThreshold, [this] { return GetAngleThreshold(); },
+        [this](float f) { SetAngleThreshold(f); }));
     set.AddIntParameter(ToolIntParameter(
-        "smallGroupThreshold", [this] { return GetSmallGroupThreshold(); },
+        GenerateFaceGroupsTool::kSmallGroupThreshold, [this] { return GetSmallGroupThreshold(); },
         [this](int n) { SetSmallGroupThreshold(n); }));
     ToolShell::AddGroup(
         *this, ParameterGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });

@@ -41,6 +41,10 @@ class GenerateFaceGroupsTool : public Tool
 public:
     static constexpr int TypeID = ToolTypeId::GenerateFaceGroups;
     static constexpr const char* ParameterGroup = "IFaceGroupGenerator";
+    /// The keys of the parameters.
+    static constexpr const char* kMode = "mode";
+    static constexpr const char* kAngleThreshold = "angleThreshold";
+    static constexpr const char* kSmallGroupThreshold = "smallGroupThreshold";
 
     /// Registers the three parameters and the group with its handlers.
     GenerateFaceGroupsTool();

@@ -21,9 +21,9 @@ InspectorTool::InspectorTool() : m_pDefectTracker(std::make_shared<xgm::MeshDefe
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "replaceType", [this] { return GetReplaceType(); }, [this](int n) { SetReplaceType(n); }));
+        InspectorTool::kReplaceType, [this] { return GetReplaceType(); }, [this](int n) { SetReplaceType(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "smallComponentThreshold", [this] { return GetSmallComponentThreshold(); },
+        InspectorTool::kSmallComponentThreshold, [this] { return GetSmallComponentThreshold(); },
         [this](float f) { SetSmallComponentThreshold(f); }));
     set.AddGroup(ParameterGroup);
     set.SetGroupHandlers(

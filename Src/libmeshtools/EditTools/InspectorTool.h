@@ -46,6 +46,9 @@ class InspectorTool : public Tool
 public:
     static constexpr int TypeID = ToolTypeId::Inspector;
     static constexpr const char* ParameterGroup = "IDefectRepair";
+    /// The keys of the parameters.
+    static constexpr const char* kReplaceType = "replaceType";
+    static constexpr const char* kSmallComponentThreshold = "smallComponentThreshold";
 
     /// A tracker, no target, fill type 1, threshold 0.01; the two parameters and their group.
     InspectorTool();

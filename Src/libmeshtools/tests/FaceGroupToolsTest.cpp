@@ -206,7 +206,7 @@ TEST(FaceGroupToolsTest, CancelAndAnUnknownModeWriteNothing)
             ASSERT_TRUE(pTool->GetGenerator()->Compute());  // a preview was shown
             rig.pManager->CancelActiveTool();
         } else {
-            pTool->GetParameterSet()->SetIntValue("mode", 5);
+            pTool->GetParameterSet()->SetIntValue(GenerateFaceGroupsTool::kMode, 5);
             EXPECT_EQ(pTool->GetMode(), 5);
             rig.pManager->AcceptActiveTool();
         }
@@ -226,14 +226,14 @@ TEST(FaceGroupToolsTest, ParametersAreClampedAndHandedToTheGenerator)
     int nChanged = 0;
     pTool->m_ChangedSignal.Connect([&] { ++nChanged; });
 
-    set.SetFloatValue("angleThreshold", 120.0f);
-    set.SetIntValue("smallGroupThreshold", -3);
-    set.SetIntValue("mode", 1);
+    set.SetFloatValue(GenerateFaceGroupsTool::kAngleThreshold, 120.0f);
+    set.SetIntValue(GenerateFaceGroupsTool::kSmallGroupThreshold, -3);
+    set.SetIntValue(GenerateFaceGroupsTool::kMode, 1);
     float fAngle = 0.0f;
     int nSmall = -1, nMode = -1;
-    ASSERT_TRUE(set.GetFloatValue("angleThreshold", fAngle));
-    ASSERT_TRUE(set.GetIntValue("smallGroupThreshold", nSmall));
-    ASSERT_TRUE(set.GetIntValue("mode", nMode));
+    ASSERT_TRUE(set.GetFloatValue(GenerateFaceGroupsTool::kAngleThreshold, fAngle));
+    ASSERT_TRUE(set.GetIntValue(GenerateFaceGroupsTool::kSmallGroupThreshold, nSmall));
+    ASSERT_TRUE(set.GetIntValue(GenerateFaceGroupsTool::kMode, nMode));
     EXPECT_EQ(fAngle, 90.0f);
     EXPECT_EQ(nSmall, 0);  // the current value: no change, no notification
     EXPECT_EQ(nMode, 1);
@@ -257,9 +257,9 @@ TEST(FaceGroupToolsTest, ResetRestoresTheDefaultsAndNotifies)
     ASSERT_NE(pTool, nullptr);
     pTool->Update();
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetIntValue("mode", 1);
-    set.SetFloatValue("angleThreshold", 30.0f);
-    set.SetIntValue("smallGroupThreshold", 4);
+    set.SetIntValue(GenerateFaceGroupsTool::kMode, 1);
+    set.SetFloatValue(GenerateFaceGroupsTool::kAngleThreshold, 30.0f);
+    set.SetIntValue(GenerateFaceGroupsTool::kSmallGroupThreshold, 4);
     set.NotifyPotentialStateCheckpoint(GenerateFaceGroupsTool::ParameterGroup);
     int nChanged = 0, nGroupChanged = 0;
     pTool->m_ChangedSignal.Connect([&] { ++nChanged; });
@@ -284,7 +284,7 @@ TEST(FaceGroupToolsTest, AnEditEndedAtTheCheckpointIsOneUndoStepInsideTheTool)
     pTool->Update();
     rig.pHistory->PushInteractionGuard();
     const std::vector<std::string> vBefore = rig.Entries();
-    pTool->GetParameterSet()->SetFloatValue("angleThreshold", 25.0f);
+    pTool->GetParameterSet()->SetFloatValue(GenerateFaceGroupsTool::kAngleThreshold, 25.0f);
     pTool->GetParameterSet()->NotifyPotentialStateCheckpoint(GenerateFaceGroupsTool::ParameterGroup);
     EXPECT_EQ(rig.Entries().size(), vBefore.size() + 2);  // the values node and the guard
 

@@ -171,7 +171,7 @@ TEST_F(FitPrimitiveToolTest, ATypeChangeRefitsAndDiscardsTheUserTransforms)
     pTool->SetCreateNewObjects(true);
     EXPECT_EQ(nRefits, 1);
     EXPECT_EQ(nParameterChanges, 2);
-    EXPECT_TRUE(pTool->GetParameterSet()->SetIntValue("primitiveType", 4));
+    EXPECT_TRUE(pTool->GetParameterSet()->SetIntValue(FitPrimitiveTool::kPrimitiveType, 4));
     EXPECT_EQ(pTool->GetPrimitiveType(), 4);
     EXPECT_EQ(nRefits, 2);
 }

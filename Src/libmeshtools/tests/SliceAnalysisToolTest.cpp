@@ -119,7 +119,7 @@ TEST_F(SliceAnalysisToolTest, DefaultsFollowTheSceneUnitUnclamped)
         EXPECT_FLOAT_EQ(pTool->GetSliceHeight(), c.fHeight) << c.nUnits;
         EXPECT_FLOAT_EQ(pTool->GetMinFeatureSize(), c.fFeature) << c.nUnits;
         float f = 0.0f;
-        ASSERT_TRUE(pTool->GetParameterSet()->GetFloatValue("sliceHeight", f));
+        ASSERT_TRUE(pTool->GetParameterSet()->GetFloatValue(SliceAnalysisTool::kSliceHeight, f));
         EXPECT_FLOAT_EQ(f, c.fHeight);
         rig.pManager->CancelActiveTool();
     }
@@ -195,8 +195,8 @@ TEST_F(SliceAnalysisToolTest, ACommittedChangeIsOneUndoStep)
 {
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
-    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue("minFeatureSize", 2.0f));
-    pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("ISliceAnalysis");
+    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue(SliceAnalysisTool::kMinFeatureSize, 2.0f));
+    pTool->GetParameterSet()->NotifyPotentialStateCheckpoint(SliceAnalysisTool::ParameterGroup);
     EXPECT_FLOAT_EQ(pTool->GetMinFeatureSize(), 2.0f);
     rig.pHistory->Undo(false);
     EXPECT_TRUE(pTool->IsActive());

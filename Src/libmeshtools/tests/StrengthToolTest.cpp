@@ -128,9 +128,9 @@ TEST_F(StrengthToolTest, ShowSectionsIsOffAfterActivationAndTogglesWithoutRecomp
     ASSERT_NE(pTool, nullptr);
     pTool->EnsureComputed(false);
     bool b = true;
-    ASSERT_TRUE(pTool->GetParameterSet()->GetBooleanValue("showSections", b));
+    ASSERT_TRUE(pTool->GetParameterSet()->GetBooleanValue(StrengthTool::kShowSections, b));
     EXPECT_FALSE(b);
-    EXPECT_TRUE(pTool->GetParameterSet()->SetBooleanValue("showSections", true));
+    EXPECT_TRUE(pTool->GetParameterSet()->SetBooleanValue(StrengthTool::kShowSections, true));
     EXPECT_TRUE(pTool->GetShowSections());
     pTool->GetAnalysis();
     EXPECT_EQ(Count(rig.capture.Text(), "[MeshStrengthAnalysis::ComputeStrength] done!"), 1u);

@@ -510,13 +510,13 @@ TEST_F(ThicknessAnalysisToolTest, ActivationSetsOneMillimetreAndTheWorldValueSca
     EXPECT_EQ(pTool->GetCancelAction(), 4);
     EXPECT_EQ(pTool->GetTargetSO(), pPlate);
     EXPECT_EQ(pPlate->GetOwner(), static_cast<const void*>(pTool.get()));
-    EXPECT_FLOAT_EQ(Get(pTool, "minThickness"), rig.pManager->MillimetersToScene(1.0f));
+    EXPECT_FLOAT_EQ(Get(pTool, fc::ThicknessAnalysisTool::kMinThickness), rig.pManager->MillimetersToScene(1.0f));
     EXPECT_FALSE(pTool->IsAnalysisCurrent());
 
     const float w = 0.3f;
-    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue("minThicknessWorld", w));
-    EXPECT_FLOAT_EQ(Get(pTool, "minThickness"), w * s);
-    EXPECT_NEAR(Get(pTool, "minThicknessWorld"), w, 1e-6f);
+    ASSERT_TRUE(pTool->GetParameterSet()->SetFloatValue(fc::ThicknessAnalysisTool::kMinThicknessWorld, w));
+    EXPECT_FLOAT_EQ(Get(pTool, fc::ThicknessAnalysisTool::kMinThickness), w * s);
+    EXPECT_NEAR(Get(pTool, fc::ThicknessAnalysisTool::kMinThicknessWorld), w, 1e-6f);
     rig.pManager->CancelActiveTool();
     EXPECT_EQ(pPlate->GetOwner(), pOwner);
 }
@@ -531,13 +531,13 @@ TEST_F(ThicknessAnalysisToolTest, AnEqualValueDoesNothingAndTheCheckpointRecompu
     ASSERT_TRUE(pTool->IsAnalysisCurrent());
     EXPECT_EQ(pTool->GetThicknessAnalysis()->GetDefects().size(), 1u) << "the 0.5 plate is thin at 1 mm";
     const uint32_t nHistory = rig.pHistory->GetSize();
-    pTool->GetParameterSet()->SetFloatValue("minThickness", Get(pTool, "minThickness"));
+    pTool->GetParameterSet()->SetFloatValue(fc::ThicknessAnalysisTool::kMinThickness, Get(pTool, fc::ThicknessAnalysisTool::kMinThickness));
     pTool->CommitParameters();
     EXPECT_EQ(nChanged, 0);
     EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
     EXPECT_TRUE(pTool->IsAnalysisCurrent());
 
-    pTool->GetParameterSet()->SetFloatValue("minThickness", 0.25f);
+    pTool->GetParameterSet()->SetFloatValue(fc::ThicknessAnalysisTool::kMinThickness, 0.25f);
     EXPECT_EQ(nChanged, 1);
     EXPECT_TRUE(pTool->IsAnalysisCurrent()) << "a drag recomputes nothing";
     pTool->CommitParameters();
@@ -548,7 +548,7 @@ TEST_F(ThicknessAnalysisToolTest, AnEqualValueDoesNothingAndTheCheckpointRecompu
     EXPECT_TRUE(pTool->GetThicknessAnalysis()->GetDefects().empty());
     // The reset brings 1 mm back and asks again.
     pTool->ResetParameters();
-    EXPECT_FLOAT_EQ(Get(pTool, "minThickness"), rig.pManager->MillimetersToScene(1.0f));
+    EXPECT_FLOAT_EQ(Get(pTool, fc::ThicknessAnalysisTool::kMinThickness), rig.pManager->MillimetersToScene(1.0f));
     EXPECT_FALSE(pTool->IsAnalysisCurrent());
     connection.Disconnect();
 }
@@ -580,7 +580,7 @@ TEST_F(ThicknessAnalysisToolTest, RepairsRecordOnlyWhatChangedTheSurface)
     EXPECT_GT(rig.pHistory->GetSize(), nAfter);
 
     // Without regions nothing opens.
-    pTool->GetParameterSet()->SetFloatValue("minThickness", 0.1f);
+    pTool->GetParameterSet()->SetFloatValue(fc::ThicknessAnalysisTool::kMinThickness, 0.1f);
     pTool->CommitParameters();
     pTool->UpdateAnalysis();
     ASSERT_TRUE(pAnalysis->GetDefects().empty());

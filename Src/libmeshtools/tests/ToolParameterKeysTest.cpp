@@ -17,6 +17,13 @@
 #include "BrushTools/ISmoothBrush.h"
 #include "BrushTools/IStamp.h"
 #include "BrushTools/VolumeBrushTool.h"
+#include "AnalysisTools/MeasuringTool.h"
+#include "AnalysisTools/SliceAnalysisTool.h"
+#include "AnalysisTools/StrengthTool.h"
+#include "AnalysisTools/ThicknessAnalysisTool.h"
+#include "EditTools/FitPrimitiveTool.h"
+#include "EditTools/GenerateFaceGroupsTool.h"
+#include "EditTools/InspectorTool.h"
 #include "Core/Tool.h"
 #include "Core/ToolParameterSet.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
@@ -394,6 +401,30 @@ TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
         {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kPostSmoothAlpha, "postSmoothAlpha"},
         {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kOffsetDistance, "offsetDistance"},
         {"CreateInteriorSurfaceTool", CreateInteriorSurfaceTool::kOffsetDistanceWorld, "offsetDistanceWorld"},
+        {"FitPrimitiveTool", FitPrimitiveTool::ParameterGroup, "IFitPrimitive"},
+        {"FitPrimitiveTool", FitPrimitiveTool::kPrimitiveType, "primitiveType"},
+        {"FitPrimitiveTool", FitPrimitiveTool::kSinglePrimitive, "singlePrimitive"},
+        {"FitPrimitiveTool", FitPrimitiveTool::kCreateNewObjects, "createNewObjects"},
+        {"GenerateFaceGroupsTool", GenerateFaceGroupsTool::ParameterGroup, "IFaceGroupGenerator"},
+        {"GenerateFaceGroupsTool", GenerateFaceGroupsTool::kMode, "mode"},
+        {"GenerateFaceGroupsTool", GenerateFaceGroupsTool::kAngleThreshold, "angleThreshold"},
+        {"GenerateFaceGroupsTool", GenerateFaceGroupsTool::kSmallGroupThreshold, "smallGroupThreshold"},
+        {"InspectorTool", InspectorTool::ParameterGroup, "IDefectRepair"},
+        {"InspectorTool", InspectorTool::kReplaceType, "replaceType"},
+        {"InspectorTool", InspectorTool::kSmallComponentThreshold, "smallComponentThreshold"},
+        {"SliceAnalysisTool", SliceAnalysisTool::ParameterGroup, "ISliceAnalysis"},
+        {"SliceAnalysisTool", SliceAnalysisTool::kSliceHeight, "sliceHeight"},
+        {"SliceAnalysisTool", SliceAnalysisTool::kMinFeatureSize, "minFeatureSize"},
+        {"StrengthTool", StrengthTool::ParameterGroup, "IStrengthAnalysis"},
+        {"StrengthTool", StrengthTool::kShowSections, "showSections"},
+        {"MeasuringTool", MeasuringTool::ParameterGroup, "IMeasure"},
+        {"MeasuringTool", MeasuringTool::kSnapMode, "snapMode"},
+        {"ThicknessAnalysisTool", ThicknessAnalysisTool::Group, "IThicknessAnalysis"},
+        {"ThicknessAnalysisTool", ThicknessAnalysisTool::kMinThickness, "minThickness"},
+        {"ThicknessAnalysisTool", ThicknessAnalysisTool::kMinThicknessWorld, "minThicknessWorld"},
+        {"IStabilityAnalysis", IStabilityAnalysis::GetParameterGroupName(), "IStabilityAnalysis"},
+        {"SmoothBoundaryTool", SmoothBoundaryTool::ParameterGroup, "ISmoothBoundary"},
+        {"SmoothTool", SmoothTool::ParameterGroup, "ISmoother"},
     };
     test::ExpectStoredSpellings(keys);
 }
@@ -401,6 +432,28 @@ TEST(ToolParameterKeysTest, TheKeysKeepTheirStoredSpellings)
 TEST(ToolParameterKeysTest, EveryKeyNamesAParameterOfItsTool)
 {
     const test::ToolKeys tools[] = {
+        {"FitPrimitiveTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<FitPrimitiveTool>()); },
+         {FitPrimitiveTool::kPrimitiveType, FitPrimitiveTool::kSinglePrimitive, FitPrimitiveTool::kCreateNewObjects}},
+        {"GenerateFaceGroupsTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<GenerateFaceGroupsTool>()); },
+         {GenerateFaceGroupsTool::kMode, GenerateFaceGroupsTool::kAngleThreshold,
+          GenerateFaceGroupsTool::kSmallGroupThreshold}},
+        {"InspectorTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<InspectorTool>()); },
+         {InspectorTool::kReplaceType, InspectorTool::kSmallComponentThreshold}},
+        {"SliceAnalysisTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<SliceAnalysisTool>()); },
+         {SliceAnalysisTool::kSliceHeight, SliceAnalysisTool::kMinFeatureSize}},
+        {"StrengthTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<StrengthTool>()); },
+         {StrengthTool::kShowSections}},
+        {"MeasuringTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<MeasuringTool>()); },
+         {MeasuringTool::kSnapMode}},
+        {"ThicknessAnalysisTool",
+         [] { return std::shared_ptr<Tool>(std::make_shared<ThicknessAnalysisTool>()); },
+         {ThicknessAnalysisTool::kMinThickness, ThicknessAnalysisTool::kMinThicknessWorld}},
         {"VolumeBrushTool",
          [] { return std::shared_ptr<Tool>(std::make_shared<VolumeBrushTool>()); },
          {IVolBrush::kStrength, IVolBrush::kSize, IVolBrush::kDepth, IVolBrush::kVolumetric, IVolBrush::kSymmetric,

@@ -4,11 +4,14 @@
 
 #include "AnalysisTools/ClearanceAnalysisTool.h"
 #include "AnalysisTools/DeviationAnalysisTool.h"
+#include "AnalysisTools/MeasuringTool.h"
 #include "AnalysisTools/MeshQueryTool.h"
 #include "AnalysisTools/SliceAnalysisTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "AnalysisTools/StrengthTool.h"
+#include "AnalysisTools/ThicknessAnalysisTool.h"
 #include "Core/Tool.h"
+#include "EditTools/InspectorTool.h"
 #include "base/DebugAssert.h"
 #include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamAlias.h"
@@ -75,16 +78,16 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISliceAnalysisProperties(
     auto* pMyTool = dynamic_cast<fc::SliceAnalysisTool*>(pTool.get());
     lgASSERT(pMyTool);
     fcStandardToolProperties* pPanel =
-        StartAnalysisPanel(pTool, pParent, "ISliceAnalysis", tr("Slicing"), true, OverhangsIcon);
+        StartAnalysisPanel(pTool, pParent, fc::SliceAnalysisTool::ParameterGroup, tr("Slicing"), true, OverhangsIcon);
     const int nUnits = GetSceneUnits(pTool);
     const bool bMillimeters = nUnits == MillimeterUnits;
     const int nPrecision = bMillimeters ? 3 : 4;
-    auto pHeight = AddSlider(pPanel, pTool, "sliceHeight", tr("HeightStep"), bMillimeters ? 0.005f : 0.0005f,
-                             bMillimeters ? 0.5f : 0.05f, DecimalValueType);
+    auto pHeight = AddSlider(pPanel, pTool, fc::SliceAnalysisTool::kSliceHeight, tr("HeightStep"),
+                             bMillimeters ? 0.005f : 0.0005f, bMillimeters ? 0.5f : 0.05f, DecimalValueType);
     pHeight->SetPrecision(nPrecision);
     SetSceneUnits(*pHeight, nUnits);
-    auto pMinSize = AddSlider(pPanel, pTool, "minFeatureSize", tr("Min Size"), bMillimeters ? 0.001f : 0.01f,
-                              bMillimeters ? 5.0f : 0.5f, DecimalValueType);
+    auto pMinSize = AddSlider(pPanel, pTool, fc::SliceAnalysisTool::kMinFeatureSize, tr("Min Size"),
+                              bMillimeters ? 0.001f : 0.01f, bMillimeters ? 5.0f : 0.5f, DecimalValueType);
     pMinSize->SetPrecision(nPrecision);
     SetSceneUnits(*pMinSize, nUnits);
     pPanel->Finalize(false);
@@ -96,8 +99,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIStabilityAnalysisPropert
 {
     auto* pMyTool = dynamic_cast<fc::StabilityTool*>(pTool.get());
     lgASSERT(pMyTool);
-    fcStandardToolProperties* pPanel = StartAnalysisPanel(pTool, pParent, "IStabilityAnalysis", tr("Stability"),
-                                                          false, "analysis_stability_icon2x.png");
+    fcStandardToolProperties* pPanel =
+        StartAnalysisPanel(pTool, pParent, fc::IStabilityAnalysis::GetParameterGroupName(), tr("Stability"), false,
+                           "analysis_stability_icon2x.png");
     auto pTolerance = AddSlider(pPanel, pTool, fc::IStabilityAnalysis::kContactTolerance, tr("Contact Tol"));
     if (pMyTool != nullptr) {
         // Another tool keeps the default track rather than reading a range
@@ -113,9 +117,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIStrengthAnalysisProperti
 {
     auto* pMyTool = dynamic_cast<fc::StrengthTool*>(pTool.get());
     lgASSERT(pMyTool);
-    fcStandardToolProperties* pPanel = StartAnalysisPanel(pTool, pParent, "IStrengthAnalysis", tr("Strength"), false,
-                                                          "analysis_strength_icon2x.png");
-    AddToggle(pPanel, pTool, "showSections", tr("Show Sections"));
+    fcStandardToolProperties* pPanel = StartAnalysisPanel(pTool, pParent, fc::StrengthTool::ParameterGroup,
+                                                          tr("Strength"), false, "analysis_strength_icon2x.png");
+    AddToggle(pPanel, pTool, fc::StrengthTool::kShowSections, tr("Show Sections"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -124,14 +128,15 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDefectRepairProperties(s
                                                                                QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartAnalysisPanel(pTool, pParent, "IDefectRepair", tr("Inspector"), false, InspectorIcon);
+        StartAnalysisPanel(pTool, pParent, fc::InspectorTool::ParameterGroup, tr("Inspector"), false, InspectorIcon);
     AddLabel(pPanel, tr("Hole Fill Mode"));
-    auto pFill = AddModeSelection(pPanel, pTool, "replaceType", tr("Fill Type"));
+    auto pFill = AddModeSelection(pPanel, pTool, fc::InspectorTool::kReplaceType, tr("Fill Type"));
     pFill->AddItem(0, tr("Minimal Fill"));
     pFill->AddItem(1, tr("Flat Fill"));
     pFill->AddItem(2, tr("Smooth Fill"));
     AddSpacer(pPanel, 3);
-    AddSlider(pPanel, pTool, "smallComponentThreshold", tr("Small Thresh"), 0.0f, 0.02f, DecimalValueType)
+    AddSlider(pPanel, pTool, fc::InspectorTool::kSmallComponentThreshold, tr("Small Thresh"), 0.0f, 0.02f,
+              DecimalValueType)
         ->SetPrecision(3);
     pPanel->Finalize(false);
     return pPanel;
@@ -140,11 +145,11 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDefectRepairProperties(s
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeasureProperties(std::shared_ptr<fc::Tool> pTool,
                                                                           QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartAnalysisPanel(pTool, pParent, "IMeasure", tr("Measure"), false, "analysis_measure_icon2x.png");
+    fcStandardToolProperties* pPanel = StartAnalysisPanel(pTool, pParent, fc::MeasuringTool::ParameterGroup,
+                                                          tr("Measure"), false, "analysis_measure_icon2x.png");
     pPanel->SetShowHeader(false);
     AddLabel(pPanel, tr("Snapping Mode"));
-    auto pSnap = AddModeSelection(pPanel, pTool, "snapMode", tr("Snap Mode"));
+    auto pSnap = AddModeSelection(pPanel, pTool, fc::MeasuringTool::kSnapMode, tr("Snap Mode"));
     pSnap->AddItem(0, tr("No Snapping"));
     pSnap->AddItem(1, tr("Snap To Vertices"));
     pSnap->AddItem(2, tr("Snap To Edges"));
@@ -196,9 +201,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIThicknessAnalysisPropert
                                                                                     QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartAnalysisPanel(pTool, pParent, "IThicknessAnalysis", tr("Thickness"), false, InspectorIcon);
-    auto pThickness =
-        AddSlider(pPanel, pTool, "minThicknessWorld", tr("Min Thickness"), 0.001f, 5.0f, DecimalValueType);
+        StartAnalysisPanel(pTool, pParent, fc::ThicknessAnalysisTool::Group, tr("Thickness"), false, InspectorIcon);
+    auto pThickness = AddSlider(pPanel, pTool, fc::ThicknessAnalysisTool::kMinThicknessWorld, tr("Min Thickness"),
+                                0.001f, 5.0f, DecimalValueType);
     pThickness->SetShownRange(0.001f, 1000.0f);
     pThickness->SetPrecision(2);
     pPanel->Finalize(false);

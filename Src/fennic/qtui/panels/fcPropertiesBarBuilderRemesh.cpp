@@ -50,7 +50,7 @@ constexpr float MinTriangleCount = 3.0f;
 float RemeshEdgeLength(const ToolPtr& pTool)
 {
     float fLength = DefaultEdgeLength;
-    if (pTool == nullptr || !pTool->GetParameterSet()->GetFloatValue("edgeLengthWorld", fLength) ||
+    if (pTool == nullptr || !pTool->GetParameterSet()->GetFloatValue(fc::IRemesh::kEdgeLengthWorld, fLength) ||
         !std::isfinite(fLength) || fLength <= 0.0f) {
         return DefaultEdgeLength;
     }

@@ -12,8 +12,10 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
+#include "EditTools/BridgeTool.h"
 #include "EditTools/IExtrude.h"
 #include "EditTools/FitPrimitiveTool.h"
+#include "EditTools/GenerateFaceGroupsTool.h"
 #include "EditTools/IOffset.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/IReduce.h"
@@ -21,6 +23,8 @@
 #include "EditTools/IRemesh.h"
 #include "EditTools/ISmoothBoundary.h"
 #include "EditTools/ISmoother.h"
+#include "EditTools/SmoothBoundaryTool.h"
+#include "EditTools/SmoothTool.h"
 #include "SelectionTools/IExtract.h"
 #include "UVTools/IUVGenerator.h"
 #include "qtui/UIManager.h"
@@ -51,8 +55,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBridgeProperties(std::sh
                                                                          QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IBridge", tr("Bridge"), false, false, false, nullptr);
-    AddSlider(pPanel, pTool, "refine", tr("Refine"));
+        StartPanel(pTool, pParent, fc::BridgeTool::ParameterGroup, tr("Bridge"), false, false, false, nullptr);
+    AddSlider(pPanel, pTool, fc::BridgeTool::kRefine, tr("Refine"));
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -114,8 +118,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReplaceProperties(std::s
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmoothBoundaryProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                  QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "ISmoothBoundary", tr("Smooth Boundary"), false, true, false, nullptr);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::SmoothBoundaryTool::ParameterGroup,
+                                                  tr("Smooth Boundary"), false, true, false, nullptr);
     AddSlider(pPanel, pTool, fc::ISmoothBoundary::kSmoothness, tr("Smoothness"));
     AddSlider(pPanel, pTool, fc::ISmoothBoundary::kPreserveShape, tr("Preserve Shape"));
     AddSlider(pPanel, pTool, fc::ISmoothBoundary::kIterations, tr("Iterations"), 0.0f, 100.0f, IntegerValueType)
@@ -138,8 +142,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmootherProperties(std::
                                                                            QWidget* pParent)
 {
     // This panel's texts are shown in English under every translation.
-    fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "ISmoother", QStringLiteral("Smooth"), false, true, false, nullptr);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::SmoothTool::ParameterGroup,
+                                                  QStringLiteral("Smooth"), false, true, false, nullptr);
     AddLabel(pPanel, QStringLiteral("Smoothing Type"));
     AddModeSelection(pPanel, pTool, fc::ISmoother::kSmoothType, QStringLiteral("Type"),
                      {{0, QStringLiteral("Shape Preserving")},
@@ -162,12 +166,15 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmootherProperties(std::
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFaceGroupGeneratorProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                      QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IFaceGroupGenerator", tr("Face Group"), false,
-                                                  true, false, "generate_face_groups2x.png");
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::GenerateFaceGroupsTool::ParameterGroup,
+                                                  tr("Face Group"), false, true, false, "generate_face_groups2x.png");
     AddLabel(pPanel, tr("Mode"));
-    AddModeSelection(pPanel, pTool, "mode", tr("Mode"), {{0, tr("Edge Angle")}, {1, tr("Normal Angle")}});
-    AddSlider(pPanel, pTool, "angleThreshold", tr("Angle Thresh"), 0.0f, 80.0f, DecimalValueType);
-    AddSlider(pPanel, pTool, "smallGroupThreshold", QStringLiteral("Size Thresh"), 0.0f, 50.0f, IntegerValueType);
+    AddModeSelection(pPanel, pTool, fc::GenerateFaceGroupsTool::kMode, tr("Mode"),
+                     {{0, tr("Edge Angle")}, {1, tr("Normal Angle")}});
+    AddSlider(pPanel, pTool, fc::GenerateFaceGroupsTool::kAngleThreshold, tr("Angle Thresh"), 0.0f, 80.0f,
+              DecimalValueType);
+    AddSlider(pPanel, pTool, fc::GenerateFaceGroupsTool::kSmallGroupThreshold, QStringLiteral("Size Thresh"), 0.0f,
+              50.0f, IntegerValueType);
     pPanel->Finalize(false);
     return pPanel;
 }
@@ -178,7 +185,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFitPrimitiveProperties(s
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, fc::FitPrimitiveTool::ParameterGroup, tr("Fit Primitive"), false, true, false, nullptr);
     AddLabel(pPanel, tr("Primitive Type"));
-    AddModeSelection(pPanel, pTool, "primitiveType", tr("Primitive"),
+    AddModeSelection(pPanel, pTool, fc::FitPrimitiveTool::kPrimitiveType, tr("Primitive"),
                      {{0, tr("Square")},
                       {1, tr("Rectangle")},
                       {2, tr("Cylinder")},
@@ -188,8 +195,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFitPrimitiveProperties(s
                       {6, tr("Linear Sweep")},
                       {7, tr("Convex Hull")}});
     AddSpacer(pPanel, 3);
-    AddToggle(pPanel, pTool, "singlePrimitive", tr("Single Primitive"));
-    AddToggle(pPanel, pTool, "createNewObjects", tr("Create New Objects"));
+    AddToggle(pPanel, pTool, fc::FitPrimitiveTool::kSinglePrimitive, tr("Single Primitive"));
+    AddToggle(pPanel, pTool, fc::FitPrimitiveTool::kCreateNewObjects, tr("Create New Objects"));
     pPanel->Finalize(false);
     return pPanel;
 }

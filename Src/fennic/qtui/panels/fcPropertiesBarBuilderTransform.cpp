@@ -255,7 +255,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISurfaceCutProperties(std
 {
     // Every text of this panel stays untranslated.
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "ISurfaceCut", QStringLiteral("Plane Cut"), false, true);
+        StartPanel(pTool, pParent, fc::ISurfaceCut::InterfaceName(), QStringLiteral("Plane Cut"), false, true);
     pPanel->SetShowExpandButton(false);
     AddLabel(pPanel, QStringLiteral("Cut Type"));
     AddItems(AddModeSelection(pPanel, pTool, fc::ISurfaceCut::kCutType, QStringLiteral("Type")),
@@ -382,7 +382,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFaceTransformProperties(
                                                                                 QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IFaceTransform", tr("Face Transform"), false, false);
+        StartPanel(pTool, pParent, fc::IFaceTransform::InterfaceName(), tr("Face Transform"), false, false);
     pPanel->SetShowExpandButton(false);
     AddToggle(pPanel, pTool, fc::IFaceTransform::kSharedFrame, tr("Shared Frame"));
     AddToggle(pPanel, pTool, fc::IFaceTransform::kFixBoundary, QStringLiteral("Fixed Boundary"));

@@ -138,7 +138,7 @@ TEST_F(GenerateFaceGroupsToolRendererTest, ChangingTheAngleRegroupsTheCopyInTheN
     EXPECT_EQ(TriangleColors().size(), 12u);
     EXPECT_TRUE(pRenderer->CanReuseLastFrame());
 
-    m_pTool->GetParameterSet()->SetFloatValue("angleThreshold", 0.0f);
+    m_pTool->GetParameterSet()->SetFloatValue(GenerateFaceGroupsTool::kAngleThreshold, 0.0f);
     EXPECT_FALSE(pRenderer->IsPreviewValid());
     EXPECT_FALSE(pRenderer->CanReuseLastFrame());
     EXPECT_EQ(GroupsOf(pRenderer->GetPreviewMesh()).size(), 6u);  // only the next pass regroups
@@ -192,7 +192,7 @@ TEST_F(GenerateFaceGroupsToolRendererTest, AnEditKeepingTheTriangleCountDoesNotR
     Vector3f vOld, vCopied;
     mesh.GetVertex(0, vOld);
     mesh.SetVertex(0, Vector3f(-5, -5, -5));
-    m_pTool->GetParameterSet()->SetIntValue("mode", 1);
+    m_pTool->GetParameterSet()->SetIntValue(GenerateFaceGroupsTool::kMode, 1);
     Frame();
     ASSERT_TRUE(pRenderer->IsPreviewValid());
     pRenderer->GetPreviewMesh().GetVertex(0, vCopied);
@@ -203,11 +203,11 @@ TEST_F(GenerateFaceGroupsToolRendererTest, WithoutAGroupingTheTargetIsDrawnByIts
 {
     const auto pRenderer = Start();
     ASSERT_NE(pRenderer, nullptr);
-    m_pTool->GetParameterSet()->SetIntValue("mode", 7);
+    m_pTool->GetParameterSet()->SetIntValue(GenerateFaceGroupsTool::kMode, 7);
     EXPECT_EQ(Frame(), Log{"Cube"});
     EXPECT_FALSE(pRenderer->IsPreviewValid());
     EXPECT_EQ(Frame(), Log{"Cube"});
-    m_pTool->GetParameterSet()->SetIntValue("mode", 0);
+    m_pTool->GetParameterSet()->SetIntValue(GenerateFaceGroupsTool::kMode, 0);
     EXPECT_EQ(Frame(), Log{});
     EXPECT_TRUE(pRenderer->IsPreviewValid());
 }
@@ -235,7 +235,7 @@ TEST_F(GenerateFaceGroupsToolRendererTest, TheUpdateStepGroupsTheCopyAndThePasse
     EXPECT_EQ(GroupsOf(m_pTool->GetPreviewMesh()).size(), 6u);
     EXPECT_EQ(Passes(), Log{});
 
-    m_pTool->GetParameterSet()->SetFloatValue("angleThreshold", 0.0f);
+    m_pTool->GetParameterSet()->SetFloatValue(GenerateFaceGroupsTool::kAngleThreshold, 0.0f);
     EXPECT_EQ(Passes(), Log{"Cube"});
     EXPECT_FALSE(generator.IsValid()) << "a changed parameter is grouped only in the next update step";
     m_pTool->PreRenderUpdate();

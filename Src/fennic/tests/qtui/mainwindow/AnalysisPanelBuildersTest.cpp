@@ -37,6 +37,9 @@
 #include "AnalysisTools/SliceAnalysisTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "AnalysisTools/StrengthTool.h"
+#include "AnalysisTools/MeasuringTool.h"
+#include "AnalysisTools/ThicknessAnalysisTool.h"
+#include "EditTools/InspectorTool.h"
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "EditTools/HairTool.h"
 #include "Core/ToolManager.h"
@@ -139,11 +142,16 @@ const KeySet ClearanceKeys = {
 const KeySet DeviationKeys = {
     {fc::IDeviationAnalysis::GetParameterGroupName()},
     {FloatKey(fc::IDeviationAnalysis::kMaxDeviationWorld), BoolKey(fc::DistanceAnalysisTool::kSymmetric)}};
-const KeySet SliceKeys = {{"ISliceAnalysis"}, {FloatKey("sliceHeight"), FloatKey("minFeatureSize")}};
-const KeySet StabilityKeys = {{"IStabilityAnalysis"}, {FloatKey(fc::IStabilityAnalysis::kContactTolerance)}};
-const KeySet StrengthKeys = {{"IStrengthAnalysis"}, {BoolKey("showSections")}};
-const KeySet InspectorKeys = {{"IDefectRepair"}, {IntKey("replaceType"), FloatKey("smallComponentThreshold")}};
-const KeySet MeasureKeys = {{"IMeasure"}, {IntKey("snapMode")}};
+const KeySet SliceKeys = {
+    {fc::SliceAnalysisTool::ParameterGroup},
+    {FloatKey(fc::SliceAnalysisTool::kSliceHeight), FloatKey(fc::SliceAnalysisTool::kMinFeatureSize)}};
+const KeySet StabilityKeys = {{fc::IStabilityAnalysis::GetParameterGroupName()},
+                              {FloatKey(fc::IStabilityAnalysis::kContactTolerance)}};
+const KeySet StrengthKeys = {{fc::StrengthTool::ParameterGroup}, {BoolKey(fc::StrengthTool::kShowSections)}};
+const KeySet InspectorKeys = {
+    {fc::InspectorTool::ParameterGroup},
+    {IntKey(fc::InspectorTool::kReplaceType), FloatKey(fc::InspectorTool::kSmallComponentThreshold)}};
+const KeySet MeasureKeys = {{fc::MeasuringTool::ParameterGroup}, {IntKey(fc::MeasuringTool::kSnapMode)}};
 const KeySet MeshQueryKeys = {
     {fc::MeshQueryTool::ParameterGroup},
     {IntKey(fc::MeshQueryTool::kColorMode), FloatKey(fc::MeshQueryTool::kTriangleID),
@@ -154,7 +162,8 @@ const KeySet MeshQueryKeys = {
      FloatKey(fc::MeshQueryTool::kColorMinInteriorAngle), FloatKey(fc::MeshQueryTool::kColorMaxInteriorAngle),
      FloatKey(fc::MeshQueryTool::kColorMinCurvature), FloatKey(fc::MeshQueryTool::kColorMaxCurvature),
      FloatKey(fc::MeshQueryTool::kColorInvalidRange)}};
-const KeySet ThicknessKeys = {{"IThicknessAnalysis"}, {FloatKey("minThicknessWorld")}};
+const KeySet ThicknessKeys = {{fc::ThicknessAnalysisTool::Group},
+                              {FloatKey(fc::ThicknessAnalysisTool::kMinThicknessWorld)}};
 const KeySet HairKeys = {
     {fc::HairTool::ParameterGroup},
     {FloatKey(fc::HairTool::kDensity), FloatKey(fc::HairTool::kLength), FloatKey(fc::HairTool::kCurlPitch),

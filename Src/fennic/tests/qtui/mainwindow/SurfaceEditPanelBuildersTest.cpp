@@ -45,6 +45,10 @@
 #include "EditTools/ISmoother.h"
 #include "EditTools/IUnwrap.h"
 #include "EditTools/TwoRegionEditTool.h"
+#include "EditTools/FitPrimitiveTool.h"
+#include "EditTools/GenerateFaceGroupsTool.h"
+#include "EditTools/SmoothBoundaryTool.h"
+#include "EditTools/SmoothTool.h"
 #include "ManagerTestUtil.h"
 #include "PanelKeyValues.h"
 #include "SceneGraph/MeshSO.h"
@@ -119,46 +123,50 @@ private:
 // are found by interface, so their fakes carry a type no panel is chosen by.
 constexpr int NoPanelType = 999;
 const KeySet RemeshKeys = {
-    {"IRemesh"},
+    {fc::IRemesh::GetParameterGroupName()},
     {IntKey(fc::IRemesh::kGoalType), FloatKey(fc::IRemesh::kDensity), FloatKey(fc::IRemesh::kEdgeLengthWorld),
      FloatKey(fc::IRemesh::kSmooth), FloatKey(fc::IRemesh::kNormalThreshold), IntKey(fc::IRemesh::kIterations),
      FloatKey(fc::IRemesh::kTransitionWidthWorld), BoolKey(fc::IRemesh::kPreserveGroups),
      BoolKey(fc::IRemesh::kSmoothAcrossGroups), BoolKey(fc::IRemesh::kFindSharpEdges),
      FloatKey(fc::IRemesh::kSharpThreshold), IntKey(fc::IRemesh::kBoundaryMode)}};
 const KeySet ReduceKeys = {
-    {"IReduce"},
+    {fc::IReduce::GetParameterGroupName()},
     {IntKey(fc::IReduce::kGoalType), IntKey(fc::IReduce::kReduceMetric), FloatKey(fc::IReduce::kPercentage),
      IntKey(fc::IReduce::kTriangleCount), FloatKey(fc::IReduce::kMaxDeviationWorld),
      BoolKey(fc::IReduce::kPreserveBoundary), BoolKey(fc::IReduce::kPreserveGroups)}};
-const KeySet UVGeneratorKeys = {{"IUVGenerator"},
+const KeySet UVGeneratorKeys = {{fc::IUVGenerator::GetParameterGroupName()},
                                 {IntKey(fc::IUVGenerator::kMapType), FloatKey(fc::IUVGenerator::kInputSmoothingAlpha)}};
-const KeySet UnwrapKeys = {{"IUnwrap"},
+const KeySet UnwrapKeys = {{fc::IUnwrap::GetParameterGroupName()},
                            {IntKey(fc::IUnwrap::kElementMode), IntKey(fc::IUnwrap::kAlgorithm),
                             IntKey(fc::IUnwrap::kPackingMode), FloatKey(fc::IUnwrap::kPackingWidth),
                             FloatKey(fc::IUnwrap::kPackingHeight), FloatKey(fc::IUnwrap::kPackingBorder)}};
 const KeySet BridgeKeys = {{fc::BridgeTool::ParameterGroup}, {FloatKey(fc::TwoRegionEditTool::kRefine)}};
 const KeySet OffsetKeys = {
-    {"IOffset"},
+    {fc::IOffset::GetParameterGroupName()},
     {FloatKey(fc::IOffset::kOffsetWorld), FloatKey(fc::IOffset::kDensity), FloatKey(fc::IOffset::kSmooth),
      FloatKey(fc::IOffset::kSoftenWorld), BoolKey(fc::IOffset::kConnected), BoolKey(fc::IOffset::kFixedBoundary),
      BoolKey(fc::IOffset::kPreserveGroups)}};
 const KeySet ReplaceKeys = {
-    {"IReplace"},
+    {fc::IReplace::GetParameterGroupName()},
     {IntKey(fc::IReplace::kReplaceType), FloatKey(fc::IReplace::kDensity), FloatKey(fc::IReplace::kSmooth),
      FloatKey(fc::IReplace::kScale), FloatKey(fc::IReplace::kBoundaryRotate), BoolKey(fc::IReplace::kCreateNewGroups)}};
 const KeySet SmoothBoundaryKeys = {
-    {"ISmoothBoundary"},
+    {fc::SmoothBoundaryTool::ParameterGroup},
     {FloatKey(fc::ISmoothBoundary::kSmoothness), FloatKey(fc::ISmoothBoundary::kPreserveShape),
      IntKey(fc::ISmoothBoundary::kIterations), IntKey(fc::ISmoothBoundary::kExpandLoops),
      BoolKey(fc::ISmoothBoundary::kPreserveBoundary), BoolKey(fc::ISmoothBoundary::kPreserveGroupBorders),
      BoolKey(fc::ISmoothBoundary::kProjectToTarget)}};
-const KeySet SmootherKeys = {{"ISmoother"},
+const KeySet SmootherKeys = {{fc::SmoothTool::ParameterGroup},
                              {IntKey(fc::ISmoother::kSmoothType), FloatKey(fc::ISmoother::kSmooth),
                               FloatKey(fc::ISmoother::kScale), IntKey(fc::ISmoother::kConstraintRings)}};
-const KeySet FaceGroupKeys = {{"IFaceGroupGenerator"},
-                              {IntKey("mode"), FloatKey("angleThreshold"), IntKey("smallGroupThreshold")}};
-const KeySet FitPrimitiveKeys = {{"IFitPrimitive"},
-                                 {IntKey("primitiveType"), BoolKey("singlePrimitive"), BoolKey("createNewObjects")}};
+const KeySet FaceGroupKeys = {
+    {fc::GenerateFaceGroupsTool::ParameterGroup},
+    {IntKey(fc::GenerateFaceGroupsTool::kMode), FloatKey(fc::GenerateFaceGroupsTool::kAngleThreshold),
+     IntKey(fc::GenerateFaceGroupsTool::kSmallGroupThreshold)}};
+const KeySet FitPrimitiveKeys = {
+    {fc::FitPrimitiveTool::ParameterGroup},
+    {IntKey(fc::FitPrimitiveTool::kPrimitiveType), BoolKey(fc::FitPrimitiveTool::kSinglePrimitive),
+     BoolKey(fc::FitPrimitiveTool::kCreateNewObjects)}};
 
 /// The key set without the keys (given without their kind prefix).
 KeySet Without(KeySet keys, const std::set<std::string>& sDropped)
