@@ -75,6 +75,11 @@ bool MaterialSortedVertex3Buffer::AppendVertex(const Vertex3f& vertex)
     return bResult;
 }
 
+void MaterialSortedVertex3Buffer::Reserve(uint32_t nVertices)
+{
+    m_pCurrent->Reserve(nVertices);
+}
+
 void MaterialSortedVertex3Buffer::GrowBounds()
 {
     const Wm4::AxisAlignedBox3f& sub = m_pCurrent->GetBounds();

@@ -48,6 +48,8 @@ public:
     void Clear() override;
     bool AppendVertices(const Vertex3f* pVertices, uint32_t nCount) override;
     bool AppendVertex(const Vertex3f& vertex) override;
+    /// Room for nVertices more records in the current material's sub-buffer.
+    void Reserve(uint32_t nVertices) override;
     /// No random access: false.
     bool IsValid() const override { return false; }
     /// Always false; fills nothing.

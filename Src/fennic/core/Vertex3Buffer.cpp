@@ -89,16 +89,74 @@ void Vertex3Buffer::Clear()
     m_nTimestamp = GetNextTimestamp();
 }
 
+void Vertex3Buffer::Reserve(uint32_t nVertices)
+{
+    const auto reserve = [nVertices](std::vector<float>& v, size_t nFloats) {
+        v.reserve(v.size() + nFloats * nVertices);
+    };
+    reserve(m_vPositions, 3);
+    if (bStoreNormals) {
+        reserve(m_vNormals, 3);
+    }
+    if (bStoreColors) {
+        reserve(m_vColors, 4);
+        reserve(m_vSecondColors, 4);
+    }
+    if (bStoreUVs) {
+        reserve(m_vTexCoords, 3);
+    }
+}
+
+// The arrays grow once per call and the records are written in place, in the
+// order and with the sums AppendVertex gives them one by one.
 bool Vertex3Buffer::AppendVertices(const Vertex3f* pVertices, uint32_t nCount)
 {
-    bool bAll = true;
-    for (uint32_t i = 0; i < nCount && pVertices != nullptr; ++i) {
-        bAll = AppendVertex(pVertices[i]) && bAll;
+    m_bCompiled = false;
+    if (pVertices == nullptr || nCount == 0) {
+        return true;
     }
-    if (bAll) {
-        m_bCompiled = false;
+    const auto grow = [nCount](std::vector<float>& v, size_t nFloats) {
+        const size_t nOld = v.size();
+        v.resize(nOld + nFloats * nCount);
+        return v.data() + nOld;
+    };
+    float* pPosition = grow(m_vPositions, 3);
+    float* pNormal = bStoreNormals ? grow(m_vNormals, 3) : nullptr;
+    float* pColor = bStoreColors ? grow(m_vColors, 4) : nullptr;
+    float* pSecondColor = bStoreColors ? grow(m_vSecondColors, 4) : nullptr;
+    float* pTexCoord = bStoreUVs ? grow(m_vTexCoords, 3) : nullptr;
+    for (uint32_t i = 0; i < nCount; ++i) {
+        const Vertex3f& vertex = pVertices[i];
+        for (int k = 0; k < 3; ++k) {
+            const float f = vertex.vPosition[k];
+            *pPosition++ = f;
+            m_PositionSum[k] += f;
+            m_Bounds.Min[k] = std::min(m_Bounds.Min[k], f);
+            m_Bounds.Max[k] = std::max(m_Bounds.Max[k], f);
+        }
+        if (pNormal != nullptr) {
+            for (int k = 0; k < 3; ++k) {
+                *pNormal++ = vertex.vNormal[k];
+                m_NormalSum[k] += vertex.vNormal[k];
+            }
+        }
+        if (pColor != nullptr) {
+            for (int k = 0; k < 4; ++k) {
+                *pColor++ = vertex.vColor[k];
+                *pSecondColor++ = vertex.vSecondColor[k];
+            }
+            for (int k = 0; k < 3; ++k) {
+                m_ColorSum[k] += vertex.vColor[k];
+            }
+        }
+        if (pTexCoord != nullptr) {
+            for (int k = 0; k < 3; ++k) {
+                *pTexCoord++ = vertex.vTexCoord[k];
+            }
+        }
     }
-    return bAll;
+    m_nVertexCount += nCount;
+    return true;
 }
 
 bool Vertex3Buffer::AppendVertex(const Vertex3f& vertex)

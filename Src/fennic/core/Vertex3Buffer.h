@@ -44,6 +44,8 @@ public:
     /// change stamp; the display-list name is kept for the next compile.
     void Clear() override;
     bool AppendVertices(const Vertex3f* pVertices, uint32_t nCount) override;
+    /// Room in the stored arrays for nVertices more records.
+    void Reserve(uint32_t nVertices) override;
     /// Appends the position and, where stored, the normal, both colours and
     /// the texture coordinate; always true.
     bool AppendVertex(const Vertex3f& vertex) override;

@@ -233,6 +233,9 @@ void BufferedDecompositionOctreeTraversal::AppendStoredTriangles(StoreToBufferOc
     if (store.m_pAppender == nullptr) {
         return;
     }
+    if (store.m_pBuffer != nullptr) {
+        store.m_pBuffer->Reserve(static_cast<uint32_t>(3 * store.m_vTriangles.size()));
+    }
     for (size_t i = 0; i < store.m_vTriangles.size(); ++i) {
         const bool bFlag = store.m_vFlags[i] != 0;
         store.m_pAppender->AppendFlaggedTriangle(store.m_vTriangles[i], store.m_pBuffer, &bFlag);

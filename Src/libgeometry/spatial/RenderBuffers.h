@@ -40,6 +40,9 @@ public:
     virtual void Clear() = 0;
     virtual bool AppendVertices(const VertexType* pVertices, uint32_t nCount) = 0;
     virtual bool AppendVertex(const VertexType& vertex) = 0;
+    // Room for nVertices more vertices, for a caller that knows how many it
+    // appends next; a hint that changes nothing else (by default it does nothing).
+    virtual void Reserve(uint32_t /*nVertices*/) {}
     virtual bool IsValid() const = 0;
     virtual bool GetVertex(uint32_t nIndex, VertexType& vertex) const = 0;
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,75 @@ std::unique_ptr<xgm::Vertex3Buffer> FullBuffer()
 }
 
 using VertexBufferTest = RecordingGLTest;
+
+// Records appended in runs (as the mesh renderer's appender sends a triangle's
+// three corners at once, after a reserve) are stored as they are one by one:
+// the same records, count, bounds and averages, whatever the store switches,
+// also when appending goes on after a draw compiled the first ones.
+TEST_F(VertexBufferTest, RunsOfRecordsAreStoredAsTheSameRecordsOneByOne)
+{
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    auto randomVertex = [&] {
+        xgm::Vertex3f v;
+        v.vPosition = Wm4::Vector3f(value(rng), value(rng), value(rng));
+        v.vNormal = Wm4::Vector3f(value(rng), value(rng), value(rng));
+        v.vColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
+        v.vSecondColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
+        v.vTexCoord = Wm4::Vector3f(value(rng), value(rng), value(rng));
+        return v;
+    };
+    for (int nSwitches = 0; nSwitches < 8; ++nSwitches) {
+        SCOPED_TRACE(testing::Message() << "store switches " << nSwitches);
+        xgm::Vertex3Buffer single;
+        xgm::Vertex3Buffer runs;
+        for (xgm::Vertex3Buffer* pBuffer : {&single, &runs}) {
+            pBuffer->bStoreNormals = (nSwitches & 1) != 0;
+            pBuffer->bStoreColors = (nSwitches & 2) != 0;
+            pBuffer->bStoreUVs = (nSwitches & 4) != 0;
+        }
+        std::vector<xgm::Vertex3f> vRecords;
+        for (int i = 0; i < 301; ++i) {
+            vRecords.push_back(randomVertex());
+        }
+        runs.Reserve(12);
+        for (size_t i = 0; i < vRecords.size();) {
+            const size_t n = std::min<size_t>(1 + rng() % 7, vRecords.size() - i);
+            EXPECT_TRUE(runs.AppendVertices(&vRecords[i], static_cast<uint32_t>(n)));
+            for (size_t k = i; k < i + n; ++k) {
+                EXPECT_TRUE(single.AppendVertex(vRecords[k]));
+            }
+            i += n;
+        }
+        EXPECT_TRUE(runs.AppendVertices(nullptr, 5));
+        EXPECT_TRUE(runs.AppendVertices(vRecords.data(), 0));
+        ASSERT_EQ(single.GetVertexCount(), runs.GetVertexCount());
+        for (uint32_t i = 0; i < single.GetVertexCount(); ++i) {
+            xgm::Vertex3f a;
+            xgm::Vertex3f b;
+            ASSERT_TRUE(single.GetVertex(i, a));
+            ASSERT_TRUE(runs.GetVertex(i, b));
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof(a))) << "record " << i;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(single.GetBounds().Min[k], runs.GetBounds().Min[k]);
+            EXPECT_EQ(single.GetBounds().Max[k], runs.GetBounds().Max[k]);
+        }
+        Wm4::Vector3f vCentre[2], vNormal[2], vColor[2];
+        EXPECT_EQ(single.GetAverages(vCentre[0], vNormal[0], vColor[0]),
+                  runs.GetAverages(vCentre[1], vNormal[1], vColor[1]));
+        EXPECT_EQ(0, std::memcmp(&vCentre[0], &vCentre[1], sizeof(vCentre[0])));
+        EXPECT_EQ(0, std::memcmp(&vNormal[0], &vNormal[1], sizeof(vNormal[0])));
+        EXPECT_EQ(0, std::memcmp(&vColor[0], &vColor[1], sizeof(vColor[0])));
+        EXPECT_FALSE(runs.IsCompiled());
+        // After a draw compiled them, a run makes the buffer uncompiled again.
+        runs.Draw(false, false);
+        ASSERT_TRUE(runs.IsCompiled());
+        runs.AppendVertices(&vRecords[0], 3);
+        EXPECT_FALSE(runs.IsCompiled());
+        EXPECT_EQ(single.GetVertexCount() + 3, runs.GetVertexCount());
+    }
+}
 
 TEST_F(VertexBufferTest, AnEmptyBufferDrawsNothingAndMakesNoList)
 {
