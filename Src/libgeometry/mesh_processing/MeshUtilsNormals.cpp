@@ -1,6 +1,8 @@
 #include "mesh_processing/MeshUtilsNormals.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "geometry/VectorUtil.h"
 #include "base/DebugAssert.h"
@@ -15,18 +17,122 @@ namespace {
 constexpr double TwoPi = 6.28318530717958647692;
 
 
+// What a triangle adds to the normal sum of each of its vertices in
+// EstimateNormal: its unit normal, weighted by its area in mode 1.
+Wm4::Vector3d TriangleTerm(const VFTriangleMesh& mesh, unsigned tID, int nMode)
+{
+    Wm4::Vector3d v[3];
+    mesh.GetTriVertices(tID, v);
+    if (nMode == 1) {
+        double dArea = 0.0;
+        const Wm4::Vector3d vNormal = xgm::TriangleNormal<double>(v[0], v[1], v[2], &dArea);
+        return vNormal * dArea;
+    }
+    if (nMode == 0) {
+        return xgm::TriangleNormal<double>(v[0], v[1], v[2]);
+    }
+    return Wm4::Vector3d(0.0, 0.0, 0.0);
+}
+
+// The terms of the triangles met so far in one listed update: a triangle
+// shared by listed vertices is computed once instead of once per vertex
+// (open addressing on the triangle id; the table grows with what it holds).
+class TriangleTermTable
+{
+public:
+    TriangleTermTable(const VFTriangleMesh& mesh, int nMode, size_t nExpected) : m_Mesh(mesh), m_nMode(nMode)
+    {
+        size_t nSize = 16;
+        while (nSize < 2 * nExpected) {
+            nSize *= 2;
+        }
+        m_vSlots.assign(nSize, Slot());
+    }
+
+    const Wm4::Vector3d& Term(unsigned tID)
+    {
+        size_t i = Home(tID);
+        while (m_vSlots[i].tID != Empty && m_vSlots[i].tID != tID) {
+            i = (i + 1) & (m_vSlots.size() - 1);
+        }
+        if (m_vSlots[i].tID == tID) {
+            return m_vSlots[i].vTerm;
+        }
+        if (2 * (m_nUsed + 1) > m_vSlots.size()) {
+            Grow();
+            return Term(tID);
+        }
+        m_vSlots[i].tID = tID;
+        m_vSlots[i].vTerm = TriangleTerm(m_Mesh, tID, m_nMode);
+        ++m_nUsed;
+        return m_vSlots[i].vTerm;
+    }
+
+private:
+    static constexpr unsigned Empty = IMesh::InvalidID;
+    struct Slot
+    {
+        unsigned tID = Empty;
+        Wm4::Vector3d vTerm;
+    };
+
+    size_t Home(unsigned tID) const
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(tID) * 0x9E3779B97F4A7C15ull) >> 32) &
+               (m_vSlots.size() - 1);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> vOld;
+        vOld.swap(m_vSlots);
+        m_vSlots.assign(2 * vOld.size(), Slot());
+        for (const Slot& slot : vOld) {
+            if (slot.tID != Empty) {
+                size_t i = Home(slot.tID);
+                while (m_vSlots[i].tID != Empty) {
+                    i = (i + 1) & (m_vSlots.size() - 1);
+                }
+                m_vSlots[i] = slot;
+            }
+        }
+    }
+
+    const VFTriangleMesh& m_Mesh;
+    const int m_nMode;
+    size_t m_nUsed = 0;
+    std::vector<Slot> m_vSlots;
+};
+
+// EstimateNormal of one vertex with its triangles' terms from the table: the
+// same terms summed in the same order, so the same normal.
+Wm4::Vector3f EstimateNormalFromTable(const VFTriangleMesh& mesh, unsigned vID, TriangleTermTable& table)
+{
+    Wm4::Vector3d vSum(0.0, 0.0, 0.0);
+    IMesh::VtxNbrIterator itr;
+    itr.vID = vID;
+    mesh.BeginVtxTriangles(itr);
+    for (unsigned tID = mesh.GetNextVtxTriangle(itr); tID != IMesh::InvalidID; tID = mesh.GetNextVtxTriangle(itr)) {
+        vSum += table.Term(tID);
+    }
+    vSum.Normalize();
+    return xgm::ToFloat(vSum);
+}
+
 // Shared walk of the list and set updates: the k-th processed vertex goes to
 // entry k of the array, or into the mesh without one.
 template <class IdRange>
 void EstimateListedNormals(VFTriangleMesh& mesh, const IdRange& ids, int nMode, bool bSkipBoundary,
                            Wm4::Vector3f* pNormals)
 {
+    // About two triangles a vertex, and the ring around the listed ones.
+    TriangleTermTable table(mesh, nMode, ids.size() * 5 / 2 + 8);
     size_t k = 0;
     for (unsigned vID : ids) {
         if (bSkipBoundary && mesh.IsBoundaryVertex(vID)) {
             continue;
         }
-        const Wm4::Vector3f vNormal = MeshUtils::EstimateNormal(mesh, vID, nMode);
+        const Wm4::Vector3f vNormal = EstimateNormalFromTable(mesh, vID, table);
         if (pNormals != nullptr) {
             pNormals[k] = vNormal;
         } else {

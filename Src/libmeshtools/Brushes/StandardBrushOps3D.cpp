@@ -41,6 +41,30 @@ void AimMovedStamp(TransformedStamp3D& movedStamp, const std::shared_ptr<ScalarS
     movedStamp.SetOrigin(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
 }
 
+// The area-weighted normal of every region vertex the stamp does not skip
+// (entry i for vertex i), in one listed estimate: a triangle's term is
+// computed once for its region vertices, the normals are those of
+// EstimateNormal vertex by vertex.
+void EstimateRegionNormals(const VFTriangleMesh& mesh, const BrushROI& roi, std::vector<Wm4::Vector3f>& vNormals)
+{
+    std::vector<unsigned> vListed;
+    std::vector<size_t> vEntry;
+    vListed.reserve(roi.vVertices.size());
+    vEntry.reserve(roi.vVertices.size());
+    for (size_t i = 0; i < roi.vVertices.size(); ++i) {
+        if (!roi.vSkip[i]) {
+            vListed.push_back(roi.vVertices[i]);
+            vEntry.push_back(i);
+        }
+    }
+    std::vector<Wm4::Vector3f> vEstimated(vListed.size());
+    MeshUtils::EstimateNormals(const_cast<VFTriangleMesh&>(mesh), vListed, kAreaWeightedNormals, false,
+                               vEstimated.data());
+    for (size_t k = 0; k < vEntry.size(); ++k) {
+        vNormals[vEntry[k]] = vEstimated[k];
+    }
+}
+
 // Minimum fReduce s r 0.4, no maximum: collapses only.
 void SetReduceRange(MeshRefinement& refinement, const BrushSettings& settings, const ScalarStamp3D& stamp)
 {
@@ -234,11 +258,7 @@ void InflateOp3D::InflateAlongNormals(VFTriangleMesh& mesh, BrushROI& roi, const
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveAndWrite(mesh, roi, [&](size_t i) { return vNormals[i] * (roi.vWeights[i] * fScale); });
         if (nPass + 1 < settings.nIterations) {
-            for (size_t i = 0; i < n; ++i) {
-                if (!roi.vSkip[i]) {
-                    vNormals[i] = MeshUtils::EstimateNormal(mesh, roi.vVertices[i], kAreaWeightedNormals);
-                }
-            }
+            EstimateRegionNormals(mesh, roi, vNormals);
         }
     }
 }
@@ -462,11 +482,7 @@ void SmoothInflateOp3D::SmoothInflate(VFTriangleMesh& mesh, BrushROI& roi, const
         if (nPass + 1 == settings.nIterations || nCount == 0) {
             break;
         }
-        for (size_t i = 0; i < n; ++i) {
-            if (!roi.vSkip[i]) {
-                vNormals[i] = MeshUtils::EstimateNormal(mesh, roi.vVertices[i], kAreaWeightedNormals);
-            }
-        }
+        EstimateRegionNormals(mesh, roi, vNormals);
         const float fMeanLength = fLengthSum / static_cast<float>(nCount);
         MoveAndWrite(mesh, roi, [&](size_t i) { return vNormals[i] * (fMeanLength * roi.vWeights[i] * fInflate); });
     }

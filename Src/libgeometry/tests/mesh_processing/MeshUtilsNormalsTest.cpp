@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "MeasuresTestUtil.h"
@@ -127,6 +130,67 @@ TEST_F(BentGridNormals, WholeMeshFormIndexesByIdOrWritesTheMesh)
         Vector3f vStored;
         mesh.GetNormal(v, vStored);
         EXPECT_TRUE(VectorsNear(MeshUtils::EstimateNormal(mesh, v, 1), vStored, 0.0f)) << "vertex " << v;
+    }
+}
+
+// The list and set forms write, for every listed vertex, exactly the normal
+// EstimateNormal gives it (they share each triangle's term between its
+// vertices): on noisy grids with long thin triangles, holes and a shell apart,
+// for lists in any order with repeats, small and large, in every mode.
+TEST(MeshUtilsNormals, ListFormsGiveEachVertexItsOwnEstimateExactly)
+{
+    for (unsigned nSeed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        std::mt19937 rng(nSeed);
+        std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+        VFTriangleMesh mesh;
+        // Columns stretched 40 times their rows: long thin triangles.
+        const int nCols = 6 + static_cast<int>(rng() % 40);
+        const int nRows = 6 + static_cast<int>(rng() % 40);
+        meshtest::AddGrid(mesh, nCols, nRows);
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            Vector3f p;
+            mesh.GetVertex(v, p);
+            mesh.SetVertex(v, Vector3f(40.0f * p.X() + noise(rng), p.Y() + noise(rng), noise(rng)));
+        }
+        // Holes, and a coarse shell of its own.
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            if (mesh.IsTriangle(t) && rng() % 9 == 0) {
+                mesh.RemoveTriangle(t);
+            }
+        }
+        AddRegularFan(mesh, 3 + static_cast<int>(rng() % 5));
+        std::vector<unsigned> vAll;
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            if (mesh.IsVertex(v)) {
+                vAll.push_back(v);
+            }
+        }
+        ASSERT_FALSE(vAll.empty());
+        for (int nMode : {0, 1, 2}) {
+            for (size_t nCount : {size_t(1), size_t(7), vAll.size() / 3, 3 * vAll.size()}) {
+                std::vector<unsigned> vList;
+                for (size_t i = 0; i < nCount; ++i) {
+                    vList.push_back(vAll[rng() % vAll.size()]);
+                }
+                std::vector<Vector3f> vOut(vList.size(), Zero);
+                MeshUtils::EstimateNormals(mesh, vList, nMode, false, vOut.data());
+                for (size_t i = 0; i < vList.size(); ++i) {
+                    const Vector3f vExpected = MeshUtils::EstimateNormal(mesh, vList[i], nMode);
+                    ASSERT_EQ(0, std::memcmp(&vExpected, &vOut[i], sizeof(Vector3f)))
+                        << "mode " << nMode << ", vertex " << vList[i];
+                }
+                const std::set<unsigned> set(vList.begin(), vList.end());
+                std::vector<Vector3f> vSetOut(set.size(), Zero);
+                MeshUtils::EstimateNormals(mesh, set, nMode, false, vSetOut.data());
+                size_t k = 0;
+                for (unsigned vID : set) {
+                    const Vector3f vExpected = MeshUtils::EstimateNormal(mesh, vID, nMode);
+                    ASSERT_EQ(0, std::memcmp(&vExpected, &vSetOut[k++], sizeof(Vector3f)))
+                        << "mode " << nMode << ", vertex " << vID;
+                }
+            }
+        }
     }
 }
 
