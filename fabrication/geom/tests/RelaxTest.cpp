@@ -1,11 +1,13 @@
 // Relaxation remeshing and shrink-wrapping: the iteration bounds and stopping
 // test, the distance tolerance's default, what a mesh that is already good
 // keeps, the shape gain on noisy spheres while every vertex stays on the input
-// surface, sharp cube edges, and a wrap that closes a mesh with holes.
+// surface, sharp cube edges, and a wrap that closes a mesh with holes; the
+// cosine bound that feature marking compares dihedral cosines with.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "MeshTestUtil.h"
 #include "fab/basics/triangle.h"
 #include "fab/narrow_band/levelset.h"
+#include "fab/mesh/detail/cosine_bound.h"
 #include "fab/mesh/face_quality_module.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/relax.h"
@@ -70,6 +73,41 @@ bool relax_plain(TriMesh& mesh, double target, double min_quality, bool until_st
 {
     return quillfab::relax(mesh, target, 30, min_quality, until_stable, iterations, true, true, dist_tol, 1, 1e-6,
                            verbose, 0.8, 4.0 / 3.0, 10, true, false);
+}
+
+// Comparing a cosine with the bound decides as comparing its acos with the
+// angle: at the doubles around the bound, at the ends, at exact cosines of
+// common angles and at random cosines, for the feature angles in use (1 and
+// 30 degrees) and others, and the edge cases with no bound.
+TEST(RelaxCosineBound, DecidesAsTheAngleDoes)
+{
+    const double degree = M_PI / 180;
+    const double angles[] = {1 * degree, 30 * degree, 0.5 * degree, 44 * degree, 45 * degree, 60 * degree,
+                             89.9 * degree, 90 * degree, 120 * degree, 179 * degree, 1e-9, 0.0, -1.0, M_PI, 4.0};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> cosine(-1.0, 1.0);
+    for (const double angle : angles) {
+        SCOPED_TRACE(angle);
+        const double bound = quillfab::detail::cosine_bound(angle);
+        ASSERT_FALSE(std::isnan(bound));
+        std::vector<double> cosines = {-1.0, -0.5, 0.0, 0.5, std::sqrt(3.0) / 2, 1.0, std::cos(angle)};
+        if (std::isfinite(bound)) {
+            double below = bound, above = bound;
+            for (int i = 0; i < 200; ++i) {
+                cosines.push_back(below = std::nextafter(below, -2.0));
+                cosines.push_back(above = std::nextafter(above, 2.0));
+            }
+            cosines.push_back(bound);
+        }
+        for (int i = 0; i < 20000; ++i) cosines.push_back(cosine(random));
+        for (const double c : cosines) {
+            if (c < -1.0 || c > 1.0) continue;
+            EXPECT_EQ(c < bound, std::acos(c) > angle) << "cosine " << c;
+        }
+    }
+    EXPECT_EQ(quillfab::detail::cosine_bound(-1.0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(quillfab::detail::cosine_bound(M_PI), -1.0);
+    EXPECT_EQ(quillfab::detail::cosine_bound(std::numeric_limits<double>::quiet_NaN()), -1.0);
 }
 
 TEST(Relax, NoIterationOnlyCollectsGarbage)

@@ -1,5 +1,6 @@
 #include "fab/mesh/relax.h"
 #include "fab/mesh/detail/garbage.h"
+#include "fab/mesh/detail/cosine_bound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,33 @@ using HH = OpenMesh::HalfedgeHandle;
 using EH = OpenMesh::EdgeHandle;
 using FH = OpenMesh::FaceHandle;
 using surface_tree = abb_tree_t<3, 2>;
+
+namespace detail {
+
+// Bisection over the doubles themselves, so that comparing a cosine with the
+// bound decides as comparing its acos with the angle does; acos falls as c
+// grows, which the 64 doubles on either side of the bound are checked for.
+double cosine_bound(double angle)
+{
+    auto above = [angle](double c) { return std::acos(c) > angle; };
+    if (above(1.0)) return std::numeric_limits<double>::infinity();
+    if (!above(-1.0)) return -1.0;
+    double lo = -1.0, hi = 1.0;  // above(lo), !above(hi)
+    while (std::nextafter(lo, hi) != hi) {
+        double mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi) mid = std::nextafter(lo, hi);
+        (above(mid) ? lo : hi) = mid;
+    }
+    double below = lo, over = hi;
+    for (int i = 0; i < 64; ++i) {
+        if (below > -1.0) below = std::nextafter(below, -2.0);
+        if (over < 1.0) over = std::nextafter(over, 2.0);
+        if (!above(below) || above(over)) return std::numeric_limits<double>::quiet_NaN();
+    }
+    return hi;
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -81,9 +109,36 @@ double angle_defect(const TriMesh& mesh, VH v)
     return 2 * M_PI - sum;
 }
 
-bool is_feature_edge(const TriMesh& mesh, EH e, double angle)
+// An edge's dihedral angle compared with a feature angle, as its cosine
+// against the cosine bound of that angle when there is one.
+struct feature_angle_test
 {
-    return mesh.status(e).locked() || std::fabs(mesh.dihedral_angle(e)) > angle;
+    explicit feature_angle_test(double angle_) : angle(angle_), bound(bound_of(angle_)) {}
+
+    // acos(c) > angle for a cosine clamped to [-1, 1].
+    bool above(double c) const { return bound == bound ? c < bound : std::acos(c) > angle; }
+
+    double angle;
+    double bound;
+
+private:
+    static double bound_of(double angle)
+    {
+        thread_local double known_angle = std::numeric_limits<double>::quiet_NaN(), known_bound = 0;
+        if (!(known_angle == angle)) {
+            known_bound = detail::cosine_bound(angle);
+            known_angle = angle;
+        }
+        return known_bound;
+    }
+};
+
+// |TriMesh::dihedral_angle| > angle: the angle is acos of
+// cos_dihedral_angle, whose 1 for a border edge or a face without area is
+// the angle 0 dihedral_angle gives there.
+bool is_feature_edge(const TriMesh& mesh, EH e, const feature_angle_test& test)
+{
+    return mesh.status(e).locked() || test.above(mesh.cos_dihedral_angle(mesh.halfedge_handle(e, 0)));
 }
 
 // Reads the vertex's current mark: a marked vertex that is neither locked nor
@@ -125,16 +180,16 @@ struct face_crosses
 
 // is_feature_edge through the faces' normals taken once: |dihedral_angle|
 // with the same operations.
-bool is_feature_edge(const TriMesh& mesh, EH e, double angle, const face_crosses& faces)
+bool is_feature_edge(const TriMesh& mesh, EH e, const feature_angle_test& test, const face_crosses& faces)
 {
     if (mesh.status(e).locked()) return true;
     const HH h = mesh.halfedge_handle(e, 0);
     const FH f = mesh.face_handle(h), g = mesh.face_handle(mesh.opposite_halfedge_handle(h));
-    if (!f.is_valid() || !g.is_valid()) return 0.0 > angle;
-    if (!faces.live[f.idx()] || !faces.live[g.idx()]) return is_feature_edge(mesh, e, angle);
+    if (!f.is_valid() || !g.is_valid()) return test.above(1.0);
+    if (!faces.live[f.idx()] || !faces.live[g.idx()]) return is_feature_edge(mesh, e, test);
     const double lengths = faces.length[f.idx()] * faces.length[g.idx()];
-    if (!(lengths > 0)) return 0.0 > angle;
-    return std::acos(std::max(-1.0, std::min(1.0, faces.cross[f.idx()].dot(faces.cross[g.idx()]) / lengths))) > angle;
+    if (!(lengths > 0)) return test.above(1.0);
+    return test.above(std::max(-1.0, std::min(1.0, faces.cross[f.idx()].dot(faces.cross[g.idx()]) / lengths)));
 }
 
 void mark_features(TriMesh& mesh, double feature_angle)
@@ -142,8 +197,9 @@ void mark_features(TriMesh& mesh, double feature_angle)
     const double angle = feature_angle * degrees;
     mesh.update_face_normals();
     const face_crosses faces(mesh);
+    const feature_angle_test test(angle);
     for (EH e : mesh.all_edges())
-        if (is_live(mesh, e)) mesh.status(e).set_feature(is_feature_edge(mesh, e, angle, faces));
+        if (is_live(mesh, e)) mesh.status(e).set_feature(is_feature_edge(mesh, e, test, faces));
     for (VH v : mesh.all_vertices())
         if (is_live(mesh, v)) mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
 }
@@ -162,9 +218,10 @@ void update_features(TriMesh& mesh, const std::vector<VH>& vertices, double feat
             for (EH e : mesh.ve_range(v)) edges.push_back(e.idx());
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const feature_angle_test test(angle);
     for (int i : edges) {
         const EH e(i);
-        mesh.status(e).set_feature(is_feature_edge(mesh, e, angle));
+        mesh.status(e).set_feature(is_feature_edge(mesh, e, test));
         ends.push_back(mesh.from_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
         ends.push_back(mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
     }
@@ -394,6 +451,18 @@ private:
     std::unordered_map<uint64_t, std::vector<int>> m_waiting;
 };
 
+// The cosine of the corner at p between the edges to q and r, with the
+// operations of TriMesh::cos_sector_angle for a halfedge from q to p whose
+// next one ends at r.
+double corner_cosine(const TV& p, const TV& q, const TV& r)
+{
+    const TV a = q - p;
+    const TV b = r - p;
+    const double lengths = a.length() * b.length();
+    if (!(lengths > 0)) return 1;
+    return std::max(-1.0, std::min(1.0, a.dot(b) / lengths));
+}
+
 bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_passes)
 {
     const double u = std::cos(angle_tol * degrees);
@@ -413,17 +482,20 @@ bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_p
                 continue;
             }
             const HH h0 = mesh.halfedge_handle(e, 0), h1 = mesh.halfedge_handle(e, 1);
-            const double cB0 = mesh.cos_sector_angle(h0), cB1 = mesh.cos_sector_angle(mesh.prev_halfedge_handle(h1));
-            const double cA0 = mesh.cos_sector_angle(mesh.prev_halfedge_handle(h0)), cA1 = mesh.cos_sector_angle(h1);
+            // h0 runs from A to B in the face ABC, h1 back in the face BAD.
+            const VH A = mesh.from_vertex_handle(h0), B = mesh.to_vertex_handle(h0);
+            const VH C = mesh.to_vertex_handle(mesh.next_halfedge_handle(h0));
+            const VH D = mesh.to_vertex_handle(mesh.next_halfedge_handle(h1));
+            const TV a = position(mesh, A), b = position(mesh, B), c = position(mesh, C), d = position(mesh, D);
+            // The corners' cosines as TriMesh::cos_sector_angle gives them
+            // at h0, prev(h1), prev(h0) and h1.
+            const double cB0 = corner_cosine(b, a, c), cB1 = corner_cosine(b, d, a);
+            const double cA0 = corner_cosine(a, c, b), cA1 = corner_cosine(a, b, d);
             // Convex at both ends of e: the two corners there sum to less than 180 degrees.
             if (!angles_sum_below(cB0, cB1, -1) || !angles_sum_below(cA0, cA1, -1)) continue;
             const bool coplanar = mesh.cos_dihedral_angle(h0) >= u;
             if (!coplanar && !angles_sum_below(cA0, cB0, u) && !angles_sum_below(cA1, cB1, u)) continue;
 
-            const VH A = mesh.from_vertex_handle(h0), B = mesh.to_vertex_handle(h0);
-            const VH C = mesh.to_vertex_handle(mesh.next_halfedge_handle(h0));
-            const VH D = mesh.to_vertex_handle(mesh.next_halfedge_handle(h1));
-            const TV a = position(mesh, A), b = position(mesh, B), c = position(mesh, C), d = position(mesh, D);
             if (std::min(quality(c, d, b), quality(c, d, a)) <= std::min(quality(b, a, c), quality(b, a, d))) continue;
             mesh.flip(e);
             candidates.add_around(mesh, e);
