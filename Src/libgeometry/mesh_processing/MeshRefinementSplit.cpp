@@ -133,7 +133,10 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
     Vector3f pA, pB;
     GetVertex(a, pA);
     GetVertex(b, pB);
-    const float fKey = (pA - pB).SquaredLength() * std::sqrt((EdgeScale(a) + EdgeScale(b)) * 0.5f);
+    // Without an edge scale the key is the squared length (the scale is 1).
+    const bool bScaled = m_bEdgeScaleFromVertexAlpha || m_pEdgeScaleUV != nullptr || m_pEdgeScale3D != nullptr;
+    const float fLength2 = (pA - pB).SquaredLength();
+    const float fKey = bScaled ? fLength2 * std::sqrt((EdgeScale(a) + EdgeScale(b)) * 0.5f) : fLength2;
     // Written so that a key that is not a number (a negative edge scale) is
     // never queued: the queue can only order comparable keys.
     if (!(fKey > m_fMaxEdgeLength * m_fMaxEdgeLength)) {
@@ -148,22 +151,29 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
         return false;
     }
 
+    // One list for every edge of the pass (the passes run on one thread).
     unsigned nEdgeV[2];
-    std::vector<unsigned> vIncidentTris;
+    thread_local std::vector<unsigned> vIncidentTris;
+    vIncidentTris.clear();
     m_pMesh->GetEdge(eID, nEdgeV, vIncidentTris);
 
-    // An edge between the ROI and the rest is a border edge and stays. The
-    // test asks the ROI triangle set rather than searching the work list:
-    // while the border is preserved, both hold the same triangles during this
-    // pass (the step fills the work list from the set; a split adds its new
-    // triangles to both; nothing leaves either before the pass ends), and the
-    // set answers in logarithmic time, where a search of the list would make
-    // large regions quadratic.
+    // An edge between the ROI and the rest is a border edge and stays, and so
+    // does an edge with any triangle outside the ROI. The test asks the ROI
+    // triangle set rather than searching the work list: while the border is
+    // preserved, both hold the same triangles during this pass (the step
+    // fills the work list from the set; a split adds its new triangles to
+    // both; nothing leaves either before the pass ends), and the set answers
+    // in logarithmic time, where a search of the list would make large
+    // regions quadratic. Each triangle is looked up once.
+    int nInROI = 0, nOutsideROI = 0;
     if (m_bPreserveROIBoundary) {
-        int nInROI = 0;
         for (unsigned tID : vIncidentTris) {
-            if (tID != IMesh::InvalidID && m_ROITriangles.count(tID) != 0) {
-                ++nInROI;
+            if (tID != IMesh::InvalidID) {
+                if (m_ROITriangles.count(tID) != 0) {
+                    ++nInROI;
+                } else {
+                    ++nOutsideROI;
+                }
             }
         }
         if (nInROI == 1) {
@@ -178,12 +188,8 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
         return false;
     }
 
-    if (m_bPreserveROIBoundary) {
-        for (unsigned tID : vIncidentTris) {
-            if (tID != IMesh::InvalidID && m_ROITriangles.count(tID) == 0) {
-                return false;
-            }
-        }
+    if (nOutsideROI > 0) {
+        return false;
     }
 
     if (m_bSplitThinTrianglesAtLongestSide && IsShortSideOfThinTriangle(a, b, vIncidentTris)) {

@@ -38,6 +38,7 @@
 namespace xgm {
 
 class BitSet;
+struct CloseCurveBands;
 class BorderEdgeCurveSet;
 class GSurface;
 class IParallelJobManager;
@@ -259,6 +260,12 @@ protected:
     bool RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, const std::set<unsigned>& hits,
                        std::vector<unsigned>& vROI, float fMaxLength, int nPasses, MeshChangeTracker* pTracker,
                        ProgressMonitor* pMonitor);
+    // The refined region's triangles near the intersection curves (of
+    // curves lying close together) split further, from the region's edge
+    // down to the level's.
+    bool RefineCloseCurveBands(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, std::set<unsigned>& region,
+                               float fRegionEdge, float fEdge, int nPasses, double dLimit,
+                               MeshChangeTracker* pTracker, ProgressMonitor* pMonitor);
     bool JoinSurfaces(bool bComplete, ProgressMonitor* pMonitor);
     // Removes the fins of a merged loop: triangles whose apex is a loop
     // vertex that lies on no other triangle.
@@ -444,6 +451,8 @@ private:
     bool m_bRefinementValid = false;
 
     std::unique_ptr<IntrCurveTraversal> m_pInputIntersection;
+    // The input intersection's curves where two lie close together.
+    std::shared_ptr<CloseCurveBands> m_pCloseBands;
     IMeshOctree* m_pTargetOctreeInput = nullptr;
     IMeshOctree* m_pToolOctreeInput = nullptr;
     std::vector<std::vector<unsigned>> m_TargetLoops, m_ToolLoops;

@@ -13,9 +13,28 @@ namespace xgm {
 // curve of every segment and returns the number of curves.
 unsigned ConnectIntersectionSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve);
 
-// The least distance between two distinct curves (from the end points of
-// each segment to the segments of the other curves); 0 when there are fewer
-// than two curves.
-float IntersectionCurveGap(const std::vector<Wm4::Segment3f>& vSegments);
+// The gap of every segment: its least distance to the segments of the other
+// curves (from the end points of each to the other), where that is below
+// fReach; FLT_MAX where no other curve comes that close, and for every
+// segment when there are fewer than two curves.
+std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach);
+
+// The intersection curves of inputs that cross along two curves lying close
+// together, as taken at the first level that needed them: the triangles
+// around the curves come down to a third of the least gap between two
+// curves, the rest of the crossing region keeps the level's edge. Later
+// levels scale both edges with the level's.
+struct CloseCurveBands
+{
+    // The computation (validation count) they were measured for, and
+    // whether its curves lie close together.
+    int nValidation = -1;
+    bool bTaken = false;
+    std::vector<Wm4::Segment3f> vSegments;
+    // The edge around the curves (the level's edge from then on) and the
+    // edge the rest of the crossing region keeps, at the level taken.
+    float fEdge = 0.0f;
+    float fRegionEdge = 0.0f;
+};
 
 }  // namespace xgm

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
@@ -118,6 +120,11 @@ double EstimateRefinedTriangles(const VFTriangleMesh& mesh, const std::set<unsig
     return dCount;
 }
 
+// Crossing regions of curves lying close together that refining whole to a
+// third of the gap would split into at most this many triangles are refined
+// whole; larger ones only around the curves.
+constexpr double kWholeCloseRegionTriangles = 30000.0;
+
 }  // namespace
 
 double MeshBoolean::RefineTriangleBudget() const
@@ -154,19 +161,18 @@ void MeshBoolean::CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::ve
     }
 }
 
-bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
-                                const std::set<unsigned>& hits, std::vector<unsigned>& vROI, float fMaxLength,
-                                int nPasses, MeshChangeTracker* pTracker, ProgressMonitor* pMonitor)
-{
-    // 1. The hit triangles and every triangle sharing a vertex with one.
-    const std::set<unsigned> roi = HitRegion(mesh, hits);
-    std::vector<unsigned> vStart(roi.begin(), roi.end());
+namespace {
 
-    // 2. Split-only refinement of the region.
-    MeshRefinement refine;
+// A split-only refinement of the region to the length: the region's border,
+// the mesh boundary and (when asked) the face group borders stay.
+void SetUpSplitRefinement(MeshRefinement& refine, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                          IParallelJobManager* pJobManager, MeshChangeTracker* pTracker,
+                          const std::vector<unsigned>& vRegion, bool bConstrainBoundaries, bool bPreserveGroups,
+                          float fMaxLength)
+{
     refine.Initialize(&mesh, nullptr);
-    if (m_pJobManager != nullptr) {
-        refine.SetJobManager(m_pJobManager);
+    if (pJobManager != nullptr) {
+        refine.SetJobManager(pJobManager);
     }
     for (UVLayerMesh& layer : vUVLayers) {
         refine.AddUVLayer(&layer);
@@ -176,11 +182,11 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     if (pTracker != nullptr) {
         refine.SetChangeTracker(pTracker);
     }
-    refine.SetROI(vStart, pTracker != nullptr);
-    if (m_bConstrainBoundaries) {
+    refine.SetROI(vRegion, pTracker != nullptr);
+    if (bConstrainBoundaries) {
         refine.ConstrainBoundaryEdges(true);
     }
-    refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
+    refine.SetPreserveGroupBoundaries(bPreserveGroups);
     refine.SetSmoothingAlpha(0.0f);
     refine.SetEdgeLengthRange(0.0f, fMaxLength);
     refine.SetSplitInterpolation(0);
@@ -196,6 +202,94 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     // through itself at every level. Split at their longest sides only, they
     // come under the level's length without slivers.
     refine.SetSplitThinTrianglesAtLongestSide(true);
+}
+
+// The segments of the intersection curves, looked up by cells of the reach:
+// each segment is listed in every cell its box, grown by the reach, meets, so
+// that a point's own cell lists every segment within reach of it.
+class CurveSegmentCells
+{
+public:
+    CurveSegmentCells(const std::vector<Wm4::Segment3f>& vSegments, float fReach) : m_fReach(fReach)
+    {
+        for (const Wm4::Segment3f& segment : vSegments) {
+            const Wm4::Vector3f a = segment.GetNegEnd(), b = segment.GetPosEnd();
+            std::array<long long, 3> lo, hi;
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = Cell(std::min(a[k], b[k]) - fReach);
+                hi[k] = Cell(std::max(a[k], b[k]) + fReach);
+            }
+            // A segment far longer than the reach (along a coarse box's
+            // face) is listed apart instead: every point measures it.
+            const double dCells = (double)(hi[0] - lo[0] + 1) * (double)(hi[1] - lo[1] + 1) * (double)(hi[2] - lo[2] + 1);
+            if (!(dCells <= 512.0)) {
+                m_vEverywhere.push_back(&segment);
+                continue;
+            }
+            for (long long x = lo[0]; x <= hi[0]; ++x) {
+                for (long long y = lo[1]; y <= hi[1]; ++y) {
+                    for (long long z = lo[2]; z <= hi[2]; ++z) {
+                        m_Cells[{x, y, z}].push_back(&segment);
+                    }
+                }
+            }
+        }
+    }
+
+    bool WithinReach(const Wm4::Vector3f& p) const
+    {
+        const float fReach2 = m_fReach * m_fReach;
+        auto near = [&](const Wm4::Segment3f* pSeg) {
+            const float t = std::max(-pSeg->Extent, std::min(pSeg->Extent, (p - pSeg->Origin).Dot(pSeg->Direction)));
+            return (pSeg->Origin + pSeg->Direction * t - p).SquaredLength() <= fReach2;
+        };
+        for (const Wm4::Segment3f* pSeg : m_vEverywhere) {
+            if (near(pSeg)) {
+                return true;
+            }
+        }
+        auto it = m_Cells.find({Cell(p[0]), Cell(p[1]), Cell(p[2])});
+        if (it != m_Cells.end()) {
+            for (const Wm4::Segment3f* pSeg : it->second) {
+                if (near(pSeg)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    // (Clamped, so that no coordinate gives a cell out of range.)
+    long long Cell(float x) const
+    {
+        const double c = std::floor((double)x / (double)m_fReach);
+        return c > -1e15 && c < 1e15 ? (long long)c : c >= 1e15 ? (long long)1e15 : (long long)-1e15;
+    }
+
+    float m_fReach;
+    std::map<std::array<long long, 3>, std::vector<const Wm4::Segment3f*>> m_Cells;
+    std::vector<const Wm4::Segment3f*> m_vEverywhere;
+};
+
+}  // namespace
+
+bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                const std::set<unsigned>& hits, std::vector<unsigned>& vROI, float fMaxLength,
+                                int nPasses, MeshChangeTracker* pTracker, ProgressMonitor* pMonitor)
+{
+    // 1. The hit triangles and every triangle sharing a vertex with one.
+    const std::set<unsigned> roi = HitRegion(mesh, hits);
+    std::vector<unsigned> vStart(roi.begin(), roi.end());
+
+    // 2. Split-only refinement of the region: where the curves lie close
+    // together, first to the edge the rest of the region keeps.
+    const bool bBands = m_pCloseBands && m_pCloseBands->bTaken;
+    const float fRegionEdge =
+        bBands ? std::max(fMaxLength, m_pCloseBands->fRegionEdge * (fMaxLength / m_pCloseBands->fEdge)) : fMaxLength;
+    MeshRefinement refine;
+    SetUpSplitRefinement(refine, mesh, vUVLayers, m_pJobManager, pTracker, vStart, m_bConstrainBoundaries,
+                         m_bPreserveGroupBoundaryEdges, fRegionEdge);
 
     // 3. Every pass splits the region's edges longer than the maximum. A
     // pass that splits nothing leaves nothing for the next ones; a region
@@ -218,14 +312,98 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
             break;
         }
     }
+    std::set<unsigned> region = refine.GetROITriangleSet();
+    if (bBands && !RefineCloseCurveBands(mesh, vUVLayers, region, fRegionEdge, fMaxLength, nPasses, dLimit, pTracker,
+                                         pMonitor)) {
+        return false;
+    }
     // 4-5. The refined region and its normals.
-    vROI = refine.GetROI();
+    vROI.clear();
+    for (unsigned t : region) {
+        if (mesh.IsTriangle(t)) {
+            vROI.push_back(t);
+        }
+    }
     m_dRefinedRegionTriangles += (double)vROI.size();
     const std::vector<unsigned> vVertices = TriangleVertices(mesh, vROI);
     if (pTracker != nullptr) {
         pTracker->MarkVerticesModified(vVertices);
     }
     ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
+    return true;
+}
+
+bool MeshBoolean::RefineCloseCurveBands(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                        std::set<unsigned>& region, float fRegionEdge, float fEdge, int nPasses,
+                                        double dLimit, MeshChangeTracker* pTracker, ProgressMonitor* pMonitor)
+{
+    // Where two curves of the intersection lie close together, the bands the
+    // cut strips around them must stay apart, and the join works to an edge
+    // of a third of their gap along every curve: the triangles around the
+    // curves come down to that edge, halving the edge at each step over the
+    // triangles within reach of the curves, so that the rest of the crossing
+    // region keeps its own edge and the edge grows back gradually away from
+    // the curves. The triangles crossing a curve lie within their own size
+    // of it, and the reach of three times the step's starting edge takes
+    // them and the join's rings beside them.
+    const std::vector<Wm4::Segment3f>& vSegments = m_pCloseBands->vSegments;
+    float fFrom = fRegionEdge;
+    while (fFrom > fEdge) {
+        // (A last step of less than a third goes straight to the edge.)
+        const float fTo = 0.5f * fFrom < 1.5f * fEdge ? fEdge : 0.5f * fFrom;
+        const CurveSegmentCells cells(vSegments, 3.0f * fFrom);
+        BitSet measured(mesh.GetMaxVertexID()), near(mesh.GetMaxVertexID());
+        auto isNear = [&](unsigned v) {
+            if (!measured.Get(v)) {
+                measured.Set(v);
+                Wm4::Vector3f p;
+                mesh.GetVertex(v, p);
+                if (cells.WithinReach(p)) {
+                    near.Set(v);
+                }
+            }
+            return near.Get(v);
+        };
+        std::set<unsigned> band;
+        for (unsigned t : region) {
+            if (!mesh.IsTriangle(t)) {
+                continue;
+            }
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            if (isNear(pTri[0]) || isNear(pTri[1]) || isNear(pTri[2])) {
+                band.insert(band.end(), t);
+            }
+        }
+        if (band.empty()) {
+            break;
+        }
+        DebugPrintf("[MeshBoolean::UpdateRefinement] %d triangles near the curves split to edge %g\n",
+                    (int)band.size(), fTo);
+        MeshRefinement refine;
+        SetUpSplitRefinement(refine, mesh, vUVLayers, m_pJobManager, pTracker,
+                             std::vector<unsigned>(band.begin(), band.end()), m_bConstrainBoundaries,
+                             m_bPreserveGroupBoundaryEdges, fTo);
+        // Halving takes a few passes (the splits' new edges wait for the next).
+        for (int i = 0; i < std::max(nPasses, 8); ++i) {
+            const unsigned nBefore = mesh.GetTriangleCount();
+            refine.RefineStep(pMonitor);
+            m_dRefineTrianglesLookedAt += (double)refine.GetLastSplitPassTriangleCount();
+            if (IsCancelled(pMonitor)) {
+                return false;
+            }
+            if ((double)mesh.GetTriangleCount() > dLimit) {
+                DebugPrintf("[MeshBoolean::UpdateRefinement] the refinement passed %.0f triangles: stopped\n", dLimit);
+                m_bRefineBudgetExceeded = true;
+                return false;
+            }
+            if (mesh.GetTriangleCount() == nBefore) {
+                break;
+            }
+        }
+        const std::set<unsigned>& refined = refine.GetROITriangleSet();
+        region.insert(refined.begin(), refined.end());
+        fFrom = fTo;
+    }
     return true;
 }
 
@@ -239,25 +417,44 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
     // cylinder through a box near its edge, a sphere cut by two faces near a
     // corner): at a level edge near half their gap, the bands the cut strips
     // around the curves meet, one side's loops run together into one and no
-    // level pairs them. The edge comes down to a third of the gap, so that
-    // kept triangles stand between the bands, where that refinement stays
-    // within the budget (curves all but touching keep the level's edge).
-    // Only where the crossing is coarse enough to measure every segment
-    // against the others.
-    if (m_pInputIntersection->m_Hits1.size() + m_pInputIntersection->m_Hits2.size() <= 4000) {
+    // level pairs them. The level's edge comes down to a third of the gap, so
+    // that kept triangles stand between the bands, but only around the
+    // curves: the rest of the crossing region keeps the level's edge
+    // (RefineCloseCurveBands). Taken where refining the whole region to that
+    // edge would stay within the budget (curves all but touching keep the
+    // level's edge), and only where the crossing is coarse enough to trace
+    // its curves; the gap is measured between the segments of distinct
+    // curves that come within three level edges of each other.
+    if (!m_pCloseBands || m_pCloseBands->nValidation != m_nValidationCount) {
+        m_pCloseBands = std::make_shared<CloseCurveBands>();
+        m_pCloseBands->nValidation = m_nValidationCount;
+    }
+    CloseCurveBands& bands = *m_pCloseBands;
+    if (!bands.bTaken && m_pInputIntersection->m_Hits1.size() + m_pInputIntersection->m_Hits2.size() <= 4000) {
         ValidateIntersection(true);
         const std::vector<Wm4::Segment3f>* pSegments = m_pInputIntersection->m_pSegments.get();
-        const float fGap = pSegments != nullptr && pSegments->size() <= 4000 ? IntersectionCurveGap(*pSegments) : 0.0f;
-        const float fEdge = fGap / 3.0f;
-        if (fGap > 0.0f && m_fTargetEdgeLength > fEdge) {
-            const double dCapped =
-                EstimateRefinedTriangles(*m_pTarget->GetMesh(),
-                                         HitRegion(*m_pTarget->GetMesh(), m_pInputIntersection->m_Hits1), fEdge) +
-                EstimateRefinedTriangles(*m_pTool->GetMesh(),
-                                         HitRegion(*m_pTool->GetMesh(), m_pInputIntersection->m_Hits2), fEdge);
-            if (dCapped <= RefineTriangleBudget()) {
-                DebugPrintf("[MeshBoolean::UpdateRefinement] curves %g apart: the level edge %g comes down to %g\n",
-                            fGap, m_fTargetEdgeLength, fEdge);
+        const float L = m_fTargetEdgeLength;
+        if (pSegments != nullptr && pSegments->size() <= 4000 && L > 0.0f && std::isfinite(L)) {
+            const std::vector<float> vGaps = IntersectionCurveGaps(*pSegments, 3.0f * L);
+            const float fGap = vGaps.empty() ? FLT_MAX : *std::min_element(vGaps.begin(), vGaps.end());
+            const float fEdge = fGap / 3.0f;
+            const double dWhole =
+                fGap > 0.0f && fEdge < L
+                    ? EstimateRefinedTriangles(*m_pTarget->GetMesh(),
+                                               HitRegion(*m_pTarget->GetMesh(), m_pInputIntersection->m_Hits1), fEdge) +
+                          EstimateRefinedTriangles(*m_pTool->GetMesh(),
+                                                   HitRegion(*m_pTool->GetMesh(), m_pInputIntersection->m_Hits2), fEdge)
+                    : std::numeric_limits<double>::infinity();
+            bands.bTaken = dWhole <= RefineTriangleBudget();
+            if (bands.bTaken) {
+                DebugPrintf("[MeshBoolean::UpdateRefinement] curves %g apart: the level edge %g comes down to %g "
+                            "around the curves\n",
+                            fGap, L, fEdge);
+                bands.vSegments = *pSegments;
+                bands.fEdge = fEdge;
+                // A region that small at the gap's edge costs no more whole
+                // than its bands do: it comes down to the gap's edge whole.
+                bands.fRegionEdge = dWhole <= kWholeCloseRegionTriangles ? fEdge : L;
                 m_fTargetEdgeLength = fEdge;
                 const float fLongest = std::max(m_fTargetAvgEdge, m_fToolAvgEdge);
                 m_nRefineSteps = std::max(m_nRefineSteps, (int)(fLongest / fEdge) + 2);

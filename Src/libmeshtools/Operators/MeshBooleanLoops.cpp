@@ -220,25 +220,73 @@ unsigned ConnectIntersectionSegments(const std::vector<Wm4::Segment3f>& vSegment
     return ConnectSegments(vSegments, vCurve);
 }
 
-float IntersectionCurveGap(const std::vector<Wm4::Segment3f>& vSegments)
+std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach)
 {
+    const size_t n = vSegments.size();
+    std::vector<float> vGap(n, FLT_MAX);
     std::vector<unsigned> vCurve;
-    if (ConnectSegments(vSegments, vCurve) < 2) {
-        return 0.0f;
+    if (!(fReach > 0.0f) || !std::isfinite(fReach) || ConnectSegments(vSegments, vCurve) < 2) {
+        return vGap;
     }
-    float fBest = FLT_MAX;
-    for (size_t i = 0; i < vSegments.size(); ++i) {
-        const Wm4::Vector3f vEnds[2] = {vSegments[i].GetNegEnd(), vSegments[i].GetPosEnd()};
-        for (size_t j = 0; j < vSegments.size(); ++j) {
-            if (vCurve[j] == vCurve[i]) {
+    // The segments' boxes swept along the axis their centres spread furthest
+    // on: only pairs of distinct curves whose boxes come within the reach of
+    // each other are measured.
+    std::vector<Wm4::Vector3f> vLo(n), vHi(n);
+    Wm4::Vector3f vCentreLo(FLT_MAX, FLT_MAX, FLT_MAX), vCentreHi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (size_t i = 0; i < n; ++i) {
+        const Wm4::Vector3f a = vSegments[i].GetNegEnd(), b = vSegments[i].GetPosEnd();
+        for (int k = 0; k < 3; ++k) {
+            vLo[i][k] = std::min(a[k], b[k]);
+            vHi[i][k] = std::max(a[k], b[k]);
+            vCentreLo[k] = std::min(vCentreLo[k], vSegments[i].Origin[k]);
+            vCentreHi[k] = std::max(vCentreHi[k], vSegments[i].Origin[k]);
+        }
+    }
+    int nAxis = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (vCentreHi[k] - vCentreLo[k] > vCentreHi[nAxis] - vCentreLo[nAxis]) {
+            nAxis = k;
+        }
+    }
+    std::vector<unsigned> vOrder(n);
+    for (size_t i = 0; i < n; ++i) {
+        vOrder[i] = (unsigned)i;
+    }
+    std::sort(vOrder.begin(), vOrder.end(), [&](unsigned a, unsigned b) {
+        return vLo[a][nAxis] < vLo[b][nAxis] || (vLo[a][nAxis] == vLo[b][nAxis] && a < b);
+    });
+    const float fReach2 = fReach * fReach;
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned i = vOrder[k];
+        const float fEnd = vHi[i][nAxis] + fReach;
+        for (size_t m = k + 1; m < n && vLo[vOrder[m]][nAxis] <= fEnd; ++m) {
+            const unsigned j = vOrder[m];
+            if (vCurve[i] == vCurve[j]) {
                 continue;
             }
-            for (const Wm4::Vector3f& p : vEnds) {
-                fBest = std::min(fBest, SquaredDistanceToSegment(p, vSegments[j]));
+            bool bApart = false;
+            for (int c = 0; c < 3 && !bApart; ++c) {
+                bApart = vLo[j][c] > vHi[i][c] + fReach || vLo[i][c] > vHi[j][c] + fReach;
+            }
+            if (bApart) {
+                continue;
+            }
+            const float fD2 = std::min(std::min(SquaredDistanceToSegment(vSegments[i].GetNegEnd(), vSegments[j]),
+                                                SquaredDistanceToSegment(vSegments[i].GetPosEnd(), vSegments[j])),
+                                       std::min(SquaredDistanceToSegment(vSegments[j].GetNegEnd(), vSegments[i]),
+                                                SquaredDistanceToSegment(vSegments[j].GetPosEnd(), vSegments[i])));
+            if (fD2 < fReach2) {
+                vGap[i] = std::min(vGap[i], fD2);
+                vGap[j] = std::min(vGap[j], fD2);
             }
         }
     }
-    return std::sqrt(fBest);
+    for (float& fGap : vGap) {
+        if (fGap < FLT_MAX) {
+            fGap = std::sqrt(fGap);
+        }
+    }
+    return vGap;
 }
 
 void MeshBoolean::DropCutIslands()

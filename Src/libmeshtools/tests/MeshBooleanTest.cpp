@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "Core/ToolManParallelJobManager2.h"
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
+#include "Operators/MeshBooleanCurves.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -977,6 +981,117 @@ TEST(MeshBooleanScheduleTest, CoarseInputsTakeTheirEdgeLengthFromTheOverlap)
     op.SetSurfaceB(in.pTool);
     ASSERT_TRUE(op.Validate());
     EXPECT_FALSE(op.GetCoarseInputs());
+}
+
+// The gap of each intersection segment to the other curves, against every
+// pair measured: closed polylines (the curves) drawn at random in a box, some
+// lying close together, and a reach that leaves the far pairs out. A curve
+// alone has no gap.
+TEST(MeshBooleanScheduleTest, CurveGapsMatchEveryPairMeasured)
+{
+    auto segment = [](const V3& a, const V3& b) {
+        V3 d = b - a;
+        const float fLength = d.Normalize();
+        return Wm4::Segment3f((a + b) * 0.5f, d, 0.5f * fLength);
+    };
+    // The distance from the point to the segment, in doubles.
+    auto distance = [](const V3& p, const V3& a, const V3& b) {
+        const double ab[3] = {(double)b[0] - a[0], (double)b[1] - a[1], (double)b[2] - a[2]};
+        const double ap[3] = {(double)p[0] - a[0], (double)p[1] - a[1], (double)p[2] - a[2]};
+        const double dLen2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+        double t = dLen2 > 0.0 ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / dLen2 : 0.0;
+        t = std::max(0.0, std::min(1.0, t));
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double e = ap[k] - t * ab[k];
+            d2 += e * e;
+        }
+        return std::sqrt(d2);
+    };
+    {
+        std::vector<Wm4::Segment3f> vOne = {segment(V3(0, 0, 0), V3(1, 0, 0)), segment(V3(1, 0, 0), V3(1, 1, 0)),
+                                            segment(V3(1, 1, 0), V3(0, 0, 0))};
+        for (float fGap : xgm::IntersectionCurveGaps(vOne, 10.0f)) {
+            EXPECT_EQ(fGap, FLT_MAX);
+        }
+    }
+    for (unsigned nSeed = 1; nSeed <= 20; ++nSeed) {
+        std::mt19937 rng(nSeed);
+        std::uniform_real_distribution<float> coord(0.0f, 10.0f), offset(-0.3f, 0.3f);
+        std::uniform_int_distribution<int> sides(3, 12), curves(2, 6);
+        std::vector<Wm4::Segment3f> vSegments;
+        std::vector<std::pair<V3, V3>> vEnds;
+        std::vector<int> vCurve;
+        const int nCurves = curves(rng);
+        for (int c = 0; c < nCurves; ++c) {
+            // A loop round a centre, some of them near the previous one.
+            const V3 centre = c > 0 && nSeed % 2 == 0 ? vEnds.back().first + V3(offset(rng), offset(rng), 1.0f)
+                                                      : V3(coord(rng), coord(rng), coord(rng));
+            const int n = sides(rng);
+            std::vector<V3> vPoints;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2.0 * kPi * i / n;
+                vPoints.push_back(centre + V3(2.0f * (float)std::cos(a), 2.0f * (float)std::sin(a), offset(rng)));
+            }
+            for (int i = 0; i < n; ++i) {
+                vEnds.emplace_back(vPoints[i], vPoints[(i + 1) % n]);
+                vSegments.push_back(segment(vPoints[i], vPoints[(i + 1) % n]));
+                vCurve.push_back(c);
+            }
+        }
+        const float fReach = 1.5f;
+        const std::vector<float> vGaps = xgm::IntersectionCurveGaps(vSegments, fReach);
+        ASSERT_EQ(vGaps.size(), vSegments.size());
+        for (size_t i = 0; i < vSegments.size(); ++i) {
+            double dBest = DBL_MAX;
+            for (size_t j = 0; j < vSegments.size(); ++j) {
+                if (vCurve[j] == vCurve[i]) {
+                    continue;
+                }
+                dBest = std::min({dBest, distance(vEnds[i].first, vEnds[j].first, vEnds[j].second),
+                                  distance(vEnds[i].second, vEnds[j].first, vEnds[j].second),
+                                  distance(vEnds[j].first, vEnds[i].first, vEnds[i].second),
+                                  distance(vEnds[j].second, vEnds[i].first, vEnds[i].second)});
+            }
+            if (dBest < fReach - 1e-3) {
+                EXPECT_NEAR(vGaps[i], dBest, 1e-4 * (1.0 + dBest)) << "seed " << nSeed << " segment " << i;
+            } else if (dBest > fReach + 1e-3) {
+                EXPECT_EQ(vGaps[i], FLT_MAX) << "seed " << nSeed << " segment " << i;
+            }
+        }
+    }
+}
+
+// Two bars 2 apart through a coarse box (12 triangles each): the loops where
+// they enter and leave the box lie 2 apart, and the level edge comes down to
+// a third of that, but only around the curves; the box's large faces keep
+// the level's edge (splitting both inputs' crossing regions whole to a third
+// makes about 210,000 triangles; the bands about 70,000). The difference is
+// still the boolean.
+TEST(MeshBooleanScheduleTest, CurvesCloseTogetherRefineOnlyTheBandsAroundThem)
+{
+    auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(40, 40, 40), 1); });
+    auto pTool = MakeSurface([](auto& m) {
+        AddBox(m, V3(-5, 5, 5), V3(45, 11, 11), 1);
+        AddBox(m, V3(-5, 13, 5), V3(45, 19, 11), 1);
+    });
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetOperationType(MeshBoolean::Difference);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    EXPECT_NEAR(op.GetTargetEdgeLength(), 2.0f * std::pow(0.75f, (float)(op.GetLevelsTried() - 1)) / 3.0f, 1e-4f);
+    EXPECT_LT(op.GetRefinedRegionTriangles(), 100000.0 * op.GetLevelsTried());
+    change.Apply(*pTarget, true, true, false);
+    const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+    EXPECT_TRUE(MeshUtils::IsClosed(result));
+    EXPECT_EQ(booltest::CountNonManifoldEdges(result), 0);
+    const double dExact = 64000.0 - 2 * 40 * 36;
+    EXPECT_NEAR(booltest::SignedVolume(result), dExact, 0.005 * dExact);
 }
 
 TEST(MeshBooleanScheduleTest, AFailingLevelRetriesFinerUpToMaxDepthPlusOneLevels)
