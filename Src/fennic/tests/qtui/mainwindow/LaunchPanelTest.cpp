@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QUrlQuery>
