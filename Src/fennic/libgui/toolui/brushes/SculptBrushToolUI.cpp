@@ -97,51 +97,49 @@ InteractionResult SculptBrushToolUI::OnKeyEvent(const KeyEvent& event)
     return OnBrushKeyEvent(event);
 }
 
-InteractionHandler* SculptBrushToolUI::ToolInput() const
+template <class TEvent>
+InteractionResult SculptBrushToolUI::PassToTool(InteractionResult (InteractionHandler::*handle)(const TEvent&),
+                                                const TEvent& event)
 {
-    return dynamic_cast<InteractionHandler*>(m_pSculptTool.get());
+    // The surface brush handles its own input; the volume brush's UI
+    // overrides every handler.
+    InteractionHandler* pInput = dynamic_cast<InteractionHandler*>(m_pSculptTool.get());
+    return pInput != nullptr ? (pInput->*handle)(event) : InteractionResult();
 }
 
 InteractionResult SculptBrushToolUI::OnBrushMouseDown(const MouseEvent& event)
 {
-    InteractionHandler* pInput = ToolInput();
-    return pInput != nullptr ? pInput->OnMouseDown(event) : InteractionResult();
+    return PassToTool(&InteractionHandler::OnMouseDown, event);
 }
 
 InteractionResult SculptBrushToolUI::OnBrushMouseDrag(const MouseEvent& event)
 {
-    InteractionHandler* pInput = ToolInput();
-    return pInput != nullptr ? pInput->OnMouseDrag(event) : InteractionResult();
+    return PassToTool(&InteractionHandler::OnMouseDrag, event);
 }
 
 InteractionResult SculptBrushToolUI::OnBrushMouseUp(const MouseEvent& event)
 {
-    InteractionHandler* pInput = ToolInput();
-    return pInput != nullptr ? pInput->OnMouseUp(event) : InteractionResult();
+    return PassToTool(&InteractionHandler::OnMouseUp, event);
 }
 
 InteractionResult SculptBrushToolUI::OnBrushMouseMove(const MouseEvent& event)
 {
-    InteractionHandler* pInput = ToolInput();
-    return pInput != nullptr ? pInput->OnMouseMove(event) : InteractionResult();
+    return PassToTool(&InteractionHandler::OnMouseMove, event);
 }
 
 InteractionResult SculptBrushToolUI::OnBrushMouseHeld(const MouseEvent& event)
 {
-    InteractionHandler* pInput = ToolInput();
-    return pInput != nullptr ? pInput->OnMouseHeld(event) : InteractionResult();
+    return PassToTool(&InteractionHandler::OnMouseHeld, event);
 }
 
 InteractionResult SculptBrushToolUI::OnBrushMouseWheel(const SlideEvent& event)
 {
-    InteractionHandler* pInput = ToolInput();
-    return pInput != nullptr ? pInput->OnMouseWheel(event) : InteractionResult();
+    return PassToTool(&InteractionHandler::OnMouseWheel, event);
 }
 
 InteractionResult SculptBrushToolUI::OnBrushKeyEvent(const KeyEvent& event)
 {
-    InteractionHandler* pInput = ToolInput();
-    return pInput != nullptr ? pInput->OnKeyEvent(event) : InteractionResult();
+    return PassToTool(&InteractionHandler::OnKeyEvent, event);
 }
 
 InteractionResult SculptBrushToolUI::WheelBrush(SculptBrushTool& tool, const SlideEvent& event)

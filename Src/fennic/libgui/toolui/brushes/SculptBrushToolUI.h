@@ -101,8 +101,9 @@ protected:
     void PickColorAt(const Wm4::Vector3f& vAt);
 
 private:
-    /// The bound tool as an input handler; null for a tool without input handling.
-    InteractionHandler* ToolInput() const;
+    /// Hands the event to the bound tool when it handles input itself.
+    template <class TEvent>
+    InteractionResult PassToTool(InteractionResult (InteractionHandler::*handle)(const TEvent&), const TEvent& event);
 
     std::shared_ptr<SculptBrushTool> m_pSculptTool;
     SymmetryPlaneEditing m_PlaneEditing;
