@@ -224,6 +224,10 @@ std::string BooleanTool::GetFailureText() const
     if (m_pBoolean->GetInputsApart()) {
         return "The objects do not touch, so there is no seam to join them along. Nothing was changed.";
     }
+    if (m_pBoolean->GetFacesInOnePlane()) {
+        return "The objects have faces lying on each other in one plane, and their surfaces could not be joined "
+               "soundly there at any refinement level. Nothing was changed.";
+    }
     if (m_pBoolean->GetResultUnsound()) {
         return "The boolean of these objects did not come out as a sound solid at any refinement level (it was open, "
                "crossed itself or had a volume the operation cannot give). Nothing was changed.";

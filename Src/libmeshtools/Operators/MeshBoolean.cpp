@@ -558,6 +558,7 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         if (m_bInputsOnlyTouch) {
             DebugPrintf("[MeshBoolean::Validate] the inputs only touch\n");
         }
+        m_bFacesInOnePlane = !m_bInputsOnlyTouch && (m_bResultUnsound || m_bJoinFailed) && InputsShareFacePlanes();
     }
     if (m_nVerbosity > 0) {
         DebugPrintf("  [MeshBoolean::Validate] loop-join time: %f\n", times.dJoin);
@@ -584,6 +585,7 @@ bool MeshBoolean::StartComputation()
     m_bResultUnsound = false;
     m_bLevelUnsound = false;
     m_bJoinFailed = false;
+    m_bFacesInOnePlane = false;
     if (m_pTarget && m_pTool && m_pTarget->GetMesh() != nullptr && m_pTool->GetMesh() != nullptr) {
         MeasureInputs();
     }

@@ -183,6 +183,10 @@ public:
     // Whether the last computation cut the inputs but joined their cut loops
     // at no level (loops left unpaired, nothing kept to join).
     bool GetJoinFailed() const { return m_bJoinFailed; }
+    // Whether such a failure (unsound or not joined) was of inputs with faces
+    // lying on each other in one plane (coplanar faces facing either way),
+    // where the seam runs along the shared plane.
+    bool GetFacesInOnePlane() const { return m_bFacesInOnePlane; }
     // The volumes of the closed inputs (0 for an open one), measured when a
     // computation starts.
     double GetTargetVolume() const { return m_dTargetVolume; }
@@ -214,6 +218,10 @@ public:
     // Cuts away the patches of kept triangles left inside the cut band (each
     // with a loop of its own) on a side with more loops than curves.
     void DropCutIslands();
+    // Closes the loops left unpaired on one side, where the other side's
+    // piece at a small crossing curve lay wholly within its cut band; true
+    // when every such loop was closed.
+    bool CapUnpairedLoops(const std::vector<unsigned>& vTargetLoops, const std::vector<unsigned>& vToolLoops);
     // Test access: copies the meshes into the working meshes and sets the cut loops the pairing works on.
     void SetLoopsForMatching(const VFTriangleMesh& targetMesh, const std::vector<std::vector<unsigned>>& vTargetLoops,
                              const VFTriangleMesh& toolMesh, const std::vector<std::vector<unsigned>>& vToolLoops);
@@ -343,6 +351,9 @@ protected:
     static double SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoint);
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
+    // Whether a crossing triangle of one input lies in the plane of one of
+    // the other's and overlaps it.
+    bool InputsShareFacePlanes() const;
     // Closed inputs without a crossing triangle: whether one lies inside
     // the other (a vertex of either inside the other).
     bool InputsNested() const;
@@ -463,6 +474,8 @@ private:
     std::unique_ptr<MeshBoundaryMerge> m_pMerge;
     std::shared_ptr<BorderEdgeCurveSet> m_pTargetGroupBorders, m_pToolGroupBorders;
     std::vector<unsigned> m_UnmatchedTargetLoops, m_UnmatchedToolLoops;
+    // The patches CapUnpairedLoops made on the working target and tool.
+    std::vector<unsigned> m_vTargetCapTriangles, m_vToolCapTriangles;
     int m_nVerbosity = 2;
 
     int m_nLastJoinSteps = 0;
@@ -481,6 +494,7 @@ private:
     bool m_bResultUnsound = false;
     bool m_bLevelUnsound = false;
     bool m_bJoinFailed = false;
+    bool m_bFacesInOnePlane = false;
     // The worked regions of the last welded result, the triangles of its
     // appended tool part, and those the weld and the crease splits made or
     // changed.

@@ -614,6 +614,66 @@ bool MeshBoolean::InputsOnlyTouch() const
            !reachesInto(tool, m_pInputIntersection->m_Hits2, targetOctree);
 }
 
+bool MeshBoolean::InputsShareFacePlanes() const
+{
+    // Faces laid on each other (a part set flush on another's face, or two
+    // parts sharing a face plane side by side): the seam runs along the
+    // shared plane, where the crossing triangles of both lie in one plane.
+    if (!m_pInputIntersection || m_pInputIntersection->m_Hits1.empty() || m_pInputIntersection->m_Hits2.empty()) {
+        return false;
+    }
+    const VFTriangleMesh& target = *m_pTarget->GetMesh();
+    const VFTriangleMesh& tool = *m_pTool->GetMesh();
+    IMeshOctree& toolOctree = m_pTool->GetOctree();
+    const std::set<unsigned>& toolHits = m_pInputIntersection->m_Hits2;
+    std::vector<unsigned> vCandidates;
+    for (unsigned t : m_pInputIntersection->m_Hits1) {
+        if (!target.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3d a[3];
+        target.GetTriVertices(t, a);
+        const Wm4::Vector3d na = (a[1] - a[0]).Cross(a[2] - a[0]);
+        const double dNa = na.Length();
+        double dSize = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
+        }
+        if (!(dNa > 0.0)) {
+            continue;
+        }
+        const double dTolerance = OnSurfaceTolerance(a, dSize);
+        Wm4::Vector3f vMin, vMax;
+        for (int k = 0; k < 3; ++k) {
+            vMin[k] = (float)std::min({a[0][k], a[1][k], a[2][k]});
+            vMax[k] = (float)std::max({a[0][k], a[1][k], a[2][k]});
+        }
+        vCandidates.clear();
+        toolOctree.CollectTrianglesInBox(
+            Wm4::AxisAlignedBox3f(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]), vCandidates);
+        for (unsigned s : vCandidates) {
+            if (!tool.IsTriangle(s) || toolHits.count(s) == 0) {
+                continue;
+            }
+            Wm4::Vector3d b[3];
+            tool.GetTriVertices(s, b);
+            const Wm4::Vector3d nb = (b[1] - b[0]).Cross(b[2] - b[0]);
+            const double dNb = nb.Length();
+            if (!(dNb > 0.0) || std::fabs(na.Dot(nb)) < (1.0 - 1e-6) * dNa * dNb) {
+                continue;
+            }
+            bool bInPlane = true;
+            for (int k = 0; k < 3 && bInPlane; ++k) {
+                bInPlane = std::fabs(na.Dot(b[k] - a[0])) / dNa <= dTolerance;
+            }
+            if (bInPlane && IntrTrisTest::IntersectTrianglePair(a, b, nullptr)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool MeshBoolean::InitializeOperation(int nOperationType)
 {
     m_bOperationInitialized = false;

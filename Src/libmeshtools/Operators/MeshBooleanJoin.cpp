@@ -1151,6 +1151,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         if (!bJoinedAgain || m_ToolMesh.GetTriangleCount() == 0) {
             m_bInputsOnlyTouch = bOnlyTouch;
             m_bResultUnsound = !bOnlyTouch;
+            m_bFacesInOnePlane = !bOnlyTouch && InputsShareFacePlanes();
             m_bRefinementValid = false;
             m_bOperationInitialized = false;
             m_bJoined = false;
@@ -1345,6 +1346,13 @@ void MeshBoolean::RestoreJoinCreases(const std::vector<unsigned>& vTriangleMap, 
     }
     m_vResultRegion = vRegion;
     RestoreInputCreases(vRegion, pTracker);
+    // The patches that closed unpaired loops are checked with the rest.
+    m_vResultRegion.insert(m_vResultRegion.end(), m_vTargetCapTriangles.begin(), m_vTargetCapTriangles.end());
+    for (unsigned t : m_vToolCapTriangles) {
+        if (t < vTriangleMap.size() && vTriangleMap[t] != IMesh::InvalidID) {
+            m_vResultRegion.push_back(vTriangleMap[t]);
+        }
+    }
 }
 
 }  // namespace xgm

@@ -23,6 +23,8 @@
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/NullBlockData.h"
 #include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/ParallelUtils.h"
+#include "mesh_processing/SimpleHoleFiller.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {
@@ -363,6 +365,121 @@ void MeshBoolean::DropCutIslands()
     dropSide(m_ToolMesh, m_ToolUVLayers, m_ToolLoops, nullptr);
 }
 
+bool MeshBoolean::CapUnpairedLoops(const std::vector<unsigned>& vTargetLoops, const std::vector<unsigned>& vToolLoops)
+{
+    // Where one input's convex corner or edge just grazes through a face of
+    // the other, the inputs cross along a second, small curve beside the
+    // main one. One side keeps a piece there no wider than its cut band, so
+    // the cut takes all of it, and no loop of that side runs beside the
+    // other side's loop round the same curve: that loop pairs with nothing
+    // at any level. The hole it bounds is closed by a patch laid on the
+    // surface the operation keeps there (the piece the cut took, or the
+    // side's own surface where that runs out to the curve), and the patch
+    // is checked with the rest of the result.
+    if (vTargetLoops.empty() == vToolLoops.empty() || m_pTargetOctreeInput == nullptr ||
+        m_pToolOctreeInput == nullptr || !(m_fTargetEdgeLength > 0.0f)) {
+        return false;
+    }
+    if (!m_pInputIntersection || !m_pInputIntersection->m_pSegments || m_pInputIntersection->m_pSegments->empty() ||
+        m_pInputIntersection->m_pSegments->size() > 20000) {
+        return false;
+    }
+    const bool bTarget = !vTargetLoops.empty();
+    VFTriangleMesh& mesh = bTarget ? m_TargetMesh : m_ToolMesh;
+    // Patches carry no UV triangles: surfaces with UV layers are left to
+    // the finer levels.
+    if (!(bTarget ? m_TargetUVLayers : m_ToolUVLayers).empty()) {
+        return false;
+    }
+    const std::vector<std::vector<unsigned>>& vLoops = bTarget ? m_TargetLoops : m_ToolLoops;
+    const std::vector<unsigned>& vIndices = bTarget ? vTargetLoops : vToolLoops;
+    const std::vector<Wm4::Segment3f>& vSegments = *m_pInputIntersection->m_pSegments;
+    // Only a loop that runs round a small curve, within the band's reach of
+    // it all round, is the rim of such a hole.
+    const float fReach = 3.0f * m_fTargetEdgeLength;
+    for (unsigned nLoop : vIndices) {
+        if (nLoop >= vLoops.size() || vLoops[nLoop].size() < 3) {
+            return false;
+        }
+        for (unsigned v : vLoops[nLoop]) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(v, p);
+            if (SquaredDistanceToSegments(p, vSegments) > fReach * fReach) {
+                DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] an unpaired loop of %d vertices runs away from the "
+                            "curves\n",
+                            (int)vLoops[nLoop].size());
+                return false;
+            }
+        }
+    }
+    // Where the operation keeps each input's surface: the target's outside
+    // the tool for a union or a difference, the tool's outside the target
+    // for a union only.
+    auto kept = [this](bool bOnTarget, const Wm4::Vector3f& p) {
+        IMeshOctree& other = bOnTarget ? *m_pToolOctreeInput : *m_pTargetOctreeInput;
+        const bool bWantInside = bOnTarget ? m_nOperationType == Intersection : m_nOperationType != Union;
+        return other.IsInside(p, 32, IMeshOctree::InsideByParity) == bWantInside;
+    };
+    MeshChangeTracker* pTracker = bTarget && m_bTrackChanges ? m_pChangeTracker.get() : nullptr;
+    std::vector<unsigned>& vCaps = bTarget ? m_vTargetCapTriangles : m_vToolCapTriangles;
+    for (unsigned nLoop : vIndices) {
+        const std::vector<unsigned>& vLoop = vLoops[nLoop];
+        SimpleHoleFiller filler;
+        filler.SetMesh(&mesh);
+        SimpleHoleFiller::FillOptions options;
+        options.bRefine = true;
+        filler.FillHole(vLoop, options);
+        std::vector<unsigned> vAdded;
+        filler.GetAddedTriangles(vAdded, true);
+        if (vAdded.empty()) {
+            return false;
+        }
+        const std::set<unsigned> rim(vLoop.begin(), vLoop.end());
+        std::set<unsigned> inner;
+        for (unsigned t : vAdded) {
+            if (mesh.IsTriangle(t)) {
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+                for (int j = 0; j < 3; ++j) {
+                    if (rim.count(pTri[j]) == 0) {
+                        inner.insert(pTri[j]);
+                    }
+                }
+            }
+        }
+        for (unsigned v : inner) {
+            Wm4::Vector3f p, vOnTarget, vOnTool;
+            mesh.GetVertex(v, p);
+            unsigned tNearest = IMesh::InvalidID;
+            const bool bHasTarget = m_pTargetOctreeInput->FindNearestPoint(p, vOnTarget, tNearest);
+            const bool bHasTool = m_pToolOctreeInput->FindNearestPoint(p, vOnTool, tNearest);
+            if (!bHasTarget || !bHasTool) {
+                continue;
+            }
+            const float dTarget = (vOnTarget - p).SquaredLength(), dTool = (vOnTool - p).SquaredLength();
+            const bool bTargetKept = kept(true, vOnTarget), bToolKept = kept(false, vOnTool);
+            Wm4::Vector3f q = dTarget <= dTool ? vOnTarget : vOnTool;
+            if (bTargetKept != bToolKept) {
+                q = bTargetKept ? vOnTarget : vOnTool;
+            }
+            if (pTracker != nullptr) {
+                pTracker->MarkVertexModified(v);
+            }
+            mesh.SetVertex(v, q);
+        }
+        std::vector<unsigned> vVertices(rim.begin(), rim.end());
+        vVertices.insert(vVertices.end(), inner.begin(), inner.end());
+        if (pTracker != nullptr) {
+            pTracker->MarkVerticesModified(vVertices);
+        }
+        ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
+        DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] an unpaired loop of %d vertices is closed by a patch of %d "
+                    "triangles\n",
+                    (int)vLoop.size(), (int)vAdded.size());
+        vCaps.insert(vCaps.end(), vAdded.begin(), vAdded.end());
+    }
+    return true;
+}
+
 void MeshBoolean::FindNearestLoopPerVertex(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
                                            const VFTriangleMesh& otherMesh,
                                            const std::vector<std::vector<unsigned>>& vOtherLoops,
@@ -453,6 +570,8 @@ void MeshBoolean::SetLoopsForMatching(const VFTriangleMesh& targetMesh,
 
 int MeshBoolean::FindJoinLoopPairs()
 {
+    m_vTargetCapTriangles.clear();
+    m_vToolCapTriangles.clear();
     DropCutIslands();
     const size_t nTool = m_ToolLoops.size(), nTarget = m_TargetLoops.size();
     DebugPrintf("[MeshBoolean::FindJoinLoopPairs] have %d loops on Tool and %d loops on Target\n", (int)nTool,
@@ -556,6 +675,11 @@ int MeshBoolean::FindJoinLoopPairs()
         DebugPrintf("      Match %d:  targetloop %d (%d verts) <--> toolloop %d (%d verts)  - ratio %f\n", (int)j,
                     (int)M, (int)nA, (int)L, (int)nB, fRatio);
         addPair(M, L);
+    }
+    if (nResult == SomeLoopsUnpaired && CapUnpairedLoops(m_UnmatchedTargetLoops, m_UnmatchedToolLoops)) {
+        m_UnmatchedTargetLoops.clear();
+        m_UnmatchedToolLoops.clear();
+        nResult = AllLoopsPaired;
     }
     return nResult;
 }

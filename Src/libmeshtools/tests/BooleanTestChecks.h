@@ -78,6 +78,9 @@ inline std::string RefusalReason(const xgm::MeshBoolean& op)
     if (op.GetInputsApart()) {
         return "apart";
     }
+    if (op.GetFacesInOnePlane()) {
+        return "faces in one plane";
+    }
     if (op.GetResultUnsound()) {
         return "unsound";
     }

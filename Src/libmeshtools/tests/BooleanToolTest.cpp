@@ -534,6 +534,63 @@ TEST(BooleanToolTest, ObjectsThatOnlyTouchOrOverlapBySliverSayWhyAndChangeNothin
     EXPECT_EQ(pTool->GetFailureText(), "");
 }
 
+// A coarse block and a fan cylinder standing on one plane half over the
+// block's edge, the pair turned off the axes as parts laid out at an angle:
+// where their faces in that plane cannot be joined soundly, accept reports
+// error 100 saying that faces lie on each other in one plane, and changes
+// nothing; where it can, the result replaces A.
+TEST(BooleanToolTest, PartsSharingAFacePlaneAtAnAngleSaySoWhenTheyCannotBeJoined)
+{
+    auto turned = [](const boolsolids::Solid& solid, const boolsolids::Placement& placement) {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::VFTriangleMesh& m = *pSurface->GetMesh();
+        boolsolids::AddToMesh(m, solid, placement);
+        const double a = 0.7, b = 0.4;
+        for (unsigned v = 0; v < m.GetMaxVertexID(); ++v) {
+            if (!m.IsVertex(v)) {
+                continue;
+            }
+            Wm4::Vector3f p;
+            m.GetVertex(v, p);
+            const double x = p[0], y = p[1] * std::cos(a) - p[2] * std::sin(a),
+                         z = p[1] * std::sin(a) + p[2] * std::cos(a);
+            m.SetVertex(v, Wm4::Vector3f((float)(x * std::cos(b) + z * std::sin(b)), (float)y,
+                                         (float)(-x * std::sin(b) + z * std::cos(b))));
+        }
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(pSurface);
+        return pObject;
+    };
+    boolsolids::Placement cylinder;
+    cylinder.S[0] = cylinder.S[1] = 4;
+    cylinder.S[2] = 6;
+    cylinder.t[0] = 10;
+    cylinder.t[1] = 5;
+    for (int nOperation : {IBoolean::Union, IBoolean::Difference, IBoolean::Intersection}) {
+        SCOPED_TRACE(nOperation);
+        BooleanRig rig;
+        rig.AddPair(turned(boolsolids::Box(), boolsolids::BoxPlacement(V3(0, 0, 0), V3(10, 10, 10))),
+                    turned(boolsolids::FanCylinder(16), cylinder));
+        const std::string sBefore = SceneState(*rig.pScene);
+        auto pTool = rig.Start(nOperation);
+        ASSERT_NE(pTool, nullptr);
+        rig.pManager->AcceptActiveTool();
+        if (rig.pErrors->vReports.empty()) {
+            EXPECT_FALSE(rig.InScene(rig.pObjectB));
+            EXPECT_EQ(rig.pObjectA->GetSurface()->GetMesh()->CountOpenEdges(), 0u);
+            rig.pHistory->Undo(false);
+            EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+            continue;
+        }
+        EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+        EXPECT_NE(pTool->GetFailureText().find("faces lying on each other in one plane"), std::string::npos)
+            << pTool->GetFailureText();
+        EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+        EXPECT_TRUE(rig.InScene(rig.pObjectA));
+        EXPECT_TRUE(rig.InScene(rig.pObjectB));
+    }
+}
+
 // An object and its duplicate, left in place as Duplicate leaves it: the
 // union and the intersection are the object as it is (B goes, one undo
 // brings it back), and the difference, which would leave nothing, says so

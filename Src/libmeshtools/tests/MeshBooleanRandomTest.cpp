@@ -428,10 +428,15 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // together (a cylinder or box through a box near its edge, spheres cut near a
 // corner), whose cut bands met at every level so that one side's loops ran
 // together and did not pair, or joined folded over.
+// Then pairs where a corner or edge of one input grazes through a face of
+// the other beside the main crossing: one side's piece at that small second
+// curve lay wholly in its cut band, and the other side's loop round it
+// paired with nothing at any level (now closed by a patch).
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
-    {2, 183}, {2, 262}, {2, 286}, {3, 37},  {3, 231}, {3, 289}};
+    {2, 183}, {2, 262}, {2, 286}, {3, 37},  {3, 231}, {3, 289},
+    {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.

@@ -793,6 +793,91 @@ Inputs OffsetCubes()
             MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 5); })};
 }
 
+// Turns the mesh about x and then y and moves it, as a part placed at an
+// angle on the bed: faces laid in one plane stay in one plane only to float
+// rounding.
+void TurnOffTheAxes(xgm::VFTriangleMesh& m)
+{
+    const double a = 0.7, b = 0.4;
+    for (unsigned v = 0; v < m.GetMaxVertexID(); ++v) {
+        if (!m.IsVertex(v)) {
+            continue;
+        }
+        Wm4::Vector3f p;
+        m.GetVertex(v, p);
+        const double x = p[0], y = p[1] * std::cos(a) - p[2] * std::sin(a), z = p[1] * std::sin(a) + p[2] * std::cos(a);
+        const double x2 = x * std::cos(b) + z * std::sin(b), z2 = -x * std::sin(b) + z * std::cos(b);
+        m.SetVertex(v, Wm4::Vector3f((float)(x2 + 3.3), (float)(y - 1.7), (float)(z2 + 2.1)));
+    }
+}
+
+// Coarse parts standing on one plane side by side, the pair turned off the
+// axes: a fan cylinder and a prism half over a box's edge and a box turned
+// in the plane. Each operation is the boolean (within 0.5 % of the exact
+// reference, closed) or refused saying that faces lie on each other in one
+// plane, the inputs untouched; never a bare "not joined" or "unsound".
+TEST(MeshBooleanTest, PartsSharingAFacePlaneAtAnAngleAreRightOrRefusedNamingTheSharedPlane)
+{
+    const V3 o(0, 0, 0), ten(10, 10, 10);
+    struct Case
+    {
+        const char* pName;
+        std::function<void(xgm::VFTriangleMesh&)> tool;
+    };
+    auto standing = [](boolsolids::Solid solid, double sx, double sy, double sz, double x, double y, double turn) {
+        return [=](xgm::VFTriangleMesh& m) {
+            boolsolids::Placement p;
+            p.Turn(2, turn);
+            p.S[0] = sx;
+            p.S[1] = sy;
+            p.S[2] = sz;
+            p.t[0] = x;
+            p.t[1] = y;
+            boolsolids::AddToMesh(m, solid, p);
+        };
+    };
+    const Case cases[] = {
+        {"fan cylinder of 16 sides", standing(boolsolids::FanCylinder(16), 4, 4, 6, 10, 5, 0.0)},
+        {"prism of 7 sides", standing(boolsolids::Prism(7), 4, 4, 6, 10, 5, 0.0)},
+        {"box turned in the plane", standing(boolsolids::Box(), 6, 4, 6, 6, 3, 0.5)},
+    };
+    for (const Case& c : cases) {
+        for (int nOp = 0; nOp < 3; ++nOp) {
+            SCOPED_TRACE(std::string(c.pName) + ", operation " + std::to_string(nOp));
+            auto pTarget = std::make_shared<xgm::GSurface>();
+            auto pTool = std::make_shared<xgm::GSurface>();
+            usermodels::AddCoarseBox(*pTarget->GetMesh(), o, ten);
+            TurnOffTheAxes(*pTarget->GetMesh());
+            c.tool(*pTool->GetMesh());
+            TurnOffTheAxes(*pTool->GetMesh());
+            const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+            const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+            const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+            xgm::DebugOutputCapture quiet;
+            MeshBoolean op;
+            op.SetOperationType(nOp);
+            op.SetSurfaceA(pTarget);
+            op.SetSurfaceB(pTool);
+            xgm::MeshChange change;
+            const bool bOK = RunToolFlow(op, change);
+            EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+            EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+            if (!bOK) {
+                EXPECT_NE(op.GetLastResult(), MeshBoolean::Success);
+                const std::string sReason = booltest::RefusalReason(op);
+                EXPECT_TRUE(sReason == "faces in one plane" || sReason == "too thin") << sReason;
+                continue;
+            }
+            const auto reference =
+                booltest::ReferenceVolume(nOp, booltest::ToPlain(original), booltest::ToPlain(*pTool->GetMesh()));
+            ASSERT_TRUE(reference.has_value());
+            change.Apply(*pTarget, true, true, false);
+            EXPECT_TRUE(MeshUtils::IsClosed(*pTarget->GetMesh()));
+            EXPECT_NEAR(booltest::SignedVolume(*pTarget->GetMesh()), *reference, 0.005 * std::fabs(*reference));
+        }
+    }
+}
+
 TEST(MeshBooleanStateTest, NoContactFailsAndStaysFailedUntilASetterRuns)
 {
     struct Case
