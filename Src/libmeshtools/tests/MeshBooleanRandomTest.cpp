@@ -489,9 +489,11 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
             }
         }
     };
-    if (nHalf == 0 && pOnly == nullptr) {
-        for (const auto& fixed : kFixedPairs) {
-            run(fixed.first, fixed.second, true);
+    // The fixed pairs alternate between the halves, so that the two shards
+    // take about as long.
+    if (pOnly == nullptr) {
+        for (size_t k = nHalf; k < kFixedPairs.size(); k += 2) {
+            run(kFixedPairs[k].first, kFixedPairs[k].second, true);
         }
     }
     for (unsigned i = nFirst; i < nEnd; ++i) {
