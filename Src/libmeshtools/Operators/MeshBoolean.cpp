@@ -14,6 +14,7 @@
 
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBooleanTimer.h"
+#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/core/MeshChangeTracker.h"
@@ -251,7 +252,413 @@ private:
     std::vector<double>& m_vDistances;
 };
 
+// Whether the triangle meets a triangle of the other input: crosses or
+// touches it, or lies in the plane of one near it (faces laid on each other,
+// which the crossing test leaves out).
+bool MeetsOther(const Wm4::Vector3d v[3], IMeshOctree& other, const VFTriangleMesh& otherMesh, double dOnSurface,
+                TriangleAllIntersectionsTest& test, std::vector<unsigned>& vNear)
+{
+    test.m_vTriangles.clear();
+    test.SetQuery(v[0], v[1], v[2], &otherMesh);
+    other.DoTriangleTraversal(test);
+    if (!test.m_vTriangles.empty()) {
+        return true;
+    }
+    Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
+    const double dLength = n.Length();
+    if (!(dLength > 0.0)) {
+        return false;
+    }
+    n /= dLength;
+    Wm4::AxisAlignedBox3f box;
+    for (int k = 0; k < 3; ++k) {
+        box.Min[k] = (float)(std::min(v[0][k], std::min(v[1][k], v[2][k])) - dOnSurface);
+        box.Max[k] = (float)(std::max(v[0][k], std::max(v[1][k], v[2][k])) + dOnSurface);
+    }
+    vNear.clear();
+    other.CollectTrianglesInBox(box, vNear);
+    for (unsigned u : vNear) {
+        if (!otherMesh.IsTriangle(u)) {
+            continue;
+        }
+        Wm4::Vector3d w[3];
+        otherMesh.GetTriVertices(u, w);
+        bool bInPlane = true;
+        for (int j = 0; j < 3 && bInPlane; ++j) {
+            bInPlane = std::fabs(n.Dot(w[j] - v[0])) <= dOnSurface;
+        }
+        if (bInPlane) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The boundary of the exact boolean is the part of each input's surface
+// that the operation keeps (the tool's turned inside out in a difference),
+// so its volume is the sum over those parts of a third of x . n dA: for a
+// flat triangle its plane's offset from the origin times its kept area.
+// The kept share of a triangle that crosses the other input is measured by
+// splitting it in four, again and again down to the item's depth, where a
+// part crosses the other surface: a part that crosses nothing lies on one
+// side, which its centroid's ray parity tells; a part at the last depth
+// counts by one point drawn in it. A part lying on the other's surface is
+// half kept (a face both inputs share counts once, two faces laid against
+// each other cancel). Each item writes its triangle's kept share and the
+// count of last-depth parts into its slots.
+class KeptBoundaryJob : public ISimpleBlockJob
+{
+public:
+    KeptBoundaryJob(const VFTriangleMesh& mesh, IMeshOctree& other, const VFTriangleMesh& otherMesh,
+                    bool bKeepInside, double dOnSurface, const std::vector<unsigned>& vTriangles,
+                    const std::vector<int>& vDepth, std::vector<double>& vKept, std::vector<double>& vLeaves)
+        : m_Mesh(mesh), m_Other(other), m_OtherMesh(otherMesh), m_bKeepInside(bKeepInside),
+          m_dOnSurface(dOnSurface), m_vTriangles(vTriangles), m_vDepth(vDepth), m_vKept(vKept), m_vLeaves(vLeaves)
+    {
+    }
+
+    unsigned NumBlocks() override { return kCheckBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        const size_t n = m_vTriangles.size();
+        for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
+            MeasureTriangle(i);
+        }
+    }
+
+private:
+    struct Part
+    {
+        Wm4::Vector3d v[3];
+        int nDepth;
+    };
+
+    bool OnOther(const Wm4::Vector3d& q) const
+    {
+        const Wm4::Vector3f p((float)q[0], (float)q[1], (float)q[2]);
+        Wm4::Vector3f vNearest;
+        unsigned nNearest = 0;
+        return m_Other.FindNearestPointWithin(p, (float)m_dOnSurface, vNearest, nNearest);
+    }
+
+    // 1 kept, 0 not, 0.5 on the other's surface.
+    double Kept(const Wm4::Vector3d& q) const
+    {
+        if (OnOther(q)) {
+            return 0.5;
+        }
+        const Wm4::Vector3f p((float)q[0], (float)q[1], (float)q[2]);
+        return m_Other.IsInside(p, 3, IMeshOctree::InsideByParity) == m_bKeepInside ? 1.0 : 0.0;
+    }
+
+    void MeasureTriangle(size_t i)
+    {
+        // Points drawn from a generator seeded by the triangle: the same
+        // answer every time.
+        uint64_t nState = 0x9E3779B97F4A7C15ull * (m_vTriangles[i] + 1);
+        auto uniform = [&nState]() {
+            uint64_t z = (nState += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return (double)((z ^ (z >> 31)) >> 11) / 9007199254740992.0;
+        };
+        const int nMaxDepth = m_vDepth[i];
+        double dKept = 0.0, dLeaves = 0.0;
+        std::vector<Part> vStack(1);
+        m_Mesh.GetTriVertices(m_vTriangles[i], vStack[0].v);
+        vStack[0].nDepth = 0;
+        TriangleAllIntersectionsTest test;
+        std::vector<unsigned> vNear;
+        while (!vStack.empty()) {
+            const Part part = vStack.back();
+            vStack.pop_back();
+            const double dShare = std::ldexp(1.0, -2 * part.nDepth);
+            const Wm4::Vector3d c = (part.v[0] + part.v[1] + part.v[2]) / 3.0;
+            if (!MeetsOther(part.v, m_Other, m_OtherMesh, m_dOnSurface, test, vNear)) {
+                dKept += dShare * Kept(c);
+                continue;
+            }
+            if (part.nDepth >= nMaxDepth) {
+                double r = uniform(), t = uniform();
+                if (r + t > 1.0) {
+                    r = 1.0 - r;
+                    t = 1.0 - t;
+                }
+                dKept += dShare * Kept(part.v[0] + (part.v[1] - part.v[0]) * r + (part.v[2] - part.v[0]) * t);
+                dLeaves += 1.0;
+                continue;
+            }
+            if (OnOther(c) && OnOther(part.v[0]) && OnOther(part.v[1]) && OnOther(part.v[2])) {
+                dKept += dShare * 0.5;
+                continue;
+            }
+            const Wm4::Vector3d m01 = (part.v[0] + part.v[1]) * 0.5, m12 = (part.v[1] + part.v[2]) * 0.5,
+                                m20 = (part.v[2] + part.v[0]) * 0.5;
+            const int d = part.nDepth + 1;
+            vStack.push_back({{part.v[0], m01, m20}, d});
+            vStack.push_back({{m01, part.v[1], m12}, d});
+            vStack.push_back({{m20, m12, part.v[2]}, d});
+            vStack.push_back({{m12, m20, m01}, d});
+        }
+        m_vKept[i] = dKept;
+        m_vLeaves[i] = dLeaves;
+    }
+
+    const VFTriangleMesh& m_Mesh;
+    IMeshOctree& m_Other;
+    const VFTriangleMesh& m_OtherMesh;
+    bool m_bKeepInside;
+    double m_dOnSurface;
+    const std::vector<unsigned>& m_vTriangles;
+    const std::vector<int>& m_vDepth;
+    std::vector<double>& m_vKept;
+    std::vector<double>& m_vLeaves;
+};
+
+// Whether each listed triangle meets a triangle of the other input (crosses
+// it, touches it or lies on it), each into its own slot.
+class MeetsOtherJob : public ISimpleBlockJob
+{
+public:
+    MeetsOtherJob(const VFTriangleMesh& mesh, IMeshOctree& other, const VFTriangleMesh& otherMesh, double dOnSurface,
+                  const std::vector<unsigned>& vTriangles, std::vector<char>& vMeets)
+        : m_Mesh(mesh), m_Other(other), m_OtherMesh(otherMesh), m_dOnSurface(dOnSurface), m_vTriangles(vTriangles),
+          m_vMeets(vMeets)
+    {
+    }
+
+    unsigned NumBlocks() override { return kCheckBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        const size_t n = m_vTriangles.size();
+        TriangleAllIntersectionsTest test;
+        std::vector<unsigned> vNear;
+        for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
+            Wm4::Vector3d v[3];
+            m_Mesh.GetTriVertices(m_vTriangles[i], v);
+            m_vMeets[i] = MeetsOther(v, m_Other, m_OtherMesh, m_dOnSurface, test, vNear) ? 1 : 0;
+        }
+    }
+
+private:
+    const VFTriangleMesh& m_Mesh;
+    IMeshOctree& m_Other;
+    const VFTriangleMesh& m_OtherMesh;
+    double m_dOnSurface;
+    const std::vector<unsigned>& m_vTriangles;
+    std::vector<char>& m_vMeets;
+};
+
+// A third of the triangle's plane offset from the point times its area: its
+// share of the volume a closed surface encloses.
+double TriangleVolumeTerm(const VFTriangleMesh& mesh, unsigned t, const Wm4::Vector3d& o)
+{
+    Wm4::Vector3d v[3];
+    mesh.GetTriVertices(t, v);
+    return (v[0] - o).Dot((v[1] - o).Cross(v[2] - o)) / 6.0;
+}
+
 }  // namespace
+
+double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) const
+{
+    dUncertainty = 0.0;
+    if (!m_pInputIntersection) {
+        return 0.0;
+    }
+    const VFTriangleMesh* pMeshes[2] = {m_pTarget->GetMesh(), m_pTool->GetMesh()};
+    IMeshOctree* pOthers[2] = {&m_pTool->GetOctree(), &m_pTarget->GetOctree()};
+    // The triangles that meet the other input: the intersection's hits and
+    // any other that a test of its own finds touching or lying on the other
+    // (faces laid on each other, which the crossing search leaves out).
+    std::set<unsigned> meets[2] = {m_pInputIntersection->m_Hits1, m_pInputIntersection->m_Hits2};
+    const std::set<unsigned>* pHits[2] = {&meets[0], &meets[1]};
+    // The target's surface is kept outside the tool but for an
+    // intersection; the tool's inside the target but for a union, turned
+    // inside out in a difference.
+    const bool bKeepInside[2] = {m_nOperationType == Intersection, m_nOperationType != Union};
+    const double dSign[2] = {1.0, m_nOperationType == Difference ? -1.0 : 1.0};
+    Wm4::Vector3d vMin, vMax;
+    bool bAny = false;
+    for (const VFTriangleMesh* pMesh : pMeshes) {
+        for (unsigned v = 0; v < pMesh->GetMaxVertexID(); ++v) {
+            if (pMesh->IsVertex(v)) {
+                Wm4::Vector3f p;
+                pMesh->GetVertex(v, p);
+                for (int k = 0; k < 3; ++k) {
+                    vMin[k] = bAny ? std::min(vMin[k], (double)p[k]) : (double)p[k];
+                    vMax[k] = bAny ? std::max(vMax[k], (double)p[k]) : (double)p[k];
+                }
+                bAny = true;
+            }
+        }
+    }
+    if (!bAny) {
+        return 0.0;
+    }
+    const Wm4::Vector3d o = (vMin + vMax) * 0.5;
+    const double dOnSurface = 1e-5 * (vMax - vMin).Length();
+    for (int s = 0; s < 2; ++s) {
+        const VFTriangleMesh& mesh = *pMeshes[s];
+        pOthers[s]->GetRootBounds();
+        std::vector<unsigned> vOthers;
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            if (mesh.IsTriangle(t) && meets[s].count(t) == 0) {
+                vOthers.push_back(t);
+            }
+        }
+        std::vector<char> vMeets(vOthers.size(), 0);
+        if (!vOthers.empty()) {
+            MeetsOtherJob job(mesh, *pOthers[s], *pMeshes[1 - s], dOnSurface, vOthers, vMeets);
+            RunCheckJob(job, m_pJobManager);
+        }
+        for (size_t i = 0; i < vOthers.size(); ++i) {
+            if (vMeets[i] != 0) {
+                meets[s].insert(vOthers[i]);
+            }
+        }
+    }
+    // The crossing triangles of both inputs share a budget of parts by their
+    // weight in the sum: each is split down to parts of about the square
+    // root of its share along a side (at most 2^10). The parts the other
+    // surface runs through, about twice that each, are about 2 sqrt(budget
+    // x triangles) in all: many crossing triangles (dense inputs) get a
+    // smaller budget, so that those stay near dLastParts.
+    const size_t nMeeting = std::max<size_t>(1, meets[0].size() + meets[1].size());
+    const double kPartBudget = std::min(1e7, 0.25 * dLastParts * dLastParts / (double)nMeeting);
+    std::vector<double> vTerms[2];
+    double dTotalWeight = 0.0;
+    for (int s = 0; s < 2; ++s) {
+        for (unsigned t : *pHits[s]) {
+            const double dTerm = pMeshes[s]->IsTriangle(t) ? TriangleVolumeTerm(*pMeshes[s], t, o) : 0.0;
+            vTerms[s].push_back(dTerm);
+            dTotalWeight += std::fabs(dTerm);
+        }
+    }
+    double dVolume = 0.0, dSpread = 0.0;
+    for (int s = 0; s < 2; ++s) {
+        const VFTriangleMesh& mesh = *pMeshes[s];
+        IMeshOctree& other = *pOthers[s];
+        other.GetRootBounds();
+        // 1. The crossing triangles, each split down to its depth, on the
+        //    workers.
+        std::vector<unsigned> vHits;
+        std::vector<double> vHitTerms;
+        std::vector<int> vDepth;
+        size_t nItem = 0;
+        for (unsigned t : *pHits[s]) {
+            const double dTerm = vTerms[s][nItem++];
+            if (!mesh.IsTriangle(t)) {
+                continue;
+            }
+            const double dSide = std::sqrt(kPartBudget * (dTotalWeight > 0.0 ? std::fabs(dTerm) / dTotalWeight : 0.0));
+            vDepth.push_back(std::max(1, std::min(10, (int)std::ceil(std::log2(std::max(1.0, dSide))))));
+            vHits.push_back(t);
+            vHitTerms.push_back(dTerm);
+        }
+        std::vector<double> vKept(vHits.size(), 0.0), vLeaves(vHits.size(), 0.0);
+        if (!vHits.empty()) {
+            KeptBoundaryJob job(mesh, other, *pMeshes[1 - s], bKeepInside[s], dOnSurface, vHits, vDepth, vKept,
+                                vLeaves);
+            RunCheckJob(job, m_pJobManager);
+        }
+        for (size_t i = 0; i < vHits.size(); ++i) {
+            dVolume += dSign[s] * vHitTerms[i] * vKept[i];
+            // Each last-depth part the other surface runs through is judged
+            // by one point: right or wrong by up to half its share.
+            const double dPart = 0.5 * std::fabs(vHitTerms[i]) * std::ldexp(1.0, -2 * vDepth[i]);
+            dSpread += dPart * dPart * vLeaves[i];
+        }
+        // 2. The triangles that cross nothing, one edge-connected part at a
+        //    time: each part lies wholly on one side of the other input, which
+        //    the centroid of its largest triangle tells.
+        BitSet done(mesh.GetMaxTriangleID());
+        for (unsigned t : *pHits[s]) {
+            if (t < mesh.GetMaxTriangleID()) {
+                done.Set(t);
+            }
+        }
+        std::vector<unsigned> vStack;
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            if (!mesh.IsTriangle(t) || done.Get(t)) {
+                continue;
+            }
+            double dPart = 0.0, dLargest = -1.0;
+            unsigned nLargest = t;
+            done.Set(t);
+            vStack.assign(1, t);
+            while (!vStack.empty()) {
+                const unsigned u = vStack.back();
+                vStack.pop_back();
+                dPart += TriangleVolumeTerm(mesh, u, o);
+                Wm4::Vector3d v[3];
+                mesh.GetTriVertices(u, v);
+                const double dArea = (v[1] - v[0]).Cross(v[2] - v[0]).Length();
+                if (dArea > dLargest) {
+                    dLargest = dArea;
+                    nLargest = u;
+                }
+                unsigned nNbrs[3];
+                mesh.GetTriNeighbourTris(u, nNbrs);
+                for (unsigned w : nNbrs) {
+                    if (w != IMesh::InvalidID && mesh.IsTriangle(w) && !done.Get(w)) {
+                        done.Set(w);
+                        vStack.push_back(w);
+                    }
+                }
+            }
+            Wm4::Vector3f v[3];
+            mesh.GetTriVertices(nLargest, v);
+            const Wm4::Vector3f c = (v[0] + v[1] + v[2]) / 3.0f;
+            Wm4::Vector3f vNearest;
+            unsigned nNearest = 0;
+            double dKept = 0.0;
+            if (other.FindNearestPointWithin(c, (float)dOnSurface, vNearest, nNearest)) {
+                dKept = 0.5;
+            } else if (other.IsInside(c, 32, IMeshOctree::InsideByParity) == bKeepInside[s]) {
+                dKept = 1.0;
+            }
+            dVolume += dSign[s] * dPart * dKept;
+        }
+    }
+    dUncertainty = 3.0 * std::sqrt(dSpread);
+    return dVolume;
+}
+
+bool MeshBoolean::ResultMatchesKeptBoundary() const
+{
+    const double dVolume = SignedVolume(m_TargetMesh);
+    // A right result lies within half a percent of the boolean, beyond the
+    // measure's own error; a result near nothing is held to a thousandth
+    // of the smaller input. A coarse measure (some 20,000 parts along the
+    // other surface) settles most results; one it leaves in doubt is
+    // measured again finer (some 200,000).
+    const double dFloor = 0.001 * std::min(m_dTargetVolume, m_dToolVolume);
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        if (!m_bKeptBoundaryMeasured[nPass]) {
+            m_dKeptBoundaryVolume[nPass] =
+                KeptBoundaryVolume(nPass == 0 ? 2e4 : 2e5, m_dKeptBoundaryUncertainty[nPass]);
+            m_bKeptBoundaryMeasured[nPass] = true;
+        }
+        const double dExpected = m_dKeptBoundaryVolume[nPass];
+        const double dUncertainty = m_dKeptBoundaryUncertainty[nPass];
+        const double dAllowed = 0.005 * std::max(std::fabs(dExpected), dFloor);
+        if (std::fabs(dVolume - dExpected) + dUncertainty <= dAllowed) {
+            return true;
+        }
+        if (nPass == 1 && std::fabs(dVolume - dExpected) <= dAllowed + dUncertainty) {
+            return true;
+        }
+        if (nPass == 1) {
+            DebugPrintf("[MeshBoolean::ComputeResultChange] the result encloses %g where the inputs' kept surfaces "
+                        "enclose %g (within %g)\n",
+                        dVolume, dExpected, dUncertainty);
+        }
+    }
+    return false;
+}
 
 bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion) const
 {
@@ -586,6 +993,7 @@ bool MeshBoolean::StartComputation()
     m_bLevelUnsound = false;
     m_bJoinFailed = false;
     m_bFacesInOnePlane = false;
+    m_bKeptBoundaryMeasured[0] = m_bKeptBoundaryMeasured[1] = false;
     if (m_pTarget && m_pTool && m_pTarget->GetMesh() != nullptr && m_pTool->GetMesh() != nullptr) {
         MeasureInputs();
     }

@@ -324,8 +324,10 @@ protected:
     void ReduceRefinedRegions(ProgressMonitor* pMonitor);
     // Whether the joined working target is a sound result: no twin
     // triangles and no triangle the boolean made crossing another; from
-    // closed inputs also closed, manifold and of a volume the operation
-    // allows (VolumeIsAllowed, within a quarter percent of the inputs').
+    // closed inputs also closed, manifold, of a volume the operation
+    // allows (VolumeIsAllowed, within a quarter percent of the inputs'),
+    // on the inputs' surfaces (ResultFollowsInputs) and enclosing what the
+    // inputs' kept surfaces enclose (ResultMatchesKeptBoundary).
     bool ResultIsSound() const;
     // Whether the joined result of closed inputs lies on the inputs'
     // surfaces (the volume between them under a percent of the result's,
@@ -333,6 +335,19 @@ protected:
     // where the operation keeps it (inside or outside the other, at samples
     // spread over the area).
     bool ResultFollowsInputs() const;
+    // Whether the joined result of closed inputs encloses the volume that
+    // the parts of the inputs' surfaces the operation keeps enclose
+    // (KeptBoundaryVolume), within half a percent and the measure's error:
+    // a kept part of either surface left out, or one the operation drops
+    // left in, changes that volume even where the result is closed and
+    // lies on the inputs.
+    bool ResultMatchesKeptBoundary() const;
+    // The volume bounded by the kept parts of both inputs' surfaces, each
+    // crossing triangle's kept share measured on a grid of samples classified
+    // against the other input, split finer where it crosses the other so
+    // that about dLastParts parts lie along the other surface; dUncertainty
+    // is three times the spread their error has.
+    double KeptBoundaryVolume(double dLastParts, double& dUncertainty) const;
     // The live triangles of the welded result the boolean made or changed:
     // the refined and merged regions of both sides, and every triangle the
     // weld and the crease restoration made (with bWithToolPart, also the
@@ -502,6 +517,11 @@ private:
     std::vector<unsigned> m_vAppendedTriangles;
     std::vector<unsigned> m_vSeamTriangles;
     bool m_bClosedInputs = false;
+    // KeptBoundaryVolume of the inputs, coarse and fine, each measured at
+    // most once per computation.
+    mutable bool m_bKeptBoundaryMeasured[2] = {false, false};
+    mutable double m_dKeptBoundaryVolume[2] = {0.0, 0.0};
+    mutable double m_dKeptBoundaryUncertainty[2] = {0.0, 0.0};
     double m_dTargetVolume = 0.0;
     double m_dToolVolume = 0.0;
 };

@@ -939,6 +939,9 @@ bool MeshBoolean::ResultIsSound() const
     if (m_bClosedInputs && !ResultFollowsInputs()) {
         return false;
     }
+    if (m_bClosedInputs && m_dTargetVolume > 0.0 && m_dToolVolume > 0.0 && !ResultMatchesKeptBoundary()) {
+        return false;
+    }
     // Only the triangles the boolean made or changed can cross another: the
     // refined and merged regions and every triangle the weld made, tested
     // against each other; for coarse inputs the whole appended tool part

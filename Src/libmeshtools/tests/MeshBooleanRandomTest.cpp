@@ -432,11 +432,18 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // the other beside the main crossing: one side's piece at that small second
 // curve lay wholly in its cut band, and the other side's loop round it
 // paired with nothing at any level (now closed by a patch).
+// Then pairs once offered as successes 0.7-6.5 % short, closed, manifold and
+// on the inputs' surfaces (boxes against a many-sided prism or cylinder, two
+// boxes): a crossing curve passing close by itself pinched a real part of
+// the kept surface off into a patch of its own, cut away as debris. The
+// result's volume against that of the inputs' kept surfaces refuses such a
+// level, and the next finer one joins right.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
     {2, 183}, {2, 262}, {2, 286}, {3, 37},  {3, 231}, {3, 289},
-    {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298}};
+    {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298},
+    {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
