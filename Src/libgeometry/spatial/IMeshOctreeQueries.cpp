@@ -570,6 +570,25 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
     }
 }
 
+// Starts loading what a child of the ray tree holds: its node, or its leaf's
+// triangles.
+inline void PrefetchChild(const OctreeRayTree& tree, uint32_t nChild)
+{
+    const char* pFirst;
+    size_t nBytes;
+    if (OctreeRayTree::IsLeaf(nChild)) {
+        pFirst = reinterpret_cast<const char*>(tree.GetLeafTriangles(nChild));
+        nBytes = OctreeRayTree::LeafCount(nChild) * sizeof(OctreeRayTree::Triangle);
+    } else {
+        pFirst = reinterpret_cast<const char*>(&tree.GetNode(nChild));
+        nBytes = sizeof(OctreeRayTree::Node);
+    }
+    for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
+        PrefetchLine(pFirst + nOffset);
+    }
+    PrefetchLine(pFirst + nBytes - 1);
+}
+
 // ---- Nearest hit of a ray through the copy's ray tree ---------------------------------------
 // The same answer as OrderedHitWalk over the copy: the smallest ray
 // parameter, and among equal parameters the triangle whose entry comes first
@@ -646,20 +665,7 @@ void RayTreeHitWalk(const OctreeRayTree& tree, OrderedRaySearch& search)
         // What the entered children hold starts loading now: the nearest is
         // opened next, and the others often soon after.
         for (int i = nEntered; i-- > 0;) {
-            const uint32_t nChild = entered[i].nChild;
-            const char* pFirst;
-            size_t nBytes;
-            if (OctreeRayTree::IsLeaf(nChild)) {
-                pFirst = reinterpret_cast<const char*>(tree.GetLeafTriangles(nChild));
-                nBytes = OctreeRayTree::LeafCount(nChild) * sizeof(OctreeRayTree::Triangle);
-            } else {
-                pFirst = reinterpret_cast<const char*>(&tree.GetNode(nChild));
-                nBytes = sizeof(OctreeRayTree::Node);
-            }
-            for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
-                PrefetchLine(pFirst + nOffset);
-            }
-            PrefetchLine(pFirst + nBytes - 1);
+            PrefetchChild(tree, entered[i].nChild);
         }
     }
 }
@@ -901,20 +907,7 @@ void RayTreeNearestWalk(const OctreeRayTree& tree, NearestPointQuery& query)
             stack[nStack++] = entered[i];
         }
         for (int i = nEntered; i-- > 0;) {
-            const uint32_t nChild = entered[i].nChild;
-            const char* pFirst;
-            size_t nBytes;
-            if (OctreeRayTree::IsLeaf(nChild)) {
-                pFirst = reinterpret_cast<const char*>(tree.GetLeafTriangles(nChild));
-                nBytes = OctreeRayTree::LeafCount(nChild) * sizeof(OctreeRayTree::Triangle);
-            } else {
-                pFirst = reinterpret_cast<const char*>(&tree.GetNode(nChild));
-                nBytes = sizeof(OctreeRayTree::Node);
-            }
-            for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
-                PrefetchLine(pFirst + nOffset);
-            }
-            PrefetchLine(pFirst + nBytes - 1);
+            PrefetchChild(tree, entered[i].nChild);
         }
     }
 }
