@@ -333,12 +333,12 @@ void SculptBrushTool::AddSymmetryPlaneParameters(ToolParameterSet& parameters,
                                                  ToolVector3fParameter::Setter setNormal)
 {
     parameters.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
-    parameters.AddVector3fParameter(
-        ToolVector3fParameter("normal", [this] { return m_PlaneFrame.GetZAxis(); }, std::move(setNormal)));
+    parameters.AddVector3fParameter(ToolVector3fParameter(
+        ITransformable::kNormal, [this] { return m_PlaneFrame.GetZAxis(); }, std::move(setNormal)));
     parameters.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     parameters.AddGroup(ITransformable::InterfaceName());
 }

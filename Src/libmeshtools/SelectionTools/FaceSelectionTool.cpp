@@ -75,7 +75,7 @@ private:
 };
 
 const char* const kBrushGroup = IBrush::GetParameterGroupName();
-const char* const kFilterGroup = "ISelectionFilterProp";
+const char* const kFilterGroup = ISelectionFilterProp::GetParameterGroupName();
 
 xgm::Frame3f PlaneFrame(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vNormal)
 {
@@ -116,25 +116,27 @@ FaceSelectionTool::FaceSelectionTool()
         IBrush::kSymmetry, [this] { return GetSymmetry(); }, [this](bool b) { SetSymmetry(b); }));
     pSet->AddGroup(kBrushGroup);
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "allowBackFaces", [this] { return GetAllowBackFaces(); }, [this](bool b) { SetAllowBackFaces(b); }));
+        ISelectionFilterProp::kAllowBackFaces, [this] { return GetAllowBackFaces(); },
+        [this](bool b) { SetAllowBackFaces(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
-        "restrictToExterior", [this] { return GetRestrictToExterior(); },
+        ISelectionFilterProp::kRestrictToExterior, [this] { return GetRestrictToExterior(); },
         [this](bool b) { SetRestrictToExterior(b); }));
     pSet->AddFloatParameter(ToolFloatParameter(
-        "creaseAngleThreshold", [this] { return GetCreaseAngleThreshold(); },
+        ISelectionFilterProp::kCreaseAngleThreshold, [this] { return GetCreaseAngleThreshold(); },
         [this](float f) { SetCreaseAngleThreshold(f); }));
     pSet->AddIntParameter(ToolIntParameter(
-        "expandMode", [this] { return GetExpandMode(); }, [this](int n) { SetExpandMode(n); }));
+        ISelectionFilterProp::kExpandMode, [this] { return GetExpandMode(); }, [this](int n) { SetExpandMode(n); }));
     pSet->AddGroup(kFilterGroup);
     pSet->SetGroupHandlers(
         kFilterGroup, [] {}, [this] { ResetFilterDefaults(); });
     pSet->AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
+        ITransformable::kOrigin, [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
     pSet->AddVector3fParameter(ToolVector3fParameter(
-        "normal", [this] { return m_SymmetryFrame.GetZAxis(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
+        ITransformable::kNormal, [this] { return m_SymmetryFrame.GetZAxis(); },
+        [this](const Wm4::Vector3f& v) { SetNormal(v); }));
     pSet->AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
+        ITransformable::kRotation, [this] { return ITransformable_GetRotation(); },
         [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
     pSet->AddGroup(ITransformable::InterfaceName());
 }

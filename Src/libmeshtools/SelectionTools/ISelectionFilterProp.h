@@ -11,6 +11,14 @@ class ISelectionFilterProp
 public:
     virtual ~ISelectionFilterProp() = default;
 
+    /// The parameter group of the selection filters.
+    static const char* GetParameterGroupName() { return "ISelectionFilterProp"; }
+    /// The keys of the filters as tool parameters.
+    static constexpr const char* kAllowBackFaces = "allowBackFaces";
+    static constexpr const char* kRestrictToExterior = "restrictToExterior";
+    static constexpr const char* kCreaseAngleThreshold = "creaseAngleThreshold";
+    static constexpr const char* kExpandMode = "expandMode";
+
     /// Brush stamps on faces turned away from the viewer select too.
     virtual bool GetAllowBackFaces() const { return false; }
     virtual void SetAllowBackFaces(bool /*bAllow*/) {}

@@ -651,22 +651,22 @@ TEST(FaceSelectionToolTest, ParametersClampResetAndReflect)
         float fIn, fOut;
     };
     for (const Row& r : {Row{120.0f, 90.0f}, Row{-5.0f, 0.0f}, Row{45.0f, 45.0f}}) {
-        set.SetFloatValue("creaseAngleThreshold", r.fIn);
+        set.SetFloatValue(ISelectionFilterProp::kCreaseAngleThreshold, r.fIn);
         float f = -1.0f;
-        ASSERT_TRUE(set.GetFloatValue("creaseAngleThreshold", f));
+        ASSERT_TRUE(set.GetFloatValue(ISelectionFilterProp::kCreaseAngleThreshold, f));
         EXPECT_EQ(f, r.fOut);
     }
-    set.SetBooleanValue("allowBackFaces", true);
-    set.SetBooleanValue("restrictToExterior", false);
-    set.SetIntValue("expandMode", 2);
-    set.ResetToDefaults("ISelectionFilterProp");
+    set.SetBooleanValue(ISelectionFilterProp::kAllowBackFaces, true);
+    set.SetBooleanValue(ISelectionFilterProp::kRestrictToExterior, false);
+    set.SetIntValue(ISelectionFilterProp::kExpandMode, 2);
+    set.ResetToDefaults(ISelectionFilterProp::GetParameterGroupName());
     float fCrease = -1.0f;
     bool bBack = false, bExterior = true;
     int nMode = 0;
-    set.GetFloatValue("creaseAngleThreshold", fCrease);
-    set.GetBooleanValue("allowBackFaces", bBack);
-    set.GetBooleanValue("restrictToExterior", bExterior);
-    set.GetIntValue("expandMode", nMode);
+    set.GetFloatValue(ISelectionFilterProp::kCreaseAngleThreshold, fCrease);
+    set.GetBooleanValue(ISelectionFilterProp::kAllowBackFaces, bBack);
+    set.GetBooleanValue(ISelectionFilterProp::kRestrictToExterior, bExterior);
+    set.GetIntValue(ISelectionFilterProp::kExpandMode, nMode);
     EXPECT_EQ(fCrease, 0.0f);
     EXPECT_TRUE(bBack);
     EXPECT_FALSE(bExterior);

@@ -104,20 +104,22 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISelectionFilterPropPrope
                                                                                       QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "ISelectionFilterProp", tr("Filters"), true, false);
+        StartPanel(pTool, pParent, fc::ISelectionFilterProp::GetParameterGroupName(), tr("Filters"), true, false);
     const bool bNonManifold = SelectsOnNonManifoldMesh(pTool);
     pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(tr("Expand Mode"), tr("right-click-drag")));
-    auto pMode = std::make_shared<ToolParamModeSelection>(pTool, "expandMode", tr("Expand Mode"));
+    auto pMode =
+        std::make_shared<ToolParamModeSelection>(pTool, fc::ISelectionFilterProp::kExpandMode, tr("Expand Mode"));
     pMode->AddItem(0, tr("Geodesic Distance"));
     pMode->AddItem(1, tr("Crease Angle"));
     pMode->AddItem(2, tr("Vertex Color Similarity"));
     pPanel->AddParamWidget(pMode);
     pPanel->AddParamWidget(std::make_shared<ToolParamSpacer>(4));
-    AddToggle(pPanel, pTool, "allowBackFaces", tr("Allow Back Faces"));
+    AddToggle(pPanel, pTool, fc::ISelectionFilterProp::kAllowBackFaces, tr("Allow Back Faces"));
     if (bNonManifold) {
-        AddToggle(pPanel, pTool, "restrictToExterior", tr("Restrict To Exterior Faces"));
+        AddToggle(pPanel, pTool, fc::ISelectionFilterProp::kRestrictToExterior, tr("Restrict To Exterior Faces"));
     }
-    auto pCrease = std::make_shared<ToolParamSliderBar>(pTool, "creaseAngleThreshold", tr("Crease Angle Thresh"));
+    auto pCrease = std::make_shared<ToolParamSliderBar>(pTool, fc::ISelectionFilterProp::kCreaseAngleThreshold,
+                                                        tr("Crease Angle Thresh"));
     pCrease->SetRange(0.0f, 89.95f);
     pCrease->SetValueType(DecimalValueType);
     pCrease->SetPrecision(2);
