@@ -244,7 +244,7 @@ void TransformWidgetSnapToggleAlias::SetValue(std::shared_ptr<fc::Tool> pTool, c
     if (pUI == nullptr) {
         return;
     }
-    if (sKey == "absoluteSnapEnabled") {
+    if (sKey == TransformParamAliases::kAbsoluteSnapEnabled) {
         pUI->SetAbsoluteSnapping(bValue);
     } else {
         pUI->SetSnappingEnabled(bValue);
@@ -255,7 +255,8 @@ void TransformWidgetSnapToggleAlias::GetValue(std::shared_ptr<fc::Tool> pTool, c
 {
     const auto pUI = IsActive(pTool) ? FindTransformUI(pTool) : nullptr;
     if (pUI != nullptr) {
-        bValue = sKey == "absoluteSnapEnabled" ? pUI->IsAbsoluteSnappingEnabled() : pUI->IsSnappingEnabled();
+        bValue = sKey == TransformParamAliases::kAbsoluteSnapEnabled ? pUI->IsAbsoluteSnappingEnabled()
+                                                                     : pUI->IsSnappingEnabled();
     }
 }
 

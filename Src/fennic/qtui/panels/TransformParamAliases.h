@@ -19,6 +19,25 @@ class TransformSOToolUI;
 
 namespace TransformParamAliases {
 
+/// The keys of the "Transform" panel's rows. None is a parameter of the tool:
+/// each row's alias reads and writes what its key stands for.
+constexpr const char* kTranslateX = "translateX";
+constexpr const char* kTranslateY = "translateY";
+constexpr const char* kTranslateZ = "translateZ";
+constexpr const char* kRotateX = "rotateX";
+constexpr const char* kRotateY = "rotateY";
+constexpr const char* kRotateZ = "rotateZ";
+constexpr const char* kScaleX = "scaleX";
+constexpr const char* kScaleY = "scaleY";
+constexpr const char* kScaleZ = "scaleZ";
+constexpr const char* kDimensionX = "dimensionX";
+constexpr const char* kDimensionY = "dimensionY";
+constexpr const char* kDimensionZ = "dimensionZ";
+constexpr const char* kUniformScale = "uniformScale";
+constexpr const char* kSnapEnabled = "snapEnabled";
+constexpr const char* kAbsoluteSnapEnabled = "absoluteSnapEnabled";
+constexpr const char* kSnapStep = "snapStep";
+
 /// The active transform UI bound to the tool; null when there is none.
 std::shared_ptr<fc::TransformSOToolUI> FindTransformUI(const std::shared_ptr<fc::Tool>& pTool);
 
@@ -109,7 +128,7 @@ public:
     void GetValue(std::shared_ptr<fc::Tool> pTool, const std::string& sKey, float& fValue) override;
 };
 
-/// The transform UI's absolute snapping for the key "absoluteSnapEnabled",
+/// The transform UI's absolute snapping for the key kAbsoluteSnapEnabled,
 /// its snapping for any other key; only while the tool is active.
 class TransformWidgetSnapToggleAlias : public SimpleBooleanParamAlias
 {

@@ -108,14 +108,16 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildITransformableProperties(
              {{0, tr("World Frame")}, {1, tr("Local Frame")}})
         ->SetEnabledFn(std::make_shared<CanChangeFrameTrueFalseFn>());
     AddSpacer(pPanel, 3);
-    const char* const apTranslate[] = {"translateX", "translateY", "translateZ"};
+    const char* const apTranslate[] = {TransformParamAliases::kTranslateX, TransformParamAliases::kTranslateY,
+                                       TransformParamAliases::kTranslateZ};
     const QString asTranslate[] = {tr("Translate X"), tr("Translate Y"), tr("Translate Z")};
     for (int i = 0; i < 3; ++i) {
         withUnits(AddAliasEdit(pPanel, pTool, apTranslate[i], asTranslate[i],
                                std::make_shared<TransformTranslateToolParamAlias>(i)));
     }
     AddSpacer(pPanel, 3);
-    const char* const apRotate[] = {"rotateX", "rotateY", "rotateZ"};
+    const char* const apRotate[] = {TransformParamAliases::kRotateX, TransformParamAliases::kRotateY,
+                                    TransformParamAliases::kRotateZ};
     const QString asRotate[] = {tr("Rotate X"), tr("Rotate Y"), tr("Rotate Z")};
     for (int i = 0; i < 3; ++i) {
         AddAliasEdit(pPanel, pTool, apRotate[i], asRotate[i], std::make_shared<TransformRotateToolParamAlias>(i));
@@ -128,27 +130,30 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildITransformableProperties(
     const auto pUniform = std::make_shared<TransformUniformScaleAlias>();
     ToolPropsTrueFalseFn* pUniformBoolFn = pUniform.get();
     lgASSERT(pUniformBoolFn);
-    const char* const apScale[] = {"scaleX", "scaleY", "scaleZ"};
+    const char* const apScale[] = {TransformParamAliases::kScaleX, TransformParamAliases::kScaleY,
+                                   TransformParamAliases::kScaleZ};
     const QString asScale[] = {tr("Scale X"), tr("Scale Y"), tr("Scale Z")};
     for (int i = 0; i < 3; ++i) {
         AddAliasEdit(pPanel, pTool, apScale[i], asScale[i],
                      std::make_shared<TransformScaleToolParamAlias>(i, pUniformBoolFn));
     }
-    const char* const apSize[] = {"dimensionX", "dimensionY", "dimensionZ"};
+    const char* const apSize[] = {TransformParamAliases::kDimensionX, TransformParamAliases::kDimensionY,
+                                  TransformParamAliases::kDimensionZ};
     const QString asSize[] = {tr("Size X"), tr("Size Y"), tr("Size Z")};
     for (int i = 0; i < 3; ++i) {
         withUnits(AddAliasEdit(pPanel, pTool, apSize[i], asSize[i],
                                std::make_shared<WorldDimensionToolParamAlias>(i, pUniformBoolFn)));
     }
-    AddAliasToggle(pPanel, pTool, "uniformScale", tr("Uniform Scaling "), pUniform);
+    AddAliasToggle(pPanel, pTool, TransformParamAliases::kUniformScale, tr("Uniform Scaling "), pUniform);
     AddSpacer(pPanel, 10);
-    AddAliasToggle(pPanel, pTool, "snapEnabled", tr("Enable Snapping"),
+    AddAliasToggle(pPanel, pTool, TransformParamAliases::kSnapEnabled, tr("Enable Snapping"),
                    std::make_shared<TransformWidgetSnapToggleAlias>());
-    AddAliasToggle(pPanel, pTool, "absoluteSnapEnabled", tr("Absolute Coords/Sizes"),
+    AddAliasToggle(pPanel, pTool, TransformParamAliases::kAbsoluteSnapEnabled, tr("Absolute Coords/Sizes"),
                    std::make_shared<TransformWidgetSnapToggleAlias>())
         ->SetEnabledFn(std::make_shared<EnableSnappingToggleTrueFalseFn>());
-    std::shared_ptr<ToolParamTextEdit> pStep = AddAliasEdit(pPanel, pTool, "snapStep", tr("Snap Step"),
-                                                            std::make_shared<TransformSnapStepSizeToolParamAlias>());
+    std::shared_ptr<ToolParamTextEdit> pStep =
+        AddAliasEdit(pPanel, pTool, TransformParamAliases::kSnapStep, tr("Snap Step"),
+                     std::make_shared<TransformSnapStepSizeToolParamAlias>());
     withUnits(pStep);
     pStep->SetEnabledFn(std::make_shared<EnableSnappingToggleTrueFalseFn>());
     pPanel->Finalize(false);

@@ -3,7 +3,8 @@
 // panels and scripts have always used, and each names a parameter of its
 // tool: the application's side of the key test of the tool library
 // (Src/libmeshtools/tests/ToolParameterKeysTest.cpp), which cannot see these
-// tools.
+// tools. The row keys of the Transform panel, which its aliases read, keep
+// theirs too.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "ToolKeyChecks.h"
 #include "libgui/toolui/parts/MakeSolidPartTool.h"
+#include "qtui/panels/TransformParamAliases.h"
 #include "tools/CreatePivotTool.h"
 #include "tools/ExportVectorGraphicsTool.h"
 #include "tools/UnitsTool.h"
@@ -41,6 +43,22 @@ TEST(ToolParameterKeysTest, TheApplicationToolsKeysKeepTheirStoredSpellings)
         {"MakeSolidPartTool", MakeSolidPartTool::GetParameterGroupName(), "MakeSolidPart"},
         {"MakeSolidPartTool", MakeSolidPartTool::kFixedSize, "fixedSize"},
         {"MakeSolidPartTool", MakeSolidPartTool::kOperationPref, "operationPref"},
+        {"TransformParamAliases", TransformParamAliases::kTranslateX, "translateX"},
+        {"TransformParamAliases", TransformParamAliases::kTranslateY, "translateY"},
+        {"TransformParamAliases", TransformParamAliases::kTranslateZ, "translateZ"},
+        {"TransformParamAliases", TransformParamAliases::kRotateX, "rotateX"},
+        {"TransformParamAliases", TransformParamAliases::kRotateY, "rotateY"},
+        {"TransformParamAliases", TransformParamAliases::kRotateZ, "rotateZ"},
+        {"TransformParamAliases", TransformParamAliases::kScaleX, "scaleX"},
+        {"TransformParamAliases", TransformParamAliases::kScaleY, "scaleY"},
+        {"TransformParamAliases", TransformParamAliases::kScaleZ, "scaleZ"},
+        {"TransformParamAliases", TransformParamAliases::kDimensionX, "dimensionX"},
+        {"TransformParamAliases", TransformParamAliases::kDimensionY, "dimensionY"},
+        {"TransformParamAliases", TransformParamAliases::kDimensionZ, "dimensionZ"},
+        {"TransformParamAliases", TransformParamAliases::kUniformScale, "uniformScale"},
+        {"TransformParamAliases", TransformParamAliases::kSnapEnabled, "snapEnabled"},
+        {"TransformParamAliases", TransformParamAliases::kAbsoluteSnapEnabled, "absoluteSnapEnabled"},
+        {"TransformParamAliases", TransformParamAliases::kSnapStep, "snapStep"},
     };
     test::ExpectStoredSpellings(keys);
 }

@@ -698,12 +698,12 @@ TEST_F(TransformPanelBuildersTest, RotationEntriesShowAndTakeDegreesOfTheEulerSp
     rig.pTool->ITransformable_SetRotation(RotationZ(fPi / 2.0f));
     TransformRotateToolParamAlias rotateZ(2), rotateX(0);
     float fValue = -1.0f;
-    rotateZ.GetValue(rig.pTool, "rotateZ", fValue);
+    rotateZ.GetValue(rig.pTool, TransformParamAliases::kRotateZ, fValue);
     EXPECT_NEAR(fValue, 90.0f, 1e-4f);
-    rotateX.GetValue(rig.pTool, "rotateX", fValue);
+    rotateX.GetValue(rig.pTool, TransformParamAliases::kRotateX, fValue);
     EXPECT_NEAR(fValue, 0.0f, 1e-4f);
 
-    rotateZ.SetValue(rig.pTool, "rotateZ", 45.0f);
+    rotateZ.SetValue(rig.pTool, TransformParamAliases::kRotateZ, 45.0f);
     const Wm4::Matrix3f mExpected = RotationZ(fPi / 4.0f);
     const Wm4::Matrix3f mRotation = rig.pTool->ITransformable_GetRotation();
     for (int i = 0; i < 9; ++i) {
@@ -730,34 +730,34 @@ TEST_F(TransformPanelBuildersTest, UniformScaleTiesTheScaleAndSizeEntries)
     TransformUniformScaleAlias uniform;
     EXPECT_TRUE(uniform.Evaluate(rig.pTool));
     TransformScaleToolParamAlias scaleX(0, &uniform);
-    scaleX.SetValue(rig.pTool, "scaleX", 2.0f);
+    scaleX.SetValue(rig.pTool, TransformParamAliases::kScaleX, 2.0f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(2.0f, 2.0f, 2.0f));
-    uniform.SetValue(rig.pTool, "uniformScale", false);
+    uniform.SetValue(rig.pTool, TransformParamAliases::kUniformScale, false);
     TransformScaleToolParamAlias scaleY(1, &uniform);
-    scaleY.SetValue(rig.pTool, "scaleY", 3.0f);
+    scaleY.SetValue(rig.pTool, TransformParamAliases::kScaleY, 3.0f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(2.0f, 3.0f, 2.0f));
     // Without a uniform test only the axis changes.
     TransformScaleToolParamAlias scaleZ(2, nullptr);
-    scaleZ.SetValue(rig.pTool, "scaleZ", 5.0f);
+    scaleZ.SetValue(rig.pTool, TransformParamAliases::kScaleZ, 5.0f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(2.0f, 3.0f, 5.0f));
 
     // Sizes: the box is 2 x 4 x 6 times the scale.
     rig.pTool->ITransformable_SetScale(Wm4::Vector3f(1.0f, 1.0f, 1.0f));
-    uniform.SetValue(rig.pTool, "uniformScale", true);
+    uniform.SetValue(rig.pTool, TransformParamAliases::kUniformScale, true);
     WorldDimensionToolParamAlias sizeY(1, &uniform);
     float fSize = -1.0f;
-    sizeY.GetValue(rig.pTool, "dimensionY", fSize);
+    sizeY.GetValue(rig.pTool, TransformParamAliases::kDimensionY, fSize);
     ASSERT_NEAR(fSize, 4.0f, 1e-5f);
-    sizeY.SetValue(rig.pTool, "dimensionY", fSize + 5e-7f);
+    sizeY.SetValue(rig.pTool, TransformParamAliases::kDimensionY, fSize + 5e-7f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(1.0f, 1.0f, 1.0f));
-    sizeY.SetValue(rig.pTool, "dimensionY", 8.0f);
+    sizeY.SetValue(rig.pTool, TransformParamAliases::kDimensionY, 8.0f);
     EXPECT_NEAR(rig.Scale()[0], 2.0f, 1e-5f);
     EXPECT_NEAR(rig.Scale()[1], 2.0f, 1e-5f);
     EXPECT_NEAR(rig.Scale()[2], 2.0f, 1e-5f);
-    uniform.SetValue(rig.pTool, "uniformScale", false);
+    uniform.SetValue(rig.pTool, TransformParamAliases::kUniformScale, false);
     WorldDimensionToolParamAlias sizeX(0, &uniform);
-    sizeX.GetValue(rig.pTool, "dimensionX", fSize);
-    sizeX.SetValue(rig.pTool, "dimensionX", 2.0f * fSize);
+    sizeX.GetValue(rig.pTool, TransformParamAliases::kDimensionX, fSize);
+    sizeX.SetValue(rig.pTool, TransformParamAliases::kDimensionX, 2.0f * fSize);
     EXPECT_NEAR(rig.Scale()[0], 4.0f, 1e-5f);
     EXPECT_NEAR(rig.Scale()[1], 2.0f, 1e-5f);
 }
@@ -785,14 +785,14 @@ TEST_F(TransformPanelBuildersTest, TranslationEditsTheOriginOnlyUnderAbsoluteSna
         rig.pTool->ITransformable_SetTranslation(Wm4::Vector3f::ZERO);
         const Wm4::Vector3f vOrigin = rig.BaseOrigin();
         fValue += 1.0f;
-        translateY.SetValue(rig.pTool, "translateY", fValue);
+        translateY.SetValue(rig.pTool, TransformParamAliases::kTranslateY, fValue);
         // Y is written, x and z stay: of the translation, or of the origin.
         const bool bOrigin = std::string(c.pKey) == fc::ITransformable::kOriginWorld;
         const Wm4::Vector3f vExpected = bOrigin ? Wm4::Vector3f(vOrigin.X(), fValue, vOrigin.Z())
                                                 : Wm4::Vector3f(0.0f, fValue, 0.0f);
         EXPECT_EQ(rig.Vector(c.pKey), vExpected);
         float fRead = 0.0f;
-        translateY.GetValue(rig.pTool, "translateY", fRead);
+        translateY.GetValue(rig.pTool, TransformParamAliases::kTranslateY, fRead);
         EXPECT_EQ(fRead, fValue);
     }
 }
@@ -808,34 +808,34 @@ TEST_F(TransformPanelBuildersTest, OnlyRotationAndScaleAliasesWorkWhileTheToolIs
     ASSERT_EQ(TransformParamAliases::FindTransformUI(rig.pTool), rig.pUI);
 
     float f = -7.0f;
-    TransformTranslateToolParamAlias(0).SetValue(rig.pTool, "translateX", 3.0f);
+    TransformTranslateToolParamAlias(0).SetValue(rig.pTool, TransformParamAliases::kTranslateX, 3.0f);
     EXPECT_EQ(rig.Vector(fc::ITransformable::kTranslationWorld), Wm4::Vector3f::ZERO);
-    TransformTranslateToolParamAlias(0).GetValue(rig.pTool, "translateX", f);
-    WorldDimensionToolParamAlias(0, nullptr).GetValue(rig.pTool, "dimensionX", f);
-    TransformSnapStepSizeToolParamAlias().GetValue(rig.pTool, "snapStep", f);
+    TransformTranslateToolParamAlias(0).GetValue(rig.pTool, TransformParamAliases::kTranslateX, f);
+    WorldDimensionToolParamAlias(0, nullptr).GetValue(rig.pTool, TransformParamAliases::kDimensionX, f);
+    TransformSnapStepSizeToolParamAlias().GetValue(rig.pTool, TransformParamAliases::kSnapStep, f);
     EXPECT_EQ(f, -7.0f);
-    WorldDimensionToolParamAlias(0, nullptr).SetValue(rig.pTool, "dimensionX", 20.0f);
+    WorldDimensionToolParamAlias(0, nullptr).SetValue(rig.pTool, TransformParamAliases::kDimensionX, 20.0f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(1.0f, 1.0f, 1.0f));
-    TransformSnapStepSizeToolParamAlias().SetValue(rig.pTool, "snapStep", 0.5f);
+    TransformSnapStepSizeToolParamAlias().SetValue(rig.pTool, TransformParamAliases::kSnapStep, 0.5f);
     EXPECT_EQ(rig.pUI->GetSnapStepSize(), fStep);
     bool b = false;
-    TransformWidgetSnapToggleAlias().GetValue(rig.pTool, "snapEnabled", b);
+    TransformWidgetSnapToggleAlias().GetValue(rig.pTool, TransformParamAliases::kSnapEnabled, b);
     EXPECT_FALSE(b);
-    TransformWidgetSnapToggleAlias().SetValue(rig.pTool, "snapEnabled", false);
-    TransformWidgetSnapToggleAlias().SetValue(rig.pTool, "absoluteSnapEnabled", true);
+    TransformWidgetSnapToggleAlias().SetValue(rig.pTool, TransformParamAliases::kSnapEnabled, false);
+    TransformWidgetSnapToggleAlias().SetValue(rig.pTool, TransformParamAliases::kAbsoluteSnapEnabled, true);
     EXPECT_TRUE(rig.pUI->IsSnappingEnabled());
     EXPECT_FALSE(rig.pUI->IsAbsoluteSnappingEnabled());
 
     // Rotation and scale have no activity test of their own: they hand the
     // value to the tool, whose setters ignore it while it is inactive and
     // take it once it is active again.
-    TransformScaleToolParamAlias(2, nullptr).SetValue(rig.pTool, "scaleZ", 3.0f);
+    TransformScaleToolParamAlias(2, nullptr).SetValue(rig.pTool, TransformParamAliases::kScaleZ, 3.0f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(1.0f, 1.0f, 1.0f));
     rig.pTool->Activate();
-    TransformScaleToolParamAlias(2, nullptr).SetValue(rig.pTool, "scaleZ", 3.0f);
+    TransformScaleToolParamAlias(2, nullptr).SetValue(rig.pTool, TransformParamAliases::kScaleZ, 3.0f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(1.0f, 1.0f, 3.0f));
-    TransformRotateToolParamAlias(2).SetValue(rig.pTool, "rotateZ", 90.0f);
-    TransformRotateToolParamAlias(2).GetValue(rig.pTool, "rotateZ", f);
+    TransformRotateToolParamAlias(2).SetValue(rig.pTool, TransformParamAliases::kRotateZ, 90.0f);
+    TransformRotateToolParamAlias(2).GetValue(rig.pTool, TransformParamAliases::kRotateZ, f);
     EXPECT_NEAR(f, 90.0f, 1e-4f);
 }
 
