@@ -188,9 +188,9 @@ TEST_F(AreaEditToolsTest, WorldUnitKeysOfOffsetAndAttractUseTheSceneScale)
 
     auto pOffset = Start<OffsetTool>(OffsetTool::TypeID, Hemisphere());
     ASSERT_NE(pOffset, nullptr);
-    pOffset->GetParameterSet()->SetFloatValue("offsetWorld", 2.0f);
+    pOffset->GetParameterSet()->SetFloatValue(IOffset::kOffsetWorld, 2.0f);
     EXPECT_FLOAT_EQ(pOffset->GetOffset(), 1.0f);
-    pOffset->GetParameterSet()->SetFloatValue("softenWorld", 1.0f);
+    pOffset->GetParameterSet()->SetFloatValue(IOffset::kSoftenWorld, 1.0f);
     EXPECT_FLOAT_EQ(pOffset->GetSoften(), 0.5f);
     m_Rig.pManager->CancelActiveTool();
     m_Rig.pManager->CancelActiveTool();
@@ -200,10 +200,10 @@ TEST_F(AreaEditToolsTest, WorldUnitKeysOfOffsetAndAttractUseTheSceneScale)
     m_Rig.pScene->SetProjectionTarget(pTarget);
     auto pAttract = Start<AttractToTargetTool>(AttractToTargetTool::TypeID, Hemisphere());
     ASSERT_NE(pAttract, nullptr);
-    pAttract->GetParameterSet()->SetFloatValue("offsetWorld", 2.0f);
+    pAttract->GetParameterSet()->SetFloatValue(IAttractToTarget::kOffsetWorld, 2.0f);
     EXPECT_FLOAT_EQ(pAttract->GetOffset(), 1.0f);
     float fWorld = 0.0f;
-    ASSERT_TRUE(pAttract->GetParameterSet()->GetFloatValue("offsetWorld", fWorld));
+    ASSERT_TRUE(pAttract->GetParameterSet()->GetFloatValue(IAttractToTarget::kOffsetWorld, fWorld));
     EXPECT_FLOAT_EQ(fWorld, 2.0f);
 }
 
@@ -323,12 +323,12 @@ TEST_F(AreaEditToolsTest, ExtractMapsDirectionsAndEndTypes)
     EXPECT_EQ(pTool->GetDirection(), 1);
     EXPECT_EQ(pTool->GetEndType(), 0);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    set.SetIntValue("directionType", 7);
+    set.SetIntValue(IExtract::kDirectionType, 7);
     int nValue = 0;
-    ASSERT_TRUE(set.GetIntValue("directionType", nValue));
+    ASSERT_TRUE(set.GetIntValue(IExtract::kDirectionType, nValue));
     EXPECT_EQ(nValue, 7);
     EXPECT_EQ(op.GetDirectionMode(), 1);
-    set.SetIntValue("endType", 2);
+    set.SetIntValue(IExtract::kEndType, 2);
     EXPECT_EQ(pTool->GetEndType(), 2);
     EXPECT_EQ(op.GetEndMode(), 0);
 

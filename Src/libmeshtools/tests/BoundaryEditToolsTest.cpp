@@ -343,21 +343,21 @@ TEST_F(BoundaryToolsTest, BridgeKeepsRefineAsGivenAndReadsItsIntegerFlip)
     auto pBridge = Start<BridgeTool>(BridgeTool::TypeID, facing);
     ASSERT_NE(pBridge, nullptr);
     ToolParameterSet& set = *pBridge->GetParameterSet();
-    EXPECT_FLOAT_EQ(FloatOf(set, "refine"), 0.5f);
-    EXPECT_EQ(IntOf(set, "flip"), 0);
-    EXPECT_EQ(FloatOf(set, "smooth"), 0.0f);
+    EXPECT_FLOAT_EQ(FloatOf(set, TwoRegionEditTool::kRefine), 0.5f);
+    EXPECT_EQ(IntOf(set, TwoRegionEditTool::kFlip), 0);
+    EXPECT_EQ(FloatOf(set, TwoRegionEditTool::kSmooth), 0.0f);
 
-    set.SetFloatValue("refine", 2.0f);
-    EXPECT_FLOAT_EQ(FloatOf(set, "refine"), 2.0f);
+    set.SetFloatValue(TwoRegionEditTool::kRefine, 2.0f);
+    EXPECT_FLOAT_EQ(FloatOf(set, TwoRegionEditTool::kRefine), 2.0f);
     EXPECT_FLOAT_EQ(pBridge->GetBridge()->GetRefine(), 1.0f);
-    set.SetIntValue("flip", 5);
-    EXPECT_EQ(IntOf(set, "flip"), 1);
+    set.SetIntValue(TwoRegionEditTool::kFlip, 5);
+    EXPECT_EQ(IntOf(set, TwoRegionEditTool::kFlip), 1);
     EXPECT_TRUE(pBridge->GetBridge()->GetFlip());
     // "smooth" reaches no operator setting.
     const unsigned nStamp = pBridge->GetBridge()->GetEditTimestamp();
     ASSERT_TRUE(pBridge->GetBridge()->Validate(false));
     const unsigned nComputed = pBridge->GetBridge()->GetEditTimestamp();
-    set.SetFloatValue("smooth", 0.7f);
+    set.SetFloatValue(TwoRegionEditTool::kSmooth, 0.7f);
     EXPECT_FLOAT_EQ(pBridge->GetSmooth(), 0.7f);
     EXPECT_TRUE(pBridge->GetBridge()->IsEditComputed());
     EXPECT_GE(nComputed, nStamp);
@@ -380,8 +380,8 @@ TEST_F(BoundaryToolsTest, HandleFlipIsAFlagAndEachActivationResets)
     auto pHandle = Start<HandleTool>(HandleTool::TypeID, mrtest::TorusInnerDisks());
     ASSERT_NE(pHandle, nullptr);
     ToolParameterSet& set = *pHandle->GetParameterSet();
-    set.SetBooleanValue("flip", true);
-    set.SetFloatValue("refine", -1.0f);
+    set.SetBooleanValue(TwoRegionEditTool::kFlip, true);
+    set.SetFloatValue(TwoRegionEditTool::kRefine, -1.0f);
     EXPECT_TRUE(pHandle->GetFlip());
     EXPECT_FLOAT_EQ(pHandle->GetRefine(), -1.0f);
     EXPECT_EQ(pHandle->GetTwoRegionOperator()->GetRefine(), 0.0f);

@@ -306,10 +306,10 @@ TEST(DecalToolTest, NodesAndParametersAreNamedAsTheToolSays)
     EXPECT_EQ(0, DecalParamsChangedHistoryNode(1).GetType());
     float f = 0.0f;
     Wm4::Vector3f v;
-    EXPECT_TRUE(tool.GetParameterSet()->GetFloatValue("radius", f));
-    EXPECT_TRUE(tool.GetParameterSet()->GetFloatValue("radiusWorld", f));
-    EXPECT_TRUE(tool.GetParameterSet()->GetFloatValue("angle", f));
-    EXPECT_TRUE(tool.GetParameterSet()->GetVector3fValue("position", v));
+    EXPECT_TRUE(tool.GetParameterSet()->GetFloatValue(IDecal::kRadius, f));
+    EXPECT_TRUE(tool.GetParameterSet()->GetFloatValue(IDecal::kRadiusWorld, f));
+    EXPECT_TRUE(tool.GetParameterSet()->GetFloatValue(IDecal::kAngle, f));
+    EXPECT_TRUE(tool.GetParameterSet()->GetVector3fValue(IDecal::kPosition, v));
     // A node handed to another tool changes nothing.
     DecalParamsChangedHistoryNode node(0);
     node.Apply(std::make_shared<test::SampleShellTool>(), false);

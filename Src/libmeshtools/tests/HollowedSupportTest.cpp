@@ -118,8 +118,8 @@ void HollowAndSupport(HollowedSupportRig& rig, const HollowedModel& model, Suppo
     result.pObject = rig.AddSelected(model.make());
     auto pHollow = rig.Start<HollowTool>(HollowTool::TypeID);
     ASSERT_NE(pHollow, nullptr);
-    pHollow->GetParameterSet()->SetIntValue("solidResolution", 32);
-    pHollow->GetParameterSet()->SetIntValue("meshResolution", 32);
+    pHollow->GetParameterSet()->SetIntValue(HollowTool::kSolidResolution, 32);
+    pHollow->GetParameterSet()->SetIntValue(HollowTool::kMeshResolution, 32);
     pHollow->PushSettingsToOperator();
     pHollow->AutoGenerateHoles();
     ASSERT_FALSE(pHollow->GetHoles().empty());

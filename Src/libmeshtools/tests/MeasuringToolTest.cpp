@@ -447,11 +447,11 @@ TEST_F(MeasuringToolTest, SettersStoreSignalAndClearOnlyRealChanges)
     pTool->SetSnapMode(2);
     EXPECT_EQ(m_nChanges, 3);
     int nSnap = -1;
-    ASSERT_TRUE(pTool->GetParameterSet()->GetIntValue("snapMode", nSnap));
+    ASSERT_TRUE(pTool->GetParameterSet()->GetIntValue(MeasuringTool::kSnapMode, nSnap));
     EXPECT_EQ(nSnap, 2);
     // Through the parameter, as the property panel sets it; no undo step.
     const uint32_t nSize = m_Rig.pHistory->GetSize();
-    ASSERT_TRUE(pTool->GetParameterSet()->SetIntValue("snapMode", 3));
+    ASSERT_TRUE(pTool->GetParameterSet()->SetIntValue(MeasuringTool::kSnapMode, 3));
     EXPECT_EQ(pTool->GetSnapMode(), 3);
     EXPECT_EQ(m_Rig.pHistory->GetSize(), nSize);
     // Activation resets every mode.

@@ -251,7 +251,7 @@ TEST(SmoothToolTest, EachTypeSetsTheWeightsAndWhatIsHeldAndReadsBackAsGiven)
         pTool->SetSmoothType(c.nType);
         EXPECT_EQ(pTool->GetSmoothType(), c.nType);
         int nRead = -99;
-        EXPECT_TRUE(pTool->GetParameterSet()->GetIntValue("smoothType", nRead));
+        EXPECT_TRUE(pTool->GetParameterSet()->GetIntValue(ISmoother::kSmoothType, nRead));
         EXPECT_EQ(nRead, c.nType);
         xgm::ThinPlateRegionSmoother& smoother = pTool->GetSmoother();
         EXPECT_EQ(smoother.GetConstraintMode(), c.nExpectedMode);

@@ -207,7 +207,7 @@ TEST_F(CurveHandleToolRendererTest, TheOverlayDrawsBothLinesAndATubeOfTheToolsRa
     const auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
     pTool->GetParameterSet()->SetIntValue(CurveHandleTool::kCurveType, 0);
-    pTool->GetParameterSet()->SetFloatValue("startRadius", 0.75f);
+    pTool->GetParameterSet()->SetFloatValue(CurveHandleTool::kStartRadius, 0.75f);
     const auto pRenderer = m_pSceneRenderer->GetToolRenderer(pTool);
     ASSERT_NE(pRenderer, nullptr);
     pTool->UpdateCurve();
@@ -231,7 +231,7 @@ TEST_F(CurveHandleToolRendererTest, TheOverlayDrawsBothLinesAndATubeOfTheToolsRa
     EXPECT_NEAR(0.52549f, BatchesOf(m_Rec, GL_TRIANGLE_STRIP)[0].vVertices[0].color[1], 1e-5f);
 
     // An end radius: the last ring has it.
-    pTool->GetParameterSet()->SetFloatValue("endRadius", 0.25f);
+    pTool->GetParameterSet()->SetFloatValue(CurveHandleTool::kEndRadius, 0.25f);
     m_Rec.Clear();
     pRenderer->RenderOverlay(&m_Renderer);
     const std::vector<Batch> vFans = BatchesOf(m_Rec, GL_TRIANGLE_FAN);

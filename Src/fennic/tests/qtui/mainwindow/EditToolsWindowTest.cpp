@@ -1402,7 +1402,7 @@ protected:
             Window()->GetAction(MainWindow::ActAttractToTarget)->trigger();
             const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
             ASSERT_NE(pTool, nullptr);
-            pTool->GetParameterSet()->SetBooleanValue("enableRefinement", false);
+            pTool->GetParameterSet()->SetBooleanValue(fc::IAttractToTarget::kEnableRefinement, false);
             break;
         }
         case UndoRowTool::AlignToTarget: {

@@ -143,8 +143,8 @@ TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExpo
     ASSERT_NE(pHollow, nullptr);
     QWidget* pProperties = pUI->GetToolPropertiesWidget();
     ASSERT_NE(pProperties, nullptr);
-    pHollow->GetParameterSet()->SetIntValue("solidResolution", 40);
-    pHollow->GetParameterSet()->SetIntValue("meshResolution", 40);
+    pHollow->GetParameterSet()->SetIntValue(fc::HollowTool::kSolidResolution, 40);
+    pHollow->GetParameterSet()->SetIntValue(fc::HollowTool::kMeshResolution, 40);
     QAbstractButton* pUpdate = FindButton(pProperties, QStringLiteral("Update Hollow"));
     ASSERT_NE(pUpdate, nullptr);
     QTest::mouseClick(pUpdate, Qt::LeftButton);

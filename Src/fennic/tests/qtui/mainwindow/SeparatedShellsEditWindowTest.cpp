@@ -634,8 +634,8 @@ TEST_F(SeparatedShellsEditWindowTest, AfterUndoOfMakeSolidThePalettesWorkOnTheRe
     QTest::mouseClick(pRow, Qt::LeftButton);
     const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    pTool->GetParameterSet()->SetIntValue("solidResolution", 32);
-    pTool->GetParameterSet()->SetIntValue("meshResolution", 32);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidResolution, 32);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kMeshResolution, 32);
     QWidget* pProperties = pUI->GetToolPropertiesWidget();
     ASSERT_NE(pProperties, nullptr);
     QPushButton* pUpdate = ChildButton(pProperties, QStringLiteral("Update"));

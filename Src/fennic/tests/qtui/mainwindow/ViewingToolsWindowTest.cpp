@@ -316,7 +316,7 @@ TEST_F(ViewingToolsWindowTest, FileExportSVGWritesTheSelectedSheetAndNothingWith
         std::dynamic_pointer_cast<fc::ExportVectorGraphicsTool>(pContext->GetToolManager()->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     // "Polygons" in the panel's boundary list.
-    ASSERT_TRUE(pTool->GetParameterSet()->SetIntValue("boundaryMode", 1));
+    ASSERT_TRUE(pTool->GetParameterSet()->SetIntValue(fc::ExportVectorGraphicsTool::kBoundaryMode, 1));
     QTest::keyClick(Viewport(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(dialog.nAsked, 1);
