@@ -46,6 +46,10 @@ IFileDialogPresenter* SetFileDialogPresenter(IFileDialogPresenter* pPresenter);
 /// QFileDialog::getOpenFileName / getSaveFileName (or the installed
 /// presenter) with the render loop frozen; empty when cancelled.
 QString ChooseOpenFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder, const QString& sFilter);
+/// A name typed without an extension the filters offer comes back with the
+/// chosen filter's first one appended ("union1" under "OBJ Format (*.obj)"
+/// is "union1.obj"), and the file so named is replaced only when the user
+/// agreed to it.
 QString ChooseSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder, const QString& sFilter);
 /// The save dialog starting on sSelectedFilter, which receives the chosen one.
 QString ChooseSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder, const QString& sFilter,
@@ -54,5 +58,13 @@ QStringList ChooseOpenFileNames(QWidget* pParent, const QString& sTitle, const Q
                                 const QString& sFilter);
 /// A modal directory-mode dialog showing folders only, without start folder.
 QString ChooseFolder(QWidget* pParent, const QString& sTitle);
+
+/// The save path as the save dialogs give it back: sPath unchanged when its
+/// file name ends in an extension one of the filters of sFilterList offers
+/// (in any case), or when the chosen filter takes any name ("*"); else with
+/// the first extension of sChosenFilter appended (the list's first filter
+/// when sChosenFilter is empty or not in the list), also after a dot that
+/// ends no such extension ("v1.2" is "v1.2.obj"). Empty stays empty.
+QString WithChosenFilterExtension(const QString& sPath, const QString& sFilterList, const QString& sChosenFilter);
 
 }  // namespace fc

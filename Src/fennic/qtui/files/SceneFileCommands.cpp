@@ -188,15 +188,12 @@ bool SceneFileCommands::SaveSceneFile(const QString& sPath)
 bool SceneFileCommands::SaveScene(bool bAsNew)
 {
     if (bAsNew || !m_Host.HasSceneFile()) {
-        QString sPath = ChooseSaveFileName(m_Host.GetDialogParent(), QObject::tr("Save As"),
-                                           m_Host.SaveDialogFolder(), QObject::tr("Fennic Format (*.fnx)"));
+        // A name typed without ".fnx" comes back with it, so that the scene
+        // file is one the open command lists.
+        const QString sPath = ChooseSaveFileName(m_Host.GetDialogParent(), QObject::tr("Save As"),
+                                                 m_Host.SaveDialogFolder(), QObject::tr("Fennic Format (*.fnx)"));
         if (sPath.isEmpty()) {
             return false;
-        }
-        // A name typed without a suffix still makes a scene file that the
-        // open command lists.
-        if (QFileInfo(sPath).suffix().isEmpty()) {
-            sPath += QStringLiteral(".fnx");
         }
         m_Host.SetSceneFileName(sPath);
         m_Host.SetLastSaveFolder(QFileInfo(sPath).absolutePath());

@@ -484,15 +484,29 @@ TEST_F(MeshExport, CommandTakesItsOptionsFromTheChosenFilterAndRemembersIt)
     EXPECT_TRUE(FileBytes(dialog.sPathToChoose).startsWith("solid"));
 }
 
+// A name with an extension no filter offers gets the chosen filter's (the
+// dialog hands the command no name without a writer); a format without a
+// writer still fails with its reason, and a file that cannot be written is
+// reported with its path.
 TEST_F(MeshExport, CommandReportsAFormatWithoutWriter)
 {
     ExportDialog dialog;
-    AddMesh(Tetrahedron({0, 0, 0}, 1));
+    const auto pMesh = AddMesh(Tetrahedron({0, 0, 0}, 1));
     dialog.sPathToChoose = Path(QStringLiteral("mesh.xyz"));
     MeshExporter(m_Host).ExportFileCommand();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(FileBytes(Path(QStringLiteral("mesh.xyz.obj"))).contains("\nv "));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("mesh.xyz"))));
+
+    EXPECT_EQ(Export(Path(QStringLiteral("mesh.xyz")), {pMesh}), MeshExporter::Failed);
+    EXPECT_EQ(m_sError, "Unrecognized format");
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("mesh.xyz"))));
+
+    dialog.sPathToChoose = Path(QStringLiteral("no such folder/mesh.obj"));
+    MeshExporter(m_Host).ExportFileCommand();
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Error writing file ") + dialog.sPathToChoose));
-    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("Unrecognized format")));
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Error writing file ") + dialog.sPathToChoose))
+        << Messages()[0].toStdString();
 }
 
 // ---- One file per region -------------------------------------------------------------------
