@@ -262,6 +262,9 @@ bool IMaterialisePrintService::UploadModel(ServiceModel* pModel)
     const QString sPath = pModel->ExportForUpload(3, QStringLiteral(".wrl"));
     QFile file(sPath);
     const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The file travels in the body; its folder is not needed any more.
+    file.close();
+    ServiceModel::RemoveUploadExport(sPath);
     const QString sFileName = QFileInfo(sPath).fileName();
     m_mUploadedModels[pModel] = qMakePair(sFileName, QString());
     QNetworkReply* pReply = PostIMaterialiseMultipart(

@@ -162,6 +162,9 @@ void SculptioPrintService::OnModelUploadRequested(ServiceModel* pModel)
     const QString sPath = pModel->ExportForUpload(3, QStringLiteral(".wrl"));
     QFile file(sPath);
     const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The file travels in the body; its folder is not needed any more.
+    file.close();
+    ServiceModel::RemoveUploadExport(sPath);
     const QString sFileName = QFileInfo(sPath).fileName();
     m_mDesigns[pModel] = qMakePair(sFileName, QString());
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cmath>
@@ -158,6 +160,21 @@ QString ServiceModel::ExportForUpload(int nUnits, const QString& sExtension)
         return QString();
     }
     return sPath;
+}
+
+void ServiceModel::RemoveUploadExport(const QString& sPath)
+{
+    if (sPath.isEmpty()) {
+        return;
+    }
+    const QFileInfo folder(QFileInfo(sPath).absolutePath());
+    static const QRegularExpression s_UploadFolder(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString sTemp = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    if (!s_UploadFolder.match(folder.fileName()).hasMatch() || sTemp.isEmpty() ||
+        QFileInfo(folder.absolutePath()).canonicalFilePath() != sTemp) {
+        return;
+    }
+    QDir(folder.absoluteFilePath()).removeRecursively();
 }
 
 }  // namespace prx

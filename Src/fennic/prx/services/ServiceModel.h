@@ -65,6 +65,10 @@ public:
     /// inside the folder. The file's full path; empty when the folder or the
     /// file could not be written.
     QString ExportForUpload(int nUnits, const QString& sExtension);
+    /// Removes the folder ExportForUpload made for the file at sPath, with
+    /// the file, once the upload no longer reads it; any other path is left
+    /// alone.
+    static void RemoveUploadExport(const QString& sPath);
 
     std::shared_ptr<fc::MeshSO> m_pMeshSO;
     IMaterial* m_pMaterial = nullptr;  ///< not owned

@@ -1,7 +1,6 @@
 #include "prx/services/ShapewaysPrintService.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -448,7 +447,7 @@ void ShapewaysPrintService::uploadModel(ServiceModel* pModel)
             sFile = file.readAll();
         }
         // The file travels in the body; its folder is not needed any more.
-        QDir(QFileInfo(sPath).absolutePath()).removeRecursively();
+        ServiceModel::RemoveUploadExport(sPath);
     }
     const QString sFileName = QFileInfo(sPath).fileName();
     m_mUploads[pModel] = ShapewaysUpload{sFileName, QString(), -1};

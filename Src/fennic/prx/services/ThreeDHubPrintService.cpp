@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUrl>
 
@@ -346,6 +347,9 @@ void ThreeDHubPrintService::UploadModelFile(ServiceModel* pModel, QString& sFile
     sFileId.clear();
     sFileName.clear();
     const QString sPath = pModel->ExportForUpload(3, QStringLiteral(".stl"));
+    // The file is read from its folder while it uploads; the folder goes
+    // however the upload ends.
+    const auto removeExport = qScopeGuard([&sPath] { ServiceModel::RemoveUploadExport(sPath); });
     if (sPath.isEmpty() || m_bRequestsAborted) {
         return;
     }

@@ -219,6 +219,43 @@ TEST_F(ServiceModelTest, AnUploadWithoutAWritableTemporaryFolderGivesNoPath)
     }
 }
 
+TEST_F(ServiceModelTest, RemovingAnUploadExportRemovesOnlyTheFolderTheExportMade)
+{
+    ServiceModel model(Named(L"bunny", Wm4::Vector3f(10, 10, 10)));
+    const QString sExport = Export(model, 3, QStringLiteral(".wrl"));
+    ASSERT_FALSE(sExport.isEmpty());
+    ServiceModel::RemoveUploadExport(sExport);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(sExport).absolutePath()));
+
+    // Files that only look like an export keep their folders.
+    const QDir temp(QDir::tempPath());
+    const QString sHex(32, QLatin1Char('a'));
+    struct KeptCase {
+        const char* pWhat;
+        QString sFolder;
+    };
+    const std::vector<KeptCase> cases = {
+        {"a folder of another name", temp.absoluteFilePath(QStringLiteral("not-an-export"))},
+        {"hexadecimal capitals", temp.absoluteFilePath(QString(32, QLatin1Char('A')))},
+        {"a hexadecimal folder deeper down", temp.absoluteFilePath(QStringLiteral("kept/") + sHex)},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        ASSERT_TRUE(QDir().mkpath(c.sFolder));
+        const QString sFile = QDir(c.sFolder).absoluteFilePath(QStringLiteral("bunny.wrl"));
+        QFile file(sFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ServiceModel::RemoveUploadExport(sFile);
+        EXPECT_TRUE(QFileInfo::exists(sFile));
+    }
+    ServiceModel::RemoveUploadExport(QString());
+    for (const char* pFolder : {"not-an-export", "kept"}) {
+        QDir(temp.absoluteFilePath(QLatin1String(pFolder))).removeRecursively();
+    }
+    QDir(temp.absoluteFilePath(QString(32, QLatin1Char('A')))).removeRecursively();
+}
+
 // The points of a VRML file's coordinate list.
 std::vector<Wm4::Vector3f> ReadVRMLPoints(const QString& sPath)
 {
