@@ -96,6 +96,233 @@ vec2 corner_mean(const std::vector<vec2>& core)
     return core.empty() ? sum : sum / static_cast<double>(core.size());
 }
 
+using spider_t = octopus_joinery_t::spider_t;
+using arm_t = octopus_joinery_t::arm_t;
+
+const char* const kCompute = "quillfab::edge_joinery::octopus_joinery_t::compute";
+
+// Each vertex's spider: its centre, refined normal and plane frame, and one
+// arm per edge, the vertex's neighbours sorted by their angle around the
+// normal (the neighbour lists take that order). No gap between arms can hold
+// the extra side of a spider with one arm, and a spider without arms holds
+// nothing: those get an error.
+void start_spiders(octopus_joinery_t& style)
+{
+    const std::vector<vec3>& p = style.edge_mesh->positions;
+    std::vector<std::vector<int>>& lists = style.edge_mesh->neighbors;
+    const int n = style.edge_mesh->n_vertices();
+    style.spiders.assign(n, spider_t());
+    for (int j = 0; j < n; ++j) {
+        spider_t& s = style.spiders[j];
+        s.center = p[j];
+        s.normal = style.edge_mesh->normals[j];
+        const vec3 e2 = unit(perpendicular(s.normal)), e1 = e2.cross(s.normal);
+        for (int r = 0; r < 3; ++r) {
+            s.frame(r, 0) = e1[r];
+            s.frame(r, 1) = e2[r];
+        }
+        std::vector<std::pair<double, int>> keyed;
+        for (const int k : lists[j]) {
+            const vec3 d = unit(p[k] - p[j]);
+            keyed.emplace_back(std::atan2(e2.dot(d), e1.dot(d)), k);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t m = 0; m < keyed.size(); ++m) lists[j][m] = keyed[m].second;
+        s.arms.resize(keyed.size());
+        if (keyed.size() < 2)
+            style.errors.push_back(boost::shared_ptr<error_t>(new spider_error_t(j, "fewer than two edges")));
+    }
+}
+
+// One tube per edge, from its smaller vertex to the other, filed in the
+// map under both orders of its ends.
+void start_cylinders(octopus_joinery_t& style)
+{
+    const std::vector<vec3>& p = style.edge_mesh->positions;
+    const std::vector<std::vector<int>>& lists = style.edge_mesh->neighbors;
+    const int n = style.edge_mesh->n_vertices();
+    size_t count = 0;
+    for (int j = 0; j < n; ++j)
+        for (const int k : lists[j]) count += j < k;
+    style.cylinders.assign(count, cylinder_t());
+    style.cylinder_map.clear();
+    size_t next = 0;
+    for (int j = 0; j < n; ++j)
+        for (const int k : lists[j]) {
+            if (!(j < k)) continue;
+            cylinder_t& c = style.cylinders[next++];
+            c.vertex0 = j;
+            c.vertex1 = k;
+            c.ends[0] = p[j];
+            c.ends[1] = p[k];
+            c.axis = unit(p[k] - p[j]);
+            c.length = (p[k] - p[j]).length();
+            style.cylinder_map[std::make_pair(j, k)] = &c;
+            style.cylinder_map[std::make_pair(k, j)] = &c;
+        }
+}
+
+// What a round of spider placements found: the spiders whose arms were out
+// of order around them, the most any was raised to bring them in order, and
+// the farthest a missing arm's direction fell outside its chosen gap.
+struct round_findings_t
+{
+    int nonmonotonic = 0;
+    double monotonic_error = 0, extra_error = 0;
+};
+
+// The gap (the arm it comes before) that holds the direction g of the
+// missing arm: the first that holds it, else the nearest where rounding
+// leaves g just outside every gap (when no gap was chosen before).
+void choose_extra_gap(spider_t& s, const std::vector<double>& angles, double g)
+{
+    const int arms = static_cast<int>(angles.size());
+    int found = -1, nearest = 0;
+    double slack = -kTwoPi;
+    for (int m = 0; m < arms && found < 0; ++m) {
+        const double a = angles[(m + arms - 1) % arms];
+        const double room = mod_two_pi(angles[m] - a) - mod_two_pi(g - a);
+        if (room >= 0) found = m;
+        if (room > slack) {
+            slack = room;
+            nearest = m;
+        }
+    }
+    if (found >= 0)
+        s.extra_index = found;
+    else if (s.extra_index < 0)
+        s.extra_index = nearest;
+}
+
+// One round's placement of spider l: its arms along its tubes' axes (raised
+// into order around it where they are not), the extra side in the gap of
+// the missing arm (chosen again where the missing arm has left its gap by
+// more than threshold), the core's corners and arm positions centred on the
+// core, and each tube's end there moved toward its arm. Returns whether the
+// core has no area.
+bool place_spider(octopus_joinery_t& style, int l, double threshold, std::vector<double>& angles,
+                  round_findings_t& findings)
+{
+    const double width = *style.spider_width;
+    spider_t& s = style.spiders[l];
+    const std::vector<int>& around = style.edge_mesh->neighbors[l];
+    const int arms = static_cast<int>(around.size());
+    const vec3 e1(s.frame(0, 0), s.frame(1, 0), s.frame(2, 0));
+    const vec3 e2(s.frame(0, 1), s.frame(1, 1), s.frame(2, 1));
+    angles.resize(arms);
+    for (int m = 0; m < arms; ++m) {
+        const vec3 x = style.cylinder_axis(l, around[m]);
+        angles[m] = std::atan2(e2.dot(x), e1.dot(x));
+    }
+    int descents = 0;
+    for (int m = 0; m < arms; ++m) descents += angles[(m + arms - 1) % arms] > angles[m];
+    if (descents > 1) {
+        ++findings.nonmonotonic;
+        findings.monotonic_error = std::max(findings.monotonic_error, make_monotonic(angles));
+    }
+    vec2 sum;
+    for (int m = 0; m < arms; ++m) {
+        s.arms[m].direction = vec2(std::cos(angles[m]), std::sin(angles[m]));
+        sum += s.arms[m].direction;
+    }
+    const double g = std::atan2(-sum[1], -sum[0]);  // where the missing arm would point
+    s.extra = width * vec2(sum[1], -sum[0]);
+    double error = 0;
+    if (s.extra_index >= 0) {
+        const double b = angles[s.extra_index], a = angles[(s.extra_index + arms - 1) % arms];
+        if (!(mod_two_pi(g - a) <= mod_two_pi(b - a))) error = std::min(wrapped_distance(g, b), wrapped_distance(g, a));
+        findings.extra_error = std::max(findings.extra_error, error);
+    }
+    if (s.extra_index < 0 || error > threshold) choose_extra_gap(s, angles, g);
+    QUILL_ASSERT(kCompute, s.extra_index >= 0);
+
+    s.core.clear();
+    vec2 corner;
+    for (int m = 0; m < arms; ++m) {
+        if (m == s.extra_index) {
+            s.core.push_back(corner);
+            corner += s.extra;
+        }
+        s.core.push_back(corner);
+        const vec2 side(-std::sin(angles[m]), std::cos(angles[m]));
+        s.arms[m].position = corner + side * (width / 2);
+        corner += side * width;
+    }
+    QUILL_ASSERT(kCompute, s.core.size() == around.size() + 1);
+    QUILL_ASSERT(kCompute, corner.squared_length() < (1e-10 * width) * (1e-10 * width));
+
+    // A core without area (two arms in line) has no centroid.
+    const bool flat = !(std::fabs(signed_poly_area(s.core)) > 1e-9 * width * width);
+    s.core_center = flat ? corner_mean(s.core) : polygon_centroid(s.core);
+    for (vec2& c : s.core) c -= s.core_center;
+    for (arm_t& arm : s.arms) arm.position -= s.core_center;
+
+    for (int m = 0; m < arms; ++m) {
+        const vec2& q = s.arms[m].position;
+        cylinder_t& c = *style.cylinder_map.at(std::make_pair(l, around[m]));
+        update_end(c, c.vertex1 == l ? 1 : 0, s.center + e1 * q[0] + e2 * q[1]);
+    }
+    return flat;
+}
+
+// Each tube's centre and axis taken from its moved ends, keeping how far
+// they moved; returns the largest change of an axis and of a centre
+// (relative to the spider width).
+std::pair<double, double> settle_cylinders(octopus_joinery_t& style)
+{
+    double axis_change = 0, center_change = 0;
+    for (cylinder_t& c : style.cylinders) {
+        const vec3 mid = (c.ends[0] + c.ends[1]) / 2.0, dir = unit(c.ends[1] - c.ends[0]);
+        c.center_change = (mid - c.center).squared_length();
+        c.axis_change = (dir - c.axis).squared_length();
+        c.center = mid;
+        c.axis = dir;
+        axis_change = std::max(axis_change, c.axis_change);
+        center_change = std::max(center_change, c.center_change);
+    }
+    return {std::sqrt(axis_change), std::sqrt(center_change) / *style.spider_width};
+}
+
+// The errors of the settled joinery: the spiders whose core had no area in
+// some round, the tubes still moving by more than 1e-4, and each pair of
+// tubes overlapping at a spider; the two counts of the last go to the
+// console.
+void report_settled_errors(octopus_joinery_t& style, const std::vector<char>& flat_core)
+{
+    const double width = *style.spider_width;
+    const std::vector<std::vector<int>>& lists = style.edge_mesh->neighbors;
+    const int n = style.edge_mesh->n_vertices();
+    for (int l = 0; l < n; ++l)
+        if (flat_core[l])
+            style.errors.push_back(boost::shared_ptr<error_t>(new spider_error_t(l, "its core has no area")));
+
+    int convergence = 0, intersections = 0;
+    for (cylinder_t& c : style.cylinders) {
+        c.length = (c.ends[1] - c.ends[0]).length();
+        const double e = std::max(std::sqrt(c.center_change) / width, std::sqrt(c.axis_change));
+        if (e > 1e-4) {
+            style.errors.push_back(boost::shared_ptr<error_t>(new axis_error_t(&c.vertex0, e)));
+            ++convergence;
+        }
+    }
+    const double r = *style.edge_diameter / 2;
+    for (int l = 0; l < n; ++l) {
+        const std::vector<int>& around = lists[l];
+        for (size_t a = 0; a < around.size(); ++a)
+            for (size_t b = a + 1; b < around.size(); ++b)
+                if (cylinders_overlap(r, *style.cylinder_map.at(std::make_pair(l, around[a])),
+                                      *style.cylinder_map.at(std::make_pair(l, around[b])))) {
+                    const double c =
+                        clamp_cosine(style.cylinder_axis(l, around[b]).dot(style.cylinder_axis(l, around[a])));
+                    style.errors.push_back(
+                        boost::shared_ptr<error_t>(new small_angle_error_t(l, around[a], around[b], std::acos(c))));
+                    ++intersections;
+                }
+    }
+    std::cout << "convergence errors = " << convergence << ", intersection errors = " << intersections << std::endl
+              << std::endl;
+}
+
 }  // namespace
 
 double make_monotonic(std::vector<double>& angles)
@@ -175,7 +402,6 @@ vec3 octopus_joinery_t::cylinder_axis(int a, int b) const
 
 void octopus_joinery_t::compute()
 {
-    const char* const kCompute = "quillfab::edge_joinery::octopus_joinery_t::compute";
     const double width = *spider_width;
     if (*edge_diameter < *inner_diameter)
         throw std::runtime_error(quill::format_helper("octopus joinery: edge diameter %g < inner diameter %g",
@@ -190,185 +416,29 @@ void octopus_joinery_t::compute()
     std::cout << "\noctopus joinery:" << std::endl;
     std::cout << "approximate max angle = " << std::asin(std::min(1.0, sine)) * 180 / M_PI << std::endl;
 
-    const std::vector<vec3>& p = edge_mesh->positions;
-    std::vector<std::vector<int>>& lists = edge_mesh->neighbors;
+    start_spiders(*this);
+    start_cylinders(*this);
     const int n = edge_mesh->n_vertices();
-
-    spiders.assign(n, spider_t());
-    for (int j = 0; j < n; ++j) {
-        spider_t& s = spiders[j];
-        s.center = p[j];
-        s.normal = edge_mesh->normals[j];
-        const vec3 e2 = unit(perpendicular(s.normal)), e1 = e2.cross(s.normal);
-        for (int r = 0; r < 3; ++r) {
-            s.frame(r, 0) = e1[r];
-            s.frame(r, 1) = e2[r];
-        }
-        std::vector<std::pair<double, int>> keyed;
-        for (const int k : lists[j]) {
-            const vec3 d = unit(p[k] - p[j]);
-            keyed.emplace_back(std::atan2(e2.dot(d), e1.dot(d)), k);
-        }
-        std::sort(keyed.begin(), keyed.end());
-        for (size_t m = 0; m < keyed.size(); ++m) lists[j][m] = keyed[m].second;
-        s.arms.resize(keyed.size());
-        // No gap between arms can hold the extra side of a spider with one
-        // arm, and a spider without arms holds nothing.
-        if (keyed.size() < 2) errors.push_back(boost::shared_ptr<error_t>(new spider_error_t(j, "fewer than two edges")));
-    }
-
-    size_t count = 0;
-    for (int j = 0; j < n; ++j)
-        for (const int k : lists[j]) count += j < k;
-    cylinders.assign(count, cylinder_t());
-    cylinder_map.clear();
-    size_t next = 0;
-    for (int j = 0; j < n; ++j)
-        for (const int k : lists[j]) {
-            if (!(j < k)) continue;
-            cylinder_t& c = cylinders[next++];
-            c.vertex0 = j;
-            c.vertex1 = k;
-            c.ends[0] = p[j];
-            c.ends[1] = p[k];
-            c.axis = unit(p[k] - p[j]);
-            c.length = (p[k] - p[j]).length();
-            cylinder_map[std::make_pair(j, k)] = &c;
-            cylinder_map[std::make_pair(k, j)] = &c;
-        }
-
     std::vector<char> flat_core(n, 0);
     std::vector<double> angles;
     for (int k = 0; k < *max_iterations; ++k) {
-        int nonmonotonic = 0;
-        double monotonic_error = 0, extra_error = 0;
+        round_findings_t findings;
         const double threshold = k * M_PI / 100;
         for (int l = 0; l < n; ++l) {
-            spider_t& s = spiders[l];
-            const std::vector<int>& around = lists[l];
-            const int arms = static_cast<int>(around.size());
-            if (arms < 2) continue;
-            const vec3 e1(s.frame(0, 0), s.frame(1, 0), s.frame(2, 0));
-            const vec3 e2(s.frame(0, 1), s.frame(1, 1), s.frame(2, 1));
-            angles.resize(arms);
-            for (int m = 0; m < arms; ++m) {
-                const vec3 x = cylinder_axis(l, around[m]);
-                angles[m] = std::atan2(e2.dot(x), e1.dot(x));
-            }
-            int descents = 0;
-            for (int m = 0; m < arms; ++m) descents += angles[(m + arms - 1) % arms] > angles[m];
-            if (descents > 1) {
-                ++nonmonotonic;
-                monotonic_error = std::max(monotonic_error, make_monotonic(angles));
-            }
-            vec2 sum;
-            for (int m = 0; m < arms; ++m) {
-                s.arms[m].direction = vec2(std::cos(angles[m]), std::sin(angles[m]));
-                sum += s.arms[m].direction;
-            }
-            const double g = std::atan2(-sum[1], -sum[0]);  // where the missing arm would point
-            s.extra = width * vec2(sum[1], -sum[0]);
-            double error = 0;
-            if (s.extra_index >= 0) {
-                const double b = angles[s.extra_index], a = angles[(s.extra_index + arms - 1) % arms];
-                if (!(mod_two_pi(g - a) <= mod_two_pi(b - a)))
-                    error = std::min(wrapped_distance(g, b), wrapped_distance(g, a));
-                extra_error = std::max(extra_error, error);
-            }
-            if (s.extra_index < 0 || error > threshold) {
-                // The first gap that holds g; rounding can leave g just outside
-                // every gap, when the nearest one takes it.
-                int found = -1, nearest = 0;
-                double slack = -kTwoPi;
-                for (int m = 0; m < arms && found < 0; ++m) {
-                    const double a = angles[(m + arms - 1) % arms];
-                    const double room = mod_two_pi(angles[m] - a) - mod_two_pi(g - a);
-                    if (room >= 0) found = m;
-                    if (room > slack) {
-                        slack = room;
-                        nearest = m;
-                    }
-                }
-                if (found >= 0)
-                    s.extra_index = found;
-                else if (s.extra_index < 0)
-                    s.extra_index = nearest;
-            }
-            QUILL_ASSERT(kCompute, s.extra_index >= 0);
-
-            s.core.clear();
-            vec2 corner;
-            for (int m = 0; m < arms; ++m) {
-                if (m == s.extra_index) {
-                    s.core.push_back(corner);
-                    corner += s.extra;
-                }
-                s.core.push_back(corner);
-                const vec2 side(-std::sin(angles[m]), std::cos(angles[m]));
-                s.arms[m].position = corner + side * (width / 2);
-                corner += side * width;
-            }
-            QUILL_ASSERT(kCompute, s.core.size() == around.size() + 1);
-            QUILL_ASSERT(kCompute, corner.squared_length() < (1e-10 * width) * (1e-10 * width));
-
-            // A core without area (two arms in line) has no centroid.
-            const bool flat = !(std::fabs(signed_poly_area(s.core)) > 1e-9 * width * width);
+            if (edge_mesh->neighbors[l].size() < 2) continue;
+            const bool flat = place_spider(*this, l, threshold, angles, findings);
             flat_core[l] = flat_core[l] || flat;
-            s.core_center = flat ? corner_mean(s.core) : polygon_centroid(s.core);
-            for (vec2& c : s.core) c -= s.core_center;
-            for (arm_t& arm : s.arms) arm.position -= s.core_center;
-
-            for (int m = 0; m < arms; ++m) {
-                const vec2& q = s.arms[m].position;
-                cylinder_t& c = *cylinder_map.at(std::make_pair(l, around[m]));
-                update_end(c, c.vertex1 == l ? 1 : 0, s.center + e1 * q[0] + e2 * q[1]);
-            }
         }
-        if (nonmonotonic > 0)
-            std::cout << "nonmonotonic spiders = " << nonmonotonic << ", error " << monotonic_error << std::endl;
-        if (extra_error != 0) std::cout << "extra angle error = " << extra_error << std::endl;
-
-        double axis_change = 0, center_change = 0;
-        for (cylinder_t& c : cylinders) {
-            const vec3 mid = (c.ends[0] + c.ends[1]) / 2.0, dir = unit(c.ends[1] - c.ends[0]);
-            c.center_change = (mid - c.center).squared_length();
-            c.axis_change = (dir - c.axis).squared_length();
-            c.center = mid;
-            c.axis = dir;
-            axis_change = std::max(axis_change, c.axis_change);
-            center_change = std::max(center_change, c.center_change);
-        }
-        const double A = std::sqrt(axis_change), C = std::sqrt(center_change) / width;
+        if (findings.nonmonotonic > 0)
+            std::cout << "nonmonotonic spiders = " << findings.nonmonotonic << ", error " << findings.monotonic_error
+                      << std::endl;
+        if (findings.extra_error != 0) std::cout << "extra angle error = " << findings.extra_error << std::endl;
+        const std::pair<double, double> change = settle_cylinders(*this);
+        const double A = change.first, C = change.second;
         std::cout << "axis error = " << A << ", relative center error = " << C << std::endl;
         if (std::max(A, C) < 1e-6) break;
     }
-    for (int l = 0; l < n; ++l)
-        if (flat_core[l]) errors.push_back(boost::shared_ptr<error_t>(new spider_error_t(l, "its core has no area")));
-
-    int convergence = 0, intersections = 0;
-    for (cylinder_t& c : cylinders) {
-        c.length = (c.ends[1] - c.ends[0]).length();
-        const double e = std::max(std::sqrt(c.center_change) / width, std::sqrt(c.axis_change));
-        if (e > 1e-4) {
-            errors.push_back(boost::shared_ptr<error_t>(new axis_error_t(&c.vertex0, e)));
-            ++convergence;
-        }
-    }
-    const double r = *edge_diameter / 2;
-    for (int l = 0; l < n; ++l) {
-        const std::vector<int>& around = lists[l];
-        for (size_t a = 0; a < around.size(); ++a)
-            for (size_t b = a + 1; b < around.size(); ++b)
-                if (cylinders_overlap(r, *cylinder_map.at(std::make_pair(l, around[a])),
-                                      *cylinder_map.at(std::make_pair(l, around[b])))) {
-                    const double c = clamp_cosine(cylinder_axis(l, around[b]).dot(cylinder_axis(l, around[a])));
-                    errors.push_back(
-                        boost::shared_ptr<error_t>(new small_angle_error_t(l, around[a], around[b], std::acos(c))));
-                    ++intersections;
-                }
-    }
-    std::cout << "convergence errors = " << convergence << ", intersection errors = " << intersections << std::endl
-              << std::endl;
+    report_settled_errors(*this, flat_core);
 }
 
 int octopus_joinery_t::edge_count() const
