@@ -35,48 +35,61 @@ double longest_side(const box_t<3>& b)
     return s;
 }
 
-}  // namespace
-
-bool polymesh_t::snap_to_orthogonal(double orthogonal_tolerance, double parallel_tolerance, double done_tolerance,
-                                    int iterations)
+/// What snapping to orthogonal faces works on: the nearly orthogonal edges,
+/// the groups of faces that stay parallel, the neighbouring groups, one
+/// direction per group that is not a leaf (a group with one neighbour), and
+/// the neighbouring pairs of those directions.
+struct orthogonal_snap_t
 {
-    points.clear();
-    double initial_error = 0, skipped = std::numeric_limits<double>::infinity();
-    std::vector<pm_edge_t*> orthogonal;
-    pm_edge_set orthogonal_set;
-    pm_face_set mobile;
+    std::vector<pm_edge_t*> orthogonal;  ///< one halfedge of each nearly orthogonal edge
+    pm_edge_set orthogonal_set;          ///< both halfedges of each
+    pm_face_set mobile;                  ///< the faces along them
+    union_find_t groups;
+    std::vector<std::pair<int, int>> neighbor_list;  ///< pairs of neighbouring groups, first seen first
+    std::unordered_map<int, int> neighbor_count;     ///< by group
+    std::unordered_map<int, int> slot;               ///< a group's direction, by group
+    std::vector<vec3> directions;
+    std::vector<std::pair<int, int>> pruned;  ///< neighbouring pairs of directions
+};
+
+/// The edges whose faces' normals meet at a cosine of at most the
+/// tolerance, their faces, and the worst cosine among them (and the least
+/// among the others: infinity for none).
+void find_near_orthogonal_edges(const pm_edge_set& edges, double orthogonal_tolerance,
+                                orthogonal_snap_t& snap, double& initial_error, double& skipped)
+{
     for (pm_edge_t* e : edges) {
         if (e->id >= e->reverse->id) continue;
         const double f = std::abs(e->face->plane.n.dot(e->reverse->face->plane.n));
         if (f <= orthogonal_tolerance) {
-            orthogonal.push_back(e);
-            orthogonal_set.insert(e);
-            orthogonal_set.insert(e->reverse);
-            mobile.insert(e->face);
-            mobile.insert(e->reverse->face);
+            snap.orthogonal.push_back(e);
+            snap.orthogonal_set.insert(e);
+            snap.orthogonal_set.insert(e->reverse);
+            snap.mobile.insert(e->face);
+            snap.mobile.insert(e->reverse->face);
             initial_error = std::max(initial_error, f);
         } else {
             skipped = std::min(skipped, f);
         }
     }
-    std::cout << "snapping to orthogonal faces:\n";
-    std::cout << "  " << orthogonal.size() << " out of " << edges.size() / 2 << " edges are nearly orthogonal"
-              << std::endl;
-    std::cout << "  initial error = " << initial_error << std::endl;
-    if (std::isfinite(skipped)) std::cout << "  skipped error = " << skipped << std::endl;
+}
 
-    // Groups of faces that must stay parallel.
-    union_find_t groups;
-    if (!orthogonal_set.empty()) {
+/// Groups the faces that must stay parallel: the two sides of a strip
+/// across a face with nearly orthogonal edges on both sides, and faces whose
+/// normals are within the parallel tolerance.
+void group_parallel_faces(const pm_edge_set& edges, const pm_face_set& faces,
+                          double parallel_tolerance, orthogonal_snap_t& snap)
+{
+    if (!snap.orthogonal_set.empty()) {
         for (pm_edge_t* r : edges) {
             pm_edge_t* s = r->next->reverse;
             pm_edge_t* p3 = r->reverse->prev->reverse;
             pm_edge_t* p4 = r->prev->reverse;
             pm_edge_t* t = r->reverse->next->reverse;
             if (s->face != p3->face || t->face != p4->face) continue;
-            if (orthogonal_set.count(s) && orthogonal_set.count(p3) && orthogonal_set.count(p4) &&
-                orthogonal_set.count(t))
-                groups.merge(s->face->id, p4->face->id);
+            if (snap.orthogonal_set.count(s) && snap.orthogonal_set.count(p3) && snap.orthogonal_set.count(p4) &&
+                snap.orthogonal_set.count(t))
+                snap.groups.merge(s->face->id, p4->face->id);
         }
     }
     std::vector<pm_face_t*> by_id(faces.begin(), faces.end());
@@ -84,115 +97,153 @@ bool polymesh_t::snap_to_orthogonal(double orthogonal_tolerance, double parallel
     for (std::size_t i = 0; i < by_id.size(); ++i)
         for (std::size_t j = i + 1; j < by_id.size(); ++j)
             if (by_id[i]->plane.n.cross(by_id[j]->plane.n).squared_length() < parallel_tolerance * parallel_tolerance)
-                groups.merge(by_id[i]->id, by_id[j]->id);
+                snap.groups.merge(by_id[i]->id, by_id[j]->id);
+}
 
-    // Neighbouring groups and their counts.
+/// The pairs of groups that meet at a nearly orthogonal edge, and how many
+/// neighbours each group has.
+void find_neighbor_groups(orthogonal_snap_t& snap)
+{
     std::set<std::pair<int, int>> neighbors;
-    std::vector<std::pair<int, int>> neighbor_list;
-    std::unordered_map<int, int> neighbor_count;
-    for (pm_edge_t* e : orthogonal) {
-        int a = groups.find(e->face->id), b = groups.find(e->reverse->face->id);
+    for (pm_edge_t* e : snap.orthogonal) {
+        int a = snap.groups.find(e->face->id), b = snap.groups.find(e->reverse->face->id);
         if (a > b) std::swap(a, b);
         if (neighbors.insert(std::make_pair(a, b)).second) {
-            neighbor_list.push_back(std::make_pair(a, b));
-            ++neighbor_count[a];
-            ++neighbor_count[b];
+            snap.neighbor_list.push_back(std::make_pair(a, b));
+            ++snap.neighbor_count[a];
+            ++snap.neighbor_count[b];
         }
     }
+}
 
-    // One direction per group that is not a leaf.
-    std::unordered_map<int, int> slot;
-    std::vector<vec3> directions;
+/// One direction for each group that is not a leaf, the mean of its faces'
+/// normals turned to agree; returns the number of mobile groups and of leaf
+/// faces.
+std::pair<std::size_t, int> start_directions(orthogonal_snap_t& snap)
+{
     std::set<int> mobile_groups;
     int leaves = 0;
-    for (pm_face_t* f : mobile) {
-        const int g = groups.find(f->id);
+    for (pm_face_t* f : snap.mobile) {
+        const int g = snap.groups.find(f->id);
         mobile_groups.insert(g);
-        if (neighbor_count[g] == 1) {
+        if (snap.neighbor_count[g] == 1) {
             ++leaves;
             continue;
         }
-        auto it = slot.find(g);
-        if (it == slot.end()) {
-            it = slot.emplace(g, static_cast<int>(directions.size())).first;
-            directions.push_back(vec3(0, 0, 0));
+        auto it = snap.slot.find(g);
+        if (it == snap.slot.end()) {
+            it = snap.slot.emplace(g, static_cast<int>(snap.directions.size())).first;
+            snap.directions.push_back(vec3(0, 0, 0));
         }
-        vec3& d = directions[it->second];
+        vec3& d = snap.directions[it->second];
         d += d.dot(f->plane.n) < 0 ? -f->plane.n : f->plane.n;
     }
-    for (vec3& d : directions) d = d.unit_vector();
-    std::cout << "  faces " << faces.size() << ", mobile faces " << mobile.size() << ", groups "
-              << mobile_groups.size() << ", leaves " << leaves << std::endl;
-
-    std::vector<std::pair<int, int>> pruned;
-    for (const auto& p : neighbor_list) {
-        const auto a = slot.find(p.first), b = slot.find(p.second);
-        if (a != slot.end() && b != slot.end()) pruned.push_back(std::make_pair(a->second, b->second));
+    for (vec3& d : snap.directions) d = d.unit_vector();
+    for (const auto& p : snap.neighbor_list) {
+        const auto a = snap.slot.find(p.first), b = snap.slot.find(p.second);
+        if (a != snap.slot.end() && b != snap.slot.end()) snap.pruned.push_back(std::make_pair(a->second, b->second));
     }
-    std::cout << "  unique neighbors " << neighbor_list.size() << ", pruned neighbors " << pruned.size()
+    return {mobile_groups.size(), leaves};
+}
+
+/// Every face of a group with a direction takes it; leaf faces are then
+/// turned square to the face across each orthogonal edge. Returns the worst
+/// cosine left at an orthogonal edge.
+double apply_directions(orthogonal_snap_t& snap)
+{
+    for (pm_face_t* f : snap.mobile) {
+        const auto it = snap.slot.find(snap.groups.find(f->id));
+        if (it == snap.slot.end()) continue;
+        const vec3& d = snap.directions[it->second];
+        f->plane.n = d.dot(f->plane.n) > 0 ? d : -d;
+    }
+    double error = 0;
+    for (pm_edge_t* e : snap.orthogonal) {
+        pm_face_t* f0 = e->face;
+        pm_face_t* f1 = e->reverse->face;
+        pm_face_t* leaf = snap.neighbor_count[snap.groups.find(f0->id)] == 1   ? f0
+                          : snap.neighbor_count[snap.groups.find(f1->id)] == 1 ? f1
+                                                                               : nullptr;
+        if (leaf) {
+            const vec3 m = (leaf == f0 ? f1 : f0)->plane.n;
+            const vec3 n = leaf->plane.n;
+            leaf->plane.n = (n - m * n.dot(m)).unit_vector();
+        }
+    }
+    for (pm_edge_t* e : snap.orthogonal)
+        error = std::max(error, std::abs(e->face->plane.n.dot(e->reverse->face->plane.n)));
+    return error;
+}
+
+/// One linearised step: the least change of each direction in its tangent
+/// plane (least squares of least norm) that makes neighbouring directions
+/// orthogonal to first order. The directions take it unless its norm is over
+/// 0.1; returns the norm.
+double step_directions(orthogonal_snap_t& snap)
+{
+    std::vector<vec3>& directions = snap.directions;
+    const std::vector<std::pair<int, int>>& pruned = snap.pruned;
+    const int cols = 2 * static_cast<int>(directions.size());
+    std::vector<vec3> t1(directions.size()), t2(directions.size());
+    for (std::size_t k = 0; k < directions.size(); ++k) {
+        t1[k] = perpendicular(directions[k]).unit_vector();
+        t2[k] = directions[k].cross(t1[k]);
+    }
+    std::vector<double> a(pruned.size() * cols, 0.0), b(pruned.size());
+    for (std::size_t r = 0; r < pruned.size(); ++r) {
+        const int k = pruned[r].first, l = pruned[r].second;
+        double* row = &a[r * cols];
+        row[2 * k] += t1[k].dot(directions[l]);
+        row[2 * k + 1] += t2[k].dot(directions[l]);
+        row[2 * l] += t1[l].dot(directions[k]);
+        row[2 * l + 1] += t2[l].dot(directions[k]);
+        b[r] = -directions[k].dot(directions[l]);
+    }
+    const std::vector<double> x = min_norm_least_squares(a, static_cast<int>(pruned.size()), cols, b, 1e-4);
+    double norm = 0;
+    for (double v : x) norm += v * v;
+    norm = std::sqrt(norm);
+    std::cout << "  normal delta norm = " << norm << std::endl;
+    if (norm > 0.1) return norm;
+    for (std::size_t k = 0; k < directions.size(); ++k)
+        directions[k] = (directions[k] + t1[k] * x[2 * k] + t2[k] * x[2 * k + 1]).unit_vector();
+    return norm;
+}
+
+}  // namespace
+
+bool polymesh_t::snap_to_orthogonal(double orthogonal_tolerance, double parallel_tolerance, double done_tolerance,
+                                    int iterations)
+{
+    points.clear();
+    double initial_error = 0, skipped = std::numeric_limits<double>::infinity();
+    orthogonal_snap_t snap;
+    find_near_orthogonal_edges(edges, orthogonal_tolerance, snap, initial_error, skipped);
+    std::cout << "snapping to orthogonal faces:\n";
+    std::cout << "  " << snap.orthogonal.size() << " out of " << edges.size() / 2 << " edges are nearly orthogonal"
+              << std::endl;
+    std::cout << "  initial error = " << initial_error << std::endl;
+    if (std::isfinite(skipped)) std::cout << "  skipped error = " << skipped << std::endl;
+
+    group_parallel_faces(edges, faces, parallel_tolerance, snap);
+    find_neighbor_groups(snap);
+    const std::pair<std::size_t, int> counts = start_directions(snap);
+    std::cout << "  faces " << faces.size() << ", mobile faces " << snap.mobile.size() << ", groups "
+              << counts.first << ", leaves " << counts.second << std::endl;
+    std::cout << "  unique neighbors " << snap.neighbor_list.size() << ", pruned neighbors " << snap.pruned.size()
               << std::endl;
 
-    // Every face of a group with a direction takes it; leaf faces are then
-    // turned square to the face across each orthogonal edge.
-    auto apply = [&]() {
-        for (pm_face_t* f : mobile) {
-            const auto it = slot.find(groups.find(f->id));
-            if (it == slot.end()) continue;
-            const vec3& d = directions[it->second];
-            f->plane.n = d.dot(f->plane.n) > 0 ? d : -d;
-        }
-        double error = 0;
-        for (pm_edge_t* e : orthogonal) {
-            pm_face_t* f0 = e->face;
-            pm_face_t* f1 = e->reverse->face;
-            pm_face_t* leaf = neighbor_count[groups.find(f0->id)] == 1 ? f0
-                              : neighbor_count[groups.find(f1->id)] == 1 ? f1
-                                                                          : nullptr;
-            if (leaf) {
-                const vec3 m = (leaf == f0 ? f1 : f0)->plane.n;
-                const vec3 n = leaf->plane.n;
-                leaf->plane.n = (n - m * n.dot(m)).unit_vector();
-            }
-        }
-        for (pm_edge_t* e : orthogonal) error = std::max(error, std::abs(e->face->plane.n.dot(e->reverse->face->plane.n)));
-        return error;
-    };
-
-    if (iterations > 0 && (pruned.empty() || directions.empty())) {
+    if (iterations > 0 && (snap.pruned.empty() || snap.directions.empty())) {
         // Nothing to solve: the groups that have a direction keep it and only
         // the leaves are turned.
-        const double error = apply();
+        const double error = apply_directions(snap);
         std::cout << "  nothing to solve" << std::endl;
         std::cout << "  iteration 0 error = " << error << std::endl;
         return error <= done_tolerance;
     }
-
-    const int cols = 2 * static_cast<int>(directions.size());
     for (int i = 0; i < iterations; ++i) {
-        std::vector<vec3> t1(directions.size()), t2(directions.size());
-        for (std::size_t k = 0; k < directions.size(); ++k) {
-            t1[k] = perpendicular(directions[k]).unit_vector();
-            t2[k] = directions[k].cross(t1[k]);
-        }
-        std::vector<double> a(pruned.size() * cols, 0.0), b(pruned.size());
-        for (std::size_t r = 0; r < pruned.size(); ++r) {
-            const int k = pruned[r].first, l = pruned[r].second;
-            double* row = &a[r * cols];
-            row[2 * k] += t1[k].dot(directions[l]);
-            row[2 * k + 1] += t2[k].dot(directions[l]);
-            row[2 * l] += t1[l].dot(directions[k]);
-            row[2 * l + 1] += t2[l].dot(directions[k]);
-            b[r] = -directions[k].dot(directions[l]);
-        }
-        const std::vector<double> x = min_norm_least_squares(a, static_cast<int>(pruned.size()), cols, b, 1e-4);
-        double norm = 0;
-        for (double v : x) norm += v * v;
-        norm = std::sqrt(norm);
-        std::cout << "  normal delta norm = " << norm << std::endl;
-        if (norm > 0.1) return false;
-        for (std::size_t k = 0; k < directions.size(); ++k)
-            directions[k] = (directions[k] + t1[k] * x[2 * k] + t2[k] * x[2 * k + 1]).unit_vector();
-        const double error = apply();
+        if (step_directions(snap) > 0.1) return false;
+        const double error = apply_directions(snap);
         std::cout << "  iteration " << i << " error = " << error << std::endl;
         if (i > 0 && error <= done_tolerance) return true;
     }
