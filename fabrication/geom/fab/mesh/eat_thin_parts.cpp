@@ -367,7 +367,7 @@ int eat_thin_parts(TriMesh& mesh, double epsilon, double min_quality, double lim
     } catch (...) {
         // A failed check leaves deleted elements behind: the caller still
         // gets a compact mesh with the assertion.
-        mesh.garbage_collection();
+        detail::collect_all_garbage(mesh);
         throw;
     }
     detail::collect_garbage(mesh);

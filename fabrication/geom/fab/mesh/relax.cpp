@@ -1,6 +1,7 @@
 #include "fab/mesh/relax.h"
 #include "fab/mesh/detail/garbage.h"
 #include "fab/mesh/detail/cosine_bound.h"
+#include "fab/mesh/detail/flip_check.h"
 
 #include <algorithm>
 #include <cmath>
@@ -473,7 +474,7 @@ bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_p
         for (int i = candidates.take(0); i >= 0; i = candidates.take(i + 1)) {
             const EH e(i);
             if (!is_live(mesh, e)) continue;
-            if (!mesh.is_flip_ok(e)) {
+            if (!detail::flip_ok(mesh, e)) {
                 if (!mesh.is_boundary(e)) {
                     const VH c = mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.halfedge_handle(e, 0)));
                     const VH d = mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.halfedge_handle(e, 1)));

@@ -23,10 +23,17 @@ inline bool has_garbage(const quill::TriMesh& mesh)
     return false;
 }
 
+/// mesh.garbage_collection(): the same moves in the same order, so the same
+/// mesh and properties element for element, but compiled here. The
+/// library's own build reads every status flag through a checked property
+/// lookup that builds the property's type name as a string each time, which
+/// made a collection of a 200k-face mesh cost about 280 million instructions.
+void collect_all_garbage(quill::TriMesh& mesh);
+
 /// mesh.garbage_collection(), which changes nothing when nothing is deleted.
 inline void collect_garbage(quill::TriMesh& mesh)
 {
-    if (has_garbage(mesh)) mesh.garbage_collection();
+    if (has_garbage(mesh)) collect_all_garbage(mesh);
 }
 
 }  // namespace detail
