@@ -113,24 +113,41 @@ boost::shared_ptr<part_t> part_containing(const part_list_t& parts, const vec2& 
     throw std::runtime_error("part_containing: no part found");
 }
 
-part_list_t split_part(boost::shared_ptr<part_t> part, const vec2& page, double S, double kerf)
-{
-    const vec2 extent = part_extent(*part);
-    const double v = extent[0], u = extent[1];
-    if (v <= page[0] && u <= page[1]) return {part};
+namespace {
 
+// The cuts of a split: n[a] cells along axis a, chunk[a] long, the cut
+// positions across each axis and, along each cut, where it runs through the
+// part (in the other coordinate); ext is the part's box grown by reach.
+struct split_grid_t
+{
+    int n[2] = {0, 0};
+    double chunk[2] = {0, 0};
+    double reach = 0;
+    box_t<2> ext;
+    std::vector<double> cut[2];
+    std::vector<intervals_t> material[2];
+};
+
+// The grid of a part of the given extent on the page, room S left for the
+// connectors; a grid of no cells or of more than 100 along an axis is
+// refused.
+void size_split_grid(const part_t& part, const vec2& extent, const vec2& page, double S, split_grid_t& grid)
+{
+    const double v = extent[0], u = extent[1];
     const double gx = std::ceil((v - S) / (page[0] - 1.01 * S));
     const double gy = std::ceil((u - S) / (page[1] - 1.01 * S));
     if (!(std::min(gx, gy) > 0) || !(std::max(gx, gy) <= 100)) {
         char text[512];
-        std::snprintf(text, sizeof text, "refusing to chop part '%s' into %d by %d grid", part->name.c_str(),
+        std::snprintf(text, sizeof text, "refusing to chop part '%s' into %d by %d grid", part.name.c_str(),
                       grid_count(gx), grid_count(gy));
         throw std::runtime_error(text);
     }
-    const int n[2] = {static_cast<int>(gx), static_cast<int>(gy)};
-    const double chunk[2] = {(v - S) / n[0], (u - S) / n[1]};
+    grid.n[0] = static_cast<int>(gx);
+    grid.n[1] = static_cast<int>(gy);
+    grid.chunk[0] = (v - S) / grid.n[0];
+    grid.chunk[1] = (u - S) / grid.n[1];
     for (int a = 0; a < 2; ++a)
-        if (!(chunk[a] + S <= page[a]))
+        if (!(grid.chunk[a] + S <= page[a]))
             quill::debug::assertion_failed("quillfab::slicer::split_part", __FILE__, __LINE__,
                                            "chunk_size[a] + max_connector_size <= page_size[a]", nullptr);
 
@@ -139,110 +156,118 @@ part_list_t split_part(boost::shared_ptr<part_t> part, const vec2& page, double 
     // inputs' extent (their jitter), so a box not much larger than the part
     // keeps the pieces' shared cut lines within that of each other.
     const double m = std::max(v, u);
-    const double reach = 0.01 * m + S;
-    box_t<2> ext = part->box;
-    ext.min -= vec2(reach, reach);
-    ext.max += vec2(reach, reach);
-    const boost::shared_ptr<abb_tree_t<2, 1>> tree = polygon_tree(part->polygons);
+    grid.reach = 0.01 * m + S;
+    grid.ext = part.box;
+    grid.ext.min -= vec2(grid.reach, grid.reach);
+    grid.ext.max += vec2(grid.reach, grid.reach);
+}
 
-    // cut[a][k]: the k-th cut across axis a; material[a][k]: where it runs
-    // through the part, in the other coordinate.
-    std::vector<double> cut[2];
-    std::vector<intervals_t> material[2];
+// cut[a][k]: the k-th cut across axis a; material[a][k]: where it runs
+// through the part, in the other coordinate.
+void find_cuts(const part_t& part, const abb_tree_t<2, 1>& tree, split_grid_t& grid)
+{
     for (int a = 0; a < 2; ++a)
-        for (int k = 1; k < n[a]; ++k) {
-            const double c = part->box.min[a] + k * chunk[a];
+        for (int k = 1; k < grid.n[a]; ++k) {
+            const double c = part.box.min[a] + k * grid.chunk[a];
             const int o = 1 - a;
             vec2 from, to;
             from[a] = to[a] = c;
-            from[o] = ext.min[o];
-            to[o] = ext.max[o];
+            from[o] = grid.ext.min[o];
+            to[o] = grid.ext.max[o];
             std::vector<ray_intersection_result_t<2>> hits;
-            tree->ray_intersection(from, to, hits);
+            tree.ray_intersection(from, to, hits);
             if (hits.size() & 1)
                 quill::debug::assertion_failed("quillfab::slicer::split_part", __FILE__, __LINE__,
                                                "!(ints.size() & 1)", nullptr);
             std::vector<vec2> points;
             for (const auto& hit : hits) points.push_back(hit.point);
-            cut[a].push_back(c);
-            material[a].push_back(points_to_intervals(points, vec2(0.0, 0.0), axis_vector(o)));
+            grid.cut[a].push_back(c);
+            grid.material[a].push_back(points_to_intervals(points, vec2(0.0, 0.0), axis_vector(o)));
         }
+}
 
-    // connectors[a][k * n[o] + r]: across cut k of axis a, in row r.
+// The connectors across each cut, one per stretch of material in each row
+// of cells (connectors[a][k * n[o] + r]: across cut k of axis a, in row r),
+// none on a stretch shorter than a hundredth of S or where none fits.
+void place_cut_connectors(const abb_tree_t<2, 1>& tree, const split_grid_t& grid, double S,
+                          std::vector<std::vector<connector_t>> (&connectors)[2])
+{
     std::vector<box_t<2>> occupied;
-    std::vector<std::vector<connector_t>> connectors[2];
     for (int a = 0; a < 2; ++a) {
         const int o = 1 - a;
-        connectors[a].resize(cut[a].size() * n[o]);
-        for (size_t k = 0; k < cut[a].size(); ++k)
-            for (int r = 0; r < n[o]; ++r) {
-                const double lo = r == 0 ? ext.min[o] : cut[o][r - 1];
-                const double hi = r == n[o] - 1 ? ext.max[o] : cut[o][r];
-                for (const interval_t& s : intervals_intersection({interval_t(lo, hi)}, material[a][k])) {
+        connectors[a].resize(grid.cut[a].size() * grid.n[o]);
+        for (size_t k = 0; k < grid.cut[a].size(); ++k)
+            for (int r = 0; r < grid.n[o]; ++r) {
+                const double lo = r == 0 ? grid.ext.min[o] : grid.cut[o][r - 1];
+                const double hi = r == grid.n[o] - 1 ? grid.ext.max[o] : grid.cut[o][r];
+                for (const interval_t& s : intervals_intersection({interval_t(lo, hi)}, grid.material[a][k])) {
                     if (!(s.max - s.min > 0.01 * S)) continue;
                     vec2 p0, p1;
-                    p0[a] = p1[a] = cut[a][k];
+                    p0[a] = p1[a] = grid.cut[a][k];
                     p0[o] = s.min;
                     p1[o] = s.max;
-                    const connector_t c = place_connector(*tree, occupied, p0, p1, a, S);
-                    if (c.size != 0) connectors[a][k * n[o] + r].push_back(c);
+                    const connector_t c = place_connector(tree, occupied, p0, p1, a, S);
+                    if (c.size != 0) connectors[a][k * grid.n[o] + r].push_back(c);
                 }
             }
     }
+}
 
-    // The pieces of every cell, i along x outer, j along y inner.
-    const double total_area = poly_area(part->polygons);
-    std::vector<part_list_t> cells(n[0] * n[1]);
+// The pieces of cell (i, j): the part less everything beyond the cell's
+// cuts, with the tabs of the connectors leaving the cell kept and the
+// sockets of those entering it taken, shrunk by half the kerf, without the
+// slivers a cut grazing the outline leaves.
+part_list_t cell_pieces(const boost::shared_ptr<part_t>& part, const split_grid_t& grid,
+                        const std::vector<std::vector<connector_t>> (&connectors)[2], int i, int j, double kerf,
+                        double total_area)
+{
+    const int index[2] = {i, j};
+    part_t::ring_list_t removal, keep;
+    for (int a = 0; a < 2; ++a) {
+        const int o = 1 - a;
+        for (int after = 0; after < 2; ++after) {
+            const int k = after ? index[a] : index[a] - 1;
+            if (k < 0 || k >= static_cast<int>(grid.cut[a].size())) continue;
+            // Everything beyond the cut; the boxes grow by different
+            // amounts so that no two share an edge.
+            const double grow = (2 * a + after) * grid.reach / 4;
+            box_t<2> beyond = grid.ext;
+            beyond.min -= vec2(grow, grow);
+            beyond.max += vec2(grow, grow);
+            if (after)
+                beyond.min[a] = grid.cut[a][k];
+            else
+                beyond.max[a] = grid.cut[a][k];
+            removal.push_back(box_ring(beyond));
+            for (const connector_t& c : connectors[a][k * grid.n[o] + index[o]])
+                (after ? keep : removal).push_back(connector_shape(c));
+        }
+    }
+    part_t::ring_list_t region = split_polygons(removal, 0);
+    if (!keep.empty()) region = polygon_difference(region, keep);
+    if (kerf != 0) region = polygon_offset(region, -kerf / 2, true);
+    part_t::ring_list_t rings = polygon_difference(part->polygons, region);
+    if (rings.size() >= 2) {
+        // Slivers left where a cut grazes the outline.
+        rings.erase(std::remove_if(rings.begin(), rings.end(),
+                                   [&](const part_t::ring_t& r) { return poly_area(r) <= 1e-4 * total_area; }),
+                    rings.end());
+    }
+    return make_parts_like(part, rings);
+}
+
+// Labels each connector's tab and socket with the name of the piece on the
+// other side.
+void label_connectors(const split_grid_t& grid, const std::vector<std::vector<connector_t>> (&connectors)[2],
+                      const std::vector<part_list_t>& cells)
+{
+    const int* n = grid.n;
     for (int i = 0; i < n[0]; ++i)
         for (int j = 0; j < n[1]; ++j) {
             const int index[2] = {i, j};
-            part_t::ring_list_t removal, keep;
             for (int a = 0; a < 2; ++a) {
                 const int o = 1 - a;
-                for (int after = 0; after < 2; ++after) {
-                    const int k = after ? index[a] : index[a] - 1;
-                    if (k < 0 || k >= static_cast<int>(cut[a].size())) continue;
-                    // Everything beyond the cut; the boxes grow by different
-                    // amounts so that no two share an edge.
-                    const double grow = (2 * a + after) * reach / 4;
-                    box_t<2> beyond = ext;
-                    beyond.min -= vec2(grow, grow);
-                    beyond.max += vec2(grow, grow);
-                    if (after)
-                        beyond.min[a] = cut[a][k];
-                    else
-                        beyond.max[a] = cut[a][k];
-                    removal.push_back(box_ring(beyond));
-                    for (const connector_t& c : connectors[a][k * n[o] + index[o]])
-                        (after ? keep : removal).push_back(connector_shape(c));
-                }
-            }
-            part_t::ring_list_t region = split_polygons(removal, 0);
-            if (!keep.empty()) region = polygon_difference(region, keep);
-            if (kerf != 0) region = polygon_offset(region, -kerf / 2, true);
-            part_t::ring_list_t rings = polygon_difference(part->polygons, region);
-            if (rings.size() >= 2) {
-                // Slivers left where a cut grazes the outline.
-                rings.erase(std::remove_if(rings.begin(), rings.end(),
-                                           [&](const part_t::ring_t& r) { return poly_area(r) <= 1e-4 * total_area; }),
-                            rings.end());
-            }
-            cells[i * n[1] + j] = make_parts_like(part, rings);
-        }
-
-    int number = 0;
-    for (part_list_t& cell : cells)
-        for (const boost::shared_ptr<part_t>& piece : cell) {
-            piece->name = part->name + ":" + std::to_string(++number);
-            piece->parent = part;
-        }
-
-    for (int i = 0; i < n[0]; ++i)
-        for (int j = 0; j < n[1]; ++j) {
-            const int index[2] = {i, j};
-            for (int a = 0; a < 2; ++a) {
-                const int o = 1 - a;
-                if (index[a] >= static_cast<int>(cut[a].size())) continue;
+                if (index[a] >= static_cast<int>(grid.cut[a].size())) continue;
                 const int next = a == 0 ? (i + 1) * n[1] + j : i * n[1] + j + 1;
                 for (const connector_t& c : connectors[a][index[a] * n[o] + index[o]]) {
                     const boost::shared_ptr<part_t> A = part_containing(cells[i * n[1] + j], connector_midpoint(c));
@@ -254,21 +279,56 @@ part_list_t split_part(boost::shared_ptr<part_t> part, const vec2& page, double 
                 }
             }
         }
+}
 
-    part_list_t pieces;
+// Each piece takes the part's labels that touch it.
+void carry_labels(const part_t& part, const part_list_t& pieces)
+{
+    for (const boost::shared_ptr<part_t>& piece : pieces) {
+        const boost::shared_ptr<abb_tree_t<2, 1>> piece_tree = polygon_tree(piece->polygons);
+        for (size_t l = 0; l < part.labels.size(); ++l) {
+            const part_t::ring_t& line = part.labels[l];
+            const bool inside = std::any_of(line.begin(), line.end(), [&](const vec2& p) {
+                return p[0] >= piece->box.min[0] && p[0] <= piece->box.max[0] && p[1] >= piece->box.min[1] &&
+                       p[1] <= piece->box.max[1] && point_in_polygon_tree(*piece_tree, p);
+            });
+            if (inside) piece->add_raw_label(line, part.label_colors[l]);
+        }
+    }
+}
+
+}  // namespace
+
+part_list_t split_part(boost::shared_ptr<part_t> part, const vec2& page, double S, double kerf)
+{
+    const vec2 extent = part_extent(*part);
+    if (extent[0] <= page[0] && extent[1] <= page[1]) return {part};
+
+    split_grid_t grid;
+    size_split_grid(*part, extent, page, S, grid);
+    const boost::shared_ptr<abb_tree_t<2, 1>> tree = polygon_tree(part->polygons);
+    find_cuts(*part, *tree, grid);
+    std::vector<std::vector<connector_t>> connectors[2];
+    place_cut_connectors(*tree, grid, S, connectors);
+
+    // The pieces of every cell, i along x outer, j along y inner, numbered
+    // in that order.
+    const double total_area = poly_area(part->polygons);
+    std::vector<part_list_t> cells(grid.n[0] * grid.n[1]);
+    for (int i = 0; i < grid.n[0]; ++i)
+        for (int j = 0; j < grid.n[1]; ++j)
+            cells[i * grid.n[1] + j] = cell_pieces(part, grid, connectors, i, j, kerf, total_area);
+    int number = 0;
     for (part_list_t& cell : cells)
         for (const boost::shared_ptr<part_t>& piece : cell) {
-            const boost::shared_ptr<abb_tree_t<2, 1>> piece_tree = polygon_tree(piece->polygons);
-            for (size_t l = 0; l < part->labels.size(); ++l) {
-                const part_t::ring_t& line = part->labels[l];
-                const bool inside = std::any_of(line.begin(), line.end(), [&](const vec2& p) {
-                    return p[0] >= piece->box.min[0] && p[0] <= piece->box.max[0] && p[1] >= piece->box.min[1] &&
-                           p[1] <= piece->box.max[1] && point_in_polygon_tree(*piece_tree, p);
-                });
-                if (inside) piece->add_raw_label(line, part->label_colors[l]);
-            }
-            pieces.push_back(piece);
+            piece->name = part->name + ":" + std::to_string(++number);
+            piece->parent = part;
         }
+    label_connectors(grid, connectors, cells);
+
+    part_list_t pieces;
+    for (part_list_t& cell : cells) pieces.insert(pieces.end(), cell.begin(), cell.end());
+    carry_labels(*part, pieces);
     return pieces;
 }
 
