@@ -1,5 +1,6 @@
 #include "fab/mesh/eat_thin_parts.h"
 #include "fab/mesh/detail/garbage.h"
+#include "fab/mesh/detail/cosine_bound.h"
 
 #include <boost/unordered_set.hpp>
 
@@ -32,6 +33,16 @@ double squared_length(const TriMesh& mesh, HH h) { return mesh.segment(h).vector
 
 VH apex(const TriMesh& mesh, HH h) { return mesh.to_vertex_handle(mesh.next_halfedge_handle(h)); }
 
+// |TriMesh::dihedral_angle(e)| > pi / 2, from the cosine that angle is the
+// acos of (1 for a border edge or a face without area, whose angle is 0),
+// compared with the cosine bound of a right angle.
+bool folds_beyond_right_angle(const TriMesh& mesh, EH e)
+{
+    static const double bound = detail::cosine_bound(M_PI / 2);
+    const double c = mesh.cos_dihedral_angle(mesh.halfedge_handle(e, 0));
+    return bound == bound ? c < bound : std::acos(c) > M_PI / 2;
+}
+
 // Codes of a candidate edge: 0 nothing to do, 1 a flat fold, 2 the longest
 // edge of one degenerate face, 3 the longest edge of two degenerate faces, 4
 // and 5 an edge of one or two degenerate faces that is not the longest.
@@ -47,7 +58,7 @@ int is_flat(const TriMesh& mesh, EH e, double delta, double min_quality)
                s > squared_length(mesh, mesh.prev_halfedge_handle(h));
     };
     if (!bad0 && !bad1) {
-        if (!(std::fabs(mesh.dihedral_angle(e)) > M_PI / 2)) return 0;
+        if (!folds_beyond_right_angle(mesh, e)) return 0;
         const TV n = face_triangle(mesh, mesh.face_handle(h0)).normal();
         const double distance = std::fabs(n.dot(position(mesh, apex(mesh, h1)) - position(mesh, mesh.to_vertex_handle(h0))));
         return distance < delta ? 1 : 0;

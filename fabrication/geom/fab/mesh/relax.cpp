@@ -61,6 +61,42 @@ constexpr double degrees = M_PI / 180;
 
 TV position(const TriMesh& mesh, VH v) { return quill::to_vector(mesh.point(v)); }
 
+// TriMesh::cos_sector_angle and TriMesh::cos_dihedral_angle with the same
+// operations in the same order, here where the handles they follow and the
+// points they read are inlined: the feature marks' updates ask them for
+// every edge and corner around each split, collapse and flip.
+double cos_sector(const TriMesh& mesh, HH h)
+{
+    const TV p = position(mesh, mesh.to_vertex_handle(h));
+    const TV a = position(mesh, mesh.from_vertex_handle(h)) - p;
+    const TV b = position(mesh, mesh.to_vertex_handle(mesh.next_halfedge_handle(h))) - p;
+    const double lengths = a.length() * b.length();
+    if (!(lengths > 0)) return 1;
+    return std::max(-1.0, std::min(1.0, a.dot(b) / lengths));
+}
+
+// The unnormalised normal from the corners as TriMesh::triangle lists them.
+TV face_cross(const TriMesh& mesh, FH f)
+{
+    const HH h = mesh.halfedge_handle(f);
+    const TV x0 = position(mesh, mesh.from_vertex_handle(h));
+    const TV x1 = position(mesh, mesh.to_vertex_handle(h));
+    const TV x2 = position(mesh, mesh.to_vertex_handle(mesh.next_halfedge_handle(h)));
+    return (x1 - x0).cross(x2 - x0);
+}
+
+double cos_dihedral(const TriMesh& mesh, HH h)
+{
+    const FH f = mesh.face_handle(h);
+    const FH g = mesh.face_handle(mesh.opposite_halfedge_handle(h));
+    if (!f.is_valid() || !g.is_valid()) return 1;
+    const TV n = face_cross(mesh, f);
+    const TV m = face_cross(mesh, g);
+    const double lengths = n.length() * m.length();
+    if (!(lengths > 0)) return 1;
+    return std::max(-1.0, std::min(1.0, n.dot(m) / lengths));
+}
+
 template <class Handle>
 bool is_live(const TriMesh& mesh, Handle h)
 {
@@ -106,7 +142,7 @@ double angle_defect(const TriMesh& mesh, VH v)
 {
     double sum = 0;
     for (HH h : mesh.vih_range(v))
-        if (mesh.face_handle(h).is_valid()) sum += std::acos(mesh.cos_sector_angle(h));
+        if (mesh.face_handle(h).is_valid()) sum += std::acos(cos_sector(mesh, h));
     return 2 * M_PI - sum;
 }
 
@@ -139,7 +175,7 @@ private:
 // the angle 0 dihedral_angle gives there.
 bool is_feature_edge(const TriMesh& mesh, EH e, const feature_angle_test& test)
 {
-    return mesh.status(e).locked() || test.above(mesh.cos_dihedral_angle(mesh.halfedge_handle(e, 0)));
+    return mesh.status(e).locked() || test.above(cos_dihedral(mesh, mesh.halfedge_handle(e, 0)));
 }
 
 // Reads the vertex's current mark: a marked vertex that is neither locked nor
@@ -167,8 +203,7 @@ struct face_crosses
     {
         for (FH f : mesh.all_faces()) {
             if (!is_live(mesh, f)) continue;
-            const auto t = mesh.triangle(f);
-            cross[f.idx()] = (t.x1 - t.x0).cross(t.x2 - t.x0);
+            cross[f.idx()] = face_cross(mesh, f);
             length[f.idx()] = cross[f.idx()].length();
             live[f.idx()] = 1;
         }
@@ -494,10 +529,14 @@ bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_p
             const double cA0 = corner_cosine(a, c, b), cA1 = corner_cosine(a, b, d);
             // Convex at both ends of e: the two corners there sum to less than 180 degrees.
             if (!angles_sum_below(cB0, cB1, -1) || !angles_sum_below(cA0, cA1, -1)) continue;
-            const bool coplanar = mesh.cos_dihedral_angle(h0) >= u;
+            const bool coplanar = cos_dihedral(mesh, h0) >= u;
             if (!coplanar && !angles_sum_below(cA0, cB0, u) && !angles_sum_below(cA1, cB1, u)) continue;
 
-            if (std::min(quality(c, d, b), quality(c, d, a)) <= std::min(quality(b, a, c), quality(b, a, d))) continue;
+            // min(new) <= min(old) as std::min takes them; the second new
+            // face is not needed when the first is no better than before.
+            const double before = std::min(quality(b, a, c), quality(b, a, d));
+            const double first = quality(c, d, b);
+            if (first <= before || std::min(first, quality(c, d, a)) <= before) continue;
             mesh.flip(e);
             candidates.add_around(mesh, e);
             candidates.separated(A, B);
@@ -527,8 +566,7 @@ double dihedral_sum(const TriMesh& mesh, VH v)
     auto normal_of = [&](FH f) -> const face_normal& {
         for (int i = 0; i < known; ++i)
             if (ring[i].face == f.idx()) return ring[i];
-        const auto t = mesh.triangle(f);
-        const TV n = (t.x1 - t.x0).cross(t.x2 - t.x0);
+        const TV n = face_cross(mesh, f);
         face_normal& slot = ring[known < 16 ? known++ : 15];
         slot = face_normal{f.idx(), n, n.length()};
         return slot;

@@ -1,5 +1,6 @@
 #pragma once
-// Internal to relaxation: comparing an angle's cosine in place of the angle.
+// Internal to relaxation and thin-part erosion: comparing an angle's cosine in
+// place of the angle.
 
 namespace quillfab {
 namespace detail {
