@@ -2,8 +2,8 @@
 // mesh. The same formula over 10M points, through our compiled word programs
 // and through muparser's bytecode, side by side.
 
-#include <quill/amf_format/Expression.h>
-#include <quill/amf_format/Texture.h>
+#include "quill/amf_format/Expression.h"
+#include "quill/amf_format/Texture.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>

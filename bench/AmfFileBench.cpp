@@ -2,10 +2,10 @@
 // Xerces SAX parse of the same file with a handler that does nothing (the
 // parser's own share), and writing it.
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Document.h>
-#include <quill/amf_format/ReadAmf.h>
-#include <quill/amf_format/WriteAmf.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Document.h"
+#include "quill/amf_format/ReadAmf.h"
+#include "quill/amf_format/WriteAmf.h"
 
 #include <benchmark/benchmark.h>
 #include <xercesc/framework/LocalFileInputSource.hpp>

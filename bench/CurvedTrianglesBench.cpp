@@ -5,8 +5,8 @@
 
 #include "HeapCounter.h"
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/CurvedTriangles.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/CurvedTriangles.h"
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>

@@ -6,8 +6,8 @@
 // (a sphere with holes crossed by a second sphere, beside a flipped shell),
 // both lists on the broken mesh printing their defect counts.
 
-#include <quill/TriMesh.h>
-#include <quill/session/Print3dError.h>
+#include "quill/TriMesh.h"
+#include "quill/session/Print3dError.h"
 
 #include "fab/mesh/find_mesh_errors.h"
 

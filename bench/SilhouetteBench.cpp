@@ -9,9 +9,9 @@
 
 #include <clipper.hpp>
 
-#include <quill/Rotation.h>
-#include <quill/TriMesh.h>
-#include <quill/bridge/Silhouette.h>
+#include "quill/Rotation.h"
+#include "quill/TriMesh.h"
+#include "quill/bridge/Silhouette.h"
 
 #include <cmath>
 

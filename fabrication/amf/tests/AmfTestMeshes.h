@@ -2,10 +2,10 @@
 // Small meshes for the document tests: 12-triangle boxes as CAD programs
 // export them, with or without an instance material.
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Document.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Document.h"
 
-#include <quill/OpenMeshPrelude.h>
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Utils/Property.hh>
 
 #include <iostream>

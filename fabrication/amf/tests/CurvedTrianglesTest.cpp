@@ -2,7 +2,7 @@
 // edge, neighbours halved across straight edges, colours carried, closed
 // meshes kept closed, and the progress lines that say how far it went.
 
-#include <quill/amf_format/CurvedTriangles.h>
+#include "quill/amf_format/CurvedTriangles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "AmfTestMeshes.h"
 
-#include <quill/Debug.h>
+#include "quill/Debug.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "AmfTestMeshes.h"
 
-#include <quill/Error.h>
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

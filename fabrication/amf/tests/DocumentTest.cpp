@@ -1,7 +1,7 @@
 // The document model's id rules.
 
-#include <quill/amf_format/Document.h>
-#include <quill/Debug.h>
+#include "quill/amf_format/Document.h"
+#include "quill/Debug.h"
 
 #include <gtest/gtest.h>
 

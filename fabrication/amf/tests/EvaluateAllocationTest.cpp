@@ -1,8 +1,8 @@
 // Evaluation runs once per channel per point of a coloured mesh: it must not
 // allocate. Every operator new of this program is counted while a check runs.
 
-#include <quill/amf_format/Expression.h>
-#include <quill/amf_format/Texture.h>
+#include "quill/amf_format/Expression.h"
+#include "quill/amf_format/Texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Malformed formulas: each fails with its exact message, which names the
 // column after the last good token and the tokens that could have come next.
 
-#include <quill/amf_format/Expression.h>
+#include "quill/amf_format/Expression.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Running programs: the meaning of every operation, truth values, NaNs, the
 // noise behind rand() to the last digit and the lookup behind tex().
 
-#include <quill/amf_format/Expression.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/Error.h>
+#include "quill/amf_format/Expression.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

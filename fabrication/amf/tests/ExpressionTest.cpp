@@ -1,8 +1,8 @@
 // Compiling formulas into programs, printing them back and the texture-offset
 // copy.
 
-#include <quill/amf_format/Expression.h>
-#include <quill/Error.h>
+#include "quill/amf_format/Expression.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Colours, their 8-bit conversions and compositing, material colours mixed
 // from composites, the metadata accessors and instance materials.
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Document.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Document.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "AmfTestMeshes.h"
 
-#include <quill/amf_format/ReadAmf.h>
-#include <quill/amf_format/WriteAmf.h>
-#include <quill/Error.h>
+#include "quill/amf_format/ReadAmf.h"
+#include "quill/amf_format/WriteAmf.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>

@@ -1,7 +1,7 @@
 // Texture records and sampling.
 
-#include <quill/amf_format/Texture.h>
-#include <quill/Error.h>
+#include "quill/amf_format/Texture.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

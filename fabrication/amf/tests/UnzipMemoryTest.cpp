@@ -7,9 +7,9 @@
 
 #include "AmfTestMeshes.h"
 
-#include <quill/amf_format/ReadAmf.h>
-#include <quill/amf_format/WriteAmf.h>
-#include <quill/Error.h>
+#include "quill/amf_format/ReadAmf.h"
+#include "quill/amf_format/WriteAmf.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

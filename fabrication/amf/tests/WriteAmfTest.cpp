@@ -4,8 +4,8 @@
 
 #include "AmfTestMeshes.h"
 
-#include <quill/amf_format/WriteAmf.h>
-#include <quill/Error.h>
+#include "quill/amf_format/WriteAmf.h"
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>

@@ -2,7 +2,7 @@
 // For the library's own tests only: what a fresh process would see, without
 // starting one.
 
-#include <bwx/BrackwaterAPI.h>
+#include "bwx/BrackwaterAPI.h"
 
 #include <array>
 #include <cstddef>

@@ -4,9 +4,9 @@
 #include "MeshRecords.h"
 #include "WrapperState.h"
 
-#include <quill/TriMesh.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/Print3dObject.h>
+#include "quill/TriMesh.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/Print3dObject.h"
 
 #include <vector>
 

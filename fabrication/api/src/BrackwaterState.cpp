@@ -1,7 +1,7 @@
 // The settings record and its three small exports.
 
 #include "Guard.h"
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterTesting.h"
 #include "WrapperState.h"
 
 namespace Bwx {

@@ -2,7 +2,7 @@
 // The frame around every exported function's body: no exception leaves the
 // library; one that reaches the frame becomes the function's failure code.
 
-#include <bwx/BrackwaterAPI.h>
+#include "bwx/BrackwaterAPI.h"
 
 namespace Bwx {
 

@@ -1,6 +1,6 @@
 #include "MeshRecords.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 #pragma once
 // The conversions between the plain mesh record and the back end's mesh.
 
-#include <bwx/BrackwaterAPI.h>
+#include "bwx/BrackwaterAPI.h"
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 namespace quill {
 class TriMesh;

@@ -4,11 +4,11 @@
 #include "Guard.h"
 #include "MeshRecords.h"
 #include "WrapperState.h"
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterTesting.h"
 
-#include <quill/TriMesh.h>
-#include <quill/model/Assembly.h>
-#include <quill/repair/PrepareForPrinting.h>
+#include "quill/TriMesh.h"
+#include "quill/model/Assembly.h"
+#include "quill/repair/PrepareForPrinting.h"
 
 #include <functional>
 #include <iostream>

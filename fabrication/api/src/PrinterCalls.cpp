@@ -5,13 +5,13 @@
 #include "Guard.h"
 #include "WrapperState.h"
 
-#include <quill/Vector.h>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/printers/Printer.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/Vector.h"
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/printers/Printer.h"
+#include "quill/printers/PrinterSet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "TrayLayout.h"
 #include "WrapperState.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/output/SaveTray.h>
+#include "quill/model/Assembly.h"
+#include "quill/output/SaveTray.h"
 
 #include <string>
 

@@ -5,15 +5,15 @@
 #include "Guard.h"
 #include "MeshRecords.h"
 #include "SlicingProperties.h"
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterTesting.h"
 
-#include <fab/common/prop_manager.h>
-#include <fab/basics/abb_tree.h>
-#include <fab/basics/soup.h>
-#include <fab/slicer/mesh_slicer.h>
-#include <fab/slicer/properties.h>
-#include <fab/slicer/slice3d.h>
-#include <quill/TriMesh.h>
+#include "fab/common/prop_manager.h"
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/soup.h"
+#include "fab/slicer/mesh_slicer.h"
+#include "fab/slicer/properties.h"
+#include "fab/slicer/slice3d.h"
+#include "quill/TriMesh.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "SlicingProperties.h"
 
-#include <fab/common/prop_manager.h>
-#include <quill/Vector.h>
+#include "fab/common/prop_manager.h"
+#include "quill/Vector.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // the flat API installs before the slicer's own, and the values it sets from
 // a request once both are installed.
 
-#include <bwx/BrackwaterAPI.h>
+#include "bwx/BrackwaterAPI.h"
 
 namespace quillfab {
 class prop_manager;

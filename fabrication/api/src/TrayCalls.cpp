@@ -6,11 +6,11 @@
 #include "TrayLayout.h"
 #include "WrapperState.h"
 
-#include <quill/TriMesh.h>
-#include <quill/model/Assembly.h>
-#include <quill/tray/Nesting.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/Printer.h>
+#include "quill/TriMesh.h"
+#include "quill/model/Assembly.h"
+#include "quill/tray/Nesting.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/Printer.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // Laying the current assembly out on its printer's tray, as read-back and
 // saving both need it.
 
-#include <quill/model/AssemblyFrame.h>
+#include "quill/model/AssemblyFrame.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "WrapperState.h"
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterTesting.h"
 
-#include <quill/Path.h>
-#include <quill/model/Assembly.h>
-#include <quill/printers/Printer.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/Path.h"
+#include "quill/model/Assembly.h"
+#include "quill/printers/Printer.h"
+#include "quill/printers/PrinterSet.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 // Bwx::WrapperState: the one process-wide state behind the exported
 // functions, created by the first call that needs it.
 
-#include <bwx/BrackwaterAPI.h>
+#include "bwx/BrackwaterAPI.h"
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <array>
 #include <memory>

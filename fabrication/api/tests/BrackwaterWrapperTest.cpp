@@ -3,12 +3,12 @@
 // state a fresh process would see, with the printers file in a folder of its
 // own (none there: the built-in printers).
 
-#include <bwx/BrackwaterAPI.h>
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterAPI.h"
+#include "bwx/BrackwaterTesting.h"
 
 #include "BwxTestSupport.h"
 
-#include <quill/Error.h>
+#include "quill/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // with the printers file in a folder of its own (none there: the built-in
 // printers) and an "out" folder for written files.
 
-#include <bwx/BrackwaterAPI.h>
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterAPI.h"
+#include "bwx/BrackwaterTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // reads, the slicing frame, planar and solid slices of a coarse CAD box, and
 // what a request that slices nothing or a failing slicer gives.
 
-#include <bwx/BrackwaterAPI.h>
+#include "bwx/BrackwaterAPI.h"
 #include "BwxTestSupport.h"
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterTesting.h"
 
-#include <fab/common/prop_manager.h>
-#include <quill/Vector.h>
+#include "fab/common/prop_manager.h"
+#include "quill/Vector.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and the tray saved by extension, with what bad paths, missing assemblies
 // and failing writers give. Models are a single triangle and a CAD box.
 
-#include <bwx/BrackwaterAPI.h>
-#include <bwx/BrackwaterTesting.h>
+#include "bwx/BrackwaterAPI.h"
+#include "bwx/BrackwaterTesting.h"
 
 #include "BwxTestSupport.h"
 

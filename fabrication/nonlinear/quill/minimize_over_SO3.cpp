@@ -1,6 +1,6 @@
-#include <quill/minimize_over_SO3.h>
+#include "quill/minimize_over_SO3.h"
 
-#include <quill/Powell.h>
+#include "quill/Powell.h"
 
 #include <algorithm>
 #include <cmath>

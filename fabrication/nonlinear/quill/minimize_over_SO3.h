@@ -3,8 +3,8 @@
 // spread rotations, then Powell's method on rotation vectors around the most
 // promising of them.
 
-#include <quill/Rotation.h>
-#include <quill/Tuple.h>
+#include "quill/Rotation.h"
+#include "quill/Tuple.h"
 
 #include <functional>
 #include <vector>

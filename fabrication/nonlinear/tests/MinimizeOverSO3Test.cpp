@@ -2,7 +2,7 @@
 // well, a far half turn, two wells of different depth, a seed that already
 // holds the answer; repeated runs agree exactly.
 
-#include <quill/minimize_over_SO3.h>
+#include "quill/minimize_over_SO3.h"
 
 #include <gtest/gtest.h>
 

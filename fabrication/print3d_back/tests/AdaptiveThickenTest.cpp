@@ -2,11 +2,11 @@
 // unions), the medial axis's normal bound, and whole runs on coarse CAD
 // boxes: nothing thin, and a thin fin on a block.
 
-#include <quill/Levelset.h>
-#include <quill/TriMesh.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/thickness/AdaptiveThicken.h>
-#include <quill/thickness/ThinParts.h>
+#include "quill/Levelset.h"
+#include "quill/TriMesh.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/thickness/AdaptiveThicken.h"
+#include "quill/thickness/ThinParts.h"
 
 #include "TestBoxes.h"
 

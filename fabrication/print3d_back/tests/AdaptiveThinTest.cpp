@@ -3,18 +3,18 @@
 // comes back as it was; empty lists do nothing; the overlap combination and
 // the refinement bound.
 
-#include <quill/BlockTree.h>
-#include <quill/Levelset.h>
-#include <quill/PropManager.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Debug.h>
-#include <quill/Rasterize.h>
-#include <quill/TriMesh.h>
-#include <quill/thickness/AdaptiveThin.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/Printer.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/BlockTree.h"
+#include "quill/Levelset.h"
+#include "quill/PropManager.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Debug.h"
+#include "quill/Rasterize.h"
+#include "quill/TriMesh.h"
+#include "quill/thickness/AdaptiveThin.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/Printer.h"
+#include "quill/printers/PrinterSet.h"
 
 #include "TestBoxes.h"
 

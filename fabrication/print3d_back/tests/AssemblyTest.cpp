@@ -2,12 +2,12 @@
 // copies, footprint, materials, consumption, weight, cost, support and
 // readiness, on the built-in printers.
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Material.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Material.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/printers/PrinterSet.h"
 
 #include "TestBoxes.h"
 

@@ -3,13 +3,13 @@
 // and written, zip archives listed and read back through minizip's reader,
 // the tray-mesh resource folder, and a printer with one resin.
 
-#include <quill/Ref.h>
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/Printer.h>
+#include "quill/Ref.h"
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/Printer.h"
 
 #include "TestBoxes.h"
 

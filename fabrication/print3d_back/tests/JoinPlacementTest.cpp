@@ -2,8 +2,8 @@
 
 #include "SplitFixtures.h"
 
-#include <quill/split/JoinPlacement.h>
-#include <quill/split/SplitInterfaces.h>
+#include "quill/split/JoinPlacement.h"
+#include "quill/split/SplitInterfaces.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // file, files saved as AMF come back with their print settings and printer,
 // and a malformed document is refused with the file's name.
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Document.h>
-#include <quill/amf_format/WriteAmf.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/LoadAssemblies.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/output/SaveTray.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Document.h"
+#include "quill/amf_format/WriteAmf.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/LoadAssemblies.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/output/SaveTray.h"
 
 #include "JobFiles.h"
 

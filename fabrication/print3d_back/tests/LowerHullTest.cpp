@@ -1,13 +1,13 @@
 // The support lower hull on coarse CAD boxes, a sphere and meshes pinched at
 // a vertex, and the sampled shadow volume.
 
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Debug.h>
-#include <quill/orient/LowerHull.h>
-#include <quill/orient/MinLowerHull.h>
-#include <quill/Shapes.h>
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Debug.h"
+#include "quill/orient/LowerHull.h"
+#include "quill/orient/MinLowerHull.h"
+#include "quill/Shapes.h"
 
 #include "TestBoxes.h"
 

@@ -4,9 +4,9 @@
 // boxes, bumpy spheres, two shells) that must stay closed, keep their volume
 // and orientation and their own vertices, with no edge longer than 4e/3.
 
-#include <quill/Vector.h>
-#include <quill/Shapes.h>
-#include <quill/thickness/MeasuringMesh.h>
+#include "quill/Vector.h"
+#include "quill/Shapes.h"
+#include "quill/thickness/MeasuringMesh.h"
 
 #include "TestBoxes.h"
 

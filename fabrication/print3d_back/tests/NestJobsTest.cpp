@@ -3,12 +3,12 @@
 // properties, the per-tray volumes, choosing a job and a tray, saving it and
 // reporting its print time.
 
-#include <quill/PropManager.h>
-#include <quill/TriMesh.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/tray/Nest3d.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/PropManager.h"
+#include "quill/TriMesh.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/tray/Nest3d.h"
+#include "quill/printers/PrinterSet.h"
 
 #include "TestBoxes.h"
 

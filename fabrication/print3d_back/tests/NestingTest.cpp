@@ -2,10 +2,10 @@
 // corner of the bed or centred on it, and the nesting of coarse CAD boxes,
 // parts of several shells and assemblies without footprint page by page.
 
-#include <quill/TriMesh.h>
-#include <quill/model/Assembly.h>
-#include <quill/tray/Nesting.h>
-#include <quill/printers/Printer.h>
+#include "quill/TriMesh.h"
+#include "quill/model/Assembly.h"
+#include "quill/tray/Nesting.h"
+#include "quill/printers/Printer.h"
 
 #include "ExpectNear.h"
 #include "TestBoxes.h"

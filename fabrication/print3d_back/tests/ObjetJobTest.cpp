@@ -4,11 +4,11 @@
 // files, printer settings and print settings as attributes, and failures that
 // raise and keep the old output without moving the current directory.
 
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/output/ObjetJob.h>
-#include <quill/printers/Printer.h>
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/output/ObjetJob.h"
+#include "quill/printers/Printer.h"
 
 #include "JobFiles.h"
 

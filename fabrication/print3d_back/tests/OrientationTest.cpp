@@ -3,13 +3,13 @@
 // assembly, coarse boxes, a jack that needs support however it lies, an L
 // and a T against a scan of 5000 up directions, parts too long for the bed.
 
-#include <quill/Rotation.h>
-#include <quill/TriMesh.h>
-#include <quill/model/Assembly.h>
-#include <quill/orient/LowerHull.h>
-#include <quill/orient/Orientation.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/Printer.h>
+#include "quill/Rotation.h"
+#include "quill/TriMesh.h"
+#include "quill/model/Assembly.h"
+#include "quill/orient/LowerHull.h"
+#include "quill/orient/Orientation.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/Printer.h"
 
 #include "TestBoxes.h"
 

@@ -4,16 +4,16 @@
 // the trace and closing list a debugger sees), that stages' exceptions reach
 // the caller with the log closed, and printable, separated results.
 
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Assembly.h>
-#include <quill/repair/PrepareForPrinting.h>
-#include <quill/session/Print3dError.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/repair/Repair.h>
-#include <quill/Shapes.h>
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Assembly.h"
+#include "quill/repair/PrepareForPrinting.h"
+#include "quill/session/Print3dError.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/repair/Repair.h"
+#include "quill/Shapes.h"
 
 #include "TestBoxes.h"
 

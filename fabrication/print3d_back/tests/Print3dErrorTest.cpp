@@ -3,9 +3,9 @@
 // with a second box through it and with one touching it, a broken download
 // with several defects at once, and a dense scan.
 
-#include <quill/TriMesh.h>
-#include <quill/Shapes.h>
-#include <quill/session/Print3dError.h>
+#include "quill/TriMesh.h"
+#include "quill/Shapes.h"
+#include "quill/session/Print3dError.h"
 
 #include "TestBoxes.h"
 

@@ -2,7 +2,7 @@
 // objects between assemblies, deleting down to no assembly, loading a file
 // that holds nothing, and saving what loads back.
 
-#include <quill/output/ScopedTemporaryDirectory.h>
+#include "quill/output/ScopedTemporaryDirectory.h"
 
 #include "SessionFixture.h"
 

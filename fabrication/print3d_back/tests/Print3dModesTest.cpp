@@ -6,8 +6,8 @@
 // hashes) comes back as it was, and nothing reachable from the snapshot
 // changes while the command runs.
 
-#include <quill/Debug.h>
-#include <quill/printers/Printer.h>
+#include "quill/Debug.h"
+#include "quill/printers/Printer.h"
 
 #include "SessionFixture.h"
 

@@ -3,15 +3,15 @@
 // materials, and the transfer of what a mesh carries onto a rebuilt one:
 // material, settings, metadata, normals and coating colours.
 
-#include <quill/Levelset.h>
-#include <quill/TriMesh.h>
-#include <quill/Contour.h>
-#include <quill/Debug.h>
-#include <quill/Shapes.h>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/model/CopyMaterial.h>
-#include <quill/model/Print3dObject.h>
+#include "quill/Levelset.h"
+#include "quill/TriMesh.h"
+#include "quill/Contour.h"
+#include "quill/Debug.h"
+#include "quill/Shapes.h"
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/model/CopyMaterial.h"
+#include "quill/model/Print3dObject.h"
 
 #include "TestBoxes.h"
 

@@ -3,9 +3,9 @@
 // undo back to the very assembly object, and in-place edits that must not
 // reach the undo snapshot.
 
-#include <quill/Box.h>
-#include <quill/Rotation.h>
-#include <quill/printers/Printer.h>
+#include "quill/Box.h"
+#include "quill/Rotation.h"
+#include "quill/printers/Printer.h"
 
 #include "ExpectNear.h"
 #include "SessionFixture.h"

@@ -3,11 +3,11 @@
 // and help texts as a front end shows them, read by name through the core
 // property manager the table registers in.
 
-#include <quill/PropManager.h>
-#include <quill/Reactive.h>
-#include <quill/Error.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/PropManager.h"
+#include "quill/Reactive.h"
+#include "quill/Error.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/PrinterSet.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // assembly names the current assembly may take, and picking the nearest
 // surface among coarse boxes.
 
-#include <quill/Debug.h>
+#include "quill/Debug.h"
 
 #include "SessionFixture.h"
 

@@ -3,10 +3,10 @@
 // printer definition both ways, switching printers and current assemblies,
 // and the laziness of its computed values.
 
-#include <quill/Listen.h>
-#include <quill/Error.h>
-#include <quill/split/JoineryParts.h>
-#include <quill/printers/Printer.h>
+#include "quill/Listen.h"
+#include "quill/Error.h"
+#include "quill/split/JoineryParts.h"
+#include "quill/printers/Printer.h"
 
 #include "SessionFixture.h"
 

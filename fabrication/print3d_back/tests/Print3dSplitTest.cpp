@@ -5,8 +5,8 @@
 #include "SessionFixture.h"
 #include "SplitFixtures.h"
 
-#include <quill/split/ObjectSplitting.h>
-#include <quill/session/Print3dProps.h>
+#include "quill/split/ObjectSplitting.h"
+#include "quill/session/Print3dProps.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "SessionFixture.h"
 
-#include <quill/Levelset.h>
+#include "quill/Levelset.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,13 +1,13 @@
 // Print-time models on coarse CAD boxes standing in several ways, a dense
 // sphere, parts that overflow the bed, broken rings and nested shells.
 
-#include <quill/Rotation.h>
-#include <quill/TriMesh.h>
-#include <quill/estimates/MakerbotTime.h>
-#include <quill/estimates/ObjetTime.h>
-#include <quill/estimates/PrintTime.h>
-#include <quill/printers/Printer.h>
-#include <quill/Shapes.h>
+#include "quill/Rotation.h"
+#include "quill/TriMesh.h"
+#include "quill/estimates/MakerbotTime.h"
+#include "quill/estimates/ObjetTime.h"
+#include "quill/estimates/PrintTime.h"
+#include "quill/printers/Printer.h"
+#include "quill/Shapes.h"
 
 #include "TestBoxes.h"
 

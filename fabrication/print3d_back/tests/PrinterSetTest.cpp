@@ -3,11 +3,11 @@
 // (missing keys, integers for reals, short vectors, bad entries late in the
 // file), and the set's edits.
 
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/printers/PrinterSet.h"
 
 #include <gtest/gtest.h>
 

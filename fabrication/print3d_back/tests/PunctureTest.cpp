@@ -3,9 +3,9 @@
 // mesh cut by it; the flood fill that measures the wall stopping where the
 // surface leaves the cylinder; and the plane routines under it.
 
-#include <quill/TriMesh.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/repair/Puncture.h>
+#include "quill/TriMesh.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/repair/Puncture.h"
 
 #include "ExpectNear.h"
 #include "TestBoxes.h"

@@ -3,9 +3,9 @@
 // the point: a repair that throws, one that loses part of the surface, one
 // that keeps it, and a wrap that runs out of memory once or for good.
 
-#include <quill/TriMesh.h>
-#include <quill/Shapes.h>
-#include <quill/repair/Repair.h>
+#include "quill/TriMesh.h"
+#include "quill/Shapes.h"
+#include "quill/repair/Repair.h"
 
 #include "TestBoxes.h"
 

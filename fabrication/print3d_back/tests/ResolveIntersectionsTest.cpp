@@ -3,12 +3,12 @@
 // overlapping, and a cube sunk into a sphere. The pieces must not overlap,
 // must fill the union, and must carry their source's material.
 
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/repair/ResolveIntersections.h>
-#include <quill/Shapes.h>
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/repair/ResolveIntersections.h"
+#include "quill/Shapes.h"
 
 #include "TestBoxes.h"
 

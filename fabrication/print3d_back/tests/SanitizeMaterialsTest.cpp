@@ -4,13 +4,13 @@
 // limit (a material is kept when its objects are left alone; the others are
 // given their best match again, which for a printable one is itself).
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Color.h>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/model/Assembly.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/model/SanitizeMaterials.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Color.h"
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/model/Assembly.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/model/SanitizeMaterials.h"
 
 #include "TestBoxes.h"
 

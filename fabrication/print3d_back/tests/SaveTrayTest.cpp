@@ -4,15 +4,15 @@
 // material (kept inside the folder), jobs of unplaced assemblies with the
 // printer instance they need, and a dense scan through a job archive.
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Document.h>
-#include <quill/amf_format/ReadAmf.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/AssemblyFrame.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/output/SaveTray.h>
-#include <quill/Shapes.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Document.h"
+#include "quill/amf_format/ReadAmf.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/AssemblyFrame.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/output/SaveTray.h"
+#include "quill/Shapes.h"
 
 #include "JobFiles.h"
 

@@ -3,13 +3,13 @@
 // CAD boxes, and a fingerprint of the whole assemblies tree (identities and
 // mesh hashes) for checking that undo puts back exactly what was there.
 
-#include <quill/PropManager.h>
-#include <quill/TriMesh.h>
-#include <quill/model/Assembly.h>
-#include <quill/session/Print3d.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/printers/Printer.h>
+#include "quill/PropManager.h"
+#include "quill/TriMesh.h"
+#include "quill/model/Assembly.h"
+#include "quill/session/Print3d.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/printers/Printer.h"
 
 #include "TestBoxes.h"
 

@@ -5,9 +5,9 @@
 
 #include "TestBoxes.h"
 
-#include <quill/TriMesh.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/split/Split.h>
+#include "quill/TriMesh.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/split/Split.h"
 
 #include <cmath>
 #include <map>

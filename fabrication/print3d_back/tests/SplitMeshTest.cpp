@@ -3,11 +3,11 @@
 
 #include "SplitFixtures.h"
 
-#include <quill/Random.h>
-#include <quill/Debug.h>
-#include <quill/Shapes.h>
-#include <quill/split/SplitMesh.h>
-#include <quill/split/SplitSection.h>
+#include "quill/Random.h"
+#include "quill/Debug.h"
+#include "quill/Shapes.h"
+#include "quill/split/SplitMesh.h"
+#include "quill/split/SplitSection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include "SplitFixtures.h"
 
-#include <fab/intersections/edge_face_search.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/split/SplitInterfaces.h>
-#include <quill/split/SplitMeshing.h>
+#include "fab/intersections/edge_face_search.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/split/SplitInterfaces.h"
+#include "quill/split/SplitMeshing.h"
 
 #include <gtest/gtest.h>
 

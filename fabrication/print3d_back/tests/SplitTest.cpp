@@ -3,10 +3,10 @@
 
 #include "SplitFixtures.h"
 
-#include <quill/model/Print3dObject.h>
-#include <quill/split/SplitAggregates.h>
-#include <quill/split/SplitInterfaces.h>
-#include <quill/split/SplitPartition.h>
+#include "quill/model/Print3dObject.h"
+#include "quill/split/SplitAggregates.h"
+#include "quill/split/SplitInterfaces.h"
+#include "quill/split/SplitPartition.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Coarse boxes as CAD programs export them: eight corners, two triangles a
 // side.
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 namespace print3dtest {
 

@@ -2,7 +2,7 @@
 // Meshes for the thickening cases: a coarse CAD block with a thin fin
 // standing on it, and a rectangular plate, each as one closed shell.
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <array>
 

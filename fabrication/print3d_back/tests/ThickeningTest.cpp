@@ -3,15 +3,15 @@
 // offsets measured on plates, and whole runs of the offset thickening on a
 // coarse block with a thin fin, on a thick box, and out of memory.
 
-#include <quill/PropManager.h>
-#include <quill/Ray.h>
-#include <quill/thickness/MeasuringMesh.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/printers/Printer.h>
-#include <quill/thickness/Thickening.h>
-#include <quill/amf_format/Metadata.h>
+#include "quill/PropManager.h"
+#include "quill/Ray.h"
+#include "quill/thickness/MeasuringMesh.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/printers/Printer.h"
+#include "quill/thickness/Thickening.h"
+#include "quill/amf_format/Metadata.h"
 
 #include "TestBoxes.h"
 #include "ThickenFixtures.h"

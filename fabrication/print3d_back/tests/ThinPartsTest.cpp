@@ -2,15 +2,15 @@
 // sliver triangles, an isolated plate, and a fin grown into a block, in the
 // level-set form, the numeric form on a print object and the printer form.
 
-#include <quill/Levelset.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Debug.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/Printer.h>
-#include <quill/thickness/ThinParts.h>
-#include <quill/Rasterize.h>
+#include "quill/Levelset.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Debug.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/Printer.h"
+#include "quill/thickness/ThinParts.h"
+#include "quill/Rasterize.h"
 
 #include "TestBoxes.h"
 

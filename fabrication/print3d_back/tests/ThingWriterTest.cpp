@@ -4,10 +4,10 @@
 // the call, transforms and instances of copies, and archives that hold only
 // the files of their own call and replace the old one only when complete.
 
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/output/ThingWriter.h>
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/output/ThingWriter.h"
 
 #include "JobFiles.h"
 

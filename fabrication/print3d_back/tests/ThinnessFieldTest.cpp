@@ -2,12 +2,12 @@
 // plate long thin slivers), a plate standing on a block, and a sphere; the
 // cleaning and smoothing passes; the inward ray measure.
 
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Shapes.h>
-#include <quill/thickness/ThinnessField.h>
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Shapes.h"
+#include "quill/thickness/ThinnessField.h"
 
 #include "TestBoxes.h"
 

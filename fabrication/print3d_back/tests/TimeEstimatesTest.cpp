@@ -3,12 +3,12 @@
 // model and the rotation minimiser (and the real ones on coarse boxes and a
 // dense torus).
 
-#include <quill/TriMesh.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/tray/Nesting.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/estimates/TimeEstimates.h>
+#include "quill/TriMesh.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/tray/Nesting.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/estimates/TimeEstimates.h"
 
 #include "TestBoxes.h"
 

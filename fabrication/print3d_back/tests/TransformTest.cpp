@@ -2,13 +2,13 @@
 // boxes, the one-object assembly, and shells, offsets and holes of boxes and
 // a cut cube.
 
-#include <quill/Frame.h>
-#include <quill/TriMesh.h>
-#include <quill/model/Assembly.h>
-#include <quill/repair/Holes.h>
-#include <quill/repair/Hollow.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/model/Transform.h>
+#include "quill/Frame.h"
+#include "quill/TriMesh.h"
+#include "quill/model/Assembly.h"
+#include "quill/repair/Holes.h"
+#include "quill/repair/Hollow.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/model/Transform.h"
 
 #include "ExpectNear.h"
 #include "TestBoxes.h"

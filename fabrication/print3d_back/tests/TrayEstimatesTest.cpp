@@ -2,13 +2,13 @@
 // tray's printer and printer instance, cost, consumption, share of the bed
 // and the scales to a target cost or weight; copies and an empty tray.
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Material.h>
-#include <quill/Error.h>
-#include <quill/model/Assembly.h>
-#include <quill/tray/Nesting.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/estimates/TrayEstimates.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Material.h"
+#include "quill/Error.h"
+#include "quill/model/Assembly.h"
+#include "quill/tray/Nesting.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/estimates/TrayEstimates.h"
 
 #include "TestBoxes.h"
 

@@ -3,11 +3,11 @@
 // the grown side is solid and the rest keeps its vertices, wrong offsets are
 // refused, and the debug meshes are written only with PRINT3D_DEBUG.
 
-#include <quill/Levelset.h>
-#include <quill/Debug.h>
-#include <quill/thickness/MeasuringMesh.h>
-#include <quill/session/Print3dDebug.h>
-#include <quill/thickness/VariableOffset.h>
+#include "quill/Levelset.h"
+#include "quill/Debug.h"
+#include "quill/thickness/MeasuringMesh.h"
+#include "quill/session/Print3dDebug.h"
+#include "quill/thickness/VariableOffset.h"
 
 #include "TestBoxes.h"
 

@@ -3,10 +3,10 @@
 // unreadable files failing the write, no partial archive or open handle
 // after a failure; the scoped temporary folders and the debug switch.
 
-#include <quill/Error.h>
-#include <quill/session/Print3dDebug.h>
-#include <quill/output/ScopedTemporaryDirectory.h>
-#include <quill/output/ZipWriter.h>
+#include "quill/Error.h"
+#include "quill/session/Print3dDebug.h"
+#include "quill/output/ScopedTemporaryDirectory.h"
+#include "quill/output/ZipWriter.h"
 
 #include "JobFiles.h"
 

@@ -1,4 +1,4 @@
-#include <quill/amf_format/Color.h>
+#include "quill/amf_format/Color.h"
 
 #include <cmath>
 #include <cstdint>

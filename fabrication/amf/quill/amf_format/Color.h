@@ -2,9 +2,9 @@
 // quill::AMFColor: an RGBA colour of four AMF expressions, each a plain number
 // or a formula of the point; 0..1 maps onto an 8-bit channel.
 
-#include <quill/OVec.h>
-#include <quill/Vector.h>
-#include <quill/amf_format/Expression.h>
+#include "quill/OVec.h"
+#include "quill/Vector.h"
+#include "quill/amf_format/Expression.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include <quill/amf_format/CurvedTriangles.h>
+#include "quill/amf_format/CurvedTriangles.h"
 
 #include <algorithm>
 #include <cmath>

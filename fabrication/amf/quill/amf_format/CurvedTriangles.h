@@ -10,8 +10,8 @@
 // (quill::Ptr<quill::AMFInstanceMaterial>) and "metadata"
 // (std::vector<quill::AMFMetadata>).
 
-#include <quill/TriMesh.h>
-#include <quill/Vector.h>
+#include "quill/TriMesh.h"
+#include "quill/Vector.h"
 
 #include <boost/unordered_map.hpp>
 

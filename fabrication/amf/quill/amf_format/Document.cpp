@@ -1,4 +1,4 @@
-#include <quill/amf_format/Document.h>
+#include "quill/amf_format/Document.h"
 
 #include <algorithm>
 #include <unordered_set>

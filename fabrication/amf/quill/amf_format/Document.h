@@ -12,18 +12,18 @@
 // Reference counts are plain integers: a document, its tables and the meshes
 // attached to them belong to one thread at a time.
 
-#include <quill/Array.h>
-#include <quill/Frame.h>
-#include <quill/Object.h>
-#include <quill/Ref.h>
-#include <quill/Tuple.h>
-#include <quill/Vector.h>
-#include <quill/amf_format/Color.h>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Metadata.h>
-#include <quill/amf_format/Texture.h>
+#include "quill/Array.h"
+#include "quill/Frame.h"
+#include "quill/Object.h"
+#include "quill/Ref.h"
+#include "quill/Tuple.h"
+#include "quill/Vector.h"
+#include "quill/amf_format/Color.h"
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Metadata.h"
+#include "quill/amf_format/Texture.h"
 
-#include <quill/OpenMeshPrelude.h>
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/Handles.hh>
 #include <boost/unordered_map.hpp>
 

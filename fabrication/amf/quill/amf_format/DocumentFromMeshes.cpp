@@ -1,12 +1,12 @@
 // Documents built from triangle meshes, as the print back end saves its
 // assemblies.
 
-#include <quill/amf_format/Document.h>
+#include "quill/amf_format/Document.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
 
-#include <quill/OpenMeshPrelude.h>
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Utils/Property.hh>
 
 #include <iostream>

@@ -2,18 +2,18 @@
 // surface, and per top-level object or constellation with constellations
 // resolved into placed copies.
 
-#include <quill/amf_format/CurvedTriangles.h>
-#include <quill/amf_format/Document.h>
+#include "quill/amf_format/CurvedTriangles.h"
+#include "quill/amf_format/Document.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
-#include <fab/basics/abb_tree.h>
-#include <fab/mesh/mesh_utils.h>
+#include "fab/basics/abb_tree.h"
+#include "fab/mesh/mesh_utils.h"
 
-#include <quill/OpenMeshPrelude.h>
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Utils/Property.hh>
 #include <boost/random/mersenne_twister.hpp>
 

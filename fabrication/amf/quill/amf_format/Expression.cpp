@@ -1,10 +1,10 @@
-#include <quill/amf_format/Expression.h>
+#include "quill/amf_format/Expression.h"
 
 #include "ExpressionWords.h"
 
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <array>
 #include <cmath>

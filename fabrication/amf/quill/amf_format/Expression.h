@@ -7,8 +7,8 @@
 // double constant with exactly that bit pattern. Running the program needs
 // only a stack of `stack_size` values and allocates nothing.
 
-#include <quill/Vector.h>
-#include <quill/amf_format/ParseError.h>
+#include "quill/Vector.h"
+#include "quill/amf_format/ParseError.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
 // Running AMF expression programs, and the noise and texture lookup behind
 // rand() and tex().
 
-#include <quill/amf_format/Expression.h>
-#include <quill/amf_format/Texture.h>
+#include "quill/amf_format/Expression.h"
+#include "quill/amf_format/Texture.h"
 
 #include "ExpressionWords.h"
 
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <cmath>
 #include <cstring>

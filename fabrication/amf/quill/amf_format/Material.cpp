@@ -1,11 +1,11 @@
-#include <quill/amf_format/Material.h>
+#include "quill/amf_format/Material.h"
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/ClassicLocale.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/ClassicLocale.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,15 +7,15 @@
 // Reference counts are plain integers: a table, its materials and the meshes
 // whose instance materials share them belong to one thread at a time.
 
-#include <quill/Frame.h>
-#include <quill/Object.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
-#include <quill/amf_format/Color.h>
-#include <quill/amf_format/Expression.h>
-#include <quill/amf_format/Metadata.h>
+#include "quill/Frame.h"
+#include "quill/Object.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
+#include "quill/amf_format/Color.h"
+#include "quill/amf_format/Expression.h"
+#include "quill/amf_format/Metadata.h"
 
-#include <quill/OpenMeshPrelude.h>
+#include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/Mesh/Handles.hh>
 #include <boost/unordered_map.hpp>
 

@@ -1,9 +1,9 @@
-#include <quill/amf_format/Parse.h>
+#include "quill/amf_format/Parse.h"
 
-#include <quill/amf_format/ParseError.h>
+#include "quill/amf_format/ParseError.h"
 
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <minizip/unzip.h>
 #include <xercesc/framework/MemBufInputSource.hpp>

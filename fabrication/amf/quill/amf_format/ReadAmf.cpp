@@ -1,16 +1,16 @@
 // The AMF reader: one parse element per AMF element kind, on the SAX element
 // framework.
 
-#include <quill/amf_format/ReadAmf.h>
+#include "quill/amf_format/ReadAmf.h"
 
-#include <quill/amf_format/Document.h>
-#include <quill/amf_format/Parse.h>
+#include "quill/amf_format/Document.h"
+#include "quill/amf_format/Parse.h"
 
-#include <quill/Base64.h>
-#include <quill/ClassicLocale.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/Base64.h"
+#include "quill/ClassicLocale.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <boost/unordered_map.hpp>
 

@@ -7,7 +7,7 @@
 // are not closed, consistently oriented surfaces end the read with
 // quill::IOError.
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <istream>
 #include <string>

@@ -1,7 +1,7 @@
-#include <quill/amf_format/Texture.h>
+#include "quill/amf_format/Texture.h"
 
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <cmath>
 

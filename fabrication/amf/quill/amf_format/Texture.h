@@ -2,8 +2,8 @@
 // AMF textures: grids of one-channel 8-bit texels that the expression function
 // tex() samples, and the document's table of them keyed by texture id.
 
-#include <quill/Object.h>
-#include <quill/Ref.h>
+#include "quill/Object.h"
+#include "quill/Ref.h"
 
 #include <boost/unordered_map.hpp>
 

@@ -1,12 +1,12 @@
-#include <quill/amf_format/WriteAmf.h>
+#include "quill/amf_format/WriteAmf.h"
 
-#include <quill/amf_format/Document.h>
+#include "quill/amf_format/Document.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Base64.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/TriMesh.h"
+#include "quill/Base64.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <minizip/zip.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 // written; a failure raises quill::IOError and leaves any earlier file as it
 // was.
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <ostream>
 #include <string>

@@ -11,9 +11,9 @@
 #include <iostream>
 #include <string>
 
-#include <quill/amf_format/Expression.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/Error.h>
+#include "quill/amf_format/Expression.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

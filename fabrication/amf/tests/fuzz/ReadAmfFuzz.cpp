@@ -13,10 +13,10 @@
 #include <string>
 #include <unistd.h>
 
-#include <quill/amf_format/Document.h>
-#include <quill/amf_format/ReadAmf.h>
-#include <quill/amf_format/WriteAmf.h>
-#include <quill/Error.h>
+#include "quill/amf_format/Document.h"
+#include "quill/amf_format/ReadAmf.h"
+#include "quill/amf_format/WriteAmf.h"
+#include "quill/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,11 +1,11 @@
-#include <quill/estimates/MakerbotTime.h>
+#include "quill/estimates/MakerbotTime.h"
 
-#include <quill/orient/LowerHull.h>
-#include <quill/estimates/PrintTime.h>
-#include <quill/estimates/PrintTimeBox.h>
-#include <quill/printers/Printer.h>
+#include "quill/orient/LowerHull.h"
+#include "quill/estimates/PrintTime.h"
+#include "quill/estimates/PrintTimeBox.h"
+#include "quill/printers/Printer.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 // Replicator): volume rates for infill, shell and support plus a rate per
 // unit of height, all measured on the part as it stands after the turn.
 
-#include <quill/Array.h>
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
-#include <quill/SimplexTree.h>
-#include <quill/Vector.h>
+#include "quill/Array.h"
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
+#include "quill/SimplexTree.h"
+#include "quill/Vector.h"
 
 #include <vector>
 

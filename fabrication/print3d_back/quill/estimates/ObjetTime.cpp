@@ -1,13 +1,13 @@
-#include <quill/estimates/ObjetTime.h>
+#include "quill/estimates/ObjetTime.h"
 
-#include <quill/orient/LowerHull.h>
-#include <quill/estimates/PrintTime.h>
-#include <quill/estimates/PrintTimeBox.h>
-#include <quill/printers/Printer.h>
+#include "quill/orient/LowerHull.h"
+#include "quill/estimates/PrintTime.h"
+#include "quill/estimates/PrintTimeBox.h"
+#include "quill/printers/Printer.h"
 
-#include <quill/TriMesh.h>
-#include <quill/bridge/Shrinkwrap.h>
-#include <quill/bridge/Silhouette.h>
+#include "quill/TriMesh.h"
+#include "quill/bridge/Shrinkwrap.h"
+#include "quill/bridge/Silhouette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // tray, counted on the front and side outlines of the part with the support
 // filled in under its overhangs.
 
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
-#include <quill/Vector.h>
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
+#include "quill/Vector.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include <quill/estimates/PrintTime.h>
+#include "quill/estimates/PrintTime.h"
 
-#include <quill/estimates/MakerbotTime.h>
-#include <quill/estimates/ObjetTime.h>
-#include <quill/printers/Printer.h>
+#include "quill/estimates/MakerbotTime.h"
+#include "quill/estimates/ObjetTime.h"
+#include "quill/printers/Printer.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Format.h>
+#include "quill/TriMesh.h"
+#include "quill/Format.h"
 
-#include <fab/intersections/face_depth.h>
+#include "fab/intersections/face_depth.h"
 
 #include <algorithm>
 #include <cmath>

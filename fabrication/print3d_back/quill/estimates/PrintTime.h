@@ -3,10 +3,10 @@
 // choice of time model by the printer's name, the names of print qualities
 // and fill modes, and the slicing and shell volume the models share.
 
-#include <quill/Nested.h>
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
-#include <quill/Vector.h>
+#include "quill/Nested.h"
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
+#include "quill/Vector.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include <quill/estimates/PrintTimeBox.h>
+#include "quill/estimates/PrintTimeBox.h"
 
 #include <algorithm>
 #include <locale>

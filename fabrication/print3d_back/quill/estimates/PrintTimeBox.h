@@ -2,10 +2,10 @@
 // The box of a mesh turned by a rotation and the fit test against a build
 // volume that both print-time models use.
 
-#include <quill/Box.h>
-#include <quill/RawArray.h>
-#include <quill/Rotation.h>
-#include <quill/Vector.h>
+#include "quill/Box.h"
+#include "quill/RawArray.h"
+#include "quill/Rotation.h"
+#include "quill/Vector.h"
 
 #include <vector>
 

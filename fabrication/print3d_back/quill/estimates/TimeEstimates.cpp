@@ -1,14 +1,14 @@
-#include <quill/estimates/TimeEstimates.h>
+#include "quill/estimates/TimeEstimates.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/printers/Printer.h>
-#include <quill/estimates/TrayEstimates.h>
+#include "quill/model/Assembly.h"
+#include "quill/printers/Printer.h"
+#include "quill/estimates/TrayEstimates.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/minimize_over_SO3.h>
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/minimize_over_SO3.h"
 
-#include <fab/mesh/decimate.h>
+#include "fab/mesh/decimate.h"
 
 #include <cmath>
 #include <iostream>

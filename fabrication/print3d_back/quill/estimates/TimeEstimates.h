@@ -4,11 +4,11 @@
 // shortest time. The models run on a simplified copy of the assembly's
 // meshes (50000 vertices at most in all) so that their cost stays bounded.
 
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
-#include <quill/model/AssemblyFrame.h>
-#include <quill/orient/Orientation.h>
-#include <quill/estimates/PrintTime.h>
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
+#include "quill/model/AssemblyFrame.h"
+#include "quill/orient/Orientation.h"
+#include "quill/estimates/PrintTime.h"
 
 #include <functional>
 #include <vector>

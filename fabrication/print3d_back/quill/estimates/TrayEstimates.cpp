@@ -1,12 +1,12 @@
-#include <quill/estimates/TrayEstimates.h>
+#include "quill/estimates/TrayEstimates.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/printers/Printer.h>
-#include <quill/estimates/TimeEstimates.h>
+#include "quill/model/Assembly.h"
+#include "quill/printers/Printer.h"
+#include "quill/estimates/TimeEstimates.h"
 
-#include <quill/Error.h>
-#include <quill/Format.h>
-#include <quill/Polygon.h>
+#include "quill/Error.h"
+#include "quill/Format.h"
+#include "quill/Polygon.h"
 
 #include <cmath>
 #include <set>

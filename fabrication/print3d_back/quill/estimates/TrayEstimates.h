@@ -6,8 +6,8 @@
 // assemblies are read through the tray's frames; the placements play no
 // part, and copies count once per frame.
 
-#include <quill/Ref.h>
-#include <quill/model/AssemblyFrame.h>
+#include "quill/Ref.h"
+#include "quill/model/AssemblyFrame.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,22 +1,22 @@
-#include <quill/model/Assembly.h>
+#include "quill/model/Assembly.h"
 
-#include <quill/orient/LowerHull.h>
+#include "quill/orient/LowerHull.h"
 
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
-#include <quill/bridge/Conversions.h>
-#include <quill/bridge/PolygonUtilities.h>
-#include <quill/bridge/Silhouette.h>
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
+#include "quill/bridge/Conversions.h"
+#include "quill/bridge/PolygonUtilities.h"
+#include "quill/bridge/Silhouette.h"
 
-#include <fab/mesh/offset.h>
-#include <fab/polygon/boolean.h>
-#include <fab/polygon/simplify.h>
+#include "fab/mesh/offset.h"
+#include "fab/polygon/boolean.h"
+#include "fab/polygon/simplify.h"
 
 #include <algorithm>
 #include <iostream>

@@ -5,15 +5,15 @@
 // readiness) are computed values: computed when first read, and again only
 // when read after something they read has changed.
 
-#include <quill/Box.h>
-#include <quill/Frame.h>
-#include <quill/Nested.h>
-#include <quill/Object.h>
-#include <quill/Reactive.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/Printer.h>
+#include "quill/Box.h"
+#include "quill/Frame.h"
+#include "quill/Nested.h"
+#include "quill/Object.h"
+#include "quill/Reactive.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/Printer.h"
 
 #include <boost/unordered_map.hpp>
 

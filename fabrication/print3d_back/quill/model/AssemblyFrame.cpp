@@ -1,8 +1,8 @@
-#include <quill/model/AssemblyFrame.h>
+#include "quill/model/AssemblyFrame.h"
 
-#include <quill/model/Assembly.h>
+#include "quill/model/Assembly.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <algorithm>
 

@@ -5,11 +5,11 @@
 // of them in placement order; copies share one assembly. Frames are never
 // changed once made: moving a placed assembly means making a new one.
 
-#include <quill/Box.h>
-#include <quill/Frame.h>
-#include <quill/Object.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Box.h"
+#include "quill/Frame.h"
+#include "quill/Object.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 #include <vector>
 

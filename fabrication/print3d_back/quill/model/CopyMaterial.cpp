@@ -1,14 +1,14 @@
-#include <quill/model/CopyMaterial.h>
+#include "quill/model/CopyMaterial.h"
 
-#include <quill/model/PrintInfo.h>
+#include "quill/model/PrintInfo.h"
 
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/amf_format/Color.h>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Metadata.h>
-#include <quill/Debug.h>
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/amf_format/Color.h"
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Metadata.h"
+#include "quill/Debug.h"
 
 #include <atomic>
 #include <limits>

@@ -4,7 +4,7 @@
 // metadata list ("metadata") and the coating colours painted on it. The
 // source is only read; the target keeps its geometry.
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 namespace quill {
 

@@ -1,21 +1,21 @@
-#include <quill/model/LoadAssemblies.h>
+#include "quill/model/LoadAssemblies.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/model/PrintInfo.h>
-#include <quill/printers/Printer.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/model/Assembly.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/model/PrintInfo.h"
+#include "quill/printers/Printer.h"
+#include "quill/printers/PrinterSet.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Tuple.h>
-#include <quill/amf_format/Document.h>
-#include <quill/amf_format/Metadata.h>
-#include <quill/amf_format/ReadAmf.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
-#include <quill/Path.h>
+#include "quill/TriMesh.h"
+#include "quill/Tuple.h"
+#include "quill/amf_format/Document.h"
+#include "quill/amf_format/Metadata.h"
+#include "quill/amf_format/ReadAmf.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
+#include "quill/Path.h"
 
-#include <fab/io/mesh_io.h>
+#include "fab/io/mesh_io.h"
 
 #include <locale>
 #include <sstream>

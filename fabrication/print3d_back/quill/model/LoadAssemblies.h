@@ -4,7 +4,7 @@
 // mesh file gives one assembly whose objects are the mesh's pieces. Files
 // written by save_assemblies as AMF load back as they were saved.
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <string>
 #include <vector>

@@ -1,14 +1,14 @@
-#include <quill/model/Print3dObject.h>
+#include "quill/model/Print3dObject.h"
 
-#include <quill/model/CopyMaterial.h>
+#include "quill/model/CopyMaterial.h"
 
-#include <quill/TriangleMesh.h>
-#include <quill/FastSweep.h>
-#include <quill/Rasterize.h>
+#include "quill/TriangleMesh.h"
+#include "quill/FastSweep.h"
+#include "quill/Rasterize.h"
 
 #include <cmath>
-#include <quill/amf_format/Material.h>
-#include <quill/amf_format/Metadata.h>
+#include "quill/amf_format/Material.h"
+#include "quill/amf_format/Metadata.h"
 
 namespace quill {
 

@@ -5,16 +5,16 @@
 // three values computed from the mesh when first read after it was set: the
 // bounding box, a search tree over its triangles, and its defects.
 
-#include <quill/Box.h>
-#include <quill/Object.h>
-#include <quill/Reactive.h>
-#include <quill/Ref.h>
-#include <quill/SimplexTree.h>
-#include <quill/Tuple.h>
-#include <quill/TriMesh.h>
-#include <quill/Vector.h>
-#include <quill/session/Print3dError.h>
-#include <quill/model/PrintInfo.h>
+#include "quill/Box.h"
+#include "quill/Object.h"
+#include "quill/Reactive.h"
+#include "quill/Ref.h"
+#include "quill/SimplexTree.h"
+#include "quill/Tuple.h"
+#include "quill/TriMesh.h"
+#include "quill/Vector.h"
+#include "quill/session/Print3dError.h"
+#include "quill/model/PrintInfo.h"
 
 #include <string>
 #include <vector>

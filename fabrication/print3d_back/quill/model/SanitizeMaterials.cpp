@@ -1,9 +1,9 @@
-#include <quill/model/SanitizeMaterials.h>
+#include "quill/model/SanitizeMaterials.h"
 
-#include <quill/model/Assembly.h>
+#include "quill/model/Assembly.h"
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Material.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Material.h"
 
 #include <algorithm>
 #include <iostream>

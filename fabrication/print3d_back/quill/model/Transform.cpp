@@ -1,9 +1,9 @@
-#include <quill/model/Transform.h>
+#include "quill/model/Transform.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/model/Print3dObject.h>
+#include "quill/model/Assembly.h"
+#include "quill/model/Print3dObject.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 namespace quill {
 

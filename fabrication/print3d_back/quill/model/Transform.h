@@ -3,9 +3,9 @@
 // one-object assembly. A rigid move of an assembly is recorded in its frame;
 // scaling is not.
 
-#include <quill/Frame.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Frame.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 namespace quill {
 

@@ -1,14 +1,14 @@
-#include <quill/orient/LowerHull.h>
+#include "quill/orient/LowerHull.h"
 
-#include <quill/Random.h>
-#include <quill/Sobol.h>
-#include <quill/Debug.h>
-#include <quill/Polygon.h>
+#include "quill/Random.h"
+#include "quill/Sobol.h"
+#include "quill/Debug.h"
+#include "quill/Polygon.h"
 
-#include <quill/bridge/MeshProcessing.h>
+#include "quill/bridge/MeshProcessing.h"
 
-#include <fab/mesh/offset.h>
-#include <fab/polygon/boolean.h>
+#include "fab/mesh/offset.h"
+#include "fab/polygon/boolean.h"
 
 #include <cmath>
 #include <iostream>

@@ -4,13 +4,13 @@
 // them swept into a closed prism; and the estimate of the volume under a
 // mesh's upper surface by rays from above.
 
-#include <quill/Nested.h>
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/Tuple.h>
-#include <quill/Vector.h>
+#include "quill/Nested.h"
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/Tuple.h"
+#include "quill/Vector.h"
 
 namespace quill {
 

@@ -1,13 +1,13 @@
-#include <quill/orient/MinLowerHull.h>
+#include "quill/orient/MinLowerHull.h"
 
-#include <quill/orient/LowerHull.h>
+#include "quill/orient/LowerHull.h"
 
-#include <quill/Rotation.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Debug.h>
-#include <quill/Powell.h>
-#include <quill/Shapes.h>
+#include "quill/Rotation.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Debug.h"
+#include "quill/Powell.h"
+#include "quill/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

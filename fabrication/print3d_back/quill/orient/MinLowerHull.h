@@ -3,10 +3,10 @@
 // hull's volume (exact, or estimated by rays) over candidate directions, the
 // most promising refined by Powell's method.
 
-#include <quill/Ref.h>
-#include <quill/TriMesh.h>
-#include <quill/Tuple.h>
-#include <quill/Vector.h>
+#include "quill/Ref.h"
+#include "quill/TriMesh.h"
+#include "quill/Tuple.h"
+#include "quill/Vector.h"
 
 namespace quill {
 

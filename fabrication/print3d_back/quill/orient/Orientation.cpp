@@ -1,20 +1,20 @@
-#include <quill/orient/Orientation.h>
+#include "quill/orient/Orientation.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/orient/MinLowerHull.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/estimates/PrintTimeBox.h>
-#include <quill/printers/Printer.h>
-#include <quill/orient/SupportAndTimeInsideBox.h>
+#include "quill/model/Assembly.h"
+#include "quill/orient/MinLowerHull.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/estimates/PrintTimeBox.h"
+#include "quill/printers/Printer.h"
+#include "quill/orient/SupportAndTimeInsideBox.h"
 
-#include <quill/Reactive.h>
-#include <quill/Sobol.h>
-#include <quill/TriMesh.h>
-#include <quill/minimize_over_SO3.h>
-#include <quill/bridge/Conversions.h>
+#include "quill/Reactive.h"
+#include "quill/Sobol.h"
+#include "quill/TriMesh.h"
+#include "quill/minimize_over_SO3.h"
+#include "quill/bridge/Conversions.h"
 
-#include <fab/triangulation/mesh_convex_hull.h>
-#include <fab/basics/triangle.h>
+#include "fab/triangulation/mesh_convex_hull.h"
+#include "fab/basics/triangle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 // lower hull, and the scale (and turn) that fit it on the bed. They only
 // compute; the caller applies the answer about the origin.
 
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
-#include <quill/SimplexTree.h>
-#include <quill/Tuple.h>
-#include <quill/Vector.h>
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
+#include "quill/SimplexTree.h"
+#include "quill/Tuple.h"
+#include "quill/Vector.h"
 
 #include <functional>
 #include <vector>

@@ -1,10 +1,10 @@
-#include <quill/orient/SupportAndTimeInsideBox.h>
+#include "quill/orient/SupportAndTimeInsideBox.h"
 
-#include <quill/orient/LowerHull.h>
-#include <quill/estimates/PrintTime.h>
-#include <quill/estimates/PrintTimeBox.h>
+#include "quill/orient/LowerHull.h"
+#include "quill/estimates/PrintTime.h"
+#include "quill/estimates/PrintTimeBox.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -4,10 +4,10 @@
 // volume included), plus weighted print time, or a value above the bed's
 // volume when the turned part does not fit the bed.
 
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
-#include <quill/SimplexTree.h>
-#include <quill/Vector.h>
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
+#include "quill/SimplexTree.h"
+#include "quill/Vector.h"
 
 #include <functional>
 

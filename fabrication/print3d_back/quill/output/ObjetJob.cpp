@@ -1,19 +1,19 @@
-#include <quill/output/ObjetJob.h>
+#include "quill/output/ObjetJob.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/output/Objzf.h>
-#include <quill/output/PendingFile.h>
-#include <quill/model/PrintInfo.h>
-#include <quill/printers/Printer.h>
-#include <quill/output/ScopedTemporaryDirectory.h>
-#include <quill/output/ZipWriter.h>
+#include "quill/model/Assembly.h"
+#include "quill/output/Objzf.h"
+#include "quill/output/PendingFile.h"
+#include "quill/model/PrintInfo.h"
+#include "quill/printers/Printer.h"
+#include "quill/output/ScopedTemporaryDirectory.h"
+#include "quill/output/ZipWriter.h"
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Material.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
-#include <quill/Path.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Material.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
+#include "quill/Path.h"
 
 #include <filesystem>
 #include <fstream>

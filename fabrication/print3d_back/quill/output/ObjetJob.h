@@ -6,9 +6,9 @@
 // only then put in place, so a failure raises and leaves the old output; the
 // process's current directory is never changed.
 
-#include <quill/Frame.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Frame.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include <quill/output/Objzf.h>
+#include "quill/output/Objzf.h"
 
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 namespace quill {
 

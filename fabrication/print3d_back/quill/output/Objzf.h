@@ -6,8 +6,8 @@
 // Every line ends in CR LF. Texts are written as given, except that control
 // characters (a CR or LF in a name would break the line counts) become blanks.
 
-#include <quill/Matrix.h>
-#include <quill/Vector.h>
+#include "quill/Matrix.h"
+#include "quill/Vector.h"
 
 #include <cstdint>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include <quill/output/PendingFile.h>
+#include "quill/output/PendingFile.h"
 
-#include <quill/output/Utf8.h>
+#include "quill/output/Utf8.h"
 
-#include <fab/basics/unicode.h>
-#include <quill/Error.h>
+#include "fab/basics/unicode.h"
+#include "quill/Error.h"
 
 #include <unistd.h>
 

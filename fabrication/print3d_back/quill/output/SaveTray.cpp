@@ -1,20 +1,20 @@
-#include <quill/output/SaveTray.h>
+#include "quill/output/SaveTray.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/output/ObjetJob.h>
-#include <quill/output/PendingFile.h>
-#include <quill/model/PrintInfo.h>
-#include <quill/printers/Printer.h>
-#include <quill/output/ThingWriter.h>
-#include <quill/estimates/TrayEstimates.h>
+#include "quill/model/Assembly.h"
+#include "quill/output/ObjetJob.h"
+#include "quill/output/PendingFile.h"
+#include "quill/model/PrintInfo.h"
+#include "quill/printers/Printer.h"
+#include "quill/output/ThingWriter.h"
+#include "quill/estimates/TrayEstimates.h"
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Document.h>
-#include <quill/amf_format/Metadata.h>
-#include <quill/amf_format/WriteAmf.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
-#include <quill/Path.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Document.h"
+#include "quill/amf_format/Metadata.h"
+#include "quill/amf_format/WriteAmf.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
+#include "quill/Path.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,9 +7,9 @@
 // the old one once complete: a failure raises and keeps the old file. A
 // name holding bytes outside ASCII must be UTF-8 (quill::IOError otherwise).
 
-#include <quill/Ref.h>
-#include <quill/model/AssemblyFrame.h>
-#include <quill/output/Utf8.h>
+#include "quill/Ref.h"
+#include "quill/model/AssemblyFrame.h"
+#include "quill/output/Utf8.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include <quill/output/ScopedTemporaryDirectory.h>
+#include "quill/output/ScopedTemporaryDirectory.h"
 
 #include <filesystem>
 #include <iostream>

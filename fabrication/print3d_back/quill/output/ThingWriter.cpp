@@ -1,16 +1,16 @@
-#include <quill/output/ThingWriter.h>
+#include "quill/output/ThingWriter.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/output/PendingFile.h>
-#include <quill/output/ScopedTemporaryDirectory.h>
-#include <quill/output/ZipWriter.h>
+#include "quill/model/Assembly.h"
+#include "quill/output/PendingFile.h"
+#include "quill/output/ScopedTemporaryDirectory.h"
+#include "quill/output/ZipWriter.h"
 
-#include <quill/TriMesh.h>
-#include <quill/amf_format/Material.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
-#include <quill/Path.h>
+#include "quill/TriMesh.h"
+#include "quill/amf_format/Material.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
+#include "quill/Path.h"
 
 #include <atomic>
 #include <filesystem>

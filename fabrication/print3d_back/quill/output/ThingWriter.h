@@ -6,7 +6,7 @@
 // other materials take the slots in turn, and more than two are combined
 // (with one warning per process). Manifest strings are JSON-escaped.
 
-#include <quill/output/ObjetJob.h>
+#include "quill/output/ObjetJob.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include <quill/output/Utf8.h>
+#include "quill/output/Utf8.h"
 
-#include <fab/basics/unicode.h>
+#include "fab/basics/unicode.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include <quill/output/ZipWriter.h>
+#include "quill/output/ZipWriter.h"
 
-#include <quill/output/PendingFile.h>
+#include "quill/output/PendingFile.h"
 
-#include <quill/Error.h>
+#include "quill/Error.h"
 
 #include <minizip/zip.h>
 

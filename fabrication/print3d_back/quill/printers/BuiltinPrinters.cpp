@@ -1,10 +1,10 @@
 // The built-in printers: two Objet photopolymer printers and four MakerBot
 // extrusion printers, with their material catalogues.
 
-#include <quill/printers/PrinterSet.h>
+#include "quill/printers/PrinterSet.h"
 
-#include <quill/amf_format/Color.h>
-#include <quill/Format.h>
+#include "quill/amf_format/Color.h"
+#include "quill/Format.h"
 
 namespace quill {
 

@@ -1,9 +1,9 @@
-#include <quill/printers/Printer.h>
+#include "quill/printers/Printer.h"
 
-#include <quill/amf_format/Texture.h>
-#include <quill/Debug.h>
-#include <quill/Format.h>
-#include <quill/Hsv.h>
+#include "quill/amf_format/Texture.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
+#include "quill/Hsv.h"
 
 #include <cmath>
 #include <limits>

@@ -6,11 +6,11 @@
 // consumes). quill::PrinterInstance: a printer with the base materials
 // loaded into it for one job.
 
-#include <quill/Object.h>
-#include <quill/Reactive.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
-#include <quill/amf_format/Material.h>
+#include "quill/Object.h"
+#include "quill/Reactive.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
+#include "quill/amf_format/Material.h"
 
 #include <boost/unordered_set.hpp>
 

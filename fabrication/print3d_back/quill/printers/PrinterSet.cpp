@@ -1,9 +1,9 @@
-#include <quill/printers/PrinterSet.h>
+#include "quill/printers/PrinterSet.h"
 
-#include <quill/amf_format/Color.h>
-#include <quill/Debug.h>
-#include <quill/Format.h>
-#include <quill/Path.h>
+#include "quill/amf_format/Color.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
+#include "quill/Path.h"
 
 #include <filesystem>
 #include <stdexcept>

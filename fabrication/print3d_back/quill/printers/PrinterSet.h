@@ -3,10 +3,10 @@
 // and written to a printers file (JSON), with the six built-in printers as the
 // fallback whenever the file cannot be read.
 
-#include <quill/Object.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
-#include <quill/printers/Printer.h>
+#include "quill/Object.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
+#include "quill/printers/Printer.h"
 
 #include <boost/unordered_map.hpp>
 

@@ -1,12 +1,12 @@
 // The printers file: a JSON array of printer objects, each with its settings
 // and its two material tables.
 
-#include <quill/printers/PrinterSet.h>
+#include "quill/printers/PrinterSet.h"
 
-#include <quill/amf_format/Color.h>
-#include <quill/amf_format/Texture.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
+#include "quill/amf_format/Color.h"
+#include "quill/amf_format/Texture.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
 
 #include <nlohmann/json.hpp>
 

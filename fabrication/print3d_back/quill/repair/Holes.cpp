@@ -1,4 +1,4 @@
-#include <quill/repair/Holes.h>
+#include "quill/repair/Holes.h"
 
 namespace quill {
 

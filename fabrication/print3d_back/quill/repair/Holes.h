@@ -2,7 +2,7 @@
 // The holes of a print mesh and closing them, over the core mesh's hole
 // filling: a hole is the loop of boundary halfedges around it.
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
 #include <vector>
 

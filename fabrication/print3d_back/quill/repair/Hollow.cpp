@@ -1,8 +1,8 @@
-#include <quill/repair/Hollow.h>
+#include "quill/repair/Hollow.h"
 
-#include <quill/TriMesh.h>
-#include <quill/ImplicitOffset.h>
-#include <quill/bridge/MeshProcessing.h>
+#include "quill/TriMesh.h"
+#include "quill/ImplicitOffset.h"
+#include "quill/bridge/MeshProcessing.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Shells and offsets of print meshes through level sets. Inputs are not
 // changed; results are new meshes.
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 namespace quill {
 

@@ -1,8 +1,8 @@
-#include <quill/repair/JoinWelded.h>
+#include "quill/repair/JoinWelded.h"
 
-#include <quill/bridge/MeshProcessing.h>
+#include "quill/bridge/MeshProcessing.h"
 
-#include <fab/mesh/repair.h>
+#include "fab/mesh/repair.h"
 
 namespace quill {
 

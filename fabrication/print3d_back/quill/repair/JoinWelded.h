@@ -1,8 +1,8 @@
 #pragma once
 // Stitching a rebuilt region of a mesh back into the untouched rest: the two
 // surfaces in one mesh, their boundaries welded, the result repaired.
-#include <quill/Ref.h>
-#include <quill/TriMesh.h>
+#include "quill/Ref.h"
+#include "quill/TriMesh.h"
 
 namespace quill {
 

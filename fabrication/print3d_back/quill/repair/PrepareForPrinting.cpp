@@ -1,25 +1,25 @@
-#include <quill/repair/PrepareForPrinting.h>
+#include "quill/repair/PrepareForPrinting.h"
 
-#include <quill/Frame.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/CopyMaterial.h>
-#include <quill/repair/Hollow.h>
-#include <quill/orient/Orientation.h>
-#include <quill/session/Print3dError.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/model/PrintInfo.h>
-#include <quill/printers/Printer.h>
-#include <quill/repair/Repair.h>
-#include <quill/repair/ResolveIntersections.h>
-#include <quill/model/SanitizeMaterials.h>
-#include <quill/thickness/Thickening.h>
-#include <quill/model/Transform.h>
+#include "quill/Frame.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/CopyMaterial.h"
+#include "quill/repair/Hollow.h"
+#include "quill/orient/Orientation.h"
+#include "quill/session/Print3dError.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/model/PrintInfo.h"
+#include "quill/printers/Printer.h"
+#include "quill/repair/Repair.h"
+#include "quill/repair/ResolveIntersections.h"
+#include "quill/model/SanitizeMaterials.h"
+#include "quill/thickness/Thickening.h"
+#include "quill/model/Transform.h"
 
-#include <fab/mesh/decimate.h>
+#include "fab/mesh/decimate.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,8 +8,8 @@
 // and the closing list of what still keeps the assembly from printing are
 // written only while a debugger is attached. Nothing is caught: a step that
 // throws ends the call with the steps before it applied.
-#include <quill/Ref.h>
-#include <quill/Rotation.h>
+#include "quill/Ref.h"
+#include "quill/Rotation.h"
 
 #include <functional>
 #include <string>

@@ -1,12 +1,12 @@
-#include <quill/repair/Puncture.h>
+#include "quill/repair/Puncture.h"
 
-#include <quill/model/Print3dObject.h>
+#include "quill/model/Print3dObject.h"
 
-#include <quill/Ray.h>
-#include <quill/Rotation.h>
-#include <quill/Error.h>
-#include <quill/Format.h>
-#include <quill/bridge/MeshProcessing.h>
+#include "quill/Ray.h"
+#include "quill/Rotation.h"
+#include "quill/Error.h"
+#include "quill/Format.h"
+#include "quill/bridge/MeshProcessing.h"
 
 #include <boost/unordered_set.hpp>
 

@@ -6,12 +6,12 @@
 // hole. The routines that measure the wall inside the cylinder are declared
 // here too.
 
-#include <quill/Box.h>
-#include <quill/Cylinder.h>
-#include <quill/Ref.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/Vector.h>
+#include "quill/Box.h"
+#include "quill/Cylinder.h"
+#include "quill/Ref.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/Vector.h"
 
 #include <utility>
 

@@ -1,18 +1,18 @@
-#include <quill/repair/Repair.h>
+#include "quill/repair/Repair.h"
 
-#include <quill/BlockTree.h>
-#include <quill/Box.h>
-#include <quill/Levelset.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/FastSweep.h>
-#include <quill/bridge/Conversions.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/bridge/Shrinkwrap.h>
-#include <quill/Rasterize.h>
+#include "quill/BlockTree.h"
+#include "quill/Box.h"
+#include "quill/Levelset.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/FastSweep.h"
+#include "quill/bridge/Conversions.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/bridge/Shrinkwrap.h"
+#include "quill/Rasterize.h"
 
-#include <fab/basics/triangle.h>
+#include "fab/basics/triangle.h"
 
 #include <algorithm>
 #include <cmath>

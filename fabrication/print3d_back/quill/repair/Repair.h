@@ -4,7 +4,7 @@
 // visible surface. The fallback wrap retries with a coarser spacing when its
 // level set does not fit in memory. Inputs are never changed.
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <functional>
 #include <string>

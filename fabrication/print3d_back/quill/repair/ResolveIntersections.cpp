@@ -1,18 +1,18 @@
-#include <quill/repair/ResolveIntersections.h>
+#include "quill/repair/ResolveIntersections.h"
 
-#include <quill/BlockTree.h>
-#include <quill/Levelset.h>
-#include <quill/TriMesh.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Contour.h>
-#include <quill/Debug.h>
-#include <quill/FastSweep.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/CopyMaterial.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/Rasterize.h>
+#include "quill/BlockTree.h"
+#include "quill/Levelset.h"
+#include "quill/TriMesh.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Contour.h"
+#include "quill/Debug.h"
+#include "quill/FastSweep.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/CopyMaterial.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/Rasterize.h"
 
-#include <fab/mesh/decimate.h>
+#include "fab/mesh/decimate.h"
 
 #include <cmath>
 #include <iostream>

@@ -4,7 +4,7 @@
 // goes to the object it lies deepest in (ties to the earlier object), judged
 // on level sets of the given spacing; the pieces are then cut from the exact
 // union with mesh booleans, so the outer surface stays the union's own.
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <vector>
 

@@ -1,18 +1,18 @@
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/Listen.h>
-#include <quill/PropManager.h>
-#include <quill/TriMesh.h>
-#include <quill/Error.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/Path.h>
-#include <quill/model/Assembly.h>
-#include <quill/split/JoineryParts.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/Printer.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/Listen.h"
+#include "quill/PropManager.h"
+#include "quill/TriMesh.h"
+#include "quill/Error.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/Path.h"
+#include "quill/model/Assembly.h"
+#include "quill/split/JoineryParts.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/Printer.h"
+#include "quill/printers/PrinterSet.h"
 
-#include <fab/io/mesh_io.h>
+#include "fab/io/mesh_io.h"
 
 #include <iostream>
 

@@ -20,13 +20,13 @@
 // (Print3dRepair.cpp, Print3dOrient.cpp, Print3dThickness.cpp,
 // Print3dSplit.cpp, Print3dFiles.cpp).
 
-#include <quill/Frame.h>
-#include <quill/Object.h>
-#include <quill/Reactive.h>
-#include <quill/Ref.h>
-#include <quill/Tuple.h>
-#include <quill/Vector.h>
-#include <quill/model/Print3dObject.h>
+#include "quill/Frame.h"
+#include "quill/Object.h"
+#include "quill/Reactive.h"
+#include "quill/Ref.h"
+#include "quill/Tuple.h"
+#include "quill/Vector.h"
+#include "quill/model/Print3dObject.h"
 
 #include <boost/function.hpp>
 

@@ -1,4 +1,4 @@
-#include <quill/session/Print3dDebug.h>
+#include "quill/session/Print3dDebug.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
-#include <quill/session/Print3dError.h>
+#include "quill/session/Print3dError.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
-#include <fab/intersections/degenerate_intersections.h>
-#include <fab/intersections/detail/search_memory.h>
-#include <fab/intersections/robust_search.h>
+#include "fab/intersections/degenerate_intersections.h"
+#include "fab/intersections/detail/search_memory.h"
+#include "fab/intersections/robust_search.h"
 
 #include <cmath>
 #include <limits>

@@ -4,9 +4,9 @@
 // colours are kept in two tables for front ends. Errors are handed out as
 // Ref<const Print3dError>: read-only once published.
 
-#include <quill/Object.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Object.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 #include <map>
 #include <string>

@@ -3,15 +3,15 @@
 // file and saving all of them. Every change keeps the list before in
 // `old_assemblies` and edits shallow copies of the assemblies it touches.
 
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/Debug.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/LoadAssemblies.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/Printer.h>
-#include <quill/printers/PrinterSet.h>
-#include <quill/output/SaveTray.h>
+#include "quill/Debug.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/LoadAssemblies.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/Printer.h"
+#include "quill/printers/PrinterSet.h"
+#include "quill/output/SaveTray.h"
 
 #include <algorithm>
 #include <iostream>

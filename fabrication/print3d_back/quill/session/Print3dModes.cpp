@@ -3,16 +3,16 @@
 // which commands build a new list of assemblies copy-on-write, and the one
 // level of undo.
 
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/Listen.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/Format.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Assembly.h>
-#include <quill/model/CopyMaterial.h>
-#include <quill/session/Print3dProps.h>
+#include "quill/Listen.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Assembly.h"
+#include "quill/model/CopyMaterial.h"
+#include "quill/session/Print3dProps.h"
 
 #include <iostream>
 #include <limits>

@@ -6,21 +6,21 @@
 // by the undo snapshot they first replace it by a deep copy, so that undo
 // never brings back a half-edited assembly.
 
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/Box.h>
-#include <quill/Reactive.h>
-#include <quill/Rotation.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/model/Assembly.h>
-#include <quill/orient/Orientation.h>
-#include <quill/repair/PrepareForPrinting.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/Printer.h>
-#include <quill/estimates/TimeEstimates.h>
-#include <quill/model/Transform.h>
-#include <quill/estimates/TrayEstimates.h>
+#include "quill/Box.h"
+#include "quill/Reactive.h"
+#include "quill/Rotation.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/model/Assembly.h"
+#include "quill/orient/Orientation.h"
+#include "quill/repair/PrepareForPrinting.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/Printer.h"
+#include "quill/estimates/TimeEstimates.h"
+#include "quill/model/Transform.h"
+#include "quill/estimates/TrayEstimates.h"
 
 #include <algorithm>
 #include <iostream>

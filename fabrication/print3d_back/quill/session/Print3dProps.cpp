@@ -1,6 +1,6 @@
-#include <quill/session/Print3dProps.h>
+#include "quill/session/Print3dProps.h"
 
-#include <quill/printers/PrinterSet.h>
+#include "quill/printers/PrinterSet.h"
 
 #include <cmath>
 #include <limits>

@@ -6,10 +6,10 @@
 // and joinery, AMF output, display and the extrusion-support preview. Readers
 // in the process read the fields; a front end lists, edits and keeps them by
 // name through the manager.
-#include <quill/Object.h>
-#include <quill/PropManager.h>
-#include <quill/Reactive.h>
-#include <quill/Ref.h>
+#include "quill/Object.h"
+#include "quill/PropManager.h"
+#include "quill/Reactive.h"
+#include "quill/Ref.h"
 
 #include <string>
 

@@ -2,20 +2,20 @@
 // to the current tool parameters and hands it to a command frame, which does
 // the copying, the component splitting, the material transfer and the undo.
 
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/FillHolesByArea.h>
-#include <quill/Reactive.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Assembly.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/repair/Repair.h>
-#include <quill/repair/ResolveIntersections.h>
+#include "quill/FillHolesByArea.h"
+#include "quill/Reactive.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Assembly.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/repair/Repair.h"
+#include "quill/repair/ResolveIntersections.h"
 
-#include <fab/mesh/decimate.h>
-#include <fab/mesh/relax.h>
+#include "fab/mesh/decimate.h"
+#include "fab/mesh/relax.h"
 
 #include <functional>
 

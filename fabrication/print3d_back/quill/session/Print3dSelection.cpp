@@ -2,12 +2,12 @@
 // change (the assembly names `current_assembly` allows, the cost and weight
 // that seed the scaling targets).
 
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/Box.h>
-#include <quill/Debug.h>
-#include <quill/model/Assembly.h>
-#include <quill/session/Print3dProps.h>
+#include "quill/Box.h"
+#include "quill/Debug.h"
+#include "quill/model/Assembly.h"
+#include "quill/session/Print3dProps.h"
 
 #include <algorithm>
 #include <iostream>

@@ -2,20 +2,20 @@
 // assembly into assemblies that fit the bed, and the manual split along the
 // plane the user picks on the selection.
 
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/model/CopyMaterial.h>
-#include <quill/repair/Hollow.h>
-#include <quill/split/ObjectSplitting.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/split/SplitMesh.h>
+#include "quill/model/Assembly.h"
+#include "quill/model/CopyMaterial.h"
+#include "quill/repair/Hollow.h"
+#include "quill/split/ObjectSplitting.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/split/SplitMesh.h"
 
-#include <fab/mesh/decimate.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/bridge/MeshProcessing.h>
+#include "fab/mesh/decimate.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/bridge/MeshProcessing.h"
 
 #include <stdexcept>
 

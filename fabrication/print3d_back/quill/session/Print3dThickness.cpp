@@ -3,21 +3,21 @@
 // previewed on the selection's union and cut from the selected objects when
 // accepted; the level set of the first selected object.
 
-#include <quill/session/Print3d.h>
+#include "quill/session/Print3d.h"
 
-#include <quill/Cylinder.h>
-#include <quill/Levelset.h>
-#include <quill/Reactive.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/ImplicitOffset.h>
-#include <quill/thickness/AdaptiveThin.h>
-#include <quill/model/Assembly.h>
-#include <quill/repair/Hollow.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/Printer.h>
-#include <quill/repair/Puncture.h>
-#include <quill/thickness/Thickening.h>
+#include "quill/Cylinder.h"
+#include "quill/Levelset.h"
+#include "quill/Reactive.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/ImplicitOffset.h"
+#include "quill/thickness/AdaptiveThin.h"
+#include "quill/model/Assembly.h"
+#include "quill/repair/Hollow.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/Printer.h"
+#include "quill/repair/Puncture.h"
+#include "quill/thickness/Thickening.h"
 
 #include <algorithm>
 #include <iostream>

@@ -1,13 +1,13 @@
-#include <quill/split/JoinPlacement.h>
+#include "quill/split/JoinPlacement.h"
 
-#include <quill/Nested.h>
-#include <quill/SimplexTree.h>
-#include <quill/SurfaceDistance.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/ImplicitOffset.h>
+#include "quill/Nested.h"
+#include "quill/SimplexTree.h"
+#include "quill/SurfaceDistance.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/ImplicitOffset.h"
 
-#include <fab/intersections/edge_face_search.h>
+#include "fab/intersections/edge_face_search.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Where connectors go on one planar interface between two closed pieces of a
 // split part.
 
-#include <quill/split/Split.h>
+#include "quill/split/Split.h"
 
 #include <vector>
 

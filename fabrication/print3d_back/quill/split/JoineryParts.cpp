@@ -1,6 +1,6 @@
-#include <quill/split/JoineryParts.h>
+#include "quill/split/JoineryParts.h"
 
-#include <quill/Error.h>
+#include "quill/Error.h"
 
 namespace quill {
 

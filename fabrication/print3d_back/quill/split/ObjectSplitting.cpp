@@ -1,15 +1,15 @@
-#include <quill/split/ObjectSplitting.h>
+#include "quill/split/ObjectSplitting.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/model/CopyMaterial.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/Printer.h>
-#include <quill/split/SplitMesh.h>
-#include <quill/split/SplitMeshing.h>
+#include "quill/model/Assembly.h"
+#include "quill/model/CopyMaterial.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/Printer.h"
+#include "quill/split/SplitMesh.h"
+#include "quill/split/SplitMeshing.h"
 
-#include <quill/TriMesh.h>
-#include <quill/bridge/MeshProcessing.h>
+#include "quill/TriMesh.h"
+#include "quill/bridge/MeshProcessing.h"
 
 namespace quill {
 

@@ -4,10 +4,10 @@
 // halves, connectors as objects of their own), an assembly cut into
 // assemblies that fit its printer's bed, and the preview data of a cut.
 
-#include <quill/Frame.h>
-#include <quill/Ref.h>
-#include <quill/Tuple.h>
-#include <quill/split/SplitSection.h>
+#include "quill/Frame.h"
+#include "quill/Ref.h"
+#include "quill/Tuple.h"
+#include "quill/split/SplitSection.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include <quill/split/Split.h>
+#include "quill/split/Split.h"
 
-#include <fab/mesh/decimate.h>
-#include <quill/TriMesh.h>
-#include <quill/ImplicitOffset.h>
+#include "fab/mesh/decimate.h"
+#include "quill/TriMesh.h"
+#include "quill/ImplicitOffset.h"
 
 #include <algorithm>
 #include <cmath>

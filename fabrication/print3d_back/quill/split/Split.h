@@ -13,11 +13,11 @@
 // so every stage walks them in increasing index order and gives the same
 // result on every run.
 
-#include <quill/Box.h>
-#include <quill/Frame.h>
-#include <quill/Random.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Box.h"
+#include "quill/Frame.h"
+#include "quill/Random.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 #include <map>
 #include <memory>

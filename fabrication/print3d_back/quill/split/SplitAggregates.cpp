@@ -1,9 +1,9 @@
-#include <quill/split/SplitAggregates.h>
+#include "quill/split/SplitAggregates.h"
 
-#include <quill/split/JoinPlacement.h>
+#include "quill/split/JoinPlacement.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
 
 #include <algorithm>
 #include <deque>

@@ -8,9 +8,9 @@
 // candidates. Every accepted connector is stored twice: as found on the side
 // of the interface's region_a, and with `male` negated on the other side.
 
-#include <quill/split/Split.h>
+#include "quill/split/Split.h"
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <array>
 #include <vector>

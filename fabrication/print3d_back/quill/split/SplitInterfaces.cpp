@@ -1,11 +1,11 @@
-#include <quill/split/SplitInterfaces.h>
+#include "quill/split/SplitInterfaces.h"
 
-#include <quill/TriMesh.h>
+#include "quill/TriMesh.h"
 
-#include <fab/basics/bounding_box.h>
-#include <fab/polygon/boolean.h>
-#include <fab/polygon/chain.h>
-#include <fab/polygon/polygon.h>
+#include "fab/basics/bounding_box.h"
+#include "fab/polygon/boolean.h"
+#include "fab/polygon/chain.h"
+#include "fab/polygon/polygon.h"
 
 #include <algorithm>
 #include <cmath>

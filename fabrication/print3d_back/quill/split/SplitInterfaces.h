@@ -4,10 +4,10 @@
 // second cell is paired with the cap of a region of the first cell that
 // covers the same area of the plane, and each pair becomes an Interface.
 
-#include <quill/split/Split.h>
-#include <quill/split/SplitPartition.h>
+#include "quill/split/Split.h"
+#include "quill/split/SplitPartition.h"
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <functional>
 #include <vector>

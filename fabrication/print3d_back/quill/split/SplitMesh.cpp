@@ -1,15 +1,15 @@
-#include <quill/split/SplitMesh.h>
+#include "quill/split/SplitMesh.h"
 
-#include <quill/model/CopyMaterial.h>
-#include <quill/split/JoinPlacement.h>
-#include <quill/split/SplitSection.h>
+#include "quill/model/CopyMaterial.h"
+#include "quill/split/JoinPlacement.h"
+#include "quill/split/SplitSection.h"
 
-#include <fab/triangulation/delaunay_polygon.h>
-#include <fab/basics/abb_tree.h>
-#include <quill/SimplexTree.h>
-#include <quill/Debug.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/bridge/PolygonUtilities.h>
+#include "fab/triangulation/delaunay_polygon.h"
+#include "fab/basics/abb_tree.h"
+#include "quill/SimplexTree.h"
+#include "quill/Debug.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/bridge/PolygonUtilities.h"
 
 #include <boost/unordered_map.hpp>
 

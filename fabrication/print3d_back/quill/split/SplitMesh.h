@@ -3,10 +3,10 @@
 // two closed sides, each cut region capped flat on both sides and given
 // connectors; and the capping of planar loops it uses.
 
-#include <quill/split/Split.h>
+#include "quill/split/Split.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Tuple.h>
+#include "quill/TriMesh.h"
+#include "quill/Tuple.h"
 
 #include <vector>
 

@@ -1,14 +1,14 @@
-#include <quill/split/SplitMeshing.h>
+#include "quill/split/SplitMeshing.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/model/CopyMaterial.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/split/SplitAggregates.h>
-#include <quill/split/SplitInterfaces.h>
-#include <quill/split/SplitPartition.h>
+#include "quill/model/Assembly.h"
+#include "quill/model/CopyMaterial.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/split/SplitAggregates.h"
+#include "quill/split/SplitInterfaces.h"
+#include "quill/split/SplitPartition.h"
 
-#include <quill/TriMesh.h>
-#include <quill/bridge/MeshProcessing.h>
+#include "quill/TriMesh.h"
+#include "quill/bridge/MeshProcessing.h"
 
 #include <cmath>
 #include <iostream>

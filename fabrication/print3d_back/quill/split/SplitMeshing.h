@@ -4,9 +4,9 @@
 // female connector) with its male connectors beside it; and the driver that
 // runs the stages for every object of an assembly too large for the bed.
 
-#include <quill/split/Split.h>
+#include "quill/split/Split.h"
 
-#include <quill/Ref.h>
+#include "quill/Ref.h"
 
 #include <vector>
 

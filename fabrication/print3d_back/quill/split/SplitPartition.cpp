@@ -1,10 +1,10 @@
-#include <quill/split/SplitPartition.h>
+#include "quill/split/SplitPartition.h"
 
-#include <quill/model/Print3dObject.h>
+#include "quill/model/Print3dObject.h"
 
-#include <quill/TriMesh.h>
-#include <quill/Format.h>
-#include <quill/bridge/MeshProcessing.h>
+#include "quill/TriMesh.h"
+#include "quill/Format.h"
+#include "quill/bridge/MeshProcessing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 // which cell and, for every kept piece, the planes its cell shares with its
 // neighbours on the +x, +y and +z sides.
 
-#include <quill/split/Split.h>
+#include "quill/split/Split.h"
 
-#include <quill/Hashtable.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
+#include "quill/Hashtable.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
 
 #include <vector>
 

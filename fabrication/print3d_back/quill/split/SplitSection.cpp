@@ -1,12 +1,12 @@
-#include <quill/split/SplitSection.h>
+#include "quill/split/SplitSection.h"
 
-#include <fab/basics/abb_tree.h>
-#include <fab/basics/plane.h>
-#include <fab/cutting/part.h>
-#include <fab/polygon/chain.h>
-#include <fab/polygon/polygon.h>
-#include <quill/Debug.h>
-#include <quill/bridge/Conversions.h>
+#include "fab/basics/abb_tree.h"
+#include "fab/basics/plane.h"
+#include "fab/cutting/part.h"
+#include "fab/polygon/chain.h"
+#include "fab/polygon/polygon.h"
+#include "quill/Debug.h"
+#include "quill/bridge/Conversions.h"
 
 #include <limits>
 #include <memory>

@@ -5,11 +5,11 @@
 // piece that cannot be separated without it; a piece whose two sides stay
 // connected anyway (the far arm of a U, a separate body) is left whole.
 
-#include <quill/split/Split.h>
+#include "quill/split/Split.h"
 
-#include <quill/Hasher.h>
-#include <quill/TriMesh.h>
-#include <quill/Tuple.h>
+#include "quill/Hasher.h"
+#include "quill/TriMesh.h"
+#include "quill/Tuple.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/unordered_set.hpp>

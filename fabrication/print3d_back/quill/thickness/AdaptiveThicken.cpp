@@ -1,15 +1,15 @@
-#include <quill/thickness/AdaptiveThicken.h>
+#include "quill/thickness/AdaptiveThicken.h"
 
-#include <quill/Levelset.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Contour.h>
-#include <quill/FastSweep.h>
-#include <quill/MedialAxis.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/repair/JoinWelded.h>
-#include <quill/Rasterize.h>
+#include "quill/Levelset.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Contour.h"
+#include "quill/FastSweep.h"
+#include "quill/MedialAxis.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/repair/JoinWelded.h"
+#include "quill/Rasterize.h"
 
-#include <fab/mesh/decimate.h>
+#include "fab/mesh/decimate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // thickness, ramping up from the region's edge), blended by a fillet; the
 // input triangles outside it stay as they are and are welded to the rebuilt
 // part. Neither input changes.
-#include <quill/Ref.h>
-#include <quill/TriMesh.h>
+#include "quill/Ref.h"
+#include "quill/TriMesh.h"
 
 namespace quill {
 

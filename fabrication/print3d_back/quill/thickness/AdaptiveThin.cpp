@@ -1,22 +1,22 @@
-#include <quill/thickness/AdaptiveThin.h>
+#include "quill/thickness/AdaptiveThin.h"
 
-#include <quill/BlockTree.h>
-#include <quill/Levelset.h>
-#include <quill/Contour.h>
-#include <quill/ImplicitOffset.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/repair/JoinWelded.h>
-#include <quill/printers/Printer.h>
-#include <quill/TriangleMesh.h>
-#include <quill/FastSweep.h>
-#include <quill/Rasterize.h>
-#include <quill/Debug.h>
+#include "quill/BlockTree.h"
+#include "quill/Levelset.h"
+#include "quill/Contour.h"
+#include "quill/ImplicitOffset.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/repair/JoinWelded.h"
+#include "quill/printers/Printer.h"
+#include "quill/TriangleMesh.h"
+#include "quill/FastSweep.h"
+#include "quill/Rasterize.h"
+#include "quill/Debug.h"
 
-#include <fab/intersections/clip_mesh.h>
+#include "fab/intersections/clip_mesh.h"
 
-#include <fab/mesh/decimate.h>
+#include "fab/mesh/decimate.h"
 
 #include <algorithm>
 #include <iostream>

@@ -3,8 +3,8 @@
 // object closer than the separation to a fixed object is cut away, so that
 // the printer can keep the parts apart. Fixed objects and the inputs of the
 // mesh forms never change.
-#include <quill/Ref.h>
-#include <quill/TriMesh.h>
+#include "quill/Ref.h"
+#include "quill/TriMesh.h"
 
 #include <vector>
 

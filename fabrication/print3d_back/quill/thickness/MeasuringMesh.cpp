@@ -1,9 +1,9 @@
-#include <quill/thickness/MeasuringMesh.h>
+#include "quill/thickness/MeasuringMesh.h"
 
-#include <quill/Debug.h>
+#include "quill/Debug.h"
 
-#include <fab/triangulation/delaunay_polygon.h>
-#include <fab/mesh/relax.h>
+#include "fab/triangulation/delaunay_polygon.h"
+#include "fab/mesh/relax.h"
 
 #include <boost/unordered_map.hpp>
 

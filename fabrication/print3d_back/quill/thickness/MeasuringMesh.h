@@ -4,10 +4,10 @@
 // by a small precomputed triangulation matching the cuts on its sides, so that
 // vertices lie evenly over the surface. No vertex of the input moves; they
 // keep their indices, and split points and interior points follow them.
-#include <quill/Ref.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/Tuple.h>
+#include "quill/Ref.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/Tuple.h"
 
 namespace quill {
 

@@ -1,13 +1,13 @@
-#include <quill/thickness/Thickening.h>
+#include "quill/thickness/Thickening.h"
 
-#include <quill/thickness/AdaptiveThicken.h>
-#include <quill/thickness/MeasuringMesh.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/session/Print3dProps.h>
-#include <quill/printers/Printer.h>
-#include <quill/thickness/ThinParts.h>
-#include <quill/thickness/ThinnessField.h>
-#include <quill/thickness/VariableOffset.h>
+#include "quill/thickness/AdaptiveThicken.h"
+#include "quill/thickness/MeasuringMesh.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/session/Print3dProps.h"
+#include "quill/printers/Printer.h"
+#include "quill/thickness/ThinParts.h"
+#include "quill/thickness/ThinnessField.h"
+#include "quill/thickness/VariableOffset.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,11 +7,11 @@
 // turns it into an outward offset and grows the object by it
 // (VariableOffset.h); where nothing is thin the object keeps its very mesh.
 // Both replace the object's mesh in one step, keeping what it carries.
-#include <quill/Field.h>
-#include <quill/Ref.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
-#include <quill/Tuple.h>
+#include "quill/Field.h"
+#include "quill/Ref.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
+#include "quill/Tuple.h"
 
 #include <functional>
 

@@ -1,17 +1,17 @@
-#include <quill/thickness/ThinParts.h>
+#include "quill/thickness/ThinParts.h"
 
-#include <quill/BlockTree.h>
-#include <quill/Levelset.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Contour.h>
-#include <quill/Debug.h>
-#include <quill/FastSweep.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/model/Print3dObject.h>
-#include <quill/printers/Printer.h>
-#include <quill/Rasterize.h>
+#include "quill/BlockTree.h"
+#include "quill/Levelset.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Contour.h"
+#include "quill/Debug.h"
+#include "quill/FastSweep.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/model/Print3dObject.h"
+#include "quill/printers/Printer.h"
+#include "quill/Rasterize.h"
 
-#include <fab/mesh/decimate.h>
+#include "fab/mesh/decimate.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 // m the level sets' band margin). Thin material close to a thick body is not
 // counted. The input is never changed; no thin part gives a mesh without
 // vertices.
-#include <quill/Ref.h>
-#include <quill/TriMesh.h>
+#include "quill/Ref.h"
+#include "quill/TriMesh.h"
 
 namespace quill {
 

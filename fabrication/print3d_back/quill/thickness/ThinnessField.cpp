@@ -1,20 +1,20 @@
-#include <quill/thickness/ThinnessField.h>
+#include "quill/thickness/ThinnessField.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include <quill/BlockTree.h>
-#include <quill/Hashtable.h>
-#include <quill/Levelset.h>
-#include <quill/Ray.h>
-#include <quill/SurfaceDistance.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Debug.h>
-#include <quill/Error.h>
-#include <quill/FastSweep.h>
-#include <quill/Rasterize.h>
+#include "quill/BlockTree.h"
+#include "quill/Hashtable.h"
+#include "quill/Levelset.h"
+#include "quill/Ray.h"
+#include "quill/SurfaceDistance.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Debug.h"
+#include "quill/Error.h"
+#include "quill/FastSweep.h"
+#include "quill/Rasterize.h"
 
 namespace quill {
 

@@ -3,10 +3,10 @@
 // each vertex is, from 0 (at least the threshold thick, or close to thick
 // material) to 1 (far thinner than the threshold), and two passes that clean
 // and smooth such a field. Lengths are in the model's units.
-#include <quill/Array.h>
-#include <quill/Field.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
+#include "quill/Array.h"
+#include "quill/Field.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
 
 namespace quill {
 

@@ -1,17 +1,17 @@
-#include <quill/thickness/VariableOffset.h>
+#include "quill/thickness/VariableOffset.h"
 
-#include <quill/Levelset.h>
-#include <quill/SparseGrid.h>
-#include <quill/TriangleMesh.h>
-#include <quill/Contour.h>
-#include <quill/Debug.h>
-#include <quill/FastSweep.h>
-#include <quill/bridge/MeshProcessing.h>
-#include <quill/session/Print3dDebug.h>
-#include <quill/Rasterize.h>
+#include "quill/Levelset.h"
+#include "quill/SparseGrid.h"
+#include "quill/TriangleMesh.h"
+#include "quill/Contour.h"
+#include "quill/Debug.h"
+#include "quill/FastSweep.h"
+#include "quill/bridge/MeshProcessing.h"
+#include "quill/session/Print3dDebug.h"
+#include "quill/Rasterize.h"
 
-#include <fab/mesh/decimate.h>
-#include <fab/mesh/relax.h>
+#include "fab/mesh/decimate.h"
+#include "fab/mesh/relax.h"
 
 #include <algorithm>
 #include <cmath>

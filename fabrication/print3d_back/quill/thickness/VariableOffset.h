@@ -6,10 +6,10 @@
 // follows the moving region, not the object. With print3d_debug the
 // intermediate meshes are written to the current directory
 // ("debug-thick-shell.om").
-#include <quill/Field.h>
-#include <quill/Ref.h>
-#include <quill/SimplexTree.h>
-#include <quill/TriMesh.h>
+#include "quill/Field.h"
+#include "quill/Ref.h"
+#include "quill/SimplexTree.h"
+#include "quill/TriMesh.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
-#include <quill/tray/Nest3d.h>
+#include "quill/tray/Nest3d.h"
 
-#include <quill/PropManager.h>
-#include <quill/TriMesh.h>
-#include <quill/Debug.h>
-#include <quill/Format.h>
-#include <quill/model/Assembly.h>
-#include <quill/tray/Nesting.h>
-#include <quill/printers/Printer.h>
-#include <quill/output/SaveTray.h>
-#include <quill/estimates/TimeEstimates.h>
-#include <quill/estimates/TrayEstimates.h>
+#include "quill/PropManager.h"
+#include "quill/TriMesh.h"
+#include "quill/Debug.h"
+#include "quill/Format.h"
+#include "quill/model/Assembly.h"
+#include "quill/tray/Nesting.h"
+#include "quill/printers/Printer.h"
+#include "quill/output/SaveTray.h"
+#include "quill/estimates/TimeEstimates.h"
+#include "quill/estimates/TrayEstimates.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 // quill::PrinterJobs: the trays of one printer instance with, per tray, the
 // share of the bed filled, the volume of each material and the print time.
 
-#include <quill/Object.h>
-#include <quill/Reactive.h>
-#include <quill/Ref.h>
-#include <quill/model/AssemblyFrame.h>
+#include "quill/Object.h"
+#include "quill/Reactive.h"
+#include "quill/Ref.h"
+#include "quill/model/AssemblyFrame.h"
 
 #include <string>
 #include <unordered_map>

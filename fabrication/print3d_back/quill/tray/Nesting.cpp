@@ -1,16 +1,16 @@
-#include <quill/tray/Nesting.h>
+#include "quill/tray/Nesting.h"
 
-#include <quill/model/Assembly.h>
-#include <quill/printers/Printer.h>
+#include "quill/model/Assembly.h"
+#include "quill/printers/Printer.h"
 
-#include <quill/bridge/Conversions.h>
+#include "quill/bridge/Conversions.h"
 
 #include <boost/make_shared.hpp>
 
-#include <fab/common/prop_manager.h>
-#include <fab/cutting/layout_box2d.h>
-#include <fab/cutting/part.h>
-#include <fab/cutting/universe.h>
+#include "fab/common/prop_manager.h"
+#include "fab/cutting/layout_box2d.h"
+#include "fab/cutting/part.h"
+#include "fab/cutting/universe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 // page on the bed with the physics-based layout of the flat parts, every page
 // becoming one tray.
 
-#include <quill/Frame.h>
-#include <quill/Ref.h>
-#include <quill/Vector.h>
-#include <quill/model/AssemblyFrame.h>
+#include "quill/Frame.h"
+#include "quill/Ref.h"
+#include "quill/Vector.h"
+#include "quill/model/AssemblyFrame.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // gives assemblies or raises one of the readers' errors; an assertion, a
 // crash or a read out of bounds is a fault.
 
-#include <quill/model/Assembly.h>
-#include <quill/model/LoadAssemblies.h>
-#include <quill/printers/PrinterSet.h>
+#include "quill/model/Assembly.h"
+#include "quill/model/LoadAssemblies.h"
+#include "quill/printers/PrinterSet.h"
 
 #include <cstddef>
 #include <cstdint>

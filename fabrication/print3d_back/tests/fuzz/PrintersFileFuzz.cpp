@@ -1,7 +1,7 @@
 // Any bytes as a printers file: reading either fills the set or throws one of
 // the reader's errors, and a set that was read writes and reads back whole.
 
-#include <quill/printers/PrinterSet.h>
+#include "quill/printers/PrinterSet.h"
 
 #include <cstddef>
 #include <cstdint>
