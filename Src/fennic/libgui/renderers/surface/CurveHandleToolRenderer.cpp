@@ -95,8 +95,8 @@ void CurveHandleToolRenderer::RenderOverlay(Renderer* pRenderer)
     pRenderer->DrawPrimitiveSet(buffer);
 
     float a = 0.0f, b = 0.0f;
-    m_pTool->GetParameterSet()->GetFloatValue("startRadius", a);
-    m_pTool->GetParameterSet()->GetFloatValue("endRadius", b);
+    m_pTool->GetParameterSet()->GetFloatValue(CurveHandleTool::kStartRadius, a);
+    m_pTool->GetParameterSet()->GetFloatValue(CurveHandleTool::kEndRadius, b);
     if (b == 0.0f) {
         b = a;
     }
