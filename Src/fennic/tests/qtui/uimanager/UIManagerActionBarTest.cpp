@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QTest>
 
+#include "Core/ToolTypeIds.h"
 #include "UIManagerTestSupport.h"
 #include "qtui/UISlotGuard.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -124,7 +125,7 @@ TEST_F(ActionBarTest, LooksChecksAndPanelFollowTheSelection)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    for (int nType : {38, 40, 39, 42}) {
+    for (int nType : {ToolTypeId::Mirror, ToolTypeId::Combine, ToolTypeId::Boolean, ToolTypeId::Duplicate}) {
         AddTool(nType);
     }
     struct Case
@@ -161,7 +162,7 @@ TEST_F(ActionBarTest, LooksChecksAndPanelFollowTheSelection)
             Objects(c.nObjects, c.nVisible);
         }
         if (c.bToolRunning) {
-            ASSERT_NE(nullptr, Start(38));
+            ASSERT_NE(nullptr, Start(ToolTypeId::Mirror));
         }
         UI()->UncheckCategoryButtons();
         UI()->SetPanelMode(c.nModeBefore);
@@ -183,7 +184,7 @@ TEST_F(ActionBarTest, AGuardedSlotReachedAgainDoesNothing)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    AddTool(2, false);
+    AddTool(ToolTypeId::FaceSelection, false);
     Objects(1, 1);
     CommandSink sink;
     {
@@ -281,7 +282,7 @@ TEST_F(ActionBarTest, UnbuiltTargetsLeaveTheirButtonsDisabled)
     EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
     EXPECT_TRUE(UI()->GetGalleryButton()->isEnabled());
     EXPECT_TRUE(UI()->GetEditButton()->isEnabled());
-    AddTool(2, false);
+    AddTool(ToolTypeId::FaceSelection, false);
     UI()->EnableUI();
     EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
     EXPECT_TRUE(UI()->GetFennicButton()->isEnabled());
@@ -292,7 +293,7 @@ TEST_F(ActionBarTest, ClickingAnUnavailableButtonExplainsWhy)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    AddTool(2, false);
+    AddTool(ToolTypeId::FaceSelection, false);
     UI()->EnableUI();
     const struct
     {
@@ -328,14 +329,14 @@ TEST_F(ActionBarTest, SelectStartsFaceSelectionWithItsPanelAndEscapeCancelsIt)
     QTest::mouseClick(UI()->GetSelectButton(), Qt::LeftButton);
     ASSERT_NE(nullptr, m_pManager->GetActiveTool());
     EXPECT_EQ(2, m_pManager->GetActiveTool()->GetType());
-    EXPECT_EQ(3, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::Select), UI()->GetPanelMode());
     ASSERT_NE(nullptr, UI()->GetToolPropertiesWidget());
     EXPECT_TRUE(UI()->GetToolPropertiesWidget()->isVisible());
     EXPECT_NE(nullptr, UI()->GetToolPropertiesWidget()->findChild<QPushButton*>("ClearSelectionButton"));
     QTest::keyClick(pWindow, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(0, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::None), UI()->GetPanelMode());
 }
 
 }  // namespace

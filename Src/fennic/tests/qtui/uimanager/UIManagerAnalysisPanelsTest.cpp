@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 
+#include "Core/ToolTypeIds.h"
 #include "UIManagerTestSupport.h"
 
 namespace fc {
@@ -31,14 +32,18 @@ TEST_F(AnalysisPanelsTest, DoneLeadsBackToThePaletteAndPrintPreparationEndsWithA
     struct Case
     {
         int nTool;
-        int nMode;
+        PanelMode eMode;
         bool bDone;
         const char* pEnd;
     };
-    const Case cases[] = {{63, 13, true, "AnalysisDoneButton"}, {60, 15, true, "AnalysisDoneButton"},
-                          {68, 16, true, "AnalysisDoneButton"}, {58, 17, true, "AnalysisDoneButton"},
-                          {61, 23, true, "AnalysisDoneButton"}, {62, 24, true, "AnalysisDoneButton"},
-                          {64, 34, false, "AcceptButton"},      {65, 35, false, "CancelButton"}};
+    const Case cases[] = {{ToolTypeId::ThicknessAnalysis, PanelMode::Thickness, true, "AnalysisDoneButton"},
+                          {ToolTypeId::Measuring, PanelMode::Measure, true, "AnalysisDoneButton"},
+                          {ToolTypeId::MeshQuery, PanelMode::MeshQuery, true, "AnalysisDoneButton"},
+                          {ToolTypeId::Stability, PanelMode::Stability, true, "AnalysisDoneButton"},
+                          {ToolTypeId::Strength, PanelMode::Strength, true, "AnalysisDoneButton"},
+                          {ToolTypeId::SliceAnalysis, PanelMode::SliceAnalysis, true, "AnalysisDoneButton"},
+                          {ToolTypeId::Orientation, PanelMode::Orientation, false, "AcceptButton"},
+                          {ToolTypeId::PrintBedLayout, PanelMode::PrintBedLayout, false, "CancelButton"}};
     Objects(1, 1);
     for (const Case& c : cases) {
         AddTool(c.nTool);
@@ -46,9 +51,9 @@ TEST_F(AnalysisPanelsTest, DoneLeadsBackToThePaletteAndPrintPreparationEndsWithA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nTool);
         m_pManager->CancelAllTools(false);
-        UI()->SetPanelMode(0);
+        UI()->SetPanelMode(Number(PanelMode::None));
         ASSERT_NE(Start(c.nTool), nullptr);
-        EXPECT_EQ(UI()->GetPanelMode(), c.nMode);
+        EXPECT_EQ(UI()->GetPanelMode(), Number(c.eMode));
         EXPECT_EQ(PanelButton("AnalysisDoneButton") != nullptr, c.bDone);
         EXPECT_EQ(PanelButton("PanelUpdateButton") != nullptr, !c.bDone);
         QPushButton* pEnd = PanelButton(c.pEnd);
@@ -56,7 +61,7 @@ TEST_F(AnalysisPanelsTest, DoneLeadsBackToThePaletteAndPrintPreparationEndsWithA
         pEnd->click();
         EXPECT_FALSE(m_pManager->HasActiveTool());
         if (c.bDone) {
-            EXPECT_EQ(UI()->GetPanelMode(), 9);
+            EXPECT_EQ(UI()->GetPanelMode(), Number(PanelMode::AnalysisPalette));
         }
         Flush();
     }

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "Core/ToolTypeIds.h"
 #include "UIManagerTestSupport.h"
 #include "qtui/widgets/QCustomCombobox.h"
 
@@ -34,10 +35,10 @@ protected:
     void PrepareMakeTool()
     {
         Prepare();
-        AddTool(505);
+        AddTool(ToolTypeId::MakeSlices);
         m_pScene->AddSceneObject(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(80, 10, 20)), false);
         Objects(1, 1);
-        ASSERT_NE(Start(505), nullptr);
+        ASSERT_NE(Start(ToolTypeId::MakeSlices), nullptr);
         UI()->SetMakeValuesReceiver([this](Tool&, int nMethod, int nDirection, double dThickness) {
             m_vReceived.push_back({nMethod, nDirection, dThickness});
             return true;
@@ -87,7 +88,7 @@ TEST_F(MakePanelTest, TheThicknessIsAQuarterOfAnInchInTheScenesUnit)
         SCOPED_TRACE(c.pUnit);
         m_pScene->SetUnits(c.nUnits, false);
         UI()->ShowPanelForMode(29);
-        EXPECT_EQ(UI()->GetPanelMode(), 29);
+        EXPECT_EQ(UI()->GetPanelMode(), Number(PanelMode::MakeSlices));
         EXPECT_NEAR(UI()->GetMakeThickness(), c.dThickness, 1e-9);
         ASSERT_NE(Find<QDoubleSpinBox>("MakeThicknessBox"), nullptr);
         EXPECT_NEAR(Find<QDoubleSpinBox>("MakeThicknessBox")->value(), c.dThickness, 0.01);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "Core/ToolTypeIds.h"
 #include "UIManagerTestSupport.h"
 #include "libgui/toolui/HelpDatabase.h"
 #include "qtui/widgets/QToolStatusText.h"
@@ -19,6 +20,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
+#include "sys/PanelModes.h"
 
 namespace fc {
 namespace test {
@@ -26,50 +28,75 @@ namespace {
 
 using PanelSwitchTest = UIManagerTest;
 
+/// The UI manager reports and takes panel modes by number.
+constexpr int Number(PanelMode eMode)
+{
+    return static_cast<int>(eMode);
+}
+
 TEST_F(PanelSwitchTest, TheModeFollowsTheToolTheButtonsAndThePanelBeingBuilt)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    for (int nType : {42, 9, 46, 37, 38, 20, 45}) {
+    for (int nType : {ToolTypeId::Duplicate, ToolTypeId::Discard, ToolTypeId::SeparateShells, ToolTypeId::WeldCracks,
+                      ToolTypeId::Mirror, ToolTypeId::Offset, ToolTypeId::AlignSO}) {
         AddTool(nType);
     }
-    AddTool(21, false);  // an id outside the table without Accept/Cancel
-    std::shared_ptr<FakeBuilder> pExtrude = AddTool(15);
-    m_pManager->GetToolRegistry()->ReserveID(2);
-    m_pManager->GetToolRegistry()->RegisterBuilder(2, std::make_shared<SelectionToolBuilder>());
+    AddTool(ToolTypeId::FlipNormals, false);  // no panel mode of its own, without Accept/Cancel
+    std::shared_ptr<FakeBuilder> pExtrude = AddTool(ToolTypeId::Extrude);
+    m_pManager->GetToolRegistry()->ReserveID(ToolTypeId::FaceSelection);
+    m_pManager->GetToolRegistry()->RegisterBuilder(ToolTypeId::FaceSelection, std::make_shared<SelectionToolBuilder>());
     Objects(1, 1);
 
     struct Case
     {
         const char* pName;
-        int nTool;      // 0: none
-        int nChecked;   // 0 none, 10 Edit, 9 Analysis
-        int nModeBefore;
-        int nCategory;
+        int nTool;           // 0: none
+        PanelMode eChecked;  // the palette whose button is checked: None, EditPalette or AnalysisPalette
+        PanelMode eModeBefore;
+        PanelMode eCategory;  // the palette being built
         bool bExtrude;
-        int nModeAfter;
+        PanelMode eModeAfter;
         bool bCleared;
         bool bBar;
     };
     const Case cases[] = {
-        {"duplicate is one-shot", 42, 0, 10, 0, false, 20, false, false},
-        {"discard is one-shot", 9, 0, 10, 0, false, 22, false, false},
-        {"separate shells is one-shot", 46, 0, 10, 0, false, 30, false, false},
-        {"weld cracks is one-shot", 37, 0, 10, 0, false, 21, false, false},
-        {"after duplicate the edit palette", 0, 0, 20, 0, false, 10, true, true},
-        {"after an edit tool the edit palette", 0, 0, 7, 0, false, 10, true, true},
-        {"after discard face selection starts", 0, 0, 22, 0, false, 3, true, true},
-        {"face selection without extrude", 2, 0, 0, 0, false, 3, true, true},
-        {"face selection with extrude", 2, 0, 0, 0, true, 4, true, true},
-        {"mirror", 38, 0, 0, 0, false, 7, true, true},
-        {"align", 45, 0, 0, 0, false, 7, true, true},
-        {"unknown id with accept/cancel", 20, 0, 0, 0, false, 8, true, true},
-        {"unknown id without", 21, 0, 5, 0, false, 0, true, true},
-        {"same mode: nothing rebuilt", 38, 0, 7, 0, false, 7, false, false},
-        {"no tool, edit checked", 0, 10, 0, 0, false, 10, true, true},
-        {"no tool, mode 10 rebuilt", 0, 0, 10, 0, false, 10, true, true},
-        {"no tool while a palette is built", 0, 0, 15, 9, false, 15, false, true},
-        {"no tool, panels cleared", 0, 0, 15, 0, false, 0, true, true},
+        {"duplicate is one-shot", ToolTypeId::Duplicate, PanelMode::None, PanelMode::EditPalette, PanelMode::None,
+         false, PanelMode::DuplicateRan, false, false},
+        {"discard is one-shot", ToolTypeId::Discard, PanelMode::None, PanelMode::EditPalette, PanelMode::None, false,
+         PanelMode::DiscardRan, false, false},
+        {"separate shells is one-shot", ToolTypeId::SeparateShells, PanelMode::None, PanelMode::EditPalette,
+         PanelMode::None, false, PanelMode::SeparateShellsRan, false, false},
+        {"weld cracks is one-shot", ToolTypeId::WeldCracks, PanelMode::None, PanelMode::EditPalette, PanelMode::None,
+         false, PanelMode::WeldCracksRan, false, false},
+        {"after duplicate the edit palette", 0, PanelMode::None, PanelMode::DuplicateRan, PanelMode::None, false,
+         PanelMode::EditPalette, true, true},
+        {"after an edit tool the edit palette", 0, PanelMode::None, PanelMode::EditAccept, PanelMode::None, false,
+         PanelMode::EditPalette, true, true},
+        {"after discard face selection starts", 0, PanelMode::None, PanelMode::DiscardRan, PanelMode::None, false,
+         PanelMode::Select, true, true},
+        {"face selection without extrude", ToolTypeId::FaceSelection, PanelMode::None, PanelMode::None, PanelMode::None,
+         false, PanelMode::Select, true, true},
+        {"face selection with extrude", ToolTypeId::FaceSelection, PanelMode::None, PanelMode::None, PanelMode::None,
+         true, PanelMode::SelectEdit, true, true},
+        {"mirror", ToolTypeId::Mirror, PanelMode::None, PanelMode::None, PanelMode::None, false, PanelMode::EditAccept,
+         true, true},
+        {"align", ToolTypeId::AlignSO, PanelMode::None, PanelMode::None, PanelMode::None, false, PanelMode::EditAccept,
+         true, true},
+        {"no mode of its own, with accept/cancel", ToolTypeId::Offset, PanelMode::None, PanelMode::None,
+         PanelMode::None, false, PanelMode::GenericAccept, true, true},
+        {"no mode of its own, without", ToolTypeId::FlipNormals, PanelMode::None, PanelMode::Sculpt, PanelMode::None,
+         false, PanelMode::None, true, true},
+        {"same mode: nothing rebuilt", ToolTypeId::Mirror, PanelMode::None, PanelMode::EditAccept, PanelMode::None,
+         false, PanelMode::EditAccept, false, false},
+        {"no tool, edit checked", 0, PanelMode::EditPalette, PanelMode::None, PanelMode::None, false,
+         PanelMode::EditPalette, true, true},
+        {"no tool, the edit palette rebuilt", 0, PanelMode::None, PanelMode::EditPalette, PanelMode::None, false,
+         PanelMode::EditPalette, true, true},
+        {"no tool while a palette is built", 0, PanelMode::None, PanelMode::Measure, PanelMode::AnalysisPalette, false,
+         PanelMode::Measure, false, true},
+        {"no tool, panels cleared", 0, PanelMode::None, PanelMode::Measure, PanelMode::None, false, PanelMode::None,
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -80,19 +107,19 @@ TEST_F(PanelSwitchTest, TheModeFollowsTheToolTheButtonsAndThePanelBeingBuilt)
         if (c.nTool != 0) {
             ASSERT_NE(nullptr, Start(c.nTool));
         }
-        if (c.nChecked == 10) {
+        if (c.eChecked == PanelMode::EditPalette) {
             UI()->GetEditButton()->setChecked(true);
-        } else if (c.nChecked == 9) {
+        } else if (c.eChecked == PanelMode::AnalysisPalette) {
             UI()->GetAnalysisButton()->setChecked(true);
         }
         UI()->ClearPanel();
         QVBoxLayout* pColumn = nullptr;
         QPointer<QWidget> pSentinel = UI()->CreatePanelShell(pColumn);
-        UI()->SetPanelMode(c.nModeBefore);
-        UI()->SetCategoryPanel(c.nCategory);
+        UI()->SetPanelMode(Number(c.eModeBefore));
+        UI()->SetCategoryPanel(Number(c.eCategory));
         UI()->GetActionBar()->hide();
         UI()->UpdateToolPanel();
-        EXPECT_EQ(c.nModeAfter, UI()->GetPanelMode());
+        EXPECT_EQ(Number(c.eModeAfter), UI()->GetPanelMode());
         EXPECT_EQ(c.bCleared, pSentinel == nullptr || !pSentinel->isVisible());
         // The bar is shown whenever the switch got past an unchanged mode.
         EXPECT_EQ(c.bBar, UI()->GetActionBar()->isVisibleTo(Window()));
@@ -108,7 +135,7 @@ TEST_F(PanelSwitchTest, PrintPreparationHidesTheBar)
     ASSERT_TRUE(pWindow->IsPrxContextCurrent());
     UI()->ShowActionBar(true);
     UI()->GetEditButton()->setChecked(true);
-    UI()->SetPanelMode(15);
+    UI()->SetPanelMode(Number(PanelMode::Measure));
     UI()->UpdateToolPanel();
     EXPECT_FALSE(UI()->GetActionBar()->isVisibleTo(pWindow));
     EXPECT_FALSE(UI()->GetEditButton()->isChecked());
@@ -119,54 +146,54 @@ TEST_F(PanelSwitchTest, AcceptAndCancelLeadToThePanelOfTheMode)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    for (int nType : {38, 505, 59, 20}) {
+    for (int nType : {ToolTypeId::Mirror, ToolTypeId::MakeSlices, ToolTypeId::Overhang, ToolTypeId::Offset}) {
         AddTool(nType);
     }
     Objects(1, 1);
 
-    // Mode 7: accepted, then the edit palette.
-    Start(38);
-    EXPECT_EQ(7, UI()->GetPanelMode());
+    // The edit accept panel: accepted, then the edit palette.
+    Start(ToolTypeId::Mirror);
+    EXPECT_EQ(Number(PanelMode::EditAccept), UI()->GetPanelMode());
     UI()->OnAccept();
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(10, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::EditPalette), UI()->GetPanelMode());
     EXPECT_TRUE(UI()->GetEditButton()->isChecked());
 
-    // Mode 7 cancelled: the edit palette again.
-    Start(38);
+    // The edit accept panel cancelled: the edit palette again.
+    Start(ToolTypeId::Mirror);
     UI()->OnCancel();
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(10, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::EditPalette), UI()->GetPanelMode());
 
-    // Mode 29: the make tool gets the panel's values; it keeps running.
+    // The make-slices panel: the make tool gets the panel's values; it keeps running.
     std::vector<double> vGiven;
     UI()->SetMakeValuesReceiver([&vGiven](Tool& tool, int nMethod, int nDirection, double dThickness) {
         vGiven = {static_cast<double>(tool.GetType()), double(nMethod), double(nDirection), dThickness};
         return true;
     });
-    Start(505);
-    UI()->SetPanelMode(29);
+    Start(ToolTypeId::MakeSlices);
+    UI()->SetPanelMode(Number(PanelMode::MakeSlices));
     UI()->SetMakeValues(1, 0, 2.5);
     UI()->OnAccept();
-    EXPECT_EQ((std::vector<double>{505, 1, 0, 2.5}), vGiven);
+    EXPECT_EQ((std::vector<double>{ToolTypeId::MakeSlices, 1, 0, 2.5}), vGiven);
     EXPECT_TRUE(m_pManager->HasActiveTool());
     UI()->SetMakeValuesReceiver({});
 
     // The overhang panel cancelled outside print preparation: the analysis
     // palette, which ends the tool.
     m_pManager->CancelAllTools(false);
-    Start(59);
-    EXPECT_EQ(18, UI()->GetPanelMode());
+    Start(ToolTypeId::Overhang);
+    EXPECT_EQ(Number(PanelMode::Overhang), UI()->GetPanelMode());
     UI()->OnCancel();
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(9, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::AnalysisPalette), UI()->GetPanelMode());
     EXPECT_TRUE(UI()->GetAnalysisButton()->isChecked());
 
     // A tool of the generic modes: cancelled, no panel.
-    Start(20);
+    Start(ToolTypeId::Offset);
     UI()->OnCancel();
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(0, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::None), UI()->GetPanelMode());
 }
 
 TEST_F(PanelSwitchTest, TheOverhangPanelCancelledInPrintPreparationStaysForThePrintPreview)
@@ -176,17 +203,17 @@ TEST_F(PanelSwitchTest, TheOverhangPanelCancelledInPrintPreparationStaysForThePr
     pWindow->GetSceneUIContextCollection()->SetActiveContext("PRX");
     std::shared_ptr<ToolManager> pPrint = pWindow->GetSceneUIContext()->GetToolManager();
     m_pManager = pPrint;
-    AddTool(59);
-    AddTool(504);
+    AddTool(ToolTypeId::Overhang);
+    AddTool(ToolTypeId::PrintPreview);
     m_pScene = pWindow->GetSceneUIContext()->GetScene();
     Objects(1, 1);
-    Start(59);
-    UI()->SetPanelMode(18);
+    Start(ToolTypeId::Overhang);
+    UI()->SetPanelMode(Number(PanelMode::Overhang));
     UI()->OnCancel();
     // Not cancelled into the analysis palette: print preparation goes on,
     // the print tool started again.
-    EXPECT_EQ(pPrint->GetActiveToolType(), 504);
-    EXPECT_NE(9, UI()->GetPanelMode());
+    EXPECT_EQ(pPrint->GetActiveToolType(), ToolTypeId::PrintPreview);
+    EXPECT_NE(Number(PanelMode::AnalysisPalette), UI()->GetPanelMode());
     pWindow->GetSceneUIContextCollection()->SetActiveContext("Fennic");
 }
 
@@ -194,9 +221,9 @@ TEST_F(PanelSwitchTest, AToolThatStaysOnCancelEndsEveryCancelLoop)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    AddTool(20, true, ToolActionStayActive);
+    AddTool(ToolTypeId::Offset, true, ToolActionStayActive);
     Objects(1, 1);
-    Start(20);
+    Start(ToolTypeId::Offset);
     UI()->CancelAllTools();
     EXPECT_TRUE(m_pManager->HasActiveTool());
     UI()->CreateEditToolPanel();
@@ -209,8 +236,8 @@ TEST_F(PanelSwitchTest, KeysAcceptOnlyAcceptCancelToolsWithoutATypedEntry)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    AddTool(20, true);
-    AddTool(21, false);
+    AddTool(ToolTypeId::Offset, true);
+    AddTool(ToolTypeId::FlipNormals, false);
     Objects(1, 1);
     struct FocusedEntry : IFocusedTextEntryWidget
     {
@@ -226,11 +253,15 @@ TEST_F(PanelSwitchTest, KeysAcceptOnlyAcceptCancelToolsWithoutATypedEntry)
         bool bAccepted;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, 20, false, true},     {Qt::Key_Return, Qt::NoModifier, 20, false, true},
-        {Qt::Key_Enter, Qt::KeypadModifier, 20, false, true}, {Qt::Key_A, Qt::ControlModifier, 20, false, false},
-        {Qt::Key_A, Qt::NoModifier, 20, true, false},     {Qt::Key_Return, Qt::NoModifier, 20, true, false},
-        {Qt::Key_A, Qt::NoModifier, 21, false, false},    {Qt::Key_Return, Qt::NoModifier, 21, false, false},
-        {Qt::Key_B, Qt::NoModifier, 20, false, false},
+        {Qt::Key_A, Qt::NoModifier, ToolTypeId::Offset, false, true},
+        {Qt::Key_Return, Qt::NoModifier, ToolTypeId::Offset, false, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, ToolTypeId::Offset, false, true},
+        {Qt::Key_A, Qt::ControlModifier, ToolTypeId::Offset, false, false},
+        {Qt::Key_A, Qt::NoModifier, ToolTypeId::Offset, true, false},
+        {Qt::Key_Return, Qt::NoModifier, ToolTypeId::Offset, true, false},
+        {Qt::Key_A, Qt::NoModifier, ToolTypeId::FlipNormals, false, false},
+        {Qt::Key_Return, Qt::NoModifier, ToolTypeId::FlipNormals, false, false},
+        {Qt::Key_B, Qt::NoModifier, ToolTypeId::Offset, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nKey << " tool " << c.nTool << (c.bTyping ? " typing" : ""));
@@ -246,7 +277,7 @@ TEST_F(PanelSwitchTest, KeysAcceptOnlyAcceptCancelToolsWithoutATypedEntry)
 
     // Return while the symmetry plane is edited accepts the plane, not the tool.
     m_pManager->CancelAllTools(false);
-    Start(20);
+    Start(ToolTypeId::Offset);
     m_pManager->GetBrushSettingsManager()->SetEditingSymmetryPlane(true);
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     UI()->HandleKeyPress(&ret);
@@ -313,32 +344,32 @@ TEST_F(PanelSwitchTest, BeforeTheInterfaceIsEnabledNothingFollowsTheTool)
     m_pManager = pWindow->GetSceneUIContext()->GetToolManager();
     m_pScene = pWindow->GetSceneUIContext()->GetScene();
     EXPECT_FALSE(UI()->IsUIEnabled());
-    AddTool(38);
+    AddTool(ToolTypeId::Mirror);
     Objects(1, 1);
-    ASSERT_NE(nullptr, Start(38));
+    ASSERT_NE(nullptr, Start(ToolTypeId::Mirror));
     UI()->UpdateToolPanel();
     UI()->UpdateToolTipWidget(QStringLiteral("hidden"), false, false);
-    EXPECT_EQ(0, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::None), UI()->GetPanelMode());
     EXPECT_TRUE(UI()->GetPanelWidgets().isEmpty());
     EXPECT_EQ(nullptr, UI()->GetToolTip());
     UI()->EnableUI();
     UI()->UpdateToolPanel();
-    EXPECT_EQ(7, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::EditAccept), UI()->GetPanelMode());
 }
 
 TEST_F(PanelSwitchTest, TheToolsShortDescriptionBecomesATipUnlessItIsThePlaceholder)
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Prepare();
-    AddTool(20);
+    AddTool(ToolTypeId::Offset);
     QToolStatusText* pStatus = pWindow->GetToolStatusText();
     const auto pSavedHelp = pStatus->GetHelpDatabase();
     for (const char* pDescription : {"Drag to offset the faces.", "Short Tool Description"}) {
         SCOPED_TRACE(pDescription);
         pStatus->SetHelpDatabase(std::make_shared<LinesHelp>(QString(pDescription), 1));
-        const std::shared_ptr<Tool> pTool = Start(20);
+        const std::shared_ptr<Tool> pTool = Start(ToolTypeId::Offset);
         ASSERT_NE(nullptr, pTool);
-        pStatus->SetTool(20, pTool);
+        pStatus->SetTool(ToolTypeId::Offset, pTool);
         delete UI()->GetToolTip();
         UI()->UpdateToolTipWidget();
         const bool bPlaceholder = std::string(pDescription) == "Short Tool Description";
@@ -356,7 +387,7 @@ TEST_F(PanelSwitchTest, ResettingTheCustomPlanePutsTheSurfaceBrushsPlaneBack)
     REQUIRE_DISPLAY();
     Prepare();
     Objects(1, 1);
-    const auto pBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(Start(32));
+    const auto pBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(Start(ToolTypeId::SurfaceBrush));
     ASSERT_NE(nullptr, pBrush);
     pBrush->SetMirrorPlaneNormal(Wm4::Vector3f(0, 1, 0));
     ASSERT_GT(pBrush->GetMirrorPlaneNormal().Y(), 0.99f);
@@ -369,7 +400,7 @@ TEST_F(PanelSwitchTest, TheHelpWindowIsAsTallAsItsTextUpTo600Pixels)
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Prepare();
-    AddTool(20);
+    AddTool(ToolTypeId::Offset);
     QToolStatusText* pStatus = pWindow->GetToolStatusText();
     const auto pSavedHelp = pStatus->GetHelpDatabase();
     const struct
@@ -381,9 +412,9 @@ TEST_F(PanelSwitchTest, TheHelpWindowIsAsTallAsItsTextUpTo600Pixels)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pTitle);
         pStatus->SetHelpDatabase(std::make_shared<LinesHelp>(QString(c.pTitle), c.nLines));
-        const std::shared_ptr<Tool> pTool = Start(20);
+        const std::shared_ptr<Tool> pTool = Start(ToolTypeId::Offset);
         ASSERT_NE(nullptr, pTool);
-        pStatus->SetTool(20, pTool);
+        pStatus->SetTool(ToolTypeId::Offset, pTool);
         UI()->LaunchToolTipWindow();
         auto* pHelp = qobject_cast<QScrollArea*>(UI()->FindHelpWindow(QString(c.pTitle)));
         ASSERT_NE(nullptr, pHelp);

@@ -19,6 +19,7 @@
 #include "Core/ActionHistory.h"
 #include "FileCommandTestUtil.h"
 #include "SelectionTools/ISelectionFilterProp.h"
+#include "Core/ToolTypeIds.h"
 #include "UIManagerTestSupport.h"
 #include "qtui/panels/fcBrushProperties.h"
 #include "qtui/panels/fcStandardToolProperties.h"
@@ -86,7 +87,8 @@ TEST_F(PanelsTest, FaceSelectionAndTheSmoothingBrushGetTheirSections)
         int nTool;
         std::vector<QString> vSections;
         bool bClearSelection;
-    } cases[] = {{2, {"Select", "Filters"}, true}, {33, {"Brush", "SmoothBrush", "Filters"}, false}};
+    } cases[] = {{ToolTypeId::FaceSelection, {"Select", "Filters"}, true},
+                 {ToolTypeId::SmoothBrush, {"Brush", "SmoothBrush", "Filters"}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nTool);
         m_pManager->CancelAllTools(false);
@@ -126,14 +128,17 @@ TEST_F(PanelsTest, TheGenericAcceptPanelEndsItsToolWithAccept)
     {
         int nTool;
         const char* pTitle;
-    } cases[] = {{13, nullptr}, {22, nullptr}, {19, "Join"}, {30, "Make Stamp"}};
+    } cases[] = {{ToolTypeId::Reduce, nullptr},
+                 {ToolTypeId::Smooth, nullptr},
+                 {ToolTypeId::JoinBoundary, "Join"},
+                 {ToolTypeId::MakePolygon, "Make Stamp"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nTool);
         m_pManager->CancelAllTools(false);
         AddTool(c.nTool);
         ASSERT_NE(nullptr, Start(c.nTool));
         UI()->UpdateToolPanel();
-        EXPECT_EQ(8, UI()->GetPanelMode());
+        EXPECT_EQ(Number(PanelMode::GenericAccept), UI()->GetPanelMode());
         QWidget* pPanel = Palette();
         ASSERT_NE(nullptr, pPanel);
         EXPECT_EQ(1, pPanel->findChildren<QWidget*>("AcceptCancelRow").size());
@@ -161,9 +166,9 @@ TEST_F(PanelsTest, TheOverhangRowHasFiveButtonsInPrintPreparationAndFourElsewher
         pWindow->GetSceneUIContextCollection()->SetActiveContext(pContext);
         m_pManager = pWindow->GetSceneUIContext()->GetToolManager();
         m_pScene = pWindow->GetSceneUIContext()->GetScene();
-        AddTool(59);
+        AddTool(ToolTypeId::Overhang);
         Objects(1, 1);
-        ASSERT_NE(nullptr, Start(59));
+        ASSERT_NE(nullptr, Start(ToolTypeId::Overhang));
         std::unique_ptr<QWidget> pWidget(UI()->CreateToolPropertiesWidget(true));
         QWidget* pRow = pWidget->findChild<QWidget*>("OverhangButtons");
         ASSERT_NE(nullptr, pRow);
@@ -189,7 +194,7 @@ TEST_F(PanelsTest, TheOverhangRowHasFiveButtonsInPrintPreparationAndFourElsewher
             m_pScene->ClearSelection();
             Objects(1, 1);
             QTest::mouseClick(vButtons.back(), Qt::LeftButton);  // Done: the analysis palette
-            EXPECT_EQ(9, UI()->GetPanelMode());
+            EXPECT_EQ(Number(PanelMode::AnalysisPalette), UI()->GetPanelMode());
         }
         m_pManager->CancelAllTools(false);
     }
@@ -207,8 +212,10 @@ TEST_F(PanelsTest, ExcludedIdsNeverGetAcceptCancel)
         bool bUses;
         bool bWith;
         bool bRow;
-    } cases[] = {{45, true, true, false}, {43, true, true, false}, {20, true, true, false}, {525, true, true, false},
-                 {38, true, true, true},  {60, true, true, true},  {38, false, true, false}, {38, true, false, false}};
+    } cases[] = {{ToolTypeId::AlignSO, true, true, false}, {ToolTypeId::TransformSO, true, true, false},
+                 {ToolTypeId::Offset, true, true, false},  {ToolTypeId::ExportSVG, true, true, false},
+                 {ToolTypeId::Mirror, true, true, true},   {ToolTypeId::Measuring, true, true, true},
+                 {ToolTypeId::Mirror, false, true, false}, {ToolTypeId::Mirror, true, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nTool);
         m_pManager->CancelAllTools(false);
@@ -227,10 +234,10 @@ TEST_F(PanelsTest, QueuedCallsAfterAPanelChangeFindNoFreedWidget)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    AddTool(59);
+    AddTool(ToolTypeId::Overhang);
     Objects(1, 1);
-    Start(59);
-    EXPECT_EQ(18, UI()->GetPanelMode());
+    Start(ToolTypeId::Overhang);
+    EXPECT_EQ(Number(PanelMode::Overhang), UI()->GetPanelMode());
     ASSERT_NE(nullptr, UI()->GetToolPropertiesWidget());
     // The row's buttons go with the panel; the manager's references become null.
     QMetaObject::invokeMethod(
@@ -245,7 +252,7 @@ TEST_F(PanelsTest, QueuedCallsAfterAPanelChangeFindNoFreedWidget)
     Flush();
     QApplication::processEvents();
     // The tool still runs; the last clear left no panel section behind.
-    EXPECT_EQ(18, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::Overhang), UI()->GetPanelMode());
     EXPECT_EQ(nullptr, UI()->GetToolPropertiesWidget());
 }
 
@@ -259,7 +266,26 @@ TEST_F(PanelsTest, TheEditPaletteListsTheToolsThatCanStartInOrder)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    for (int nType : {38, 42, 43, 45, 506, 44, 40, 39, 37, 51, 47, 49, 48, 505, 46, 52, 55, 71, 72, 73}) {
+    for (int nType : {ToolTypeId::Mirror,
+                      ToolTypeId::Duplicate,
+                      ToolTypeId::TransformSO,
+                      ToolTypeId::AlignSO,
+                      ToolTypeId::CreatePivot,
+                      ToolTypeId::SimpleCutSO,
+                      ToolTypeId::Combine,
+                      ToolTypeId::Boolean,
+                      ToolTypeId::WeldCracks,
+                      ToolTypeId::GenerateFaceGroups,
+                      ToolTypeId::MakeSolid,
+                      ToolTypeId::Hollow,
+                      ToolTypeId::MakePattern,
+                      ToolTypeId::MakeSlices,
+                      ToolTypeId::SeparateShells,
+                      ToolTypeId::CurveHandle,
+                      ToolTypeId::Unwrap,
+                      ToolTypeId::CreateInteriorSurface,
+                      ToolTypeId::ExtractExteriorSurface,
+                      ToolTypeId::SplitNonManifoldSurface}) {
         AddTool(nType);
     }
     struct Case
@@ -274,7 +300,7 @@ TEST_F(PanelsTest, TheEditPaletteListsTheToolsThatCanStartInOrder)
         Objects(c.nObjects, c.nVisible);
         UI()->CreateEditToolPanel();
         ASSERT_NE(nullptr, Palette());
-        EXPECT_EQ(10, UI()->GetPanelMode());
+        EXPECT_EQ(Number(PanelMode::EditPalette), UI()->GetPanelMode());
         EXPECT_EQ(0, UI()->GetCategoryPanel());
         EXPECT_TRUE(UI()->GetEditButton()->isChecked());
         std::vector<QString> vExpected;
@@ -297,7 +323,7 @@ TEST_F(PanelsTest, TheLastFourEditLabelsAreNeverTranslated)
         GTEST_SKIP() << "lrelease is not installed";
     }
     Prepare();
-    for (int nType : {38, 55, 71}) {
+    for (int nType : {ToolTypeId::Mirror, ToolTypeId::Unwrap, ToolTypeId::CreateInteriorSurface}) {
         AddTool(nType);
     }
     QTemporaryDir folder;
@@ -332,25 +358,25 @@ TEST_F(PanelsTest, OpeningThePaletteCancelsStackedToolsAndAnEmptySelectionShowsN
 {
     REQUIRE_DISPLAY();
     Prepare();
-    AddTool(20);
-    AddTool(38);
+    AddTool(ToolTypeId::Offset);
+    AddTool(ToolTypeId::Mirror);
     Objects(1, 1);
-    Start(20);
-    Start(38);
+    Start(ToolTypeId::Offset);
+    Start(ToolTypeId::Mirror);
     std::vector<std::shared_ptr<Tool>> vStack;
     m_pManager->GetToolStack(vStack, false);
     ASSERT_EQ(2u, vStack.size());
     UI()->CreateEditToolPanel();
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(10, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::EditPalette), UI()->GetPanelMode());
 
     m_pScene->ClearSelection();
-    Start(20);
-    UI()->SetPanelMode(8);
+    Start(ToolTypeId::Offset);
+    UI()->SetPanelMode(Number(PanelMode::GenericAccept));
     UI()->CreateEditToolPanel();
     EXPECT_TRUE(m_pManager->HasActiveTool());
     EXPECT_TRUE(UI()->GetPanelWidgets().isEmpty());
-    EXPECT_EQ(8, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::GenericAccept), UI()->GetPanelMode());
 }
 
 TEST_F(PanelsTest, TheEditAcceptPanelFollowsTheToolId)
@@ -364,10 +390,15 @@ TEST_F(PanelsTest, TheEditAcceptPanelFollowsTheToolId)
         bool bShown;
         const char* pHeader;
         bool bRow;
-    } cases[] = {// Mirror's properties widget brings its own row; 43, 44 and 51 are excluded from it.
-                 {38, true, "Mirror", true}, {43, true, "Transform", false}, {44, true, nullptr, true},
-                 {51, true, nullptr, true},  {72, true, nullptr, true},      {49, false, nullptr, false},
-                 {20, false, nullptr, false}};
+    } cases[] = {// Mirror's properties widget brings its own row; Transform, the object plane
+                 // cut and Generate Face Groups are excluded from it.
+                 {ToolTypeId::Mirror, true, "Mirror", true},
+                 {ToolTypeId::TransformSO, true, "Transform", false},
+                 {ToolTypeId::SimpleCutSO, true, nullptr, true},
+                 {ToolTypeId::GenerateFaceGroups, true, nullptr, true},
+                 {ToolTypeId::ExtractExteriorSurface, true, nullptr, true},
+                 {ToolTypeId::Hollow, false, nullptr, false},
+                 {ToolTypeId::Offset, false, nullptr, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nTool);
         m_pManager->CancelAllTools(false);
@@ -422,13 +453,16 @@ TEST_F(PanelsTest, TheAnalysisPaletteListsItsRowsInOrderAndDisablesMissingComman
 {
     REQUIRE_DISPLAY();
     Prepare();
-    for (int nType : {36, 501, 60, 68, 66, 67, 63, 61, 58, 64, 65, 59, 62}) {
+    for (int nType : {ToolTypeId::Inspector, ToolTypeId::Units, ToolTypeId::Measuring, ToolTypeId::MeshQuery,
+                      ToolTypeId::DeviationAnalysis, ToolTypeId::ClearanceAnalysis, ToolTypeId::ThicknessAnalysis,
+                      ToolTypeId::Strength, ToolTypeId::Stability, ToolTypeId::Orientation, ToolTypeId::PrintBedLayout,
+                      ToolTypeId::Overhang, ToolTypeId::SliceAnalysis}) {
         AddTool(nType);
     }
     Objects(1, 1);
     UI()->CreateAnalysisToolPanel();
     ASSERT_NE(nullptr, Palette());
-    EXPECT_EQ(9, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::AnalysisPalette), UI()->GetPanelMode());
     EXPECT_TRUE(UI()->GetAnalysisButton()->isChecked());
     EXPECT_EQ((std::vector<QString>{"Inspector", "Units/Dimensions", "Measure", "Mesh Query", "Deviation", "Clearance",
                                     "Thickness", "Strength", "Stability", "Orientation", "Layout/Packing", "Overhangs",
@@ -447,7 +481,7 @@ TEST_F(PanelsTest, TheAnalysisPaletteShowsMeasureForAVisibleSelectedObjectOnly)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    for (int nType : {36, 60, 68}) {
+    for (int nType : {ToolTypeId::Inspector, ToolTypeId::Measuring, ToolTypeId::MeshQuery}) {
         AddTool(nType);
     }
     struct Case
@@ -462,7 +496,7 @@ TEST_F(PanelsTest, TheAnalysisPaletteShowsMeasureForAVisibleSelectedObjectOnly)
         Objects(c.nObjects, c.nVisible);
         UI()->CreateAnalysisToolPanel();
         ASSERT_NE(nullptr, Palette());
-        EXPECT_EQ(9, UI()->GetPanelMode());
+        EXPECT_EQ(Number(PanelMode::AnalysisPalette), UI()->GetPanelMode());
         const std::vector<QString> vTexts = ButtonTexts(Palette());
         EXPECT_EQ(c.bMeasure, std::find(vTexts.begin(), vTexts.end(), "Measure") != vTexts.end());
         EXPECT_NE(std::find(vTexts.begin(), vTexts.end(), "Mesh Query"), vTexts.end());
@@ -473,8 +507,8 @@ TEST_F(PanelsTest, ASessionThroughTheEditAndAnalysisPalettes)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    AddTool(38);
-    AddTool(36);
+    AddTool(ToolTypeId::Mirror);
+    AddTool(ToolTypeId::Inspector);
     Objects(1, 1);
     UI()->updateActionBarForActiveSelection();
     ShowAndActivate();
@@ -490,27 +524,27 @@ TEST_F(PanelsTest, ASessionThroughTheEditAndAnalysisPalettes)
         FAIL() << pLabel;
     };
     QTest::mouseClick(UI()->GetEditButton(), Qt::LeftButton);
-    EXPECT_EQ(10, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::EditPalette), UI()->GetPanelMode());
     clickRow("Mirror");
     ASSERT_NE(nullptr, m_pManager->GetActiveTool());
-    EXPECT_EQ(38, m_pManager->GetActiveTool()->GetType());
-    EXPECT_EQ(7, UI()->GetPanelMode());
+    EXPECT_EQ(ToolTypeId::Mirror, m_pManager->GetActiveTool()->GetType());
+    EXPECT_EQ(Number(PanelMode::EditAccept), UI()->GetPanelMode());
     QPushButton* pAccept = Palette()->findChild<QPushButton*>("AcceptButton");
     ASSERT_NE(nullptr, pAccept);
     QTest::mouseClick(pAccept, Qt::LeftButton);
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(10, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::EditPalette), UI()->GetPanelMode());
     Flush();
     QTest::mouseClick(UI()->GetAnalysisButton(), Qt::LeftButton);
-    EXPECT_EQ(9, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::AnalysisPalette), UI()->GetPanelMode());
     clickRow("Inspector");
     ASSERT_NE(nullptr, m_pManager->GetActiveTool());
-    EXPECT_EQ(12, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::Inspector), UI()->GetPanelMode());
     QPushButton* pCancel = Palette()->findChild<QPushButton*>("CancelButton");
     ASSERT_NE(nullptr, pCancel);
     QTest::mouseClick(pCancel, Qt::LeftButton);
     EXPECT_FALSE(m_pManager->HasActiveTool());
-    EXPECT_EQ(9, UI()->GetPanelMode());
+    EXPECT_EQ(Number(PanelMode::AnalysisPalette), UI()->GetPanelMode());
     Flush();
     EXPECT_EQ((std::vector<std::string>{"Fennic.Edits.Mirror", "Fennic.Analysis.Inspector"}), sink.vCommands);
 }
@@ -519,7 +553,7 @@ TEST_F(PanelsTest, SeparateShellsReportsTheNewObjectsOrThatThereWereNone)
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Prepare();
-    std::shared_ptr<FakeBuilder> pBuilder = AddTool(46);
+    std::shared_ptr<FakeBuilder> pBuilder = AddTool(ToolTypeId::SeparateShells);
     ScriptedBoxes boxes;
     Objects(1, 1);
     pBuilder->m_OnBuilt = [this](FakeTool&) {
@@ -547,7 +581,7 @@ TEST_F(PanelsTest, DuplicateTellsHowManyObjectsItMade)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    std::shared_ptr<FakeBuilder> pBuilder = AddTool(42);
+    std::shared_ptr<FakeBuilder> pBuilder = AddTool(ToolTypeId::Duplicate);
     Objects(1, 1);
     pBuilder->m_OnBuilt = [this](FakeTool&) {
         m_pScene->AddSceneObject(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), false);

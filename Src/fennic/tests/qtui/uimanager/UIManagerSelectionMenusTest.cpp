@@ -17,6 +17,7 @@
 
 #include "FennicTestUtil.h"
 #include "SceneGraph/MeshSO.h"
+#include "Core/ToolTypeIds.h"
 #include "UIManagerTestSupport.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 #include "qtui/widgets/QToolPaneMenuButton.h"
@@ -28,8 +29,15 @@ namespace {
 
 using SelectionMenusTest = UIManagerTest;
 
-const int kEditTools[] = {12, 9, 13, 14, 15, 16, 20, 17, 6, 19, 18, 41, 8, 27, 26, 21, 54, 53, 56};
-const int kDeformTools[] = {22, 24, 25, 23};
+const int kEditTools[] = {ToolTypeId::Replace,       ToolTypeId::Discard,        ToolTypeId::Reduce,
+                          ToolTypeId::Remesh,        ToolTypeId::Extrude,        ToolTypeId::Extract,
+                          ToolTypeId::Offset,        ToolTypeId::Handle,         ToolTypeId::Bridge,
+                          ToolTypeId::JoinBoundary,  ToolTypeId::StitchBoundary, ToolTypeId::Separate,
+                          ToolTypeId::FacePlanarCut, ToolTypeId::AlignToTarget,  ToolTypeId::AttractToTarget,
+                          ToolTypeId::FlipNormals,   ToolTypeId::FitPrimitive,   ToolTypeId::Hair,
+                          ToolTypeId::SetUV};
+const int kDeformTools[] = {ToolTypeId::Smooth, ToolTypeId::FaceTransform, ToolTypeId::FaceVariationalMove,
+                            ToolTypeId::Deform};
 
 struct RowView
 {
@@ -117,7 +125,11 @@ TEST_F(ScriptedMenus, TheEditMenuShowsTheActionsAndFollowsTheToolManagerAtEveryO
     REQUIRE_DISPLAY();
     ScopedEnvironment root("_HLVD_ROOT", TemporaryRoot().toUtf8().constData());
     PrepareTools();
-    m_Allowed = {12, 9, 13, 14, 15, 16, 20, 17, 6, 19, 41, 8, 21, 54, 53, 56};  // not 18, 26, 27
+    // Not Stitch Boundary, Attract To Target or Align To Target.
+    m_Allowed = {ToolTypeId::Replace,     ToolTypeId::Discard,      ToolTypeId::Reduce,   ToolTypeId::Remesh,
+                 ToolTypeId::Extrude,     ToolTypeId::Extract,      ToolTypeId::Offset,   ToolTypeId::Handle,
+                 ToolTypeId::Bridge,      ToolTypeId::JoinBoundary, ToolTypeId::Separate, ToolTypeId::FacePlanarCut,
+                 ToolTypeId::FlipNormals, ToolTypeId::FitPrimitive, ToolTypeId::Hair,     ToolTypeId::SetUV};
     UI()->OnShowEditsMenu();
     QFlyoutWidget* pMenu = UI()->GetEditsMenu();
     ASSERT_NE(pMenu, nullptr);
@@ -235,7 +247,7 @@ TEST_F(ScriptedMenus, WithANonManifoldObjectThePanelHasNoConvertToAndTheMenusKee
         m_pScene->ClearSelection();
         m_pScene->SelectObject(pObject, false, false);
         UI()->ClearPanel();
-        UI()->SetPanelMode(4);
+        UI()->SetPanelMode(Number(PanelMode::SelectEdit));
         UI()->CreateSelectEditPanel();
         EXPECT_EQ(UI()->GetPanelTop(), c.nPanelTop);
         ASSERT_NE(UI()->GetEditsMenuButton(), nullptr);
@@ -262,7 +274,7 @@ TEST_F(ScriptedMenus, EnteringAnotherMenuButtonMovesToItsMenu)
     REQUIRE_DISPLAY();
     PrepareTools();
     UI()->ClearPanel();
-    UI()->SetPanelMode(4);
+    UI()->SetPanelMode(Number(PanelMode::SelectEdit));
     UI()->CreateSelectEditPanel();
     QToolPaneMenuButton* pEdit = UI()->GetEditsMenuButton();
     QToolPaneMenuButton* pDeform = UI()->GetDeformMenuButton();
@@ -278,7 +290,7 @@ TEST_F(ScriptedMenus, EnteringAnotherMenuButtonMovesToItsMenu)
     EXPECT_EQ(UI()->FindOpenMenu(), UI()->GetDeformMenu());
     EXPECT_EQ(UI()->OpenMenuForButton(nullptr), nullptr);
     // A panel switch hides the menus.
-    UI()->SetPanelMode(0);
+    UI()->SetPanelMode(Number(PanelMode::None));
     UI()->UpdateToolPanel();
     EXPECT_EQ(UI()->FindOpenMenu(), nullptr);
 }

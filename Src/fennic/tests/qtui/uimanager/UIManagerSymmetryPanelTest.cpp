@@ -9,6 +9,7 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ITransformable.h"
+#include "Core/ToolTypeIds.h"
 #include "UIManagerTestSupport.h"
 #include "geometry/Frame3.h"
 
@@ -20,7 +21,7 @@ namespace {
 class PlaneTool : public Tool, public ITransformable
 {
 public:
-    int GetType() const override { return 32; }
+    int GetType() const override { return ToolTypeId::SurfaceBrush; }
     int GetAcceptAction() override { return ToolActionClose; }
     int GetCancelAction() override { return ToolActionClose; }
     Wm4::Vector3f ITransformable_GetOrigin() override { return vOrigin; }
@@ -72,7 +73,7 @@ TEST_F(SymmetryPanelTest, CancelRestoresTheSavedPlaneAndAcceptKeepsTheNewOne)
     m_pManager->GetToolRegistry()->ReserveID(32);
     m_pManager->GetToolRegistry()->RegisterBuilder(32, std::make_shared<PlaneToolBuilder>());
     Objects(1, 1);
-    auto pTool = std::dynamic_pointer_cast<PlaneTool>(Start(32));
+    auto pTool = std::dynamic_pointer_cast<PlaneTool>(Start(ToolTypeId::SurfaceBrush));
     ASSERT_NE(pTool, nullptr);
     const Wm4::Matrix3f mTurned(Wm4::Vector3f(0, 0, 1), 0.5f);
 
@@ -81,7 +82,7 @@ TEST_F(SymmetryPanelTest, CancelRestoresTheSavedPlaneAndAcceptKeepsTheNewOne)
         pTool->vOrigin = Wm4::Vector3f(1, 2, 3);
         pTool->mRotation = Wm4::Matrix3f::IDENTITY;
         UI()->CreateSymmetryCustomPLaneToolPanel();
-        EXPECT_EQ(UI()->GetPanelMode(), 33);
+        EXPECT_EQ(UI()->GetPanelMode(), Number(PanelMode::SymmetryPlane));
         EXPECT_TRUE(m_pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane());
         ASSERT_NE(PanelButton("ResetSymmetryPlaneButton"), nullptr);
         // The plane is moved in the view.
@@ -90,7 +91,7 @@ TEST_F(SymmetryPanelTest, CancelRestoresTheSavedPlaneAndAcceptKeepsTheNewOne)
         ASSERT_NE(PanelButton(pButton), nullptr);
         PanelButton(pButton)->click();
         EXPECT_FALSE(m_pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane());
-        EXPECT_NE(UI()->GetPanelMode(), 33);
+        EXPECT_NE(UI()->GetPanelMode(), Number(PanelMode::SymmetryPlane));
         const bool bCancelled = std::string(pButton) == "CancelButton";
         EXPECT_EQ(pTool->vOrigin, bCancelled ? Wm4::Vector3f(1, 2, 3) : Wm4::Vector3f(5, 5, 5));
         EXPECT_EQ(pTool->mRotation, bCancelled ? Wm4::Matrix3f::IDENTITY : mTurned);

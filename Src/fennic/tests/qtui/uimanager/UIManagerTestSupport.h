@@ -21,9 +21,16 @@
 #include "qtui/UIManager.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
 #include "sys/AnalyticsSignals.h"
+#include "sys/PanelModes.h"
 
 namespace fc {
 namespace test {
+
+/// The UI manager reports and takes panel modes by number.
+constexpr int Number(PanelMode eMode)
+{
+    return static_cast<int>(eMode);
+}
 
 class UIManagerTest : public WindowTest
 {

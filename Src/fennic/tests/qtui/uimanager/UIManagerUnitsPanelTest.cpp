@@ -56,7 +56,7 @@ TEST_F(UnitsPanelTest, TheBarStartsOnTheScenesUnitAndFollowsItWhileShown)
         m_pScene->SetUnits(c.nUnits, false);
         m_pManager->CancelAllTools(false);
         ASSERT_NE(std::dynamic_pointer_cast<UnitsTool>(Start(UnitsTool::TypeID)), nullptr);
-        EXPECT_EQ(UI()->GetPanelMode(), 14);
+        EXPECT_EQ(UI()->GetPanelMode(), Number(PanelMode::Units));
         EXPECT_EQ(m_vRows, std::vector<int>{c.nRow});
         EXPECT_EQ(m_nRefreshes, 1);
         m_pScene->SetUnits(c.nUnits == 3 ? 1 : 3, false);
@@ -66,7 +66,7 @@ TEST_F(UnitsPanelTest, TheBarStartsOnTheScenesUnitAndFollowsItWhileShown)
         Flush();
         m_pScene->SetUnits(c.nUnits, false);
         EXPECT_EQ(m_nRefreshes, 2);
-        UI()->SetPanelMode(0);
+        UI()->SetPanelMode(Number(PanelMode::None));
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(UnitsPanelTest, DoneGoesBackToTheAnalysisPalette)
     REQUIRE_DISPLAY();
     PrepareUnits();
     ASSERT_NE(Start(UnitsTool::TypeID), nullptr);
-    ASSERT_EQ(UI()->GetPanelMode(), 14);
+    ASSERT_EQ(UI()->GetPanelMode(), Number(PanelMode::Units));
     QPushButton* pDone = nullptr;
     for (QWidget* pPanel : UI()->GetPanelWidgets()) {
         if (auto* pButton = pPanel->findChild<QPushButton*>("UnitsDoneButton")) {
@@ -84,7 +84,7 @@ TEST_F(UnitsPanelTest, DoneGoesBackToTheAnalysisPalette)
     }
     ASSERT_NE(pDone, nullptr);
     pDone->click();
-    EXPECT_EQ(UI()->GetPanelMode(), 9);
+    EXPECT_EQ(UI()->GetPanelMode(), Number(PanelMode::AnalysisPalette));
     EXPECT_FALSE(m_pManager->HasActiveTool());
 }
 
