@@ -369,6 +369,10 @@ protected:
     // Whether a crossing triangle of one input lies in the plane of one of
     // the other's and overlaps it.
     bool InputsShareFacePlanes() const;
+    // For each segment of the intersection curves, whether its middle lies
+    // on a face of each input where the two faces lie in one plane (faces
+    // laid on each other or side by side in one plane): 1 there, 0 elsewhere.
+    std::vector<char> SegmentsOnSharedPlanes(const std::vector<Wm4::Segment3f>& vSegments) const;
     // Closed inputs without a crossing triangle: whether one lies inside
     // the other (a vertex of either inside the other).
     bool InputsNested() const;

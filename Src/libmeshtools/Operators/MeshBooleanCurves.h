@@ -2,6 +2,8 @@
 // The intersection curves of the boolean's inputs, shared by its loop
 // pairing (MeshBooleanLoops.cpp) and its refinement (MeshBooleanJoin.cpp).
 
+#include <array>
+#include <map>
 #include <vector>
 
 #include "wm4/Wm4Segment3.h"
@@ -16,8 +18,32 @@ unsigned ConnectIntersectionSegments(const std::vector<Wm4::Segment3f>& vSegment
 // The gap of every segment: its least distance to the segments of the other
 // curves (from the end points of each to the other), where that is below
 // fReach; FLT_MAX where no other curve comes that close, and for every
-// segment when there are fewer than two curves.
-std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach);
+// segment when there are fewer than two curves. With pMeasured, only pairs of
+// segments it marks (non-zero) are measured; the curves are still traced
+// through every segment.
+std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach,
+                                         const std::vector<char>* pMeasured = nullptr);
+
+// The segments of the intersection curves, looked up by cells of the reach:
+// each segment is listed in every cell its box, grown by the reach (and a
+// little more, for rounding), meets, so that a point's own cell lists every
+// segment within reach of it. Keeps pointers into the segments.
+class CurveSegmentCells
+{
+public:
+    CurveSegmentCells(const std::vector<Wm4::Segment3f>& vSegments, float fReach);
+
+    // Whether a segment lies within the reach of the point (its squared
+    // distance to the segment no more than the reach's square).
+    bool WithinReach(const Wm4::Vector3f& p) const;
+
+private:
+    long long Cell(float x) const;
+
+    float m_fReach;
+    std::map<std::array<long long, 3>, std::vector<const Wm4::Segment3f*>> m_Cells;
+    std::vector<const Wm4::Segment3f*> m_vEverywhere;
+};
 
 // The intersection curves of inputs that cross along two curves lying close
 // together, as taken at the first level that needed them: the triangles

@@ -674,6 +674,74 @@ bool MeshBoolean::InputsShareFacePlanes() const
     return false;
 }
 
+std::vector<char> MeshBoolean::SegmentsOnSharedPlanes(const std::vector<Wm4::Segment3f>& vSegments) const
+{
+    std::vector<char> vOnShared(vSegments.size(), 0);
+    if (!m_pTarget || !m_pTool || m_pTarget->GetMesh() == nullptr || m_pTool->GetMesh() == nullptr) {
+        return vOnShared;
+    }
+    const VFTriangleMesh& target = *m_pTarget->GetMesh();
+    const VFTriangleMesh& tool = *m_pTool->GetMesh();
+    IMeshOctree& targetOctree = m_pTarget->GetOctree();
+    IMeshOctree& toolOctree = m_pTool->GetOctree();
+    std::vector<unsigned> vTargetNear, vToolNear;
+    // The unit normals of the faces of one input that hold the point (within
+    // their on-surface tolerance).
+    auto facesHolding = [](const VFTriangleMesh& mesh, const std::vector<unsigned>& vNear, const Wm4::Vector3d& m,
+                           std::vector<Wm4::Vector3d>& vOut) {
+        vOut.clear();
+        for (unsigned t : vNear) {
+            if (!mesh.IsTriangle(t)) {
+                continue;
+            }
+            Wm4::Vector3d a[3];
+            mesh.GetTriVertices(t, a);
+            Wm4::Vector3d n = (a[1] - a[0]).Cross(a[2] - a[0]);
+            if (!(n.Normalize() > 0.0)) {
+                continue;
+            }
+            double dSize = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
+            }
+            const double dTolerance = OnSurfaceTolerance(a, dSize);
+            const Wm4::Triangle3d triangle(a[0], a[1], a[2]);
+            if (Wm4::DistVector3Triangle3d(m, triangle).GetSquared() <= dTolerance * dTolerance) {
+                vOut.push_back(n);
+            }
+        }
+    };
+    std::vector<Wm4::Vector3d> vTargetFaces, vToolFaces;
+    for (size_t i = 0; i < vSegments.size(); ++i) {
+        const Wm4::Vector3f c = vSegments[i].Origin;
+        const Wm4::Vector3d m(c[0], c[1], c[2]);
+        // A box a little larger than the rounding of the middle point.
+        float fPad = 1e-6f;
+        for (int k = 0; k < 3; ++k) {
+            fPad = std::max(fPad, 1e-5f * std::fabs(c[k]));
+        }
+        fPad = std::max(fPad, 1e-4f * vSegments[i].Extent);
+        const Wm4::AxisAlignedBox3f box(c[0] - fPad, c[0] + fPad, c[1] - fPad, c[1] + fPad, c[2] - fPad, c[2] + fPad);
+        vTargetNear.clear();
+        targetOctree.CollectTrianglesInBox(box, vTargetNear);
+        facesHolding(target, vTargetNear, m, vTargetFaces);
+        if (vTargetFaces.empty()) {
+            continue;
+        }
+        vToolNear.clear();
+        toolOctree.CollectTrianglesInBox(box, vToolNear);
+        facesHolding(tool, vToolNear, m, vToolFaces);
+        for (const Wm4::Vector3d& a : vTargetFaces) {
+            for (const Wm4::Vector3d& b : vToolFaces) {
+                if (std::fabs(a.Dot(b)) >= 1.0 - 1e-6) {
+                    vOnShared[i] = 1;
+                }
+            }
+        }
+    }
+    return vOnShared;
+}
+
 bool MeshBoolean::InitializeOperation(int nOperationType)
 {
     m_bOperationInitialized = false;

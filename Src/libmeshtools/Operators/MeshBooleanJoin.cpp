@@ -204,74 +204,6 @@ void SetUpSplitRefinement(MeshRefinement& refine, VFTriangleMesh& mesh, std::vec
     refine.SetSplitThinTrianglesAtLongestSide(true);
 }
 
-// The segments of the intersection curves, looked up by cells of the reach:
-// each segment is listed in every cell its box, grown by the reach, meets, so
-// that a point's own cell lists every segment within reach of it.
-class CurveSegmentCells
-{
-public:
-    CurveSegmentCells(const std::vector<Wm4::Segment3f>& vSegments, float fReach) : m_fReach(fReach)
-    {
-        for (const Wm4::Segment3f& segment : vSegments) {
-            const Wm4::Vector3f a = segment.GetNegEnd(), b = segment.GetPosEnd();
-            std::array<long long, 3> lo, hi;
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = Cell(std::min(a[k], b[k]) - fReach);
-                hi[k] = Cell(std::max(a[k], b[k]) + fReach);
-            }
-            // A segment far longer than the reach (along a coarse box's
-            // face) is listed apart instead: every point measures it.
-            const double dCells = (double)(hi[0] - lo[0] + 1) * (double)(hi[1] - lo[1] + 1) * (double)(hi[2] - lo[2] + 1);
-            if (!(dCells <= 512.0)) {
-                m_vEverywhere.push_back(&segment);
-                continue;
-            }
-            for (long long x = lo[0]; x <= hi[0]; ++x) {
-                for (long long y = lo[1]; y <= hi[1]; ++y) {
-                    for (long long z = lo[2]; z <= hi[2]; ++z) {
-                        m_Cells[{x, y, z}].push_back(&segment);
-                    }
-                }
-            }
-        }
-    }
-
-    bool WithinReach(const Wm4::Vector3f& p) const
-    {
-        const float fReach2 = m_fReach * m_fReach;
-        auto near = [&](const Wm4::Segment3f* pSeg) {
-            const float t = std::max(-pSeg->Extent, std::min(pSeg->Extent, (p - pSeg->Origin).Dot(pSeg->Direction)));
-            return (pSeg->Origin + pSeg->Direction * t - p).SquaredLength() <= fReach2;
-        };
-        for (const Wm4::Segment3f* pSeg : m_vEverywhere) {
-            if (near(pSeg)) {
-                return true;
-            }
-        }
-        auto it = m_Cells.find({Cell(p[0]), Cell(p[1]), Cell(p[2])});
-        if (it != m_Cells.end()) {
-            for (const Wm4::Segment3f* pSeg : it->second) {
-                if (near(pSeg)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-private:
-    // (Clamped, so that no coordinate gives a cell out of range.)
-    long long Cell(float x) const
-    {
-        const double c = std::floor((double)x / (double)m_fReach);
-        return c > -1e15 && c < 1e15 ? (long long)c : c >= 1e15 ? (long long)1e15 : (long long)-1e15;
-    }
-
-    float m_fReach;
-    std::map<std::array<long long, 3>, std::vector<const Wm4::Segment3f*>> m_Cells;
-    std::vector<const Wm4::Segment3f*> m_vEverywhere;
-};
-
 }  // namespace
 
 bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
@@ -435,7 +367,15 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         const std::vector<Wm4::Segment3f>* pSegments = m_pInputIntersection->m_pSegments.get();
         const float L = m_fTargetEdgeLength;
         if (pSegments != nullptr && pSegments->size() <= 4000 && L > 0.0f && std::isfinite(L)) {
-            const std::vector<float> vGaps = IntersectionCurveGaps(*pSegments, 3.0f * L);
+            // Where the inputs' faces lie in one plane (laid on each other,
+            // or side by side), the crossing runs along the shared face as
+            // many small curves close to each other, which are no crossing
+            // of two separate surfaces: gaps there are not measured.
+            std::vector<char> vMeasured = SegmentsOnSharedPlanes(*pSegments);
+            for (char& c : vMeasured) {
+                c = c != 0 ? 0 : 1;
+            }
+            const std::vector<float> vGaps = IntersectionCurveGaps(*pSegments, 3.0f * L, &vMeasured);
             const float fGap = vGaps.empty() ? FLT_MAX : *std::min_element(vGaps.begin(), vGaps.end());
             const float fEdge = fGap / 3.0f;
             const double dWhole =

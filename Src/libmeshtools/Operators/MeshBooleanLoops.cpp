@@ -21,7 +21,6 @@
 #include "mesh_processing/BorderEdgeCurveSet.h"
 #include "mesh_processing/MeshBoundaryMerge.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
-#include "mesh_processing/NullBlockData.h"
 #include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "mesh_processing/SimpleHoleFiller.h"
@@ -29,43 +28,131 @@
 
 namespace xgm {
 
-// One block per loop vertex: the index of the other mesh's loop that holds
-// the vertex's nearest loop vertex. Each block writes only its own vote.
-class MB_FindNearestLoopPerVertex_Job : public ISimpleBlockJob
+namespace {
+
+// The loop vertices of one working mesh in a k-d tree (the median point of
+// each range splits it along the range's widest axis), for the nearest one
+// to a point. Ties in distance go to the earlier loop, as a scan of the
+// loops in order would give them.
+class LoopVertexTree
 {
 public:
-    unsigned NumBlocks() override { return (unsigned)m_pLoop->size(); }
-    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<NullBlockData>(); }
-    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    LoopVertexTree(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops)
     {
-        Wm4::Vector3f p;
-        m_pMesh->GetVertex((*m_pLoop)[nBlock], p);
-        float fBest = FLT_MAX;
-        unsigned nBest = 0;
-        bool bFound = false;
-        for (size_t l = 0; l < m_pOtherLoops->size(); ++l) {
-            for (unsigned v : (*m_pOtherLoops)[l]) {
-                Wm4::Vector3f q;
-                m_pOtherMesh->GetVertex(v, q);
-                const float d = (q - p).SquaredLength();
-                if (!bFound || d < fBest) {
-                    fBest = d;
-                    nBest = (unsigned)l;
-                    bFound = true;
+        // (Points off the number line, from a broken input, are left out:
+        // no distance to them is less than another.)
+        for (size_t l = 0; l < vLoops.size(); ++l) {
+            for (unsigned v : vLoops[l]) {
+                Item item;
+                mesh.GetVertex(v, item.p);
+                item.nLoop = (unsigned)l;
+                if (std::isfinite(item.p[0]) && std::isfinite(item.p[1]) && std::isfinite(item.p[2])) {
+                    m_vItems.push_back(item);
                 }
             }
         }
-        (*m_pVotes)[nBlock] = bFound ? nBest : 0;
+        m_vAxis.assign(m_vItems.size(), 0);
+        Build(0, m_vItems.size());
     }
 
-    const VFTriangleMesh* m_pMesh = nullptr;
-    const std::vector<unsigned>* m_pLoop = nullptr;
-    const VFTriangleMesh* m_pOtherMesh = nullptr;
-    const std::vector<std::vector<unsigned>>* m_pOtherLoops = nullptr;
-    std::vector<unsigned>* m_pVotes = nullptr;
+    // The loop holding the nearest loop vertex; false without any.
+    bool Nearest(const Wm4::Vector3f& p, unsigned& nLoop) const
+    {
+        if (m_vItems.empty()) {
+            return false;
+        }
+        float fBest = FLT_MAX;
+        unsigned nBest = 0;
+        bool bFound = false;
+        Search(0, m_vItems.size(), p, fBest, nBest, bFound);
+        nLoop = nBest;
+        return bFound;
+    }
+
+private:
+    struct Item
+    {
+        Wm4::Vector3f p;
+        unsigned nLoop;
+    };
+
+    void Build(size_t nLo, size_t nHi)
+    {
+        while (nHi - nLo > 1) {
+            Wm4::Vector3f vMin = m_vItems[nLo].p, vMax = m_vItems[nLo].p;
+            for (size_t i = nLo + 1; i < nHi; ++i) {
+                for (int k = 0; k < 3; ++k) {
+                    vMin[k] = std::min(vMin[k], m_vItems[i].p[k]);
+                    vMax[k] = std::max(vMax[k], m_vItems[i].p[k]);
+                }
+            }
+            int nAxis = 0;
+            for (int k = 1; k < 3; ++k) {
+                if (vMax[k] - vMin[k] > vMax[nAxis] - vMin[nAxis]) {
+                    nAxis = k;
+                }
+            }
+            const size_t nMid = nLo + (nHi - nLo) / 2;
+            std::nth_element(m_vItems.begin() + (std::ptrdiff_t)nLo, m_vItems.begin() + (std::ptrdiff_t)nMid,
+                             m_vItems.begin() + (std::ptrdiff_t)nHi,
+                             [nAxis](const Item& a, const Item& b) { return a.p[nAxis] < b.p[nAxis]; });
+            m_vAxis[nMid] = (unsigned char)nAxis;
+            Build(nLo, nMid);
+            nLo = nMid + 1;
+        }
+    }
+
+    void Search(size_t nLo, size_t nHi, const Wm4::Vector3f& p, float& fBest, unsigned& nBest, bool& bFound) const
+    {
+        while (nHi > nLo) {
+            const size_t nMid = nLo + (nHi - nLo) / 2;
+            const Item& item = m_vItems[nMid];
+            // The distance as the scan measured it, so that ties are ties.
+            const float d = (item.p - p).SquaredLength();
+            if (!bFound || d < fBest || (d == fBest && item.nLoop < nBest)) {
+                fBest = d;
+                nBest = item.nLoop;
+                bFound = true;
+            }
+            if (nHi - nLo == 1) {
+                return;
+            }
+            const int nAxis = m_vAxis[nMid];
+            const double dOffset = (double)p[nAxis] - (double)item.p[nAxis];
+            const bool bLowFirst = dOffset < 0.0;
+            const size_t nNearLo = bLowFirst ? nLo : nMid + 1, nNearHi = bLowFirst ? nMid : nHi;
+            const size_t nFarLo = bLowFirst ? nMid + 1 : nLo, nFarHi = bLowFirst ? nHi : nMid;
+            Search(nNearLo, nNearHi, p, fBest, nBest, bFound);
+            // The far side only where a point there could come as near (or
+            // tie) beyond the rounding of the measured distances.
+            if (!(dOffset * dOffset * (1.0 - 1e-5) <= (double)fBest)) {
+                return;
+            }
+            nLo = nFarLo;
+            nHi = nFarHi;
+        }
+    }
+
+    std::vector<Item> m_vItems;
+    std::vector<unsigned char> m_vAxis;
 };
 
-namespace {
+// For each vertex of each loop, the other mesh's loop that holds its nearest
+// loop vertex (0 where the other mesh has none).
+void VoteNearestLoops(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops,
+                      const LoopVertexTree& other, std::vector<std::vector<unsigned>>& vVotes)
+{
+    vVotes.assign(vLoops.size(), {});
+    for (size_t l = 0; l < vLoops.size(); ++l) {
+        vVotes[l].assign(vLoops[l].size(), 0);
+        for (size_t k = 0; k < vLoops[l].size(); ++k) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(vLoops[l][k], p);
+            unsigned nLoop = 0;
+            vVotes[l][k] = other.Nearest(p, nLoop) ? nLoop : 0;
+        }
+    }
+}
 
 unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
 {
@@ -162,19 +249,37 @@ float SquaredDistanceToSegments(const Wm4::Vector3f& p, const std::vector<Wm4::S
     return fBest;
 }
 
-// The triangles edge-connected to the loop's triangles, when they are at
-// most nMaxTriangles, hold no vertex of another of the loops and lie within
-// fReach of the segments; empty otherwise.
-std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops,
-                                   size_t nLoop, const std::vector<Wm4::Segment3f>& vSegments, float fReach,
-                                   size_t nMaxTriangles)
+// The loop each vertex of the loops lies on: kNoLoop for none, kSeveralLoops
+// for a vertex on more than one.
+constexpr int kNoLoop = -1, kSeveralLoops = -2;
+
+std::vector<int> LoopOfVertex(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops)
 {
-    std::set<unsigned> otherLoopVertices;
+    std::vector<int> vOwner(mesh.GetMaxVertexID(), kNoLoop);
     for (size_t i = 0; i < vLoops.size(); ++i) {
-        if (i != nLoop) {
-            otherLoopVertices.insert(vLoops[i].begin(), vLoops[i].end());
+        for (unsigned v : vLoops[i]) {
+            if (v >= vOwner.size()) {
+                vOwner.resize((size_t)v + 1, kNoLoop);
+            }
+            int& nOwner = vOwner[v];
+            nOwner = nOwner == kNoLoop || nOwner == (int)i ? (int)i : kSeveralLoops;
         }
     }
+    return vOwner;
+}
+
+// The triangles edge-connected to the loop's triangles, when they are at
+// most nMaxTriangles, hold no vertex of another of the loops (vOwner, from
+// LoopOfVertex) and lie within the cells' reach of the segments; empty
+// otherwise.
+std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops,
+                                   const std::vector<int>& vOwner, size_t nLoop, const CurveSegmentCells& cells,
+                                   size_t nMaxTriangles)
+{
+    auto onOtherLoop = [&](unsigned v) {
+        const int nOwner = v < vOwner.size() ? vOwner[v] : kNoLoop;
+        return nOwner != kNoLoop && nOwner != (int)nLoop;
+    };
     std::set<unsigned> region;
     std::vector<unsigned> vStack, vTris;
     for (unsigned v : vLoops[nLoop]) {
@@ -185,7 +290,6 @@ std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector
             }
         }
     }
-    const float fReach2 = fReach * fReach;
     std::set<unsigned> checked;
     while (!vStack.empty()) {
         if (region.size() > nMaxTriangles) {
@@ -200,7 +304,7 @@ std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector
             }
             Wm4::Vector3f p;
             mesh.GetVertex(pTri[j], p);
-            if (otherLoopVertices.count(pTri[j]) != 0 || SquaredDistanceToSegments(p, vSegments) > fReach2) {
+            if (onOtherLoop(pTri[j]) || !cells.WithinReach(p)) {
                 return {};
             }
         }
@@ -217,12 +321,70 @@ std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector
 
 }  // namespace
 
+CurveSegmentCells::CurveSegmentCells(const std::vector<Wm4::Segment3f>& vSegments, float fReach) : m_fReach(fReach)
+{
+    const float fGrow = fReach * 1.001f;
+    for (const Wm4::Segment3f& segment : vSegments) {
+        const Wm4::Vector3f a = segment.GetNegEnd(), b = segment.GetPosEnd();
+        std::array<long long, 3> lo, hi;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = Cell(std::min(a[k], b[k]) - fGrow);
+            hi[k] = Cell(std::max(a[k], b[k]) + fGrow);
+        }
+        // A segment far longer than the reach (along a coarse box's face)
+        // is listed apart instead: every point measures it.
+        const double dCells = (double)(hi[0] - lo[0] + 1) * (double)(hi[1] - lo[1] + 1) * (double)(hi[2] - lo[2] + 1);
+        if (!(dCells <= 512.0)) {
+            m_vEverywhere.push_back(&segment);
+            continue;
+        }
+        for (long long x = lo[0]; x <= hi[0]; ++x) {
+            for (long long y = lo[1]; y <= hi[1]; ++y) {
+                for (long long z = lo[2]; z <= hi[2]; ++z) {
+                    m_Cells[{x, y, z}].push_back(&segment);
+                }
+            }
+        }
+    }
+}
+
+bool CurveSegmentCells::WithinReach(const Wm4::Vector3f& p) const
+{
+    const float fReach2 = m_fReach * m_fReach;
+    auto near = [&](const Wm4::Segment3f* pSeg) {
+        const float t = std::max(-pSeg->Extent, std::min(pSeg->Extent, (p - pSeg->Origin).Dot(pSeg->Direction)));
+        return (pSeg->Origin + pSeg->Direction * t - p).SquaredLength() <= fReach2;
+    };
+    for (const Wm4::Segment3f* pSeg : m_vEverywhere) {
+        if (near(pSeg)) {
+            return true;
+        }
+    }
+    auto it = m_Cells.find({Cell(p[0]), Cell(p[1]), Cell(p[2])});
+    if (it != m_Cells.end()) {
+        for (const Wm4::Segment3f* pSeg : it->second) {
+            if (near(pSeg)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+long long CurveSegmentCells::Cell(float x) const
+{
+    // (Clamped, so that no coordinate gives a cell out of range.)
+    const double c = std::floor((double)x / (double)m_fReach);
+    return c > -1e15 && c < 1e15 ? (long long)c : c >= 1e15 ? (long long)1e15 : (long long)-1e15;
+}
+
 unsigned ConnectIntersectionSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
 {
     return ConnectSegments(vSegments, vCurve);
 }
 
-std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach)
+std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach,
+                                         const std::vector<char>* pMeasured)
 {
     const size_t n = vSegments.size();
     std::vector<float> vGap(n, FLT_MAX);
@@ -258,12 +420,16 @@ std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSeg
         return vLo[a][nAxis] < vLo[b][nAxis] || (vLo[a][nAxis] == vLo[b][nAxis] && a < b);
     });
     const float fReach2 = fReach * fReach;
+    auto measured = [pMeasured](unsigned i) { return pMeasured == nullptr || (i < pMeasured->size() && (*pMeasured)[i] != 0); };
     for (size_t k = 0; k < n; ++k) {
         const unsigned i = vOrder[k];
+        if (!measured(i)) {
+            continue;
+        }
         const float fEnd = vHi[i][nAxis] + fReach;
         for (size_t m = k + 1; m < n && vLo[vOrder[m]][nAxis] <= fEnd; ++m) {
             const unsigned j = vOrder[m];
-            if (vCurve[i] == vCurve[j]) {
+            if (vCurve[i] == vCurve[j] || !measured(j)) {
                 continue;
             }
             bool bApart = false;
@@ -325,6 +491,7 @@ void MeshBoolean::DropCutIslands()
     // The band reaches out from the curve by about the crossing triangles'
     // size, refined to the level's edge.
     const float fReach = 3.0f * m_fTargetEdgeLength;
+    std::unique_ptr<CurveSegmentCells> pCells;
     auto dropSide = [&](VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vLayers,
                         std::vector<std::vector<unsigned>>& vLoops, MeshChangeTracker* pTracker) {
         DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] %d loops beside %d curves\n", (int)vLoops.size(), (int)nCurves);
@@ -339,11 +506,15 @@ void MeshBoolean::DropCutIslands()
         std::sort(vOrder.begin(), vOrder.end());
         std::vector<bool> vDrop(vLoops.size(), false);
         size_t nLeft = vLoops.size();
+        const std::vector<int> vOwner = LoopOfVertex(mesh, vLoops);
+        if (!pCells) {
+            pCells = std::make_unique<CurveSegmentCells>(vSegments, fReach);
+        }
         for (const auto& entry : vOrder) {
             if (nLeft <= nCurves) {
                 break;
             }
-            const std::vector<unsigned> vIsland = IslandOfLoop(mesh, vLoops, entry.second, vSegments, fReach, 5000);
+            const std::vector<unsigned> vIsland = IslandOfLoop(mesh, vLoops, vOwner, entry.second, *pCells, 5000);
             if (vIsland.empty()) {
                 continue;
             }
@@ -485,19 +656,9 @@ void MeshBoolean::FindNearestLoopPerVertex(const VFTriangleMesh& mesh, const std
                                            const std::vector<std::vector<unsigned>>& vOtherLoops,
                                            std::vector<unsigned>& vVotes)
 {
-    vVotes.assign(vLoop.size(), 0);
-    MB_FindNearestLoopPerVertex_Job job;
-    job.m_pMesh = &mesh;
-    job.m_pLoop = &vLoop;
-    job.m_pOtherMesh = &otherMesh;
-    job.m_pOtherLoops = &vOtherLoops;
-    job.m_pVotes = &vVotes;
-    if (m_pJobManager != nullptr) {
-        m_pJobManager->RunJob(&job, nullptr);
-    } else {
-        TrivialParallelJobManager local;
-        local.RunJob(&job, nullptr);
-    }
+    std::vector<std::vector<unsigned>> vAll;
+    VoteNearestLoops(mesh, {vLoop}, LoopVertexTree(otherMesh, vOtherLoops), vAll);
+    vVotes = vAll[0];
 }
 
 bool MeshBoolean::FindBestPairCorrespondences(const std::vector<std::vector<unsigned>>& vVotes1,
@@ -634,13 +795,9 @@ int MeshBoolean::FindJoinLoopPairs()
         return LoopCountsTooDifferent;
     }
 
-    std::vector<std::vector<unsigned>> vToolVotes(nTool), vTargetVotes(nTarget);
-    for (size_t i = 0; i < nTool; ++i) {
-        FindNearestLoopPerVertex(m_ToolMesh, m_ToolLoops[i], m_TargetMesh, m_TargetLoops, vToolVotes[i]);
-    }
-    for (size_t i = 0; i < nTarget; ++i) {
-        FindNearestLoopPerVertex(m_TargetMesh, m_TargetLoops[i], m_ToolMesh, m_ToolLoops, vTargetVotes[i]);
-    }
+    std::vector<std::vector<unsigned>> vToolVotes, vTargetVotes;
+    VoteNearestLoops(m_ToolMesh, m_ToolLoops, LoopVertexTree(m_TargetMesh, m_TargetLoops), vToolVotes);
+    VoteNearestLoops(m_TargetMesh, m_TargetLoops, LoopVertexTree(m_ToolMesh, m_ToolLoops), vTargetVotes);
     std::vector<std::pair<unsigned, unsigned>> vPairs;
     if (!FindBestPairCorrespondences(vTargetVotes, vToolVotes, vPairs)) {
         DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] FindBestPairCorrespondences failed internally (bOK = "

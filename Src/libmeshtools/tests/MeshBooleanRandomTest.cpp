@@ -521,4 +521,52 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
 
 INSTANTIATE_TEST_SUITE_P(Halves, MeshBooleanRandomTest, ::testing::Values(0, 1));
 
+// Pairs of seed 1 whose faces lie on each other in one plane (a prism and a
+// fan cylinder, a box and a prism or cylinder, touching at a face or sharing
+// the bottom plane): the crossing runs along the shared faces as many small
+// loops a fraction of the level's edge apart. Those are not two surfaces
+// crossing close together, and each level keeps its own edge there; taken
+// for close curves, the level edge came down to a tenth and less, each level
+// refined 120,000-260,000 triangles and paired up to a thousand loops (up to
+// a minute a pair in the optimised build) only to end in the same refusal.
+// Each pair is still refused with its reason and nothing changed.
+TEST(MeshBooleanRandomPairTest, FacesLaidOnEachOtherKeepTheLevelsEdge)
+{
+    xgm::DebugOutputCapture quiet;
+    struct Case
+    {
+        unsigned nIndex;
+        const char* pReason;
+    };
+    const Case kCases[] = {{8, "only touch"}, {52, "only touch"}, {224, "only touch"}, {60, "faces in one plane"}};
+    for (const Case& c : kCases) {
+        const PairDraw d = DrawPair(1, c.nIndex);
+        auto pTarget = std::make_shared<xgm::GSurface>();
+        auto pTool = std::make_shared<xgm::GSurface>();
+        boolsolids::AddToMesh(*pTarget->GetMesh(), d.target.solid, d.targetPlacement);
+        boolsolids::AddToMesh(*pTool->GetMesh(), d.tool.solid, d.toolPlacement);
+        const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+        MeshBoolean op;
+        op.SetOperationType(d.nOperation);
+        op.SetPreserveGroupBoundaryEdges(true);
+        op.SetPostReduce(true);
+        op.SetSolutionType(1);
+        op.SetMaxRefineDepth(2);
+        op.SetPreviewIterations(2);
+        op.SetUseIntersectionCurves(false);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        op.SetFastPreview(true);
+        op.SetTrackChanges(true);
+        xgm::MeshChange change;
+        const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+        EXPECT_FALSE(bOK) << "index " << c.nIndex << ": " << d.Describe();
+        EXPECT_EQ(booltest::RefusalReason(op), c.pReason) << "index " << c.nIndex << ": " << d.Describe();
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore) << "index " << c.nIndex;
+        // Some 12,000-15,000 triangles a level at the level's own edge.
+        EXPECT_LT(op.GetRefinedRegionTriangles(), 30000.0 * op.GetLevelsTried())
+            << "index " << c.nIndex << ": " << d.Describe() << ", " << op.GetLevelsTried() << " levels";
+    }
+}
+
 }  // namespace

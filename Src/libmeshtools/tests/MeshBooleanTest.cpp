@@ -1144,6 +1144,34 @@ TEST(MeshBooleanScheduleTest, CurveGapsMatchEveryPairMeasured)
                 EXPECT_EQ(vGaps[i], FLT_MAX) << "seed " << nSeed << " segment " << i;
             }
         }
+        // Only the marked segments measured (those on faces laid on each
+        // other are left out): an unmarked one has no gap and gives none to
+        // the others, and a curve is still one curve through its unmarked
+        // segments.
+        std::bernoulli_distribution marked(0.6);
+        std::vector<char> vMeasured(vSegments.size());
+        for (char& c : vMeasured) {
+            c = marked(rng) ? 1 : 0;
+        }
+        const std::vector<float> vMasked = xgm::IntersectionCurveGaps(vSegments, fReach, &vMeasured);
+        ASSERT_EQ(vMasked.size(), vSegments.size());
+        for (size_t i = 0; i < vSegments.size(); ++i) {
+            double dBest = DBL_MAX;
+            for (size_t j = 0; j < vSegments.size() && vMeasured[i] != 0; ++j) {
+                if (vCurve[j] == vCurve[i] || vMeasured[j] == 0) {
+                    continue;
+                }
+                dBest = std::min({dBest, distance(vEnds[i].first, vEnds[j].first, vEnds[j].second),
+                                  distance(vEnds[i].second, vEnds[j].first, vEnds[j].second),
+                                  distance(vEnds[j].first, vEnds[i].first, vEnds[i].second),
+                                  distance(vEnds[j].second, vEnds[i].first, vEnds[i].second)});
+            }
+            if (dBest < fReach - 1e-3) {
+                EXPECT_NEAR(vMasked[i], dBest, 1e-4 * (1.0 + dBest)) << "seed " << nSeed << " segment " << i;
+            } else if (dBest > fReach + 1e-3) {
+                EXPECT_EQ(vMasked[i], FLT_MAX) << "seed " << nSeed << " segment " << i;
+            }
+        }
     }
 }
 
@@ -1306,6 +1334,68 @@ TEST(MeshBooleanLoopTest, OneLoopEachIsPairedWithoutVotingEvenFarApart)
     EXPECT_EQ(op.FindJoinLoopPairs(), MeshBoolean::AllLoopsPaired);
     EXPECT_EQ(op.GetMerge().NumPairs(), 1u);
     EXPECT_TRUE(op.GetUnmatchedTargetLoops().empty());
+}
+
+// Each loop vertex votes for the other side's loop holding its nearest loop
+// vertex, against a scan of every vertex of every loop: loops of a few to a
+// few hundred points on a coarse grid, so that many distances tie (the
+// earlier loop takes them), with vertices shared by two loops and points far
+// from all others.
+TEST(MeshBooleanLoopTest, VotesGoToTheLoopOfTheNearestLoopVertexAsAScanFindsIt)
+{
+    for (unsigned nSeed = 1; nSeed <= 30; ++nSeed) {
+        std::mt19937 rng(nSeed);
+        std::uniform_int_distribution<int> grid(-6, 6), loops(1, 12), size(1, 300);
+        const float fStep = nSeed % 3 == 0 ? 0.37f : 1.0f;
+        auto makeSide = [&](xgm::VFTriangleMesh& mesh, std::vector<std::vector<unsigned>>& vLoops) {
+            const int nLoops = loops(rng);
+            for (int l = 0; l < nLoops; ++l) {
+                std::vector<unsigned> vLoop;
+                const int n = size(rng) / (l % 3 + 1);
+                for (int i = 0; i < n; ++i) {
+                    if (l > 0 && i % 17 == 5 && !vLoops[l - 1].empty()) {
+                        // A vertex of the loop before.
+                        vLoop.push_back(vLoops[l - 1][(size_t)i % vLoops[l - 1].size()]);
+                        continue;
+                    }
+                    const float fFar = i % 41 == 40 ? 1000.0f : 0.0f;
+                    vLoop.push_back(mesh.AppendVertex(
+                        V3(fStep * grid(rng) + fFar, fStep * grid(rng), fStep * grid(rng) * (nSeed % 2 == 0 ? 0 : 1))));
+                }
+                vLoops.push_back(vLoop);
+            }
+        };
+        xgm::VFTriangleMesh mesh, other;
+        std::vector<std::vector<unsigned>> vLoops, vOtherLoops;
+        makeSide(mesh, vLoops);
+        makeSide(other, vOtherLoops);
+        MeshBoolean op;
+        for (size_t l = 0; l < vLoops.size(); ++l) {
+            std::vector<unsigned> vVotes;
+            op.FindNearestLoopPerVertex(mesh, vLoops[l], other, vOtherLoops, vVotes);
+            ASSERT_EQ(vVotes.size(), vLoops[l].size());
+            for (size_t k = 0; k < vLoops[l].size(); ++k) {
+                V3 p;
+                mesh.GetVertex(vLoops[l][k], p);
+                float fBest = FLT_MAX;
+                unsigned nBest = 0;
+                bool bFound = false;
+                for (size_t m = 0; m < vOtherLoops.size(); ++m) {
+                    for (unsigned v : vOtherLoops[m]) {
+                        V3 q;
+                        other.GetVertex(v, q);
+                        const float d = (q - p).SquaredLength();
+                        if (!bFound || d < fBest) {
+                            fBest = d;
+                            nBest = (unsigned)m;
+                            bFound = true;
+                        }
+                    }
+                }
+                EXPECT_EQ(vVotes[k], nBest) << "seed " << nSeed << " loop " << l << " vertex " << k;
+            }
+        }
+    }
 }
 
 TEST(MeshBooleanLoopTest, ScoresCountBothDirectionsAndTiesGoToTheLargerIndices)
