@@ -25,6 +25,7 @@
 #include "AnalysisTools/ThicknessAnalysisTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "Operators/MeshThicknessAnalysis.h"
 #include "Operators/ThicknessDefect.h"
 #include "QuietMonitor.h"
@@ -446,7 +447,7 @@ class ThicknessAnalysisToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rig.RegisterBuilder(63, std::make_shared<fc::ThicknessAnalysisToolBuilder>());
+        rig.RegisterBuilder(fc::ToolTypeId::ThicknessAnalysis, std::make_shared<fc::ThicknessAnalysisToolBuilder>());
         const int n[3] = {4, 4, 1};
         pPlate = std::make_shared<fc::MeshSO>();
         pPlate->SetSurface(Plate(0.5f, n));
@@ -458,7 +459,7 @@ protected:
     std::shared_ptr<fc::ThicknessAnalysisTool> Start()
     {
         auto pTool = std::dynamic_pointer_cast<fc::ThicknessAnalysisTool>(
-            rig.pManager->ActivateTool(63, rig.pScene->GetSelection(), nullptr, nullptr, false));
+            rig.pManager->ActivateTool(fc::ToolTypeId::ThicknessAnalysis, rig.pScene->GetSelection(), nullptr, nullptr, false));
         if (pTool != nullptr && !pTool->IsUpdated()) pTool->Update();
         return pTool;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Core/ToolBuilderRules.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "SceneGraph/DecalSO.h"
 #include "SceneGraph/PivotSO.h"
@@ -179,7 +180,7 @@ TEST(ShellToolBuilderTest, ASummaryThatPassesWithAWrongObjectBuildsNoTool)
 {
     ShellRig rig;
     auto pBuilder = std::make_shared<MakeSolidShapedBuilder>();
-    rig.RegisterBuilder(47, pBuilder);
+    rig.RegisterBuilder(ToolTypeId::MakeSolid, pBuilder);
     const auto pMesh = rig.AddSelected(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)));
     const auto pPivot = std::make_shared<PivotSO>();
     rig.pScene->AddSceneObject(pPivot, false);
@@ -188,14 +189,14 @@ TEST(ShellToolBuilderTest, ASummaryThatPassesWithAWrongObjectBuildsNoTool)
     const ToolManager::ObjectList vSelected = rig.pScene->GetSelection();
     ASSERT_EQ(vSelected.size(), 2u);
     EXPECT_TRUE(pBuilder->CanBuild(rig.pManager->MakeSelectionSummary(&vSelected)));
-    EXPECT_EQ(rig.pManager->ActivateTool(47, vSelected, nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(rig.pManager->ActivateTool(ToolTypeId::MakeSolid, vSelected, nullptr, nullptr, false), nullptr);
     EXPECT_EQ(pBuilder->nMade, 0);
     EXPECT_EQ(rig.Stack(), "");
 
     // One mesh alone builds, and the tool holds it until it is shut down.
     rig.pScene->ClearSelection();
     rig.pScene->SelectObject(pMesh, false, false);
-    ASSERT_NE(rig.pManager->ActivateTool(47, rig.pScene->GetSelection(), nullptr, nullptr, false), nullptr);
+    ASSERT_NE(rig.pManager->ActivateTool(ToolTypeId::MakeSolid, rig.pScene->GetSelection(), nullptr, nullptr, false), nullptr);
     EXPECT_EQ(pBuilder->nMade, 1);
     EXPECT_NE(pMesh->GetOwner(), nullptr);
     rig.pManager->CancelActiveTool();

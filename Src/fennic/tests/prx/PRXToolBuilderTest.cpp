@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/ToolBuilder.h"
+#include "Core/ToolTypeIds.h"
 #include "PrintTestPrinters.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
@@ -30,7 +31,7 @@ TEST_F(PRXToolBuilderTest, TheMeshObjectsGivenBecomeThePrintObjects)
     builder.Build(pTool, nullptr, {pA, pPivot, pB});
     const auto pPrint = std::dynamic_pointer_cast<PRXTool>(pTool);
     ASSERT_NE(pPrint, nullptr);
-    EXPECT_EQ(pPrint->GetType(), 504);
+    EXPECT_EQ(pPrint->GetType(), fc::ToolTypeId::PrintPreview);
     EXPECT_EQ(pPrint->GetPrintObjects(), (std::vector<std::shared_ptr<fc::MeshSO>>{pA, pB}));
 }
 

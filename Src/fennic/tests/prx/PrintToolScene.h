@@ -13,6 +13,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "PrintTestPrinters.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -85,8 +86,8 @@ protected:
         m_pContext = std::make_shared<fc::MeshToolsContext>();
         m_pContext->Initialize();
         Scene().SetUnits(3, false);
-        Manager()->GetToolRegistry()->ReserveID(504);
-        Manager()->GetToolRegistry()->RegisterBuilder(504, std::make_shared<PRXToolBuilder>());
+        Manager()->GetToolRegistry()->ReserveID(fc::ToolTypeId::PrintPreview);
+        Manager()->GetToolRegistry()->RegisterBuilder(fc::ToolTypeId::PrintPreview, std::make_shared<PRXToolBuilder>());
         InitializePrinterBed();
     }
     void TearDown() override
@@ -113,7 +114,7 @@ protected:
         History()->Clear();
         History()->PushInteractionGuard();
         const fc::ToolManager::ObjectList vObjects = Scene().GetObjects();
-        return std::dynamic_pointer_cast<PRXTool>(Manager()->ActivateTool(504, vObjects, nullptr, nullptr, true));
+        return std::dynamic_pointer_cast<PRXTool>(Manager()->ActivateTool(fc::ToolTypeId::PrintPreview, vObjects, nullptr, nullptr, true));
     }
 
     std::shared_ptr<fc::MeshToolsContext> m_pContext;

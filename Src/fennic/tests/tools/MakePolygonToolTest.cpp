@@ -12,6 +12,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "ShellTestKit.h"
@@ -310,7 +311,7 @@ TEST(MakePolygonToolTest, HistoryNodesDescribeTheToolAndCarryTheTriangles)
     auto pTool = std::make_shared<fc::MakePolygonTool>();
     PolygonMakerActivationChangedHistoryNode(false, {7, 9}).Apply(pTool, false);
     EXPECT_EQ((std::set<int>{7, 9}), pTool->GetSelectedTriangles());
-    EXPECT_EQ(30, pTool->GetType());
+    EXPECT_EQ(fc::ToolTypeId::MakePolygon, pTool->GetType());
     EXPECT_EQ("MakePolygon", pTool->GetTypeName());
     EXPECT_EQ(8, pTool->GetAcceptAction());
     EXPECT_EQ(4, pTool->GetCancelAction());

@@ -16,6 +16,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "FakeSlicer.h"
 #include "SceneTestUtil.h"
 #include "ShellTestKit.h"
@@ -104,7 +105,7 @@ TEST(MakeSlicesTool, TheRequestCarriesTheDirectionsMethodAndStockDepth)
     MakeRig rig;
     const auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 505);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::MakeSlices);
     EXPECT_EQ(pTool->GetTypeName(), "Make");
     EXPECT_TRUE(pTool->IsTransient());
     EXPECT_EQ(pTool->GetAcceptAction(), 8);

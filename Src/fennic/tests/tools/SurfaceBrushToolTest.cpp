@@ -18,6 +18,7 @@
 #include "Brushes/StandardBrushOpsUV.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
@@ -113,7 +114,7 @@ TEST(SurfaceBrushToolBuilderTest, BuildsForExactlyOneSelectedObjectWhenNoToolOrA
     ASSERT_NE(pBrush, nullptr);
     EXPECT_EQ(pBrush->GetTargetSO(), pSphere);
     EXPECT_EQ(pBrush->GetTypeName(), "SurfBrush");
-    EXPECT_EQ(pBrush->GetType(), 32);
+    EXPECT_EQ(pBrush->GetType(), ToolTypeId::SurfaceBrush);
     EXPECT_TRUE(pBrush->IsTransient());
     pBrush->Shutdown();
 }

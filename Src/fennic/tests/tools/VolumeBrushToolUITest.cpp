@@ -16,6 +16,7 @@
 #include "Brushes/StandardBrushOps3D.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "StrokeBandTestUtil.h"
@@ -76,7 +77,7 @@ protected:
         m_pShared->SetSymmetryRotation(Wm4::Matrix3f::IDENTITY);
         Frame();
         m_pTool = std::dynamic_pointer_cast<VolumeBrushTool>(
-            m_pManager->ActivateTool(34, {m_pSphere}, nullptr, nullptr, false));
+            m_pManager->ActivateTool(ToolTypeId::VolumeBrush, {m_pSphere}, nullptr, nullptr, false));
         ASSERT_NE(m_pTool, nullptr);
         m_pTool->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
         m_pTool->SetEnableRefinement(false);
@@ -127,7 +128,7 @@ protected:
         m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(test::MakeDenseSphere(), nullptr, true));
         MainScene()->AddSceneObject(m_pSphere, true);
         m_pTool = std::dynamic_pointer_cast<VolumeBrushTool>(
-            m_pManager->ActivateTool(34, {m_pSphere}, nullptr, nullptr, false));
+            m_pManager->ActivateTool(ToolTypeId::VolumeBrush, {m_pSphere}, nullptr, nullptr, false));
         ASSERT_NE(m_pTool, nullptr);
         m_pTool->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
         m_pTool->SetEnableRefinement(false);

@@ -12,6 +12,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "FennicTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
@@ -129,7 +130,7 @@ TEST(CreatePivotToolTest, TheToolIsTransientWithoutAcceptAndStartsFromItsDefault
     CreatePivotToolBuilder builder;
     EXPECT_FALSE(builder.UsesAcceptCancel());
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.pTool->GetType(), 506);
+    EXPECT_EQ(rig.pTool->GetType(), ToolTypeId::CreatePivot);
     EXPECT_EQ(rig.pTool->GetTypeName(), "CreatePivot");
     EXPECT_TRUE(rig.pTool->IsTransient());
     rig.pTool->SetLinkToTarget(true);

@@ -20,6 +20,7 @@
 #include "Core/ToolBuilderRules.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/MeshSO.h"
@@ -393,8 +394,8 @@ TEST_F(ToolRegistrationTest, ToolsWithoutARendererOfTheirOwnGetTheDefaultOne)
 TEST_F(ToolRegistrationTest, AnIdReservedTwiceIsReportedAndTheLaterBuilderWins)
 {
     auto pFirst = std::make_shared<FakeBuilder>(false);
-    ASSERT_TRUE(m_Fennic.Registry().ReserveID(45));
-    ASSERT_TRUE(m_Fennic.Registry().RegisterBuilder(45, pFirst));
+    ASSERT_TRUE(m_Fennic.Registry().ReserveID(ToolTypeId::AlignSO));
+    ASSERT_TRUE(m_Fennic.Registry().RegisterBuilder(ToolTypeId::AlignSO, pFirst));
     std::weak_ptr<ToolBuilder> pFirstWeak = pFirst;
     pFirst.reset();
 
@@ -419,11 +420,11 @@ TEST_F(ToolRegistrationTest, ThePrintToolCanBeActivatedOnlyInThePrintPreparation
     RegisterPrxToolBuilders(m_Prx.Registry(), factories);
     const std::shared_ptr<ToolManager> pPrx = m_Prx.pContext->GetToolManager();
 
-    EXPECT_FALSE(m_Fennic.pContext->GetToolManager()->CanActivateTool(504, nullptr));
-    EXPECT_TRUE(pPrx->CanActivateTool(504, nullptr));
-    EXPECT_TRUE(m_Fennic.pContext->GetToolManager()->CanActivateTool(59, nullptr));
-    EXPECT_TRUE(pPrx->CanActivateTool(59, nullptr));
-    EXPECT_FALSE(pPrx->CanActivateTool(2, nullptr));
+    EXPECT_FALSE(m_Fennic.pContext->GetToolManager()->CanActivateTool(ToolTypeId::PrintPreview, nullptr));
+    EXPECT_TRUE(pPrx->CanActivateTool(ToolTypeId::PrintPreview, nullptr));
+    EXPECT_TRUE(m_Fennic.pContext->GetToolManager()->CanActivateTool(ToolTypeId::Overhang, nullptr));
+    EXPECT_TRUE(pPrx->CanActivateTool(ToolTypeId::Overhang, nullptr));
+    EXPECT_FALSE(pPrx->CanActivateTool(ToolTypeId::FaceSelection, nullptr));
 }
 
 TEST_F(ToolRegistrationTest, TheStandardPrintToolBuilderIsRegisteredForPrintPreparationOnly)
