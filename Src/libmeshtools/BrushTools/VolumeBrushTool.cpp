@@ -86,11 +86,7 @@ void KeepConnected(const xgm::VFTriangleMesh& mesh, std::vector<unsigned>& vRegi
     std::sort(vRegion.begin(), vRegion.end());
 }
 
-void SortUnique(std::vector<unsigned>& v)
-{
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-}
+void SortUnique(std::vector<unsigned>& v) { MeshIndexUtil::SortUniqueIDs(v); }
 
 }  // namespace
 
@@ -644,10 +640,9 @@ void VolumeBrushTool::GatherRegions()
         } else {
             MeshIndexUtil::TrianglesToVertices(mesh, roi.vTriangles, roi.vVertices);
         }
-        std::sort(roi.vVertices.begin(), roi.vVertices.end());
+        // Both conversions give their ids sorted and each once.
         roi.vTriangles.clear();
         MeshIndexUtil::VerticesToTriangles(mesh, roi.vVertices, roi.vTriangles);
-        SortUnique(roi.vTriangles);
     }
 
     if (Shared()->GetRestrictToExterior()) {
@@ -807,9 +802,9 @@ bool VolumeBrushTool::ApplyBrush()
                      static_cast<int>(m_vModifiedVertices.size()));
     step = std::chrono::steady_clock::now();
 
+    // Sorted and each once, as every conversion below gives them.
     std::vector<unsigned> vTouched;
     MeshIndexUtil::VerticesToTriangles(mesh, m_vModifiedVertices, vTouched);
-    SortUnique(vTouched);
     if (Shared()->GetRestrictToExterior()) {
         ExteriorSurfaceTriangleROIFilter exterior(&mesh);
         MeshIndexUtil::FilterInPlace(vTouched, exterior);
@@ -874,7 +869,6 @@ bool VolumeBrushTool::ApplyBrush()
 
     std::vector<unsigned> vRegion;
     MeshIndexUtil::TrianglesToVertices(mesh, vTouched, vRegion);
-    std::sort(vRegion.begin(), vRegion.end());
     MeshUtils::EstimateNormals(mesh, vRegion, 1, false);
     for (unsigned vID : vRegion) {
         mesh.UpdateBoundaryFlag(vID);
@@ -910,7 +904,6 @@ bool VolumeBrushTool::ApplyDisplacementOnly()
 
     std::vector<unsigned> vTouched;
     MeshIndexUtil::VerticesToTriangles(mesh, m_vModifiedVertices, vTouched);
-    SortUnique(vTouched);
     m_pOctree->RemoveTriangles(vTouched);
     m_pOctree->InsertTriangles(vTouched);
     xgm::AddTrianglesToBounds(mesh, vTouched, *m_pScreenBounds);

@@ -371,28 +371,56 @@ namespace MeshIndexUtil {
 
 void SortUniqueIDs(std::vector<unsigned>& vIDs)
 {
-    // Short lists, and ids spread far wider than their count, sort faster.
+    auto bySorting = [&vIDs]() {
+        std::sort(vIDs.begin(), vIDs.end());
+        vIDs.erase(std::unique(vIDs.begin(), vIDs.end()), vIDs.end());
+    };
+    // Short lists sort faster by comparisons.
     const size_t nCount = vIDs.size();
     if (nCount < 256) {
-        std::sort(vIDs.begin(), vIDs.end());
-        vIDs.erase(std::unique(vIDs.begin(), vIDs.end()), vIDs.end());
+        bySorting();
         return;
     }
-    const unsigned nMax = *std::max_element(vIDs.begin(), vIDs.end());
-    const size_t nWords = static_cast<size_t>(nMax) / 64 + 1;
-    if (nWords > nCount) {
-        std::sort(vIDs.begin(), vIDs.end());
-        vIDs.erase(std::unique(vIDs.begin(), vIDs.end()), vIDs.end());
+    // A bit per id of the range the ids span, read back in order. Reading a
+    // word costs about what one comparison of a sort does and a sort makes
+    // some log2(count) of them per id, so the bits win while the range holds
+    // up to a few times as many words as there are ids: a brush region's
+    // triangles (a few thousand ids, with repeats, spread over the ids of a
+    // million-triangle mesh) among them.
+    const auto range = std::minmax_element(vIDs.begin(), vIDs.end());
+    const size_t nFirstWord = static_cast<size_t>(*range.first) / 64;
+    const size_t nWords = static_cast<size_t>(*range.second) / 64 - nFirstWord + 1;
+    // Each thread keeps a table of up to 1 MiB, all zero between calls (every
+    // word read is cleared), so that a call neither allocates nor clears.
+    constexpr size_t kKeptWords = size_t(1) << 17;
+    thread_local std::vector<uint64_t> vKept;
+    std::vector<uint64_t> vLocal;
+    uint64_t* pBits = nullptr;
+    if (nWords <= kKeptWords && nWords <= 8 * nCount) {
+        if (vKept.size() < nWords) {
+            vKept.assign(std::min(kKeptWords, std::max(nWords, 2 * vKept.size())), 0);
+        }
+        pBits = vKept.data();
+    } else if (nWords <= nCount) {
+        vLocal.assign(nWords, 0);
+        pBits = vLocal.data();
+    } else {
+        bySorting();
         return;
     }
-    std::vector<uint64_t> vBits(nWords, 0);
     for (unsigned nID : vIDs) {
-        vBits[nID >> 6] |= uint64_t(1) << (nID & 63);
+        pBits[nID / 64 - nFirstWord] |= uint64_t(1) << (nID & 63);
     }
     vIDs.clear();
     for (size_t w = 0; w < nWords; ++w) {
-        for (uint64_t nWord = vBits[w]; nWord != 0; nWord &= nWord - 1) {
-            vIDs.push_back(static_cast<unsigned>(w * 64 + static_cast<size_t>(__builtin_ctzll(nWord))));
+        uint64_t nWord = pBits[w];
+        if (nWord == 0) {
+            continue;
+        }
+        pBits[w] = 0;
+        const size_t nBase = (nFirstWord + w) * 64;
+        for (; nWord != 0; nWord &= nWord - 1) {
+            vIDs.push_back(static_cast<unsigned>(nBase + static_cast<size_t>(__builtin_ctzll(nWord))));
         }
     }
 }

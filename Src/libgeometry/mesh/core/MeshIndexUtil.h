@@ -86,8 +86,9 @@ void TrianglesToEdges(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>&
                       IDFilter* pFilter = nullptr);
 
 // Replaces the ids by the same ids sorted and each once (std::sort and
-// std::unique give the same); ids dense in their range are sorted through a
-// bit per id instead of by comparisons.
+// std::unique give the same); ids no sparser in the range they span than a
+// few 64-bit words an id are sorted through a bit per id instead of by
+// comparisons.
 void SortUniqueIDs(std::vector<unsigned>& vIDs);
 
 // The three vertices of every triangle; the filter is asked once per distinct vertex.

@@ -269,20 +269,31 @@ TEST(MeshIndexUtil, SortUniqueIDsGivesTheSortedDistinctIds)
     {
         const char* szName;
         size_t nCount;
-        unsigned nRange;  // ids drawn from [0, nRange)
-        bool bInvalid;    // an InvalidID among them
+        unsigned nRange;   // ids drawn from [nOffset, nOffset + nRange)
+        bool bInvalid;     // an InvalidID among them
+        unsigned nOffset;
     };
+    // In this order: each sort through bits must leave nothing behind for
+    // the next one, whatever range that one spans.
     const Case kCases[] = {
-        {"empty", 0, 1, false},
-        {"short", 40, 1000, false},
-        {"dense, many repeats", 20000, 3000, false},
-        {"dense, at a word's end", 5000, 64 * 5000, false},
-        {"sparse", 5000, 64 * 5000 + 1, false},
-        {"wide range", 3000, 4000000000u, false},
-        {"with an invalid id", 3000, 3000, true},
+        {"empty", 0, 1, false, 0},
+        {"short", 40, 1000, false, 0},
+        {"dense, many repeats", 20000, 3000, false, 0},
+        {"dense, at a word's end", 5000, 64 * 5000, false, 0},
+        {"sparse", 5000, 64 * 5000 + 1, false, 0},
+        {"eight words an id", 5000, 8 * 64 * 5000, false, 0},
+        {"nine words an id", 5000, 9 * 64 * 5000, false, 0},
+        {"a brush region's triangles in a 2M-id mesh", 20000, 2000000, false, 0},
+        {"a band far from zero", 3000, 64 * 3000, false, 3000000001u},
+        {"a band starting inside a word", 3000, 5000, false, 1000037},
+        {"the same band again", 3000, 5000, false, 1000037},
+        {"wide range", 3000, 4000000000u, false, 0},
+        {"with an invalid id", 3000, 3000, true, 0},
+        {"a range wider than the kept table", 300000, 70000000, false, 0},
+        {"dense after the wide ones", 20000, 3000, false, 0},
     };
     for (const Case& c : kCases) {
-        std::uniform_int_distribution<unsigned> pick(0, c.nRange - 1);
+        std::uniform_int_distribution<unsigned> pick(c.nOffset, c.nOffset + (c.nRange - 1));
         std::vector<unsigned> vIDs;
         for (size_t i = 0; i < c.nCount; ++i) {
             vIDs.push_back(pick(rng));
@@ -292,7 +303,7 @@ TEST(MeshIndexUtil, SortUniqueIDsGivesTheSortedDistinctIds)
             vIDs.push_back(0xFFFFFFFFu);
         }
         if (!vIDs.empty()) {
-            vIDs.push_back(c.nRange - 1);
+            vIDs.push_back(c.nOffset + (c.nRange - 1));
         }
         std::vector<unsigned> vExpected = vIDs;
         std::sort(vExpected.begin(), vExpected.end());
