@@ -22,6 +22,7 @@
 #include "BrushTools/IMeshRefinement.h"
 #include "BrushTools/IVolBrush.h"
 #include "BrushTools/VolumeBrushTool.h"
+#include "Core/ToolTypeIds.h"
 #include "ManagerTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -81,7 +82,7 @@ public:
 class SelectionBrushTool : public PlainBrushTool, public fc::ISelectionFilterProp
 {
 public:
-    SelectionBrushTool() : PlainBrushTool(2) {}
+    SelectionBrushTool() : PlainBrushTool(fc::ToolTypeId::FaceSelection) {}
 };
 
 class FakeVolumeBrushTool : public fc::VolumeBrushTool
@@ -216,14 +217,20 @@ const Rows RefinementRows = {"Toggle enableRefinement \"Enable Refinement\"", "S
 const std::string SizeRow = "Slider size \"Size\" 0..1 type 0 brush size";
 
 const GoldenCase GoldenCases[] = {
-    {"Brush", &fcPropertiesBarBuilder::BuildIBrushProperties, [](ManagerRig&) { return Brush(33); },
-     "Brush IBrush unframed settings expanded", {"Slider strength \"Strength\" 0..1 type 0", SizeRow}},
-    {"Select", &fcPropertiesBarBuilder::BuildIBrushSelectProperties, [](ManagerRig&) { return Brush(2, true); },
+    {"Brush",
+     &fcPropertiesBarBuilder::BuildIBrushProperties,
+     [](ManagerRig&) { return Brush(fc::ToolTypeId::SmoothBrush); },
+     "Brush IBrush unframed settings expanded",
+     {"Slider strength \"Strength\" 0..1 type 0", SizeRow}},
+    {"Select",
+     &fcPropertiesBarBuilder::BuildIBrushSelectProperties,
+     [](ManagerRig&) { return Brush(fc::ToolTypeId::FaceSelection, true); },
      "Select IBrush framed settings expanded",
-     {"Label \"Brush Mode\" \"q\"", "Mode brushType \"Type\" 0=Sphere Brush 1=SphereDisc Brush 2=Unwrap Brush",
-      SizeRow, "Toggle symmetry \"Symmetry\" symmetry button"}},
-    {"SelectWithoutBrushTypes", &fcPropertiesBarBuilder::BuildIBrushSelectProperties,
-     [](ManagerRig&) { return Brush(2, false); },
+     {"Label \"Brush Mode\" \"q\"", "Mode brushType \"Type\" 0=Sphere Brush 1=SphereDisc Brush 2=Unwrap Brush", SizeRow,
+      "Toggle symmetry \"Symmetry\" symmetry button"}},
+    {"SelectWithoutBrushTypes",
+     &fcPropertiesBarBuilder::BuildIBrushSelectProperties,
+     [](ManagerRig&) { return Brush(fc::ToolTypeId::FaceSelection, false); },
      "Select IBrush framed settings expanded",
      {SizeRow, "Toggle symmetry \"Symmetry\" symmetry button"}},
     {"SurfaceBrushFilters", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
@@ -233,8 +240,8 @@ const GoldenCase GoldenCases[] = {
      BrushFilterRows},
     {"VolumeBrushFiltersWithTarget", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
      [](ManagerRig& rig) { return VolumeBrush(rig, true); }, "Filters IBrushFilterProp framed nosettings collapsed",
-     With(BrushFilterRows, {"Toggle brushOnTarget \"Brush On Target\"",
-                            "Slider attractStrength \"Attract To Target\" 0..1 type 0"})},
+     With(BrushFilterRows,
+          {"Toggle brushOnTarget \"Brush On Target\"", "Slider attractStrength \"Attract To Target\" 0..1 type 0"})},
     {"SelectionFiltersOnAMesh", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
      [](ManagerRig&) { return FaceSelection(std::make_shared<fc::MeshSO>()); },
      "Filters ISelectionFilterProp framed nosettings expanded", With(SelectionFilterHead, {CreaseRow})},
@@ -248,7 +255,9 @@ const GoldenCase GoldenCases[] = {
     {"SelectionFiltersOfAnotherToolType", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
      [](ManagerRig&) { return Brush(7); }, "Filters ISelectionFilterProp framed nosettings expanded",
      With(SelectionFilterHead, {CreaseRow})},
-    {"SmoothBrush", &fcPropertiesBarBuilder::BuildISmoothBrushProperties, [](ManagerRig&) { return Brush(33); },
+    {"SmoothBrush",
+     &fcPropertiesBarBuilder::BuildISmoothBrushProperties,
+     [](ManagerRig&) { return Brush(fc::ToolTypeId::SmoothBrush); },
      "SmoothBrush ISmoothBrush unframed nosettings expanded",
      {"Toggle holdBoundary \"Fixed Boundary\"", "Mode weightMode \"Type\" 0=Uniform Weights 1=Cotan Weights"}},
     {"RefinementAdaptive", &fcPropertiesBarBuilder::BuildIMeshRefinementProperties,
@@ -366,8 +375,10 @@ TEST_F(BrushPanelDispatchTest, EachBrushToolGetsItsPanelsInOrder)
     ManagerRig rig;
     QWidget parent;
     using Panels = std::vector<std::string>;
-    EXPECT_EQ(SectionPanels(std::make_shared<PlainBrushTool>(33), &parent), (Panels{"Brush", "SmoothBrush"}));
-    EXPECT_EQ(SectionPanels(std::make_shared<PlainBrushTool>(2), &parent), (Panels{"Select"}));
+    EXPECT_EQ(SectionPanels(std::make_shared<PlainBrushTool>(fc::ToolTypeId::SmoothBrush), &parent),
+              (Panels{"Brush", "SmoothBrush"}));
+    EXPECT_EQ(SectionPanels(std::make_shared<PlainBrushTool>(fc::ToolTypeId::FaceSelection), &parent),
+              (Panels{"Select"}));
     EXPECT_EQ(SectionPanels(std::make_shared<SelectionBrushTool>(), &parent), (Panels{"Select", "Filters"}));
     EXPECT_EQ(SectionPanels(std::make_shared<PlainBrushTool>(12), &parent), (Panels{"fcBrushProperties"}));
     // A surface brush: its own panel, then refinement, then its filters.

@@ -38,6 +38,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QModelStatusText.h"
 #include "qtui/widgets/QToolbarButton.h"
+#include "sys/PanelModes.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(ComplexWindowTest, GenerateThenFilterComplexAndTwoUndosBringTheBoxBackAlo
     StartFromPalette(fc::CreateInteriorSurfaceTool::TypeID);
     auto pTool = std::dynamic_pointer_cast<fc::CreateInteriorSurfaceTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(UI()->GetPanelMode(), 38);
+    EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::InteriorSurface));
     Draw();
     EXPECT_EQ(PanelButton("AutoGenerateButton"), nullptr);
     bool bShown = false;

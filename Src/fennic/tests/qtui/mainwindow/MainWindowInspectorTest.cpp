@@ -53,6 +53,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolbarButton.h"
+#include "sys/PanelModes.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(InspectorWindowTest, IStartsTheInspectorAndAMarkerClickRepairsTheHoleAsOn
     const auto pTool = Inspector();
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetType(), 36);
-    EXPECT_EQ(fc::UIManager::GetInstance()->GetPanelMode(), 12);
+    EXPECT_EQ(fc::UIManager::GetInstance()->GetPanelMode(), static_cast<int>(fc::PanelMode::Inspector));
     QWidget* pPanel = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
     ASSERT_NE(pPanel, nullptr);
     const QList<fcStandardToolProperties*> vProperties = pPanel->findChildren<fcStandardToolProperties*>();

@@ -58,6 +58,7 @@
 #include "sys/ModalBoxes.h"
 #include "libgui/toolui/parts/MakePartTool.h"
 #include "libgui/toolui/parts/MakeSolidPartTool.h"
+#include "sys/PanelModes.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ TEST_F(MakePartWindowTest, TheFennicButtonShowsThePartLibraryAndItsRowsDropOntoT
     ASSERT_TRUE(m_pManager->HasActiveTool());
     QTest::mouseClick(pUI->GetFennicButton(), Qt::LeftButton);
     EXPECT_FALSE(m_pManager->HasActiveTool()) << "the running tool is cancelled";
-    EXPECT_EQ(pUI->GetPanelMode(), 1);
+    EXPECT_EQ(pUI->GetPanelMode(), static_cast<int>(fc::PanelMode::PartLibrary));
     EXPECT_TRUE(pUI->GetFennicButton()->isChecked());
     ASSERT_TRUE(pEnclosure->isVisible());
     QWidget* pHeader = pUI->GetLibraryHeader();
@@ -361,7 +362,8 @@ TEST_F(MakePartWindowTest, TheFennicButtonShowsThePartLibraryAndItsRowsDropOntoT
     const auto pDrop = std::dynamic_pointer_cast<fc::DropTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pDrop, nullptr);
     EXPECT_EQ(pDrop->GetTargetSO(), m_pBall);
-    EXPECT_NE(pUI->GetPanelMode(), 1) << "the drop tool's panel replaces the library";
+    EXPECT_NE(pUI->GetPanelMode(), static_cast<int>(fc::PanelMode::PartLibrary))
+        << "the drop tool's panel replaces the library";
 
     // Enter pastes the part into the ball; the status line follows.
     const size_t nTrianglesBefore = m_pBall->GetSurface()->GetMesh()->GetTriangleCount();

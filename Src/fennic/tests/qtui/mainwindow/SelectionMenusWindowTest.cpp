@@ -55,6 +55,7 @@
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "sg/BackgroundSimulation.h"
 #include "sg/LiveAnalysisManager.h"
+#include "sys/PanelModes.h"
 #include "sys/UIStyle.h"
 
 namespace {
@@ -206,11 +207,11 @@ TEST_F(SelectionMenusWindowTest, EditMenuFlipsNormalsAndADragOntoReduceStartsRed
     Prepare();
     QTest::keyClick(Window(), Qt::Key_S);
     ASSERT_NE(Selection(), nullptr);
-    EXPECT_EQ(UI()->GetPanelMode(), 3);
+    EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Select));
     EXPECT_EQ(UI()->GetEditsMenuButton(), nullptr);
 
     SelectAndPaint();
-    EXPECT_EQ(UI()->GetPanelMode(), 4);
+    EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::SelectEdit));
     ASSERT_NE(UI()->GetEditsMenuButton(), nullptr);
     ASSERT_NE(UI()->GetConvertToMenuButton(), nullptr);
     ASSERT_NE(UI()->GetDeformMenuButton(), nullptr);
@@ -268,7 +269,7 @@ TEST_F(SelectionMenusWindowTest, EditMenuFlipsNormalsAndADragOntoReduceStartsRed
     if (Selection() == nullptr || Selection()->GetSelectedTriangles().empty()) {
         SelectAndPaint();
     }
-    ASSERT_EQ(UI()->GetPanelMode(), 4);
+    ASSERT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::SelectEdit));
     fc::QToolPaneMenuButton* pEdit = UI()->GetEditsMenuButton();
     ASSERT_NE(pEdit, nullptr);
     Settle();
@@ -319,7 +320,7 @@ TEST_F(SelectionMenusWindowTest, TheSculptPanelsStripSwitchesBetweenTheBrushes)
     Prepare();
     QTest::keyClick(Window(), Qt::Key_3);
     ASSERT_EQ(m_pManager->GetActiveToolType(), 32);
-    EXPECT_EQ(UI()->GetPanelMode(), 5);
+    EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Sculpt));
     QWidget* pStrip = nullptr;
     for (QWidget* pPanel : UI()->GetPanelWidgets()) {
         if (pPanel->objectName() == "VolumeSurfaceStrip") {
@@ -336,7 +337,7 @@ TEST_F(SelectionMenusWindowTest, TheSculptPanelsStripSwitchesBetweenTheBrushes)
 
     Click(pToggle);
     EXPECT_EQ(m_pManager->GetActiveToolType(), 34);
-    EXPECT_EQ(UI()->GetPanelMode(), 5);
+    EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Sculpt));
     pStrip = nullptr;
     for (QWidget* pPanel : UI()->GetPanelWidgets()) {
         if (pPanel->objectName() == "VolumeSurfaceStrip") {
@@ -621,7 +622,7 @@ TEST_F(SelectionMenusWindowTest, ThePanelFollowsTheSelectionHoweverItWasMade)
     QTest::keyClick(Window(), Qt::Key_S);
     ASSERT_NE(Selection(), nullptr);
     Settle();
-    ASSERT_EQ(UI()->GetPanelMode(), 3);
+    ASSERT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Select));
     struct Row {
         const char* pName;
         std::function<void()> select;
@@ -652,17 +653,17 @@ TEST_F(SelectionMenusWindowTest, ThePanelFollowsTheSelectionHoweverItWasMade)
         Selection()->SetSelection({}, true, FaceSelectionTool::ReplaceSelection);
         m_pContext->GetActionHistory()->PushInteractionGuard();
         Settle();
-        ASSERT_EQ(UI()->GetPanelMode(), 3);
+        ASSERT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Select));
         row.select();
         Settle();
         ASSERT_FALSE(Selection()->GetSelectedTriangles().empty());
-        EXPECT_EQ(UI()->GetPanelMode(), 4);
+        EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::SelectEdit));
         ASSERT_NE(UI()->GetEditsMenuButton(), nullptr);
         EXPECT_TRUE(UI()->GetEditsMenuButton()->isVisible());
         QTest::keySequence(Window(), QKeySequence::Undo);
         Settle();
         EXPECT_TRUE(Selection()->GetSelectedTriangles().empty());
-        EXPECT_EQ(UI()->GetPanelMode(), 3);
+        EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Select));
     }
 }
 

@@ -62,6 +62,7 @@
 #include "libgui/toolui/brushes/SmoothBrushTool.h"
 #include "libgui/toolui/brushes/StampTool.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
+#include "sys/PanelModes.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(ShippedLibrariesWindowTest, ANewUsersWindowListsTheShippedLibrariesAndIts
     const std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
     auto pStampTool = std::dynamic_pointer_cast<StampTool>(pManager->GetActiveTool());
     ASSERT_NE(pStampTool, nullptr) << "key 4 starts the stamp tool";
-    EXPECT_EQ(pUI->GetPanelMode(), 2);
+    EXPECT_EQ(pUI->GetPanelMode(), static_cast<int>(fc::PanelMode::Stamp));
     auto* pStampList = qobject_cast<QPolygonPartLibraryListView*>(pWindow->GetLibraryListView());
     ASSERT_NE(pStampList, nullptr) << "the panel shows the stamp library";
     ASSERT_TRUE(pWindow->GetLibraryEnclosure()->isVisible());

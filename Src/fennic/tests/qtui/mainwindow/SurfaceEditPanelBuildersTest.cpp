@@ -36,6 +36,7 @@
 
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/BridgeTool.h"
 #include "EditTools/IOffset.h"
 #include "EditTools/IReduce.h"
@@ -1268,7 +1269,7 @@ TEST_F(SurfaceEditPanelBuildersTest, ProjectToTargetNeedsATargetWhenThePanelIsBu
         for (const bool bValue : {false, true}) {
             SCOPED_TRACE(std::string(bTarget ? "target" : "no target") + (bValue ? ", on" : ", off"));
             m_Rig.pScene->ClearProjectionTarget();
-            auto pTool = MakeTool(5, SmoothBoundaryKeys, 3, {0, bTarget, 0.0f});
+            auto pTool = MakeTool(fc::ToolTypeId::SmoothBoundary, SmoothBoundaryKeys, 3, {0, bTarget, 0.0f});
             pTool->m_Bools["projectToTarget"] = bValue;
             fcStandardToolProperties* pPanel =
                 fcPropertiesBarBuilder::BuildISmoothBoundaryProperties(pTool, Parent());
@@ -1462,9 +1463,13 @@ TEST_F(SurfaceEditPanelBuildersTest, EachSurfaceEditToolTypeGetsItsPanel)
         const char* pTitle;
     };
     const Case cases[] = {
-        {5, &SmoothBoundaryKeys, "Smooth Boundary"}, {6, &BridgeKeys, "Bridge"},  {20, &OffsetKeys, "Offset"},
-        {22, &SmootherKeys, "Smooth"},               {51, &FaceGroupKeys, "Face Group"},
-        {54, &FitPrimitiveKeys, "Fit Primitive"},    {55, &UnwrapKeys, "Unwrap"},
+        {fc::ToolTypeId::SmoothBoundary, &SmoothBoundaryKeys, "Smooth Boundary"},
+        {fc::ToolTypeId::Bridge, &BridgeKeys, "Bridge"},
+        {fc::ToolTypeId::Offset, &OffsetKeys, "Offset"},
+        {fc::ToolTypeId::Smooth, &SmootherKeys, "Smooth"},
+        {fc::ToolTypeId::GenerateFaceGroups, &FaceGroupKeys, "Face Group"},
+        {fc::ToolTypeId::FitPrimitive, &FitPrimitiveKeys, "Fit Primitive"},
+        {fc::ToolTypeId::Unwrap, &UnwrapKeys, "Unwrap"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pTitle);
