@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -110,6 +111,112 @@ TEST(RelaxCosineBound, DecidesAsTheAngleDoes)
     EXPECT_EQ(quillfab::detail::cosine_bound(-1.0), std::numeric_limits<double>::infinity());
     EXPECT_EQ(quillfab::detail::cosine_bound(M_PI), -1.0);
     EXPECT_EQ(quillfab::detail::cosine_bound(std::numeric_limits<double>::quiet_NaN()), -1.0);
+}
+
+// The approximate acos stays within its stated error over [-1, 1]: a dense
+// grid, the doubles next to -1, 0 and 1, and random cosines.
+TEST(RelaxApproximateAcos, StaysWithinItsError)
+{
+    std::vector<double> cosines;
+    for (int i = 0; i <= 200000; ++i) cosines.push_back(-1.0 + 2.0 * i / 200000);
+    for (const double end : {-1.0, 0.0, 1.0}) {
+        double below = end, above = end;
+        for (int i = 0; i < 1000; ++i) {
+            cosines.push_back(below = std::nextafter(below, -2.0));
+            cosines.push_back(above = std::nextafter(above, 2.0));
+        }
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> cosine(-1.0, 1.0);
+    for (int i = 0; i < 100000; ++i) cosines.push_back(cosine(random));
+    double worst = 0;
+    for (const double c : cosines) {
+        if (c < -1.0 || c > 1.0) continue;
+        worst = std::max(worst, std::fabs(quillfab::detail::approximate_acos(c) - std::acos(c)));
+    }
+    EXPECT_LT(worst, 6.8e-5);
+    EXPECT_GT(worst, 6.7e-5);  // the largest error, at 0, is found
+    EXPECT_LT(worst, quillfab::detail::approximate_acos_error);
+}
+
+// The feature test of a vertex decides as the sector angles' sum taken with
+// std::acos does: seeded fans of corners whose defect lies at random, within
+// a few errors of the approximation of the angle and at the angle itself, for
+// the feature angles in use and others, on 3 to 40 corners.
+TEST(RelaxApproximateAcos, AngleDefectDecidesAsTheSumDoes)
+{
+    const double degree = M_PI / 180;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int near_angle = 0;
+    for (const double angle : {1 * degree, 30 * degree, 0.01 * degree, 90 * degree, 170 * degree}) {
+        for (int trial = 0; trial < 20000; ++trial) {
+            const int n = 3 + static_cast<int>(random() % 38);
+            // Sector angles summing to 2 pi minus a chosen defect.
+            double defect;
+            switch (trial % 4) {
+            case 0: defect = (unit(random) * 2 - 1) * 2 * angle; break;
+            case 1: defect = (trial % 8 < 4 ? 1 : -1) * (angle + (unit(random) * 2 - 1) * n * 2e-4); break;
+            case 2: defect = (trial % 8 < 4 ? 1 : -1) * angle; break;
+            default: defect = unit(random) * 1e-3; break;
+            }
+            std::vector<double> weights(n);
+            double total = 0;
+            for (double& w : weights) total += (w = 0.2 + unit(random));
+            std::vector<double> c(n);
+            for (int i = 0; i < n; ++i) c[i] = std::cos((2 * M_PI - defect) * weights[i] / total);
+            if (trial % 16 == 0) c[random() % n] = trial % 32 == 0 ? 1.0 : -1.0;  // flat and folded corners
+            double sum = 0;
+            for (const double x : c) sum += std::acos(x);
+            const bool exact = std::fabs(2 * M_PI - sum) > angle;
+            near_angle += std::fabs(std::fabs(2 * M_PI - sum) - angle) < n * quillfab::detail::approximate_acos_error;
+            ASSERT_EQ(exact, quillfab::detail::angle_defect_exceeds(c.data(), n, angle))
+                << "angle " << angle << ", trial " << trial << ", " << n << " corners";
+        }
+    }
+    EXPECT_GT(near_angle, 1000);  // the exact fallback is exercised
+}
+
+// The smoothing's test of a move, whether the dihedral sum at the vertex
+// grows by more than 45 degrees, decides as the two sums taken with std::acos
+// do: seeded rings of dihedral cosines before and after, with growths at
+// random, within a few errors of the approximation of the limit and at it.
+TEST(RelaxApproximateAcos, DihedralGrowthDecidesAsTheSumsDo)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int near_limit = 0;
+    for (const double limit : {M_PI / 4, 0.0, 0.1, M_PI}) {
+        for (int trial = 0; trial < 20000; ++trial) {
+            const int na = 1 + static_cast<int>(random() % 16), nb = 1 + static_cast<int>(random() % 16);
+            std::vector<double> b(nb), angles_a(na);
+            double sum_b = 0;
+            for (double& x : b) {
+                const double angle = unit(random) * (trial % 3 == 0 ? M_PI : 0.3);
+                sum_b += angle;
+                x = std::cos(angle);
+            }
+            // The growth the after ring is built for.
+            double growth;
+            switch (trial % 3) {
+            case 0: growth = (unit(random) * 2 - 1) * 2 * M_PI; break;
+            case 1: growth = limit + (unit(random) * 2 - 1) * (na + nb) * 2e-4; break;
+            default: growth = limit; break;
+            }
+            const double target = std::max(0.0, std::min(na * M_PI, sum_b + growth));
+            std::vector<double> a(na);
+            for (int i = 0; i < na; ++i) a[i] = std::cos(target / na);
+            if (trial % 16 == 0) a[random() % na] = trial % 32 == 0 ? 1.0 : -1.0;
+            double sa = 0, sb = 0;
+            for (const double x : a) sa += std::acos(x);
+            for (const double x : b) sb += std::acos(x);
+            const bool exact = sa - sb > limit;
+            near_limit += std::fabs(sa - sb - limit) < (na + nb) * quillfab::detail::approximate_acos_error;
+            ASSERT_EQ(exact, quillfab::detail::acos_sum_growth_exceeds(a.data(), na, b.data(), nb, limit))
+                << "limit " << limit << ", trial " << trial;
+        }
+    }
+    EXPECT_GT(near_limit, 1000);  // the exact fallback is exercised
 }
 
 TEST(Relax, NoIterationOnlyCollectsGarbage)

@@ -53,6 +53,41 @@ double cosine_bound(double angle)
     return hi;
 }
 
+double approximate_acos(double c)
+{
+    const double x = std::fabs(c);
+    const double r = std::sqrt(1 - x) * (1.5707288 + x * (-0.2121144 + x * (0.0742610 + x * -0.0187293)));
+    return c < 0 ? M_PI - r : r;
+}
+
+bool angle_defect_exceeds(const double* c, int n, double angle)
+{
+    double approximate = 0;
+    for (int i = 0; i < n; ++i) approximate += approximate_acos(c[i]);
+    // The exact sum's rounding adds far less than the margin's 1e-12.
+    const double margin = n * approximate_acos_error + 1e-12;
+    const double defect = std::fabs(2 * M_PI - approximate);
+    if (defect > angle + margin) return true;
+    if (defect < angle - margin) return false;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += std::acos(c[i]);
+    return std::fabs(2 * M_PI - sum) > angle;
+}
+
+bool acos_sum_growth_exceeds(const double* a, int na, const double* b, int nb, double limit)
+{
+    double approximate = 0;
+    for (int i = 0; i < na; ++i) approximate += approximate_acos(a[i]);
+    for (int i = 0; i < nb; ++i) approximate -= approximate_acos(b[i]);
+    const double margin = (na + nb) * approximate_acos_error + 1e-12;
+    if (approximate > limit + margin) return true;
+    if (approximate < limit - margin) return false;
+    double sa = 0, sb = 0;
+    for (int i = 0; i < na; ++i) sa += std::acos(a[i]);
+    for (int i = 0; i < nb; ++i) sb += std::acos(b[i]);
+    return sa - sb > limit;
+}
+
 }  // namespace detail
 
 namespace {
@@ -138,12 +173,23 @@ double relax_quality(const TriMesh& mesh)
 
 // == Features =================================================================
 
-double angle_defect(const TriMesh& mesh, VH v)
+// |2 pi - the sum of the sector angles at v| > angle.
+bool angle_defect_exceeds(const TriMesh& mesh, VH v, double angle)
 {
-    double sum = 0;
-    for (HH h : mesh.vih_range(v))
-        if (mesh.face_handle(h).is_valid()) sum += std::acos(cos_sector(mesh, h));
-    return 2 * M_PI - sum;
+    double c[32];
+    int n = 0;
+    for (HH h : mesh.vih_range(v)) {
+        if (!mesh.face_handle(h).is_valid()) continue;
+        if (n == 32) {
+            // A vertex with more corners than kept: the sum as it comes.
+            double sum = 0;
+            for (HH g : mesh.vih_range(v))
+                if (mesh.face_handle(g).is_valid()) sum += std::acos(cos_sector(mesh, g));
+            return std::fabs(2 * M_PI - sum) > angle;
+        }
+        c[n++] = cos_sector(mesh, h);
+    }
+    return detail::angle_defect_exceeds(c, n, angle);
 }
 
 // An edge's dihedral angle compared with a feature angle, as its cosine
@@ -192,7 +238,7 @@ bool is_feature_vertex(const TriMesh& mesh, VH v, double angle)
     }
     if (mesh.status(v).feature()) return false;
     if (!is_interior_vertex(mesh, v)) return false;
-    return std::fabs(angle_defect(mesh, v)) > angle;
+    return angle_defect_exceeds(mesh, v, angle);
 }
 
 // The unnormalised normal of every live face and its length, as
@@ -551,9 +597,11 @@ bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_p
 
 // == Smoothing ================================================================
 
-// The sum over the edges at v of |TriMesh::dihedral_angle|, with the same
-// operations in the same order, each face's normal taken once.
-double dihedral_sum(const TriMesh& mesh, VH v)
+// The cosines whose acos are |TriMesh::dihedral_angle| over the edges at v
+// (those with two faces of some area), with the same operations in the same
+// order, each face's normal taken once: the dihedral sum is their acos summed
+// in this order.
+void dihedral_cosines(const TriMesh& mesh, VH v, std::vector<double>& out)
 {
     struct face_normal
     {
@@ -571,7 +619,7 @@ double dihedral_sum(const TriMesh& mesh, VH v)
         slot = face_normal{f.idx(), n, n.length()};
         return slot;
     };
-    double sum = 0;
+    out.clear();
     for (EH e : mesh.ve_range(v)) {
         const HH h = mesh.halfedge_handle(e, 0);
         const FH f = mesh.face_handle(h), g = mesh.face_handle(mesh.opposite_halfedge_handle(h));
@@ -580,9 +628,8 @@ double dihedral_sum(const TriMesh& mesh, VH v)
         const face_normal& b = normal_of(g);
         const double lengths = a.length * b.length;
         if (!(lengths > 0)) continue;
-        sum += std::acos(std::max(-1.0, std::min(1.0, a.n.dot(b.n) / lengths)));
+        out.push_back(std::max(-1.0, std::min(1.0, a.n.dot(b.n) / lengths)));
     }
-    return sum;
 }
 
 // The face normals are current: the feature marking just before has updated
@@ -615,13 +662,16 @@ bool relax_smooth(TriMesh& mesh, const surface_tree& tree, bool project)
     }
 
     bool moved = false;
+    std::vector<double> before, after;
     for (VH v : mesh.all_vertices()) {
         if (!movable(v)) continue;
         const TriMesh::Point old_position = mesh.point(v), target = quill::to_ovec(mesh.property(centroid, v));
         if (target == old_position) continue;
-        const double before = dihedral_sum(mesh, v);
+        dihedral_cosines(mesh, v, before);
         mesh.set_point(v, target);
-        if (dihedral_sum(mesh, v) - before > M_PI / 4)
+        dihedral_cosines(mesh, v, after);
+        if (detail::acos_sum_growth_exceeds(after.data(), static_cast<int>(after.size()), before.data(),
+                                            static_cast<int>(before.size()), M_PI / 4))
             mesh.set_point(v, old_position);
         else
             moved = true;

@@ -11,5 +11,24 @@ namespace detail {
 /// angle itself has to be compared.
 double cosine_bound(double angle);
 
+/// Bound on |approximate_acos(c) - std::acos(c)| over [-1, 1]: the formula
+/// itself stays within 6.8e-5 (its largest error is at c = 0).
+constexpr double approximate_acos_error = 1e-4;
+
+/// acos(c) for c in [-1, 1] within approximate_acos_error: a cubic in |c|
+/// under sqrt(1 - |c|) (Abramowitz and Stegun 4.4.45), reflected for c < 0.
+double approximate_acos(double c);
+
+/// Whether |2 pi - (acos(c[0]) + ... + acos(c[n-1]))| > angle, as the sum
+/// taken in that order with std::acos decides it, for n cosines in [-1, 1]:
+/// decided by the approximation where it is clear of the angle by more
+/// than its error, else by std::acos.
+bool angle_defect_exceeds(const double* c, int n, double angle);
+
+/// Whether (acos(a[0]) + ... + acos(a[na-1])) - (acos(b[0]) + ... +
+/// acos(b[nb-1])) > limit, as the two sums taken in order with std::acos
+/// decide it, for cosines in [-1, 1]; the same way as angle_defect_exceeds.
+bool acos_sum_growth_exceeds(const double* a, int na, const double* b, int nb, double limit);
+
 }  // namespace detail
 }  // namespace quillfab
