@@ -105,8 +105,11 @@
 #include "Core/ToolManager.h"
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "EditTools/BooleanTool.h"
+#include "EditTools/IOffset.h"
+#include "EditTools/ISurfaceCut.h"
 #include "Operators/MeshBoolean.h"
 #include "mesh/changes/MeshChange.h"
 #include "SceneGraph/Camera.h"
@@ -138,47 +141,38 @@ const double kHangSeconds = 30.0;
 // without a pointer in the view. The area tools start the way the window
 // starts them, from the face-selection tool holding a selection.
 const unsigned int kAreaTools[] = {
-    5,   // smooth boundary
-    6,   // bridge
-    8,   // face plane cut
-    9,   // discard
-    12,  // replace
-    13,  // reduce
-    14,  // remesh
-    15,  // extrude
-    16,  // extract
-    18,  // stitch boundary
-    19,  // join boundary
-    20,  // offset
-    21,  // flip normals
-    22,  // smooth
-    24,  // face transform
-    25,  // face variational move
-    26,  // attract to target
-    50,  // create face group
-    56,  // set UV
+    ToolTypeId::SmoothBoundary,  ToolTypeId::Bridge,
+    ToolTypeId::FacePlanarCut,   ToolTypeId::Discard,
+    ToolTypeId::Replace,         ToolTypeId::Reduce,
+    ToolTypeId::Remesh,          ToolTypeId::Extrude,
+    ToolTypeId::Extract,         ToolTypeId::StitchBoundary,
+    ToolTypeId::JoinBoundary,    ToolTypeId::Offset,
+    ToolTypeId::FlipNormals,     ToolTypeId::Smooth,
+    ToolTypeId::FaceTransform,   ToolTypeId::FaceVariationalMove,
+    ToolTypeId::AttractToTarget, ToolTypeId::CreateFaceGroup,
+    ToolTypeId::SetUV,
 };
 const unsigned int kObjectTools[] = {
-    38,  // mirror
-    39,  // boolean
-    40,  // combine
-    41,  // separate
-    42,  // duplicate
-    43,  // transform
-    44,  // simple cut
-    46,  // separate shells
-    51,  // generate face groups
-    54,  // fit primitive
-    71,  // create interior surface
-    72,  // extract exterior surface
-    73,  // split non-manifold surface
+    ToolTypeId::Mirror,
+    ToolTypeId::Boolean,
+    ToolTypeId::Combine,
+    ToolTypeId::Separate,
+    ToolTypeId::Duplicate,
+    ToolTypeId::TransformSO,
+    ToolTypeId::SimpleCutSO,
+    ToolTypeId::SeparateShells,
+    ToolTypeId::GenerateFaceGroups,
+    ToolTypeId::FitPrimitive,
+    ToolTypeId::CreateInteriorSurface,
+    ToolTypeId::ExtractExteriorSurface,
+    ToolTypeId::SplitNonManifoldSurface,
 };
 // Tools whose one step takes minutes in the sanitized test build on a fine
 // model (level sets over the whole object): drawn on coarse boxes by a case
 // of their own, and in the random draw only with FENNIC_TOOL_FUZZ_HEAVY=1.
 const unsigned int kHeavyTools[] = {
-    47,  // make solid
-    49,  // hollow
+    ToolTypeId::MakeSolid,
+    ToolTypeId::Hollow,
 };
 
 // Tools whose accept leaves a closed manifold input closed and manifold:
@@ -190,24 +184,24 @@ const unsigned int kHeavyTools[] = {
 // on purpose (split and interior tools). Offset and the object plane cut
 // keep it closed only with some settings (see KeepsClosed).
 const unsigned int kKeepsClosedTools[] = {
-    6,   // bridge: a tube between two patches of one surface
-    13,  // reduce
-    14,  // remesh
-    22,  // smooth
-    24,  // face transform
-    25,  // face variational move
-    26,  // attract to target
-    50,  // create face group
-    56,  // set UV
-    38,  // mirror
-    39,  // boolean
-    40,  // combine
-    42,  // duplicate
-    43,  // transform
-    46,  // separate shells
-    51,  // generate face groups
-    47,  // make solid
-    49,  // hollow
+    ToolTypeId::Bridge,  // a tube between two patches of one surface
+    ToolTypeId::Reduce,
+    ToolTypeId::Remesh,
+    ToolTypeId::Smooth,
+    ToolTypeId::FaceTransform,
+    ToolTypeId::FaceVariationalMove,
+    ToolTypeId::AttractToTarget,
+    ToolTypeId::CreateFaceGroup,
+    ToolTypeId::SetUV,
+    ToolTypeId::Mirror,
+    ToolTypeId::Boolean,
+    ToolTypeId::Combine,
+    ToolTypeId::Duplicate,
+    ToolTypeId::TransformSO,
+    ToolTypeId::SeparateShells,
+    ToolTypeId::GenerateFaceGroups,
+    ToolTypeId::MakeSolid,
+    ToolTypeId::Hollow,
 };
 
 // Where the models lie along x, one after the other: overlapping, so that
@@ -242,8 +236,27 @@ const std::vector<unsigned int> kToolsBeingMended = {};
 const std::vector<unsigned int> kCasesLeftOutWhileMended = {};
 
 // The default draw when the kept cases were found.
-const std::vector<unsigned int> kDrawOfTheFirstLongRun = {5,  6,  8,  15, 16, 18, 19, 20, 21, 22, 24, 25, 26,
-                                                          50, 38, 39, 41, 44, 54, 72, 73};
+const std::vector<unsigned int> kDrawOfTheFirstLongRun = {ToolTypeId::SmoothBoundary,
+                                                          ToolTypeId::Bridge,
+                                                          ToolTypeId::FacePlanarCut,
+                                                          ToolTypeId::Extrude,
+                                                          ToolTypeId::Extract,
+                                                          ToolTypeId::StitchBoundary,
+                                                          ToolTypeId::JoinBoundary,
+                                                          ToolTypeId::Offset,
+                                                          ToolTypeId::FlipNormals,
+                                                          ToolTypeId::Smooth,
+                                                          ToolTypeId::FaceTransform,
+                                                          ToolTypeId::FaceVariationalMove,
+                                                          ToolTypeId::AttractToTarget,
+                                                          ToolTypeId::CreateFaceGroup,
+                                                          ToolTypeId::Mirror,
+                                                          ToolTypeId::Boolean,
+                                                          ToolTypeId::Separate,
+                                                          ToolTypeId::SimpleCutSO,
+                                                          ToolTypeId::FitPrimitive,
+                                                          ToolTypeId::ExtractExteriorSurface,
+                                                          ToolTypeId::SplitNonManifoldSurface};
 
 bool IsAreaTool(unsigned int nType)
 {
@@ -1237,7 +1250,8 @@ private:
         // A boolean or a combine takes two objects as a user gives it them,
         // solids mostly: two of the closed manifold objects when there are
         // two. The first runs gave other tools a second one now and then too.
-        const bool bTwoObjectTool = m_Options.bPairTwoObjectTools && (nType == 39 || nType == 40);
+        const bool bTwoObjectTool =
+            m_Options.bPairTwoObjectTools && (nType == ToolTypeId::Boolean || nType == ToolTypeId::Combine);
         if (bTwoObjectTool) {
             std::vector<std::shared_ptr<MeshSO>> vClosed;
             {
@@ -1283,7 +1297,8 @@ private:
             vTargets.push_back(pSecond);
         }
         std::set<int> sPatch = RandomPatch(*pFirst);
-        if (nType == 6 && m_Options.bTwoPatchBridges && sPatch.size() < pFirst->GetSurface()->GetMesh()->GetTriangleCount()) {
+        if (nType == ToolTypeId::Bridge && m_Options.bTwoPatchBridges &&
+            sPatch.size() < pFirst->GetSurface()->GetMesh()->GetTriangleCount()) {
             // Bridge joins two patches: a second one, grown elsewhere.
             const std::set<int> sSecond = RandomPatch(*pFirst, 40);
             sPatch.insert(sSecond.begin(), sSecond.end());
@@ -1328,8 +1343,8 @@ private:
         Log("select " + std::to_string(sPatch.size()) + " triangles, start " + sName);
         m_pScene->SelectObject(pObject, false, true);
         const ToolManager::ObjectList vTargets{pObject};
-        const auto pSelection =
-            std::dynamic_pointer_cast<FaceSelectionTool>(m_pManager->ActivateTool(2, vTargets, nullptr, nullptr, false));
+        const auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(
+            m_pManager->ActivateTool(ToolTypeId::FaceSelection, vTargets, nullptr, nullptr, false));
         if (pSelection == nullptr) {
             ++m_Totals.nRefused;
             m_pManager->CancelAllTools(true);
@@ -1388,16 +1403,16 @@ private:
         if (pSet == nullptr) {
             return false;
         }
-        if (nType == 20) {
+        if (nType == ToolTypeId::Offset) {
             // Offset with "connected": the offset region joined to the rest.
             bool bConnected = false;
-            return pSet->GetBooleanValue("connected", bConnected) && bConnected;
+            return pSet->GetBooleanValue(IOffset::kConnected, bConnected) && bConnected;
         }
-        if (nType == 44) {
+        if (nType == ToolTypeId::SimpleCutSO) {
             // The object plane cut discarding a half or keeping both, with
             // its openings filled.
             int nCut = -1, nFill = 0;
-            return pSet->GetIntValue("cutType", nCut) && pSet->GetIntValue("fillType", nFill) &&
+            return pSet->GetIntValue(ISurfaceCut::kCutType, nCut) && pSet->GetIntValue(ISurfaceCut::kFillType, nFill) &&
                    (nCut == 0 || nCut == 1) && nFill >= 1 && nFill <= 4;
         }
         return false;
@@ -1691,7 +1706,7 @@ private:
     // key, whether it is shown and which of the tools can start on it.
     std::string PaletteOffers()
     {
-        std::set<unsigned int> sTypes{2};
+        std::set<unsigned int> sTypes{ToolTypeId::FaceSelection};
         sTypes.insert(std::begin(kObjectTools), std::end(kObjectTools));
         sTypes.insert(std::begin(kHeavyTools), std::end(kHeavyTools));
         std::map<std::string, std::string> mapOffers;
@@ -2008,8 +2023,12 @@ const std::vector<ModelKind> kBridgeModels{ModelKind::CoarseBox, ModelKind::Dens
 TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
 {
     MakeApplication();
-    const std::vector<unsigned int> vReplace{12}, vReduce{13}, vRemesh{14}, vCombine{40}, vTransform{43},
-        vShells{46}, vInterior{71}, vUVCombine{56, 42, 40}, vMirrorRemesh{38, 42, 43, 14, 13};
+    const std::vector<unsigned int> vReplace{ToolTypeId::Replace}, vReduce{ToolTypeId::Reduce},
+        vRemesh{ToolTypeId::Remesh}, vCombine{ToolTypeId::Combine}, vTransform{ToolTypeId::TransformSO},
+        vShells{ToolTypeId::SeparateShells}, vInterior{ToolTypeId::CreateInteriorSurface},
+        vUVCombine{ToolTypeId::SetUV, ToolTypeId::Duplicate, ToolTypeId::Combine},
+        vMirrorRemesh{ToolTypeId::Mirror, ToolTypeId::Duplicate, ToolTypeId::TransformSO, ToolTypeId::Remesh,
+                      ToolTypeId::Reduce};
     const std::vector<ModelKind> vMirrorModels{ModelKind::CoarseBox, ModelKind::Closed, ModelKind::MultiShell};
     const FoundCase cases[] = {
         // Two boxes sharing a corner, their boundaries smoothed twice, then a
@@ -2174,7 +2193,7 @@ TEST(ToolSequenceFuzzSelf, ABooleanThatDropsATriangleIsFoundWithinTheRegularRun)
         const char* pName;
         std::vector<unsigned int> vTools;
     } draws[] = {
-        {"boolean and duplicate", {39, 42}},
+        {"boolean and duplicate", {ToolTypeId::Boolean, ToolTypeId::Duplicate}},
     };
     for (const auto& draw : draws) {
         SCOPED_TRACE(draw.pName);
@@ -2192,7 +2211,7 @@ TEST(ToolSequenceFuzzSelf, ABooleanThatDropsATriangleIsFoundWithinTheRegularRun)
         }
         ASSERT_FALSE(totals.vFindings.empty()) << "the planted boolean went unseen over seeds 1-24";
         EXPECT_NE(totals.vFindings.front().sWhat.find("closed and manifold, and is not after the accept of " +
-                                                      ToolName(39)),
+                                                      ToolName(ToolTypeId::Boolean)),
                   std::string::npos)
             << FindingsText(totals);
     }
@@ -2244,8 +2263,8 @@ TEST(ToolSequenceFuzzCases, MakeSolidAndHollowOnCoarseModels)
     MakeApplication();
     const std::vector<ModelKind> vCoarse{ModelKind::CoarseBox, ModelKind::MultiShell};
     const ToolDrawCase cases[] = {
-        {"make solid", 47, vCoarse, {}, 1, 3, 6},
-        {"hollow", 49, vCoarse, {}, 1, 3, 6},
+        {"make solid", ToolTypeId::MakeSolid, vCoarse, {}, 1, 3, 6},
+        {"hollow", ToolTypeId::Hollow, vCoarse, {}, 1, 3, 6},
     };
     for (const ToolDrawCase& c : cases) {
         RunToolDrawCase(c);
@@ -2261,10 +2280,10 @@ TEST(ToolSequenceFuzzCases, EditToolsOnOverlappingCoarseAndDenseModels)
     MakeApplication();
     const std::vector<ModelKind>& vModels = kBridgeModels;
     const ToolDrawCase cases[] = {
-        {"attract to target", 26, vModels, {}, 1, 6, 12},
-        {"bridge", 6, vModels, {}, 1, 6, 12},
-        {"plane cut keeping both sides", 44, vModels, {{"cutType", 1}}, 1, 6, 12},
-        {"offset, connected", 20, vModels, {{"connected", 1}}, 1, 6, 12},
+        {"attract to target", ToolTypeId::AttractToTarget, vModels, {}, 1, 6, 12},
+        {"bridge", ToolTypeId::Bridge, vModels, {}, 1, 6, 12},
+        {"plane cut keeping both sides", ToolTypeId::SimpleCutSO, vModels, {{ISurfaceCut::kCutType, 1}}, 1, 6, 12},
+        {"offset, connected", ToolTypeId::Offset, vModels, {{IOffset::kConnected, 1}}, 1, 6, 12},
     };
     for (const ToolDrawCase& c : cases) {
         if (std::find(kCasesLeftOutWhileMended.begin(), kCasesLeftOutWhileMended.end(), c.nType) !=
