@@ -557,160 +557,181 @@ std::vector<Row> RemeshRows(int nUnits)
 {
     const float L = TableEdgeLength;
     return {Label("T:Remesh Mode"),
-            Mode("goalType", "T:Remesh Type",
-                 {"0=T:Relative Density", "1=T:Adaptive Density", "2=T:Target Edge Length",
-                  "3=T:Linear Subdivision"}),
+            Mode(fc::IRemesh::kGoalType, "T:Remesh Type",
+                 {"0=T:Relative Density", "1=T:Adaptive Density", "2=T:Target Edge Length", "3=T:Linear Subdivision"}),
             Spacer(3),
-            Slider("density", "T:Density").Type(1).Units("%").When(In("goalType", {0, 1, 3})),
-            Slider("edgeLengthWorld", "T:Edge Length")
+            Slider(fc::IRemesh::kDensity, "T:Density").Type(1).Units("%").When(In(fc::IRemesh::kGoalType, {0, 1, 3})),
+            Slider(fc::IRemesh::kEdgeLengthWorld, "T:Edge Length")
                 .Track(0.25f * L, 2.0f * L)
                 .Shown(0.01f * L, 100.0f * L)
                 .Type(2)
                 .Units(Abbr(nUnits))
-                .When(In("goalType", {2})),
-            Slider("smooth", "T:Regularity").When(NotIn("goalType", {3})),
-            Slider("normalThreshold", "T:Threshold").When(In("goalType", {1})),
-            Slider("iterations", "T:Iterations").Track(1, 30).Shown(1, 1000).Type(3),
-            Slider("transitionWidthWorld", "T:Transition")
+                .When(In(fc::IRemesh::kGoalType, {2})),
+            Slider(fc::IRemesh::kSmooth, "T:Regularity").When(NotIn(fc::IRemesh::kGoalType, {3})),
+            Slider(fc::IRemesh::kNormalThreshold, "T:Threshold").When(In(fc::IRemesh::kGoalType, {1})),
+            Slider(fc::IRemesh::kIterations, "T:Iterations").Track(1, 30).Shown(1, 1000).Type(3),
+            Slider(fc::IRemesh::kTransitionWidthWorld, "T:Transition")
                 .Track(0, 10.0f * L)
                 .Shown(0, 1000.0f * L)
                 .Type(0)
                 .Units(Abbr(nUnits)),
-            Toggle("preserveGroups", "T:Preserve Group Borders"),
-            Toggle("smoothAcrossGroups", "T:Smooth Group Boundaries"),
-            Toggle("findSharpEdges", "T:Preserve Sharp Edges"),
-            Slider("sharpThreshold", "T:Sharp Threshold").Track(0, 90).Type(2).When(IsOn("findSharpEdges")),
+            Toggle(fc::IRemesh::kPreserveGroups, "T:Preserve Group Borders"),
+            Toggle(fc::IRemesh::kSmoothAcrossGroups, "T:Smooth Group Boundaries"),
+            Toggle(fc::IRemesh::kFindSharpEdges, "T:Preserve Sharp Edges"),
+            Slider(fc::IRemesh::kSharpThreshold, "T:Sharp Threshold")
+                .Track(0, 90)
+                .Type(2)
+                .When(IsOn(fc::IRemesh::kFindSharpEdges)),
             Spacer(3),
             Label("T:Boundary Mode"),
-            Mode("boundaryMode", "T:Boundary Mode",
+            Mode(fc::IRemesh::kBoundaryMode, "T:Boundary Mode",
                  {"0=T:Free Boundary", "1=T:Fixed Boundary", "2=T:Refined Boundary"})};
 }
 
 std::vector<Row> ReduceRows(int nUnits)
 {
     const float S = MillimetreIn(nUnits);
-    return {Label("T:Reduce Target"),
-            Mode("goalType", "T:Reduce Type", {"0=T:Percentage", "1=T:Triangle Budget", "2=T:Max Deviation"}),
-            Spacer(1),
-            Label("T:Reduce Type"),
-            Mode("reduceMetric", "T:Priority", {"0=T:Uniform", "1=T:Shape Preserving"}),
-            Spacer(3),
-            Slider("percentage", "T:Percentage").Type(0).Units("%").When(In("goalType", {0})),
-            Slider("triangleCount", "T:Tri Count")
-                .Track(3, static_cast<float>(TableTriangles - 1))
-                .Type(3)
-                .When(In("goalType", {1})),
-            // Decimals enough for the hundredth of a millimetre at the low
-            // end of the track in every unit (two would round it away in
-            // centimetres and inches).
-            Slider("maxDeviationWorld", "T:Max Deviation")
-                .Track(0.01f * S, S)
-                .Shown(0.001f * S, 100.0f * S)
-                .Type(2)
-                .Precision(nUnits == 1 ? 3 : nUnits == 2 ? 4 : 2)
-                .Units(Abbr(nUnits))
-                .When(In("goalType", {2})),
-            Toggle("preserveBoundary", "T:Preserve Boundaries"),
-            Toggle("preserveGroups", "Preserve Group Boundaries")};
+    return {
+        Label("T:Reduce Target"),
+        Mode(fc::IReduce::kGoalType, "T:Reduce Type", {"0=T:Percentage", "1=T:Triangle Budget", "2=T:Max Deviation"}),
+        Spacer(1), Label("T:Reduce Type"),
+        Mode(fc::IReduce::kReduceMetric, "T:Priority", {"0=T:Uniform", "1=T:Shape Preserving"}), Spacer(3),
+        Slider(fc::IReduce::kPercentage, "T:Percentage").Type(0).Units("%").When(In(fc::IReduce::kGoalType, {0})),
+        Slider(fc::IReduce::kTriangleCount, "T:Tri Count")
+            .Track(3, static_cast<float>(TableTriangles - 1))
+            .Type(3)
+            .When(In(fc::IReduce::kGoalType, {1})),
+        // Decimals enough for the hundredth of a millimetre at the low
+        // end of the track in every unit (two would round it away in
+        // centimetres and inches).
+        Slider(fc::IReduce::kMaxDeviationWorld, "T:Max Deviation")
+            .Track(0.01f * S, S)
+            .Shown(0.001f * S, 100.0f * S)
+            .Type(2)
+            .Precision(nUnits == 1   ? 3
+                       : nUnits == 2 ? 4
+                                     : 2)
+            .Units(Abbr(nUnits))
+            .When(In(fc::IReduce::kGoalType, {2})),
+        Toggle(fc::IReduce::kPreserveBoundary, "T:Preserve Boundaries"),
+        Toggle(fc::IReduce::kPreserveGroups, "Preserve Group Boundaries")};
 }
 
 std::vector<Row> UVGeneratorRows(int)
 {
-    return {Mode("mapType", "T:Type", {"0=T:Conformal", "1=T:Rigid"}),
-            Slider("inputSmoothingAlpha", "T:Input Smoothing").Track(0, 0.1f)};
+    return {Mode(fc::IUVGenerator::kMapType, "T:Type", {"0=T:Conformal", "1=T:Rigid"}),
+            Slider(fc::IUVGenerator::kInputSmoothingAlpha, "T:Input Smoothing").Track(0, 0.1f)};
 }
 
 std::vector<Row> UnwrapRows(int nUnits)
 {
     return {Label("Unwrap Elements"),
-            Mode("elementMode", "Type", {"0=By Components", "1=By Groups"}),
+            Mode(fc::IUnwrap::kElementMode, "Type", {"0=By Components", "1=By Groups"}),
             Spacer(4),
             Label("Unwrap Type"),
-            Mode("algorithm", "Algorithm", {"0=Rigid", "1=Conformal"}),
+            Mode(fc::IUnwrap::kAlgorithm, "Algorithm", {"0=Rigid", "1=Conformal"}),
             Spacer(4),
             Label("Packing Type"),
-            Mode("packingMode", "Packing Mode", {"0=Stacked", "1=Line", "2=Optimized"}),
+            Mode(fc::IUnwrap::kPackingMode, "Packing Mode", {"0=Stacked", "1=Line", "2=Optimized"}),
             Spacer(4),
             Label("Pack Settings"),
-            Text("packingWidth", "    Width").Units(Abbr(nUnits)).Precision(3).When(In("packingMode", {2})),
-            Text("packingHeight", "    Height").Units(Abbr(nUnits)).Precision(3).When(In("packingMode", {2})),
-            Text("packingBorder", "    Border").Units(Abbr(nUnits)).Precision(3).When(In("packingMode", {1, 2}))};
+            Text(fc::IUnwrap::kPackingWidth, "    Width")
+                .Units(Abbr(nUnits))
+                .Precision(3)
+                .When(In(fc::IUnwrap::kPackingMode, {2})),
+            Text(fc::IUnwrap::kPackingHeight, "    Height")
+                .Units(Abbr(nUnits))
+                .Precision(3)
+                .When(In(fc::IUnwrap::kPackingMode, {2})),
+            Text(fc::IUnwrap::kPackingBorder, "    Border")
+                .Units(Abbr(nUnits))
+                .Precision(3)
+                .When(In(fc::IUnwrap::kPackingMode, {1, 2}))};
 }
 
-std::vector<Row> BridgeRows(int) { return {Slider("refine", "T:Refine").Type(0)}; }
+std::vector<Row> BridgeRows(int)
+{
+    return {Slider(fc::TwoRegionEditTool::kRefine, "T:Refine").Type(0)};
+}
 
 std::vector<Row> OffsetRows(int nUnits)
 {
-    return {Slider("offsetWorld", "T:Distance")
-                .Track(-10, 10)
-                .Shown(-1000, 1000)
-                .Type(2)
-                .Units(Abbr(nUnits))
-                .Precision(nUnits == 3 ? 2 : 3),
-            Slider("density", "T:Accuracy"),
-            Slider("smooth", "T:Regularity"),
-            Slider("softenWorld", "T:Soft Transition").Track(0, 50).Shown(0, 1000).Type(2).Units(Abbr(nUnits)),
-            Toggle("connected", "T:Connected"),
-            Toggle("fixedBoundary", "T:Preserve Boundary"),
-            Toggle("preserveGroups", "T:Preserve Groups")};
+    return {
+        Slider(fc::IOffset::kOffsetWorld, "T:Distance")
+            .Track(-10, 10)
+            .Shown(-1000, 1000)
+            .Type(2)
+            .Units(Abbr(nUnits))
+            .Precision(nUnits == 3 ? 2 : 3),
+        Slider(fc::IOffset::kDensity, "T:Accuracy"),
+        Slider(fc::IOffset::kSmooth, "T:Regularity"),
+        Slider(fc::IOffset::kSoftenWorld, "T:Soft Transition").Track(0, 50).Shown(0, 1000).Type(2).Units(Abbr(nUnits)),
+        Toggle(fc::IOffset::kConnected, "T:Connected"),
+        Toggle(fc::IOffset::kFixedBoundary, "T:Preserve Boundary"),
+        Toggle(fc::IOffset::kPreserveGroups, "T:Preserve Groups")};
 }
 
 std::vector<Row> ReplaceRows(int)
 {
     const float fPi = 3.14159265358979f;
     return {Label("T:Replace/Fill Type"),
-            Mode("replaceType", "T:Type", {"0=T:Flat Minimal", "1=T:Flat Remeshed", "2=T:Smooth MVC"}),
+            Mode(fc::IReplace::kReplaceType, "T:Type", {"0=T:Flat Minimal", "1=T:Flat Remeshed", "2=T:Smooth MVC"}),
             Spacer(3),
-            Slider("density", "T:Refine").When(In("replaceType", {1, 2})),
-            Slider("smooth", "T:Smooth").When(In("replaceType", {2})),
-            Slider("scale", "T:Scale").Track(0.1f, 4).Type(2).When(In("replaceType", {2})),
-            Slider("boundaryRotate", "T:Bulge").Track(-fPi, fPi).Type(1).When(In("replaceType", {2})),
-            Toggle("createNewGroups", "Create New Groups")};
+            Slider(fc::IReplace::kDensity, "T:Refine").When(In(fc::IReplace::kReplaceType, {1, 2})),
+            Slider(fc::IReplace::kSmooth, "T:Smooth").When(In(fc::IReplace::kReplaceType, {2})),
+            Slider(fc::IReplace::kScale, "T:Scale").Track(0.1f, 4).Type(2).When(In(fc::IReplace::kReplaceType, {2})),
+            Slider(fc::IReplace::kBoundaryRotate, "T:Bulge")
+                .Track(-fPi, fPi)
+                .Type(1)
+                .When(In(fc::IReplace::kReplaceType, {2})),
+            Toggle(fc::IReplace::kCreateNewGroups, "Create New Groups")};
 }
 
 /// The smooth-boundary rows; "Project to Target" is never enabled in a scene
 /// without a projection target.
 std::vector<Row> SmoothBoundaryRows(bool bTarget)
 {
-    Row project = Toggle("projectToTarget", "Project to Target");
+    Row project = Toggle(fc::ISmoothBoundary::kProjectToTarget, "Project to Target");
     if (!bTarget) {
         project.When(Never());
     }
-    return {Slider("smoothness", "T:Smoothness"),
-            Slider("preserveShape", "T:Preserve Shape"),
-            Slider("iterations", "T:Iterations").Track(0, 100).Shown(0, 1000).Type(3),
-            Slider("expandLoops", "T:Border Rings").Track(0, 10).Type(3),
-            Toggle("preserveBoundary", "T:Preserve Mesh Boundary"),
-            Toggle("preserveGroupBorders", "Preserve Group Borders"),
+    return {Slider(fc::ISmoothBoundary::kSmoothness, "T:Smoothness"),
+            Slider(fc::ISmoothBoundary::kPreserveShape, "T:Preserve Shape"),
+            Slider(fc::ISmoothBoundary::kIterations, "T:Iterations").Track(0, 100).Shown(0, 1000).Type(3),
+            Slider(fc::ISmoothBoundary::kExpandLoops, "T:Border Rings").Track(0, 10).Type(3),
+            Toggle(fc::ISmoothBoundary::kPreserveBoundary, "T:Preserve Mesh Boundary"),
+            Toggle(fc::ISmoothBoundary::kPreserveGroupBorders, "Preserve Group Borders"),
             project};
 }
 
 std::vector<Row> SmootherRows(int)
 {
     return {Label("Smoothing Type"),
-            Mode("smoothType", "Type", {"0=Shape Preserving", "1=Uniform Triangles", "2=Max Smoothness"}),
-            Slider("smooth", "Smoothing").Track(-2, 1).Type(2).Snap(0.0, static_cast<double>(0.1f)),
-            Slider("scale", "Smoothing Scale").Track(1, 100).Shown(0.01f, 10000).Type(2).When(NotIn("smoothType", {2})),
-            Slider("constraintRings", "Constraint Rings").Track(1, 10).Type(3)};
+            Mode(fc::ISmoother::kSmoothType, "Type", {"0=Shape Preserving", "1=Uniform Triangles", "2=Max Smoothness"}),
+            Slider(fc::ISmoother::kSmooth, "Smoothing").Track(-2, 1).Type(2).Snap(0.0, static_cast<double>(0.1f)),
+            Slider(fc::ISmoother::kScale, "Smoothing Scale")
+                .Track(1, 100)
+                .Shown(0.01f, 10000)
+                .Type(2)
+                .When(NotIn(fc::ISmoother::kSmoothType, {2})),
+            Slider(fc::ISmoother::kConstraintRings, "Constraint Rings").Track(1, 10).Type(3)};
 }
 
 std::vector<Row> FaceGroupRows(int)
 {
-    return {Label("T:Mode"),
-            Mode("mode", "T:Mode", {"0=T:Edge Angle", "1=T:Normal Angle"}),
-            Slider("angleThreshold", "T:Angle Thresh").Track(0, 80).Type(2),
-            Slider("smallGroupThreshold", "Size Thresh").Track(0, 50).Type(3)};
+    return {Label("T:Mode"), Mode(fc::GenerateFaceGroupsTool::kMode, "T:Mode", {"0=T:Edge Angle", "1=T:Normal Angle"}),
+            Slider(fc::GenerateFaceGroupsTool::kAngleThreshold, "T:Angle Thresh").Track(0, 80).Type(2),
+            Slider(fc::GenerateFaceGroupsTool::kSmallGroupThreshold, "Size Thresh").Track(0, 50).Type(3)};
 }
 
 std::vector<Row> FitPrimitiveRows(int)
 {
     return {Label("T:Primitive Type"),
-            Mode("primitiveType", "T:Primitive",
+            Mode(fc::FitPrimitiveTool::kPrimitiveType, "T:Primitive",
                  {"0=T:Square", "1=T:Rectangle", "2=T:Cylinder", "3=T:Sphere from plane", "4=T:Sphere best-fit",
                   "5=T:Disc from plane", "6=T:Linear Sweep", "7=T:Convex Hull"}),
-            Spacer(3),
-            Toggle("singlePrimitive", "T:Single Primitive"),
-            Toggle("createNewObjects", "T:Create New Objects")};
+            Spacer(3), Toggle(fc::FitPrimitiveTool::kSinglePrimitive, "T:Single Primitive"),
+            Toggle(fc::FitPrimitiveTool::kCreateNewObjects, "T:Create New Objects")};
 }
 
 using Builder = std::function<fcStandardToolProperties*(std::shared_ptr<fc::Tool>, QWidget*)>;
@@ -816,7 +837,7 @@ protected:
             pTool->m_pTarget = TrianglesObject(scenario.nTargetTriangles, 0);
         }
         if (scenario.fEdgeLength != 0.0f) {
-            pTool->m_Floats["edgeLengthWorld"] = scenario.fEdgeLength;
+            pTool->m_Floats[fc::IRemesh::kEdgeLengthWorld] = scenario.fEdgeLength;
         }
         if (scenario.bProjectionTarget) {
             auto pBox = fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
@@ -989,12 +1010,12 @@ TEST_F(SurfaceEditPanelBuildersTest, RemeshRangesScaleWithTheEdgeLengthAtBuildTi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
-        auto pTool = MakeTool(NoPanelType, c.bHasKey ? RemeshKeys : Without(RemeshKeys, {"edgeLengthWorld"}),
-                              c.nUnits);
-        pTool->m_Floats["edgeLengthWorld"] = c.fEdgeLength;
+        auto pTool = MakeTool(NoPanelType,
+                              c.bHasKey ? RemeshKeys : Without(RemeshKeys, {fc::IRemesh::kEdgeLengthWorld}), c.nUnits);
+        pTool->m_Floats[fc::IRemesh::kEdgeLengthWorld] = c.fEdgeLength;
         fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIRemeshProperties(pTool, Parent());
-        QSliderBar* pEdge = SliderOf(*pPanel, "edgeLengthWorld");
-        QSliderBar* pTransition = SliderOf(*pPanel, "transitionWidthWorld");
+        QSliderBar* pEdge = SliderOf(*pPanel, fc::IRemesh::kEdgeLengthWorld);
+        QSliderBar* pTransition = SliderOf(*pPanel, fc::IRemesh::kTransitionWidthWorld);
         ASSERT_NE(pEdge, nullptr);
         ASSERT_NE(pTransition, nullptr);
         ExpectRanges(*pEdge, c.edge);
@@ -1020,43 +1041,137 @@ TEST_F(SurfaceEditPanelBuildersTest, TypedValuesAreClampedToTheShownRangeAndSnap
     const Scenario halfMillimetre = {0, false, 0.5f};
     const Scenario target = {TableTriangles, false, 0.0f};
     const Case cases[] = {
-        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre, "edgeLengthWorld",
-         "0.02", 0.02f},
-        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre, "edgeLengthWorld",
-         "60", 50.0f},
-        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre, "edgeLengthWorld",
-         "3.5", 3.5f},
-        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre, "iterations",
-         "1000", 1000.0f},
-        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre, "iterations",
-         "5000", 1000.0f},
-        {"Reduce", &fcPropertiesBarBuilder::BuildIReduceProperties, &ReduceKeys, {}, "triangleCount", "10000000",
+        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre,
+         fc::IRemesh::kEdgeLengthWorld, "0.02", 0.02f},
+        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre,
+         fc::IRemesh::kEdgeLengthWorld, "60", 50.0f},
+        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre,
+         fc::IRemesh::kEdgeLengthWorld, "3.5", 3.5f},
+        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre,
+         fc::IRemesh::kIterations, "1000", 1000.0f},
+        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, halfMillimetre,
+         fc::IRemesh::kIterations, "5000", 1000.0f},
+        {"Reduce",
+         &fcPropertiesBarBuilder::BuildIReduceProperties,
+         &ReduceKeys,
+         {},
+         fc::IReduce::kTriangleCount,
+         "10000000",
          10000000.0f},
-        {"Reduce", &fcPropertiesBarBuilder::BuildIReduceProperties, &ReduceKeys, {}, "triangleCount", "0", 1.0f},
-        {"Reduce", &fcPropertiesBarBuilder::BuildIReduceProperties, &ReduceKeys, target, "triangleCount", "5000",
-         999.0f},
-        {"Reduce", &fcPropertiesBarBuilder::BuildIReduceProperties, &ReduceKeys, {}, "maxDeviationWorld", "100",
+        {"Reduce",
+         &fcPropertiesBarBuilder::BuildIReduceProperties,
+         &ReduceKeys,
+         {},
+         fc::IReduce::kTriangleCount,
+         "0",
+         1.0f},
+        {"Reduce", &fcPropertiesBarBuilder::BuildIReduceProperties, &ReduceKeys, target, fc::IReduce::kTriangleCount,
+         "5000", 999.0f},
+        {"Reduce",
+         &fcPropertiesBarBuilder::BuildIReduceProperties,
+         &ReduceKeys,
+         {},
+         fc::IReduce::kMaxDeviationWorld,
+         "100",
          100.0f},
-        {"Reduce", &fcPropertiesBarBuilder::BuildIReduceProperties, &ReduceKeys, {}, "maxDeviationWorld", "150",
+        {"Reduce",
+         &fcPropertiesBarBuilder::BuildIReduceProperties,
+         &ReduceKeys,
+         {},
+         fc::IReduce::kMaxDeviationWorld,
+         "150",
          100.0f},
-        {"Offset", &fcPropertiesBarBuilder::BuildIOffsetProperties, &OffsetKeys, {}, "offsetWorld", "-1000",
+        {"Offset",
+         &fcPropertiesBarBuilder::BuildIOffsetProperties,
+         &OffsetKeys,
+         {},
+         fc::IOffset::kOffsetWorld,
+         "-1000",
          -1000.0f},
-        {"Offset", &fcPropertiesBarBuilder::BuildIOffsetProperties, &OffsetKeys, {}, "offsetWorld", "2000", 1000.0f},
-        {"Offset", &fcPropertiesBarBuilder::BuildIOffsetProperties, &OffsetKeys, {}, "softenWorld", "1000", 1000.0f},
-        {"SmoothBoundary", &fcPropertiesBarBuilder::BuildISmoothBoundaryProperties, &SmoothBoundaryKeys, {},
-         "iterations", "1000", 1000.0f},
-        {"SmoothBoundary", &fcPropertiesBarBuilder::BuildISmoothBoundaryProperties, &SmoothBoundaryKeys, {},
-         "expandLoops", "20", 10.0f},
-        {"Smoother", &fcPropertiesBarBuilder::BuildISmootherProperties, &SmootherKeys, {}, "smooth", "0.05", 0.0f},
-        {"Smoother", &fcPropertiesBarBuilder::BuildISmootherProperties, &SmootherKeys, {}, "smooth", "-0.05", 0.0f},
-        {"Smoother", &fcPropertiesBarBuilder::BuildISmootherProperties, &SmootherKeys, {}, "smooth", "0.15", 0.15f},
-        {"Smoother", &fcPropertiesBarBuilder::BuildISmootherProperties, &SmootherKeys, {}, "smooth", "-3", -2.0f},
-        {"Smoother", &fcPropertiesBarBuilder::BuildISmootherProperties, &SmootherKeys, {}, "scale", "0.01", 0.01f},
-        {"Smoother", &fcPropertiesBarBuilder::BuildISmootherProperties, &SmootherKeys, {}, "scale", "20000",
+        {"Offset",
+         &fcPropertiesBarBuilder::BuildIOffsetProperties,
+         &OffsetKeys,
+         {},
+         fc::IOffset::kOffsetWorld,
+         "2000",
+         1000.0f},
+        {"Offset",
+         &fcPropertiesBarBuilder::BuildIOffsetProperties,
+         &OffsetKeys,
+         {},
+         fc::IOffset::kSoftenWorld,
+         "1000",
+         1000.0f},
+        {"SmoothBoundary",
+         &fcPropertiesBarBuilder::BuildISmoothBoundaryProperties,
+         &SmoothBoundaryKeys,
+         {},
+         fc::ISmoothBoundary::kIterations,
+         "1000",
+         1000.0f},
+        {"SmoothBoundary",
+         &fcPropertiesBarBuilder::BuildISmoothBoundaryProperties,
+         &SmoothBoundaryKeys,
+         {},
+         fc::ISmoothBoundary::kExpandLoops,
+         "20",
+         10.0f},
+        {"Smoother",
+         &fcPropertiesBarBuilder::BuildISmootherProperties,
+         &SmootherKeys,
+         {},
+         fc::ISmoother::kSmooth,
+         "0.05",
+         0.0f},
+        {"Smoother",
+         &fcPropertiesBarBuilder::BuildISmootherProperties,
+         &SmootherKeys,
+         {},
+         fc::ISmoother::kSmooth,
+         "-0.05",
+         0.0f},
+        {"Smoother",
+         &fcPropertiesBarBuilder::BuildISmootherProperties,
+         &SmootherKeys,
+         {},
+         fc::ISmoother::kSmooth,
+         "0.15",
+         0.15f},
+        {"Smoother",
+         &fcPropertiesBarBuilder::BuildISmootherProperties,
+         &SmootherKeys,
+         {},
+         fc::ISmoother::kSmooth,
+         "-3",
+         -2.0f},
+        {"Smoother",
+         &fcPropertiesBarBuilder::BuildISmootherProperties,
+         &SmootherKeys,
+         {},
+         fc::ISmoother::kScale,
+         "0.01",
+         0.01f},
+        {"Smoother",
+         &fcPropertiesBarBuilder::BuildISmootherProperties,
+         &SmootherKeys,
+         {},
+         fc::ISmoother::kScale,
+         "20000",
          10000.0f},
-        {"Replace", &fcPropertiesBarBuilder::BuildIReplaceProperties, &ReplaceKeys, {}, "boundaryRotate", "50",
+        {"Replace",
+         &fcPropertiesBarBuilder::BuildIReplaceProperties,
+         &ReplaceKeys,
+         {},
+         fc::IReplace::kBoundaryRotate,
+         "50",
          3.14159274f},
-        {"Replace", &fcPropertiesBarBuilder::BuildIReplaceProperties, &ReplaceKeys, {}, "boundaryRotate", "0", 0.0f},
+        {"Replace",
+         &fcPropertiesBarBuilder::BuildIReplaceProperties,
+         &ReplaceKeys,
+         {},
+         fc::IReplace::kBoundaryRotate,
+         "0",
+         0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pPanel) + " " + c.pKey + " " + c.pText);
@@ -1070,18 +1185,18 @@ TEST_F(SurfaceEditPanelBuildersTest, TypedValuesAreClampedToTheShownRangeAndSnap
 TEST_F(SurfaceEditPanelBuildersTest, TransitionShowsAPercentOfItsTrackBesideTheSceneUnit)
 {
     auto pTool = MakeTool(NoPanelType, RemeshKeys, 3, {0, false, 0.5f});
-    pTool->m_Floats["transitionWidthWorld"] = 2.5f;
+    pTool->m_Floats[fc::IRemesh::kTransitionWidthWorld] = 2.5f;
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIRemeshProperties(pTool, Parent());
-    QSliderBar* pTransition = SliderOf(*pPanel, "transitionWidthWorld");
+    QSliderBar* pTransition = SliderOf(*pPanel, fc::IRemesh::kTransitionWidthWorld);
     ASSERT_NE(pTransition, nullptr);
     EXPECT_EQ(pTransition->lineEdit()->text(), QString("50"));
     EXPECT_EQ(pTransition->unitsLabel()->text(), QString("mm"));
     // The bulge reads a centred percent of its half turns.
     auto pReplace = MakeTool(NoPanelType, ReplaceKeys, 3);
-    pReplace->m_Floats["boundaryRotate"] = static_cast<float>(4.0 * std::atan(1.0));
-    pReplace->m_Ints["replaceType"] = 2;
+    pReplace->m_Floats[fc::IReplace::kBoundaryRotate] = static_cast<float>(4.0 * std::atan(1.0));
+    pReplace->m_Ints[fc::IReplace::kReplaceType] = 2;
     QSliderBar* pBulge =
-        SliderOf(*fcPropertiesBarBuilder::BuildIReplaceProperties(pReplace, Parent()), "boundaryRotate");
+        SliderOf(*fcPropertiesBarBuilder::BuildIReplaceProperties(pReplace, Parent()), fc::IReplace::kBoundaryRotate);
     ASSERT_NE(pBulge, nullptr);
     EXPECT_EQ(pBulge->lineEdit()->text(), QString("50"));
 }
@@ -1121,7 +1236,7 @@ TEST_F(SurfaceEditPanelBuildersTest, ReduceBudgetFollowsTheLiveTrianglesOfTheTar
         fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIReduceProperties(pTool, Parent());
         const auto& spec = static_cast<const ToolParamSliderBar&>(*pPanel->GetParamWidgets()[7]);
         EXPECT_EQ(spec.m_bHasShownRange, !(c.count.fMin == c.count.fShownMin && c.count.fMax == c.count.fShownMax));
-        QSliderBar* pCount = SliderOf(*pPanel, "triangleCount");
+        QSliderBar* pCount = SliderOf(*pPanel, fc::IReduce::kTriangleCount);
         ASSERT_NE(pCount, nullptr);
         ExpectRanges(*pCount, c.count);
     }
@@ -1135,8 +1250,8 @@ public:
     PlainReduceTool()
     {
         GetParameterSet()->AddIntParameter(fc::ToolIntParameter(
-            "triangleCount", [this] { return m_nCount; }, [this](int n) { m_nCount = n; }));
-        GetParameterSet()->AddGroup("IReduce");
+            fc::IReduce::kTriangleCount, [this] { return m_nCount; }, [this](int n) { m_nCount = n; }));
+        GetParameterSet()->AddGroup(fc::IReduce::GetParameterGroupName());
     }
     int GetAcceptAction() override { return fc::ToolActionClose; }
     int GetCancelAction() override { return fc::ToolActionClose; }
@@ -1152,7 +1267,7 @@ TEST_F(SurfaceEditPanelBuildersTest, AReduceToolThatEditsNoAreaIsReportedAndGets
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIReduceProperties(pTool, Parent());
     ASSERT_NE(pPanel, nullptr);
     EXPECT_NE(debug.Text().find("lgASSERT FAILED"), std::string::npos) << debug.Text();
-    QSliderBar* pCount = SliderOf(*pPanel, "triangleCount");
+    QSliderBar* pCount = SliderOf(*pPanel, fc::IReduce::kTriangleCount);
     ASSERT_NE(pCount, nullptr);
     ExpectRanges(*pCount, {3, 100000, 1, 10000000});
     EXPECT_EQ(pTool->m_nCount, 50);
@@ -1175,7 +1290,7 @@ TEST_F(SurfaceEditPanelBuildersTest, MaxDeviationSpansAHundredthToOneMillimetreI
         SCOPED_TRACE(c.nUnits);
         auto pTool = MakeTool(NoPanelType, ReduceKeys, c.nUnits);
         QSliderBar* pDeviation =
-            SliderOf(*fcPropertiesBarBuilder::BuildIReduceProperties(pTool, Parent()), "maxDeviationWorld");
+            SliderOf(*fcPropertiesBarBuilder::BuildIReduceProperties(pTool, Parent()), fc::IReduce::kMaxDeviationWorld);
         ASSERT_NE(pDeviation, nullptr);
         ExpectRanges(*pDeviation, c.deviation);
         EXPECT_EQ(pDeviation->unitsLabel()->text().toStdString(), Abbr(c.nUnits));
@@ -1221,29 +1336,46 @@ TEST_F(SurfaceEditPanelBuildersTest, RowsFollowTheChosenModeAsTheWidgetsShow)
     const auto replace = &fcPropertiesBarBuilder::BuildIReplaceProperties;
     const auto smoother = &fcPropertiesBarBuilder::BuildISmootherProperties;
     const auto unwrap = &fcPropertiesBarBuilder::BuildIUnwrapProperties;
-    const std::map<std::string, bool> sharp = {{"findSharpEdges", true}};
-    const std::map<std::string, bool> notSharp = {{"findSharpEdges", false}};
+    const std::map<std::string, bool> sharp = {{fc::IRemesh::kFindSharpEdges, true}};
+    const std::map<std::string, bool> notSharp = {{fc::IRemesh::kFindSharpEdges, false}};
     const Case cases[] = {
-        {"Remesh", remesh, &RemeshKeys, "goalType", 0, sharp, {"Edge Length", "Threshold"}},
-        {"Remesh", remesh, &RemeshKeys, "goalType", 1, sharp, {"Edge Length"}},
-        {"Remesh", remesh, &RemeshKeys, "goalType", 2, sharp, {"Density", "Threshold"}},
-        {"Remesh", remesh, &RemeshKeys, "goalType", 3, sharp, {"Edge Length", "Regularity", "Threshold"}},
-        {"Remesh", remesh, &RemeshKeys, "goalType", 0, notSharp, {"Edge Length", "Threshold", "Sharp Threshold"}},
-        {"Remesh", remesh, &RemeshKeys, "goalType", 2, notSharp, {"Density", "Threshold", "Sharp Threshold"}},
-        {"Remesh", remesh, &RemeshKeys, "goalType", 3, notSharp,
+        {"Remesh", remesh, &RemeshKeys, fc::IRemesh::kGoalType, 0, sharp, {"Edge Length", "Threshold"}},
+        {"Remesh", remesh, &RemeshKeys, fc::IRemesh::kGoalType, 1, sharp, {"Edge Length"}},
+        {"Remesh", remesh, &RemeshKeys, fc::IRemesh::kGoalType, 2, sharp, {"Density", "Threshold"}},
+        {"Remesh", remesh, &RemeshKeys, fc::IRemesh::kGoalType, 3, sharp, {"Edge Length", "Regularity", "Threshold"}},
+        {"Remesh",
+         remesh,
+         &RemeshKeys,
+         fc::IRemesh::kGoalType,
+         0,
+         notSharp,
+         {"Edge Length", "Threshold", "Sharp Threshold"}},
+        {"Remesh",
+         remesh,
+         &RemeshKeys,
+         fc::IRemesh::kGoalType,
+         2,
+         notSharp,
+         {"Density", "Threshold", "Sharp Threshold"}},
+        {"Remesh",
+         remesh,
+         &RemeshKeys,
+         fc::IRemesh::kGoalType,
+         3,
+         notSharp,
          {"Edge Length", "Regularity", "Threshold", "Sharp Threshold"}},
-        {"Reduce", reduce, &ReduceKeys, "goalType", 0, {}, {"Tri Count", "Max Deviation"}},
-        {"Reduce", reduce, &ReduceKeys, "goalType", 1, {}, {"Percentage", "Max Deviation"}},
-        {"Reduce", reduce, &ReduceKeys, "goalType", 2, {}, {"Percentage", "Tri Count"}},
-        {"Replace", replace, &ReplaceKeys, "replaceType", 0, {}, {"Refine", "Smooth", "Scale", "Bulge"}},
-        {"Replace", replace, &ReplaceKeys, "replaceType", 1, {}, {"Smooth", "Scale", "Bulge"}},
-        {"Replace", replace, &ReplaceKeys, "replaceType", 2, {}, {}},
-        {"Smoother", smoother, &SmootherKeys, "smoothType", 0, {}, {}},
-        {"Smoother", smoother, &SmootherKeys, "smoothType", 1, {}, {}},
-        {"Smoother", smoother, &SmootherKeys, "smoothType", 2, {}, {"Smoothing Scale"}},
-        {"Unwrap", unwrap, &UnwrapKeys, "packingMode", 0, {}, {"    Width", "    Height", "    Border"}},
-        {"Unwrap", unwrap, &UnwrapKeys, "packingMode", 1, {}, {"    Width", "    Height"}},
-        {"Unwrap", unwrap, &UnwrapKeys, "packingMode", 2, {}, {}},
+        {"Reduce", reduce, &ReduceKeys, fc::IReduce::kGoalType, 0, {}, {"Tri Count", "Max Deviation"}},
+        {"Reduce", reduce, &ReduceKeys, fc::IReduce::kGoalType, 1, {}, {"Percentage", "Max Deviation"}},
+        {"Reduce", reduce, &ReduceKeys, fc::IReduce::kGoalType, 2, {}, {"Percentage", "Tri Count"}},
+        {"Replace", replace, &ReplaceKeys, fc::IReplace::kReplaceType, 0, {}, {"Refine", "Smooth", "Scale", "Bulge"}},
+        {"Replace", replace, &ReplaceKeys, fc::IReplace::kReplaceType, 1, {}, {"Smooth", "Scale", "Bulge"}},
+        {"Replace", replace, &ReplaceKeys, fc::IReplace::kReplaceType, 2, {}, {}},
+        {"Smoother", smoother, &SmootherKeys, fc::ISmoother::kSmoothType, 0, {}, {}},
+        {"Smoother", smoother, &SmootherKeys, fc::ISmoother::kSmoothType, 1, {}, {}},
+        {"Smoother", smoother, &SmootherKeys, fc::ISmoother::kSmoothType, 2, {}, {"Smoothing Scale"}},
+        {"Unwrap", unwrap, &UnwrapKeys, fc::IUnwrap::kPackingMode, 0, {}, {"    Width", "    Height", "    Border"}},
+        {"Unwrap", unwrap, &UnwrapKeys, fc::IUnwrap::kPackingMode, 1, {}, {"    Width", "    Height"}},
+        {"Unwrap", unwrap, &UnwrapKeys, fc::IUnwrap::kPackingMode, 2, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pPanel) + " " + c.pModeKey + " " + std::to_string(c.nMode));
@@ -1270,7 +1402,7 @@ TEST_F(SurfaceEditPanelBuildersTest, ProjectToTargetNeedsATargetWhenThePanelIsBu
             SCOPED_TRACE(std::string(bTarget ? "target" : "no target") + (bValue ? ", on" : ", off"));
             m_Rig.pScene->ClearProjectionTarget();
             auto pTool = MakeTool(fc::ToolTypeId::SmoothBoundary, SmoothBoundaryKeys, 3, {0, bTarget, 0.0f});
-            pTool->m_Bools["projectToTarget"] = bValue;
+            pTool->m_Bools[fc::ISmoothBoundary::kProjectToTarget] = bValue;
             fcStandardToolProperties* pPanel =
                 fcPropertiesBarBuilder::BuildISmoothBoundaryProperties(pTool, Parent());
             const Disabled expected = bTarget ? Disabled() : Disabled{"Project to Target"};
@@ -1300,15 +1432,30 @@ TEST_F(SurfaceEditPanelBuildersTest, AConditionWhoseParameterIsAbsentKeepsItsRow
         Disabled disabled;
     };
     const Case cases[] = {
-        {"Remesh", &fcPropertiesBarBuilder::BuildIRemeshProperties, &RemeshKeys, {"goalType", "findSharpEdges"},
+        {"Remesh",
+         &fcPropertiesBarBuilder::BuildIRemeshProperties,
+         &RemeshKeys,
+         {fc::IRemesh::kGoalType, fc::IRemesh::kFindSharpEdges},
          {"Density", "Edge Length", "Regularity", "Threshold", "Sharp Threshold"}},
-        {"Reduce", &fcPropertiesBarBuilder::BuildIReduceProperties, &ReduceKeys, {"goalType"},
+        {"Reduce",
+         &fcPropertiesBarBuilder::BuildIReduceProperties,
+         &ReduceKeys,
+         {fc::IReduce::kGoalType},
          {"Percentage", "Tri Count", "Max Deviation"}},
-        {"Replace", &fcPropertiesBarBuilder::BuildIReplaceProperties, &ReplaceKeys, {"replaceType"},
+        {"Replace",
+         &fcPropertiesBarBuilder::BuildIReplaceProperties,
+         &ReplaceKeys,
+         {fc::IReplace::kReplaceType},
          {"Refine", "Smooth", "Scale", "Bulge"}},
-        {"Smoother", &fcPropertiesBarBuilder::BuildISmootherProperties, &SmootherKeys, {"smoothType"},
+        {"Smoother",
+         &fcPropertiesBarBuilder::BuildISmootherProperties,
+         &SmootherKeys,
+         {fc::ISmoother::kSmoothType},
          {"Smoothing Scale"}},
-        {"Unwrap", &fcPropertiesBarBuilder::BuildIUnwrapProperties, &UnwrapKeys, {"packingMode"},
+        {"Unwrap",
+         &fcPropertiesBarBuilder::BuildIUnwrapProperties,
+         &UnwrapKeys,
+         {fc::IUnwrap::kPackingMode},
          {"    Width", "    Height", "    Border"}},
     };
     for (const Case& c : cases) {
@@ -1410,7 +1557,7 @@ TEST_F(SurfaceEditPanelBuildersTest, AnOpenPanelKeepsItsRangesWhenTheToolMeshOrU
         fcStandardToolProperties* pPanel = pCase->build(pTool, Parent());
         const std::vector<std::string> vBuilt = ShownRanges(*pPanel);
 
-        pTool->m_Floats["edgeLengthWorld"] = 4.0f;
+        pTool->m_Floats[fc::IRemesh::kEdgeLengthWorld] = 4.0f;
         if (pTool->m_pTarget != nullptr) {
             fc::test::AddFreeSlots(*pTool->m_pTarget->GetSurface()->GetMesh(), 10);
             xgm::VFTriangleMesh& mesh = *pTool->m_pTarget->GetSurface()->GetMesh();
