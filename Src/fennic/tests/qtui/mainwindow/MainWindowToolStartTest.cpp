@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushTools/IStamp.h"
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
 #include "Core/MeshToolsContext.h"
@@ -31,6 +32,15 @@
 #include "EditTools/DuplicateSOTool.h"
 #include "EditTools/IBoolean.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "Core/ToolTypeIds.h"
+#include "EditTools/FitPrimitiveTool.h"
+#include "EditTools/IExtrude.h"
+#include "EditTools/IOffset.h"
+#include "EditTools/IReduce.h"
+#include "EditTools/ISmoothBoundary.h"
+#include "EditTools/ISmoother.h"
+#include "EditTools/ISurfaceCut.h"
+#include "SelectionTools/IExtract.h"
 #include "mesh/core/IMesh.h"
 #include "sg/LiveMeshSO.h"
 #include "WindowTestSupport.h"
@@ -255,7 +265,7 @@ public:
 class FakePivotTool : public fc::CreateOrientedElementTool
 {
 public:
-    int GetType() const override { return 506; }
+    int GetType() const override { return fc::ToolTypeId::CreatePivot; }
     int GetAcceptAction() override { return fc::ToolActionStayActive; }
     int GetCancelAction() override { return fc::ToolActionClose; }
     void CreateElement(const xgm::Frame3f&, const std::shared_ptr<fc::SceneObject>&) override {}
@@ -773,22 +783,32 @@ TEST_F(ToolStartTest, HotKeyQStepsTheRunningToolsSetting)
     REQUIRE_DISPLAY();
     const QCase cases[] = {
         // The saved smoothness starts at 9999 in a fresh process: this row runs first.
-        {"smooth boundary, first Q on 0", 5, "smoothness", 'f', {0.0, 9999.0}, true},
-        {"smooth boundary", 5, "smoothness", 'f', {0.4, 0.0, 0.4, 0.0, 0.4}, true},
-        {"object plane cut", 44, "cutType", 'i', {0, 1, 4, 0, 1}, true},
-        {"face plane cut", 8, "cutType", 'i', {0, 1, 4, 0}, true},
-        {"plane cut, other type", 44, "cutType", 'i', {3, 0}, true},
-        {"face selection brush", 2, fc::IBrush::kBrushType, 'i', {2, 0, 2, 0}, false},
-        {"face selection brush, other", 2, fc::IBrush::kBrushType, 'i', {1, 2}, false},
-        {"smooth", 22, "scale", 'f', {1.0, 100000.0}, true},
-        {"reduce", 13, "percentage", 'f', {0.5, 0.9}, true},
-        {"extrude", 15, "directionType", 'i', {0, 1, 0}, false},
-        {"extract", 16, "directionType", 'i', {2, 0}, false},
-        {"offset", 20, "connected", 'b', {0, 1, 0}, false},
-        {"fit primitive", 54, "createNewObjects", 'b', {1, 0}, false},
-        {"stamp", 35, "snapDimension", 'b', {0, 1}, false},
-        {"boolean", 39, "preserveGroupBoundaryEdges", 'b', {1, 0, 1}, true},
-        {"other tool", 45, "cutType", 'i', {0, 0}, false},
+        {"smooth boundary, first Q on 0",
+         fc::ToolTypeId::SmoothBoundary,
+         fc::ISmoothBoundary::kSmoothness,
+         'f',
+         {0.0, 9999.0},
+         true},
+        {"smooth boundary",
+         fc::ToolTypeId::SmoothBoundary,
+         fc::ISmoothBoundary::kSmoothness,
+         'f',
+         {0.4, 0.0, 0.4, 0.0, 0.4},
+         true},
+        {"object plane cut", fc::ToolTypeId::SimpleCutSO, fc::ISurfaceCut::kCutType, 'i', {0, 1, 4, 0, 1}, true},
+        {"face plane cut", fc::ToolTypeId::FacePlanarCut, fc::ISurfaceCut::kCutType, 'i', {0, 1, 4, 0}, true},
+        {"plane cut, other type", fc::ToolTypeId::SimpleCutSO, fc::ISurfaceCut::kCutType, 'i', {3, 0}, true},
+        {"face selection brush", fc::ToolTypeId::FaceSelection, fc::IBrush::kBrushType, 'i', {2, 0, 2, 0}, false},
+        {"face selection brush, other", fc::ToolTypeId::FaceSelection, fc::IBrush::kBrushType, 'i', {1, 2}, false},
+        {"smooth", fc::ToolTypeId::Smooth, fc::ISmoother::kScale, 'f', {1.0, 100000.0}, true},
+        {"reduce", fc::ToolTypeId::Reduce, fc::IReduce::kPercentage, 'f', {0.5, 0.9}, true},
+        {"extrude", fc::ToolTypeId::Extrude, fc::IExtrude::kDirectionType, 'i', {0, 1, 0}, false},
+        {"extract", fc::ToolTypeId::Extract, fc::IExtract::kDirectionType, 'i', {2, 0}, false},
+        {"offset", fc::ToolTypeId::Offset, fc::IOffset::kConnected, 'b', {0, 1, 0}, false},
+        {"fit primitive", fc::ToolTypeId::FitPrimitive, fc::FitPrimitiveTool::kCreateNewObjects, 'b', {1, 0}, false},
+        {"stamp", fc::ToolTypeId::Stamp, fc::IStamp::kSnapDimension, 'b', {0, 1}, false},
+        {"boolean", fc::ToolTypeId::Boolean, fc::IBoolean::kPreserveGroupBoundaryEdges, 'b', {1, 0, 1}, true},
+        {"other tool", fc::ToolTypeId::AlignSO, fc::ISurfaceCut::kCutType, 'i', {0, 0}, false},
     };
     for (const QCase& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -919,19 +939,19 @@ TEST_F(ToolStartTest, HotKeysIXYStartWhatTheRunningToolCallsFor)
         size_t nObjectsAfter;
     };
     const Case cases[] = {
-        {"I starts the inspector", &MainWindow::OnHotKey_I, 0, 1, 36, 3},
-        {"I with another tool", &MainWindow::OnHotKey_I, 20, 1, 36, 3},
-        {"I in face selection", &MainWindow::OnHotKey_I, 2, 1, 0, 3},
-        {"Y starts combine", &MainWindow::OnHotKey_Y, 0, 2, 40, 3},
-        {"Y in face selection", &MainWindow::OnHotKey_Y, 2, 2, 0, 3},
+        {"I starts the inspector", &MainWindow::OnHotKey_I, 0, 1, fc::ToolTypeId::Inspector, 3},
+        {"I with another tool", &MainWindow::OnHotKey_I, fc::ToolTypeId::Offset, 1, fc::ToolTypeId::Inspector, 3},
+        {"I in face selection", &MainWindow::OnHotKey_I, fc::ToolTypeId::FaceSelection, 1, 0, 3},
+        {"Y starts combine", &MainWindow::OnHotKey_Y, 0, 2, fc::ToolTypeId::Combine, 3},
+        {"Y in face selection", &MainWindow::OnHotKey_Y, fc::ToolTypeId::FaceSelection, 2, 0, 3},
         {"X deletes the selected objects", &MainWindow::OnHotKey_X, 0, 2, 0, 1},
-        {"X with a tool running", &MainWindow::OnHotKey_X, 20, 2, 0, 3},
+        {"X with a tool running", &MainWindow::OnHotKey_X, fc::ToolTypeId::Offset, 2, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
-        Prepare(36);
-        Prepare(40);
-        Prepare(2);
+        Prepare(fc::ToolTypeId::Inspector);
+        Prepare(fc::ToolTypeId::Combine);
+        Prepare(fc::ToolTypeId::FaceSelection);
         Reset(c.nSelected);
         if (c.nRunning != 0) {
             ASSERT_NE(m_pManager->ActivateTool(static_cast<unsigned int>(c.nRunning), {}, nullptr, nullptr, false),
