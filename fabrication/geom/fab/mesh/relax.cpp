@@ -53,13 +53,6 @@ double cosine_bound(double angle)
     return hi;
 }
 
-double approximate_acos(double c)
-{
-    const double x = std::fabs(c);
-    const double r = std::sqrt(1 - x) * (1.5707288 + x * (-0.2121144 + x * (0.0742610 + x * -0.0187293)));
-    return c < 0 ? M_PI - r : r;
-}
-
 bool angle_defect_exceeds(const double* c, int n, double angle)
 {
     double approximate = 0;

@@ -2,6 +2,8 @@
 // Internal to relaxation and thin-part erosion: comparing an angle's cosine in
 // place of the angle.
 
+#include <cmath>
+
 namespace quillfab {
 namespace detail {
 
@@ -17,7 +19,12 @@ constexpr double approximate_acos_error = 1e-4;
 
 /// acos(c) for c in [-1, 1] within approximate_acos_error: a cubic in |c|
 /// under sqrt(1 - |c|) (Abramowitz and Stegun 4.4.45), reflected for c < 0.
-double approximate_acos(double c);
+inline double approximate_acos(double c)
+{
+    const double x = std::fabs(c);
+    const double r = std::sqrt(1 - x) * (1.5707288 + x * (-0.2121144 + x * (0.0742610 + x * -0.0187293)));
+    return c < 0 ? M_PI - r : r;
+}
 
 /// Whether |2 pi - (acos(c[0]) + ... + acos(c[n-1]))| > angle, as the sum
 /// taken in that order with std::acos decides it, for n cosines in [-1, 1]:
