@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTools/MeshQueryTool.h"
 #include "Core/Tool.h"
 #include "ToolTestUtil.h"
 
@@ -46,12 +47,12 @@ public:
         AddInt(set, "mode", m_Values.nMode);
         AddBool(set, "smooth", m_Values.bSmooth);
         AddBool(set, "symmetry", m_Values.bSymmetry);
-        AddInt(set, "colorMode", m_Values.nColorMode);
-        AddFloat(set, "colorMinInteriorAngle", m_Values.fMinAngle);
-        AddFloat(set, "colorMaxInteriorAngle", m_Values.fMaxAngle);
-        AddFloat(set, "colorMinCurvature", m_Values.fMinCurvature);
-        AddFloat(set, "colorMaxCurvature", m_Values.fMaxCurvature);
-        AddFloat(set, "colorInvalidRange", m_Values.fInvalidRange);
+        AddInt(set, fc::MeshQueryTool::kColorMode, m_Values.nColorMode);
+        AddFloat(set, fc::MeshQueryTool::kColorMinInteriorAngle, m_Values.fMinAngle);
+        AddFloat(set, fc::MeshQueryTool::kColorMaxInteriorAngle, m_Values.fMaxAngle);
+        AddFloat(set, fc::MeshQueryTool::kColorMinCurvature, m_Values.fMinCurvature);
+        AddFloat(set, fc::MeshQueryTool::kColorMaxCurvature, m_Values.fMaxCurvature);
+        AddFloat(set, fc::MeshQueryTool::kColorInvalidRange, m_Values.fInvalidRange);
         for (const char* pGroup : {kGroup, kExtraGroup}) {
             const std::string sGroup = pGroup;
             set.AddGroup(sGroup);

@@ -173,7 +173,7 @@ const KeySet HairKeys = {
      BoolKey(fc::HairTool::kObjectCollision), BoolKey(fc::HairTool::kShowTubes)}};
 const KeySet StampKeys = {{fc::IStamp::GetParameterGroupName()}, {BoolKey(fc::IStamp::kSnapDimension)}};
 const KeySet OverhangKeys = {
-    {fc::IOverhangAnalysis::GetParameterGroupName(), "ISupportGenerator"},
+    {fc::IOverhangAnalysis::GetParameterGroupName(), fc::OverhangTool::kSupportGroup},
     {IntKey(fc::IOverhangAnalysis::kOverhangPreset), FloatKey(fc::IOverhangAnalysis::kOverhangAngleTolerance),
      FloatKey(fc::IOverhangAnalysis::kContactTolerance), FloatKey(fc::IOverhangAnalysis::kVerticalOffset),
      FloatKey(fc::OverhangTool::kMaxDraftAngle), FloatKey(fc::OverhangTool::kDensity),
@@ -642,7 +642,7 @@ TEST_F(AnalysisPanelBuildersTest, EachOverhangPresetIsWrittenOnceWithOneCheckpoi
         pPresets->setCurrentIndex(nPreset);
         EXPECT_EQ(pTool->TakeCalls(),
                   (Calls{"overhangPreset=" + std::to_string(nPreset), "checkpoint IOverhangAnalysis"}));
-        EXPECT_EQ(pTool->m_Ints["overhangPreset"], nPreset);
+        EXPECT_EQ(pTool->m_Ints[fc::IOverhangAnalysis::kOverhangPreset], nPreset);
     }
     // A tool 50 high offers contact tolerances 0.005..0.5.
     const auto& tolerance = static_cast<const ToolParamSliderBar&>(*pPanel->GetParamWidgets().at(4));
@@ -717,12 +717,12 @@ TEST_F(AnalysisPanelBuildersTest, MeshQueryRangeEntriesFollowTheColourMode)
     EXPECT_EQ(pTool->TakeCalls(), Calls());
 
     const RangeCase cases[] = {
-        {0, " -- ", " -- ", "colorInvalidRange", -1.0f, -1.0f},
-        {1, " -- ", " -- ", "colorInvalidRange", -1.0f, -1.0f},
-        {2, " -- ", " -- ", "colorInvalidRange", -1.0f, -1.0f},
-        {3, "Min Angle", "Max Angle", "colorMinInteriorAngle", 10.0f, 170.0f},
-        {4, "Max Radius", "Min Radius", "colorMinCurvature", 0.25f, 4.0f},
-        {5, "Max Radius", "Min Radius", "colorMinCurvature", 0.25f, 4.0f},
+        {0, " -- ", " -- ", fc::MeshQueryTool::kColorInvalidRange, -1.0f, -1.0f},
+        {1, " -- ", " -- ", fc::MeshQueryTool::kColorInvalidRange, -1.0f, -1.0f},
+        {2, " -- ", " -- ", fc::MeshQueryTool::kColorInvalidRange, -1.0f, -1.0f},
+        {3, "Min Angle", "Max Angle", fc::MeshQueryTool::kColorMinInteriorAngle, 10.0f, 170.0f},
+        {4, "Max Radius", "Min Radius", fc::MeshQueryTool::kColorMinCurvature, 0.25f, 4.0f},
+        {5, "Max Radius", "Min Radius", fc::MeshQueryTool::kColorMinCurvature, 0.25f, 4.0f},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.nMode);

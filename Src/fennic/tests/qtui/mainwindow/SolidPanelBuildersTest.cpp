@@ -26,6 +26,9 @@
 
 #include "ComplexTestUtil.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
+#include "Core/ToolTypeIds.h"
+#include "EditTools/HollowTool.h"
+#include "EditTools/MakePatternTool.h"
 #include "EditTools/IBoolean.h"
 #include "EditTools/MakeSolidTool.h"
 #include "FennicTestUtil.h"
@@ -139,7 +142,7 @@ std::shared_ptr<FakePanelTool> BooleanTool(int nOperation)
     if (nOperation < 0) {
         keys.vInts.erase(keys.vInts.begin());
     }
-    auto pTool = std::make_shared<FakePanelTool>(39, fc::IBoolean::GetParameterGroupName(), keys);
+    auto pTool = std::make_shared<FakePanelTool>(fc::ToolTypeId::Boolean, fc::IBoolean::GetParameterGroupName(), keys);
     pTool->m_Store.mInts[fc::IBoolean::kOperationType] = nOperation;
     return pTool;
 }
@@ -230,28 +233,33 @@ std::shared_ptr<FakeMakeSolidTool> MakeSolid(bool bMaterials)
 std::shared_ptr<FakePanelTool> MakeSolidPartTool()
 {
     return std::make_shared<FakePanelTool>(
-        29, fc::MakeSolidPartTool::GetParameterGroupName(),
+        fc::ToolTypeId::MakeSolidPart, fc::MakeSolidPartTool::GetParameterGroupName(),
         Keys{{fc::MakeSolidPartTool::kOperationPref}, {}, {fc::MakeSolidPartTool::kFixedSize}});
 }
 
 std::shared_ptr<FakePanelTool> HollowTool()
 {
     return std::make_shared<FakePanelTool>(
-        49, "IHollow",
-        Keys{{"solidResolution", "meshResolution", "holesPerComponent"},
-             {"offsetDistanceWorld", "holeRadiusWorld", "holeTaperWorld"},
+        fc::ToolTypeId::Hollow, fc::HollowTool::ParameterGroup,
+        Keys{{fc::HollowTool::kSolidResolution, fc::HollowTool::kMeshResolution, fc::HollowTool::kHolesPerComponent},
+             {fc::HollowTool::kOffsetDistanceWorld, fc::HollowTool::kHoleRadiusWorld, fc::HollowTool::kHoleTaperWorld},
              {}});
 }
 
 std::shared_ptr<FakePanelTool> MakePatternTool()
 {
     auto pTool = std::make_shared<FakePanelTool>(
-        48, "IMakePattern",
-        Keys{{"pattern", "tiling", "compositionMode", "smoothingIters"},
-             {"dimension1", "spacing1", "gridResolutionScale", "meshResolutionScale", "edgeCollapseThresh"},
-             {"clipToSurface"}});
-    RegisterParams(*pTool, pTool->m_Store, "IMakePatternGradient",
-                   {{"dimensionGradient"}, {"gradientValue0", "gradientValue1"}, {}});
+        fc::ToolTypeId::MakePattern, fc::MakePatternTool::ParameterGroup,
+        Keys{{fc::MakePatternTool::kPattern, fc::MakePatternTool::kTiling, fc::MakePatternTool::kCompositionMode,
+              fc::MakePatternTool::kSmoothingIters},
+             {fc::MakePatternTool::kDimension1, fc::MakePatternTool::kSpacing1,
+              fc::MakePatternTool::kGridResolutionScale, fc::MakePatternTool::kMeshResolutionScale,
+              fc::MakePatternTool::kEdgeCollapseThresh},
+             {fc::MakePatternTool::kClipToSurface}});
+    RegisterParams(*pTool, pTool->m_Store, fc::MakePatternTool::GradientGroup,
+                   {{fc::MakePatternTool::kDimensionGradient},
+                    {fc::MakePatternTool::kGradientValue0, fc::MakePatternTool::kGradientValue1},
+                    {}});
     return pTool;
 }
 
@@ -267,7 +275,7 @@ std::shared_ptr<fc::CreateInteriorSurfaceTool> InteriorSurfaceTool()
 std::shared_ptr<FakePanelTool> ExportSVGTool()
 {
     return std::make_shared<FakePanelTool>(
-        525, fc::ExportVectorGraphicsTool::ParameterGroup,
+        fc::ToolTypeId::ExportSVG, fc::ExportVectorGraphicsTool::ParameterGroup,
         Keys{{fc::ExportVectorGraphicsTool::kSVGType, fc::ExportVectorGraphicsTool::kBoundaryMode,
               fc::ExportVectorGraphicsTool::kBoundaryFillColorMode, fc::ExportVectorGraphicsTool::kFaceFillColorMode},
              {},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AnalysisTools/MeshQueryTool.h"
 #include "Core/MeshToolsContext.h"
 #include "ComplexTestUtil.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
@@ -194,11 +195,15 @@ struct RangeBoundCase
 TEST(ToolParamSpecTest, MeshQueryRangeBoundsFollowTheColorMode)
 {
     const RangeBoundCase cases[] = {
-        {3, 1, "colorMinInteriorAngle", "Min Angle"}, {3, 0, "colorMaxInteriorAngle", "Max Angle"},
-        {4, 1, "colorMinCurvature", "Max Radius"},    {4, 0, "colorMaxCurvature", "Min Radius"},
-        {5, 7, "colorMinCurvature", "Max Radius"},    {5, 0, "colorMaxCurvature", "Min Radius"},
-        {0, 1, "colorInvalidRange", " -- "},          {1, 0, "colorInvalidRange", " -- "},
-        {2, 1, "colorInvalidRange", " -- "},
+        {3, 1, fc::MeshQueryTool::kColorMinInteriorAngle, "Min Angle"},
+        {3, 0, fc::MeshQueryTool::kColorMaxInteriorAngle, "Max Angle"},
+        {4, 1, fc::MeshQueryTool::kColorMinCurvature, "Max Radius"},
+        {4, 0, fc::MeshQueryTool::kColorMaxCurvature, "Min Radius"},
+        {5, 7, fc::MeshQueryTool::kColorMinCurvature, "Max Radius"},
+        {5, 0, fc::MeshQueryTool::kColorMaxCurvature, "Min Radius"},
+        {0, 1, fc::MeshQueryTool::kColorInvalidRange, " -- "},
+        {1, 0, fc::MeshQueryTool::kColorInvalidRange, " -- "},
+        {2, 1, fc::MeshQueryTool::kColorInvalidRange, " -- "},
     };
     for (const RangeBoundCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.nColorMode) + "/" + std::to_string(c.nSelector));
