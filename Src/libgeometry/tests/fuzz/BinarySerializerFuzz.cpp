@@ -79,16 +79,12 @@ uint64_t BlockSize(const xgm::BinarySerializer& s, uint32_t nStart)
     return 4 + uint64_t(nLength);
 }
 
-// Runs one step. Returns true when the read succeeded; a failure is either a
-// false return or a BreakToDebugger, which the caller distinguishes by mode.
-bool RunStep(xgm::BinarySerializer& s, uint8_t nOperation, uint8_t nArgument)
+// A read of a fixed size: true when it succeeded, with the bytes it must
+// have moved.
+bool ReadFixed(xgm::BinarySerializer& s, int nOperation, uint64_t& nExpectedMove)
 {
-    const uint32_t nStart = s.GetCursor();
-    const uint64_t nSize = s.GetSize();
-    uint64_t nExpectedMove = 0;  // checked for reads that succeed
     bool bOK = false;
-
-    switch (nOperation % OpCount) {
+    switch (nOperation) {
     case OpBool: {
         bool b = false;
         bOK = s.ReadBool(b);
@@ -137,6 +133,18 @@ bool RunStep(xgm::BinarySerializer& s, uint8_t nOperation, uint8_t nArgument)
         nExpectedMove = sizeof(Record);
         break;
     }
+    }
+    return bOK;
+}
+
+// A read of a length-prefixed block (a string, an array, a vector): true
+// when it succeeded, with the bytes it must have moved; what it read is
+// checked against the block.
+bool ReadBlock(xgm::BinarySerializer& s, int nOperation, uint8_t nArgument, uint32_t nStart, uint64_t nSize,
+               uint64_t& nExpectedMove)
+{
+    bool bOK = false;
+    switch (nOperation) {
     case OpStringPointer: {
         const char* p = nullptr;
         uint32_t n = 0;
@@ -231,6 +239,14 @@ bool RunStep(xgm::BinarySerializer& s, uint8_t nOperation, uint8_t nArgument)
         }
         break;
     }
+    }
+    return bOK;
+}
+
+// A probe or a move of the cursor, which never fails as a read does.
+void RunCursorStep(xgm::BinarySerializer& s, int nOperation, uint8_t nArgument, uint32_t nStart, uint64_t nSize)
+{
+    switch (nOperation) {
     case OpIsNextString: {
         // A probe never fails or moves; when it matches, reading the string
         // must give the probed text.
@@ -243,21 +259,36 @@ bool RunStep(xgm::BinarySerializer& s, uint8_t nOperation, uint8_t nArgument)
             FUZZ_CHECK(text == tag);
             FUZZ_CHECK(s.SetCursor(nStart));
         }
-        return true;
+        return;
     }
     case OpSetCursor: {
         const uint32_t nTarget = static_cast<uint32_t>((nSize + 2) * nArgument / 255);
-        bOK = s.SetCursor(nTarget);
+        const bool bOK = s.SetCursor(nTarget);
         FUZZ_CHECK(bOK == (nTarget <= nSize));
         FUZZ_CHECK(s.GetCursor() == (bOK ? nTarget : nStart));
-        return true;
+        return;
     }
     case OpRewind:
         s.Rewind();
         FUZZ_CHECK(s.GetCursor() == 0);
+        return;
+    }
+}
+
+// Runs one step. Returns true when the read succeeded; a failure is either a
+// false return or a BreakToDebugger, which the caller distinguishes by mode.
+bool RunStep(xgm::BinarySerializer& s, uint8_t nOperation, uint8_t nArgument)
+{
+    const uint32_t nStart = s.GetCursor();
+    const uint64_t nSize = s.GetSize();
+    const int nOp = nOperation % OpCount;
+    if (nOp >= OpIsNextString) {
+        RunCursorStep(s, nOp, nArgument, nStart, nSize);
         return true;
     }
-
+    uint64_t nExpectedMove = 0;  // checked for reads that succeed
+    const bool bOK = nOp < OpStringPointer ? ReadFixed(s, nOp, nExpectedMove)
+                                           : ReadBlock(s, nOp, nArgument, nStart, nSize, nExpectedMove);
     FUZZ_CHECK(s.GetCursor() <= nSize);
     if (bOK) {
         FUZZ_CHECK(uint64_t(s.GetCursor()) == nStart + nExpectedMove);
