@@ -157,19 +157,36 @@ int BooleanTool::GetAcceptAction()
     m_pChangeSet = std::make_shared<xgm::MeshChangeSet>();
     auto pChange = std::make_shared<xgm::MeshChange>();
     fcASSERT(m_pBoolean);
+    if (m_bPreviewStopped) {
+        // The preview the user stopped is computed in full now that the
+        // result is asked for.
+        m_bPreviewStopped = false;
+        m_pBoolean->SetFastPreview(true);
+    }
     // Accept may come before any preview was drawn: the preview is computed
     // first when it is out of date, then completed.
     xgm::MeshBoolean* pBoolean = m_pBoolean.get();
     bool bUserCancelled = false;
+    bool bPreviewUsed = false;
     const bool bCompleted =
-        ToolShell::ComputeWithProgress(*this, [pBoolean, &bUserCancelled](xgm::ProgressMonitor* pMonitor) {
-            const bool bDone = pBoolean->Validate(pMonitor) && pBoolean->Validate_CompleteFastPreview(pMonitor);
-            bUserCancelled = !bDone && pMonitor != nullptr && pMonitor->IsCancelled();
-            return bDone;
+        ToolShell::ComputeWithProgress(*this, [pBoolean, &bUserCancelled, &bPreviewUsed](xgm::ProgressMonitor* pMonitor) {
+            const bool bPreview = pBoolean->Validate(pMonitor);
+            bPreviewUsed = bPreview;
+            const bool bDone = bPreview && pBoolean->Validate_CompleteFastPreview(pMonitor);
+            // A Cancel that comes while the result is completed (its last
+            // step, the reduction, stops where it is) still stops the accept:
+            // the part-done result is not applied.
+            bUserCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
+            return bDone && !bUserCancelled;
         });
     if (!bCompleted && (bUserCancelled || m_pBoolean->GetLastResult() == xgm::MeshBoolean::Cancelled)) {
         // The user stopped the computation: nothing is written, nothing is
-        // reported, and the tool stays open with its panel.
+        // reported, and the tool stays open with its panel. Completing the
+        // preview works on the preview's meshes, so once it had begun the
+        // preview is made again, and the next Accept starts from it.
+        if (bUserCancelled && bPreviewUsed) {
+            m_pBoolean->SetFastPreview(true);
+        }
         m_pChangeSet.reset();
         return ToolActionStayActive;
     }
@@ -331,9 +348,16 @@ void BooleanTool::Compute(bool bWithProgress)
         return;
     }
     xgm::MeshBoolean* pBoolean = m_pBoolean.get();
-    ToolShell::ComputeWithProgress(*this,
-                                   [pBoolean](xgm::ProgressMonitor* pMonitor) { return pBoolean->Validate(pMonitor); });
-    ReportPreviewFailure();
+    bool bStopped = false;
+    ToolShell::ComputeWithProgress(*this, [pBoolean, &bStopped](xgm::ProgressMonitor* pMonitor) {
+        const bool bJoined = pBoolean->Validate(pMonitor);
+        bStopped = pMonitor != nullptr && pMonitor->IsCancelled();
+        return bJoined;
+    });
+    m_bPreviewStopped = bStopped;
+    if (!bStopped) {
+        ReportPreviewFailure();
+    }
 }
 
 void BooleanTool::ReportPreviewFailure()

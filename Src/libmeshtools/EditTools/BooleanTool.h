@@ -173,6 +173,10 @@ private:
     std::shared_ptr<xgm::MeshChangeSet> m_pChangeSet;
     // The operator's computation whose failure was last reported.
     int m_nReportedValidation = -1;
+    // The user stopped the last preview computation: the operator may hold
+    // the stopped work (as a cancelled or a failed result), so Accept starts
+    // it afresh.
+    bool m_bPreviewStopped = false;
 };
 
 /// Builds the boolean tool on exactly two selected plain mesh objects: the

@@ -19,6 +19,7 @@
 #include "CancellingProgressDisplay.h"
 #include "ShellTestKit.h"
 #include "base/ProgressMonitor.h"
+#include "mesh_processing/MeshGenerators.h"
 
 namespace fc {
 namespace test {
@@ -162,6 +163,131 @@ TEST(ToolJobCancelTest, CancelDuringAcceptReportsNoErrorAndKeepsTheToolOpen)
         EXPECT_EQ(rig.History(), history);
         rig.pManager->CancelAllTools(false);
         EXPECT_EQ(ObjectContentStates(*rig.pScene), scene);
+    }
+}
+
+// A monitor whose user presses Cancel when the job first says a text with
+// the given words (never for an empty one).
+class CancelAtText : public xgm::ProgressMonitor
+{
+public:
+    explicit CancelAtText(std::string sWords) : m_sWords(std::move(sWords)) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string& sText) override
+    {
+        if (!m_sWords.empty() && !IsCancelled() && sText.find(m_sWords) != std::string::npos) {
+            bPressed = true;
+            Cancel();
+        }
+    }
+    bool bPressed = false;
+
+private:
+    std::string m_sWords;
+};
+
+class CancelAtTextDisplay : public ToolManager::IProgressTrackingExecutor
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool) override
+    {
+        CancelAtText monitor(sWords);
+        const bool bAnswer = job(&monitor);
+        bPressed = bPressed || monitor.bPressed;
+        return bAnswer;
+    }
+    std::string sWords;
+    bool bPressed = false;
+};
+
+// Cancel pressed on Accept while the joined result is being reduced (the last
+// step of the work): nothing is applied, no error is reported and the tool
+// stays open; the next Accept applies the whole boolean.
+TEST(ToolJobCancelTest, CancelWhileTheResultIsReducedAppliesNothingAndTheNextAcceptApplies)
+{
+    CancelRig rig;
+    CancelAtTextDisplay display;
+    rig.pManager->SetProgressTrackingExecutor(&display);
+    rig.Select({Box(0), Box(5)});
+    const std::map<int32_t, std::string> scene = ObjectContentStates(*rig.pScene);
+    const auto pTool = std::dynamic_pointer_cast<BooleanTool>(
+        rig.pManager->ActivateTool(BooleanTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+    ASSERT_NE(pTool, nullptr);
+    pTool->Compute(true);
+    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview";
+    const std::string history = rig.History();
+
+    display.sWords = "Reducing";
+    rig.pManager->AcceptActiveTool();
+    ASSERT_TRUE(display.bPressed) << "the accept reduced the result";
+    EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+    EXPECT_EQ(rig.pManager->GetActiveTool(), pTool) << "the tool stays open with its panel";
+    EXPECT_EQ(ObjectContentStates(*rig.pScene), scene) << "nothing is applied";
+    EXPECT_EQ(rig.History(), history);
+
+    display.sWords.clear();
+    rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+    EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
+    ASSERT_EQ(rig.pScene->GetObjects().size(), 1u);
+    const auto pResult = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetObjects().front());
+    ASSERT_NE(pResult, nullptr);
+    const xgm::VFTriangleMesh& result = *pResult->GetSurface()->GetMesh();
+    EXPECT_NEAR(SignedVolume(result), 1500.0, 0.005 * 1500.0) << "the union of the two boxes";
+    unsigned nBoundary = 0;
+    for (unsigned eID = 0; eID < result.GetMaxEdgeID(); ++eID) {
+        nBoundary += result.IsEdge(eID) && result.IsBoundaryEdge(eID) ? 1 : 0;
+    }
+    EXPECT_EQ(nBoundary, 0u) << "closed";
+    rig.pManager->SetProgressTrackingExecutor(&rig.display);
+}
+
+std::shared_ptr<MeshSO> Sphere(float fRadius, int nStacks)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = fRadius;
+    sphere.m_nStacks = nStacks;
+    sphere.m_nSlices = 2 * nStacks;
+    sphere.Generate(*pSurface->GetMesh());
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+// Cancel pressed while the preview is computed, at one report after another
+// (the earliest leave the operator with a failed result, later ones with a
+// cancelled one), then Accept: the boolean is computed and applied, with no
+// error box. A box 2..14 minus a sphere of radius 10 at the origin: 1728 less
+// the sphere's part inside the box, 169.03.
+TEST(ToolJobCancelTest, AcceptAfterACancelledPreviewAppliesTheBoolean)
+{
+    for (const int nCancelAt : {1, 2, 3, 5, 8, 13, 21, 34}) {
+        SCOPED_TRACE(nCancelAt);
+        CancelRig rig;
+        rig.Select({MakeBoxObject(Wm4::Vector3f(2, 2, 2), Wm4::Vector3f(14, 14, 14)), Sphere(10.0f, 40)});
+        CancellingDisplay cancelling(nCancelAt);
+        rig.pManager->SetProgressTrackingExecutor(&cancelling);
+        const auto pTool = std::dynamic_pointer_cast<BooleanTool>(
+            rig.pManager->ActivateTool(BooleanTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        ASSERT_NE(pTool, nullptr);
+        pTool->SetOperationType(xgm::MeshBoolean::Difference);
+        pTool->Compute(true);
+        CancellingDisplay never(0);
+        rig.pManager->SetProgressTrackingExecutor(&never);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+        EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr) << "Accept applied the boolean";
+        ASSERT_EQ(rig.pScene->GetObjects().size(), 1u);
+        const auto pResult = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetObjects().front());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_NEAR(SignedVolume(*pResult->GetSurface()->GetMesh()), 1558.97, 0.005 * 1558.97);
+        rig.pManager->SetProgressTrackingExecutor(&rig.display);
     }
 }
 

@@ -36,6 +36,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/panels/fcStandardToolProperties.h"
@@ -451,6 +452,136 @@ TEST_F(CoarseBooleanWindowTest, TheIntersectionOfAPlateLaidOnABlockSaysItIsEmpty
     EXPECT_EQ(pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(pScene->GetObjects().size(), 2u);
     EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+}
+
+// Cancel in the progress window while Accept reduces the joined result (its
+// last step): nothing is applied and the tool stays open; Accept again gives
+// the union, and one Ctrl+Z brings both cubes back.
+TEST_F(CoarseBooleanWindowTest, CancelWhileAcceptReducesTheResultAppliesNothing)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
+    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
+    MainWindow* pWindow = Window();
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+    // Both cubes are 10 on a side; the scene holds them in its own units.
+    const double dCube = fc::test::SignedVolume(
+        *std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front())->GetSurface()->GetMesh());
+
+    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ReadViewFrame();
+    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
+
+    auto reducing = [] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            auto* pMonitor = qobject_cast<fc::QThreadedProgressMonitor*>(pWidget);
+            if (pMonitor != nullptr && pMonitor->IsRunning() &&
+                pMonitor->GetStatusText().contains(QStringLiteral("Reducing"))) {
+                return pMonitor;
+            }
+        }
+        return static_cast<fc::QThreadedProgressMonitor*>(nullptr);
+    };
+    {
+        fc::test::LookInsideTheRun cancel([&] { return reducing() != nullptr; },
+                                          [&] {
+                                              QPushButton* pCancel = reducing()->findChild<QPushButton*>();
+                                              ASSERT_NE(pCancel, nullptr);
+                                              pCancel->click();
+                                          });
+        pWindow->OnAccept();
+        QApplication::processEvents();
+        ASSERT_TRUE(cancel.Seen()) << "Cancel was pressed while the result was reduced";
+    }
+    EXPECT_TRUE(pBoxes->vShown.empty()) << pBoxes->vShown.front();
+    EXPECT_EQ(pManager->GetActiveTool(), pTool) << "the tool stays open";
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << "nothing is applied";
+
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    EXPECT_TRUE(pBoxes->vShown.empty()) << pBoxes->vShown.front();
+    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    const auto pResult = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front());
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_NEAR(fc::test::SignedVolume(*pResult->GetSurface()->GetMesh()) / dCube * 1000.0, 1875.0, 0.005 * 1875.0);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << "one Ctrl+Z gives both cubes back";
+}
+
+// Cancel in the progress window while the preview is computed, then Accept:
+// the union is computed and applied (no error box, nothing left undone), and
+// one Ctrl+Z brings both cubes back.
+TEST_F(CoarseBooleanWindowTest, AcceptAfterTheUserStoppedThePreviewAppliesTheUnion)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
+    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
+    MainWindow* pWindow = Window();
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+    const double dCube = fc::test::SignedVolume(
+        *std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front())->GetSurface()->GetMesh());
+
+    auto running = [] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            auto* pMonitor = qobject_cast<fc::QThreadedProgressMonitor*>(pWidget);
+            if (pMonitor != nullptr && pMonitor->IsRunning()) {
+                return pMonitor;
+            }
+        }
+        return static_cast<fc::QThreadedProgressMonitor*>(nullptr);
+    };
+    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+    ASSERT_NE(pButton, nullptr);
+    std::shared_ptr<fc::BooleanTool> pTool;
+    {
+        fc::test::LookInsideTheRun cancel([&] { return running() != nullptr; },
+                                          [&] {
+                                              QPushButton* pCancel = running()->findChild<QPushButton*>();
+                                              ASSERT_NE(pCancel, nullptr);
+                                              pCancel->click();
+                                          });
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        ReadViewFrame();
+        ASSERT_TRUE(cancel.Seen()) << "Cancel was pressed while the preview was computed";
+    }
+    ASSERT_NE(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview was stopped";
+    EXPECT_EQ(pManager->GetActiveTool(), pTool);
+
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    EXPECT_TRUE(pBoxes->vShown.empty()) << pBoxes->vShown.front();
+    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    const auto pResult = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front());
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_NEAR(fc::test::SignedVolume(*pResult->GetSurface()->GetMesh()) / dCube * 1000.0, 1875.0, 0.005 * 1875.0);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << "one Ctrl+Z gives both cubes back";
 }
 
 // A small coarse cube inside a large one, as one STL whose shells the user
