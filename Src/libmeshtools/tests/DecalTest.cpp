@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/ToolTypeIds.h"
 #include "ShellTestKit.h"
 #include "Core/ToolBuilder.h"
 #include "EditTools/DecalTool.h"
@@ -293,7 +294,7 @@ TEST(DecalToolTest, TheDecalLeavesTheSceneWhenItsLastUserReleasesIt)
 TEST(DecalToolTest, NodesAndParametersAreNamedAsTheToolSays)
 {
     DecalTool tool;
-    EXPECT_EQ(1, tool.GetType());
+    EXPECT_EQ(fc::ToolTypeId::Decal, tool.GetType());
     EXPECT_EQ("Decal", tool.GetTypeName());
     EXPECT_EQ("DECAL_TOOL", Tool::TypeToString(1));
     EXPECT_EQ(2, tool.GetAcceptAction());

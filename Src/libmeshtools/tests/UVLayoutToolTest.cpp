@@ -19,6 +19,7 @@
 #include "BrushTools/BrushSettingsManager.h"
 #include "CancellingProgressDisplay.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "ManagerTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -608,7 +609,7 @@ TEST(UVLayoutToolTest, TheRadiusIsTheSharedBrushSizeAndTheBuilderTakesOneMeshObj
 
     const std::shared_ptr<UVLayoutTool> pTool = rig.Start(pObject);
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(57, pTool->GetType());
+    EXPECT_EQ(fc::ToolTypeId::UVLayout, pTool->GetType());
     EXPECT_EQ("UVLayoutTool", pTool->GetTypeName());
     EXPECT_EQ(4, pTool->GetCancelAction());
     EXPECT_FLOAT_EQ(0.2f, pTool->GetSize());

@@ -108,7 +108,7 @@ TEST(ToolTypeTableTest, TheTableHoldsEveryToolTypeAsDesigned)
         ASSERT_NE(pRow, nullptr);
         EXPECT_EQ(Text(expected.pTypeName), Text(pRow->pTypeName));
         const bool bPrx = prx.count(expected.nType) != 0;
-        const bool bFennic = expected.bHasBuilder && expected.nType != 504;
+        const bool bFennic = expected.bHasBuilder && expected.nType != ToolTypeId::PrintPreview;
         EXPECT_EQ(bFennic, (pRow->nContexts & ToolContextFennic) != 0);
         EXPECT_EQ(bPrx, (pRow->nContexts & ToolContextPRX) != 0);
         EXPECT_EQ(expected.bUsesAcceptCancel, pRow->bUsesAcceptCancel);

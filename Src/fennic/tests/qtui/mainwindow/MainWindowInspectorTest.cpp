@@ -30,6 +30,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "DefectTestMeshes.h"
 #include "AnalysisTools/ThicknessAnalysisTool.h"
 #include "EditTools/InspectorTool.h"
@@ -202,7 +203,7 @@ TEST_F(InspectorWindowTest, IStartsTheInspectorAndAMarkerClickRepairsTheHoleAsOn
     QApplication::processEvents();
     const auto pTool = Inspector();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 36);
+    EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::Inspector);
     EXPECT_EQ(fc::UIManager::GetInstance()->GetPanelMode(), static_cast<int>(fc::PanelMode::Inspector));
     QWidget* pPanel = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
     ASSERT_NE(pPanel, nullptr);

@@ -28,6 +28,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -197,7 +198,7 @@ TEST_F(MeasuringWindowTest, MFitsACylinderToFiftyClicksAndCopiesTheLabelsValue)
     const std::vector<unsigned char> vPlain = ReadViewFrame();
     auto pTool = StartByKey();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 60);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::Measuring);
     auto pUI = ActiveUI(pTool);
     ASSERT_NE(pUI, nullptr);
     MeasuringConfigBar* pBar = nullptr;

@@ -24,6 +24,7 @@
 #include "AnalysisTools/MeshQueryTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -173,7 +174,7 @@ TEST_F(MeshQueryWindowTest, ShiftMPaintsSliversRedAndEndingGivesEveryColourBack)
     const uint32_t nColorModeBefore = ::Config::GetInstance()->GetMeshColorMode();
 
     QTest::keyClick(Window(), Qt::Key_M, Qt::ShiftModifier);
-    ASSERT_EQ(m_pManager->GetActiveToolType(), 68);
+    ASSERT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::MeshQuery);
     auto pTool = ActiveQuery();
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetTargetSO(), m_pObject);

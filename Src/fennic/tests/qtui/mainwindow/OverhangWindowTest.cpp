@@ -41,6 +41,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "OverhangTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -262,7 +263,7 @@ TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsConvertMakesASolidAndU
     const unsigned nBefore = Triangles();
 
     QTest::keyClick(Window(), Qt::Key_O);
-    ASSERT_EQ(m_pManager->GetActiveToolType(), 59);
+    ASSERT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::Overhang);
     auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetTarget(), m_pObject);
@@ -376,7 +377,7 @@ TEST_F(OverhangWindowTest, TheUndersideIsDrawnInTheOverhangRedAndTheTopIsNot)
     const std::vector<int> topBefore = ColourAt(vFrame, PixelOf(vTop));
 
     QTest::keyClick(Window(), Qt::Key_O);
-    ASSERT_EQ(m_pManager->GetActiveToolType(), 59);
+    ASSERT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::Overhang);
     vFrame = LookAt(Vector3f(15, 2, 50), vUnder);
     ASSERT_EQ(GroupAt(PixelOf(vUnder)), 0);
     const std::vector<int> under = ColourAt(vFrame, PixelOf(vUnder));

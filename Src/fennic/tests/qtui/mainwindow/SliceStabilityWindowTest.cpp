@@ -28,6 +28,7 @@
 #include "AnalysisTools/StabilityTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
 #include "Operators/MeshSliceAnalysis.h"
 #include "SceneGraph/Camera.h"
@@ -150,7 +151,7 @@ TEST_F(SliceStabilityWindowTest, SlicingDrawsTheThinFinTooNarrowAndEndingGivesTh
     Window()->OnBeginSliceAnalysis();
     auto pTool = std::dynamic_pointer_cast<fc::SliceAnalysisTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 62);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::SliceAnalysis);
     EXPECT_EQ(Config::GetInstance()->GetMeshColorMode(), 0u);
     auto pRenderer =
         std::dynamic_pointer_cast<fc::SliceAnalysisToolRenderer>(m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
@@ -229,7 +230,7 @@ TEST_F(SliceStabilityWindowTest, StabilityShowsTheBarCopiesTheVolumeAndTheWheelM
     Window()->OnBeginStabilityAnalysis();
     auto pTool = std::dynamic_pointer_cast<fc::StabilityTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 58);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::Stability);
     StabilityAnalysisConfigBar* pBar = nullptr;
     FC_ASSERT_EVENTUALLY((pBar = VisibleBar()) != nullptr, 5000);
     EXPECT_EQ(pBar->GetVolumeEdit()->text(), QString::fromUtf8("12.5 mm³"));

@@ -24,6 +24,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
 #include "OverhangTestUtil.h"
 #include "Operators/MeshThicknessAnalysis.h"
@@ -174,7 +175,7 @@ protected:
         QWidget* pViewport = Window()->GetGraphicsView()->viewport();
         QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
         QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
-        FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
+        FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == fc::ToolTypeId::FaceSelection, 5000);
     }
 };
 
@@ -191,7 +192,7 @@ TEST_F(ThicknessWindowTest, AThinWallIsPaintedOutlinedAndItsMarkerSelectsIt)
 
     auto pTool = StartFromPalette();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 63);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::ThicknessAnalysis);
     EXPECT_EQ(pTool->GetTargetSO(), m_pObject);
     EXPECT_FLOAT_EQ(pTool->GetMinThickness(), m_pManager->MillimetersToScene(1.0f));
     auto pRenderer = ToolRenderer(pTool);
@@ -285,7 +286,7 @@ TEST_F(ThicknessWindowTest, ACoarseCadPlateIsThinAllOverWithoutAnOutline)
     // The widget's own click signal: the switch waits for the event queue.
     pWidget->m_signalRegionSelected.Emit(pWidget->GetMarkers().begin()->second);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "still running while the widget's signal returns";
-    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
+    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == fc::ToolTypeId::FaceSelection, 5000);
     auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles().size(), 12u);
@@ -301,7 +302,7 @@ TEST_F(ThicknessWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallLeave
     Window()->OnBeginThicknessAnalysis();
     auto pTool = std::dynamic_pointer_cast<fc::ThicknessAnalysisTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 63);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::ThicknessAnalysis);
     {
         fc::test::ProgressWindowCanceller canceller;
         ReadViewFrame();

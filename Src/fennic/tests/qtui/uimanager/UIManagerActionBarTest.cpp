@@ -328,7 +328,7 @@ TEST_F(ActionBarTest, SelectStartsFaceSelectionWithItsPanelAndEscapeCancelsIt)
     ShowAndActivate();
     QTest::mouseClick(UI()->GetSelectButton(), Qt::LeftButton);
     ASSERT_NE(nullptr, m_pManager->GetActiveTool());
-    EXPECT_EQ(2, m_pManager->GetActiveTool()->GetType());
+    EXPECT_EQ(ToolTypeId::FaceSelection, m_pManager->GetActiveTool()->GetType());
     EXPECT_EQ(Number(PanelMode::Select), UI()->GetPanelMode());
     ASSERT_NE(nullptr, UI()->GetToolPropertiesWidget());
     EXPECT_TRUE(UI()->GetToolPropertiesWidget()->isVisible());
