@@ -4,10 +4,12 @@
 // no tolerances anywhere. The unit vector of the zero vector is the first axis.
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <initializer_list>
 #include <ostream>
 #include <type_traits>
+#include <utility>
 
 namespace quill {
 
@@ -49,17 +51,17 @@ public:
     Vector& operator*=(T s) { for (int i = 0; i < d; ++i) m_c[i] *= s; return *this; }
     Vector& operator/=(T s) { for (int i = 0; i < d; ++i) m_c[i] /= s; return *this; }
 
-    friend Vector operator+(Vector a, const Vector& b) { return a += b; }
-    friend Vector operator-(Vector a, const Vector& b) { return a -= b; }
-    friend Vector operator*(Vector a, T s) { return a *= s; }
-    friend Vector operator*(T s, Vector a) { return a *= s; }
-    friend Vector operator/(Vector a, T s) { return a /= s; }
-    Vector operator-() const
-    {
-        Vector r;
-        for (int i = 0; i < d; ++i) r.m_c[i] = -m_c[i];
-        return r;
-    }
+    // The results are built in place from their components, inlined even in
+    // the sanitized tree: there a vector copied into a result is a checked
+    // call, and the sanitizers' checks make these too large for its
+    // optimiser to inline; they run in the innermost loops of the
+    // rasterizers and mesh queries.
+    __attribute__((always_inline)) friend Vector operator+(const Vector& a, const Vector& b) { return plus(a, b, Indices()); }
+    __attribute__((always_inline)) friend Vector operator-(const Vector& a, const Vector& b) { return minus(a, b, Indices()); }
+    __attribute__((always_inline)) friend Vector operator*(const Vector& a, T s) { return times(a, s, Indices()); }
+    __attribute__((always_inline)) friend Vector operator*(T s, const Vector& a) { return times(a, s, Indices()); }
+    __attribute__((always_inline)) friend Vector operator/(const Vector& a, T s) { return divided(a, s, Indices()); }
+    __attribute__((always_inline)) Vector operator-() const { return negated(*this, Indices()); }
 
     /// Component-wise equality (a NaN component is unequal to everything).
     friend bool operator==(const Vector& a, const Vector& b)
@@ -113,6 +115,40 @@ public:
     }
 
 private:
+    using Indices = std::make_index_sequence<static_cast<std::size_t>(d)>;
+    struct Each
+    {
+    };
+    template <class... A>
+    __attribute__((always_inline)) Vector(Each, A... c) : m_c{c...}
+    {
+    }
+    template <std::size_t... I>
+    __attribute__((always_inline)) static Vector plus(const Vector& a, const Vector& b, std::index_sequence<I...>)
+    {
+        return Vector(Each(), (a.m_c[I] + b.m_c[I])...);
+    }
+    template <std::size_t... I>
+    __attribute__((always_inline)) static Vector minus(const Vector& a, const Vector& b, std::index_sequence<I...>)
+    {
+        return Vector(Each(), (a.m_c[I] - b.m_c[I])...);
+    }
+    template <std::size_t... I>
+    __attribute__((always_inline)) static Vector times(const Vector& a, T s, std::index_sequence<I...>)
+    {
+        return Vector(Each(), (a.m_c[I] * s)...);
+    }
+    template <std::size_t... I>
+    __attribute__((always_inline)) static Vector divided(const Vector& a, T s, std::index_sequence<I...>)
+    {
+        return Vector(Each(), (a.m_c[I] / s)...);
+    }
+    template <std::size_t... I>
+    __attribute__((always_inline)) static Vector negated(const Vector& a, std::index_sequence<I...>)
+    {
+        return Vector(Each(), (-a.m_c[I])...);
+    }
+
     T m_c[d] = {};
 };
 
