@@ -79,14 +79,15 @@ bool relax_plain(TriMesh& mesh, double target, double min_quality, bool until_st
 // Comparing a cosine with the bound decides as comparing its acos with the
 // angle: at the doubles around the bound, at the ends, at exact cosines of
 // common angles and at random cosines, for the feature angles in use (1 and
-// 30 degrees), the right angle thin-part erosion tests folds against, and
-// others, and the edge cases with no bound.
+// 30 degrees), the right angle thin-part erosion tests folds against, the
+// skinny-triangle angles of the clean-up as it computes them, and others, and
+// the edge cases with no bound.
 TEST(RelaxCosineBound, DecidesAsTheAngleDoes)
 {
     const double degree = M_PI / 180;
     const double angles[] = {1 * degree, 30 * degree, 0.5 * degree, 44 * degree, 45 * degree, 60 * degree,
-                             89.9 * degree, 90 * degree, M_PI / 2, 120 * degree, 179 * degree, 1e-9, 0.0, -1.0, M_PI,
-                             4.0};
+                             89.9 * degree, 90 * degree, M_PI / 2, 120 * degree, 179 * degree, 179 * M_PI / 180,
+                             10 * M_PI / 180, 1e-9, 0.0, -1.0, M_PI, 4.0};
     std::mt19937 random(11);
     std::uniform_real_distribution<double> cosine(-1.0, 1.0);
     for (const double angle : angles) {

@@ -1,5 +1,6 @@
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/detail/garbage.h"
+#include "fab/mesh/detail/cosine_bound.h"
 
 #include <boost/random/mersenne_twister.hpp>
 
@@ -119,18 +120,32 @@ double box_diagonal(const TriMesh& mesh)
     return (box.max - box.min).length();
 }
 
+// mesh.calc_sector_angle(h) > threshold with the same operations, the acos
+// of an inner sector's clamped cosine replaced by comparing the cosine with
+// the threshold's cosine bound when there is one.
+bool sector_above(const TriMesh& mesh, HH h, double threshold, double bound)
+{
+    if (mesh.is_boundary(h) || !(bound == bound)) return mesh.calc_sector_angle(h) > threshold;
+    TriMesh::Normal v0, v1;
+    mesh.calc_sector_vectors(h, v0, v1);
+    const double denom = OpenMesh::norm(v0) * OpenMesh::norm(v1);
+    if (denom == 0) return 0 > threshold;
+    return OpenMesh::sane_aarg(OpenMesh::dot(v0, v1) / denom) < bound;
+}
+
 }  // namespace
 
 int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
 {
     const double threshold = angle * M_PI / 180;
+    const double bound = detail::cosine_bound(threshold);
     // No thinner than the intersection stages' near-contact distance.
     const double thinnest = 1e-8 * box_diagonal(mesh);
     int count = 0;
     for (int pass = 0; pass < max_passes; ++pass) {
         int flipped = 0;
         auto skinny = [&](EH e, int side) {
-            return mesh.calc_sector_angle(mesh.next_halfedge_handle(mesh.halfedge_handle(e, side))) > threshold;
+            return sector_above(mesh, mesh.next_halfedge_handle(mesh.halfedge_handle(e, side)), threshold, bound);
         };
         for (EH e : mesh.edges()) {
             // An edge with no skinny angle opposite it stays as it is; the

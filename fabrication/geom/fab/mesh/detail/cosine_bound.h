@@ -1,6 +1,6 @@
 #pragma once
-// Internal to relaxation and thin-part erosion: comparing an angle's cosine in
-// place of the angle.
+// Internal to relaxation, thin-part erosion and the skinny-triangle flips:
+// comparing an angle's cosine in place of the angle.
 
 #include <cmath>
 
