@@ -17,6 +17,7 @@
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolSequenceActions.h"
 #include "Core/ToolShell.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReduceTool.h"
@@ -410,9 +411,10 @@ TEST_F(EditToolsTest, EachToolRecordsItsOwnActivationNodes)
         const char* pGroup;
     };
     const Case cases[] = {
-        {13, "ReduceTool", "Reduce", "percentage", 0.25f, "IReduce"},
-        {14, "RemeshTool", "Remesh", "smooth", 0.5f, "IRemesh"},
-        {56, "SetUVTool", "SetUV", "inputSmoothingAlpha", 0.5f, "IUVGenerator"},
+        {ToolTypeId::Reduce, "ReduceTool", "Reduce", IReduce::kPercentage, 0.25f, IReduce::GetParameterGroupName()},
+        {ToolTypeId::Remesh, "RemeshTool", "Remesh", IRemesh::kSmooth, 0.5f, IRemesh::GetParameterGroupName()},
+        {ToolTypeId::SetUV, "SetUVTool", "SetUV", IUVGenerator::kInputSmoothingAlpha, 0.5f,
+         IUVGenerator::GetParameterGroupName()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pClass);

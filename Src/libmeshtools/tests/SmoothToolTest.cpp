@@ -290,9 +290,11 @@ struct ClampCase
 TEST(SmoothToolTest, ValuesAreClampedBeforeTheyAreStoredAndReachTheSmoother)
 {
     const ClampCase cases[] = {
-        {"smooth", 5.0f, 1.0f},      {"smooth", -3.0f, -2.0f},        {"smooth", 0.25f, 0.25f},
-        {"scale", 0.0f, 0.0001f},    {"scale", 2e6f, 1e6f},           {"scale", 8.0f, 8.0f},
-        {"constraintRings", 0, 1},   {"constraintRings", 500, 100},   {"constraintRings", 7, 7},
+        {ISmoother::kSmooth, 5.0f, 1.0f},    {ISmoother::kSmooth, -3.0f, -2.0f},
+        {ISmoother::kSmooth, 0.25f, 0.25f},  {ISmoother::kScale, 0.0f, 0.0001f},
+        {ISmoother::kScale, 2e6f, 1e6f},     {ISmoother::kScale, 8.0f, 8.0f},
+        {ISmoother::kConstraintRings, 0, 1}, {ISmoother::kConstraintRings, 500, 100},
+        {ISmoother::kConstraintRings, 7, 7},
     };
     for (const ClampCase& c : cases) {
         SCOPED_TRACE(std::string(c.pName) + " " + std::to_string(c.fValue));
@@ -300,7 +302,7 @@ TEST(SmoothToolTest, ValuesAreClampedBeforeTheyAreStoredAndReachTheSmoother)
         const auto pTool = rig.Start(rig.area);
         ASSERT_NE(pTool, nullptr);
         ToolParameterSet& set = *pTool->GetParameterSet();
-        if (std::string(c.pName) == "constraintRings") {
+        if (std::string(c.pName) == ISmoother::kConstraintRings) {
             ASSERT_TRUE(set.SetIntValue(c.pName, static_cast<int>(c.fValue)));
             EXPECT_EQ(pTool->GetConstraintRings(), static_cast<int>(c.fExpected));
             EXPECT_EQ(pTool->GetSmoother().GetConstraintRings(), static_cast<int>(c.fExpected));
@@ -309,8 +311,8 @@ TEST(SmoothToolTest, ValuesAreClampedBeforeTheyAreStoredAndReachTheSmoother)
             float fRead = 0.0f;
             set.GetFloatValue(c.pName, fRead);
             EXPECT_EQ(fRead, c.fExpected);
-            const float fSmoother = std::string(c.pName) == "smooth" ? pTool->GetSmoother().GetSmoothAmount()
-                                                                     : pTool->GetSmoother().GetScale();
+            const float fSmoother = std::string(c.pName) == ISmoother::kSmooth ? pTool->GetSmoother().GetSmoothAmount()
+                                                                               : pTool->GetSmoother().GetScale();
             EXPECT_EQ(fSmoother, c.fExpected);
         }
     }

@@ -228,7 +228,7 @@ TEST(AlignSOToolUITest, APointPickAndItsReleaseAreOneUndoStepAndDragsFollowTheSu
     ASSERT_NE(pNode, nullptr);
     bool bFound = false;
     for (const ToolParameterValue& value : pNode->GetOldValues()) {
-        if (value.sName == "targetFrame") {
+        if (value.sName == IAlign::kTargetFrame) {
             bFound = true;
             ExpectNear(vBefore, value.frame3f.GetOrigin(), 0.0f, "recorded");
         }

@@ -53,6 +53,7 @@
 #include "BrushTools/VolumeBrushTool.h"
 #include "Brushes/BrushOperation.h"
 #include "CentreSplitEdit.h"
+#include "Core/ToolTypeIds.h"
 #include "DefectTestMeshes.h"
 #include "Core/ActionHistory.h"
 #include "DropTestKit.h"
@@ -1217,7 +1218,7 @@ TEST_F(RemoteToolCommandsWindowTest, UtilityActionsGoToTheRunningToolByItsTypeAn
     select.AppendToolUtility("update");
     select.AppendToolUtilityString("generateFlattenedSVGFromGroups", (sPieces + "/").toStdString());
     ASSERT_TRUE(Send(select));
-    EXPECT_EQ(ActiveType(), 2);
+    EXPECT_EQ(ActiveType(), fc::ToolTypeId::FaceSelection);
     EXPECT_EQ(fc::test::MeshRecord(*pBox), vBefore);
     EXPECT_EQ(QDir(sPieces).entryList(QDir::Files).size(), 6) << "one piece per side";
     EXPECT_TRUE(QFile::exists(sPieces + "/piece_1.svg"));
@@ -1231,7 +1232,7 @@ TEST_F(RemoteToolCommandsWindowTest, UtilityActionsGoToTheRunningToolByItsTypeAn
     brush.AppendToolUtilityInt("setPrimary", 0);  // a number, not a name
     xgm::DebugOutputCapture debug;
     ASSERT_TRUE(Send(brush));
-    ASSERT_EQ(ActiveType(), 34);
+    ASSERT_EQ(ActiveType(), fc::ToolTypeId::VolumeBrush);
     const auto pBrush = std::dynamic_pointer_cast<fc::VolumeBrushTool>(Tools()->GetActiveTool());
     ASSERT_NE(pBrush, nullptr);
     EXPECT_TRUE(QDir(sNone).entryList(QDir::Files).isEmpty());
@@ -1291,12 +1292,12 @@ TEST_F(RemoteToolCommandsWindowTest, UpdateSearchesOrientationsAndRepairAllMends
     SC orient;
     orient.AppendBeginTool("orientation");
     ASSERT_TRUE(Send(orient));
-    ASSERT_EQ(ActiveType(), 64);
+    ASSERT_EQ(ActiveType(), fc::ToolTypeId::Orientation);
     const auto pOrientation = std::dynamic_pointer_cast<fc::OrientationTool>(Tools()->GetActiveTool());
     ASSERT_NE(pOrientation, nullptr);
     pOrientation->SetSelectedOrientation(-1);
     SC update;
-    update.AppendSetToolParameter("overhangAngleDeg", 40.0f);
+    update.AppendSetToolParameter(fc::OrientationTool::kOverhangAngleDeg, 40.0f);
     update.AppendToolUtility("update");
     ASSERT_TRUE(Send(update));
     EXPECT_TRUE(pOrientation->GetOptimizer()->IsValid());
@@ -1308,7 +1309,7 @@ TEST_F(RemoteToolCommandsWindowTest, UpdateSearchesOrientationsAndRepairAllMends
     repair.AppendCompleteTool("cancel");
     repair.AppendBeginTool("inspector");
     ASSERT_TRUE(Send(repair));
-    ASSERT_EQ(ActiveType(), 36);
+    ASSERT_EQ(ActiveType(), fc::ToolTypeId::Inspector);
     const auto pInspector = std::dynamic_pointer_cast<fc::InspectorTool>(Tools()->GetActiveTool());
     ASSERT_NE(pInspector, nullptr);
     ASSERT_TRUE(WaitFor([&] { return !pInspector->GetDefectAnalysis()->GetDefects().empty(); }));
@@ -1359,7 +1360,7 @@ TEST_F(RemoteToolCommandsWindowTest, OverhangSupportsAreGeneratedAndConvertedByT
     generate.AppendBeginTool("overhangs");
     generate.AppendToolUtility("generateSupport");
     ASSERT_TRUE(Send(generate));
-    ASSERT_EQ(ActiveType(), 59);
+    ASSERT_EQ(ActiveType(), fc::ToolTypeId::Overhang);
     const auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(Tools()->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_TRUE(pTool->HasSupportGeometry());
@@ -1423,7 +1424,7 @@ TEST_F(RemoteToolCommandsWindowTest, BrushStrokesRunTheirWholeSamplesThroughTheV
     SC start;
     start.AppendBeginTool("volumeBrush");
     ASSERT_TRUE(Send(start));
-    ASSERT_EQ(ActiveType(), 34);
+    ASSERT_EQ(ActiveType(), fc::ToolTypeId::VolumeBrush);
     const auto pBrush = std::dynamic_pointer_cast<fc::VolumeBrushTool>(Tools()->GetActiveTool());
     ASSERT_NE(pBrush, nullptr);
 
@@ -1460,7 +1461,7 @@ TEST_F(RemoteToolCommandsWindowTest, BrushStrokesRunTheirWholeSamplesThroughTheV
     select.AppendBeginTool("select");
     AppendRawStroke(select, {0, 0, 1, 1, 0.3f, 0, 1, 1});
     ASSERT_TRUE(Send(select));
-    EXPECT_EQ(ActiveType(), 2);
+    EXPECT_EQ(ActiveType(), fc::ToolTypeId::FaceSelection);
     EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
 }
 
@@ -1478,7 +1479,7 @@ TEST_F(RemoteToolCommandsWindowTest, ABrushStrokeOverADenseScanSculptsAndUndoes)
     stroke.AppendBeginTool("volumeBrush");
     stroke.AppendBrushStrokeLine({-0.3f, 0.2f, 1}, {0.3f, 0.2f, 1}, 8);
     ASSERT_TRUE(Send(stroke));
-    ASSERT_EQ(ActiveType(), 34);
+    ASSERT_EQ(ActiveType(), fc::ToolTypeId::VolumeBrush);
     const auto pBrush = std::dynamic_pointer_cast<fc::VolumeBrushTool>(Tools()->GetActiveTool());
     ASSERT_NE(pBrush, nullptr);
     EXPECT_FALSE(pBrush->IsStrokeActive());
@@ -1562,7 +1563,7 @@ TEST_F(RemoteToolCommandsWindowTest, PartsAreDroppedMovedAndAcceptedFromTheCurre
     ASSERT_TRUE(Send(keep));
     EXPECT_TRUE(keep.IsResultOK(nKeep));
     EXPECT_EQ(keep.At(nKeep).r.part.vIntList.nCount, 0);
-    ASSERT_EQ(ActiveType(), 10);
+    ASSERT_EQ(ActiveType(), fc::ToolTypeId::DragDrop);
     const auto pDrop = std::dynamic_pointer_cast<fc::DropTool>(Tools()->GetActiveTool());
     ASSERT_NE(pDrop, nullptr);
     SC turn;
@@ -1578,7 +1579,7 @@ TEST_F(RemoteToolCommandsWindowTest, PartsAreDroppedMovedAndAcceptedFromTheCurre
     EXPECT_TRUE(move.IsResultOK(nMove));
     EXPECT_EQ(pDrop->GetAngle(), 0.0f) << "aligned to the surface, not turned";
     EXPECT_NEAR(pDrop->GetRadius(), 0.25f, 1e-6f);
-    EXPECT_EQ(ActiveType(), 10);
+    EXPECT_EQ(ActiveType(), fc::ToolTypeId::DragDrop);
     EXPECT_EQ(BallState(), sBefore) << "nothing is pasted before the accept";
     SC accept;
     const unsigned nAccept = accept.AppendAcceptPart();
@@ -1621,7 +1622,7 @@ TEST_F(RemoteToolCommandsWindowTest, AStampPressedInAtAPointGivesItsNewGroup)
     const unsigned nStamp = stamp.AppendInsertPolygonStamp(0.2f, 0.1f, 1.5f, 0.2f);
     ASSERT_TRUE(Send(stamp));
     ASSERT_TRUE(stamp.IsResultOK(nStamp));
-    EXPECT_EQ(ActiveType(), 35) << "the stamp tool stays";
+    EXPECT_EQ(ActiveType(), fc::ToolTypeId::Stamp) << "the stamp tool stays";
     const auto pTool = std::dynamic_pointer_cast<fc::StampTool>(Tools()->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     ASSERT_EQ(pTool->GetNewGroupIDs().size(), 1u);
@@ -1636,7 +1637,7 @@ TEST_F(RemoteToolCommandsWindowTest, AStampPressedInAtAPointGivesItsNewGroup)
     const unsigned nNowhere = nowhere.AppendInsertPolygonStamp(std::nanf(""), 0, 1, 0.2f);
     ASSERT_TRUE(Send(nowhere));
     EXPECT_FALSE(nowhere.IsResultOK(nNowhere));
-    EXPECT_EQ(ActiveType(), 35);
+    EXPECT_EQ(ActiveType(), fc::ToolTypeId::Stamp);
     EXPECT_EQ(fc::test::MeshRecord(*pSphere), vBefore);
 
     // Another kind is reported and stamped as a polygon stamp.
