@@ -174,11 +174,10 @@ private:
 class MeshBoundaryMerge_JoinStepJob : public ISimpleBlockJob
 {
 public:
-    MeshBoundaryMerge_JoinStepJob(MeshBoundaryMerge::LoopRecord* pLoop, const MeshBoundaryMerge::LoopRecord* pPartner,
-                                  float fT, bool bPreserveGroupBoundaries,
-                                  std::shared_ptr<std::vector<Wm4::Segment3f>> pSeam)
-        : m_pLoop(pLoop), m_pPartner(pPartner), m_fT(fT), m_bPreserveGroupBoundaries(bPreserveGroupBoundaries),
-          m_pSeam(std::move(pSeam))
+    MeshBoundaryMerge_JoinStepJob(MeshBoundaryMerge::LoopRecord* pLoop,
+                                  const std::vector<const MeshBoundaryMerge::LoopRecord*>& vPartners, float fT,
+                                  bool bPreserveGroupBoundaries, std::shared_ptr<std::vector<Wm4::Segment3f>> pSeam)
+        : m_pLoop(pLoop), m_fT(fT), m_bPreserveGroupBoundaries(bPreserveGroupBoundaries), m_pSeam(std::move(pSeam))
     {
         // The seam and the partner's vertices stay put while the step runs:
         // index them once for the nearest-point lookups of every block.
@@ -194,22 +193,28 @@ public:
             }
             m_SeamGrid.Build(vLow, vHigh, m_pSeam->empty() ? 0.0f : static_cast<float>(fLength / m_pSeam->size()));
         }
-        const VFTriangleMesh& partner = *m_pPartner->pMesh;
-        const std::vector<unsigned>& vLoop = m_pPartner->vCurLoop;
-        m_vPartnerPoints.resize(vLoop.size());
         double fGaps = 0.0;
-        for (size_t i = 0; i < vLoop.size(); ++i) {
-            partner.GetVertex(vLoop[i], m_vPartnerPoints[i]);
-            if (i > 0) {
-                fGaps += (m_vPartnerPoints[i] - m_vPartnerPoints[i - 1]).Length();
+        size_t nGaps = 0;
+        for (const MeshBoundaryMerge::LoopRecord* pPartner : vPartners) {
+            const VFTriangleMesh& partner = *pPartner->pMesh;
+            const std::vector<unsigned>& vLoop = pPartner->vCurLoop;
+            for (size_t i = 0; i < vLoop.size(); ++i) {
+                Wm4::Vector3f q;
+                partner.GetVertex(vLoop[i], q);
+                if (i > 0) {
+                    fGaps += (q - m_vPartnerPoints.back()).Length();
+                    ++nGaps;
+                }
+                m_vPartnerPoints.push_back(q);
             }
         }
         m_PartnerGrid.Build(m_vPartnerPoints, m_vPartnerPoints,
-                            vLoop.size() > 1 ? static_cast<float>(fGaps / (vLoop.size() - 1)) : 0.0f);
+                            nGaps > 0 ? static_cast<float>(fGaps / nGaps) : 0.0f);
     }
 
-    unsigned NumBlocks() override { return (unsigned)m_pLoop->vCurLoop.size(); }
+    unsigned NumBlocks() override { return m_vPartnerPoints.empty() ? 0u : (unsigned)m_pLoop->vCurLoop.size(); }
     void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<NullBlockData>(); }
+    bool HasPartners() const { return !m_vPartnerPoints.empty(); }
 
     void ProcessBlock(IBlockData*, unsigned i) override
     {
@@ -242,7 +247,7 @@ public:
         float fNearest;
         const long nVertex = m_PartnerGrid.Find(
             p, [&](size_t n) { return (m_vPartnerPoints[n] - p).SquaredLength(); }, fNearest);
-        lgASSERT(nVertex >= 0);
+        lgASSERT(nVertex >= 0 || m_vPartnerPoints.empty());
         if (nVertex >= 0) {
             w = m_vPartnerPoints[static_cast<size_t>(nVertex)];
         }
@@ -293,7 +298,6 @@ private:
     }
 
     MeshBoundaryMerge::LoopRecord* m_pLoop;
-    const MeshBoundaryMerge::LoopRecord* m_pPartner;
     float m_fT;
     bool m_bPreserveGroupBoundaries;
     std::shared_ptr<std::vector<Wm4::Segment3f>> m_pSeam;
@@ -381,17 +385,48 @@ void MeshBoundaryMerge::AddLoopPair(VFTriangleMesh* pMesh1, const std::vector<UV
     fill(pPair->Loop1, pMesh1, vUVLayers1, vLoop1, pProjectSurf1, pSourceUVLayers1, std::move(pBorderCurves1));
     fill(pPair->Loop2, pMesh2, vUVLayers2, vLoop2, pProjectSurf2, pSourceUVLayers2, std::move(pBorderCurves2));
     m_vLoopPairs.push_back(std::move(pPair));
+    RegisterMesh(pMesh1, vUVLayers1, pProjectSurf1);
+    RegisterMesh(pMesh2, vUVLayers2, pProjectSurf2);
+    m_bInitialized = false;
+}
 
-    MeshInfo& mi1 = GetMeshInfo(pMesh1, &vUVLayers1);
-    if (mi1.pProjectSurf != nullptr && mi1.pProjectSurf != pProjectSurf1) {
-        lgASSERT(mi1.pProjectSurf == pProjectSurf1);
+void MeshBoundaryMerge::RegisterMesh(VFTriangleMesh* pMesh, const std::vector<UVLayerMesh*>& vUVLayers,
+                                     IMeshSpatialDS* pProjectSurf)
+{
+    MeshInfo& mi = GetMeshInfo(pMesh, &vUVLayers);
+    if (mi.pProjectSurf != nullptr && mi.pProjectSurf != pProjectSurf) {
+        lgASSERT(mi.pProjectSurf == pProjectSurf);
     }
-    mi1.pProjectSurf = pProjectSurf1;
-    MeshInfo& mi2 = GetMeshInfo(pMesh2, &vUVLayers2);
-    if (mi2.pProjectSurf != nullptr && mi2.pProjectSurf != pProjectSurf2) {
-        lgASSERT(mi2.pProjectSurf == pProjectSurf2);
-    }
-    mi2.pProjectSurf = pProjectSurf2;
+    mi.pProjectSurf = pProjectSurf;
+}
+
+void MeshBoundaryMerge::AddLoopGroup(VFTriangleMesh* pMesh1, const std::vector<UVLayerMesh*>& vUVLayers1,
+                                     const std::vector<std::vector<unsigned>>& vLoops1, VFTriangleMesh* pMesh2,
+                                     const std::vector<UVLayerMesh*>& vUVLayers2,
+                                     const std::vector<std::vector<unsigned>>& vLoops2, IMeshSpatialDS* pProjectSurf1,
+                                     IMeshSpatialDS* pProjectSurf2,
+                                     std::shared_ptr<std::vector<Wm4::Segment3f>> pSeamCurve)
+{
+    lgASSERT(!vLoops1.empty() && !vLoops2.empty());
+    auto pGroup = std::make_unique<LoopGroup>();
+    pGroup->pSeamCurve = std::move(pSeamCurve);
+    auto fill = [this](std::vector<LoopRecord>& vRecords, VFTriangleMesh* pMesh, const std::vector<UVLayerMesh*>& vUV,
+                       const std::vector<std::vector<unsigned>>& vLoops, IMeshSpatialDS* pSurf) {
+        vRecords.resize(vLoops.size());
+        for (size_t k = 0; k < vLoops.size(); ++k) {
+            LoopRecord& loop = vRecords[k];
+            loop.pMesh = pMesh;
+            loop.vUVLayers = vUV;
+            loop.vLoop = vLoops[k];
+            loop.pProjectSurf = pSurf;
+            InitializeLoop(loop);
+        }
+    };
+    fill(pGroup->vLoops1, pMesh1, vUVLayers1, vLoops1, pProjectSurf1);
+    fill(pGroup->vLoops2, pMesh2, vUVLayers2, vLoops2, pProjectSurf2);
+    m_vLoopGroups.push_back(std::move(pGroup));
+    RegisterMesh(pMesh1, vUVLayers1, pProjectSurf1);
+    RegisterMesh(pMesh2, vUVLayers2, pProjectSurf2);
     m_bInitialized = false;
 }
 
@@ -413,15 +448,24 @@ void MeshBoundaryMerge::Setup()
         mi2.fEdgeScaleSum += fScale;
         mi2.nEdgeScaleCount += 1;
     }
+    for (const std::unique_ptr<LoopGroup>& pGroup : m_vLoopGroups) {
+        for (const std::vector<LoopRecord>* pSide : {&pGroup->vLoops1, &pGroup->vLoops2}) {
+            for (const LoopRecord& loop : *pSide) {
+                MeshInfo& mi = GetMeshInfo(loop.pMesh, nullptr);
+                mi.fEdgeScaleSum += loop.fMeanEdgeLength;
+                mi.nEdgeScaleCount += 1;
+            }
+        }
+    }
     m_bRegionsComputed = false;
     m_bInitialized = true;
 }
 
-double MeshBoundaryMerge::RunJoinStep(LoopRecord& moving, const LoopRecord& partner, float fT,
+double MeshBoundaryMerge::RunJoinStep(LoopRecord& moving, const std::vector<const LoopRecord*>& vPartners, float fT,
                                       const std::shared_ptr<std::vector<Wm4::Segment3f>>& pSeam)
 {
     moving.vNewPositions.assign(moving.vCurLoop.size(), Wm4::Vector3f::ZERO);
-    MeshBoundaryMerge_JoinStepJob job(&moving, &partner, fT, m_bPreserveGroupBoundaries, pSeam);
+    MeshBoundaryMerge_JoinStepJob job(&moving, vPartners, fT, m_bPreserveGroupBoundaries, pSeam);
     TrivialParallelJobManager localManager;
     IParallelJobManager* pManager = (m_pJobManager != nullptr) ? m_pJobManager : &localManager;
     pManager->RunJob(&job, nullptr);
@@ -429,7 +473,12 @@ double MeshBoundaryMerge::RunJoinStep(LoopRecord& moving, const LoopRecord& part
     for (size_t i = 0; i < moving.vCurLoop.size(); ++i) {
         Wm4::Vector3f p;
         moving.pMesh->GetVertex(moving.vCurLoop[i], p);
-        dMax = std::max(dMax, (double)(moving.vNewPositions[i] - p).Length());
+        // A group member whose partners were all lost stays where it is.
+        if (job.HasPartners()) {
+            dMax = std::max(dMax, (double)(moving.vNewPositions[i] - p).Length());
+        } else {
+            moving.vNewPositions[i] = p;
+        }
     }
     return dMax;
 }
@@ -503,11 +552,32 @@ void MeshBoundaryMerge::Compute(float fT)
     double dMaxStep = 0.0;
     for (const std::unique_ptr<LoopPair>& pPair : m_vLoopPairs) {
         // Both sides read the positions as they were before either moved.
-        double d1 = RunJoinStep(pPair->Loop1, pPair->Loop2, fT, pPair->pSeamCurve);
-        double d2 = RunJoinStep(pPair->Loop2, pPair->Loop1, fT, pPair->pSeamCurve);
+        double d1 = RunJoinStep(pPair->Loop1, {&pPair->Loop2}, fT, pPair->pSeamCurve);
+        double d2 = RunJoinStep(pPair->Loop2, {&pPair->Loop1}, fT, pPair->pSeamCurve);
         dMaxStep = std::max(dMaxStep, std::max(d1, d2));
         ApplyStep(pPair->Loop1);
         ApplyStep(pPair->Loop2);
+    }
+    for (const std::unique_ptr<LoopGroup>& pGroup : m_vLoopGroups) {
+        // Every loop of the group reads the positions as they were before any moved.
+        std::vector<const LoopRecord*> vSide1, vSide2;
+        for (const LoopRecord& loop : pGroup->vLoops1) {
+            vSide1.push_back(&loop);
+        }
+        for (const LoopRecord& loop : pGroup->vLoops2) {
+            vSide2.push_back(&loop);
+        }
+        for (LoopRecord& loop : pGroup->vLoops1) {
+            dMaxStep = std::max(dMaxStep, RunJoinStep(loop, vSide2, fT, pGroup->pSeamCurve));
+        }
+        for (LoopRecord& loop : pGroup->vLoops2) {
+            dMaxStep = std::max(dMaxStep, RunJoinStep(loop, vSide1, fT, pGroup->pSeamCurve));
+        }
+        for (std::vector<LoopRecord>* pSide : {&pGroup->vLoops1, &pGroup->vLoops2}) {
+            for (LoopRecord& loop : *pSide) {
+                ApplyStep(loop);
+            }
+        }
     }
     m_dMaxStep = dMaxStep;
     ComputeRegions();
@@ -537,6 +607,16 @@ void MeshBoundaryMerge::ComputeRegions()
             info.vLoops.push_back(pLoop->vCurLoop);
             info.vLoopRecords.push_back(pLoop);
             info.LoopVertices.insert(pLoop->vCurLoop.begin(), pLoop->vCurLoop.end());
+        }
+    }
+    for (const std::unique_ptr<LoopGroup>& pGroup : m_vLoopGroups) {
+        for (std::vector<LoopRecord>* pSide : {&pGroup->vLoops1, &pGroup->vLoops2}) {
+            for (LoopRecord& loop : *pSide) {
+                MeshInfo& info = GetMeshInfo(loop.pMesh, nullptr);
+                info.vLoops.push_back(loop.vCurLoop);
+                info.vLoopRecords.push_back(&loop);
+                info.LoopVertices.insert(loop.vCurLoop.begin(), loop.vCurLoop.end());
+            }
         }
     }
     for (auto& entry : m_MeshInfos) {

@@ -66,6 +66,18 @@ public:
         std::shared_ptr<std::vector<Wm4::Segment3f>> pSeamCurve;
     };
 
+    // Loops of two sides that run beside each other in turn: each loop of
+    // one side runs beside stretches of several loops of the other (pieces
+    // meeting at points where the two surfaces' edges cross), so no loop has
+    // one partner. Every loop moves toward the nearest vertex of any of the
+    // other side's loops of the group.
+    struct LoopGroup
+    {
+        std::vector<LoopRecord> vLoops1;
+        std::vector<LoopRecord> vLoops2;
+        std::shared_ptr<std::vector<Wm4::Segment3f>> pSeamCurve;
+    };
+
     MeshBoundaryMerge();
     ~MeshBoundaryMerge();
     MeshBoundaryMerge(const MeshBoundaryMerge&) = delete;
@@ -90,6 +102,13 @@ public:
                      std::shared_ptr<BorderEdgeCurveSet> pBorderCurves2 = nullptr,
                      std::shared_ptr<std::vector<Wm4::Segment3f>> pSeamCurve = nullptr);
 
+    // A group of loops merged together (see LoopGroup); both lists non-empty.
+    void AddLoopGroup(VFTriangleMesh* pMesh1, const std::vector<UVLayerMesh*>& vUVLayers1,
+                      const std::vector<std::vector<unsigned>>& vLoops1, VFTriangleMesh* pMesh2,
+                      const std::vector<UVLayerMesh*>& vUVLayers2, const std::vector<std::vector<unsigned>>& vLoops2,
+                      IMeshSpatialDS* pProjectSurf1, IMeshSpatialDS* pProjectSurf2,
+                      std::shared_ptr<std::vector<Wm4::Segment3f>> pSeamCurve);
+
     void SetStepParameters(int nMode, float fLength, float fCollapseFactor, float fSmoothingWeight);
     const BoundaryStepParameters& GetStepParameters() const { return m_Params; }
 
@@ -110,6 +129,10 @@ public:
 
     unsigned NumPairs() const { return (unsigned)m_vLoopPairs.size(); }
     const LoopPair& GetPair(unsigned nPair) const { return *m_vLoopPairs[nPair]; }
+    unsigned NumGroups() const { return (unsigned)m_vLoopGroups.size(); }
+    // The group's loops as the merge leaves them (a lost loop comes back
+    // empty, with its record's bFailed set).
+    const LoopGroup& GetGroup(unsigned nGroup) const { return *m_vLoopGroups[nGroup]; }
 
 private:
     struct MeshInfo
@@ -131,8 +154,9 @@ private:
     MeshInfo& GetMeshInfo(VFTriangleMesh* pMesh, const std::vector<UVLayerMesh*>* pUVLayers);
     void InitializeLoop(LoopRecord& loop);
     void Setup();
-    double RunJoinStep(LoopRecord& moving, const LoopRecord& partner, float fT,
+    double RunJoinStep(LoopRecord& moving, const std::vector<const LoopRecord*>& vPartners, float fT,
                        const std::shared_ptr<std::vector<Wm4::Segment3f>>& pSeam);
+    void RegisterMesh(VFTriangleMesh* pMesh, const std::vector<UVLayerMesh*>& vUVLayers, IMeshSpatialDS* pProjectSurf);
     void ApplyStep(LoopRecord& loop);
     void ComputeRegions();
     void DoRefineStep(MeshInfo& info);
@@ -144,6 +168,7 @@ private:
     double m_dMaxStep = 0.0;
     std::map<VFTriangleMesh*, MeshChangeTracker*> m_Trackers;
     std::vector<std::unique_ptr<LoopPair>> m_vLoopPairs;
+    std::vector<std::unique_ptr<LoopGroup>> m_vLoopGroups;
     std::map<VFTriangleMesh*, std::unique_ptr<MeshInfo>> m_MeshInfos;
     bool m_bInitialized = false;
     bool m_bRegionsComputed = false;

@@ -208,6 +208,12 @@ public:
     void FindNearestLoopPerVertex(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
                                   const VFTriangleMesh& otherMesh,
                                   const std::vector<std::vector<unsigned>>& vOtherLoops, std::vector<unsigned>& vVotes);
+    // The loops of both sides that run beside two or more of the other
+    // side's in turn, by connected sets (indices into the vote lists).
+    static void FindSplitVoteGroups(const std::vector<std::vector<unsigned>>& vVotes1,
+                                    const std::vector<std::vector<unsigned>>& vVotes2,
+                                    std::vector<std::vector<unsigned>>& vGroups1,
+                                    std::vector<std::vector<unsigned>>& vGroups2);
     // Greedy pairing by vote score (votes / sum of the two loop sizes); false
     // when either list is empty or no pair was taken.
     static bool FindBestPairCorrespondences(const std::vector<std::vector<unsigned>>& vTargetVotes,
@@ -311,6 +317,7 @@ protected:
     // and the input creases restored over both sides' worked regions.
     void AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap);
     void AppendToolUVLayers(const std::vector<unsigned>& vTriangleMap);
+    void WeldLoopGroups(const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker);
     void WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops, const std::vector<std::vector<unsigned>>& vToolLoops,
                    const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker);
     void RestoreJoinCreases(const std::vector<unsigned>& vTriangleMap, MeshChangeTracker* pTracker);

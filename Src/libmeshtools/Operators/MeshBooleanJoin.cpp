@@ -28,7 +28,9 @@
 #include "mesh_processing/MeshBoundaryMerge.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/ParallelUtils.h"
+#include "mesh_processing/SimpleHoleFiller.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {
@@ -1143,6 +1145,7 @@ void MeshBoolean::AppendAndWeldResult()
         }
     }
     WeldSeams(vTargetLoops, vToolLoops, vVertexMap, pTracker);
+    WeldLoopGroups(vVertexMap, pTracker);
     RestoreJoinCreases(vTriangleMap, pTracker);
     m_vSeamTriangles.clear();
     for (unsigned t = 0; t < m_TargetMesh.GetMaxTriangleID(); ++t) {
@@ -1272,6 +1275,131 @@ void MeshBoolean::WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops,
         AddMissingSeamPartners(vTargetLoops[k], vMapped, pTracker);
         AddMissingSeamPartners(vMapped, vTargetLoops[k], pTracker);
         welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);
+    }
+}
+
+void MeshBoolean::WeldLoopGroups(const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker)
+{
+    // Each loop of a group runs beside stretches of several loops of the
+    // other side: every vertex is welded within the stretch it lies beside,
+    // the stretch of one target loop against that of one tool loop at a time.
+    // Where the stretches end (the points where four pieces meet) the small
+    // holes left between them are filled by the welder.
+    EdgeWelder welder;
+    welder.Initialize(&m_TargetMesh, pTracker);
+    welder.SetOptions(true, 20);
+    for (unsigned g = 0; g < m_pMerge->NumGroups(); ++g) {
+        const MeshBoundaryMerge::LoopGroup& group = m_pMerge->GetGroup(g);
+        std::vector<std::vector<unsigned>> vSides[2];
+        for (const MeshBoundaryMerge::LoopRecord& loop : group.vLoops1) {
+            vSides[0].push_back(loop.vCurLoop);
+        }
+        bool bValid = true;
+        for (const MeshBoundaryMerge::LoopRecord& loop : group.vLoops2) {
+            std::vector<unsigned> vMapped;
+            for (unsigned v : loop.vCurLoop) {
+                if (v >= vVertexMap.size() || vVertexMap[v] == IMesh::InvalidID) {
+                    bValid = false;
+                    break;
+                }
+                vMapped.push_back(vVertexMap[v]);
+            }
+            vSides[1].push_back(std::move(vMapped));
+        }
+        if (!bValid) {
+            DebugPrintf("[MeshBoolean::ComputeResultChange] loop group %d has no merged loops to weld\n", (int)g);
+            continue;
+        }
+        // Which loop of the other side each vertex lies nearest to.
+        std::vector<std::vector<int>> vNearest[2];
+        for (int s = 0; s < 2; ++s) {
+            const std::vector<std::vector<unsigned>>& vOther = vSides[1 - s];
+            for (const std::vector<unsigned>& vLoop : vSides[s]) {
+                vNearest[s].emplace_back(vLoop.size(), -1);
+                for (size_t i = 0; i < vLoop.size(); ++i) {
+                    Wm4::Vector3f p;
+                    m_TargetMesh.GetVertex(vLoop[i], p);
+                    float fBest = std::numeric_limits<float>::max();
+                    for (size_t l = 0; l < vOther.size(); ++l) {
+                        for (unsigned w : vOther[l]) {
+                            Wm4::Vector3f q;
+                            m_TargetMesh.GetVertex(w, q);
+                            const float d = (q - p).SquaredLength();
+                            if (d < fBest) {
+                                fBest = d;
+                                vNearest[s].back()[i] = (int)l;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        // The loop's vertices beside loop nOther, in loop order from the
+        // start of a stretch.
+        auto stretch = [&](int s, size_t k, int nOther) {
+            const std::vector<unsigned>& vLoop = vSides[s][k];
+            const std::vector<int>& vWhich = vNearest[s][k];
+            const size_t n = vLoop.size();
+            size_t nStart = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (vWhich[i] == nOther && vWhich[(i + n - 1) % n] != nOther) {
+                    nStart = i;
+                    break;
+                }
+            }
+            std::vector<unsigned> vOut;
+            for (size_t i = 0; i < n; ++i) {
+                const size_t j = (nStart + i) % n;
+                if (vWhich[j] == nOther) {
+                    vOut.push_back(vLoop[j]);
+                }
+            }
+            return vOut;
+        };
+        std::vector<std::pair<std::vector<unsigned>, std::vector<unsigned>>> vStretches;
+        for (size_t k = 0; k < vSides[0].size(); ++k) {
+            for (size_t l = 0; l < vSides[1].size(); ++l) {
+                std::vector<unsigned> vTarget = stretch(0, k, (int)l), vTool = stretch(1, l, (int)k);
+                if (vTarget.size() >= 2 && vTool.size() >= 2) {
+                    vStretches.emplace_back(std::move(vTarget), std::move(vTool));
+                }
+            }
+        }
+        std::set<unsigned> groupVertices;
+        for (auto& entry : vStretches) {
+            AddMissingSeamPartners(entry.first, entry.second, pTracker);
+            AddMissingSeamPartners(entry.second, entry.first, pTracker);
+            groupVertices.insert(entry.first.begin(), entry.first.end());
+            welder.WeldEdgeSpans(entry.first, entry.second, false, false);
+        }
+        // The holes left where stretches of four loops end at one point: a
+        // few edges between the target's surviving vertices and the tool's
+        // vertices at the ends of their stretches.
+        std::vector<std::vector<unsigned>> vHoles;
+        MeshUtils::FindBoundaryLoops(m_TargetMesh, vHoles);
+        for (const std::vector<unsigned>& vHole : vHoles) {
+            if (vHole.size() < 3 || vHole.size() > 8) {
+                continue;
+            }
+            size_t nOnGroup = 0;
+            for (unsigned v : vHole) {
+                nOnGroup += groupVertices.count(v);
+            }
+            if (nOnGroup < 2) {
+                continue;
+            }
+            SimpleHoleFiller filler;
+            filler.SetMesh(&m_TargetMesh);
+            filler.FillHole(vHole, SimpleHoleFiller::FillOptions());
+            std::vector<unsigned> vAdded;
+            filler.GetAddedTriangles(vAdded, true);
+            if (pTracker != nullptr) {
+                pTracker->MarkVerticesModified(vHole);
+            }
+            DebugPrintf("[MeshBoolean::ComputeResultChange] a hole of %d edges where four pieces meet is closed by %d "
+                        "triangles\n",
+                        (int)vHole.size(), (int)vAdded.size());
+        }
     }
 }
 

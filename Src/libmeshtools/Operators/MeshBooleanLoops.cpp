@@ -661,6 +661,102 @@ void MeshBoolean::FindNearestLoopPerVertex(const VFTriangleMesh& mesh, const std
     vVotes = vAll[0];
 }
 
+void MeshBoolean::FindSplitVoteGroups(const std::vector<std::vector<unsigned>>& vVotes1,
+                                      const std::vector<std::vector<unsigned>>& vVotes2,
+                                      std::vector<std::vector<unsigned>>& vGroups1,
+                                      std::vector<std::vector<unsigned>>& vGroups2)
+{
+    vGroups1.clear();
+    vGroups2.clear();
+    const size_t n1 = vVotes1.size(), n2 = vVotes2.size();
+    if (n1 < 2 || n2 < 2) {
+        return;
+    }
+    // Two loops run beside each other when a fair share of either's
+    // vertices (a tenth of the two loops' vertices, and at least three)
+    // vote for the other: a stray vote or two where loops pass close by
+    // each other does not count.
+    std::map<std::pair<unsigned, unsigned>, int> votes;
+    for (size_t i = 0; i < n1; ++i) {
+        for (unsigned j : vVotes1[i]) {
+            if (j < n2) {
+                ++votes[{(unsigned)i, j}];
+            }
+        }
+    }
+    for (size_t j = 0; j < n2; ++j) {
+        for (unsigned i : vVotes2[j]) {
+            if (i < n1) {
+                ++votes[{i, (unsigned)j}];
+            }
+        }
+    }
+    // Union-find over the loops of both sides (side 2 after side 1).
+    std::vector<unsigned> vParent(n1 + n2);
+    for (size_t i = 0; i < vParent.size(); ++i) {
+        vParent[i] = (unsigned)i;
+    }
+    std::function<unsigned(unsigned)> find = [&](unsigned i) {
+        while (vParent[i] != i) {
+            vParent[i] = vParent[vParent[i]];
+            i = vParent[i];
+        }
+        return i;
+    };
+    std::vector<int> vLinks(n1 + n2, 0);
+    for (const auto& vote : votes) {
+        const unsigned i = vote.first.first, j = vote.first.second;
+        const double dSizes = (double)(vVotes1[i].size() + vVotes2[j].size());
+        if (vote.second < 3 || (double)vote.second < 0.1 * dSizes) {
+            continue;
+        }
+        ++vLinks[i];
+        ++vLinks[n1 + j];
+        const unsigned a = find(i), b = find((unsigned)(n1 + j));
+        if (a != b) {
+            vParent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    std::map<unsigned, size_t> groupOf;
+    std::vector<std::vector<unsigned>> vAll1, vAll2;
+    std::vector<bool> vSplit;
+    for (size_t k = 0; k < n1 + n2; ++k) {
+        if (vLinks[k] == 0) {
+            continue;
+        }
+        auto it = groupOf.emplace(find((unsigned)k), vAll1.size()).first;
+        if (it->second == vAll1.size()) {
+            vAll1.emplace_back();
+            vAll2.emplace_back();
+            vSplit.push_back(false);
+        }
+        if (k < n1) {
+            vAll1[it->second].push_back((unsigned)k);
+        } else {
+            vAll2[it->second].push_back((unsigned)(k - n1));
+        }
+        // A loop beside two or more of the other side's.
+        vSplit[it->second] = vSplit[it->second] || vLinks[k] > 1;
+    }
+    // Only groups where every loop runs beside two or more of the other
+    // side's are merged together: a group where some loop has one partner
+    // (two curves lying close, whose loops each see a little of the other's
+    // neighbour) is left to the one-to-one pairing.
+    for (size_t g = 0; g < vAll1.size(); ++g) {
+        bool bAllSplit = vSplit[g] && vAll1[g].size() >= 2 && vAll2[g].size() >= 2;
+        for (unsigned i : vAll1[g]) {
+            bAllSplit = bAllSplit && vLinks[i] > 1;
+        }
+        for (unsigned j : vAll2[g]) {
+            bAllSplit = bAllSplit && vLinks[n1 + j] > 1;
+        }
+        if (bAllSplit) {
+            vGroups1.push_back(vAll1[g]);
+            vGroups2.push_back(vAll2[g]);
+        }
+    }
+}
+
 bool MeshBoolean::FindBestPairCorrespondences(const std::vector<std::vector<unsigned>>& vVotes1,
                                               const std::vector<std::vector<unsigned>>& vVotes2,
                                               std::vector<std::pair<unsigned, unsigned>>& vPairs)
@@ -673,8 +769,8 @@ bool MeshBoolean::FindBestPairCorrespondences(const std::vector<std::vector<unsi
     std::map<std::pair<unsigned, unsigned>, int> votes;
     for (size_t vi = 0; vi < nSet1Count; ++vi) {
         for (size_t k = 0; k < vVotes1[vi].size(); ++k) {
+            // A vote for a loop merged in a group is no vote here.
             const bool bOK = vVotes1[vi][k] < nSet2Count;
-            lgASSERT_AS(bOK, "vi < nSet1Count && vVotesA[k] < nSet2Count");
             if (bOK) {
                 ++votes[{(unsigned)vi, vVotes1[vi][k]}];
             }
@@ -683,7 +779,6 @@ bool MeshBoolean::FindBestPairCorrespondences(const std::vector<std::vector<unsi
     for (size_t vi = 0; vi < nSet2Count; ++vi) {
         for (size_t k = 0; k < vVotes2[vi].size(); ++k) {
             const bool bOK = vVotes2[vi][k] < nSet1Count;
-            lgASSERT_AS(bOK, "vVotesB[k] < nSet1Count && vi < nSet2Count");
             if (bOK) {
                 ++votes[{vVotes2[vi][k], (unsigned)vi}];
             }
@@ -798,6 +893,54 @@ int MeshBoolean::FindJoinLoopPairs()
     std::vector<std::vector<unsigned>> vToolVotes, vTargetVotes;
     VoteNearestLoops(m_ToolMesh, m_ToolLoops, LoopVertexTree(m_TargetMesh, m_TargetLoops), vToolVotes);
     VoteNearestLoops(m_TargetMesh, m_TargetLoops, LoopVertexTree(m_ToolMesh, m_ToolLoops), vTargetVotes);
+    // Loops whose votes split between several loops of the other side (the
+    // kept pieces of both inputs meet at points where an edge of one crosses
+    // an edge of the other, and each piece's loop runs beside stretches of
+    // several loops of the other side) are merged as one group; the other
+    // loops are paired one to one.
+    std::vector<std::vector<unsigned>> vGroupTarget, vGroupTool;
+    FindSplitVoteGroups(vTargetVotes, vToolVotes, vGroupTarget, vGroupTool);
+    std::vector<bool> vTargetGrouped(nTarget, false), vToolGrouped(nTool, false);
+    for (size_t g = 0; g < vGroupTarget.size(); ++g) {
+        std::vector<std::vector<unsigned>> vLoops1, vLoops2;
+        for (unsigned i : vGroupTarget[g]) {
+            vTargetGrouped[i] = true;
+            vLoops1.push_back(m_TargetLoops[i]);
+        }
+        for (unsigned i : vGroupTool[g]) {
+            vToolGrouped[i] = true;
+            vLoops2.push_back(m_ToolLoops[i]);
+        }
+        DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] %d target and %d tool loops beside each other in turn are "
+                    "merged as one group\n",
+                    (int)vLoops1.size(), (int)vLoops2.size());
+        merge.AddLoopGroup(&m_TargetMesh, vTargetLayers, vLoops1, &m_ToolMesh, vToolLayers, vLoops2, pProject1,
+                           pProject2, pSeam);
+    }
+    if (!vGroupTarget.empty()) {
+        // The votes of the loops left, among themselves.
+        for (size_t i = 0; i < nTarget; ++i) {
+            for (unsigned& nVote : vTargetVotes[i]) {
+                nVote = vToolGrouped[nVote] ? (unsigned)nTool : nVote;
+            }
+            if (vTargetGrouped[i]) {
+                vTargetVotes[i].clear();
+            }
+        }
+        for (size_t i = 0; i < nTool; ++i) {
+            for (unsigned& nVote : vToolVotes[i]) {
+                nVote = vTargetGrouped[nVote] ? (unsigned)nTarget : nVote;
+            }
+            if (vToolGrouped[i]) {
+                vToolVotes[i].clear();
+            }
+        }
+        const size_t nLeftTarget = (size_t)std::count(vTargetGrouped.begin(), vTargetGrouped.end(), false);
+        const size_t nLeftTool = (size_t)std::count(vToolGrouped.begin(), vToolGrouped.end(), false);
+        if (nLeftTarget == 0 && nLeftTool == 0) {
+            return AllLoopsPaired;
+        }
+    }
     std::vector<std::pair<unsigned, unsigned>> vPairs;
     if (!FindBestPairCorrespondences(vTargetVotes, vToolVotes, vPairs)) {
         DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] FindBestPairCorrespondences failed internally (bOK = "
@@ -805,9 +948,11 @@ int MeshBoolean::FindJoinLoopPairs()
         return MatchingFailed;
     }
     int nResult = AllLoopsPaired;
-    if (vPairs.size() != nTool || vPairs.size() != nTarget) {
+    const size_t nUngroupedTarget = (size_t)std::count(vTargetGrouped.begin(), vTargetGrouped.end(), false);
+    const size_t nUngroupedTool = (size_t)std::count(vToolGrouped.begin(), vToolGrouped.end(), false);
+    if (vPairs.size() != nUngroupedTool || vPairs.size() != nUngroupedTarget) {
         nResult = SomeLoopsUnpaired;
-        std::vector<bool> vTarget(nTarget, false), vTool(nTool, false);
+        std::vector<bool> vTarget(vTargetGrouped), vTool(vToolGrouped);
         for (const auto& pair : vPairs) {
             vTarget[pair.first] = true;
             vTool[pair.second] = true;

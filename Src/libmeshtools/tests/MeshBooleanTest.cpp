@@ -435,13 +435,12 @@ std::vector<PairCase> PairCases()
         // connected curve. At those points four kept pieces of a union or an
         // intersection meet, target and tool in turn, and each cut loop of
         // one side runs beside three loops of the other (the faces of an
-        // octahedron): no pairing of whole loops joins them, and the votes
-        // split at every level. The union and the intersection are refused
-        // with that reason; the difference, whose pieces of the two sides
-        // are bounded by the same loops, is joined.
+        // octahedron): no pairing of whole loops joins them. The loops are
+        // merged as one group, each vertex welded within the stretch of the
+        // other side's loop it lies beside.
         {"CoarseCubeTurned30OnItsCentre", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
-         [=](auto& m) { boolsolids::AddTurnedBox(m, o, ten, 30.0, 30.0); }, false, true, true,
-         (1 << MeshBoolean::Union) | (1 << MeshBoolean::Intersection), 0, false, false, 0.005},
+         [=](auto& m) { boolsolids::AddTurnedBox(m, o, ten, 30.0, 30.0); }, false, true, true, 0, 0, false, false,
+         0.005},
         {"CoarseCubeTurned30", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
          [=](auto& m) { boolsolids::AddTurnedBox(m, five, ten + five, 30.0, 30.0); }, false, true, true, 0, 0, false, false, 0.005},
         // A small cube inside the large one without touching it: the cut has
@@ -1414,6 +1413,63 @@ TEST(MeshBooleanLoopTest, ScoresCountBothDirectionsAndTiesGoToTheLargerIndices)
     EXPECT_FALSE(MeshBoolean::FindBestPairCorrespondences({}, vToolVotes, vPairs));
 }
 
+// Votes: loop i of a side lists, per vertex, the other side's loop holding
+// its nearest loop vertex. A run of n votes for loop l.
+std::vector<unsigned> Votes(std::initializer_list<std::pair<unsigned, int>> runs)
+{
+    std::vector<unsigned> v;
+    for (const auto& run : runs) {
+        v.insert(v.end(), (size_t)run.second, run.first);
+    }
+    return v;
+}
+
+TEST(MeshBooleanLoopTest, LoopsBesideSeveralOfTheOtherSidesAreGroupedAndOthersPaired)
+{
+    struct Case
+    {
+        const char* pName;
+        std::vector<std::vector<unsigned>> vTarget, vTool;
+        std::vector<std::vector<unsigned>> vGroupsTarget, vGroupsTool;
+    };
+    const std::vector<Case> cases = {
+        // One to one, with a stray vote or two where the loops pass close.
+        {"pairs with stray votes",
+         {Votes({{0, 40}, {1, 2}}), Votes({{1, 38}, {0, 1}})},
+         {Votes({{0, 41}}), Votes({{1, 36}, {0, 2}})},
+         {},
+         {}},
+        // Two curves lying close: target loop 0 sees a fair stretch of tool
+        // loop 1, but tool loop 1 and target loop 1 have one partner each.
+        {"close curves",
+         {Votes({{0, 30}, {1, 12}}), Votes({{1, 40}})},
+         {Votes({{0, 30}}), Votes({{1, 38}, {0, 6}})},
+         {},
+         {}},
+        // The turned cube on the other's centre: four pieces each side, each
+        // loop beside three of the other side's (an octahedron's faces).
+        {"octahedron",
+         {Votes({{1, 30}, {2, 16}, {3, 20}}), Votes({{0, 20}, {2, 12}, {3, 15}}),
+          Votes({{0, 16}, {1, 30}, {2, 20}}), Votes({{0, 15}, {1, 12}, {3, 20}})},
+         {Votes({{1, 20}, {2, 16}, {3, 15}}), Votes({{0, 30}, {2, 30}, {3, 12}}),
+          Votes({{0, 16}, {1, 12}, {2, 20}}), Votes({{0, 20}, {1, 15}, {3, 20}})},
+         {{0, 1, 2, 3}},
+         {{0, 1, 2, 3}}},
+        // Two pieces each side meeting at two points, and a separate pair.
+        {"two by two and a pair",
+         {Votes({{0, 20}, {1, 25}}), Votes({{0, 22}, {1, 18}}), Votes({{2, 9}})},
+         {Votes({{0, 20}, {1, 21}}), Votes({{0, 24}, {1, 19}}), Votes({{2, 8}})},
+         {{0, 1}},
+         {{0, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<unsigned>> vGroupsTarget, vGroupsTool;
+        MeshBoolean::FindSplitVoteGroups(c.vTarget, c.vTool, vGroupsTarget, vGroupsTool);
+        EXPECT_EQ(vGroupsTarget, c.vGroupsTarget) << c.pName;
+        EXPECT_EQ(vGroupsTool, c.vGroupsTool) << c.pName;
+    }
+}
+
 // ---- Reproducible robust mode --------------------------------------------------------------
 
 TEST(MeshBooleanRobustTest, TwoRunsGiveIdenticalMeshesOnOneWorkerOrEight)
@@ -1931,3 +1987,4 @@ TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAreCutTheSameOnAnyWorke
 }
 
 }  // namespace
+
