@@ -50,6 +50,7 @@ struct InputSample
     float fDistance = 0.0f;
     Vector3f vNormal = Vector3f::ZERO;
     Vector3f vNearest = Vector3f::ZERO;
+    int nInput = 0;  // 0: the target, 1: the tool
 };
 
 class InputSurfaces
@@ -68,7 +69,8 @@ public:
     InputSample Sample(const Vector3f& p, float fWithin) const
     {
         InputSample best;
-        for (const auto& input : m_Inputs) {
+        for (int nInput = 0; nInput < 2; ++nInput) {
+            const auto& input = m_Inputs[nInput];
             Vector3f q;
             unsigned tID = IMesh::InvalidID;
             if (input.first == nullptr || !input.first->FindNearestPointWithin(p, fWithin, q, tID) ||
@@ -81,6 +83,7 @@ public:
                 best.fDistance = fDistance;
                 best.vNearest = q;
                 best.vNormal = input.second->GetTriNormal(tID);
+                best.nInput = nInput;
             }
         }
         return best;
@@ -291,7 +294,17 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
             return false;
         }
 
-        // Neither half of a triangle at the edge may turn over.
+        // Neither half of a triangle at the edge may turn over, nor fold back
+        // over the input face its end of the edge lies on (more than 120
+        // degrees from that face's normal as the result keeps it: a
+        // difference turns the tool's inside out). A half laid on that face's
+        // plane facing the other way is a sliver lying over its neighbours
+        // back to back, which no crossing test sees and the lit view shows as
+        // a wedge of the wrong shade.
+        auto keptNormal = [this](const InputSample& sample) {
+            return sample.nInput == 1 && m_nOperationType == Difference ? -sample.vNormal : sample.vNormal;
+        };
+        const Vector3f vKeptA = keptNormal(sa), vKeptB = keptNormal(sb);
         std::vector<unsigned> vEdgeTris;
         mesh.GetEdgeTriangles(eID, vEdgeTris);
         vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
@@ -312,7 +325,10 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
                         q[j] = vCrease;
                     }
                 }
-                if (!(TriangleNormal(q[0], q[1], q[2]).Dot(n) > 0.0f)) {
+                const Vector3f vHalf = TriangleNormal(q[0], q[1], q[2]);
+                // The half that keeps b when a is replaced, and a otherwise.
+                if (!(vHalf.Dot(n) > 0.0f) ||
+                    !(vHalf.Dot(vReplaced == a ? vKeptB : vKeptA) > -0.5f * vHalf.Length())) {
                     return false;
                 }
             }

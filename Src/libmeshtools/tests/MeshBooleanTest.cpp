@@ -574,6 +574,64 @@ std::string TableName(const ::testing::TestParamInfo<TableParam>& info)
 
 INSTANTIATE_TEST_SUITE_P(Pairs, BooleanTableTest, ::testing::ValuesIn(TableParams()), TableName);
 
+// The pairs of edge-sharing result triangles that lie back to back (normals
+// more than about 145 degrees apart): a sliver folded over its neighbour.
+// The sharpest edges of the sphere and cube pairs below are the cube's
+// right angles and the seam's crease, which is about as sharp.
+int CountFoldedEdges(const xgm::VFTriangleMesh& mesh)
+{
+    int nFolds = 0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        const V3 n = mesh.GetTriNormal(t);
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(t, nNbrs);
+        for (unsigned u : nNbrs) {
+            if (u != xgm::IMesh::InvalidID && u > t && mesh.IsTriangle(u) && n.Dot(mesh.GetTriNormal(u)) < -0.8f) {
+                ++nFolds;
+            }
+        }
+    }
+    return nFolds;
+}
+
+// The 80-triangle icosphere about the coarse cube's corner, either way round,
+// with and without the post-join reduction (the tool's default is with): the
+// join's band cuts the cube's edges where the sphere crosses them, and in
+// the union of the sphere with the cube the crease restored there once laid
+// a sliver over the sphere's facet back to back (a light wedge beside the
+// seam in the lit view).
+TEST(MeshBooleanTest, SphereAboutACubeCornerGivesNoFoldAtTheSeam)
+{
+    const V3 o(0, 0, 0), ten(10, 10, 10);
+    const Builder cube = [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); };
+    const Builder sphere = [=](auto& m) {
+        boolsolids::AddToMesh(m, boolsolids::Icosphere(1), boolsolids::SpherePlacement(7.0f, ten));
+    };
+    for (bool bSphereFirst : {true, false}) {
+        for (bool bReduce : {true, false}) {
+            for (int nOp : {MeshBoolean::Union, MeshBoolean::Difference, MeshBoolean::Intersection}) {
+                auto pTarget = MakeSurface(bSphereFirst ? sphere : cube);
+                auto pTool = MakeSurface(bSphereFirst ? cube : sphere);
+                xgm::DebugOutputCapture quiet;
+                MeshBoolean op;
+                op.SetOperationType(nOp);
+                op.SetPostReduce(bReduce);
+                op.SetSurfaceA(pTarget);
+                op.SetSurfaceB(pTool);
+                xgm::MeshChange change;
+                const std::string sCase = std::string(bSphereFirst ? "sphere, cube" : "cube, sphere") + " op " +
+                                          std::to_string(nOp) + (bReduce ? " reduced" : "");
+                ASSERT_TRUE(RunToolFlow(op, change)) << sCase;
+                change.Apply(*pTarget, true, true, false);
+                EXPECT_EQ(CountFoldedEdges(*pTarget->GetMesh()), 0) << sCase;
+            }
+        }
+    }
+}
+
 // The offset unit cubes have closed-form results.
 // A scan of a million triangles and its duplicate: found to coincide from
 // their triangles alone, the union is the scan as it is and undoes to it.
