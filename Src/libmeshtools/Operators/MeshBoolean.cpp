@@ -17,6 +17,7 @@
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
+#include "geometry/VectorUtil.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/BorderEdgeCurveSet.h"
@@ -25,6 +26,7 @@
 #include "mesh_processing/ParallelJobs.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctreeTraversals.h"
+#include "spatial/OverlapTests.h"
 
 namespace xgm {
 
@@ -294,6 +296,55 @@ bool MeetsOther(const Wm4::Vector3d v[3], IMeshOctree& other, const VFTriangleMe
     return false;
 }
 
+// The same answer as MeetsOther from the other input's triangles listed in
+// vCandidates, which hold every one that meets the box of the triangle grown
+// by dOnSurface (a part of a crossing triangle asks among the triangles near
+// the whole one): each is tested as the tree's walks test it.
+bool MeetsOtherAmong(const Wm4::Vector3d v[3], const VFTriangleMesh& otherMesh,
+                     const std::vector<unsigned>& vCandidates, double dOnSurface)
+{
+    const Wm4::AxisAlignedBox3d bounds = xgm::TriangleBounds(v[0], v[1], v[2]);
+    for (unsigned u : vCandidates) {
+        Wm4::Vector3d w[3];
+        otherMesh.GetTriVertices(u, w);
+        if (TestBoxBoxOverlap(bounds, xgm::TriangleBounds(w[0], w[1], w[2])) &&
+            TestTriangleTriangleIntersection(v[0], v[1], v[2], w[0], w[1], w[2])) {
+            return true;
+        }
+    }
+    Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
+    const double dLength = n.Length();
+    if (!(dLength > 0.0)) {
+        return false;
+    }
+    n /= dLength;
+    Wm4::AxisAlignedBox3f box;
+    for (int k = 0; k < 3; ++k) {
+        box.Min[k] = (float)(std::min(v[0][k], std::min(v[1][k], v[2][k])) - dOnSurface);
+        box.Max[k] = (float)(std::max(v[0][k], std::max(v[1][k], v[2][k])) + dOnSurface);
+    }
+    const Wm4::AxisAlignedBox3d boxD = ToDouble(box);
+    for (unsigned u : vCandidates) {
+        if (!otherMesh.IsTriangle(u)) {
+            continue;
+        }
+        Wm4::Vector3d w[3];
+        otherMesh.GetTriVertices(u, w);
+        if (!TestBoxBoxOverlap(xgm::TriangleBounds(w[0], w[1], w[2]), boxD) ||
+            !TestTriangleBoxOverlap(boxD, w[0], w[1], w[2])) {
+            continue;
+        }
+        bool bInPlane = true;
+        for (int j = 0; j < 3 && bInPlane; ++j) {
+            bInPlane = std::fabs(n.Dot(w[j] - v[0])) <= dOnSurface;
+        }
+        if (bInPlane) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The boundary of the exact boolean is the part of each input's surface
 // that the operation keeps (the tool's turned inside out in a difference),
 // so its volume is the sum over those parts of a third of x . n dA: for a
@@ -368,14 +419,26 @@ private:
         std::vector<Part> vStack(1);
         m_Mesh.GetTriVertices(m_vTriangles[i], vStack[0].v);
         vStack[0].nDepth = 0;
-        TriangleAllIntersectionsTest test;
-        std::vector<unsigned> vNear;
+        // Every part lies within the whole triangle: the other's triangles
+        // near it are all a part can meet.
+        std::vector<unsigned> vCandidates;
+        {
+            const Wm4::Vector3d* v = vStack[0].v;
+            Wm4::AxisAlignedBox3f box;
+            for (int k = 0; k < 3; ++k) {
+                box.Min[k] = (float)(std::min(v[0][k], std::min(v[1][k], v[2][k])) - m_dOnSurface);
+                box.Max[k] = (float)(std::max(v[0][k], std::max(v[1][k], v[2][k])) + m_dOnSurface);
+            }
+            m_Other.CollectTrianglesInBox(box, vCandidates);
+            std::sort(vCandidates.begin(), vCandidates.end());
+            vCandidates.erase(std::unique(vCandidates.begin(), vCandidates.end()), vCandidates.end());
+        }
         while (!vStack.empty()) {
             const Part part = vStack.back();
             vStack.pop_back();
             const double dShare = std::ldexp(1.0, -2 * part.nDepth);
             const Wm4::Vector3d c = (part.v[0] + part.v[1] + part.v[2]) / 3.0;
-            if (!MeetsOther(part.v, m_Other, m_OtherMesh, m_dOnSurface, test, vNear)) {
+            if (!MeetsOtherAmong(part.v, m_OtherMesh, vCandidates, m_dOnSurface)) {
                 dKept += dShare * Kept(c);
                 continue;
             }
