@@ -1020,7 +1020,10 @@ TEST_F(LaunchPanelTest, AGalleryThatCouldNotReachTheLibrarySaysSoAndWhyInsteadOf
         server.holdAnswer = [sAnswer](const fc::test::HttpRequest&) { return sAnswer.isEmpty(); };
         NotTlsServer notTls;
         pManager->SetApiUrls(sApi, c.bNotTls ? notTls.Url() : server.Url(""));
-        pManager->SetRequestTimeout(500);
+        // Only the servers that never finish their answer wait for the
+        // timeout; the others answer well within it even on a busy machine.
+        const bool bUnfinished = (sAnswer.isEmpty() && !c.bNotTls) || sAnswer.contains("Content-Length: 500");
+        pManager->SetRequestTimeout(bUnfinished ? 500 : 8000);
         auto pSeen = std::make_shared<std::pair<bool, QString>>(false, QString());
         auto pTicks = std::make_shared<int>(0);
         auto* pTimer = new QTimer;
