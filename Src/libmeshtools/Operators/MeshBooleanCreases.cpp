@@ -6,11 +6,14 @@
 // where the target meets the tool), a strip of triangles cuts the corner, and
 // the result loses a sliver of volume along every such edge. Here each edge of
 // the result's band whose two ends lie on input faces of clearly different
-// planes and whose middle lies off both inputs is split at the point of the
+// planes and whose middle lies off the inputs they lie on is split at the point of the
 // crease line of those two planes nearest to it, provided that point lies on
 // an input surface itself. The two halves of each triangle at the edge then
 // lie in one input plane each; repeated until no edge qualifies, this embeds
-// the crease as a chain of edges.
+// the crease as a chain of edges. Where the crease passes close by an end of
+// the edge, that end is moved onto it instead; along the seam (an edge on one
+// input beside a plane of the other) the split point is where the crease
+// passes through that plane, a point of the crossing curve.
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +41,16 @@ using Wm4::Vector3f;
 // Faces whose normals meet at a smaller angle than this (about 20 degrees)
 // count as one smooth surface.
 const float kSmoothCosine = 0.94f;
-// Split positions closer than this fraction to an end of the edge are left alone.
+// Split positions closer than this fraction to an end of the edge are not
+// split: that end is moved onto the sharp edge instead, when it may move.
 const float kMinSplitFraction = 0.1f;
+// Nor closer than this, where that end may not be moved.
+const float kMinNeedleFraction = 0.02f;
 const int kMaxPasses = 8;
+// Normals of one plane, up to rounding.
+const float kSamePlaneCosine = 0.9999f;
+// Faces meeting at more than about 60 degrees: a box's edge, a cap's rim.
+const float kSharpCosine = 0.5f;
 
 // The nearest point of the inputs to a position, with the normal of the input
 // triangle it lies on.
@@ -69,24 +79,32 @@ public:
     InputSample Sample(const Vector3f& p, float fWithin) const
     {
         InputSample best;
-        for (int nInput = 0; nInput < 2; ++nInput) {
-            const auto& input = m_Inputs[nInput];
-            Vector3f q;
-            unsigned tID = IMesh::InvalidID;
-            if (input.first == nullptr || !input.first->FindNearestPointWithin(p, fWithin, q, tID) ||
-                !input.second->IsTriangle(tID)) {
-                continue;
-            }
-            const float fDistance = (q - p).Length();
-            if (!best.bFound || fDistance < best.fDistance) {
-                best.bFound = true;
-                best.fDistance = fDistance;
-                best.vNearest = q;
-                best.vNormal = input.second->GetTriNormal(tID);
-                best.nInput = nInput;
+        for (int i = 0; i < 2; ++i) {
+            const InputSample one = SampleOne(i, p, fWithin);
+            if (one.bFound && (!best.bFound || one.fDistance < best.fDistance)) {
+                best = one;
             }
         }
         return best;
+    }
+
+    // The same of one input alone.
+    InputSample SampleOne(int nInput, const Vector3f& p, float fWithin) const
+    {
+        InputSample one;
+        const auto& input = m_Inputs[nInput];
+        Vector3f q;
+        unsigned tID = IMesh::InvalidID;
+        if (input.first == nullptr || !input.first->FindNearestPointWithin(p, fWithin, q, tID) ||
+            !input.second->IsTriangle(tID)) {
+            return one;
+        }
+        one.bFound = true;
+        one.fDistance = (q - p).Length();
+        one.vNearest = q;
+        one.vNormal = input.second->GetTriNormal(tID);
+        one.nInput = nInput;
+        return one;
     }
 
 private:
@@ -96,6 +114,36 @@ private:
 Vector3f TriangleNormal(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     return (b - a).Cross(c - a);
+}
+
+// The point where three planes (each a normal and a point on it) meet; false
+// when two of them are (nearly) parallel.
+bool PlanesMeet(const Vector3f& n1, const Vector3f& q1, const Vector3f& n2, const Vector3f& q2, const Vector3f& n3,
+                const Vector3f& q3, Vector3f& vPoint)
+{
+    const Vector3f c23 = n2.Cross(n3), c31 = n3.Cross(n1), c12 = n1.Cross(n2);
+    const float fDet = n1.Dot(c23);
+    if (!(std::fabs(fDet) > 1e-3f)) {
+        return false;
+    }
+    vPoint = (c23 * n1.Dot(q1) + c31 * n2.Dot(q2) + c12 * n3.Dot(q3)) / fDet;
+    return std::isfinite(vPoint[0]) && std::isfinite(vPoint[1]) && std::isfinite(vPoint[2]);
+}
+
+// The point of the line where the planes (n1, through q1) and (n2, through
+// q2) meet that lies nearest to p; false when the planes are (nearly)
+// parallel.
+bool NearestLinePoint(const Vector3f& n1, const Vector3f& q1, const Vector3f& n2, const Vector3f& q2,
+                      const Vector3f& p, Vector3f& vLine)
+{
+    const float c = n1.Dot(n2);
+    const float fDet = 1.0f - c * c;
+    if (fDet < 1e-6f) {
+        return false;
+    }
+    const float r1 = n1.Dot(q1 - p), r2 = n2.Dot(q2 - p);
+    vLine = p + n1 * ((r1 - c * r2) / fDet) + n2 * ((r2 - c * r1) / fDet);
+    return std::isfinite(vLine[0]) && std::isfinite(vLine[1]) && std::isfinite(vLine[2]);
 }
 
 // The point of the line where the planes (n1, through q1) and (n2, through
@@ -228,11 +276,15 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
     // Band vertices sit on the inputs up to rounding; a corner-cutting edge's
     // middle lies well off them.
     const float fOnSurface = 1e-3f * L;
-    const float fOffSurface = 2e-2f * L;
+    const float fOffSurface = 5e-3f * L;
     // The search bounds: twice each tolerance, far above the rounding of the
     // distance taken from the found point.
     const float fOnSearch = 2.0f * fOnSurface;
     const float fOffSearch = 2.0f * fOffSurface;
+    // Seam vertices lie on one input and beside the other, within a small
+    // share of the level's edge.
+    const float fSeamSearch = 5e-2f * L;
+    const float fSeamOn = 2e-2f * L;
 
     VFTriangleMesh& mesh = m_TargetMesh;
     // The region's triangles, sorted and unique at the start of each pass.
@@ -257,19 +309,157 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         }
         return samples[sampleSlot[v]];
     };
+    // Each vertex's sample of one input, when it lies on that input or is a
+    // seam vertex beside it (on the other input, within a small share of the
+    // level's edge of this one; then counted on it).
+    std::vector<InputSample> samplesOn[2];
+    std::vector<unsigned> sampleOnSlot[2];
+    auto sampleOn = [&](int nInput, unsigned v) -> InputSample {
+        std::vector<unsigned>& slots = sampleOnSlot[nInput];
+        if (v >= slots.size()) {
+            slots.resize(std::max<size_t>(v + 1, mesh.GetMaxVertexID()), IMesh::InvalidID);
+        }
+        if (slots[v] == IMesh::InvalidID) {
+            Vector3f p;
+            mesh.GetVertex(v, p);
+            InputSample one = inputs.SampleOne(nInput, p, fSeamOn);
+            if (one.bFound && one.fDistance > fOnSurface) {
+                const InputSample other = inputs.SampleOne(1 - nInput, p, fOnSearch);
+                if (other.bFound && other.fDistance <= fOnSurface) {
+                    one.fDistance = 0.0f;
+                } else {
+                    one.bFound = false;
+                }
+            }
+            slots[v] = static_cast<unsigned>(samplesOn[nInput].size());
+            samplesOn[nInput].push_back(one);
+        }
+        return samplesOn[nInput][slots[v]];
+    };
 
     std::vector<unsigned> vNewVertices;
     // The result's triangles, for the crossing test of the halves.
     IMeshOctree octree;
     std::vector<unsigned> vNearby;
     // Splits the edge at the crease point when every test passes.
-    auto trySplit = [&](unsigned a, unsigned b) {
-        const unsigned eID = mesh.FindEdge(a, b);
-        if (eID == IMesh::InvalidID || mesh.IsBoundaryEdge(eID)) {
+    // Whether the triangle, with vertex vMoved at vTo, crosses a triangle of
+    // the result that shares no vertex with it.
+    auto crossesOthers = [&](unsigned t, unsigned vMoved, const Vector3f& vTo) {
+        if (!octree.GetMesh()) {
+            octree.SetMesh(&mesh);
+        }
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        Wm4::Vector3d q[3];
+        Vector3f vMin, vMax;
+        for (int j = 0; j < 3; ++j) {
+            Vector3f p;
+            mesh.GetVertex(pTri[j], p);
+            p = pTri[j] == vMoved ? vTo : p;
+            q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
+            for (int k = 0; k < 3; ++k) {
+                vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
+                vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
+            }
+        }
+        const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
+        vNearby.clear();
+        octree.CollectTrianglesInBox(box, vNearby);
+        for (unsigned tOther : vNearby) {
+            if (tOther == t || !mesh.IsTriangle(tOther)) {
+                continue;
+            }
+            const unsigned* pOther = mesh.GetTriangleVertexIDs(tOther);
+            bool bShared = false;
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    bShared = bShared || pOther[i] == pTri[j];
+                }
+            }
+            if (bShared) {
+                continue;
+            }
+            Wm4::Vector3d o[3];
+            mesh.GetTriVertices(tOther, o);
+            if (IntrTrisTest::IntersectTrianglePair(q, o, nullptr)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Whether each triangle (by id) is the region's, kept with it.
+    std::vector<char> inRegion;
+    std::vector<unsigned> vAround;
+    // Moves vertex v to vTo when all its triangles are the region's and none
+    // of them turns over or crosses another.
+    auto tryMove = [&](unsigned v, const Vector3f& vTo) {
+        if (mesh.IsBoundaryVertex(v)) {
             return false;
         }
-        const InputSample sa = sample(a);
-        const InputSample sb = sample(b);
+        mesh.GetVertexTriangles(v, vAround, false);
+        if (vAround.empty()) {
+            return false;
+        }
+        for (unsigned t : vAround) {
+            if (t >= inRegion.size() || inRegion[t] == 0) {
+                return false;
+            }
+            Vector3f q[3], r[3];
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            for (int j = 0; j < 3; ++j) {
+                mesh.GetVertex(pTri[j], q[j]);
+                r[j] = pTri[j] == v ? vTo : q[j];
+            }
+            if (!(TriangleNormal(r[0], r[1], r[2]).Dot(TriangleNormal(q[0], q[1], q[2])) > 0.0f)) {
+                return false;
+            }
+        }
+        for (unsigned t : vAround) {
+            if (crossesOthers(t, v, vTo)) {
+                return false;
+            }
+        }
+        const std::vector<unsigned> vMoved = vAround;
+        octree.RemoveTriangles(vMoved);
+        if (pTracker != nullptr) {
+            pTracker->MarkVertexModified(v);
+        }
+        Vector3f vOld, vNormal;
+        mesh.GetVertex(v, vOld, &vNormal);
+        mesh.SetVertex(v, vTo, &vNormal);
+        octree.InsertTriangles(vMoved);
+        if (v < sampleSlot.size()) {
+            sampleSlot[v] = IMesh::InvalidID;
+        }
+        for (std::vector<unsigned>& slots : sampleOnSlot) {
+            if (v < slots.size()) {
+                slots[v] = IMesh::InvalidID;
+            }
+        }
+        vNewVertices.push_back(v);
+        return true;
+    };
+    // Moves vertex v, which lies on one input next to the sharp edge between
+    // its plane and that of w, onto that edge, when it may move and is no
+    // seam vertex.
+    auto trySnap = [&](unsigned v, unsigned w, const InputSample& sv, const InputSample& sw) {
+        Vector3f p, pw;
+        mesh.GetVertex(v, p);
+        mesh.GetVertex(w, pw);
+        Vector3f vTo;
+        if (!NearestLinePoint(sv.vNormal, sv.vNearest, sw.vNormal, sw.vNearest, p, vTo) ||
+            (vTo - p).Length() > 2.0f * kMinSplitFraction * (pw - p).Length()) {
+            return false;
+        }
+        const InputSample onLine = inputs.SampleOne(sv.nInput, vTo, fOnSearch);
+        if (!onLine.bFound || onLine.fDistance > fOnSurface ||
+            inputs.SampleOne(1 - sv.nInput, p, fSeamSearch).bFound) {
+            return false;
+        }
+        return tryMove(v, vTo);
+    };
+    // Splits the edge a-b, whose ends lie on the inputs as sampled, at the
+    // crease of the two planes they lie on (or moves an end onto it).
+    auto tryCrease = [&](unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb) {
         if (!sa.bFound || !sb.bFound || sa.fDistance > fOnSurface || sb.fDistance > fOnSurface ||
             std::fabs(sa.vNormal.Dot(sb.vNormal)) > kSmoothCosine) {
             return false;
@@ -277,15 +467,49 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         Vector3f pa, pb;
         mesh.GetVertex(a, pa);
         mesh.GetVertex(b, pb);
-        // Nothing of the inputs within the bound: the middle is off them.
-        const InputSample mid = inputs.Sample((pa + pb) * 0.5f, fOffSearch);
+        // Nothing of the inputs within the bound: the middle is off them. An
+        // edge whose ends lie on one input need only leave that one: along
+        // the seam the edge runs on the other input and cuts across a sharp
+        // edge of the first where the crossing curve bends over it.
+        const bool bOneInput = sa.nInput == sb.nInput;
+        const Vector3f vMiddle = (pa + pb) * 0.5f;
+        const InputSample mid =
+            bOneInput ? inputs.SampleOne(sa.nInput, vMiddle, fOffSearch) : inputs.Sample(vMiddle, fOffSearch);
         if (mid.bFound && mid.fDistance < fOffSurface) {
             return false;
         }
         Vector3f vCrease;
         float s = 0.0f;
-        if (!NearestCreasePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pa, pb, vCrease, s) ||
-            s < kMinSplitFraction || s > 1.0f - kMinSplitFraction ||
+        if (!NearestCreasePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pa, pb, vCrease, s)) {
+            return false;
+        }
+        // A seam edge (both ends beside one plane of the other input) is
+        // split where the sharp edge passes through that plane: the point
+        // of the crossing curve.
+        if (bOneInput) {
+            const InputSample oa = inputs.SampleOne(1 - sa.nInput, pa, fSeamSearch);
+            const InputSample ob = inputs.SampleOne(1 - sa.nInput, pb, fSeamSearch);
+            Vector3f vCorner;
+            if (oa.bFound && ob.bFound && oa.vNormal.Dot(ob.vNormal) > kSamePlaneCosine &&
+                PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, oa.vNormal, oa.vNearest, vCorner)) {
+                const Vector3f u = pb - pa;
+                const float uu = u.Dot(u);
+                const float sCorner = uu > 0.0f ? (vCorner - pa).Dot(u) / uu : -1.0f;
+                if ((vCorner - vCrease).Length() <= (pb - pa).Length()) {
+                    vCrease = vCorner;
+                    s = sCorner;
+                }
+            }
+        }
+        if (s >= 0.0f && s <= 1.0f && (s < kMinSplitFraction || s > 1.0f - kMinSplitFraction)) {
+            // The sharp edge passes next to an end: that end goes onto it,
+            // or where it may not move, the edge is split all the same
+            // unless the split would leave a needle.
+            if (s < 0.5f ? trySnap(a, b, sa, sb) : trySnap(b, a, sb, sa)) {
+                return true;
+            }
+        }
+        if (s < kMinNeedleFraction || s > 1.0f - kMinNeedleFraction ||
             (vCrease - (pa + (pb - pa) * s)).Length() > (pb - pa).Length()) {
             return false;
         }
@@ -390,8 +614,42 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         }
         octree.InsertTriangles(vChanged);
         region.insert(region.end(), vChanged.begin(), vChanged.end());
+        for (unsigned t : vChanged) {
+            if (t >= inRegion.size()) {
+                inRegion.resize(t + 1, 0);
+            }
+            inRegion[t] = 1;
+        }
         vNewVertices.push_back(info.newV);
         return true;
+    };
+    auto trySplit = [&](unsigned a, unsigned b) {
+        const unsigned eID = mesh.FindEdge(a, b);
+        if (eID == IMesh::InvalidID || mesh.IsBoundaryEdge(eID)) {
+            return false;
+        }
+        const InputSample sa = sample(a);
+        const InputSample sb = sample(b);
+        if (tryCrease(a, b, eID, sa, sb)) {
+            return true;
+        }
+        // A seam vertex lies on both inputs, and the nearer one need not be
+        // the one whose sharp edge the edge cuts across (a triangle of the
+        // tool's side from the seam over an edge of a box): each input both
+        // ends lie on is tried as well, where its planes there meet at a
+        // sharp angle.
+        for (int nInput = 0; nInput < 2; ++nInput) {
+            if (sa.bFound && sb.bFound && sa.nInput == nInput && sb.nInput == nInput) {
+                continue;
+            }
+            const InputSample xa = sampleOn(nInput, a);
+            const InputSample xb = sampleOn(nInput, b);
+            if (xa.bFound && xb.bFound && std::fabs(xa.vNormal.Dot(xb.vNormal)) < kSharpCosine &&
+                tryCrease(a, b, eID, xa, xb)) {
+                return true;
+            }
+        }
+        return false;
     };
 
     int nSplits = 0;
@@ -399,6 +657,10 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
     for (int nPass = 0; nPass < kMaxPasses; ++nPass) {
         std::sort(region.begin(), region.end());
         region.erase(std::unique(region.begin(), region.end()), region.end());
+        inRegion.assign(mesh.GetMaxTriangleID(), 0);
+        for (unsigned t : region) {
+            inRegion[t] = 1;
+        }
         // The region's edges, each once, in ascending order.
         edges.clear();
         for (unsigned t : region) {

@@ -438,12 +438,22 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // the kept surface off into a patch of its own, cut away as debris. The
 // result's volume against that of the inputs' kept surfaces refuses such a
 // level, and the next finer one joins right.
+// Then a prism against a fan cylinder, refused as straying from the
+// inputs by 0.26-0.5 % of the result at every level: triangles of the join's
+// band, their corners on the inputs, cut across the inputs' sharp edges, and
+// the seam ran straight across them where the crossing curve bends. The seam
+// now has its corner on each such edge, and band corners lying next to one
+// are moved onto it.
+// Then two turned boxes intersected, refused the same way at every level:
+// triangles of the tool's side ran from the seam over an edge of the tool
+// box, the seam vertex counted on the target only.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
     {2, 183}, {2, 262}, {2, 286}, {3, 37},  {3, 231}, {3, 289},
     {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298},
-    {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136}};
+    {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136},
+    {3, 197}, {3, 164}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
