@@ -293,6 +293,60 @@ protected:
         QApplication::processEvents();
         ReadViewFrame();
     }
+
+    // OpenAndSeparateBoth, with the tool's boxes recorded and the scene's
+    // objects as they were kept for the checks.
+    void StartOnSeparatedShells(const QString& sPath)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
+        const std::shared_ptr<fc::SceneUIContext> pContext = Window()->GetSceneUIContext();
+        m_pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+        pContext->GetToolManagerInputHandler()->SetErrorBoxes(m_pBoxes);
+        m_pManager = pContext->GetToolManager();
+        m_pScene = pContext->GetScene();
+        m_Before = fc::test::ObjectContentStates(*m_pScene);
+        // The file's millimetres are shown in scene units: volumes are
+        // compared as fractions of the first object's.
+        m_dFirstVolume = fc::test::SignedVolume(
+            *std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front())->GetSurface()->GetMesh());
+    }
+
+    // The progress window of the job running now, if its status holds the
+    // text (any running one for an empty text).
+    static fc::QThreadedProgressMonitor* RunningProgress(const QString& sStatus = QString())
+    {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            auto* pMonitor = qobject_cast<fc::QThreadedProgressMonitor*>(pWidget);
+            if (pMonitor != nullptr && pMonitor->IsRunning() &&
+                (sStatus.isEmpty() || pMonitor->GetStatusText().contains(sStatus))) {
+                return pMonitor;
+            }
+        }
+        return nullptr;
+    }
+
+    // After Accept on the two 10 mm cubes overlapping by 5 on each axis: the
+    // union was applied without a box (1875 thousandths of a cube), the tool
+    // closed, and one Ctrl+Z gives both cubes back.
+    void ExpectTheUnionAppliedAndOneUndoRestoringBoth()
+    {
+        EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+        ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+        const auto pResult = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_NEAR(fc::test::SignedVolume(*pResult->GetSurface()->GetMesh()) / m_dFirstVolume * 1000.0, 1875.0,
+                    0.005 * 1875.0);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        QApplication::processEvents();
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "one Ctrl+Z gives both cubes back";
+    }
+
+    std::shared_ptr<fc::test::RecordingErrorBoxes> m_pBoxes;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::Scene> m_pScene;
+    std::map<int32_t, std::string> m_Before;
+    double m_dFirstVolume = 0.0;
 };
 
 // Pixels of the preview's two parts: A's light blue and B's orange, told by
@@ -430,28 +484,22 @@ TEST_F(CoarseBooleanWindowTest, TheIntersectionOfAPlateLaidOnABlockSaysItIsEmpty
     REQUIRE_DISPLAY();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/touching_cubes.stl");
     fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {2, 3, 10, 8, 7, 11.5f}});
-    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
+    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
     MainWindow* pWindow = Window();
-    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
-    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
-    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
-    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
-    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
-    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
 
     QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Intersection"));
     ASSERT_NE(pButton, nullptr);
     QTest::mouseClick(pButton, Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool()), nullptr);
+    ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool()), nullptr);
     pWindow->OnAccept();
     QApplication::processEvents();
     // Once when the preview could not be made, once more on Accept.
     const std::string sEmpty = "Boolean / The objects only touch: their intersection is empty. Nothing was changed.";
-    EXPECT_EQ(pBoxes->vShown, (std::vector<std::string>{sEmpty, sEmpty}));
-    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
-    EXPECT_EQ(pScene->GetObjects().size(), 2u);
-    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+    EXPECT_EQ(m_pBoxes->vShown, (std::vector<std::string>{sEmpty, sEmpty}));
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(m_pScene->GetObjects().size(), 2u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before);
 }
 
 // Cancel in the progress window while Accept reduces the joined result (its
@@ -462,41 +510,24 @@ TEST_F(CoarseBooleanWindowTest, CancelWhileAcceptReducesTheResultAppliesNothing)
     REQUIRE_DISPLAY();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
     fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
-    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
+    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
     MainWindow* pWindow = Window();
-    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
-    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
-    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
-    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
-    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
-    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
-    // Both cubes are 10 on a side; the scene holds them in its own units.
-    const double dCube = fc::test::SignedVolume(
-        *std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front())->GetSurface()->GetMesh());
 
     QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
     ASSERT_NE(pButton, nullptr);
     QTest::mouseClick(pButton, Qt::LeftButton);
     QApplication::processEvents();
-    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     ReadViewFrame();
     ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
 
-    auto reducing = [] {
-        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            auto* pMonitor = qobject_cast<fc::QThreadedProgressMonitor*>(pWidget);
-            if (pMonitor != nullptr && pMonitor->IsRunning() &&
-                pMonitor->GetStatusText().contains(QStringLiteral("Reducing"))) {
-                return pMonitor;
-            }
-        }
-        return static_cast<fc::QThreadedProgressMonitor*>(nullptr);
-    };
+    const QString sReducing = QStringLiteral("Reducing");
     {
-        fc::test::LookInsideTheRun cancel([&] { return reducing() != nullptr; },
+        fc::test::LookInsideTheRun cancel([&] { return RunningProgress(sReducing) != nullptr; },
                                           [&] {
-                                              QPushButton* pCancel = reducing()->findChild<QPushButton*>();
+                                              QPushButton* pCancel =
+                                                  RunningProgress(sReducing)->findChild<QPushButton*>();
                                               ASSERT_NE(pCancel, nullptr);
                                               pCancel->click();
                                           });
@@ -504,22 +535,13 @@ TEST_F(CoarseBooleanWindowTest, CancelWhileAcceptReducesTheResultAppliesNothing)
         QApplication::processEvents();
         ASSERT_TRUE(cancel.Seen()) << "Cancel was pressed while the result was reduced";
     }
-    EXPECT_TRUE(pBoxes->vShown.empty()) << pBoxes->vShown.front();
-    EXPECT_EQ(pManager->GetActiveTool(), pTool) << "the tool stays open";
-    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << "nothing is applied";
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "nothing is applied";
 
     pWindow->OnAccept();
     QApplication::processEvents();
-    EXPECT_TRUE(pBoxes->vShown.empty()) << pBoxes->vShown.front();
-    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
-    ASSERT_EQ(pScene->GetObjects().size(), 1u);
-    const auto pResult = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front());
-    ASSERT_NE(pResult, nullptr);
-    EXPECT_NEAR(fc::test::SignedVolume(*pResult->GetSurface()->GetMesh()) / dCube * 1000.0, 1875.0, 0.005 * 1875.0);
-
-    QTest::keySequence(Window(), QKeySequence::Undo);
-    QApplication::processEvents();
-    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << "one Ctrl+Z gives both cubes back";
+    ExpectTheUnionAppliedAndOneUndoRestoringBoth();
 }
 
 // Cancel in the progress window while the preview is computed, then Accept:
@@ -530,58 +552,31 @@ TEST_F(CoarseBooleanWindowTest, AcceptAfterTheUserStoppedThePreviewAppliesTheUni
     REQUIRE_DISPLAY();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
     fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
-    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
-    MainWindow* pWindow = Window();
-    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
-    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
-    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
-    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
-    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
-    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
-    const double dCube = fc::test::SignedVolume(
-        *std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front())->GetSurface()->GetMesh());
+    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
 
-    auto running = [] {
-        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            auto* pMonitor = qobject_cast<fc::QThreadedProgressMonitor*>(pWidget);
-            if (pMonitor != nullptr && pMonitor->IsRunning()) {
-                return pMonitor;
-            }
-        }
-        return static_cast<fc::QThreadedProgressMonitor*>(nullptr);
-    };
     QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
     ASSERT_NE(pButton, nullptr);
     std::shared_ptr<fc::BooleanTool> pTool;
     {
-        fc::test::LookInsideTheRun cancel([&] { return running() != nullptr; },
+        fc::test::LookInsideTheRun cancel([&] { return RunningProgress() != nullptr; },
                                           [&] {
-                                              QPushButton* pCancel = running()->findChild<QPushButton*>();
+                                              QPushButton* pCancel = RunningProgress()->findChild<QPushButton*>();
                                               ASSERT_NE(pCancel, nullptr);
                                               pCancel->click();
                                           });
         QTest::mouseClick(pButton, Qt::LeftButton);
         QApplication::processEvents();
-        pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+        pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
         ASSERT_NE(pTool, nullptr);
         ReadViewFrame();
         ASSERT_TRUE(cancel.Seen()) << "Cancel was pressed while the preview was computed";
     }
     ASSERT_NE(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview was stopped";
-    EXPECT_EQ(pManager->GetActiveTool(), pTool);
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
 
-    pWindow->OnAccept();
+    Window()->OnAccept();
     QApplication::processEvents();
-    EXPECT_TRUE(pBoxes->vShown.empty()) << pBoxes->vShown.front();
-    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
-    ASSERT_EQ(pScene->GetObjects().size(), 1u);
-    const auto pResult = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front());
-    ASSERT_NE(pResult, nullptr);
-    EXPECT_NEAR(fc::test::SignedVolume(*pResult->GetSurface()->GetMesh()) / dCube * 1000.0, 1875.0, 0.005 * 1875.0);
-
-    QTest::keySequence(Window(), QKeySequence::Undo);
-    QApplication::processEvents();
-    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << "one Ctrl+Z gives both cubes back";
+    ExpectTheUnionAppliedAndOneUndoRestoringBoth();
 }
 
 // A small coarse cube inside a large one, as one STL whose shells the user
@@ -593,35 +588,29 @@ TEST_F(CoarseBooleanWindowTest, ACubeInsideACubeSaysWhyForEveryOperationAndChang
     REQUIRE_DISPLAY();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/nested_cubes.stl");
     fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {3, 3, 3, 7, 7, 7}});
-    ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
+    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
     MainWindow* pWindow = Window();
-    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
-    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
-    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
-    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
-    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
-    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
     const std::string sWhy = "Boolean / One object lies inside the other without touching it, so there is no seam "
                              "to join them along. Nothing was changed.";
 
     for (const char* pButtonText : {"Boolean Union", "Boolean Difference", "Boolean Intersection"}) {
-        pBoxes->vShown.clear();
+        m_pBoxes->vShown.clear();
         QPushButton* pButton = EditPaletteButton(QString::fromLatin1(pButtonText));
         ASSERT_NE(pButton, nullptr) << pButtonText;
         QTest::mouseClick(pButton, Qt::LeftButton);
         QApplication::processEvents();
-        const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+        const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
         ASSERT_NE(pTool, nullptr) << pButtonText;
         // The preview is drawn: it says why there is none before Accept.
         ReadViewFrame();
         EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Failed) << pButtonText;
-        EXPECT_EQ(pBoxes->vShown, std::vector<std::string>{sWhy}) << pButtonText;
+        EXPECT_EQ(m_pBoxes->vShown, std::vector<std::string>{sWhy}) << pButtonText;
         pWindow->OnAccept();
         QApplication::processEvents();
-        EXPECT_EQ(pBoxes->vShown, (std::vector<std::string>{sWhy, sWhy})) << pButtonText;
-        EXPECT_EQ(pManager->GetActiveTool(), nullptr) << pButtonText;
-        EXPECT_EQ(pScene->GetObjects().size(), 2u) << pButtonText;
-        EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << pButtonText;
+        EXPECT_EQ(m_pBoxes->vShown, (std::vector<std::string>{sWhy, sWhy})) << pButtonText;
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr) << pButtonText;
+        EXPECT_EQ(m_pScene->GetObjects().size(), 2u) << pButtonText;
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << pButtonText;
     }
 }
 
