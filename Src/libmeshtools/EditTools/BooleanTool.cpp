@@ -164,18 +164,32 @@ int BooleanTool::GetAcceptAction()
         m_pBoolean->SetFastPreview(true);
     }
     // Accept may come before any preview was drawn: the preview is computed
-    // first when it is out of date, then completed.
+    // first when it is out of date, then completed. The result is welded,
+    // checked and taken as one change inside the same run (on a dense mesh
+    // that is most of Accept's time), so that the progress window keeps
+    // drawing and its Cancel and Escape are heard until the very end.
+    m_pBoolean->m_MaterialMap.clear();
+    for (const auto& entry : m_materialMap) {
+        m_pBoolean->m_MaterialMap[static_cast<uint32_t>(entry.first)] = static_cast<uint32_t>(entry.second);
+    }
     xgm::MeshBoolean* pBoolean = m_pBoolean.get();
     bool bUserCancelled = false;
     bool bPreviewUsed = false;
-    const bool bCompleted =
-        ToolShell::ComputeWithProgress(*this, [pBoolean, &bUserCancelled, &bPreviewUsed](xgm::ProgressMonitor* pMonitor) {
+    bool bChangeTaken = false;
+    const bool bCompleted = ToolShell::ComputeWithProgress(
+        *this, [pBoolean, pChange, &bUserCancelled, &bPreviewUsed, &bChangeTaken](xgm::ProgressMonitor* pMonitor) {
             const bool bPreview = pBoolean->Validate(pMonitor);
             bPreviewUsed = bPreview;
-            const bool bDone = bPreview && pBoolean->Validate_CompleteFastPreview(pMonitor);
+            bool bDone = bPreview && pBoolean->Validate_CompleteFastPreview(pMonitor);
+            if (bDone && (pMonitor == nullptr || !pMonitor->IsCancelled())) {
+                if (pMonitor != nullptr) {
+                    pMonitor->SetProgress(0, 1, std::string("Checking the result..."));
+                }
+                bChangeTaken = pBoolean->ComputeResultChange(*pChange);
+            }
             // A Cancel that comes while the result is completed (its last
-            // step, the reduction, stops where it is) still stops the accept:
-            // the part-done result is not applied.
+            // steps, the reduction and the check, stop where they are or run
+            // out) still stops the accept: the result is not applied.
             bUserCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
             return bDone && !bUserCancelled;
         });
@@ -190,15 +204,9 @@ int BooleanTool::GetAcceptAction()
         m_pChangeSet.reset();
         return ToolActionStayActive;
     }
-    if (bCompleted) {
-        m_pBoolean->m_MaterialMap.clear();
-        for (const auto& entry : m_materialMap) {
-            m_pBoolean->m_MaterialMap[static_cast<uint32_t>(entry.first)] = static_cast<uint32_t>(entry.second);
-        }
-        if (m_pBoolean->ComputeResultChange(*pChange)) {
-            m_pChangeSet->AddChange(pChange);
-            return ToolActionApply;
-        }
+    if (bCompleted && bChangeTaken) {
+        m_pChangeSet->AddChange(pChange);
+        return ToolActionApply;
     }
     m_pChangeSet.reset();
     ReportFatalError(100);

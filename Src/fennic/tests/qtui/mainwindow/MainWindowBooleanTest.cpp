@@ -544,6 +544,44 @@ TEST_F(CoarseBooleanWindowTest, CancelWhileAcceptReducesTheResultAppliesNothing)
     ExpectTheUnionAppliedAndOneUndoRestoringBoth();
 }
 
+// Escape, pressed on the main window while Accept checks the joined result
+// (after the reduction, the longest step on a dense mesh): the progress
+// window still hears it, nothing is applied and the tool stays open; Accept
+// again gives the union, and one Ctrl+Z brings both cubes back.
+TEST_F(CoarseBooleanWindowTest, EscapeWhileAcceptChecksTheResultAppliesNothing)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
+    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
+    MainWindow* pWindow = Window();
+
+    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ReadViewFrame();
+    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
+
+    const QString sChecking = QStringLiteral("Checking the result");
+    {
+        fc::test::LookInsideTheRun escape([&] { return RunningProgress(sChecking) != nullptr; },
+                                          [&] { QTest::keyClick(pWindow, Qt::Key_Escape); });
+        pWindow->OnAccept();
+        QApplication::processEvents();
+        ASSERT_TRUE(escape.Seen()) << "Escape was pressed while the result was checked";
+    }
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "nothing is applied";
+
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    ExpectTheUnionAppliedAndOneUndoRestoringBoth();
+}
+
 // Cancel in the progress window while the preview is computed, then Accept:
 // the union is computed and applied (no error box, nothing left undone), and
 // one Ctrl+Z brings both cubes back.
