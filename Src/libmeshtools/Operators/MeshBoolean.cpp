@@ -254,6 +254,34 @@ private:
     std::vector<double>& m_vDistances;
 };
 
+// The unit normal of the triangle and its bounding box grown by dOnSurface;
+// false for a triangle of no area (no normal).
+bool UnitNormalAndGrownBox(const Wm4::Vector3d v[3], double dOnSurface, Wm4::Vector3d& n, Wm4::AxisAlignedBox3f& box)
+{
+    n = (v[1] - v[0]).Cross(v[2] - v[0]);
+    const double dLength = n.Length();
+    if (!(dLength > 0.0)) {
+        return false;
+    }
+    n /= dLength;
+    for (int k = 0; k < 3; ++k) {
+        box.Min[k] = (float)(std::min(v[0][k], std::min(v[1][k], v[2][k])) - dOnSurface);
+        box.Max[k] = (float)(std::max(v[0][k], std::max(v[1][k], v[2][k])) + dOnSurface);
+    }
+    return true;
+}
+
+// Whether every corner of triangle w lies within dOnSurface of the plane
+// through p with unit normal n.
+bool LiesInPlane(const Wm4::Vector3d w[3], const Wm4::Vector3d& n, const Wm4::Vector3d& p, double dOnSurface)
+{
+    bool bInPlane = true;
+    for (int j = 0; j < 3 && bInPlane; ++j) {
+        bInPlane = std::fabs(n.Dot(w[j] - p)) <= dOnSurface;
+    }
+    return bInPlane;
+}
+
 // Whether the triangle meets a triangle of the other input: crosses or
 // touches it, or lies in the plane of one near it (faces laid on each other,
 // which the crossing test leaves out).
@@ -266,16 +294,10 @@ bool MeetsOther(const Wm4::Vector3d v[3], IMeshOctree& other, const VFTriangleMe
     if (!test.m_vTriangles.empty()) {
         return true;
     }
-    Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
-    const double dLength = n.Length();
-    if (!(dLength > 0.0)) {
-        return false;
-    }
-    n /= dLength;
+    Wm4::Vector3d n;
     Wm4::AxisAlignedBox3f box;
-    for (int k = 0; k < 3; ++k) {
-        box.Min[k] = (float)(std::min(v[0][k], std::min(v[1][k], v[2][k])) - dOnSurface);
-        box.Max[k] = (float)(std::max(v[0][k], std::max(v[1][k], v[2][k])) + dOnSurface);
+    if (!UnitNormalAndGrownBox(v, dOnSurface, n, box)) {
+        return false;
     }
     vNear.clear();
     other.CollectTrianglesInBox(box, vNear);
@@ -285,11 +307,7 @@ bool MeetsOther(const Wm4::Vector3d v[3], IMeshOctree& other, const VFTriangleMe
         }
         Wm4::Vector3d w[3];
         otherMesh.GetTriVertices(u, w);
-        bool bInPlane = true;
-        for (int j = 0; j < 3 && bInPlane; ++j) {
-            bInPlane = std::fabs(n.Dot(w[j] - v[0])) <= dOnSurface;
-        }
-        if (bInPlane) {
+        if (LiesInPlane(w, n, v[0], dOnSurface)) {
             return true;
         }
     }
@@ -312,16 +330,10 @@ bool MeetsOtherAmong(const Wm4::Vector3d v[3], const VFTriangleMesh& otherMesh,
             return true;
         }
     }
-    Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
-    const double dLength = n.Length();
-    if (!(dLength > 0.0)) {
-        return false;
-    }
-    n /= dLength;
+    Wm4::Vector3d n;
     Wm4::AxisAlignedBox3f box;
-    for (int k = 0; k < 3; ++k) {
-        box.Min[k] = (float)(std::min(v[0][k], std::min(v[1][k], v[2][k])) - dOnSurface);
-        box.Max[k] = (float)(std::max(v[0][k], std::max(v[1][k], v[2][k])) + dOnSurface);
+    if (!UnitNormalAndGrownBox(v, dOnSurface, n, box)) {
+        return false;
     }
     const Wm4::AxisAlignedBox3d boxD = ToDouble(box);
     for (unsigned u : vCandidates) {
@@ -334,11 +346,7 @@ bool MeetsOtherAmong(const Wm4::Vector3d v[3], const VFTriangleMesh& otherMesh,
             !TestTriangleBoxOverlap(boxD, w[0], w[1], w[2])) {
             continue;
         }
-        bool bInPlane = true;
-        for (int j = 0; j < 3 && bInPlane; ++j) {
-            bInPlane = std::fabs(n.Dot(w[j] - v[0])) <= dOnSurface;
-        }
-        if (bInPlane) {
+        if (LiesInPlane(w, n, v[0], dOnSurface)) {
             return true;
         }
     }

@@ -46,6 +46,7 @@ class IntrCurveTraversal;
 class MeshBoundaryMerge;
 class MeshChange;
 class MeshChangeTracker;
+class MeshRefinement;
 class ProgressMonitor;
 
 class MeshBoolean
@@ -274,6 +275,11 @@ protected:
     bool RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, const std::set<unsigned>& hits,
                        std::vector<unsigned>& vROI, float fMaxLength, int nPasses, MeshChangeTracker* pTracker,
                        ProgressMonitor* pMonitor);
+    // Up to nPasses split passes of refine over mesh, until a pass splits
+    // nothing; false when cancelled or when the mesh grows past dLimit
+    // triangles (the budget is then marked exceeded).
+    bool RunSplitPasses(MeshRefinement& refine, const VFTriangleMesh& mesh, int nPasses, double dLimit,
+                        ProgressMonitor* pMonitor);
     // The refined region's triangles near the intersection curves (of
     // curves lying close together) split further, from the region's edge
     // down to the level's.

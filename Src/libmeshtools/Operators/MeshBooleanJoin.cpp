@@ -208,6 +208,28 @@ void SetUpSplitRefinement(MeshRefinement& refine, VFTriangleMesh& mesh, std::vec
 
 }  // namespace
 
+bool MeshBoolean::RunSplitPasses(MeshRefinement& refine, const VFTriangleMesh& mesh, int nPasses, double dLimit,
+                                 ProgressMonitor* pMonitor)
+{
+    for (int i = 0; i < nPasses; ++i) {
+        const unsigned nBefore = mesh.GetTriangleCount();
+        refine.RefineStep(pMonitor);
+        m_dRefineTrianglesLookedAt += (double)refine.GetLastSplitPassTriangleCount();
+        if (IsCancelled(pMonitor)) {
+            return false;
+        }
+        if ((double)mesh.GetTriangleCount() > dLimit) {
+            DebugPrintf("[MeshBoolean::UpdateRefinement] the refinement passed %.0f triangles: stopped\n", dLimit);
+            m_bRefineBudgetExceeded = true;
+            return false;
+        }
+        if (mesh.GetTriangleCount() == nBefore) {
+            break;
+        }
+    }
+    return true;
+}
+
 bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
                                 const std::set<unsigned>& hits, std::vector<unsigned>& vROI, float fMaxLength,
                                 int nPasses, MeshChangeTracker* pTracker, ProgressMonitor* pMonitor)
@@ -230,21 +252,8 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     // that grows past the budget does not converge on a sound level, and
     // the refinement stops and fails.
     const double dLimit = (double)mesh.GetTriangleCount() + RefineTriangleBudget();
-    for (int i = 0; i < nPasses; ++i) {
-        const unsigned nBefore = mesh.GetTriangleCount();
-        refine.RefineStep(pMonitor);
-        m_dRefineTrianglesLookedAt += (double)refine.GetLastSplitPassTriangleCount();
-        if (IsCancelled(pMonitor)) {
-            return false;
-        }
-        if ((double)mesh.GetTriangleCount() > dLimit) {
-            DebugPrintf("[MeshBoolean::UpdateRefinement] the refinement passed %.0f triangles: stopped\n", dLimit);
-            m_bRefineBudgetExceeded = true;
-            return false;
-        }
-        if (mesh.GetTriangleCount() == nBefore) {
-            break;
-        }
+    if (!RunSplitPasses(refine, mesh, nPasses, dLimit, pMonitor)) {
+        return false;
     }
     std::set<unsigned> region = refine.GetROITriangleSet();
     if (bBands && !RefineCloseCurveBands(mesh, vUVLayers, region, fRegionEdge, fMaxLength, nPasses, dLimit, pTracker,
@@ -318,21 +327,8 @@ bool MeshBoolean::RefineCloseCurveBands(VFTriangleMesh& mesh, std::vector<UVLaye
                              std::vector<unsigned>(band.begin(), band.end()), m_bConstrainBoundaries,
                              m_bPreserveGroupBoundaryEdges, fTo);
         // Halving takes a few passes (the splits' new edges wait for the next).
-        for (int i = 0; i < std::max(nPasses, 8); ++i) {
-            const unsigned nBefore = mesh.GetTriangleCount();
-            refine.RefineStep(pMonitor);
-            m_dRefineTrianglesLookedAt += (double)refine.GetLastSplitPassTriangleCount();
-            if (IsCancelled(pMonitor)) {
-                return false;
-            }
-            if ((double)mesh.GetTriangleCount() > dLimit) {
-                DebugPrintf("[MeshBoolean::UpdateRefinement] the refinement passed %.0f triangles: stopped\n", dLimit);
-                m_bRefineBudgetExceeded = true;
-                return false;
-            }
-            if (mesh.GetTriangleCount() == nBefore) {
-                break;
-            }
+        if (!RunSplitPasses(refine, mesh, std::max(nPasses, 8), dLimit, pMonitor)) {
+            return false;
         }
         const std::set<unsigned>& refined = refine.GetROITriangleSet();
         region.insert(refined.begin(), refined.end());

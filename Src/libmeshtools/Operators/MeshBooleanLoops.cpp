@@ -6,7 +6,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -154,33 +153,48 @@ void VoteNearestLoops(const VFTriangleMesh& mesh, const std::vector<std::vector<
     }
 }
 
+// Union-find over the numbers 0 to n - 1; the root of a joined set is its
+// least member.
+class DisjointSets
+{
+public:
+    explicit DisjointSets(size_t n) : m_vParent(n)
+    {
+        for (size_t i = 0; i < m_vParent.size(); ++i) {
+            m_vParent[i] = (unsigned)i;
+        }
+    }
+    unsigned Find(unsigned i)
+    {
+        while (m_vParent[i] != i) {
+            m_vParent[i] = m_vParent[m_vParent[i]];
+            i = m_vParent[i];
+        }
+        return i;
+    }
+    void Join(unsigned a, unsigned b)
+    {
+        a = Find(a);
+        b = Find(b);
+        if (a != b) {
+            m_vParent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+
+private:
+    std::vector<unsigned> m_vParent;
+};
+
 unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
 {
     const size_t n = vSegments.size();
-    std::vector<unsigned> vParent(2 * n);
-    for (size_t i = 0; i < vParent.size(); ++i) {
-        vParent[i] = (unsigned)i;
-    }
-    std::function<unsigned(unsigned)> find = [&](unsigned i) {
-        while (vParent[i] != i) {
-            vParent[i] = vParent[vParent[i]];
-            i = vParent[i];
-        }
-        return i;
-    };
-    auto join = [&](unsigned a, unsigned b) {
-        a = find(a);
-        b = find(b);
-        if (a != b) {
-            vParent[std::max(a, b)] = std::min(a, b);
-        }
-    };
+    DisjointSets ends(2 * n);
     std::vector<Wm4::Vector3f> vEnds(2 * n);
     Wm4::Vector3f vMin(FLT_MAX, FLT_MAX, FLT_MAX), vMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     for (size_t i = 0; i < n; ++i) {
         vEnds[2 * i] = vSegments[i].GetNegEnd();
         vEnds[2 * i + 1] = vSegments[i].GetPosEnd();
-        join((unsigned)(2 * i), (unsigned)(2 * i + 1));
+        ends.Join((unsigned)(2 * i), (unsigned)(2 * i + 1));
         for (int e = 0; e < 2; ++e) {
             for (int k = 0; k < 3; ++k) {
                 vMin[k] = std::min(vMin[k], vEnds[2 * i + e][k]);
@@ -215,7 +229,7 @@ unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vect
                     }
                     for (unsigned j : it->second) {
                         if (j != i && (vEnds[j] - vEnds[i]).Length() <= fTolerance) {
-                            join(i, j);
+                            ends.Join(i, j);
                         }
                     }
                 }
@@ -224,7 +238,7 @@ unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vect
     }
     std::map<unsigned, unsigned> roots;
     for (size_t i = 0; i < n; ++i) {
-        const unsigned r = find((unsigned)(2 * i));
+        const unsigned r = ends.Find((unsigned)(2 * i));
         auto it = roots.emplace(r, (unsigned)roots.size()).first;
         vCurve[i] = it->second;
     }
@@ -692,17 +706,7 @@ void MeshBoolean::FindSplitVoteGroups(const std::vector<std::vector<unsigned>>& 
         }
     }
     // Union-find over the loops of both sides (side 2 after side 1).
-    std::vector<unsigned> vParent(n1 + n2);
-    for (size_t i = 0; i < vParent.size(); ++i) {
-        vParent[i] = (unsigned)i;
-    }
-    std::function<unsigned(unsigned)> find = [&](unsigned i) {
-        while (vParent[i] != i) {
-            vParent[i] = vParent[vParent[i]];
-            i = vParent[i];
-        }
-        return i;
-    };
+    DisjointSets loops(n1 + n2);
     std::vector<int> vLinks(n1 + n2, 0);
     for (const auto& vote : votes) {
         const unsigned i = vote.first.first, j = vote.first.second;
@@ -712,10 +716,7 @@ void MeshBoolean::FindSplitVoteGroups(const std::vector<std::vector<unsigned>>& 
         }
         ++vLinks[i];
         ++vLinks[n1 + j];
-        const unsigned a = find(i), b = find((unsigned)(n1 + j));
-        if (a != b) {
-            vParent[std::max(a, b)] = std::min(a, b);
-        }
+        loops.Join(i, (unsigned)(n1 + j));
     }
     std::map<unsigned, size_t> groupOf;
     std::vector<std::vector<unsigned>> vAll1, vAll2;
@@ -724,7 +725,7 @@ void MeshBoolean::FindSplitVoteGroups(const std::vector<std::vector<unsigned>>& 
         if (vLinks[k] == 0) {
             continue;
         }
-        auto it = groupOf.emplace(find((unsigned)k), vAll1.size()).first;
+        auto it = groupOf.emplace(loops.Find((unsigned)k), vAll1.size()).first;
         if (it->second == vAll1.size()) {
             vAll1.emplace_back();
             vAll2.emplace_back();
