@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -342,6 +343,41 @@ protected:
         EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "one Ctrl+Z gives both cubes back";
     }
 
+    // The union of the two 10 mm cubes overlapping by 5 on each axis, its
+    // preview drawn, then Accept with `interrupt` done once while a progress
+    // window says `sStatus`: nothing is applied and the tool stays open;
+    // Accept again applies the union, and one Ctrl+Z gives both cubes back.
+    void ExpectAnInterruptedAcceptAppliesNothing(const QString& sStatus,
+                                                 const std::function<void(fc::QThreadedProgressMonitor*)>& interrupt)
+    {
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
+        fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
+        ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
+        MainWindow* pWindow = Window();
+        QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        ReadViewFrame();
+        ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
+        {
+            fc::test::LookInsideTheRun run([&] { return RunningProgress(sStatus) != nullptr; },
+                                           [&] { interrupt(RunningProgress(sStatus)); });
+            pWindow->OnAccept();
+            QApplication::processEvents();
+            ASSERT_TRUE(run.Seen()) << "interrupted while the progress said " << sStatus.toStdString();
+        }
+        EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+        EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "nothing is applied";
+
+        pWindow->OnAccept();
+        QApplication::processEvents();
+        ExpectTheUnionAppliedAndOneUndoRestoringBoth();
+    }
+
     std::shared_ptr<fc::test::RecordingErrorBoxes> m_pBoxes;
     std::shared_ptr<fc::ToolManager> m_pManager;
     std::shared_ptr<fc::Scene> m_pScene;
@@ -508,40 +544,11 @@ TEST_F(CoarseBooleanWindowTest, TheIntersectionOfAPlateLaidOnABlockSaysItIsEmpty
 TEST_F(CoarseBooleanWindowTest, CancelWhileAcceptReducesTheResultAppliesNothing)
 {
     REQUIRE_DISPLAY();
-    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
-    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
-    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
-    MainWindow* pWindow = Window();
-
-    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
-    ASSERT_NE(pButton, nullptr);
-    QTest::mouseClick(pButton, Qt::LeftButton);
-    QApplication::processEvents();
-    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
-    ASSERT_NE(pTool, nullptr);
-    ReadViewFrame();
-    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
-
-    const QString sReducing = QStringLiteral("Reducing");
-    {
-        fc::test::LookInsideTheRun cancel([&] { return RunningProgress(sReducing) != nullptr; },
-                                          [&] {
-                                              QPushButton* pCancel =
-                                                  RunningProgress(sReducing)->findChild<QPushButton*>();
-                                              ASSERT_NE(pCancel, nullptr);
-                                              pCancel->click();
-                                          });
-        pWindow->OnAccept();
-        QApplication::processEvents();
-        ASSERT_TRUE(cancel.Seen()) << "Cancel was pressed while the result was reduced";
-    }
-    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
-    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
-    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "nothing is applied";
-
-    pWindow->OnAccept();
-    QApplication::processEvents();
-    ExpectTheUnionAppliedAndOneUndoRestoringBoth();
+    ExpectAnInterruptedAcceptAppliesNothing(QStringLiteral("Reducing"), [](fc::QThreadedProgressMonitor* pMonitor) {
+        QPushButton* pCancel = pMonitor->findChild<QPushButton*>();
+        ASSERT_NE(pCancel, nullptr);
+        pCancel->click();
+    });
 }
 
 // Escape, pressed on the main window while Accept checks the joined result
@@ -551,35 +558,10 @@ TEST_F(CoarseBooleanWindowTest, CancelWhileAcceptReducesTheResultAppliesNothing)
 TEST_F(CoarseBooleanWindowTest, EscapeWhileAcceptChecksTheResultAppliesNothing)
 {
     REQUIRE_DISPLAY();
-    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
-    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
-    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
-    MainWindow* pWindow = Window();
-
-    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
-    ASSERT_NE(pButton, nullptr);
-    QTest::mouseClick(pButton, Qt::LeftButton);
-    QApplication::processEvents();
-    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
-    ASSERT_NE(pTool, nullptr);
-    ReadViewFrame();
-    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
-
-    const QString sChecking = QStringLiteral("Checking the result");
-    {
-        fc::test::LookInsideTheRun escape([&] { return RunningProgress(sChecking) != nullptr; },
-                                          [&] { QTest::keyClick(pWindow, Qt::Key_Escape); });
-        pWindow->OnAccept();
-        QApplication::processEvents();
-        ASSERT_TRUE(escape.Seen()) << "Escape was pressed while the result was checked";
-    }
-    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
-    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
-    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "nothing is applied";
-
-    pWindow->OnAccept();
-    QApplication::processEvents();
-    ExpectTheUnionAppliedAndOneUndoRestoringBoth();
+    ExpectAnInterruptedAcceptAppliesNothing(QStringLiteral("Checking the result"),
+                                            [this](fc::QThreadedProgressMonitor*) {
+                                                QTest::keyClick(Window(), Qt::Key_Escape);
+                                            });
 }
 
 // Cancel in the progress window while the preview is computed, then Accept:
