@@ -2,7 +2,11 @@
 // The brushes of one kind of sculpting tool: the primary and secondary
 // operation and falloff stamp, typed as the tool applies them (UV operations
 // and stamps for the surface brush, 3D ones for the volume brush), with their
-// slots in the shared brush settings.
+// slots in the shared brush settings, and the kind's brush interface (IBrush,
+// IVolBrush) with the answers both brushes give alike: strength, size,
+// symmetry, lazyness and flow are supported and read from the sculpting
+// core; the setters of strength, size and lazyness, which clamp as each
+// interface says, are the tools'.
 //
 // A setter takes only an operation or a stamp of the tool's kind and ignores
 // any other. A new operation brings its settings record from the shared
@@ -13,6 +17,8 @@
 
 #include <memory>
 
+#include "BrushTools/IBrush.h"
+#include "BrushTools/IVolBrush.h"
 #include "BrushTools/SculptBrushTool.h"
 
 namespace xgm {
@@ -30,6 +36,7 @@ class BrushSettingsManager;
 /// settings' surface-brush slots.
 struct SurfaceBrushKind
 {
+    using Interface = IBrush;
     using OperationType = xgm::BrushOperationUV;
     using StampType = xgm::ScalarStampUV;
     static std::shared_ptr<OperationType> StoredOperation(const BrushSettingsManager& shared, bool bSecondary);
@@ -43,6 +50,7 @@ struct SurfaceBrushKind
 /// volume-brush slots.
 struct VolumeBrushKind
 {
+    using Interface = IVolBrush;
     using OperationType = xgm::BrushOperation3D;
     using StampType = xgm::ScalarStamp3D;
     static std::shared_ptr<OperationType> StoredOperation(const BrushSettingsManager& shared, bool bSecondary);
@@ -53,7 +61,7 @@ struct VolumeBrushKind
 };
 
 template <class TKind>
-class TypedSculptBrushTool : public SculptBrushTool
+class TypedSculptBrushTool : public SculptBrushTool, public TKind::Interface
 {
 public:
     using OperationType = typename TKind::OperationType;
@@ -75,6 +83,23 @@ public:
     void SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override { TakeStamp(true, pStamp); }
     std::shared_ptr<xgm::Stamp> GetSecondaryStamp() override;
 
+    // ---- the kind's brush interface ------------------------------------------------------
+
+    bool SupportsStrength() override { return true; }
+    float GetStrength() override { return ActiveSettings().fStrength; }
+    bool SupportsSize() override { return true; }
+    float GetSize() override { return m_fSize; }
+    bool SupportsSymmetry() override { return true; }
+    bool GetSymmetry() override { return m_bSymmetric; }
+    void SetSymmetry(bool bSymmetric) override { SetSymmetryValue(bSymmetric); }
+    bool SupportsLazyness() override { return true; }
+    float GetLazyness() override { return m_fLazyness; }
+    /// The volume brush calls it "continuous": the UI keeps stamping while
+    /// the button is held still.
+    bool SupportsFlow() override { return true; }
+    bool GetFlow() override { return GetFlowValue(); }
+    void SetFlow(bool bFlow) override { SetFlowValue(bFlow); }
+
 protected:
     TypedSculptBrushTool();
 
@@ -88,6 +113,7 @@ protected:
 
     /// Tells the listeners that a new operation was taken.
     virtual void AnnounceOperation() = 0;
+    void EmitBrushChanged() override { this->m_BrushChangedSignal.Emit(); }
 
     void LoadBrushes() override;
     void ResizeStamps(float fSize) override;

@@ -1,7 +1,6 @@
 #include "BrushTools/VolumeBrushTool.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <set>

@@ -47,7 +47,7 @@ namespace fc {
 class BrushSettingsManager;
 class VolumeBrushStampBuilder;
 
-class VolumeBrushTool : public TypedSculptBrushTool<VolumeBrushKind>, public IVolBrush
+class VolumeBrushTool : public TypedSculptBrushTool<VolumeBrushKind>
 {
 public:
     /// Inactive; the symmetry plane is x = 0.
@@ -79,34 +79,22 @@ public:
     /// the plane's rotation.
     void SetSymmetryNormal(const Wm4::Vector3f& vNormal);
 
-    // ---- IVolBrush ----------------------------------------------------------------------
+    // ---- IVolBrush (strength, size, symmetry, lazyness and flow as the surface brush) ---
 
-    bool SupportsStrength() override { return true; }
-    float GetStrength() override { return ActiveSettings().fStrength; }
     void SetStrength(float fStrength) override;
-    bool SupportsSize() override { return true; }
-    float GetSize() override { return m_fSize; }
     void SetSize(float fSize) override;
+    /// Taken as it is.
+    void SetLazyness(float fLazyness) override { SetLazynessValue(fLazyness); }
     bool SupportsDepth() override { return true; }
     float GetDepth() override { return ActiveSettings().fDepth; }
     void SetDepth(float fDepth) override;
     bool SupportsVolumetric() override { return true; }
     bool GetVolumetric() override { return ActiveSettings().bVolumetric; }
     void SetVolumetric(bool bVolumetric) override;
-    bool SupportsSymmetry() override { return true; }
-    bool GetSymmetry() override { return m_bSymmetric; }
-    void SetSymmetry(bool bSymmetric) override { SetSymmetryValue(bSymmetric); }
     /// "surfSnap": the mirrored stroke is cast at the mesh.
     bool SupportsSnapping() override { return true; }
     bool GetSnapping() override { return m_bSurfSnap; }
     void SetSnapping(bool bSnap) override;
-    bool SupportsLazyness() override { return true; }
-    float GetLazyness() override { return m_fLazyness; }
-    void SetLazyness(float fLazyness) override { SetLazynessValue(fLazyness); }
-    /// "continuous": the UI keeps stamping while the button is held still.
-    bool SupportsFlow() override { return true; }
-    bool GetFlow() override { return GetFlowValue(); }
-    void SetFlow(bool bContinuous) override { SetFlowValue(bContinuous); }
     Wm4::Vector4f GetColor() const { return m_vColor; }
     void SetColor(const Wm4::Vector4f& vColor) { SetBrushColor(vColor); }
     /// The active operation's defaults for strength, spacing, depth,
@@ -195,7 +183,6 @@ public:
 private:
     /// The tool manager's brush settings, else the tool's own.
     BrushSettingsManager* Shared() const override;
-    void EmitBrushChanged() override { m_BrushChangedSignal.Emit(); }
     void AnnounceOperation() override;
     void LoadOwnSettings() override;
     void BindForActivation() override;

@@ -1,10 +1,12 @@
 #include "qtui/panels/BrushPanelForm.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QVBoxLayout>
 
+#include "qtui/UIManager.h"
 #include "qtui/panels/BrushSizeValueMapping.h"
 #include "sys/UIStyle.h"
 
@@ -99,6 +101,15 @@ BrushPanelForm::BrushPanelForm(QWidget* pPanel, const Options& options) : m_pCon
 }
 
 QString BrushPanelForm::Translated(const char* pText) const { return QCoreApplication::translate(m_pContext, pText); }
+
+void BrushPanelForm::OpenSymmetryPlanePanel() { fc::UIManager::GetInstance()->CreateSymmetryCustomPLaneToolPanel(); }
+
+void BrushPanelForm::RetitleOnLanguageChange(QWidget* pPanel, const char* pContext, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::LanguageChange) {
+        pPanel->setWindowTitle(QCoreApplication::translate(pContext, "Form"));
+    }
+}
 
 void BrushPanelForm::DisableAll() const
 {

@@ -6,9 +6,9 @@
 // symmetry toggle with its custom-plane button, the flow toggle and then the
 // panel's own toggles, all named as the panels' style sheets and tests
 // expect. What differs between the panels comes in as options. It also
-// connects the shared rows to the panel's slots of the same names, shows a
-// brush value in a row that is enabled exactly when the brush supports it,
-// and writes a row's value back to the brush.
+// connects the shared rows to the panel's brush, follows the brush's change
+// signal, shows a brush value in a row that is enabled exactly when the
+// brush supports it, and writes a row's value back to the brush.
 //
 // The captions are translated in the panel's own context, as the panel's
 // tr() would.
@@ -19,14 +19,17 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "base/Signal.h"
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/widgets/QExpandableWidget.h"
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QToggleBox.h"
 
+class QEvent;
 class QVBoxLayout;
 class QWidget;
 
@@ -67,24 +70,62 @@ public:
     /// The options' extra toggles, in their order.
     std::vector<QToggleBox*> vExtraToggles;
 
-    /// Connects the shared rows to the panel's slots: the strength, size and
-    /// lazyness sliders, every slider's release to interactionCompleted, the
-    /// symmetry and flow toggles, the custom-plane button and the header's
-    /// reset. The third slider's value and the extra toggles are the panel's.
-    template <class Panel>
-    void ConnectSharedRows(Panel* pPanel) const
+    /// Connects the shared rows straight to the panel's brush, which is read
+    /// at every signal (it is bound after the form is made): the strength,
+    /// size and lazyness sliders write their values, every slider's release
+    /// ends the edit, the symmetry and flow toggles write and end the edit at
+    /// once, the custom-plane button opens the symmetry plane's panel and the
+    /// header's reset puts back the brush's defaults. The connections live as
+    /// long as pPanel. The third slider's value and the extra toggles are the
+    /// panel's.
+    template <class Brush>
+    void ConnectSharedRows(QObject* pPanel, const std::shared_ptr<Brush>* ppBrush) const
     {
-        QObject::connect(pStrengthSlider, &QSliderBar::valueChanged, pPanel, &Panel::strengthChanged);
-        QObject::connect(pSizeSlider, &QSliderBar::valueChanged, pPanel, &Panel::sizeChanged);
-        QObject::connect(pLazynessSlider, &QSliderBar::valueChanged, pPanel, &Panel::lazynessChanged);
+        QObject::connect(pStrengthSlider, &QSliderBar::valueChanged, pPanel, [ppBrush](double fValue) {
+            WriteSlider(ppBrush->get(), &Brush::SupportsStrength, &Brush::SetStrength, fValue);
+        });
+        QObject::connect(pSizeSlider, &QSliderBar::valueChanged, pPanel, [ppBrush](double fValue) {
+            WriteSlider(ppBrush->get(), &Brush::SupportsSize, &Brush::SetSize, fValue);
+        });
+        QObject::connect(pLazynessSlider, &QSliderBar::valueChanged, pPanel, [ppBrush](double fValue) {
+            WriteSlider(ppBrush->get(), &Brush::SupportsLazyness, &Brush::SetLazyness, fValue);
+        });
         for (QSliderBar* pSlider : {pStrengthSlider, pSizeSlider, pThirdSlider, pLazynessSlider}) {
-            QObject::connect(pSlider, &QSliderBar::editingFinished, pPanel, &Panel::interactionCompleted);
+            QObject::connect(pSlider, &QSliderBar::editingFinished, pPanel, [ppBrush] {
+                if (*ppBrush != nullptr) {
+                    (*ppBrush)->OnInteractionCompleted();
+                }
+            });
         }
-        QObject::connect(pSymmetryToggle, &QToggleBox::toggled, pPanel, &Panel::symmetryChanged);
-        QObject::connect(pFlowToggle, &QToggleBox::toggled, pPanel, &Panel::flowChanged);
-        QObject::connect(pSymmetryCustomPlaneBtn, &QPushButton::pressed, pPanel, &Panel::advSettingBtnClicked);
-        QObject::connect(pHeader, &QPropertiesHeader::resetToDefaults, pPanel, &Panel::resetToDefaults);
+        QObject::connect(pSymmetryToggle, &QToggleBox::toggled, pPanel, [ppBrush](bool bOn) {
+            WriteToggle(ppBrush->get(), &Brush::SupportsSymmetry, &Brush::SetSymmetry, bOn);
+        });
+        QObject::connect(pFlowToggle, &QToggleBox::toggled, pPanel, [ppBrush](bool bOn) {
+            WriteToggle(ppBrush->get(), &Brush::SupportsFlow, &Brush::SetFlow, bOn);
+        });
+        QObject::connect(pSymmetryCustomPlaneBtn, &QPushButton::pressed, pPanel,
+                         &BrushPanelForm::OpenSymmetryPlanePanel);
+        QObject::connect(pHeader, &QPropertiesHeader::resetToDefaults, pPanel, [ppBrush] {
+            if (*ppBrush != nullptr) {
+                (*ppBrush)->ResetToDefaults();
+            }
+        });
     }
+
+    /// Follows the brush's change signal with the panel's update (a null
+    /// brush leaves the signal followed as it is) and runs the update once.
+    template <class Brush>
+    void FollowBrush(Brush* pBrush, const std::function<void()>& update)
+    {
+        if (pBrush != nullptr) {
+            m_BrushConnection = pBrush->GetBrushChangedSignal().Connect(update);
+        }
+        update();
+    }
+
+    /// The panel's window title again after a change of language, in the
+    /// panel's translation context (the panel's changeEvent passes every event).
+    static void RetitleOnLanguageChange(QWidget* pPanel, const char* pContext, QEvent* pEvent);
 
     /// Every row disabled: no brush, or a brush that is not enabled.
     void DisableAll() const;
@@ -143,6 +184,9 @@ public:
 
 private:
     QString Translated(const char* pText) const;
+    /// The custom-plane button's panel.
+    static void OpenSymmetryPlanePanel();
 
     const char* m_pContext;
+    xgm::ScopedSignalConnection m_BrushConnection;
 };

@@ -1,9 +1,6 @@
 #include "qtui/panels/fcBrushProperties.h"
 
-#include <QEvent>
-
 #include "BrushTools/IBrush.h"
-#include "qtui/UIManager.h"
 #include "qtui/panels/BrushPanelForm.h"
 
 fcBrushProperties::fcBrushProperties(QWidget* pParent)
@@ -22,15 +19,15 @@ fcBrushProperties::fcBrushProperties(QWidget* pParent)
     m_pForm = std::make_unique<BrushPanelForm>(this, options);
 
     const BrushPanelForm& f = *m_pForm;
-    f.ConnectSharedRows(this);
+    f.ConnectSharedRows(this, &m_pBrush);
     connect(f.pThirdSlider, &QSliderBar::valueChanged, this, &fcBrushProperties::spacingChanged);
     connect(AlignToggle(), &QToggleBox::toggled, this, &fcBrushProperties::alignChanged);
 }
 
 fcBrushProperties::~fcBrushProperties()
 {
+    // The form goes first: it stops following the brush.
     m_pForm.reset();
-    m_BrushConnection.Disconnect();
     m_pBrush.reset();
 }
 
@@ -39,10 +36,7 @@ QToggleBox* fcBrushProperties::AlignToggle() const { return m_pForm->vExtraToggl
 void fcBrushProperties::SetBrush(std::shared_ptr<fc::IBrush> pBrush)
 {
     m_pBrush = std::move(pBrush);
-    if (m_pBrush != nullptr) {
-        m_BrushConnection = m_pBrush->GetBrushChangedSignal().Connect([this]() { UpdateWidgets(); });
-    }
-    UpdateWidgets();
+    m_pForm->FollowBrush(m_pBrush.get(), [this] { UpdateWidgets(); });
 }
 
 void fcBrushProperties::UpdateWidgets()
@@ -67,31 +61,9 @@ void fcBrushProperties::UpdateWidgets()
     BrushPanelForm::ShowSlider(f.pLazynessSlider, b->SupportsLazyness(), [b] { return b->GetLazyness(); });
 }
 
-void fcBrushProperties::strengthChanged(double fValue)
-{
-    BrushPanelForm::WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsStrength, &fc::IBrush::SetStrength, fValue);
-}
-
-void fcBrushProperties::sizeChanged(double fValue)
-{
-    BrushPanelForm::WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsSize, &fc::IBrush::SetSize, fValue);
-}
-
 void fcBrushProperties::spacingChanged(double fValue)
 {
     BrushPanelForm::WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsSpacing, &fc::IBrush::SetSpacing, fValue);
-}
-
-void fcBrushProperties::advSettingBtnClicked() { fc::UIManager::GetInstance()->CreateSymmetryCustomPLaneToolPanel(); }
-
-void fcBrushProperties::symmetryChanged(bool bOn)
-{
-    BrushPanelForm::WriteToggle(m_pBrush.get(), &fc::IBrush::SupportsSymmetry, &fc::IBrush::SetSymmetry, bOn);
-}
-
-void fcBrushProperties::flowChanged(bool bOn)
-{
-    BrushPanelForm::WriteToggle(m_pBrush.get(), &fc::IBrush::SupportsFlow, &fc::IBrush::SetFlow, bOn);
 }
 
 void fcBrushProperties::alignChanged(bool bOn)
@@ -99,29 +71,8 @@ void fcBrushProperties::alignChanged(bool bOn)
     BrushPanelForm::WriteToggle(m_pBrush.get(), &fc::IBrush::SupportsAlignToStroke, &fc::IBrush::SetAlignToStroke, bOn);
 }
 
-void fcBrushProperties::lazynessChanged(double fValue)
-{
-    BrushPanelForm::WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsLazyness, &fc::IBrush::SetLazyness, fValue);
-}
-
-void fcBrushProperties::interactionCompleted()
-{
-    if (m_pBrush != nullptr) {
-        m_pBrush->OnInteractionCompleted();
-    }
-}
-
-void fcBrushProperties::resetToDefaults()
-{
-    if (m_pBrush != nullptr) {
-        m_pBrush->ResetToDefaults();
-    }
-}
-
 void fcBrushProperties::changeEvent(QEvent* pEvent)
 {
     QPropertiesPanelWidget::changeEvent(pEvent);
-    if (pEvent->type() == QEvent::LanguageChange) {
-        setWindowTitle(tr("Form"));
-    }
+    BrushPanelForm::RetitleOnLanguageChange(this, staticMetaObject.className(), pEvent);
 }

@@ -20,7 +20,6 @@
 
 #include <memory>
 
-#include "base/Signal.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 
 class BrushPanelForm;
@@ -44,16 +43,9 @@ public:
     void UpdateWidgets();
 
 public slots:
-    void strengthChanged(double fValue);
-    void sizeChanged(double fValue);
+    // The rows both brush panels have are connected by the form.
     void spacingChanged(double fValue);
-    void advSettingBtnClicked();
-    void symmetryChanged(bool bOn);
-    void flowChanged(bool bOn);
     void alignChanged(bool bOn);
-    void lazynessChanged(double fValue);
-    void interactionCompleted();
-    void resetToDefaults();
 
 protected:
     void changeEvent(QEvent* pEvent) override;
@@ -64,5 +56,4 @@ private:
 
     std::unique_ptr<BrushPanelForm> m_pForm;
     std::shared_ptr<fc::IBrush> m_pBrush;
-    xgm::ScopedSignalConnection m_BrushConnection;
 };

@@ -1,9 +1,6 @@
 #include "qtui/panels/fcVolBrushProperties.h"
 
-#include <QEvent>
-
 #include "BrushTools/IVolBrush.h"
-#include "qtui/UIManager.h"
 #include "qtui/panels/BrushPanelForm.h"
 
 namespace {
@@ -35,7 +32,7 @@ fcVolBrushProperties::fcVolBrushProperties(QWidget* pParent)
     m_pForm = std::make_unique<BrushPanelForm>(this, options);
 
     const BrushPanelForm& f = *m_pForm;
-    f.ConnectSharedRows(this);
+    f.ConnectSharedRows(this, &m_pBrush);
     connect(f.pThirdSlider, &QSliderBar::valueChanged, this, &fcVolBrushProperties::depthChanged);
     connect(VolumetricToggle(), &QToggleBox::toggled, this, &fcVolBrushProperties::volumetricChanged);
     connect(SnapToggle(), &QToggleBox::toggled, this, &fcVolBrushProperties::snappingChanged);
@@ -48,7 +45,6 @@ fcVolBrushProperties::fcVolBrushProperties(QWidget* pParent)
 fcVolBrushProperties::~fcVolBrushProperties()
 {
     m_pForm.reset();
-    m_BrushConnection.Disconnect();
     m_pBrush.reset();
 }
 
@@ -59,10 +55,7 @@ QToggleBox* fcVolBrushProperties::SnapToggle() const { return m_pForm->vExtraTog
 void fcVolBrushProperties::SetVolBrush(std::shared_ptr<fc::IVolBrush> pBrush)
 {
     m_pBrush = std::move(pBrush);
-    if (m_pBrush != nullptr) {
-        m_BrushConnection = m_pBrush->GetBrushChangedSignal().Connect([this]() { UpdateWidgets(); });
-    }
-    UpdateWidgets();
+    m_pForm->FollowBrush(m_pBrush.get(), [this] { UpdateWidgets(); });
 }
 
 void fcVolBrushProperties::UpdateWidgets()
@@ -92,31 +85,11 @@ void fcVolBrushProperties::UpdateWidgets()
     BrushPanelForm::ShowToggle(f.pFlowToggle, b->SupportsFlow(), [b] { return b->GetFlow(); });
 }
 
-void fcVolBrushProperties::strengthChanged(double fValue)
-{
-    BrushPanelForm::WriteSlider(m_pBrush.get(), &fc::IVolBrush::SupportsStrength, &fc::IVolBrush::SetStrength, fValue);
-}
-
-void fcVolBrushProperties::sizeChanged(double fValue)
-{
-    BrushPanelForm::WriteSlider(m_pBrush.get(), &fc::IVolBrush::SupportsSize, &fc::IVolBrush::SetSize, fValue);
-}
-
 void fcVolBrushProperties::depthChanged(double /*fValue*/)
 {
     if (m_pBrush != nullptr && m_pBrush->SupportsDepth() && m_pForm != nullptr) {
         m_pBrush->SetDepth(DepthOf(m_pForm->pThirdSlider));
     }
-}
-
-void fcVolBrushProperties::symmetryChanged(bool bOn)
-{
-    BrushPanelForm::WriteToggle(m_pBrush.get(), &fc::IVolBrush::SupportsSymmetry, &fc::IVolBrush::SetSymmetry, bOn);
-}
-
-void fcVolBrushProperties::advSettingBtnClicked()
-{
-    fc::UIManager::GetInstance()->CreateSymmetryCustomPLaneToolPanel();
 }
 
 void fcVolBrushProperties::volumetricChanged(bool bOn)
@@ -129,34 +102,8 @@ void fcVolBrushProperties::snappingChanged(bool bOn)
     BrushPanelForm::WriteToggle(m_pBrush.get(), &fc::IVolBrush::SupportsSnapping, &fc::IVolBrush::SetSnapping, bOn);
 }
 
-void fcVolBrushProperties::lazynessChanged(double fValue)
-{
-    BrushPanelForm::WriteSlider(m_pBrush.get(), &fc::IVolBrush::SupportsLazyness, &fc::IVolBrush::SetLazyness, fValue);
-}
-
-void fcVolBrushProperties::flowChanged(bool bOn)
-{
-    BrushPanelForm::WriteToggle(m_pBrush.get(), &fc::IVolBrush::SupportsFlow, &fc::IVolBrush::SetFlow, bOn);
-}
-
-void fcVolBrushProperties::interactionCompleted()
-{
-    if (m_pBrush != nullptr) {
-        m_pBrush->OnInteractionCompleted();
-    }
-}
-
-void fcVolBrushProperties::resetToDefaults()
-{
-    if (m_pBrush != nullptr) {
-        m_pBrush->ResetToDefaults();
-    }
-}
-
 void fcVolBrushProperties::changeEvent(QEvent* pEvent)
 {
     QPropertiesPanelWidget::changeEvent(pEvent);
-    if (pEvent->type() == QEvent::LanguageChange) {
-        setWindowTitle(tr("Form"));
-    }
+    BrushPanelForm::RetitleOnLanguageChange(this, staticMetaObject.className(), pEvent);
 }

@@ -19,7 +19,6 @@
 
 #include <memory>
 
-#include "base/Signal.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 
 class BrushPanelForm;
@@ -43,18 +42,10 @@ public:
     void UpdateWidgets();
 
 public slots:
-    void strengthChanged(double fValue);
-    void sizeChanged(double fValue);
     /// Sends the depth slider's rounded value / 100; the argument is not used.
     void depthChanged(double fValue);
-    void symmetryChanged(bool bOn);
-    void advSettingBtnClicked();
     void volumetricChanged(bool bOn);
     void snappingChanged(bool bOn);
-    void lazynessChanged(double fValue);
-    void flowChanged(bool bOn);
-    void interactionCompleted();
-    void resetToDefaults();
 
 protected:
     void changeEvent(QEvent* pEvent) override;
@@ -66,5 +57,4 @@ private:
 
     std::unique_ptr<BrushPanelForm> m_pForm;
     std::shared_ptr<fc::IVolBrush> m_pBrush;
-    xgm::ScopedSignalConnection m_BrushConnection;
 };

@@ -65,7 +65,7 @@ namespace fc {
 class BrushSettingsManager;
 class MeshSO;
 
-class SurfaceBrushTool : public TypedSculptBrushTool<SurfaceBrushKind>, public RenderableTool, public IBrush
+class SurfaceBrushTool : public TypedSculptBrushTool<SurfaceBrushKind>, public RenderableTool
 {
 public:
     /// One brush region: the place of one stamp of an application.
@@ -124,30 +124,19 @@ public:
     void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
 
-    // ---- IBrush -------------------------------------------------------------------------
+    // ---- IBrush (strength, size, symmetry, lazyness and flow as the volume brush) --------
 
     bool IsEnabled() override { return true; }
-    bool SupportsStrength() override { return true; }
-    float GetStrength() override { return ActiveSettings().fStrength; }
     void SetStrength(float fStrength) override;
-    bool SupportsSize() override { return true; }
-    float GetSize() override { return m_fSize; }
     void SetSize(float fSize) override;
+    /// Clamps to [0, 1].
+    void SetLazyness(float fLazyness) override;
     bool SupportsSpacing() override { return true; }
     float GetSpacing() override;
     void SetSpacing(float fSpacing) override;
-    bool SupportsSymmetry() override { return true; }
-    bool GetSymmetry() override { return m_bSymmetric; }
-    void SetSymmetry(bool bSymmetry) override { SetSymmetryValue(bSymmetry); }
-    bool SupportsFlow() override { return true; }
-    bool GetFlow() override { return GetFlowValue(); }
-    void SetFlow(bool bFlow) override { SetFlowValue(bFlow); }
     bool SupportsAlignToStroke() override { return true; }
     bool GetAlignToStroke() override { return m_bAlignToStroke; }
     void SetAlignToStroke(bool bAlign) override;
-    bool SupportsLazyness() override { return true; }
-    float GetLazyness() override { return m_fLazyness; }
-    void SetLazyness(float fLazyness) override;
     bool SupportsColor() override { return true; }
     Wm4::Vector4f GetColor() override { return m_vColor; }
     void SetColor(const Wm4::Vector4f& vColor) override { SetBrushColor(vColor); }
@@ -193,7 +182,6 @@ private:
     // The settings every step reads and writes: the tool manager's, else
     // the program's persistent ones.
     BrushSettingsManager* Shared() const override;
-    void EmitBrushChanged() override { m_BrushChangedSignal.Emit(); }
     std::shared_ptr<xgm::BrushOperationUV> ActiveOperation() const { return SelectedOperation(); }
     void AnnounceOperation() override;
     void LoadOwnSettings() override;
