@@ -577,8 +577,8 @@ inline void PrefetchChild(const OctreeRayTree& tree, uint32_t nChild)
     const char* pFirst;
     size_t nBytes;
     if (OctreeRayTree::IsLeaf(nChild)) {
-        pFirst = reinterpret_cast<const char*>(tree.GetLeafTriangles(nChild));
-        nBytes = OctreeRayTree::LeafCount(nChild) * sizeof(OctreeRayTree::Triangle);
+        pFirst = reinterpret_cast<const char*>(tree.GetLeafPairs(nChild));
+        nBytes = OctreeRayTree::LeafPairCount(nChild) * sizeof(OctreeRayTree::TrianglePair);
     } else {
         pFirst = reinterpret_cast<const char*>(&tree.GetNode(nChild));
         nBytes = sizeof(OctreeRayTree::Node);
@@ -603,6 +603,7 @@ void RayTreeHitWalk(const OctreeRayTree& tree, OrderedRaySearch& search)
         float fEntry;
     };
     const OctreeRay& ray = *search.pRay;
+    const OctreeRayTree::PairRay pairRay(ray);
     Pending stack[OctreeRayTree::StackSize];
     int nStack = 0;
     stack[nStack++] = Pending{OctreeRayTree::Root, -kInfinity};
@@ -613,26 +614,27 @@ void RayTreeHitWalk(const OctreeRayTree& tree, OrderedRaySearch& search)
             continue;
         }
         if (OctreeRayTree::IsLeaf(pending.nChild)) {
-            const OctreeRayTree::Triangle* pTriangles = tree.GetLeafTriangles(pending.nChild);
+            const OctreeRayTree::TrianglePair* pPairs = tree.GetLeafPairs(pending.nChild);
             const uint32_t nCount = OctreeRayTree::LeafCount(pending.nChild);
-            for (uint32_t i = 0; i < nCount; ++i) {
-                const OctreeRayTree::Triangle& triangle = pTriangles[i];
-                if (!search.Accept(triangle.tID)) {
-                    continue;
-                }
-                const float* p = triangle.afCorners;
-                const V3d v[3] = {V3d(p[0], p[1], p[2]), V3d(p[3], p[4], p[5]), V3d(p[6], p[7], p[8])};
-                Wm4::IntrRay3Triangle3d query(search.rayD, Wm4::Triangle3d(v));
-                if (!query.Find()) {
-                    continue;
-                }
-                const float t = static_cast<float>(query.GetRayT());
-                if (search.fBest > t || (search.bFound && search.fBest == t && triangle.nEntry < nBestEntry)) {
-                    search.fBest = t;
-                    search.vHit = ray.vOrigin + ray.vDirection * t;
-                    search.tHitID = triangle.tID;
-                    search.bFound = true;
-                    nBestEntry = triangle.nEntry;
+            for (uint32_t nFirst = 0; nFirst < nCount; nFirst += 2) {
+                const OctreeRayTree::TrianglePair& pair = pPairs[nFirst / 2];
+                const uint32_t nLanes = std::min(2u, nCount - nFirst);
+                double adT[2];
+                unsigned nHit = OctreeRayTree::HitPair(pair, pairRay, nLanes, adT);
+                // In lane order, as the triangles were tested one by one.
+                for (; nHit != 0; nHit &= nHit - 1) {
+                    const int j = __builtin_ctz(nHit);
+                    if (!search.Accept(pair.atID[j])) {
+                        continue;
+                    }
+                    const float t = static_cast<float>(adT[j]);
+                    if (search.fBest > t || (search.bFound && search.fBest == t && pair.anEntry[j] < nBestEntry)) {
+                        search.fBest = t;
+                        search.vHit = ray.vOrigin + ray.vDirection * t;
+                        search.tHitID = pair.atID[j];
+                        search.bFound = true;
+                        nBestEntry = pair.anEntry[j];
+                    }
                 }
             }
             continue;
@@ -866,10 +868,9 @@ void RayTreeNearestWalk(const OctreeRayTree& tree, NearestPointQuery& query)
             continue;
         }
         if (OctreeRayTree::IsLeaf(pending.nChild)) {
-            const OctreeRayTree::Triangle* pTriangles = tree.GetLeafTriangles(pending.nChild);
             const uint32_t nCount = OctreeRayTree::LeafCount(pending.nChild);
             for (uint32_t i = 0; i < nCount; ++i) {
-                const OctreeRayTree::Triangle& triangle = pTriangles[i];
+                const OctreeRayTree::Triangle triangle = tree.GetLeafTriangle(pending.nChild, i);
                 if (!query.Accept(triangle.tID)) {
                     continue;
                 }
@@ -1159,8 +1160,7 @@ void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerRe
 // Every hit of the ray through the copy's ray tree, appended in the order
 // the walk over the copy gives them (the entries' order, the octree's
 // pre-order).
-void RayTreeAllHits(const OctreeRayTree& tree, const OctreeRay& ray, const Wm4::Ray3d& rayD,
-                    std::vector<RayHit>& vHits)
+void RayTreeAllHits(const OctreeRayTree& tree, const OctreeRay& ray, std::vector<RayHit>& vHits)
 {
     struct EntryHit
     {
@@ -1171,25 +1171,33 @@ void RayTreeAllHits(const OctreeRayTree& tree, const OctreeRay& ray, const Wm4::
     EntryHit aLocal[kLocal];
     std::vector<EntryHit> vMore;
     size_t nFound = 0;
+    const OctreeRayTree::PairRay pairRay(ray);
+    unsigned nPairHits = 0;
+    double adPairT[2] = {0.0, 0.0};
     uint32_t stack[OctreeRayTree::StackSize];
     int nStack = 0;
     stack[nStack++] = OctreeRayTree::Root;
     while (nStack > 0) {
         const uint32_t nChild = stack[--nStack];
         if (OctreeRayTree::IsLeaf(nChild)) {
-            const OctreeRayTree::Triangle* pTriangles = tree.GetLeafTriangles(nChild);
+            const OctreeRayTree::TrianglePair* pPairs = tree.GetLeafPairs(nChild);
             const uint32_t nCount = OctreeRayTree::LeafCount(nChild);
             for (uint32_t i = 0; i < nCount; ++i) {
-                const float* p = pTriangles[i].afCorners;
-                const V3d v[3] = {V3d(p[0], p[1], p[2]), V3d(p[3], p[4], p[5]), V3d(p[6], p[7], p[8])};
-                Wm4::IntrRay3Triangle3d query(rayD, Wm4::Triangle3d(v));
-                if (!query.Find()) {
+                const OctreeRayTree::TrianglePair& pair = pPairs[i / 2];
+                const uint32_t j = i % 2;
+                double adT[2];
+                if (j == 0) {
+                    nPairHits = OctreeRayTree::HitPair(pair, pairRay, std::min(2u, nCount - i), adT);
+                    adPairT[0] = adT[0];
+                    adPairT[1] = adT[1];
+                }
+                if ((nPairHits & (1u << j)) == 0) {
                     continue;
                 }
                 EntryHit found;
-                found.nEntry = pTriangles[i].nEntry;
-                found.hit.vHit = ray.vOrigin + ray.vDirection * static_cast<float>(query.GetRayT());
-                found.hit.tID = pTriangles[i].tID;
+                found.nEntry = pair.anEntry[j];
+                found.hit.vHit = ray.vOrigin + ray.vDirection * static_cast<float>(adPairT[j]);
+                found.hit.tID = pair.atID[j];
                 if (nFound < kLocal) {
                     aLocal[nFound] = found;
                 } else {
@@ -1211,7 +1219,7 @@ void RayTreeAllHits(const OctreeRayTree& tree, const OctreeRay& ray, const Wm4::
             nMask &= nMask - 1;
             stack[nStack++] = node.anChild[i];
             PrefetchLine(OctreeRayTree::IsLeaf(node.anChild[i])
-                             ? static_cast<const void*>(tree.GetLeafTriangles(node.anChild[i]))
+                             ? static_cast<const void*>(tree.GetLeafPairs(node.anChild[i]))
                              : static_cast<const void*>(&tree.GetNode(node.anChild[i])));
         }
     }
@@ -1467,7 +1475,7 @@ bool IMeshOctree::FindAllRayIntersections(const V3f& vOrigin, const V3f& vDirect
     if (RayEntersBox(m_pRoot->Bounds, ray, fEntry)) {
         const OctreeRayTree* pRayTree = pLayout != nullptr ? pLayout->GetRayTree() : nullptr;
         if (pRayTree != nullptr) {
-            RayTreeAllHits(*pRayTree, ray, rayD, vHits);
+            RayTreeAllHits(*pRayTree, ray, vHits);
         } else if (pLayout != nullptr) {
             AllHitsWalk(LayoutNodes{pLayout}, OctreeQueryLayout::Root, corners, ray, rayD, vHits);
         } else {

@@ -65,8 +65,8 @@ class Builder
 {
 public:
     Builder(std::vector<Item>& vItems, const float* pCorners, const unsigned* pIds,
-            std::vector<OctreeRayTree::Node>& vNodes, std::vector<OctreeRayTree::Triangle>& vTriangles)
-        : m_vItems(vItems), m_pCorners(pCorners), m_pIds(pIds), m_vNodes(vNodes), m_vTriangles(vTriangles)
+            std::vector<OctreeRayTree::Node>& vNodes, std::vector<OctreeRayTree::TrianglePair>& vPairs)
+        : m_vItems(vItems), m_pCorners(pCorners), m_pIds(pIds), m_vNodes(vNodes), m_vPairs(vPairs)
     {
     }
 
@@ -130,14 +130,19 @@ public:
 private:
     uint32_t MakeLeaf(const Range& range)
     {
-        const uint32_t nFirst = static_cast<uint32_t>(m_vTriangles.size());
-        for (uint32_t j = range.nBegin; j < range.nEnd; ++j) {
-            OctreeRayTree::Triangle triangle;
-            const uint32_t nEntry = m_vItems[j].nEntry;
-            std::memcpy(triangle.afCorners, m_pCorners + 9 * static_cast<size_t>(nEntry), sizeof(triangle.afCorners));
-            triangle.nEntry = nEntry;
-            triangle.tID = m_pIds[nEntry];
-            m_vTriangles.push_back(triangle);
+        const uint32_t nFirst = static_cast<uint32_t>(m_vPairs.size());
+        for (uint32_t j = range.nBegin; j < range.nEnd; j += 2) {
+            OctreeRayTree::TrianglePair pair{};
+            for (uint32_t nLane = 0; nLane < 2 && j + nLane < range.nEnd; ++nLane) {
+                const uint32_t nEntry = m_vItems[j + nLane].nEntry;
+                const float* p = m_pCorners + 9 * static_cast<size_t>(nEntry);
+                for (int c = 0; c < 9; ++c) {
+                    pair.afCorners[c][nLane] = p[c];
+                }
+                pair.anEntry[nLane] = nEntry;
+                pair.atID[nLane] = m_pIds[nEntry];
+            }
+            m_vPairs.push_back(pair);
         }
         return OctreeRayTree::LeafBit | (nFirst << OctreeRayTree::LeafCountBits) | (range.Count() - 1u);
     }
@@ -241,7 +246,7 @@ private:
     const float* m_pCorners;
     const unsigned* m_pIds;
     std::vector<OctreeRayTree::Node>& m_vNodes;
-    std::vector<OctreeRayTree::Triangle>& m_vTriangles;
+    std::vector<OctreeRayTree::TrianglePair>& m_vPairs;
 };
 
 }  // namespace ray_tree_build
@@ -269,9 +274,12 @@ OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t
         item.nEntry = static_cast<uint32_t>(e);
     }
     m_vNodes.reserve(nEntries / 2 / (Width - 1) + 1);
-    m_vTriangles.reserve(nEntries);
-    Builder builder(vItems, pCorners, pIds, m_vNodes, m_vTriangles);
+    m_vPairs.reserve(nEntries / 2 + nEntries / 8 + 1);
+    Builder builder(vItems, pCorners, pIds, m_vNodes, m_vPairs);
     builder.MakeNode(builder.MakeRange(0, static_cast<uint32_t>(nEntries)), 0);
+    if (m_vPairs.capacity() - m_vPairs.size() > m_vPairs.size() / 8) {
+        m_vPairs.shrink_to_fit();
+    }
 }
 
 }  // namespace xgm

@@ -25,13 +25,15 @@
 
 #include "spatial/IMeshOctree.h"
 #include "spatial/RaySlabTest.h"
+#include "wm4/Wm4IntrRay3Triangle3.h"
+#include "wm4/Wm4Math.h"
 
 namespace xgm {
 
 class OctreeRayTree
 {
 public:
-    static constexpr uint32_t Width = 4;
+    static constexpr uint32_t Width = 8;
     static constexpr uint32_t MaxLeafSize = 4;
     // Levels of nodes at most (the build turns to median splits deep down,
     // which halve every range), and the room a walk's stack needs: each
@@ -56,15 +58,41 @@ public:
         uint32_t nEntry;
         unsigned tID;
     };
+    // Leaves keep their triangles two by two, side by side, so that both are
+    // tested against a ray at once: afCorners[3 * c + k][j] is coordinate k
+    // of corner c of triangle j. A leaf of an odd count leaves the second
+    // triangle of its last pair unused (zeros).
+    struct TrianglePair
+    {
+        float afCorners[9][2];
+        uint32_t anEntry[2];
+        unsigned atID[2];
+    };
+    // The ray as the exact triangle test of a pair reads it: origin and
+    // direction in double precision, and the length of the direction.
+    struct PairRay
+    {
+        explicit PairRay(const IMeshOctree::OctreeRay& ray)
+        {
+            for (int k = 0; k < 3; ++k) {
+                adOrigin[k] = ray.vOriginD[k];
+                adDirection[k] = ray.vDirectionD[k];
+            }
+            dDirectionLength = ray.vDirectionD.Length();
+        }
+        double adOrigin[3], adDirection[3];
+        double dDirectionLength;
+    };
 
     // A child is an inner node (its index) or a leaf: LeafBit, then the
-    // first of its triangles and their count less one in the low two bits.
+    // first of its pairs and its triangle count less one in the low two bits.
     static constexpr uint32_t LeafBit = 0x80000000u;
     static constexpr uint32_t LeafCountBits = 2;
     static constexpr uint32_t Root = 0;
     static bool IsLeaf(uint32_t nChild) { return (nChild & LeafBit) != 0; }
     static uint32_t LeafFirst(uint32_t nChild) { return (nChild & ~LeafBit) >> LeafCountBits; }
     static uint32_t LeafCount(uint32_t nChild) { return (nChild & ((1u << LeafCountBits) - 1u)) + 1u; }
+    static uint32_t LeafPairCount(uint32_t nChild) { return (LeafCount(nChild) + 1u) / 2u; }
 
     // From nEntries entries: their corners, nine floats each, and their ids.
     // No entries (or too many to name) give an empty tree.
@@ -75,11 +103,23 @@ public:
     // triangles wholly).
     bool HasFiniteCorners() const { return m_bFiniteCorners; }
     const Node& GetNode(uint32_t nIndex) const { return m_vNodes[nIndex]; }
-    const Triangle* GetLeafTriangles(uint32_t nChild) const { return m_vTriangles.data() + LeafFirst(nChild); }
+    const TrianglePair* GetLeafPairs(uint32_t nChild) const { return m_vPairs.data() + LeafFirst(nChild); }
+    // Triangle i (below LeafCount) of a leaf.
+    Triangle GetLeafTriangle(uint32_t nChild, uint32_t i) const
+    {
+        const TrianglePair& pair = GetLeafPairs(nChild)[i / 2];
+        Triangle triangle;
+        for (int j = 0; j < 9; ++j) {
+            triangle.afCorners[j] = pair.afCorners[j][i % 2];
+        }
+        triangle.nEntry = pair.anEntry[i % 2];
+        triangle.tID = pair.atID[i % 2];
+        return triangle;
+    }
     size_t GetNodeCount() const { return m_vNodes.size(); }
     size_t GetMemoryUsage() const
     {
-        return m_vNodes.capacity() * sizeof(Node) + m_vTriangles.capacity() * sizeof(Triangle);
+        return m_vNodes.capacity() * sizeof(Node) + m_vPairs.capacity() * sizeof(TrianglePair);
     }
 
     // The ray test of the four boxes of a node: bit i is set when the ray
@@ -97,9 +137,17 @@ public:
     static void PointDistancesSquared(const Node& node, const double adPoint[3], double afNear[Width],
                                       double afFar[Width]);
 
+    // The exact ray test (Wm4::IntrRay3Triangle3d, the octree walk's test)
+    // of both triangles of a pair at once, in double precision from the
+    // pair's floats with the same operations in the same order, so that it
+    // gives the same answers bit for bit: bit j is set when triangle j is
+    // hit, and adT[j] is then its ray parameter. nLanes (1 or 2) triangles
+    // of the pair are tested.
+    static unsigned HitPair(const TrianglePair& pair, const PairRay& ray, uint32_t nLanes, double adT[2]);
+
 private:
     std::vector<Node> m_vNodes;
-    std::vector<Triangle> m_vTriangles;
+    std::vector<TrianglePair> m_vPairs;
     bool m_bFiniteCorners = true;
 };
 
@@ -112,35 +160,42 @@ inline unsigned OctreeRayTree::EnterChildren(const Node& node, const IMeshOctree
     const __m128 vZero = _mm_setzero_ps();
     const __m128 vGrow = _mm_set1_ps(1.0f + kSlabWiden);
     const __m128 vShrink = _mm_set1_ps(1.0f - kSlabWiden);
-    __m128 vInside = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    __m128 vReject = _mm_setzero_ps();
-    __m128 vMin = vMinusInf, vMax = vInf;
+    __m128 vOrigin[3], vInv[3];
     for (int k = 0; k < 3; ++k) {
-        const __m128 vLow = _mm_load_ps(node.afMin[k]);
-        const __m128 vHigh = _mm_load_ps(node.afMax[k]);
-        const __m128 vOrigin = _mm_set1_ps(ray.vOrigin[k]);
-        const __m128 vInv = _mm_set1_ps(ray.vInvDirection[k]);
-        vInside = _mm_and_ps(vInside, _mm_and_ps(_mm_cmple_ps(vLow, vOrigin), _mm_cmple_ps(vOrigin, vHigh)));
-        const __m128 vNear = ray.nSign[k] != 0 ? vHigh : vLow;
-        const __m128 vFar = ray.nSign[k] != 0 ? vLow : vHigh;
-        __m128 t0 = _mm_mul_ps(_mm_sub_ps(vNear, vOrigin), vInv);
-        __m128 t1 = _mm_mul_ps(_mm_sub_ps(vFar, vOrigin), vInv);
-        // NaN: the ray runs in the face's plane, inside the closed slab.
-        const __m128 vNaN0 = _mm_cmpunord_ps(t0, t0);
-        const __m128 vNaN1 = _mm_cmpunord_ps(t1, t1);
-        t0 = _mm_or_ps(_mm_and_ps(vNaN0, vMinusInf), _mm_andnot_ps(vNaN0, t0));
-        t1 = _mm_or_ps(_mm_and_ps(vNaN1, vInf), _mm_andnot_ps(vNaN1, t1));
-        const __m128 vAhead0 = _mm_cmpgt_ps(t0, vZero);
-        const __m128 vAhead1 = _mm_cmpgt_ps(t1, vZero);
-        t0 = _mm_mul_ps(t0, _mm_or_ps(_mm_and_ps(vAhead0, vShrink), _mm_andnot_ps(vAhead0, vGrow)));
-        t1 = _mm_mul_ps(t1, _mm_or_ps(_mm_and_ps(vAhead1, vGrow), _mm_andnot_ps(vAhead1, vShrink)));
-        vReject = _mm_or_ps(vReject, _mm_or_ps(_mm_cmpgt_ps(vMin, t1), _mm_cmpgt_ps(t0, vMax)));
-        vMin = _mm_max_ps(t0, vMin);
-        vMax = _mm_min_ps(t1, vMax);
+        vOrigin[k] = _mm_set1_ps(ray.vOrigin[k]);
+        vInv[k] = _mm_set1_ps(ray.vInvDirection[k]);
     }
-    const __m128 vAccept = _mm_or_ps(vInside, _mm_andnot_ps(vReject, _mm_cmpge_ps(vMax, vZero)));
-    _mm_storeu_ps(afEntry, _mm_or_ps(_mm_and_ps(vInside, vMinusInf), _mm_andnot_ps(vInside, vMin)));
-    return static_cast<unsigned>(_mm_movemask_ps(vAccept)) & node.nMask;
+    unsigned nAccepted = 0;
+    for (uint32_t nBase = 0; nBase < Width; nBase += 4) {
+        __m128 vInside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        __m128 vReject = _mm_setzero_ps();
+        __m128 vMin = vMinusInf, vMax = vInf;
+        for (int k = 0; k < 3; ++k) {
+            const __m128 vLow = _mm_load_ps(node.afMin[k] + nBase);
+            const __m128 vHigh = _mm_load_ps(node.afMax[k] + nBase);
+            vInside = _mm_and_ps(vInside, _mm_and_ps(_mm_cmple_ps(vLow, vOrigin[k]), _mm_cmple_ps(vOrigin[k], vHigh)));
+            const __m128 vNear = ray.nSign[k] != 0 ? vHigh : vLow;
+            const __m128 vFar = ray.nSign[k] != 0 ? vLow : vHigh;
+            __m128 t0 = _mm_mul_ps(_mm_sub_ps(vNear, vOrigin[k]), vInv[k]);
+            __m128 t1 = _mm_mul_ps(_mm_sub_ps(vFar, vOrigin[k]), vInv[k]);
+            // NaN: the ray runs in the face's plane, inside the closed slab.
+            const __m128 vNaN0 = _mm_cmpunord_ps(t0, t0);
+            const __m128 vNaN1 = _mm_cmpunord_ps(t1, t1);
+            t0 = _mm_or_ps(_mm_and_ps(vNaN0, vMinusInf), _mm_andnot_ps(vNaN0, t0));
+            t1 = _mm_or_ps(_mm_and_ps(vNaN1, vInf), _mm_andnot_ps(vNaN1, t1));
+            const __m128 vAhead0 = _mm_cmpgt_ps(t0, vZero);
+            const __m128 vAhead1 = _mm_cmpgt_ps(t1, vZero);
+            t0 = _mm_mul_ps(t0, _mm_or_ps(_mm_and_ps(vAhead0, vShrink), _mm_andnot_ps(vAhead0, vGrow)));
+            t1 = _mm_mul_ps(t1, _mm_or_ps(_mm_and_ps(vAhead1, vGrow), _mm_andnot_ps(vAhead1, vShrink)));
+            vReject = _mm_or_ps(vReject, _mm_or_ps(_mm_cmpgt_ps(vMin, t1), _mm_cmpgt_ps(t0, vMax)));
+            vMin = _mm_max_ps(t0, vMin);
+            vMax = _mm_min_ps(t1, vMax);
+        }
+        const __m128 vAccept = _mm_or_ps(vInside, _mm_andnot_ps(vReject, _mm_cmpge_ps(vMax, vZero)));
+        _mm_storeu_ps(afEntry + nBase, _mm_or_ps(_mm_and_ps(vInside, vMinusInf), _mm_andnot_ps(vInside, vMin)));
+        nAccepted |= static_cast<unsigned>(_mm_movemask_ps(vAccept)) << nBase;
+    }
+    return nAccepted & node.nMask;
 #else
     constexpr float kInf = std::numeric_limits<float>::infinity();
     unsigned nMask = 0;
@@ -204,6 +259,81 @@ inline void OctreeRayTree::PointDistancesSquared(const Node& node, const double 
         afNear[i] = fNear;
         afFar[i] = fFar;
     }
+#endif
+}
+
+inline unsigned OctreeRayTree::HitPair(const TrianglePair& pair, const PairRay& ray, uint32_t nLanes, double adT[2])
+{
+#if defined(__SSE2__)
+    auto Load = [&](int j) {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair.afCorners[j]))));
+    };
+    const __m128d v0x = Load(0), v0y = Load(1), v0z = Load(2);
+    const __m128d dx = _mm_sub_pd(_mm_set1_pd(ray.adOrigin[0]), v0x);
+    const __m128d dy = _mm_sub_pd(_mm_set1_pd(ray.adOrigin[1]), v0y);
+    const __m128d dz = _mm_sub_pd(_mm_set1_pd(ray.adOrigin[2]), v0z);
+    const __m128d e1x = _mm_sub_pd(Load(3), v0x), e1y = _mm_sub_pd(Load(4), v0y), e1z = _mm_sub_pd(Load(5), v0z);
+    const __m128d e2x = _mm_sub_pd(Load(6), v0x), e2y = _mm_sub_pd(Load(7), v0y), e2z = _mm_sub_pd(Load(8), v0z);
+    const __m128d Dx = _mm_set1_pd(ray.adDirection[0]);
+    const __m128d Dy = _mm_set1_pd(ray.adDirection[1]);
+    const __m128d Dz = _mm_set1_pd(ray.adDirection[2]);
+    auto Mul = [](__m128d a, __m128d b) { return _mm_mul_pd(a, b); };
+    auto Dot = [&](__m128d ax, __m128d ay, __m128d az, __m128d bx, __m128d by, __m128d bz) {
+        return _mm_add_pd(_mm_add_pd(Mul(ax, bx), Mul(ay, by)), Mul(az, bz));
+    };
+    // N = E1 x E2.
+    const __m128d nx = _mm_sub_pd(Mul(e1y, e2z), Mul(e1z, e2y));
+    const __m128d ny = _mm_sub_pd(Mul(e1z, e2x), Mul(e1x, e2z));
+    const __m128d nz = _mm_sub_pd(Mul(e1x, e2y), Mul(e1y, e2x));
+    const __m128d vZero = _mm_setzero_pd();
+    const __m128d vOne = _mm_set1_pd(1.0);
+    __m128d DdN = Dot(Dx, Dy, Dz, nx, ny, nz);
+    const __m128d vPositive = _mm_cmpgt_pd(DdN, vZero);
+    const __m128d vNegative = _mm_cmplt_pd(DdN, vZero);
+    const __m128d vSign = _mm_or_pd(_mm_and_pd(vPositive, vOne), _mm_andnot_pd(vPositive, _mm_set1_pd(-1.0)));
+    const __m128d vMinusSign = _mm_or_pd(_mm_and_pd(vPositive, _mm_set1_pd(-1.0)), _mm_andnot_pd(vPositive, vOne));
+    // |D.N| for the lanes that go on (a sign flip where it is negative).
+    DdN = _mm_or_pd(_mm_and_pd(vPositive, DdN), _mm_andnot_pd(vPositive, _mm_xor_pd(DdN, _mm_set1_pd(-0.0))));
+    __m128d vOk = _mm_or_pd(vPositive, vNegative);
+    // Q x E2 and E1 x Q, with Q = origin - V0.
+    const __m128d qx = _mm_sub_pd(Mul(dy, e2z), Mul(dz, e2y));
+    const __m128d qy = _mm_sub_pd(Mul(dz, e2x), Mul(dx, e2z));
+    const __m128d qz = _mm_sub_pd(Mul(dx, e2y), Mul(dy, e2x));
+    const __m128d DdQxE2 = Mul(vSign, Dot(Dx, Dy, Dz, qx, qy, qz));
+    vOk = _mm_and_pd(vOk, _mm_cmpge_pd(DdQxE2, vZero));
+    const __m128d rx = _mm_sub_pd(Mul(e1y, dz), Mul(e1z, dy));
+    const __m128d ry = _mm_sub_pd(Mul(e1z, dx), Mul(e1x, dz));
+    const __m128d rz = _mm_sub_pd(Mul(e1x, dy), Mul(e1y, dx));
+    const __m128d DdE1xQ = Mul(vSign, Dot(Dx, Dy, Dz, rx, ry, rz));
+    vOk = _mm_and_pd(vOk, _mm_cmpge_pd(DdE1xQ, vZero));
+    vOk = _mm_and_pd(vOk, _mm_cmple_pd(_mm_add_pd(DdQxE2, DdE1xQ), DdN));
+    const __m128d QdN = Mul(vMinusSign, Dot(dx, dy, dz, nx, ny, nz));
+    vOk = _mm_and_pd(vOk, _mm_cmpge_pd(QdN, vZero));
+    unsigned nHit = static_cast<unsigned>(_mm_movemask_pd(vOk)) & ((1u << nLanes) - 1u);
+    if (nHit == 0) {
+        return 0;
+    }
+    const __m128d vScale = Mul(_mm_set1_pd(ray.dDirectionLength), _mm_sqrt_pd(Dot(nx, ny, nz, nx, ny, nz)));
+    vOk = _mm_and_pd(_mm_cmpgt_pd(vScale, vZero), _mm_cmpgt_pd(DdN, Mul(_mm_set1_pd(Wm4::Math<double>::ZERO_TOLERANCE), vScale)));
+    nHit &= static_cast<unsigned>(_mm_movemask_pd(vOk));
+    _mm_storeu_pd(adT, Mul(QdN, _mm_div_pd(vOne, DdN)));
+    return nHit;
+#else
+    unsigned nHit = 0;
+    const Wm4::Ray3d rayD(Wm4::Vector3d(ray.adOrigin[0], ray.adOrigin[1], ray.adOrigin[2]),
+                          Wm4::Vector3d(ray.adDirection[0], ray.adDirection[1], ray.adDirection[2]));
+    for (uint32_t j = 0; j < nLanes; ++j) {
+        Wm4::Vector3d v[3];
+        for (int c = 0; c < 3; ++c) {
+            v[c] = Wm4::Vector3d(pair.afCorners[3 * c][j], pair.afCorners[3 * c + 1][j], pair.afCorners[3 * c + 2][j]);
+        }
+        Wm4::IntrRay3Triangle3d query(rayD, Wm4::Triangle3d(v));
+        if (query.Find()) {
+            nHit |= 1u << j;
+            adT[j] = query.GetRayT();
+        }
+    }
+    return nHit;
 #endif
 }
 

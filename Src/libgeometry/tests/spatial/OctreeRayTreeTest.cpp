@@ -3,12 +3,14 @@
 // depth within what a walk's stack holds, on seeded inputs that push the
 // build: stacked copies of one triangle (equal centroids), triangles spaced
 // by powers of two (each split of the heuristic cuts one off), a soup, long
-// slivers, and a cluster beside a far outlier.
+// slivers, and a cluster beside a far outlier; and the exact triangle test
+// of a leaf's pairs against the one-triangle test, bit for bit.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "spatial/OctreeRayTree.h"
+#include "wm4/Wm4IntrRay3Triangle3.h"
 
 namespace {
 
@@ -123,11 +126,10 @@ int CheckChild(const OctreeRayTree& tree, const Corners& corners, uint32_t nChil
                const float afMax[3], std::vector<int>& vSeen)
 {
     if (OctreeRayTree::IsLeaf(nChild)) {
-        const OctreeRayTree::Triangle* pTriangles = tree.GetLeafTriangles(nChild);
         const uint32_t nCount = OctreeRayTree::LeafCount(nChild);
         EXPECT_LE(nCount, OctreeRayTree::MaxLeafSize);
         for (uint32_t i = 0; i < nCount; ++i) {
-            const OctreeRayTree::Triangle& triangle = pTriangles[i];
+            const OctreeRayTree::Triangle triangle = tree.GetLeafTriangle(nChild, i);
             EXPECT_LT(triangle.nEntry, corners.vIds.size());
             if (triangle.nEntry >= corners.vIds.size()) {
                 continue;
@@ -192,5 +194,184 @@ const TreeCase kTreeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OctreeRayTree, OctreeRayTreeTest, ::testing::ValuesIn(kTreeCases),
                          [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.szName); });
+
+// ---- The pair test against the one-triangle test, bit for bit ----------------------------
+// HitPair must give what Wm4::IntrRay3Triangle3d gives for the same floats:
+// whether the triangle is hit and, if so, the very same ray parameter, in
+// either lane and beside any partner.
+
+struct RayCase
+{
+    const char* szName;
+    float afCorners[9];
+    float afOrigin[3];
+    float afDirection[3];
+};
+
+void PrintTo(const RayCase& c, std::ostream* pStream)
+{
+    *pStream << c.szName;
+}
+
+// The one-triangle test: whether it hits, and its parameter.
+bool ReferenceHit(const float afCorners[9], const float afOrigin[3], const float afDirection[3], double& dT)
+{
+    const Wm4::Ray3d ray(Wm4::Vector3d(afOrigin[0], afOrigin[1], afOrigin[2]),
+                         Wm4::Vector3d(afDirection[0], afDirection[1], afDirection[2]));
+    Wm4::Vector3d v[3];
+    for (int c = 0; c < 3; ++c) {
+        v[c] = Wm4::Vector3d(afCorners[3 * c], afCorners[3 * c + 1], afCorners[3 * c + 2]);
+    }
+    Wm4::IntrRay3Triangle3d query(ray, Wm4::Triangle3d(v));
+    if (!query.Find()) {
+        return false;
+    }
+    dT = query.GetRayT();
+    return true;
+}
+
+uint64_t Bits(double d)
+{
+    uint64_t n;
+    std::memcpy(&n, &d, sizeof(n));
+    return n;
+}
+
+// Tests a (in lane nLane) beside b in one pair, both lanes in use, and a alone.
+void ExpectPairMatches(const float a[9], const float b[9], const float afOrigin[3], const float afDirection[3])
+{
+    const Wm4::Vector3f vOrigin(afOrigin[0], afOrigin[1], afOrigin[2]);
+    const Wm4::Vector3f vDirection(afDirection[0], afDirection[1], afDirection[2]);
+    const xgm::IMeshOctree::OctreeRay ray(vOrigin, vDirection);
+    const OctreeRayTree::PairRay pairRay(ray);
+    double dRefA = 0.0, dRefB = 0.0;
+    const bool bHitA = ReferenceHit(a, afOrigin, afDirection, dRefA);
+    const bool bHitB = ReferenceHit(b, afOrigin, afDirection, dRefB);
+    for (uint32_t nLane = 0; nLane < 2; ++nLane) {
+        OctreeRayTree::TrianglePair pair{};
+        for (int c = 0; c < 9; ++c) {
+            pair.afCorners[c][nLane] = a[c];
+            pair.afCorners[c][1 - nLane] = b[c];
+        }
+        double adT[2] = {0.0, 0.0};
+        const unsigned nHit = OctreeRayTree::HitPair(pair, pairRay, 2, adT);
+        EXPECT_EQ(bHitA, (nHit >> nLane & 1u) != 0) << "lane " << nLane;
+        EXPECT_EQ(bHitB, (nHit >> (1 - nLane) & 1u) != 0) << "partner in lane " << 1 - nLane;
+        if (bHitA && (nHit >> nLane & 1u) != 0) {
+            EXPECT_EQ(Bits(dRefA), Bits(adT[nLane])) << dRefA << " against " << adT[nLane];
+        }
+        if (bHitB && (nHit >> (1 - nLane) & 1u) != 0) {
+            EXPECT_EQ(Bits(dRefB), Bits(adT[1 - nLane]));
+        }
+    }
+    OctreeRayTree::TrianglePair alone{};
+    for (int c = 0; c < 9; ++c) {
+        alone.afCorners[c][0] = a[c];
+        alone.afCorners[c][1] = b[c];
+    }
+    double adT[2];
+    const unsigned nHit = OctreeRayTree::HitPair(alone, pairRay, 1, adT);
+    EXPECT_EQ(bHitA ? 1u : 0u, nHit);
+    if (bHitA && nHit != 0) {
+        EXPECT_EQ(Bits(dRefA), Bits(adT[0]));
+    }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Triangles as users' meshes have them, and rays at their edges: a corner
+// and an edge of a coarse CAD box hit dead on, a ray in the face's plane,
+// one nearly in it (the parallel tolerance decides), a zero-area and a
+// point triangle, a long thin sliver, coordinates far from the origin, a
+// ray starting on the face, a face behind the ray, the back of a face, and
+// corners that are not numbers or infinite, as a broken download has them.
+const RayCase kRayCases[] = {
+    {"BoxCorner", {0, 0, 0, 10, 0, 0, 10, 10, 0}, {10, 10, 5}, {0, 0, -1}},
+    {"BoxEdge", {0, 0, 0, 10, 0, 0, 10, 10, 0}, {5, 5, 5}, {0, 0, -1}},
+    {"BoxEdgeSkew", {0, 0, 10, 10, 0, 10, 10, 10, 10}, {-3, -3, 0}, {0.5f, 0.5f, 0.70710677f}},
+    {"InThePlane", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {-1, 0.25f, 0}, {1, 0, 0}},
+    {"NearlyInThePlane", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {-1, 0.25f, 1e-13f}, {1, 0, -1e-13f}},
+    {"ZeroArea", {0, 0, 0, 1, 1, 1, 2, 2, 2}, {1, 1, 5}, {0, 0, -1}},
+    {"Point", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 5}, {0, 0, -1}},
+    {"LongSliver", {-500, 0, 0, 500, 0, 0, -500, 1e-4f, 0}, {0, 2.5e-5f, 3}, {0, 0, -1}},
+    {"FarFromOrigin", {1e7f, 1e7f, 1e7f, 1e7f + 2, 1e7f, 1e7f, 1e7f, 1e7f + 2, 1e7f}, {1e7f + 0.5f, 1e7f + 0.5f, 1e7f + 9}, {0, 0, -1}},
+    {"StartsOnTheFace", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0.25f, 0.25f, 0}, {0, 0.6f, -0.8f}},
+    {"Behind", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0.25f, 0.25f, -1}, {0, 0, -1}},
+    {"BackFace", {0, 0, 0, 0, 1, 0, 1, 0, 0}, {0.25f, 0.25f, 1}, {0, 0, -1}},
+    {"NaNCorner", {0, 0, 0, kNaN, 0, 0, 0, 1, 0}, {0.25f, 0.25f, 1}, {0, 0, -1}},
+    {"InfiniteCorner", {0, 0, 0, kInf, 0, 0, 0, 1, 0}, {0.25f, 0.25f, 1}, {0, 0, -1}},
+    {"ZeroDirection", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0.25f, 0.25f, 1}, {0, 0, 0}},
+    {"NegativeZeroDirection", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0.25f, 0.25f, 1}, {-0.0f, -0.0f, -1}},
+};
+
+class OctreeRayTreePairTest : public ::testing::TestWithParam<RayCase>
+{
+};
+
+TEST_P(OctreeRayTreePairTest, GivesTheOneTriangleTestsAnswer)
+{
+    const RayCase& c = GetParam();
+    const float afPartner[9] = {-1, -1, -1, 3, -1, -1, -1, 3, -1};
+    ExpectPairMatches(c.afCorners, afPartner, c.afOrigin, c.afDirection);
+    ExpectPairMatches(c.afCorners, c.afCorners, c.afOrigin, c.afDirection);
+}
+
+INSTANTIATE_TEST_SUITE_P(OctreeRayTree, OctreeRayTreePairTest, ::testing::ValuesIn(kRayCases),
+                         [](const ::testing::TestParamInfo<RayCase>& info) { return std::string(info.param.szName); });
+
+// Seeded rays aimed at points about each triangle's edges (barycentrics a
+// little beyond 0 and 1, and exactly on them), at triangles from fat to
+// sliver, near and far from the origin.
+TEST(OctreeRayTreePairRandomTest, GivesTheOneTriangleTestsAnswerOnSeededRays)
+{
+    for (unsigned nSeed = 1; nSeed <= 8; ++nSeed) {
+        SCOPED_TRACE(nSeed);
+        std::mt19937 rng(nSeed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::uniform_real_distribution<float> signedUnit(-1.0f, 1.0f);
+        int nHits = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const float fScale = std::ldexp(1.0f, static_cast<int>(unit(rng) * 20.0f) - 10);
+            const float fOffset = i % 3 == 0 ? 0.0f : 1000.0f * signedUnit(rng);
+            const float fThin = i % 4 == 0 ? 1e-4f : 1.0f;
+            float afTriangles[2][9];
+            for (auto& afTriangle : afTriangles) {
+                for (int c = 0; c < 3; ++c) {
+                    for (int k = 0; k < 3; ++k) {
+                        afTriangle[3 * c + k] = fOffset + fScale * signedUnit(rng) * (c == 2 && k == 1 ? fThin : 1.0f);
+                    }
+                }
+            }
+            // A target near triangle 0: barycentrics in [-0.01, 1.01], or on an edge or corner.
+            float b1 = 1.02f * unit(rng) - 0.01f, b2 = 1.02f * unit(rng) - 0.01f;
+            if (i % 5 == 0) {
+                b2 = 1.0f - b1;
+            } else if (i % 7 == 0) {
+                b1 = static_cast<float>(i % 2);
+                b2 = 0.0f;
+            }
+            const float* a = afTriangles[0];
+            float afTarget[3], afOrigin[3], afDirection[3];
+            for (int k = 0; k < 3; ++k) {
+                afTarget[k] = a[k] + b1 * (a[3 + k] - a[k]) + b2 * (a[6 + k] - a[k]);
+                afOrigin[k] = afTarget[k] + fScale * 3.0f * signedUnit(rng);
+                afDirection[k] = afTarget[k] - afOrigin[k];
+            }
+            if (i % 11 == 0) {
+                afDirection[i % 3] = 0.0f;
+            }
+            double dT;
+            nHits += ReferenceHit(a, afOrigin, afDirection, dT) ? 1 : 0;
+            ExpectPairMatches(afTriangles[0], afTriangles[1], afOrigin, afDirection);
+            if (HasFailure()) {
+                FAIL() << "ray " << i;
+            }
+        }
+        // The rays hit and miss alike.
+        EXPECT_GT(nHits, 1000);
+        EXPECT_LT(nHits, 3500);
+    }
+}
 
 }  // namespace
