@@ -47,6 +47,9 @@ public:
 class MeshQueryTool_MinMaxParamAlias : public SimpleFloatParamAlias
 {
 public:
+    /// The key of the two range rows; never read, the alias picks the parameter.
+    static constexpr const char* kRowKey = "x";
+
     explicit MeshQueryTool_MinMaxParamAlias(int nMinimum) : m_nMinimum(nMinimum) {}
     void SetValue(std::shared_ptr<fc::Tool> pTool, const std::string& sKey, float fValue) override;
     void GetValue(std::shared_ptr<fc::Tool> pTool, const std::string& sKey, float& fValue) override;

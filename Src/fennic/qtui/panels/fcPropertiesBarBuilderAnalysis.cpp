@@ -187,9 +187,10 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeshQueryProperties(std:
     AddTextEdit(pPanel, pTool, fc::MeshQueryTool::kVertexMeanCurvature, tr("Mean Curvature"))->SetPrecision(5);
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, tr("Color Range"));
-    // The key "x" is never read: the aliases name the parameter of the mode.
+    // The rows' key is never read: the aliases name the parameter of the mode.
     for (int nMinimum : {1, 0}) {
-        auto pBound = AddTextEdit(pPanel, pTool, "x", nMinimum != 0 ? tr("Range Min") : tr("Range Max"));
+        auto pBound = AddTextEdit(pPanel, pTool, MeshQueryTool_MinMaxParamAlias::kRowKey,
+                                  nMinimum != 0 ? tr("Range Min") : tr("Range Max"));
         pBound->SetAlias(std::make_shared<MeshQueryTool_MinMaxParamAlias>(nMinimum));
         pBound->SetLabelSource(std::make_shared<MeshQueryTool_MinMaxParamLabelSource>(nMinimum));
     }

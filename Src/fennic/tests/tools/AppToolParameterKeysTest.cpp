@@ -3,8 +3,8 @@
 // panels and scripts have always used, and each names a parameter of its
 // tool: the application's side of the key test of the tool library
 // (Src/libmeshtools/tests/ToolParameterKeysTest.cpp), which cannot see these
-// tools. The row keys of the Transform panel, which its aliases read, keep
-// theirs too.
+// tools. The row keys of the Transform panel, which its aliases read, and
+// of the mesh query's colour range rows keep theirs too.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "ToolKeyChecks.h"
 #include "libgui/toolui/parts/MakeSolidPartTool.h"
+#include "qtui/panels/ToolParamAlias.h"
 #include "qtui/panels/TransformParamAliases.h"
 #include "tools/CreatePivotTool.h"
 #include "tools/ExportVectorGraphicsTool.h"
@@ -59,6 +60,7 @@ TEST(ToolParameterKeysTest, TheApplicationToolsKeysKeepTheirStoredSpellings)
         {"TransformParamAliases", TransformParamAliases::kSnapEnabled, "snapEnabled"},
         {"TransformParamAliases", TransformParamAliases::kAbsoluteSnapEnabled, "absoluteSnapEnabled"},
         {"TransformParamAliases", TransformParamAliases::kSnapStep, "snapStep"},
+        {"MeshQueryTool_MinMaxParamAlias", MeshQueryTool_MinMaxParamAlias::kRowKey, "x"},
     };
     test::ExpectStoredSpellings(keys);
 }

@@ -45,6 +45,7 @@
 #include "Core/ToolManager.h"
 #include "ManagerTestUtil.h"
 #include "PanelKeyValues.h"
+#include "PanelRowText.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -61,6 +62,8 @@
 #include "qtui/widgets/QSliderBarLineEdit.h"
 
 namespace {
+
+namespace row = fc::test::row;
 
 using Rows = std::vector<std::string>;
 using Calls = std::vector<std::string>;
@@ -385,25 +388,26 @@ Rows MeshQueryRows(const Setting&)
 {
     // The tool starts in colour mode 1: the range entries read " -- ".
     return {"Label \"Color Mode\"",
-            "Mode colorMode \"Color Mode\" 0=Vertex Position 1=Surface Normal 2=Aspect Ratio 3=Internal Angle "
-            "4=Gaussian Curvature 5=Mean Curvature",
+            row::Mode(fc::MeshQueryTool::kColorMode, "Color Mode") +
+                " 0=Vertex Position 1=Surface Normal 2=Aspect Ratio 3=Internal Angle "
+                "4=Gaussian Curvature 5=Mean Curvature",
             "Spacer 4",
             "Label \"Selected Triangle\"",
-            "Text triangleID \"Triangle ID\" precision 4",
-            "Text groupID \"FaceGroup ID\" precision 4",
-            "Text triAspectRatio \"Aspect Ratio\" precision 4",
-            "Text triMinAngle \"Min Angle\" precision 4",
-            "Text triMaxAngle \"Max Angle\" precision 4",
+            row::Text(fc::MeshQueryTool::kTriangleID, "Triangle ID") + " precision 4",
+            row::Text(fc::MeshQueryTool::kGroupID, "FaceGroup ID") + " precision 4",
+            row::Text(fc::MeshQueryTool::kTriAspectRatio, "Aspect Ratio") + " precision 4",
+            row::Text(fc::MeshQueryTool::kTriMinAngle, "Min Angle") + " precision 4",
+            row::Text(fc::MeshQueryTool::kTriMaxAngle, "Max Angle") + " precision 4",
             "Spacer 4",
             "Label \"Nearest Points\"",
-            "Text edgeID \"Edge ID\" precision 4",
-            "Text vertexID \"Vertex ID\" precision 4",
-            "Text vertexGaussCurvature \"Gauss Curvature\" precision 5",
-            "Text vertexMeanCurvature \"Mean Curvature\" precision 5",
+            row::Text(fc::MeshQueryTool::kEdgeID, "Edge ID") + " precision 4",
+            row::Text(fc::MeshQueryTool::kVertexID, "Vertex ID") + " precision 4",
+            row::Text(fc::MeshQueryTool::kVertexGaussCurvature, "Gauss Curvature") + " precision 5",
+            row::Text(fc::MeshQueryTool::kVertexMeanCurvature, "Mean Curvature") + " precision 5",
             "Spacer 4",
             "Label \"Color Range\"",
-            "Text x \" -- \" precision 4 range alias range caption",
-            "Text x \" -- \" precision 4 range alias range caption"};
+            row::Text(MeshQueryTool_MinMaxParamAlias::kRowKey, " -- ") + " precision 4 range alias range caption",
+            row::Text(MeshQueryTool_MinMaxParamAlias::kRowKey, " -- ") + " precision 4 range alias range caption"};
 }
 
 Rows HairRows(const Setting& s)
@@ -416,51 +420,55 @@ Rows HairRows(const Setting& s)
         sLength = "2..200";
         sCurl = "0..10";
     }
-    return {"Slider curvePoints \"Points\" 2..100 type 3 precision 2",
-            "Slider density \"Density\" 0..1 type 0 precision 2",
-            "Slider length \"Length\" " + sLength + " type 2 precision 2",
-            "Slider curlRadius \"Curl Radius\" " + sCurl + " type 2 precision 2",
-            "Slider curlPitch \"Curl Pitch\" 0..50 type 2 precision 2",
-            "Toggle objectCollision \"Obj Collisions\"",
-            "Slider hairStiffness \"HairStiff\" 0..1 type 0 precision 2",
-            "Slider tipStiffness \"TipStiff\" 0..1 type 0 precision 2",
-            "Slider gravityStrength \"Gravity\" -0.002..0.002 type 2 precision 2",
-            "Slider baseRadius \"Base Radius\" 0.1..3 type 2 precision 2",
-            "Slider tipRadius \"Tip Radius\" 0.1..3 type 2 precision 2",
-            "Slider fillHairDensity \"Fill Density\" 0..10 type 3 precision 2",
-            "Toggle showTubes \"Show Tubes\"",
-            "Slider hairCount \"NumHairs\" 0..99999 type 3 precision 2"};
+    return {row::Slider(fc::HairTool::kCurvePoints, "Points") + " 2..100 type 3 precision 2",
+            row::Slider(fc::HairTool::kDensity, "Density") + " 0..1 type 0 precision 2",
+            row::Slider(fc::HairTool::kLength, "Length") + " " + sLength + " type 2 precision 2",
+            row::Slider(fc::HairTool::kCurlRadius, "Curl Radius") + " " + sCurl + " type 2 precision 2",
+            row::Slider(fc::HairTool::kCurlPitch, "Curl Pitch") + " 0..50 type 2 precision 2",
+            row::Toggle(fc::HairTool::kObjectCollision, "Obj Collisions"),
+            row::Slider(fc::HairTool::kHairStiffness, "HairStiff") + " 0..1 type 0 precision 2",
+            row::Slider(fc::HairTool::kTipStiffness, "TipStiff") + " 0..1 type 0 precision 2",
+            row::Slider(fc::HairTool::kGravityStrength, "Gravity") + " -0.002..0.002 type 2 precision 2",
+            row::Slider(fc::HairTool::kBaseRadius, "Base Radius") + " 0.1..3 type 2 precision 2",
+            row::Slider(fc::HairTool::kTipRadius, "Tip Radius") + " 0.1..3 type 2 precision 2",
+            row::Slider(fc::HairTool::kFillHairDensity, "Fill Density") + " 0..10 type 3 precision 2",
+            row::Toggle(fc::HairTool::kShowTubes, "Show Tubes"),
+            row::Slider(fc::HairTool::kHairCount, "NumHairs") + " 0..99999 type 3 precision 2"};
 }
 
 Rows OverhangRows(const Setting& s)
 {
     return {"Label \"Preset\"",
-            "Mode overhangPreset \"Preset\" 0=(Custom Settings) 1=Replicator 3mm Defaults 2=Replicator 2mm Defaults "
-            "3=Replicator BigTips (use Convert To Solid!) 4=Replicator Dense (use Convert To Solid!) "
-            "5=Ultimaker2 (Quennick's settings) 6=Dremel 3D Idea Builder 7=SLA/DLP Printer 8=Halvard Lanthorn",
+            row::Mode(fc::IOverhangAnalysis::kOverhangPreset, "Preset") +
+                " 0=(Custom Settings) 1=Replicator 3mm Defaults 2=Replicator 2mm Defaults "
+                "3=Replicator BigTips (use Convert To Solid!) 4=Replicator Dense (use Convert To Solid!) "
+                "5=Ultimaker2 (Quennick's settings) 6=Dremel 3D Idea Builder 7=SLA/DLP Printer 8=Halvard Lanthorn",
             "Spacer 3",
-            "Slider overhangAngleTolerance \"Angle Thresh\" 0..90 type 2 precision 2",
-            "Slider contactTolerance \"Contact Tol\" " + ToleranceTrack(s.fSize) + " type 0 precision 2",
-            std::string("Slider verticalOffset \"Y-Offset\" ") + (s.nUnits == 3 ? "0..10" : "0..1") +
-                " type 2 precision 2" + In(s.nUnits)};
+            row::Slider(fc::IOverhangAnalysis::kOverhangAngleTolerance, "Angle Thresh") + " 0..90 type 2 precision 2",
+            row::Slider(fc::IOverhangAnalysis::kContactTolerance, "Contact Tol") + " " + ToleranceTrack(s.fSize) +
+                " type 0 precision 2",
+            std::string(row::Slider(fc::IOverhangAnalysis::kVerticalOffset, "Y-Offset") + " ") +
+                (s.nUnits == 3 ? "0..10" : "0..1") + " type 2 precision 2" + In(s.nUnits)};
 }
 
 Rows SupportRows(const Setting& s)
 {
     const std::string u = " type 2 precision 3" + In(s.nUnits);
-    const Rows vHead = {"Slider maxDraftAngle \"Max Angle\" 10..70 type 3 precision 2",
-                        "Slider density \"Density\" 0..1 type 0 precision 2"};
+    const Rows vHead = {row::Slider(fc::OverhangTool::kMaxDraftAngle, "Max Angle") + " 10..70 type 3 precision 2",
+                        row::Slider(fc::OverhangTool::kDensity, "Density") + " 0..1 type 0 precision 2"};
     Rows vRows = vHead;
     if (s.nUnits == 3) {
-        vRows.insert(vRows.end(), {"Slider layerHeight \"Layer Height\" 0.025..0.3" + u,
-                                   "Slider postTopSize \"Post Diameter\" 0.01..10" + u,
-                                   "Slider postTipSize \"Tip Diameter\" 0.01..2 shown 0.0025..10" + u,
-                                   "Slider postDiscSize \"Base Diameter\" 0.01..40" + u});
+        vRows.insert(vRows.end(),
+                     {row::Slider(fc::OverhangTool::kLayerHeight, "Layer Height") + " 0.025..0.3" + u,
+                      row::Slider(fc::OverhangTool::kPostTopSize, "Post Diameter") + " 0.01..10" + u,
+                      row::Slider(fc::OverhangTool::kPostTipSize, "Tip Diameter") + " 0.01..2 shown 0.0025..10" + u,
+                      row::Slider(fc::OverhangTool::kPostDiscSize, "Base Diameter") + " 0.01..40" + u});
     } else {
-        vRows.insert(vRows.end(), {"Slider layerHeight \"Layer Height\" 0.005..0.05" + u,
-                                   "Slider postTopSize \"Post Diameter\" 0.001..1" + u,
-                                   "Slider postTipSize \"Tip Diameter\" 0.001..0.2 shown 0.00025..1" + u,
-                                   "Slider postDiscSize \"Base Diameter\" 0.001..4" + u});
+        vRows.insert(vRows.end(),
+                     {row::Slider(fc::OverhangTool::kLayerHeight, "Layer Height") + " 0.005..0.05" + u,
+                      row::Slider(fc::OverhangTool::kPostTopSize, "Post Diameter") + " 0.001..1" + u,
+                      row::Slider(fc::OverhangTool::kPostTipSize, "Tip Diameter") + " 0.001..0.2 shown 0.00025..1" + u,
+                      row::Slider(fc::OverhangTool::kPostDiscSize, "Base Diameter") + " 0.001..4" + u});
     }
     return vRows;
 }
@@ -469,31 +477,31 @@ Rows AdvancedSupportRows(const Setting& s)
 {
     const bool bMm = s.nUnits == 3;
     const std::string sHeights = bMm ? "0.01..10 type 2 precision 2" : "0.001..1 type 2 precision 3";
-    return {"Toggle allowTopSupport \"Allow Top Connections\"",
-            "Slider optimizeRounds \"Optimization\" 0..100 shown 0..500 type 3 precision 2",
-            std::string("Slider solidMinOffset \"Solid Min Offset\" ") +
+    return {row::Toggle(fc::OverhangTool::kAllowTopSupport, "Allow Top Connections"),
+            row::Slider(fc::OverhangTool::kOptimizeRounds, "Optimization") + " 0..100 shown 0..500 type 3 precision 2",
+            std::string(row::Slider(fc::OverhangTool::kSolidMinOffset, "Solid Min Offset") + " ") +
                 (bMm ? "0..0.5 shown 0..1" : "0..0.05 shown 0..0.1") + " type 2 precision 2",
-            "Slider postTipHeight \"Tip Height\" " + sHeights + In(s.nUnits),
-            "Slider postDiscHeight \"Base Height\" " + sHeights + In(s.nUnits),
-            "Slider strutDensity \"Strut Density\" 0..1 type 0 precision 2",
-            "Slider postResolution \"Post Sides\" 3..32 type 3 precision 2"};
+            row::Slider(fc::OverhangTool::kPostTipHeight, "Tip Height") + " " + sHeights + In(s.nUnits),
+            row::Slider(fc::OverhangTool::kPostDiscHeight, "Base Height") + " " + sHeights + In(s.nUnits),
+            row::Slider(fc::OverhangTool::kStrutDensity, "Strut Density") + " 0..1 type 0 precision 2",
+            row::Slider(fc::OverhangTool::kPostResolution, "Post Sides") + " 3..32 type 3 precision 2"};
 }
 
 Rows BedLayoutRows(const Setting& s)
 {
     return {"Label \"Transformation Mode\"",
-            "Mode transformationType \"Transformation\" 0=2D Move 1=2D Move & Rotate",
+            row::Mode(fc::PrintBedLayoutTool::kTransformationType, "Transformation") + " 0=2D Move 1=2D Move & Rotate",
             "Spacer 1",
             "Label \"Packing Quality\"",
-            "Mode packingQuality \"Quality\" 0=Fastest 1=Medium Quality 2=Max Quality",
+            row::Mode(fc::PrintBedLayoutTool::kPackingQuality, "Quality") + " 0=Fastest 1=Medium Quality 2=Max Quality",
             "Spacer 1",
             "Label \"Packing Origin\"",
-            "Mode bedOrigin \"Bed Origin\" 0=Rear Left Corner 1=Centered",
+            row::Mode(fc::PrintBedLayoutTool::kBedOrigin, "Bed Origin") + " 0=Rear Left Corner 1=Centered",
             "Spacer 1",
             "Label \"Packing Style\"",
-            "Mode packMetric \"Pack Type\" 0=Circular 2=Square 3=Left-to-Right",
+            row::Mode(fc::PrintBedLayoutTool::kPackMetric, "Pack Type") + " 0=Circular 2=Square 3=Left-to-Right",
             "Spacer 3",
-            std::string("Slider borderWidth \"Border Width\" ") +
+            std::string(row::Slider(fc::PrintBedLayoutTool::kBorderWidth, "Border Width") + " ") +
                 (s.nUnits == 3 ? "0..3 shown 0..100" : "0..0.3 shown 0..10") + " type 2 precision 2" + In(s.nUnits)};
 }
 
@@ -501,47 +509,55 @@ const GoldenCase GoldenCases[] = {
     {"Clearance", &fcPropertiesBarBuilder::BuildIClearanceAnalysisProperties, Plain<fc::Tool>(67, ClearanceKeys),
      std::string("Clearance IClearanceAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
      [](const Setting& s) {
-         return Rows{"Slider minClearanceWorld \"Min Clearance\" 0..5 type 2 precision 3" + In(s.nUnits),
-                     "Toggle symmetric \"Bi-Directional\""};
+         return Rows{row::Slider(fc::IClearanceAnalysis::kMinClearanceWorld, "Min Clearance") +
+                         " 0..5 type 2 precision 3" + In(s.nUnits),
+                     row::Toggle(fc::DistanceAnalysisTool::kSymmetric, "Bi-Directional")};
      }},
     {"Deviation", &fcPropertiesBarBuilder::BuildIDeviationAnalysisProperties, Plain<fc::Tool>(66, DeviationKeys),
      std::string("Deviation IDeviationAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
      [](const Setting& s) {
-         return Rows{"Slider maxDeviationWorld \"Max Deviation\" 0..5 type 2 precision 3" + In(s.nUnits),
-                     "Toggle symmetric \"Bi-Directional\""};
+         return Rows{row::Slider(fc::IDeviationAnalysis::kMaxDeviationWorld, "Max Deviation") +
+                         " 0..5 type 2 precision 3" + In(s.nUnits),
+                     row::Toggle(fc::DistanceAnalysisTool::kSymmetric, "Bi-Directional")};
      }},
-    {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties,
-     Plain<BareSliceTool>(-1, SliceKeys),
+    {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties, Plain<BareSliceTool>(-1, SliceKeys),
      std::string("Slicing ISliceAnalysis unframed settings noexpand header ") + OverhangsIcon + " expanded",
      [](const Setting& s) {
          if (s.nUnits == 3) {
-             return Rows{"Slider sliceHeight \"HeightStep\" 0.005..0.5 type 2 precision 3" + In(3),
-                         "Slider minFeatureSize \"Min Size\" 0.001..5 type 2 precision 3" + In(3)};
+             return Rows{row::Slider(fc::SliceAnalysisTool::kSliceHeight, "HeightStep") +
+                             " 0.005..0.5 type 2 precision 3" + In(3),
+                         row::Slider(fc::SliceAnalysisTool::kMinFeatureSize, "Min Size") +
+                             " 0.001..5 type 2 precision 3" + In(3)};
          }
-         return Rows{"Slider sliceHeight \"HeightStep\" 0.0005..0.05 type 2 precision 4" + In(s.nUnits),
-                     "Slider minFeatureSize \"Min Size\" 0.01..0.5 type 2 precision 4" + In(s.nUnits)};
+         return Rows{row::Slider(fc::SliceAnalysisTool::kSliceHeight, "HeightStep") +
+                         " 0.0005..0.05 type 2 precision 4" + In(s.nUnits),
+                     row::Slider(fc::SliceAnalysisTool::kMinFeatureSize, "Min Size") + " 0.01..0.5 type 2 precision 4" +
+                         In(s.nUnits)};
      }},
     {"Stability", &fcPropertiesBarBuilder::BuildIStabilityAnalysisProperties, &MakeStabilityTool,
      "Stability IStabilityAnalysis unframed nosettings noexpand header icon=analysis_stability_icon2x.png expanded",
      [](const Setting& s) {
-         return Rows{"Slider contactTolerance \"Contact Tol\" " + ToleranceTrack(s.fSize) + " type 0 precision 2"};
+         return Rows{row::Slider(fc::IStabilityAnalysis::kContactTolerance, "Contact Tol") + " " +
+                     ToleranceTrack(s.fSize) + " type 0 precision 2"};
      }},
     {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, Plain<BareStrengthTool>(-1, StrengthKeys),
      "Strength IStrengthAnalysis unframed nosettings noexpand header icon=analysis_strength_icon2x.png expanded",
-     [](const Setting&) { return Rows{"Toggle showSections \"Show Sections\""}; }},
+     [](const Setting&) { return Rows{row::Toggle(fc::StrengthTool::kShowSections, "Show Sections")}; }},
     {"Inspector", &fcPropertiesBarBuilder::BuildIDefectRepairProperties, Plain<fc::Tool>(36, InspectorKeys),
      std::string("Inspector IDefectRepair unframed nosettings noexpand header ") + InspectorIcon + " expanded",
      [](const Setting&) {
-         return Rows{"Label \"Hole Fill Mode\"",
-                     "Mode replaceType \"Fill Type\" 0=Minimal Fill 1=Flat Fill 2=Smooth Fill", "Spacer 3",
-                     "Slider smallComponentThreshold \"Small Thresh\" 0..0.02 type 2 precision 3"};
+         return Rows{
+             "Label \"Hole Fill Mode\"",
+             row::Mode(fc::InspectorTool::kReplaceType, "Fill Type") + " 0=Minimal Fill 1=Flat Fill 2=Smooth Fill",
+             "Spacer 3",
+             row::Slider(fc::InspectorTool::kSmallComponentThreshold, "Small Thresh") + " 0..0.02 type 2 precision 3"};
      }},
     {"Measure", &fcPropertiesBarBuilder::BuildIMeasureProperties, Plain<fc::Tool>(60, MeasureKeys),
      "Measure IMeasure unframed nosettings noexpand noheader icon=analysis_measure_icon2x.png expanded",
      [](const Setting&) {
-         return Rows{"Label \"Snapping Mode\"",
-                     "Mode snapMode \"Snap Mode\" 0=No Snapping 1=Snap To Vertices 2=Snap To Edges "
-                     "3=Snap To Group Borders"};
+         return Rows{"Label \"Snapping Mode\"", row::Mode(fc::MeasuringTool::kSnapMode, "Snap Mode") +
+                                                    " 0=No Snapping 1=Snap To Vertices 2=Snap To Edges "
+                                                    "3=Snap To Group Borders"};
      }},
     {"MeshQuery", &fcPropertiesBarBuilder::BuildIMeshQueryProperties, Plain<fc::Tool>(68, MeshQueryKeys),
      "Mesh Query IMeshQuery unframed settings noexpand header icon=analysis_meshquery_icon2x.png expanded",
@@ -549,13 +565,14 @@ const GoldenCase GoldenCases[] = {
     {"Thickness", &fcPropertiesBarBuilder::BuildIThicknessAnalysisProperties, Plain<fc::Tool>(63, ThicknessKeys),
      std::string("Thickness IThicknessAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
      [](const Setting&) {
-         return Rows{"Slider minThicknessWorld \"Min Thickness\" 0.001..5 shown 0.001..1000 type 2 precision 2"};
+         return Rows{row::Slider(fc::ThicknessAnalysisTool::kMinThicknessWorld, "Min Thickness") +
+                     " 0.001..5 shown 0.001..1000 type 2 precision 2"};
      }},
     {"HairPatch", &fcPropertiesBarBuilder::BuildIHairPatchProperties, &MakeHairTool,
      "Hair Patch IHairPatch unframed settings expand header icon=none expanded", &HairRows},
     {"StampOptions", &fcPropertiesBarBuilder::BuildStampToolConfigurationProperties, Plain<fc::Tool>(35, StampKeys),
      "Stamp Options StampToolConfiguration unframed nosettings noexpand noheader icon=none expanded",
-     [](const Setting&) { return Rows{"Toggle snapDimension \"Snap Dimension\""}; }},
+     [](const Setting&) { return Rows{row::Toggle(fc::IStamp::kSnapDimension, "Snap Dimension")}; }},
     {"Overhangs", &fcPropertiesBarBuilder::BuildIOverhangAnalysisProperties, &MakeOverhangTool,
      std::string("Overhangs IOverhangAnalysis framed settings expand header ") + OverhangsIcon + " expanded",
      &OverhangRows},
@@ -563,18 +580,19 @@ const GoldenCase GoldenCases[] = {
      "Support Generator ISupportGenerator framed settings expand header icon=none collapsed", &SupportRows},
     {"AdvancedSupport", &fcPropertiesBarBuilder::BuildISupportGeneratorAdvancedProperties, &MakeOverhangTool,
      "Advanced Support ISupportGenerator framed nosettings expand header icon=none collapsed", &AdvancedSupportRows},
-    {"LayoutPacking", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties,
-     Plain<BareLayoutTool>(-1, BedLayoutKeys),
+    {"LayoutPacking", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties, Plain<BareLayoutTool>(-1, BedLayoutKeys),
      std::string("Layout/Packing IPrintBedLayout unframed settings noexpand header ") + OverhangsIcon + " expanded",
      &BedLayoutRows},
     {"Orientation", &fcPropertiesBarBuilder::BuildIPrintOrientationProperties,
      Plain<fc::OrientationTool>(-1, OrientationKeys),
      std::string("Orientation IPrintOrientation unframed settings noexpand header ") + OverhangsIcon + " expanded",
      [](const Setting&) {
-         return Rows{"Slider overhangAngleDeg \"Overhang Angle\" 0..90 type 2 precision 2",
-                     "Slider strengthWeight \"Strength Weight\" 0..1 type 0 precision 2",
-                     "Slider supportVolumeWeight \"Support Vol Weight\" 0..1 type 0 precision 2",
-                     "Slider supportSurfaceAreaWeight \"Support Area Weight\" 0..1 type 0 precision 2"};
+         return Rows{
+             row::Slider(fc::OrientationTool::kOverhangAngleDeg, "Overhang Angle") + " 0..90 type 2 precision 2",
+             row::Slider(fc::OrientationTool::kStrengthWeight, "Strength Weight") + " 0..1 type 0 precision 2",
+             row::Slider(fc::OrientationTool::kSupportVolumeWeight, "Support Vol Weight") + " 0..1 type 0 precision 2",
+             row::Slider(fc::OrientationTool::kSupportSurfaceAreaWeight, "Support Area Weight") +
+                 " 0..1 type 0 precision 2"};
      }},
 };
 
@@ -641,7 +659,8 @@ TEST_F(AnalysisPanelBuildersTest, EachOverhangPresetIsWrittenOnceWithOneCheckpoi
         SCOPED_TRACE(nPreset);
         pPresets->setCurrentIndex(nPreset);
         EXPECT_EQ(pTool->TakeCalls(),
-                  (Calls{"overhangPreset=" + std::to_string(nPreset), "checkpoint IOverhangAnalysis"}));
+                  (Calls{std::string(fc::IOverhangAnalysis::kOverhangPreset) + "=" + std::to_string(nPreset),
+                         "checkpoint IOverhangAnalysis"}));
         EXPECT_EQ(pTool->m_Ints[fc::IOverhangAnalysis::kOverhangPreset], nPreset);
     }
     // A tool 50 high offers contact tolerances 0.005..0.5.
@@ -669,11 +688,14 @@ TEST_F(AnalysisPanelBuildersTest, PackMetricRowsWriteAndShowTheirOwnIds)
     ASSERT_GE(nSquareRow, 0);
     pMetric->setCurrentIndex(nSquareRow);
     EXPECT_EQ(pMetric->text(), QString("Square"));
-    EXPECT_EQ(pTool->TakeCalls(), (Calls{"packMetric=2", "checkpoint IPrintBedLayout"}));
+    EXPECT_EQ(pTool->TakeCalls(),
+              (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=2", "checkpoint IPrintBedLayout"}));
     pMetric->setCurrentIndex(metric.FindRowOfID(0));
-    EXPECT_EQ(pTool->TakeCalls(), (Calls{"packMetric=0", "checkpoint IPrintBedLayout"}));
+    EXPECT_EQ(pTool->TakeCalls(),
+              (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=0", "checkpoint IPrintBedLayout"}));
     pMetric->setCurrentIndex(metric.FindRowOfID(3));
-    EXPECT_EQ(pTool->TakeCalls(), (Calls{"packMetric=3", "checkpoint IPrintBedLayout"}));
+    EXPECT_EQ(pTool->TakeCalls(),
+              (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=3", "checkpoint IPrintBedLayout"}));
 
     // The tool's own 2 shows "Square" once it reports its group changed.
     pTool->m_Ints[fc::PrintBedLayoutTool::kPackMetric] = 2;
@@ -732,7 +754,8 @@ TEST_F(AnalysisPanelBuildersTest, MeshQueryRangeEntriesFollowTheColourMode)
         pTool->TakeCalls();
 
         pMode->setCurrentIndex(static_cast<const ToolParamModeSelection&>(*vSpecs.at(1)).FindRowOfID(c.nMode));
-        EXPECT_EQ(pTool->TakeCalls(), (Calls{"colorMode=" + std::to_string(c.nMode), "checkpoint IMeshQuery"}));
+        EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::MeshQueryTool::kColorMode) + "=" + std::to_string(c.nMode),
+                                             "checkpoint IMeshQuery"}));
 
         // The tool reports the change: the entries follow without writing.
         pTool->GetParameterSet()->NotifyGroupChanged(fc::MeshQueryTool::ParameterGroup);
@@ -840,12 +863,14 @@ TEST_F(AnalysisPanelBuildersTest, AHairPanelWithoutATargetUsesUnitRanges)
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIHairPatchProperties(pTool, &parent);
     const auto& vSpecs = pPanel->GetParamWidgets();
     ASSERT_EQ(vSpecs.size(), 14u);
-    EXPECT_EQ(DescribeRow(*vSpecs[2]), "Slider length \"Length\" 0.01..1 type 2 precision 2");
-    EXPECT_EQ(DescribeRow(*vSpecs[3]), "Slider curlRadius \"Curl Radius\" 0..0.05 type 2 precision 2");
+    EXPECT_EQ(DescribeRow(*vSpecs[2]), row::Slider(fc::HairTool::kLength, "Length") + " 0.01..1 type 2 precision 2");
+    EXPECT_EQ(DescribeRow(*vSpecs[3]),
+              row::Slider(fc::HairTool::kCurlRadius, "Curl Radius") + " 0..0.05 type 2 precision 2");
     // So does an empty target.
     pTool->m_pTarget = std::make_shared<fc::MeshSO>();
     pPanel = fcPropertiesBarBuilder::BuildIHairPatchProperties(pTool, &parent);
-    EXPECT_EQ(DescribeRow(*pPanel->GetParamWidgets()[2]), "Slider length \"Length\" 0.01..1 type 2 precision 2");
+    EXPECT_EQ(DescribeRow(*pPanel->GetParamWidgets()[2]),
+              row::Slider(fc::HairTool::kLength, "Length") + " 0.01..1 type 2 precision 2");
 }
 
 // ---- the dispatcher -----------------------------------------------------------------------

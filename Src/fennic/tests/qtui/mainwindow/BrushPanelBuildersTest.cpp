@@ -20,10 +20,12 @@
 #include "BrushTools/IBrush.h"
 #include "BrushTools/IBrushFilterProp.h"
 #include "BrushTools/IMeshRefinement.h"
+#include "BrushTools/ISmoothBrush.h"
 #include "BrushTools/IVolBrush.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Core/ToolTypeIds.h"
 #include "ManagerTestUtil.h"
+#include "PanelRowText.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -40,6 +42,8 @@
 #include "qtui/panels/fcVolBrushProperties.h"
 
 namespace {
+
+namespace row = fc::test::row;
 
 using Rows = std::vector<std::string>;
 using fc::test::MakeBoxObject;
@@ -197,9 +201,10 @@ std::shared_ptr<fc::Tool> FaceSelection(std::shared_ptr<fc::MeshSO> pTarget)
     return pTool;
 }
 
-const Rows BrushFilterRows = {"Toggle holdBoundary \"Fixed Boundary\"", "Toggle preserveGroups \"Preserve Groups\"",
-                              "Toggle restrictToGroup \"Restrict to Group\"",
-                              "Toggle restrictToExterior \"Restrict to Exterior Surfaces\""};
+const Rows BrushFilterRows = {row::Toggle(fc::IBrushFilterProp::kHoldBoundary, "Fixed Boundary"),
+                              row::Toggle(fc::IBrushFilterProp::kPreserveGroups, "Preserve Groups"),
+                              row::Toggle(fc::IBrushFilterProp::kRestrictToGroup, "Restrict to Group"),
+                              row::Toggle(fc::IBrushFilterProp::kRestrictToExterior, "Restrict to Exterior Surfaces")};
 
 Rows With(Rows vRows, const Rows& vMore)
 {
@@ -207,32 +212,37 @@ Rows With(Rows vRows, const Rows& vMore)
     return vRows;
 }
 
-const Rows SelectionFilterHead = {
-    "Label \"Expand Mode\" \"right-click-drag\"",
-    "Mode expandMode \"Expand Mode\" 0=Geodesic Distance 1=Crease Angle 2=Vertex Color Similarity", "Spacer 4",
-    "Toggle allowBackFaces \"Allow Back Faces\""};
-const std::string CreaseRow = "Slider creaseAngleThreshold \"Crease Angle Thresh\" 0..89.95 type 2 precision 2";
-const Rows RefinementRows = {"Toggle enableRefinement \"Enable Refinement\"", "Slider refine \"Refine\" 0..1 type 0",
-                             "Slider reduce \"Reduce\" 0..1 type 0", "Slider refineSmooth \"Smooth\" 0..1 type 0"};
-const std::string SizeRow = "Slider size \"Size\" 0..1 type 0 brush size";
+const Rows SelectionFilterHead = {"Label \"Expand Mode\" \"right-click-drag\"",
+                                  row::Mode(fc::ISelectionFilterProp::kExpandMode, "Expand Mode") +
+                                      " 0=Geodesic Distance 1=Crease Angle 2=Vertex Color Similarity",
+                                  "Spacer 4",
+                                  row::Toggle(fc::ISelectionFilterProp::kAllowBackFaces, "Allow Back Faces")};
+const std::string CreaseRow = row::Slider(fc::ISelectionFilterProp::kCreaseAngleThreshold, "Crease Angle Thresh") +
+                              " 0..89.95 type 2 precision 2";
+const Rows RefinementRows = {row::Toggle(fc::IMeshRefinement::kEnableRefinement, "Enable Refinement"),
+                             row::Slider(fc::IMeshRefinement::kRefine, "Refine") + " 0..1 type 0",
+                             row::Slider(fc::IMeshRefinement::kReduce, "Reduce") + " 0..1 type 0",
+                             row::Slider(fc::IMeshRefinement::kRefineSmooth, "Smooth") + " 0..1 type 0"};
+const std::string SizeRow = row::Slider(fc::IBrush::kSize, "Size") + " 0..1 type 0 brush size";
 
 const GoldenCase GoldenCases[] = {
     {"Brush",
      &fcPropertiesBarBuilder::BuildIBrushProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::SmoothBrush); },
      "Brush IBrush unframed settings expanded",
-     {"Slider strength \"Strength\" 0..1 type 0", SizeRow}},
+     {row::Slider(fc::IBrush::kStrength, "Strength") + " 0..1 type 0", SizeRow}},
     {"Select",
      &fcPropertiesBarBuilder::BuildIBrushSelectProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::FaceSelection, true); },
      "Select IBrush framed settings expanded",
-     {"Label \"Brush Mode\" \"q\"", "Mode brushType \"Type\" 0=Sphere Brush 1=SphereDisc Brush 2=Unwrap Brush", SizeRow,
-      "Toggle symmetry \"Symmetry\" symmetry button"}},
+     {"Label \"Brush Mode\" \"q\"",
+      row::Mode(fc::IBrush::kBrushType, "Type") + " 0=Sphere Brush 1=SphereDisc Brush 2=Unwrap Brush", SizeRow,
+      row::Toggle(fc::IBrush::kSymmetry, "Symmetry") + " symmetry button"}},
     {"SelectWithoutBrushTypes",
      &fcPropertiesBarBuilder::BuildIBrushSelectProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::FaceSelection, false); },
      "Select IBrush framed settings expanded",
-     {SizeRow, "Toggle symmetry \"Symmetry\" symmetry button"}},
+     {SizeRow, row::Toggle(fc::IBrush::kSymmetry, "Symmetry") + " symmetry button"}},
     {"SurfaceBrushFilters", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
      [](ManagerRig&) { return Brush(99); }, "Filters IBrushFilterProp framed nosettings collapsed", BrushFilterRows},
     {"VolumeBrushFiltersWithoutTarget", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
@@ -241,14 +251,16 @@ const GoldenCase GoldenCases[] = {
     {"VolumeBrushFiltersWithTarget", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
      [](ManagerRig& rig) { return VolumeBrush(rig, true); }, "Filters IBrushFilterProp framed nosettings collapsed",
      With(BrushFilterRows,
-          {"Toggle brushOnTarget \"Brush On Target\"", "Slider attractStrength \"Attract To Target\" 0..1 type 0"})},
+          {row::Toggle(fc::IBrushFilterProp::kBrushOnTarget, "Brush On Target"),
+           row::Slider(fc::IBrushFilterProp::kAttractStrength, "Attract To Target") + " 0..1 type 0"})},
     {"SelectionFiltersOnAMesh", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
      [](ManagerRig&) { return FaceSelection(std::make_shared<fc::MeshSO>()); },
      "Filters ISelectionFilterProp framed nosettings expanded", With(SelectionFilterHead, {CreaseRow})},
     {"SelectionFiltersOnANonManifoldMesh", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
      [](ManagerRig&) { return FaceSelection(std::make_shared<fc::NonManifoldMeshSO>()); },
      "Filters ISelectionFilterProp framed nosettings expanded",
-     With(SelectionFilterHead, {"Toggle restrictToExterior \"Restrict To Exterior Faces\"", CreaseRow})},
+     With(SelectionFilterHead,
+          {row::Toggle(fc::ISelectionFilterProp::kRestrictToExterior, "Restrict To Exterior Faces"), CreaseRow})},
     {"SelectionFiltersWithoutTarget", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
      [](ManagerRig&) { return FaceSelection(nullptr); }, "Filters ISelectionFilterProp framed nosettings expanded",
      With(SelectionFilterHead, {CreaseRow})},
@@ -259,10 +271,11 @@ const GoldenCase GoldenCases[] = {
      &fcPropertiesBarBuilder::BuildISmoothBrushProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::SmoothBrush); },
      "SmoothBrush ISmoothBrush unframed nosettings expanded",
-     {"Toggle holdBoundary \"Fixed Boundary\"", "Mode weightMode \"Type\" 0=Uniform Weights 1=Cotan Weights"}},
+     {row::Toggle(fc::ISmoothBrush::kHoldBoundary, "Fixed Boundary"),
+      row::Mode(fc::ISmoothBrush::kWeightMode, "Type") + " 0=Uniform Weights 1=Cotan Weights"}},
     {"RefinementAdaptive", &fcPropertiesBarBuilder::BuildIMeshRefinementProperties,
      [](ManagerRig& rig) { return VolumeBrush(rig, false); }, "Refinement IMeshRefinement framed settings collapsed",
-     With(RefinementRows, {"Slider refineAdaptive \"Adaptivity\" 0..1 type 0"})},
+     With(RefinementRows, {row::Slider(fc::IMeshRefinement::kRefineAdaptive, "Adaptivity") + " 0..1 type 0"})},
     {"RefinementNotAdaptive", &fcPropertiesBarBuilder::BuildIMeshRefinementProperties,
      [](ManagerRig&) { return Brush(99, false, false); }, "Refinement IMeshRefinement framed settings collapsed",
      RefinementRows},

@@ -33,6 +33,7 @@
 #include "EditTools/MakeSolidTool.h"
 #include "FennicTestUtil.h"
 #include "ManagerTestUtil.h"
+#include "PanelRowText.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -51,6 +52,8 @@
 #include "tools/ExportVectorGraphicsTool.h"
 
 namespace {
+
+namespace row = fc::test::row;
 
 using Rows = std::vector<std::string>;
 using fc::test::ManagerRig;
@@ -413,22 +416,26 @@ std::string Units(int nUnits) { return " units \"" + Abbr(nUnits) + "\" x1"; }
 
 Rows BooleanHead()
 {
-    return {"Label \"Solution Mode\"", "Mode solutionType \"Type\" 0=Fast Approximate 1=Precise 2=Max Quality",
-            "Spacer 4", "Slider maxRefineDepth \"Search Depth\" 0..10 type 3",
-            "Toggle preserveGroupBoundaryEdges \"Preserve Group Borders\"",
-            "Toggle postReduce \"Auto-Reduce Result\"", "Spacer 4"};
+    return {"Label \"Solution Mode\"",
+            row::Mode(fc::IBoolean::kSolutionType, "Type") + " 0=Fast Approximate 1=Precise 2=Max Quality",
+            "Spacer 4",
+            row::Slider(fc::IBoolean::kMaxRefineDepth, "Search Depth") + " 0..10 type 3",
+            row::Toggle(fc::IBoolean::kPreserveGroupBoundaryEdges, "Preserve Group Borders"),
+            row::Toggle(fc::IBoolean::kPostReduce, "Auto-Reduce Result"),
+            "Spacer 4"};
 }
 
 Rows BooleanRows(int nUnits)
 {
     Rows vRows = BooleanHead();
     const Rows vDeveloper = {
-        "Toggle useIntersectionCurves \"Use Intersection Curves\"",
-        "Slider previewIterations \"Preview Iterations\" 0..20 type 3",
-        "Slider targetLengthScale \"Target Edge Scale\" 0.25..4 shown 0.01..100 type 2 precision 2",
-        "Slider mergeRings \"Merge Border Rings\" 1..6 type 3",
-        "Toggle robustMode \"Handle Co-Planarity\"",
-        "Text robustModeDelta \"   Delta\" suffix \"" + Abbr(nUnits) + "\" precision 4",
+        row::Toggle(fc::IBoolean::kUseIntersectionCurves, "Use Intersection Curves"),
+        row::Slider(fc::IBoolean::kPreviewIterations, "Preview Iterations") + " 0..20 type 3",
+        row::Slider(fc::IBoolean::kTargetLengthScale, "Target Edge Scale") +
+            " 0.25..4 shown 0.01..100 type 2 precision 2",
+        row::Slider(fc::IBoolean::kMergeRings, "Merge Border Rings") + " 1..6 type 3",
+        row::Toggle(fc::IBoolean::kRobustMode, "Handle Co-Planarity"),
+        row::Text(fc::IBoolean::kRobustModeDelta, "   Delta") + " suffix \"" + Abbr(nUnits) + "\" precision 4",
         "Spacer 4"};
     vRows.insert(vRows.end(), vDeveloper.begin(), vDeveloper.end());
     return vRows;
@@ -444,66 +451,73 @@ Rows BooleanRowsWithoutRoot(int)
 Rows MakeSolidRows(int nUnits, bool bMaterials)
 {
     const bool bMM = nUnits == 3;
-    std::string sColors = "Mode colorTransferMode \"T:Color Mode\" 0=T:No Colors 1=T:Automatic 2=T:Vertex-to-Vertex";
+    std::string sColors = row::Mode(fc::MakeSolidTool::kColorTransferMode, "T:Color Mode") +
+                          " 0=T:No Colors 1=T:Automatic 2=T:Vertex-to-Vertex";
     if (bMaterials) {
         sColors += " 3=T:Material-to-Vertex";
     }
     const std::string sCell = " suffix \"" + Abbr(nUnits) + "\" precision 3";
     return {"Label \"T:Solid Type\"",
-            "Mode solidType \"T:Type\" 0=T:Blocky 1=T:Fast 2=T:Accurate 3=T:Sharp Edge Preserve",
+            row::Mode(fc::MakeSolidTool::kSolidType, "T:Type") +
+                " 0=T:Blocky 1=T:Fast 2=T:Accurate 3=T:Sharp Edge Preserve",
             "Label \"T:Color Transfer Mode\"",
             sColors,
             "Spacer 4",
-            "Slider solidResolution \"T:Solid Accuracy\" 8..512 shown 8..4096 type 3",
-            "Text solidCellSize \"T:    Cell Size\"" + sCell,
+            row::Slider(fc::MakeSolidTool::kSolidResolution, "T:Solid Accuracy") + " 8..512 shown 8..4096 type 3",
+            row::Text(fc::MakeSolidTool::kSolidCellSize, "T:    Cell Size") + sCell,
             "Spacer 4",
-            "Slider meshResolution \"T:Mesh Density\" 8..512 shown 8..4096 type 3",
-            "Text meshCellSize \"T:    Cell Size\"" + sCell,
+            row::Slider(fc::MakeSolidTool::kMeshResolution, "T:Mesh Density") + " 8..512 shown 8..4096 type 3",
+            row::Text(fc::MakeSolidTool::kMeshCellSize, "T:    Cell Size") + sCell,
             "Spacer 4",
-            std::string("Slider offsetDistanceWorld \"T:Offset Distance\" ") +
+            std::string(row::Slider(fc::MakeSolidTool::kOffsetDistanceWorld, "T:Offset Distance") + " ") +
                 (bMM ? "-1..1 shown -10..10 type 2 precision 2" : "-0.1..0.1 shown -1..1 type 2 precision 3") +
                 Units(nUnits),
-            std::string("Slider minThicknessWorld \"T:Min Thickness\" ") +
-                (bMM ? "0..2 shown 0..10 type 2 precision 2" : "0..0.2 shown 0..1 type 2 precision 3") +
-                Units(nUnits),
-            "Slider edgeCollapseThresh \"T:Cull Edges Threshold\" 0..0.5 type 0"};
+            std::string(row::Slider(fc::MakeSolidTool::kMinThicknessWorld, "T:Min Thickness") + " ") +
+                (bMM ? "0..2 shown 0..10 type 2 precision 2" : "0..0.2 shown 0..1 type 2 precision 3") + Units(nUnits),
+            row::Slider(fc::MakeSolidTool::kEdgeCollapseThresh, "T:Cull Edges Threshold") + " 0..0.5 type 0"};
 }
 
 Rows MakeSolidAdvancedRows(int)
 {
-    return {"Toggle closeHoles \"T:Close Open Boundaries\"", "Toggle autoRepair \"T:Auto-Repair Result\"",
-            "Toggle transferFaceGroups \"T:Transfer Groups\""};
+    return {row::Toggle(fc::MakeSolidTool::kCloseHoles, "T:Close Open Boundaries"),
+            row::Toggle(fc::MakeSolidTool::kAutoRepair, "T:Auto-Repair Result"),
+            row::Toggle(fc::MakeSolidTool::kTransferFaceGroups, "T:Transfer Groups")};
 }
 
 Rows MakeSolidPartRows(int)
 {
-    return {"Mode operationPref \"T:OpType\" 0=T:No Preference 1=T:Append To Mesh 2=T:Create New Object "
-            "3=T:Boolean Union 4=T:Boolean Subtract",
-            "Toggle fixedSize \"T:Maintain Dimensions\""};
+    return {row::Mode(fc::MakeSolidPartTool::kOperationPref, "T:OpType") +
+                " 0=T:No Preference 1=T:Append To Mesh 2=T:Create New Object "
+                "3=T:Boolean Union 4=T:Boolean Subtract",
+            row::Toggle(fc::MakeSolidPartTool::kFixedSize, "T:Maintain Dimensions")};
 }
 
 Rows HollowRows(int nUnits)
 {
     const std::string sUnits = Units(nUnits);
-    const Rows vResolutions = {"Slider solidResolution \"T:Solid Accuracy\" 8..512 shown 8..4096 type 3",
-                               "Slider meshResolution \"T:Mesh Density\" 8..512 shown 8..4096 type 3",
-                               "Slider holesPerComponent \"T:Holes Per Hollow\" 1..4 shown 1..100 type 3"};
+    const Rows vResolutions = {
+        row::Slider(fc::HollowTool::kSolidResolution, "T:Solid Accuracy") + " 8..512 shown 8..4096 type 3",
+        row::Slider(fc::HollowTool::kMeshResolution, "T:Mesh Density") + " 8..512 shown 8..4096 type 3",
+        row::Slider(fc::HollowTool::kHolesPerComponent, "T:Holes Per Hollow") + " 1..4 shown 1..100 type 3"};
     Rows vRows;
     if (nUnits == 3) {
-        vRows.push_back("Slider offsetDistanceWorld \"T:Offset Distance\" 0..4 shown 0..50 type 2 precision 2" +
-                        sUnits);
+        vRows.push_back(row::Slider(fc::HollowTool::kOffsetDistanceWorld, "T:Offset Distance") +
+                        " 0..4 shown 0..50 type 2 precision 2" + sUnits);
         vRows.insert(vRows.end(), vResolutions.begin(), vResolutions.end());
-        vRows.push_back("Slider holeRadiusWorld \"T:Hole Radius\" 0.5..3 shown 0.5..10 type 2 precision 2" + sUnits +
+        vRows.push_back(row::Slider(fc::HollowTool::kHoleRadiusWorld, "T:Hole Radius") +
+                        " 0.5..3 shown 0.5..10 type 2 precision 2" + sUnits +
                         " snap 1/0.1 snap 1.5/0.1 snap 2/0.1 snap 2.5/0.1");
-        vRows.push_back("Slider holeTaperWorld \"T:Hole Taper\" -1..1 shown -5..10 type 2 precision 2" + sUnits +
-                        " snap 0/0.1 snap 0.5/0.1 snap 1/0.1");
+        vRows.push_back(row::Slider(fc::HollowTool::kHoleTaperWorld, "T:Hole Taper") +
+                        " -1..1 shown -5..10 type 2 precision 2" + sUnits + " snap 0/0.1 snap 0.5/0.1 snap 1/0.1");
     } else {
-        vRows.push_back("Slider offsetDistanceWorld \"T:Offset Distance\" 0..0.4 shown 0..5 type 2 precision 3" +
-                        sUnits);
+        vRows.push_back(row::Slider(fc::HollowTool::kOffsetDistanceWorld, "T:Offset Distance") +
+                        " 0..0.4 shown 0..5 type 2 precision 3" + sUnits);
         vRows.insert(vRows.end(), vResolutions.begin(), vResolutions.end());
-        vRows.push_back("Slider holeRadiusWorld \"T:Hole Radius\" 0.05..0.3 shown 0.05..1 type 2 precision 3" +
-                        sUnits + " snap 0.1/0.01 snap 0.15/0.01 snap 0.2/0.01 snap 0.25/0.01");
-        vRows.push_back("Slider holeTaperWorld \"T:Hole Taper\" -0.1..0.1 shown -0.5..1 type 2 precision 3" + sUnits +
+        vRows.push_back(row::Slider(fc::HollowTool::kHoleRadiusWorld, "T:Hole Radius") +
+                        " 0.05..0.3 shown 0.05..1 type 2 precision 3" + sUnits +
+                        " snap 0.1/0.01 snap 0.15/0.01 snap 0.2/0.01 snap 0.25/0.01");
+        vRows.push_back(row::Slider(fc::HollowTool::kHoleTaperWorld, "T:Hole Taper") +
+                        " -0.1..0.1 shown -0.5..1 type 2 precision 3" + sUnits +
                         " snap 0/0.01 snap 0.05/0.01 snap 0.1/0.01");
     }
     return vRows;
@@ -513,41 +527,46 @@ Rows MakePatternRows(int nUnits)
 {
     const bool bMM = nUnits == 3;
     const std::string sUnits = Units(nUnits);
-    return {"Label \"T:Pattern Type\"",
-            "Mode pattern \"T:Pattern\" 0=T:Edges 1=T:Dual Edges 2=T:Mesh + Delaunay Edges "
+    return {
+        "Label \"T:Pattern Type\"",
+        row::Mode(fc::MakePatternTool::kPattern, "T:Pattern") +
+            " 0=T:Edges 1=T:Dual Edges 2=T:Mesh + Delaunay Edges "
             "3=T:Mesh + Delaunay Dual Edges 4=T:Tiled Tubes 5=T:Tiled Spheres 6=T:Lattice "
             "7=T:Random Primitives (Volume) 8=T:Random Primitives (Surface) 9=T:FaceGroup Borders",
-            "Spacer 3",
-            "Label \"T:Tiling Mode\"",
-            "Mode tiling \"T:Tiling\" 0=T:Regular Grid 1=T:Hex Grid",
-            "Spacer 3",
-            std::string("Slider dimension1 \"T:Element Dimension\" ") +
-                (bMM ? "0.5..10 shown 0.1..500 type 2 precision 3" : "0.05..1 shown 0.01..50 type 2 precision 4") +
-                sUnits,
-            std::string("Slider spacing1 \"T:Element Spacing\" ") +
-                (bMM ? "1..15 shown 0.1..500 type 2 precision 3" : "0.1..1.5 shown 0.01..50 type 2 precision 4") +
-                sUnits,
-            "Spacer 3",
-            "Label \"T:Composition Mode\"",
-            "Mode compositionMode \"T:Composition\" 0=T:Subtract 1=T:Intersect",
-            "Toggle clipToSurface \"T:Clip To Surface\"",
-            "Spacer 3",
-            "Slider smoothingIters \"T:Grid Smoothing\" 0..10 shown 0..50 type 3",
-            "Slider gridResolutionScale \"T:Grid Resolution\" 0.5..2 shown 0.1..10 type 2 precision 2 units \"x\" x1",
-            "Slider meshResolutionScale \"T:Mesh Resolution\" 0.5..2 shown 0.1..10 type 2 precision 2 units \"x\" x1",
-            "Slider edgeCollapseThresh \"T:Reduce\" 0..0.5 type 0"};
+        "Spacer 3",
+        "Label \"T:Tiling Mode\"",
+        row::Mode(fc::MakePatternTool::kTiling, "T:Tiling") + " 0=T:Regular Grid 1=T:Hex Grid",
+        "Spacer 3",
+        std::string(row::Slider(fc::MakePatternTool::kDimension1, "T:Element Dimension") + " ") +
+            (bMM ? "0.5..10 shown 0.1..500 type 2 precision 3" : "0.05..1 shown 0.01..50 type 2 precision 4") + sUnits,
+        std::string(row::Slider(fc::MakePatternTool::kSpacing1, "T:Element Spacing") + " ") +
+            (bMM ? "1..15 shown 0.1..500 type 2 precision 3" : "0.1..1.5 shown 0.01..50 type 2 precision 4") + sUnits,
+        "Spacer 3",
+        "Label \"T:Composition Mode\"",
+        row::Mode(fc::MakePatternTool::kCompositionMode, "T:Composition") + " 0=T:Subtract 1=T:Intersect",
+        row::Toggle(fc::MakePatternTool::kClipToSurface, "T:Clip To Surface"),
+        "Spacer 3",
+        row::Slider(fc::MakePatternTool::kSmoothingIters, "T:Grid Smoothing") + " 0..10 shown 0..50 type 3",
+        row::Slider(fc::MakePatternTool::kGridResolutionScale, "T:Grid Resolution") +
+            " 0.5..2 shown 0.1..10 type 2 precision 2 units \"x\" x1",
+        row::Slider(fc::MakePatternTool::kMeshResolutionScale, "T:Mesh Resolution") +
+            " 0.5..2 shown 0.1..10 type 2 precision 2 units \"x\" x1",
+        row::Slider(fc::MakePatternTool::kEdgeCollapseThresh, "T:Reduce") + " 0..0.5 type 0"};
 }
 
 Rows MakePatternGradientRows(int)
 {
-    return {"Mode dimensionGradient \"T:Dimension\" 0=T:No Gradient 1=T:Line Gradient 2=T:Sphere Gradient",
-            "Slider gradientValue0 \"T:Start Scale\" 0.2..3 shown 0.05..10 type 2 precision 2",
-            "Slider gradientValue1 \"T:End Scale\" 0.2..3 shown 0.05..10 type 2 precision 2"};
+    return {
+        row::Mode(fc::MakePatternTool::kDimensionGradient, "T:Dimension") +
+            " 0=T:No Gradient 1=T:Line Gradient 2=T:Sphere Gradient",
+        row::Slider(fc::MakePatternTool::kGradientValue0, "T:Start Scale") +
+            " 0.2..3 shown 0.05..10 type 2 precision 2",
+        row::Slider(fc::MakePatternTool::kGradientValue1, "T:End Scale") + " 0.2..3 shown 0.05..10 type 2 precision 2"};
 }
 
 Rows GenerateComplexRows(int nUnits)
 {
-    std::string sOffset = "Slider offsetDistanceWorld \"T:Offset Distance\" ";
+    std::string sOffset = row::Slider(fc::CreateInteriorSurfaceTool::kOffsetDistanceWorld, "T:Offset Distance") + " ";
     if (nUnits == 1 || nUnits == 2) {
         sOffset += "0..1 shown 0..100 type 2 precision 3";
     } else if (nUnits == 3) {
@@ -556,10 +575,11 @@ Rows GenerateComplexRows(int nUnits)
         sOffset += "0..10 shown 0..1000 type 2 precision 3";
     }
     return {"Label \"T:Fill Options\"",
-            "Toggle remesh \"T:Remesh\"",
-            "Slider refineIters \"T:Refine Iterations\" 0..100 type 3",
-            "Toggle projectToFlat \"T:Project to Flat\"",
-            "Slider postSmoothAlpha \"T:Smoothing Strength\" 0..1 type 2 precision 2",
+            row::Toggle(fc::CreateInteriorSurfaceTool::kRemesh, "T:Remesh"),
+            row::Slider(fc::CreateInteriorSurfaceTool::kRefineIters, "T:Refine Iterations") + " 0..100 type 3",
+            row::Toggle(fc::CreateInteriorSurfaceTool::kProjectToFlat, "T:Project to Flat"),
+            row::Slider(fc::CreateInteriorSurfaceTool::kPostSmoothAlpha, "T:Smoothing Strength") +
+                " 0..1 type 2 precision 2",
             "Spacer 4",
             "Label \"T:Offset Options\"",
             sOffset + Units(nUnits)};
@@ -567,17 +587,19 @@ Rows GenerateComplexRows(int nUnits)
 
 Rows ExportSVGRows(int)
 {
-    return {"Label \"SVG Format\"",
-            "Mode svgType \"SVG Type\" 0=Inkscape SVG 1=Illustrator SVG",
-            "Label \"Boundary Mode & Color\"",
-            "Mode boundaryMode \"Boundary Mode\" 0=No Boundaries 1=Polygons 2=Paths",
-            "Mode boundaryFillColorMode \"Boundary Color\" 0=No Fill 1=Group Color",
-            "Spacer 4",
-            "Toggle includeEdges \"Internal Edge Lines\"",
-            "Toggle includeFaces \"Face Polygons\"",
-            "Spacer 4",
-            "Label \"Face Color\"",
-            "Mode faceFillColorMode \"Face Color\" 0=No Color 1=Group Color 2=Vertex Color 3=Lighting Color"};
+    return {
+        "Label \"SVG Format\"",
+        row::Mode(fc::ExportVectorGraphicsTool::kSVGType, "SVG Type") + " 0=Inkscape SVG 1=Illustrator SVG",
+        "Label \"Boundary Mode & Color\"",
+        row::Mode(fc::ExportVectorGraphicsTool::kBoundaryMode, "Boundary Mode") + " 0=No Boundaries 1=Polygons 2=Paths",
+        row::Mode(fc::ExportVectorGraphicsTool::kBoundaryFillColorMode, "Boundary Color") + " 0=No Fill 1=Group Color",
+        "Spacer 4",
+        row::Toggle(fc::ExportVectorGraphicsTool::kIncludeEdges, "Internal Edge Lines"),
+        row::Toggle(fc::ExportVectorGraphicsTool::kIncludeFaces, "Face Polygons"),
+        "Spacer 4",
+        "Label \"Face Color\"",
+        row::Mode(fc::ExportVectorGraphicsTool::kFaceFillColorMode, "Face Color") +
+            " 0=No Color 1=Group Color 2=Vertex Color 3=Lighting Color"};
 }
 
 struct GoldenCase
@@ -770,7 +792,8 @@ TEST_F(SolidPanelBuildersTest, ColorModeListWritesItemIds)
         ASSERT_EQ(pCombo->count(), bMaterials ? 4 : 3);
         pTool->m_Store.vWrites.clear();
         pCombo->setCurrentIndex(pCombo->count() - 1);
-        EXPECT_EQ(pTool->m_Store.vWrites, Rows{std::string("colorTransferMode=") + (bMaterials ? "3" : "2")});
+        EXPECT_EQ(pTool->m_Store.vWrites,
+                  Rows{std::string(fc::MakeSolidTool::kColorTransferMode) + "=" + (bMaterials ? "3" : "2")});
         // A mode the list does not offer selects no other item.
         EXPECT_EQ(spec.FindRowOfID(3), bMaterials ? 3 : -1);
     }

@@ -43,6 +43,7 @@
 #include "EditTools/TransformSOToolBuilder.h"
 #include "ManagerTestUtil.h"
 #include "PanelKeyValues.h"
+#include "PanelRowText.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -65,6 +66,8 @@
 #include "tools/UnitsTool.h"
 
 namespace {
+
+namespace row = fc::test::row;
 
 using Rows = std::vector<std::string>;
 using Calls = std::vector<std::string>;
@@ -261,37 +264,41 @@ Rows TransformRows(int u)
     const std::string r = " precision 4 alias TransformRotateToolParamAlias";
     const std::string s = " precision 4 alias TransformScaleToolParamAlias";
     const std::string d = " precision 4" + Suffix(u) + " alias WorldDimensionToolParamAlias";
-    return {"Label \"Coordinate Space\"",
-            "Mode pivotFrameMode \"Frame\" 0=World Frame 1=Local Frame if CanChangeFrameTrueFalseFn",
-            "Spacer 3",
-            "Text translateX \"Translate X\"" + t,
-            "Text translateY \"Translate Y\"" + t,
-            "Text translateZ \"Translate Z\"" + t,
-            "Spacer 3",
-            "Text rotateX \"Rotate X\"" + r,
-            "Text rotateY \"Rotate Y\"" + r,
-            "Text rotateZ \"Rotate Z\"" + r,
-            "Spacer 3",
-            "Text scaleX \"Scale X\"" + s,
-            "Text scaleY \"Scale Y\"" + s,
-            "Text scaleZ \"Scale Z\"" + s,
-            "Text dimensionX \"Size X\"" + d,
-            "Text dimensionY \"Size Y\"" + d,
-            "Text dimensionZ \"Size Z\"" + d,
-            "Toggle uniformScale \"Uniform Scaling \" alias TransformUniformScaleAlias",
-            "Spacer 10",
-            "Toggle snapEnabled \"Enable Snapping\" alias TransformWidgetSnapToggleAlias",
-            "Toggle absoluteSnapEnabled \"Absolute Coords/Sizes\" alias TransformWidgetSnapToggleAlias if "
+    return {
+        "Label \"Coordinate Space\"",
+        row::Mode(fc::ITransformable::kPivotFrameMode, "Frame") +
+            " 0=World Frame 1=Local Frame if CanChangeFrameTrueFalseFn",
+        "Spacer 3",
+        row::Text(TransformParamAliases::kTranslateX, "Translate X") + t,
+        row::Text(TransformParamAliases::kTranslateY, "Translate Y") + t,
+        row::Text(TransformParamAliases::kTranslateZ, "Translate Z") + t,
+        "Spacer 3",
+        row::Text(TransformParamAliases::kRotateX, "Rotate X") + r,
+        row::Text(TransformParamAliases::kRotateY, "Rotate Y") + r,
+        row::Text(TransformParamAliases::kRotateZ, "Rotate Z") + r,
+        "Spacer 3",
+        row::Text(TransformParamAliases::kScaleX, "Scale X") + s,
+        row::Text(TransformParamAliases::kScaleY, "Scale Y") + s,
+        row::Text(TransformParamAliases::kScaleZ, "Scale Z") + s,
+        row::Text(TransformParamAliases::kDimensionX, "Size X") + d,
+        row::Text(TransformParamAliases::kDimensionY, "Size Y") + d,
+        row::Text(TransformParamAliases::kDimensionZ, "Size Z") + d,
+        row::Toggle(TransformParamAliases::kUniformScale, "Uniform Scaling ") + " alias TransformUniformScaleAlias",
+        "Spacer 10",
+        row::Toggle(TransformParamAliases::kSnapEnabled, "Enable Snapping") + " alias TransformWidgetSnapToggleAlias",
+        row::Toggle(TransformParamAliases::kAbsoluteSnapEnabled, "Absolute Coords/Sizes") +
+            " alias TransformWidgetSnapToggleAlias if "
             "EnableSnappingToggleTrueFalseFn",
-            "Text snapStep \"Snap Step\" precision 4" + Suffix(u) +
-                " alias TransformSnapStepSizeToolParamAlias if EnableSnappingToggleTrueFalseFn"};
+        row::Text(TransformParamAliases::kSnapStep, "Snap Step") + " precision 4" + Suffix(u) +
+            " alias TransformSnapStepSizeToolParamAlias if EnableSnappingToggleTrueFalseFn"};
 }
 
 Rows SceneSizeRows(int u)
 {
     const std::string r = u == 3 ? "0.1..1000" : "0.01..100";
-    return {"Slider worldX \"X\" " + r + " type 2 precision 4", "Slider worldY \"Y\" " + r + " type 2 precision 4",
-            "Slider worldZ \"Z\" " + r + " type 2 precision 4"};
+    return {row::Slider(fc::UnitsTool::kWorldX, "X") + " " + r + " type 2 precision 4",
+            row::Slider(fc::UnitsTool::kWorldY, "Y") + " " + r + " type 2 precision 4",
+            row::Slider(fc::UnitsTool::kWorldZ, "Z") + " " + r + " type 2 precision 4"};
 }
 
 Rows CurveHandleRows(int u)
@@ -299,25 +306,32 @@ Rows CurveHandleRows(int u)
     const bool mm = u == 3;
     const std::string s = mm ? "10" : "1", h = mm ? "1000" : "100";
     return {"Label \"Tube Type\"",
-            "Mode curveType \"Type\" 0=Line (Outside) 1=Line (Inside) 2=Spline (Outside) 3=Spline (Inside) "
-            "4=AutoRoute Minimal 5=AutoRoute Smooth",
+            row::Mode(fc::CurveHandleTool::kCurveType, "Type") +
+                " 0=Line (Outside) 1=Line (Inside) 2=Spline (Outside) 3=Spline (Inside) "
+                "4=AutoRoute Minimal 5=AutoRoute Smooth",
             "Spacer 2",
             "Label \"Combine Mode\"",
-            "Mode operationType \"OpType\" 0=Boolean 1=Append 2=New Object",
+            row::Mode(fc::CurveHandleTool::kOperationType, "OpType") + " 0=Boolean 1=Append 2=New Object",
             "Spacer 2",
             "Label \"Direction Constraint\"",
-            "Mode directionConstraint \"Dir Constraint\" 0=Any Direction 1=X Axis 2=Y Axis 3=Z Axis 4=Face Normal "
-            "if SimpleIntParamTrueFalseFn",
+            row::Mode(fc::CurveHandleTool::kDirectionConstraint, "Dir Constraint") +
+                " 0=Any Direction 1=X Axis 2=Y Axis 3=Z Axis 4=Face Normal "
+                "if SimpleIntParamTrueFalseFn",
             "Spacer 3",
-            "Slider startRadiusWorld \"Radius\" 0.01.." + s + " shown 0.0001.." + h + " type 2 precision 3" + In(u),
-            "Slider startTanLenFactor \"Tangent Len\" 0.01..1 shown 0.0001..2 type 0 precision 2 if "
-            "SimpleIntParamTrueFalseFn",
-            "Slider collisionRadiusWorld \"Collision Radius\" 0.." + s + " shown 0.0001.." + h +
-                " type 2 precision 3" + In(u) + " if SimpleIntParamTrueFalseFn",
-            "Slider lengthScale \"Length Scale\" 0.5..2 shown 0.1..10 type 2 precision 2 if SimpleIntParamTrueFalseFn",
-            "Slider solveIterations \"Solve Steps\" 1..250 shown 1..5000 type 3 precision 2 if "
-            "SimpleIntParamTrueFalseFn",
-            "Slider endRadiusWorld \"End Radius\" 0.." + s + " shown 0.." + h + " type 2 precision 3" + In(u)};
+            row::Slider(fc::CurveHandleTool::kStartRadiusWorld, "Radius") + " 0.01.." + s + " shown 0.0001.." + h +
+                " type 2 precision 3" + In(u),
+            row::Slider(fc::CurveHandleTool::kStartTanLenFactor, "Tangent Len") +
+                " 0.01..1 shown 0.0001..2 type 0 precision 2 if "
+                "SimpleIntParamTrueFalseFn",
+            row::Slider(fc::CurveHandleTool::kCollisionRadiusWorld, "Collision Radius") + " 0.." + s +
+                " shown 0.0001.." + h + " type 2 precision 3" + In(u) + " if SimpleIntParamTrueFalseFn",
+            row::Slider(fc::CurveHandleTool::kLengthScale, "Length Scale") +
+                " 0.5..2 shown 0.1..10 type 2 precision 2 if SimpleIntParamTrueFalseFn",
+            row::Slider(fc::CurveHandleTool::kSolveIterations, "Solve Steps") +
+                " 1..250 shown 1..5000 type 3 precision 2 if "
+                "SimpleIntParamTrueFalseFn",
+            row::Slider(fc::CurveHandleTool::kEndRadiusWorld, "End Radius") + " 0.." + s + " shown 0.." + h +
+                " type 2 precision 3" + In(u)};
 }
 
 const GoldenCase GoldenCases[] = {
@@ -328,112 +342,136 @@ const GoldenCase GoldenCases[] = {
     {"SetFromMeasurements", &fcPropertiesBarBuilder::BuildIDimensionSetProperties, &DimensionSetKeys,
      "Set From Measurements IDimensionSet unframed nosettings noexpand header icon=none expanded",
      [](int) {
-         return Rows{"Label \"Selected Measure\" / \"left-drag\"",
-                     "Text activeDimensionTarget \"Set Target Length\" precision 4",
-                     "Text activeDimensionWorld \"Real Length\" precision 4 if ConstantBoolParamTrueFalseFn",
-                     "Spacer 4",
-                     "Text averageDeviation \"Avg Deviation\" precision 4 if ConstantBoolParamTrueFalseFn",
-                     "Text maxDeviation \"Max Deviation\" precision 4 if ConstantBoolParamTrueFalseFn"};
+         return Rows{
+             "Label \"Selected Measure\" / \"left-drag\"",
+             row::Text(fc::UnitsTool::kActiveDimensionTarget, "Set Target Length") + " precision 4",
+             row::Text(fc::UnitsTool::kActiveDimensionWorld, "Real Length") +
+                 " precision 4 if ConstantBoolParamTrueFalseFn",
+             "Spacer 4",
+             row::Text(fc::UnitsTool::kAverageDeviation, "Avg Deviation") +
+                 " precision 4 if ConstantBoolParamTrueFalseFn",
+             row::Text(fc::UnitsTool::kMaxDeviation, "Max Deviation") + " precision 4 if ConstantBoolParamTrueFalseFn"};
      }},
     {"Align", &fcPropertiesBarBuilder::BuildIAlignProperties, &AlignKeys,
      "Align IAlign unframed settings noexpand header icon=none expanded",
      [](int) {
-         return Rows{"Label \"Source\" / \"left-click\"",
-                     "Mode sourceType \"SourceType\" 1=Center Point 0=Base Point 10=Surface Point "
-                     "11=Surface Scribble 13=Pivot",
-                     "Spacer 4",
-                     "Label \"Destination\" / \"shift-click\"",
-                     "Mode targetType \"TargetType\" 0=World Origin / Y-up 1=World Origin / Z-up 2=World Origin / "
-                     "X-up 9=Ground Plane 10=Surface Point 11=Surface Scribble 13=Pivot",
-                     "Spacer 4",
-                     "Label \"Transformation\"",
-                     "Mode transformMode \"TransformMode\" 0=Translate Only 1=Translate and Rotate",
-                     "Toggle flip \"Flip\""};
+         return Rows{
+             "Label \"Source\" / \"left-click\"",
+             row::Mode(fc::IAlign::kSourceType, "SourceType") +
+                 " 1=Center Point 0=Base Point 10=Surface Point "
+                 "11=Surface Scribble 13=Pivot",
+             "Spacer 4",
+             "Label \"Destination\" / \"shift-click\"",
+             row::Mode(fc::IAlign::kTargetType, "TargetType") +
+                 " 0=World Origin / Y-up 1=World Origin / Z-up 2=World Origin / "
+                 "X-up 9=Ground Plane 10=Surface Point 11=Surface Scribble 13=Pivot",
+             "Spacer 4",
+             "Label \"Transformation\"",
+             row::Mode(fc::IAlign::kTransformMode, "TransformMode") + " 0=Translate Only 1=Translate and Rotate",
+             row::Toggle(fc::IAlign::kFlip, "Flip")};
      }},
     {"AlignToTarget", &fcPropertiesBarBuilder::BuildIAlignToTargetProperties, &AlignToTargetKeys,
      "Align To Target IAlignToTarget unframed settings noexpand header icon=none expanded",
      [](int u) {
-         return Rows{"Slider maxIterations \"Solve Iterations\" 1..100 shown 1..10000 type 3 precision 2",
-                     std::string("Slider toleranceWorld \"Error Tolerance\" 0..") + (u == 3 ? "0.01" : "0.1") +
-                         " shown 0..9999 type 2 precision 3" + In(u)};
+         return Rows{row::Slider(fc::IAlignToTarget::kMaxIterations, "Solve Iterations") +
+                         " 1..100 shown 1..10000 type 3 precision 2",
+                     std::string(row::Slider(fc::IAlignToTarget::kToleranceWorld, "Error Tolerance") + " 0..") +
+                         (u == 3 ? "0.01" : "0.1") + " shown 0..9999 type 2 precision 3" + In(u)};
      }},
     {"PlaneCut", &fcPropertiesBarBuilder::BuildISurfaceCutProperties, &SurfaceCutKeys,
      "Plane Cut ISurfaceCut unframed settings noexpand header icon=none expanded",
      [](int) {
-         return Rows{"Label \"Cut Type\"",
-                     "Mode cutType \"Type\" 0=Cut (Discard Half) 1=Slice (Keep Both) 4=Slice Groups", "Spacer 4",
-                     "Label \"Fill Type\"",
-                     "Mode fillType \"Type\" 0=No Fill 2=Minimal Fill 3=Remeshed Fill 4=Fixed Fill"};
+         return Rows{
+             "Label \"Cut Type\"",
+             row::Mode(fc::ISurfaceCut::kCutType, "Type") + " 0=Cut (Discard Half) 1=Slice (Keep Both) 4=Slice Groups",
+             "Spacer 4", "Label \"Fill Type\"",
+             row::Mode(fc::ISurfaceCut::kFillType, "Type") + " 0=No Fill 2=Minimal Fill 3=Remeshed Fill 4=Fixed Fill"};
      }},
     {"Attract", &fcPropertiesBarBuilder::BuildIAttractToTargetProperties, &AttractKeys,
      "Attract IAttractToTarget unframed settings noexpand header icon=none expanded",
      [](int u) {
          const bool mm = u == 3;
-         return Rows{"Slider density \"Accuracy\" 0..1 type 0 precision 2 if SimpleBoolParamTrueFalseFn",
-                     "Slider smooth \"Regularity\" 0..1 type 0 precision 2 if SimpleBoolParamTrueFalseFn",
-                     std::string("Slider offsetWorld \"Offset\" ") +
+         return Rows{row::Slider(fc::IAttractToTarget::kDensity, "Accuracy") +
+                         " 0..1 type 0 precision 2 if SimpleBoolParamTrueFalseFn",
+                     row::Slider(fc::IAttractToTarget::kSmooth, "Regularity") +
+                         " 0..1 type 0 precision 2 if SimpleBoolParamTrueFalseFn",
+                     std::string(row::Slider(fc::IAttractToTarget::kOffsetWorld, "Offset") + " ") +
                          (mm ? "-5..5 shown -500..500" : "-1..1 shown -100..100") + " type 2 precision 2" + In(u) +
                          (mm ? " snap 0~0.25" : " snap 0~0.05"),
-                     "Toggle enableRefinement \"Enable Remeshing\"", "Toggle preserveGroups \"Preserve Groups\"",
-                     "Toggle preserveBoundary \"Preserve Boundaries\"", "Toggle findSharpEdges \"Find Sharp Edges\""};
+                     row::Toggle(fc::IAttractToTarget::kEnableRefinement, "Enable Remeshing"),
+                     row::Toggle(fc::IAttractToTarget::kPreserveGroups, "Preserve Groups"),
+                     row::Toggle(fc::IAttractToTarget::kPreserveBoundary, "Preserve Boundaries"),
+                     row::Toggle(fc::IAttractToTarget::kFindSharpEdges, "Find Sharp Edges")};
      }},
     {"DropSolid", &fcPropertiesBarBuilder::BuildIDragDropSolidProperties, &DropSolidKeys,
      "Drop Solid IDragDropSolid unframed settings noexpand header icon=none expanded",
      [](int u) {
          // Scene-to-world factor 1: low 0.01, high 1.
-         return Rows{"Slider radiusWorld \"Dimension\" 0.01..4 shown 0.001..50 type 2 precision 2" + In(u),
-                     "Slider offsetWorld \"Offset\" -0.25..0.25 shown -4..4 type 2 precision 2" + In(u),
-                     "Toggle flip \"Flip\"",
-                     "Spacer 3",
-                     "Label \"Composition Mode\"",
-                     "Mode operationType \"OpType\" 0=Append To Mesh 1=Create New Object 2=Boolean Union "
-                     "3=Boolean Subtract"};
+         return Rows{
+             row::Slider(fc::IDecal::kRadiusWorld, "Dimension") + " 0.01..4 shown 0.001..50 type 2 precision 2" + In(u),
+             row::Slider(fc::IDragDropSolid::kOffsetWorld, "Offset") + " -0.25..0.25 shown -4..4 type 2 precision 2" +
+                 In(u),
+             row::Toggle(fc::IDragDropSolid::kFlip, "Flip"),
+             "Spacer 3",
+             "Label \"Composition Mode\"",
+             row::Mode(fc::IDragDropSolid::kOperationType, "OpType") +
+                 " 0=Append To Mesh 1=Create New Object 2=Boolean Union "
+                 "3=Boolean Subtract"};
      }},
     {"CreatePivot", &fcPropertiesBarBuilder::BuildICreateElementProperties, &CreateElementKeys,
      "Create Pivot ICreateElement unframed nosettings noexpand header icon=create_pivot2x.png expanded",
      [](int u) {
          const bool mm = u == 3;
          return Rows{"Label \"Placement Mode\"",
-                     "Mode positionMode \"Position Mode\" 0=Surface Point 1=Snap To Vertex 2=Snap To Edge "
-                     "3=Snap To Edge Midpoint 4=Snap To Face Center 5=Snap To Group Borders 6=Snap To Group Center "
-                     "7=Snap To Group Border Center 8=Snap To Boundary Center 10=First Midpoint Along Ray "
-                     "11=First Midpoint Along Normal 20=Bounding Box 21=Local Frame 25=Existing Pivot "
-                     "30=From Last Tool",
+                     row::Mode(fc::ICreateElement::kPositionMode, "Position Mode") +
+                         " 0=Surface Point 1=Snap To Vertex 2=Snap To Edge "
+                         "3=Snap To Edge Midpoint 4=Snap To Face Center 5=Snap To Group Borders 6=Snap To Group Center "
+                         "7=Snap To Group Border Center 8=Snap To Boundary Center 10=First Midpoint Along Ray "
+                         "11=First Midpoint Along Normal 20=Bounding Box 21=Local Frame 25=Existing Pivot "
+                         "30=From Last Tool",
                      "Spacer 3",
                      "Label \"Coordinate Frame\"",
-                     "Mode frameMode \"Frame Mode\" 0=World Frame 1=Geometry Frame 2=Eye Ray Frame",
+                     row::Mode(fc::ICreateElement::kFrameMode, "Frame Mode") +
+                         " 0=World Frame 1=Geometry Frame 2=Eye Ray Frame",
                      "Spacer 3",
-                     "Toggle symmetric \"Create Symmetric\"",
-                     "Toggle linkToTarget \"Link To Target\"",
+                     row::Toggle(fc::ICreateElement::kSymmetric, "Create Symmetric"),
+                     row::Toggle(fc::CreatePivotTool::kLinkToTarget, "Link To Target"),
                      "Spacer 3",
-                     std::string("Slider offsetWorld \"Offset\" ") + (mm ? "-10..10" : "-1..1") +
-                         " shown -1e+06..1e+06 type 2 precision 4" + In(u) +
+                     std::string(row::Slider(fc::ICreateElement::kOffsetWorld, "Offset") + " ") +
+                         (mm ? "-10..10" : "-1..1") + " shown -1e+06..1e+06 type 2 precision 4" + In(u) +
                          (mm ? " snap 0~0.2" : " snap 0~0.02")};
      }},
     {"FaceTransform", &fcPropertiesBarBuilder::BuildIFaceTransformProperties, &FaceTransformKeys,
      "Face Transform IFaceTransform unframed nosettings noexpand header icon=none expanded",
-     [](int) { return Rows{"Toggle sharedFrame \"Shared Frame\"", "Toggle fixBoundary \"Fixed Boundary\""}; }},
+     [](int) {
+         return Rows{row::Toggle(fc::IFaceTransform::kSharedFrame, "Shared Frame"),
+                     row::Toggle(fc::IFaceTransform::kFixBoundary, "Fixed Boundary")};
+     }},
     {"SoftTransform", &fcPropertiesBarBuilder::BuildIFaceVariationalTransformProperties, &SoftTransformKeys,
      "Soft Transform IFaceVariationalTransform unframed settings noexpand header icon=none expanded",
      [](int u) {
          return Rows{"Label \"Deformation Type\"",
-                     "Mode transitionType \"Transition\" 0=Linear Deformation 1=Nonlinear Deformation "
-                     "2=Flat Transition 3=Stretchy Transition",
+                     row::Mode(fc::IFaceVariationalTransform::kTransitionType, "Transition") +
+                         " 0=Linear Deformation 1=Nonlinear Deformation "
+                         "2=Flat Transition 3=Stretchy Transition",
                      "Spacer 1",
                      "Label \"Boundary Continuity\"",
-                     "Mode boundaryContinuity \"Boundaries\" 0=SoftPosition Boundary 1=SoftTangent",
+                     row::Mode(fc::IFaceVariationalTransform::kBoundaryContinuity, "Boundaries") +
+                         " 0=SoftPosition Boundary 1=SoftTangent",
                      "Spacer 3",
-                     "Toggle holdBoundary \"Fixed Boundary\"",
-                     "Toggle refineMesh \"Refine Mesh\"",
-                     "Toggle falloffFixed \"Ignore Groups\"",
-                     "Toggle sharedFrame \"Shared Frame\"",
+                     row::Toggle(fc::IFaceVariationalTransform::kHoldBoundary, "Fixed Boundary"),
+                     row::Toggle(fc::IFaceVariationalTransform::kRefineMesh, "Refine Mesh"),
+                     row::Toggle(fc::IFaceVariationalTransform::kFalloffFixed, "Ignore Groups"),
+                     row::Toggle(fc::IFaceVariationalTransform::kSharedFrame, "Shared Frame"),
                      "Spacer 2",
-                     "Slider falloffDistanceWorld \"Falloff\" 0..50 shown 0..1000 type 2 precision 2" + In(u)};
+                     row::Slider(fc::IFaceVariationalTransform::kFalloffDistanceWorld, "Falloff") +
+                         " 0..50 shown 0..1000 type 2 precision 2" + In(u)};
      }},
     {"TubeHandle", &fcPropertiesBarBuilder::BuildIHandleProperties, &HandleKeys,
      "Tube Handle IHandle unframed nosettings noexpand header icon=none expanded",
      [](int) {
-         return Rows{"Slider refine \"Refine\" 0..1 type 0 precision 2", "Toggle flip \"Flip Orientation\""};
+         return Rows{row::Slider(fc::HandleTool::kRefine, "Refine") + " 0..1 type 0 precision 2",
+                     row::Toggle(fc::HandleTool::kFlip, "Flip Orientation")};
      }},
     {"AddTube", &fcPropertiesBarBuilder::BuildICurveHandleProperties, &CurveHandleKeys,
      "Add Tube ICurveHandle unframed nosettings noexpand header icon=generate_face_groups2x.png expanded",
@@ -564,12 +602,12 @@ TEST_F(TransformPanelBuildersTest, AlignListsBasePointFirstAndEachRowWritesItsOw
     EXPECT_EQ(pSource->text(), QString("Center Point"));
 
     pSource->setCurrentIndex(0);
-    EXPECT_EQ(pTool->TakeCalls(), (Calls{"sourceType=0", "checkpoint IAlign"}));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::IAlign::kSourceType) + "=0", "checkpoint IAlign"}));
     EXPECT_EQ(pTool->m_Ints[fc::IAlign::kSourceType], 0);
     pTool->GetParameterSet()->NotifyGroupChanged(fc::IAlign::GetParameterGroupName());
     EXPECT_EQ(pSource->text(), QString("Base Point"));
     pSource->setCurrentIndex(1);
-    EXPECT_EQ(pTool->TakeCalls(), (Calls{"sourceType=1", "checkpoint IAlign"}));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::IAlign::kSourceType) + "=1", "checkpoint IAlign"}));
     pTool->GetParameterSet()->NotifyGroupChanged(fc::IAlign::GetParameterGroupName());
     EXPECT_EQ(pSource->text(), QString("Center Point"));
     EXPECT_EQ(pTool->TakeCalls(), Calls());
@@ -909,7 +947,8 @@ TEST_F(TransformPanelBuildersTest, PlaneCutAlignToTargetAndFixedBoundaryStayEngl
     QCoreApplication::removeTranslator(&translator);
 
     EXPECT_EQ(pCut->GetTitle(), QString("Plane Cut"));
-    EXPECT_EQ(RowsOf(*pCut).at(1), "Mode cutType \"Type\" 0=Cut (Discard Half) 1=Slice (Keep Both) 4=Slice Groups");
+    EXPECT_EQ(RowsOf(*pCut).at(1), row::Mode(fc::ISurfaceCut::kCutType, "Type") +
+                                       " 0=Cut (Discard Half) 1=Slice (Keep Both) 4=Slice Groups");
     EXPECT_EQ(pAlign->GetTitle(), QString("Align To Target"));
     EXPECT_EQ(pAlign->GetParamWidgets().at(1)->m_sLabel, QString("Error Tolerance"));
     EXPECT_EQ(pFace->GetTitle(), QString("T:Face Transform"));
