@@ -643,12 +643,17 @@ void RayTreeHitWalk(const OctreeRayTree& tree, OrderedRaySearch& search)
         float afEntry[OctreeRayTree::Width];
         unsigned nMask = OctreeRayTree::EnterChildren(node, ray, afEntry);
         // The entered children go on the stack farthest first, so that the
-        // nearest is opened next.
+        // nearest is opened next; those entered beyond the best hit already
+        // are passed over now rather than when they come off the stack.
+        const float fLimit = search.fBest + kEntrySlack * std::fabs(search.fBest);
         Pending entered[OctreeRayTree::Width];
         int nEntered = 0;
         while (nMask != 0) {
             const int i = __builtin_ctz(nMask);
             nMask &= nMask - 1;
+            if (afEntry[i] > fLimit) {
+                continue;
+            }
             const Pending child{node.anChild[i], afEntry[i]};
             int j = nEntered++;
             while (j > 0 && entered[j - 1].fEntry < child.fEntry) {
@@ -1185,11 +1190,8 @@ void RayTreeAllHits(const OctreeRayTree& tree, const OctreeRay& ray, std::vector
             for (uint32_t i = 0; i < nCount; ++i) {
                 const OctreeRayTree::TrianglePair& pair = pPairs[i / 2];
                 const uint32_t j = i % 2;
-                double adT[2];
                 if (j == 0) {
-                    nPairHits = OctreeRayTree::HitPair(pair, pairRay, std::min(2u, nCount - i), adT);
-                    adPairT[0] = adT[0];
-                    adPairT[1] = adT[1];
+                    nPairHits = OctreeRayTree::HitPair(pair, pairRay, std::min(2u, nCount - i), adPairT);
                 }
                 if ((nPairHits & (1u << j)) == 0) {
                     continue;
