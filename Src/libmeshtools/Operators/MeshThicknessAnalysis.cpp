@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 #include "Operators/ThicknessDefect.h"
 #include "base/DebugAssert.h"
@@ -160,6 +161,7 @@ private:
 struct SampleBlockData : public IBlockData
 {
     std::vector<MeshThicknessAnalysis::VertexSample> vSamples;
+    std::unique_ptr<VertexRayCaster> pCaster;
 };
 
 // Every measured ray, one block per vertex id.
@@ -172,11 +174,16 @@ public:
     {
     }
     unsigned NumBlocks() override { return m_Surface.GetMesh()->GetMaxVertexID(); }
-    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<SampleBlockData>(); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override
+    {
+        auto pNew = std::make_shared<SampleBlockData>();
+        pNew->pCaster = std::make_unique<VertexRayCaster>(m_Surface, m_fCone, m_nRays, m_fOffset);
+        pData = pNew;
+    }
     void ProcessBlock(IBlockData* pData, unsigned nBlock) override
     {
         auto* pSamples = static_cast<SampleBlockData*>(pData);
-        VertexRayCaster caster(m_Surface, m_fCone, m_nRays, m_fOffset);
+        VertexRayCaster& caster = *pSamples->pCaster;
         caster.Cast(nBlock, [&](float fDistance, const Vector3f& vHit, unsigned tHit) {
             pSamples->vSamples.push_back({fDistance, nBlock, vHit, tHit});
         });
@@ -205,6 +212,9 @@ private:
 struct ThicknessBlockData : public IBlockData
 {
     std::vector<float> vThickness;
+    // One caster for all the worker's vertices, so that its lists keep
+    // their room from one vertex to the next.
+    std::unique_ptr<VertexRayCaster> pCaster;
 };
 
 // The same rays reduced at once to per-vertex minima: each worker lowers its
@@ -222,20 +232,48 @@ public:
     {
         auto pNew = std::make_shared<ThicknessBlockData>();
         pNew->vThickness.assign(NumBlocks(), FLT_MAX);
+        pNew->pCaster = std::make_unique<VertexRayCaster>(m_Surface, m_fCone, m_nRays, m_fOffset);
         pData = pNew;
     }
     void ProcessBlock(IBlockData* pData, unsigned nBlock) override
     {
-        std::vector<float>& v = static_cast<ThicknessBlockData*>(pData)->vThickness;
-        VertexRayCaster caster(m_Surface, m_fCone, m_nRays, m_fOffset);
+        auto* pBlock = static_cast<ThicknessBlockData*>(pData);
+        std::vector<float>& v = pBlock->vThickness;
+        VertexRayCaster& caster = *pBlock->pCaster;
         const VFTriangleMesh& mesh = caster.Mesh();
-        caster.Cast(nBlock, [&](float fDistance, const Vector3f&, unsigned tHit) {
-            v[nBlock] = std::min(v[nBlock], fDistance);
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(tHit);
+        // A hit lowers the minima of the vertex and of its triangle's corners,
+        // which lie far apart in memory (the far side of the part). The
+        // vertex's hits are kept until its rays are all cast, each
+        // triangle's record asked for as it is hit, so that the records and
+        // then the minima arrive together instead of one miss after another.
+        constexpr int kKept = 32;
+        float afDistance[kKept];
+        const unsigned* apCorners[kKept];
+        int nKept = 0;
+        auto Lower = [&](float fDistance, const unsigned* pTri) {
             for (int j = 0; j < 3; ++j) {
                 v[pTri[j]] = std::min(v[pTri[j]], fDistance);
             }
+        };
+        caster.Cast(nBlock, [&](float fDistance, const Vector3f&, unsigned tHit) {
+            v[nBlock] = std::min(v[nBlock], fDistance);
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(tHit);
+            if (nKept == kKept) {
+                Lower(fDistance, pTri);
+                return;
+            }
+            __builtin_prefetch(pTri);
+            afDistance[nKept] = fDistance;
+            apCorners[nKept++] = pTri;
         });
+        for (int i = 0; i < nKept; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                __builtin_prefetch(&v[apCorners[i][j]], 1);
+            }
+        }
+        for (int i = 0; i < nKept; ++i) {
+            Lower(afDistance[i], apCorners[i]);
+        }
     }
     void Finish(std::vector<std::shared_ptr<IBlockData>>& vData) override
     {
