@@ -185,11 +185,11 @@ int BooleanTool::GetAcceptAction()
                 if (pMonitor != nullptr) {
                     pMonitor->SetProgress(0, 1, std::string("Checking the result..."));
                 }
-                bChangeTaken = pBoolean->ComputeResultChange(*pChange);
+                bChangeTaken = pBoolean->ComputeResultChange(*pChange, pMonitor);
             }
-            // A Cancel that comes while the result is completed (its last
-            // steps, the reduction and the check, stop where they are or run
-            // out) still stops the accept: the result is not applied.
+            // A Cancel that comes while the result is completed, reduced,
+            // welded or checked stops the step where it is and the accept:
+            // the result is not applied.
             bUserCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
             return bDone && !bUserCancelled;
         });

@@ -150,6 +150,35 @@ void RunCheckJob(ISimpleBlockJob& job, IParallelJobManager* pJobs)
 // The soundness check's walks run in this many blocks of consecutive items.
 constexpr unsigned kCheckBlocks = 64;
 
+// A walk of the check whose blocks are skipped once the monitor is
+// cancelled; each block begun is counted into the operator's work.
+class CancellableCheckJob : public ISimpleBlockJob
+{
+public:
+    CancellableCheckJob(ISimpleBlockJob& job, const ProgressMonitor* pMonitor, std::atomic<uint64_t>& nWork)
+        : m_Job(job), m_pMonitor(pMonitor), m_nWork(nWork)
+    {
+    }
+
+    void Begin() override { m_Job.Begin(); }
+    unsigned NumBlocks() override { return m_Job.NumBlocks(); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { m_Job.MakeBlockData(pData); }
+    void ProcessBlock(IBlockData* pData, unsigned nBlock) override
+    {
+        if (m_pMonitor != nullptr && m_pMonitor->IsCancelled()) {
+            return;
+        }
+        m_nWork.fetch_add(1, std::memory_order_relaxed);
+        m_Job.ProcessBlock(pData, nBlock);
+    }
+    void Finish(std::vector<std::shared_ptr<IBlockData>>& vData) override { m_Job.Finish(vData); }
+
+private:
+    ISimpleBlockJob& m_Job;
+    const ProgressMonitor* m_pMonitor;
+    std::atomic<uint64_t>& m_nWork;
+};
+
 size_t BlockStart(size_t nItems, unsigned nBlock)
 {
     return (size_t)((uint64_t)nItems * nBlock / kCheckBlocks);
@@ -370,9 +399,11 @@ class KeptBoundaryJob : public ISimpleBlockJob
 public:
     KeptBoundaryJob(const VFTriangleMesh& mesh, IMeshOctree& other, const VFTriangleMesh& otherMesh,
                     bool bKeepInside, double dOnSurface, const std::vector<unsigned>& vTriangles,
-                    const std::vector<int>& vDepth, std::vector<double>& vKept, std::vector<double>& vLeaves)
+                    const std::vector<int>& vDepth, std::vector<double>& vKept, std::vector<double>& vLeaves,
+                    const ProgressMonitor* pMonitor)
         : m_Mesh(mesh), m_Other(other), m_OtherMesh(otherMesh), m_bKeepInside(bKeepInside),
-          m_dOnSurface(dOnSurface), m_vTriangles(vTriangles), m_vDepth(vDepth), m_vKept(vKept), m_vLeaves(vLeaves)
+          m_dOnSurface(dOnSurface), m_vTriangles(vTriangles), m_vDepth(vDepth), m_vKept(vKept), m_vLeaves(vLeaves),
+          m_pMonitor(pMonitor)
     {
     }
 
@@ -441,7 +472,14 @@ private:
             std::sort(vCandidates.begin(), vCandidates.end());
             vCandidates.erase(std::unique(vCandidates.begin(), vCandidates.end()), vCandidates.end());
         }
+        // A coarse triangle across a dense input is split into thousands of
+        // parts, each tested against thousands of candidates: the user's
+        // cancel is heard between parts.
+        size_t nParts = 0;
         while (!vStack.empty()) {
+            if (m_pMonitor != nullptr && ++nParts % 64 == 0 && m_pMonitor->IsCancelled()) {
+                break;
+            }
             const Part part = vStack.back();
             vStack.pop_back();
             const double dShare = std::ldexp(1.0, -2 * part.nDepth);
@@ -485,6 +523,7 @@ private:
     const std::vector<int>& m_vDepth;
     std::vector<double>& m_vKept;
     std::vector<double>& m_vLeaves;
+    const ProgressMonitor* m_pMonitor;
 };
 
 // Whether each listed triangle meets a triangle of the other input (crosses
@@ -583,7 +622,9 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
         std::vector<char> vMeets(vOthers.size(), 0);
         if (!vOthers.empty()) {
             MeetsOtherJob job(mesh, *pOthers[s], *pMeshes[1 - s], dOnSurface, vOthers, vMeets);
-            RunCheckJob(job, m_pJobManager);
+            if (!RunCheckWalk(job)) {
+                return 0.0;
+            }
         }
         for (size_t i = 0; i < vOthers.size(); ++i) {
             if (vMeets[i] != 0) {
@@ -632,8 +673,10 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
         std::vector<double> vKept(vHits.size(), 0.0), vLeaves(vHits.size(), 0.0);
         if (!vHits.empty()) {
             KeptBoundaryJob job(mesh, other, *pMeshes[1 - s], bKeepInside[s], dOnSurface, vHits, vDepth, vKept,
-                                vLeaves);
-            RunCheckJob(job, m_pJobManager);
+                                vLeaves, m_pCheckMonitor);
+            if (!RunCheckWalk(job)) {
+                return 0.0;
+            }
         }
         for (size_t i = 0; i < vHits.size(); ++i) {
             dVolume += dSign[s] * vHitTerms[i] * vKept[i];
@@ -652,6 +695,10 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
             }
         }
         std::vector<unsigned> vStack;
+        size_t nWalked = 0;
+        if (!BeginCheckStep()) {
+            return 0.0;
+        }
         for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
             if (!mesh.IsTriangle(t) || done.Get(t)) {
                 continue;
@@ -661,6 +708,9 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
             done.Set(t);
             vStack.assign(1, t);
             while (!vStack.empty()) {
+                if (++nWalked % 65536 == 0 && CheckCancelled()) {
+                    return 0.0;
+                }
                 const unsigned u = vStack.back();
                 vStack.pop_back();
                 dPart += TriangleVolumeTerm(mesh, u, o);
@@ -711,6 +761,10 @@ bool MeshBoolean::ResultMatchesKeptBoundary() const
         if (!m_bKeptBoundaryMeasured[nPass]) {
             m_dKeptBoundaryVolume[nPass] =
                 KeptBoundaryVolume(nPass == 0 ? 2e4 : 2e5, m_dKeptBoundaryUncertainty[nPass]);
+            // A measure the user's cancel cut short is no measure.
+            if (CheckCancelled()) {
+                return false;
+            }
             m_bKeptBoundaryMeasured[nPass] = true;
         }
         const double dExpected = m_dKeptBoundaryVolume[nPass];
@@ -731,6 +785,29 @@ bool MeshBoolean::ResultMatchesKeptBoundary() const
     return false;
 }
 
+bool MeshBoolean::CheckCancelled() const
+{
+    return IsCancelled(m_pCheckMonitor);
+}
+
+bool MeshBoolean::BeginCheckStep() const
+{
+    m_nCheckWork.fetch_add(1, std::memory_order_relaxed);
+    if (m_pCheckMonitor != nullptr) {
+        // The joins again at finer levels show texts of their own between
+        // the check's steps.
+        m_pCheckMonitor->SetProgress(0, 1, std::string("Checking the result..."));
+    }
+    return !CheckCancelled();
+}
+
+bool MeshBoolean::RunCheckWalk(ISimpleBlockJob& job) const
+{
+    CancellableCheckJob cancellable(job, m_pCheckMonitor, m_nCheckWork);
+    RunCheckJob(cancellable, m_pJobManager);
+    return !CheckCancelled();
+}
+
 bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion) const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
@@ -744,8 +821,9 @@ bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion) cons
     // filed over the whole mesh here, once, as the walk would).
     octree.GetRootBounds();
     RegionCrossingJob job(mesh, octree);
-    RunCheckJob(job, m_pJobManager);
-    return job.m_bFound.load();
+    // A walk cut short by a cancel finds no crossing: the caller, asking
+    // CheckCancelled, hands nothing out.
+    return !RunCheckWalk(job) || job.m_bFound.load();
 }
 
 double MeshBoolean::SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoint)
@@ -764,7 +842,7 @@ void MeshBoolean::CentroidDistancesTo(GSurface& input, const std::vector<unsigne
     // workers ask it.
     input.GetOctree().GetRootBounds();
     CentroidDistanceJob job(input, m_TargetMesh, vTriangles, vDistances);
-    RunCheckJob(job, m_pJobManager);
+    RunCheckWalk(job);
 }
 
 double MeshBoolean::SignedVolume(const VFTriangleMesh& mesh)

@@ -25,6 +25,8 @@
 // operator's intersection walks (seeded 311371371 at every walk), so results
 // do not depend on the worker count or on anything else drawing numbers.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,6 +44,7 @@ struct CloseCurveBands;
 class BorderEdgeCurveSet;
 class GSurface;
 class IParallelJobManager;
+class ISimpleBlockJob;
 class IntrCurveTraversal;
 class MeshBoundaryMerge;
 class MeshChange;
@@ -115,7 +118,15 @@ public:
     // The target's edit as one change; false with fast preview on, without
     // tracking, when there is no joined result, or when the joined result is
     // not sound (ResultIsSound) at any level left to try (state Failed).
-    virtual bool ComputeResultChange(MeshChange& change);
+    // The weld, the check, the joins again at finer levels and the change's
+    // building stop soon after the monitor (null for none) is cancelled:
+    // then nothing is handed out and the state is Cancelled.
+    virtual bool ComputeResultChange(MeshChange& change, ProgressMonitor* pMonitor = nullptr);
+
+    // The units of work ComputeResultChange's weld and check have begun over
+    // the operator's life: each block of the check's walks and each of the
+    // steps between them. A test that cancels counts what begins afterwards.
+    uint64_t GetCheckWorkDone() const { return m_nCheckWork.load(std::memory_order_relaxed); }
 
     // The vertex positions of every unmatched target and tool loop, in loop order.
     void GetUnmatchedLoops(std::vector<PolyLoop3<float>>& vTargetLoops, std::vector<PolyLoop3<float>>& vToolLoops) const;
@@ -335,6 +346,15 @@ protected:
     // onto that edge (MeshBooleanCreases.cpp).
     void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);
     void ReduceRefinedRegions(ProgressMonitor* pMonitor);
+    // The cancel of ComputeResultChange's monitor, polled by the weld, the
+    // check and the change's building: whether the user cancelled; a step
+    // of the check begun (counted, its text shown), false when cancelled;
+    // and a walk of the check run on the job manager, its blocks counted
+    // and skipped once cancelled (false then). A check stopped by a cancel
+    // answers as unsound: its caller asks CheckCancelled before anything else.
+    bool CheckCancelled() const;
+    bool BeginCheckStep() const;
+    bool RunCheckWalk(ISimpleBlockJob& job) const;
     // Whether the joined working target is a sound result: no twin
     // triangles and no triangle the boolean made crossing another; from
     // closed inputs also closed, manifold, of a volume the operation
@@ -541,6 +561,10 @@ private:
     mutable double m_dKeptBoundaryUncertainty[2] = {0.0, 0.0};
     double m_dTargetVolume = 0.0;
     double m_dToolVolume = 0.0;
+    // The monitor of the ComputeResultChange running now (null for none)
+    // and the work begun (GetCheckWorkDone).
+    ProgressMonitor* m_pCheckMonitor = nullptr;
+    mutable std::atomic<uint64_t> m_nCheckWork{0};
 };
 
 }  // namespace xgm

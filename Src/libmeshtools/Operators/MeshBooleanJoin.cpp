@@ -841,6 +841,11 @@ void MeshBoolean::AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std
 bool MeshBoolean::ResultIsSound() const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
+    // Each step first hears the user's cancel (the check then answers
+    // unsound, and its caller hands nothing out).
+    if (!BeginCheckStep()) {
+        return false;
+    }
     // Two triangles on the same three vertices (two tiny shells joined into
     // a pillow of two faces back to back): the mesh's record refuses them, so
     // no scene holding the result could be saved.
@@ -852,8 +857,14 @@ bool MeshBoolean::ResultIsSound() const
     if (!MeshUtils::IsClosed(*m_pTarget->GetMesh()) || !MeshUtils::IsClosed(*m_pTool->GetMesh())) {
         return true;
     }
+    if (!BeginCheckStep()) {
+        return false;
+    }
     if (!MeshUtils::IsClosed(mesh)) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result has %d open edges\n", (int)mesh.CountOpenEdges());
+        return false;
+    }
+    if (!BeginCheckStep()) {
         return false;
     }
     for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
@@ -861,6 +872,9 @@ bool MeshBoolean::ResultIsSound() const
             DebugPrintf("[MeshBoolean::ComputeResultChange] the result has non-manifold edges\n");
             return false;
         }
+    }
+    if (!BeginCheckStep()) {
+        return false;
     }
     // A result that encloses a volume the operation cannot give (a kept
     // part dropped, a part turned inside out) is wrong however closed it is.
@@ -884,6 +898,9 @@ bool MeshBoolean::ResultIsSound() const
     // refined and merged regions and every triangle the weld made, tested
     // against each other; for coarse inputs the whole appended tool part
     // too, whose few long faces are what their joins fold over.
+    if (!BeginCheckStep()) {
+        return false;
+    }
     if (ResultCrossesRegion(ChangedResultTriangles(m_bCoarseInputs))) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself\n");
         return false;
@@ -934,6 +951,9 @@ bool MeshBoolean::ResultFollowsInputs() const
     const VFTriangleMesh& mesh = m_TargetMesh;
     GSurface& target = *m_pTarget;
     GSurface& tool = *m_pTool;
+    if (!BeginCheckStep()) {
+        return false;
+    }
     // The result's box sets the scale of "on a surface".
     Wm4::Vector3d vMin, vMax;
     bool bAny = false;
@@ -966,6 +986,9 @@ bool MeshBoolean::ResultFollowsInputs() const
     std::vector<double> vToTarget, vToTool;
     CentroidDistancesTo(target, vChanged, vToTarget);
     CentroidDistancesTo(tool, vChanged, vToTool);
+    if (!BeginCheckStep()) {
+        return false;
+    }
     double dBetween = 0.0, dSignedBetween = 0.0;
     for (size_t i = 0; i < vChanged.size(); ++i) {
         Wm4::Vector3f v[3];
@@ -991,6 +1014,9 @@ bool MeshBoolean::ResultFollowsInputs() const
     //    outside the tool for a union or a difference and inside it for an
     //    intersection; the tool's faces outside the target for a union and
     //    inside it otherwise. Tested at samples spread over the area.
+    if (!BeginCheckStep()) {
+        return false;
+    }
     const int nSamples = 256;
     double dArea = 0.0;
     for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
@@ -1040,14 +1066,31 @@ bool MeshBoolean::ResultFollowsInputs() const
     return true;
 }
 
-bool MeshBoolean::ComputeResultChange(MeshChange& change)
+bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMonitor)
 {
     if (m_bFastPreview || !m_bTrackChanges || !m_pChangeTracker) {
         return false;
     }
-    if (!Validate(nullptr)) {
+    if (!Validate(pMonitor)) {
         return false;
     }
+    // The weld, the check and the joins again hear the monitor's cancel
+    // until this returns.
+    struct CheckMonitorScope
+    {
+        ProgressMonitor*& pHeld;
+        ~CheckMonitorScope() { pHeld = nullptr; }
+    } scope{m_pCheckMonitor};
+    m_pCheckMonitor = pMonitor;
+    // A cancel leaves the working meshes part welded or part joined again:
+    // nothing is handed out, and the next computation starts afresh.
+    const auto cancelled = [this]() {
+        m_bRefinementValid = false;
+        m_bOperationInitialized = false;
+        m_bJoined = false;
+        m_eLastResult = Cancelled;
+        return false;
+    };
     if (m_bInputsCoincide) {
         return TakeCoincidentChange(change);
     }
@@ -1063,13 +1106,20 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     // last one the boolean fails rather than hand out the unsound result.
     bool bUnreducedTried = !m_bPostReduce;
     for (;;) {
+        if (!BeginCheckStep()) {
+            return cancelled();
+        }
         AppendAndWeldResult();
         // 7. The working target no longer matches a preview.
         m_bRefinementValid = false;
         m_bOperationInitialized = false;
         m_bJoined = false;
         m_eLastResult = Outdated;
-        if (ResultIsSound()) {
+        const bool bSound = ResultIsSound();
+        if (CheckCancelled()) {
+            return cancelled();
+        }
+        if (bSound) {
             break;
         }
         // Inputs that only touch (a sphere resting on a box's corner, faces
@@ -1089,6 +1139,9 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
             bUnreducedTried = true;
             bJoinedAgain = JoinLastLevelUnreduced();
         }
+        if (CheckCancelled()) {
+            return cancelled();
+        }
         if (!bJoinedAgain || m_ToolMesh.GetTriangleCount() == 0) {
             m_bInputsOnlyTouch = bOnlyTouch;
             m_bResultUnsound = !bOnlyTouch;
@@ -1102,7 +1155,14 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     }
 
     // 8-9. The whole edit as one change.
-    return m_pChangeTracker->AccumulateChange(change, false);
+    if (!BeginCheckStep()) {
+        return cancelled();
+    }
+    const bool bTaken = m_pChangeTracker->AccumulateChange(change, false);
+    if (CheckCancelled()) {
+        return cancelled();
+    }
+    return bTaken;
 }
 
 void MeshBoolean::AppendAndWeldResult()
@@ -1170,7 +1230,7 @@ bool MeshBoolean::JoinAtFinerLevel()
                 nLevel + 1);
     LevelTimes times;
     for (++nLevel;; ++nLevel) {
-        const LevelOutcome outcome = RunLevel(nLevel, nullptr, times);
+        const LevelOutcome outcome = RunLevel(nLevel, m_pCheckMonitor, times);
         if (outcome == LevelJoined) {
             break;
         }
@@ -1179,8 +1239,8 @@ bool MeshBoolean::JoinAtFinerLevel()
         }
         return false;
     }
-    if (m_bPostReduce) {
-        ReduceRefinedRegions(nullptr);
+    if (m_bPostReduce && !CheckCancelled()) {
+        ReduceRefinedRegions(m_pCheckMonitor);
     }
     return m_bJoined;
 }
@@ -1193,7 +1253,7 @@ bool MeshBoolean::JoinLastLevelUnreduced()
     m_bOperationInitialized = false;
     m_bJoined = false;
     LevelTimes times;
-    return RunLevel(m_nLevelsTried, nullptr, times) == LevelJoined && m_bJoined;
+    return RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
 }
 
 void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -283,6 +285,145 @@ TEST(ToolJobCancelTest, AcceptAfterACancelledPreviewAppliesTheBoolean)
         rig.pManager->AcceptActiveTool();
         EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
         EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr) << "Accept applied the boolean";
+        ASSERT_EQ(rig.pScene->GetObjects().size(), 1u);
+        const auto pResult = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetObjects().front());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_NEAR(SignedVolume(*pResult->GetSurface()->GetMesh()), 1558.97, 0.005 * 1558.97);
+        rig.pManager->SetProgressTrackingExecutor(&rig.display);
+    }
+}
+
+// A monitor whose user presses Cancel once the boolean's check of the result
+// (the progress says "Checking the result") has begun nUnits units of work;
+// it notes the work begun until then. The check's walks poll it from the
+// job manager's workers.
+class CancelInTheCheck : public xgm::ProgressMonitor
+{
+public:
+    CancelInTheCheck(const xgm::MeshBoolean& boolean, uint64_t nUnits) : m_Boolean(boolean), m_nUnits(nUnits) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string& sText) override
+    {
+        if (!m_bChecking.load() && sText.find("Checking the result") != std::string::npos) {
+            m_nStart.store(m_Boolean.GetCheckWorkDone());
+            m_bChecking.store(true);
+        }
+    }
+    bool IsCancelled() const override
+    {
+        if (m_nUnits != UINT64_MAX && m_bChecking.load() && !xgm::ProgressMonitor::IsCancelled() &&
+            m_Boolean.GetCheckWorkDone() >= m_nStart.load() + m_nUnits) {
+            m_nAtCancel.store(m_Boolean.GetCheckWorkDone());
+            m_bPressed.store(true);
+            const_cast<CancelInTheCheck*>(this)->Cancel();
+        }
+        return xgm::ProgressMonitor::IsCancelled();
+    }
+    bool Checked() const { return m_bChecking.load(); }
+    uint64_t Start() const { return m_nStart.load(); }
+    bool Pressed() const { return m_bPressed.load(); }
+    uint64_t AtCancel() const { return m_nAtCancel.load(); }
+
+private:
+    const xgm::MeshBoolean& m_Boolean;
+    const uint64_t m_nUnits;
+    std::atomic<bool> m_bChecking{false};
+    std::atomic<uint64_t> m_nStart{0};
+    mutable std::atomic<bool> m_bPressed{false};
+    mutable std::atomic<uint64_t> m_nAtCancel{0};
+};
+
+// Runs each progress job under a CancelInTheCheck (never cancelling when
+// nUnits is the largest count); notes what the last one saw.
+class CancelInTheCheckDisplay : public ToolManager::IProgressTrackingExecutor
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool) override
+    {
+        CancelInTheCheck monitor(*pBoolean, nUnits);
+        const bool bAnswer = job(&monitor);
+        bChecked = monitor.Checked();
+        nStart = monitor.Start();
+        bPressed = monitor.Pressed();
+        nAtCancel = monitor.AtCancel();
+        return bAnswer;
+    }
+    const xgm::MeshBoolean* pBoolean = nullptr;
+    uint64_t nUnits = UINT64_MAX;
+    bool bChecked = false, bPressed = false;
+    uint64_t nStart = 0, nAtCancel = 0;
+};
+
+// Cancel pressed while Accept checks the result (the weld, the soundness
+// tests, the change's building), at points spread over the check's work: the
+// check stops where it is (no more than the unit under way begins after the
+// Cancel, where the whole check is hundreds), nothing is applied, no error is
+// reported and the tool stays open; the next Accept applies the boolean. A
+// box 2..14 minus a sphere of radius 10 at the origin, 1558.97.
+TEST(ToolJobCancelTest, CancelWhileAcceptChecksTheResultStopsTheCheckAndTheNextAcceptApplies)
+{
+    // The work of a whole check of this pair, without a cancel.
+    uint64_t nWhole = 0;
+    {
+        CancelRig rig;
+        rig.Select({MakeBoxObject(Wm4::Vector3f(2, 2, 2), Wm4::Vector3f(14, 14, 14)), Sphere(10.0f, 40)});
+        const auto pTool = std::dynamic_pointer_cast<BooleanTool>(
+            rig.pManager->ActivateTool(BooleanTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        ASSERT_NE(pTool, nullptr);
+        CancelInTheCheckDisplay display;
+        display.pBoolean = pTool->GetMeshBoolean();
+        rig.pManager->SetProgressTrackingExecutor(&display);
+        pTool->SetOperationType(xgm::MeshBoolean::Difference);
+        pTool->Compute(true);
+        rig.pManager->AcceptActiveTool();
+        ASSERT_TRUE(display.bChecked) << "the accept checked its result";
+        ASSERT_EQ(rig.pManager->GetActiveTool(), nullptr) << "the accept applied the boolean";
+        nWhole = display.pBoolean->GetCheckWorkDone() - display.nStart;
+        rig.pManager->SetProgressTrackingExecutor(&rig.display);
+    }
+    ASSERT_GE(nWhole, 100u) << "a check of some hundred units of work";
+
+    for (const double dAt : {0.0, 0.01, 0.05, 0.2, 0.4, 0.6, 0.8, 0.95}) {
+        const uint64_t nAt = static_cast<uint64_t>(dAt * static_cast<double>(nWhole));
+        SCOPED_TRACE(nAt);
+        CancelRig rig;
+        rig.Select({MakeBoxObject(Wm4::Vector3f(2, 2, 2), Wm4::Vector3f(14, 14, 14)), Sphere(10.0f, 40)});
+        const auto pTool = std::dynamic_pointer_cast<BooleanTool>(
+            rig.pManager->ActivateTool(BooleanTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        ASSERT_NE(pTool, nullptr);
+        CancelInTheCheckDisplay display;
+        display.pBoolean = pTool->GetMeshBoolean();
+        rig.pManager->SetProgressTrackingExecutor(&display);
+        pTool->SetOperationType(xgm::MeshBoolean::Difference);
+        pTool->Compute(true);
+        ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview";
+        const std::map<int32_t, std::string> scene = ObjectContentStates(*rig.pScene);
+        const std::string history = rig.History();
+        display.nUnits = nAt;
+
+        rig.pManager->AcceptActiveTool();
+        ASSERT_TRUE(display.bPressed) << "Cancel was pressed inside the check, " << nAt << " units in";
+        // The check asks for the Cancel at every unit it begins, so that the
+        // user's press is heard where the work stands; the rig's jobs run on
+        // the calling thread, so that the unit under way at the Cancel is the
+        // only work that may begin after it.
+        EXPECT_LE(display.nAtCancel - display.nStart, nAt + 1) << "the check heard the Cancel where it came";
+        EXPECT_LE(display.pBoolean->GetCheckWorkDone() - display.nAtCancel, 1u)
+            << "of " << nWhole << " units of a whole check, cancelled after " << display.nAtCancel - display.nStart;
+        EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+        EXPECT_EQ(rig.pManager->GetActiveTool(), pTool) << "the tool stays open with its panel";
+        EXPECT_EQ(ObjectContentStates(*rig.pScene), scene) << "nothing is applied";
+        EXPECT_EQ(rig.History(), history);
+
+        display.nUnits = UINT64_MAX;
+        rig.pManager->AcceptActiveTool();
+        EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+        EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr) << "the next Accept applied the boolean";
         ASSERT_EQ(rig.pScene->GetObjects().size(), 1u);
         const auto pResult = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetObjects().front());
         ASSERT_NE(pResult, nullptr);

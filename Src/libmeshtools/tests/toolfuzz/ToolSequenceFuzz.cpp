@@ -849,9 +849,9 @@ bool IsClosedManifold(const xgm::VFTriangleMesh& mesh)
 class TriangleDroppingBoolean : public xgm::MeshBoolean
 {
 public:
-    bool ComputeResultChange(xgm::MeshChange& change) override
+    bool ComputeResultChange(xgm::MeshChange& change, xgm::ProgressMonitor* pMonitor) override
     {
-        if (!xgm::MeshBoolean::ComputeResultChange(change)) {
+        if (!xgm::MeshBoolean::ComputeResultChange(change, pMonitor)) {
             return false;
         }
         auto& vAdded = const_cast<std::vector<unsigned>&>(change.GetAddedSubMesh().m_vTriangleIDs);

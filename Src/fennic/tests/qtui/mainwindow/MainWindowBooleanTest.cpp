@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -32,6 +34,7 @@
 #include "SceneGraph/Camera.h"
 #include "FileCommandTestUtil.h"
 #include "ShellTestKit.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -562,6 +565,82 @@ TEST_F(CoarseBooleanWindowTest, EscapeWhileAcceptChecksTheResultAppliesNothing)
                                             [this](fc::QThreadedProgressMonitor*) {
                                                 QTest::keyClick(Window(), Qt::Key_Escape);
                                             });
+}
+
+// A dense sphere (radius 10 at the origin, 57,600 triangles, as a scan
+// gives) and a coarse CAD box 5..15 about its surface, in one STL the user
+// separates, then Boolean Union and Accept. Escape, pressed while the
+// progress window says "Checking the result", stops the check where it is:
+// little of the check's work begins after it (the workers' blocks under
+// way), where the whole check runs hundreds of blocks. Nothing is applied
+// and the tool stays open with its preview; Accept again applies the union,
+// and one Ctrl+Z brings both objects back.
+TEST_F(CoarseBooleanWindowTest, EscapeWhileAcceptChecksADenseSphereUnionStopsTheCheckThere)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh mesh;
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 10.0f;
+    sphere.m_nStacks = 120;
+    sphere.m_nSlices = 240;
+    sphere.Generate(mesh);
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(
+            Wm4::Vector3f((i & 1) != 0 ? 15.0f : 5.0f, (i & 2) != 0 ? 15.0f : 5.0f, (i & 4) != 0 ? 15.0f : 5.0f));
+    }
+    for (const auto& f : {std::array<int, 4>{0, 2, 3, 1}, std::array<int, 4>{4, 5, 7, 6}, std::array<int, 4>{0, 1, 5, 4},
+                          std::array<int, 4>{2, 6, 7, 3}, std::array<int, 4>{0, 4, 6, 2}, std::array<int, 4>{1, 3, 7, 5}}) {
+        mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/sphere_and_box.stl");
+    fc::test::WriteMeshSTL(sPath, mesh);
+    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
+    MainWindow* pWindow = Window();
+    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ReadViewFrame();
+    const xgm::MeshBoolean* pBoolean = pTool->GetMeshBoolean();
+    ASSERT_EQ(pBoolean->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
+
+    uint64_t nAtEscape = 0;
+    {
+        fc::test::LookInsideTheRun run([&] { return RunningProgress(QStringLiteral("Checking the result")) != nullptr; },
+                                       [&] {
+                                           nAtEscape = pBoolean->GetCheckWorkDone();
+                                           QTest::keyClick(Window(), Qt::Key_Escape);
+                                       });
+        pWindow->OnAccept();
+        QApplication::processEvents();
+        ASSERT_TRUE(run.Seen()) << "Escape was pressed while the progress said Checking the result";
+    }
+    const uint64_t nAfterEscape = pBoolean->GetCheckWorkDone() - nAtEscape;
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "nothing is applied";
+    ReadViewFrame();
+    EXPECT_EQ(pBoolean->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn again";
+
+    const uint64_t nBefore = pBoolean->GetCheckWorkDone();
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    const uint64_t nWhole = pBoolean->GetCheckWorkDone() - nBefore;
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr) << "Accept again applied the union";
+    ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+    const xgm::VFTriangleMesh& result =
+        *std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front())->GetSurface()->GetMesh();
+    EXPECT_TRUE(MeshUtils::IsClosed(result));
+    ASSERT_GE(nWhole, 200u) << "a whole check of some hundreds of units";
+    EXPECT_LE(nAfterEscape, nWhole / 10) << "units of the check begun after Escape, of " << nWhole;
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "one Ctrl+Z gives both objects back";
 }
 
 // Cancel in the progress window while the preview is computed, then Accept:
