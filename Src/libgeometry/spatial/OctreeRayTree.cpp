@@ -65,7 +65,7 @@ class Builder
 {
 public:
     Builder(std::vector<Item>& vItems, const float* pCorners, const unsigned* pIds,
-            std::vector<OctreeRayTree::Node>& vNodes, std::vector<OctreeRayTree::TrianglePair>& vPairs)
+            std::vector<OctreeRayTree::Node, RayTreeAllocator<OctreeRayTree::Node>>& vNodes, std::vector<OctreeRayTree::TrianglePair, RayTreeAllocator<OctreeRayTree::TrianglePair>>& vPairs)
         : m_vItems(vItems), m_pCorners(pCorners), m_pIds(pIds), m_vNodes(vNodes), m_vPairs(vPairs)
     {
     }
@@ -245,8 +245,8 @@ private:
     std::vector<Item>& m_vItems;
     const float* m_pCorners;
     const unsigned* m_pIds;
-    std::vector<OctreeRayTree::Node>& m_vNodes;
-    std::vector<OctreeRayTree::TrianglePair>& m_vPairs;
+    std::vector<OctreeRayTree::Node, RayTreeAllocator<OctreeRayTree::Node>>& m_vNodes;
+    std::vector<OctreeRayTree::TrianglePair, RayTreeAllocator<OctreeRayTree::TrianglePair>>& m_vPairs;
 };
 
 }  // namespace ray_tree_build

@@ -16,8 +16,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,6 +35,56 @@
 #include "wm4/Wm4Math.h"
 
 namespace xgm {
+
+// Storage for the ray tree's arrays: large ones in whole 2 MB pages where the
+// system offers them, so that a walk over a tree of tens of megabytes does not
+// miss the address cache at nearly every node and leaf it opens.
+template <class T>
+struct RayTreeAllocator
+{
+    using value_type = T;
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    RayTreeAllocator() = default;
+    template <class U>
+    RayTreeAllocator(const RayTreeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        const size_t nBytes = n * sizeof(T);
+        if (nBytes < kHugePage) {
+            return static_cast<T*>(::operator new(nBytes, std::align_val_t(alignof(T) > 64 ? alignof(T) : 64)));
+        }
+        const size_t nRounded = (nBytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = std::aligned_alloc(kHugePage, nRounded);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(p, nRounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n * sizeof(T) < kHugePage) {
+            ::operator delete(p, std::align_val_t(alignof(T) > 64 ? alignof(T) : 64));
+            return;
+        }
+        std::free(p);
+    }
+    template <class U>
+    bool operator==(const RayTreeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const RayTreeAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
 
 class OctreeRayTree
 {
@@ -146,8 +202,8 @@ public:
     static unsigned HitPair(const TrianglePair& pair, const PairRay& ray, uint32_t nLanes, double adT[2]);
 
 private:
-    std::vector<Node> m_vNodes;
-    std::vector<TrianglePair> m_vPairs;
+    std::vector<Node, RayTreeAllocator<Node>> m_vNodes;
+    std::vector<TrianglePair, RayTreeAllocator<TrianglePair>> m_vPairs;
     bool m_bFiniteCorners = true;
 };
 
