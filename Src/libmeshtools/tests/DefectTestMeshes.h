@@ -3,9 +3,12 @@
 // lattice cubes (optionally without one face) and flat grids with holes,
 // vertices shared by lattice position.
 
+#include <cstdint>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "mesh/core/VFTriangleMesh.h"
@@ -16,7 +19,11 @@ namespace test {
 using Wm4::Vector3f;
 using xgm::VFTriangleMesh;
 
-// Vertices shared by integer lattice position.
+// Vertices shared by integer lattice position (each coordinate within
+// +-2^20), numbered in the order they are first asked for. The positions are
+// looked up in a hash table: the million-triangle boxes of the inspector's
+// window tests ask four times for each of half a million quads, which a
+// sorted map of unoptimised test code took seconds for.
 class LatticeMesh
 {
 public:
@@ -24,16 +31,18 @@ public:
         : m_mesh(mesh), m_fScale(fScale), m_vOffset(vOffset)
     {
     }
+    // Room for nVertices positions without rehashing.
+    void Reserve(size_t nVertices) { m_ids.reserve(nVertices); }
     unsigned Vertex(int i, int j, int k)
     {
-        const auto key = std::make_tuple(i, j, k);
+        const uint64_t key = (Field(i) << 42) | (Field(j) << 21) | Field(k);
         const auto found = m_ids.find(key);
         if (found != m_ids.end()) {
             return found->second;
         }
         const unsigned vID = m_mesh.AppendVertex(
             m_vOffset + Vector3f(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)) * m_fScale);
-        m_ids[key] = vID;
+        m_ids.emplace(key, vID);
         return vID;
     }
     // The quad p, p+u, p+u+v, p+v as two triangles facing along u x v.
@@ -48,10 +57,20 @@ public:
     }
 
 private:
+    // A coordinate as 21 bits, offset so that negative ones fit.
+    static uint64_t Field(int n)
+    {
+        constexpr int kHalf = 1 << 20;
+        if (n < -kHalf || n >= kHalf) {
+            throw std::out_of_range("lattice coordinate out of range");
+        }
+        return static_cast<uint64_t>(n + kHalf);
+    }
+
     VFTriangleMesh& m_mesh;
     float m_fScale;
     Vector3f m_vOffset;
-    std::map<std::tuple<int, int, int>, unsigned> m_ids;
+    std::unordered_map<uint64_t, unsigned> m_ids;
 };
 
 // A closed cube of n x n quads per face, outward facing; face nSkip (0..5,
@@ -59,6 +78,7 @@ private:
 inline void AddCube(VFTriangleMesh& mesh, int n, int nSkip = -1, float fScale = 1.0f, Vector3f vOffset = Vector3f::ZERO)
 {
     LatticeMesh lattice(mesh, fScale / static_cast<float>(n), vOffset);
+    lattice.Reserve(6 * static_cast<size_t>(n) * n + 2);
     struct Face
     {
         int origin[3], u[3], v[3];
