@@ -302,6 +302,11 @@ protected:
     // vertex that lies on no other triangle.
     static void RemoveLoopFins(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
                                std::vector<unsigned>& vLoop, MeshChangeTracker* pTracker);
+    // Closes the slits of a merged loop (in the working target): where the
+    // loop runs in to a vertex and back out beside itself, the slit's mouth
+    // is merged into one vertex, unless vOther (the loop it is welded to)
+    // runs into it too.
+    void CloseLoopSlits(std::vector<unsigned>& vLoop, const std::vector<unsigned>& vOther, MeshChangeTracker* pTracker);
     // Gives the vertices of loop vFrom that no vertex of vTo pairs with a
     // coincident vertex on vTo (both loops in the working target).
     void AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std::vector<unsigned>& vTo,

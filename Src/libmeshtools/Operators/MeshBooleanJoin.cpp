@@ -49,6 +49,20 @@ const float kReduceCreaseCosine = 0.9962f;
 // the region's border free).
 const int kCoarseReducePasses = 4;
 
+// The distance from the point to the closed polyline of the loop's vertices.
+float DistanceToLoop(const VFTriangleMesh& mesh, const Wm4::Vector3f& p, const std::vector<unsigned>& vLoop)
+{
+    float fBest = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < vLoop.size(); ++i) {
+        const Wm4::Vector3f& a = mesh.GetVertexRef(vLoop[i]);
+        const Wm4::Vector3f u = mesh.GetVertexRef(vLoop[(i + 1) % vLoop.size()]) - a;
+        const float uu = u.Dot(u);
+        const float t = uu > 0.0f ? std::max(0.0f, std::min(1.0f, (p - a).Dot(u) / uu)) : 0.0f;
+        fBest = std::min(fBest, (a + u * t - p).Length());
+    }
+    return fBest;
+}
+
 // The ascending vertex list of the live triangles.
 std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
 {
@@ -838,6 +852,83 @@ void MeshBoolean::AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std
     }
 }
 
+void MeshBoolean::CloseLoopSlits(std::vector<unsigned>& vLoop, const std::vector<unsigned>& vOther,
+                                 MeshChangeTracker* pTracker)
+{
+    // A slit: the loop runs in to a vertex and straight back out beside
+    // itself, the surface all round that vertex but for the narrow wedge
+    // between the two loop edges (the cut took a fan of thin triangles there).
+    // The other loop runs past the slit's mouth, and the weld pairs nothing
+    // with the slit's two sides: the hole it then fills folds over the mouth.
+    // The slit is closed by merging the mouth's two vertices, so that the two
+    // loop edges become one inner edge. (Where the other loop runs into the
+    // slit too, both rim a thin sliver where the inputs graze, and the slit
+    // stays: the two are paired along it.)
+    VFTriangleMesh& mesh = m_TargetMesh;
+    std::vector<unsigned> vTris;
+    for (size_t i = 0; vLoop.size() > 4 && i < vLoop.size();) {
+        const size_t n = vLoop.size();
+        const unsigned p = vLoop[(i + n - 1) % n], v = vLoop[i], q = vLoop[(i + 1) % n];
+        const Wm4::Vector3f& vp = mesh.GetVertexRef(p);
+        const Wm4::Vector3f& vv = mesh.GetVertexRef(v);
+        const Wm4::Vector3f& vq = mesh.GetVertexRef(q);
+        const float fMouth = (vq - vp).Length();
+        const float fDepth = std::min((vp - vv).Length(), (vq - vv).Length());
+        bool bSlit = p != q && fMouth < 0.1f * fDepth && mesh.FindEdge(p, q) == IMesh::InvalidID &&
+                     mesh.IsBoundaryEdge(p, v) && mesh.IsBoundaryEdge(v, q) &&
+                     DistanceToLoop(mesh, vv, vOther) > 0.5f * fDepth;
+        // The surface turns all the way round v but for the slit: its
+        // corners' angles at v add up to more than a half turn (a narrow
+        // tongue of surface between the two edges instead adds up to little).
+        double dAngle = 0.0;
+        if (bSlit) {
+            mesh.GetVertexTriangles(v, vTris, false);
+            for (unsigned t : vTris) {
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+                int j = 0;
+                while (j < 3 && pTri[j] != v) {
+                    ++j;
+                }
+                Wm4::Vector3f a = mesh.GetVertexRef(pTri[(j + 1) % 3]) - vv;
+                Wm4::Vector3f b = mesh.GetVertexRef(pTri[(j + 2) % 3]) - vv;
+                a.Normalize();
+                b.Normalize();
+                dAngle += std::acos(std::max(-1.0, std::min(1.0, (double)a.Dot(b))));
+            }
+            bSlit = dAngle > 3.14159265358979;
+        }
+        // Merging q into p joins no edge twice: v is the only vertex both
+        // are joined to.
+        if (bSlit) {
+            std::vector<unsigned> vAroundP, vAroundQ;
+            mesh.GetVertexOneRing(p, vAroundP, false);
+            mesh.GetVertexOneRing(q, vAroundQ, false);
+            for (unsigned w : vAroundQ) {
+                bSlit = bSlit && (w == v || std::find(vAroundP.begin(), vAroundP.end(), w) == vAroundP.end());
+            }
+        }
+        if (!bSlit) {
+            ++i;
+            continue;
+        }
+        if (pTracker != nullptr) {
+            pTracker->MarkVertexModified(p);
+            pTracker->MarkVertexModified(v);
+            pTracker->MarkVertexModified(q);
+        }
+        if (!mesh.MergeBoundaryEdges(v, p, v, q)) {
+            ++i;
+            continue;
+        }
+        DebugPrintf("[MeshBoolean::ComputeResultChange] a slit of the loop at vertex %u is closed\n", v);
+        // v and q leave the loop; p stays, now joined to the vertex after q.
+        const size_t nQ = (i + 1) % n;
+        vLoop.erase(vLoop.begin() + (std::ptrdiff_t)std::max(i, nQ));
+        vLoop.erase(vLoop.begin() + (std::ptrdiff_t)std::min(i, nQ));
+        i = i > 0 ? i - 1 : 0;
+    }
+}
+
 bool MeshBoolean::ResultIsSound() const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
@@ -1328,6 +1419,8 @@ void MeshBoolean::WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops,
             DebugPrintf("[MeshBoolean::ComputeResultChange] loop pair %d has no merged loops to weld\n", (int)k);
             continue;
         }
+        CloseLoopSlits(vTargetLoops[k], vMapped, pTracker);
+        CloseLoopSlits(vMapped, vTargetLoops[k], pTracker);
         AddMissingSeamPartners(vTargetLoops[k], vMapped, pTracker);
         AddMissingSeamPartners(vMapped, vTargetLoops[k], pTracker);
         welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);

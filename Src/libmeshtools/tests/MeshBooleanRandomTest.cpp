@@ -447,13 +447,18 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // Then two turned boxes intersected, refused the same way at every level:
 // triangles of the tool's side ran from the seam over an edge of the tool
 // box, the seam vertex counted on the target only.
+// Then a low-poly sphere unioned with a prism, refused as crossing itself at
+// every level: where the crossing curve turns a sharp corner the sphere's cut
+// loop ran on into a narrow slit the prism's loop did not, and the weld
+// filled the slit's mouth over itself. The slit is now closed before the weld.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
     {2, 183}, {2, 262}, {2, 286}, {3, 37},  {3, 231}, {3, 289},
     {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298},
     {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136},
-    {3, 197}, {3, 164}};
+    {3, 197}, {3, 164},
+    {1, 279}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
