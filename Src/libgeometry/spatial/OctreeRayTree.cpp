@@ -128,25 +128,42 @@ public:
     }
 
 private:
+    // A leaf names its pairs now and they are written once the whole tree
+    // is made (FillPairs), into an array of just their number: a leaf's
+    // items stay where they are while the other ranges are split.
     uint32_t MakeLeaf(const Range& range)
     {
-        const uint32_t nFirst = static_cast<uint32_t>(m_vPairs.size());
-        for (uint32_t j = range.nBegin; j < range.nEnd; j += 2) {
-            OctreeRayTree::TrianglePair pair{};
-            for (uint32_t nLane = 0; nLane < 2 && j + nLane < range.nEnd; ++nLane) {
-                const uint32_t nEntry = m_vItems[j + nLane].nEntry;
-                const float* p = m_pCorners + 9 * static_cast<size_t>(nEntry);
-                for (int c = 0; c < 9; ++c) {
-                    pair.afCorners[c][nLane] = p[c];
-                }
-                pair.anEntry[nLane] = nEntry;
-                pair.atID[nLane] = m_pIds[nEntry];
-            }
-            m_vPairs.push_back(pair);
-        }
+        const uint32_t nFirst = m_nPairs;
+        m_nPairs += (range.Count() + 1u) / 2u;
+        m_vLeaves.push_back(range.nBegin);
+        m_vLeaves.push_back(range.nEnd);
         return OctreeRayTree::LeafBit | (nFirst << OctreeRayTree::LeafCountBits) | (range.Count() - 1u);
     }
 
+public:
+    // Writes every leaf's pairs, in the order the leaves were made.
+    void FillPairs()
+    {
+        m_vPairs.resize(m_nPairs);
+        size_t nPair = 0;
+        for (size_t nLeaf = 0; nLeaf < m_vLeaves.size(); nLeaf += 2) {
+            const uint32_t nBegin = m_vLeaves[nLeaf], nEnd = m_vLeaves[nLeaf + 1];
+            for (uint32_t j = nBegin; j < nEnd; j += 2) {
+                OctreeRayTree::TrianglePair& pair = m_vPairs[nPair++];
+                for (uint32_t nLane = 0; nLane < 2 && j + nLane < nEnd; ++nLane) {
+                    const uint32_t nEntry = m_vItems[j + nLane].nEntry;
+                    const float* p = m_pCorners + 9 * static_cast<size_t>(nEntry);
+                    for (int c = 0; c < 9; ++c) {
+                        pair.afCorners[c][nLane] = p[c];
+                    }
+                    pair.anEntry[nLane] = nEntry;
+                    pair.atID[nLane] = m_pIds[nEntry];
+                }
+            }
+        }
+    }
+
+private:
     // Reorders the items of the range (more than one) into two nonempty
     // parts, by the surface-area heuristic along the longest axis of the
     // centroids or at the median, and gives both with their boxes (which the
@@ -247,6 +264,9 @@ private:
     const unsigned* m_pIds;
     std::vector<OctreeRayTree::Node, RayTreeAllocator<OctreeRayTree::Node>>& m_vNodes;
     std::vector<OctreeRayTree::TrianglePair, RayTreeAllocator<OctreeRayTree::TrianglePair>>& m_vPairs;
+    uint32_t m_nPairs = 0;
+    // The item range of every leaf made, begin and end.
+    std::vector<uint32_t> m_vLeaves;
 };
 
 }  // namespace ray_tree_build
@@ -274,12 +294,9 @@ OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t
         item.nEntry = static_cast<uint32_t>(e);
     }
     m_vNodes.reserve(nEntries / 2 / (Width - 1) + 1);
-    m_vPairs.reserve(nEntries / 2 + nEntries / 8 + 1);
     Builder builder(vItems, pCorners, pIds, m_vNodes, m_vPairs);
     builder.MakeNode(builder.MakeRange(0, static_cast<uint32_t>(nEntries)), 0);
-    if (m_vPairs.capacity() - m_vPairs.size() > m_vPairs.size() / 8) {
-        m_vPairs.shrink_to_fit();
-    }
+    builder.FillPairs();
 }
 
 }  // namespace xgm

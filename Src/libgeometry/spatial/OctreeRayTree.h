@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <vector>
@@ -57,10 +56,7 @@ struct RayTreeAllocator
             return static_cast<T*>(::operator new(nBytes, std::align_val_t(alignof(T) > 64 ? alignof(T) : 64)));
         }
         const size_t nRounded = (nBytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = std::aligned_alloc(kHugePage, nRounded);
-        if (p == nullptr) {
-            throw std::bad_alloc();
-        }
+        void* p = ::operator new(nRounded, std::align_val_t(kHugePage));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
         madvise(p, nRounded, MADV_HUGEPAGE);
 #endif
@@ -72,7 +68,7 @@ struct RayTreeAllocator
             ::operator delete(p, std::align_val_t(alignof(T) > 64 ? alignof(T) : 64));
             return;
         }
-        std::free(p);
+        ::operator delete(p, std::align_val_t(kHugePage));
     }
     template <class U>
     bool operator==(const RayTreeAllocator<U>&) const noexcept
