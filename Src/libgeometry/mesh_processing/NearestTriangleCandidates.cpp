@@ -307,15 +307,66 @@ double NearestTriangleCandidates::SquaredDistance(const IMesh& mesh, const V3f& 
     return ExactSquaredDistance(p, &v[0][0], &v[1][0], &v[2][0]);
 }
 
+// The triangles filed at or below a node, of the nodes that meet the
+// gathered box (node boxes enclose every triangle filed at or below them).
+struct NearestTriangleCandidates::NodeWalk
+{
+    NearestTriangleCandidates& self;
+
+    void Visit(const IMeshOctree::OctreeNode* pNode)
+    {
+        const float* fBoxLow = pNode->Bounds.Min;
+        const float* fBoxHigh = pNode->Bounds.Max;
+        if (fBoxHigh[0] < self.m_fLow[0] || fBoxLow[0] > self.m_fHigh[0] || fBoxHigh[1] < self.m_fLow[1] ||
+            fBoxLow[1] > self.m_fHigh[1] || fBoxHigh[2] < self.m_fLow[2] || fBoxLow[2] > self.m_fHigh[2]) {
+            return;
+        }
+        for (unsigned t : pNode->vTriangles) {
+            const unsigned* pTri = self.m_pMesh->GetTriangleVertexIDs(t);
+            const V3f* v[3] = {&self.m_pMesh->GetVertexRef(pTri[0]), &self.m_pMesh->GetVertexRef(pTri[1]),
+                               &self.m_pMesh->GetVertexRef(pTri[2])};
+            float fBox[6], fCorners[9];
+            for (int k = 0; k < 3; ++k) {
+                fBox[k] = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                fBox[3 + k] = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
+                for (int i = 0; i < 3; ++i) {
+                    fCorners[3 * i + k] = (*v[i])[k];
+                }
+            }
+            self.Consider(t, fBox, fCorners);
+        }
+        const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
+        for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
+            Visit(*ppChild++);
+        }
+    }
+};
+
 bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
 {
     m_vTriangles.clear();
     m_bGathered = false;
     m_nLast = 0;
     const IMeshOctree::OctreeNode* pRoot = m_pOctree->GetRoot();
-    if (pRoot == nullptr) {
+    if (pRoot == nullptr || !BoundGathering(vLow, vHigh)) {
         return false;
     }
+    m_vFound.clear();
+    if (m_pLattice != nullptr) {
+        ReadLattice(*m_pLattice);
+    } else {
+        NodeWalk{*this}.Visit(pRoot);
+    }
+    LayOutFound();
+    m_bGathered = true;
+    return true;
+}
+
+// The middle of the box, the gathered box about it and the slack, from the
+// surface point q nearest the middle; false when there is none or the box
+// is not a box (a coordinate that is not a number).
+bool NearestTriangleCandidates::BoundGathering(const V3f& vLow, const V3f& vHigh)
+{
     V3f vMiddle;
     for (int a = 0; a < 3; ++a) {
         vMiddle[a] = static_cast<float>(0.5 * (static_cast<double>(vLow[a]) + vHigh[a]));
@@ -348,84 +399,54 @@ bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
             m_fHigh[a] = std::max(m_fHigh[a], c[a] + fBound);
         }
     }
-    if (!(m_fLow[0] <= m_fHigh[0] && m_fLow[1] <= m_fHigh[1] && m_fLow[2] <= m_fHigh[2])) {
-        return false;
-    }
+    return m_fLow[0] <= m_fHigh[0] && m_fLow[1] <= m_fHigh[1] && m_fLow[2] <= m_fHigh[2];
+}
 
-    m_vFound.clear();
-    if (m_pLattice != nullptr) {
-        // A triangle meeting the gathered box has its centre within half a
-        // cube of it (the wide ones aside, which are all read).
-        const Lattice& lattice = *m_pLattice;
-        const double fMargin = 0.5 * lattice.fSide * (1.0 + 1e-6);
-        int nLow[3], nHigh[3];
-        for (int a = 0; a < 3; ++a) {
-            nLow[a] = lattice.Cube(a, m_fLow[a] - fMargin);
-            nHigh[a] = lattice.Cube(a, m_fHigh[a] + fMargin);
-        }
-        const auto ReadList = [&](size_t nBegin, size_t nEnd) {
-            for (size_t e = nBegin; e < nEnd; ++e) {
-                const Lattice::Entry& entry = lattice.vEntries[e];
-                const float* c = entry.fCorners;
-                // The box axis by axis, leaving at the first axis on which it
-                // misses the gathered box (as Consider would).
-                float fBox[6];
-                bool bMisses = false;
-                for (int k = 0; k < 3 && !bMisses; ++k) {
-                    fBox[k] = std::min({c[k], c[3 + k], c[6 + k]});
-                    fBox[3 + k] = std::max({c[k], c[3 + k], c[6 + k]});
-                    bMisses = fBox[3 + k] < m_fLow[k] || fBox[k] > m_fHigh[k];
-                }
-                if (!bMisses) {
-                    Consider(entry.tID, fBox, c);
-                }
+// The triangles of the lattice's cubes about the gathered box, and the wide
+// ones.
+void NearestTriangleCandidates::ReadLattice(const Lattice& lattice)
+{
+    // A triangle meeting the gathered box has its centre within half a
+    // cube of it (the wide ones aside, which are all read).
+    const double fMargin = 0.5 * lattice.fSide * (1.0 + 1e-6);
+    int nLow[3], nHigh[3];
+    for (int a = 0; a < 3; ++a) {
+        nLow[a] = lattice.Cube(a, m_fLow[a] - fMargin);
+        nHigh[a] = lattice.Cube(a, m_fHigh[a] + fMargin);
+    }
+    const auto ReadList = [&](size_t nBegin, size_t nEnd) {
+        for (size_t e = nBegin; e < nEnd; ++e) {
+            const Lattice::Entry& entry = lattice.vEntries[e];
+            const float* c = entry.fCorners;
+            // The box axis by axis, leaving at the first axis on which it
+            // misses the gathered box (as Consider would).
+            float fBox[6];
+            bool bMisses = false;
+            for (int k = 0; k < 3 && !bMisses; ++k) {
+                fBox[k] = std::min({c[k], c[3 + k], c[6 + k]});
+                fBox[3 + k] = std::max({c[k], c[3 + k], c[6 + k]});
+                bMisses = fBox[3 + k] < m_fLow[k] || fBox[k] > m_fHigh[k];
             }
-        };
-        for (int z = nLow[2]; z <= nHigh[2]; ++z) {
-            for (int y = nLow[1]; y <= nHigh[1]; ++y) {
-                const size_t c = lattice.Index(nLow[0], y, z);
-                const size_t nRow = static_cast<size_t>(nHigh[0] - nLow[0]) + 1;
-                ReadList(lattice.vStarts[c], lattice.vStarts[c + nRow]);
+            if (!bMisses) {
+                Consider(entry.tID, fBox, c);
             }
         }
-        const size_t nCubes = lattice.vStarts.size() - 2;
-        ReadList(lattice.vStarts[nCubes], lattice.vStarts[nCubes + 1]);
-    } else {
-        // Node boxes enclose every triangle filed at or below the node.
-        struct Walk
-        {
-            NearestTriangleCandidates& self;
-            void Visit(const IMeshOctree::OctreeNode* pNode)
-            {
-                const float* fBoxLow = pNode->Bounds.Min;
-                const float* fBoxHigh = pNode->Bounds.Max;
-                if (fBoxHigh[0] < self.m_fLow[0] || fBoxLow[0] > self.m_fHigh[0] || fBoxHigh[1] < self.m_fLow[1] ||
-                    fBoxLow[1] > self.m_fHigh[1] || fBoxHigh[2] < self.m_fLow[2] || fBoxLow[2] > self.m_fHigh[2]) {
-                    return;
-                }
-                for (unsigned t : pNode->vTriangles) {
-                    const unsigned* pTri = self.m_pMesh->GetTriangleVertexIDs(t);
-                    const V3f* v[3] = {&self.m_pMesh->GetVertexRef(pTri[0]), &self.m_pMesh->GetVertexRef(pTri[1]),
-                                       &self.m_pMesh->GetVertexRef(pTri[2])};
-                    float fBox[6], fCorners[9];
-                    for (int k = 0; k < 3; ++k) {
-                        fBox[k] = std::min({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
-                        fBox[3 + k] = std::max({(*v[0])[k], (*v[1])[k], (*v[2])[k]});
-                        for (int i = 0; i < 3; ++i) {
-                            fCorners[3 * i + k] = (*v[i])[k];
-                        }
-                    }
-                    self.Consider(t, fBox, fCorners);
-                }
-                const IMeshOctree::OctreeNode* const* ppChild = pNode->pChildren.Present();
-                for (unsigned n = pNode->pChildren.ChildCount(); n > 0; --n) {
-                    Visit(*ppChild++);
-                }
-            }
-        } walk{*this};
-        walk.Visit(pRoot);
+    };
+    for (int z = nLow[2]; z <= nHigh[2]; ++z) {
+        for (int y = nLow[1]; y <= nHigh[1]; ++y) {
+            const size_t c = lattice.Index(nLow[0], y, z);
+            const size_t nRow = static_cast<size_t>(nHigh[0] - nLow[0]) + 1;
+            ReadList(lattice.vStarts[c], lattice.vStarts[c + nRow]);
+        }
     }
+    const size_t nCubes = lattice.vStarts.size() - 2;
+    ReadList(lattice.vStarts[nCubes], lattice.vStarts[nCubes + 1]);
+}
 
+// The found triangles in search order, with their boxes, corners, keys and
+// the reach from each on.
+void NearestTriangleCandidates::LayOutFound()
+{
     // Search order: by the distance from the middle to the triangle's box
     // (non-negative floats order as their bit patterns do).
     const size_t nCount = m_vFound.size();
@@ -471,8 +492,6 @@ bool NearestTriangleCandidates::Gather(const V3f& vLow, const V3f& vHigh)
         fReach = std::max(fReach, m_vFound[static_cast<uint32_t>(m_vOrder[n])].fReach);
         m_vReachFromHere[n] = fReach;
     }
-    m_bGathered = true;
-    return true;
 }
 
 bool NearestTriangleCandidates::FindNearest(const V3f& vPoint, double& fSquared, unsigned& tNearestID)

@@ -86,6 +86,12 @@ private:
     // Adds the triangle (box low x, y, z, high x, y, z; corners) to the found
     // ones when the box meets the gathered box and the octree accepts it.
     void Consider(unsigned tID, const float fBox[6], const float fCorners[9]);
+    // The steps of Gather: the gathered box, the triangles meeting it (from
+    // the lattice, or from the octree's nodes), and their search order.
+    bool BoundGathering(const Wm4::Vector3f& vLow, const Wm4::Vector3f& vHigh);
+    void ReadLattice(const Lattice& lattice);
+    struct NodeWalk;
+    void LayOutFound();
 
     const VFTriangleMesh* m_pMesh;
     IMeshOctree* m_pOctree;
