@@ -673,6 +673,7 @@ void MeshBoundaryMerge::DoRefineStep(MeshInfo& info)
     }
     refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaries);
     refine.SetRemoveDegenerateBoundaryTriangles(false);
+    refine.SetPreventNormalFlips(m_bPreventNormalFlips);
 
     std::vector<std::unique_ptr<BoundaryLoopTracker>> vTrackers;
     for (const std::vector<unsigned>& vLoop : info.vLoops) {

@@ -90,6 +90,9 @@ public:
     void SetPreserveGroupBoundaries(bool bPreserve) { m_bPreserveGroupBoundaries = bPreserve; }
     void SetRefineRings(int nRings) { m_nRefineRings = nRings; }
     void SetReuseRefinedRegion(bool bReuse) { m_bReuseRefinedRegion = bReuse; }
+    // The remeshing of each step collapses, flips and smooths no triangle
+    // over onto its neighbours (off by default).
+    void SetPreventNormalFlips(bool bPrevent) { m_bPreventNormalFlips = bPrevent; }
     void AddAllowedRefineTriangles(VFTriangleMesh* pMesh, const std::vector<unsigned>& vTriangles);
 
     void AddLoopPair(VFTriangleMesh* pMesh1, const std::vector<UVLayerMesh*>& vUVLayers1,
@@ -164,6 +167,7 @@ private:
     BoundaryStepParameters m_Params;
     bool m_bConstrainBoundaryEdges = false;
     bool m_bPreserveGroupBoundaries = false;
+    bool m_bPreventNormalFlips = false;
     int m_nRefineRings = 2;
     double m_dMaxStep = 0.0;
     std::map<VFTriangleMesh*, MeshChangeTracker*> m_Trackers;

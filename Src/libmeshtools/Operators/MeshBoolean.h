@@ -441,6 +441,7 @@ protected:
     // The last level tried, joined again and left without the post-join
     // reduction; whether it joined.
     bool JoinLastLevelUnreduced();
+    bool JoinLastLevelUnfolded();
 
 private:
     // The steps of Validate. A computation starts (the state goes to Failed),
@@ -493,6 +494,9 @@ private:
     bool m_bPostReduce = false;
     float m_fTargetLengthScale = 1.0f;
     int m_nMergeRings = 2;
+    // Set while the finest level is joined the last time, with the merge's
+    // remeshing kept from folding triangles over (JoinLastLevelUnfolded).
+    bool m_bMergeKeepsOrientation = false;
     bool m_bRobustMode = false;
     float m_fRobustModeDelta = 0.0f;
 

@@ -1195,7 +1195,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
     // the loop vertices: such a result is computed again at the next finer
     // level, joined with the full schedule, while levels are left; after the
     // last one the boolean fails rather than hand out the unsound result.
-    bool bUnreducedTried = !m_bPostReduce;
+    bool bUnreducedTried = !m_bPostReduce, bUnfoldedTried = false;
     for (;;) {
         if (!BeginCheckStep()) {
             return cancelled();
@@ -1229,6 +1229,16 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
             // and kept as the join leaves it: denser, but the boolean.
             bUnreducedTried = true;
             bJoinedAgain = JoinLastLevelUnreduced();
+        } else if (!bJoinedAgain && !bOnlyTouch && !bUnfoldedTried) {
+            // The merge's remeshing of the band (split, collapse, flip,
+            // smooth, then back onto the input) can lay a triangle over its
+            // neighbours, most where the band runs over a many-sided prism's
+            // long facets, and the result then crosses itself at every
+            // level. The finest level is joined once more, unreduced, with
+            // that remeshing kept from folding any triangle over. Only a
+            // pair no level joined soundly comes here.
+            bUnfoldedTried = true;
+            bJoinedAgain = JoinLastLevelUnfolded();
         }
         if (CheckCancelled()) {
             return cancelled();
@@ -1345,6 +1355,17 @@ bool MeshBoolean::JoinLastLevelUnreduced()
     m_bJoined = false;
     LevelTimes times;
     return RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
+}
+
+bool MeshBoolean::JoinLastLevelUnfolded()
+{
+    DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again, unreduced, with the merge folding no "
+                "triangle over\n",
+                m_nLevelsTried);
+    m_bMergeKeepsOrientation = true;
+    const bool bJoined = JoinLastLevelUnreduced();
+    m_bMergeKeepsOrientation = false;
+    return bJoined;
 }
 
 void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap)

@@ -855,6 +855,7 @@ int MeshBoolean::FindJoinLoopPairs()
     }
     merge.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
     merge.SetRefineRings(m_nMergeRings);
+    merge.SetPreventNormalFlips(m_bMergeKeepsOrientation);
 
     const std::vector<UVLayerMesh*> vTargetLayers = LayerPointers(m_TargetUVLayers);
     const std::vector<UVLayerMesh*> vToolLayers = LayerPointers(m_ToolUVLayers);

@@ -451,6 +451,10 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // every level: where the crossing curve turns a sharp corner the sphere's cut
 // loop ran on into a narrow slit the prism's loop did not, and the weld
 // filled the slit's mouth over itself. The slit is now closed before the weld.
+// Then two many-sided prisms intersected and a prism and a box intersected,
+// refused at every level as crossing itself or straying from the inputs: the
+// merge's remeshing of the band laid triangles over their neighbours. The
+// finest level is joined once more with that remeshing folding nothing over.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -458,7 +462,7 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298},
     {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136},
     {3, 197}, {3, 164},
-    {1, 279}};
+    {1, 279}, {1, 264}, {2, 111}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
