@@ -615,10 +615,10 @@ void RayTreeHitWalk(const OctreeRayTree& tree, OrderedRaySearch& search)
         }
         if (OctreeRayTree::IsLeaf(pending.nChild)) {
             const OctreeRayTree::TrianglePair* pPairs = tree.GetLeafPairs(pending.nChild);
-            const uint32_t nCount = OctreeRayTree::LeafCount(pending.nChild);
-            for (uint32_t nFirst = 0; nFirst < nCount; nFirst += 2) {
-                const OctreeRayTree::TrianglePair& pair = pPairs[nFirst / 2];
-                const uint32_t nLanes = std::min(2u, nCount - nFirst);
+            const uint32_t nPairs = OctreeRayTree::LeafPairCount(pending.nChild);
+            for (uint32_t k = 0; k < nPairs; ++k) {
+                const OctreeRayTree::TrianglePair& pair = pPairs[k];
+                const unsigned nLanes = OctreeRayTree::LeafLanes(pending.nChild, k);
                 double adT[2];
                 unsigned nHit = OctreeRayTree::HitPair(pair, pairRay, nLanes, adT);
                 // In lane order, as the triangles were tested one by one.
@@ -1186,12 +1186,12 @@ void RayTreeAllHits(const OctreeRayTree& tree, const OctreeRay& ray, std::vector
         const uint32_t nChild = stack[--nStack];
         if (OctreeRayTree::IsLeaf(nChild)) {
             const OctreeRayTree::TrianglePair* pPairs = tree.GetLeafPairs(nChild);
-            const uint32_t nCount = OctreeRayTree::LeafCount(nChild);
-            for (uint32_t i = 0; i < nCount; ++i) {
+            const uint32_t nSlots = 2 * OctreeRayTree::LeafPairCount(nChild);
+            for (uint32_t i = 0; i < nSlots; ++i) {
                 const OctreeRayTree::TrianglePair& pair = pPairs[i / 2];
                 const uint32_t j = i % 2;
                 if (j == 0) {
-                    nPairHits = OctreeRayTree::HitPair(pair, pairRay, std::min(2u, nCount - i), adPairT);
+                    nPairHits = OctreeRayTree::HitPair(pair, pairRay, OctreeRayTree::LeafLanes(nChild, i / 2), adPairT);
                 }
                 if ((nPairHits & (1u << j)) == 0) {
                     continue;

@@ -128,37 +128,36 @@ public:
     }
 
 private:
-    // A leaf names its pairs now and they are written once the whole tree
-    // is made (FillPairs), into an array of just their number: a leaf's
-    // items stay where they are while the other ranges are split.
+    // A leaf names its slots now and its triangles are written once the
+    // whole tree is made (FillPairs), into an array of just their number: a
+    // leaf's items stay where they are while the other ranges are split.
     uint32_t MakeLeaf(const Range& range)
     {
-        const uint32_t nFirst = m_nPairs;
-        m_nPairs += (range.Count() + 1u) / 2u;
+        const uint32_t nFirst = m_nSlots;
+        m_nSlots += range.Count();
         m_vLeaves.push_back(range.nBegin);
         m_vLeaves.push_back(range.nEnd);
         return OctreeRayTree::LeafBit | (nFirst << OctreeRayTree::LeafCountBits) | (range.Count() - 1u);
     }
 
 public:
-    // Writes every leaf's pairs, in the order the leaves were made.
+    // Writes every leaf's triangles into their slots, in the order the
+    // leaves were made (which is the order of their slots).
     void FillPairs()
     {
-        m_vPairs.resize(m_nPairs);
-        size_t nPair = 0;
+        m_vPairs.resize((static_cast<size_t>(m_nSlots) + 1) / 2);
+        size_t nSlot = 0;
         for (size_t nLeaf = 0; nLeaf < m_vLeaves.size(); nLeaf += 2) {
-            const uint32_t nBegin = m_vLeaves[nLeaf], nEnd = m_vLeaves[nLeaf + 1];
-            for (uint32_t j = nBegin; j < nEnd; j += 2) {
-                OctreeRayTree::TrianglePair& pair = m_vPairs[nPair++];
-                for (uint32_t nLane = 0; nLane < 2 && j + nLane < nEnd; ++nLane) {
-                    const uint32_t nEntry = m_vItems[j + nLane].nEntry;
-                    const float* p = m_pCorners + 9 * static_cast<size_t>(nEntry);
-                    for (int c = 0; c < 9; ++c) {
-                        pair.afCorners[c][nLane] = p[c];
-                    }
-                    pair.anEntry[nLane] = nEntry;
-                    pair.atID[nLane] = m_pIds[nEntry];
+            for (uint32_t j = m_vLeaves[nLeaf]; j < m_vLeaves[nLeaf + 1]; ++j, ++nSlot) {
+                OctreeRayTree::TrianglePair& pair = m_vPairs[nSlot / 2];
+                const size_t nLane = nSlot % 2;
+                const uint32_t nEntry = m_vItems[j].nEntry;
+                const float* p = m_pCorners + 9 * static_cast<size_t>(nEntry);
+                for (int c = 0; c < 9; ++c) {
+                    pair.afCorners[c][nLane] = p[c];
                 }
+                pair.anEntry[nLane] = nEntry;
+                pair.atID[nLane] = m_pIds[nEntry];
             }
         }
     }
@@ -264,7 +263,7 @@ private:
     const unsigned* m_pIds;
     std::vector<OctreeRayTree::Node, RayTreeAllocator<OctreeRayTree::Node>>& m_vNodes;
     std::vector<OctreeRayTree::TrianglePair, RayTreeAllocator<OctreeRayTree::TrianglePair>>& m_vPairs;
-    uint32_t m_nPairs = 0;
+    uint32_t m_nSlots = 0;
     // The item range of every leaf made, begin and end.
     std::vector<uint32_t> m_vLeaves;
 };
@@ -293,10 +292,18 @@ OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t
         }
         item.nEntry = static_cast<uint32_t>(e);
     }
-    m_vNodes.reserve(nEntries / 2 / (Width - 1) + 1);
+    // About one node for every nine or ten triangles on the meshes users
+    // bring (a node's last splits leave it fewer than Width children).
+    m_vNodes.reserve(nEntries / 8 + 1);
     Builder builder(vItems, pCorners, pIds, m_vNodes, m_vPairs);
     builder.MakeNode(builder.MakeRange(0, static_cast<uint32_t>(nEntries)), 0);
     builder.FillPairs();
+    // Room left over beyond a sixteenth goes, once the items are gone (so
+    // that the copy does not add to the build's peak).
+    std::vector<Item>().swap(vItems);
+    if (m_vNodes.capacity() - m_vNodes.size() > m_vNodes.size() / 16) {
+        m_vNodes.shrink_to_fit();
+    }
 }
 
 }  // namespace xgm

@@ -110,10 +110,12 @@ public:
         uint32_t nEntry;
         unsigned tID;
     };
-    // Leaves keep their triangles two by two, side by side, so that both are
+    // The triangles are kept two by two, side by side, so that both are
     // tested against a ray at once: afCorners[3 * c + k][j] is coordinate k
-    // of corner c of triangle j. A leaf of an odd count leaves the second
-    // triangle of its last pair unused (zeros).
+    // of corner c of triangle j. The leaves' triangles follow each other
+    // through the pairs (slot 2p + j is lane j of pair p), so a leaf may
+    // begin or end half-way through a pair; only the last lane of the last
+    // pair may be unused (zeros).
     struct TrianglePair
     {
         float afCorners[9][2];
@@ -136,15 +138,27 @@ public:
         double dDirectionLength;
     };
 
-    // A child is an inner node (its index) or a leaf: LeafBit, then the
-    // first of its pairs and its triangle count less one in the low two bits.
+    // A child is an inner node (its index) or a leaf: LeafBit, then the slot
+    // of its first triangle and its triangle count less one in the low two
+    // bits.
     static constexpr uint32_t LeafBit = 0x80000000u;
     static constexpr uint32_t LeafCountBits = 2;
     static constexpr uint32_t Root = 0;
     static bool IsLeaf(uint32_t nChild) { return (nChild & LeafBit) != 0; }
     static uint32_t LeafFirst(uint32_t nChild) { return (nChild & ~LeafBit) >> LeafCountBits; }
     static uint32_t LeafCount(uint32_t nChild) { return (nChild & ((1u << LeafCountBits) - 1u)) + 1u; }
-    static uint32_t LeafPairCount(uint32_t nChild) { return (LeafCount(nChild) + 1u) / 2u; }
+    // The pairs a leaf's triangles lie in, and which lanes of the k-th of
+    // them are the leaf's (bit j for lane j).
+    static uint32_t LeafPairCount(uint32_t nChild)
+    {
+        return (LeafFirst(nChild) + LeafCount(nChild) - 1u) / 2u - LeafFirst(nChild) / 2u + 1u;
+    }
+    static unsigned LeafLanes(uint32_t nChild, uint32_t k)
+    {
+        const uint32_t nFirst = LeafFirst(nChild), nEnd = nFirst + LeafCount(nChild);
+        const uint32_t nSlot = (nFirst / 2u + k) * 2u;
+        return (nSlot >= nFirst && nSlot < nEnd ? 1u : 0u) | (nSlot + 1u >= nFirst && nSlot + 1u < nEnd ? 2u : 0u);
+    }
 
     // From nEntries entries: their corners, nine floats each, and their ids.
     // No entries (or too many to name) give an empty tree.
@@ -155,17 +169,18 @@ public:
     // triangles wholly).
     bool HasFiniteCorners() const { return m_bFiniteCorners; }
     const Node& GetNode(uint32_t nIndex) const { return m_vNodes[nIndex]; }
-    const TrianglePair* GetLeafPairs(uint32_t nChild) const { return m_vPairs.data() + LeafFirst(nChild); }
+    const TrianglePair* GetLeafPairs(uint32_t nChild) const { return m_vPairs.data() + LeafFirst(nChild) / 2u; }
     // Triangle i (below LeafCount) of a leaf.
     Triangle GetLeafTriangle(uint32_t nChild, uint32_t i) const
     {
-        const TrianglePair& pair = GetLeafPairs(nChild)[i / 2];
+        const uint32_t nSlot = LeafFirst(nChild) + i;
+        const TrianglePair& pair = m_vPairs[nSlot / 2u];
         Triangle triangle;
         for (int j = 0; j < 9; ++j) {
-            triangle.afCorners[j] = pair.afCorners[j][i % 2];
+            triangle.afCorners[j] = pair.afCorners[j][nSlot % 2u];
         }
-        triangle.nEntry = pair.anEntry[i % 2];
-        triangle.tID = pair.atID[i % 2];
+        triangle.nEntry = pair.anEntry[nSlot % 2u];
+        triangle.tID = pair.atID[nSlot % 2u];
         return triangle;
     }
     size_t GetNodeCount() const { return m_vNodes.size(); }
@@ -193,9 +208,9 @@ public:
     // of both triangles of a pair at once, in double precision from the
     // pair's floats with the same operations in the same order, so that it
     // gives the same answers bit for bit: bit j is set when triangle j is
-    // hit, and adT[j] is then its ray parameter. nLanes (1 or 2) triangles
-    // of the pair are tested.
-    static unsigned HitPair(const TrianglePair& pair, const PairRay& ray, uint32_t nLanes, double adT[2]);
+    // hit, and adT[j] is then its ray parameter. Only the lanes of nLanes
+    // (bit j for lane j) are answered.
+    static unsigned HitPair(const TrianglePair& pair, const PairRay& ray, unsigned nLanes, double adT[2]);
 
 private:
     std::vector<Node, RayTreeAllocator<Node>> m_vNodes;
@@ -314,7 +329,7 @@ inline void OctreeRayTree::PointDistancesSquared(const Node& node, const double 
 #endif
 }
 
-inline unsigned OctreeRayTree::HitPair(const TrianglePair& pair, const PairRay& ray, uint32_t nLanes, double adT[2])
+inline unsigned OctreeRayTree::HitPair(const TrianglePair& pair, const PairRay& ray, unsigned nLanes, double adT[2])
 {
 #if defined(__SSE2__)
     auto Load = [&](int j) {
@@ -361,7 +376,7 @@ inline unsigned OctreeRayTree::HitPair(const TrianglePair& pair, const PairRay& 
     vOk = _mm_and_pd(vOk, _mm_cmple_pd(_mm_add_pd(DdQxE2, DdE1xQ), DdN));
     const __m128d QdN = Mul(vMinusSign, Dot(dx, dy, dz, nx, ny, nz));
     vOk = _mm_and_pd(vOk, _mm_cmpge_pd(QdN, vZero));
-    unsigned nHit = static_cast<unsigned>(_mm_movemask_pd(vOk)) & ((1u << nLanes) - 1u);
+    unsigned nHit = static_cast<unsigned>(_mm_movemask_pd(vOk)) & nLanes;
     if (nHit == 0) {
         return 0;
     }
@@ -374,7 +389,10 @@ inline unsigned OctreeRayTree::HitPair(const TrianglePair& pair, const PairRay& 
     unsigned nHit = 0;
     const Wm4::Ray3d rayD(Wm4::Vector3d(ray.adOrigin[0], ray.adOrigin[1], ray.adOrigin[2]),
                           Wm4::Vector3d(ray.adDirection[0], ray.adDirection[1], ray.adDirection[2]));
-    for (uint32_t j = 0; j < nLanes; ++j) {
+    for (uint32_t j = 0; j < 2; ++j) {
+        if ((nLanes & (1u << j)) == 0) {
+            continue;
+        }
         Wm4::Vector3d v[3];
         for (int c = 0; c < 3; ++c) {
             v[c] = Wm4::Vector3d(pair.afCorners[3 * c][j], pair.afCorners[3 * c + 1][j], pair.afCorners[3 * c + 2][j]);

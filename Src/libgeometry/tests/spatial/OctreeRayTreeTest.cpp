@@ -237,7 +237,7 @@ uint64_t Bits(double d)
     return n;
 }
 
-// Tests a (in lane nLane) beside b in one pair, both lanes in use, and a alone.
+// Tests a in either lane beside b in one pair, both lanes in use, and a alone.
 void ExpectPairMatches(const float a[9], const float b[9], const float afOrigin[3], const float afDirection[3])
 {
     const Wm4::Vector3f vOrigin(afOrigin[0], afOrigin[1], afOrigin[2]);
@@ -254,7 +254,7 @@ void ExpectPairMatches(const float a[9], const float b[9], const float afOrigin[
             pair.afCorners[c][1 - nLane] = b[c];
         }
         double adT[2] = {0.0, 0.0};
-        const unsigned nHit = OctreeRayTree::HitPair(pair, pairRay, 2, adT);
+        const unsigned nHit = OctreeRayTree::HitPair(pair, pairRay, 3u, adT);
         EXPECT_EQ(bHitA, (nHit >> nLane & 1u) != 0) << "lane " << nLane;
         EXPECT_EQ(bHitB, (nHit >> (1 - nLane) & 1u) != 0) << "partner in lane " << 1 - nLane;
         if (bHitA && (nHit >> nLane & 1u) != 0) {
@@ -264,16 +264,19 @@ void ExpectPairMatches(const float a[9], const float b[9], const float afOrigin[
             EXPECT_EQ(Bits(dRefB), Bits(adT[1 - nLane]));
         }
     }
-    OctreeRayTree::TrianglePair alone{};
-    for (int c = 0; c < 9; ++c) {
-        alone.afCorners[c][0] = a[c];
-        alone.afCorners[c][1] = b[c];
-    }
-    double adT[2];
-    const unsigned nHit = OctreeRayTree::HitPair(alone, pairRay, 1, adT);
-    EXPECT_EQ(bHitA ? 1u : 0u, nHit);
-    if (bHitA && nHit != 0) {
-        EXPECT_EQ(Bits(dRefA), Bits(adT[0]));
+    // Each lane alone: the other is not answered, whatever it holds.
+    for (uint32_t nLane = 0; nLane < 2; ++nLane) {
+        OctreeRayTree::TrianglePair pair{};
+        for (int c = 0; c < 9; ++c) {
+            pair.afCorners[c][nLane] = a[c];
+            pair.afCorners[c][1 - nLane] = b[c];
+        }
+        double adT[2];
+        const unsigned nHit = OctreeRayTree::HitPair(pair, pairRay, 1u << nLane, adT);
+        EXPECT_EQ(bHitA ? 1u << nLane : 0u, nHit) << "lane " << nLane << " alone";
+        if (bHitA && nHit != 0) {
+            EXPECT_EQ(Bits(dRefA), Bits(adT[nLane]));
+        }
     }
 }
 
