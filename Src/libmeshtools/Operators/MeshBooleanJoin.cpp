@@ -63,6 +63,93 @@ float DistanceToLoop(const VFTriangleMesh& mesh, const Wm4::Vector3f& p, const s
     return fBest;
 }
 
+// Whether the weld's own pairing of two loops (each vertex with its nearest
+// on the other loop, vTo run backwards) pairs every edge of vFrom with an edge
+// of vTo, both ways.
+bool NearestPairingIsWhole(const VFTriangleMesh& mesh, const std::vector<unsigned>& vFrom,
+                           const std::vector<unsigned>& vTo)
+{
+    const size_t n1 = vFrom.size(), n2 = vTo.size();
+    if (n1 == 0 || n2 == 0) {
+        return false;
+    }
+    std::vector<unsigned> vBack(vTo.rbegin(), vTo.rend());
+    auto nearest = [&mesh](unsigned v, const std::vector<unsigned>& vLoop) {
+        const Wm4::Vector3f& p = mesh.GetVertexRef(v);
+        size_t nBest = 0;
+        float fBest = std::numeric_limits<float>::max();
+        for (size_t j = 0; j < vLoop.size(); ++j) {
+            const float d = (mesh.GetVertexRef(vLoop[j]) - p).SquaredLength();
+            if (d < fBest) {
+                fBest = d;
+                nBest = j;
+            }
+        }
+        return nBest;
+    };
+    std::vector<size_t> v12(n1), v21(n2);
+    for (size_t i = 0; i < n1; ++i) {
+        v12[i] = nearest(vFrom[i], vBack);
+    }
+    for (size_t j = 0; j < n2; ++j) {
+        v21[j] = nearest(vBack[j], vFrom);
+    }
+    for (size_t i = 0; i < n1; ++i) {
+        const size_t m = v12[i], iNext = (i + 1) % n1, mNext = (m + 1) % n2;
+        if (v21[m] != i || v12[iNext] != mNext || v21[mNext] != iNext) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Two loops of as many vertices lying close beside each other along their
+// whole length (the rim of a thin sliver where the inputs graze, its two
+// sides a small fraction of an edge apart): the nearest vertex across can lie
+// on the sliver's other side, and the nearest pairing crosses over. Paired in
+// loop order instead, vertex i of vFrom with vertex i of vTo run backwards
+// from the turn that brings the pairs closest, when every pair lies within a
+// quarter of the loops' shortest edge. vAligned is vTo turned so that the
+// weld's pairing by index gives that order.
+bool PairLoopsInOrder(const VFTriangleMesh& mesh, const std::vector<unsigned>& vFrom, const std::vector<unsigned>& vTo,
+                      std::vector<unsigned>& vAligned)
+{
+    const size_t n = vFrom.size();
+    if (n < 3 || vTo.size() != n) {
+        return false;
+    }
+    float fShortest = std::numeric_limits<float>::max();
+    for (const std::vector<unsigned>* pLoop : {&vFrom, &vTo}) {
+        for (size_t i = 0; i < n; ++i) {
+            fShortest = std::min(fShortest, (mesh.GetVertexRef((*pLoop)[(i + 1) % n]) -
+                                             mesh.GetVertexRef((*pLoop)[i])).Length());
+        }
+    }
+    size_t nBestTurn = n;
+    float fBest = std::numeric_limits<float>::max();
+    for (size_t r = 0; r < n; ++r) {
+        float fWorst = 0.0f;
+        for (size_t i = 0; i < n && fWorst < fBest; ++i) {
+            fWorst = std::max(fWorst,
+                              (mesh.GetVertexRef(vFrom[i]) - mesh.GetVertexRef(vTo[(r + n - i) % n])).Length());
+        }
+        if (fWorst < fBest) {
+            fBest = fWorst;
+            nBestTurn = r;
+        }
+    }
+    if (nBestTurn == n || !(fBest < 0.25f * fShortest)) {
+        return false;
+    }
+    // The weld runs its second loop backwards: entry k of vAligned meets
+    // vertex n - 1 - k of vFrom.
+    vAligned.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        vAligned[k] = vTo[(nBestTurn + 1 + k) % n];
+    }
+    return true;
+}
+
 // The ascending vertex list of the live triangles.
 std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
 {
@@ -1444,7 +1531,14 @@ void MeshBoolean::WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops,
         CloseLoopSlits(vMapped, vTargetLoops[k], pTracker);
         AddMissingSeamPartners(vTargetLoops[k], vMapped, pTracker);
         AddMissingSeamPartners(vMapped, vTargetLoops[k], pTracker);
-        welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);
+        std::vector<unsigned> vAligned;
+        if (!NearestPairingIsWhole(m_TargetMesh, vTargetLoops[k], vMapped) &&
+            PairLoopsInOrder(m_TargetMesh, vTargetLoops[k], vMapped, vAligned)) {
+            DebugPrintf("[MeshBoolean::ComputeResultChange] loop pair %d is welded in loop order\n", (int)k);
+            welder.WeldEdgeSpans(vTargetLoops[k], vAligned, false, true);
+        } else {
+            welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);
+        }
     }
 }
 

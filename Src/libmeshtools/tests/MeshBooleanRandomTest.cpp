@@ -455,6 +455,10 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // refused at every level as crossing itself or straying from the inputs: the
 // merge's remeshing of the band laid triangles over their neighbours. The
 // finest level is joined once more with that remeshing folding nothing over.
+// Then a low-poly sphere minus a fan cylinder, where the two graze beside the
+// main crossing along a sliver a hundredth of an edge wide: the nearest
+// vertex across the sliver's rim lay on its other side, and the weld folded
+// the rim over. Two such loops of as many vertices are now paired in order.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -462,7 +466,7 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298},
     {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136},
     {3, 197}, {3, 164},
-    {1, 279}, {1, 264}, {2, 111}};
+    {1, 279}, {1, 264}, {2, 111}, {2, 37}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
