@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "HistoryTestUtil.h"
 #include "platform/DebugOutput.h"
 
@@ -22,8 +23,8 @@ namespace fc {
 namespace test {
 namespace {
 
-constexpr int32_t kSelectionTool = 2;
-constexpr int32_t kOtherTool = 20;
+constexpr int32_t kSelectionTool = ToolTypeId::FaceSelection;
+constexpr int32_t kOtherTool = ToolTypeId::Offset;
 
 class Replay
 {

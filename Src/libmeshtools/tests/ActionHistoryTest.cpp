@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "HistoryTestUtil.h"
 #include "platform/DebugOutput.h"
 
@@ -15,8 +16,8 @@ namespace fc {
 namespace test {
 namespace {
 
-constexpr int32_t kSelectionTool = 2;
-constexpr int32_t kOtherTool = 20;
+constexpr int32_t kSelectionTool = ToolTypeId::FaceSelection;
+constexpr int32_t kOtherTool = ToolTypeId::Offset;
 
 std::vector<Applied> Log(std::initializer_list<Applied> entries) { return std::vector<Applied>(entries); }
 

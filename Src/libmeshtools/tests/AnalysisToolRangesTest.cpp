@@ -9,6 +9,7 @@
 #include "AnalysisTools/OverhangTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneTestUtil.h"
 
@@ -27,7 +28,7 @@ public:
 TEST(AnalysisToolRangesTest, TheStabilityRangeFollowsTheHeightOfEachNewObject)
 {
     Closing<fc::StabilityTool> tool;
-    EXPECT_EQ(tool.GetType(), 58);
+    EXPECT_EQ(tool.GetType(), fc::ToolTypeId::Stability);
     EXPECT_EQ(tool.GetMinContactTolerance(), 0.0f);
     EXPECT_EQ(tool.GetMaxContactTolerance(), 0.0f);
     // Only the extent along y counts, wherever the box is.
@@ -48,7 +49,7 @@ TEST(AnalysisToolRangesTest, TheStabilityRangeFollowsTheHeightOfEachNewObject)
 TEST(AnalysisToolRangesTest, TheOverhangToolAddsEachTargetAndTakesTheRangeOfTheLast)
 {
     Closing<fc::OverhangTool> tool;
-    EXPECT_EQ(tool.GetType(), 59);
+    EXPECT_EQ(tool.GetType(), fc::ToolTypeId::Overhang);
     tool.SetTargetObject(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 200, 1)));
     EXPECT_FLOAT_EQ(tool.GetContactToleranceMin(), 0.02f);
     EXPECT_FLOAT_EQ(tool.GetContactToleranceMax(), 2.0f);

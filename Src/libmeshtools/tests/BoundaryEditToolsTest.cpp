@@ -579,7 +579,7 @@ protected:
         return frame.GetOrigin();
     }
 
-    static constexpr unsigned kOwnerType = 901;
+    static constexpr unsigned kOwnerType = 901;  // a fake owner's type, not a real tool's id
     ManagerRig m_Rig;
     std::shared_ptr<FakeConstraintOwner> m_pOwner;
     std::vector<std::string> m_vSignals;

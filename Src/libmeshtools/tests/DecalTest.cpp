@@ -26,7 +26,7 @@ namespace {
 
 using Wm4::Vector3f;
 
-constexpr int kDecalTestTool = 9001;
+constexpr int kDecalTestTool = 9001;  // a test decal tool, not a real tool's id
 
 // Counts the notifications of one object.
 struct CountingListener : SceneObject::IListener

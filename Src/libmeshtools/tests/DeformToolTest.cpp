@@ -16,6 +16,7 @@
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolSequenceActions.h"
 #include "Core/ToolStateChange.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/DeformTool.h"
 #include "EditTools/DeformToolRegion.h"
 #include "ManagerTestUtil.h"
@@ -295,7 +296,7 @@ TEST_F(DeformToolTest, ACentreHandleLiftsTheCentreWhileTheBorderIsHeldAndTheOuts
     const std::vector<unsigned char> before = changetest::MeshBytes(Mesh());
     auto pTool = Start(GridCentre(Mesh()));
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 23);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::Deform);
     EXPECT_EQ(pTool->GetTypeName(), "Deform");
     const int vCentre = ClickHandle(*pTool, 10, 10);
     ASSERT_TRUE(pTool->HasHandle(vCentre));

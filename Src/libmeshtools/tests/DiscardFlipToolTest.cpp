@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/ToolTypeIds.h"
 #include "ShellTestKit.h"
 #include "mesh/core/UVLayerMesh.h"
 
@@ -232,9 +233,9 @@ TEST_F(OneShotTest, TheToolsSayWhatTheyAre)
 {
     DiscardTool discard;
     FlipNormalsTool flip;
-    EXPECT_EQ(discard.GetType(), 9);
+    EXPECT_EQ(discard.GetType(), ToolTypeId::Discard);
     EXPECT_EQ(discard.GetTypeName(), "Discard");
-    EXPECT_EQ(flip.GetType(), 21);
+    EXPECT_EQ(flip.GetType(), ToolTypeId::FlipNormals);
     EXPECT_EQ(flip.GetTypeName(), "FlipNormals");
     for (SelectedAreaOneShotTool* p : {static_cast<SelectedAreaOneShotTool*>(&discard),
                                        static_cast<SelectedAreaOneShotTool*>(&flip)}) {
@@ -245,7 +246,7 @@ TEST_F(OneShotTest, TheToolsSayWhatTheyAre)
     EXPECT_TRUE(DiscardToolBuilder().UsesAcceptCancel());
     EXPECT_TRUE(FlipNormalsToolBuilder().UsesAcceptCancel());
     EXPECT_EQ(Tool::TypeToString(9), "DISCARD_TOOL");
-    EXPECT_EQ(Tool::TypeToString(21), "FLIP_NORMALS_TOOL");
+    EXPECT_EQ(Tool::TypeToString(ToolTypeId::FlipNormals), "FLIP_NORMALS_TOOL");
 }
 
 }  // namespace

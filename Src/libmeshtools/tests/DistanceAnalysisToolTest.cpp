@@ -16,6 +16,7 @@
 #include "AnalysisTools/DeviationAnalysisTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
 #include "fabrication/DeviationDefect.h"
@@ -38,10 +39,10 @@ struct Twin {
 };
 
 const Twin kTwins[] = {
-    {66, "DeviationAnalysis", fc::IDeviationAnalysis::kMaxDeviation, fc::IDeviationAnalysis::kMaxDeviationWorld,
-     [] { return std::make_shared<fc::DeviationAnalysisToolBuilder>(); }},
-    {67, "ClearanceAnalysis", fc::IClearanceAnalysis::kMinClearance, fc::IClearanceAnalysis::kMinClearanceWorld,
-     [] { return std::make_shared<fc::ClearanceAnalysisToolBuilder>(); }},
+    {fc::ToolTypeId::DeviationAnalysis, "DeviationAnalysis", fc::IDeviationAnalysis::kMaxDeviation,
+     fc::IDeviationAnalysis::kMaxDeviationWorld, [] { return std::make_shared<fc::DeviationAnalysisToolBuilder>(); }},
+    {fc::ToolTypeId::ClearanceAnalysis, "ClearanceAnalysis", fc::IClearanceAnalysis::kMinClearance,
+     fc::IClearanceAnalysis::kMinClearanceWorld, [] { return std::make_shared<fc::ClearanceAnalysisToolBuilder>(); }},
 };
 
 // A 12-triangle box, as CAD programs export it.

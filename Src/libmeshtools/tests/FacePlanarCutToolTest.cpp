@@ -19,6 +19,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolSequenceActions.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/FacePlanarCutTool.h"
 #include "EditTools/SimpleProjectionSurface.h"
 #include "ManagerTestUtil.h"
@@ -135,7 +136,7 @@ TEST_F(FacePlanarCutToolTest, ActivationPutsAHorizontalPlaneThroughTheSelections
     const Triangles cap = Cap();
     auto pTool = Start(cap);
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 8);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::FacePlanarCut);
     EXPECT_EQ(pTool->GetTypeName(), "FacePlanarCut");
     Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
     for (unsigned t : cap) {

@@ -78,7 +78,7 @@ public:
     bool m_bSucceed = true;
 };
 
-constexpr int kTestToolType = 69;
+constexpr int kTestToolType = ToolTypeId::PythonMeshEdit;  // a slot no tool of this library fills
 
 // The base's pattern with one float parameter "amount" in the group "ITest".
 class TestEditTool : public FaceSelectionEditTool
@@ -678,7 +678,8 @@ TEST_F(EditToolsTest, AGroupResetIsOneUndoStepOfItsOwn)
         const char* pGroup;
         const char* pKey;
         float fDefault;
-    } cases[] = {{ReduceTool::TypeID, "IReduce", "percentage", 0.5f}, {RemeshTool::TypeID, "IRemesh", "density", 0.5f}};
+    } cases[] = {{ReduceTool::TypeID, "IReduce", IReduce::kPercentage, 0.5f},
+                 {RemeshTool::TypeID, "IRemesh", IRemesh::kDensity, 0.5f}};
     for (const auto& c : cases) {
         const std::shared_ptr<Tool> pTool = c.nType == ReduceTool::TypeID
                                                 ? std::static_pointer_cast<Tool>(Start<ReduceTool>(c.nType, Hemisphere()))

@@ -14,6 +14,7 @@
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolSequenceActions.h"
+#include "Core/ToolTypeIds.h"
 #include "CreationTools/CreateOrientedElementTool.h"
 #include "ManagerTestUtil.h"
 #include "SceneTestUtil.h"
@@ -139,7 +140,7 @@ TEST(ElementSelectionInitializerTest, HandsItsTrianglesToAnElementToolOnly)
 
 // ---- a context with a mesh, the face-selection tool and an area tool ------------------------
 
-const int32_t kAreaTool = 13;  // REDUCE_TOOL: edits a selected area, applies on accept
+const int32_t kAreaTool = ToolTypeId::Reduce;  // edits a selected area, applies on accept
 
 class FaceSelectionHandOverTest : public ::testing::Test
 {

@@ -252,7 +252,7 @@ TEST_F(FaceTransformToolsTest, SoftTransformTableAndFalloff)
     ASSERT_TRUE(set.SetFloatValue(fc::IFaceVariationalTransform::kFalloffDistanceWorld, 4.0f));
     EXPECT_FLOAT_EQ(pTool->GetFalloffDistance(), static_cast<float>(4.0 * fScale));
 
-    const Vector3f vOrigin = VectorValue(*pTool, "origin");
+    const Vector3f vOrigin = VectorValue(*pTool, ITransformable::kOrigin);
     ASSERT_TRUE(set.SetVector3fValue(ITransformable::kTranslation, Vector3f(0, 0, 1)));
     ExpectNear(VectorValue(*pTool, ITransformable::kOrigin), vOrigin + Vector3f(0, 0, 1),
                "origin follows the translation");

@@ -15,6 +15,7 @@
 
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolSequenceActions.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/FitPrimitiveTransformAdapter.h"
 #include "GSurfaceTestUtil.h"
@@ -122,7 +123,7 @@ TEST_F(FitPrimitiveToolTest, FivePatchesGiveFivePrimitivesAndSixForceOne)
         SCOPED_TRACE(c.nCaps);
         auto pTool = Start(Caps(c.nCaps));
         ASSERT_NE(pTool, nullptr);
-        EXPECT_EQ(pTool->GetType(), 54);
+        EXPECT_EQ(pTool->GetType(), ToolTypeId::FitPrimitive);
         EXPECT_EQ(pTool->GetTypeName(), "FitPrimitive");
         EXPECT_EQ(pTool->GetPrimitiveType(), 0);
         EXPECT_FALSE(pTool->GetCreateNewObjects());

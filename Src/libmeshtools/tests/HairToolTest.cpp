@@ -14,6 +14,7 @@
 #include "EditTools/HairTool.h"
 #include "CancellingProgressDisplay.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "Operators/HairPatch.h"
 #include "ShellTestKit.h"
 
@@ -72,7 +73,7 @@ TEST(HairToolTest, ActivationCopiesThePatchDefaults)
     HairRig rig;
     const std::shared_ptr<HairTool> pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 53);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::Hair);
     EXPECT_EQ(pTool->GetTypeName(), "Hair");
     ASSERT_NE(pTool->GetHairPatch(), nullptr);
     EXPECT_EQ(pTool->GetHairPatch()->GetROI().size(), 12u);

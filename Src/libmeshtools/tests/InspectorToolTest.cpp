@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChangeTestUtil.h"
+#include "Core/ToolTypeIds.h"
 #include "DefectTestMeshes.h"
 #include "EditTools/InspectorTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
@@ -94,7 +95,7 @@ TEST_F(InspectorToolTest, StartsOnAHoleWithOneDefectAndItsDefaults)
     const auto pObject = rig.AddSelected(MeshObject(CubeLessFace));
     const auto pTool = rig.StartInspector();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 36);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::Inspector);
     EXPECT_EQ(pTool->GetTypeName(), "Inspector");
     EXPECT_TRUE(pTool->IsTransient());
     EXPECT_EQ(pTool->GetTargetSO(), pObject);

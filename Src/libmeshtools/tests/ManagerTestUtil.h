@@ -23,6 +23,7 @@
 #include "Core/ToolInitializer.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolSequenceAction.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -32,12 +33,12 @@
 namespace fc {
 namespace test {
 
-// Tool types the fakes take (names from the tool type table).
-const int32_t kSelectionTool = 2;  // FACE_SELECTION_TOOL
-const int32_t kOffsetTool = 20;    // OFFSET_TOOL
-const int32_t kFlipTool = 21;      // FLIP_NORMALS_TOOL (one-shot)
-const int32_t kSmoothTool = 22;    // SMOOTH_TOOL
-const int32_t kBrushTool = 31;     // BRUSH_TOOL (transient)
+// Tool types the fakes take.
+const int32_t kSelectionTool = ToolTypeId::FaceSelection;
+const int32_t kOffsetTool = ToolTypeId::Offset;
+const int32_t kFlipTool = ToolTypeId::FlipNormals;  // one-shot
+const int32_t kSmoothTool = ToolTypeId::Smooth;
+const int32_t kBrushTool = ToolTypeId::Brush;  // transient
 
 /// What a fake tool is and does.
 struct ToolSpec

@@ -15,6 +15,7 @@
 
 #include "AnalysisTools/MeasuringTool.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "ManagerTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -467,7 +468,7 @@ TEST_F(MeasuringToolTest, ActivationRecordsNodesWhoseApplyChangesNothing)
     auto pObject = Plate();
     auto pTool = Start({pObject});
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 60);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::Measuring);
     EXPECT_EQ(pTool->GetTypeName(), "Measure");
     EXPECT_TRUE(pTool->IsTransient());
     EXPECT_EQ(pTool->GetAcceptAction(), 8);

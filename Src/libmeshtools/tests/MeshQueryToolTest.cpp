@@ -16,6 +16,7 @@
 
 #include "AnalysisTools/MeshQueryTool.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "DefectTestMeshes.h"
 #include "ManagerTestUtil.h"
 #include "SceneGraph/MeshSO.h"
@@ -365,7 +366,7 @@ TEST_F(MeshQueryToolTest, ActivationRecordsNodesWhoseApplyChangesNothing)
     auto pTool = Start(pObject);
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pObject->GetOwner(), pTool.get());
-    EXPECT_EQ(pTool->GetType(), 68);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::MeshQuery);
     EXPECT_EQ(pTool->GetTypeName(), "Query");
     EXPECT_TRUE(pTool->IsTransient());
     EXPECT_EQ(pTool->GetAcceptAction(), 8);

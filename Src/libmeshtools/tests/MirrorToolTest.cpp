@@ -13,6 +13,7 @@
 
 #include "ChangeTestUtil.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/MirrorTool.h"
 #include "ManagerTestUtil.h"
 #include "MirrorTestMeshes.h"
@@ -90,7 +91,7 @@ TEST_F(MirrorToolTest, ActivationPutsThePlaneXEqualsZeroThroughTheBoxCentre)
 {
     auto pTool = Start({m_pObject});
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 38);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::Mirror);
     EXPECT_EQ(pTool->GetTypeName(), "Mirror");
     Wm4::AxisAlignedBox3f box;
     m_pObject->GetSurface()->GetMesh()->GetBounds(box);

@@ -16,6 +16,7 @@
 #include "AnalysisTools/OrientationActivationChangedHistoryNode.h"
 #include "AnalysisTools/OrientationTool.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "OverhangTestUtil.h"
 #include "Operators/OrientationOptimization.h"
 #include "SceneGraph/PivotSO.h"
@@ -120,7 +121,7 @@ TEST(OrientationToolTest, ActivationCentresTheFrameOnTheBoundsAndRecordsTheShare
     const uint32_t nStart = rig.pHistory->GetSize();
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 64);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::Orientation);
     EXPECT_EQ(pTool->GetTypeName(), "Orientation");
     EXPECT_EQ(pTool->GetCenter(), V3(5, 4, 5));
     EXPECT_EQ(pTool->ITransformable_GetRotation(), Wm4::Matrix3f::IDENTITY);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AnalysisTools/OverhangTool.h"
+#include "Core/ToolTypeIds.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/changes/MeshTransform.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -77,7 +78,7 @@ TEST_F(OverhangToolTest, ParametersAreRegisteredInOrderWithTheFilamentDefaults)
 {
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 59);
+    EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::Overhang);
     EXPECT_EQ(pTool->GetTypeName(), "Overhang");
     std::string sList;
     pTool->GetParameterSet()->ListParameters(sList);

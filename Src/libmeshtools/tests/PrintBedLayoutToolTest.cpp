@@ -14,6 +14,7 @@
 #include "AnalysisTools/PrintBedLayoutTool.h"
 #include "CancellingProgressDisplay.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "Operators/PrintBedOptimization.h"
 #include "OverhangTestUtil.h"
 #include "SceneGraph/PivotSO.h"
@@ -108,7 +109,7 @@ TEST(PrintBedLayoutToolTest, ItTakesTheVisibleMeshesWithTheDefaultsAndClampsTheB
     const uint32_t nStart = rig.pHistory->GetSize();
     auto pTool = rig.Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 65);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::PrintBedLayout);
     EXPECT_EQ(pTool->GetTypeName(), "Layout");
     EXPECT_EQ(pTool->GetObjects(), rig.vObjects);
     bool bActivated = false;

@@ -27,6 +27,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolShell.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "ManagerTestUtil.h"
@@ -313,7 +314,7 @@ public:
 class SampleShellTool : public Tool
 {
 public:
-    static constexpr int TypeID = 49;
+    static constexpr int TypeID = ToolTypeId::Hollow;  // under the hollow tool's row
 
     SampleShellTool()
     {

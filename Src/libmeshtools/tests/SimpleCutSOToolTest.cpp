@@ -13,6 +13,7 @@
 
 #include "ChangeTestUtil.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/SimpleCutSOTool.h"
 #include "ManagerTestUtil.h"
 #include "Operators/MeshPlaneCut.h"
@@ -94,7 +95,7 @@ TEST_F(SimpleCutSOToolTest, ActivationPutsAHorizontalPlaneThroughTheBoxCentre)
 {
     auto pTool = Start({m_pSphere});
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 44);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::SimpleCutSO);
     EXPECT_EQ(pTool->GetTypeName(), "SimpleCutSO");
     Wm4::AxisAlignedBox3f box;
     m_pSphere->GetSurface()->GetMesh()->GetBounds(box);

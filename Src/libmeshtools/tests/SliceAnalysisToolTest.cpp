@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AnalysisTools/SliceAnalysisTool.h"
+#include "Core/ToolTypeIds.h"
 #include "Operators/MeshSliceAnalysis.h"
 #include "SceneTestUtil.h"
 #include "ShellTestKit.h"
@@ -113,7 +114,7 @@ TEST_F(SliceAnalysisToolTest, DefaultsFollowTheSceneUnitUnclamped)
         rig.pScene->SetUnits(c.nUnits, false);
         auto pTool = Start();
         ASSERT_NE(pTool, nullptr);
-        EXPECT_EQ(pTool->GetType(), 62);
+        EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::SliceAnalysis);
         EXPECT_EQ(pTool->GetTypeName(), "Slice");
         EXPECT_TRUE(pTool->IsTransient());
         EXPECT_FLOAT_EQ(pTool->GetSliceHeight(), c.fHeight) << c.nUnits;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AnalysisTools/StabilityTool.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneTestUtil.h"
 #include "ShellTestKit.h"
 #include "geometry/XForm3.h"
@@ -92,7 +93,7 @@ TEST_F(StabilityToolTest, ACoarseBoxStandsOnItsFourBottomCornersCounterClockwise
 {
     auto pTool = Start(fc::test::MakeBoxObject(V3f(-5, 2, -5), V3f(5, 22, 5)));
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 58);
+    EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::Stability);
     EXPECT_EQ(pTool->GetTypeName(), "Stability");
     EXPECT_TRUE(pTool->IsTransient());
     // Height 20: tolerance 0.1 after activation, range [0.002, 0.2].

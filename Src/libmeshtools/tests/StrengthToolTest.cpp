@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AnalysisTools/StrengthTool.h"
+#include "Core/ToolTypeIds.h"
 #include "OverhangTestUtil.h"
 #include "ShellTestKit.h"
 #include "fabrication/MeshStrengthAnalysis.h"
@@ -81,7 +82,7 @@ TEST_F(StrengthToolTest, ComputesOnceAndColoursTheRodRedAndFarVerticesLightGreen
 {
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 61);
+    EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::Strength);
     EXPECT_EQ(pTool->GetTypeName(), "Strength");
     EXPECT_TRUE(pTool->IsTransient());
     EXPECT_EQ(pTool->GetTarget(), pObject);

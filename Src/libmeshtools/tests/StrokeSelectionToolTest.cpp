@@ -17,6 +17,7 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "ManagerTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -264,7 +265,7 @@ TEST(StrokeSelectionToolTest, BrushSizeOnlyWhileActiveAndKeptInTheBrushSettings)
 TEST(StrokeSelectionToolTest, AnswersAsABrushWithASizeOnly)
 {
     StrokeSelectionTool tool;
-    EXPECT_EQ(tool.GetType(), 3);
+    EXPECT_EQ(tool.GetType(), ToolTypeId::StrokeSelection);
     EXPECT_EQ(tool.GetTypeName(), "Stroke");
     EXPECT_EQ(tool.GetAcceptAction(), 2);
     EXPECT_EQ(tool.GetCancelAction(), 4);

@@ -504,7 +504,7 @@ TEST_F(ThicknessAnalysisToolTest, ActivationSetsOneMillimetreAndTheWorldValueSca
     const void* pOwner = pPlate->GetOwner();
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 63);
+    EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::ThicknessAnalysis);
     EXPECT_EQ(pTool->GetTypeName(), "ThicknessAnalysis");
     EXPECT_TRUE(pTool->IsTransient());
     EXPECT_EQ(pTool->GetAcceptAction(), 8);

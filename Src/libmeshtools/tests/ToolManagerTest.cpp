@@ -75,7 +75,7 @@ const Scenario g_Scenarios[] = {
      [](ManagerRig& r) {
          r.Activate(kBrushTool);
          r.pHistory->PushInteractionGuard();
-         EXPECT_EQ(nullptr, r.Activate(99));
+         EXPECT_EQ(nullptr, r.Activate(99));  // 99: no tool's id
      },
      {"push BRUSH_TOOL", "transient", "guard"},
      "",
@@ -501,7 +501,7 @@ TEST(ToolManagerStackTest, HiddenObjectsAreLeftOutUnlessKept)
 
     rig.pManager->ActivateTool(kOffsetTool, vBoth, nullptr, nullptr, true);
     EXPECT_EQ(vBoth, builder.m_vLastTargets);
-    EXPECT_FALSE(rig.pManager->CanActivateTool(99, &vBoth));
+    EXPECT_FALSE(rig.pManager->CanActivateTool(99, &vBoth));  // 99: no tool's id, nothing registered
 }
 
 TEST(ToolManagerStackTest, SignalsOfStackedToolsAreRelayedUntilTheToolIsPopped)

@@ -1,4 +1,6 @@
-// The tool registry: reserving ids and registering one builder per id.
+// The tool registry: reserving ids and registering one builder per id. The
+// registry knows no tool, so the ids here are plain numbers (505 is the one
+// after 504), not the tools that hold them in the application.
 
 #include "Core/ToolRegistry.h"
 

@@ -122,28 +122,36 @@ TEST(ToolBuilderRulesTest, BuildPicksTheTargetsFromTheObjectsThemselves)
         L vTargets;
     };
     const Case cases[] = {
-        {"make solid: one mesh", 47, {pMesh}, true, {pMesh}},
-        {"make solid: a mesh and a pivot", 47, {pMesh, pPivot}, false, {}},
-        {"make solid: a non-manifold object", 47, {pNonManifold}, true, {pNonManifold}},
-        {"boolean: a mesh and a pivot", 39, {pMesh, pPivot}, false, {}},
-        {"boolean: two meshes", 39, {pMesh, pMesh2}, true, {pMesh, pMesh2}},
-        {"extract exterior: a plain mesh", 72, {pMesh}, false, {}},
-        {"extract exterior: a non-manifold object", 72, {pNonManifold}, true, {pNonManifold}},
-        {"drop: mesh then decal", 10, {pMesh, pDecal}, true, {pMesh, pDecal}},
-        {"drop: decal then mesh", 10, {pDecal, pMesh}, false, {}},
-        {"align: the meshes among them", 45, {pPivot, pMesh, pDecal, pMesh2}, true, {pMesh, pMesh2}},
-        {"align: no mesh", 45, {pPivot}, false, {}},
-        {"align to target: two meshes", 27, {pMesh, pMesh2}, false, {}},
-        {"convex decomposition: the first mesh", 503, {pPivot, pMesh2, pMesh}, true, {pMesh2}},
-        {"create pivot: transformables but pivots", 506, {pPivot, pMesh, pDecal}, true, {pMesh}},
-        {"units: no object taken", 501, {pMesh}, true, {}},
-        {"discard: a pivot", 9, {pPivot}, false, {}},
-        {"flip normals: two meshes", 21, {pMesh, pMesh2}, false, {}},
-        {"combine: the meshes among them", 40, {pMesh, pPivot, pMesh2}, true, {pMesh, pMesh2}},
-        {"combine: one mesh and a pivot", 40, {pMesh, pPivot}, false, {}},
-        {"duplicate: every object", 42, {pPivot, pMesh, pDecal}, true, {pPivot, pMesh, pDecal}},
-        {"separate shells: a pivot", 46, {pPivot}, false, {}},
-        {"close cracks: one mesh", 37, {pMesh}, true, {pMesh}},
+        {"make solid: one mesh", ToolTypeId::MakeSolid, {pMesh}, true, {pMesh}},
+        {"make solid: a mesh and a pivot", ToolTypeId::MakeSolid, {pMesh, pPivot}, false, {}},
+        {"make solid: a non-manifold object", ToolTypeId::MakeSolid, {pNonManifold}, true, {pNonManifold}},
+        {"boolean: a mesh and a pivot", ToolTypeId::Boolean, {pMesh, pPivot}, false, {}},
+        {"boolean: two meshes", ToolTypeId::Boolean, {pMesh, pMesh2}, true, {pMesh, pMesh2}},
+        {"extract exterior: a plain mesh", ToolTypeId::ExtractExteriorSurface, {pMesh}, false, {}},
+        {"extract exterior: a non-manifold object",
+         ToolTypeId::ExtractExteriorSurface,
+         {pNonManifold},
+         true,
+         {pNonManifold}},
+        {"drop: mesh then decal", ToolTypeId::DragDrop, {pMesh, pDecal}, true, {pMesh, pDecal}},
+        {"drop: decal then mesh", ToolTypeId::DragDrop, {pDecal, pMesh}, false, {}},
+        {"align: the meshes among them", ToolTypeId::AlignSO, {pPivot, pMesh, pDecal, pMesh2}, true, {pMesh, pMesh2}},
+        {"align: no mesh", ToolTypeId::AlignSO, {pPivot}, false, {}},
+        {"align to target: two meshes", ToolTypeId::AlignToTarget, {pMesh, pMesh2}, false, {}},
+        {"convex decomposition: the first mesh",
+         ToolTypeId::ConvexDecomposition,
+         {pPivot, pMesh2, pMesh},
+         true,
+         {pMesh2}},
+        {"create pivot: transformables but pivots", ToolTypeId::CreatePivot, {pPivot, pMesh, pDecal}, true, {pMesh}},
+        {"units: no object taken", ToolTypeId::Units, {pMesh}, true, {}},
+        {"discard: a pivot", ToolTypeId::Discard, {pPivot}, false, {}},
+        {"flip normals: two meshes", ToolTypeId::FlipNormals, {pMesh, pMesh2}, false, {}},
+        {"combine: the meshes among them", ToolTypeId::Combine, {pMesh, pPivot, pMesh2}, true, {pMesh, pMesh2}},
+        {"combine: one mesh and a pivot", ToolTypeId::Combine, {pMesh, pPivot}, false, {}},
+        {"duplicate: every object", ToolTypeId::Duplicate, {pPivot, pMesh, pDecal}, true, {pPivot, pMesh, pDecal}},
+        {"separate shells: a pivot", ToolTypeId::SeparateShells, {pPivot}, false, {}},
+        {"close cracks: one mesh", ToolTypeId::WeldCracks, {pMesh}, true, {pMesh}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -161,7 +169,7 @@ TEST(ToolBuilderRulesTest, BuildPicksTheTargetsFromTheObjectsThemselves)
 class MakeSolidShapedBuilder : public ShellToolBuilder
 {
 public:
-    MakeSolidShapedBuilder() : ShellToolBuilder(47) {}
+    MakeSolidShapedBuilder() : ShellToolBuilder(ToolTypeId::MakeSolid) {}
     int nMade = 0;
 
 protected:

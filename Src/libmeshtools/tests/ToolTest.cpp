@@ -18,6 +18,7 @@
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/ToolErrorHandler.h"
 #include "Core/ToolStateChange.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -548,27 +549,28 @@ TEST(ToolTypeNameTest, NamesFollowTheToolTable)
 {
     const std::string sFallback = "HEY_YOU_NEED_TO_ADD_THIS_TYPE_TO_Tool::TypeToString";
     const std::pair<int, std::string> rows[] = {
-        {0, "GENERIC_TOOL"},
-        {1, "DECAL_TOOL"},
-        {2, "FACE_SELECTION_TOOL"},
-        {3, sFallback},
-        {10, "DRAGDROP_TOOL"},
-        {31, "BRUSH_TOOL"},
-        {42, "DUPLICATE_SOTOOL"},
-        {55, sFallback},
-        {56, sFallback},
-        {57, sFallback},
-        {59, "OVERHANG_TOOL"},
-        {65, "PRINT_BED_LAYOUT_TOOL"},
-        {69, sFallback},
-        {70, "CREATE_ORIENTED_ELEMENT_TOOL"},
-        {73, "SPLIT_NON_MANIFOLD_SURFACE_TOOL"},
+        {ToolTypeId::Generic, "GENERIC_TOOL"},
+        {ToolTypeId::Decal, "DECAL_TOOL"},
+        {ToolTypeId::FaceSelection, "FACE_SELECTION_TOOL"},
+        {ToolTypeId::StrokeSelection, sFallback},
+        {ToolTypeId::DragDrop, "DRAGDROP_TOOL"},
+        {ToolTypeId::Brush, "BRUSH_TOOL"},
+        {ToolTypeId::Duplicate, "DUPLICATE_SOTOOL"},
+        {ToolTypeId::Unwrap, sFallback},
+        {ToolTypeId::SetUV, sFallback},
+        {ToolTypeId::UVLayout, sFallback},
+        {ToolTypeId::Overhang, "OVERHANG_TOOL"},
+        {ToolTypeId::PrintBedLayout, "PRINT_BED_LAYOUT_TOOL"},
+        {ToolTypeId::PythonMeshEdit, sFallback},
+        {ToolTypeId::CreateOrientedElement, "CREATE_ORIENTED_ELEMENT_TOOL"},
+        {ToolTypeId::SplitNonManifoldSurface, "SPLIT_NON_MANIFOLD_SURFACE_TOOL"},
+        {ToolTypeId::Units, sFallback},
+        {ToolTypeId::PrintPreview, sFallback},
+        {ToolTypeId::CreatePivot, sFallback},
+        {ToolTypeId::ExportSVG, sFallback},
+        // Ids no tool has.
         {74, sFallback},
         {500, sFallback},
-        {501, sFallback},
-        {504, sFallback},
-        {506, sFallback},
-        {525, sFallback},
         {999, sFallback},
         {-1, sFallback},
     };
@@ -593,6 +595,7 @@ TEST(ToolTypeNameTest, TableHoldsTheIdsInUseInOrderBelowTheUIRegistrySize)
         }
         EXPECT_EQ(&pTable[k], FindToolType(pTable[k].nType));
     }
+    // Ids no tool has: one past the last of the first run, and one far beyond.
     EXPECT_EQ(nullptr, FindToolType(74));
     EXPECT_EQ(nullptr, FindToolType(1000));
 }

@@ -14,6 +14,7 @@
 
 #include "ChangeTestUtil.h"
 #include "Core/ActionHistory.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/UnwrapTool.h"
 #include "ManagerTestUtil.h"
 #include "Operators/SurfaceUnwrapper.h"
@@ -193,7 +194,7 @@ TEST_F(UnwrapToolTest, ActivationSetsTheDefaultsAndSettersWaitForAnActiveTool)
 
     auto pTool = Start(pObject);
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(pTool->GetType(), 55);
+    EXPECT_EQ(pTool->GetType(), ToolTypeId::Unwrap);
     EXPECT_EQ(pTool->GetTypeName(), "Unwrap");
     EXPECT_EQ(pObject->GetOwner(), pTool.get());
     const ToolParameterSet& set = *pTool->GetParameterSet();

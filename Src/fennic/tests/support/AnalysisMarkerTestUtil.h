@@ -14,6 +14,7 @@
 
 #include "AnalysisTools/StabilityTool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/InspectorTool.h"
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
@@ -94,7 +95,7 @@ public:
 
     std::shared_ptr<FakeDefectTracker> m_pFakeTracker;
     /// The id it is registered under.
-    int m_nType = 36;
+    int m_nType = ToolTypeId::Inspector;
     bool m_bRepairSucceeds = false;
     std::function<void()> m_fnRepair;
     std::vector<std::shared_ptr<xgm::MeshDefect>> m_vRepairRequests;
@@ -190,7 +191,7 @@ public:
     void Change() { m_StabilityChangedSignal.Emit(); }
 
     /// The id it is registered under.
-    int m_nType = 58;
+    int m_nType = ToolTypeId::Stability;
     int m_nCentreCalls = 0;
 };
 

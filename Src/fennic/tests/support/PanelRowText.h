@@ -4,6 +4,9 @@
 // interface gives, so that a table names each key as the panel does; the
 // rest of the row (range, value type, units, ...) follows as the test's own
 // text: row::Slider(fc::IBrush::kStrength, "Strength") + " 0..1 type 0".
+// A panel's description starts the same way with its title and the
+// parameter group the builder names: row::Panel("Align",
+// fc::IAlign::GetParameterGroupName()) + " unframed settings ...".
 
 #include <string>
 
@@ -32,6 +35,19 @@ inline std::string Mode(const char* pKey, const std::string& sLabel)
 inline std::string Text(const char* pKey, const std::string& sLabel)
 {
     return Head("Text", pKey, sLabel);
+}
+
+/// "Title group".
+inline std::string Panel(const std::string& sTitle, const char* pGroup)
+{
+    return sTitle + ' ' + pGroup;
+}
+
+/// "checkpoint group": the log line of a checkpoint of the group's values
+/// (fc::test::PanelKeyValues).
+inline std::string Checkpoint(const char* pGroup)
+{
+    return std::string("checkpoint ") + pGroup;
 }
 
 }  // namespace row

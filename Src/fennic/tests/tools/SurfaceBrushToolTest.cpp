@@ -157,7 +157,7 @@ protected:
     void Start(const char* pOperation = "Draw2OpUV")
     {
         m_pTool = std::dynamic_pointer_cast<SurfaceBrushTool>(
-            m_pManager->ActivateTool(32, {m_pSphere}, nullptr, nullptr, false));
+            m_pManager->ActivateTool(ToolTypeId::SurfaceBrush, {m_pSphere}, nullptr, nullptr, false));
         ASSERT_NE(m_pTool, nullptr);
         ASSERT_TRUE(m_pTool->IsActive());
         auto pPrototype = m_pShared->FindBrushOperation(pOperation);

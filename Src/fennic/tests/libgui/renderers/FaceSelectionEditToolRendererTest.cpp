@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "EditTools/ReduceTool.h"
 #include "RecordingGLTest.h"
@@ -216,7 +218,8 @@ TEST_F(FaceSelectionEditToolRendererTest, StartUpRegistersTheRendererForTheSixte
     EXPECT_EQ(pSetUV->makeTool()->GetTypeName(), "SetUV");
     EXPECT_NE(std::dynamic_pointer_cast<SetUVToolRenderer>(pSetUV->makeRenderer()), nullptr);
     EXPECT_NE(factories.FindUIFactory(SetUVTool::TypeID), nullptr);
-    for (unsigned int nType : {13u, 14u, 56u}) {
+    for (unsigned int nType :
+         std::initializer_list<unsigned int>{ToolTypeId::Reduce, ToolTypeId::Remesh, ToolTypeId::SetUV}) {
         EXPECT_NE(factories.FindBuilderFactory(nType), nullptr) << nType;
     }
 }

@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <initializer_list>
 #include <string>
 
+#include "Core/ToolTypeIds.h"
 #include "FennicTestUtil.h"
 #include "ToolRegistrationFixture.h"
 #include "libgui/toolui/HelpDatabase.h"
@@ -62,7 +64,7 @@ std::string Info(const std::string& sInner) { return "<?xml version=\"1.0\" enco
 TEST(HelpDatabaseTest, AnIdWithoutEntryGetsThePlaceholders)
 {
     HelpDatabase db;
-    for (unsigned int nType : {0u, 39u, 999u, 4294967295u}) {
+    for (unsigned int nType : std::initializer_list<unsigned int>{0, ToolTypeId::Boolean, 999, 4294967295u}) {
         ExpectTexts({Placeholders[0], Placeholders[1], Placeholders[2]}, TextsOf(db, nType));
     }
 }
@@ -222,7 +224,9 @@ TEST_F(ToolHelpPagesTest, EnglishPagesGiveTheDesignedTitlesAndDescriptions)
             EXPECT_TRUE(db.GetHelpText(row.nType).contains(QString::fromUtf8(row.pTitle).toHtmlEscaped()));
         }
         // Tools without a page.
-        for (unsigned int nType : {3u, 6u, 39u, 65u, 503u, 525u}) {
+        for (unsigned int nType : std::initializer_list<unsigned int>{
+                 ToolTypeId::StrokeSelection, ToolTypeId::Bridge, ToolTypeId::Boolean, ToolTypeId::PrintBedLayout,
+                 ToolTypeId::ConvexDecomposition, ToolTypeId::ExportSVG}) {
             ExpectTexts({Placeholders[0], Placeholders[1], Placeholders[2]}, TextsOf(db, nType));
         }
     }
@@ -277,10 +281,12 @@ TEST_F(ToolHelpPagesTest, TheLocaleNamesTheFilesAndAMissingTranslationIsNotRepla
         const char* pTitle;  // null: the placeholders
     };
     const Row rows[] = {
-        {"ja_JP", 23, "Deform JA"}, {"ja_JP", 15, nullptr},  {"ja_JP", 504, nullptr},
-        {"zh_CN", 504, "Print ZH"}, {"zh_CN", 23, nullptr},  {"", 23, "Deform EN"},
-        {"", 15, "Extrude EN"},     {"", 504, nullptr},      {"JA_JP", 23, "Deform EN"},
-        {"zh_TW", 504, nullptr},    {"ja", 23, "Deform EN"},
+        {"ja_JP", ToolTypeId::Deform, "Deform JA"},   {"ja_JP", ToolTypeId::Extrude, nullptr},
+        {"ja_JP", ToolTypeId::PrintPreview, nullptr}, {"zh_CN", ToolTypeId::PrintPreview, "Print ZH"},
+        {"zh_CN", ToolTypeId::Deform, nullptr},       {"", ToolTypeId::Deform, "Deform EN"},
+        {"", ToolTypeId::Extrude, "Extrude EN"},      {"", ToolTypeId::PrintPreview, nullptr},
+        {"JA_JP", ToolTypeId::Deform, "Deform EN"},   {"zh_TW", ToolTypeId::PrintPreview, nullptr},
+        {"ja", ToolTypeId::Deform, "Deform EN"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.pLocale) + " " + std::to_string(row.nType));

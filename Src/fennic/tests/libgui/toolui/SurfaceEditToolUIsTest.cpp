@@ -489,18 +489,20 @@ TEST_F(SurfaceEditToolUIsTest, EachUIWritesTheVersionThenItsTableInOrder)
          [this](const std::shared_ptr<Tool>& p) { return Bind<OffsetToolUI>(p)->MakeSection(); },
          "OFFSET_TOOL",
          205,
-         {"offsetMM", "density", "smooth", "connected", "fixedBoundary", "preserveGroups"}},
+         {"offsetMM", IOffset::kDensity, IOffset::kSmooth, IOffset::kConnected, IOffset::kFixedBoundary,
+          IOffset::kPreserveGroups}},
         {[this] { return Start<RemeshTool>(RemeshTool::TypeID); },
          [this](const std::shared_ptr<Tool>& p) { return Bind<RemeshToolUI>(p)->MakeSection(); },
          "REMESH_TOOL",
          205,
-         {"goalType", "iterations", "smooth", "normalThreshold", "preserveGroups", "findSharpEdges",
-          "sharpThreshold", "boundaryMode"}},
+         {IRemesh::kGoalType, IRemesh::kIterations, IRemesh::kSmooth, IRemesh::kNormalThreshold,
+          IRemesh::kPreserveGroups, IRemesh::kFindSharpEdges, IRemesh::kSharpThreshold, IRemesh::kBoundaryMode}},
         {[this] { return Start<ReduceTool>(ReduceTool::TypeID); },
          [this](const std::shared_ptr<Tool>& p) { return Bind<ReduceToolUI>(p)->MakeSection(); },
          "REDUCE_TOOL",
          206,
-         {"goalType", "percentage", "triangleCount", "maxDeviation", "reduceMetric", "preserveBoundary"}},
+         {IReduce::kGoalType, IReduce::kPercentage, IReduce::kTriangleCount, IReduce::kMaxDeviation,
+          IReduce::kReduceMetric, IReduce::kPreserveBoundary}},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<Tool> pTool = c.start();
@@ -525,8 +527,10 @@ TEST_F(SurfaceEditToolUIsTest, EachUIWritesTheVersionThenItsTableInOrder)
     const ToolSettingsSection attract = Bind<AttractToTargetToolUI>(pAttract)->MakeSection();
     EXPECT_EQ(attract.GetSectionName(), "ATTRACT_TO_TARGET_TOOL");
     EXPECT_EQ(attract.GetVersion(), 205);
-    EXPECT_EQ(attract.GetKeys(), (std::vector<std::string>{"offsetMM", "density", "smooth", "preserveGroups",
-                                                           "enableRefinement", "findSharpEdges"}));
+    EXPECT_EQ(attract.GetKeys(),
+              (std::vector<std::string>{"offsetMM", IAttractToTarget::kDensity, IAttractToTarget::kSmooth,
+                                        IAttractToTarget::kPreserveGroups, IAttractToTarget::kEnableRefinement,
+                                        IAttractToTarget::kFindSharpEdges}));
 
     // Writing: "SettingsVersion" first, then the entries in table order, then
     // the settings file is stored (new entries are reported as they are made).
@@ -606,17 +610,17 @@ TEST_F(SurfaceEditToolUIsTest, NothingIsSavedOrRestoredWhileTheHistoryUndoesOrRe
         std::function<float(Tool&)> get;
     };
     const Case cases[] = {
-        {"OFFSET_TOOL", 205, "density", 0.7f, [this] { return Start<OffsetTool>(OffsetTool::TypeID); },
+        {"OFFSET_TOOL", 205, IOffset::kDensity, 0.7f, [this] { return Start<OffsetTool>(OffsetTool::TypeID); },
          [this](const std::shared_ptr<Tool>& p) { return Bind<OffsetToolUI>(p); },
          [](Tool& t) { return static_cast<OffsetTool&>(t).GetDensity(); }},
-        {"ATTRACT_TO_TARGET_TOOL", 205, "smooth", 0.7f,
+        {"ATTRACT_TO_TARGET_TOOL", 205, IAttractToTarget::kSmooth, 0.7f,
          [this] { return Start<AttractToTargetTool>(AttractToTargetTool::TypeID); },
          [this](const std::shared_ptr<Tool>& p) { return Bind<AttractToTargetToolUI>(p); },
          [](Tool& t) { return static_cast<AttractToTargetTool&>(t).GetSmooth(); }},
-        {"REMESH_TOOL", 205, "smooth", 0.7f, [this] { return Start<RemeshTool>(RemeshTool::TypeID); },
+        {"REMESH_TOOL", 205, IRemesh::kSmooth, 0.7f, [this] { return Start<RemeshTool>(RemeshTool::TypeID); },
          [this](const std::shared_ptr<Tool>& p) { return Bind<RemeshToolUI>(p); },
          [](Tool& t) { return static_cast<RemeshTool&>(t).GetSmooth(); }},
-        {"REDUCE_TOOL", 206, "percentage", 0.8f, [this] { return Start<ReduceTool>(ReduceTool::TypeID); },
+        {"REDUCE_TOOL", 206, IReduce::kPercentage, 0.8f, [this] { return Start<ReduceTool>(ReduceTool::TypeID); },
          [this](const std::shared_ptr<Tool>& p) { return Bind<ReduceToolUI>(p); },
          [](Tool& t) { return static_cast<ReduceTool&>(t).GetPercentage(); }},
     };

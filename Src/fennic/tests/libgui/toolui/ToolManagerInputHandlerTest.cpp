@@ -290,7 +290,7 @@ TEST(ToolSettingsSectionTest, ASectionOfAnotherVersionIsIgnoredWhole)
     struct Case
     {
         const char* pName;
-        int nToolType;     // each row has a section of its own
+        int nToolType;       // a fake tool's type, not the tool of that id: each row has a section of its own
         int nStoredVersion;  // -2: no "SettingsVersion" stored
         int nUIVersion;
         bool bRestored;
@@ -435,12 +435,12 @@ TEST(ToolManagerInputHandlerTest, AFailingToolIsLoggedWithItsStepAndTextWhileThe
         auto pBoxes = std::make_shared<RecordingBoxes>();
         rig.pHandler->SetErrorBoxes(pBoxes);
         test::ToolSpec spec;
-        spec.nType = 40;
+        spec.nType = ToolTypeId::Combine;
         c.set(spec);
         rig.Register(spec);
         std::string sBefore;
         fcLog::GetHistory(sBefore);
-        std::shared_ptr<Tool> pTool = rig.Activate(40);
+        std::shared_ptr<Tool> pTool = rig.Activate(ToolTypeId::Combine);
         if (c.bApply) {
             ASSERT_NE(pTool, nullptr);
             rig.pManager->AcceptActiveTool();

@@ -126,16 +126,35 @@ TEST(ToolTypeTableTest, TheTableHoldsEveryToolTypeAsDesigned)
 
     // As the issue states them: the builders that answer false, and the two
     // renderer keys that differ most from their type names.
-    const std::set<unsigned int> noAcceptCancel = {2,  3,  32, 33, 34, 35, 36, 37, 58,  59,  60,
-                                                   61, 62, 63, 66, 67, 68, 71, 501, 504, 506};
+    const std::set<unsigned int> noAcceptCancel = {ToolTypeId::FaceSelection,
+                                                   ToolTypeId::StrokeSelection,
+                                                   ToolTypeId::SurfaceBrush,
+                                                   ToolTypeId::SmoothBrush,
+                                                   ToolTypeId::VolumeBrush,
+                                                   ToolTypeId::Stamp,
+                                                   ToolTypeId::Inspector,
+                                                   ToolTypeId::WeldCracks,
+                                                   ToolTypeId::Stability,
+                                                   ToolTypeId::Overhang,
+                                                   ToolTypeId::Measuring,
+                                                   ToolTypeId::Strength,
+                                                   ToolTypeId::SliceAnalysis,
+                                                   ToolTypeId::ThicknessAnalysis,
+                                                   ToolTypeId::DeviationAnalysis,
+                                                   ToolTypeId::ClearanceAnalysis,
+                                                   ToolTypeId::MeshQuery,
+                                                   ToolTypeId::CreateInteriorSurface,
+                                                   ToolTypeId::Units,
+                                                   ToolTypeId::PrintPreview,
+                                                   ToolTypeId::CreatePivot};
     for (const fx::TypeRow& expected : fx::ToolTypes) {
         if (expected.bHasBuilder) {
             EXPECT_EQ(noAcceptCancel.count(expected.nType) == 0, FindToolType(expected.nType)->bUsesAcceptCancel)
                 << expected.nType;
         }
     }
-    EXPECT_STREQ("Selection", FindToolType(2)->pRendererKey);
-    EXPECT_STREQ("DragDrop", FindToolType(10)->pRendererKey);
+    EXPECT_STREQ("Selection", FindToolType(ToolTypeId::FaceSelection)->pRendererKey);
+    EXPECT_STREQ("DragDrop", FindToolType(ToolTypeId::DragDrop)->pRendererKey);
 }
 
 // ---- Fakes -------------------------------------------------------------------------------------
@@ -312,15 +331,28 @@ struct StepCase
 
 TEST_F(ToolRegistrationTest, EachStepRegistersTheRowsOfItsContextWhoseFactoryExistsInOrder)
 {
+    const unsigned int nSelection = ToolTypeId::FaceSelection, nDragDrop = ToolTypeId::DragDrop,
+                       nBoolean = ToolTypeId::Boolean, nOverhang = ToolTypeId::Overhang,
+                       nPrint = ToolTypeId::PrintPreview;
     const StepCase cases[] = {
         {"modelling, every factory", false, EveryId(), Ids(fx::FennicBuilderOrder), Ids(fx::FennicUIs),
          Ids(fx::FennicToolRenderers)},
         {"print preparation, every factory", true, EveryId(), Ids(fx::PrxOrder), Ids(fx::PrxUIs),
          Ids(fx::PrxToolRenderers)},
-        // 39 has no UI of its own, 504 belongs to print preparation only, 0
-        // has a name but no builder, 999 is no tool type.
-        {"modelling, some factories", false, {0, 2, 10, 39, 59, 504, 999}, {39, 10, 2, 59}, {10, 2, 59}, {39, 10, 2, 59}},
-        {"print preparation, some factories", true, {2, 59, 999}, {59}, {59}, {59}},
+        // The boolean has no UI of its own, the print preview belongs to print
+        // preparation only, 0 has a name but no builder, 999 is no tool type.
+        {"modelling, some factories",
+         false,
+         {0, nSelection, nDragDrop, nBoolean, nOverhang, nPrint, 999},
+         {nBoolean, nDragDrop, nSelection, nOverhang},
+         {nDragDrop, nSelection, nOverhang},
+         {nBoolean, nDragDrop, nSelection, nOverhang}},
+        {"print preparation, some factories",
+         true,
+         {nSelection, nOverhang, 999},
+         {nOverhang},
+         {nOverhang},
+         {nOverhang}},
         {"no factories", false, {}, {}, {}, {}},
     };
     for (const StepCase& c : cases) {
@@ -379,16 +411,19 @@ TEST_F(ToolRegistrationTest, ToolsWithoutARendererOfTheirOwnGetTheDefaultOne)
     MadeLog log;
     RegisterToolRenderers(*m_Fennic.pSceneRenderer, MakeFakeFactories(EveryId(), log));
     // The modelling context's tools that have a builder but no renderer.
-    const unsigned int vDefault[] = {9, 21, 28, 29, 32, 33, 37, 40, 41, 42, 50};
+    const unsigned int vDefault[] = {ToolTypeId::Discard,       ToolTypeId::FlipNormals,    ToolTypeId::MakePart,
+                                     ToolTypeId::MakeSolidPart, ToolTypeId::SurfaceBrush,   ToolTypeId::SmoothBrush,
+                                     ToolTypeId::WeldCracks,    ToolTypeId::Combine,        ToolTypeId::Separate,
+                                     ToolTypeId::Duplicate,     ToolTypeId::CreateFaceGroup};
     for (unsigned int nType : vDefault) {
         auto pTool = std::make_shared<FakeTool>(static_cast<int>(nType), FakeTypeName(nType));
         EXPECT_NE(std::dynamic_pointer_cast<DefaultToolRenderer>(m_Fennic.pSceneRenderer->CreateToolRenderer(pTool)), nullptr)
             << nType;
     }
-    auto pSelection = std::make_shared<FakeTool>(2, "Selection");
+    auto pSelection = std::make_shared<FakeTool>(ToolTypeId::FaceSelection, "Selection");
     auto pRenderer = std::dynamic_pointer_cast<FakeToolRenderer>(m_Fennic.pSceneRenderer->CreateToolRenderer(pSelection));
     ASSERT_NE(pRenderer, nullptr);
-    EXPECT_EQ(2u, pRenderer->m_nType);
+    EXPECT_EQ(static_cast<unsigned int>(ToolTypeId::FaceSelection), pRenderer->m_nType);
 }
 
 TEST_F(ToolRegistrationTest, AnIdReservedTwiceIsReportedAndTheLaterBuilderWins)
@@ -401,15 +436,16 @@ TEST_F(ToolRegistrationTest, AnIdReservedTwiceIsReportedAndTheLaterBuilderWins)
 
     MadeLog log;
     xgm::DebugOutputCapture debug;
-    RegisterToolBuilders(m_Fennic.Registry(), MakeFakeFactories({45, 27}, log));
+    RegisterToolBuilders(m_Fennic.Registry(), MakeFakeFactories({ToolTypeId::AlignSO, ToolTypeId::AlignToTarget}, log));
     const std::string sText = debug.Text();
     EXPECT_NE(sText.find("lgASSERT FAILED - [Src/fennic/sys/startup/fcSetup:"), std::string::npos) << sText;
     EXPECT_NE(sText.find("] - bIDOK"), std::string::npos) << sText;
-    EXPECT_EQ(sText.find("lgASSERT FAILED"), sText.rfind("lgASSERT FAILED"));  // once: 27 was free
+    EXPECT_EQ(sText.find("lgASSERT FAILED"), sText.rfind("lgASSERT FAILED"));  // once: align to target's was free
 
     EXPECT_TRUE(pFirstWeak.expired());
-    EXPECT_EQ(m_Fennic.Registry().FindBuilder(45), log.builders[45].lock());
-    EXPECT_EQ(m_Fennic.Registry().FindBuilder(27), log.builders[27].lock());
+    EXPECT_EQ(m_Fennic.Registry().FindBuilder(ToolTypeId::AlignSO), log.builders[ToolTypeId::AlignSO].lock());
+    EXPECT_EQ(m_Fennic.Registry().FindBuilder(ToolTypeId::AlignToTarget),
+              log.builders[ToolTypeId::AlignToTarget].lock());
 }
 
 TEST_F(ToolRegistrationTest, ThePrintToolCanBeActivatedOnlyInThePrintPreparationContext)
@@ -433,8 +469,9 @@ TEST_F(ToolRegistrationTest, TheStandardPrintToolBuilderIsRegisteredForPrintPrep
     AddStandardToolFactories(factories);
     RegisterToolBuilders(m_Fennic.Registry(), factories);
     RegisterPrxToolBuilders(m_Prx.Registry(), factories);
-    EXPECT_EQ(m_Fennic.Registry().FindBuilder(504), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<prx::PRXToolBuilder>(m_Prx.Registry().FindBuilder(504)), nullptr);
+    EXPECT_EQ(m_Fennic.Registry().FindBuilder(ToolTypeId::PrintPreview), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<prx::PRXToolBuilder>(m_Prx.Registry().FindBuilder(ToolTypeId::PrintPreview)),
+              nullptr);
 }
 
 TEST_F(ToolRegistrationTest, EachContextGetsItsOwnObjectRendererPrototypes)

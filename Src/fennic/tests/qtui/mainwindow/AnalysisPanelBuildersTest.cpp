@@ -39,6 +39,7 @@
 #include "AnalysisTools/StrengthTool.h"
 #include "AnalysisTools/MeasuringTool.h"
 #include "AnalysisTools/ThicknessAnalysisTool.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/InspectorTool.h"
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "EditTools/HairTool.h"
@@ -115,6 +116,7 @@ template <class Base>
 class KeyedTool : public Base, public fc::test::PanelKeyValues
 {
 public:
+    /// nType: the type the tool answers, or -1 for the base's own.
     KeyedTool(int nType, const KeySet& keys) : m_nType(nType) { RegisterKeys(*this->GetParameterSet(), keys); }
 
     int GetType() const override { return m_nType >= 0 ? m_nType : Base::GetType(); }
@@ -248,7 +250,7 @@ ToolMaker Plain(int nType, const KeySet& keys)
 
 std::shared_ptr<fc::Tool> MakeHairTool(ManagerRig& rig, float fDiagonal)
 {
-    auto pTool = MakeTool<AreaTool>(rig, 53, HairKeys);
+    auto pTool = MakeTool<AreaTool>(rig, fc::ToolTypeId::Hair, HairKeys);
     pTool->m_pTarget = BoxOfDiagonal(fDiagonal);
     rig.pScene->AddSceneObject(pTool->m_pTarget, false);
     return pTool;
@@ -506,22 +508,27 @@ Rows BedLayoutRows(const Setting& s)
 }
 
 const GoldenCase GoldenCases[] = {
-    {"Clearance", &fcPropertiesBarBuilder::BuildIClearanceAnalysisProperties, Plain<fc::Tool>(67, ClearanceKeys),
-     std::string("Clearance IClearanceAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+    {"Clearance", &fcPropertiesBarBuilder::BuildIClearanceAnalysisProperties,
+     Plain<fc::Tool>(fc::ToolTypeId::ClearanceAnalysis, ClearanceKeys),
+     row::Panel("Clearance", fc::IClearanceAnalysis::GetParameterGroupName()) +
+         " unframed nosettings noexpand header " + InspectorIcon + " expanded",
      [](const Setting& s) {
          return Rows{row::Slider(fc::IClearanceAnalysis::kMinClearanceWorld, "Min Clearance") +
                          " 0..5 type 2 precision 3" + In(s.nUnits),
                      row::Toggle(fc::DistanceAnalysisTool::kSymmetric, "Bi-Directional")};
      }},
-    {"Deviation", &fcPropertiesBarBuilder::BuildIDeviationAnalysisProperties, Plain<fc::Tool>(66, DeviationKeys),
-     std::string("Deviation IDeviationAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+    {"Deviation", &fcPropertiesBarBuilder::BuildIDeviationAnalysisProperties,
+     Plain<fc::Tool>(fc::ToolTypeId::DeviationAnalysis, DeviationKeys),
+     row::Panel("Deviation", fc::IDeviationAnalysis::GetParameterGroupName()) +
+         " unframed nosettings noexpand header " + InspectorIcon + " expanded",
      [](const Setting& s) {
          return Rows{row::Slider(fc::IDeviationAnalysis::kMaxDeviationWorld, "Max Deviation") +
                          " 0..5 type 2 precision 3" + In(s.nUnits),
                      row::Toggle(fc::DistanceAnalysisTool::kSymmetric, "Bi-Directional")};
      }},
     {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties, Plain<BareSliceTool>(-1, SliceKeys),
-     std::string("Slicing ISliceAnalysis unframed settings noexpand header ") + OverhangsIcon + " expanded",
+     row::Panel("Slicing", fc::SliceAnalysisTool::ParameterGroup) + " unframed settings noexpand header " +
+         OverhangsIcon + " expanded",
      [](const Setting& s) {
          if (s.nUnits == 3) {
              return Rows{row::Slider(fc::SliceAnalysisTool::kSliceHeight, "HeightStep") +
@@ -535,16 +542,20 @@ const GoldenCase GoldenCases[] = {
                          In(s.nUnits)};
      }},
     {"Stability", &fcPropertiesBarBuilder::BuildIStabilityAnalysisProperties, &MakeStabilityTool,
-     "Stability IStabilityAnalysis unframed nosettings noexpand header icon=analysis_stability_icon2x.png expanded",
+     row::Panel("Stability", fc::IStabilityAnalysis::GetParameterGroupName()) +
+         " unframed nosettings noexpand header icon=analysis_stability_icon2x.png expanded",
      [](const Setting& s) {
          return Rows{row::Slider(fc::IStabilityAnalysis::kContactTolerance, "Contact Tol") + " " +
                      ToleranceTrack(s.fSize) + " type 0 precision 2"};
      }},
     {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, Plain<BareStrengthTool>(-1, StrengthKeys),
-     "Strength IStrengthAnalysis unframed nosettings noexpand header icon=analysis_strength_icon2x.png expanded",
+     row::Panel("Strength", fc::StrengthTool::ParameterGroup) +
+         " unframed nosettings noexpand header icon=analysis_strength_icon2x.png expanded",
      [](const Setting&) { return Rows{row::Toggle(fc::StrengthTool::kShowSections, "Show Sections")}; }},
-    {"Inspector", &fcPropertiesBarBuilder::BuildIDefectRepairProperties, Plain<fc::Tool>(36, InspectorKeys),
-     std::string("Inspector IDefectRepair unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+    {"Inspector", &fcPropertiesBarBuilder::BuildIDefectRepairProperties,
+     Plain<fc::Tool>(fc::ToolTypeId::Inspector, InspectorKeys),
+     row::Panel("Inspector", fc::InspectorTool::ParameterGroup) + " unframed nosettings noexpand header " +
+         InspectorIcon + " expanded",
      [](const Setting&) {
          return Rows{
              "Label \"Hole Fill Mode\"",
@@ -552,40 +563,56 @@ const GoldenCase GoldenCases[] = {
              "Spacer 3",
              row::Slider(fc::InspectorTool::kSmallComponentThreshold, "Small Thresh") + " 0..0.02 type 2 precision 3"};
      }},
-    {"Measure", &fcPropertiesBarBuilder::BuildIMeasureProperties, Plain<fc::Tool>(60, MeasureKeys),
-     "Measure IMeasure unframed nosettings noexpand noheader icon=analysis_measure_icon2x.png expanded",
+    {"Measure", &fcPropertiesBarBuilder::BuildIMeasureProperties,
+     Plain<fc::Tool>(fc::ToolTypeId::Measuring, MeasureKeys),
+     row::Panel("Measure", fc::MeasuringTool::ParameterGroup) +
+         " unframed nosettings noexpand noheader icon=analysis_measure_icon2x.png expanded",
      [](const Setting&) {
          return Rows{"Label \"Snapping Mode\"", row::Mode(fc::MeasuringTool::kSnapMode, "Snap Mode") +
                                                     " 0=No Snapping 1=Snap To Vertices 2=Snap To Edges "
                                                     "3=Snap To Group Borders"};
      }},
-    {"MeshQuery", &fcPropertiesBarBuilder::BuildIMeshQueryProperties, Plain<fc::Tool>(68, MeshQueryKeys),
-     "Mesh Query IMeshQuery unframed settings noexpand header icon=analysis_meshquery_icon2x.png expanded",
+    {"MeshQuery", &fcPropertiesBarBuilder::BuildIMeshQueryProperties,
+     Plain<fc::Tool>(fc::ToolTypeId::MeshQuery, MeshQueryKeys),
+     row::Panel("Mesh Query", fc::MeshQueryTool::ParameterGroup) +
+         " unframed settings noexpand header icon=analysis_meshquery_icon2x.png expanded",
      &MeshQueryRows},
-    {"Thickness", &fcPropertiesBarBuilder::BuildIThicknessAnalysisProperties, Plain<fc::Tool>(63, ThicknessKeys),
-     std::string("Thickness IThicknessAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+    {"Thickness", &fcPropertiesBarBuilder::BuildIThicknessAnalysisProperties,
+     Plain<fc::Tool>(fc::ToolTypeId::ThicknessAnalysis, ThicknessKeys),
+     row::Panel("Thickness", fc::ThicknessAnalysisTool::Group) + " unframed nosettings noexpand header " +
+         InspectorIcon + " expanded",
      [](const Setting&) {
          return Rows{row::Slider(fc::ThicknessAnalysisTool::kMinThicknessWorld, "Min Thickness") +
                      " 0.001..5 shown 0.001..1000 type 2 precision 2"};
      }},
     {"HairPatch", &fcPropertiesBarBuilder::BuildIHairPatchProperties, &MakeHairTool,
-     "Hair Patch IHairPatch unframed settings expand header icon=none expanded", &HairRows},
-    {"StampOptions", &fcPropertiesBarBuilder::BuildStampToolConfigurationProperties, Plain<fc::Tool>(35, StampKeys),
-     "Stamp Options StampToolConfiguration unframed nosettings noexpand noheader icon=none expanded",
+     row::Panel("Hair Patch", fc::HairTool::ParameterGroup) + " unframed settings expand header icon=none expanded",
+     &HairRows},
+    {"StampOptions", &fcPropertiesBarBuilder::BuildStampToolConfigurationProperties,
+     Plain<fc::Tool>(fc::ToolTypeId::Stamp, StampKeys),
+     row::Panel("Stamp Options", fc::IStamp::GetParameterGroupName()) +
+         " unframed nosettings noexpand noheader icon=none expanded",
      [](const Setting&) { return Rows{row::Toggle(fc::IStamp::kSnapDimension, "Snap Dimension")}; }},
     {"Overhangs", &fcPropertiesBarBuilder::BuildIOverhangAnalysisProperties, &MakeOverhangTool,
-     std::string("Overhangs IOverhangAnalysis framed settings expand header ") + OverhangsIcon + " expanded",
+     row::Panel("Overhangs", fc::IOverhangAnalysis::GetParameterGroupName()) + " framed settings expand header " +
+         OverhangsIcon + " expanded",
      &OverhangRows},
     {"SupportGenerator", &fcPropertiesBarBuilder::BuildISupportGeneratorProperties, &MakeOverhangTool,
-     "Support Generator ISupportGenerator framed settings expand header icon=none collapsed", &SupportRows},
+     row::Panel("Support Generator", fc::OverhangTool::kSupportGroup) +
+         " framed settings expand header icon=none collapsed",
+     &SupportRows},
     {"AdvancedSupport", &fcPropertiesBarBuilder::BuildISupportGeneratorAdvancedProperties, &MakeOverhangTool,
-     "Advanced Support ISupportGenerator framed nosettings expand header icon=none collapsed", &AdvancedSupportRows},
+     row::Panel("Advanced Support", fc::OverhangTool::kSupportGroup) +
+         " framed nosettings expand header icon=none collapsed",
+     &AdvancedSupportRows},
     {"LayoutPacking", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties, Plain<BareLayoutTool>(-1, BedLayoutKeys),
-     std::string("Layout/Packing IPrintBedLayout unframed settings noexpand header ") + OverhangsIcon + " expanded",
+     row::Panel("Layout/Packing", fc::PrintBedLayoutTool::Group) + " unframed settings noexpand header " +
+         OverhangsIcon + " expanded",
      &BedLayoutRows},
     {"Orientation", &fcPropertiesBarBuilder::BuildIPrintOrientationProperties,
      Plain<fc::OrientationTool>(-1, OrientationKeys),
-     std::string("Orientation IPrintOrientation unframed settings noexpand header ") + OverhangsIcon + " expanded",
+     row::Panel("Orientation", fc::OrientationTool::ParameterGroup) + " unframed settings noexpand header " +
+         OverhangsIcon + " expanded",
      [](const Setting&) {
          return Rows{
              row::Slider(fc::OrientationTool::kOverhangAngleDeg, "Overhang Angle") + " 0..90 type 2 precision 2",
@@ -660,7 +687,7 @@ TEST_F(AnalysisPanelBuildersTest, EachOverhangPresetIsWrittenOnceWithOneCheckpoi
         pPresets->setCurrentIndex(nPreset);
         EXPECT_EQ(pTool->TakeCalls(),
                   (Calls{std::string(fc::IOverhangAnalysis::kOverhangPreset) + "=" + std::to_string(nPreset),
-                         "checkpoint IOverhangAnalysis"}));
+                         row::Checkpoint(fc::IOverhangAnalysis::GetParameterGroupName())}));
         EXPECT_EQ(pTool->m_Ints[fc::IOverhangAnalysis::kOverhangPreset], nPreset);
     }
     // A tool 50 high offers contact tolerances 0.005..0.5.
@@ -688,14 +715,14 @@ TEST_F(AnalysisPanelBuildersTest, PackMetricRowsWriteAndShowTheirOwnIds)
     ASSERT_GE(nSquareRow, 0);
     pMetric->setCurrentIndex(nSquareRow);
     EXPECT_EQ(pMetric->text(), QString("Square"));
-    EXPECT_EQ(pTool->TakeCalls(),
-              (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=2", "checkpoint IPrintBedLayout"}));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=2",
+                                         row::Checkpoint(fc::PrintBedLayoutTool::Group)}));
     pMetric->setCurrentIndex(metric.FindRowOfID(0));
-    EXPECT_EQ(pTool->TakeCalls(),
-              (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=0", "checkpoint IPrintBedLayout"}));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=0",
+                                         row::Checkpoint(fc::PrintBedLayoutTool::Group)}));
     pMetric->setCurrentIndex(metric.FindRowOfID(3));
-    EXPECT_EQ(pTool->TakeCalls(),
-              (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=3", "checkpoint IPrintBedLayout"}));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::PrintBedLayoutTool::kPackMetric) + "=3",
+                                         row::Checkpoint(fc::PrintBedLayoutTool::Group)}));
 
     // The tool's own 2 shows "Square" once it reports its group changed.
     pTool->m_Ints[fc::PrintBedLayoutTool::kPackMetric] = 2;
@@ -717,7 +744,7 @@ struct RangeCase
 TEST_F(AnalysisPanelBuildersTest, MeshQueryRangeEntriesFollowTheColourMode)
 {
     ManagerRig rig;
-    const auto pTool = MakeTool<fc::Tool>(rig, 68, MeshQueryKeys);
+    const auto pTool = MakeTool<fc::Tool>(rig, fc::ToolTypeId::MeshQuery, MeshQueryKeys);
     pTool->m_Ints[fc::MeshQueryTool::kColorMode] = 1;
     pTool->m_Floats[fc::MeshQueryTool::kColorMinInteriorAngle] = 10.0f;
     pTool->m_Floats[fc::MeshQueryTool::kColorMaxInteriorAngle] = 170.0f;
@@ -755,7 +782,7 @@ TEST_F(AnalysisPanelBuildersTest, MeshQueryRangeEntriesFollowTheColourMode)
 
         pMode->setCurrentIndex(static_cast<const ToolParamModeSelection&>(*vSpecs.at(1)).FindRowOfID(c.nMode));
         EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::MeshQueryTool::kColorMode) + "=" + std::to_string(c.nMode),
-                                             "checkpoint IMeshQuery"}));
+                                             row::Checkpoint(fc::MeshQueryTool::ParameterGroup)}));
 
         // The tool reports the change: the entries follow without writing.
         pTool->GetParameterSet()->NotifyGroupChanged(fc::MeshQueryTool::ParameterGroup);
@@ -788,14 +815,21 @@ struct ClassCheck
 TEST_F(AnalysisPanelBuildersTest, APanelBuiltForAToolOfAnotherClassReportsItAndStillBuilds)
 {
     const ClassCheck checks[] = {
-        {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties, 62, &SliceKeys},
-        {"Stability", &fcPropertiesBarBuilder::BuildIStabilityAnalysisProperties, 58, &StabilityKeys},
-        {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, 61, &StrengthKeys},
-        {"Overhangs", &fcPropertiesBarBuilder::BuildIOverhangAnalysisProperties, 59, &OverhangKeys},
-        {"Support Generator", &fcPropertiesBarBuilder::BuildISupportGeneratorProperties, 59, &OverhangKeys},
-        {"Advanced Support", &fcPropertiesBarBuilder::BuildISupportGeneratorAdvancedProperties, 59, &OverhangKeys},
-        {"Layout/Packing", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties, 65, &BedLayoutKeys},
-        {"Orientation", &fcPropertiesBarBuilder::BuildIPrintOrientationProperties, 64, &OrientationKeys},
+        {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties, fc::ToolTypeId::SliceAnalysis, &SliceKeys},
+        {"Stability", &fcPropertiesBarBuilder::BuildIStabilityAnalysisProperties, fc::ToolTypeId::Stability,
+         &StabilityKeys},
+        {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, fc::ToolTypeId::Strength,
+         &StrengthKeys},
+        {"Overhangs", &fcPropertiesBarBuilder::BuildIOverhangAnalysisProperties, fc::ToolTypeId::Overhang,
+         &OverhangKeys},
+        {"Support Generator", &fcPropertiesBarBuilder::BuildISupportGeneratorProperties, fc::ToolTypeId::Overhang,
+         &OverhangKeys},
+        {"Advanced Support", &fcPropertiesBarBuilder::BuildISupportGeneratorAdvancedProperties,
+         fc::ToolTypeId::Overhang, &OverhangKeys},
+        {"Layout/Packing", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties, fc::ToolTypeId::PrintBedLayout,
+         &BedLayoutKeys},
+        {"Orientation", &fcPropertiesBarBuilder::BuildIPrintOrientationProperties, fc::ToolTypeId::Orientation,
+         &OrientationKeys},
     };
     for (const ClassCheck& check : checks) {
         SCOPED_TRACE(check.pName);
@@ -831,7 +865,7 @@ public:
 TEST_F(AnalysisPanelBuildersTest, OnlyTheMeshQueryEdgeAndVertexCaptionsStayEnglish)
 {
     ManagerRig rig;
-    const auto pTool = MakeTool<fc::Tool>(rig, 68, MeshQueryKeys);
+    const auto pTool = MakeTool<fc::Tool>(rig, fc::ToolTypeId::MeshQuery, MeshQueryKeys);
     pTool->Activate();
     pTool->m_Ints[fc::MeshQueryTool::kColorMode] = 3;
     MarkingTranslator translator;
@@ -858,7 +892,7 @@ TEST_F(AnalysisPanelBuildersTest, OnlyTheMeshQueryEdgeAndVertexCaptionsStayEngli
 TEST_F(AnalysisPanelBuildersTest, AHairPanelWithoutATargetUsesUnitRanges)
 {
     ManagerRig rig;
-    const auto pTool = MakeTool<AreaTool>(rig, 53, HairKeys);
+    const auto pTool = MakeTool<AreaTool>(rig, fc::ToolTypeId::Hair, HairKeys);
     QWidget parent;
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIHairPatchProperties(pTool, &parent);
     const auto& vSpecs = pPanel->GetParamWidgets();
@@ -903,21 +937,21 @@ TEST_F(AnalysisPanelBuildersTest, EachToolGetsItsPanelsInOrder)
         Panels vPanels;
     };
     const Dispatch dispatches[] = {
-        {MakeTool<fc::Tool>(rig, 67, ClearanceKeys), {"Clearance"}},
-        {MakeTool<fc::Tool>(rig, 66, DeviationKeys), {"Deviation"}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::ClearanceAnalysis, ClearanceKeys), {"Clearance"}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::DeviationAnalysis, DeviationKeys), {"Deviation"}},
         {MakeTool<BareSliceTool>(rig, -1, SliceKeys), {"Slicing"}},
         {MakeStabilityTool(rig, 200.0f), {"Stability"}},
         {MakeTool<BareStrengthTool>(rig, -1, StrengthKeys), {"Strength"}},
-        {MakeTool<fc::Tool>(rig, 36, InspectorKeys), {"Inspector"}},
-        {MakeTool<fc::Tool>(rig, 60, MeasureKeys), {"Measure"}},
-        {MakeTool<fc::Tool>(rig, 68, MeshQueryKeys), {"Mesh Query"}},
-        {MakeTool<fc::Tool>(rig, 63, ThicknessKeys), {"Thickness"}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::Inspector, InspectorKeys), {"Inspector"}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::Measuring, MeasureKeys), {"Measure"}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::MeshQuery, MeshQueryKeys), {"Mesh Query"}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::ThicknessAnalysis, ThicknessKeys), {"Thickness"}},
         {MakeHairTool(rig, 2.0f), {"Hair Patch"}},
-        {MakeTool<fc::Tool>(rig, 35, StampKeys), {"Stamp Options"}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::Stamp, StampKeys), {"Stamp Options"}},
         {MakeOverhangTool(rig, 200.0f), {"Overhangs", "Support Generator", "Advanced Support"}},
         {MakeTool<BareLayoutTool>(rig, -1, BedLayoutKeys), {"Layout/Packing"}},
         {MakeTool<fc::OrientationTool>(rig, -1, OrientationKeys), {"Orientation"}},
-        {MakeTool<fc::Tool>(rig, 69, ClearanceKeys), {}},
+        {MakeTool<fc::Tool>(rig, fc::ToolTypeId::PythonMeshEdit, ClearanceKeys), {}},
     };
     for (const Dispatch& d : dispatches) {
         SCOPED_TRACE(d.pTool->GetType());

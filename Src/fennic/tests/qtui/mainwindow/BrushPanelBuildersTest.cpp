@@ -177,6 +177,7 @@ struct GoldenCase
 
 void PrintTo(const GoldenCase& c, std::ostream* pStream) { *pStream << c.pName; }
 
+/// A fake brush answering nType; 99 is no tool's id.
 std::shared_ptr<fc::Tool> Brush(int nType, bool bBrushTypes = false, bool bAdaptive = false)
 {
     return std::make_shared<FakeBrushTool>(nType, bBrushTypes, bAdaptive);
@@ -229,55 +230,64 @@ const GoldenCase GoldenCases[] = {
     {"Brush",
      &fcPropertiesBarBuilder::BuildIBrushProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::SmoothBrush); },
-     "Brush IBrush unframed settings expanded",
+     row::Panel("Brush", fc::IBrush::GetParameterGroupName()) + " unframed settings expanded",
      {row::Slider(fc::IBrush::kStrength, "Strength") + " 0..1 type 0", SizeRow}},
     {"Select",
      &fcPropertiesBarBuilder::BuildIBrushSelectProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::FaceSelection, true); },
-     "Select IBrush framed settings expanded",
+     row::Panel("Select", fc::IBrush::GetParameterGroupName()) + " framed settings expanded",
      {"Label \"Brush Mode\" \"q\"",
       row::Mode(fc::IBrush::kBrushType, "Type") + " 0=Sphere Brush 1=SphereDisc Brush 2=Unwrap Brush", SizeRow,
       row::Toggle(fc::IBrush::kSymmetry, "Symmetry") + " symmetry button"}},
     {"SelectWithoutBrushTypes",
      &fcPropertiesBarBuilder::BuildIBrushSelectProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::FaceSelection, false); },
-     "Select IBrush framed settings expanded",
+     row::Panel("Select", fc::IBrush::GetParameterGroupName()) + " framed settings expanded",
      {SizeRow, row::Toggle(fc::IBrush::kSymmetry, "Symmetry") + " symmetry button"}},
     {"SurfaceBrushFilters", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
-     [](ManagerRig&) { return Brush(99); }, "Filters IBrushFilterProp framed nosettings collapsed", BrushFilterRows},
+     [](ManagerRig&) { return Brush(99); },
+     row::Panel("Filters", fc::IBrushFilterProp::GetParameterGroupName()) + " framed nosettings collapsed",
+     BrushFilterRows},
     {"VolumeBrushFiltersWithoutTarget", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
-     [](ManagerRig& rig) { return VolumeBrush(rig, false); }, "Filters IBrushFilterProp framed nosettings collapsed",
+     [](ManagerRig& rig) { return VolumeBrush(rig, false); },
+     row::Panel("Filters", fc::IBrushFilterProp::GetParameterGroupName()) + " framed nosettings collapsed",
      BrushFilterRows},
     {"VolumeBrushFiltersWithTarget", &fcPropertiesBarBuilder::BuildIBrushFilterPropProperties,
-     [](ManagerRig& rig) { return VolumeBrush(rig, true); }, "Filters IBrushFilterProp framed nosettings collapsed",
+     [](ManagerRig& rig) { return VolumeBrush(rig, true); },
+     row::Panel("Filters", fc::IBrushFilterProp::GetParameterGroupName()) + " framed nosettings collapsed",
      With(BrushFilterRows,
           {row::Toggle(fc::IBrushFilterProp::kBrushOnTarget, "Brush On Target"),
            row::Slider(fc::IBrushFilterProp::kAttractStrength, "Attract To Target") + " 0..1 type 0"})},
     {"SelectionFiltersOnAMesh", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
      [](ManagerRig&) { return FaceSelection(std::make_shared<fc::MeshSO>()); },
-     "Filters ISelectionFilterProp framed nosettings expanded", With(SelectionFilterHead, {CreaseRow})},
+     row::Panel("Filters", fc::ISelectionFilterProp::GetParameterGroupName()) + " framed nosettings expanded",
+     With(SelectionFilterHead, {CreaseRow})},
     {"SelectionFiltersOnANonManifoldMesh", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
      [](ManagerRig&) { return FaceSelection(std::make_shared<fc::NonManifoldMeshSO>()); },
-     "Filters ISelectionFilterProp framed nosettings expanded",
+     row::Panel("Filters", fc::ISelectionFilterProp::GetParameterGroupName()) + " framed nosettings expanded",
      With(SelectionFilterHead,
           {row::Toggle(fc::ISelectionFilterProp::kRestrictToExterior, "Restrict To Exterior Faces"), CreaseRow})},
     {"SelectionFiltersWithoutTarget", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
-     [](ManagerRig&) { return FaceSelection(nullptr); }, "Filters ISelectionFilterProp framed nosettings expanded",
+     [](ManagerRig&) { return FaceSelection(nullptr); },
+     row::Panel("Filters", fc::ISelectionFilterProp::GetParameterGroupName()) + " framed nosettings expanded",
      With(SelectionFilterHead, {CreaseRow})},
     {"SelectionFiltersOfAnotherToolType", &fcPropertiesBarBuilder::BuildISelectionFilterPropProperties,
-     [](ManagerRig&) { return Brush(7); }, "Filters ISelectionFilterProp framed nosettings expanded",
+     [](ManagerRig&) { return Brush(7); },  // 7: a type the filters panel does not name
+     row::Panel("Filters", fc::ISelectionFilterProp::GetParameterGroupName()) + " framed nosettings expanded",
      With(SelectionFilterHead, {CreaseRow})},
     {"SmoothBrush",
      &fcPropertiesBarBuilder::BuildISmoothBrushProperties,
      [](ManagerRig&) { return Brush(fc::ToolTypeId::SmoothBrush); },
-     "SmoothBrush ISmoothBrush unframed nosettings expanded",
+     row::Panel("SmoothBrush", fc::ISmoothBrush::GetParameterGroupName()) + " unframed nosettings expanded",
      {row::Toggle(fc::ISmoothBrush::kHoldBoundary, "Fixed Boundary"),
       row::Mode(fc::ISmoothBrush::kWeightMode, "Type") + " 0=Uniform Weights 1=Cotan Weights"}},
     {"RefinementAdaptive", &fcPropertiesBarBuilder::BuildIMeshRefinementProperties,
-     [](ManagerRig& rig) { return VolumeBrush(rig, false); }, "Refinement IMeshRefinement framed settings collapsed",
+     [](ManagerRig& rig) { return VolumeBrush(rig, false); },
+     row::Panel("Refinement", fc::IMeshRefinement::GetParameterGroupName()) + " framed settings collapsed",
      With(RefinementRows, {row::Slider(fc::IMeshRefinement::kRefineAdaptive, "Adaptivity") + " 0..1 type 0"})},
     {"RefinementNotAdaptive", &fcPropertiesBarBuilder::BuildIMeshRefinementProperties,
-     [](ManagerRig&) { return Brush(99, false, false); }, "Refinement IMeshRefinement framed settings collapsed",
+     [](ManagerRig&) { return Brush(99, false, false); },
+     row::Panel("Refinement", fc::IMeshRefinement::GetParameterGroupName()) + " framed settings collapsed",
      RefinementRows},
 };
 
@@ -393,6 +403,7 @@ TEST_F(BrushPanelDispatchTest, EachBrushToolGetsItsPanelsInOrder)
     EXPECT_EQ(SectionPanels(std::make_shared<PlainBrushTool>(fc::ToolTypeId::FaceSelection), &parent),
               (Panels{"Select"}));
     EXPECT_EQ(SectionPanels(std::make_shared<SelectionBrushTool>(), &parent), (Panels{"Select", "Filters"}));
+    // 12: a type no brush panel names (any other tool's id would do).
     EXPECT_EQ(SectionPanels(std::make_shared<PlainBrushTool>(12), &parent), (Panels{"fcBrushProperties"}));
     // A surface brush: its own panel, then refinement, then its filters.
     EXPECT_EQ(SectionPanels(Brush(12, false, true), &parent),

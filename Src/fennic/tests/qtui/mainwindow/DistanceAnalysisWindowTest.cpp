@@ -24,6 +24,7 @@
 #include "AnalysisTools/DeviationAnalysisTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -164,7 +165,7 @@ TEST_F(DistanceAnalysisWindowTest, ClearanceOfTwoSpheresColoursMarksAndSelectsAR
     QTest::mouseClick(pRow, Qt::LeftButton);
     auto pTool = std::dynamic_pointer_cast<fc::ClearanceAnalysisTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 67);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::ClearanceAnalysis);
     EXPECT_EQ(pTool->GetFirstSO(), m_pA);
     EXPECT_EQ(pTool->GetSecondSO(), m_pB);
     EXPECT_FLOAT_EQ(pTool->GetMinClearance(), m_pManager->MillimetersToScene(1.0f));
@@ -216,7 +217,7 @@ TEST_F(DistanceAnalysisWindowTest, ClearanceOfTwoSpheresColoursMarksAndSelectsAR
     const uint32_t nHistory = m_pContext->GetActionHistory()->GetSize();
     QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
     QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, ball);
-    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
+    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == fc::ToolTypeId::FaceSelection, 5000);
     auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles(), std::set<unsigned>(vRegion.begin(), vRegion.end()));
@@ -255,7 +256,7 @@ TEST_F(DistanceAnalysisWindowTest, TheSwitchWaitsForTheClickToReturnAndTheRevers
     pWidget->m_signalRegionSelected.Emit(pWidget->GetMarkers().begin()->second);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "still running while the widget's signal returns";
     EXPECT_NE(pUI->GetRegionsWidget(), nullptr);
-    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == 2, 5000);
+    FC_ASSERT_EVENTUALLY(m_pManager->GetActiveToolType() == fc::ToolTypeId::FaceSelection, 5000);
     ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
     EXPECT_EQ(m_pScene->GetSelection()[0], m_pB);
     EXPECT_EQ(pUI->GetRegionsWidget(), nullptr) << "the UI was shut down";
@@ -271,7 +272,7 @@ TEST_F(DistanceAnalysisWindowTest, CancelInTheProgressWindowOfAMillionTriangleSp
     Window()->OnBeginDeviationAnalysis();
     auto pTool = std::dynamic_pointer_cast<fc::DeviationAnalysisTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 66);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::DeviationAnalysis);
     {
         fc::test::ProgressWindowCanceller canceller;
         ReadViewFrame();

@@ -36,7 +36,7 @@ namespace {
 
 using namespace fc;
 
-constexpr unsigned BrushToolType = 901;
+constexpr unsigned BrushToolType = 901;  // a fake brush's type, not a real tool's id
 
 // A tool with the brush interfaces the case asks for.
 struct BrushSpec

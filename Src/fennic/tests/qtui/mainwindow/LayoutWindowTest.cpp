@@ -23,6 +23,7 @@
 #include "AnalysisTools/PrintBedLayoutTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "Operators/PrintBedOptimization.h"
 #include "OverhangTestUtil.h"
 #include "SingleObjectWindowTest.h"
@@ -120,7 +121,7 @@ TEST_F(LayoutWindowTest, ThreeObjectsGoOnTheBedOnAcceptAndOneUndoGivesThemBack)
     QTest::mouseClick(pRow, Qt::LeftButton);
     auto pTool = std::dynamic_pointer_cast<fc::PrintBedLayoutTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 65);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::PrintBedLayout);
     EXPECT_EQ(pTool->GetObjects(), vVisible);
     const std::shared_ptr<xgm::PrintBedOptimization> pPacker = pTool->GetPacker();
     if (!pPacker->IsComputed()) ReadViewFrame();

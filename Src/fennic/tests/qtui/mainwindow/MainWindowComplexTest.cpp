@@ -23,6 +23,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
+#include "Core/ToolTypeIds.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "FileCommandTestUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -169,7 +170,7 @@ TEST_F(ComplexWindowTest, GenerateThenFilterComplexAndTwoUndosBringTheBoxBackAlo
     // Filter Complex on the complex object.
     m_pScene->ClearSelection();
     m_pScene->SelectObject(pComplex, false, false);
-    StartFromPalette(72);
+    StartFromPalette(fc::ToolTypeId::ExtractExteriorSurface);
     QApplication::processEvents();
     Draw();
     const auto pExterior = m_pScene->FindObjectByName(L"Box (complex) (exterior)");

@@ -24,6 +24,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -135,8 +136,10 @@ TEST_F(DiscardFlipWindowTest, TheWindowRegistersTheRealBuilders)
     REQUIRE_DISPLAY();
     Prepare();
     const fc::ToolRegistry& registry = *m_pManager->GetToolRegistry();
-    EXPECT_NE(std::dynamic_pointer_cast<fc::DiscardToolBuilder>(registry.FindBuilder(9)), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<fc::FlipNormalsToolBuilder>(registry.FindBuilder(21)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<fc::DiscardToolBuilder>(registry.FindBuilder(fc::ToolTypeId::Discard)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<fc::FlipNormalsToolBuilder>(registry.FindBuilder(fc::ToolTypeId::FlipNormals)),
+              nullptr);
     const QAction* pDiscard = Window()->GetAction(MainWindow::ActDiscard);
     EXPECT_EQ(pDiscard->text().toStdString(), "Discard");
     EXPECT_EQ(pDiscard->shortcut(), QKeySequence(Qt::Key_X));

@@ -20,6 +20,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/CombineTool.h"
 #include "EditTools/DuplicateSOTool.h"
 #include "EditTools/SeparateShellsTool.h"
@@ -103,11 +104,17 @@ TEST_F(ObjectToolsWindowTest, TheWindowRegistersTheRealBuilders)
     REQUIRE_DISPLAY();
     Prepare();
     const fc::ToolRegistry& registry = *m_pManager->GetToolRegistry();
-    EXPECT_NE(std::dynamic_pointer_cast<fc::CombineToolBuilder>(registry.FindBuilder(40)), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<fc::SeparateToolBuilder>(registry.FindBuilder(41)), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<fc::DuplicateSOToolBuilder>(registry.FindBuilder(42)), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<fc::WeldCracksToolBuilder>(registry.FindBuilder(37)), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<fc::SeparateShellsToolBuilder>(registry.FindBuilder(46)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<fc::CombineToolBuilder>(registry.FindBuilder(fc::ToolTypeId::Combine)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<fc::SeparateToolBuilder>(registry.FindBuilder(fc::ToolTypeId::Separate)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<fc::DuplicateSOToolBuilder>(registry.FindBuilder(fc::ToolTypeId::Duplicate)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<fc::WeldCracksToolBuilder>(registry.FindBuilder(fc::ToolTypeId::WeldCracks)),
+              nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<fc::SeparateShellsToolBuilder>(registry.FindBuilder(fc::ToolTypeId::SeparateShells)),
+        nullptr);
 }
 
 TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsAndCtrlZBringsThePairBack)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Core/MeshToolsContext.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "base/DebugGeometry.h"
@@ -129,7 +130,7 @@ TEST_F(RenderTricksTest, TheTestHarnessLoadsItsSceneTitlesTheWindowAndStartsItsT
 
     // The units tool and the unify-patches tool (the overlap test's).
     std::shared_ptr<fc::test::FakeBuilder> builders[2];
-    const unsigned int nTools[2] = {501, 502};
+    const unsigned int nTools[2] = {fc::ToolTypeId::Units, fc::ToolTypeId::UnifyPatches};
     for (int k = 0; k < 2; ++k) {
         fc::test::ToolSpec spec;
         spec.nType = static_cast<int32_t>(nTools[k]);

@@ -100,48 +100,49 @@ struct StartCase {
 #define SLOT_OF(NAME) #NAME, &MainWindow::NAME
 
 const StartCase kStarts[] = {
-    {SLOT_OF(OnBeginAlignSO), 45, true, Any, nullptr, All, Leave},
-    {SLOT_OF(OnBeginBooleanUnion), 39, true, Pair, kBooleanText, All, Leave},
-    {SLOT_OF(OnBeginBooleanDifference), 39, true, Pair, kBooleanText, All, Leave},
-    {SLOT_OF(OnBeginBooleanIntersection), 39, true, Pair, kBooleanText, All, Leave},
-    {SLOT_OF(OnBeginBrush), 32, false, One, nullptr, First, AcceptEndAll},
-    {SLOT_OF(OnBeginClearanceAnalysis), 67, true, Any, nullptr, All, Leave},
-    {SLOT_OF(OnBeginCombine), 40, true, AtLeastTwo, kCombineText, All, Leave},
-    {SLOT_OF(OnBeginConvexDecomposition), 503, false, AtLeastOne, nullptr, All, EndAll},
-    {SLOT_OF(OnBeginCreateInteriorSurface), 71, true, Any, nullptr, First, Leave},
-    {SLOT_OF(OnBeginCreatePivot), 506, true, Any, nullptr, All, AcceptEndAll},
-    {SLOT_OF(OnBeginCurveHandle), 52, true, One, nullptr, First, Leave},
-    {SLOT_OF(OnBeginDeviationAnalysis), 66, true, Any, nullptr, All, Leave},
-    {SLOT_OF(OnBeginDuplicate), 42, true, Any, nullptr, All, Leave},
-    {SLOT_OF(OnBeginExtractExteriorSurface), 72, true, Any, nullptr, First, Leave},
-    {SLOT_OF(OnBeginGenerateFaceGroups), 51, true, One, nullptr, First, Leave},
-    {SLOT_OF(OnBeginHollow), 49, true, Any, nullptr, First, Leave},
-    {SLOT_OF(OnBeginInspector), 36, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginMakePattern), 48, true, Any, nullptr, First, Leave},
-    {SLOT_OF(OnBeginMakeSolid), 47, true, Any, nullptr, First, Leave},
-    {SLOT_OF(OnBeginMeasuring), 60, true, AtLeastOne, nullptr, All, Leave},
-    {SLOT_OF(OnBeginMeshQuery), 68, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginMirror), 38, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginOrientationOptimization), 64, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginPrintBedLayout), 65, true, Any, nullptr, All, Leave},
-    {SLOT_OF(OnBeginSelection), 2, false, One, nullptr, First, AcceptEndAll},
-    {SLOT_OF(OnBeginSeparateShells), 46, false, AtMostOne, kShellsText, All, AcceptEndAll},
-    {SLOT_OF(OnBeginSliceAnalysis), 62, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginSmoothBrush), 33, false, One, nullptr, First, AcceptEndAll},
-    {SLOT_OF(OnBeginSOPlaneCut), 44, true, Any, nullptr, All, Leave},
-    {SLOT_OF(OnBeginSOTransform), 43, true, Any, nullptr, All, Leave},
-    {SLOT_OF(OnBeginSplitNonManifoldSurface), 73, true, Any, nullptr, First, Leave},
-    {SLOT_OF(OnBeginStabilityAnalysis), 58, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginStamp), 35, false, One, nullptr, First, AcceptEndAll},
-    {SLOT_OF(OnBeginStrengthAnalysis), 61, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginStrokeSelection), 3, false, One, nullptr, First, AcceptEndAll},
-    {SLOT_OF(OnBeginThicknessAnalysis), 63, true, One, nullptr, All, Leave},
-    {SLOT_OF(OnBeginUnifyPatches), 502, false, AtLeastOne, nullptr, All, EndAll},
-    {SLOT_OF(OnBeginUnwrap), 55, true, One, nullptr, First, Leave},
-    {SLOT_OF(OnBeginUVLayout), 57, false, One, nullptr, First, AcceptEndAll},
-    {SLOT_OF(OnBeginVolBrush), 34, false, One, nullptr, First, AcceptEndAll},
-    {SLOT_OF(OnBeginWeldCracks), 37, true, One, nullptr, First, Leave},
-    {SLOT_OF(OnConfigureSceneUnits), 501, false, Any, nullptr, None, AcceptEndAll},
+    {SLOT_OF(OnBeginAlignSO), fc::ToolTypeId::AlignSO, true, Any, nullptr, All, Leave},
+    {SLOT_OF(OnBeginBooleanUnion), fc::ToolTypeId::Boolean, true, Pair, kBooleanText, All, Leave},
+    {SLOT_OF(OnBeginBooleanDifference), fc::ToolTypeId::Boolean, true, Pair, kBooleanText, All, Leave},
+    {SLOT_OF(OnBeginBooleanIntersection), fc::ToolTypeId::Boolean, true, Pair, kBooleanText, All, Leave},
+    {SLOT_OF(OnBeginBrush), fc::ToolTypeId::SurfaceBrush, false, One, nullptr, First, AcceptEndAll},
+    {SLOT_OF(OnBeginClearanceAnalysis), fc::ToolTypeId::ClearanceAnalysis, true, Any, nullptr, All, Leave},
+    {SLOT_OF(OnBeginCombine), fc::ToolTypeId::Combine, true, AtLeastTwo, kCombineText, All, Leave},
+    {SLOT_OF(OnBeginConvexDecomposition), fc::ToolTypeId::ConvexDecomposition, false, AtLeastOne, nullptr, All, EndAll},
+    {SLOT_OF(OnBeginCreateInteriorSurface), fc::ToolTypeId::CreateInteriorSurface, true, Any, nullptr, First, Leave},
+    {SLOT_OF(OnBeginCreatePivot), fc::ToolTypeId::CreatePivot, true, Any, nullptr, All, AcceptEndAll},
+    {SLOT_OF(OnBeginCurveHandle), fc::ToolTypeId::CurveHandle, true, One, nullptr, First, Leave},
+    {SLOT_OF(OnBeginDeviationAnalysis), fc::ToolTypeId::DeviationAnalysis, true, Any, nullptr, All, Leave},
+    {SLOT_OF(OnBeginDuplicate), fc::ToolTypeId::Duplicate, true, Any, nullptr, All, Leave},
+    {SLOT_OF(OnBeginExtractExteriorSurface), fc::ToolTypeId::ExtractExteriorSurface, true, Any, nullptr, First, Leave},
+    {SLOT_OF(OnBeginGenerateFaceGroups), fc::ToolTypeId::GenerateFaceGroups, true, One, nullptr, First, Leave},
+    {SLOT_OF(OnBeginHollow), fc::ToolTypeId::Hollow, true, Any, nullptr, First, Leave},
+    {SLOT_OF(OnBeginInspector), fc::ToolTypeId::Inspector, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginMakePattern), fc::ToolTypeId::MakePattern, true, Any, nullptr, First, Leave},
+    {SLOT_OF(OnBeginMakeSolid), fc::ToolTypeId::MakeSolid, true, Any, nullptr, First, Leave},
+    {SLOT_OF(OnBeginMeasuring), fc::ToolTypeId::Measuring, true, AtLeastOne, nullptr, All, Leave},
+    {SLOT_OF(OnBeginMeshQuery), fc::ToolTypeId::MeshQuery, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginMirror), fc::ToolTypeId::Mirror, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginOrientationOptimization), fc::ToolTypeId::Orientation, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginPrintBedLayout), fc::ToolTypeId::PrintBedLayout, true, Any, nullptr, All, Leave},
+    {SLOT_OF(OnBeginSelection), fc::ToolTypeId::FaceSelection, false, One, nullptr, First, AcceptEndAll},
+    {SLOT_OF(OnBeginSeparateShells), fc::ToolTypeId::SeparateShells, false, AtMostOne, kShellsText, All, AcceptEndAll},
+    {SLOT_OF(OnBeginSliceAnalysis), fc::ToolTypeId::SliceAnalysis, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginSmoothBrush), fc::ToolTypeId::SmoothBrush, false, One, nullptr, First, AcceptEndAll},
+    {SLOT_OF(OnBeginSOPlaneCut), fc::ToolTypeId::SimpleCutSO, true, Any, nullptr, All, Leave},
+    {SLOT_OF(OnBeginSOTransform), fc::ToolTypeId::TransformSO, true, Any, nullptr, All, Leave},
+    {SLOT_OF(OnBeginSplitNonManifoldSurface), fc::ToolTypeId::SplitNonManifoldSurface, true, Any, nullptr, First,
+     Leave},
+    {SLOT_OF(OnBeginStabilityAnalysis), fc::ToolTypeId::Stability, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginStamp), fc::ToolTypeId::Stamp, false, One, nullptr, First, AcceptEndAll},
+    {SLOT_OF(OnBeginStrengthAnalysis), fc::ToolTypeId::Strength, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginStrokeSelection), fc::ToolTypeId::StrokeSelection, false, One, nullptr, First, AcceptEndAll},
+    {SLOT_OF(OnBeginThicknessAnalysis), fc::ToolTypeId::ThicknessAnalysis, true, One, nullptr, All, Leave},
+    {SLOT_OF(OnBeginUnifyPatches), fc::ToolTypeId::UnifyPatches, false, AtLeastOne, nullptr, All, EndAll},
+    {SLOT_OF(OnBeginUnwrap), fc::ToolTypeId::Unwrap, true, One, nullptr, First, Leave},
+    {SLOT_OF(OnBeginUVLayout), fc::ToolTypeId::UVLayout, false, One, nullptr, First, AcceptEndAll},
+    {SLOT_OF(OnBeginVolBrush), fc::ToolTypeId::VolumeBrush, false, One, nullptr, First, AcceptEndAll},
+    {SLOT_OF(OnBeginWeldCracks), fc::ToolTypeId::WeldCracks, true, One, nullptr, First, Leave},
+    {SLOT_OF(OnConfigureSceneUnits), fc::ToolTypeId::Units, false, Any, nullptr, None, AcceptEndAll},
 };
 
 // The starts from the face selection.
@@ -163,34 +164,34 @@ struct SelectionStartCase {
 };
 
 const SelectionStartCase kSelectionStarts[] = {
-    {SLOT_OF(OnBeginAlignToTarget), 27, true, TargetSet, NoClosing},
-    {SLOT_OF(OnBeginAttractToTarget), 26, true, TwoObjectsThenTargetSet, NoClosing},
-    {SLOT_OF(OnBeginBridge), 6, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginClearFaceGroup), 50, false, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginCreateFaceGroup), 50, false, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginDeform), 23, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginDiscard), 9, false, NoCheck, Redraw},
-    {SLOT_OF(OnBeginExtract), 16, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginExtrude), 15, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginFacePlanarCut), 8, false, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginFaceTransform), 24, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginFaceVariationalMove), 25, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginFitPrimitive), 54, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginAlignToTarget), fc::ToolTypeId::AlignToTarget, true, TargetSet, NoClosing},
+    {SLOT_OF(OnBeginAttractToTarget), fc::ToolTypeId::AttractToTarget, true, TwoObjectsThenTargetSet, NoClosing},
+    {SLOT_OF(OnBeginBridge), fc::ToolTypeId::Bridge, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginClearFaceGroup), fc::ToolTypeId::CreateFaceGroup, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginCreateFaceGroup), fc::ToolTypeId::CreateFaceGroup, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginDeform), fc::ToolTypeId::Deform, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginDiscard), fc::ToolTypeId::Discard, false, NoCheck, Redraw},
+    {SLOT_OF(OnBeginExtract), fc::ToolTypeId::Extract, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginExtrude), fc::ToolTypeId::Extrude, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFacePlanarCut), fc::ToolTypeId::FacePlanarCut, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFaceTransform), fc::ToolTypeId::FaceTransform, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFaceVariationalMove), fc::ToolTypeId::FaceVariationalMove, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFitPrimitive), fc::ToolTypeId::FitPrimitive, true, NoCheck, NoClosing},
     // The flipped faces stay selected: the selection session goes on.
-    {SLOT_OF(OnBeginFlipNormals), 21, true, NoCheck, Redraw},
-    {SLOT_OF(OnBeginHair), 53, false, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginHandle), 17, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginJoinBoundary), 19, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginOffset), 20, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginReduce), 13, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginRemesh), 14, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginReplace), 12, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginSeparate), 41, false, NoCheck, ShowBrowser},
-    {SLOT_OF(OnBeginSetUV), 56, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginSmooth), 22, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginSmoothBoundary), 5, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginStitchBoundary), 18, false, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginTestPythonMeshEdit), 69, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFlipNormals), fc::ToolTypeId::FlipNormals, true, NoCheck, Redraw},
+    {SLOT_OF(OnBeginHair), fc::ToolTypeId::Hair, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginHandle), fc::ToolTypeId::Handle, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginJoinBoundary), fc::ToolTypeId::JoinBoundary, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginOffset), fc::ToolTypeId::Offset, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginReduce), fc::ToolTypeId::Reduce, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginRemesh), fc::ToolTypeId::Remesh, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginReplace), fc::ToolTypeId::Replace, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginSeparate), fc::ToolTypeId::Separate, false, NoCheck, ShowBrowser},
+    {SLOT_OF(OnBeginSetUV), fc::ToolTypeId::SetUV, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginSmooth), fc::ToolTypeId::Smooth, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginSmoothBoundary), fc::ToolTypeId::SmoothBoundary, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginStitchBoundary), fc::ToolTypeId::StitchBoundary, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginTestPythonMeshEdit), fc::ToolTypeId::PythonMeshEdit, false, NoCheck, NoClosing},
 };
 
 bool CountMet(Count eCount, size_t n)
@@ -296,7 +297,7 @@ template <>
 std::shared_ptr<FakeBooleanTool> KindBuilder<FakeBooleanTool>::Make()
 {
     fc::test::ToolSpec spec;
-    spec.nType = 39;
+    spec.nType = fc::ToolTypeId::Boolean;
     return std::make_shared<FakeBooleanTool>(spec, nullptr, std::make_shared<fc::test::TypeSettings>());
 }
 
@@ -318,8 +319,8 @@ void KindBuilder<FakePivotTool>::Bind(fc::Tool& tool, const std::vector<std::sha
     static_cast<FakePivotTool&>(tool).SetTargets(v);
 }
 
-const int kRunningTool = 20;  // an interactive tool that applies on accept
-const int kOtherTool = 45;    // a tool that is not the face-selection tool
+const int kRunningTool = fc::ToolTypeId::Offset;  // an interactive tool that applies on accept
+const int kOtherTool = fc::ToolTypeId::AlignSO;   // a tool that is not the face-selection tool
 
 class ToolStartTest : public fc::test::WindowTest
 {
@@ -624,16 +625,24 @@ TEST_F(ToolStartTest, InitializersSetTheStartedToolUpForTheCommand)
         std::string sExpected;  // what the started tool holds; empty: nothing started
     };
     const Case cases[] = {
-        {"union", &MainWindow::OnBeginBooleanUnion, 39, false, false, 2, "operation 0"},
-        {"difference", &MainWindow::OnBeginBooleanDifference, 39, false, false, 2, "operation 1"},
-        {"intersection", &MainWindow::OnBeginBooleanIntersection, 39, false, false, 2, "operation 2"},
-        {"clear face group", &MainWindow::OnBeginClearFaceGroup, 50, true, false, 1, "group 0 of 2 7"},
-        {"create face group", &MainWindow::OnBeginCreateFaceGroup, 50, true, false, 1, "new group of 2 7"},
-        {"duplicate a live mesh", &MainWindow::OnBeginDuplicate, 42, false, true, 1, "unselected snapshot"},
-        {"duplicate a live mesh and a mesh", &MainWindow::OnBeginDuplicate, 42, false, true, 2, "selected copy"},
-        {"duplicate a mesh", &MainWindow::OnBeginDuplicate, 42, false, false, 1, "selected copy"},
-        {"pivot on the face selection", &MainWindow::OnBeginCreatePivot, 506, true, false, 1, "pivot on 2 7"},
-        {"pivot on an object", &MainWindow::OnBeginCreatePivot, 506, false, false, 1, "pivot on"},
+        {"union", &MainWindow::OnBeginBooleanUnion, fc::ToolTypeId::Boolean, false, false, 2, "operation 0"},
+        {"difference", &MainWindow::OnBeginBooleanDifference, fc::ToolTypeId::Boolean, false, false, 2, "operation 1"},
+        {"intersection", &MainWindow::OnBeginBooleanIntersection, fc::ToolTypeId::Boolean, false, false, 2,
+         "operation 2"},
+        {"clear face group", &MainWindow::OnBeginClearFaceGroup, fc::ToolTypeId::CreateFaceGroup, true, false, 1,
+         "group 0 of 2 7"},
+        {"create face group", &MainWindow::OnBeginCreateFaceGroup, fc::ToolTypeId::CreateFaceGroup, true, false, 1,
+         "new group of 2 7"},
+        {"duplicate a live mesh", &MainWindow::OnBeginDuplicate, fc::ToolTypeId::Duplicate, false, true, 1,
+         "unselected snapshot"},
+        {"duplicate a live mesh and a mesh", &MainWindow::OnBeginDuplicate, fc::ToolTypeId::Duplicate, false, true, 2,
+         "selected copy"},
+        {"duplicate a mesh", &MainWindow::OnBeginDuplicate, fc::ToolTypeId::Duplicate, false, false, 1,
+         "selected copy"},
+        {"pivot on the face selection", &MainWindow::OnBeginCreatePivot, fc::ToolTypeId::CreatePivot, true, false, 1,
+         "pivot on 2 7"},
+        {"pivot on an object", &MainWindow::OnBeginCreatePivot, fc::ToolTypeId::CreatePivot, false, false, 1,
+         "pivot on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -748,9 +757,9 @@ TEST_F(ToolStartTest, PlaneCutAndTransformDispatchOnTheirGates)
         bool bSecondStarted;
     };
     const Case cases[] = {
-        {"plane cut, face gate open", &MainWindow::OnBeginPlaneCut, 8, 44, true, false},
-        {"plane cut, face gate closed", &MainWindow::OnBeginPlaneCut, 8, 44, false, true},
-        {"transform, object gate open", &MainWindow::OnBeginTransform, 43, 24, true, false},
+        {"plane cut, face gate open", &MainWindow::OnBeginPlaneCut, fc::ToolTypeId::FacePlanarCut, 44, true, false},
+        {"plane cut, face gate closed", &MainWindow::OnBeginPlaneCut, fc::ToolTypeId::FacePlanarCut, 44, false, true},
+        {"transform, object gate open", &MainWindow::OnBeginTransform, fc::ToolTypeId::TransformSO, 24, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);

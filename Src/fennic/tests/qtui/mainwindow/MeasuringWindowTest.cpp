@@ -374,7 +374,7 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     pConfig->SetToolSettingInt("MEASURING_TOOL", "SettingsVersion", 205);
     pConfig->SetToolSettingInt("MEASURING_TOOL", "measureMode", 4);
     pConfig->SetToolSettingInt("MEASURING_TOOL", "directionMode", 2);
-    pConfig->SetToolSettingInt("MEASURING_TOOL", "snapMode", 1);
+    pConfig->SetToolSettingInt("MEASURING_TOOL", fc::MeasuringTool::kSnapMode, 1);
     pTool->SetMeasureMode(0);
     pTool->SetDirectionMode(0);
     pTool->SetSnapMode(0);
@@ -431,7 +431,7 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     EXPECT_EQ(n, M::MaxExterior);
     EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "directionMode", n));
     EXPECT_EQ(n, M::AxisX);
-    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "snapMode", n));
+    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", fc::MeasuringTool::kSnapMode, n));
     EXPECT_EQ(n, 2);
 }
 

@@ -242,7 +242,7 @@ TEST_F(MeshQueryWindowTest, ShiftMPaintsSliversRedAndEndingGivesEveryColourBack)
 
     // The colour mode was kept at version 205 and comes back with the next start.
     int nStored = -1, nVersion = -1;
-    EXPECT_TRUE(::Config::GetInstance()->GetToolSettingInt("MESH_QUERY_TOOL", "colorMode", nStored));
+    EXPECT_TRUE(::Config::GetInstance()->GetToolSettingInt("MESH_QUERY_TOOL", fc::MeshQueryTool::kColorMode, nStored));
     EXPECT_TRUE(::Config::GetInstance()->GetToolSettingInt("MESH_QUERY_TOOL", "SettingsVersion", nVersion));
     EXPECT_EQ(nStored, 2);
     EXPECT_EQ(nVersion, 205);

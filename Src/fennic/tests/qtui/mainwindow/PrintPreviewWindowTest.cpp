@@ -63,6 +63,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "FakeBwx.h"
 #include "FileCommandTestUtil.h"
 #include "LocalHttpServer.h"
@@ -289,7 +290,7 @@ TEST_F(PrintPreviewWindowTest, ThePrintButtonPlacesBothCubesOnTheBedAndBackToMod
     EXPECT_EQ(Window()->GetActiveContextName().toStdString(), "PRX");
     const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(Window()->GetSceneUIContext()->GetToolManager()->GetActiveToolType(), 504);
+    EXPECT_EQ(Window()->GetSceneUIContext()->GetToolManager()->GetActiveToolType(), fc::ToolTypeId::PrintPreview);
     ASSERT_EQ(pTool->GetPrintObjects().size(), 2u) << "the unselected cube too";
     const Wm4::AxisAlignedBox3f joint = prx::GetObjectsBounds(pTool->GetPrintObjects());
     const Wm4::AxisAlignedBox3f volume = pTool->GetBuildVolume();
@@ -452,7 +453,7 @@ TEST_F(PrintPreviewWindowTest, OpeningACoarseCADBoxFromPrintPreparationPutsItAlo
     const std::shared_ptr<prx::PRXTool> pTool = PrintTool();
     ASSERT_NE(pTool, nullptr);
     ASSERT_EQ(pTool->GetPrintObjects().size(), 1u);
-    EXPECT_EQ(Window()->GetSceneUIContext()->GetToolManager()->GetActiveToolType(), 504);
+    EXPECT_EQ(Window()->GetSceneUIContext()->GetToolManager()->GetActiveToolType(), fc::ToolTypeId::PrintPreview);
     const Wm4::AxisAlignedBox3f box = pTool->GetPrintObjects().front()->GetBounds(false);
     const Wm4::AxisAlignedBox3f volume = pTool->GetBuildVolume();
     EXPECT_NEAR(box.Min[1], 0.0f, 1e-4f) << "on the floor";

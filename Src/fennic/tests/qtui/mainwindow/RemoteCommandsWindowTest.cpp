@@ -606,7 +606,7 @@ TEST_F(RemoteCommandsWindowTest, UnionByNameStartsTheBooleanToolWhoseValuesTheCl
 
     const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr) << "union started no boolean tool";
-    EXPECT_EQ(pTool->GetType(), 39);
+    EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::Boolean);
     EXPECT_EQ(pTool->GetOperationType(), fc::IBoolean::Union);
     EXPECT_EQ(pTool->GetTargetLengthScale(), 0.75f);
 

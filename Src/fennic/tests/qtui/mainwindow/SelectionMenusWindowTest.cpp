@@ -32,6 +32,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/HairTool.h"
 #include "EventualAssert.h"
 #include "Operators/HairPatch.h"
@@ -284,7 +285,7 @@ TEST_F(SelectionMenusWindowTest, EditMenuFlipsNormalsAndADragOntoReduceStartsRed
     Move((press + release) / 2, Qt::LeftButton);
     Move(release, Qt::LeftButton);
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, release);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 13);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::Reduce);
     EXPECT_FALSE(UI()->GetEditsMenu()->isVisible());
 
     // Reduce has no panel of its own: the generic accept panel shows its
@@ -306,7 +307,7 @@ TEST_F(SelectionMenusWindowTest, EditMenuFlipsNormalsAndADragOntoReduceStartsRed
     ASSERT_NE(pAccept, nullptr);
     QTest::mouseClick(pAccept, Qt::LeftButton);
     Draw();
-    EXPECT_NE(m_pManager->GetActiveToolType(), 13);
+    EXPECT_NE(m_pManager->GetActiveToolType(), fc::ToolTypeId::Reduce);
     EXPECT_NE(State(), sBefore);
     QTest::keySequence(Window(), QKeySequence::Undo);
     QTest::keySequence(Window(), QKeySequence::Undo);
@@ -319,7 +320,7 @@ TEST_F(SelectionMenusWindowTest, TheSculptPanelsStripSwitchesBetweenTheBrushes)
     REQUIRE_DISPLAY();
     Prepare();
     QTest::keyClick(Window(), Qt::Key_3);
-    ASSERT_EQ(m_pManager->GetActiveToolType(), 32);
+    ASSERT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::SurfaceBrush);
     EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Sculpt));
     QWidget* pStrip = nullptr;
     for (QWidget* pPanel : UI()->GetPanelWidgets()) {
@@ -336,7 +337,7 @@ TEST_F(SelectionMenusWindowTest, TheSculptPanelsStripSwitchesBetweenTheBrushes)
     EXPECT_TRUE(UI()->GetToolPropertiesPanel()->isVisible());
 
     Click(pToggle);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 34);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::VolumeBrush);
     EXPECT_EQ(UI()->GetPanelMode(), static_cast<int>(fc::PanelMode::Sculpt));
     pStrip = nullptr;
     for (QWidget* pPanel : UI()->GetPanelWidgets()) {
@@ -348,7 +349,7 @@ TEST_F(SelectionMenusWindowTest, TheSculptPanelsStripSwitchesBetweenTheBrushes)
     pToggle = pStrip->findChild<QPushButton*>("SwitchToggle");
     EXPECT_FALSE(pToggle->isChecked());
     Click(pToggle);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 32);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::SurfaceBrush);
 }
 
 // The points of a square's outline, a pixel apart, from its top-left corner

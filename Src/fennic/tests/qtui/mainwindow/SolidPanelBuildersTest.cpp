@@ -614,41 +614,59 @@ struct GoldenCase
 
 const GoldenCase GoldenCases[] = {
     {"Union", &fcPropertiesBarBuilder::BuildIBooleanProperties, [] { return BooleanTool(0); },
-     "Union | IBoolean unframed settings nocollapse expanded", BooleanRows},
+     row::Panel("Union |", fc::IBoolean::GetParameterGroupName()) + " unframed settings nocollapse expanded",
+     BooleanRows},
     {"Difference", &fcPropertiesBarBuilder::BuildIBooleanProperties, [] { return BooleanTool(1); },
-     "Difference | IBoolean unframed settings nocollapse expanded", BooleanRows},
+     row::Panel("Difference |", fc::IBoolean::GetParameterGroupName()) + " unframed settings nocollapse expanded",
+     BooleanRows},
     {"Intersection", &fcPropertiesBarBuilder::BuildIBooleanProperties, [] { return BooleanTool(2); },
-     "Intersection | IBoolean unframed settings nocollapse expanded", BooleanRows},
+     row::Panel("Intersection |", fc::IBoolean::GetParameterGroupName()) + " unframed settings nocollapse expanded",
+     BooleanRows},
     {"BooleanOfAnotherOperation", &fcPropertiesBarBuilder::BuildIBooleanProperties, [] { return BooleanTool(7); },
-     "Union | IBoolean unframed settings nocollapse expanded", BooleanRows},
+     row::Panel("Union |", fc::IBoolean::GetParameterGroupName()) + " unframed settings nocollapse expanded",
+     BooleanRows},
     {"BooleanWithoutOperation", &fcPropertiesBarBuilder::BuildIBooleanProperties, [] { return BooleanTool(-1); },
-     "Union | IBoolean unframed settings nocollapse expanded", BooleanRows},
+     row::Panel("Union |", fc::IBoolean::GetParameterGroupName()) + " unframed settings nocollapse expanded",
+     BooleanRows},
     {"BooleanWithoutRootOverride", &fcPropertiesBarBuilder::BuildIBooleanProperties, [] { return BooleanTool(1); },
-     "Difference | IBoolean unframed settings nocollapse expanded", BooleanRowsWithoutRoot, false},
+     row::Panel("Difference |", fc::IBoolean::GetParameterGroupName()) + " unframed settings nocollapse expanded",
+     BooleanRowsWithoutRoot, false},
     {"MakeSolid", &fcPropertiesBarBuilder::BuildIMakeSolidProperties, [] { return MakeSolid(false); },
-     "T:Make Solid | IMakeSolid framed settings nocollapse expanded icon make_solid2x.png",
+     row::Panel("T:Make Solid |", fc::MakeSolidTool::ParameterGroup) +
+         " framed settings nocollapse expanded icon make_solid2x.png",
      [](int nUnits) { return MakeSolidRows(nUnits, false); }},
     {"MakeSolidWithMaterials", &fcPropertiesBarBuilder::BuildIMakeSolidProperties, [] { return MakeSolid(true); },
-     "T:Make Solid | IMakeSolid framed settings nocollapse expanded icon make_solid2x.png",
+     row::Panel("T:Make Solid |", fc::MakeSolidTool::ParameterGroup) +
+         " framed settings nocollapse expanded icon make_solid2x.png",
      [](int nUnits) { return MakeSolidRows(nUnits, true); }},
     {"MakeSolidAdvanced", &fcPropertiesBarBuilder::BuildIMakeSolidAdvancedProperties, [] { return MakeSolid(false); },
-     "T:Advanced | IMakeSolidAdvanced framed settings collapse collapsed", MakeSolidAdvancedRows},
+     row::Panel("T:Advanced |", fc::MakeSolidTool::AdvancedParameterGroup) + " framed settings collapse collapsed",
+     MakeSolidAdvancedRows},
     {"MakeSolidPart", &fcPropertiesBarBuilder::BuildMakeSolidPartProperties, [] { return MakeSolidPartTool(); },
-     "T:Make Solid Part | MakeSolidPart unframed nosettings nocollapse expanded", MakeSolidPartRows},
+     row::Panel("T:Make Solid Part |", fc::MakeSolidPartTool::GetParameterGroupName()) +
+         " unframed nosettings nocollapse expanded",
+     MakeSolidPartRows},
     {"Hollow", &fcPropertiesBarBuilder::BuildIHollowProperties, [] { return HollowTool(); },
-     "T:Hollow | IHollow unframed settings nocollapse expanded icon hollow2x.png", HollowRows},
+     row::Panel("T:Hollow |", fc::HollowTool::ParameterGroup) +
+         " unframed settings nocollapse expanded icon hollow2x.png",
+     HollowRows},
     {"MakePattern", &fcPropertiesBarBuilder::BuildIMakePatternProperties, [] { return MakePatternTool(); },
-     "T:Make Pattern | IMakePattern framed settings nocollapse expanded icon pattern2x.png", MakePatternRows},
+     row::Panel("T:Make Pattern |", fc::MakePatternTool::ParameterGroup) +
+         " framed settings nocollapse expanded icon pattern2x.png",
+     MakePatternRows},
     {"MakePatternGradient", &fcPropertiesBarBuilder::BuildIMakePatternGradientProperties,
      [] { return MakePatternTool(); },
-     "T:Gradient | IMakePatternGradient framed settings collapse expanded icon pattern2x.png",
+     row::Panel("T:Gradient |", fc::MakePatternTool::GradientGroup) +
+         " framed settings collapse expanded icon pattern2x.png",
      MakePatternGradientRows},
-    {"GenerateComplex", &fcPropertiesBarBuilder::BuildGenerateComplexProperties,
-     [] { return InteriorSurfaceTool(); },
-     "T:Generate Complex | GenerateComplex unframed nosettings nocollapse expanded icon decompose2x.png",
+    {"GenerateComplex", &fcPropertiesBarBuilder::BuildGenerateComplexProperties, [] { return InteriorSurfaceTool(); },
+     row::Panel("T:Generate Complex |", fc::CreateInteriorSurfaceTool::ParameterGroup) +
+         " unframed nosettings nocollapse expanded icon decompose2x.png",
      GenerateComplexRows},
     {"ExportSVG", &fcPropertiesBarBuilder::BuildExportSVGProperties, [] { return ExportSVGTool(); },
-     "Export SVG | ExportSVG framed nosettings nocollapse expanded", ExportSVGRows},
+     row::Panel("Export SVG |", fc::ExportVectorGraphicsTool::ParameterGroup) +
+         " framed nosettings nocollapse expanded",
+     ExportSVGRows},
 };
 
 struct GoldenParam
@@ -806,7 +824,7 @@ TEST_F(SolidPanelBuildersTest, TheMaterialModeNeedsAMaterialSetOnTheTarget)
     EXPECT_TRUE(pTool->IsColorTransferModeAvailable(2));
     EXPECT_FALSE(MakeSolid(false)->IsColorTransferModeAvailable(3));
     EXPECT_TRUE(MakeSolid(true)->IsColorTransferModeAvailable(3));
-    EXPECT_EQ(pTool->GetType(), 47);
+    EXPECT_EQ(pTool->GetType(), fc::ToolTypeId::MakeSolid);
 }
 
 /// Types a text into a panel slider as a user would and returns the value

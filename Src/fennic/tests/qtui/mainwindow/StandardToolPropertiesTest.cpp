@@ -490,7 +490,7 @@ TEST_F(StandardToolPropertiesTest, UndoAndRedoPastAToolAboveShowThePanelOfTheToo
             pPanel->Finalize(false);
             return pPanel;
         });
-    static constexpr int kPanelTool = 901;
+    static constexpr int kPanelTool = 901;  // a fake tool's type, not a real tool's id
     struct TypedPanelTool : PanelTool
     {
         int GetType() const override { return kPanelTool; }

@@ -25,6 +25,7 @@
 #include "AnalysisTools/StrengthTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
 #include "FennicTestUtil.h"
 #include "OverhangTestUtil.h"
@@ -134,7 +135,7 @@ TEST_F(StrengthWindowTest, RodOnBlockIsPaintedOnceProbedAndRestored)
 
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 61);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::Strength);
     EXPECT_EQ(pTool->GetTarget(), m_pObject);
     ASSERT_NE(Window()->GetToolStatusText(), nullptr);
     EXPECT_EQ(Window()->GetToolStatusText()->GetTitle(), QStringLiteral("Strength Analysis"));

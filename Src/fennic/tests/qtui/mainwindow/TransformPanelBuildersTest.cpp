@@ -28,6 +28,7 @@
 
 #include "Core/ToolManager.h"
 #include "Core/ITransformable.h"
+#include "Core/ToolTypeIds.h"
 #include "CreationTools/ICreateElement.h"
 #include "EditTools/CurveHandleTool.h"
 #include "EditTools/HandleTool.h"
@@ -336,11 +337,15 @@ Rows CurveHandleRows(int u)
 
 const GoldenCase GoldenCases[] = {
     {"Transform", &fcPropertiesBarBuilder::BuildITransformableProperties, &TransformKeys,
-     "Transform ITransformable unframed nosettings noexpand header icon=none expanded", &TransformRows},
+     row::Panel("Transform", fc::ITransformable::InterfaceName()) +
+         " unframed nosettings noexpand header icon=none expanded",
+     &TransformRows},
     {"Dimensions", &fcPropertiesBarBuilder::BuildISceneSizeProperties, &SceneSizeKeys,
-     "Dimensions ISceneSize unframed nosettings expand header icon=none expanded", &SceneSizeRows},
+     row::Panel("Dimensions", fc::UnitsTool::SceneSizeGroup) + " unframed nosettings expand header icon=none expanded",
+     &SceneSizeRows},
     {"SetFromMeasurements", &fcPropertiesBarBuilder::BuildIDimensionSetProperties, &DimensionSetKeys,
-     "Set From Measurements IDimensionSet unframed nosettings noexpand header icon=none expanded",
+     row::Panel("Set From Measurements", fc::UnitsTool::DimensionSetGroup) +
+         " unframed nosettings noexpand header icon=none expanded",
      [](int) {
          return Rows{
              "Label \"Selected Measure\" / \"left-drag\"",
@@ -353,7 +358,7 @@ const GoldenCase GoldenCases[] = {
              row::Text(fc::UnitsTool::kMaxDeviation, "Max Deviation") + " precision 4 if ConstantBoolParamTrueFalseFn"};
      }},
     {"Align", &fcPropertiesBarBuilder::BuildIAlignProperties, &AlignKeys,
-     "Align IAlign unframed settings noexpand header icon=none expanded",
+     row::Panel("Align", fc::IAlign::GetParameterGroupName()) + " unframed settings noexpand header icon=none expanded",
      [](int) {
          return Rows{
              "Label \"Source\" / \"left-click\"",
@@ -371,7 +376,8 @@ const GoldenCase GoldenCases[] = {
              row::Toggle(fc::IAlign::kFlip, "Flip")};
      }},
     {"AlignToTarget", &fcPropertiesBarBuilder::BuildIAlignToTargetProperties, &AlignToTargetKeys,
-     "Align To Target IAlignToTarget unframed settings noexpand header icon=none expanded",
+     row::Panel("Align To Target", fc::IAlignToTarget::GetParameterGroupName()) +
+         " unframed settings noexpand header icon=none expanded",
      [](int u) {
          return Rows{row::Slider(fc::IAlignToTarget::kMaxIterations, "Solve Iterations") +
                          " 1..100 shown 1..10000 type 3 precision 2",
@@ -379,7 +385,8 @@ const GoldenCase GoldenCases[] = {
                          (u == 3 ? "0.01" : "0.1") + " shown 0..9999 type 2 precision 3" + In(u)};
      }},
     {"PlaneCut", &fcPropertiesBarBuilder::BuildISurfaceCutProperties, &SurfaceCutKeys,
-     "Plane Cut ISurfaceCut unframed settings noexpand header icon=none expanded",
+     row::Panel("Plane Cut", fc::ISurfaceCut::InterfaceName()) +
+         " unframed settings noexpand header icon=none expanded",
      [](int) {
          return Rows{
              "Label \"Cut Type\"",
@@ -388,7 +395,8 @@ const GoldenCase GoldenCases[] = {
              row::Mode(fc::ISurfaceCut::kFillType, "Type") + " 0=No Fill 2=Minimal Fill 3=Remeshed Fill 4=Fixed Fill"};
      }},
     {"Attract", &fcPropertiesBarBuilder::BuildIAttractToTargetProperties, &AttractKeys,
-     "Attract IAttractToTarget unframed settings noexpand header icon=none expanded",
+     row::Panel("Attract", fc::IAttractToTarget::GetParameterGroupName()) +
+         " unframed settings noexpand header icon=none expanded",
      [](int u) {
          const bool mm = u == 3;
          return Rows{row::Slider(fc::IAttractToTarget::kDensity, "Accuracy") +
@@ -404,7 +412,8 @@ const GoldenCase GoldenCases[] = {
                      row::Toggle(fc::IAttractToTarget::kFindSharpEdges, "Find Sharp Edges")};
      }},
     {"DropSolid", &fcPropertiesBarBuilder::BuildIDragDropSolidProperties, &DropSolidKeys,
-     "Drop Solid IDragDropSolid unframed settings noexpand header icon=none expanded",
+     row::Panel("Drop Solid", fc::IDragDropSolid::GetParameterGroupName()) +
+         " unframed settings noexpand header icon=none expanded",
      [](int u) {
          // Scene-to-world factor 1: low 0.01, high 1.
          return Rows{
@@ -419,7 +428,8 @@ const GoldenCase GoldenCases[] = {
                  "3=Boolean Subtract"};
      }},
     {"CreatePivot", &fcPropertiesBarBuilder::BuildICreateElementProperties, &CreateElementKeys,
-     "Create Pivot ICreateElement unframed nosettings noexpand header icon=create_pivot2x.png expanded",
+     row::Panel("Create Pivot", fc::ICreateElement::GetParameterGroupName()) +
+         " unframed nosettings noexpand header icon=create_pivot2x.png expanded",
      [](int u) {
          const bool mm = u == 3;
          return Rows{"Label \"Placement Mode\"",
@@ -442,13 +452,15 @@ const GoldenCase GoldenCases[] = {
                          (mm ? " snap 0~0.2" : " snap 0~0.02")};
      }},
     {"FaceTransform", &fcPropertiesBarBuilder::BuildIFaceTransformProperties, &FaceTransformKeys,
-     "Face Transform IFaceTransform unframed nosettings noexpand header icon=none expanded",
+     row::Panel("Face Transform", fc::IFaceTransform::InterfaceName()) +
+         " unframed nosettings noexpand header icon=none expanded",
      [](int) {
          return Rows{row::Toggle(fc::IFaceTransform::kSharedFrame, "Shared Frame"),
                      row::Toggle(fc::IFaceTransform::kFixBoundary, "Fixed Boundary")};
      }},
     {"SoftTransform", &fcPropertiesBarBuilder::BuildIFaceVariationalTransformProperties, &SoftTransformKeys,
-     "Soft Transform IFaceVariationalTransform unframed settings noexpand header icon=none expanded",
+     row::Panel("Soft Transform", fc::IFaceVariationalTransform::InterfaceName()) +
+         " unframed settings noexpand header icon=none expanded",
      [](int u) {
          return Rows{"Label \"Deformation Type\"",
                      row::Mode(fc::IFaceVariationalTransform::kTransitionType, "Transition") +
@@ -468,13 +480,15 @@ const GoldenCase GoldenCases[] = {
                          " 0..50 shown 0..1000 type 2 precision 2" + In(u)};
      }},
     {"TubeHandle", &fcPropertiesBarBuilder::BuildIHandleProperties, &HandleKeys,
-     "Tube Handle IHandle unframed nosettings noexpand header icon=none expanded",
+     row::Panel("Tube Handle", fc::HandleTool::ParameterGroup) +
+         " unframed nosettings noexpand header icon=none expanded",
      [](int) {
          return Rows{row::Slider(fc::HandleTool::kRefine, "Refine") + " 0..1 type 0 precision 2",
                      row::Toggle(fc::HandleTool::kFlip, "Flip Orientation")};
      }},
     {"AddTube", &fcPropertiesBarBuilder::BuildICurveHandleProperties, &CurveHandleKeys,
-     "Add Tube ICurveHandle unframed nosettings noexpand header icon=generate_face_groups2x.png expanded",
+     row::Panel("Add Tube", fc::CurveHandleTool::ParameterGroup) +
+         " unframed nosettings noexpand header icon=generate_face_groups2x.png expanded",
      &CurveHandleRows},
 };
 
@@ -602,12 +616,14 @@ TEST_F(TransformPanelBuildersTest, AlignListsBasePointFirstAndEachRowWritesItsOw
     EXPECT_EQ(pSource->text(), QString("Center Point"));
 
     pSource->setCurrentIndex(0);
-    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::IAlign::kSourceType) + "=0", "checkpoint IAlign"}));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::IAlign::kSourceType) + "=0",
+                                         row::Checkpoint(fc::IAlign::GetParameterGroupName())}));
     EXPECT_EQ(pTool->m_Ints[fc::IAlign::kSourceType], 0);
     pTool->GetParameterSet()->NotifyGroupChanged(fc::IAlign::GetParameterGroupName());
     EXPECT_EQ(pSource->text(), QString("Base Point"));
     pSource->setCurrentIndex(1);
-    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::IAlign::kSourceType) + "=1", "checkpoint IAlign"}));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{std::string(fc::IAlign::kSourceType) + "=1",
+                                         row::Checkpoint(fc::IAlign::GetParameterGroupName())}));
     pTool->GetParameterSet()->NotifyGroupChanged(fc::IAlign::GetParameterGroupName());
     EXPECT_EQ(pSource->text(), QString("Center Point"));
     EXPECT_EQ(pTool->TakeCalls(), Calls());
@@ -678,7 +694,7 @@ TEST_F(TransformPanelBuildersTest, DimensionSetDisplaysAreAlwaysDisabled)
 
 // ---- the transform aliases on the real tool ---------------------------------------------------
 
-constexpr unsigned kTransformSOTool = 43;
+constexpr unsigned kTransformSOTool = fc::ToolTypeId::TransformSO;
 
 /// A scene UI context whose input handler binds the transform UI to the
 /// active transform tool on a box 2 x 4 x 6; the tool also gets the vector

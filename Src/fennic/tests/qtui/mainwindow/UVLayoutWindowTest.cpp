@@ -21,6 +21,7 @@
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
 #include "SceneGraph/MeshSO.h"
 #include "UVLayerFingerprint.h"
@@ -120,7 +121,7 @@ TEST_F(UVLayoutWindowTest, AStrokeAcrossASphereIsDrawnTexturedAfterAcceptAndCtrl
     ASSERT_TRUE(pItem->isEnabled());
     pItem->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(pManager->GetActiveToolType(), 57);
+    ASSERT_EQ(pManager->GetActiveToolType(), fc::ToolTypeId::UVLayout);
     const auto pTool = std::dynamic_pointer_cast<fc::UVLayoutTool>(pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetTargetSO(), pSphere);

@@ -70,8 +70,8 @@ TEST_F(SymmetryPanelTest, CancelRestoresTheSavedPlaneAndAcceptKeepsTheNewOne)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    m_pManager->GetToolRegistry()->ReserveID(32);
-    m_pManager->GetToolRegistry()->RegisterBuilder(32, std::make_shared<PlaneToolBuilder>());
+    m_pManager->GetToolRegistry()->ReserveID(fc::ToolTypeId::SurfaceBrush);
+    m_pManager->GetToolRegistry()->RegisterBuilder(fc::ToolTypeId::SurfaceBrush, std::make_shared<PlaneToolBuilder>());
     Objects(1, 1);
     auto pTool = std::dynamic_pointer_cast<PlaneTool>(Start(ToolTypeId::SurfaceBrush));
     ASSERT_NE(pTool, nullptr);

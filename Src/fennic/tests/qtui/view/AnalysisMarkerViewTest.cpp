@@ -46,6 +46,7 @@ using Wm4::Vector2f;
 using Wm4::Vector3f;
 using DefectPtr = std::shared_ptr<xgm::MeshDefect>;
 
+// Slots the fake analysis tools take (this test starts no tool of these ids).
 constexpr unsigned int kInspectorTool = 11;
 constexpr unsigned int kStabilityTool = 12;
 constexpr unsigned int kRegionsTool = 13;

@@ -32,6 +32,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "Core/ToolStateChange.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/IDecal.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -52,7 +53,7 @@ namespace {
 using Wm4::Vector2f;
 using Wm4::Vector3f;
 
-constexpr unsigned int kPlacementTool = 10;
+constexpr unsigned int kPlacementTool = ToolTypeId::DragDrop;
 const float kPi = 3.14159265358979f;
 
 /// The item's placement before and after one drag.

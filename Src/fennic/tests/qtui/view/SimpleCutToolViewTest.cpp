@@ -23,6 +23,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "Core/ToolStateChange.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/ISimpleCut.h"
 #include "SceneGraph/Camera.h"
 #include "ViewTestFixture.h"
@@ -38,7 +39,7 @@ namespace {
 
 using Wm4::Vector3f;
 
-constexpr unsigned int kSimpleCutTool = 44;
+constexpr unsigned int kSimpleCutTool = ToolTypeId::SimpleCutSO;
 
 /// The cut plane's frame before and after one interaction.
 struct PlaneFrame

@@ -16,6 +16,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/TransformSOTool.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -34,7 +35,7 @@ namespace {
 
 using Wm4::Vector3f;
 
-constexpr unsigned int kTransformSOTool = 43;
+constexpr unsigned int kTransformSOTool = ToolTypeId::TransformSO;
 
 std::vector<Vector3f> Positions(const MeshSO& object)
 {

@@ -18,6 +18,7 @@
 #include "Core/ToolBuilder.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -33,8 +34,8 @@ namespace {
 
 using Wm4::Vector3f;
 
-const int kPlainTool = 902;
-const int kPrintTool = 504;
+const int kPlainTool = 902;  // a fake tool's type, not a real tool's id
+const int kPrintTool = ToolTypeId::PrintPreview;
 
 class PlainTool : public Tool
 {

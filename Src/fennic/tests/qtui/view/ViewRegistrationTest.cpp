@@ -17,6 +17,7 @@
 #include "Core/ToolBuilder.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "FennicTestUtil.h"
 #include "ViewTestFixture.h"
@@ -75,7 +76,7 @@ public:
 
 // The tools faked: the align tool (modelling only), the overhang tool (both
 // contexts) and the print tool (print preparation only).
-const unsigned int FakedTools[] = {45, 59, 504};
+const unsigned int FakedTools[] = {ToolTypeId::AlignSO, ToolTypeId::Overhang, ToolTypeId::PrintPreview};
 
 class ViewRegistrationTest : public test::ViewTest
 {
@@ -139,7 +140,7 @@ protected:
             return "??";
         }
         std::string s = pContext->GetSceneRenderer()->FindSORendererPrototype("MeshSO") != nullptr ? "S" : "-";
-        s += pContext->GetHelpDatabase()->GetToolTitle(23) == QStringLiteral("Deform Area") ? "H" : "-";
+        s += pContext->GetHelpDatabase()->GetToolTitle(ToolTypeId::Deform) == QStringLiteral("Deform Area") ? "H" : "-";
         return s;
     }
 
@@ -223,12 +224,12 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
         }
         EXPECT_NE(row.pContext->GetSceneRenderer()->FindSORendererPrototype("PivotSO"), nullptr);
     }
-    // Export SVG, 525, takes no input: a builder and a tool renderer, no UI.
-    EXPECT_NE(MainContext()->GetToolManager()->GetToolRegistry()->FindBuilder(525), nullptr);
-    EXPECT_EQ(MainContext()->GetToolManagerInputHandler()->GetToolUIPrototype(525), nullptr);
+    // Export SVG takes no input: a builder and a tool renderer, no UI.
+    EXPECT_NE(MainContext()->GetToolManager()->GetToolRegistry()->FindBuilder(ToolTypeId::ExportSVG), nullptr);
+    EXPECT_EQ(MainContext()->GetToolManagerInputHandler()->GetToolUIPrototype(ToolTypeId::ExportSVG), nullptr);
     EXPECT_NE(MainContext()->GetSceneRenderer()->FindToolRendererPrototype("ExportSVG"), nullptr);
-    EXPECT_FALSE(MainContext()->GetToolManager()->CanActivateTool(504, nullptr));
-    EXPECT_TRUE(PrintContext()->GetToolManager()->CanActivateTool(504, nullptr));
+    EXPECT_FALSE(MainContext()->GetToolManager()->CanActivateTool(ToolTypeId::PrintPreview, nullptr));
+    EXPECT_TRUE(PrintContext()->GetToolManager()->CanActivateTool(ToolTypeId::PrintPreview, nullptr));
     EXPECT_NE(MainContext()->GetSceneRenderer()->FindSORendererPrototype("MeshSO"),
               PrintContext()->GetSceneRenderer()->FindSORendererPrototype("MeshSO"));
 }
@@ -237,6 +238,7 @@ TEST(ToolUIRegistryTest, IdsOutsideTheRegistryAreReportedAndIgnored)
 {
     ToolManagerInputHandler handler;
     auto pUI = std::make_shared<FakeUI>();
+    // 998, 999: the registry's last ids, no tool's; 1000: past its end.
     handler.RegisterToolUI(999, pUI);
     EXPECT_EQ(pUI, handler.GetToolUIPrototype(999));
     EXPECT_EQ(nullptr, handler.GetToolUIPrototype(998));

@@ -439,7 +439,7 @@ class RegionTool : public Tool
 {
 public:
     explicit RegionTool(Wm4::AxisAlignedBox3f box) : m_Box(box) {}
-    int GetType() const override { return 900; }
+    int GetType() const override { return 900; }  // a fake tool's type, not a real tool's id
     int GetAcceptAction() override { return 4; }
     int GetCancelAction() override { return 4; }
     bool HasChangedRegion() override { return true; }
@@ -531,7 +531,7 @@ TEST_F(ViewRenderTest, APartialRedrawIsScissoredToTheToolsRegionClampedToTheView
 class ShowingTool : public Tool
 {
 public:
-    int GetType() const override { return 901; }
+    int GetType() const override { return 901; }  // a fake tool's type, not a real tool's id
     std::string GetTypeName() const override { return "ShowingTool"; }
     int GetAcceptAction() override { return ToolActionClose; }
     int GetCancelAction() override { return ToolActionClose; }
