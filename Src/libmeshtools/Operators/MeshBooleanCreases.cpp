@@ -13,15 +13,24 @@
 // the crease as a chain of edges. Where the crease passes close by an end of
 // the edge, that end is moved onto it instead; along the seam (an edge on one
 // input beside a plane of the other) the split point is where the crease
-// passes through that plane, a point of the crossing curve.
+// passes through that plane, a point of the crossing curve. Where the edge's
+// ends lie on faces that do not meet (a many-sided cap's rim between them),
+// the edge is split where it passes the input's sharp edges, and a triangle
+// over an input's corner has its nearest corner moved onto it. Before all
+// that, seam vertices the join left beside one input move onto the inputs'
+// crossing curve. No split or move may turn a triangle over, lay it back to
+// back with a neighbour or make it cross another.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "Operators/IntrCurveTraversal.h"
 #include "Operators/IntrTrisTest.h"
 #include "Operators/MeshBoolean.h"
 #include "mesh/core/MeshChangeTracker.h"
@@ -29,6 +38,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/ParallelUtils.h"
+#include "wm4/Wm4DistVector3Segment3.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
 
@@ -51,6 +61,12 @@ const int kMaxPasses = 8;
 const float kSamePlaneCosine = 0.9999f;
 // Faces meeting at more than about 60 degrees: a box's edge, a cap's rim.
 const float kSharpCosine = 0.5f;
+// Neighbouring triangles whose normals meet at more than about 143 degrees
+// lie back to back: a fold.
+const float kFoldCosine = -0.8f;
+// Faces turned from each other by less than about 37 degrees: the faces of a
+// many-sided side next to each other.
+const float kMatchCosine = 0.8f;
 
 // The nearest point of the inputs to a position, with the normal of the input
 // triangle it lies on.
@@ -107,13 +123,193 @@ public:
         return one;
     }
 
+    // The point of a sharp edge of the input (its two faces meeting at more
+    // than the smooth angle) that passes nearest to the segment a-b within
+    // fWithin of it, with the segment's parameter of that nearest approach.
+    // A polygon of sharp edges (a many-sided cap's rim) is crossed where it
+    // is, whichever of its faces the segment's ends lie on.
+    // With a plane (pPlaneNormal through vPlanePoint: the other input's face
+    // along the seam), the points where the sharp edges pass through that
+    // plane are taken instead, the points of the crossing curve.
+    bool NearestSharpEdgePoint(int nInput, const Vector3f& a, const Vector3f& b, const Vector3f& na,
+                               const Vector3f& nb, float fWithin, Vector3f& vPoint, float& fSegmentT,
+                               const Vector3f* pPlaneNormal = nullptr, const Vector3f& vPlanePoint = Vector3f::ZERO) const
+    {
+        const auto& input = m_Inputs[nInput];
+        if (input.first == nullptr || input.second == nullptr) {
+            return false;
+        }
+        const VFTriangleMesh& mesh = *input.second;
+        Wm4::AxisAlignedBox3f box(std::min(a[0], b[0]) - fWithin, std::max(a[0], b[0]) + fWithin,
+                                  std::min(a[1], b[1]) - fWithin, std::max(a[1], b[1]) + fWithin,
+                                  std::min(a[2], b[2]) - fWithin, std::max(a[2], b[2]) + fWithin);
+        std::vector<unsigned> vNear;
+        input.first->CollectTrianglesInBox(box, vNear);
+        const Wm4::Vector3d da(a[0], a[1], a[2]), u(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+        const double uu = u.Dot(u);
+        if (!(uu > 0.0)) {
+            return false;
+        }
+        double dBest = (double)fWithin;
+        bool bFound = false;
+        std::vector<unsigned> vEdgeTris;
+        for (unsigned t : vNear) {
+            if (!mesh.IsTriangle(t)) {
+                continue;
+            }
+            unsigned nEdges[3];
+            if (!mesh.GetTriEdges(t, nEdges)) {
+                continue;
+            }
+            for (unsigned eID : nEdges) {
+                mesh.GetEdgeTriangles(eID, vEdgeTris);
+                vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+                // Each edge once: from its lower triangle.
+                if (vEdgeTris.size() != 2 || std::min(vEdgeTris[0], vEdgeTris[1]) != t) {
+                    continue;
+                }
+                const Vector3f n0 = mesh.GetTriNormal(vEdgeTris[0]), n1 = mesh.GetTriNormal(vEdgeTris[1]);
+                // Sharp, and between faces turned about as those of the ends
+                // (one each): not another edge of the input nearby.
+                if (std::fabs(n0.Dot(n1)) > kSmoothCosine ||
+                    (pPlaneNormal == nullptr && !((n0.Dot(na) > kMatchCosine && n1.Dot(nb) > kMatchCosine) ||
+                      (n1.Dot(na) > kMatchCosine && n0.Dot(nb) > kMatchCosine)))) {
+                    continue;
+                }
+                Vector3f e[2];
+                mesh.GetEdgeVertices(eID, e);
+                const Wm4::Vector3d p(e[0][0], e[0][1], e[0][2]),
+                    w(e[1][0] - e[0][0], e[1][1] - e[0][1], e[1][2] - e[0][2]);
+                const double ww = w.Dot(w), uw = u.Dot(w);
+                const Wm4::Vector3d r = da - p;
+                const double ur = u.Dot(r), wr = w.Dot(r);
+                const double fDen = uu * ww - uw * uw;
+                if (!(ww > 0.0) || !(fDen > 1e-9 * uu * ww)) {
+                    continue;
+                }
+                // Nearest approach of the two lines, then clamped to the
+                // input edge (the segment's parameter follows); or where the
+                // input edge passes through the plane.
+                double sT = (uw * wr - ww * ur) / fDen;
+                double rT = (uu * wr - uw * ur) / fDen;
+                if (pPlaneNormal != nullptr) {
+                    const Wm4::Vector3d n((*pPlaneNormal)[0], (*pPlaneNormal)[1], (*pPlaneNormal)[2]);
+                    const Wm4::Vector3d c(vPlanePoint[0], vPlanePoint[1], vPlanePoint[2]);
+                    const double nw = n.Dot(w);
+                    if (!(std::fabs(nw) > 1e-9 * std::sqrt(ww))) {
+                        continue;
+                    }
+                    rT = n.Dot(c - p) / nw;
+                    if (rT < 0.0 || rT > 1.0) {
+                        continue;
+                    }
+                    sT = (uw * rT - ur) / uu;
+                } else if (rT < 0.0 || rT > 1.0) {
+                    rT = std::min(1.0, std::max(0.0, rT));
+                    sT = (uw * rT - ur) / uu;
+                }
+                // Not at an end: an end lying on a sharp edge is no split.
+                if (sT < kMinNeedleFraction || sT > 1.0 - kMinNeedleFraction) {
+                    continue;
+                }
+                const Wm4::Vector3d q = p + w * rT;
+                const double d = (da + u * sT - q).Length();
+                if (d < dBest) {
+                    dBest = d;
+                    bFound = true;
+                    vPoint = Vector3f((float)q[0], (float)q[1], (float)q[2]);
+                    fSegmentT = (float)sT;
+                }
+            }
+        }
+        return bFound;
+    }
+
 private:
     std::pair<IMeshOctree*, const VFTriangleMesh*> m_Inputs[2];
+};
+
+// The inputs' crossing curve, its segments looked up by cells of the reach:
+// the nearest point of the curve to a point within the reach of it.
+class CrossingCurve
+{
+public:
+    CrossingCurve(const std::vector<Wm4::Segment3f>& vSegments, float fReach) : m_vSegments(vSegments), m_fReach(fReach)
+    {
+        for (size_t i = 0; i < vSegments.size(); ++i) {
+            const Wm4::Segment3f& seg = vSegments[i];
+            const Vector3f a = seg.Origin - seg.Direction * seg.Extent, b = seg.Origin + seg.Direction * seg.Extent;
+            long long lo[3], hi[3];
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = Cell(std::min(a[k], b[k]));
+                hi[k] = Cell(std::max(a[k], b[k]));
+            }
+            if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > 64) {
+                m_vLong.push_back(i);
+                continue;
+            }
+            for (long long x = lo[0]; x <= hi[0]; ++x) {
+                for (long long y = lo[1]; y <= hi[1]; ++y) {
+                    for (long long z = lo[2]; z <= hi[2]; ++z) {
+                        m_Cells[{x, y, z}].push_back(i);
+                    }
+                }
+            }
+        }
+    }
+
+    bool Nearest(const Vector3f& p, Vector3f& vNearest) const
+    {
+        float fBest = m_fReach * m_fReach;
+        bool bFound = false;
+        auto test = [&](size_t i) {
+            Wm4::DistVector3Segment3f dist(p, m_vSegments[i]);
+            const float d = dist.GetSquared();
+            if (d <= fBest) {
+                fBest = d;
+                vNearest = dist.GetClosestPoint1();
+                bFound = true;
+            }
+        };
+        const long long c[3] = {Cell(p[0]), Cell(p[1]), Cell(p[2])};
+        for (long long x = c[0] - 1; x <= c[0] + 1; ++x) {
+            for (long long y = c[1] - 1; y <= c[1] + 1; ++y) {
+                for (long long z = c[2] - 1; z <= c[2] + 1; ++z) {
+                    auto it = m_Cells.find({x, y, z});
+                    if (it != m_Cells.end()) {
+                        for (size_t i : it->second) {
+                            test(i);
+                        }
+                    }
+                }
+            }
+        }
+        for (size_t i : m_vLong) {
+            test(i);
+        }
+        return bFound;
+    }
+
+private:
+    long long Cell(float x) const { return (long long)std::floor(x / m_fReach); }
+
+    const std::vector<Wm4::Segment3f>& m_vSegments;
+    float m_fReach;
+    std::map<std::array<long long, 3>, std::vector<size_t>> m_Cells;
+    std::vector<size_t> m_vLong;
 };
 
 Vector3f TriangleNormal(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     return (b - a).Cross(c - a);
+}
+
+// Whether two triangles with these (unnormalized) normals, side by side, lie
+// back to back.
+bool BackToBack(const Vector3f& n1, const Vector3f& n2)
+{
+    const float l = n1.Length() * n2.Length();
+    return l > 0.0f && n1.Dot(n2) < kFoldCosine * l;
 }
 
 // The point where three planes (each a normal and a point on it) meet; false
@@ -413,6 +609,27 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
                 return false;
             }
         }
+        // Nor may a moved triangle lie back to back with a neighbour.
+        auto movedNormal = [&](unsigned t) {
+            Vector3f r[3];
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            for (int j = 0; j < 3; ++j) {
+                mesh.GetVertex(pTri[j], r[j]);
+                r[j] = pTri[j] == v ? vTo : r[j];
+            }
+            return TriangleNormal(r[0], r[1], r[2]);
+        };
+        for (unsigned t : vAround) {
+            const Vector3f n = movedNormal(t);
+            unsigned nNbrs[3];
+            mesh.GetTriNeighbourTris(t, nNbrs);
+            for (unsigned u : nNbrs) {
+                if (u != IMesh::InvalidID && mesh.IsTriangle(u) && BackToBack(n, movedNormal(u)) &&
+                    !BackToBack(mesh.GetTriNormal(t), mesh.GetTriNormal(u))) {
+                    return false;
+                }
+            }
+        }
         for (unsigned t : vAround) {
             if (crossesOthers(t, v, vTo)) {
                 return false;
@@ -480,25 +697,76 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         }
         Vector3f vCrease;
         float s = 0.0f;
-        if (!NearestCreasePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pa, pb, vCrease, s)) {
+        const bool bLine = NearestCreasePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pa, pb, vCrease, s);
+        if (!bLine && !bOneInput) {
             return false;
         }
         // A seam edge (both ends beside one plane of the other input) is
         // split where the sharp edge passes through that plane: the point
         // of the crossing curve.
+        InputSample oa, ob;
+        bool bSeamPlane = false;
         if (bOneInput) {
-            const InputSample oa = inputs.SampleOne(1 - sa.nInput, pa, fSeamSearch);
-            const InputSample ob = inputs.SampleOne(1 - sa.nInput, pb, fSeamSearch);
+            oa = inputs.SampleOne(1 - sa.nInput, pa, fSeamSearch);
+            ob = inputs.SampleOne(1 - sa.nInput, pb, fSeamSearch);
+            bSeamPlane = oa.bFound && ob.bFound && oa.vNormal.Dot(ob.vNormal) > kSamePlaneCosine;
             Vector3f vCorner;
-            if (oa.bFound && ob.bFound && oa.vNormal.Dot(ob.vNormal) > kSamePlaneCosine &&
+            if (bSeamPlane &&
                 PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, oa.vNormal, oa.vNearest, vCorner)) {
                 const Vector3f u = pb - pa;
                 const float uu = u.Dot(u);
                 const float sCorner = uu > 0.0f ? (vCorner - pa).Dot(u) / uu : -1.0f;
-                if ((vCorner - vCrease).Length() <= (pb - pa).Length()) {
+                if (bLine && (vCorner - vCrease).Length() <= (pb - pa).Length()) {
                     vCrease = vCorner;
                     s = sCorner;
                 }
+            } else if (bLine && oa.bFound && ob.bFound) {
+                // The ends lie beside two faces of the other input: the
+                // crossing curve bends over an edge of each. The sharp edge
+                // passes through the other input on one of the two faces.
+                const Vector3f u = pb - pa;
+                const float uu = u.Dot(u);
+                float fBest = (pb - pa).Length();
+                for (const InputSample* pOther : {&oa, &ob}) {
+                    if (!PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pOther->vNormal,
+                                    pOther->vNearest, vCorner) ||
+                        !(uu > 0.0f)) {
+                        continue;
+                    }
+                    const InputSample onOther = inputs.SampleOne(1 - sa.nInput, vCorner, fOnSearch);
+                    const float sCorner = (vCorner - pa).Dot(u) / uu;
+                    const float fOff = (vCorner - (pa + u * sCorner)).Length();
+                    if (onOther.bFound && onOther.fDistance <= fOnSurface && fOff < fBest) {
+                        fBest = fOff;
+                        vCrease = vCorner;
+                        s = sCorner;
+                    }
+                }
+            }
+            // The two faces the ends lie on need not meet: between them the
+            // edge crosses a polygon of sharp edges (a many-sided cap's rim
+            // beside other faces of the side), and the line of their planes
+            // runs off the input there. The edge is split where it passes
+            // that polygon instead.
+            bool bOnLine = bLine;
+            if (bOnLine) {
+                const InputSample onLine = inputs.Sample(vCrease, fOnSearch);
+                bOnLine = onLine.bFound && onLine.fDistance <= fOnSurface;
+            }
+            Vector3f vEdgePoint;
+            float sEdge = 0.0f;
+            const float fWithin = 0.5f * (pb - pa).Length();
+            const bool bEdge =
+                bSeamPlane ? inputs.NearestSharpEdgePoint(sa.nInput, pa, pb, sa.vNormal, sb.vNormal, fWithin, vEdgePoint,
+                                                          sEdge, &oa.vNormal, oa.vNearest)
+                           : inputs.NearestSharpEdgePoint(sa.nInput, pa, pb, sa.vNormal, sb.vNormal, fWithin, vEdgePoint,
+                                                          sEdge);
+            auto offSegment = [&](const Vector3f& q, float t) { return (q - (pa + (pb - pa) * t)).Length(); };
+            if (bEdge && (!bOnLine || offSegment(vEdgePoint, sEdge) < offSegment(vCrease, s))) {
+                vCrease = vEdgePoint;
+                s = sEdge;
+            } else if (!bOnLine) {
+                return false;
             }
         }
         if (s >= 0.0f && s <= 1.0f && (s < kMinSplitFraction || s > 1.0f - kMinSplitFraction)) {
@@ -542,6 +810,19 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
                 mesh.GetVertex(pTri[j], p[j]);
             }
             const Vector3f n = TriangleNormal(p[0], p[1], p[2]);
+            // Along the seam the triangle on the far side lies on the other
+            // input's plane: its halves face as the result keeps that plane.
+            bool bOtherSide = false;
+            Vector3f vOtherKept = Vector3f::ZERO;
+            if (bSeamPlane || (bOneInput && oa.bFound && ob.bFound)) {
+                for (int j = 0; j < 3; ++j) {
+                    if (pTri[j] != a && pTri[j] != b) {
+                        const InputSample sc = sample(pTri[j]);
+                        bOtherSide = sc.bFound && sc.fDistance <= fOnSurface && sc.nInput != sa.nInput;
+                        vOtherKept = bSeamPlane ? keptNormal(oa) : keptNormal(sc);
+                    }
+                }
+            }
             for (unsigned vReplaced : {a, b}) {
                 Vector3f q[3] = {p[0], p[1], p[2]};
                 for (int j = 0; j < 3; ++j) {
@@ -551,10 +832,56 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
                 }
                 const Vector3f vHalf = TriangleNormal(q[0], q[1], q[2]);
                 // The half that keeps b when a is replaced, and a otherwise.
-                if (!(vHalf.Dot(n) > 0.0f) ||
-                    !(vHalf.Dot(vReplaced == a ? vKeptB : vKeptA) > -0.5f * vHalf.Length())) {
+                const float fKept = vHalf.Dot(bOtherSide ? vOtherKept : vReplaced == a ? vKeptB : vKeptA);
+                if (!(vHalf.Dot(n) > 0.0f) || !(fKept > -0.5f * vHalf.Length())) {
                     return false;
                 }
+            }
+        }
+
+        // Nor may a half lie back to back with a neighbour: the other half of
+        // its triangle, the half beside it across the split edge, or the
+        // triangle across its own edge of the original.
+        {
+            Vector3f vHalves[2][2], vWhole[2];
+            for (size_t i = 0; i < 2; ++i) {
+                vWhole[i] = mesh.GetTriNormal(vEdgeTris[i]);
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(vEdgeTris[i]);
+                Vector3f p[3];
+                unsigned c = IMesh::InvalidID;
+                for (int j = 0; j < 3; ++j) {
+                    mesh.GetVertex(pTri[j], p[j]);
+                    c = pTri[j] != a && pTri[j] != b ? pTri[j] : c;
+                }
+                for (int r = 0; r < 2; ++r) {
+                    const unsigned vReplaced = r == 0 ? a : b;
+                    Vector3f q[3] = {p[0], p[1], p[2]};
+                    for (int j = 0; j < 3; ++j) {
+                        q[j] = pTri[j] == vReplaced ? vCrease : q[j];
+                    }
+                    vHalves[i][r] = TriangleNormal(q[0], q[1], q[2]);
+                    // The original edge this half keeps: from its kept end of
+                    // the split edge to the triangle's third corner.
+                    const unsigned eKept = mesh.FindEdge(r == 0 ? b : a, c);
+                    if (eKept == IMesh::InvalidID) {
+                        continue;
+                    }
+                    std::vector<unsigned> vAcross;
+                    mesh.GetEdgeTriangles(eKept, vAcross);
+                    for (unsigned u : vAcross) {
+                        if (u != IMesh::InvalidID && u != vEdgeTris[i] && mesh.IsTriangle(u) &&
+                            BackToBack(vHalves[i][r], mesh.GetTriNormal(u)) &&
+                            !BackToBack(vWhole[i], mesh.GetTriNormal(u))) {
+                            return false;
+                        }
+                    }
+                }
+            }
+            const bool bWholeFolded = BackToBack(vWhole[0], vWhole[1]);
+            if (BackToBack(vHalves[0][0], vHalves[0][1]) || BackToBack(vHalves[1][0], vHalves[1][1]) ||
+                (!bWholeFolded &&
+                 (BackToBack(vHalves[0][0], vHalves[1][0]) || BackToBack(vHalves[0][1], vHalves[1][1])))) {
+                return false;
             }
         }
 
@@ -652,6 +979,90 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         return false;
     };
 
+    // A triangle whose corners lie on three faces of one input meeting at
+    // sharp edges spans the input's corner where those faces meet (a box's
+    // corner the join rounded off): no split of an edge puts that corner
+    // back, so the triangle's corner nearest to it moves onto it, when it
+    // may move and is no seam vertex.
+    auto tryCorner = [&](unsigned t) {
+        if (!mesh.IsTriangle(t)) {
+            return false;
+        }
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        const unsigned v[3] = {pTri[0], pTri[1], pTri[2]};
+        InputSample sv[3];
+        Vector3f p[3];
+        for (int j = 0; j < 3; ++j) {
+            sv[j] = sample(v[j]);
+            mesh.GetVertex(v[j], p[j]);
+            if (!sv[j].bFound || sv[j].fDistance > fOnSurface || sv[j].nInput != sv[0].nInput) {
+                return false;
+            }
+        }
+        for (int j = 0; j < 3; ++j) {
+            if (std::fabs(sv[j].vNormal.Dot(sv[(j + 1) % 3].vNormal)) > kSmoothCosine) {
+                return false;
+            }
+        }
+        Vector3f vCorner;
+        if (!PlanesMeet(sv[0].vNormal, sv[0].vNearest, sv[1].vNormal, sv[1].vNearest, sv[2].vNormal,
+                        sv[2].vNearest, vCorner)) {
+            return false;
+        }
+        int nNearest = 0;
+        float fLongest = 0.0f;
+        for (int j = 0; j < 3; ++j) {
+            fLongest = std::max(fLongest, (p[(j + 1) % 3] - p[j]).Length());
+            if ((p[j] - vCorner).Length() < (p[nNearest] - vCorner).Length()) {
+                nNearest = j;
+            }
+        }
+        // Already on the corner, or too far from it to be this triangle's.
+        if ((p[nNearest] - vCorner).Length() <= fOnSurface || (p[nNearest] - vCorner).Length() > fLongest) {
+            return false;
+        }
+        const InputSample onCorner = inputs.SampleOne(sv[0].nInput, vCorner, fOnSearch);
+        if (!onCorner.bFound || onCorner.fDistance > fOnSurface ||
+            inputs.SampleOne(1 - sv[0].nInput, p[nNearest], fSeamSearch).bFound) {
+            return false;
+        }
+        return tryMove(v[nNearest], vCorner);
+    };
+
+    // A seam vertex (its triangles on both inputs) that lies on one input
+    // and only beside the other moves onto the inputs' crossing curve, when
+    // it may move: the join leaves it a small share of the level's edge off.
+    std::unique_ptr<CrossingCurve> pCurve;
+    if (m_pInputIntersection && m_pInputIntersection->m_pSegments && !m_pInputIntersection->m_pSegments->empty()) {
+        pCurve = std::make_unique<CrossingCurve>(*m_pInputIntersection->m_pSegments, fSeamSearch);
+    }
+    std::vector<unsigned> vRing;
+    auto trySnapSeam = [&](unsigned v) {
+        Vector3f p;
+        mesh.GetVertex(v, p);
+        const InputSample s0 = inputs.SampleOne(0, p, fSeamSearch), s1 = inputs.SampleOne(1, p, fSeamSearch);
+        if (!s0.bFound || !s1.bFound || std::min(s0.fDistance, s1.fDistance) > fOnSurface ||
+            std::max(s0.fDistance, s1.fDistance) <= fOnSurface) {
+            return false;
+        }
+        // Neighbours on each input alone.
+        mesh.GetVertexOneRing(v, vRing, false);
+        bool bOn[2] = {false, false};
+        for (unsigned w : vRing) {
+            const InputSample sw = sample(w);
+            Vector3f pw;
+            mesh.GetVertex(w, pw);
+            if (sw.bFound && sw.fDistance <= fOnSurface && !inputs.SampleOne(1 - sw.nInput, pw, fOnSearch).bFound) {
+                bOn[sw.nInput] = true;
+            }
+        }
+        Vector3f q;
+        if (!bOn[0] || !bOn[1] || !pCurve->Nearest(p, q)) {
+            return false;
+        }
+        return tryMove(v, q);
+    };
+
     int nSplits = 0;
     std::vector<std::pair<unsigned, unsigned>> edges;
     for (int nPass = 0; nPass < kMaxPasses; ++nPass) {
@@ -660,6 +1071,22 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         inRegion.assign(mesh.GetMaxTriangleID(), 0);
         for (unsigned t : region) {
             inRegion[t] = 1;
+        }
+        if (nPass == 0 && pCurve) {
+            std::vector<unsigned> vVertices;
+            for (unsigned t : region) {
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+                vVertices.insert(vVertices.end(), pTri, pTri + 3);
+            }
+            std::sort(vVertices.begin(), vVertices.end());
+            vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+            int nSnapped = 0;
+            for (unsigned v : vVertices) {
+                nSnapped += trySnapSeam(v) ? 1 : 0;
+            }
+            if (m_nVerbosity > 1) {
+                DebugPrintf("    [MeshBoolean::RestoreInputCreases] %d seam vertices moved onto the crossing curve\n", nSnapped);
+            }
         }
         // The region's edges, each once, in ascending order.
         edges.clear();
@@ -677,6 +1104,10 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         int nPassSplits = 0;
         for (const auto& edge : edges) {
             nPassSplits += trySplit(edge.first, edge.second) ? 1 : 0;
+        }
+        const size_t nRegion = region.size();
+        for (size_t k = 0; k < nRegion; ++k) {
+            nPassSplits += tryCorner(region[k]) ? 1 : 0;
         }
         nSplits += nPassSplits;
         if (nPassSplits == 0) {

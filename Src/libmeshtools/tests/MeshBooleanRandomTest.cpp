@@ -459,6 +459,12 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // main crossing along a sliver a hundredth of an edge wide: the nearest
 // vertex across the sliver's rim lay on its other side, and the weld folded
 // the rim over. Two such loops of as many vertices are now paired in order.
+// Then pairs refused the same way at every level, 0.25-1 % of the result off
+// the inputs: two low-poly spheres unioned (triangles ran between faces that
+// do not meet, over a ring of sharp edges, where the crease of their planes
+// lies off the sphere and no split was made) and a 20-face sphere minus a
+// prism (the seam's corner over an edge of the sphere was refused because the
+// tool side's half was held to the face of the sphere).
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -466,7 +472,8 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 226}, {2, 19},  {2, 112}, {2, 161}, {2, 220}, {3, 115}, {3, 298},
     {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136},
     {3, 197}, {3, 164},
-    {1, 279}, {1, 264}, {2, 111}, {2, 37}};
+    {1, 279}, {1, 264}, {2, 111}, {2, 37},
+    {2, 147}, {2, 90}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
@@ -552,16 +559,17 @@ INSTANTIATE_TEST_SUITE_P(Halves, MeshBooleanRandomTest, ::testing::Values(0, 1))
 // for close curves, the level edge came down to a tenth and less, each level
 // refined 120,000-260,000 triangles and paired up to a thousand loops (up to
 // a minute a pair in the optimised build) only to end in the same refusal.
-// Each pair is still refused with its reason and nothing changed.
+// Each pair is still refused with its reason and nothing changed, but for the
+// two fan cylinders on one bottom plane (index 60), which now unite right.
 TEST(MeshBooleanRandomPairTest, FacesLaidOnEachOtherKeepTheLevelsEdge)
 {
     xgm::DebugOutputCapture quiet;
     struct Case
     {
         unsigned nIndex;
-        const char* pReason;
+        const char* pReason;  // nullptr: the boolean is right
     };
-    const Case kCases[] = {{8, "only touch"}, {52, "only touch"}, {224, "only touch"}, {60, "faces in one plane"}};
+    const Case kCases[] = {{8, "only touch"}, {52, "only touch"}, {224, "only touch"}, {60, nullptr}};
     for (const Case& c : kCases) {
         const PairDraw d = DrawPair(1, c.nIndex);
         auto pTarget = std::make_shared<xgm::GSurface>();
@@ -583,8 +591,14 @@ TEST(MeshBooleanRandomPairTest, FacesLaidOnEachOtherKeepTheLevelsEdge)
         op.SetTrackChanges(true);
         xgm::MeshChange change;
         const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
-        EXPECT_FALSE(bOK) << "index " << c.nIndex << ": " << d.Describe();
-        EXPECT_EQ(booltest::RefusalReason(op), c.pReason) << "index " << c.nIndex << ": " << d.Describe();
+        if (c.pReason == nullptr) {
+            EXPECT_TRUE(bOK) << "index " << c.nIndex << ": " << d.Describe();
+            const Outcome o = RunPair(d);
+            EXPECT_TRUE(o.bRight) << "index " << c.nIndex << ": " << d.Describe() << ": " << o.sFault << o.sRefusal;
+        } else {
+            EXPECT_FALSE(bOK) << "index " << c.nIndex << ": " << d.Describe();
+            EXPECT_EQ(booltest::RefusalReason(op), c.pReason) << "index " << c.nIndex << ": " << d.Describe();
+        }
         EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore) << "index " << c.nIndex;
         // Some 12,000-15,000 triangles a level at the level's own edge.
         EXPECT_LT(op.GetRefinedRegionTriangles(), 30000.0 * op.GetLevelsTried())
