@@ -311,38 +311,6 @@ bool LiesInPlane(const Wm4::Vector3d w[3], const Wm4::Vector3d& n, const Wm4::Ve
     return bInPlane;
 }
 
-// Whether the triangle meets a triangle of the other input: crosses or
-// touches it, or lies in the plane of one near it (faces laid on each other,
-// which the crossing test leaves out).
-bool MeetsOther(const Wm4::Vector3d v[3], IMeshOctree& other, const VFTriangleMesh& otherMesh, double dOnSurface,
-                TriangleAllIntersectionsTest& test, std::vector<unsigned>& vNear)
-{
-    test.m_vTriangles.clear();
-    test.SetQuery(v[0], v[1], v[2], &otherMesh);
-    other.DoTriangleTraversal(test);
-    if (!test.m_vTriangles.empty()) {
-        return true;
-    }
-    Wm4::Vector3d n;
-    Wm4::AxisAlignedBox3f box;
-    if (!UnitNormalAndGrownBox(v, dOnSurface, n, box)) {
-        return false;
-    }
-    vNear.clear();
-    other.CollectTrianglesInBox(box, vNear);
-    for (unsigned u : vNear) {
-        if (!otherMesh.IsTriangle(u)) {
-            continue;
-        }
-        Wm4::Vector3d w[3];
-        otherMesh.GetTriVertices(u, w);
-        if (LiesInPlane(w, n, v[0], dOnSurface)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The same answer as MeetsOther from the other input's triangles listed in
 // vCandidates, which hold every one that meets the box of the triangle grown
 // by dOnSurface (a part of a crossing triangle asks among the triangles near
@@ -380,6 +348,24 @@ bool MeetsOtherAmong(const Wm4::Vector3d v[3], const VFTriangleMesh& otherMesh,
         }
     }
     return false;
+}
+
+// Whether the triangle meets a triangle of the other input: crosses or
+// touches it, or lies in the plane of one near it (faces laid on each other,
+// which the crossing test leaves out). Every triangle it can meet meets its
+// box grown by dOnSurface: one walk of the other's tree gathers those, and
+// both tests run among them (most triangles, away from the other surface,
+// gather none).
+bool MeetsOther(const Wm4::Vector3d v[3], IMeshOctree& other, const VFTriangleMesh& otherMesh, double dOnSurface,
+                std::vector<unsigned>& vNear)
+{
+    Wm4::AxisAlignedBox3f box;
+    for (int k = 0; k < 3; ++k) {
+        box.Min[k] = (float)(std::min(v[0][k], std::min(v[1][k], v[2][k])) - dOnSurface);
+        box.Max[k] = (float)(std::max(v[0][k], std::max(v[1][k], v[2][k])) + dOnSurface);
+    }
+    vNear.clear();
+    return other.CollectTrianglesInBox(box, vNear) && MeetsOtherAmong(v, otherMesh, vNear, dOnSurface);
 }
 
 // The boundary of the exact boolean is the part of each input's surface
@@ -543,12 +529,11 @@ public:
     void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
     {
         const size_t n = m_vTriangles.size();
-        TriangleAllIntersectionsTest test;
         std::vector<unsigned> vNear;
         for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
             Wm4::Vector3d v[3];
             m_Mesh.GetTriVertices(m_vTriangles[i], v);
-            m_vMeets[i] = MeetsOther(v, m_Other, m_OtherMesh, m_dOnSurface, test, vNear) ? 1 : 0;
+            m_vMeets[i] = MeetsOther(v, m_Other, m_OtherMesh, m_dOnSurface, vNear) ? 1 : 0;
         }
     }
 

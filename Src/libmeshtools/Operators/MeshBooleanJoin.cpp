@@ -1031,8 +1031,9 @@ bool MeshBoolean::ResultIsSound() const
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result has two triangles on the same three vertices\n");
         return false;
     }
-    // Open inputs give an open result; nothing else is asked of it.
-    if (!MeshUtils::IsClosed(*m_pTarget->GetMesh()) || !MeshUtils::IsClosed(*m_pTool->GetMesh())) {
+    // Open inputs give an open result; nothing else is asked of it (their
+    // closedness was measured when the computation started).
+    if (!m_bClosedInputs) {
         return true;
     }
     if (!BeginCheckStep()) {
