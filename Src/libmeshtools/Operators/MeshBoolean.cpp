@@ -563,18 +563,51 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
     if (!m_pInputIntersection) {
         return 0.0;
     }
+    Wm4::Vector3d o;
+    double dOnSurface = 0.0;
+    if (!KeptBoundaryFrame(o, dOnSurface)) {
+        return 0.0;
+    }
+    // 1. The triangles that meet the other input.
+    std::set<unsigned> meets[2];
+    if (!FindMeetingTriangles(dOnSurface, meets)) {
+        return 0.0;
+    }
+    // 2. The crossing triangles of both inputs share a budget of parts by
+    //    their weight in the sum: each is split down to parts of about the
+    //    square root of its share along a side (at most 2^10). The parts the
+    //    other surface runs through, about twice that each, are about
+    //    2 sqrt(budget x triangles) in all: many crossing triangles (dense
+    //    inputs) get a smaller budget, so that those stay near dLastParts.
     const VFTriangleMesh* pMeshes[2] = {m_pTarget->GetMesh(), m_pTool->GetMesh()};
-    IMeshOctree* pOthers[2] = {&m_pTool->GetOctree(), &m_pTarget->GetOctree()};
-    // The triangles that meet the other input: the intersection's hits and
-    // any other that a test of its own finds touching or lying on the other
-    // (faces laid on each other, which the crossing search leaves out).
-    std::set<unsigned> meets[2] = {m_pInputIntersection->m_Hits1, m_pInputIntersection->m_Hits2};
-    const std::set<unsigned>* pHits[2] = {&meets[0], &meets[1]};
-    // The target's surface is kept outside the tool but for an
-    // intersection; the tool's inside the target but for a union, turned
-    // inside out in a difference.
-    const bool bKeepInside[2] = {m_nOperationType == Intersection, m_nOperationType != Union};
-    const double dSign[2] = {1.0, m_nOperationType == Difference ? -1.0 : 1.0};
+    const size_t nMeeting = std::max<size_t>(1, meets[0].size() + meets[1].size());
+    const double dPartBudget = std::min(1e7, 0.25 * dLastParts * dLastParts / (double)nMeeting);
+    std::vector<double> vTerms[2];
+    double dTotalWeight = 0.0;
+    for (int s = 0; s < 2; ++s) {
+        for (unsigned t : meets[s]) {
+            const double dTerm = pMeshes[s]->IsTriangle(t) ? TriangleVolumeTerm(*pMeshes[s], t, o) : 0.0;
+            vTerms[s].push_back(dTerm);
+            dTotalWeight += std::fabs(dTerm);
+        }
+    }
+    // 3. Each side's crossing triangles, then the parts of it that cross
+    //    nothing.
+    double dVolume = 0.0, dSpread = 0.0;
+    for (int s = 0; s < 2; ++s) {
+        const KeptBoundarySide side{s, meets[s], vTerms[s], o, dOnSurface};
+        if (!AddCrossingShares(side, dPartBudget, dTotalWeight, dVolume, dSpread) ||
+            !AddUncrossedParts(side, dVolume)) {
+            return 0.0;
+        }
+    }
+    dUncertainty = 3.0 * std::sqrt(dSpread);
+    return dVolume;
+}
+
+bool MeshBoolean::KeptBoundaryFrame(Wm4::Vector3d& o, double& dOnSurface) const
+{
+    const VFTriangleMesh* pMeshes[2] = {m_pTarget->GetMesh(), m_pTool->GetMesh()};
     Wm4::Vector3d vMin, vMax;
     bool bAny = false;
     for (const VFTriangleMesh* pMesh : pMeshes) {
@@ -591,10 +624,22 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
         }
     }
     if (!bAny) {
-        return 0.0;
+        return false;
     }
-    const Wm4::Vector3d o = (vMin + vMax) * 0.5;
-    const double dOnSurface = 1e-5 * (vMax - vMin).Length();
+    o = (vMin + vMax) * 0.5;
+    dOnSurface = 1e-5 * (vMax - vMin).Length();
+    return true;
+}
+
+bool MeshBoolean::FindMeetingTriangles(double dOnSurface, std::set<unsigned> meets[2]) const
+{
+    // The intersection's hits and any other that a test of its own finds
+    // touching or lying on the other (faces laid on each other, which the
+    // crossing search leaves out).
+    meets[0] = m_pInputIntersection->m_Hits1;
+    meets[1] = m_pInputIntersection->m_Hits2;
+    const VFTriangleMesh* pMeshes[2] = {m_pTarget->GetMesh(), m_pTool->GetMesh()};
+    IMeshOctree* pOthers[2] = {&m_pTool->GetOctree(), &m_pTarget->GetOctree()};
     for (int s = 0; s < 2; ++s) {
         const VFTriangleMesh& mesh = *pMeshes[s];
         pOthers[s]->GetRootBounds();
@@ -608,7 +653,7 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
         if (!vOthers.empty()) {
             MeetsOtherJob job(mesh, *pOthers[s], *pMeshes[1 - s], dOnSurface, vOthers, vMeets);
             if (!RunCheckWalk(job)) {
-                return 0.0;
+                return false;
             }
         }
         for (size_t i = 0; i < vOthers.size(); ++i) {
@@ -617,120 +662,130 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
             }
         }
     }
-    // The crossing triangles of both inputs share a budget of parts by their
-    // weight in the sum: each is split down to parts of about the square
-    // root of its share along a side (at most 2^10). The parts the other
-    // surface runs through, about twice that each, are about 2 sqrt(budget
-    // x triangles) in all: many crossing triangles (dense inputs) get a
-    // smaller budget, so that those stay near dLastParts.
-    const size_t nMeeting = std::max<size_t>(1, meets[0].size() + meets[1].size());
-    const double kPartBudget = std::min(1e7, 0.25 * dLastParts * dLastParts / (double)nMeeting);
-    std::vector<double> vTerms[2];
-    double dTotalWeight = 0.0;
-    for (int s = 0; s < 2; ++s) {
-        for (unsigned t : *pHits[s]) {
-            const double dTerm = pMeshes[s]->IsTriangle(t) ? TriangleVolumeTerm(*pMeshes[s], t, o) : 0.0;
-            vTerms[s].push_back(dTerm);
-            dTotalWeight += std::fabs(dTerm);
+    return true;
+}
+
+bool MeshBoolean::KeptBoundarySideKeepsInside(int nSide) const
+{
+    // The target's surface is kept outside the tool but for an
+    // intersection; the tool's inside the target but for a union.
+    return nSide == 0 ? m_nOperationType == Intersection : m_nOperationType != Union;
+}
+
+double MeshBoolean::KeptBoundarySideSign(int nSide) const
+{
+    // The tool's part of a difference is turned inside out.
+    return nSide == 1 && m_nOperationType == Difference ? -1.0 : 1.0;
+}
+
+bool MeshBoolean::AddCrossingShares(const KeptBoundarySide& side, double dPartBudget, double dTotalWeight,
+                                    double& dVolume, double& dSpread) const
+{
+    const int s = side.nSide;
+    const VFTriangleMesh& mesh = s == 0 ? *m_pTarget->GetMesh() : *m_pTool->GetMesh();
+    const VFTriangleMesh& otherMesh = s == 0 ? *m_pTool->GetMesh() : *m_pTarget->GetMesh();
+    IMeshOctree& other = s == 0 ? m_pTool->GetOctree() : m_pTarget->GetOctree();
+    other.GetRootBounds();
+    // Each crossing triangle split down to its depth, on the workers.
+    std::vector<unsigned> vHits;
+    std::vector<double> vHitTerms;
+    std::vector<int> vDepth;
+    size_t nItem = 0;
+    for (unsigned t : side.meets) {
+        const double dTerm = side.vTerms[nItem++];
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        const double dSide = std::sqrt(dPartBudget * (dTotalWeight > 0.0 ? std::fabs(dTerm) / dTotalWeight : 0.0));
+        vDepth.push_back(std::max(1, std::min(10, (int)std::ceil(std::log2(std::max(1.0, dSide))))));
+        vHits.push_back(t);
+        vHitTerms.push_back(dTerm);
+    }
+    std::vector<double> vKept(vHits.size(), 0.0), vLeaves(vHits.size(), 0.0);
+    if (!vHits.empty()) {
+        KeptBoundaryJob job(mesh, other, otherMesh, KeptBoundarySideKeepsInside(s), side.dOnSurface, vHits, vDepth,
+                            vKept, vLeaves, m_pCheckMonitor);
+        if (!RunCheckWalk(job)) {
+            return false;
         }
     }
-    double dVolume = 0.0, dSpread = 0.0;
-    for (int s = 0; s < 2; ++s) {
-        const VFTriangleMesh& mesh = *pMeshes[s];
-        IMeshOctree& other = *pOthers[s];
-        other.GetRootBounds();
-        // 1. The crossing triangles, each split down to its depth, on the
-        //    workers.
-        std::vector<unsigned> vHits;
-        std::vector<double> vHitTerms;
-        std::vector<int> vDepth;
-        size_t nItem = 0;
-        for (unsigned t : *pHits[s]) {
-            const double dTerm = vTerms[s][nItem++];
-            if (!mesh.IsTriangle(t)) {
-                continue;
-            }
-            const double dSide = std::sqrt(kPartBudget * (dTotalWeight > 0.0 ? std::fabs(dTerm) / dTotalWeight : 0.0));
-            vDepth.push_back(std::max(1, std::min(10, (int)std::ceil(std::log2(std::max(1.0, dSide))))));
-            vHits.push_back(t);
-            vHitTerms.push_back(dTerm);
-        }
-        std::vector<double> vKept(vHits.size(), 0.0), vLeaves(vHits.size(), 0.0);
-        if (!vHits.empty()) {
-            KeptBoundaryJob job(mesh, other, *pMeshes[1 - s], bKeepInside[s], dOnSurface, vHits, vDepth, vKept,
-                                vLeaves, m_pCheckMonitor);
-            if (!RunCheckWalk(job)) {
-                return 0.0;
-            }
-        }
-        for (size_t i = 0; i < vHits.size(); ++i) {
-            dVolume += dSign[s] * vHitTerms[i] * vKept[i];
-            // Each last-depth part the other surface runs through is judged
-            // by one point: right or wrong by up to half its share.
-            const double dPart = 0.5 * std::fabs(vHitTerms[i]) * std::ldexp(1.0, -2 * vDepth[i]);
-            dSpread += dPart * dPart * vLeaves[i];
-        }
-        // 2. The triangles that cross nothing, one edge-connected part at a
-        //    time: each part lies wholly on one side of the other input, which
-        //    the centroid of its largest triangle tells.
-        BitSet done(mesh.GetMaxTriangleID());
-        for (unsigned t : *pHits[s]) {
-            if (t < mesh.GetMaxTriangleID()) {
-                done.Set(t);
-            }
-        }
-        std::vector<unsigned> vStack;
-        size_t nWalked = 0;
-        if (!BeginCheckStep()) {
-            return 0.0;
-        }
-        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-            if (!mesh.IsTriangle(t) || done.Get(t)) {
-                continue;
-            }
-            double dPart = 0.0, dLargest = -1.0;
-            unsigned nLargest = t;
+    const double dSign = KeptBoundarySideSign(s);
+    for (size_t i = 0; i < vHits.size(); ++i) {
+        dVolume += dSign * vHitTerms[i] * vKept[i];
+        // Each last-depth part the other surface runs through is judged by
+        // one point: right or wrong by up to half its share.
+        const double dPart = 0.5 * std::fabs(vHitTerms[i]) * std::ldexp(1.0, -2 * vDepth[i]);
+        dSpread += dPart * dPart * vLeaves[i];
+    }
+    return true;
+}
+
+bool MeshBoolean::AddUncrossedParts(const KeptBoundarySide& side, double& dVolume) const
+{
+    // One edge-connected part at a time: each part lies wholly on one side
+    // of the other input, which the centroid of its largest triangle tells.
+    const int s = side.nSide;
+    const VFTriangleMesh& mesh = s == 0 ? *m_pTarget->GetMesh() : *m_pTool->GetMesh();
+    IMeshOctree& other = s == 0 ? m_pTool->GetOctree() : m_pTarget->GetOctree();
+    const bool bKeepInside = KeptBoundarySideKeepsInside(s);
+    const double dSign = KeptBoundarySideSign(s);
+    const Wm4::Vector3d& o = side.o;
+    BitSet done(mesh.GetMaxTriangleID());
+    for (unsigned t : side.meets) {
+        if (t < mesh.GetMaxTriangleID()) {
             done.Set(t);
-            vStack.assign(1, t);
-            while (!vStack.empty()) {
-                if (++nWalked % 65536 == 0 && CheckCancelled()) {
-                    return 0.0;
-                }
-                const unsigned u = vStack.back();
-                vStack.pop_back();
-                dPart += TriangleVolumeTerm(mesh, u, o);
-                Wm4::Vector3d v[3];
-                mesh.GetTriVertices(u, v);
-                const double dArea = (v[1] - v[0]).Cross(v[2] - v[0]).Length();
-                if (dArea > dLargest) {
-                    dLargest = dArea;
-                    nLargest = u;
-                }
-                unsigned nNbrs[3];
-                mesh.GetTriNeighbourTris(u, nNbrs);
-                for (unsigned w : nNbrs) {
-                    if (w != IMesh::InvalidID && mesh.IsTriangle(w) && !done.Get(w)) {
-                        done.Set(w);
-                        vStack.push_back(w);
-                    }
-                }
-            }
-            Wm4::Vector3f v[3];
-            mesh.GetTriVertices(nLargest, v);
-            const Wm4::Vector3f c = (v[0] + v[1] + v[2]) / 3.0f;
-            Wm4::Vector3f vNearest;
-            unsigned nNearest = 0;
-            double dKept = 0.0;
-            if (other.FindNearestPointWithin(c, (float)dOnSurface, vNearest, nNearest)) {
-                dKept = 0.5;
-            } else if (other.IsInside(c, 32, IMeshOctree::InsideByParity) == bKeepInside[s]) {
-                dKept = 1.0;
-            }
-            dVolume += dSign[s] * dPart * dKept;
         }
     }
-    dUncertainty = 3.0 * std::sqrt(dSpread);
-    return dVolume;
+    std::vector<unsigned> vStack;
+    size_t nWalked = 0;
+    if (!BeginCheckStep()) {
+        return false;
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t) || done.Get(t)) {
+            continue;
+        }
+        double dPart = 0.0, dLargest = -1.0;
+        unsigned nLargest = t;
+        done.Set(t);
+        vStack.assign(1, t);
+        while (!vStack.empty()) {
+            if (++nWalked % 65536 == 0 && CheckCancelled()) {
+                return false;
+            }
+            const unsigned u = vStack.back();
+            vStack.pop_back();
+            dPart += TriangleVolumeTerm(mesh, u, o);
+            Wm4::Vector3d v[3];
+            mesh.GetTriVertices(u, v);
+            const double dArea = (v[1] - v[0]).Cross(v[2] - v[0]).Length();
+            if (dArea > dLargest) {
+                dLargest = dArea;
+                nLargest = u;
+            }
+            unsigned nNbrs[3];
+            mesh.GetTriNeighbourTris(u, nNbrs);
+            for (unsigned w : nNbrs) {
+                if (w != IMesh::InvalidID && mesh.IsTriangle(w) && !done.Get(w)) {
+                    done.Set(w);
+                    vStack.push_back(w);
+                }
+            }
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(nLargest, v);
+        const Wm4::Vector3f c = (v[0] + v[1] + v[2]) / 3.0f;
+        Wm4::Vector3f vNearest;
+        unsigned nNearest = 0;
+        double dKept = 0.0;
+        if (other.FindNearestPointWithin(c, (float)side.dOnSurface, vNearest, nNearest)) {
+            dKept = 0.5;
+        } else if (other.IsInside(c, 32, IMeshOctree::InsideByParity) == bKeepInside) {
+            dKept = 1.0;
+        }
+        dVolume += dSign * dPart * dKept;
+    }
+    return true;
 }
 
 bool MeshBoolean::ResultMatchesKeptBoundary() const

@@ -386,6 +386,30 @@ protected:
     // that about dLastParts parts lie along the other surface; dUncertainty
     // is three times the spread their error has.
     double KeptBoundaryVolume(double dLastParts, double& dUncertainty) const;
+    // The steps of KeptBoundaryVolume: the centre of the inputs' box (the
+    // volume terms' origin) and the distance that counts as on a surface
+    // (false without a vertex); the triangles of each input that meet the
+    // other; and, for each side, the kept share of its meeting triangles
+    // (into the volume and the spread of its error) and the kept volume of
+    // its parts that meet nothing. Each is false when the user cancelled.
+    struct KeptBoundarySide
+    {
+        int nSide;  // 0 the target, 1 the tool
+        const std::set<unsigned>& meets;
+        const std::vector<double>& vTerms;  // the volume term of each meeting triangle, in set order
+        const Wm4::Vector3d& o;
+        double dOnSurface;
+    };
+    bool KeptBoundaryFrame(Wm4::Vector3d& o, double& dOnSurface) const;
+    bool FindMeetingTriangles(double dOnSurface, std::set<unsigned> meets[2]) const;
+    // Whether the operation keeps the side's surface inside the other input,
+    // and the sign its volume counts with (the tool's turned inside out in a
+    // difference).
+    bool KeptBoundarySideKeepsInside(int nSide) const;
+    double KeptBoundarySideSign(int nSide) const;
+    bool AddCrossingShares(const KeptBoundarySide& side, double dPartBudget, double dTotalWeight, double& dVolume,
+                           double& dSpread) const;
+    bool AddUncrossedParts(const KeptBoundarySide& side, double& dVolume) const;
     // The live triangles of the welded result the boolean made or changed:
     // the refined and merged regions of both sides, and every triangle the
     // weld and the crease restoration made (with bWithToolPart, also the
