@@ -197,6 +197,9 @@ public:
     void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
     {
         const size_t nMax = m_Mesh.GetMaxTriangleID();
+        // One query for the block: its list keeps its storage from triangle
+        // to triangle.
+        TriangleAllIntersectionsTest test;
         for (size_t t = BlockStart(nMax, nBlock); t < BlockStart(nMax, nBlock + 1); ++t) {
             if (m_bFound.load(std::memory_order_relaxed)) {
                 return;
@@ -206,7 +209,7 @@ public:
             }
             Wm4::Vector3d v[3];
             m_Mesh.GetTriVertices((unsigned)t, v);
-            TriangleAllIntersectionsTest test;
+            test.m_vTriangles.clear();
             test.SetQuery(v[0], v[1], v[2], &m_Mesh);
             m_Region.DoTriangleTraversal(test);
             const unsigned* a = m_Mesh.GetTriangleVertexIDs((unsigned)t);
@@ -398,8 +401,12 @@ public:
     void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
     {
         const size_t n = m_vTriangles.size();
+        // The block's triangles reuse one stack of parts and one list of
+        // candidates.
+        std::vector<Part> vStack;
+        std::vector<unsigned> vCandidates;
         for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
-            MeasureTriangle(i);
+            MeasureTriangle(i, vStack, vCandidates);
         }
     }
 
@@ -428,7 +435,7 @@ private:
         return m_Other.IsInside(p, 3, IMeshOctree::InsideByParity) == m_bKeepInside ? 1.0 : 0.0;
     }
 
-    void MeasureTriangle(size_t i)
+    void MeasureTriangle(size_t i, std::vector<Part>& vStack, std::vector<unsigned>& vCandidates)
     {
         // Points drawn from a generator seeded by the triangle: the same
         // answer every time.
@@ -441,12 +448,12 @@ private:
         };
         const int nMaxDepth = m_vDepth[i];
         double dKept = 0.0, dLeaves = 0.0;
-        std::vector<Part> vStack(1);
+        vStack.resize(1);
         m_Mesh.GetTriVertices(m_vTriangles[i], vStack[0].v);
         vStack[0].nDepth = 0;
         // Every part lies within the whole triangle: the other's triangles
         // near it are all a part can meet.
-        std::vector<unsigned> vCandidates;
+        vCandidates.clear();
         {
             const Wm4::Vector3d* v = vStack[0].v;
             Wm4::AxisAlignedBox3f box;
