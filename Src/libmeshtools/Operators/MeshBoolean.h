@@ -459,8 +459,9 @@ protected:
     // one (fins off the merged loops, the tool part appended, the seams
     // welded, the creases restored), and the join made again at the next
     // finer levels when that result is not sound (false when no level is
-    // left or none joins).
-    void AppendAndWeldResult();
+    // left or none joins). The weld is false when the user cancelled
+    // between its steps.
+    bool AppendAndWeldResult();
     bool JoinAtFinerLevel();
     // The last level tried, joined again and left without the post-join
     // reduction; whether it joined.

@@ -1285,10 +1285,9 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
     // last one the boolean fails rather than hand out the unsound result.
     bool bUnreducedTried = !m_bPostReduce, bUnfoldedTried = false;
     for (;;) {
-        if (!BeginCheckStep()) {
+        if (!BeginCheckStep() || !AppendAndWeldResult()) {
             return cancelled();
         }
-        AppendAndWeldResult();
         // 7. The working target no longer matches a preview.
         m_bRefinementValid = false;
         m_bOperationInitialized = false;
@@ -1354,7 +1353,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
     return bTaken;
 }
 
-void MeshBoolean::AppendAndWeldResult()
+bool MeshBoolean::AppendAndWeldResult()
 {
     MeshChangeTracker* pTracker = m_pChangeTracker.get();
 
@@ -1389,9 +1388,23 @@ void MeshBoolean::AppendAndWeldResult()
             vBefore[t] = {pTri[0], pTri[1], pTri[2]};
         }
     }
+    // The user's cancel is heard between the weld's steps (a dense result's
+    // seams and creases take seconds).
+    if (!BeginCheckStep()) {
+        return false;
+    }
     WeldSeams(vTargetLoops, vToolLoops, vVertexMap, pTracker);
+    if (!BeginCheckStep()) {
+        return false;
+    }
     WeldLoopGroups(vVertexMap, pTracker);
+    if (!BeginCheckStep()) {
+        return false;
+    }
     RestoreJoinCreases(vTriangleMap, pTracker);
+    if (!BeginCheckStep()) {
+        return false;
+    }
     m_vSeamTriangles.clear();
     for (unsigned t = 0; t < m_TargetMesh.GetMaxTriangleID(); ++t) {
         if (!m_TargetMesh.IsTriangle(t)) {
@@ -1402,6 +1415,7 @@ void MeshBoolean::AppendAndWeldResult()
             m_vSeamTriangles.push_back(t);
         }
     }
+    return true;
 }
 
 bool MeshBoolean::JoinAtFinerLevel()
