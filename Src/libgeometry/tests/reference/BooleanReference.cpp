@@ -3,6 +3,7 @@
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/Surface_mesh.h>
 
 namespace booltest {
@@ -47,6 +48,29 @@ std::optional<double> ReferenceVolume(int nOperation, const PlainMesh& a, const 
         return std::nullopt;
     }
     return CGAL::to_double(PMP::volume(out));
+}
+
+std::optional<PlainMesh> ReferenceMesh(int nOperation, const PlainMesh& a, const PlainMesh& b)
+{
+    CgalMesh meshA = ToCgal(a), meshB = ToCgal(b), out;
+    if (!Combine(nOperation, meshA, meshB, out)) {
+        return std::nullopt;
+    }
+    PMP::triangulate_faces(out);
+    PlainMesh result;
+    std::vector<int> vIndex(out.number_of_vertices() + out.number_of_removed_vertices(), -1);
+    for (CgalMesh::Vertex_index v : out.vertices()) {
+        vIndex[(size_t)v] = (int)result.vPositions.size() / 3;
+        const Kernel::Point_3& p = out.point(v);
+        result.vPositions.insert(result.vPositions.end(),
+                                 {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    }
+    for (CgalMesh::Face_index f : out.faces()) {
+        for (CgalMesh::Vertex_index v : out.vertices_around_face(out.halfedge(f))) {
+            result.vTriangles.push_back(vIndex[(size_t)v]);
+        }
+    }
+    return result;
 }
 
 std::optional<double> ReferenceVolume(int nOperation, const std::vector<PlainMesh>& vMeshes)

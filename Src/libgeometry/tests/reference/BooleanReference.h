@@ -21,6 +21,10 @@ struct PlainMesh
 // the inputs or the operation.
 BOOLEAN_REFERENCE_API std::optional<double> ReferenceVolume(int nOperation, const PlainMesh& a, const PlainMesh& b);
 
+// The exact result itself, its vertices rounded to doubles. Empty when CGAL
+// refuses the inputs or the operation.
+BOOLEAN_REFERENCE_API std::optional<PlainMesh> ReferenceMesh(int nOperation, const PlainMesh& a, const PlainMesh& b);
+
 // The same operation folded left to right over two or more meshes (a
 // difference is the first mesh minus every other): each step's exact result
 // is the next step's first operand. Empty when a step is refused.

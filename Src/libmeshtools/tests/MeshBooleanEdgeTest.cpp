@@ -1,0 +1,318 @@
+// The mesh boolean's results along the inputs' sharp edges, on coarse pairs
+// as CAD programs export them (12-triangle boxes, an 80-triangle icosphere,
+// prisms and cylinders with fan caps) through the boolean tool's settings
+// (post-reduction on). Each result is measured
+// against CGAL's exact result: how far its vertices and edge middles near a
+// sharp edge of an input lie from the exact surface. A nick, an edge of the
+// result laid across an input's edge from one face to the other, puts its
+// middle inside the solid (or outside it, at a hollow edge).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BooleanReference.h"
+#include "BooleanSolids.h"
+#include "BooleanTestChecks.h"
+#include "Operators/MeshBoolean.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "platform/DebugOutput.h"
+#include "UserModelMeshes.h"
+
+namespace {
+
+using V3 = Wm4::Vector3f;
+using D3 = Wm4::Vector3d;
+using xgm::MeshBoolean;
+using Builder = std::function<void(xgm::VFTriangleMesh&)>;
+
+D3 Point(const booltest::PlainMesh& m, int i)
+{
+    return D3(m.vPositions[3 * (size_t)i], m.vPositions[3 * (size_t)i + 1], m.vPositions[3 * (size_t)i + 2]);
+}
+
+// The closest point of triangle abc to p (Ericson's regions), its distance.
+double PointTriangleDistance(const D3& p, const D3& a, const D3& b, const D3& c)
+{
+    const D3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+    if (d1 <= 0.0 && d2 <= 0.0) {
+        return (p - a).Length();
+    }
+    const D3 bp = p - b;
+    const double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+    if (d3 >= 0.0 && d4 <= d3) {
+        return (p - b).Length();
+    }
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+        return (p - (a + ab * (d1 / (d1 - d3)))).Length();
+    }
+    const D3 cp = p - c;
+    const double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+    if (d6 >= 0.0 && d5 <= d6) {
+        return (p - c).Length();
+    }
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+        return (p - (a + ac * (d2 / (d2 - d6)))).Length();
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0) {
+        return (p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))))).Length();
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    return (p - (a + ab * (vb * denom) + ac * (vc * denom))).Length();
+}
+
+double PointSegmentDistance(const D3& p, const D3& a, const D3& b)
+{
+    const D3 u = b - a;
+    const double uu = u.Dot(u);
+    const double t = uu > 0.0 ? std::clamp((p - a).Dot(u) / uu, 0.0, 1.0) : 0.0;
+    return (p - (a + u * t)).Length();
+}
+
+struct Segment
+{
+    D3 a, b;
+};
+
+// The edges of a plain mesh whose two faces' normals lie more than the
+// angle (degrees) apart: a box's edges at 90, the seam of a boolean.
+std::vector<Segment> SharpEdges(const booltest::PlainMesh& m, double dDegrees)
+{
+    const double dCos = std::cos(dDegrees * boolsolids::kPi / 180.0);
+    std::map<std::pair<int, int>, std::vector<D3>> normals;
+    for (size_t t = 0; t + 2 < m.vTriangles.size(); t += 3) {
+        const int v[3] = {m.vTriangles[t], m.vTriangles[t + 1], m.vTriangles[t + 2]};
+        D3 n = (Point(m, v[1]) - Point(m, v[0])).Cross(Point(m, v[2]) - Point(m, v[0]));
+        if (!(n.Length() > 0.0)) {
+            continue;
+        }
+        n.Normalize();
+        for (int j = 0; j < 3; ++j) {
+            normals[std::minmax(v[j], v[(j + 1) % 3])].push_back(n);
+        }
+    }
+    std::vector<Segment> vOut;
+    for (const auto& entry : normals) {
+        if (entry.second.size() == 2 && entry.second[0].Dot(entry.second[1]) < dCos) {
+            vOut.push_back({Point(m, entry.first.first), Point(m, entry.first.second)});
+        }
+    }
+    return vOut;
+}
+
+double DistanceToSurface(const booltest::PlainMesh& m, const D3& p)
+{
+    double d = 1e30;
+    for (size_t t = 0; t + 2 < m.vTriangles.size(); t += 3) {
+        d = std::min(d, PointTriangleDistance(p, Point(m, m.vTriangles[t]), Point(m, m.vTriangles[t + 1]),
+                                              Point(m, m.vTriangles[t + 2])));
+    }
+    return d;
+}
+
+double DistanceToSegments(const std::vector<Segment>& vSegments, const D3& p)
+{
+    double d = 1e30;
+    for (const Segment& s : vSegments) {
+        d = std::min(d, PointSegmentDistance(p, s.a, s.b));
+    }
+    return d;
+}
+
+struct EdgeMeasure
+{
+    // The largest distance from the exact surface of a vertex or edge middle
+    // lying near an input's sharp edge, and where it is.
+    double dNearEdge = 0.0;
+    // The vertices and edge middles near an input's sharp edge that lie off
+    // the exact surface.
+    int nNicked = 0;
+    D3 vNearEdge = D3::ZERO;
+};
+
+// dNear: how near an input's sharp edge a point counts as near it; dOn: how
+// far from the exact surface it may lie.
+EdgeMeasure MeasureEdges(const booltest::PlainMesh& result, const booltest::PlainMesh& exact,
+                         const std::vector<Segment>& vInputEdges, double dNear, double dOn)
+{
+    EdgeMeasure m;
+    auto visit = [&](const D3& p) {
+        const double d = DistanceToSurface(exact, p);
+        if (d > dOn || d > m.dNearEdge) {
+            if (DistanceToSegments(vInputEdges, p) < dNear) {
+                m.nNicked += d > dOn ? 1 : 0;
+                if (d > m.dNearEdge) {
+                    m.dNearEdge = d;
+                    m.vNearEdge = p;
+                }
+            }
+        }
+    };
+    for (size_t v = 0; 3 * v < result.vPositions.size(); ++v) {
+        visit(Point(result, (int)v));
+    }
+    std::map<std::pair<int, int>, int> edges;
+    for (size_t t = 0; t + 2 < result.vTriangles.size(); t += 3) {
+        for (int j = 0; j < 3; ++j) {
+            const auto e = std::minmax(result.vTriangles[t + j], result.vTriangles[t + (j + 1) % 3]);
+            if (edges[e]++ == 0) {
+                visit((Point(result, e.first) + Point(result, e.second)) * 0.5);
+            }
+        }
+    }
+    return m;
+}
+
+double BoxDiagonal(const booltest::PlainMesh& m)
+{
+    D3 lo(1e30, 1e30, 1e30), hi(-1e30, -1e30, -1e30);
+    for (size_t v = 0; 3 * v < m.vPositions.size(); ++v) {
+        const D3 p = Point(m, (int)v);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    return (hi - lo).Length();
+}
+
+struct Pair
+{
+    const char* pName;
+    Builder target, tool;
+    // The operations (bit 1 << operation) whose results keep every input
+    // edge straight.
+    int nStraight = 0;
+};
+
+std::vector<Pair> CoarsePairs()
+{
+    using namespace boolsolids;
+    const V3 o(0, 0, 0), ten(10, 10, 10);
+    const Builder cube = [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); };
+    // Solids of radius r about the z axis from z0 to z1, centred on (x, y),
+    // turned about x by the angle (degrees) about their middle.
+    auto upright = [](const Solid& s, float r, float x, float y, float z0, float z1, double dTurnX) {
+        return [=](xgm::VFTriangleMesh& m) {
+            Placement p;
+            p.Turn(0, dTurnX * kPi / 180.0);
+            p.S[0] = r;
+            p.S[1] = r;
+            p.S[2] = z1 - z0;
+            const double mid[3] = {0.0, 0.0, 0.5};
+            const V3 c = p.Apply(mid);
+            p.t[0] = x - c[0];
+            p.t[1] = y - c[1];
+            p.t[2] = 0.5 * (z0 + z1) - c[2];
+            AddToMesh(m, s, p);
+        };
+    };
+    const int kAll = 7, kIntersection = 1 << MeshBoolean::Intersection;
+    return {
+        // A 6-sided prism lying across a 16-sided fan cylinder.
+        {"PrismFanCylinderAcross", upright(Prism(6), 5.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0),
+         upright(FanCylinder(16), 2.0f, 0.0f, 0.0f, -4.0f, 14.0f, 90.0), kIntersection},
+        // Fan cylinders through the cube (a drilled hole) and through an
+        // 8-sided prism, and an icosphere sunk into the cube's top face: the
+        // rims of the caps are the sharp edges.
+        {"CubeFanCylinderThrough", cube, upright(FanCylinder(32), 3.0f, 5.0f, 5.0f, -5.0f, 15.0f, 0.0), kAll},
+        {"CubeFanCylinderAcross", cube, upright(FanCylinder(16), 2.5f, 5.0f, 5.0f, -5.0f, 15.0f, 90.0), kAll},
+        {"PrismFanCylinderThrough", upright(Prism(8), 5.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0),
+         upright(FanCylinder(24), 2.0f, 0.5f, 0.0f, -3.0f, 13.0f, 0.0), kAll},
+        {"CubeIcosphereInFace", cube, [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(3.0f, V3(5, 5, 10))); },
+         kAll},
+    };
+}
+
+struct EdgeParam
+{
+    size_t nPair;
+    int nOperation;
+};
+
+class BooleanEdgeTest : public ::testing::TestWithParam<EdgeParam>
+{
+};
+
+TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
+{
+    const Pair c = CoarsePairs()[GetParam().nPair];
+    const int nOp = GetParam().nOperation;
+    auto pTarget = std::make_shared<xgm::GSurface>();
+    auto pTool = std::make_shared<xgm::GSurface>();
+    c.target(*pTarget->GetMesh());
+    c.tool(*pTool->GetMesh());
+    const booltest::PlainMesh target = booltest::ToPlain(*pTarget->GetMesh());
+    const booltest::PlainMesh tool = booltest::ToPlain(*pTool->GetMesh());
+    const auto exact = booltest::ReferenceMesh(nOp, target, tool);
+    ASSERT_TRUE(exact.has_value());
+
+    // The boolean tool's settings.
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetOperationType(nOp);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetUseIntersectionCurves(false);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    xgm::MeshChange change;
+    const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+    ASSERT_TRUE(bOK) << booltest::RefusalReason(op);
+    change.Apply(*pTarget, true, true, false);
+    const booltest::PlainMesh result = booltest::ToPlain(*pTarget->GetMesh());
+
+    // The inputs' sharp edges: faces turning by more than 30 degrees.
+    std::vector<Segment> vInputEdges = SharpEdges(target, 30.0);
+    for (const Segment& s : SharpEdges(tool, 30.0)) {
+        vInputEdges.push_back(s);
+    }
+    const double dSize = std::max(BoxDiagonal(target), BoxDiagonal(tool));
+    // The join lays the seam within its tolerance of the crossing curve (a
+    // ten-thousandth of the box or so); a nick lies a tenth of the level's
+    // edge and more inside.
+    const EdgeMeasure m = MeasureEdges(result, *exact, vInputEdges, 0.05 * dSize, 1e-3 * dSize);
+    EXPECT_EQ(m.nNicked, 0) << "deepest " << m.dNearEdge << " at (" << m.vNearEdge[0] << " " << m.vNearEdge[1] << " "
+                            << m.vNearEdge[2] << "), box " << dSize;
+}
+
+std::vector<EdgeParam> EdgeParams()
+{
+    std::vector<EdgeParam> v;
+    for (size_t i = 0; i < CoarsePairs().size(); ++i) {
+        for (int op = 0; op < 3; ++op) {
+            if ((CoarsePairs()[i].nStraight & (1 << op)) != 0) {
+                v.push_back({i, op});
+            }
+        }
+    }
+    return v;
+}
+
+std::string EdgeName(const ::testing::TestParamInfo<EdgeParam>& info)
+{
+    static const char* ops[] = {"Union", "Difference", "Intersection"};
+    return std::string(CoarsePairs()[info.param.nPair].pName) + ops[info.param.nOperation];
+}
+
+INSTANTIATE_TEST_SUITE_P(CoarsePairs, BooleanEdgeTest, ::testing::ValuesIn(EdgeParams()), EdgeName);
+
+}  // namespace
