@@ -234,7 +234,9 @@ public:
     // Pairs m_TargetLoops with m_ToolLoops and fills the merge (LoopPairResult).
     int FindJoinLoopPairs();
     // Cuts away the patches of kept triangles left inside the cut band (each
-    // with a loop of its own) on a side with more loops than curves.
+    // with a loop of its own) on a side with more loops than curves. While
+    // pinched patches are kept (SetKeepPinchedPatches), only the patches
+    // whose every triangle touches their loop are cut away.
     void DropCutIslands();
     // Closes the loops left unpaired on one side, where the other side's
     // piece at a small crossing curve lay wholly within its cut band; true
@@ -467,6 +469,11 @@ protected:
     // reduction; whether it joined.
     bool JoinLastLevelUnreduced();
     bool JoinLastLevelUnfolded();
+    // The last level tried, when its cut dropped patches, joined again with
+    // only the patches kept whose triangles do not all touch their loop
+    // (pieces of kept surface the crossing curve pinched off, not debris),
+    // reduced after the join when asked; whether it joined.
+    bool JoinLastLevelKeepingPinchedPatches(bool bReduce);
 
 private:
     // The steps of Validate. A computation starts (the state goes to Failed),
@@ -578,6 +585,10 @@ private:
     bool m_bInputsNested = false;
     bool m_bInputsApart = false;
     bool m_bResultUnsound = false;
+    // Whether DropCutIslands keeps the patches a crossing curve pinched off,
+    // and the patches the last one cut away.
+    bool m_bKeepPinchedPatches = false;
+    int m_nDroppedPatches = 0;
     bool m_bLevelUnsound = false;
     bool m_bJoinFailed = false;
     bool m_bFacesInOnePlane = false;

@@ -1284,6 +1284,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
     // level, joined with the full schedule, while levels are left; after the
     // last one the boolean fails rather than hand out the unsound result.
     bool bUnreducedTried = !m_bPostReduce, bUnfoldedTried = false;
+    int nPinchedLevel = -1;
     for (;;) {
         if (!BeginCheckStep() || !AppendAndWeldResult()) {
             return cancelled();
@@ -1306,6 +1307,17 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
         // that reason, rather than refine the coarse faces around the touch
         // level after level (a minute and more) to the same end.
         const bool bOnlyTouch = InputsOnlyTouch();
+        // Where the crossing curve passes close by itself, the cut band can
+        // pinch a piece of the kept surface off into a patch of its own,
+        // which the cut drops as debris, and the result then misses it. The
+        // same level is joined again with such pieces kept (once per level),
+        // before a finer one is tried.
+        if (!bOnlyTouch && m_nDroppedPatches > 0 && nPinchedLevel != m_nLevelsTried) {
+            nPinchedLevel = m_nLevelsTried;
+            if (JoinLastLevelKeepingPinchedPatches(m_bPostReduce && !bUnreducedTried)) {
+                continue;
+            }
+        }
         bool bJoinedAgain = !bOnlyTouch && JoinAtFinerLevel();
         if (!bJoinedAgain && !bOnlyTouch && !bUnreducedTried) {
             // The post-join reduction coarsens the band next to the seam
@@ -1468,6 +1480,23 @@ bool MeshBoolean::JoinLastLevelUnfolded()
     const bool bJoined = JoinLastLevelUnreduced();
     m_bMergeKeepsOrientation = false;
     return bJoined;
+}
+
+bool MeshBoolean::JoinLastLevelKeepingPinchedPatches(bool bReduce)
+{
+    DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again with the pinched patches kept\n",
+                m_nLevelsTried);
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    m_bKeepPinchedPatches = true;
+    LevelTimes times;
+    const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
+    m_bKeepPinchedPatches = false;
+    if (bJoined && bReduce && !CheckCancelled()) {
+        ReduceRefinedRegions(m_pCheckMonitor);
+    }
+    return bJoined && m_bJoined;
 }
 
 void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap)

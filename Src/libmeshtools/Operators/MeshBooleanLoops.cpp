@@ -482,6 +482,7 @@ void MeshBoolean::DropCutIslands()
     // other loop) on a side with more loops than the intersection has
     // curves. It is taken into the band: the merge bridges the band there
     // as it does everywhere else.
+    m_nDroppedPatches = 0;
     if (!m_pTarget || !m_pTool || m_pTarget->GetMesh() == nullptr || m_pTool->GetMesh() == nullptr) {
         return;
     }
@@ -532,11 +533,30 @@ void MeshBoolean::DropCutIslands()
             if (vIsland.empty()) {
                 continue;
             }
+            if (m_bKeepPinchedPatches) {
+                // Debris of the cut band lies along its loop, every triangle
+                // touching it; a patch with triangles inside (away from the
+                // loop) is a piece of kept surface that the crossing curve,
+                // passing close by itself, pinched off.
+                const std::set<unsigned> loopVertices(vLoops[entry.second].begin(), vLoops[entry.second].end());
+                bool bAllTouch = true;
+                for (size_t i = 0; i < vIsland.size() && bAllTouch; ++i) {
+                    const unsigned* pTri = mesh.GetTriangleVertexIDs(vIsland[i]);
+                    bAllTouch = loopVertices.count(pTri[0]) != 0 || loopVertices.count(pTri[1]) != 0 ||
+                                loopVertices.count(pTri[2]) != 0;
+                }
+                if (!bAllTouch) {
+                    DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] a pinched patch of %d triangles is kept\n",
+                                (int)vIsland.size());
+                    continue;
+                }
+            }
             DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] a patch of %d triangles inside the cut band is cut away\n",
                         (int)vIsland.size());
             RemoveTriangles(mesh, vLayers, vIsland, pTracker);
             vDrop[entry.second] = true;
             --nLeft;
+            ++m_nDroppedPatches;
         }
         std::vector<std::vector<unsigned>> vKept;
         for (size_t i = 0; i < vLoops.size(); ++i) {

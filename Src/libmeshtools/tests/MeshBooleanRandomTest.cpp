@@ -551,6 +551,45 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
 
 INSTANTIATE_TEST_SUITE_P(Halves, MeshBooleanRandomTest, ::testing::Values(0, 1));
 
+// One 12-triangle box less another (seed 7 index 7582): at the first level
+// the crossing curve passes close by itself and the cut band pinches two
+// pieces of the kept surface off into patches of their own, which the cut
+// dropped as debris; the result missed them (169 of 181) and was refused,
+// and the third level joined right. The first level is joined again with
+// the pinched pieces kept, and that join is right.
+TEST(MeshBooleanRandomPairTest, PiecesPinchedOffByTheCutBandAreKeptAtTheirOwnLevel)
+{
+    xgm::DebugOutputCapture quiet;
+    const PairDraw d = DrawPair(7, 7582);
+    auto pTarget = std::make_shared<xgm::GSurface>();
+    auto pTool = std::make_shared<xgm::GSurface>();
+    boolsolids::AddToMesh(*pTarget->GetMesh(), d.target.solid, d.targetPlacement);
+    boolsolids::AddToMesh(*pTool->GetMesh(), d.tool.solid, d.toolPlacement);
+    const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+    MeshBoolean op;
+    op.SetOperationType(d.nOperation);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetUseIntersectionCurves(false);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    xgm::MeshChange change;
+    ASSERT_TRUE(op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change))
+        << d.Describe() << ": " << booltest::RefusalReason(op);
+    EXPECT_EQ(op.GetLevelsTried(), 1) << d.Describe();
+    const auto reference =
+        booltest::ReferenceVolume(d.nOperation, booltest::ToPlain(original), booltest::ToPlain(*pTool->GetMesh()));
+    ASSERT_TRUE(reference.has_value());
+    change.Apply(*pTarget, true, true, false);
+    EXPECT_TRUE(MeshUtils::IsClosed(*pTarget->GetMesh()));
+    EXPECT_NEAR(booltest::SignedVolume(*pTarget->GetMesh()), *reference, 0.005 * *reference) << d.Describe();
+}
+
 // Pairs of seed 1 whose faces lie on each other in one plane (a prism and a
 // fan cylinder, a box and a prism or cylinder, touching at a face or sharing
 // the bottom plane): the crossing runs along the shared faces as many small
