@@ -820,7 +820,11 @@ bool MeshBoolean::ResultMatchesKeptBoundary() const
         if (std::fabs(dVolume - dExpected) + dUncertainty <= dAllowed) {
             return true;
         }
-        if (nPass == 1 && std::fabs(dVolume - dExpected) <= dAllowed + dUncertainty) {
+        // The finer measure's own figure settles a result it still leaves in
+        // doubt: within the half percent, or not offered. Its error bound is
+        // not added to the window, where a result half a percent short and
+        // then some would pass as right.
+        if (nPass == 1 && std::fabs(dVolume - dExpected) <= dAllowed) {
             return true;
         }
         if (nPass == 1) {

@@ -590,6 +590,20 @@ TEST(MeshBooleanRandomPairTest, PiecesPinchedOffByTheCutBandAreKeptAtTheirOwnLev
     EXPECT_NEAR(booltest::SignedVolume(*pTarget->GetMesh()), *reference, 0.005 * *reference) << d.Describe();
 }
 
+// A box minus a 92-sided prism whose result came out 0.51 % short of the
+// exact volume: the inputs' kept surfaces measured it right to a hundredth
+// of a percent, but the window the check allowed it took the measure's
+// error bound on top of the half percent, and the result was offered as a
+// success. It must be right or refused with its reason, never offered short.
+TEST(MeshBooleanRandomPairTest, AResultJustOverHalfAPercentShortIsNotOffered)
+{
+    xgm::DebugOutputCapture quiet;
+    const PairDraw d = DrawPair(8, 6112);
+    const Outcome o = RunPair(d);
+    EXPECT_TRUE(o.sFault.empty()) << d.Describe() << ": " << o.sFault;
+    EXPECT_TRUE(o.bRight || !o.sRefusal.empty()) << d.Describe();
+}
+
 // Pairs of seed 1 whose faces lie on each other in one plane (a prism and a
 // fan cylinder, a box and a prism or cylinder, touching at a face or sharing
 // the bottom plane): the crossing runs along the shared faces as many small
