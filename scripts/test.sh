@@ -267,7 +267,10 @@ TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_distance_analy
 # The hair patch: a background simulation while the calling thread draws lines and tubes and changes values.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_hair_thread_tests || tsan_failed=1
 # The background hair simulation: the live-analysis thread steps the patch while the calling thread draws it.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/sg/fennic_hair_simulation_tsan_tests || tsan_failed=1
+# The live-analysis thread is a QThread: its end and the wait for it go through Qt's own locks (see the
+# suppressions file).
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
+  build/tsan/Src/fennic/tests/sg/fennic_hair_simulation_tsan_tests || tsan_failed=1
 # Make Slices: the slicing on a worker while the calling thread reads what frames read, and its Cancel.
 TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/tools/fennic_make_slices_tsan_tests || tsan_failed=1
 # The print tool's repair and hollow: the back end on the worker, a repaint timer on the UI thread.
