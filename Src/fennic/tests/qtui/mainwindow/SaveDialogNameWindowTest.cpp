@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,12 @@ private:
             return;
         }
         if (m_qSteps.empty()) {
+            // A window the last steps acted on may still be closing (the
+            // save dialog after its question was answered); it counts only
+            // when it stays up for half a second.
+            if (m_Touched.count(pModal) != 0 && ++m_nLingering < 25) {
+                return;
+            }
             ++m_nUnexpected;
             if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
                 m_vQuestions.push_back(pBox->text());
@@ -164,7 +171,9 @@ private:
             QTimer::singleShot(0, pModal, [pModal] { pModal->close(); });
             return;
         }
+        m_nLingering = 0;
         if (m_qSteps.front()(pModal)) {
+            m_Touched.insert(pModal);
             m_qSteps.pop_front();
             // The same window comes back to a later step only once it was
             // shown again (a dialog left open by "No").
@@ -177,6 +186,8 @@ private:
     std::deque<Step> m_qSteps;
     QWidget* m_pActed = nullptr;
     int m_nUnexpected = 0;
+    std::set<QWidget*> m_Touched;
+    int m_nLingering = 0;
     std::vector<QString> m_vQuestions;
 };
 
