@@ -315,6 +315,19 @@ protected:
             *std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front())->GetSurface()->GetMesh());
     }
 
+    // Edit > Boolean Union on the separated shells, its preview drawn.
+    void StartUnionPreview(std::shared_ptr<fc::BooleanTool>& pTool)
+    {
+        QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        ReadViewFrame();
+        ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
+    }
+
     // The progress window of the job running now, if its status holds the
     // text (any running one for an empty text).
     static fc::QThreadedProgressMonitor* RunningProgress(const QString& sStatus = QString())
@@ -357,14 +370,8 @@ protected:
         fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
         ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
         MainWindow* pWindow = Window();
-        QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
-        ASSERT_NE(pButton, nullptr);
-        QTest::mouseClick(pButton, Qt::LeftButton);
-        QApplication::processEvents();
-        const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
-        ASSERT_NE(pTool, nullptr);
-        ReadViewFrame();
-        ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
+        std::shared_ptr<fc::BooleanTool> pTool;
+        ASSERT_NO_FATAL_FAILURE(StartUnionPreview(pTool));
         {
             fc::test::LookInsideTheRun run([&] { return RunningProgress(sStatus) != nullptr; },
                                            [&] { interrupt(RunningProgress(sStatus)); });
@@ -598,15 +605,9 @@ TEST_F(CoarseBooleanWindowTest, EscapeWhileAcceptChecksADenseSphereUnionStopsThe
     fc::test::WriteMeshSTL(sPath, mesh);
     ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
     MainWindow* pWindow = Window();
-    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
-    ASSERT_NE(pButton, nullptr);
-    QTest::mouseClick(pButton, Qt::LeftButton);
-    QApplication::processEvents();
-    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
-    ASSERT_NE(pTool, nullptr);
-    ReadViewFrame();
+    std::shared_ptr<fc::BooleanTool> pTool;
+    ASSERT_NO_FATAL_FAILURE(StartUnionPreview(pTool));
     const xgm::MeshBoolean* pBoolean = pTool->GetMeshBoolean();
-    ASSERT_EQ(pBoolean->GetLastResult(), xgm::MeshBoolean::Success) << "the preview is drawn";
 
     uint64_t nAtEscape = 0;
     {
