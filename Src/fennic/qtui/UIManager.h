@@ -141,10 +141,9 @@ public:
     // SeparateShellsRan.
     static PanelMode PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel);
     static bool IsOneShotTool(int nToolType);
-    // Builds the panel of a mode given by its number (nothing for None,
-    // PartLibrary, the one-shot tools' modes, SymmetryPlane and unknown
-    // modes).
-    void ShowPanelForMode(unsigned int nMode);
+    // Builds the panel of a mode (nothing for None, PartLibrary, the one-shot
+    // tools' modes, SymmetryPlane and Gallery).
+    void ShowPanelForMode(PanelMode eMode);
     // Hides and schedules for deletion every panel widget, resets the panel
     // top, hides the library pane, the tool properties container and the
     // slider.

@@ -156,7 +156,7 @@ void UIManager::UpdateToolPanel()
     if (eNewMode != m_ePanelMode || bStale) {
         ClearPanel();
         m_ePanelMode = eNewMode;
-        ShowPanelForMode(static_cast<unsigned int>(eNewMode));
+        ShowPanelForMode(eNewMode);
     }
     if (pWindow->IsPrxContextCurrent()) {
         UncheckCategoryButtons();
@@ -173,9 +173,8 @@ void UIManager::FinishWaitingToolPanel()
     }
 }
 
-void UIManager::ShowPanelForMode(unsigned int nMode)
+void UIManager::ShowPanelForMode(PanelMode eMode)
 {
-    const PanelMode eMode = static_cast<PanelMode>(nMode);
     switch (eMode) {
     case PanelMode::EditAccept:
         CreateEdit_AcceptPanel();

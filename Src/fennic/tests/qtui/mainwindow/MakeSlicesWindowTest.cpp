@@ -136,7 +136,7 @@ TEST_F(MakeSlicesWindowTest, ComputeDrawsThreeSlabsTheSliderSpreadsThemAndAccept
         m_pManager->ActivateTool(fc::MakeTool::TypeID, m_pScene->GetSelection(), nullptr, nullptr, false));
     ASSERT_NE(pTool, nullptr);
     fc::UIManager* pUI = fc::UIManager::GetInstance();
-    pUI->ShowPanelForMode(29);
+    pUI->ShowPanelForMode(fc::PanelMode::MakeSlices);
     auto* pCompute = PanelChild<QPushButton>("MakeComputeButton");
     auto* pThickness = PanelChild<QDoubleSpinBox>("MakeThicknessBox");
     ASSERT_NE(pCompute, nullptr);
@@ -236,7 +236,7 @@ TEST_F(MakeSlicesWindowTest, MakeAndThePanelsAcceptSliceOffTheUIThreadAndAcceptT
     pUI->userActionBarMake();
     auto pTool = std::dynamic_pointer_cast<fc::MakeTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    pUI->ShowPanelForMode(29);
+    pUI->ShowPanelForMode(fc::PanelMode::MakeSlices);
     auto* pThickness = PanelChild<QDoubleSpinBox>("MakeThicknessBox");
     ASSERT_NE(pThickness, nullptr);
     pThickness->setValue(4.0);

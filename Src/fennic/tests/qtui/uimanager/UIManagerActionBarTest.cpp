@@ -133,29 +133,31 @@ TEST_F(ActionBarTest, LooksChecksAndPanelFollowTheSelection)
         size_t nObjects;
         size_t nVisible;
         bool bToolRunning;
-        int nModeBefore;
+        PanelMode eModeBefore;
         bool bSelectActive;
         bool bEditActive;
         bool bAnalysisActive;
         bool bSelectChecked;
         bool bToolAfter;
-        int nModeAfter;
+        PanelMode eModeAfter;
     };
     // A running tool is accepted and stopped except with one visible object.
     // Without a running tool the mode is read as it was.
+    using M = PanelMode;
     const Case cases[] = {
-        {0, 0, true, 0, false, false, false, false, false, 0},
-        {1, 0, true, 0, false, false, false, false, false, 0},
-        {1, 1, true, 7, true, true, true, true, true, 7},       // the panel stays
-        {1, 1, false, 10, true, true, true, false, false, 10},  // the edit palette rebuilt
-        {2, 2, true, 0, false, true, true, false, false, 10},   // the edit palette opens
-        {2, 0, true, 0, false, false, true, false, false, 9},   // none visible: the analysis palette
-        {2, 1, false, 19, false, true, true, false, false, 19}, // the boolean panel stays
-        {2, 1, false, 15, false, true, true, false, false, 15},
+        {0, 0, true, M::None, false, false, false, false, false, M::None},
+        {1, 0, true, M::None, false, false, false, false, false, M::None},
+        {1, 1, true, M::EditAccept, true, true, true, true, true, M::EditAccept},       // the panel stays
+        {1, 1, false, M::EditPalette, true, true, true, false, false, M::EditPalette},  // the edit palette rebuilt
+        {2, 2, true, M::None, false, true, true, false, false, M::EditPalette},         // the edit palette opens
+        // none visible: the analysis palette
+        {2, 0, true, M::None, false, false, true, false, false, M::AnalysisPalette},
+        {2, 1, false, M::Boolean, false, true, true, false, false, M::Boolean},  // the boolean panel stays
+        {2, 1, false, M::Measure, false, true, true, false, false, M::Measure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nObjects << " objects, " << c.nVisible << " visible, mode "
-                                        << c.nModeBefore);
+                                        << Number(c.eModeBefore));
         m_pManager->CancelAllTools(false);
         m_pScene->ClearSelection();
         if (c.nObjects > 0) {
@@ -165,14 +167,14 @@ TEST_F(ActionBarTest, LooksChecksAndPanelFollowTheSelection)
             ASSERT_NE(nullptr, Start(ToolTypeId::Mirror));
         }
         UI()->UncheckCategoryButtons();
-        UI()->SetPanelMode(c.nModeBefore);
+        UI()->SetPanelMode(Number(c.eModeBefore));
         UI()->GetSelectButton()->setChecked(true);
         UI()->updateActionBarForActiveSelection();
         EXPECT_EQ(c.bSelectActive, UI()->GetSelectButton()->IsActive());
         EXPECT_EQ(c.bEditActive, UI()->GetEditButton()->IsActive());
         EXPECT_EQ(c.bAnalysisActive, UI()->GetAnalysisButton()->IsActive());
         EXPECT_EQ(c.bSelectChecked, UI()->GetSelectButton()->isChecked());
-        EXPECT_EQ(c.nModeAfter, UI()->GetPanelMode());
+        EXPECT_EQ(Number(c.eModeAfter), UI()->GetPanelMode());
         EXPECT_EQ(c.bToolAfter, m_pManager->HasActiveTool());
         if (c.nObjects == 0 || (c.nObjects == 1 && c.nVisible == 0)) {
             EXPECT_TRUE(UI()->GetPanelWidgets().isEmpty());
@@ -320,8 +322,8 @@ TEST_F(ActionBarTest, SelectStartsFaceSelectionWithItsPanelAndEscapeCancelsIt)
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Prepare();
-    m_pManager->GetToolRegistry()->ReserveID(2);
-    m_pManager->GetToolRegistry()->RegisterBuilder(2, std::make_shared<SelectionToolBuilder>());
+    m_pManager->GetToolRegistry()->ReserveID(ToolTypeId::FaceSelection);
+    m_pManager->GetToolRegistry()->RegisterBuilder(ToolTypeId::FaceSelection, std::make_shared<SelectionToolBuilder>());
     UI()->EnableUI();
     Objects(1, 1);
     UI()->updateActionBarForActiveSelection();

@@ -87,7 +87,7 @@ TEST_F(MakePanelTest, TheThicknessIsAQuarterOfAnInchInTheScenesUnit)
     for (const Case& c : {Case{3, 3.937, "mm"}, Case{1, 0.3937, "cm"}, Case{2, 0.155, "inch"}}) {
         SCOPED_TRACE(c.pUnit);
         m_pScene->SetUnits(c.nUnits, false);
-        UI()->ShowPanelForMode(29);
+        UI()->ShowPanelForMode(PanelMode::MakeSlices);
         EXPECT_EQ(UI()->GetPanelMode(), Number(PanelMode::MakeSlices));
         EXPECT_NEAR(UI()->GetMakeThickness(), c.dThickness, 1e-9);
         ASSERT_NE(Find<QDoubleSpinBox>("MakeThicknessBox"), nullptr);
@@ -102,12 +102,12 @@ TEST_F(MakePanelTest, ARebuildResetsMethodAndDirection)
 {
     REQUIRE_DISPLAY();
     PrepareMakeTool();
-    UI()->ShowPanelForMode(29);
+    UI()->ShowPanelForMode(PanelMode::MakeSlices);
     Find<QCustomCombobox>("MakeMethodList")->setCurrentIndex(1);
     Find<QCustomCombobox>("MakeDirectionList")->setCurrentIndex(0);
     EXPECT_EQ(UI()->GetMakeMethod(), 1);
     EXPECT_EQ(UI()->GetMakeDirection(), 0);
-    UI()->ShowPanelForMode(29);
+    UI()->ShowPanelForMode(PanelMode::MakeSlices);
     EXPECT_EQ(UI()->GetMakeMethod(), 0);
     EXPECT_EQ(UI()->GetMakeDirection(), 2);
     EXPECT_EQ(Find<QCustomCombobox>("MakeDirectionList")->currentIndex(), 2);
@@ -117,7 +117,7 @@ TEST_F(MakePanelTest, TheSliderShowsAfterSlicesAndSpreadsByTheLargestSide)
 {
     REQUIRE_DISPLAY();
     PrepareMakeTool();
-    UI()->ShowPanelForMode(29);
+    UI()->ShowPanelForMode(PanelMode::MakeSlices);
     QAbstractSlider* pSlider = UI()->GetSliceOffsetSlider();
     ASSERT_NE(pSlider, nullptr);
     EXPECT_FALSE(pSlider->isVisible());
