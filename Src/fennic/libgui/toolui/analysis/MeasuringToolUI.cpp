@@ -26,12 +26,12 @@ ToolSettingsSection ModesSection(MeasuringTool& tool)
 {
     ToolSettingsSection section(MeasuringTool::TypeID, MeasuringToolUI::SettingsVersion);
     section.AddInt(
-        "measureMode", [&tool] { return tool.GetMeasureMode(); }, [&tool](int n) { tool.SetMeasureMode(n); });
+        MeasuringToolUI::kMeasureMode, [&tool] { return tool.GetMeasureMode(); }, [&tool](int n) { tool.SetMeasureMode(n); });
     section.AddInt(
-        "directionMode", [&tool] { return tool.GetMeasureDirectionMode(); },
+        MeasuringToolUI::kDirectionMode, [&tool] { return tool.GetMeasureDirectionMode(); },
         [&tool](int n) { tool.SetMeasureDirectionMode(n); });
     section.AddInt(
-        "snapMode", [&tool] { return tool.GetSnapMode(); }, [&tool](int n) { tool.SetSnapMode(n); });
+        MeasuringTool::kSnapMode, [&tool] { return tool.GetSnapMode(); }, [&tool](int n) { tool.SetSnapMode(n); });
     return section;
 }
 

@@ -28,6 +28,10 @@ class MeasuringToolUI : public ToolUI
 {
 public:
     static constexpr int SettingsVersion = 205;
+    /// The settings keys of the measure and direction modes (the snap mode's
+    /// is the tool's parameter key, MeasuringTool::kSnapMode).
+    static constexpr const char* kMeasureMode = "measureMode";
+    static constexpr const char* kDirectionMode = "directionMode";
 
     MeasuringToolUI();
     ~MeasuringToolUI() override;

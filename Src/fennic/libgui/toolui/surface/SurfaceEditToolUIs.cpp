@@ -84,13 +84,13 @@ InteractionResult OffsetKeys(FaceSelectionEditTool& tool, const KeyEvent& event,
     return Answer(tool.IsAsyncChangePending(kKeyChange));
 }
 
-/// The "offsetMM" entry: stored in millimetres; a stored value is taken only
-/// while its magnitude is below twice the offset the tool holds.
-void AddOffsetMM(ToolSettingsSection& section, const std::weak_ptr<ToolManager>& wManager,
+/// The offset entry under the key: stored in millimetres; a stored value is
+/// taken only while its magnitude is below twice the offset the tool holds.
+void AddOffsetMM(ToolSettingsSection& section, const char* pKey, const std::weak_ptr<ToolManager>& wManager,
                  const std::function<float()>& get, const std::function<void(float)>& set)
 {
     section.AddFloat(
-        "offsetMM",
+        pKey,
         [wManager, get] {
             const std::shared_ptr<ToolManager> pManager = wManager.lock();
             return pManager != nullptr ? pManager->SceneToMillimeters(get()) : get();
@@ -142,7 +142,7 @@ ToolSettingsSection OffsetToolUI::MakeSection() const
 {
     ToolSettingsSection section(OffsetTool::TypeID, SettingsVersion);
     OffsetTool* p = m_pTool.get();
-    AddOffsetMM(section, GetToolManager(), [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); });
+    AddOffsetMM(section, kOffsetMM, GetToolManager(), [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); });
     section.AddFloat(
         IOffset::kDensity, [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
     section.AddFloat(
@@ -209,7 +209,7 @@ ToolSettingsSection AttractToTargetToolUI::MakeSection() const
 {
     ToolSettingsSection section(AttractToTargetTool::TypeID, SettingsVersion);
     AttractToTargetTool* p = m_pTool.get();
-    AddOffsetMM(section, GetToolManager(), [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); });
+    AddOffsetMM(section, kOffsetMM, GetToolManager(), [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); });
     section.AddFloat(
         IAttractToTarget::kDensity, [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
     section.AddFloat(

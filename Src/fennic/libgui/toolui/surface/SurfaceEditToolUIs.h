@@ -39,6 +39,8 @@ class OffsetToolUI : public ToolUI
 {
 public:
     static constexpr int SettingsVersion = 205;
+    /// The settings key of the offset, stored in millimetres.
+    static constexpr const char* kOffsetMM = "offsetMM";
 
     ~OffsetToolUI() override;
     /// Commits changes other than id 1; not handled.
@@ -63,6 +65,8 @@ class AttractToTargetToolUI : public ToolUI
 {
 public:
     static constexpr int SettingsVersion = 205;
+    /// The settings key of the offset from the target, stored in millimetres.
+    static constexpr const char* kOffsetMM = "offsetMM";
 
     ~AttractToTargetToolUI() override;
     /// Commits changes other than id 1; not handled.

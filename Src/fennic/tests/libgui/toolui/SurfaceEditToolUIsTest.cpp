@@ -3,7 +3,8 @@
 // and wheel as asynchronous changes, the extrude UI's error texts and handle
 // gizmo, and the settings sections of the offset,
 // attract, reduce and remesh UIs (versions, the millimetre offset rule,
-// "SaveToolSettings", undo and redo, the order of the written keys).
+// "SaveToolSettings", undo and redo, the order of the written keys), and the
+// stored spellings of the offset, attract and measuring UIs' own keys.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "Operators/SurfaceReplacer.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "libgui/toolui/analysis/MeasuringToolUI.h"
 #include "libgui/toolui/surface/SurfaceEditToolUIs.h"
 #include "libgui/toolui/ToolSettingsSection.h"
 #include "libgui/widgets/TransformManipWidget.h"
@@ -137,6 +139,26 @@ private:
 bool Handled(const InteractionResult& r) { return r.nCode == InteractionResult::Handled; }
 
 // ---- nudges ---------------------------------------------------------------------------------
+
+// The settings keys the offset, attract and measuring UIs name as constants
+// keep the spellings that settings files have always held; the one place
+// besides the UIs where they are written out.
+TEST(ToolUISettingsKeysTest, TheKeysKeepTheirStoredSpellings)
+{
+    const struct
+    {
+        const char* pConstant;
+        const char* pStored;
+    } keys[] = {
+        {OffsetToolUI::kOffsetMM, "offsetMM"},
+        {AttractToTargetToolUI::kOffsetMM, "offsetMM"},
+        {MeasuringToolUI::kMeasureMode, "measureMode"},
+        {MeasuringToolUI::kDirectionMode, "directionMode"},
+    };
+    for (const auto& key : keys) {
+        EXPECT_STREQ(key.pConstant, key.pStored);
+    }
+}
 
 TEST_F(SurfaceEditToolUIsTest, ExtractWheelNudgesAreOneChangeCommittedByTheNextKey)
 {
@@ -365,7 +387,7 @@ TEST_F(SurfaceEditToolUIsTest, StoredOffsetIsTakenBelowTwiceTheStartingOffset)
     for (const auto& c : cases) {
         pTool->SetOffset(fStartScene);
         pConfig->SetToolSettingInt("OFFSET_TOOL", "SettingsVersion", 205);
-        pConfig->SetToolSettingFloat("OFFSET_TOOL", "offsetMM", c.fStored);
+        pConfig->SetToolSettingFloat("OFFSET_TOOL", OffsetToolUI::kOffsetMM, c.fStored);
         pConfig->SetToolSettingFloat("OFFSET_TOOL", fc::IOffset::kDensity, 0.7f);
         pUI->RestoreSettings();
         EXPECT_NEAR(manager.SceneToMillimeters(pTool->GetOffset()), c.fExpectedMM, 1e-4f) << c.fStored;
@@ -374,7 +396,7 @@ TEST_F(SurfaceEditToolUIsTest, StoredOffsetIsTakenBelowTwiceTheStartingOffset)
     // A start at or below zero never takes a stored offset.
     for (float fStart : {0.0f, -1.0f}) {
         pTool->SetOffset(fStart);
-        pConfig->SetToolSettingFloat("OFFSET_TOOL", "offsetMM", 0.1f);
+        pConfig->SetToolSettingFloat("OFFSET_TOOL", OffsetToolUI::kOffsetMM, 0.1f);
         pUI->RestoreSettings();
         EXPECT_EQ(pTool->GetOffset(), fStart);
     }
@@ -399,7 +421,7 @@ TEST_F(SurfaceEditToolUIsTest, ShutdownWritesTheVersionAndEveryKeyAndTheOffsetUI
     ASSERT_TRUE(pConfig->GetToolSettingInt("OFFSET_TOOL", "SettingsVersion", nVersion));
     EXPECT_EQ(nVersion, 205);
     float fMM = 0.0f;
-    ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", "offsetMM", fMM));
+    ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", OffsetToolUI::kOffsetMM, fMM));
     EXPECT_FLOAT_EQ(fMM, m_Rig.pManager->SceneToMillimeters(pTool->GetOffset()));
     float fDensity = 0.0f;
     ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", fc::IOffset::kDensity, fDensity));
@@ -489,8 +511,8 @@ TEST_F(SurfaceEditToolUIsTest, EachUIWritesTheVersionThenItsTableInOrder)
          [this](const std::shared_ptr<Tool>& p) { return Bind<OffsetToolUI>(p)->MakeSection(); },
          "OFFSET_TOOL",
          205,
-         {"offsetMM", IOffset::kDensity, IOffset::kSmooth, IOffset::kConnected, IOffset::kFixedBoundary,
-          IOffset::kPreserveGroups}},
+         {OffsetToolUI::kOffsetMM, IOffset::kDensity, IOffset::kSmooth, IOffset::kConnected,
+          IOffset::kFixedBoundary, IOffset::kPreserveGroups}},
         {[this] { return Start<RemeshTool>(RemeshTool::TypeID); },
          [this](const std::shared_ptr<Tool>& p) { return Bind<RemeshToolUI>(p)->MakeSection(); },
          "REMESH_TOOL",
@@ -528,9 +550,9 @@ TEST_F(SurfaceEditToolUIsTest, EachUIWritesTheVersionThenItsTableInOrder)
     EXPECT_EQ(attract.GetSectionName(), "ATTRACT_TO_TARGET_TOOL");
     EXPECT_EQ(attract.GetVersion(), 205);
     EXPECT_EQ(attract.GetKeys(),
-              (std::vector<std::string>{"offsetMM", IAttractToTarget::kDensity, IAttractToTarget::kSmooth,
-                                        IAttractToTarget::kPreserveGroups, IAttractToTarget::kEnableRefinement,
-                                        IAttractToTarget::kFindSharpEdges}));
+              (std::vector<std::string>{AttractToTargetToolUI::kOffsetMM, IAttractToTarget::kDensity,
+                                        IAttractToTarget::kSmooth, IAttractToTarget::kPreserveGroups,
+                                        IAttractToTarget::kEnableRefinement, IAttractToTarget::kFindSharpEdges}));
 
     // Writing: "SettingsVersion" first, then the entries in table order, then
     // the settings file is stored (new entries are reported as they are made).
@@ -562,7 +584,7 @@ TEST_F(SurfaceEditToolUIsTest, TheOffsetIsStoredInMillimetresAndTheFileIsWritten
     ASSERT_GT(fExpectedMM, 1.0f);
     Bind<OffsetToolUI>(pTool)->Shutdown();
     float fMM = 0.0f;
-    ASSERT_TRUE(Config::GetInstance()->GetToolSettingFloat("OFFSET_TOOL", "offsetMM", fMM));
+    ASSERT_TRUE(Config::GetInstance()->GetToolSettingFloat("OFFSET_TOOL", OffsetToolUI::kOffsetMM, fMM));
     EXPECT_FLOAT_EQ(fMM, fExpectedMM);
     // The settings file holds the section: a new start reads it back.
     EXPECT_NE(ReadTextFile(m_sSettingsFile).find("[ToolSettings_OFFSET_TOOL]"), std::string::npos);
@@ -570,7 +592,7 @@ TEST_F(SurfaceEditToolUIsTest, TheOffsetIsStoredInMillimetresAndTheFileIsWritten
     int nVersion = 0;
     ASSERT_TRUE(restarted.GetToolSettingInt("OFFSET_TOOL", "SettingsVersion", nVersion));
     EXPECT_EQ(nVersion, 205);
-    ASSERT_TRUE(restarted.GetToolSettingFloat("OFFSET_TOOL", "offsetMM", fMM));
+    ASSERT_TRUE(restarted.GetToolSettingFloat("OFFSET_TOOL", OffsetToolUI::kOffsetMM, fMM));
     EXPECT_FLOAT_EQ(fMM, fExpectedMM);
 
     // Restored into a scene of other units, the millimetres are converted back.

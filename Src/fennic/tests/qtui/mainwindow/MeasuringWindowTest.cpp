@@ -372,8 +372,8 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     // Stored modes: 205 with 4, 2, 1 come back as PointToPoint, AxisY, snap 1.
     ::Config* pConfig = ::Config::GetInstance();
     pConfig->SetToolSettingInt("MEASURING_TOOL", "SettingsVersion", 205);
-    pConfig->SetToolSettingInt("MEASURING_TOOL", "measureMode", 4);
-    pConfig->SetToolSettingInt("MEASURING_TOOL", "directionMode", 2);
+    pConfig->SetToolSettingInt("MEASURING_TOOL", fc::MeasuringToolUI::kMeasureMode, 4);
+    pConfig->SetToolSettingInt("MEASURING_TOOL", fc::MeasuringToolUI::kDirectionMode, 2);
     pConfig->SetToolSettingInt("MEASURING_TOOL", fc::MeasuringTool::kSnapMode, 1);
     pTool->SetMeasureMode(0);
     pTool->SetDirectionMode(0);
@@ -393,7 +393,7 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     // ends the transient tool, whose UI shuts down inside the undo too; the
     // redo brings the tool back and runs the step again.
     pConfig->SetToolSettingInt("MEASURING_TOOL", "SettingsVersion", 205);
-    pConfig->SetToolSettingInt("MEASURING_TOOL", "measureMode", 5);
+    pConfig->SetToolSettingInt("MEASURING_TOOL", fc::MeasuringToolUI::kMeasureMode, 5);
     pTool->SetMeasureMode(M::MaxExterior);
     auto pNode = std::make_shared<SettingsStepNode>();
     pNode->step = [&] {
@@ -412,7 +412,7 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     EXPECT_NE(m_pManager->GetActiveTool(), nullptr);
     m_pManager->CancelActiveTool();
     int n = -1;
-    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "measureMode", n));
+    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", fc::MeasuringToolUI::kMeasureMode, n));
     EXPECT_EQ(n, 5);
 
     // Ending the tool writes the modes: M again restores the stored ones,
@@ -427,9 +427,9 @@ TEST_F(MeasuringWindowTest, KeysPressesAndStoredModes)
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "SettingsVersion", n));
     EXPECT_EQ(n, 205);
-    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "measureMode", n));
+    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", fc::MeasuringToolUI::kMeasureMode, n));
     EXPECT_EQ(n, M::MaxExterior);
-    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", "directionMode", n));
+    EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", fc::MeasuringToolUI::kDirectionMode, n));
     EXPECT_EQ(n, M::AxisX);
     EXPECT_TRUE(pConfig->GetToolSettingInt("MEASURING_TOOL", fc::MeasuringTool::kSnapMode, n));
     EXPECT_EQ(n, 2);
