@@ -9,8 +9,7 @@
 // offered as a success fails the test.
 //
 // CI draws six pairs of 20k-24k triangles each from seed 1. A long run:
-//   FENNIC_BOOLEAN_DENSE_PAIRS=60 FENNIC_BOOLEAN_DENSE_MAX=200000 \
-//     fc_boolean_dense_tests
+//   FENNIC_BOOLEAN_DENSE_PAIRS=60 FENNIC_BOOLEAN_DENSE_MAX=200000 fc_boolean_dense_tests
 // (FENNIC_BOOLEAN_DENSE_SEED picks another seed). A failing pair is printed
 // with its seed and index; keep it in kFixedPairs below.
 

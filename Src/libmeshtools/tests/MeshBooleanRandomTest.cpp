@@ -9,8 +9,8 @@
 // as a success fails the test. The shares of refusals by shape and placement
 // are printed.
 //
-// CI draws 300 pairs from seed 1. A long run:
-//   FENNIC_BOOLEAN_RANDOM_PAIRS=10000 FENNIC_BOOLEAN_RANDOM_SEED=7 \
+// CI draws 300 pairs from seed 1. A long run (one command line):
+//   FENNIC_BOOLEAN_RANDOM_PAIRS=10000 FENNIC_BOOLEAN_RANDOM_SEED=7
 //     fc_boolean_tests --gtest_filter='*MeshBooleanRandomTest.*'
 // A failing pair is printed with its seed and index; keep it in
 // kFixedPairs below.
