@@ -124,9 +124,12 @@ public:
     virtual bool ComputeResultChange(MeshChange& change, ProgressMonitor* pMonitor = nullptr);
 
     // The units of work ComputeResultChange's weld and check have begun over
-    // the operator's life: each block of the check's walks and each of the
-    // steps between them. A test that cancels counts what begins afterwards.
+    // the operator's life: each block of the check's walks, each unit of the
+    // crease step and each of the steps between them. A test that cancels counts what begins afterwards.
     uint64_t GetCheckWorkDone() const { return m_nCheckWork.load(std::memory_order_relaxed); }
+    // Of those, the units of the weld's crease step (each some hundred edges,
+    // vertices or triangles tried), over the operator's life.
+    uint64_t GetCreaseWorkDone() const { return m_nCreaseWork; }
 
     // The vertex positions of every unmatched target and tool loop, in loop order.
     void GetUnmatchedLoops(std::vector<PolyLoop3<float>>& vTargetLoops, std::vector<PolyLoop3<float>>& vToolLoops) const;
@@ -610,6 +613,7 @@ private:
     // and the work begun (GetCheckWorkDone).
     ProgressMonitor* m_pCheckMonitor = nullptr;
     mutable std::atomic<uint64_t> m_nCheckWork{0};
+    uint64_t m_nCreaseWork = 0;
 };
 
 }  // namespace xgm

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -462,653 +463,158 @@ bool MeshBoolean::SplitWorkingEdge(unsigned a, unsigned b, float s, const Wm4::V
     return true;
 }
 
-void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker)
+namespace {
+
+// The crease step over a region of the welded result: the splits and moves
+// described at the top of this file, pass after pass until none is made.
+// Each vertex's input samples are taken once and kept until it moves.
+class CreaseRestorer
 {
-    const float L = m_fTargetEdgeLength;
-    if (m_pTargetOctreeInput == nullptr || m_pToolOctreeInput == nullptr || !(L > 0.0f) || !std::isfinite(L)) {
-        return;
-    }
-    const InputSurfaces inputs(m_pTargetOctreeInput, m_pTarget->GetMesh(), m_pToolOctreeInput, m_pTool->GetMesh());
-    // Band vertices sit on the inputs up to rounding; a corner-cutting edge's
-    // middle lies well off them.
-    const float fOnSurface = 1e-3f * L;
-    const float fOffSurface = 5e-3f * L;
-    // The search bounds: twice each tolerance, far above the rounding of the
-    // distance taken from the found point.
-    const float fOnSearch = 2.0f * fOnSurface;
-    const float fOffSearch = 2.0f * fOffSurface;
-    // Seam vertices lie on one input and beside the other, within a small
-    // share of the level's edge.
-    const float fSeamSearch = 5e-2f * L;
-    const float fSeamOn = 2e-2f * L;
+public:
+    // Splits the result's edge a-b at parameter s (from a), the new vertex at
+    // the position given; false when the edge could not be split.
+    using SplitEdge =
+        std::function<bool(unsigned a, unsigned b, float s, const Vector3f& vPosition, VFTriangleMesh::EdgeSplitInfo&)>;
+    // Whether the user cancelled; asked once per unit of work.
+    using Cancelled = std::function<bool()>;
 
-    VFTriangleMesh& mesh = m_TargetMesh;
-    // The region's triangles, sorted and unique at the start of each pass.
-    std::vector<unsigned> region;
-    for (unsigned t : vRegion) {
-        if (mesh.IsTriangle(t)) {
-            region.push_back(t);
+    CreaseRestorer(VFTriangleMesh& mesh, const InputSurfaces& inputs, float L, bool bToolInsideOut,
+                   const std::vector<Wm4::Segment3f>* pCrossingCurve, MeshChangeTracker* pTracker, SplitEdge split,
+                   Cancelled cancelled, int nVerbosity)
+        : m_Mesh(mesh),
+          m_Inputs(inputs),
+          // Band vertices sit on the inputs up to rounding; a corner-cutting
+          // edge's middle lies well off them.
+          m_fOnSurface(1e-3f * L),
+          m_fOffSurface(5e-3f * L),
+          // The search bounds: twice each tolerance, far above the rounding
+          // of the distance taken from the found point.
+          m_fOnSearch(2.0f * m_fOnSurface),
+          m_fOffSearch(2.0f * m_fOffSurface),
+          // Seam vertices lie on one input and beside the other, within a
+          // small share of the level's edge.
+          m_fSeamSearch(5e-2f * L),
+          m_fSeamOn(2e-2f * L),
+          m_bToolInsideOut(bToolInsideOut),
+          m_pTracker(pTracker),
+          m_Split(std::move(split)),
+          m_Cancelled(std::move(cancelled)),
+          m_nVerbosity(nVerbosity)
+    {
+        if (pCrossingCurve != nullptr && !pCrossingCurve->empty()) {
+            m_pCurve = std::make_unique<CrossingCurve>(*pCrossingCurve, m_fSeamSearch);
         }
     }
-    // Each vertex's sample, taken once: its slot by vertex id.
-    std::vector<InputSample> samples;
-    std::vector<unsigned> sampleSlot;
-    auto sample = [&](unsigned v) -> InputSample {
-        if (v >= sampleSlot.size()) {
-            sampleSlot.resize(std::max<size_t>(v + 1, mesh.GetMaxVertexID()), IMesh::InvalidID);
-        }
-        if (sampleSlot[v] == IMesh::InvalidID) {
-            Vector3f p;
-            mesh.GetVertex(v, p);
-            sampleSlot[v] = static_cast<unsigned>(samples.size());
-            samples.push_back(inputs.Sample(p, fOnSearch));
-        }
-        return samples[sampleSlot[v]];
-    };
-    // Each vertex's sample of one input, when it lies on that input or is a
-    // seam vertex beside it (on the other input, within a small share of the
-    // level's edge of this one; then counted on it).
-    std::vector<InputSample> samplesOn[2];
-    std::vector<unsigned> sampleOnSlot[2];
-    auto sampleOn = [&](int nInput, unsigned v) -> InputSample {
-        std::vector<unsigned>& slots = sampleOnSlot[nInput];
-        if (v >= slots.size()) {
-            slots.resize(std::max<size_t>(v + 1, mesh.GetMaxVertexID()), IMesh::InvalidID);
-        }
-        if (slots[v] == IMesh::InvalidID) {
-            Vector3f p;
-            mesh.GetVertex(v, p);
-            InputSample one = inputs.SampleOne(nInput, p, fSeamOn);
-            if (one.bFound && one.fDistance > fOnSurface) {
-                const InputSample other = inputs.SampleOne(1 - nInput, p, fOnSearch);
-                if (other.bFound && other.fDistance <= fOnSurface) {
-                    one.fDistance = 0.0f;
-                } else {
-                    one.bFound = false;
-                }
-            }
-            slots[v] = static_cast<unsigned>(samplesOn[nInput].size());
-            samplesOn[nInput].push_back(one);
-        }
-        return samplesOn[nInput][slots[v]];
-    };
 
-    std::vector<unsigned> vNewVertices;
-    // The result's triangles, for the crossing test of the halves.
-    IMeshOctree octree;
-    std::vector<unsigned> vNearby;
-    // Splits the edge at the crease point when every test passes.
-    // Whether the triangle, with vertex vMoved at vTo, crosses a triangle of
-    // the result that shares no vertex with it.
-    auto crossesOthers = [&](unsigned t, unsigned vMoved, const Vector3f& vTo) {
-        if (!octree.GetMesh()) {
-            octree.SetMesh(&mesh);
-        }
-        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-        Wm4::Vector3d q[3];
-        Vector3f vMin, vMax;
-        for (int j = 0; j < 3; ++j) {
-            Vector3f p;
-            mesh.GetVertex(pTri[j], p);
-            p = pTri[j] == vMoved ? vTo : p;
-            q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
-            for (int k = 0; k < 3; ++k) {
-                vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
-                vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
-            }
-        }
-        const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
-        vNearby.clear();
-        octree.CollectTrianglesInBox(box, vNearby);
-        for (unsigned tOther : vNearby) {
-            if (tOther == t || !mesh.IsTriangle(tOther)) {
-                continue;
-            }
-            const unsigned* pOther = mesh.GetTriangleVertexIDs(tOther);
-            bool bShared = false;
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < 3; ++j) {
-                    bShared = bShared || pOther[i] == pTri[j];
-                }
-            }
-            if (bShared) {
-                continue;
-            }
-            Wm4::Vector3d o[3];
-            mesh.GetTriVertices(tOther, o);
-            if (IntrTrisTest::IntersectTrianglePair(q, o, nullptr)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    // Whether each triangle (by id) is the region's, kept with it.
-    std::vector<char> inRegion;
-    std::vector<unsigned> vAround;
-    // Moves vertex v to vTo when all its triangles are the region's and none
-    // of them turns over or crosses another.
-    auto tryMove = [&](unsigned v, const Vector3f& vTo) {
-        if (mesh.IsBoundaryVertex(v)) {
-            return false;
-        }
-        mesh.GetVertexTriangles(v, vAround, false);
-        if (vAround.empty()) {
-            return false;
-        }
-        for (unsigned t : vAround) {
-            if (t >= inRegion.size() || inRegion[t] == 0) {
-                return false;
-            }
-            Vector3f q[3], r[3];
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            for (int j = 0; j < 3; ++j) {
-                mesh.GetVertex(pTri[j], q[j]);
-                r[j] = pTri[j] == v ? vTo : q[j];
-            }
-            if (!(TriangleNormal(r[0], r[1], r[2]).Dot(TriangleNormal(q[0], q[1], q[2])) > 0.0f)) {
-                return false;
-            }
-        }
-        // Nor may a moved triangle lie back to back with a neighbour.
-        auto movedNormal = [&](unsigned t) {
-            Vector3f r[3];
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            for (int j = 0; j < 3; ++j) {
-                mesh.GetVertex(pTri[j], r[j]);
-                r[j] = pTri[j] == v ? vTo : r[j];
-            }
-            return TriangleNormal(r[0], r[1], r[2]);
-        };
-        for (unsigned t : vAround) {
-            const Vector3f n = movedNormal(t);
-            unsigned nNbrs[3];
-            mesh.GetTriNeighbourTris(t, nNbrs);
-            for (unsigned u : nNbrs) {
-                if (u != IMesh::InvalidID && mesh.IsTriangle(u) && BackToBack(n, movedNormal(u)) &&
-                    !BackToBack(mesh.GetTriNormal(t), mesh.GetTriNormal(u))) {
-                    return false;
-                }
-            }
-        }
-        for (unsigned t : vAround) {
-            if (crossesOthers(t, v, vTo)) {
-                return false;
-            }
-        }
-        const std::vector<unsigned> vMoved = vAround;
-        octree.RemoveTriangles(vMoved);
-        if (pTracker != nullptr) {
-            pTracker->MarkVertexModified(v);
-        }
-        Vector3f vOld, vNormal;
-        mesh.GetVertex(v, vOld, &vNormal);
-        mesh.SetVertex(v, vTo, &vNormal);
-        octree.InsertTriangles(vMoved);
-        if (v < sampleSlot.size()) {
-            sampleSlot[v] = IMesh::InvalidID;
-        }
-        for (std::vector<unsigned>& slots : sampleOnSlot) {
-            if (v < slots.size()) {
-                slots[v] = IMesh::InvalidID;
-            }
-        }
-        vNewVertices.push_back(v);
-        return true;
-    };
-    // Moves vertex v, which lies on one input next to the sharp edge between
-    // its plane and that of w, onto that edge, when it may move and is no
-    // seam vertex.
-    auto trySnap = [&](unsigned v, unsigned w, const InputSample& sv, const InputSample& sw) {
-        Vector3f p, pw;
-        mesh.GetVertex(v, p);
-        mesh.GetVertex(w, pw);
-        Vector3f vTo;
-        if (!NearestLinePoint(sv.vNormal, sv.vNearest, sw.vNormal, sw.vNearest, p, vTo) ||
-            (vTo - p).Length() > 2.0f * kMinSplitFraction * (pw - p).Length()) {
-            return false;
-        }
-        const InputSample onLine = inputs.SampleOne(sv.nInput, vTo, fOnSearch);
-        if (!onLine.bFound || onLine.fDistance > fOnSurface ||
-            inputs.SampleOne(1 - sv.nInput, p, fSeamSearch).bFound) {
-            return false;
-        }
-        return tryMove(v, vTo);
-    };
-    // Splits the edge a-b, whose ends lie on the inputs as sampled, at the
-    // crease of the two planes they lie on (or moves an end onto it).
-    auto tryCrease = [&](unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb) {
-        if (!sa.bFound || !sb.bFound || sa.fDistance > fOnSurface || sb.fDistance > fOnSurface ||
-            std::fabs(sa.vNormal.Dot(sb.vNormal)) > kSmoothCosine) {
-            return false;
-        }
-        Vector3f pa, pb;
-        mesh.GetVertex(a, pa);
-        mesh.GetVertex(b, pb);
-        // Nothing of the inputs within the bound: the middle is off them. An
-        // edge whose ends lie on one input need only leave that one: along
-        // the seam the edge runs on the other input and cuts across a sharp
-        // edge of the first where the crossing curve bends over it.
-        const bool bOneInput = sa.nInput == sb.nInput;
-        const Vector3f vMiddle = (pa + pb) * 0.5f;
-        const InputSample mid =
-            bOneInput ? inputs.SampleOne(sa.nInput, vMiddle, fOffSearch) : inputs.Sample(vMiddle, fOffSearch);
-        if (mid.bFound && mid.fDistance < fOffSurface) {
-            return false;
-        }
-        Vector3f vCrease;
+    // The passes over the region; false when cancelled part way.
+    bool Run(const std::vector<unsigned>& vRegion);
+    // The vertices made or moved, whose normals are to be estimated again.
+    const std::vector<unsigned>& ChangedVertices() const { return m_vNewVertices; }
+
+private:
+    // The point a split of edge a-b goes to, and what was learned of the
+    // edge's ends on the way.
+    struct CreasePoint
+    {
+        Vector3f vPoint = Vector3f::ZERO;
         float s = 0.0f;
-        const bool bLine = NearestCreasePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pa, pb, vCrease, s);
-        if (!bLine && !bOneInput) {
-            return false;
-        }
-        // A seam edge (both ends beside one plane of the other input) is
-        // split where the sharp edge passes through that plane: the point
-        // of the crossing curve.
-        InputSample oa, ob;
+        bool bOneInput = false;
         bool bSeamPlane = false;
-        if (bOneInput) {
-            oa = inputs.SampleOne(1 - sa.nInput, pa, fSeamSearch);
-            ob = inputs.SampleOne(1 - sa.nInput, pb, fSeamSearch);
-            bSeamPlane = oa.bFound && ob.bFound && oa.vNormal.Dot(ob.vNormal) > kSamePlaneCosine;
-            Vector3f vCorner;
-            if (bSeamPlane &&
-                PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, oa.vNormal, oa.vNearest, vCorner)) {
-                const Vector3f u = pb - pa;
-                const float uu = u.Dot(u);
-                const float sCorner = uu > 0.0f ? (vCorner - pa).Dot(u) / uu : -1.0f;
-                if (bLine && (vCorner - vCrease).Length() <= (pb - pa).Length()) {
-                    vCrease = vCorner;
-                    s = sCorner;
-                }
-            } else if (bLine && oa.bFound && ob.bFound) {
-                // The ends lie beside two faces of the other input: the
-                // crossing curve bends over an edge of each. The sharp edge
-                // passes through the other input on one of the two faces.
-                const Vector3f u = pb - pa;
-                const float uu = u.Dot(u);
-                float fBest = (pb - pa).Length();
-                for (const InputSample* pOther : {&oa, &ob}) {
-                    if (!PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pOther->vNormal,
-                                    pOther->vNearest, vCorner) ||
-                        !(uu > 0.0f)) {
-                        continue;
-                    }
-                    const InputSample onOther = inputs.SampleOne(1 - sa.nInput, vCorner, fOnSearch);
-                    const float sCorner = (vCorner - pa).Dot(u) / uu;
-                    const float fOff = (vCorner - (pa + u * sCorner)).Length();
-                    if (onOther.bFound && onOther.fDistance <= fOnSurface && fOff < fBest) {
-                        fBest = fOff;
-                        vCrease = vCorner;
-                        s = sCorner;
-                    }
-                }
-            }
-            // The two faces the ends lie on need not meet: between them the
-            // edge crosses a polygon of sharp edges (a many-sided cap's rim
-            // beside other faces of the side), and the line of their planes
-            // runs off the input there. The edge is split where it passes
-            // that polygon instead.
-            bool bOnLine = bLine;
-            if (bOnLine) {
-                const InputSample onLine = inputs.Sample(vCrease, fOnSearch);
-                bOnLine = onLine.bFound && onLine.fDistance <= fOnSurface;
-            }
-            Vector3f vEdgePoint;
-            float sEdge = 0.0f;
-            const float fWithin = 0.5f * (pb - pa).Length();
-            const bool bEdge =
-                bSeamPlane ? inputs.NearestSharpEdgePoint(sa.nInput, pa, pb, sa.vNormal, sb.vNormal, fWithin, vEdgePoint,
-                                                          sEdge, &oa.vNormal, oa.vNearest)
-                           : inputs.NearestSharpEdgePoint(sa.nInput, pa, pb, sa.vNormal, sb.vNormal, fWithin, vEdgePoint,
-                                                          sEdge);
-            auto offSegment = [&](const Vector3f& q, float t) { return (q - (pa + (pb - pa) * t)).Length(); };
-            if (bEdge && (!bOnLine || offSegment(vEdgePoint, sEdge) < offSegment(vCrease, s))) {
-                vCrease = vEdgePoint;
-                s = sEdge;
-            } else if (!bOnLine) {
-                return false;
-            }
-        }
-        if (s >= 0.0f && s <= 1.0f && (s < kMinSplitFraction || s > 1.0f - kMinSplitFraction)) {
-            // The sharp edge passes next to an end: that end goes onto it,
-            // or where it may not move, the edge is split all the same
-            // unless the split would leave a needle.
-            if (s < 0.5f ? trySnap(a, b, sa, sb) : trySnap(b, a, sb, sa)) {
-                return true;
-            }
-        }
-        if (s < kMinNeedleFraction || s > 1.0f - kMinNeedleFraction ||
-            (vCrease - (pa + (pb - pa) * s)).Length() > (pb - pa).Length()) {
-            return false;
-        }
-        const InputSample onCrease = inputs.Sample(vCrease, fOnSearch);
-        if (!onCrease.bFound || onCrease.fDistance > fOnSurface) {
-            return false;
-        }
-
-        // Neither half of a triangle at the edge may turn over, nor fold back
-        // over the input face its end of the edge lies on (more than 120
-        // degrees from that face's normal as the result keeps it: a
-        // difference turns the tool's inside out). A half laid on that face's
-        // plane facing the other way is a sliver lying over its neighbours
-        // back to back, which no crossing test sees and the lit view shows as
-        // a wedge of the wrong shade.
-        auto keptNormal = [this](const InputSample& sample) {
-            return sample.nInput == 1 && m_nOperationType == Difference ? -sample.vNormal : sample.vNormal;
-        };
-        const Vector3f vKeptA = keptNormal(sa), vKeptB = keptNormal(sb);
-        std::vector<unsigned> vEdgeTris;
-        mesh.GetEdgeTriangles(eID, vEdgeTris);
-        vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
-        if (vEdgeTris.size() != 2) {
-            return false;
-        }
-        for (unsigned t : vEdgeTris) {
-            Vector3f p[3];
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            for (int j = 0; j < 3; ++j) {
-                mesh.GetVertex(pTri[j], p[j]);
-            }
-            const Vector3f n = TriangleNormal(p[0], p[1], p[2]);
-            // Along the seam the triangle on the far side lies on the other
-            // input's plane: its halves face as the result keeps that plane.
-            bool bOtherSide = false;
-            Vector3f vOtherKept = Vector3f::ZERO;
-            if (bSeamPlane || (bOneInput && oa.bFound && ob.bFound)) {
-                for (int j = 0; j < 3; ++j) {
-                    if (pTri[j] != a && pTri[j] != b) {
-                        const InputSample sc = sample(pTri[j]);
-                        bOtherSide = sc.bFound && sc.fDistance <= fOnSurface && sc.nInput != sa.nInput;
-                        vOtherKept = bSeamPlane ? keptNormal(oa) : keptNormal(sc);
-                    }
-                }
-            }
-            for (unsigned vReplaced : {a, b}) {
-                Vector3f q[3] = {p[0], p[1], p[2]};
-                for (int j = 0; j < 3; ++j) {
-                    if (pTri[j] == vReplaced) {
-                        q[j] = vCrease;
-                    }
-                }
-                const Vector3f vHalf = TriangleNormal(q[0], q[1], q[2]);
-                // The half that keeps b when a is replaced, and a otherwise.
-                const float fKept = vHalf.Dot(bOtherSide ? vOtherKept : vReplaced == a ? vKeptB : vKeptA);
-                if (!(vHalf.Dot(n) > 0.0f) || !(fKept > -0.5f * vHalf.Length())) {
-                    return false;
-                }
-            }
-        }
-
-        // Nor may a half lie back to back with a neighbour: the other half of
-        // its triangle, the half beside it across the split edge, or the
-        // triangle across its own edge of the original.
-        {
-            Vector3f vHalves[2][2], vWhole[2];
-            for (size_t i = 0; i < 2; ++i) {
-                vWhole[i] = mesh.GetTriNormal(vEdgeTris[i]);
-                const unsigned* pTri = mesh.GetTriangleVertexIDs(vEdgeTris[i]);
-                Vector3f p[3];
-                unsigned c = IMesh::InvalidID;
-                for (int j = 0; j < 3; ++j) {
-                    mesh.GetVertex(pTri[j], p[j]);
-                    c = pTri[j] != a && pTri[j] != b ? pTri[j] : c;
-                }
-                for (int r = 0; r < 2; ++r) {
-                    const unsigned vReplaced = r == 0 ? a : b;
-                    Vector3f q[3] = {p[0], p[1], p[2]};
-                    for (int j = 0; j < 3; ++j) {
-                        q[j] = pTri[j] == vReplaced ? vCrease : q[j];
-                    }
-                    vHalves[i][r] = TriangleNormal(q[0], q[1], q[2]);
-                    // The original edge this half keeps: from its kept end of
-                    // the split edge to the triangle's third corner.
-                    const unsigned eKept = mesh.FindEdge(r == 0 ? b : a, c);
-                    if (eKept == IMesh::InvalidID) {
-                        continue;
-                    }
-                    std::vector<unsigned> vAcross;
-                    mesh.GetEdgeTriangles(eKept, vAcross);
-                    for (unsigned u : vAcross) {
-                        if (u != IMesh::InvalidID && u != vEdgeTris[i] && mesh.IsTriangle(u) &&
-                            BackToBack(vHalves[i][r], mesh.GetTriNormal(u)) &&
-                            !BackToBack(vWhole[i], mesh.GetTriNormal(u))) {
-                            return false;
-                        }
-                    }
-                }
-            }
-            const bool bWholeFolded = BackToBack(vWhole[0], vWhole[1]);
-            if (BackToBack(vHalves[0][0], vHalves[0][1]) || BackToBack(vHalves[1][0], vHalves[1][1]) ||
-                (!bWholeFolded &&
-                 (BackToBack(vHalves[0][0], vHalves[1][0]) || BackToBack(vHalves[0][1], vHalves[1][1])))) {
-                return false;
-            }
-        }
-
-        // Nor may a half cross any other triangle of the result.
-        if (!octree.GetMesh()) {
-            octree.SetMesh(&mesh);
-        }
-        for (unsigned t : vEdgeTris) {
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            for (unsigned vReplaced : {a, b}) {
-                Wm4::Vector3d q[3];
-                Vector3f vMin, vMax;
-                for (int j = 0; j < 3; ++j) {
-                    Vector3f p;
-                    mesh.GetVertex(pTri[j], p);
-                    p = pTri[j] == vReplaced ? vCrease : p;
-                    q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
-                    for (int k = 0; k < 3; ++k) {
-                        vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
-                        vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
-                    }
-                }
-                const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
-                vNearby.clear();
-                octree.CollectTrianglesInBox(box, vNearby);
-                for (unsigned tOther : vNearby) {
-                    const unsigned* pOther = mesh.GetTriangleVertexIDs(tOther);
-                    bool bShared = false;
-                    for (int i = 0; i < 3; ++i) {
-                        for (int j = 0; j < 3; ++j) {
-                            bShared = bShared || (pOther[i] == pTri[j] && pTri[j] != vReplaced);
-                        }
-                    }
-                    if (bShared || tOther == vEdgeTris[0] || tOther == vEdgeTris[1]) {
-                        continue;
-                    }
-                    Wm4::Vector3d o[3];
-                    mesh.GetTriVertices(tOther, o);
-                    if (IntrTrisTest::IntersectTrianglePair(q, o, nullptr)) {
-                        return false;
-                    }
-                }
-            }
-        }
-
-        octree.RemoveTriangles(vEdgeTris);
-        VFTriangleMesh::EdgeSplitInfo info;
-        if (!SplitWorkingEdge(a, b, s, vCrease, false, pTracker, info)) {
-            octree.InsertTriangles(vEdgeTris);
-            return false;
-        }
-        std::vector<unsigned> vChanged = info.origT;
-        for (unsigned t : info.newT) {
-            if (t != IMesh::InvalidID) {
-                vChanged.push_back(t);
-            }
-        }
-        octree.InsertTriangles(vChanged);
-        region.insert(region.end(), vChanged.begin(), vChanged.end());
-        for (unsigned t : vChanged) {
-            if (t >= inRegion.size()) {
-                inRegion.resize(t + 1, 0);
-            }
-            inRegion[t] = 1;
-        }
-        vNewVertices.push_back(info.newV);
-        return true;
-    };
-    auto trySplit = [&](unsigned a, unsigned b) {
-        const unsigned eID = mesh.FindEdge(a, b);
-        if (eID == IMesh::InvalidID || mesh.IsBoundaryEdge(eID)) {
-            return false;
-        }
-        const InputSample sa = sample(a);
-        const InputSample sb = sample(b);
-        if (tryCrease(a, b, eID, sa, sb)) {
-            return true;
-        }
-        // A seam vertex lies on both inputs, and the nearer one need not be
-        // the one whose sharp edge the edge cuts across (a triangle of the
-        // tool's side from the seam over an edge of a box): each input both
-        // ends lie on is tried as well, where its planes there meet at a
-        // sharp angle.
-        for (int nInput = 0; nInput < 2; ++nInput) {
-            if (sa.bFound && sb.bFound && sa.nInput == nInput && sb.nInput == nInput) {
-                continue;
-            }
-            const InputSample xa = sampleOn(nInput, a);
-            const InputSample xb = sampleOn(nInput, b);
-            if (xa.bFound && xb.bFound && std::fabs(xa.vNormal.Dot(xb.vNormal)) < kSharpCosine &&
-                tryCrease(a, b, eID, xa, xb)) {
-                return true;
-            }
-        }
-        return false;
+        InputSample oa, ob;  // the ends' samples of the other input (one input only)
     };
 
-    // A triangle whose corners lie on three faces of one input meeting at
-    // sharp edges spans the input's corner where those faces meet (a box's
-    // corner the join rounded off): no split of an edge puts that corner
-    // back, so the triangle's corner nearest to it moves onto it, when it
-    // may move and is no seam vertex.
-    auto tryCorner = [&](unsigned t) {
-        if (!mesh.IsTriangle(t)) {
-            return false;
-        }
-        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-        const unsigned v[3] = {pTri[0], pTri[1], pTri[2]};
-        InputSample sv[3];
-        Vector3f p[3];
-        for (int j = 0; j < 3; ++j) {
-            sv[j] = sample(v[j]);
-            mesh.GetVertex(v[j], p[j]);
-            if (!sv[j].bFound || sv[j].fDistance > fOnSurface || sv[j].nInput != sv[0].nInput) {
-                return false;
-            }
-        }
-        for (int j = 0; j < 3; ++j) {
-            if (std::fabs(sv[j].vNormal.Dot(sv[(j + 1) % 3].vNormal)) > kSmoothCosine) {
-                return false;
-            }
-        }
-        Vector3f vCorner;
-        if (!PlanesMeet(sv[0].vNormal, sv[0].vNearest, sv[1].vNormal, sv[1].vNearest, sv[2].vNormal,
-                        sv[2].vNearest, vCorner)) {
-            return false;
-        }
-        int nNearest = 0;
-        float fLongest = 0.0f;
-        for (int j = 0; j < 3; ++j) {
-            fLongest = std::max(fLongest, (p[(j + 1) % 3] - p[j]).Length());
-            if ((p[j] - vCorner).Length() < (p[nNearest] - vCorner).Length()) {
-                nNearest = j;
-            }
-        }
-        // Already on the corner, or too far from it to be this triangle's.
-        if ((p[nNearest] - vCorner).Length() <= fOnSurface || (p[nNearest] - vCorner).Length() > fLongest) {
-            return false;
-        }
-        const InputSample onCorner = inputs.SampleOne(sv[0].nInput, vCorner, fOnSearch);
-        if (!onCorner.bFound || onCorner.fDistance > fOnSurface ||
-            inputs.SampleOne(1 - sv[0].nInput, p[nNearest], fSeamSearch).bFound) {
-            return false;
-        }
-        return tryMove(v[nNearest], vCorner);
-    };
+    // Counts a unit of work every kWorkUnit tries; false once cancelled.
+    bool Continue();
+    void StartPass();
+    int SnapSeamVertices();
+    int SplitRegionEdges();
+    int MoveCornersOfRegion();
 
-    // A seam vertex (its triangles on both inputs) that lies on one input
-    // and only beside the other moves onto the inputs' crossing curve, when
-    // it may move: the join leaves it a small share of the level's edge off.
-    std::unique_ptr<CrossingCurve> pCurve;
-    if (m_pInputIntersection && m_pInputIntersection->m_pSegments && !m_pInputIntersection->m_pSegments->empty()) {
-        pCurve = std::make_unique<CrossingCurve>(*m_pInputIntersection->m_pSegments, fSeamSearch);
+    InputSample Sample(unsigned v);
+    InputSample SampleOn(int nInput, unsigned v);
+    void EnsureOctree();
+    bool CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo);
+    bool MoveKeepsTrianglesUpright(unsigned v, const Vector3f& vTo);
+    bool MoveFoldsNoNeighbour(unsigned v, const Vector3f& vTo);
+    bool TryMove(unsigned v, const Vector3f& vTo);
+    bool TrySnap(unsigned v, unsigned w, const InputSample& sv, const InputSample& sw);
+    bool TrySplit(unsigned a, unsigned b);
+    bool TryCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
+    bool FindCreasePoint(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb,
+                         CreasePoint& c) const;
+    void TakeSeamCorner(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb, bool bLine,
+                        CreasePoint& c) const;
+    bool TakeSharpEdgeCrossing(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb,
+                               bool bLine, CreasePoint& c) const;
+    Vector3f KeptNormal(const InputSample& sample) const;
+    bool HalvesFaceAsKept(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris, const InputSample& sa,
+                          const InputSample& sb, const CreasePoint& c);
+    bool HalvesFoldNoNeighbour(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                               const Vector3f& vCrease) const;
+    bool HalvesCrossOthers(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris, const Vector3f& vCrease);
+    bool SplitAt(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris, const CreasePoint& c);
+    bool TryCorner(unsigned t);
+    bool TrySnapSeam(unsigned v);
+
+    static constexpr unsigned kWorkUnit = 256;
+
+    VFTriangleMesh& m_Mesh;
+    const InputSurfaces& m_Inputs;
+    const float m_fOnSurface, m_fOffSurface, m_fOnSearch, m_fOffSearch, m_fSeamSearch, m_fSeamOn;
+    // A difference keeps the tool's surface turned inside out.
+    const bool m_bToolInsideOut;
+    MeshChangeTracker* m_pTracker;
+    SplitEdge m_Split;
+    Cancelled m_Cancelled;
+    const int m_nVerbosity;
+    std::unique_ptr<CrossingCurve> m_pCurve;
+    unsigned m_nTries = 0;
+
+    // The region's triangles, sorted and unique at the start of each pass,
+    // and whether each triangle (by id) is the region's, kept with it.
+    std::vector<unsigned> m_vRegion;
+    std::vector<char> m_InRegion;
+    // Each vertex's sample, taken once: its slot by vertex id; and its sample
+    // of each input, when it lies on that input or is a seam vertex beside
+    // it.
+    std::vector<InputSample> m_vSamples;
+    std::vector<unsigned> m_vSampleSlot;
+    std::vector<InputSample> m_vSamplesOn[2];
+    std::vector<unsigned> m_vSampleOnSlot[2];
+    // The result's triangles, for the crossing tests.
+    IMeshOctree m_Octree;
+    std::vector<unsigned> m_vNewVertices;
+    // Scratch lists.
+    std::vector<unsigned> m_vNearby, m_vAround, m_vRing;
+    std::vector<std::pair<unsigned, unsigned>> m_vEdges;
+};
+
+bool CreaseRestorer::Run(const std::vector<unsigned>& vRegion)
+{
+    for (unsigned t : vRegion) {
+        if (m_Mesh.IsTriangle(t)) {
+            m_vRegion.push_back(t);
+        }
     }
-    std::vector<unsigned> vRing;
-    auto trySnapSeam = [&](unsigned v) {
-        Vector3f p;
-        mesh.GetVertex(v, p);
-        const InputSample s0 = inputs.SampleOne(0, p, fSeamSearch), s1 = inputs.SampleOne(1, p, fSeamSearch);
-        if (!s0.bFound || !s1.bFound || std::min(s0.fDistance, s1.fDistance) > fOnSurface ||
-            std::max(s0.fDistance, s1.fDistance) <= fOnSurface) {
-            return false;
-        }
-        // Neighbours on each input alone.
-        mesh.GetVertexOneRing(v, vRing, false);
-        bool bOn[2] = {false, false};
-        for (unsigned w : vRing) {
-            const InputSample sw = sample(w);
-            Vector3f pw;
-            mesh.GetVertex(w, pw);
-            if (sw.bFound && sw.fDistance <= fOnSurface && !inputs.SampleOne(1 - sw.nInput, pw, fOnSearch).bFound) {
-                bOn[sw.nInput] = true;
-            }
-        }
-        Vector3f q;
-        if (!bOn[0] || !bOn[1] || !pCurve->Nearest(p, q)) {
-            return false;
-        }
-        return tryMove(v, q);
-    };
-
     int nSplits = 0;
-    std::vector<std::pair<unsigned, unsigned>> edges;
     for (int nPass = 0; nPass < kMaxPasses; ++nPass) {
-        std::sort(region.begin(), region.end());
-        region.erase(std::unique(region.begin(), region.end()), region.end());
-        inRegion.assign(mesh.GetMaxTriangleID(), 0);
-        for (unsigned t : region) {
-            inRegion[t] = 1;
-        }
-        if (nPass == 0 && pCurve) {
-            std::vector<unsigned> vVertices;
-            for (unsigned t : region) {
-                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-                vVertices.insert(vVertices.end(), pTri, pTri + 3);
-            }
-            std::sort(vVertices.begin(), vVertices.end());
-            vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
-            int nSnapped = 0;
-            for (unsigned v : vVertices) {
-                nSnapped += trySnapSeam(v) ? 1 : 0;
+        StartPass();
+        if (nPass == 0 && m_pCurve) {
+            const int nSnapped = SnapSeamVertices();
+            if (nSnapped < 0) {
+                return false;
             }
             if (m_nVerbosity > 1) {
-                DebugPrintf("    [MeshBoolean::RestoreInputCreases] %d seam vertices moved onto the crossing curve\n", nSnapped);
+                DebugPrintf("    [MeshBoolean::RestoreInputCreases] %d seam vertices moved onto the crossing curve\n",
+                            nSnapped);
             }
         }
-        // The region's edges, each once, in ascending order.
-        edges.clear();
-        for (unsigned t : region) {
-            if (!mesh.IsTriangle(t)) {
-                continue;
-            }
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-            for (int j = 0; j < 3; ++j) {
-                edges.emplace_back(std::min(pTri[j], pTri[(j + 1) % 3]), std::max(pTri[j], pTri[(j + 1) % 3]));
-            }
+        const int nEdgeSplits = SplitRegionEdges();
+        const int nCornerMoves = nEdgeSplits < 0 ? -1 : MoveCornersOfRegion();
+        if (nCornerMoves < 0) {
+            return false;
         }
-        std::sort(edges.begin(), edges.end());
-        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-        int nPassSplits = 0;
-        for (const auto& edge : edges) {
-            nPassSplits += trySplit(edge.first, edge.second) ? 1 : 0;
-        }
-        const size_t nRegion = region.size();
-        for (size_t k = 0; k < nRegion; ++k) {
-            nPassSplits += tryCorner(region[k]) ? 1 : 0;
-        }
+        const int nPassSplits = nEdgeSplits + nCornerMoves;
         nSplits += nPassSplits;
         if (nPassSplits == 0) {
             break;
@@ -1117,17 +623,752 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
     if (m_nVerbosity > 1) {
         DebugPrintf("    [MeshBoolean::RestoreInputCreases] %d edges split onto input creases\n", nSplits);
     }
-    if (vNewVertices.empty()) {
+    return true;
+}
+
+bool CreaseRestorer::Continue()
+{
+    if (++m_nTries % kWorkUnit != 0) {
+        return true;
+    }
+    return !m_Cancelled();
+}
+
+void CreaseRestorer::StartPass()
+{
+    std::sort(m_vRegion.begin(), m_vRegion.end());
+    m_vRegion.erase(std::unique(m_vRegion.begin(), m_vRegion.end()), m_vRegion.end());
+    m_InRegion.assign(m_Mesh.GetMaxTriangleID(), 0);
+    for (unsigned t : m_vRegion) {
+        m_InRegion[t] = 1;
+    }
+}
+
+// The region's seam vertices moved onto the crossing curve, in ascending
+// order; their count, or -1 when cancelled.
+int CreaseRestorer::SnapSeamVertices()
+{
+    std::vector<unsigned> vVertices;
+    for (unsigned t : m_vRegion) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        vVertices.insert(vVertices.end(), pTri, pTri + 3);
+    }
+    std::sort(vVertices.begin(), vVertices.end());
+    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+    int nSnapped = 0;
+    for (unsigned v : vVertices) {
+        if (!Continue()) {
+            return -1;
+        }
+        nSnapped += TrySnapSeam(v) ? 1 : 0;
+    }
+    return nSnapped;
+}
+
+// The region's edges, each once in ascending order, split or an end moved
+// where they cut a crease; the count, or -1 when cancelled.
+int CreaseRestorer::SplitRegionEdges()
+{
+    m_vEdges.clear();
+    for (unsigned t : m_vRegion) {
+        if (!m_Mesh.IsTriangle(t)) {
+            continue;
+        }
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            m_vEdges.emplace_back(std::min(pTri[j], pTri[(j + 1) % 3]), std::max(pTri[j], pTri[(j + 1) % 3]));
+        }
+    }
+    std::sort(m_vEdges.begin(), m_vEdges.end());
+    m_vEdges.erase(std::unique(m_vEdges.begin(), m_vEdges.end()), m_vEdges.end());
+    int nSplits = 0;
+    for (const auto& edge : m_vEdges) {
+        if (!Continue()) {
+            return -1;
+        }
+        nSplits += TrySplit(edge.first, edge.second) ? 1 : 0;
+    }
+    return nSplits;
+}
+
+// The region's triangles over an input's corner (those of the pass's start;
+// the splits add more behind them) with a corner moved onto it; the count,
+// or -1 when cancelled.
+int CreaseRestorer::MoveCornersOfRegion()
+{
+    int nMoves = 0;
+    const size_t nRegion = m_vRegion.size();
+    for (size_t k = 0; k < nRegion; ++k) {
+        if (!Continue()) {
+            return -1;
+        }
+        nMoves += TryCorner(m_vRegion[k]) ? 1 : 0;
+    }
+    return nMoves;
+}
+
+InputSample CreaseRestorer::Sample(unsigned v)
+{
+    if (v >= m_vSampleSlot.size()) {
+        m_vSampleSlot.resize(std::max<size_t>(v + 1, m_Mesh.GetMaxVertexID()), IMesh::InvalidID);
+    }
+    if (m_vSampleSlot[v] == IMesh::InvalidID) {
+        Vector3f p;
+        m_Mesh.GetVertex(v, p);
+        m_vSampleSlot[v] = static_cast<unsigned>(m_vSamples.size());
+        m_vSamples.push_back(m_Inputs.Sample(p, m_fOnSearch));
+    }
+    return m_vSamples[m_vSampleSlot[v]];
+}
+
+// The vertex's sample of one input, when it lies on that input or is a seam
+// vertex beside it (on the other input, within a small share of the level's
+// edge of this one; then counted on it).
+InputSample CreaseRestorer::SampleOn(int nInput, unsigned v)
+{
+    std::vector<unsigned>& slots = m_vSampleOnSlot[nInput];
+    if (v >= slots.size()) {
+        slots.resize(std::max<size_t>(v + 1, m_Mesh.GetMaxVertexID()), IMesh::InvalidID);
+    }
+    if (slots[v] == IMesh::InvalidID) {
+        Vector3f p;
+        m_Mesh.GetVertex(v, p);
+        InputSample one = m_Inputs.SampleOne(nInput, p, m_fSeamOn);
+        if (one.bFound && one.fDistance > m_fOnSurface) {
+            const InputSample other = m_Inputs.SampleOne(1 - nInput, p, m_fOnSearch);
+            if (other.bFound && other.fDistance <= m_fOnSurface) {
+                one.fDistance = 0.0f;
+            } else {
+                one.bFound = false;
+            }
+        }
+        slots[v] = static_cast<unsigned>(m_vSamplesOn[nInput].size());
+        m_vSamplesOn[nInput].push_back(one);
+    }
+    return m_vSamplesOn[nInput][slots[v]];
+}
+
+// The octree over the result, made when first asked for.
+void CreaseRestorer::EnsureOctree()
+{
+    if (!m_Octree.GetMesh()) {
+        m_Octree.SetMesh(&m_Mesh);
+    }
+}
+
+// Whether the triangle, with vertex vMoved at vTo, crosses a triangle of the
+// result that shares no vertex with it.
+bool CreaseRestorer::CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo)
+{
+    EnsureOctree();
+    const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+    Wm4::Vector3d q[3];
+    Vector3f vMin, vMax;
+    for (int j = 0; j < 3; ++j) {
+        Vector3f p;
+        m_Mesh.GetVertex(pTri[j], p);
+        p = pTri[j] == vMoved ? vTo : p;
+        q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
+        for (int k = 0; k < 3; ++k) {
+            vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
+            vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
+        }
+    }
+    const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
+    m_vNearby.clear();
+    m_Octree.CollectTrianglesInBox(box, m_vNearby);
+    for (unsigned tOther : m_vNearby) {
+        if (tOther == t || !m_Mesh.IsTriangle(tOther)) {
+            continue;
+        }
+        const unsigned* pOther = m_Mesh.GetTriangleVertexIDs(tOther);
+        bool bShared = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                bShared = bShared || pOther[i] == pTri[j];
+            }
+        }
+        if (bShared) {
+            continue;
+        }
+        Wm4::Vector3d o[3];
+        m_Mesh.GetTriVertices(tOther, o);
+        if (IntrTrisTest::IntersectTrianglePair(q, o, nullptr)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether every triangle of vertex v (m_vAround) is the region's and none
+// turns over with v at vTo.
+bool CreaseRestorer::MoveKeepsTrianglesUpright(unsigned v, const Vector3f& vTo)
+{
+    for (unsigned t : m_vAround) {
+        if (t >= m_InRegion.size() || m_InRegion[t] == 0) {
+            return false;
+        }
+        Vector3f q[3], r[3];
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            m_Mesh.GetVertex(pTri[j], q[j]);
+            r[j] = pTri[j] == v ? vTo : q[j];
+        }
+        if (!(TriangleNormal(r[0], r[1], r[2]).Dot(TriangleNormal(q[0], q[1], q[2])) > 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether no triangle of vertex v (m_vAround), with v at vTo, lies back to
+// back with a neighbour it did not lie back to back with before.
+bool CreaseRestorer::MoveFoldsNoNeighbour(unsigned v, const Vector3f& vTo)
+{
+    auto movedNormal = [&](unsigned t) {
+        Vector3f r[3];
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            m_Mesh.GetVertex(pTri[j], r[j]);
+            r[j] = pTri[j] == v ? vTo : r[j];
+        }
+        return TriangleNormal(r[0], r[1], r[2]);
+    };
+    for (unsigned t : m_vAround) {
+        const Vector3f n = movedNormal(t);
+        unsigned nNbrs[3];
+        m_Mesh.GetTriNeighbourTris(t, nNbrs);
+        for (unsigned u : nNbrs) {
+            if (u != IMesh::InvalidID && m_Mesh.IsTriangle(u) && BackToBack(n, movedNormal(u)) &&
+                !BackToBack(m_Mesh.GetTriNormal(t), m_Mesh.GetTriNormal(u))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Moves vertex v to vTo when all its triangles are the region's and none of
+// them turns over, folds against a neighbour or crosses another.
+bool CreaseRestorer::TryMove(unsigned v, const Vector3f& vTo)
+{
+    if (m_Mesh.IsBoundaryVertex(v)) {
+        return false;
+    }
+    m_Mesh.GetVertexTriangles(v, m_vAround, false);
+    if (m_vAround.empty() || !MoveKeepsTrianglesUpright(v, vTo) || !MoveFoldsNoNeighbour(v, vTo)) {
+        return false;
+    }
+    for (unsigned t : m_vAround) {
+        if (CrossesOthers(t, v, vTo)) {
+            return false;
+        }
+    }
+    const std::vector<unsigned> vMoved = m_vAround;
+    m_Octree.RemoveTriangles(vMoved);
+    if (m_pTracker != nullptr) {
+        m_pTracker->MarkVertexModified(v);
+    }
+    Vector3f vOld, vNormal;
+    m_Mesh.GetVertex(v, vOld, &vNormal);
+    m_Mesh.SetVertex(v, vTo, &vNormal);
+    m_Octree.InsertTriangles(vMoved);
+    if (v < m_vSampleSlot.size()) {
+        m_vSampleSlot[v] = IMesh::InvalidID;
+    }
+    for (std::vector<unsigned>& slots : m_vSampleOnSlot) {
+        if (v < slots.size()) {
+            slots[v] = IMesh::InvalidID;
+        }
+    }
+    m_vNewVertices.push_back(v);
+    return true;
+}
+
+// Moves vertex v, which lies on one input next to the sharp edge between its
+// plane and that of w, onto that edge, when it may move and is no seam
+// vertex.
+bool CreaseRestorer::TrySnap(unsigned v, unsigned w, const InputSample& sv, const InputSample& sw)
+{
+    Vector3f p, pw;
+    m_Mesh.GetVertex(v, p);
+    m_Mesh.GetVertex(w, pw);
+    Vector3f vTo;
+    if (!NearestLinePoint(sv.vNormal, sv.vNearest, sw.vNormal, sw.vNearest, p, vTo) ||
+        (vTo - p).Length() > 2.0f * kMinSplitFraction * (pw - p).Length()) {
+        return false;
+    }
+    const InputSample onLine = m_Inputs.SampleOne(sv.nInput, vTo, m_fOnSearch);
+    if (!onLine.bFound || onLine.fDistance > m_fOnSurface ||
+        m_Inputs.SampleOne(1 - sv.nInput, p, m_fSeamSearch).bFound) {
+        return false;
+    }
+    return TryMove(v, vTo);
+}
+
+bool CreaseRestorer::TrySplit(unsigned a, unsigned b)
+{
+    const unsigned eID = m_Mesh.FindEdge(a, b);
+    if (eID == IMesh::InvalidID || m_Mesh.IsBoundaryEdge(eID)) {
+        return false;
+    }
+    const InputSample sa = Sample(a);
+    const InputSample sb = Sample(b);
+    if (TryCrease(a, b, eID, sa, sb)) {
+        return true;
+    }
+    // A seam vertex lies on both inputs, and the nearer one need not be the
+    // one whose sharp edge the edge cuts across (a triangle of the tool's
+    // side from the seam over an edge of a box): each input both ends lie on
+    // is tried as well, where its planes there meet at a sharp angle.
+    for (int nInput = 0; nInput < 2; ++nInput) {
+        if (sa.bFound && sb.bFound && sa.nInput == nInput && sb.nInput == nInput) {
+            continue;
+        }
+        const InputSample xa = SampleOn(nInput, a);
+        const InputSample xb = SampleOn(nInput, b);
+        if (xa.bFound && xb.bFound && std::fabs(xa.vNormal.Dot(xb.vNormal)) < kSharpCosine &&
+            TryCrease(a, b, eID, xa, xb)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Splits the edge a-b, whose ends lie on the inputs as sampled, at the
+// crease of the two planes they lie on (or moves an end onto it).
+bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb)
+{
+    if (!sa.bFound || !sb.bFound || sa.fDistance > m_fOnSurface || sb.fDistance > m_fOnSurface ||
+        std::fabs(sa.vNormal.Dot(sb.vNormal)) > kSmoothCosine) {
+        return false;
+    }
+    Vector3f pa, pb;
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    CreasePoint c;
+    if (!FindCreasePoint(pa, pb, sa, sb, c)) {
+        return false;
+    }
+    const float s = c.s;
+    if (s >= 0.0f && s <= 1.0f && (s < kMinSplitFraction || s > 1.0f - kMinSplitFraction)) {
+        // The sharp edge passes next to an end: that end goes onto it, or
+        // where it may not move, the edge is split all the same unless the
+        // split would leave a needle.
+        if (s < 0.5f ? TrySnap(a, b, sa, sb) : TrySnap(b, a, sb, sa)) {
+            return true;
+        }
+    }
+    if (s < kMinNeedleFraction || s > 1.0f - kMinNeedleFraction ||
+        (c.vPoint - (pa + (pb - pa) * s)).Length() > (pb - pa).Length()) {
+        return false;
+    }
+    const InputSample onCrease = m_Inputs.Sample(c.vPoint, m_fOnSearch);
+    if (!onCrease.bFound || onCrease.fDistance > m_fOnSurface) {
+        return false;
+    }
+    std::vector<unsigned> vEdgeTris;
+    m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
+    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+    if (vEdgeTris.size() != 2 || !HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, c) ||
+        !HalvesFoldNoNeighbour(a, b, vEdgeTris, c.vPoint) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint)) {
+        return false;
+    }
+    return SplitAt(a, b, vEdgeTris, c);
+}
+
+// Where the edge pa-pb, its ends on two planes of the inputs meeting at a
+// sharp angle and its middle off the inputs, would be split: the point of the
+// crease of those planes nearest to it, or along the seam where the crease
+// passes through the other input, or where it crosses an input's sharp edge.
+// False when the edge's middle lies on the inputs or no such point is found.
+bool CreaseRestorer::FindCreasePoint(const Vector3f& pa, const Vector3f& pb, const InputSample& sa,
+                                     const InputSample& sb, CreasePoint& c) const
+{
+    // Nothing of the inputs within the bound: the middle is off them. An edge
+    // whose ends lie on one input need only leave that one: along the seam
+    // the edge runs on the other input and cuts across a sharp edge of the
+    // first where the crossing curve bends over it.
+    c.bOneInput = sa.nInput == sb.nInput;
+    const Vector3f vMiddle = (pa + pb) * 0.5f;
+    const InputSample mid = c.bOneInput ? m_Inputs.SampleOne(sa.nInput, vMiddle, m_fOffSearch)
+                                        : m_Inputs.Sample(vMiddle, m_fOffSearch);
+    if (mid.bFound && mid.fDistance < m_fOffSurface) {
+        return false;
+    }
+    const bool bLine = NearestCreasePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pa, pb, c.vPoint, c.s);
+    if (!bLine && !c.bOneInput) {
+        return false;
+    }
+    if (!c.bOneInput) {
+        return true;
+    }
+    TakeSeamCorner(pa, pb, sa, sb, bLine, c);
+    return TakeSharpEdgeCrossing(pa, pb, sa, sb, bLine, c);
+}
+
+// An edge with both ends on one input and beside the other: a seam edge
+// (both ends beside one plane of the other input) is split where the sharp
+// edge passes through that plane, the point of the crossing curve; where the
+// ends lie beside two faces of the other input, the crossing curve bends
+// over an edge of each, and the sharp edge passes through the other input on
+// one of the two faces.
+void CreaseRestorer::TakeSeamCorner(const Vector3f& pa, const Vector3f& pb, const InputSample& sa,
+                                    const InputSample& sb, bool bLine, CreasePoint& c) const
+{
+    c.oa = m_Inputs.SampleOne(1 - sa.nInput, pa, m_fSeamSearch);
+    c.ob = m_Inputs.SampleOne(1 - sa.nInput, pb, m_fSeamSearch);
+    c.bSeamPlane = c.oa.bFound && c.ob.bFound && c.oa.vNormal.Dot(c.ob.vNormal) > kSamePlaneCosine;
+    Vector3f vCorner;
+    if (c.bSeamPlane &&
+        PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, c.oa.vNormal, c.oa.vNearest, vCorner)) {
+        const Vector3f u = pb - pa;
+        const float uu = u.Dot(u);
+        const float sCorner = uu > 0.0f ? (vCorner - pa).Dot(u) / uu : -1.0f;
+        if (bLine && (vCorner - c.vPoint).Length() <= (pb - pa).Length()) {
+            c.vPoint = vCorner;
+            c.s = sCorner;
+        }
+    } else if (bLine && c.oa.bFound && c.ob.bFound) {
+        const Vector3f u = pb - pa;
+        const float uu = u.Dot(u);
+        float fBest = (pb - pa).Length();
+        for (const InputSample* pOther : {&c.oa, &c.ob}) {
+            if (!PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, pOther->vNormal, pOther->vNearest,
+                            vCorner) ||
+                !(uu > 0.0f)) {
+                continue;
+            }
+            const InputSample onOther = m_Inputs.SampleOne(1 - sa.nInput, vCorner, m_fOnSearch);
+            const float sCorner = (vCorner - pa).Dot(u) / uu;
+            const float fOff = (vCorner - (pa + u * sCorner)).Length();
+            if (onOther.bFound && onOther.fDistance <= m_fOnSurface && fOff < fBest) {
+                fBest = fOff;
+                c.vPoint = vCorner;
+                c.s = sCorner;
+            }
+        }
+    }
+}
+
+// The two faces the ends lie on need not meet: between them the edge crosses
+// a polygon of sharp edges (a many-sided cap's rim beside other faces of the
+// side), and the line of their planes runs off the input there. The edge is
+// split where it passes that polygon instead, when that lies nearer the edge
+// than the crease point or the crease point lies off the input. False when
+// neither point will do.
+bool CreaseRestorer::TakeSharpEdgeCrossing(const Vector3f& pa, const Vector3f& pb, const InputSample& sa,
+                                           const InputSample& sb, bool bLine, CreasePoint& c) const
+{
+    bool bOnLine = bLine;
+    if (bOnLine) {
+        const InputSample onLine = m_Inputs.Sample(c.vPoint, m_fOnSearch);
+        bOnLine = onLine.bFound && onLine.fDistance <= m_fOnSurface;
+    }
+    Vector3f vEdgePoint;
+    float sEdge = 0.0f;
+    const float fWithin = 0.5f * (pb - pa).Length();
+    const bool bEdge = c.bSeamPlane ? m_Inputs.NearestSharpEdgePoint(sa.nInput, pa, pb, sa.vNormal, sb.vNormal, fWithin,
+                                                                    vEdgePoint, sEdge, &c.oa.vNormal, c.oa.vNearest)
+                                    : m_Inputs.NearestSharpEdgePoint(sa.nInput, pa, pb, sa.vNormal, sb.vNormal, fWithin,
+                                                                    vEdgePoint, sEdge);
+    auto offSegment = [&](const Vector3f& q, float t) { return (q - (pa + (pb - pa) * t)).Length(); };
+    if (bEdge && (!bOnLine || offSegment(vEdgePoint, sEdge) < offSegment(c.vPoint, c.s))) {
+        c.vPoint = vEdgePoint;
+        c.s = sEdge;
+        return true;
+    }
+    return bOnLine;
+}
+
+// The normal of the input face a sample lies on, as the result keeps that
+// face.
+Vector3f CreaseRestorer::KeptNormal(const InputSample& sample) const
+{
+    return sample.nInput == 1 && m_bToolInsideOut ? -sample.vNormal : sample.vNormal;
+}
+
+// Neither half of a triangle at the edge may turn over, nor fold back over
+// the input face its end of the edge lies on (more than 120 degrees from that
+// face's normal as the result keeps it: a difference turns the tool's inside
+// out). A half laid on that face's plane facing the other way is a sliver
+// lying over its neighbours back to back, which no crossing test sees and the
+// lit view shows as a wedge of the wrong shade.
+bool CreaseRestorer::HalvesFaceAsKept(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                                      const InputSample& sa, const InputSample& sb, const CreasePoint& c)
+{
+    const Vector3f vKeptA = KeptNormal(sa), vKeptB = KeptNormal(sb);
+    for (unsigned t : vEdgeTris) {
+        Vector3f p[3];
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            m_Mesh.GetVertex(pTri[j], p[j]);
+        }
+        const Vector3f n = TriangleNormal(p[0], p[1], p[2]);
+        // Along the seam the triangle on the far side lies on the other
+        // input's plane: its halves face as the result keeps that plane.
+        bool bOtherSide = false;
+        Vector3f vOtherKept = Vector3f::ZERO;
+        if (c.bSeamPlane || (c.bOneInput && c.oa.bFound && c.ob.bFound)) {
+            for (int j = 0; j < 3; ++j) {
+                if (pTri[j] != a && pTri[j] != b) {
+                    const InputSample sc = Sample(pTri[j]);
+                    bOtherSide = sc.bFound && sc.fDistance <= m_fOnSurface && sc.nInput != sa.nInput;
+                    vOtherKept = c.bSeamPlane ? KeptNormal(c.oa) : KeptNormal(sc);
+                }
+            }
+        }
+        for (unsigned vReplaced : {a, b}) {
+            Vector3f q[3] = {p[0], p[1], p[2]};
+            for (int j = 0; j < 3; ++j) {
+                if (pTri[j] == vReplaced) {
+                    q[j] = c.vPoint;
+                }
+            }
+            const Vector3f vHalf = TriangleNormal(q[0], q[1], q[2]);
+            // The half that keeps b when a is replaced, and a otherwise.
+            const float fKept = vHalf.Dot(bOtherSide ? vOtherKept : vReplaced == a ? vKeptB : vKeptA);
+            if (!(vHalf.Dot(n) > 0.0f) || !(fKept > -0.5f * vHalf.Length())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Nor may a half lie back to back with a neighbour: the other half of its
+// triangle, the half beside it across the split edge, or the triangle across
+// its own edge of the original.
+bool CreaseRestorer::HalvesFoldNoNeighbour(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                                           const Vector3f& vCrease) const
+{
+    Vector3f vHalves[2][2], vWhole[2];
+    for (size_t i = 0; i < 2; ++i) {
+        vWhole[i] = m_Mesh.GetTriNormal(vEdgeTris[i]);
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(vEdgeTris[i]);
+        Vector3f p[3];
+        unsigned c = IMesh::InvalidID;
+        for (int j = 0; j < 3; ++j) {
+            m_Mesh.GetVertex(pTri[j], p[j]);
+            c = pTri[j] != a && pTri[j] != b ? pTri[j] : c;
+        }
+        for (int r = 0; r < 2; ++r) {
+            const unsigned vReplaced = r == 0 ? a : b;
+            Vector3f q[3] = {p[0], p[1], p[2]};
+            for (int j = 0; j < 3; ++j) {
+                q[j] = pTri[j] == vReplaced ? vCrease : q[j];
+            }
+            vHalves[i][r] = TriangleNormal(q[0], q[1], q[2]);
+            // The original edge this half keeps: from its kept end of the
+            // split edge to the triangle's third corner.
+            const unsigned eKept = m_Mesh.FindEdge(r == 0 ? b : a, c);
+            if (eKept == IMesh::InvalidID) {
+                continue;
+            }
+            std::vector<unsigned> vAcross;
+            m_Mesh.GetEdgeTriangles(eKept, vAcross);
+            for (unsigned u : vAcross) {
+                if (u != IMesh::InvalidID && u != vEdgeTris[i] && m_Mesh.IsTriangle(u) &&
+                    BackToBack(vHalves[i][r], m_Mesh.GetTriNormal(u)) && !BackToBack(vWhole[i], m_Mesh.GetTriNormal(u))) {
+                    return false;
+                }
+            }
+        }
+    }
+    const bool bWholeFolded = BackToBack(vWhole[0], vWhole[1]);
+    return !(BackToBack(vHalves[0][0], vHalves[0][1]) || BackToBack(vHalves[1][0], vHalves[1][1]) ||
+             (!bWholeFolded && (BackToBack(vHalves[0][0], vHalves[1][0]) || BackToBack(vHalves[0][1], vHalves[1][1]))));
+}
+
+// Whether a half of a triangle at the edge would cross any other triangle of
+// the result.
+bool CreaseRestorer::HalvesCrossOthers(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                                       const Vector3f& vCrease)
+{
+    EnsureOctree();
+    for (unsigned t : vEdgeTris) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        for (unsigned vReplaced : {a, b}) {
+            Wm4::Vector3d q[3];
+            Vector3f vMin, vMax;
+            for (int j = 0; j < 3; ++j) {
+                Vector3f p;
+                m_Mesh.GetVertex(pTri[j], p);
+                p = pTri[j] == vReplaced ? vCrease : p;
+                q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
+                for (int k = 0; k < 3; ++k) {
+                    vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
+                    vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
+                }
+            }
+            const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
+            m_vNearby.clear();
+            m_Octree.CollectTrianglesInBox(box, m_vNearby);
+            for (unsigned tOther : m_vNearby) {
+                const unsigned* pOther = m_Mesh.GetTriangleVertexIDs(tOther);
+                bool bShared = false;
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) {
+                        bShared = bShared || (pOther[i] == pTri[j] && pTri[j] != vReplaced);
+                    }
+                }
+                if (bShared || tOther == vEdgeTris[0] || tOther == vEdgeTris[1]) {
+                    continue;
+                }
+                Wm4::Vector3d o[3];
+                m_Mesh.GetTriVertices(tOther, o);
+                if (IntrTrisTest::IntersectTrianglePair(q, o, nullptr)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Splits the edge at the crease point; the new triangles join the region.
+bool CreaseRestorer::SplitAt(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris, const CreasePoint& c)
+{
+    m_Octree.RemoveTriangles(vEdgeTris);
+    VFTriangleMesh::EdgeSplitInfo info;
+    if (!m_Split(a, b, c.s, c.vPoint, info)) {
+        m_Octree.InsertTriangles(vEdgeTris);
+        return false;
+    }
+    std::vector<unsigned> vChanged = info.origT;
+    for (unsigned t : info.newT) {
+        if (t != IMesh::InvalidID) {
+            vChanged.push_back(t);
+        }
+    }
+    m_Octree.InsertTriangles(vChanged);
+    m_vRegion.insert(m_vRegion.end(), vChanged.begin(), vChanged.end());
+    for (unsigned t : vChanged) {
+        if (t >= m_InRegion.size()) {
+            m_InRegion.resize(t + 1, 0);
+        }
+        m_InRegion[t] = 1;
+    }
+    m_vNewVertices.push_back(info.newV);
+    return true;
+}
+
+// A triangle whose corners lie on three faces of one input meeting at sharp
+// edges spans the input's corner where those faces meet (a box's corner the
+// join rounded off): no split of an edge puts that corner back, so the
+// triangle's corner nearest to it moves onto it, when it may move and is no
+// seam vertex.
+bool CreaseRestorer::TryCorner(unsigned t)
+{
+    if (!m_Mesh.IsTriangle(t)) {
+        return false;
+    }
+    const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+    const unsigned v[3] = {pTri[0], pTri[1], pTri[2]};
+    InputSample sv[3];
+    Vector3f p[3];
+    for (int j = 0; j < 3; ++j) {
+        sv[j] = Sample(v[j]);
+        m_Mesh.GetVertex(v[j], p[j]);
+        if (!sv[j].bFound || sv[j].fDistance > m_fOnSurface || sv[j].nInput != sv[0].nInput) {
+            return false;
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        if (std::fabs(sv[j].vNormal.Dot(sv[(j + 1) % 3].vNormal)) > kSmoothCosine) {
+            return false;
+        }
+    }
+    Vector3f vCorner;
+    if (!PlanesMeet(sv[0].vNormal, sv[0].vNearest, sv[1].vNormal, sv[1].vNearest, sv[2].vNormal, sv[2].vNearest,
+                    vCorner)) {
+        return false;
+    }
+    int nNearest = 0;
+    float fLongest = 0.0f;
+    for (int j = 0; j < 3; ++j) {
+        fLongest = std::max(fLongest, (p[(j + 1) % 3] - p[j]).Length());
+        if ((p[j] - vCorner).Length() < (p[nNearest] - vCorner).Length()) {
+            nNearest = j;
+        }
+    }
+    // Already on the corner, or too far from it to be this triangle's.
+    if ((p[nNearest] - vCorner).Length() <= m_fOnSurface || (p[nNearest] - vCorner).Length() > fLongest) {
+        return false;
+    }
+    const InputSample onCorner = m_Inputs.SampleOne(sv[0].nInput, vCorner, m_fOnSearch);
+    if (!onCorner.bFound || onCorner.fDistance > m_fOnSurface ||
+        m_Inputs.SampleOne(1 - sv[0].nInput, p[nNearest], m_fSeamSearch).bFound) {
+        return false;
+    }
+    return TryMove(v[nNearest], vCorner);
+}
+
+// A seam vertex (its triangles on both inputs) that lies on one input and
+// only beside the other moves onto the inputs' crossing curve, when it may
+// move: the join leaves it a small share of the level's edge off.
+bool CreaseRestorer::TrySnapSeam(unsigned v)
+{
+    Vector3f p;
+    m_Mesh.GetVertex(v, p);
+    const InputSample s0 = m_Inputs.SampleOne(0, p, m_fSeamSearch), s1 = m_Inputs.SampleOne(1, p, m_fSeamSearch);
+    if (!s0.bFound || !s1.bFound || std::min(s0.fDistance, s1.fDistance) > m_fOnSurface ||
+        std::max(s0.fDistance, s1.fDistance) <= m_fOnSurface) {
+        return false;
+    }
+    // Neighbours on each input alone.
+    m_Mesh.GetVertexOneRing(v, m_vRing, false);
+    bool bOn[2] = {false, false};
+    for (unsigned w : m_vRing) {
+        const InputSample sw = Sample(w);
+        Vector3f pw;
+        m_Mesh.GetVertex(w, pw);
+        if (sw.bFound && sw.fDistance <= m_fOnSurface && !m_Inputs.SampleOne(1 - sw.nInput, pw, m_fOnSearch).bFound) {
+            bOn[sw.nInput] = true;
+        }
+    }
+    Vector3f q;
+    if (!bOn[0] || !bOn[1] || !m_pCurve->Nearest(p, q)) {
+        return false;
+    }
+    return TryMove(v, q);
+}
+
+}  // namespace
+
+void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker)
+{
+    const float L = m_fTargetEdgeLength;
+    if (m_pTargetOctreeInput == nullptr || m_pToolOctreeInput == nullptr || !(L > 0.0f) || !std::isfinite(L)) {
+        return;
+    }
+    const InputSurfaces inputs(m_pTargetOctreeInput, m_pTarget->GetMesh(), m_pToolOctreeInput, m_pTool->GetMesh());
+    const std::vector<Wm4::Segment3f>* pCurve =
+        m_pInputIntersection && m_pInputIntersection->m_pSegments ? m_pInputIntersection->m_pSegments.get() : nullptr;
+    auto split = [this, pTracker](unsigned a, unsigned b, float s, const Vector3f& vPosition,
+                                  VFTriangleMesh::EdgeSplitInfo& info) {
+        return SplitWorkingEdge(a, b, s, vPosition, false, pTracker, info);
+    };
+    // Each unit of the step's work is counted with the weld's, so that a
+    // cancel is heard where the work stands.
+    auto cancelled = [this]() {
+        ++m_nCreaseWork;
+        m_nCheckWork.fetch_add(1, std::memory_order_relaxed);
+        return CheckCancelled();
+    };
+    CreaseRestorer restorer(m_TargetMesh, inputs, L, m_nOperationType == Difference, pCurve, pTracker, split, cancelled,
+                            m_nVerbosity);
+    if (!restorer.Run(vRegion) || restorer.ChangedVertices().empty()) {
         return;
     }
 
-    // The normals around the new vertices.
+    // The normals around the new and moved vertices.
     std::set<unsigned> around;
     std::vector<unsigned> vTris;
-    for (unsigned v : vNewVertices) {
-        mesh.GetVertexTriangles(v, vTris, false);
+    for (unsigned v : restorer.ChangedVertices()) {
+        m_TargetMesh.GetVertexTriangles(v, vTris, false);
         for (unsigned t : vTris) {
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            const unsigned* pTri = m_TargetMesh.GetTriangleVertexIDs(t);
             around.insert(pTri, pTri + 3);
         }
     }
@@ -1135,7 +1376,7 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
     if (pTracker != nullptr) {
         pTracker->MarkVerticesModified(vVertices);
     }
-    ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
+    ParallelUtils::EstimateNormals(&m_TargetMesh, vVertices, m_pJobManager);
 }
 
 }  // namespace xgm

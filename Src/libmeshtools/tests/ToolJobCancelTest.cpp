@@ -293,14 +293,22 @@ TEST(ToolJobCancelTest, AcceptAfterACancelledPreviewAppliesTheBoolean)
     }
 }
 
+// The boolean's count of work a cancel is measured by: that of the whole
+// check of the result, or of its crease step alone.
+using WorkCount = uint64_t (xgm::MeshBoolean::*)() const;
+
 // A monitor whose user presses Cancel once the boolean's check of the result
-// (the progress says "Checking the result") has begun nUnits units of work;
-// it notes the work begun until then. The check's walks poll it from the
-// job manager's workers.
+// (the progress says "Checking the result") has begun nUnits units of work
+// (as the count counts them); it notes the work begun until then. The
+// check's walks poll it from the job manager's workers.
 class CancelInTheCheck : public xgm::ProgressMonitor
 {
 public:
-    CancelInTheCheck(const xgm::MeshBoolean& boolean, uint64_t nUnits) : m_Boolean(boolean), m_nUnits(nUnits) {}
+    CancelInTheCheck(const xgm::MeshBoolean& boolean, uint64_t nUnits,
+                     WorkCount count = &xgm::MeshBoolean::GetCheckWorkDone)
+        : m_Boolean(boolean), m_nUnits(nUnits), m_Count(count)
+    {
+    }
     void SetStepCount(unsigned) override {}
     void SetCurrentStep(unsigned) override {}
     void SetTextArgs(const std::vector<std::string>&) override {}
@@ -308,15 +316,16 @@ public:
     void SetText(const std::string& sText) override
     {
         if (!m_bChecking.load() && sText.find("Checking the result") != std::string::npos) {
-            m_nStart.store(m_Boolean.GetCheckWorkDone());
+            m_nStart.store((m_Boolean.*m_Count)());
             m_bChecking.store(true);
         }
     }
     bool IsCancelled() const override
     {
         if (m_nUnits != UINT64_MAX && m_bChecking.load() && !xgm::ProgressMonitor::IsCancelled() &&
-            m_Boolean.GetCheckWorkDone() >= m_nStart.load() + m_nUnits) {
-            m_nAtCancel.store(m_Boolean.GetCheckWorkDone());
+            (m_Boolean.*m_Count)() >= m_nStart.load() + m_nUnits) {
+            m_nAtCancel.store((m_Boolean.*m_Count)());
+            m_nCheckAtCancel.store(m_Boolean.GetCheckWorkDone());
             m_bPressed.store(true);
             const_cast<CancelInTheCheck*>(this)->Cancel();
         }
@@ -326,14 +335,17 @@ public:
     uint64_t Start() const { return m_nStart.load(); }
     bool Pressed() const { return m_bPressed.load(); }
     uint64_t AtCancel() const { return m_nAtCancel.load(); }
+    uint64_t CheckAtCancel() const { return m_nCheckAtCancel.load(); }
 
 private:
     const xgm::MeshBoolean& m_Boolean;
     const uint64_t m_nUnits;
+    const WorkCount m_Count;
     std::atomic<bool> m_bChecking{false};
     std::atomic<uint64_t> m_nStart{0};
     mutable std::atomic<bool> m_bPressed{false};
     mutable std::atomic<uint64_t> m_nAtCancel{0};
+    mutable std::atomic<uint64_t> m_nCheckAtCancel{0};
 };
 
 // Runs each progress job under a CancelInTheCheck (never cancelling when
@@ -345,18 +357,20 @@ public:
     void ExecuteFunction(std::function<void()> function, bool) override { function(); }
     bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool) override
     {
-        CancelInTheCheck monitor(*pBoolean, nUnits);
+        CancelInTheCheck monitor(*pBoolean, nUnits, count);
         const bool bAnswer = job(&monitor);
         bChecked = monitor.Checked();
         nStart = monitor.Start();
         bPressed = monitor.Pressed();
         nAtCancel = monitor.AtCancel();
+        nCheckAtCancel = monitor.CheckAtCancel();
         return bAnswer;
     }
     const xgm::MeshBoolean* pBoolean = nullptr;
     uint64_t nUnits = UINT64_MAX;
+    WorkCount count = &xgm::MeshBoolean::GetCheckWorkDone;
     bool bChecked = false, bPressed = false;
-    uint64_t nStart = 0, nAtCancel = 0;
+    uint64_t nStart = 0, nAtCancel = 0, nCheckAtCancel = 0;
 };
 
 // Cancel pressed while Accept checks the result (the weld, the soundness
@@ -429,6 +443,65 @@ TEST(ToolJobCancelTest, CancelWhileAcceptChecksTheResultStopsTheCheckAndTheNextA
         ASSERT_NE(pResult, nullptr);
         EXPECT_NEAR(SignedVolume(*pResult->GetSurface()->GetMesh()), 1558.97, 0.005 * 1558.97);
         rig.pManager->SetProgressTrackingExecutor(&rig.display);
+    }
+}
+
+// Cancel pressed while Accept restores the inputs' sharp edges in the welded
+// result (the crease step, a second and more on a dense pair), at points
+// spread over that step's work: the step stops at the next unit of its work
+// (some hundred edges tried), the check goes no further, nothing is applied,
+// no error is reported and the tool stays open. The box 2..14 minus the
+// sphere of radius 10 at the origin, whose seam runs over the box's edges.
+TEST(ToolJobCancelTest, CancelWhileAcceptRestoresTheSharpEdgesStopsThereAndAppliesNothing)
+{
+    auto start = [](CancelRig& rig, CancelInTheCheckDisplay& display) {
+        rig.Select({MakeBoxObject(Wm4::Vector3f(2, 2, 2), Wm4::Vector3f(14, 14, 14)), Sphere(10.0f, 40)});
+        const auto pTool = std::dynamic_pointer_cast<BooleanTool>(
+            rig.pManager->ActivateTool(BooleanTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        display.pBoolean = pTool->GetMeshBoolean();
+        display.count = &xgm::MeshBoolean::GetCreaseWorkDone;
+        rig.pManager->SetProgressTrackingExecutor(&display);
+        pTool->SetOperationType(xgm::MeshBoolean::Difference);
+        pTool->Compute(true);
+        return pTool;
+    };
+    // The crease step's work in a whole Accept of this pair.
+    uint64_t nWhole = 0;
+    {
+        CancelRig rig;
+        CancelInTheCheckDisplay display;
+        const auto pTool = start(rig, display);
+        ASSERT_NE(pTool, nullptr);
+        rig.pManager->AcceptActiveTool();
+        ASSERT_EQ(rig.pManager->GetActiveTool(), nullptr) << "the accept applied the boolean";
+        nWhole = display.pBoolean->GetCreaseWorkDone() - display.nStart;
+        rig.pManager->SetProgressTrackingExecutor(&rig.display);
+    }
+    ASSERT_GE(nWhole, 4u) << "a crease step of several units of work";
+
+    for (const double dAt : {0.0, 0.5, 0.9}) {
+        const uint64_t nAt = 1 + static_cast<uint64_t>(dAt * static_cast<double>(nWhole - 1));
+        SCOPED_TRACE(nAt);
+        CancelRig rig;
+        CancelInTheCheckDisplay display;
+        const auto pTool = start(rig, display);
+        ASSERT_NE(pTool, nullptr);
+        ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the preview";
+        const std::map<int32_t, std::string> scene = ObjectContentStates(*rig.pScene);
+        const std::string history = rig.History();
+        display.nUnits = nAt;
+
+        rig.pManager->AcceptActiveTool();
+        ASSERT_TRUE(display.bPressed) << "Cancel was pressed inside the crease step, " << nAt << " units in";
+        const xgm::MeshBoolean& boolean = *display.pBoolean;
+        EXPECT_EQ(boolean.GetCreaseWorkDone(), display.nAtCancel) << "the crease step stopped at the Cancel";
+        EXPECT_LE(boolean.GetCheckWorkDone() - display.nCheckAtCancel, 1u) << "the check went no further";
+        EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+        EXPECT_EQ(rig.pManager->GetActiveTool(), pTool) << "the tool stays open with its panel";
+        EXPECT_EQ(ObjectContentStates(*rig.pScene), scene) << "nothing is applied";
+        EXPECT_EQ(rig.History(), history);
+        rig.pManager->SetProgressTrackingExecutor(&rig.display);
+        rig.pManager->CancelAllTools(false);
     }
 }
 
