@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <vector>
@@ -176,6 +177,145 @@ TEST(Wm4ApprFits, EmptyInputLeavesOutputsAlone)
     EXPECT_FALSE(Wm4::SphereFit3<double>(0, nullptr, 50, sphere));
     EXPECT_EQ(sphere.Radius, 2.0);
     EXPECT_EQ(Wm4::ContMinBox<double>(0, nullptr, 1e-4).Extent[0], 0.0);
+}
+
+// Every point inside the box (within rounding of its size) and the axes
+// orthonormal.
+void ExpectContainsAll(const Wm4::Box3d& box, const std::vector<Vector3d>& v, double dScale, const char* pWhat)
+{
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(box.Axis[k].Length(), 1.0, 1e-9) << pWhat;
+        EXPECT_NEAR(box.Axis[k].Dot(box.Axis[(k + 1) % 3]), 0.0, 1e-6) << pWhat;
+    }
+    for (const Vector3d& p : v) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(std::fabs((p - box.Center).Dot(box.Axis[k])), box.Extent[k] + 1e-9 * dScale) << pWhat;
+        }
+    }
+}
+
+double Volume(const Wm4::Box3d& box)
+{
+    return 8.0 * box.Extent[0] * box.Extent[1] * box.Extent[2];
+}
+
+// The 64-sided tube of 9 rings (radius 10, length 50) that the Fit Primitive
+// window cases select: its 1,088 hull edges run in a few directions (512 of
+// them along the axis), and trying every triple of them took Wild Magic's
+// MinBox3 33 s of an optimised build for these 576 points. The box lies flat
+// on two pairs of the tube's faces.
+TEST(Wm4ApprFits, MinBoxOfAManySidedTubeLiesOnItsFaces)
+{
+    std::vector<Vector3d> v;
+    for (int j = 0; j <= 8; ++j) {
+        for (int i = 0; i < 64; ++i) {
+            const double t = 2.0 * M_PI * i / 64;
+            v.emplace_back(10.0 * std::cos(t), 10.0 * std::sin(t), 50.0 * j / 8);
+        }
+    }
+    const Wm4::Box3d box = Wm4::ContMinBox(int(v.size()), v.data(), 1e-4);
+    const double dFlat = 10.0 * std::cos(M_PI / 64);
+    EXPECT_NEAR(Volume(box), 8.0 * 25.0 * dFlat * dFlat, 1e-6);
+    EXPECT_LT((box.Center - Vector3d(0.0, 0.0, 25.0)).Length(), 1e-6);
+    ExpectContainsAll(box, v, 50.0, "tube");
+}
+
+// The volume inside a closed outward-wound triangle list.
+double HullVolume(const std::vector<Vector3d>& v, const std::vector<int>& vIndices)
+{
+    double d = 0.0;
+    for (size_t t = 0; t + 2 < vIndices.size(); t += 3) {
+        d += v[size_t(vIndices[t])].Dot(v[size_t(vIndices[t + 1])].Cross(v[size_t(vIndices[t + 2])]));
+    }
+    return d / 6.0;
+}
+
+// Point sets users' selections give (corners and face grids of coarse boxes,
+// long thin slabs with points inside, rings of prisms, loose clouds), drawn
+// from a seed, turned and moved. The box holds every point with orthonormal
+// axes and is no smaller than the hull; a box's or slab's own box is its
+// minimum, so there its volume is known.
+TEST(Wm4ApprFits, MinBoxOfSeededPointSetsHoldsThemAndIsTheBoxWhereKnown)
+{
+    std::mt19937_64 rng(20261231);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int nCase = 0; nCase < 160; ++nCase) {
+        std::vector<Vector3d> v;
+        const int nKind = nCase % 4;
+        const double a = 0.5 + 4.0 * (unit(rng) + 1.0);
+        const double b = 0.5 + 2.0 * (unit(rng) + 1.0);
+        double dKnown = -1.0;
+        if (nKind == 0) {
+            // A box's corners and a grid over its faces.
+            const int n = 1 + nCase % 3;
+            const double t = 0.1 * (1 + nCase % 5);
+            for (int i = 0; i <= n; ++i) {
+                for (int j = 0; j <= n; ++j) {
+                    for (int k = 0; k <= n; ++k) {
+                        if (i == 0 || j == 0 || k == 0 || i == n || j == n || k == n) {
+                            v.emplace_back(a * i / n, b * j / n, t * k / n);
+                        }
+                    }
+                }
+            }
+            dKnown = a * b * t;
+        } else if (nKind == 1) {
+            // A prism of 3 to 12 sides, two or three rings.
+            const int nSides = 3 + nCase % 10, nRings = 2 + nCase % 2;
+            for (int j = 0; j < nRings; ++j) {
+                for (int i = 0; i < nSides; ++i) {
+                    const double t = 2.0 * M_PI * i / nSides;
+                    v.emplace_back(b * std::cos(t), b * std::sin(t), a * j / (nRings - 1));
+                }
+            }
+        } else if (nKind == 2) {
+            // A long thin slab with points inside.
+            for (int k = 0; k < 8; ++k) {
+                v.emplace_back((k & 1) ? 40.0 * a : 0.0, (k & 2) ? 0.05 * b : 0.0, (k & 4) ? b : 0.0);
+            }
+            for (int k = 0; k < 6; ++k) {
+                const double x = 20.0 * a * (unit(rng) + 1.0);
+                const double y = 0.025 * b * (unit(rng) + 1.0);
+                v.emplace_back(x, y, 0.5 * b * (unit(rng) + 1.0));
+            }
+            dKnown = 40.0 * a * 0.05 * b * b;
+        } else {
+            const int n = 4 + nCase % 30;
+            for (int k = 0; k < n; ++k) {
+                const double x = a * unit(rng);
+                const double y = b * unit(rng);
+                v.emplace_back(x, y, unit(rng));
+            }
+        }
+        // Turned about a random axis and moved (one draw a statement: the
+        // order in which a call's arguments are evaluated differs between
+        // compilers).
+        Vector3d vAxis, vMove;
+        for (int k = 0; k < 3; ++k) {
+            vAxis[k] = unit(rng);
+        }
+        vAxis.Normalize();
+        const double dAngle = M_PI * unit(rng), c = std::cos(dAngle), s = std::sin(dAngle);
+        for (int k = 0; k < 3; ++k) {
+            vMove[k] = 10.0 * unit(rng);
+        }
+        double dScale = 1.0;
+        for (Vector3d& p : v) {
+            p = p * c + vAxis.Cross(p) * s + vAxis * (vAxis.Dot(p) * (1.0 - c)) + vMove;
+            dScale = std::max(dScale, (p - vMove).Length());
+        }
+        const Wm4::Box3d box = Wm4::ContMinBox(int(v.size()), v.data(), 1e-4);
+        char sWhat[64];
+        std::snprintf(sWhat, sizeof(sWhat), "case %d (kind %d, %zu points)", nCase, nKind, v.size());
+        ExpectContainsAll(box, v, dScale, sWhat);
+        const double dVolume = Volume(box);
+        if (dKnown > 0.0) {
+            EXPECT_NEAR(dVolume, dKnown, 1e-9 * dKnown) << sWhat;
+        }
+        const Wm4::ConvexHull3<double> hull(v, 1e-4);
+        ASSERT_EQ(hull.GetDimension(), 3) << sWhat;
+        EXPECT_GE(dVolume, HullVolume(v, hull.GetIndices()) * (1.0 - 1e-9)) << sWhat;
+    }
 }
 
 }  // namespace
