@@ -5,6 +5,10 @@
 
 #include "Core/Attachment.h"
 
+namespace xgm {
+class ScreenBoundsAccumulator;
+}  // namespace xgm
+
 namespace fc {
 
 class Renderer;
@@ -21,6 +25,10 @@ public:
     virtual void RenderOverlay(Renderer*) {}
     /// The pass after the depth buffer has been cleared. Nothing here.
     virtual void RenderOnTop(Renderer*) {}
+    /// Adds what this frame's overlay and on-top passes drew (as
+    /// ToolRenderer::AddOverlayScreenBounds does); false here: the view
+    /// cannot tell, and presents the whole window.
+    virtual bool AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator&) { return false; }
 };
 
 }  // namespace fc

@@ -527,6 +527,23 @@ void SceneRenderer::RunToolPass(Renderer* pRenderer, ToolPass ePass, const std::
 
 void SceneRenderer::RenderTools(Renderer* pRenderer) { RunToolPass(pRenderer, ToolPass::Render, VisibleTools()); }
 
+bool SceneRenderer::AddToolsOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds)
+{
+    for (const std::shared_ptr<Tool>& pTool : VisibleTools()) {
+        const std::shared_ptr<ToolRenderer> pToolRenderer = FindToolRenderer(pTool);
+        if (pToolRenderer != nullptr && !pToolRenderer->AddOverlayScreenBounds(bounds)) {
+            return false;
+        }
+        for (const std::weak_ptr<Attachment>& pWeak : pTool->GetAttachments()) {
+            const std::shared_ptr<IRenderable> pRenderable = std::dynamic_pointer_cast<IRenderable>(pWeak.lock());
+            if (pRenderable != nullptr && !pRenderable->AddOverlayScreenBounds(bounds)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void SceneRenderer::RenderToolsOnTop(Renderer* pRenderer)
 {
     RunToolPass(pRenderer, ToolPass::OnTop, VisibleTools());

@@ -37,6 +37,7 @@
 
 namespace xgm {
 class Camera;
+class ScreenBoundsAccumulator;
 }
 
 namespace fc {
@@ -77,6 +78,13 @@ public:
     virtual void RenderTools(Renderer* pRenderer);
     virtual void RenderToolsOnTop(Renderer* pRenderer);
     virtual void RenderToolsOverlay(Renderer* pRenderer);
+    /// Adds what the visible tools drew in this frame's overlay and on-top
+    /// passes (ToolRenderer::AddOverlayScreenBounds, IRenderable's for the
+    /// tools' attachments); false when one of them cannot tell. The grid and
+    /// the origin markers are not in it: they change only with the camera,
+    /// the grid's layout and the origin (GetGridExtent, GetGridCenter,
+    /// IsOriginOffScreen).
+    bool AddToolsOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds);
     /// Tells the tool renderers of the visible stack, then every object renderer.
     virtual void OnCameraChanged();
     virtual void OnSettingsChanged();

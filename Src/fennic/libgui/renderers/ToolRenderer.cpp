@@ -37,6 +37,8 @@ bool ToolRenderer::CanReuseLastFrame() { return false; }
 
 bool ToolRenderer::HidesSceneObjects() { return false; }
 
+bool ToolRenderer::AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator&) { return false; }
+
 std::shared_ptr<ToolUI> ToolRenderer::GetToolUI() const
 {
     const std::shared_ptr<Tool> pTool = GetTool();
@@ -89,6 +91,19 @@ void DefaultToolRenderer::RenderOnTop(Renderer* pRenderer)
     if (RenderableTool* pRenderable = AsRenderable(pTool)) {
         pRenderable->RenderOnTop(pRenderer);
     }
+}
+
+}  // namespace fc
+
+namespace fc {
+
+bool DefaultToolRenderer::AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds)
+{
+    const std::shared_ptr<Tool> pTool = GetTool();
+    if (RenderableTool* pRenderable = AsRenderable(pTool)) {
+        return pRenderable->AddOverlayScreenBounds(bounds);
+    }
+    return true;
 }
 
 }  // namespace fc

@@ -12,6 +12,10 @@
 
 #include <memory>
 
+namespace xgm {
+class ScreenBoundsAccumulator;
+}  // namespace xgm
+
 namespace fc {
 
 class Renderer;
@@ -44,6 +48,12 @@ public:
     /// The tool draws all of the scene it wants shown: the scene renderer
     /// draws no scene objects. False here.
     virtual bool HidesSceneObjects();
+    /// Adds to the accumulator (set to the view) points and boxes that hold
+    /// everything the overlay and on-top passes of this frame drew, so that
+    /// the view can put only the changed rectangles on the screen; false when
+    /// the renderer cannot tell, and the view then presents the whole window.
+    /// False here.
+    virtual bool AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds);
 
     std::shared_ptr<Tool> GetTool() const { return m_pTool.lock(); }
     std::shared_ptr<ToolManager> GetToolManager() const { return m_pToolManager.lock(); }
@@ -72,6 +82,9 @@ public:
     void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
     void RenderOnTop(Renderer* pRenderer) override;
+    /// The tool's own answer (RenderableTool); true, adding nothing, for a
+    /// tool that draws nothing.
+    bool AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds) override;
 };
 
 }  // namespace fc

@@ -14,6 +14,8 @@ void RenderableTool::RenderOverlay(Renderer*) {}
 
 void RenderableTool::RenderOnTop(Renderer*) {}
 
+bool RenderableTool::AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator&) { return false; }
+
 void RenderableTool::GetFatalErrorMessage(unsigned int, QString& sTitle, QString& sText)
 {
     ToolUI::GetGenericFatalErrorMessage(sTitle, sText);

@@ -15,6 +15,10 @@
 
 class QString;
 
+namespace xgm {
+class ScreenBoundsAccumulator;
+}  // namespace xgm
+
 namespace fc {
 
 class SceneRenderer;
@@ -30,6 +34,10 @@ public:
     virtual void RenderOverlay(Renderer* pRenderer);
     /// The pass after the depth clear; nothing here.
     virtual void RenderOnTop(Renderer* pRenderer);
+    /// What the overlay and on-top passes of this frame drew, as points and
+    /// boxes added to the accumulator (see ToolRenderer); false here: the
+    /// view cannot tell, and presents the whole window.
+    virtual bool AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds);
     /// Title and text of the box for a fatal error with the code; here the
     /// generic "Error" texts every tool UI starts with.
     virtual void GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText);

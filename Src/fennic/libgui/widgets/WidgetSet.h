@@ -55,6 +55,9 @@ public:
     void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
     void RenderOnTop(Renderer* pRenderer) override;
+    /// True, adding nothing, while the set holds no widget (it draws
+    /// nothing); false while it holds some, whose drawing is not measured.
+    bool AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator&) override { return m_vWidgets.empty(); }
 
 private:
     std::vector<std::shared_ptr<Widget>> m_vWidgets;

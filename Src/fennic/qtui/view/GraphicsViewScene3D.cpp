@@ -6,9 +6,11 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGLFramebufferObject>
 #include <QGLContext>
 #include <QGLWidget>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QPaintEngine>
 #include <QPainter>
@@ -874,7 +876,7 @@ void GraphicsViewScene3D::BeginOverlays()
     drawLastFrame();
 }
 
-void GraphicsViewScene3D::EndOverlays()
+void GraphicsViewScene3D::EndOverlays(const std::vector<WindowPixelRect>* pRects)
 {
     if (!m_bOverlaysInBuffer) {
         return;
@@ -884,9 +886,22 @@ void GraphicsViewScene3D::EndOverlays()
     xgm::IGLApi& gl = xgm::GL();
     const bool bScissor = gl.IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
     gl.Disable(GL_SCISSOR_TEST);
-    const QRect rect(0, 0, m_pOverlayBuffer->width(), m_pOverlayBuffer->height());
-    QGLFramebufferObject::blitFramebuffer(nullptr, WindowBlitRect(rect, m_SceneRect), m_pOverlayBuffer, rect,
-                                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (pRects != nullptr) {
+        // Qt's rectangles run top-down: the buffer's from its height in
+        // device pixels, the window's from its height in widget pixels.
+        const int nBufferHeight = m_pOverlayBuffer->height();
+        const int nWindowHeight = static_cast<int>(m_SceneRect.height());
+        for (const WindowPixelRect& r : *pRects) {
+            const QRect source(r.x, nBufferHeight - (r.y + r.nHeight), r.nWidth, r.nHeight);
+            const QRect target(r.x, nWindowHeight - (r.y + r.nHeight), r.nWidth, r.nHeight);
+            QGLFramebufferObject::blitFramebuffer(nullptr, target, m_pOverlayBuffer, source, GL_COLOR_BUFFER_BIT,
+                                                  GL_NEAREST);
+        }
+    } else {
+        const QRect rect(0, 0, m_pOverlayBuffer->width(), m_pOverlayBuffer->height());
+        QGLFramebufferObject::blitFramebuffer(nullptr, WindowBlitRect(rect, m_SceneRect), m_pOverlayBuffer, rect,
+                                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     if (LogGLErrors("  [GraphicsViewScene3D::EndOverlays blit]", true, false)) {
         // The window holds what it held before the frame: the last frame
         // without this frame's overlays is all there is to show.
@@ -894,6 +909,8 @@ void GraphicsViewScene3D::EndOverlays()
                       "from now on");
         delete m_pOverlayBuffer;
         m_pOverlayBuffer = nullptr;
+        m_bPresentPartial = false;
+        m_bCopyOnlyChanged = false;
         drawLastFrame();
     }
     if (bScissor) {
@@ -905,6 +922,10 @@ void GraphicsViewScene3D::EndOverlays()
 
 void GraphicsViewScene3D::drawBackground(QPainter* pPainter, const QRectF&)
 {
+    // Whole, unless this frame's drawing finds out otherwise.
+    m_bFrameComplete = false;
+    m_bPresentPartial = false;
+    m_bCopyOnlyChanged = false;
     OpenGLManager* pManager = OpenGLManager::Get();
     if (pManager->IsRenderLoopFrozen()) {
         fcLog::DebugPrintf("[GraphicsViewScene3D::drawBackground] render loop frozen\n");
@@ -998,6 +1019,8 @@ void GraphicsViewScene3D::RenderFrame()
     }
 
     m_pRenderer->m_bRenderingToFrameCache = bCacheUsable;
+    m_bResetAtFrameStart = m_bResetCachesOnNextFrame;
+    m_FrameSize = bCacheUsable ? m_pFrameCache->size() : QSize();
     bool bScissored = false;
     if (m_bResetCachesOnNextFrame) {
         m_pRenderer->m_bRenderingToFrameCache = false;
@@ -1010,6 +1033,7 @@ void GraphicsViewScene3D::RenderFrame()
         bScissored = bPartial && bCacheUsable && CanDrawLastFrame();
     }
 
+    WindowPixelRect region3D;
     if (bPartial && bScissored) {
         xgm::ScreenBoundsAccumulator region;
         region.SetView(m_pCamera->ComputeWorldToScreen());
@@ -1018,6 +1042,7 @@ void GraphicsViewScene3D::RenderFrame()
         // nothing: the last frame is all there is to show.
         const ScissorRect rect =
             region.IsValid() ? ClampToViewport(region.GetScreenRect(true)) : ScissorRect{0, 0, 0, 0};
+        region3D = ToWindowRect(rect);
         const int nRatio = ViewDevicePixelRatio(*this);
         gl.Scissor(rect.x * nRatio, rect.y * nRatio, rect.nWidth * nRatio, rect.nHeight * nRatio);
         gl.Enable(GL_SCISSOR_TEST);
@@ -1025,6 +1050,15 @@ void GraphicsViewScene3D::RenderFrame()
         gl.Disable(GL_SCISSOR_TEST);
     }
 
+    // The grid as the last frame laid it out.
+    const float fGridExtentBefore = pSceneRenderer->GetGridExtent();
+    const Wm4::Vector3f vGridCenterBefore = pSceneRenderer->GetGridCenter();
+    const bool bOriginOffBefore = pSceneRenderer->IsOriginOffScreen();
+    // Debug geometry is drawn (in the development set-up) only while there is some.
+    const bool bDebugDrawing =
+        xgm::AbstractUI::HasRootOverride() &&
+        (!xgm::GetDebugPoints().empty() || !xgm::GetDebugLines().empty() || !xgm::GetDebugSpheres().empty() ||
+         !xgm::GetDebugCylinders().empty() || !xgm::GetDebugBoxes().empty());
     if (bReuse && bCacheUsable) {
         if (bScissored) {
             // The copy takes in the whole window; what follows stays within the region.
@@ -1037,9 +1071,12 @@ void GraphicsViewScene3D::RenderFrame()
         m_pRenderer->SetMaterial();
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
         RenderLiveAnalyses();
-        EndOverlays();
+        // Nothing of the 3D frame was drawn again but the region.
+        PlanPresent(*pSceneRenderer, bScissored ? &region3D : nullptr, true, bDebugDrawing, fGridExtentBefore,
+                    vGridCenterBefore, bOriginOffBefore);
+        EndOverlays(m_bCopyOnlyChanged ? &m_vPresentRects : nullptr);
         gl.Clear(GL_DEPTH_BUFFER_BIT);
-        pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
+        RenderOnTopPass(*pSceneRenderer, [&] { pSceneRenderer->RenderToolsOnTop(m_pRenderer.get()); });
         m_pRenderer->EmptyHookB();
     } else {
         if (bCacheUsable) {
@@ -1072,17 +1109,24 @@ void GraphicsViewScene3D::RenderFrame()
         if (xgm::AbstractUI::HasRootOverride()) {
             DrawDebugGeometry(true);
         }
-        EndOverlays();
+        // The 3D frame is known to have changed only in the region when it
+        // was drawn within it over the last frame.
+        PlanPresent(*pSceneRenderer, &region3D, bCacheUsable && bScissored, bCaptureDraws || bDebugDrawing,
+                    fGridExtentBefore, vGridCenterBefore, bOriginOffBefore);
+        EndOverlays(m_bCopyOnlyChanged ? &m_vPresentRects : nullptr);
         gl.Clear(GL_DEPTH_BUFFER_BIT);
-        pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
-        if (bCaptureDraws) {
-            pCapture->RenderCaptureOnTop(m_pRenderer.get());
-        }
+        RenderOnTopPass(*pSceneRenderer, [&] {
+            pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
+            if (bCaptureDraws) {
+                pCapture->RenderCaptureOnTop(m_pRenderer.get());
+            }
+        });
         m_pRenderer->EmptyHookB();
     }
     if (xgm::AbstractUI::HasRootOverride()) {
         DrawDebugGeometry(false);
     }
+    m_bFrameComplete = true;
 }
 
 void GraphicsViewScene3D::RenderLiveAnalyses()
@@ -1107,6 +1151,188 @@ GraphicsViewScene3D::ScissorRect GraphicsViewScene3D::ClampToViewport(const Wm4:
     const int y0 = clamp(std::floor(rect.Min[1]) - 1.0f, vy, vy + vh);
     const int y1 = clamp(std::ceil(rect.Max[1]) + 1.0f, vy, vy + vh);
     return ScissorRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+WindowPixelRect GraphicsViewScene3D::ToWindowRect(const ScissorRect& rect) const
+{
+    const int nRatio = ViewDevicePixelRatio(*this);
+    return WindowPixelRect{rect.x * nRatio, rect.y * nRatio, rect.nWidth * nRatio, rect.nHeight * nRatio};
+}
+
+namespace {
+
+bool Overlap(const WindowPixelRect& a, const WindowPixelRect& b)
+{
+    return a.x < b.x + b.nWidth && b.x < a.x + a.nWidth && a.y < b.y + b.nHeight && b.y < a.y + a.nHeight;
+}
+
+// Empty rectangles dropped, overlapping ones joined (into their bounding
+// rectangle, which may then meet others), so that no pixel is copied twice.
+void JoinOverlappingRects(std::vector<WindowPixelRect>& vRects)
+{
+    vRects.erase(std::remove_if(vRects.begin(), vRects.end(),
+                                [](const WindowPixelRect& r) { return r.nWidth <= 0 || r.nHeight <= 0; }),
+                 vRects.end());
+    bool bJoined = true;
+    while (bJoined) {
+        bJoined = false;
+        for (size_t i = 0; i < vRects.size() && !bJoined; ++i) {
+            for (size_t j = i + 1; j < vRects.size(); ++j) {
+                if (!Overlap(vRects[i], vRects[j])) {
+                    continue;
+                }
+                const WindowPixelRect& a = vRects[i];
+                const WindowPixelRect& b = vRects[j];
+                const int x0 = std::min(a.x, b.x);
+                const int y0 = std::min(a.y, b.y);
+                const int x1 = std::max(a.x + a.nWidth, b.x + b.nWidth);
+                const int y1 = std::max(a.y + a.nHeight, b.y + b.nHeight);
+                vRects[i] = WindowPixelRect{x0, y0, x1 - x0, y1 - y0};
+                vRects.erase(vRects.begin() + static_cast<std::ptrdiff_t>(j));
+                bJoined = true;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool GraphicsViewScene3D::CollectOverlayRects(SceneRenderer& sceneRenderer, std::vector<WindowPixelRect>& vRects) const
+{
+    xgm::ScreenBoundsAccumulator bounds;
+    bounds.SetView(m_pCamera->ComputeWorldToScreen());
+    if (!sceneRenderer.AddToolsOverlayScreenBounds(bounds)) {
+        return false;
+    }
+    if (bounds.IsValid()) {
+        // A box that reaches behind the view plane does not project into
+        // the rectangle of its corners.
+        const xgm::FrustumPlane& viewPlane = bounds.m_Planes[4];
+        for (int k = 0; k < 8; ++k) {
+            const Wm4::Vector3f vCorner = xgm::GetBoxCorner(bounds.Get3DBounds(), k);
+            if (!(viewPlane.vNormal.Dot(vCorner) - viewPlane.fD <= 0.0f)) {
+                return false;
+            }
+        }
+        vRects.push_back(ToWindowRect(ClampToViewport(bounds.GetScreenRect(false))));
+    }
+    // The widgets over the view, which Qt draws over every frame: each is
+    // drawn whole over fresh pixels. Grown by the pixels Qt's antialiasing
+    // may reach outside an item.
+    const float fHeight = static_cast<float>(m_SceneRect.height());
+    for (const QGraphicsItem* pItem : items()) {
+        if (!pItem->isVisible()) {
+            continue;
+        }
+        const QRectF r = pItem->sceneBoundingRect().adjusted(-3, -3, 3, 3);
+        const Wm4::AxisAlignedBox2f box(static_cast<float>(r.left()), static_cast<float>(r.right()),
+                                        fHeight - static_cast<float>(r.bottom()), fHeight - static_cast<float>(r.top()));
+        vRects.push_back(ToWindowRect(ClampToViewport(box)));
+    }
+    return true;
+}
+
+void GraphicsViewScene3D::PlanPresent(SceneRenderer& sceneRenderer, const WindowPixelRect* pRegion, bool b3DKnown,
+                                      bool bExtraDrawing, float fGridExtentBefore, const Wm4::Vector3f& vGridCenterBefore,
+                                      bool bOriginOffBefore)
+{
+    m_bPresentPartial = false;
+    m_bCopyOnlyChanged = false;
+    m_vPresentRects.clear();
+    bool bAnalyses = false;
+    if (std::shared_ptr<LiveAnalysisManager> pAnalyses = m_pCurrentContext->GetLiveAnalysisManager()) {
+        // The two kinds there are.
+        bAnalyses = pAnalyses->HasAnalysis(1) || pAnalyses->HasAnalysis(2);
+    }
+    std::vector<WindowPixelRect> vOverlays;
+    const bool bOverlaysKnown = !bExtraDrawing && !bAnalyses && CollectOverlayRects(sceneRenderer, vOverlays);
+    const bool bLastKnown = m_bLastOverlaysKnown;
+    std::vector<WindowPixelRect> vLast;
+    vLast.swap(m_vLastOverlayRects);
+    m_bLastOverlaysKnown = bOverlaysKnown;
+    if (bOverlaysKnown) {
+        m_vLastOverlayRects = vOverlays;
+    }
+    const Wm4::Vector3f& vGridCenter = sceneRenderer.GetGridCenter();
+    const bool bGridStayed = sceneRenderer.GetGridExtent() == fGridExtentBefore &&
+                             vGridCenter.X() == vGridCenterBefore.X() && vGridCenter.Y() == vGridCenterBefore.Y() &&
+                             vGridCenter.Z() == vGridCenterBefore.Z() &&
+                             sceneRenderer.IsOriginOffScreen() == bOriginOffBefore;
+    // Only while a button or the pen is held in the view (a stroke's frames):
+    // the frames around a release are put on the screen whole.
+    if (!m_bPartialPresentEnabled || !IsMouseOrPenDown() || !b3DKnown || !bOverlaysKnown || !bLastKnown ||
+        !bGridStayed || m_bResetAtFrameStart || !m_bOverlaysInBuffer || !m_bWindowShowsLastFrame ||
+        m_ShownSize != m_FrameSize) {
+        return;
+    }
+    if (m_nSubBufferCopy < 0) {
+        m_nSubBufferCopy = QGuiApplication::platformName() == QLatin1String("xcb") && CanCopyWindowSubBuffer() ? 1 : 0;
+        fcLog::Printf("  [GraphicsViewScene3D::PlanPresent] changed rectangles go to the window %s",
+                      m_nSubBufferCopy == 1 ? "alone (GLX_MESA_copy_sub_buffer)" : "with the whole frame");
+    }
+    if (m_nSubBufferCopy != 1) {
+        return;
+    }
+    if (pRegion != nullptr) {
+        m_vPresentRects.push_back(*pRegion);
+    }
+    m_vPresentRects.insert(m_vPresentRects.end(), vOverlays.begin(), vOverlays.end());
+    if (m_bChangedRectsKeepLastOverlays) {
+        m_vPresentRects.insert(m_vPresentRects.end(), vLast.begin(), vLast.end());
+    }
+    JoinOverlappingRects(m_vPresentRects);
+    m_bPresentPartial = true;
+    // After a swap the back buffer holds nothing known: the whole frame goes
+    // into it once.
+    m_bCopyOnlyChanged = m_bBackBufferHoldsShownFrame;
+}
+
+void GraphicsViewScene3D::RenderOnTopPass(SceneRenderer&, const std::function<void()>& draw)
+{
+    if (!m_bCopyOnlyChanged) {
+        draw();
+        return;
+    }
+    // Around the rectangles the window's back buffer holds the last frame,
+    // on-top drawing included.
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT);
+    gl.Enable(GL_SCISSOR_TEST);
+    for (const WindowPixelRect& r : m_vPresentRects) {
+        gl.Scissor(r.x, r.y, r.nWidth, r.nHeight);
+        draw();
+    }
+    gl.PopAttrib();
+}
+
+void GraphicsViewScene3D::PresentFrame(QGLWidget* pWidget)
+{
+    const bool bPartial = m_bPresentPartial && m_bFrameComplete && CopyWindowSubBuffer(m_vPresentRects);
+    if (bPartial) {
+        ++m_nPartialPresents;
+        m_vLastPresentRects = m_vPresentRects;
+    } else {
+        pWidget->swapBuffers();
+        m_vLastPresentRects.clear();
+    }
+    m_bBackBufferHoldsShownFrame = bPartial;
+    m_bWindowShowsLastFrame = m_bFrameComplete;
+    m_ShownSize = m_FrameSize;
+    m_bPresentPartial = false;
+    m_bCopyOnlyChanged = false;
+    m_bFrameComplete = false;
+}
+
+void GraphicsViewScene3D::OnWindowContentsLost() { m_bWindowShowsLastFrame = false; }
+
+void GraphicsViewScene3D::OnFrameNotShown()
+{
+    m_bWindowShowsLastFrame = false;
+    m_bBackBufferHoldsShownFrame = false;
+    m_bPresentPartial = false;
+    m_bCopyOnlyChanged = false;
+    m_bFrameComplete = false;
 }
 
 void GraphicsViewScene3D::DrawDebugGeometry(bool bSolids)

@@ -16,7 +16,10 @@
 //      inside a scissor rectangle over the copied frame)
 //   -> overlay pass (into the overlay buffer, a copy of the frame cache whose
 //      colour then goes to the window, when the blit works) and on-top pass,
-//      state restored, deferred freezes applied.
+//      state restored, deferred freezes applied
+//   -> after Qt drew its items over it, the view widget has the frame put on
+//      the screen (PresentFrame): during a stroke only the rectangles that
+//      changed, else swapped whole.
 //
 // The scene owns the view camera, the OpenGL renderer (made on the first
 // frame), the frame cache (a framebuffer object holding the last full 3D
@@ -45,12 +48,14 @@
 #include "SceneGraph/SceneHitInfo.h"
 #include "base/Signal.h"
 #include "core/InputEvent.h"
+#include "qtui/view/WindowSubBufferCopy.h"
 #include "sys/VisualSchemeManager.h"
 #include "wm4/Wm4AxisAlignedBox2.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 
 class QGLFramebufferObject;
+class QGLWidget;
 class fcHotBox;
 class QGLFramebufferObjectFormat;
 class QTabletEvent;
@@ -61,6 +66,7 @@ class FCAppFrameBufferManager;
 class InteractionHandler;
 class Renderer;
 class SceneObject;
+class SceneRenderer;
 class SceneUIContext;
 class SceneUIContextCollection;
 class ShaderLibraryItem;
@@ -198,6 +204,38 @@ public:
     using FramebufferFactory = std::function<QGLFramebufferObject*(const QSize&, const QGLFramebufferObjectFormat&)>;
     void SetFramebufferFactory(FramebufferFactory factory) { m_FramebufferFactory = std::move(factory); }
 
+    // ---- presenting the frame (the view widget after each paint) ---------------------
+
+    /// Puts the frame just painted on the screen, with the widget's context
+    /// current: only the rectangles that changed since the frame the window
+    /// shows (copied from the back buffer, which keeps the frame) when the
+    /// frame could name them all, else by swapping the buffers. A frame names
+    /// them while a button or the pen is held in the view (a stroke), the
+    /// window shows the last frame at this size, nothing asked
+    /// for a fresh frame (camera, settings, size), the 3D change is the
+    /// active tool's region or none, every tool on screen reports its
+    /// overlays' rectangles, no live analysis, capture or debug drawing is
+    /// on, the grid stayed, and the window system can copy part of the back
+    /// buffer. The changed rectangles are the tool's region and the overlays'
+    /// and the scene's items' rectangles of this frame and the last.
+    void PresentFrame(QGLWidget* pWidget);
+    /// The window lost what it showed (exposed, hidden): the next frame goes
+    /// to the screen whole.
+    void OnWindowContentsLost();
+    /// The frame just painted stays in the back buffer, unshown (the
+    /// widget's buffer swap is off): the next frame goes to the screen whole.
+    void OnFrameNotShown();
+    /// Frames put on the screen as changed rectangles since construction.
+    int GetPartialPresentCount() const { return m_nPartialPresents; }
+    /// The rectangles of the last frame put on the screen, in window device
+    /// pixels with rows bottom-up; empty when it was swapped whole.
+    const std::vector<WindowPixelRect>& GetLastPresentRects() const { return m_vLastPresentRects; }
+    /// Off, every frame is swapped whole, as without the window system's copy.
+    void SetPartialPresentEnabled(bool bEnabled) { m_bPartialPresentEnabled = bEnabled; }
+    /// Tests: false leaves the last frame's overlay rectangles out of the
+    /// changed ones (what a view that forgets them would show).
+    void SetChangedRectsKeepLastOverlays(bool bKeep) { m_bChangedRectsKeepLastOverlays = bKeep; }
+
     // ---- picking --------------------------------------------------------------------
 
     /// The nearest object under the view position (mesh objects only when
@@ -310,8 +348,25 @@ private:
     // The last frame under this frame's overlays: the frame cache copied into
     // the overlay buffer, which is then bound, or (without one) to the window.
     void BeginOverlays();
-    // The overlay buffer's colour to the window, which is bound again.
-    void EndOverlays();
+    // The overlay buffer's colour to the window, which is bound again: the
+    // rectangles only when given (the window's back buffer holds the last
+    // frame around them), else all of it.
+    void EndOverlays(const std::vector<WindowPixelRect>* pRects = nullptr);
+    // The window rectangle (device pixels, rows bottom-up) of a rectangle of
+    // the viewport, clamped to it.
+    WindowPixelRect ToWindowRect(const ScissorRect& rect) const;
+    // This frame's overlay rectangles: the tools' reports and the scene's
+    // items; false when a tool cannot tell or its box reaches behind the eye.
+    bool CollectOverlayRects(SceneRenderer& sceneRenderer, std::vector<WindowPixelRect>& vRects) const;
+    // Decides how the frame goes to the screen (before the overlay buffer's
+    // copy to the window): sets m_bPresentPartial and m_vPresentRects, and
+    // keeps this frame's overlay rectangles for the next. pRegion is the 3D
+    // change (null: none), b3DKnown false when the whole 3D frame was drawn.
+    void PlanPresent(SceneRenderer& sceneRenderer, const WindowPixelRect* pRegion, bool b3DKnown, bool bExtraDrawing,
+                     float fGridExtentBefore, const Wm4::Vector3f& vGridCenterBefore, bool bOriginOffBefore);
+    // The on-top pass, within the present's rectangles when only they are
+    // copied to the window.
+    void RenderOnTopPass(SceneRenderer& sceneRenderer, const std::function<void()>& draw);
 
     // Camera.
     Wm4::AxisAlignedBox3f VisibleBounds() const;
@@ -362,6 +417,25 @@ private:
     // against the scene's depth, are drawn here and only the colour goes on.
     QGLFramebufferObject* m_pOverlayBuffer = nullptr;
     bool m_bOverlaysInBuffer = false;
+    // Presenting (see PresentFrame).
+    bool m_bPartialPresentEnabled = true;
+    bool m_bChangedRectsKeepLastOverlays = true;
+    // -1 not asked yet, 0 no, 1 yes: the window system copies part of the back buffer.
+    int m_nSubBufferCopy = -1;
+    bool m_bFrameComplete = false;
+    bool m_bResetAtFrameStart = false;
+    QSize m_FrameSize;
+    bool m_bPresentPartial = false;
+    // Only the present's rectangles go from the overlay buffer to the window.
+    bool m_bCopyOnlyChanged = false;
+    std::vector<WindowPixelRect> m_vPresentRects;
+    bool m_bLastOverlaysKnown = false;
+    std::vector<WindowPixelRect> m_vLastOverlayRects;
+    bool m_bWindowShowsLastFrame = false;
+    bool m_bBackBufferHoldsShownFrame = false;
+    QSize m_ShownSize;
+    int m_nPartialPresents = 0;
+    std::vector<WindowPixelRect> m_vLastPresentRects;
     int m_nFrameCacheCreations = 0;
     bool m_bResetCachesOnNextFrame = false;
     // A frame was asked for while the render loop was frozen.

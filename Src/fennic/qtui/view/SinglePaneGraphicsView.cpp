@@ -5,6 +5,8 @@
 #include <QDropEvent>
 #include <QGLWidget>
 #include <QMimeData>
+#include <QPainter>
+#include <QWindow>
 #include <QResizeEvent>
 #include <QTabletEvent>
 #include <QUrl>
@@ -59,6 +61,15 @@ QString ReadDroppedName(const QByteArray& bytes)
     return stream.status() == QDataStream::Ok ? sName : QString();
 }
 
+// The view's GL widget, whose buffer swap the view takes over while it paints.
+class ViewGLWidget : public QGLWidget
+{
+public:
+    using QGLWidget::QGLWidget;
+    using QGLWidget::autoBufferSwap;
+    using QGLWidget::setAutoBufferSwap;
+};
+
 bool HasFileData(const QMimeData* pData)
 {
     return pData->hasUrls() || pData->hasFormat(SinglePaneGraphicsView::ShellFileContentsFormat);
@@ -80,7 +91,7 @@ SinglePaneGraphicsView::SinglePaneGraphicsView(GraphicsViewScene3D* pScene, QWid
         format.setSampleBuffers(true);
         format.setSamples(4);
     }
-    m_pGLWidget = new QGLWidget(format);
+    m_pGLWidget = new ViewGLWidget(format);
     LogFormat(m_pGLWidget->format());
 
     setViewport(m_pGLWidget);
@@ -108,10 +119,58 @@ void SinglePaneGraphicsView::paintEvent(QPaintEvent* pEvent)
     if (bCurrent) {
         xgm::CheckGLError(true);
     }
+    if (scene() == nullptr) {
+        // The scene is gone (only the view is left to delete).
+        QGraphicsView::paintEvent(pEvent);
+        return;
+    }
+    QWindow* pWindow = m_pGLWidget->windowHandle();
+    if (pWindow != m_pWatchedWindow) {
+        if (m_pWatchedWindow != nullptr) {
+            m_pWatchedWindow->removeEventFilter(this);
+        }
+        m_pWatchedWindow = pWindow;
+        if (pWindow != nullptr) {
+            pWindow->installEventFilter(this);
+        }
+        m_pScene->OnWindowContentsLost();
+    }
+    if (pWindow == nullptr) {
+        // No window of its own whose exposes could be seen.
+        m_pScene->OnWindowContentsLost();
+    }
+    // The scene puts the frame on the screen (only its changed rectangles
+    // when it can) where Qt would swap the buffers: not for a paint into
+    // another device (a grab of the widget), nor while the buffer swap is
+    // switched off (a reader of the back buffer), when the frame is not shown.
+    auto* pWidget = static_cast<ViewGLWidget*>(m_pGLWidget);
+    const bool bSwaps = pWidget->autoBufferSwap();
+    const bool bOnScreen = QPainter::redirected(m_pGLWidget) == nullptr;
+    if (bSwaps && bOnScreen) {
+        pWidget->setAutoBufferSwap(false);
+    }
     QGraphicsView::paintEvent(pEvent);
+    if (bSwaps && bOnScreen) {
+        pWidget->setAutoBufferSwap(true);
+        if (m_pGLWidget->isValid()) {
+            m_pGLWidget->makeCurrent();
+            m_pScene->PresentFrame(m_pGLWidget);
+        }
+    } else {
+        m_pScene->OnFrameNotShown();
+    }
     if (QGLContext::currentContext() != nullptr) {
         xgm::CheckGLError(false);
     }
+}
+
+bool SinglePaneGraphicsView::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pWatchedWindow && scene() != nullptr &&
+        (pEvent->type() == QEvent::Expose || pEvent->type() == QEvent::Hide || pEvent->type() == QEvent::Resize)) {
+        m_pScene->OnWindowContentsLost();
+    }
+    return QGraphicsView::eventFilter(pWatched, pEvent);
 }
 
 void SinglePaneGraphicsView::resizeEvent(QResizeEvent* pEvent)

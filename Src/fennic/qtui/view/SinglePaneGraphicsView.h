@@ -4,7 +4,10 @@
 // loop of its GraphicsViewScene3D.
 //
 // It keeps the scene rectangle equal to the widget (scene coordinates are
-// widget pixels), reads pending OpenGL errors around each paint, and accepts
+// widget pixels), reads pending OpenGL errors around each paint, has the scene
+// put each painted frame on the screen (GraphicsViewScene3D::PresentFrame,
+// where Qt would swap the buffers) and tells it when the window lost what
+// it showed (the GL widget's window exposed or hidden), and accepts
 // dropped files: each dropped file that exists is handed on through
 // onRequestAppendOrOpenFile, the first one into a new scene when the user
 // chooses "Replace" for a scene that has objects.
@@ -42,6 +45,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void tabletEvent(QTabletEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -54,6 +58,8 @@ private:
 
     GraphicsViewScene3D* m_pScene;
     QGLWidget* m_pGLWidget;
+    // The GL widget's window, whose exposes are watched; null until it has one.
+    QObject* m_pWatchedWindow = nullptr;
 };
 
 }  // namespace fc

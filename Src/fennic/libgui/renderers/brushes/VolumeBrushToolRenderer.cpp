@@ -151,4 +151,34 @@ void VolumeBrushToolRenderer::RenderOverlay(Renderer*)
 
 void VolumeBrushToolRenderer::RenderOnTop(Renderer*) {}
 
+bool VolumeBrushToolRenderer::AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds)
+{
+    if (m_pTool == nullptr || !m_pTool->IsActive()) {
+        return true;
+    }
+    const std::shared_ptr<ToolManager> pManager = m_pTool->GetToolManager();
+    if (pManager != nullptr && pManager->GetBrushSettingsManager() != nullptr &&
+        pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane()) {
+        return false;
+    }
+    if (m_vPositions.empty() || m_vHits.empty()) {
+        // No overlay pass since the tool started.
+        return false;
+    }
+    // As RenderOverlay drew them: the markers, then the sphere's box.
+    const bool bSymmetric = m_pTool->IsSymmetric();
+    for (size_t i = 0; i < (bSymmetric ? 2u : 1u); ++i) {
+        if (i < m_vPositions.size()) {
+            bounds.AddPoint(m_vPositions[i]);
+        }
+        if (i < m_vHits.size()) {
+            bounds.AddPoint(m_vHits[i]);
+        }
+    }
+    const Wm4::Vector3f& c = m_vPositions[0];
+    const float r = m_pTool->GetSize();
+    bounds.AddBox(Wm4::AxisAlignedBox3f(c.X() - r, c.X() + r, c.Y() - r, c.Y() + r, c.Z() - r, c.Z() + r));
+    return true;
+}
+
 }  // namespace fc

@@ -36,6 +36,9 @@ public:
     void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
     void RenderOnTop(Renderer* pRenderer) override;
+    /// The markers and the sphere of the last overlay pass; false while the
+    /// symmetry plane is edited (its grid spans the view).
+    bool AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds) override;
 
     /// The sphere list of the current context; 0 before the first overlay pass in it.
     static unsigned int GetSphereList();

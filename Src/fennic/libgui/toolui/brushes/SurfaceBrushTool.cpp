@@ -523,6 +523,30 @@ void SurfaceBrushTool::RenderOverlay(Renderer*)
     gl.PopAttrib();
 }
 
+bool SurfaceBrushTool::AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds)
+{
+    if (Shared()->IsEditingSymmetryPlane()) {
+        return false;
+    }
+    if (!m_bBrushPlaced) {
+        return true;
+    }
+    // As RenderOverlay draws them.
+    bounds.AddPoint(m_vPrevPosition);
+    bounds.AddPoint(m_vHitPoint);
+    if (m_bSymmetric) {
+        bounds.AddPoint(m_vMirrorPrevPosition);
+        bounds.AddPoint(m_vMirrorHitPoint);
+    }
+    if (!m_vROIs.empty()) {
+        const Wm4::Vector3f vCentre = m_vROIs[0].frame.GetOrigin();
+        const float r = m_fSize;
+        bounds.AddBox(Wm4::AxisAlignedBox3f(vCentre.X() - r, vCentre.X() + r, vCentre.Y() - r, vCentre.Y() + r,
+                                            vCentre.Z() - r, vCentre.Z() + r));
+    }
+    return true;
+}
+
 // ---- placing the brush ---------------------------------------------------------------------
 
 bool SurfaceBrushTool::FindBrushHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,

@@ -123,6 +123,10 @@ public:
     /// UI's plane gizmo while the plane is edited.
     void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
+    /// The markers and the circle of the last overlay pass (a box of the
+    /// brush size around the circle's centre); false while the symmetry
+    /// plane is edited (its grid spans the view).
+    bool AddOverlayScreenBounds(xgm::ScreenBoundsAccumulator& bounds) override;
 
     // ---- IBrush (strength, size, symmetry, lazyness and flow as the volume brush) --------
 
