@@ -352,6 +352,13 @@ protected:
     // the new vertex at vPosition; the UV layers' new corners go to s too.
     bool SplitWorkingEdge(unsigned a, unsigned b, float s, const Wm4::Vector3f& vPosition, bool bAllowBoundary,
                           MeshChangeTracker* pTracker, VFTriangleMesh::EdgeSplitInfo& info);
+    // Flips the working target's edge to the other diagonal of its two
+    // triangles, in the UV layers too.
+    bool FlipWorkingEdge(unsigned eID, MeshChangeTracker* pTracker);
+    // Merges vertex vErase of the working target into its neighbour vKeep,
+    // which stays where it is, in the UV layers too; false, changing
+    // nothing, where the merge would not keep the surface manifold.
+    bool MergeWorkingVertex(unsigned vErase, unsigned vKeep, MeshChangeTracker* pTracker);
     // Splits the region's edges that cut across a sharp edge of the inputs
     // onto that edge (MeshBooleanCreases.cpp).
     void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);

@@ -16,10 +16,15 @@
 // passes through that plane, a point of the crossing curve. Where the edge's
 // ends lie on faces that do not meet (a many-sided cap's rim between them),
 // the edge is split where it passes the input's sharp edges, and a triangle
-// over an input's corner has its nearest corner moved onto it. Before all
+// over an input's corner has its nearest corner moved onto it. Where a split
+// would leave a needle or turn a half over, the edge is flipped onto the
+// sharp edge when the other diagonal of its triangles lies along it, or its
+// end next to the sharp edge is merged into a neighbour on it; at a corner
+// of the seam, where a sharp edge of one input passes through a face of the
+// other, an end of the seam edge cutting across it moves onto it. Before all
 // that, seam vertices the join left beside one input move onto the inputs'
-// crossing curve. No split or move may turn a triangle over, lay it back to
-// back with a neighbour or make it cross another.
+// crossing curve. No split, flip, merge or move may turn a triangle over,
+// lay it back to back with a neighbour or make it cross another.
 
 #include <algorithm>
 #include <array>
@@ -475,12 +480,18 @@ public:
     // the position given; false when the edge could not be split.
     using SplitEdge =
         std::function<bool(unsigned a, unsigned b, float s, const Vector3f& vPosition, VFTriangleMesh::EdgeSplitInfo&)>;
+    // Flips the result's edge (by id) to the other diagonal of its two
+    // triangles; false when it could not be flipped.
+    using FlipEdge = std::function<bool(unsigned eID)>;
+    // Merges vertex vErase into its neighbour vKeep, which stays where it is;
+    // false, changing nothing, when the two may not be merged.
+    using MergeVertex = std::function<bool(unsigned vErase, unsigned vKeep)>;
     // Whether the user cancelled; asked once per unit of work.
     using Cancelled = std::function<bool()>;
 
     CreaseRestorer(VFTriangleMesh& mesh, const InputSurfaces& inputs, float L, bool bToolInsideOut,
                    const std::vector<Wm4::Segment3f>* pCrossingCurve, MeshChangeTracker* pTracker, SplitEdge split,
-                   Cancelled cancelled, int nVerbosity)
+                   FlipEdge flip, MergeVertex merge, Cancelled cancelled, int nVerbosity)
         : m_Mesh(mesh),
           m_Inputs(inputs),
           // Band vertices sit on the inputs up to rounding; a corner-cutting
@@ -498,6 +509,8 @@ public:
           m_bToolInsideOut(bToolInsideOut),
           m_pTracker(pTracker),
           m_Split(std::move(split)),
+          m_Flip(std::move(flip)),
+          m_Merge(std::move(merge)),
           m_Cancelled(std::move(cancelled)),
           m_nVerbosity(nVerbosity)
     {
@@ -521,6 +534,8 @@ private:
         bool bOneInput = false;
         bool bSeamPlane = false;
         InputSample oa, ob;  // the ends' samples of the other input (one input only)
+        // The ends on one input and the point on that input's sharp edge.
+        bool bOnOwnEdge = false;
     };
 
     // Counts a unit of work every kWorkUnit tries; false once cancelled.
@@ -533,13 +548,19 @@ private:
     InputSample Sample(unsigned v);
     InputSample SampleOn(int nInput, unsigned v);
     void EnsureOctree();
-    bool CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo);
+    bool CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo, unsigned vMergedInto = IMesh::InvalidID);
     bool MoveKeepsTrianglesUpright(unsigned v, const Vector3f& vTo);
     bool MoveFoldsNoNeighbour(unsigned v, const Vector3f& vTo);
     bool TryMove(unsigned v, const Vector3f& vTo);
     bool TrySnap(unsigned v, unsigned w, const InputSample& sv, const InputSample& sw);
     bool TrySplit(unsigned a, unsigned b);
     bool TryCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
+    bool IsSeamVertex(unsigned v) const;
+    bool TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
+    bool TryMergeOntoCrease(unsigned v, const InputSample& sv, const InputSample& sw);
+    void ForgetSamples(unsigned v);
+    bool CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced);
+    bool TryMoveOntoSeamCorner(unsigned a, unsigned b, const CreasePoint& c);
     bool FindCreasePoint(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb,
                          CreasePoint& c) const;
     void TakeSeamCorner(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb, bool bLine,
@@ -565,6 +586,8 @@ private:
     const bool m_bToolInsideOut;
     MeshChangeTracker* m_pTracker;
     SplitEdge m_Split;
+    FlipEdge m_Flip;
+    MergeVertex m_Merge;
     Cancelled m_Cancelled;
     const int m_nVerbosity;
     std::unique_ptr<CrossingCurve> m_pCurve;
@@ -757,8 +780,9 @@ void CreaseRestorer::EnsureOctree()
 }
 
 // Whether the triangle, with vertex vMoved at vTo, crosses a triangle of the
-// result that shares no vertex with it.
-bool CreaseRestorer::CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo)
+// result that shares no vertex with it (nor, when vMoved is merged into
+// vMergedInto, that vertex).
+bool CreaseRestorer::CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo, unsigned vMergedInto)
 {
     EnsureOctree();
     const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
@@ -787,6 +811,7 @@ bool CreaseRestorer::CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& 
             for (int j = 0; j < 3; ++j) {
                 bShared = bShared || pOther[i] == pTri[j];
             }
+            bShared = bShared || pOther[i] == vMergedInto;
         }
         if (bShared) {
             continue;
@@ -873,6 +898,13 @@ bool CreaseRestorer::TryMove(unsigned v, const Vector3f& vTo)
     m_Mesh.GetVertex(v, vOld, &vNormal);
     m_Mesh.SetVertex(v, vTo, &vNormal);
     m_Octree.InsertTriangles(vMoved);
+    ForgetSamples(v);
+    m_vNewVertices.push_back(v);
+    return true;
+}
+
+void CreaseRestorer::ForgetSamples(unsigned v)
+{
     if (v < m_vSampleSlot.size()) {
         m_vSampleSlot[v] = IMesh::InvalidID;
     }
@@ -881,8 +913,83 @@ bool CreaseRestorer::TryMove(unsigned v, const Vector3f& vTo)
             slots[v] = IMesh::InvalidID;
         }
     }
-    m_vNewVertices.push_back(v);
-    return true;
+}
+
+// A vertex lying on one face of an input right next to the sharp edge
+// between that face and w's (the merge's smoothing slid it off), where it
+// may not move onto the edge because a sliver between it and the edge would
+// lie flat on the edge: it is merged into its neighbour on the edge nearest
+// to where it would go, when its other triangles neither turn over, fold
+// against a neighbour nor cross another, and it is no seam vertex.
+bool CreaseRestorer::TryMergeOntoCrease(unsigned v, const InputSample& sv, const InputSample& sw)
+{
+    Vector3f p, vTo;
+    m_Mesh.GetVertex(v, p);
+    if (m_Mesh.IsBoundaryVertex(v) ||
+        !NearestLinePoint(sv.vNormal, sv.vNearest, sw.vNormal, sw.vNearest, p, vTo) ||
+        m_Inputs.SampleOne(1 - sv.nInput, p, m_fSeamSearch).bFound) {
+        return false;
+    }
+    m_Mesh.GetVertexTriangles(v, m_vAround, false);
+    for (unsigned t : m_vAround) {
+        if (t >= m_InRegion.size() || m_InRegion[t] == 0) {
+            return false;
+        }
+    }
+    const std::vector<unsigned> vAround = m_vAround;
+    // The neighbours on the sharp edge, nearest to vTo first.
+    m_Mesh.GetVertexOneRing(v, m_vRing, false);
+    std::vector<std::pair<float, unsigned>> vOnEdge;
+    for (unsigned w : m_vRing) {
+        Vector3f q, vLine;
+        m_Mesh.GetVertex(w, q);
+        const InputSample on = m_Inputs.SampleOne(sv.nInput, q, m_fOnSearch);
+        if (NearestLinePoint(sv.vNormal, sv.vNearest, sw.vNormal, sw.vNearest, q, vLine) &&
+            (vLine - q).Length() <= m_fOnSurface && on.bFound && on.fDistance <= m_fOnSurface) {
+            vOnEdge.emplace_back((q - vTo).Length(), w);
+        }
+    }
+    std::sort(vOnEdge.begin(), vOnEdge.end());
+    for (const auto& candidate : vOnEdge) {
+        const unsigned e = candidate.second;
+        Vector3f pe;
+        m_Mesh.GetVertex(e, pe);
+        // The triangles that stay (those not on the edge v-e), with v at e's
+        // place, neither turn over nor cross another; nor does any fold.
+        std::vector<unsigned> vStaying;
+        bool bSound = true;
+        for (unsigned t : vAround) {
+            const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+            if (pTri[0] == e || pTri[1] == e || pTri[2] == e) {
+                continue;
+            }
+            vStaying.push_back(t);
+            Vector3f q[3], r[3];
+            for (int j = 0; j < 3; ++j) {
+                m_Mesh.GetVertex(pTri[j], q[j]);
+                r[j] = pTri[j] == v ? pe : q[j];
+            }
+            if (!(TriangleNormal(r[0], r[1], r[2]).Dot(TriangleNormal(q[0], q[1], q[2])) > 0.0f) ||
+                CrossesOthers(t, v, pe, e)) {
+                bSound = false;
+                break;
+            }
+        }
+        m_Mesh.GetVertexTriangles(v, m_vAround, false);
+        if (!bSound || !MoveFoldsNoNeighbour(v, pe)) {
+            continue;
+        }
+        m_Octree.RemoveTriangles(vAround);
+        if (!m_Merge(v, e)) {
+            m_Octree.InsertTriangles(vAround);
+            return false;
+        }
+        m_Octree.InsertTriangles(vStaying);
+        ForgetSamples(v);
+        m_vNewVertices.push_back(e);
+        return true;
+    }
+    return false;
 }
 
 // Moves vertex v, which lies on one input next to the sharp edge between its
@@ -961,20 +1068,60 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     }
     if (s < kMinNeedleFraction || s > 1.0f - kMinNeedleFraction ||
         (c.vPoint - (pa + (pb - pa) * s)).Length() > (pb - pa).Length()) {
-        return false;
+        return c.bOneInput && (TryFlipOntoCrease(a, b, eID, sa, sb) ||
+                               (s < 0.5f ? TryMergeOntoCrease(a, sa, sb) : TryMergeOntoCrease(b, sb, sa)));
     }
     const InputSample onCrease = m_Inputs.Sample(c.vPoint, m_fOnSearch);
     if (!onCrease.bFound || onCrease.fDistance > m_fOnSurface) {
         return false;
+    }
+    if (c.bOneInput) {
+        const InputSample onOwn = m_Inputs.SampleOne(sa.nInput, c.vPoint, m_fOnSearch);
+        c.bOnOwnEdge = onOwn.bFound && onOwn.fDistance <= m_fOnSurface;
     }
     std::vector<unsigned> vEdgeTris;
     m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
     if (vEdgeTris.size() != 2 || !HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, c) ||
         !HalvesFoldNoNeighbour(a, b, vEdgeTris, c.vPoint) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint)) {
-        return false;
+        return vEdgeTris.size() == 2 &&
+               (TryMoveOntoSeamCorner(a, b, c) || (c.bOneInput && TryFlipOntoCrease(a, b, eID, sa, sb)));
     }
     return SplitAt(a, b, vEdgeTris, c);
+}
+
+// Whether the vertex lies on both inputs: on one, and within a small share of
+// the level's edge of the other.
+bool CreaseRestorer::IsSeamVertex(unsigned v) const
+{
+    Vector3f p;
+    m_Mesh.GetVertex(v, p);
+    const InputSample s0 = m_Inputs.SampleOne(0, p, m_fSeamSearch), s1 = m_Inputs.SampleOne(1, p, m_fSeamSearch);
+    return s0.bFound && s1.bFound && std::min(s0.fDistance, s1.fDistance) <= m_fOnSurface &&
+           std::max(s0.fDistance, s1.fDistance) <= m_fSeamOn;
+}
+
+// A seam edge that cuts across the corner of the seam where a sharp edge of
+// one input passes through a face of the other, when the split there would
+// turn a half over (the band's triangles on the far side run long and
+// slanted past the corner, as the merge's remeshing leaves them): an end of
+// the edge, nearer first, moves along the seam onto the corner instead, when
+// it may move.
+bool CreaseRestorer::TryMoveOntoSeamCorner(unsigned a, unsigned b, const CreasePoint& c)
+{
+    if (!c.bSeamPlane) {
+        return false;
+    }
+    const InputSample on0 = m_Inputs.SampleOne(0, c.vPoint, m_fOnSearch), on1 = m_Inputs.SampleOne(1, c.vPoint, m_fOnSearch);
+    if (!on0.bFound || !on1.bFound || on0.fDistance > m_fOnSurface || on1.fDistance > m_fOnSurface ||
+        !IsSeamVertex(a) || !IsSeamVertex(b)) {
+        return false;
+    }
+    Vector3f pa, pb;
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    const bool bAFirst = (pa - c.vPoint).Length() <= (pb - c.vPoint).Length();
+    return TryMove(bAFirst ? a : b, c.vPoint) || TryMove(bAFirst ? b : a, c.vPoint);
 }
 
 // Where the edge pa-pb, its ends on two planes of the inputs meeting at a
@@ -1081,6 +1228,127 @@ bool CreaseRestorer::TakeSharpEdgeCrossing(const Vector3f& pa, const Vector3f& p
     return bOnLine;
 }
 
+// An edge whose ends lie on two faces of one input, cutting across the sharp
+// edge between them, where the other diagonal of its two triangles lies on
+// that sharp edge (a split would leave a needle or turn a half over): the
+// edge is flipped onto the sharp edge, so that each new triangle lies in one
+// face, when each faces as its face is kept and neither folds against a
+// neighbour nor crosses another triangle.
+bool CreaseRestorer::TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa,
+                                       const InputSample& sb)
+{
+    std::vector<unsigned> vEdgeTris;
+    m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
+    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+    if (vEdgeTris.size() != 2) {
+        return false;
+    }
+    // The corners off the edge, c of the triangle running a, b, c round and
+    // d of the other.
+    unsigned c = IMesh::InvalidID, d = IMesh::InvalidID;
+    for (unsigned t : vEdgeTris) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            if (pTri[j] == a && pTri[(j + 1) % 3] == b) {
+                c = pTri[(j + 2) % 3];
+            } else if (pTri[j] == b && pTri[(j + 1) % 3] == a) {
+                d = pTri[(j + 2) % 3];
+            }
+        }
+    }
+    if (c == IMesh::InvalidID || d == IMesh::InvalidID || c == d || m_Mesh.FindEdge(c, d) != IMesh::InvalidID) {
+        return false;
+    }
+    // Both on the sharp edge: on the line of the two faces, and on the input.
+    for (unsigned v : {c, d}) {
+        Vector3f p, vLine;
+        m_Mesh.GetVertex(v, p);
+        const InputSample on = m_Inputs.SampleOne(sa.nInput, p, m_fOnSearch);
+        if (!NearestLinePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, p, vLine) ||
+            (vLine - p).Length() > m_fOnSurface || !on.bFound || on.fDistance > m_fOnSurface) {
+            return false;
+        }
+    }
+    // The flip's triangles (b, c, d) on b's face and (a, d, c) on a's.
+    const unsigned vNew[2][3] = {{b, c, d}, {a, d, c}};
+    const Vector3f vKept[2] = {KeptNormal(sb), KeptNormal(sa)};
+    for (int i = 0; i < 2; ++i) {
+        Vector3f q[3];
+        for (int j = 0; j < 3; ++j) {
+            m_Mesh.GetVertex(vNew[i][j], q[j]);
+        }
+        const Vector3f n = TriangleNormal(q[0], q[1], q[2]);
+        if (!(n.Dot(vKept[i]) > 0.5f * n.Length()) || CandidateCrossesOthers(vNew[i], vEdgeTris)) {
+            return false;
+        }
+        // Nor back to back with the triangles across its edges from c and d.
+        for (unsigned w : {c, d}) {
+            const unsigned eOuter = m_Mesh.FindEdge(vNew[i][0], w);
+            std::vector<unsigned> vAcross;
+            if (eOuter != IMesh::InvalidID) {
+                m_Mesh.GetEdgeTriangles(eOuter, vAcross);
+            }
+            for (unsigned u : vAcross) {
+                if (u != IMesh::InvalidID && u != vEdgeTris[0] && u != vEdgeTris[1] && m_Mesh.IsTriangle(u) &&
+                    BackToBack(n, m_Mesh.GetTriNormal(u))) {
+                    return false;
+                }
+            }
+        }
+    }
+    m_Octree.RemoveTriangles(vEdgeTris);
+    if (!m_Flip(eID)) {
+        m_Octree.InsertTriangles(vEdgeTris);
+        return false;
+    }
+    m_Octree.InsertTriangles(vEdgeTris);
+    m_vNewVertices.insert(m_vNewVertices.end(), {a, b, c, d});
+    return true;
+}
+
+// Whether a triangle of these corners (at their places now) would cross a
+// triangle of the result that shares no corner with it, other than those it
+// replaces.
+bool CreaseRestorer::CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced)
+{
+    EnsureOctree();
+    Wm4::Vector3d q[3];
+    Vector3f vMin, vMax;
+    for (int j = 0; j < 3; ++j) {
+        Vector3f p;
+        m_Mesh.GetVertex(v[j], p);
+        q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
+        for (int k = 0; k < 3; ++k) {
+            vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
+            vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
+        }
+    }
+    const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
+    m_vNearby.clear();
+    m_Octree.CollectTrianglesInBox(box, m_vNearby);
+    for (unsigned tOther : m_vNearby) {
+        if (!m_Mesh.IsTriangle(tOther) || std::find(vReplaced.begin(), vReplaced.end(), tOther) != vReplaced.end()) {
+            continue;
+        }
+        const unsigned* pOther = m_Mesh.GetTriangleVertexIDs(tOther);
+        bool bShared = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                bShared = bShared || pOther[i] == v[j];
+            }
+        }
+        if (bShared) {
+            continue;
+        }
+        Wm4::Vector3d o[3];
+        m_Mesh.GetTriVertices(tOther, o);
+        if (IntrTrisTest::IntersectTrianglePair(q, o, nullptr)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The normal of the input face a sample lies on, as the result keeps that
 // face.
 Vector3f CreaseRestorer::KeptNormal(const InputSample& sample) const
@@ -1128,7 +1396,13 @@ bool CreaseRestorer::HalvesFaceAsKept(unsigned a, unsigned b, const std::vector<
             const Vector3f vHalf = TriangleNormal(q[0], q[1], q[2]);
             // The half that keeps b when a is replaced, and a otherwise.
             const float fKept = vHalf.Dot(bOtherSide ? vOtherKept : vReplaced == a ? vKeptB : vKeptA);
-            if (!(vHalf.Dot(n) > 0.0f) || !(fKept > -0.5f * vHalf.Length())) {
+            // A triangle over a right-angled edge of one input may stand
+            // nearly square to one of its halves (its far corners at one
+            // height over that face): split on that edge, a half facing as
+            // its face is kept, within 60 degrees, has not turned over
+            // whatever the whole triangle faced.
+            const bool bUpright = vHalf.Dot(n) > 0.0f || (c.bOnOwnEdge && fKept > 0.5f * vHalf.Length());
+            if (!bUpright || !(fKept > -0.5f * vHalf.Length())) {
                 return false;
             }
         }
@@ -1336,6 +1610,66 @@ bool CreaseRestorer::TrySnapSeam(unsigned v)
 
 }  // namespace
 
+bool MeshBoolean::FlipWorkingEdge(unsigned eID, MeshChangeTracker* pTracker)
+{
+    VFTriangleMesh& mesh = m_TargetMesh;
+    VFTriangleMesh::EdgeNbrhood nbrhood;
+    if (!mesh.GetEdgeNbrhood(eID, nbrhood)) {
+        return false;
+    }
+    if (pTracker != nullptr) {
+        pTracker->MarkTriangleModified(nbrhood.tEdge[0]);
+        pTracker->MarkTriangleModified(nbrhood.tEdge[1]);
+    }
+    if (!mesh.FlipEdge(eID, &nbrhood)) {
+        return false;
+    }
+    for (UVLayerMesh& layer : m_TargetUVLayers) {
+        layer.FlipEdge(nbrhood);
+    }
+    return true;
+}
+
+bool MeshBoolean::MergeWorkingVertex(unsigned vErase, unsigned vKeep, MeshChangeTracker* pTracker)
+{
+    VFTriangleMesh& mesh = m_TargetMesh;
+    const unsigned eID = mesh.FindEdge(vErase, vKeep);
+    if (eID == IMesh::InvalidID) {
+        return false;
+    }
+    VFTriangleMesh::EdgeCollapseInfo info;
+    mesh.FillCollapseInfo(eID, info, false, vKeep);
+    info.bAllowBoundary = false;
+    info.bKeepFixed = true;
+    if (!mesh.CanCollapseEdge(eID, &info, false)) {
+        return false;
+    }
+    std::vector<std::vector<unsigned>> vUVEdges(m_TargetUVLayers.size());
+    for (size_t i = 0; i < m_TargetUVLayers.size(); ++i) {
+        if (!m_TargetUVLayers[i].CanCollapseEdge(info, vUVEdges[i])) {
+            return false;
+        }
+    }
+    if (pTracker != nullptr) {
+        pTracker->MarkVertexTrianglesModified(vErase);
+        pTracker->MarkVertexTrianglesModified(vKeep);
+    }
+    Vector3f vKeepAt, vKeepNormal;
+    mesh.GetVertex(vKeep, vKeepAt, &vKeepNormal);
+    unsigned vRemoved = IMesh::InvalidID, vKept = IMesh::InvalidID;
+    mesh.CollapseEdge(eID, &vRemoved, &vKept, false, &info);
+    // The mesh stops short, unchanged, where the merge would duplicate a
+    // triangle.
+    if (vRemoved != vErase || mesh.IsVertex(vRemoved) || vKept != vKeep) {
+        return false;
+    }
+    for (size_t i = 0; i < m_TargetUVLayers.size(); ++i) {
+        m_TargetUVLayers[i].CollapseEdges(info, vUVEdges[i]);
+    }
+    mesh.SetVertex(vKeep, vKeepAt, &vKeepNormal);
+    return true;
+}
+
 void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker)
 {
     const float L = m_fTargetEdgeLength;
@@ -1349,6 +1683,10 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
                                   VFTriangleMesh::EdgeSplitInfo& info) {
         return SplitWorkingEdge(a, b, s, vPosition, false, pTracker, info);
     };
+    auto flip = [this, pTracker](unsigned eID) { return FlipWorkingEdge(eID, pTracker); };
+    auto merge = [this, pTracker](unsigned vErase, unsigned vKeep) {
+        return MergeWorkingVertex(vErase, vKeep, pTracker);
+    };
     // Each unit of the step's work is counted with the weld's, so that a
     // cancel is heard where the work stands.
     auto cancelled = [this]() {
@@ -1356,8 +1694,8 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         m_nCheckWork.fetch_add(1, std::memory_order_relaxed);
         return CheckCancelled();
     };
-    CreaseRestorer restorer(m_TargetMesh, inputs, L, m_nOperationType == Difference, pCurve, pTracker, split, cancelled,
-                            m_nVerbosity);
+    CreaseRestorer restorer(m_TargetMesh, inputs, L, m_nOperationType == Difference, pCurve, pTracker, split, flip,
+                            merge, cancelled, m_nVerbosity);
     if (!restorer.Run(vRegion) || restorer.ChangedVertices().empty()) {
         return;
     }
@@ -1366,6 +1704,9 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
     std::set<unsigned> around;
     std::vector<unsigned> vTris;
     for (unsigned v : restorer.ChangedVertices()) {
+        if (!m_TargetMesh.IsVertex(v)) {
+            continue;
+        }
         m_TargetMesh.GetVertexTriangles(v, vTris, false);
         for (unsigned t : vTris) {
             const unsigned* pTri = m_TargetMesh.GetTriangleVertexIDs(t);

@@ -220,7 +220,8 @@ std::vector<Pair> CoarsePairs()
             AddToMesh(m, s, p);
         };
     };
-    const int kAll = 7, kIntersection = 1 << MeshBoolean::Intersection;
+    const int kAll = 7, kUnion = 1 << MeshBoolean::Union, kDifference = 1 << MeshBoolean::Difference,
+              kIntersection = 1 << MeshBoolean::Intersection;
     return {
         // A 6-sided prism lying across a 16-sided fan cylinder.
         {"PrismFanCylinderAcross", upright(Prism(6), 5.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0),
@@ -234,6 +235,29 @@ std::vector<Pair> CoarsePairs()
          upright(FanCylinder(24), 2.0f, 0.5f, 0.0f, -3.0f, 13.0f, 0.0), kAll},
         {"CubeIcosphereInFace", cube, [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(3.0f, V3(5, 5, 10))); },
          kAll},
+        // Coarse boxes offset along the diagonal, evenly and unevenly, a
+        // prism through a box's face and the cube turned 30 degrees about x
+        // and y, off and on the other's centre: where an edge of one input
+        // passes through a face of the other (a corner of the seam), the
+        // merge's remeshing slid band vertices off the input edges nearby,
+        // and the results were nicked 0.06-0.24 deep along those edges: the
+        // seam cut across its corner, triangles across an edge stood square
+        // to one of their halves, and slivers along an edge kept their third
+        // corner an eighth of the level's edge off it. The operations left
+        // out still nick 0.02-0.18 deep: the union and the difference of the
+        // turned cube off the other's centre, its union and intersection on
+        // the centre, the difference of the prism over the cube's corner and
+        // the union and difference of the fan cylinder there.
+        {"CubesOffset", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(5, 5, 5), V3(15, 15, 15)); }, kAll},
+        {"CubesOffsetUneven", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 4, 6), V3(13, 14, 16)); }, kAll},
+        {"PrismThroughCubeFace", upright(Prism(6), 4.0f, 10.0f, 5.0f, 2.0f, 8.0f, 0.0), cube, kAll},
+        {"CubeTurnedCube", cube, [=](auto& m) { AddTurnedBox(m, V3(5, 5, 5), V3(15, 15, 15), 30.0, 30.0); },
+         kIntersection},
+        {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kDifference},
+        // A prism and a fan cylinder over the cube's top corner.
+        {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0),
+         kIntersection | kUnion},
+        {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0), kIntersection},
     };
 }
 
