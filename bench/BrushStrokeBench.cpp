@@ -31,6 +31,12 @@
 // Needs a display: run it under xvfb-run on Mesa, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/brush_stroke_bench
 // FENNIC_BRUSH_BENCH_TRIANGLES replaces the three sizes with one.
+// FENNIC_BRUSH_BENCH_WHOLE_PRESENT=1 has every frame swapped whole, as a
+// window system without a copy of part of the back buffer does, instead of
+// putting only a stroke frame's changed rectangles on the screen: the
+// counters present_changed (the share of steps shown as changed rectangles)
+// and present_kpixels (the thousands of pixels a step put on the screen)
+// tell which way the steps went.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -101,6 +107,7 @@ struct BenchView
 
     BenchView()
     {
+        scene.SetPartialPresentEnabled(benchenv::EnvSize("FENNIC_BRUSH_BENCH_WHOLE_PRESENT", 0) == 0);
         view.resize(ViewWidth, ViewHeight);
         view.show();
         QTest::qWaitForWindowExposed(&view);
@@ -248,6 +255,8 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
     double fBrushSeconds = 0.0;
     double fDrawSeconds = 0.0;
     double fRegionVertices = 0.0;
+    double fPresentedPixels = 0.0;
+    int nChangedPresents = 0;
     size_t nMoved = 0;
     QPoint vAt = StrokeStart(0);
     // The mesh as opened: every stroke but the last is undone.
@@ -277,6 +286,13 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
         fBrushSeconds += fBrush;
         fDrawSeconds += fStep - fBrush;
         fRegionVertices += static_cast<double>(RegionVertices(*pTool));
+        const std::vector<fc::WindowPixelRect>& vRects = g_pView->scene.GetLastPresentRects();
+        double fPixels = vRects.empty() ? static_cast<double>(ViewWidth) * ViewHeight : 0.0;
+        for (const fc::WindowPixelRect& rect : vRects) {
+            fPixels += static_cast<double>(rect.nWidth) * rect.nHeight;
+        }
+        fPresentedPixels += fPixels;
+        nChangedPresents += vRects.empty() ? 0 : 1;
         ++nStep;
     }
     {
@@ -301,6 +317,9 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
     state.counters["region_vertices"] = nStep > 0 ? fRegionVertices / nStep : 0.0;
     state.counters["brush_ms"] = nStep > 0 ? 1000.0 * fBrushSeconds / nStep : 0.0;
     state.counters["draw_ms"] = nStep > 0 ? 1000.0 * fDrawSeconds / nStep : 0.0;
+    // How the steps' frames went to the screen.
+    state.counters["present_changed"] = nStep > 0 ? static_cast<double>(nChangedPresents) / nStep : 0.0;
+    state.counters["present_kpixels"] = nStep > 0 ? fPresentedPixels / nStep / 1000.0 : 0.0;
     setup.pManager->CancelActiveTool();
     setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();
