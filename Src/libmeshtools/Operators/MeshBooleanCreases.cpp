@@ -1068,8 +1068,9 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     }
     if (s < kMinNeedleFraction || s > 1.0f - kMinNeedleFraction ||
         (c.vPoint - (pa + (pb - pa) * s)).Length() > (pb - pa).Length()) {
-        return c.bOneInput && (TryFlipOntoCrease(a, b, eID, sa, sb) ||
-                               (s < 0.5f ? TryMergeOntoCrease(a, sa, sb) : TryMergeOntoCrease(b, sb, sa)));
+        return TryMoveOntoSeamCorner(a, b, c) ||
+               (c.bOneInput && (TryFlipOntoCrease(a, b, eID, sa, sb) ||
+                                (s < 0.5f ? TryMergeOntoCrease(a, sa, sb) : TryMergeOntoCrease(b, sb, sa))));
     }
     const InputSample onCrease = m_Inputs.Sample(c.vPoint, m_fOnSearch);
     if (!onCrease.bFound || onCrease.fDistance > m_fOnSurface) {

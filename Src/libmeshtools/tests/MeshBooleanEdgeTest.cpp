@@ -243,16 +243,16 @@ std::vector<Pair> CoarsePairs()
         // and the results were nicked 0.06-0.24 deep along those edges: the
         // seam cut across its corner, triangles across an edge stood square
         // to one of their halves, and slivers along an edge kept their third
-        // corner an eighth of the level's edge off it. The operations left
-        // out still nick 0.02-0.18 deep: the union and the difference of the
-        // turned cube off the other's centre, its union and intersection on
-        // the centre, the difference of the prism over the cube's corner and
-        // the union and difference of the fan cylinder there.
+        // corner an eighth of the level's edge off it, or the seam's edge
+        // ended a needle's width from the corner. The operations left out
+        // still nick 0.02-0.18 deep: the union and intersection of the cube
+        // and its copy turned on its centre, the difference of the prism over
+        // the cube's corner and the union and difference of the fan cylinder
+        // there.
         {"CubesOffset", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(5, 5, 5), V3(15, 15, 15)); }, kAll},
         {"CubesOffsetUneven", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 4, 6), V3(13, 14, 16)); }, kAll},
         {"PrismThroughCubeFace", upright(Prism(6), 4.0f, 10.0f, 5.0f, 2.0f, 8.0f, 0.0), cube, kAll},
-        {"CubeTurnedCube", cube, [=](auto& m) { AddTurnedBox(m, V3(5, 5, 5), V3(15, 15, 15), 30.0, 30.0); },
-         kIntersection},
+        {"CubeTurnedCube", cube, [=](auto& m) { AddTurnedBox(m, V3(5, 5, 5), V3(15, 15, 15), 30.0, 30.0); }, kAll},
         {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kDifference},
         // A prism and a fan cylinder over the cube's top corner.
         {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0),
