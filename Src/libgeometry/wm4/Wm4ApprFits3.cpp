@@ -124,11 +124,11 @@ namespace {
 // of hull edges: for the 576 points of a 64-sided tube (its rings and rows
 // repeat a few directions over a thousand edges) that took 33 s of an
 // optimised build. Parallel edges give the same axes, so each direction is
-// tried once here. Its hull also stopped the program on the eight corners of
-// a turned box (a failed assertion: the Debian build keeps them), and it gave
-// boxes of negative extent for a turned thin slab and a turned box with
-// points on its faces; the hulls here are this library's (Wm4ConvexHull3.h,
-// Wm4ConvexHull2.h).
+// tried once here. It also stopped the program on the 26 points of a turned
+// box with a grid on its faces (a failed assertion in its hull: the Debian
+// build keeps them), and gave boxes of negative extent for a turned thin slab
+// and another such box; the hulls here are this library's
+// (Wm4ConvexHull3.h, Wm4ConvexHull2.h).
 template <class Real>
 bool MinBoxOfSolidHull(const std::vector<Vector3<Real>>& vPoints, Real fEpsilon, Box3<Real>& rkBox)
 {
