@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
@@ -831,6 +832,10 @@ bool MeshBoolean::ResultMatchesKeptBoundary() const
             DebugPrintf("[MeshBoolean::ComputeResultChange] the result encloses %g where the inputs' kept surfaces "
                         "enclose %g (within %g)\n",
                         dVolume, dExpected, dUncertainty);
+            char sWhy[96];
+            std::snprintf(sWhy, sizeof(sWhy), "%.2f %% off the kept surfaces' volume",
+                          100.0 * (dVolume - dExpected) / std::max(std::fabs(dExpected), dFloor));
+            m_sCheckFailure = sWhy;
         }
     }
     return false;
@@ -1192,7 +1197,10 @@ bool MeshBoolean::StartComputation()
     m_bResultUnsound = false;
     m_bLevelUnsound = false;
     m_bJoinFailed = false;
+    m_bCutKeptNothing = false;
     m_bFacesInOnePlane = false;
+    m_vRefusedJoins.clear();
+    m_sJoinedAgain.clear();
     m_bKeptBoundaryMeasured[0] = m_bKeptBoundaryMeasured[1] = false;
     if (m_pTarget && m_pTool && m_pTarget->GetMesh() != nullptr && m_pTool->GetMesh() != nullptr) {
         MeasureInputs();
@@ -1253,6 +1261,7 @@ MeshBoolean::LevelOutcome MeshBoolean::RunLevel(int nLevel, ProgressMonitor* pMo
         // result: the next level is tried.
         m_bJoined = false;
         m_bLevelUnsound = true;
+        NoteRefusedJoin("the preview's volume");
     }
     if (m_bJoined) {
         m_eLastResult = Success;
@@ -1283,6 +1292,7 @@ void MeshBoolean::InitializeLevel(int nLevel, ProgressMonitor* pMonitor, LevelTi
     m_bOperationInitialized = InitializeOperation(m_nOperationType);
     if (!m_bOperationInitialized) {
         DebugPrintf("[MeshBoolean::Validate] InitializeOperation failed\n");
+        NoteRefusedJoin("the cut failed");
     }
     m_bJoined = false;
 }
@@ -1302,6 +1312,16 @@ bool MeshBoolean::JoinLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& t
         matching.Stop();
         if (r != AllLoopsPaired) {
             DebugPrintf("[MeshBoolean::Validate] FindJoinLoopPairs failed\n");
+            char sWhy[128];
+            if (r == SomeLoopsUnpaired) {
+                std::snprintf(sWhy, sizeof(sWhy), "%d of %d target and %d of %d tool loops unpaired",
+                              (int)m_UnmatchedTargetLoops.size(), (int)m_TargetLoops.size(),
+                              (int)m_UnmatchedToolLoops.size(), (int)m_ToolLoops.size());
+            } else {
+                std::snprintf(sWhy, sizeof(sWhy), "%d target and %d tool loops not paired",
+                              (int)m_TargetLoops.size(), (int)m_ToolLoops.size());
+            }
+            NoteRefusedJoin(sWhy);
             return r == LoopCountsTooDifferent;
         }
     }
@@ -1311,8 +1331,15 @@ bool MeshBoolean::JoinLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& t
         m_bJoined = true;
     } else {
         DebugPrintf("[MeshBoolean::Validate] JoinSurfaces failed\n");
+        NoteRefusedJoin("the merge failed");
     }
     return false;
+}
+
+void MeshBoolean::NoteRefusedJoin(const std::string& sWhy)
+{
+    m_vRefusedJoins.push_back("level " + std::to_string(m_nLevelsTried) +
+                              (m_sJoinedAgain.empty() ? std::string() : ", " + m_sJoinedAgain) + ": " + sWhy);
 }
 
 bool MeshBoolean::NextLevel(int nLevel)

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "geometry/PolyLoop3.h"
@@ -198,6 +199,10 @@ public:
     // Whether the last computation cut the inputs but joined their cut loops
     // at no level (loops left unpaired, nothing kept to join).
     bool GetJoinFailed() const { return m_bJoinFailed; }
+    // The joins the last computation made or tried that gave no result, in
+    // order, each as "level N[, how it was joined again]: why" (the check
+    // that refused the join, or where the pairing or join stopped).
+    const std::vector<std::string>& GetRefusedJoins() const { return m_vRefusedJoins; }
     // Whether such a failure (unsound or not joined) was of inputs with faces
     // lying on each other in one plane (coplanar faces facing either way),
     // where the seam runs along the shared plane.
@@ -601,7 +606,17 @@ private:
     int m_nDroppedPatches = 0;
     bool m_bLevelUnsound = false;
     bool m_bJoinFailed = false;
+    // Whether a cut of this computation kept no loop on a side whose
+    // crossing triangles it stripped: the piece that side keeps lay wholly
+    // within them (a corner poking through a face by less than an edge).
+    bool m_bCutKeptNothing = false;
     bool m_bFacesInOnePlane = false;
+    // GetRefusedJoins; how the level being joined now was joined again
+    // (empty for its first join), and why the last check refused a result.
+    std::vector<std::string> m_vRefusedJoins;
+    std::string m_sJoinedAgain;
+    mutable std::string m_sCheckFailure;
+    void NoteRefusedJoin(const std::string& sWhy);
     // The worked regions of the last welded result, the triangles of its
     // appended tool part, and those the weld and the crease splits made or
     // changed.

@@ -16,13 +16,18 @@ namespace xgm {
 unsigned ConnectIntersectionSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve);
 
 // The gap of every segment: its least distance to the segments of the other
-// curves (from the end points of each to the other), where that is below
-// fReach; FLT_MAX where no other curve comes that close, and for every
-// segment when there are fewer than two curves. With pMeasured, only pairs of
-// segments it marks (non-zero) are measured; the curves are still traced
-// through every segment.
+// curves, and with bBesideItself to those of its own curve that lie further
+// than 2 fReach from it along the curve (where the curve comes back beside
+// itself), measured from the end points of each to the other, where that is
+// below fReach; FLT_MAX where nothing comes that close. With pMeasured, only
+// pairs of segments it marks (non-zero) are measured; the curves are still
+// traced through every segment.
 std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach,
-                                         const std::vector<char>* pMeasured = nullptr);
+                                         const std::vector<char>* pMeasured = nullptr, bool bBesideItself = true);
+
+// The largest extent (box diagonal) of a connected curve, over the segments
+// vMeasured marks (non-zero; all when it is empty); FLT_MAX when it marks none.
+float LargestCurveExtent(const std::vector<Wm4::Segment3f>& vSegments, const std::vector<char>& vMeasured);
 
 // The segments of the intersection curves, looked up by cells of the reach:
 // each segment is listed in every cell its box, grown by the reach (and a

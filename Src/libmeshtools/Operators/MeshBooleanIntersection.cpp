@@ -861,6 +861,10 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
             vLoops.push_back(vCutLoops[i]);
         }
     }
+    // Nothing kept next to the cut: the piece this side keeps lay wholly
+    // within its crossing triangles (UpdateRefinement brings the next level's
+    // edge down to the size of the crossing curves).
+    m_bCutKeptNothing = m_bCutKeptNothing || vLoops.empty();
     return !vLoops.empty();
 }
 

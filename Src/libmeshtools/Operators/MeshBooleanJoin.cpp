@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
@@ -455,7 +456,10 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
     // edge would stay within the budget (curves all but touching keep the
     // level's edge), and only where the crossing is coarse enough to trace
     // its curves; the gap is measured between the segments of distinct
-    // curves that come within three level edges of each other.
+    // curves that come within three level edges of each other or, where no
+    // two do, between stretches of one curve that comes back beside itself
+    // (round a narrow tongue of one input's kept surface, which the bands
+    // would cut off).
     if (!m_pCloseBands || m_pCloseBands->nValidation != m_nValidationCount) {
         m_pCloseBands = std::make_shared<CloseCurveBands>();
         m_pCloseBands->nValidation = m_nValidationCount;
@@ -474,8 +478,27 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
             for (char& c : vMeasured) {
                 c = c != 0 ? 0 : 1;
             }
-            const std::vector<float> vGaps = IntersectionCurveGaps(*pSegments, 3.0f * L, &vMeasured);
-            const float fGap = vGaps.empty() ? FLT_MAX : *std::min_element(vGaps.begin(), vGaps.end());
+            // The gap between distinct curves; where there is none, that of
+            // a curve coming back beside itself closer than the level's edge
+            // (where the bands around it surely meet; a wider one is left to
+            // the level's own edge, as it was).
+            auto leastGap = [&](bool bBesideItself) {
+                const std::vector<float> vGaps = IntersectionCurveGaps(*pSegments, 3.0f * L, &vMeasured, bBesideItself);
+                return vGaps.empty() ? FLT_MAX : *std::min_element(vGaps.begin(), vGaps.end());
+            };
+            float fGap = leastGap(false);
+            if (fGap == FLT_MAX) {
+                const float fBeside = leastGap(true);
+                fGap = fBeside < L ? fBeside : FLT_MAX;
+            }
+            // A level whose cut kept nothing on one side (that side's piece,
+            // a corner poking through a face by less than the level's edge,
+            // lay wholly within its crossing triangles) is followed by one
+            // whose edge comes down around the curves to a third of their
+            // size, so that the piece keeps triangles of its own.
+            if (m_bCutKeptNothing) {
+                fGap = std::min(fGap, LargestCurveExtent(*pSegments, vMeasured));
+            }
             const float fEdge = fGap / 3.0f;
             const double dWhole =
                 fGap > 0.0f && fEdge < L
@@ -1019,6 +1042,7 @@ void MeshBoolean::CloseLoopSlits(std::vector<unsigned>& vLoop, const std::vector
 bool MeshBoolean::ResultIsSound() const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
+    m_sCheckFailure.clear();
     // Each step first hears the user's cancel (the check then answers
     // unsound, and its caller hands nothing out).
     if (!BeginCheckStep()) {
@@ -1029,6 +1053,7 @@ bool MeshBoolean::ResultIsSound() const
     // no scene holding the result could be saved.
     if (mesh.HasTwinTriangles()) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result has two triangles on the same three vertices\n");
+        m_sCheckFailure = "twin triangles";
         return false;
     }
     // Open inputs give an open result; nothing else is asked of it (their
@@ -1041,6 +1066,7 @@ bool MeshBoolean::ResultIsSound() const
     }
     if (!MeshUtils::IsClosed(mesh)) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result has %d open edges\n", (int)mesh.CountOpenEdges());
+        m_sCheckFailure = std::to_string(mesh.CountOpenEdges()) + " open edges";
         return false;
     }
     if (!BeginCheckStep()) {
@@ -1049,6 +1075,7 @@ bool MeshBoolean::ResultIsSound() const
     for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
         if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
             DebugPrintf("[MeshBoolean::ComputeResultChange] the result has non-manifold edges\n");
+            m_sCheckFailure = "non-manifold edges";
             return false;
         }
     }
@@ -1064,6 +1091,7 @@ bool MeshBoolean::ResultIsSound() const
             DebugPrintf("[MeshBoolean::ComputeResultChange] the result encloses %g, which inputs of %g and %g cannot "
                         "give\n",
                         dVolume, m_dTargetVolume, m_dToolVolume);
+            m_sCheckFailure = "a volume the operation cannot give";
             return false;
         }
     }
@@ -1071,6 +1099,9 @@ bool MeshBoolean::ResultIsSound() const
         return false;
     }
     if (m_bClosedInputs && m_dTargetVolume > 0.0 && m_dToolVolume > 0.0 && !ResultMatchesKeptBoundary()) {
+        if (m_sCheckFailure.empty()) {
+            m_sCheckFailure = "off the kept surfaces' volume";
+        }
         return false;
     }
     // Only the triangles the boolean made or changed can cross another: the
@@ -1082,6 +1113,7 @@ bool MeshBoolean::ResultIsSound() const
     }
     if (ResultCrossesRegion(ChangedResultTriangles(m_bCoarseInputs))) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself\n");
+        m_sCheckFailure = "crosses itself";
         return false;
     }
     return true;
@@ -1187,6 +1219,10 @@ bool MeshBoolean::ResultFollowsInputs() const
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result strays from the inputs' surfaces (%g, %g net, of "
                     "%g)\n",
                     dBetween, dSignedBetween, dVolume);
+        char sWhy[96];
+        std::snprintf(sWhy, sizeof(sWhy), "strays from the inputs (%.2f %%, %.2f %% net)", 100.0 * dBetween / dVolume,
+                      100.0 * dSignedBetween / dVolume);
+        m_sCheckFailure = sWhy;
         return false;
     }
     // 2. Each part lies where the operation keeps it: the target's faces
@@ -1240,6 +1276,8 @@ bool MeshBoolean::ResultFollowsInputs() const
         DebugPrintf("[MeshBoolean::ComputeResultChange] %d of %d samples of the result lie where the operation keeps "
                     "nothing\n",
                     nWrong, nTested);
+        m_sCheckFailure = std::to_string(nWrong) + " of " + std::to_string(nTested) +
+                          " samples where the operation keeps nothing";
         return false;
     }
     return true;
@@ -1301,6 +1339,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
         if (bSound) {
             break;
         }
+        NoteRefusedJoin(m_sCheckFailure.empty() ? std::string("unsound") : m_sCheckFailure);
         // Inputs that only touch (a sphere resting on a box's corner, faces
         // laid on each other) have their seam where they touch, and a finer
         // level puts it there again: the boolean fails at once and holds
@@ -1443,6 +1482,7 @@ bool MeshBoolean::JoinAtFinerLevel()
     }
     DebugPrintf("[MeshBoolean::ComputeResultChange] the joined result is not sound: joining again at level %d\n",
                 nLevel + 1);
+    m_sJoinedAgain.clear();
     LevelTimes times;
     for (++nLevel;; ++nLevel) {
         const LevelOutcome outcome = RunLevel(nLevel, m_pCheckMonitor, times);
@@ -1464,6 +1504,7 @@ bool MeshBoolean::JoinLastLevelUnreduced()
 {
     DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again without the post-join reduction\n",
                 m_nLevelsTried);
+    m_sJoinedAgain = m_bMergeKeepsOrientation ? "unreduced, folding nothing over" : "unreduced";
     m_bRefinementValid = false;
     m_bOperationInitialized = false;
     m_bJoined = false;
@@ -1490,6 +1531,7 @@ bool MeshBoolean::JoinLastLevelKeepingPinchedPatches(bool bReduce)
     m_bOperationInitialized = false;
     m_bJoined = false;
     m_bKeepPinchedPatches = true;
+    m_sJoinedAgain = "pinched patches kept";
     LevelTimes times;
     const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
     m_bKeepPinchedPatches = false;

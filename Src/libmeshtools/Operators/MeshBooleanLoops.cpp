@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <queue>
 #include <set>
 #include <tuple>
 
@@ -245,6 +246,134 @@ unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vect
     return (unsigned)roots.size();
 }
 
+// The end points of the segments that are one point of a curve (within the
+// rounding tolerance ConnectSegments joins them by) as one node: the node of
+// each segment's negative (2i) and positive (2i + 1) end.
+std::vector<unsigned> SegmentEndNodes(const std::vector<Wm4::Segment3f>& vSegments)
+{
+    const size_t n = vSegments.size();
+    DisjointSets ends(2 * n);
+    std::vector<Wm4::Vector3f> vEnds(2 * n);
+    Wm4::Vector3f vMin(FLT_MAX, FLT_MAX, FLT_MAX), vMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (size_t i = 0; i < n; ++i) {
+        vEnds[2 * i] = vSegments[i].GetNegEnd();
+        vEnds[2 * i + 1] = vSegments[i].GetPosEnd();
+        for (int e = 0; e < 2; ++e) {
+            for (int k = 0; k < 3; ++k) {
+                vMin[k] = std::min(vMin[k], vEnds[2 * i + e][k]);
+                vMax[k] = std::max(vMax[k], vEnds[2 * i + e][k]);
+            }
+        }
+    }
+    std::vector<unsigned> vNode(2 * n, 0);
+    if (n == 0) {
+        return vNode;
+    }
+    const float fTolerance = std::max(1e-5f * (vMax - vMin).Length(), 1e-7f);
+    std::map<std::array<long long, 3>, std::vector<unsigned>> cells;
+    auto cellOf = [&](const Wm4::Vector3f& p) {
+        return std::array<long long, 3>{(long long)std::floor((p[0] - vMin[0]) / fTolerance),
+                                        (long long)std::floor((p[1] - vMin[1]) / fTolerance),
+                                        (long long)std::floor((p[2] - vMin[2]) / fTolerance)};
+    };
+    for (unsigned i = 0; i < (unsigned)vEnds.size(); ++i) {
+        cells[cellOf(vEnds[i])].push_back(i);
+    }
+    for (unsigned i = 0; i < (unsigned)vEnds.size(); ++i) {
+        const std::array<long long, 3> c = cellOf(vEnds[i]);
+        for (long long dx = -1; dx <= 1; ++dx) {
+            for (long long dy = -1; dy <= 1; ++dy) {
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    auto it = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
+                    if (it == cells.end()) {
+                        continue;
+                    }
+                    for (unsigned j : it->second) {
+                        if (j != i && (vEnds[j] - vEnds[i]).Length() <= fTolerance) {
+                            ends.Join(i, j);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::map<unsigned, unsigned> roots;
+    for (size_t e = 0; e < 2 * n; ++e) {
+        vNode[e] = roots.emplace(ends.Find((unsigned)e), (unsigned)roots.size()).first->second;
+    }
+    return vNode;
+}
+
+// The segments of the curves that lie within a length along their curve of
+// a given segment (measured between their nearer ends, so that the segments
+// next to it lie at none).
+class AlongCurveReach
+{
+public:
+    AlongCurveReach(const std::vector<Wm4::Segment3f>& vSegments, float fLength)
+        : m_vSegments(vSegments), m_fLength(fLength), m_vNode(SegmentEndNodes(vSegments))
+    {
+        unsigned nNodes = 0;
+        for (unsigned v : m_vNode) {
+            nNodes = std::max(nNodes, v + 1);
+        }
+        m_vAtNode.resize(nNodes);
+        for (size_t e = 0; e < m_vNode.size(); ++e) {
+            m_vAtNode[m_vNode[e]].push_back((unsigned)(e / 2));
+        }
+        m_vDistance.assign(nNodes, FLT_MAX);
+    }
+
+    // The segments within the length of segment i along its curve (i too),
+    // sorted.
+    std::vector<unsigned> Within(unsigned i)
+    {
+        std::vector<unsigned> vFound{i}, vTouched;
+        using Entry = std::pair<float, unsigned>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+        for (int e = 0; e < 2; ++e) {
+            const unsigned v = m_vNode[2 * i + e];
+            if (m_vDistance[v] > 0.0f) {
+                m_vDistance[v] = 0.0f;
+                vTouched.push_back(v);
+                queue.emplace(0.0f, v);
+            }
+        }
+        while (!queue.empty()) {
+            const Entry top = queue.top();
+            queue.pop();
+            if (top.first > m_vDistance[top.second]) {
+                continue;
+            }
+            for (unsigned j : m_vAtNode[top.second]) {
+                vFound.push_back(j);
+                const unsigned w = m_vNode[2 * j] == top.second ? m_vNode[2 * j + 1] : m_vNode[2 * j];
+                const float d = top.first + 2.0f * m_vSegments[j].Extent;
+                if (d <= m_fLength && d < m_vDistance[w]) {
+                    if (m_vDistance[w] == FLT_MAX) {
+                        vTouched.push_back(w);
+                    }
+                    m_vDistance[w] = d;
+                    queue.emplace(d, w);
+                }
+            }
+        }
+        for (unsigned v : vTouched) {
+            m_vDistance[v] = FLT_MAX;
+        }
+        std::sort(vFound.begin(), vFound.end());
+        vFound.erase(std::unique(vFound.begin(), vFound.end()), vFound.end());
+        return vFound;
+    }
+
+private:
+    const std::vector<Wm4::Segment3f>& m_vSegments;
+    float m_fLength;
+    std::vector<unsigned> m_vNode;
+    std::vector<std::vector<unsigned>> m_vAtNode;
+    std::vector<float> m_vDistance;
+};
+
 // The squared distance from the point to the segment.
 float SquaredDistanceToSegment(const Wm4::Vector3f& p, const Wm4::Segment3f& seg)
 {
@@ -398,17 +527,33 @@ unsigned ConnectIntersectionSegments(const std::vector<Wm4::Segment3f>& vSegment
 }
 
 std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSegments, float fReach,
-                                         const std::vector<char>* pMeasured)
+                                         const std::vector<char>* pMeasured, bool bBesideItself)
 {
     const size_t n = vSegments.size();
     std::vector<float> vGap(n, FLT_MAX);
     std::vector<unsigned> vCurve;
-    if (!(fReach > 0.0f) || !std::isfinite(fReach) || ConnectSegments(vSegments, vCurve) < 2) {
+    if (!(fReach > 0.0f) || !std::isfinite(fReach) || n == 0) {
         return vGap;
     }
+    if (ConnectSegments(vSegments, vCurve) < 2 && !bBesideItself) {
+        return vGap;
+    }
+    // Two stretches of one curve count as two curves where they lie further
+    // apart along it than twice the reach: there the curve comes back beside
+    // itself (round a narrow tongue of one surface), which no turn of a
+    // curve within the reach does.
+    AlongCurveReach along(vSegments, 2.0f * fReach);
+    std::map<unsigned, std::vector<unsigned>> nearAlong;
+    auto farAlong = [&](unsigned i, unsigned j) {
+        auto it = nearAlong.find(i);
+        if (it == nearAlong.end()) {
+            it = nearAlong.emplace(i, along.Within(i)).first;
+        }
+        return !std::binary_search(it->second.begin(), it->second.end(), j);
+    };
     // The segments' boxes swept along the axis their centres spread furthest
-    // on: only pairs of distinct curves whose boxes come within the reach of
-    // each other are measured.
+    // on: only pairs of distinct curves (or stretches) whose boxes come
+    // within the reach of each other are measured.
     std::vector<Wm4::Vector3f> vLo(n), vHi(n);
     Wm4::Vector3f vCentreLo(FLT_MAX, FLT_MAX, FLT_MAX), vCentreHi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     for (size_t i = 0; i < n; ++i) {
@@ -443,14 +588,14 @@ std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSeg
         const float fEnd = vHi[i][nAxis] + fReach;
         for (size_t m = k + 1; m < n && vLo[vOrder[m]][nAxis] <= fEnd; ++m) {
             const unsigned j = vOrder[m];
-            if (vCurve[i] == vCurve[j] || !measured(j)) {
+            if (!measured(j)) {
                 continue;
             }
             bool bApart = false;
             for (int c = 0; c < 3 && !bApart; ++c) {
                 bApart = vLo[j][c] > vHi[i][c] + fReach || vLo[i][c] > vHi[j][c] + fReach;
             }
-            if (bApart) {
+            if (bApart || (vCurve[i] == vCurve[j] && (!bBesideItself || !farAlong(i, j)))) {
                 continue;
             }
             const float fD2 = std::min(std::min(SquaredDistanceToSegment(vSegments[i].GetNegEnd(), vSegments[j]),
@@ -469,6 +614,35 @@ std::vector<float> IntersectionCurveGaps(const std::vector<Wm4::Segment3f>& vSeg
         }
     }
     return vGap;
+}
+
+float LargestCurveExtent(const std::vector<Wm4::Segment3f>& vSegments, const std::vector<char>& vMeasured)
+{
+    std::vector<unsigned> vCurve;
+    const unsigned nCurves = ConnectSegments(vSegments, vCurve);
+    std::vector<Wm4::Vector3f> vLo(nCurves, Wm4::Vector3f(FLT_MAX, FLT_MAX, FLT_MAX)),
+        vHi(nCurves, Wm4::Vector3f(-FLT_MAX, -FLT_MAX, -FLT_MAX));
+    std::vector<bool> vAny(nCurves, false);
+    for (size_t i = 0; i < vSegments.size(); ++i) {
+        if (!vMeasured.empty() && (i >= vMeasured.size() || vMeasured[i] == 0)) {
+            continue;
+        }
+        const unsigned c = vCurve[i];
+        vAny[c] = true;
+        for (const Wm4::Vector3f& p : {vSegments[i].GetNegEnd(), vSegments[i].GetPosEnd()}) {
+            for (int k = 0; k < 3; ++k) {
+                vLo[c][k] = std::min(vLo[c][k], p[k]);
+                vHi[c][k] = std::max(vHi[c][k], p[k]);
+            }
+        }
+    }
+    float fLargest = -1.0f;
+    for (unsigned c = 0; c < nCurves; ++c) {
+        if (vAny[c]) {
+            fLargest = std::max(fLargest, (vHi[c] - vLo[c]).Length());
+        }
+    }
+    return fLargest >= 0.0f ? fLargest : FLT_MAX;
 }
 
 void MeshBoolean::DropCutIslands()

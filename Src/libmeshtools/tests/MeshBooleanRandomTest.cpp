@@ -335,6 +335,8 @@ struct Outcome
 {
     bool bRight = false;
     std::string sRefusal;
+    // The operator's record of the joins it refused, for a refused pair.
+    std::string sRefusedJoins;
     // Empty when the pair was right or refused with a reason.
     std::string sFault;
 };
@@ -371,6 +373,9 @@ Outcome RunPair(const PairDraw& d)
     }
     if (!bOK) {
         out.sRefusal = booltest::RefusalReason(op);
+        for (const std::string& sJoin : op.GetRefusedJoins()) {
+            out.sRefusedJoins += (out.sRefusedJoins.empty() ? "" : "; ") + sJoin;
+        }
         if (out.sRefusal.empty()) {
             out.sFault = "failed without a reason";
         }
@@ -465,6 +470,19 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // lies off the sphere and no split was made) and a 20-face sphere minus a
 // prism (the seam's corner over an edge of the sphere was refused because the
 // tool side's half was held to the face of the sphere).
+// Then a fan cylinder unioned with a prism and a box with a prism, open at
+// every level: the crossing curve, one curve, came back beside itself round
+// a narrow strip of one input's kept surface, the cut bands met across the
+// strip and cut it off, and one loop of one side ran beside two of the
+// other's. The level's edge now comes down around the curve there as it
+// does between two curves lying close.
+// Then low-poly spheres with a box, a sphere or a prism, where one input
+// pokes through the other's face by less than the level's edge (a 120-face
+// sphere and a 16-sided prism intersected, a 20-face sphere and a box
+// unioned): that side's kept piece lay wholly within its crossing
+// triangles, the cut kept no loop there and no level joined ("not joined").
+// The level after such a cut brings its edge down around the curves to a
+// third of their size.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -473,7 +491,9 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {7, 5514}, {7, 6053}, {7, 7447}, {7, 7582}, {3, 136},
     {3, 197}, {3, 164},
     {1, 279}, {1, 264}, {2, 111}, {2, 37},
-    {2, 147}, {2, 90}};
+    {2, 147}, {2, 90},
+    {1, 61},  {2, 272},
+    {3, 194}, {7, 254}, {7, 2685}, {8, 5471}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
@@ -519,10 +539,12 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
             o.sRefusal != "only touch") {
             ++nOverlapping;
             nOverlappingRefused += o.sRefusal.empty() ? 0 : 1;
-            // Each refused one, to trace with FENNIC_BOOLEAN_RANDOM_ONLY.
+            // Each refused one, to trace with FENNIC_BOOLEAN_RANDOM_ONLY, with
+            // the check or the pairing step that refused each join tried.
             if (!o.sRefusal.empty()) {
-                std::printf("  refused overlapping pair: seed %llu index %u: %s: %s\n", (unsigned long long)nPairSeed,
-                            nIndex, d.Describe().c_str(), o.sRefusal.c_str());
+                std::printf("  refused overlapping pair: seed %llu index %u: %s: %s [%s]\n",
+                            (unsigned long long)nPairSeed, nIndex, d.Describe().c_str(), o.sRefusal.c_str(),
+                            o.sRefusedJoins.c_str());
             }
         }
     };

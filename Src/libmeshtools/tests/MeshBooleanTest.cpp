@@ -1232,6 +1232,174 @@ TEST(MeshBooleanScheduleTest, CurveGapsMatchEveryPairMeasured)
     }
 }
 
+// One curve that comes back beside itself: the crossing curve round a
+// narrow tongue of one input's kept surface (a cylinder poking out of a
+// prism's side along a strip), whose two sides the cut bands would meet
+// across, cutting the tongue off. Its stretches further apart along the
+// curve than twice the reach are measured against each other as two curves'
+// are; a curve's own turns within that (a small circle, a corner) are not.
+// Seeded closed curves, long thin loops and small circles turned and placed
+// at random, against every pair measured with its distance along the curve.
+TEST(MeshBooleanScheduleTest, ACurveComingBackBesideItselfHasTheGapOfItsTwoSides)
+{
+    auto segment = [](const V3& a, const V3& b) {
+        V3 d = b - a;
+        const float fLength = d.Normalize();
+        return Wm4::Segment3f((a + b) * 0.5f, d, 0.5f * fLength);
+    };
+    auto distance = [](const V3& p, const V3& a, const V3& b) {
+        const double ab[3] = {(double)b[0] - a[0], (double)b[1] - a[1], (double)b[2] - a[2]};
+        const double ap[3] = {(double)p[0] - a[0], (double)p[1] - a[1], (double)p[2] - a[2]};
+        const double dLen2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+        double t = dLen2 > 0.0 ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / dLen2 : 0.0;
+        t = std::max(0.0, std::min(1.0, t));
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double e = ap[k] - t * ab[k];
+            d2 += e * e;
+        }
+        return std::sqrt(d2);
+    };
+    const float fReach = 1.5f;
+    // A long thin loop: two sides 0.5 apart and 10 long, closed by half
+    // circles; every segment along the straight sides has the sides' gap.
+    {
+        std::vector<V3> vPoints;
+        for (int i = 0; i <= 20; ++i) {
+            vPoints.push_back(V3(0.5f * i, 0.0f, 0.0f));
+        }
+        for (int i = 1; i < 6; ++i) {
+            const double a = kPi * i / 6 - 0.5 * kPi;
+            vPoints.push_back(V3(10.0f + 0.25f * (float)std::cos(a), 0.25f + 0.25f * (float)std::sin(a), 0.0f));
+        }
+        for (int i = 20; i >= 0; --i) {
+            vPoints.push_back(V3(0.5f * i, 0.5f, 0.0f));
+        }
+        for (int i = 1; i < 6; ++i) {
+            const double a = kPi * i / 6 + 0.5 * kPi;
+            vPoints.push_back(V3(0.25f * (float)std::cos(a), 0.25f + 0.25f * (float)std::sin(a), 0.0f));
+        }
+        std::vector<Wm4::Segment3f> vSegments;
+        for (size_t i = 0; i < vPoints.size(); ++i) {
+            vSegments.push_back(segment(vPoints[i], vPoints[(i + 1) % vPoints.size()]));
+        }
+        const std::vector<float> vGaps = xgm::IntersectionCurveGaps(vSegments, fReach);
+        ASSERT_EQ(vGaps.size(), vSegments.size());
+        // The middle of the first side (segments 8 to 11, 4 to 6 from its ends).
+        for (size_t i = 8; i < 12; ++i) {
+            EXPECT_NEAR(vGaps[i], 0.5f, 1e-4f) << "segment " << i;
+        }
+    }
+    // A small circle (its far side is 1.9 along it) and a corner of 40
+    // degrees: no gap.
+    {
+        std::vector<Wm4::Segment3f> vCircle;
+        for (int i = 0; i < 16; ++i) {
+            const double a = 2.0 * kPi * i / 16, b = 2.0 * kPi * (i + 1) / 16;
+            vCircle.push_back(segment(V3(0.6f * (float)std::cos(a), 0.6f * (float)std::sin(a), 0.0f),
+                                      V3(0.6f * (float)std::cos(b), 0.6f * (float)std::sin(b), 0.0f)));
+        }
+        for (float fGap : xgm::IntersectionCurveGaps(vCircle, fReach)) {
+            EXPECT_EQ(fGap, FLT_MAX);
+        }
+        const double c = std::cos(40.0 * kPi / 180.0), sn = std::sin(40.0 * kPi / 180.0);
+        const V3 vApex(0, 0, 0), vA(2.0f, 0, 0), vB(2.0f * (float)c, 2.0f * (float)sn, 0.0f);
+        const std::vector<Wm4::Segment3f> vCorner = {segment(vApex, vA), segment(vA, vB), segment(vB, vApex)};
+        for (float fGap : xgm::IntersectionCurveGaps(vCorner, fReach)) {
+            EXPECT_EQ(fGap, FLT_MAX);
+        }
+    }
+    for (unsigned nSeed = 1; nSeed <= 30; ++nSeed) {
+        std::mt19937 rng(nSeed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<Wm4::Segment3f> vSegments;
+        std::vector<std::pair<V3, V3>> vEnds;
+        std::vector<int> vCurve, vIndex;
+        std::vector<int> vCurveSize;
+        const int nCurves = 1 + (int)(unit(rng) * 3.0f);
+        for (int c = 0; c < nCurves; ++c) {
+            // A long thin loop (sides 0.2-1.4 apart, 2-10 long) or a circle
+            // of radius 0.3-2, turned about z and x and placed in a box.
+            std::vector<V3> vPoints;
+            const int nSide = 2 + (int)(unit(rng) * 16.0f);
+            if (unit(rng) < 0.7f) {
+                const float fWidth = 0.2f + 1.2f * unit(rng), fLength = 2.0f + 8.0f * unit(rng);
+                for (int i = 0; i <= nSide; ++i) {
+                    vPoints.push_back(V3(fLength * i / nSide, 0.0f, 0.0f));
+                }
+                for (int i = nSide; i >= 0; --i) {
+                    vPoints.push_back(V3(fLength * i / nSide, fWidth, 0.0f));
+                }
+            } else {
+                const float fRadius = 0.3f + 1.7f * unit(rng);
+                for (int i = 0; i < 2 * nSide + 3; ++i) {
+                    const double a = 2.0 * kPi * i / (2 * nSide + 3);
+                    vPoints.push_back(V3(fRadius * (float)std::cos(a), fRadius * (float)std::sin(a), 0.0f));
+                }
+            }
+            const double a = 2.0 * kPi * unit(rng), b = 2.0 * kPi * unit(rng);
+            const V3 vAt(12.0f * unit(rng), 12.0f * unit(rng), 12.0f * unit(rng));
+            for (V3& p : vPoints) {
+                const V3 q((float)(std::cos(a) * p[0] - std::sin(a) * p[1]), (float)(std::sin(a) * p[0] + std::cos(a) * p[1]),
+                           p[2]);
+                p = vAt + V3(q[0], (float)(std::cos(b) * q[1] - std::sin(b) * q[2]),
+                             (float)(std::sin(b) * q[1] + std::cos(b) * q[2]));
+            }
+            for (size_t i = 0; i < vPoints.size(); ++i) {
+                vEnds.emplace_back(vPoints[i], vPoints[(i + 1) % vPoints.size()]);
+                vSegments.push_back(segment(vPoints[i], vPoints[(i + 1) % vPoints.size()]));
+                vCurve.push_back(c);
+                vIndex.push_back((int)i);
+            }
+            vCurveSize.push_back((int)vPoints.size());
+        }
+        // The length along the curve between the nearer ends of two of its
+        // segments (the segments strictly between them, the shorter way round).
+        auto along = [&](size_t i, size_t j) {
+            const int n = vCurveSize[(size_t)vCurve[i]];
+            const size_t nFirst = i - (size_t)vIndex[i];
+            double dForward = 0.0, dBack = 0.0;
+            for (int k = (vIndex[i] + 1) % n; k != vIndex[j]; k = (k + 1) % n) {
+                dForward += (vEnds[nFirst + k].second - vEnds[nFirst + k].first).Length();
+            }
+            for (int k = (vIndex[j] + 1) % n; k != vIndex[i]; k = (k + 1) % n) {
+                dBack += (vEnds[nFirst + k].second - vEnds[nFirst + k].first).Length();
+            }
+            return std::min(dForward, dBack);
+        };
+        const std::vector<float> vGaps = xgm::IntersectionCurveGaps(vSegments, fReach);
+        ASSERT_EQ(vGaps.size(), vSegments.size());
+        for (size_t i = 0; i < vSegments.size(); ++i) {
+            // The reference with the along-curve bound a little lower and a
+            // little higher: a segment they disagree on is left out.
+            double dBest[2] = {DBL_MAX, DBL_MAX};
+            for (size_t j = 0; j < vSegments.size(); ++j) {
+                if (j == i) {
+                    continue;
+                }
+                const double dAlong = vCurve[j] == vCurve[i] ? along(i, j) : DBL_MAX;
+                const double d = std::min({distance(vEnds[i].first, vEnds[j].first, vEnds[j].second),
+                                           distance(vEnds[i].second, vEnds[j].first, vEnds[j].second),
+                                           distance(vEnds[j].first, vEnds[i].first, vEnds[i].second),
+                                           distance(vEnds[j].second, vEnds[i].first, vEnds[i].second)});
+                for (int m = 0; m < 2; ++m) {
+                    if (dAlong > 2.0 * fReach + (m == 0 ? -1e-3 : 1e-3)) {
+                        dBest[m] = std::min(dBest[m], d);
+                    }
+                }
+            }
+            if (dBest[0] != dBest[1]) {
+                continue;
+            }
+            if (dBest[0] < fReach - 1e-3) {
+                EXPECT_NEAR(vGaps[i], dBest[0], 1e-4 * (1.0 + dBest[0])) << "seed " << nSeed << " segment " << i;
+            } else if (dBest[0] > fReach + 1e-3) {
+                EXPECT_EQ(vGaps[i], FLT_MAX) << "seed " << nSeed << " segment " << i;
+            }
+        }
+    }
+}
+
 // Two bars 2 apart through a coarse box (12 triangles each): the loops where
 // they enter and leave the box lie 2 apart, and the level edge comes down to
 // a third of that, but only around the curves; the box's large faces keep
