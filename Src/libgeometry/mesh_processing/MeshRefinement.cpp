@@ -547,6 +547,7 @@ void MeshRefinement::TakeSplitFrontAsWorkList()
 void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
 {
     auto cancelled = [pMonitor]() { return pMonitor != nullptr && pMonitor->IsCancelled(); };
+    m_pStepMonitor = pMonitor;
 
     const bool bSplitOnly = m_bIncrementalSplitSteps && IsSplitOnlyStep();
     const bool bFromFront = bSplitOnly && m_bSplitFrontValid && CurrentSplitFrontState() == m_SplitFrontState;
@@ -630,6 +631,7 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
     }
 
     m_bResultROIStale = true;
+    m_pStepMonitor = nullptr;
 }
 
 }  // namespace xgm

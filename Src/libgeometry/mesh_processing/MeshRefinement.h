@@ -103,8 +103,11 @@ public:
     const std::vector<unsigned>& GetRemovedTriangles() const { return m_vRemovedTriangles; }
 
     // One cycle of passes over the ROI. pMonitor may be null; a cancelled
-    // monitor skips the remaining passes.
+    // monitor skips the remaining passes, and the collapse pass (which takes
+    // a region refined to millions of triangles back down in one step) stops
+    // within kCollapsesPerPoll collapses of the cancel.
     void RefineStep(ProgressMonitor* pMonitor);
+    static constexpr unsigned kCollapsesPerPoll = 1024;
 
     // Keeps a triangle octree in step after a step: the removed triangles go
     // out, the ROI triangles are (re)inserted.
@@ -506,6 +509,8 @@ private:
     IParallelJobManager* m_pJobManager;
     std::unique_ptr<IParallelJobManager> m_pLocalJobManager;
     std::vector<unsigned> m_vWorkList;
+    // The monitor of the step under way (null outside a step or without one).
+    ProgressMonitor* m_pStepMonitor = nullptr;
     std::vector<unsigned> m_vRemovedTriangles;
     std::vector<Wm4::Vector3f> m_vSmoothedPositions;
     std::set<SplitCandidate> m_SplitQueue;

@@ -18,6 +18,7 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshDisplacement.h"
@@ -61,6 +62,13 @@ int CornerOf(const unsigned* pTri, unsigned v)
 
 void MeshRefinement::CollapsePass()
 {
+    // The step's cancel is heard before each batch and every
+    // kCollapsesPerPoll collapses tried: a region refined to millions of
+    // triangles takes many seconds to collapse.
+    unsigned nTried = 0;
+    auto cancelled = [this, &nTried]() {
+        return ++nTried % kCollapsesPerPoll == 0 && m_pStepMonitor != nullptr && m_pStepMonitor->IsCancelled();
+    };
     std::vector<unsigned> vCandidates;
     unsigned a = IMesh::InvalidID;
     unsigned b = IMesh::InvalidID;
@@ -73,6 +81,9 @@ void MeshRefinement::CollapsePass()
     std::vector<unsigned> vBatch;
     bool bAnotherBatch = !vCandidates.empty();
     while (bAnotherBatch) {
+        if (m_pStepMonitor != nullptr && m_pStepMonitor->IsCancelled()) {
+            return;
+        }
         bAnotherBatch = false;
         BitSet touched(m_pMesh->GetMaxVertexID());
         vBatch.clear();
@@ -93,6 +104,9 @@ void MeshRefinement::CollapsePass()
             tEntry = IMesh::InvalidID;
         }
         for (unsigned tID : vBatch) {
+            if (cancelled()) {
+                return;
+            }
             if (ShouldCollapse(tID, a, b)) {
                 CollapseEdge(a, b);
             }

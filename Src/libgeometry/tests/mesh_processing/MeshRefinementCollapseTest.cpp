@@ -15,12 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/ProgressMonitor.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshDisplacement.h"
 #include "mesh/core/MeshPolygons.h"
 #include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsCleanup.h"
 #include "mesh_processing/RefinementConstraint.h"
 #include "platform/DebugOutput.h"
 #include "UVLayerTestUtil.h"
@@ -983,6 +985,63 @@ TEST(MeshRefinementCollapseTest, ROISetsAndTheRemovedListStayCurrent)
         if (bPreserve) {
             EXPECT_EQ(std::set<unsigned>(roiTris.begin(), roiTris.end()), external);
         }
+    }
+}
+
+// A step whose monitor is cancelled while the collapse pass runs (taking a
+// region refined to millions of triangles back down, the boolean's
+// reduction spends its seconds there): the pass stops within a poll's worth
+// of collapses tried after the cancel, where a whole pass of this grid makes
+// tens of thousands, and the mesh stays whole.
+TEST(MeshRefinementCollapseTest, ACancelDuringThePassStopsItWithinAPollOfCollapses)
+{
+    // A monitor whose user presses Cancel once the pass has made nAt
+    // collapses; it notes how many there were at its first true answer.
+    class CancelAfter : public xgm::ProgressMonitor
+    {
+    public:
+        CancelAfter(const std::vector<Collapse>& vCollapses, size_t nAt) : m_vCollapses(vCollapses), m_nAt(nAt) {}
+        void SetStepCount(unsigned) override {}
+        void SetCurrentStep(unsigned) override {}
+        void SetTextArgs(const std::vector<std::string>&) override {}
+        void SetTextArgs(unsigned, unsigned) override {}
+        void SetText(const std::string&) override {}
+        bool IsCancelled() const override
+        {
+            if (!xgm::ProgressMonitor::IsCancelled() && m_vCollapses.size() >= m_nAt) {
+                nAtCancel = m_vCollapses.size();
+                const_cast<CancelAfter*>(this)->Cancel();
+            }
+            return xgm::ProgressMonitor::IsCancelled();
+        }
+        mutable size_t nAtCancel = 0;
+
+    private:
+        const std::vector<Collapse>& m_vCollapses;
+        const size_t m_nAt;
+    };
+    xgm::DebugOutputCapture quiet;
+    size_t nWhole = 0;
+    {
+        CollapseGrid g(200, 200);
+        g.Bind();
+        g.StepAll(1.5f);
+        nWhole = g.m_vCollapses.size();
+    }
+    ASSERT_GT(nWhole, 8u * MeshRefinement::kCollapsesPerPoll);
+    for (const size_t nAt : {size_t(1), nWhole / 3, 2 * nWhole / 3}) {
+        SCOPED_TRACE(nAt);
+        CollapseGrid g(200, 200);
+        MeshRefinement& refine = g.Bind();
+        refine.SetROI(AllTriangles(g.m_Mesh), false);
+        CollapseOnly(refine, 1.5f);
+        CancelAfter monitor(g.m_vCollapses, nAt);
+        refine.RefineStep(&monitor);
+        ASSERT_TRUE(monitor.IsCancelled());
+        EXPECT_GE(monitor.nAtCancel, nAt);
+        EXPECT_LE(g.m_vCollapses.size() - monitor.nAtCancel, MeshRefinement::kCollapsesPerPoll);
+        EXPECT_LT(g.m_vCollapses.size(), nWhole);
+        EXPECT_TRUE(MeshUtils::ValidateMesh(g.m_Mesh, false));
     }
 }
 
