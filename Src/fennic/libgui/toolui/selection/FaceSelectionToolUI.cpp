@@ -86,7 +86,7 @@ void FaceSelectionToolUI::RestoreSettings()
     ToolSettingsSection section(FaceSelectionTool::TypeID, ToolSettingsSection::NoVersion);
     FaceSelectionTool* pTool = m_pTool.get();
     section.AddInt(
-        "BrushAreaType", [pTool] { return pTool->GetBrushType(); }, [pTool](int n) { pTool->SetBrushType(n); });
+        kBrushAreaType, [pTool] { return pTool->GetBrushType(); }, [pTool](int n) { pTool->SetBrushType(n); });
     RestoreSection(section);
 }
 
@@ -96,7 +96,7 @@ void FaceSelectionToolUI::Shutdown()
         ToolSettingsSection section(FaceSelectionTool::TypeID, ToolSettingsSection::NoVersion);
         FaceSelectionTool* pTool = m_pTool.get();
         section.AddInt(
-            "BrushAreaType", [pTool] { return pTool->GetBrushType(); }, [pTool](int n) { pTool->SetBrushType(n); });
+            kBrushAreaType, [pTool] { return pTool->GetBrushType(); }, [pTool](int n) { pTool->SetBrushType(n); });
         SaveSection(section);
     }
     m_PlaneEditingConnection.Disconnect();

@@ -59,6 +59,9 @@ private:
 class FaceSelectionToolUI : public ToolUI
 {
 public:
+    /// The key of the brush type in its settings section.
+    static constexpr const char* kBrushAreaType = "BrushAreaType";
+
     /// The gesture in progress.
     enum FaceSelectionUIState
     {

@@ -15,7 +15,7 @@ ToolSettingsSection MakeSection(const std::shared_ptr<FitPrimitiveTool>& pTool)
 {
     ToolSettingsSection section(FitPrimitiveTool::TypeID, ToolSettingsSection::NoVersion);
     section.AddBool(
-        "CreateNewObjects", [pTool] { return pTool->GetCreateNewObjects(); },
+        FitPrimitiveToolUI::kCreateNewObjects, [pTool] { return pTool->GetCreateNewObjects(); },
         [pTool](bool b) { pTool->SetCreateNewObjects(b); });
     return section;
 }

@@ -36,6 +36,9 @@ private:
 class FitPrimitiveToolUI : public ToolUI
 {
 public:
+    /// The key of its settings section.
+    static constexpr const char* kCreateNewObjects = "CreateNewObjects";
+
     FitPrimitiveToolUI();
     ~FitPrimitiveToolUI() override;
 

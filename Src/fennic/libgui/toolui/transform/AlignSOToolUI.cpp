@@ -181,11 +181,11 @@ ToolSettingsSection MakeSection(const std::shared_ptr<AlignSOTool>& pTool)
     ToolSettingsSection section(AlignSOTool::TypeID, AlignSOToolUI::SettingsVersion);
     AlignSOTool* p = pTool.get();
     section.AddInt(
-        "SourceType", [p] { return p->GetSourceType(); }, [p](int n) { p->SetSourceType(n); });
+        AlignSOToolUI::kSourceType, [p] { return p->GetSourceType(); }, [p](int n) { p->SetSourceType(n); });
     section.AddInt(
-        "TargetType", [p] { return p->GetTargetType(); }, [p](int n) { p->SetTargetType(n); });
+        AlignSOToolUI::kTargetType, [p] { return p->GetTargetType(); }, [p](int n) { p->SetTargetType(n); });
     section.AddInt(
-        "TransformMode", [p] { return p->GetTransformMode(); }, [p](int n) { p->SetTransformMode(n); });
+        AlignSOToolUI::kTransformMode, [p] { return p->GetTransformMode(); }, [p](int n) { p->SetTransformMode(n); });
     return section;
 }
 

@@ -64,8 +64,11 @@ public:
         TargetPivot = 7
     };
 
-    /// The version of the settings this UI writes.
+    /// The version of the settings this UI writes, and the keys of its section.
     static constexpr int SettingsVersion = 205;
+    static constexpr const char* kSourceType = "SourceType";
+    static constexpr const char* kTargetType = "TargetType";
+    static constexpr const char* kTransformMode = "TransformMode";
 
     AlignSOToolUI();
     ~AlignSOToolUI() override;

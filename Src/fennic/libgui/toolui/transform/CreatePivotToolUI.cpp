@@ -109,13 +109,13 @@ ToolSettingsSection CreatePivotToolUI::MakeSettingsSection() const
     CreatePivotTool* pTool = m_pTool.get();
     ToolSettingsSection section(CreatePivotTool::TypeID, SettingsVersion);
     section.AddInt(
-        "PositionMode", [pTool] { return pTool->GetPositionMode(); }, [pTool](int n) { pTool->SetPositionMode(n); });
+        kPositionMode, [pTool] { return pTool->GetPositionMode(); }, [pTool](int n) { pTool->SetPositionMode(n); });
     section.AddInt(
-        "FrameMode", [pTool] { return pTool->GetFrameMode(); }, [pTool](int n) { pTool->SetFrameMode(n); });
+        kFrameMode, [pTool] { return pTool->GetFrameMode(); }, [pTool](int n) { pTool->SetFrameMode(n); });
     section.AddBool(
-        "Symmetric", [pTool] { return pTool->GetSymmetric(); }, [pTool](bool b) { pTool->SetSymmetric(b); });
+        kSymmetric, [pTool] { return pTool->GetSymmetric(); }, [pTool](bool b) { pTool->SetSymmetric(b); });
     section.AddBool(
-        "Linked", [pTool] { return pTool->GetLinkToTarget(); }, [pTool](bool b) { pTool->SetLinkToTarget(b); });
+        kLinked, [pTool] { return pTool->GetLinkToTarget(); }, [pTool](bool b) { pTool->SetLinkToTarget(b); });
     return section;
 }
 

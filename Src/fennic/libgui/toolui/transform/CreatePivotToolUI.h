@@ -22,6 +22,11 @@ class CreatePivotToolUI : public ToolUI
 {
 public:
     static constexpr int SettingsVersion = 205;
+    /// The keys of its settings section.
+    static constexpr const char* kPositionMode = "PositionMode";
+    static constexpr const char* kFrameMode = "FrameMode";
+    static constexpr const char* kSymmetric = "Symmetric";
+    static constexpr const char* kLinked = "Linked";
 
     CreatePivotToolUI();
     ~CreatePivotToolUI() override;

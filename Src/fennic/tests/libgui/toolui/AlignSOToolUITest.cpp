@@ -395,11 +395,11 @@ TEST(AlignSOToolUITest, SettingsComeBackAfterARestartAndAnotherVersionIsIgnored)
         int nValue = 0;
         ASSERT_TRUE(restarted.GetToolSettingInt(kSection, "SettingsVersion", nValue));
         EXPECT_EQ(nValue, 205);
-        ASSERT_TRUE(restarted.GetToolSettingInt(kSection, "SourceType", nValue));
+        ASSERT_TRUE(restarted.GetToolSettingInt(kSection, UI::kSourceType, nValue));
         EXPECT_EQ(nValue, 10);
-        ASSERT_TRUE(restarted.GetToolSettingInt(kSection, "TargetType", nValue));
+        ASSERT_TRUE(restarted.GetToolSettingInt(kSection, UI::kTargetType, nValue));
         EXPECT_EQ(nValue, 9);
-        ASSERT_TRUE(restarted.GetToolSettingInt(kSection, "TransformMode", nValue));
+        ASSERT_TRUE(restarted.GetToolSettingInt(kSection, UI::kTransformMode, nValue));
         EXPECT_EQ(nValue, 0);
         rig.Start();
         EXPECT_EQ(rig.pTool->GetSourceType(), 10);
@@ -408,7 +408,7 @@ TEST(AlignSOToolUITest, SettingsComeBackAfterARestartAndAnotherVersionIsIgnored)
     }
     {
         AlignUIRig rig;  // writes version -5
-        Config::GetInstance()->SetToolSettingInt(kSection, "SourceType", 10);
+        Config::GetInstance()->SetToolSettingInt(kSection, UI::kSourceType, 10);
         rig.Start();
         EXPECT_EQ(rig.pTool->GetSourceType(), 1);
         EXPECT_EQ(rig.pTool->GetTransformMode(), 1);

@@ -298,7 +298,7 @@ TEST(CreatePivotToolTest, SettingsStoredAtShutdownComeBackAtTheNextActivation)
     int nValue = 0;
     ASSERT_TRUE(pConfig->GetToolSettingInt(kSection, "SettingsVersion", nValue));
     EXPECT_EQ(nValue, 205);
-    ASSERT_TRUE(pConfig->GetToolSettingInt(kSection, "PositionMode", nValue));
+    ASSERT_TRUE(pConfig->GetToolSettingInt(kSection, CreatePivotToolUI::kPositionMode, nValue));
     EXPECT_EQ(nValue, 2);
 
     ASSERT_TRUE(rig.Start());
@@ -315,7 +315,7 @@ TEST(CreatePivotToolTest, SettingsStoredAtShutdownComeBackAtTheNextActivation)
         rig.pHistory->Undo(false);
     }
     ASSERT_EQ(rig.pManager->GetActiveTool(), nullptr);
-    ASSERT_TRUE(pConfig->GetToolSettingInt(kSection, "PositionMode", nValue));
+    ASSERT_TRUE(pConfig->GetToolSettingInt(kSection, CreatePivotToolUI::kPositionMode, nValue));
     EXPECT_EQ(nValue, 2);
 }
 

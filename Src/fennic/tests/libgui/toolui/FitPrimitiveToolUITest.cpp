@@ -158,7 +158,7 @@ TEST(FitPrimitiveToolUITest, ARefitReplacesTheGizmosOneForOne)
 TEST(FitPrimitiveToolUITest, CreateNewObjectsIsKeptForTheNextRunWithoutAVersion)
 {
     Config* pConfig = Config::GetInstance();
-    pConfig->SetToolSettingBool(kSection, "CreateNewObjects", true);
+    pConfig->SetToolSettingBool(kSection, FitPrimitiveToolUI::kCreateNewObjects, true);
     {
         FitUIRig rig;
         rig.Start(1);
@@ -166,7 +166,7 @@ TEST(FitPrimitiveToolUITest, CreateNewObjectsIsKeptForTheNextRunWithoutAVersion)
         rig.pTool->SetCreateNewObjects(false);
     }
     bool bValue = true;
-    ASSERT_TRUE(pConfig->GetToolSettingBool(kSection, "CreateNewObjects", bValue));
+    ASSERT_TRUE(pConfig->GetToolSettingBool(kSection, FitPrimitiveToolUI::kCreateNewObjects, bValue));
     EXPECT_FALSE(bValue);
     int nVersion = 0;
     EXPECT_FALSE(pConfig->GetToolSettingInt(kSection, "SettingsVersion", nVersion));
@@ -176,7 +176,7 @@ TEST(FitPrimitiveToolUITest, CreateNewObjectsIsKeptForTheNextRunWithoutAVersion)
         EXPECT_FALSE(rig.pTool->GetCreateNewObjects());
         rig.pTool->SetCreateNewObjects(true);
     }
-    ASSERT_TRUE(pConfig->GetToolSettingBool(kSection, "CreateNewObjects", bValue));
+    ASSERT_TRUE(pConfig->GetToolSettingBool(kSection, FitPrimitiveToolUI::kCreateNewObjects, bValue));
     EXPECT_TRUE(bValue);
 }
 

@@ -4,7 +4,7 @@
 // gizmo, and the settings sections of the offset,
 // attract, reduce and remesh UIs (versions, the millimetre offset rule,
 // "SaveToolSettings", undo and redo, the order of the written keys), and the
-// stored spellings of the offset, attract and measuring UIs' own keys.
+// stored spellings of the tool UIs' own keys.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,11 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/toolui/analysis/MeasuringToolUI.h"
+#include "libgui/toolui/selection/FaceSelectionToolUI.h"
+#include "libgui/toolui/surface/FitPrimitiveToolUI.h"
 #include "libgui/toolui/surface/SurfaceEditToolUIs.h"
+#include "libgui/toolui/transform/AlignSOToolUI.h"
+#include "libgui/toolui/transform/CreatePivotToolUI.h"
 #include "libgui/toolui/ToolSettingsSection.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
@@ -140,7 +144,7 @@ bool Handled(const InteractionResult& r) { return r.nCode == InteractionResult::
 
 // ---- nudges ---------------------------------------------------------------------------------
 
-// The settings keys the offset, attract and measuring UIs name as constants
+// The settings keys the tool UIs name as constants
 // keep the spellings that settings files have always held; the one place
 // besides the UIs where they are written out.
 TEST(ToolUISettingsKeysTest, TheKeysKeepTheirStoredSpellings)
@@ -154,6 +158,15 @@ TEST(ToolUISettingsKeysTest, TheKeysKeepTheirStoredSpellings)
         {AttractToTargetToolUI::kOffsetMM, "offsetMM"},
         {MeasuringToolUI::kMeasureMode, "measureMode"},
         {MeasuringToolUI::kDirectionMode, "directionMode"},
+        {CreatePivotToolUI::kPositionMode, "PositionMode"},
+        {CreatePivotToolUI::kFrameMode, "FrameMode"},
+        {CreatePivotToolUI::kSymmetric, "Symmetric"},
+        {CreatePivotToolUI::kLinked, "Linked"},
+        {AlignSOToolUI::kSourceType, "SourceType"},
+        {AlignSOToolUI::kTargetType, "TargetType"},
+        {AlignSOToolUI::kTransformMode, "TransformMode"},
+        {FitPrimitiveToolUI::kCreateNewObjects, "CreateNewObjects"},
+        {FaceSelectionToolUI::kBrushAreaType, "BrushAreaType"},
     };
     for (const auto& key : keys) {
         EXPECT_STREQ(key.pConstant, key.pStored);
