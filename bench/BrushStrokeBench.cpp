@@ -37,6 +37,9 @@
 // counters present_changed (the share of steps shown as changed rectangles)
 // and present_kpixels (the thousands of pixels a step put on the screen)
 // tell which way the steps went.
+// FENNIC_BRUSH_BENCH_REWRITE=0 has the mesh renderer rebuild every buffer a
+// step touches instead of rewriting the changed records in place (to compare
+// the two in one build).
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -181,6 +184,13 @@ bool StartBrush(benchmark::State& state, Brush brush, size_t nRequested, StrokeS
     // every size (at a pole the slices meet).
     g_pView->scene.SetCameraLookAt(Wm4::Vector3f(4, 0, 0), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
     g_pView->Frame();  // builds the mesh renderer's buffers
+    const char* pRewrite = std::getenv("FENNIC_BRUSH_BENCH_REWRITE");
+    if (pRewrite != nullptr && std::string(pRewrite) == "0") {
+        if (const auto pRenderer = std::dynamic_pointer_cast<fc::MeshSORenderer>(
+                setup.pContext->GetSceneRenderer()->FindSORenderer(setup.pObject))) {
+            pRenderer->SetRewriteBuffersInPlace(false);
+        }
+    }
 
     setup.pManager = setup.pContext->GetToolManager();
     setup.pManager->GetActionHistory()->PushInteractionGuard();
@@ -250,6 +260,11 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
         return;
     }
     const std::shared_ptr<fc::BrushTool> pTool = setup.pBrush;
+    const auto pMeshRenderer = std::dynamic_pointer_cast<fc::MeshSORenderer>(
+        setup.pContext->GetSceneRenderer()->FindSORenderer(setup.pObject));
+    double fBuffersMade = 0.0;
+    double fBuffersRewritten = 0.0;
+    double fTrianglesRewritten = 0.0;
     int nStep = 0;
     int nStrokes = 0;
     double fBrushSeconds = 0.0;
@@ -293,6 +308,11 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
         }
         fPresentedPixels += fPixels;
         nChangedPresents += vRects.empty() ? 0 : 1;
+        if (pMeshRenderer != nullptr) {
+            fBuffersMade += pMeshRenderer->GetDecomposition().GetLastBuffersMade();
+            fBuffersRewritten += pMeshRenderer->GetDecomposition().GetLastBuffersRewritten();
+            fTrianglesRewritten += pMeshRenderer->GetDecomposition().GetLastTrianglesRewritten();
+        }
         ++nStep;
     }
     {
@@ -320,6 +340,11 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
     // How the steps' frames went to the screen.
     state.counters["present_changed"] = nStep > 0 ? static_cast<double>(nChangedPresents) / nStep : 0.0;
     state.counters["present_kpixels"] = nStep > 0 ? fPresentedPixels / nStep / 1000.0 : 0.0;
+    // Per step: the buffers the frame built afresh, those it rewrote in
+    // place, and the triangles written again in those.
+    state.counters["buffers_built"] = nStep > 0 ? fBuffersMade / nStep : 0.0;
+    state.counters["buffers_rewritten"] = nStep > 0 ? fBuffersRewritten / nStep : 0.0;
+    state.counters["triangles_rewritten"] = nStep > 0 ? fTrianglesRewritten / nStep : 0.0;
     setup.pManager->CancelActiveTool();
     setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();

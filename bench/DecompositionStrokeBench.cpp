@@ -5,7 +5,9 @@
 // renderer does for a stroke's frame (4000 triangles a buffer, 500 in the
 // touched cells). The stamps walk across the sphere's front.
 //
-// DECOMPOSITION_BENCH_TRIANGLES (default 1000000) sets the size.
+// DECOMPOSITION_BENCH_TRIANGLES (default 1000000) sets the size. The
+// argument is 0 for buffers rebuilt whole, 1 for buffers whose changed
+// records are rewritten in place (as the mesh renderer has them).
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,7 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
     xgm::OctreeFaceDecomposition decomp;
     decomp.Initialize(&mesh, &octree);
     decomp.SetMaxTrianglesPerBuffer(4000);
+    decomp.SetRewriteInPlace(state.range(0) != 0);
     decomp.ValidateBuffers();
     std::vector<unsigned> vVertices;
     for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
@@ -68,12 +71,16 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
     }
     int nStep = 0;
     size_t nMoved = 0;
+    double fBuilt = 0.0;
+    double fRewritten = 0.0;
+    double fTrianglesRewritten = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         const float fAngle = -0.6f + 0.04f * static_cast<float>(nStep++ % 32);
         const Vector3f vCentre(std::cos(fAngle), std::sin(fAngle), 0.1f);
         Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
         std::vector<unsigned> vTris;
+        std::vector<unsigned> vRing;
         for (unsigned v : vVertices) {
             Vector3f p;
             mesh.GetVertex(v, p);
@@ -85,7 +92,9 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
                     box.Min[k] = std::min(box.Min[k], std::min(p[k], q[k]));
                     box.Max[k] = std::max(box.Max[k], std::max(p[k], q[k]));
                 }
-                mesh.GetVertexTriangles(v, vTris, false);
+                // (The call empties its list: each vertex's ring is added.)
+                mesh.GetVertexTriangles(v, vRing, false);
+                vTris.insert(vTris.end(), vRing.begin(), vRing.end());
                 ++nMoved;
             }
         }
@@ -104,9 +113,16 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
         }
         state.ResumeTiming();
         decomp.UpdateBuffers(box, 500);
+        fBuilt += decomp.GetLastBuffersMade();
+        fRewritten += decomp.GetLastBuffersRewritten();
+        fTrianglesRewritten += decomp.GetLastTrianglesRewritten();
     }
-    state.counters["region_vertices"] = static_cast<double>(nMoved) / static_cast<double>(nStep);
+    const double fSteps = static_cast<double>(nStep);
+    state.counters["region_vertices"] = static_cast<double>(nMoved) / fSteps;
+    state.counters["buffers_built"] = fBuilt / fSteps;
+    state.counters["buffers_rewritten"] = fRewritten / fSteps;
+    state.counters["triangles_rewritten"] = fTrianglesRewritten / fSteps;
 }
-BENCHMARK(BM_DecompositionStrokeStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecompositionStrokeStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

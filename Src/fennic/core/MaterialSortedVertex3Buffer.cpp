@@ -137,6 +137,46 @@ bool MaterialSortedVertex3Buffer::GetAverages(Wm4::Vector3f& vCentroid, Wm4::Vec
     return m_pCurrent != nullptr && m_pCurrent->GetAverages(vCentroid, vNormal, vColor);
 }
 
+bool MaterialSortedVertex3Buffer::GetOnlyFilledMaterial(uint32_t& nMaterialID) const
+{
+    int nFilled = 0;
+    for (const auto& entry : m_SubBuffers) {
+        if (entry.second->GetVertexCount() != 0) {
+            nMaterialID = entry.first;
+            ++nFilled;
+        }
+    }
+    return nFilled == 1;
+}
+
+bool MaterialSortedVertex3Buffer::CanReplaceVertices() const
+{
+    uint32_t nMaterial = NoMaterial;
+    return GetOnlyFilledMaterial(nMaterial) && m_SubBuffers.at(nMaterial)->CanReplaceVertices();
+}
+
+bool MaterialSortedVertex3Buffer::ReplaceVertices(uint32_t nFirst, const Vertex3f* pVertices, uint32_t nCount)
+{
+    uint32_t nMaterial = NoMaterial;
+    return GetOnlyFilledMaterial(nMaterial) && m_SubBuffers.at(nMaterial)->ReplaceVertices(nFirst, pVertices, nCount);
+}
+
+void MaterialSortedVertex3Buffer::EndReplace()
+{
+    m_Bounds = Wm4::AxisAlignedBox3f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+    for (auto& entry : m_SubBuffers) {
+        if (entry.second->GetVertexCount() != 0) {
+            entry.second->EndReplace();
+        }
+        const Wm4::AxisAlignedBox3f& sub = entry.second->GetBounds();
+        for (int k = 0; k < 3; ++k) {
+            m_Bounds.Min[k] = std::min(m_Bounds.Min[k], sub.Min[k]);
+            m_Bounds.Max[k] = std::max(m_Bounds.Max[k], sub.Max[k]);
+        }
+    }
+    m_nTimestamp = GetNextTimestamp();
+}
+
 std::vector<const Vertex3Buffer*> MaterialSortedVertex3Buffer::GetSubBuffers() const
 {
     std::vector<const Vertex3Buffer*> vBuffers;

@@ -50,6 +50,16 @@ public:
     bool AppendVertex(const Vertex3f& vertex) override;
     /// Room for nVertices more records in the current material's sub-buffer.
     void Reserve(uint32_t nVertices) override;
+    /// Records can be replaced only while a single sub-buffer holds them all
+    /// (and it can replace them); indices are that sub-buffer's.
+    bool CanReplaceVertices() const override;
+    bool ReplaceVertices(uint32_t nFirst, const Vertex3f* pVertices, uint32_t nCount) override;
+    /// The sub-buffer's EndReplace, the bounds again over every sub-buffer, a
+    /// new change stamp.
+    void EndReplace() override;
+    /// The material of the one sub-buffer holding records; false when none
+    /// or several hold any.
+    bool GetOnlyFilledMaterial(uint32_t& nMaterialID) const;
     /// No random access: false.
     bool IsValid() const override { return false; }
     /// Always false; fills nothing.

@@ -193,6 +193,76 @@ bool Vertex3Buffer::AppendVertex(const Vertex3f& vertex)
     return true;
 }
 
+bool Vertex3Buffer::CanReplaceVertices() const
+{
+    const size_t n = m_nVertexCount;
+    return !m_bCompiled && m_vPositions.size() == 3 * n && (bStoreNormals ? m_vNormals.size() == 3 * n : m_vNormals.empty()) &&
+           (bStoreColors ? m_vColors.size() == 4 * n && m_vSecondColors.size() == 4 * n
+                         : m_vColors.empty() && m_vSecondColors.empty()) &&
+           (bStoreUVs ? m_vTexCoords.size() == 3 * n : m_vTexCoords.empty());
+}
+
+bool Vertex3Buffer::ReplaceVertices(uint32_t nFirst, const Vertex3f* pVertices, uint32_t nCount)
+{
+    if (pVertices == nullptr || static_cast<size_t>(nFirst) + nCount > m_nVertexCount || !CanReplaceVertices()) {
+        return false;
+    }
+    for (uint32_t i = 0; i < nCount; ++i) {
+        const size_t j = static_cast<size_t>(nFirst) + i;
+        const Vertex3f& vertex = pVertices[i];
+        for (int k = 0; k < 3; ++k) {
+            m_vPositions[3 * j + k] = vertex.vPosition[k];
+        }
+        if (bStoreNormals) {
+            for (int k = 0; k < 3; ++k) {
+                m_vNormals[3 * j + k] = vertex.vNormal[k];
+            }
+        }
+        if (bStoreColors) {
+            for (int k = 0; k < 4; ++k) {
+                m_vColors[4 * j + k] = vertex.vColor[k];
+                m_vSecondColors[4 * j + k] = vertex.vSecondColor[k];
+            }
+        }
+        if (bStoreUVs) {
+            for (int k = 0; k < 3; ++k) {
+                m_vTexCoords[3 * j + k] = vertex.vTexCoord[k];
+            }
+        }
+    }
+    return true;
+}
+
+void Vertex3Buffer::EndReplace()
+{
+    m_Bounds = EmptyBounds();
+    for (int k = 0; k < 3; ++k) {
+        m_PositionSum[k] = m_NormalSum[k] = m_ColorSum[k] = 0.0;
+    }
+    const bool bNormals = bStoreNormals && m_vNormals.size() == 3 * static_cast<size_t>(m_nVertexCount);
+    const bool bColors = bStoreColors && m_vColors.size() == 4 * static_cast<size_t>(m_nVertexCount);
+    for (size_t i = 0; i < m_nVertexCount && 3 * i + 2 < m_vPositions.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const float f = m_vPositions[3 * i + k];
+            m_PositionSum[k] += f;
+            m_Bounds.Min[k] = std::min(m_Bounds.Min[k], f);
+            m_Bounds.Max[k] = std::max(m_Bounds.Max[k], f);
+        }
+        if (bNormals) {
+            for (int k = 0; k < 3; ++k) {
+                m_NormalSum[k] += m_vNormals[3 * i + k];
+            }
+        }
+        if (bColors) {
+            for (int k = 0; k < 3; ++k) {
+                m_ColorSum[k] += m_vColors[4 * i + k];
+            }
+        }
+    }
+    m_bCompiled = false;
+    m_nTimestamp = GetNextTimestamp();
+}
+
 bool Vertex3Buffer::GetVertex(uint32_t nIndex, Vertex3f& vertex) const
 {
     if (m_bReleaseAfterCompile && m_bCompiled) {

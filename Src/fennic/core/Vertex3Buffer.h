@@ -57,6 +57,15 @@ public:
     /// is a misuse, reported through lgASSERT.
     bool GetVertex(uint32_t nIndex, Vertex3f& vertex) const override;
 
+    /// While uncompiled, with every stored array reaching every record.
+    bool CanReplaceVertices() const override;
+    /// Writes the position and, where stored, the normal, both colours and
+    /// the texture coordinate of each record over those at nFirst on.
+    bool ReplaceVertices(uint32_t nFirst, const Vertex3f* pVertices, uint32_t nCount) override;
+    /// Bounds and sums again from the records in order (what appending them
+    /// gives, to the bit), a new change stamp; the buffer stays uncompiled.
+    void EndReplace() override;
+
     // ---- ISpatiallyBoundedBuffer -------------------------------------------------
     const Wm4::AxisAlignedBox3f& GetBounds() const override { return m_Bounds; }
     /// Compiles the contents when they changed (into the buffer object when

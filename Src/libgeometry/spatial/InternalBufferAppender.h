@@ -19,8 +19,12 @@ public:
     // Three records in the triangle's vertex order; the flag is ignored.
     // Nothing without a mesh or a buffer.
     void AppendTriangle(unsigned tID, IVertex3Buffer* pBuffer, const bool* pFlag) override;
+    // The same three records written over the buffer's from nFirstVertex.
+    bool ReplaceTriangle(unsigned tID, IVertex3Buffer* pBuffer, uint32_t nFirstVertex, const bool* pFlag) override;
 
 private:
+    void MakeRecords(unsigned tID, Vertex3f records[3]) const;
+
     const VFTriangleMesh* m_pMesh;
 };
 

@@ -69,6 +69,54 @@ bool InternalVertex3Buffer::AppendVertex(const Vertex3f& vertex)
     return true;
 }
 
+bool InternalVertex3Buffer::CanReplaceVertices() const
+{
+    const size_t n = GetVertexCount();
+    return (!m_bHasNormals || m_vNormals.size() == 3 * n) && (!m_bHasColors || m_vColors.size() == 4 * n);
+}
+
+bool InternalVertex3Buffer::ReplaceVertices(uint32_t nFirst, const Vertex3f* pVertices, uint32_t nCount)
+{
+    if (pVertices == nullptr || !CanReplaceVertices() || static_cast<size_t>(nFirst) + nCount > GetVertexCount()) {
+        return false;
+    }
+    for (uint32_t i = 0; i < nCount; ++i) {
+        const size_t j = static_cast<size_t>(nFirst) + i;
+        const Vertex3f& vertex = pVertices[i];
+        for (int k = 0; k < 3; ++k) {
+            m_vPositions[3 * j + k] = vertex.vPosition[k];
+        }
+        if (m_bHasNormals) {
+            for (int k = 0; k < 3; ++k) {
+                m_vNormals[3 * j + k] = vertex.vNormal[k];
+            }
+        }
+        if (m_bHasColors) {
+            for (int k = 0; k < 4; ++k) {
+                m_vColors[4 * j + k] = vertex.vColor[k];
+            }
+        }
+    }
+    return true;
+}
+
+void InternalVertex3Buffer::EndReplace()
+{
+    m_Bounds = EmptyBounds();
+    for (size_t i = 0; i < m_vPositions.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const float f = m_vPositions[i + k];
+            if (f < m_Bounds.Min[k]) {
+                m_Bounds.Min[k] = f;
+            }
+            if (f > m_Bounds.Max[k]) {
+                m_Bounds.Max[k] = f;
+            }
+        }
+    }
+    m_nTimestamp = GetNextTimestamp();
+}
+
 bool InternalVertex3Buffer::GetVertex(uint32_t nIndex, Vertex3f& vertex) const
 {
     // Normals or colours switched on after vertices were stored leave the

@@ -35,6 +35,11 @@ public:
     // buffer does not keep. False for an index beyond the buffer.
     bool GetVertex(uint32_t nIndex, Vertex3f& vertex) const override;
     virtual const Wm4::AxisAlignedBox3f& GetBounds() const { return m_Bounds; }
+    // True while the normal and colour arrays that are on reach every record.
+    bool CanReplaceVertices() const override;
+    bool ReplaceVertices(uint32_t nFirst, const Vertex3f* pVertices, uint32_t nCount) override;
+    // The bounds of the records as they are now, and a new stamp.
+    void EndReplace() override;
 
     void SetHasNormals(bool bHas) { m_bHasNormals = bHas; }
     void SetHasColors(bool bHas) { m_bHasColors = bHas; }

@@ -128,6 +128,7 @@ void OctreeFaceDecomposition::PrepareTraversal()
     m_pTraversal->m_pMesh = m_pMesh;
     m_pTraversal->m_pOctree = m_pOctree;
     m_pTraversal->m_nMaxTrianglesPerBuffer = m_nMaxTrianglesPerBuffer;
+    m_pTraversal->m_bRewriteInPlace = m_bRewriteInPlace;
     if (m_pFilterTriangles != nullptr) {
         m_pTraversal->m_Filter.pSet = m_pFilterTriangles;
         m_pTraversal->m_Filter.bFlagSetTriangles = m_bFlagSetTriangles;
@@ -188,6 +189,8 @@ void OctreeFaceDecomposition::UpdateBuffers(const Wm4::AxisAlignedBox3f& changed
         release.m_pManager = m_pBufferManager;
         release.m_bUseBox = true;
         release.m_Box = changedBox;
+        release.m_pFilled = &m_pTraversal->m_Filled;
+        release.m_bKeepReplaceable = m_bRewriteInPlace;
         m_pOctree->DoTraversal(release);
     }
 
@@ -238,6 +241,7 @@ void OctreeFaceDecomposition::OnOctreeNodeRemoved(const IMeshOctree::OctreeNode*
     IVertex3Buffer* pBuffer = m_pBufferManager->GetBuffer(nKey, false);
     m_pBufferManager->ReleaseBuffer(nKey);
     if (m_pTraversal != nullptr) {
+        m_pTraversal->m_Filled.erase(nKey);
         m_pTraversal->RemoveActiveBuffer(pBuffer);
         if (m_pTraversal->m_CutCells.erase(pNode) != 0) {
             const uint64_t nCutKey = CutCellBufferKey(pNode);
@@ -255,6 +259,16 @@ int OctreeFaceDecomposition::GetLastBuffersMade() const
 int OctreeFaceDecomposition::GetLastBuffersReused() const
 {
     return m_pTraversal != nullptr ? m_pTraversal->m_nBuffersReused : 0;
+}
+
+int OctreeFaceDecomposition::GetLastBuffersRewritten() const
+{
+    return m_pTraversal != nullptr ? m_pTraversal->m_nBuffersRewritten : 0;
+}
+
+int OctreeFaceDecomposition::GetLastTrianglesRewritten() const
+{
+    return m_pTraversal != nullptr ? m_pTraversal->m_nTrianglesRewritten : 0;
 }
 
 }  // namespace xgm

@@ -57,6 +57,14 @@ public:
     // next pass has run.
     void SetTriangleFilter(const BitSet* pSet, bool bFlagSetTriangles, bool bKeepFlagged);
     void Invalidate() { m_bBuffersValid = false; }
+    // With it on, UpdateBuffers keeps what each buffer it fills holds, and a
+    // later update rewrites such a buffer's changed records in place instead
+    // of rebuilding it, where its cell still holds the same triangles and
+    // the buffer can replace records (see IGenericBuffer::ReplaceVertices):
+    // only the records of triangles meeting the update box are written
+    // again. Off by default.
+    void SetRewriteInPlace(bool bRewrite) { m_bRewriteInPlace = bRewrite; }
+    bool GetRewriteInPlace() const { return m_bRewriteInPlace; }
 
     // Rebuilds every buffer unless they are valid.
     void ValidateBuffers();
@@ -82,6 +90,9 @@ public:
     // Buffers made and reused by the last pass (0 before the first).
     int GetLastBuffersMade() const;
     int GetLastBuffersReused() const;
+    // Of the reused, those rewritten in place, and the triangles written again in them.
+    int GetLastBuffersRewritten() const;
+    int GetLastTrianglesRewritten() const;
 
 private:
     void PrepareTraversal();
@@ -92,6 +103,7 @@ private:
     bool m_bFlagSetTriangles;
     int32_t m_bKeepFlagged;
     uint32_t m_nMaxTrianglesPerBuffer;
+    bool m_bRewriteInPlace = false;
     IVertex3BufferManager* m_pBufferManager;
     bool m_bOwnsBufferManager;
     bool m_bBuffersValid;

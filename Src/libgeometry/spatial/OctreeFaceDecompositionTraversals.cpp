@@ -5,6 +5,7 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace xgm {
 
@@ -30,7 +31,27 @@ bool BoxesOverlap(const Wm4::AxisAlignedBox3f& a, const Wm4::AxisAlignedBox3f& b
     return true;
 }
 
+bool TriangleMeetsBox(const VFTriangleMesh& mesh, unsigned tID, const Wm4::AxisAlignedBox3f& box)
+{
+    Wm4::Vector3f v[3];
+    mesh.GetTriVertices(tID, v);
+    for (int k = 0; k < 3; ++k) {
+        const float fMin = std::min(v[0][k], std::min(v[1][k], v[2][k]));
+        const float fMax = std::max(v[0][k], std::max(v[1][k], v[2][k]));
+        if (fMin > box.Max[k] || box.Min[k] > fMax) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool FilledBufferRecord::Matches(const IVertex3Buffer* pNow) const
+{
+    return pNow != nullptr && pNow == pBuffer && pNow->GetTimestamp() == nTimestamp &&
+           static_cast<size_t>(pNow->GetVertexCount()) == 3 * vTriangles.size() && pNow->CanReplaceVertices();
+}
 
 void ResetDecompositionTimers()
 {
@@ -97,7 +118,17 @@ bool ReleaseBuffersOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode, IM
         m_pManager->ReleaseBuffer(CutCellBufferKey(pNode));
     }
     const uint64_t nKey = NodeBufferKey(pNode);
-    if (m_pManager->GetBuffer(nKey, false) != nullptr) {
+    const IVertex3Buffer* pBuffer = m_pManager->GetBuffer(nKey, false);
+    if (pBuffer != nullptr) {
+        if (m_pFilled != nullptr) {
+            const auto it = m_pFilled->find(nKey);
+            if (it != m_pFilled->end()) {
+                if (m_bKeepReplaceable && it->second.Matches(pBuffer)) {
+                    return false;
+                }
+                m_pFilled->erase(it);
+            }
+        }
         m_pManager->ReleaseBuffer(nKey);
         ++m_nReleased;
         return false;
@@ -113,9 +144,12 @@ void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pSta
 {
     if (!m_bUpdate) {
         m_CutCells.clear();
+        m_Filled.clear();
     }
     m_nBuffersMade = 0;
     m_nBuffersReused = 0;
+    m_nBuffersRewritten = 0;
+    m_nTrianglesRewritten = 0;
     m_vActiveBuffers.clear();
     if (m_pSharedBuffer != nullptr) {
         if (m_pManager != nullptr) {
@@ -158,10 +192,29 @@ bool BufferedDecompositionOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pN
         return ProcessNode(pNode, true, true);
     }
     if (pExisting != nullptr && bMeets) {
-        // The release pass frees every buffer whose node meets the box.
-        lgASSERT(false);
+        // The release pass frees every buffer whose node meets the box, but
+        // for those it kept to be rewritten in place.
+        lgASSERT(m_bRewriteInPlace);
+        // A cell the smaller limit cuts is cut, as it would be without the
+        // rewrite: rewriting keeps it whole and tests every triangle of it on
+        // every frame, where its cut buffers away from the box are kept.
+        const bool bCut = m_nMaxTrianglesPerRebuiltBuffer > 0 &&
+                          pNode->nSubtreeTris >= m_nMaxTrianglesPerRebuiltBuffer && pNode->pChildren.Mask() != 0;
+        StoreToBufferOctreeTraversal collected;
+        if (m_bRewriteInPlace && !bCut && RewriteInPlace(pNode, pExisting, collected)) {
+            m_vActiveBuffers.push_back(pExisting);
+            ++m_nBuffersReused;
+            ++m_nBuffersRewritten;
+            return false;
+        }
+        m_Filled.erase(nKey);
         m_pManager->ReleaseBuffer(nKey);
-        return ProcessNode(pNode, false, true);
+        // The triangles the rewrite gathered (if it got that far) are the
+        // node's: the rebuild takes them instead of walking the cell again.
+        m_pCollected = collected.m_pNode == pNode ? &collected : nullptr;
+        const bool bDescend = ProcessNode(pNode, false, true);
+        m_pCollected = nullptr;
+        return bDescend;
     }
     if (bMeets) {
         return ProcessNode(pNode, false, true);
@@ -198,6 +251,7 @@ bool BufferedDecompositionOctreeTraversal::ProcessNode(IMeshOctree::OctreeNode* 
         release.m_pMesh = m_pMesh;
         release.m_pManager = m_pManager;
         release.m_pCutCells = &m_CutCells;
+        release.m_pFilled = &m_Filled;
         m_pOctree->DoTraversal(release, pNode);
     }
 
@@ -214,13 +268,26 @@ bool BufferedDecompositionOctreeTraversal::ProcessNode(IMeshOctree::OctreeNode* 
     store.m_pAppender = m_pAppender;
     store.m_pNode = pNode;
     store.m_pManager = m_pManager;
-    m_pOctree->DoTraversal(store, pNode);
+    if (m_pCollected != nullptr && m_pCollected->m_pNode == pNode) {
+        store.m_vTriangles.swap(m_pCollected->m_vTriangles);
+        store.m_vFlags.swap(m_pCollected->m_vFlags);
+        m_pCollected = nullptr;
+    } else {
+        m_pOctree->DoTraversal(store, pNode);
+    }
 
     const Clock::time_point appenderStart = Clock::now();
     AppendStoredTriangles(store);
     s_fAppenderSeconds += SecondsSince(appenderStart);
     s_fStorageSeconds += SecondsSince(storageStart);
 
+    if (m_bRewriteInPlace && m_bUpdate && pBuffer != nullptr && m_pAppender != nullptr) {
+        FilledBufferRecord& record = m_Filled[NodeBufferKey(pNode)];
+        record.pBuffer = pBuffer;
+        record.nTimestamp = pBuffer->GetTimestamp();
+        record.vTriangles.swap(store.m_vTriangles);
+        record.vFlags.swap(store.m_vFlags);
+    }
     if (pBuffer != nullptr) {
         m_vActiveBuffers.push_back(pBuffer);
     }
@@ -240,6 +307,45 @@ void BufferedDecompositionOctreeTraversal::AppendStoredTriangles(StoreToBufferOc
         const bool bFlag = store.m_vFlags[i] != 0;
         store.m_pAppender->AppendFlaggedTriangle(store.m_vTriangles[i], store.m_pBuffer, &bFlag);
     }
+}
+
+bool BufferedDecompositionOctreeTraversal::RewriteInPlace(IMeshOctree::OctreeNode* pNode, IVertex3Buffer* pBuffer,
+                                                          StoreToBufferOctreeTraversal& store)
+{
+    if (m_pAppender == nullptr || m_pMesh == nullptr || m_pOctree == nullptr) {
+        return false;
+    }
+    const auto it = m_Filled.find(NodeBufferKey(pNode));
+    if (it == m_Filled.end() || !it->second.Matches(pBuffer)) {
+        return false;
+    }
+    FilledBufferRecord& record = it->second;
+    const Clock::time_point storageStart = Clock::now();
+    store.m_pMesh = m_pMesh;
+    store.m_Filter = m_Filter;
+    store.m_pNode = pNode;
+    store.m_pManager = m_pManager;
+    m_pOctree->DoTraversal(store, pNode);
+    if (store.m_vTriangles != record.vTriangles || store.m_vFlags != record.vFlags) {
+        return false;
+    }
+    int nRewritten = 0;
+    for (size_t i = 0; i < record.vTriangles.size(); ++i) {
+        const unsigned tID = record.vTriangles[i];
+        if (!TriangleMeetsBox(*m_pMesh, tID, m_UpdateBox)) {
+            continue;
+        }
+        const bool bFlag = record.vFlags[i] != 0;
+        if (!m_pAppender->ReplaceTriangle(tID, pBuffer, static_cast<uint32_t>(3 * i), &bFlag)) {
+            return false;
+        }
+        ++nRewritten;
+    }
+    pBuffer->EndReplace();
+    record.nTimestamp = pBuffer->GetTimestamp();
+    m_nTrianglesRewritten += nRewritten;
+    s_fStorageSeconds += SecondsSince(storageStart);
+    return true;
 }
 
 void BufferedDecompositionOctreeTraversal::VisitTriangle(unsigned tID)
@@ -294,6 +400,7 @@ void BufferedDecompositionOctreeTraversal::RemoveActiveBuffer(const IVertex3Buff
 void BufferedDecompositionOctreeTraversal::ForgetBuffers()
 {
     m_CutCells.clear();
+    m_Filled.clear();
     m_vActiveBuffers.clear();
     m_pSharedBuffer = nullptr;
 }

@@ -9,6 +9,7 @@
 // buffer of their own.
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -69,9 +70,27 @@ public:
     std::vector<uint8_t> m_vFlags;  // parallel to m_vTriangles
 };
 
+// What a node buffer was filled with, for rewriting its records in place: the
+// triangles in the order their records were appended (three records each),
+// their flags, and the buffer and change stamp it was filled as (a buffer
+// refilled or replaced since no longer matches).
+struct FilledBufferRecord
+{
+    const IVertex3Buffer* pBuffer = nullptr;
+    uint32_t nTimestamp = 0;
+    std::vector<unsigned> vTriangles;
+    std::vector<uint8_t> vFlags;
+
+    // The record describes pBuffer as it is now.
+    bool Matches(const IVertex3Buffer* pNow) const;
+};
+using FilledBufferMap = std::unordered_map<uint64_t, FilledBufferRecord>;
+
 // Releases node buffers: stops at (and releases) the first buffer met on every
 // path down. With a box, only nodes whose box overlaps it are entered
-// (touching counts).
+// (touching counts). With a map of filled buffers, a released buffer's record
+// goes with it, and (with m_bKeepReplaceable) a buffer whose record matches and
+// that can replace its records is kept: the walk stops there without releasing.
 class ReleaseBuffersOctreeTraversal : public IMeshOctree::ITraversal
 {
 public:
@@ -86,6 +105,8 @@ public:
     int m_nReleased = 0;
     // When set, the cut cells met on the way lose their own buffer and mark.
     std::unordered_set<const IMeshOctree::OctreeNode*>* m_pCutCells = nullptr;
+    FilledBufferMap* m_pFilled = nullptr;
+    bool m_bKeepReplaceable = false;
 };
 
 // One decomposition pass. Each buffer holds the taken triangles of the highest
@@ -114,6 +135,16 @@ public:
     virtual bool ProcessNode(IMeshOctree::OctreeNode* pNode, bool bForce, bool bReleaseBelow);
     virtual void AppendStoredTriangles(StoreToBufferOctreeTraversal& store);
 
+    // With the update flag, in place of rebuilding a node buffer that meets
+    // the update box: when the node's subtree still holds the triangles the
+    // buffer was filled with, in the same order and with the same flags, the
+    // records of those triangles whose box meets the update box are written
+    // again where they are. False when the buffer must be rebuilt (its
+    // records may then be partly rewritten); store then holds the node's
+    // triangles when the walk over its cell ran (its node set), else nothing.
+    bool RewriteInPlace(IMeshOctree::OctreeNode* pNode, IVertex3Buffer* pBuffer,
+                        StoreToBufferOctreeTraversal& store);
+
     // Drops a buffer from the active list (its node was removed).
     void RemoveActiveBuffer(const IVertex3Buffer* pBuffer);
     // Empties the active list and forgets the shared buffer (the buffers
@@ -130,6 +161,14 @@ public:
     std::vector<IVertex3Buffer*> m_vActiveBuffers;
     int m_nBuffersMade = 0;
     int m_nBuffersReused = 0;
+    // Buffers of the last update pass rewritten in place (among the reused),
+    // and the triangles whose records were written again in them.
+    int m_nBuffersRewritten = 0;
+    int m_nTrianglesRewritten = 0;
+    // Update passes keep what each node buffer they fill holds and rewrite
+    // such buffers in place where they can (see RewriteInPlace).
+    bool m_bRewriteInPlace = false;
+    FilledBufferMap m_Filled;
     bool m_bUpdate = false;
     Wm4::AxisAlignedBox3f m_UpdateBox;
     // With the update flag and non-zero: the limit for the cells meeting the
@@ -149,6 +188,9 @@ private:
     // cell's buffer, or nowhere (a cut cell's buffer kept as it was).
     IVertex3Buffer* m_pOwnTarget = nullptr;
     bool m_bSkipOwn = false;
+    // The triangles of the node being rebuilt after a failed rewrite, as
+    // that rewrite gathered them (null: walk the cell).
+    StoreToBufferOctreeTraversal* m_pCollected = nullptr;
     // Makes the cut cell's own buffer the target (rebuilt when bRebuild or
     // when it has none, else kept and its triangles skipped).
     void TargetCutCell(IMeshOctree::OctreeNode* pNode, bool bRebuild);

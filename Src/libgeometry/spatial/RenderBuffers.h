@@ -46,6 +46,22 @@ public:
     virtual bool IsValid() const = 0;
     virtual bool GetVertex(uint32_t nIndex, VertexType& vertex) const = 0;
 
+    // Rewriting records in place, for a buffer refilled with the same
+    // triangles in the same order where only some of them changed.
+    // CanReplaceVertices says whether the buffer still holds its records
+    // where they can be overwritten (by default it never does);
+    // ReplaceVertices overwrites nCount records from index nFirst (false,
+    // nothing written, when it cannot or the range runs past the records);
+    // EndReplace, after a run of replacements, brings the bounds and the
+    // other derived values to what appending the same records would give and
+    // takes a new change stamp.
+    virtual bool CanReplaceVertices() const { return false; }
+    virtual bool ReplaceVertices(uint32_t /*nFirst*/, const VertexType* /*pVertices*/, uint32_t /*nCount*/)
+    {
+        return false;
+    }
+    virtual void EndReplace() {}
+
 protected:
     uint32_t m_nTimestamp = 0;
 };
@@ -81,6 +97,16 @@ public:
     }
     // The buffer the next triangles go to (null: none); the base ignores it.
     virtual void SetTargetBuffer(IVertex3Buffer* /*pBuffer*/) {}
+    // Writes triangle tID's records over the buffer's records from
+    // nFirstVertex, where the triangle's records were appended when the
+    // buffer was filled; false when they cannot go there (the buffer cannot
+    // replace records, or the triangle would now be filed elsewhere in it):
+    // the caller then fills the buffer afresh. By default always false.
+    virtual bool ReplaceTriangle(unsigned /*tID*/, IVertex3Buffer* /*pBuffer*/, uint32_t /*nFirstVertex*/,
+                                 const bool* /*pFlag*/)
+    {
+        return false;
+    }
 };
 
 class IProcessBufferCallback

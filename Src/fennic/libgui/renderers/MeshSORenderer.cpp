@@ -87,6 +87,9 @@ MeshSORenderer::MeshSORenderer(const std::shared_ptr<MeshSO>& pMeshSO)
 
         m_nBufferHardMax = 1000;
         m_Decomposition.SetMaxTrianglesPerBuffer(m_nBufferHardMax);
+        // A stroke's frames refresh the same small buffers again and again:
+        // only the records of the triangles the stroke moved are written again.
+        m_Decomposition.SetRewriteInPlace(true);
         UpdateBuffersPolicy();
     }
     m_bBufferUpdatesEnabled = true;

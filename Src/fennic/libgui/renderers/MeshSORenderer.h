@@ -121,6 +121,10 @@ public:
     const BufferROI& GetEditROI() const { return m_EditROI; }
     UVLayerMeshBufferAppender* GetAppender() const { return m_pAppender; }
     const xgm::OctreeFaceDecomposition& GetDecomposition() const { return m_Decomposition; }
+    /// On by default: a buffer a stroke's frame refreshes has only its
+    /// changed records written again where it can (off: rebuilt whole, for
+    /// comparing the two).
+    void SetRewriteBuffersInPlace(bool bRewrite) { m_Decomposition.SetRewriteInPlace(bRewrite); }
     const std::shared_ptr<xgm::IFaceColorSource>& GetOverrideColorSource() const { return m_pOverrideColorSource; }
     const std::shared_ptr<xgm::TextureCache>& GetTextureCache() const { return m_pTextureCache; }
     uint32_t GetBoundaryListName() const { return m_nBoundaryList; }

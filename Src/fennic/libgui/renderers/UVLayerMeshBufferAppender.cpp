@@ -32,16 +32,17 @@ void UVLayerMeshBufferAppender::SetTargetBuffer(xgm::IVertex3Buffer* pBuffer)
     }
 }
 
-void UVLayerMeshBufferAppender::AppendTriangle(unsigned tID, xgm::IVertex3Buffer* pBuffer, const bool* pFlag)
+// The triangle's three records; nMaterial is the UV layer's face group of
+// the triangle, or -1 when the layer does not hold it.
+void UVLayerMeshBufferAppender::MakeCorners(unsigned tID, const bool* pFlag, xgm::Vertex3f corners[3],
+                                            int& nMaterial) const
 {
-    if (m_pMesh == nullptr || pBuffer == nullptr) {
-        return;
-    }
+    nMaterial = -1;
     unsigned nVertices[3];
     m_pMesh->GetTriangle(tID, nVertices);
 
-    xgm::Vertex3f corners[3];
-    for (xgm::Vertex3f& corner : corners) {
+    for (int k = 0; k < 3; ++k) {
+        xgm::Vertex3f& corner = corners[k];
         corner.vTexCoord = Wm4::Vector3f(NoTexCoord, NoTexCoord, NoTexCoord);
         corner.vColor = Wm4::Vector4f(0, 0, 0, 0);
         corner.vSecondColor = Wm4::Vector4f(0, 0, 0, 0);
@@ -55,26 +56,20 @@ void UVLayerMeshBufferAppender::AppendTriangle(unsigned tID, xgm::IVertex3Buffer
                 m_pUVLayer->GetVertex(nUVs[k], corners[k].vTexCoord);
             }
         }
-        const int nMaterial = static_cast<int>(m_pUVLayer->GetTriangleGroup(tID));
-        if (nMaterial != m_nCurrentMaterial) {
-            if (auto* pSorted = dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(pBuffer)) {
-                pSorted->SetMaterial(static_cast<uint32_t>(nMaterial));
-            }
-            m_nCurrentMaterial = nMaterial;
-        }
+        nMaterial = static_cast<int>(m_pUVLayer->GetTriangleGroup(tID));
     }
 
     if (m_bHighlightFlagged && pFlag != nullptr && *pFlag) {
-        for (xgm::Vertex3f& corner : corners) {
-            corner.vColor = HighlightColor;
-            corner.vTexCoord = Wm4::Vector3f(NoTexCoord, 0.0f, 0.0f);
+        for (int k = 0; k < 3; ++k) {
+            corners[k].vColor = HighlightColor;
+            corners[k].vTexCoord = Wm4::Vector3f(NoTexCoord, 0.0f, 0.0f);
         }
     } else if (m_pColorSource) {
         const Wm4::Vector4f front = m_pColorSource->GetFaceColor(tID);
         const Wm4::Vector4f back = m_pColorSource->GetBackFaceColor(tID);
-        for (xgm::Vertex3f& corner : corners) {
-            corner.vColor = front;
-            corner.vSecondColor = back;
+        for (int k = 0; k < 3; ++k) {
+            corners[k].vColor = front;
+            corners[k].vSecondColor = back;
         }
     } else {
         for (int k = 0; k < 3; ++k) {
@@ -87,16 +82,53 @@ void UVLayerMeshBufferAppender::AppendTriangle(unsigned tID, xgm::IVertex3Buffer
     }
     if (m_nNormalMode == 1) {
         const Wm4::Vector3f vFace = m_pMesh->GetTriNormal(tID);
-        for (xgm::Vertex3f& corner : corners) {
-            corner.vNormal = vFace;
+        for (int k = 0; k < 3; ++k) {
+            corners[k].vNormal = vFace;
         }
     } else if (m_nNormalMode == 2) {
         for (int k = 0; k < 3; ++k) {
             corners[k].vNormal = m_pMesh->GroupVertexNormal(nVertices[k], tID);
         }
     }
+}
 
+void UVLayerMeshBufferAppender::AppendTriangle(unsigned tID, xgm::IVertex3Buffer* pBuffer, const bool* pFlag)
+{
+    if (m_pMesh == nullptr || pBuffer == nullptr) {
+        return;
+    }
+    xgm::Vertex3f corners[3];
+    int nMaterial = -1;
+    MakeCorners(tID, pFlag, corners, nMaterial);
+    if (nMaterial >= 0 && nMaterial != m_nCurrentMaterial) {
+        if (auto* pSorted = dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(pBuffer)) {
+            pSorted->SetMaterial(static_cast<uint32_t>(nMaterial));
+        }
+        m_nCurrentMaterial = nMaterial;
+    }
     pBuffer->AppendVertices(corners, 3);
+}
+
+// The records go where they were only when the triangle still sorts to the
+// material of the one sub-buffer that holds the buffer's records (a triangle
+// the layer does not hold went to that one too).
+bool UVLayerMeshBufferAppender::ReplaceTriangle(unsigned tID, xgm::IVertex3Buffer* pBuffer, uint32_t nFirstVertex,
+                                                const bool* pFlag)
+{
+    if (m_pMesh == nullptr || pBuffer == nullptr) {
+        return false;
+    }
+    xgm::Vertex3f corners[3];
+    int nMaterial = -1;
+    MakeCorners(tID, pFlag, corners, nMaterial);
+    if (auto* pSorted = dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(pBuffer)) {
+        uint32_t nFilled = xgm::MaterialSortedVertex3Buffer::NoMaterial;
+        if (!pSorted->GetOnlyFilledMaterial(nFilled) ||
+            (nMaterial >= 0 && static_cast<uint32_t>(nMaterial) != nFilled)) {
+            return false;
+        }
+    }
+    return pBuffer->ReplaceVertices(nFirstVertex, corners, 3);
 }
 
 }  // namespace fc

@@ -32,6 +32,11 @@ public:
     /// in the highlight colour and marked by texture coordinate
     /// (NoTexCoord, 0, 0).
     void AppendTriangle(unsigned tID, xgm::IVertex3Buffer* pBuffer, const bool* pFlag) override;
+    /// The same records written over the buffer's from nFirstVertex; false
+    /// when the buffer's records are not all in one material sub-buffer or
+    /// the triangle's material is now another.
+    bool ReplaceTriangle(unsigned tID, xgm::IVertex3Buffer* pBuffer, uint32_t nFirstVertex,
+                         const bool* pFlag) override;
     /// A new buffer forgets the material of the previous one; the same buffer
     /// keeps it.
     void SetTargetBuffer(xgm::IVertex3Buffer* pBuffer) override;
@@ -49,6 +54,8 @@ public:
     int GetCurrentMaterial() const { return m_nCurrentMaterial; }
 
 private:
+    void MakeCorners(unsigned tID, const bool* pFlag, xgm::Vertex3f corners[3], int& nMaterial) const;
+
     xgm::IVertex3Buffer* m_pCurrentBuffer = nullptr;
     /// Buffers are told apart by address (the manager keys them by cell).
     const void* m_pCurrentBufferID = nullptr;

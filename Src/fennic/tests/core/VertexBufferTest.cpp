@@ -123,6 +123,80 @@ TEST_F(VertexBufferTest, RunsOfRecordsAreStoredAsTheSameRecordsOneByOne)
     }
 }
 
+// Records replaced in place leave the buffer as appending the new records
+// would: the same records, count, bounds and averages to the bit, for every
+// store switch; a compiled buffer (its arrays gone) and ranges past the end
+// refuse, writing nothing.
+TEST_F(VertexBufferTest, RecordsReplacedInPlaceAreTheBufferTheNewRecordsWouldFill)
+{
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    auto randomVertex = [&] {
+        xgm::Vertex3f v;
+        v.vPosition = Wm4::Vector3f(value(rng), value(rng), value(rng));
+        v.vNormal = Wm4::Vector3f(value(rng), value(rng), value(rng));
+        v.vColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
+        v.vSecondColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
+        v.vTexCoord = Wm4::Vector3f(value(rng), value(rng), value(rng));
+        return v;
+    };
+    for (int nSwitches = 0; nSwitches < 8; ++nSwitches) {
+        SCOPED_TRACE(testing::Message() << "store switches " << nSwitches);
+        xgm::Vertex3Buffer replaced;
+        xgm::Vertex3Buffer appended;
+        for (xgm::Vertex3Buffer* pBuffer : {&replaced, &appended}) {
+            pBuffer->bStoreNormals = (nSwitches & 1) != 0;
+            pBuffer->bStoreColors = (nSwitches & 2) != 0;
+            pBuffer->bStoreUVs = (nSwitches & 4) != 0;
+        }
+        std::vector<xgm::Vertex3f> vRecords;
+        for (int i = 0; i < 300; ++i) {
+            vRecords.push_back(randomVertex());
+        }
+        replaced.AppendVertices(vRecords.data(), static_cast<uint32_t>(vRecords.size()));
+        ASSERT_TRUE(replaced.CanReplaceVertices());
+        // Triangles moved, the extreme ones among them (the bounds shrink and grow).
+        for (int n = 0; n < 40; ++n) {
+            const uint32_t nFirst = 3 * static_cast<uint32_t>(rng() % 100);
+            xgm::Vertex3f tri[3] = {randomVertex(), randomVertex(), randomVertex()};
+            if (n % 9 == 0) {
+                tri[0].vPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+            }
+            ASSERT_TRUE(replaced.ReplaceVertices(nFirst, tri, 3));
+            std::copy(tri, tri + 3, vRecords.begin() + nFirst);
+        }
+        const uint32_t nStamp = replaced.GetTimestamp();
+        replaced.EndReplace();
+        EXPECT_NE(replaced.GetTimestamp(), nStamp);
+        appended.AppendVertices(vRecords.data(), static_cast<uint32_t>(vRecords.size()));
+        ASSERT_EQ(replaced.GetVertexCount(), appended.GetVertexCount());
+        for (uint32_t i = 0; i < appended.GetVertexCount(); ++i) {
+            xgm::Vertex3f a;
+            xgm::Vertex3f b;
+            ASSERT_TRUE(replaced.GetVertex(i, a));
+            ASSERT_TRUE(appended.GetVertex(i, b));
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof(a))) << "record " << i;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(replaced.GetBounds().Min[k], appended.GetBounds().Min[k]);
+            EXPECT_EQ(replaced.GetBounds().Max[k], appended.GetBounds().Max[k]);
+        }
+        Wm4::Vector3f vCentre[2], vNormal[2], vColor[2];
+        EXPECT_EQ(replaced.GetAverages(vCentre[0], vNormal[0], vColor[0]),
+                  appended.GetAverages(vCentre[1], vNormal[1], vColor[1]));
+        EXPECT_EQ(0, std::memcmp(&vCentre[0], &vCentre[1], sizeof(vCentre[0])));
+        EXPECT_EQ(0, std::memcmp(&vNormal[0], &vNormal[1], sizeof(vNormal[0])));
+        EXPECT_EQ(0, std::memcmp(&vColor[0], &vColor[1], sizeof(vColor[0])));
+
+        xgm::Vertex3f tri[3] = {randomVertex(), randomVertex(), randomVertex()};
+        EXPECT_FALSE(replaced.ReplaceVertices(299, tri, 3)) << "past the end";
+        EXPECT_FALSE(replaced.ReplaceVertices(0, nullptr, 3));
+        replaced.Draw(false, false);
+        EXPECT_FALSE(replaced.CanReplaceVertices()) << "compiled: the arrays are gone";
+        EXPECT_FALSE(replaced.ReplaceVertices(0, tri, 3));
+    }
+}
+
 TEST_F(VertexBufferTest, AnEmptyBufferDrawsNothingAndMakesNoList)
 {
     xgm::Vertex3Buffer buffer;
@@ -632,6 +706,33 @@ protected:
     xgm::Vertex3BufferManager m_Allocator;
     std::shared_ptr<RecordingMaterialProvider> m_pProvider;
 };
+
+// Records are replaced in place only while one material's sub-buffer holds
+// them all; the bounds follow the replaced records.
+TEST_F(MaterialSortedBufferTest, RecordsAreReplacedInPlaceOnlyWithinASingleMaterial)
+{
+    xgm::MaterialSortedVertex3Buffer buffer(&m_Allocator, m_pProvider);
+    buffer.SetMaterial(3);
+    AppendTriangle(buffer, 0.0f);
+    AppendTriangle(buffer, 2.0f);
+    uint32_t nMaterial = 0;
+    ASSERT_TRUE(buffer.GetOnlyFilledMaterial(nMaterial));
+    EXPECT_EQ(nMaterial, 3u);
+    ASSERT_TRUE(buffer.CanReplaceVertices());
+    const xgm::Vertex3f tri[3] = {MakeVertex(-5.0f, 0.0f, 0.0f), MakeVertex(-4.0f, 0.0f, 0.0f),
+                                  MakeVertex(-5.0f, 1.0f, 0.0f)};
+    ASSERT_TRUE(buffer.ReplaceVertices(3, tri, 3));
+    buffer.EndReplace();
+    EXPECT_EQ(buffer.GetVertexCount(), 6u);
+    EXPECT_EQ(buffer.GetBounds().Min[0], -5.0f);
+    EXPECT_EQ(buffer.GetBounds().Max[0], 1.0f);
+
+    buffer.SetMaterial(1);
+    AppendTriangle(buffer, 4.0f);
+    EXPECT_FALSE(buffer.GetOnlyFilledMaterial(nMaterial));
+    EXPECT_FALSE(buffer.CanReplaceVertices());
+    EXPECT_FALSE(buffer.ReplaceVertices(0, tri, 3));
+}
 
 TEST_F(MaterialSortedBufferTest, MaterialsAreDrawnInAscendingIdWithTheUntexturedPartLast)
 {

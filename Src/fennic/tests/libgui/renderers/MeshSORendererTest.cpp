@@ -243,6 +243,56 @@ TEST(UVLayerMeshBufferAppenderTest, AMaterialSortedBufferSwitchesMaterialOncePer
     EXPECT_EQ(appender.GetCurrentMaterial(), -1);
 }
 
+// A triangle's records written again in place are the records appending it
+// gives, at the place it was appended; a triangle whose material is now
+// another, or a buffer holding two materials, is refused (the caller
+// rebuilds the buffer).
+TEST(UVLayerMeshBufferAppenderTest, ATriangleIsRewrittenInPlaceOnlyWithinItsMaterial)
+{
+    auto pSurface = MakeGridSurface(2);
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    xgm::UVLayerMesh* pLayer = pSurface->GetUVLayer(0, true);
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        const unsigned u0 = pLayer->AppendVertex(Vector3f(0, 0, 0));
+        const unsigned u1 = pLayer->AppendVertex(Vector3f(1, 0, 0));
+        const unsigned u2 = pLayer->AppendVertex(Vector3f(0, 1, 0));
+        pLayer->SetTriangleGroup(pLayer->AppendTriangle(u0, u1, u2), 1);
+    }
+    xgm::Vertex3BufferManager manager;
+    auto& buffer = *dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(manager.GetBuffer(1, true));
+    UVLayerMeshBufferAppender appender;
+    appender.m_pMesh = &mesh;
+    appender.m_pUVLayer = pLayer;
+    appender.SetTargetBuffer(&buffer);
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        appender.AppendFlaggedTriangle(t, &buffer, nullptr);
+    }
+    // Triangle 5 moves: its first corner goes up.
+    unsigned tri[3];
+    mesh.GetTriangle(5, tri);
+    Vector3f p;
+    mesh.GetVertex(tri[0], p);
+    mesh.SetVertex(tri[0], p + Vector3f(0, 0, 0.5f));
+    ASSERT_TRUE(appender.ReplaceTriangle(5, &buffer, 15, nullptr));
+    buffer.EndReplace();
+    const xgm::Vertex3Buffer* pSub = buffer.GetSubBuffers()[0];
+    ListBuffer expected;
+    appender.AppendFlaggedTriangle(5, &expected, nullptr);
+    for (uint32_t k = 0; k < 3; ++k) {
+        xgm::Vertex3f v;
+        ASSERT_TRUE(pSub->GetVertex(15 + k, v));
+        EXPECT_EQ(KeyOf(v), KeyOf(expected.m_v[k])) << k;
+    }
+    EXPECT_EQ(buffer.GetBounds().Max[2], p.Z() + 0.5f);
+
+    pLayer->SetTriangleGroup(5, 2);
+    EXPECT_FALSE(appender.ReplaceTriangle(5, &buffer, 15, nullptr)) << "now of another material";
+    appender.SetTargetBuffer(&buffer);
+    appender.AppendFlaggedTriangle(5, &buffer, nullptr);
+    pLayer->SetTriangleGroup(5, 1);
+    EXPECT_FALSE(appender.ReplaceTriangle(4, &buffer, 12, nullptr)) << "two materials in the buffer";
+}
+
 // ---- random edit sequences ----------------------------------------------------
 
 struct Expectation

@@ -476,12 +476,26 @@ TEST_F(SurfaceBrushWindowTest, AStrokesEndRefreshesOnlyWhatTheStrokeTouched)
         const QPoint vTo = vCentre + QPoint(120, 40);
         QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vFrom);
         pViewport->repaint();
+        int nRewritten = 0;
         for (int k = 1; k <= 16; ++k) {
             const QPoint at = vFrom + (vTo - vFrom) * k / 16;
             QMouseEvent move(QEvent::MouseMove, at, pViewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
             QApplication::sendEvent(pViewport, &move);
             pViewport->repaint();
+            nRewritten += pRenderer->GetDecomposition().GetLastBuffersRewritten();
+            if (k == 8) {
+                // Mid-stroke: the buffers the frames rewrote in place against
+                // buffers built afresh from the mesh as it is now.
+                const std::vector<unsigned char> vStroking = ReadViewFrame(false);
+                if (!c.bRefine) {
+                    EXPECT_GT(nRewritten, 0) << "the stroke's frames rewrote buffers in place";
+                }
+                pSphere->NotifyMeshChanged(true);
+                const std::vector<unsigned char> vStrokingRebuilt = ReadViewFrame(true);
+                EXPECT_LE(DifferingPixels(vStroking, vStrokingRebuilt, 3), 20u)
+                    << "buffers rewritten in place differ from rebuilt ones";
+            }
         }
         QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vTo);
         const std::vector<unsigned char> vReleased = ReadViewFrame(false);
