@@ -37,63 +37,11 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/view/WindowSubBufferCopy.h"
+#include "ScreenPixelsTestUtil.h"
 
 namespace {
 
 using fc::MainWindow;
-
-// The view's window as the X server holds it.
-QImage GrabScreen(QGLWidget* pWidget)
-{
-    pWidget->makeCurrent();
-    glFinish();
-    // Premultiplied, as the window's pixels are stored (the view's format has
-    // alpha): the colour channels are the bytes the window holds.
-    return QGuiApplication::primaryScreen()->grabWindow(pWidget->winId()).toImage().convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
-}
-
-// Pixels of the screen image that differ from the frame the view composed
-// for it (the overlay buffer: the 3D frame with the overlays, before its
-// colour goes to the window) by more than nTolerance in some channel, outside
-// the items Qt draws over the view.
-int StaleScreenPixels(fc::GraphicsViewScene3D& scene, QGLWidget* pWidget, const QImage& screen, int nTolerance)
-{
-    QGLFramebufferObject* pBuffer = scene.GetOverlayBuffer();
-    if (pBuffer == nullptr || screen.size() != pBuffer->size()) {
-        return -1;
-    }
-    const int w = pBuffer->width();
-    const int h = pBuffer->height();
-    pWidget->makeCurrent();
-    std::vector<unsigned char> vFrame(static_cast<size_t>(w) * h * 4);
-    pBuffer->bind();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, vFrame.data());
-    pBuffer->release();
-    QRegion items;
-    for (const QGraphicsItem* pItem : scene.items()) {
-        if (pItem->isVisible()) {
-            items += pItem->sceneBoundingRect().adjusted(-3, -3, 3, 3).toAlignedRect();
-        }
-    }
-    int nStale = 0;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* pScreen = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        const unsigned char* pRow = vFrame.data() + static_cast<size_t>(h - 1 - y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            if (items.contains(QPoint(x, y))) {
-                continue;
-            }
-            if (std::abs(qRed(pScreen[x]) - pRow[4 * x]) > nTolerance ||
-                std::abs(qGreen(pScreen[x]) - pRow[4 * x + 1]) > nTolerance ||
-                std::abs(qBlue(pScreen[x]) - pRow[4 * x + 2]) > nTolerance) {
-                ++nStale;
-            }
-        }
-    }
-    return nStale;
-}
 
 // The largest item shown over the view (the tool's panel or the palette).
 QGraphicsItem* LargestShownItem(const fc::GraphicsViewScene3D& scene)
@@ -191,12 +139,12 @@ TEST_F(ViewPresentWindowTest, AfterEachStrokeFrameTheScreenShowsTheFrameTheViewC
         for (int k = 0; k < 8; ++k) {
             at += QPoint(12, 2);
             Move(pViewport, at, Qt::LeftButton);
-            EXPECT_EQ(StaleScreenPixels(*pScene3D, pWidget, GrabScreen(pWidget), 1), 0) << "step " << k;
+            EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, fc::test::GrabScreen(pWidget), 1), 0) << "step " << k;
         }
         for (int k = 0; k < 3; ++k) {
             at += QPoint(70, 10);
             Move(pViewport, at, Qt::LeftButton);
-            EXPECT_EQ(StaleScreenPixels(*pScene3D, pWidget, GrabScreen(pWidget), 1), 0) << "jump " << k;
+            EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, fc::test::GrabScreen(pWidget), 1), 0) << "jump " << k;
         }
         if (bCopyOffered) {
             EXPECT_GE(pScene3D->GetPartialPresentCount() - nPartialBefore, 8)
@@ -207,10 +155,10 @@ TEST_F(ViewPresentWindowTest, AfterEachStrokeFrameTheScreenShowsTheFrameTheViewC
         pPanel->hide();
         at -= QPoint(40, 10);
         Move(pViewport, at, Qt::LeftButton);
-        EXPECT_EQ(StaleScreenPixels(*pScene3D, pWidget, GrabScreen(pWidget), 1), 0) << "the panel hidden";
+        EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, fc::test::GrabScreen(pWidget), 1), 0) << "the panel hidden";
         pPanel->show();
         Move(pViewport, at + QPoint(6, 0), Qt::LeftButton);
-        EXPECT_EQ(StaleScreenPixels(*pScene3D, pWidget, GrabScreen(pWidget), 1), 0) << "the panel shown again";
+        EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, fc::test::GrabScreen(pWidget), 1), 0) << "the panel shown again";
 
         // A view that forgot where the last frame's overlays lay would leave
         // the hidden panel on the screen: this comparison sees it.
@@ -218,18 +166,18 @@ TEST_F(ViewPresentWindowTest, AfterEachStrokeFrameTheScreenShowsTheFrameTheViewC
             pScene3D->SetChangedRectsKeepLastOverlays(false);
             pPanel->hide();
             Move(pViewport, at, Qt::LeftButton);
-            const QImage stale = GrabScreen(pWidget);
-            EXPECT_GT(StaleScreenPixels(*pScene3D, pWidget, stale, 1), 1000) << "the stale panel is seen";
+            const QImage stale = fc::test::GrabScreen(pWidget);
+            EXPECT_GT(fc::test::StaleScreenPixels(*pScene3D, pWidget, stale, 1), 1000) << "the stale panel is seen";
             pScene3D->SetChangedRectsKeepLastOverlays(true);
             pPanel->show();
         }
         QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, at);
         pViewport->repaint();
-        EXPECT_EQ(StaleScreenPixels(*pScene3D, pWidget, GrabScreen(pWidget), 1), 0) << "after the release";
+        EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, fc::test::GrabScreen(pWidget), 1), 0) << "after the release";
         // A whole frame after the stroke shows the same outside the panels.
         pWindow->Invalidate3DView();
         pViewport->repaint();
-        EXPECT_EQ(StaleScreenPixels(*pScene3D, pWidget, GrabScreen(pWidget), 1), 0) << "a whole frame";
+        EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, fc::test::GrabScreen(pWidget), 1), 0) << "a whole frame";
     }
     pManager->CancelActiveTool();
 }

@@ -1,7 +1,8 @@
 // The 3D view on a scaled screen (the program's ctest environment sets
 // QT_SCALE_FACTOR=2, as a HiDPI desktop does): the view draws over the whole
 // of its widget, in device pixels, and a click picks what is drawn under the
-// pointer.
+// pointer; a brush stroke's frames, put on the screen as their changed
+// rectangles, show there what the view composed.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QDesktopWidget>
 #include <QGLWidget>
 #include <QGraphicsItem>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -31,6 +33,8 @@
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/view/WindowSubBufferCopy.h"
+#include "ScreenPixelsTestUtil.h"
 
 namespace {
 
@@ -203,6 +207,40 @@ TEST_F(ScaledScreenViewTest, AClickPicksWhatIsDrawnUnderThePointer)
         EXPECT_EQ(bPicked, bDrawn);
     }
     EXPECT_FALSE(Tool()->GetSelectedTriangles().empty());
+}
+
+TEST_F(ScaledScreenViewTest, AStrokesFramesOnTheScreenAreTheFramesTheViewComposed)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    ASSERT_EQ(Ratio(), 2) << "the program runs with QT_SCALE_FACTOR=2";
+    // The surface brush on the coarse sphere (key 3 on the selection).
+    QTest::keyClick(Window(), Qt::Key_3);
+    ASSERT_NE(m_pContext->GetToolManager()->GetActiveTool(), nullptr);
+    fc::GraphicsViewScene3D* pScene3D = Window()->GetGraphicsViewScene();
+    QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    pWidget->makeCurrent();
+    const bool bCopyOffered = fc::CanCopyWindowSubBuffer();
+    const QPoint c(Viewport()->width() / 2, Viewport()->height() / 2);
+    QPoint at = c - QPoint(40, 6);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    Viewport()->repaint();
+    const int nPartialBefore = pScene3D->GetPartialPresentCount();
+    for (int k = 0; k < 16; ++k) {
+        at += QPoint(5, 1);
+        QMouseEvent move(QEvent::MouseMove, at, Viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+        Viewport()->repaint();
+        const QImage screen = fc::test::GrabScreen(pWidget);
+        ASSERT_EQ(screen.width(), Viewport()->width() * 2) << "the screen's pixels, twice the widget's";
+        EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, screen, 1), 0) << "step " << k;
+    }
+    if (bCopyOffered) {
+        EXPECT_GE(pScene3D->GetPartialPresentCount() - nPartialBefore, 12)
+            << "stroke frames went to the screen as their changed rectangles";
+    }
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 }  // namespace
