@@ -239,43 +239,49 @@ void AddEntries(ToolSettingsSection& section, OverhangTool& tool, float fToMM, i
             pKey, [get, fToMM] { return get() * fToMM; }, [set, fFromMM](float f) { set(f * fFromMM); });
     };
     section.AddInt(
-        "Preset", [p] { return p->GetOverhangPreset(); },
+        OverhangToolUI::kPreset, [p] { return p->GetOverhangPreset(); },
         [pRestoredPreset](int n) {
             if (pRestoredPreset != nullptr) {
                 *pRestoredPreset = n;
             }
         });
     section.AddFloat(
-        "OverhangAngle", [p] { return p->GetOverhangAngleTolerance(); },
+        OverhangToolUI::kOverhangAngle, [p] { return p->GetOverhangAngleTolerance(); },
         [p](float f) { p->SetOverhangAngleTolerance(f); });
     length(
-        "VerticalOffset", [p] { return p->GetVerticalOffset(); }, [p](float f) { p->SetVerticalOffset(f); });
+        OverhangToolUI::kVerticalOffset, [p] { return p->GetVerticalOffset(); },
+        [p](float f) { p->SetVerticalOffset(f); });
     section.AddFloat(
-        "SupportAngle", [p] { return p->GetMaxDraftAngle(); }, [p](float f) { p->SetMaxDraftAngle(f); });
+        OverhangToolUI::kSupportAngle, [p] { return p->GetMaxDraftAngle(); }, [p](float f) { p->SetMaxDraftAngle(f); });
     section.AddFloat(
-        "Density", [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
+        OverhangToolUI::kDensity, [p] { return p->GetDensity(); }, [p](float f) { p->SetDensity(f); });
     length(
-        "LayerHeight", [p] { return p->GetLayerHeight(); }, [p](float f) { p->SetLayerHeight(f); });
+        OverhangToolUI::kLayerHeight, [p] { return p->GetLayerHeight(); }, [p](float f) { p->SetLayerHeight(f); });
     length(
-        "TopSize", [p] { return p->GetPostTopSize(); }, [p](float f) { p->SetPostTopSize(f); });
+        OverhangToolUI::kTopSize, [p] { return p->GetPostTopSize(); }, [p](float f) { p->SetPostTopSize(f); });
     length(
-        "BaseSize", [p] { return p->GetPostBaseSize(); }, [p](float f) { p->SetPostBaseSize(f); });
+        OverhangToolUI::kBaseSize, [p] { return p->GetPostBaseSize(); }, [p](float f) { p->SetPostBaseSize(f); });
     length(
-        "TipSize", [p] { return p->GetPostTipSize(); }, [p](float f) { p->SetPostTipSize(f); });
+        OverhangToolUI::kTipSize, [p] { return p->GetPostTipSize(); }, [p](float f) { p->SetPostTipSize(f); });
     length(
-        "TipHeight", [p] { return p->GetPostTipHeight(); }, [p](float f) { p->SetPostTipHeight(f); });
+        OverhangToolUI::kTipHeight, [p] { return p->GetPostTipHeight(); }, [p](float f) { p->SetPostTipHeight(f); });
     length(
-        "BaseDiscSize", [p] { return p->GetPostDiscSize(); }, [p](float f) { p->SetPostDiscSize(f); });
+        OverhangToolUI::kBaseDiscSize, [p] { return p->GetPostDiscSize(); }, [p](float f) { p->SetPostDiscSize(f); });
     length(
-        "BaseDiscHeight", [p] { return p->GetPostDiscHeight(); }, [p](float f) { p->SetPostDiscHeight(f); });
+        OverhangToolUI::kBaseDiscHeight, [p] { return p->GetPostDiscHeight(); },
+        [p](float f) { p->SetPostDiscHeight(f); });
     section.AddInt(
-        "PostResolution", [p] { return p->GetPostResolution(); }, [p](int n) { p->SetPostResolution(n); });
+        OverhangToolUI::kPostResolution, [p] { return p->GetPostResolution(); },
+        [p](int n) { p->SetPostResolution(n); });
     section.AddInt(
-        "OptimizeRounds", [p] { return p->GetOptimizeRounds(); }, [p](int n) { p->SetOptimizeRounds(n); });
+        OverhangToolUI::kOptimizeRounds, [p] { return p->GetOptimizeRounds(); },
+        [p](int n) { p->SetOptimizeRounds(n); });
     section.AddBool(
-        "AllowTopSupport", [p] { return p->GetAllowTopSupport(); }, [p](bool b) { p->SetAllowTopSupport(b); });
+        OverhangToolUI::kAllowTopSupport, [p] { return p->GetAllowTopSupport(); },
+        [p](bool b) { p->SetAllowTopSupport(b); });
     length(
-        "SolidMinOffset", [p] { return p->GetSolidMinOffset(); }, [p](float f) { p->SetSolidMinOffset(f); });
+        OverhangToolUI::kSolidMinOffset, [p] { return p->GetSolidMinOffset(); },
+        [p](float f) { p->SetSolidMinOffset(f); });
 }
 
 float SceneToMillimetres(const std::shared_ptr<ToolManager>& pManager)

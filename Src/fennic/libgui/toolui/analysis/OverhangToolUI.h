@@ -22,6 +22,23 @@ class OverhangToolUI : public ToolUI
 public:
     /// The version written with the settings.
     static constexpr int SettingsVersion = 205;
+    /// The keys of its settings section, in the order written.
+    static constexpr const char* kPreset = "Preset";
+    static constexpr const char* kOverhangAngle = "OverhangAngle";
+    static constexpr const char* kVerticalOffset = "VerticalOffset";
+    static constexpr const char* kSupportAngle = "SupportAngle";
+    static constexpr const char* kDensity = "Density";
+    static constexpr const char* kLayerHeight = "LayerHeight";
+    static constexpr const char* kTopSize = "TopSize";
+    static constexpr const char* kBaseSize = "BaseSize";
+    static constexpr const char* kTipSize = "TipSize";
+    static constexpr const char* kTipHeight = "TipHeight";
+    static constexpr const char* kBaseDiscSize = "BaseDiscSize";
+    static constexpr const char* kBaseDiscHeight = "BaseDiscHeight";
+    static constexpr const char* kPostResolution = "PostResolution";
+    static constexpr const char* kOptimizeRounds = "OptimizeRounds";
+    static constexpr const char* kAllowTopSupport = "AllowTopSupport";
+    static constexpr const char* kSolidMinOffset = "SolidMinOffset";
 
     InteractionResult OnMouseDown(const MouseEvent& event) override;
     InteractionResult OnMouseDrag(const MouseEvent& event) override;

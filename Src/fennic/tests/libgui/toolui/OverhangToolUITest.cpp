@@ -69,7 +69,7 @@ TEST(OverhangToolUITest, SettingsSavedInCentimetresRestoreEqualInMillimetres)
     ASSERT_TRUE(pConfig->GetToolSettingInt("OVERHANG_TOOL", "SettingsVersion", nVersion));
     EXPECT_EQ(nVersion, 205);
     float f = 0.0f;
-    ASSERT_TRUE(pConfig->GetToolSettingFloat("OVERHANG_TOOL", "TipHeight", f));
+    ASSERT_TRUE(pConfig->GetToolSettingFloat("OVERHANG_TOOL", OverhangToolUI::kTipHeight, f));
     EXPECT_NEAR(f, 1.5f, 1e-5f);
 
     UIRig mm(3);
@@ -95,7 +95,7 @@ TEST(OverhangToolUITest, AnotherVersionAppliesPresetOneAndAStoredPresetWins)
     fc::test::UseFreshSettingsFile();
     Config* pConfig = Config::GetInstance();
     pConfig->SetToolSettingInt("OVERHANG_TOOL", "SettingsVersion", 204);
-    pConfig->SetToolSettingFloat("OVERHANG_TOOL", "Density", 0.1f);
+    pConfig->SetToolSettingFloat("OVERHANG_TOOL", OverhangToolUI::kDensity, 0.1f);
     {
         UIRig rig(3);
         rig.pUI->RestoreSettings();
@@ -104,7 +104,7 @@ TEST(OverhangToolUITest, AnotherVersionAppliesPresetOneAndAStoredPresetWins)
         EXPECT_NEAR(rig.pTool->GetDensity(), 0.75f, 1e-6f);
     }
     pConfig->SetToolSettingInt("OVERHANG_TOOL", "SettingsVersion", 205);
-    pConfig->SetToolSettingInt("OVERHANG_TOOL", "Preset", 8);
+    pConfig->SetToolSettingInt("OVERHANG_TOOL", OverhangToolUI::kPreset, 8);
     UIRig rig(3);
     rig.pUI->RestoreSettings();
     EXPECT_EQ(rig.pTool->GetOverhangPreset(), 8);

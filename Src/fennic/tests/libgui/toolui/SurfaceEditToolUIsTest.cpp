@@ -30,6 +30,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/toolui/analysis/MeasuringToolUI.h"
+#include "libgui/toolui/analysis/OverhangToolUI.h"
 #include "libgui/toolui/selection/FaceSelectionToolUI.h"
 #include "libgui/toolui/surface/FitPrimitiveToolUI.h"
 #include "libgui/toolui/surface/SurfaceEditToolUIs.h"
@@ -167,6 +168,22 @@ TEST(ToolUISettingsKeysTest, TheKeysKeepTheirStoredSpellings)
         {AlignSOToolUI::kTransformMode, "TransformMode"},
         {FitPrimitiveToolUI::kCreateNewObjects, "CreateNewObjects"},
         {FaceSelectionToolUI::kBrushAreaType, "BrushAreaType"},
+        {OverhangToolUI::kPreset, "Preset"},
+        {OverhangToolUI::kOverhangAngle, "OverhangAngle"},
+        {OverhangToolUI::kVerticalOffset, "VerticalOffset"},
+        {OverhangToolUI::kSupportAngle, "SupportAngle"},
+        {OverhangToolUI::kDensity, "Density"},
+        {OverhangToolUI::kLayerHeight, "LayerHeight"},
+        {OverhangToolUI::kTopSize, "TopSize"},
+        {OverhangToolUI::kBaseSize, "BaseSize"},
+        {OverhangToolUI::kTipSize, "TipSize"},
+        {OverhangToolUI::kTipHeight, "TipHeight"},
+        {OverhangToolUI::kBaseDiscSize, "BaseDiscSize"},
+        {OverhangToolUI::kBaseDiscHeight, "BaseDiscHeight"},
+        {OverhangToolUI::kPostResolution, "PostResolution"},
+        {OverhangToolUI::kOptimizeRounds, "OptimizeRounds"},
+        {OverhangToolUI::kAllowTopSupport, "AllowTopSupport"},
+        {OverhangToolUI::kSolidMinOffset, "SolidMinOffset"},
     };
     for (const auto& key : keys) {
         EXPECT_STREQ(key.pConstant, key.pStored);
