@@ -226,7 +226,11 @@ public:
                     }
                 }
                 if (!bShared) {
-                    m_bFound.store(true, std::memory_order_relaxed);
+                    bool bFirst = false;
+                    if (m_bFound.compare_exchange_strong(bFirst, true)) {
+                        m_nFirst = (unsigned)t;
+                        m_nSecond = u;
+                    }
                     return;
                 }
             }
@@ -234,6 +238,9 @@ public:
     }
 
     std::atomic<bool> m_bFound{false};
+    // The first two triangles found crossing (written once, by the worker
+    // that set m_bFound; read after the walk).
+    unsigned m_nFirst = IMesh::InvalidID, m_nSecond = IMesh::InvalidID;
 
 private:
     const VFTriangleMesh& m_Mesh;
@@ -864,7 +871,7 @@ bool MeshBoolean::RunCheckWalk(ISimpleBlockJob& job) const
     return !CheckCancelled();
 }
 
-bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion) const
+bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsigned* pCrossing) const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
     if (mesh.GetTriangleCount() == 0) {
@@ -879,7 +886,12 @@ bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion) cons
     RegionCrossingJob job(mesh, octree);
     // A walk cut short by a cancel finds no crossing: the caller, asking
     // CheckCancelled, hands nothing out.
-    return !RunCheckWalk(job) || job.m_bFound.load();
+    const bool bCrosses = !RunCheckWalk(job) || job.m_bFound.load();
+    if (pCrossing != nullptr) {
+        pCrossing[0] = job.m_nFirst;
+        pCrossing[1] = job.m_nSecond;
+    }
+    return bCrosses;
 }
 
 double MeshBoolean::SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoint)

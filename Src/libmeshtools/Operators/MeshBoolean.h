@@ -435,7 +435,7 @@ protected:
     // Whether a live triangle of the welded result crosses one of the region
     // (the two share no corner and intersect): every triangle of the result
     // is walked through a tree of the region, in blocks on the job manager.
-    bool ResultCrossesRegion(const std::vector<unsigned>& vRegion) const;
+    bool ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsigned* pCrossing = nullptr) const;
     // The distance from each triangle's centroid to the input's surface,
     // positive outside (along the normal of the nearest triangle), 1e30
     // where no nearest point is found; in blocks on the job manager.

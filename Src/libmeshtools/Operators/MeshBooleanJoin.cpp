@@ -1111,9 +1111,31 @@ bool MeshBoolean::ResultIsSound() const
     if (!BeginCheckStep()) {
         return false;
     }
-    if (ResultCrossesRegion(ChangedResultTriangles(m_bCoarseInputs))) {
-        DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself\n");
-        m_sCheckFailure = "crosses itself";
+    unsigned vCrossing[2] = {IMesh::InvalidID, IMesh::InvalidID};
+    if (ResultCrossesRegion(ChangedResultTriangles(m_bCoarseInputs), vCrossing)) {
+        // Where the two triangles found crossing came from.
+        auto part = [this](unsigned t) {
+            auto holds = [t](const std::vector<unsigned>& v) { return std::find(v.begin(), v.end(), t) != v.end(); };
+            return holds(m_vSeamTriangles)       ? "seam"
+                   : holds(m_vAppendedTriangles) ? "tool part"
+                   : holds(m_vResultRegion)      ? "merged band"
+                   : holds(m_TargetROI)          ? "refined target"
+                                                 : "target";
+        };
+        const std::string sWhere = vCrossing[0] == IMesh::InvalidID
+                                       ? std::string()
+                                       : std::string(" (") + part(vCrossing[0]) + " and " + part(vCrossing[1]) + ")";
+        DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself%s: triangles %u and %u\n",
+                    sWhere.c_str(), vCrossing[0], vCrossing[1]);
+        for (unsigned t : vCrossing) {
+            if (mesh.IsTriangle(t)) {
+                Wm4::Vector3f v[3];
+                mesh.GetTriVertices(t, v);
+                DebugPrintf("    triangle %u: (%g %g %g) (%g %g %g) (%g %g %g)\n", t, v[0][0], v[0][1], v[0][2], v[1][0],
+                            v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]);
+            }
+        }
+        m_sCheckFailure = "crosses itself" + sWhere;
         return false;
     }
     return true;
