@@ -483,6 +483,13 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // triangles, the cut kept no loop there and no level joined ("not joined").
 // The level after such a cut brings its edge down around the curves to a
 // third of their size.
+// Then pairs refused the same way at every level, 0.3-1.5 % of the result
+// off the inputs (a 12-triangle box less a 20-face sphere; two many-sided
+// prisms intersected; a box against a prism or a fan cylinder; a three-sided
+// prism less a fan cylinder): the band's remeshing stood triangles up across
+// an input's sharp edge, nearly square to one of its faces, and the split
+// that lays their halves flat on the two faces was refused as turning a half
+// over.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -493,7 +500,8 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 279}, {1, 264}, {2, 111}, {2, 37},
     {2, 147}, {2, 90},
     {1, 61},  {2, 272},
-    {3, 194}, {7, 254}, {7, 2685}, {8, 5471}};
+    {3, 194}, {7, 254}, {7, 2685}, {8, 5471},
+    {3, 160}, {7, 1925}, {7, 3610}, {8, 1190}, {8, 1794}, {8, 2406}, {8, 6095}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
