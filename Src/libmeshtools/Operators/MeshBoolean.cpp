@@ -570,6 +570,43 @@ double TriangleVolumeTerm(const VFTriangleMesh& mesh, unsigned t, const Wm4::Vec
     return (v[0] - o).Dot((v[1] - o).Cross(v[2] - o)) / 6.0;
 }
 
+// What the walk over a mesh's parts reads of each live triangle, by id: its
+// volume term (TriangleVolumeTerm), twice its area and its three edge
+// neighbours, gathered on the workers so that the walk itself only adds.
+class TriangleWalkDataJob : public ISimpleBlockJob
+{
+public:
+    TriangleWalkDataJob(const VFTriangleMesh& mesh, const Wm4::Vector3d& o, std::vector<double>& vTerms,
+                        std::vector<double>& vAreas, std::vector<unsigned>& vNeighbours)
+        : m_Mesh(mesh), m_O(o), m_vTerms(vTerms), m_vAreas(vAreas), m_vNeighbours(vNeighbours)
+    {
+    }
+
+    unsigned NumBlocks() override { return kCheckBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        const size_t n = m_Mesh.GetMaxTriangleID();
+        for (size_t t = BlockStart(n, nBlock); t < BlockStart(n, nBlock + 1); ++t) {
+            if (!m_Mesh.IsTriangle((unsigned)t)) {
+                continue;
+            }
+            Wm4::Vector3d v[3];
+            m_Mesh.GetTriVertices((unsigned)t, v);
+            m_vTerms[t] = (v[0] - m_O).Dot((v[1] - m_O).Cross(v[2] - m_O)) / 6.0;
+            m_vAreas[t] = (v[1] - v[0]).Cross(v[2] - v[0]).Length();
+            m_Mesh.GetTriNeighbourTris((unsigned)t, &m_vNeighbours[3 * t]);
+        }
+    }
+
+private:
+    const VFTriangleMesh& m_Mesh;
+    const Wm4::Vector3d& m_O;
+    std::vector<double>& m_vTerms;
+    std::vector<double>& m_vAreas;
+    std::vector<unsigned>& m_vNeighbours;
+};
+
 }  // namespace
 
 double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) const
@@ -756,6 +793,15 @@ bool MeshBoolean::AddUncrossedParts(const KeptBoundarySide& side, double& dVolum
     if (!BeginCheckStep()) {
         return false;
     }
+    // Only the triangles the parts are walked over are read; the arrays go
+    // before the next side's are made.
+    const size_t nMax = mesh.GetMaxTriangleID();
+    std::vector<double> vTerms(nMax, 0.0), vAreas(nMax, 0.0);
+    std::vector<unsigned> vNeighbours(3 * nMax, IMesh::InvalidID);
+    TriangleWalkDataJob data(mesh, o, vTerms, vAreas, vNeighbours);
+    if (!RunCheckWalk(data)) {
+        return false;
+    }
     for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
         if (!mesh.IsTriangle(t) || done.Get(t)) {
             continue;
@@ -770,17 +816,14 @@ bool MeshBoolean::AddUncrossedParts(const KeptBoundarySide& side, double& dVolum
             }
             const unsigned u = vStack.back();
             vStack.pop_back();
-            dPart += TriangleVolumeTerm(mesh, u, o);
-            Wm4::Vector3d v[3];
-            mesh.GetTriVertices(u, v);
-            const double dArea = (v[1] - v[0]).Cross(v[2] - v[0]).Length();
+            dPart += vTerms[u];
+            const double dArea = vAreas[u];
             if (dArea > dLargest) {
                 dLargest = dArea;
                 nLargest = u;
             }
-            unsigned nNbrs[3];
-            mesh.GetTriNeighbourTris(u, nNbrs);
-            for (unsigned w : nNbrs) {
+            for (int k = 0; k < 3; ++k) {
+                const unsigned w = vNeighbours[3 * (size_t)u + k];
                 if (w != IMesh::InvalidID && mesh.IsTriangle(w) && !done.Get(w)) {
                     done.Set(w);
                     vStack.push_back(w);
@@ -803,9 +846,8 @@ bool MeshBoolean::AddUncrossedParts(const KeptBoundarySide& side, double& dVolum
     return true;
 }
 
-bool MeshBoolean::ResultMatchesKeptBoundary() const
+bool MeshBoolean::ResultMatchesKeptBoundary(double dVolume) const
 {
-    const double dVolume = SignedVolume(m_TargetMesh);
     // A right result lies within half a percent of the boolean, beyond the
     // measure's own error; a result near nothing is held to a thousandth
     // of the smaller input. A coarse measure (some 20,000 parts along the

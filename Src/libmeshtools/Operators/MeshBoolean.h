@@ -388,15 +388,15 @@ protected:
     // surfaces (the volume between them under a percent of the result's,
     // the volume it adds or takes away under 0.25 %) and each input's part
     // where the operation keeps it (inside or outside the other, at samples
-    // spread over the area).
-    bool ResultFollowsInputs() const;
+    // spread over the area). dResultVolume: the result's SignedVolume.
+    bool ResultFollowsInputs(double dResultVolume) const;
     // Whether the joined result of closed inputs encloses the volume that
     // the parts of the inputs' surfaces the operation keeps enclose
     // (KeptBoundaryVolume), within half a percent and the measure's error:
     // a kept part of either surface left out, or one the operation drops
     // left in, changes that volume even where the result is closed and
-    // lies on the inputs.
-    bool ResultMatchesKeptBoundary() const;
+    // lies on the inputs. dResultVolume: the result's SignedVolume.
+    bool ResultMatchesKeptBoundary(double dResultVolume) const;
     // The volume bounded by the kept parts of both inputs' surfaces, each
     // crossing triangle's kept share measured on a grid of samples classified
     // against the other input, split finer where it crosses the other so

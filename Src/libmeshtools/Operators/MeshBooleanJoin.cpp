@@ -1082,10 +1082,11 @@ bool MeshBoolean::ResultIsSound() const
     if (!BeginCheckStep()) {
         return false;
     }
+    // The result's volume, measured once for the checks below.
+    const double dVolume = SignedVolume(mesh);
     // A result that encloses a volume the operation cannot give (a kept
     // part dropped, a part turned inside out) is wrong however closed it is.
     if (m_bClosedInputs && m_dTargetVolume > 0.0 && m_dToolVolume > 0.0) {
-        const double dVolume = SignedVolume(mesh);
         const double dSlack = 0.0025 * (m_dTargetVolume + m_dToolVolume);
         if (!VolumeIsAllowed(m_nOperationType, m_dTargetVolume, m_dToolVolume, dVolume, dSlack)) {
             DebugPrintf("[MeshBoolean::ComputeResultChange] the result encloses %g, which inputs of %g and %g cannot "
@@ -1095,10 +1096,10 @@ bool MeshBoolean::ResultIsSound() const
             return false;
         }
     }
-    if (m_bClosedInputs && !ResultFollowsInputs()) {
+    if (m_bClosedInputs && !ResultFollowsInputs(dVolume)) {
         return false;
     }
-    if (m_bClosedInputs && m_dTargetVolume > 0.0 && m_dToolVolume > 0.0 && !ResultMatchesKeptBoundary()) {
+    if (m_bClosedInputs && m_dTargetVolume > 0.0 && m_dToolVolume > 0.0 && !ResultMatchesKeptBoundary(dVolume)) {
         if (m_sCheckFailure.empty()) {
             m_sCheckFailure = "off the kept surfaces' volume";
         }
@@ -1179,7 +1180,7 @@ std::vector<unsigned> MeshBoolean::ChangedResultTriangles(bool bWithToolPart) co
     return vTriangles;
 }
 
-bool MeshBoolean::ResultFollowsInputs() const
+bool MeshBoolean::ResultFollowsInputs(double dResultVolume) const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
     GSurface& target = *m_pTarget;
@@ -1236,7 +1237,7 @@ bool MeshBoolean::ResultFollowsInputs() const
         dBetween += dTriangleArea * std::min(std::fabs(dTarget), std::fabs(dTool));
         dSignedBetween += dTriangleArea * dSide;
     }
-    const double dVolume = std::fabs(SignedVolume(mesh));
+    const double dVolume = std::fabs(dResultVolume);
     if (!(dBetween <= 0.01 * dVolume) || !(std::fabs(dSignedBetween) <= 0.0025 * dVolume)) {
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result strays from the inputs' surfaces (%g, %g net, of "
                     "%g)\n",
@@ -1255,12 +1256,16 @@ bool MeshBoolean::ResultFollowsInputs() const
         return false;
     }
     const int nSamples = 256;
+    // Each triangle's area, by id (0 for free ids), read again by the walk
+    // that picks the samples.
+    std::vector<double> vAreas(mesh.GetMaxTriangleID(), 0.0);
     double dArea = 0.0;
     for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
         if (mesh.IsTriangle(t)) {
             Wm4::Vector3f v[3];
             mesh.GetTriVertices(t, v);
-            dArea += 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
+            vAreas[t] = 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
+            dArea += vAreas[t];
         }
     }
     int nTested = 0, nWrong = 0;
@@ -1270,13 +1275,13 @@ bool MeshBoolean::ResultFollowsInputs() const
         if (!mesh.IsTriangle(t)) {
             continue;
         }
-        Wm4::Vector3f v[3];
-        mesh.GetTriVertices(t, v);
-        dSeen += 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
+        dSeen += vAreas[t];
         if (dSeen < dNext) {
             continue;
         }
         dNext += dStep;
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
         const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
         const bool bOnTarget = std::fabs(signedDistance(target, vCentroid)) <= dOnSurface;
         const bool bOnTool = std::fabs(signedDistance(tool, vCentroid)) <= dOnSurface;
