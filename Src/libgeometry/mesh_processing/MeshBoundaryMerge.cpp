@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "base/DebugAssert.h"
@@ -142,6 +143,7 @@ public:
     }
 
     bool Has(unsigned v) const { return m_Vertices.count(v) != 0; }
+    const std::set<unsigned>& Vertices() const { return m_Vertices; }
 
 private:
     void RemoveDead(unsigned v)
@@ -155,6 +157,100 @@ private:
     std::set<unsigned> m_Vertices;
     std::vector<SignalConnection> m_vConnections;
 };
+
+// The boundary loops through any of the vertices, each as
+// MeshUtils::FindBoundaryLoops gives it over the whole mesh (the same first
+// vertex and direction) and in its order: the same walk, over only the
+// boundary edges that boundary edges connect to those at the vertices. A
+// walk never leaves the edges so connected, and every boundary edge at a
+// vertex it passes is among them, so it takes the same turns; the loops
+// left out run through none of the vertices.
+void FindBoundaryLoopsThrough(const VFTriangleMesh& mesh, const std::vector<unsigned>& vSeeds,
+                              std::vector<std::vector<unsigned>>& vLoops)
+{
+    std::set<unsigned> remaining, reached;
+    std::vector<unsigned> vStack;
+    for (unsigned v : vSeeds) {
+        if (mesh.IsVertex(v) && reached.insert(v).second) {
+            vStack.push_back(v);
+        }
+    }
+    while (!vStack.empty()) {
+        const unsigned v = vStack.back();
+        vStack.pop_back();
+        IMesh::VtxNbrIterator it;
+        it.vID = v;
+        mesh.BeginVtxEdges(it);
+        for (unsigned e = mesh.GetNextVtxEdge(it); e != IMesh::InvalidID; e = mesh.GetNextVtxEdge(it)) {
+            if (!mesh.IsBoundaryEdge(e) || !remaining.insert(e).second) {
+                continue;
+            }
+            unsigned nEnds[2];
+            mesh.GetEdgeV(e, nEnds);
+            const unsigned w = nEnds[0] == v ? nEnds[1] : nEnds[0];
+            if (reached.insert(w).second) {
+                vStack.push_back(w);
+            }
+        }
+    }
+    const size_t nMaxSteps = remaining.size() + 1;
+    while (!remaining.empty()) {
+        const unsigned eID = *remaining.begin();
+        remaining.erase(remaining.begin());
+        unsigned nVertices[2];
+        unsigned nTris[2];
+        mesh.GetEdge(eID, nVertices, nTris);
+        const unsigned tID = nTris[0] != IMesh::InvalidID ? nTris[0] : nTris[1];
+        const unsigned a = nVertices[0];
+        const unsigned b = nVertices[1];
+        unsigned nTri[3];
+        mesh.GetTriangle(tID, nTri);
+        bool bForward = false;
+        for (int j = 0; j < 3; ++j) {
+            if (nTri[j] == a && nTri[(j + 1) % 3] == b) {
+                bForward = true;
+            }
+        }
+        std::vector<unsigned> vLoop;
+        vLoop.push_back(bForward ? a : b);
+        vLoop.push_back(bForward ? b : a);
+        unsigned c = vLoop[1];
+        bool bClosed = false;
+        size_t nSteps = 0;
+        while (nSteps < nMaxSteps) {
+            ++nSteps;
+            unsigned eNext = IMesh::InvalidID;
+            IMesh::VtxNbrIterator it;
+            it.vID = c;
+            mesh.BeginVtxEdges(it);
+            for (unsigned e = mesh.GetNextVtxEdge(it); e != IMesh::InvalidID; e = mesh.GetNextVtxEdge(it)) {
+                if (remaining.count(e) != 0) {
+                    eNext = e;
+                    break;
+                }
+            }
+            if (eNext == IMesh::InvalidID) {
+                break;
+            }
+            unsigned nNext[2];
+            mesh.GetEdgeV(eNext, nNext);
+            c = nNext[0] == c ? nNext[1] : nNext[0];
+            remaining.erase(eNext);
+            if (c == vLoop[0]) {
+                bClosed = true;
+                break;
+            }
+            vLoop.push_back(c);
+        }
+        if (bClosed) {
+            vLoops.push_back(std::move(vLoop));
+        } else {
+            DebugPrintf("[MeshBoundaryMerge::DoRefineStep] boundary walk from edge %u did not close after %zu steps "
+                        "(%zu vertices); no loop\n",
+                        eID, nSteps, vLoop.size());
+        }
+    }
+}
 
 // Keeps the ids that are in a set.
 class TriangleSetValidityFunction : public ValidityFunction<unsigned>
@@ -713,9 +809,14 @@ void MeshBoundaryMerge::DoRefineStep(MeshInfo& info)
         }
     }
 
-    // Read the loops back from the mesh boundary.
+    // Read the loops back from the mesh boundary: only those through a
+    // tracked vertex can be taken, and only those are walked.
     std::vector<std::vector<unsigned>> vFound;
-    MeshUtils::FindBoundaryLoops(*info.pMesh, vFound);
+    std::vector<unsigned> vSeeds;
+    for (const auto& pTracker : vTrackers) {
+        vSeeds.insert(vSeeds.end(), pTracker->Vertices().begin(), pTracker->Vertices().end());
+    }
+    FindBoundaryLoopsThrough(*info.pMesh, vSeeds, vFound);
     std::vector<bool> vUsed(vTrackers.size(), false);
     for (const std::vector<unsigned>& vLoop : vFound) {
         int k = -1;
