@@ -52,6 +52,27 @@ std::unique_ptr<xgm::Vertex3Buffer> FullBuffer()
     return pBuffer;
 }
 
+// A record with every field drawn from -50..50.
+xgm::Vertex3f RandomVertex(std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    xgm::Vertex3f v;
+    v.vPosition = Wm4::Vector3f(value(rng), value(rng), value(rng));
+    v.vNormal = Wm4::Vector3f(value(rng), value(rng), value(rng));
+    v.vColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
+    v.vSecondColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
+    v.vTexCoord = Wm4::Vector3f(value(rng), value(rng), value(rng));
+    return v;
+}
+
+// The store switches (normals, colours, UVs) from the low three bits of nSwitches.
+void SetStoreSwitches(xgm::Vertex3Buffer& buffer, int nSwitches)
+{
+    buffer.bStoreNormals = (nSwitches & 1) != 0;
+    buffer.bStoreColors = (nSwitches & 2) != 0;
+    buffer.bStoreUVs = (nSwitches & 4) != 0;
+}
+
 using VertexBufferTest = RecordingGLTest;
 
 // Records appended in runs (as the mesh renderer's appender sends a triangle's
@@ -61,25 +82,13 @@ using VertexBufferTest = RecordingGLTest;
 TEST_F(VertexBufferTest, RunsOfRecordsAreStoredAsTheSameRecordsOneByOne)
 {
     std::mt19937 rng(17);
-    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
-    auto randomVertex = [&] {
-        xgm::Vertex3f v;
-        v.vPosition = Wm4::Vector3f(value(rng), value(rng), value(rng));
-        v.vNormal = Wm4::Vector3f(value(rng), value(rng), value(rng));
-        v.vColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
-        v.vSecondColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
-        v.vTexCoord = Wm4::Vector3f(value(rng), value(rng), value(rng));
-        return v;
-    };
+    auto randomVertex = [&] { return RandomVertex(rng); };
     for (int nSwitches = 0; nSwitches < 8; ++nSwitches) {
         SCOPED_TRACE(testing::Message() << "store switches " << nSwitches);
         xgm::Vertex3Buffer single;
         xgm::Vertex3Buffer runs;
-        for (xgm::Vertex3Buffer* pBuffer : {&single, &runs}) {
-            pBuffer->bStoreNormals = (nSwitches & 1) != 0;
-            pBuffer->bStoreColors = (nSwitches & 2) != 0;
-            pBuffer->bStoreUVs = (nSwitches & 4) != 0;
-        }
+        SetStoreSwitches(single, nSwitches);
+        SetStoreSwitches(runs, nSwitches);
         std::vector<xgm::Vertex3f> vRecords;
         for (int i = 0; i < 301; ++i) {
             vRecords.push_back(randomVertex());
@@ -130,25 +139,13 @@ TEST_F(VertexBufferTest, RunsOfRecordsAreStoredAsTheSameRecordsOneByOne)
 TEST_F(VertexBufferTest, RecordsReplacedInPlaceAreTheBufferTheNewRecordsWouldFill)
 {
     std::mt19937 rng(29);
-    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
-    auto randomVertex = [&] {
-        xgm::Vertex3f v;
-        v.vPosition = Wm4::Vector3f(value(rng), value(rng), value(rng));
-        v.vNormal = Wm4::Vector3f(value(rng), value(rng), value(rng));
-        v.vColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
-        v.vSecondColor = Wm4::Vector4f(value(rng), value(rng), value(rng), value(rng));
-        v.vTexCoord = Wm4::Vector3f(value(rng), value(rng), value(rng));
-        return v;
-    };
+    auto randomVertex = [&] { return RandomVertex(rng); };
     for (int nSwitches = 0; nSwitches < 8; ++nSwitches) {
         SCOPED_TRACE(testing::Message() << "store switches " << nSwitches);
         xgm::Vertex3Buffer replaced;
         xgm::Vertex3Buffer appended;
-        for (xgm::Vertex3Buffer* pBuffer : {&replaced, &appended}) {
-            pBuffer->bStoreNormals = (nSwitches & 1) != 0;
-            pBuffer->bStoreColors = (nSwitches & 2) != 0;
-            pBuffer->bStoreUVs = (nSwitches & 4) != 0;
-        }
+        SetStoreSwitches(replaced, nSwitches);
+        SetStoreSwitches(appended, nSwitches);
         std::vector<xgm::Vertex3f> vRecords;
         for (int i = 0; i < 300; ++i) {
             vRecords.push_back(randomVertex());
