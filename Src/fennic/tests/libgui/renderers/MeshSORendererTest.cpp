@@ -119,6 +119,22 @@ TEST_F(MeshSORendererTest, OnlyAMeshChangeWithoutAccumulatedBoundsRerunsThePolic
 
 // ---- appender ------------------------------------------------------------------
 
+// The surface's first UV layer with a UV triangle of its own for each mesh
+// triangle, in the material group nGroup(t) gives.
+template <class TGroup>
+xgm::UVLayerMesh* AddOneUVTrianglePerTriangle(xgm::GSurface& surface, TGroup nGroup)
+{
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    xgm::UVLayerMesh* pLayer = surface.GetUVLayer(0, true);
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        const unsigned u0 = pLayer->AppendVertex(Vector3f(0, 0, 0));
+        const unsigned u1 = pLayer->AppendVertex(Vector3f(1, 0, 0));
+        const unsigned u2 = pLayer->AppendVertex(Vector3f(0, 1, 0));
+        pLayer->SetTriangleGroup(pLayer->AppendTriangle(u0, u1, u2), nGroup(t));
+    }
+    return pLayer;
+}
+
 TEST(UVLayerMeshBufferAppenderTest, WritesEachCornerByNormalModeColourSourceHighlightAndUVLayer)
 {
     auto pSurface = std::make_shared<xgm::GSurface>();
@@ -214,13 +230,7 @@ TEST(UVLayerMeshBufferAppenderTest, AMaterialSortedBufferSwitchesMaterialOncePer
 {
     auto pSurface = MakeGridSurface(2);
     xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
-    xgm::UVLayerMesh* pLayer = pSurface->GetUVLayer(0, true);
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        const unsigned u0 = pLayer->AppendVertex(Vector3f(0, 0, 0));
-        const unsigned u1 = pLayer->AppendVertex(Vector3f(1, 0, 0));
-        const unsigned u2 = pLayer->AppendVertex(Vector3f(0, 1, 0));
-        pLayer->SetTriangleGroup(pLayer->AppendTriangle(u0, u1, u2), t < 4 ? 1 : 2);
-    }
+    xgm::UVLayerMesh* pLayer = AddOneUVTrianglePerTriangle(*pSurface, [](unsigned t) { return t < 4 ? 1 : 2; });
     xgm::Vertex3BufferManager manager;
     xgm::MaterialSortedVertex3Buffer& buffer = *dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(manager.GetBuffer(1, true));
     UVLayerMeshBufferAppender appender;
@@ -251,13 +261,7 @@ TEST(UVLayerMeshBufferAppenderTest, ATriangleIsRewrittenInPlaceOnlyWithinItsMate
 {
     auto pSurface = MakeGridSurface(2);
     xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
-    xgm::UVLayerMesh* pLayer = pSurface->GetUVLayer(0, true);
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        const unsigned u0 = pLayer->AppendVertex(Vector3f(0, 0, 0));
-        const unsigned u1 = pLayer->AppendVertex(Vector3f(1, 0, 0));
-        const unsigned u2 = pLayer->AppendVertex(Vector3f(0, 1, 0));
-        pLayer->SetTriangleGroup(pLayer->AppendTriangle(u0, u1, u2), 1);
-    }
+    xgm::UVLayerMesh* pLayer = AddOneUVTrianglePerTriangle(*pSurface, [](unsigned) { return 1; });
     xgm::Vertex3BufferManager manager;
     auto& buffer = *dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(manager.GetBuffer(1, true));
     UVLayerMeshBufferAppender appender;
