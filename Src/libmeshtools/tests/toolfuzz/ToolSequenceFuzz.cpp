@@ -1846,8 +1846,11 @@ private:
         }
         const Clock::time_point tCheck = Clock::now();
         const std::vector<unsigned char> vEnd = StoredScene(*m_pScene);
-        m_nRecordsHash = HashWithoutUUIDs(vEnd, m_nRecordsHash);
+        // The hash is printed only with FENNIC_TOOL_FUZZ_RECORDS; hashing
+        // every stored scene byte by byte in this unoptimised code was a few
+        // per cent of the regular run.
         if (EnvNumber("FENNIC_TOOL_FUZZ_RECORDS", 0) != 0) {
+            m_nRecordsHash = HashWithoutUUIDs(vEnd, m_nRecordsHash);
             Dump(("end" + std::to_string(m_nRecordChecks)).c_str(), vEnd);
         }
         ++m_nRecordChecks;
