@@ -255,40 +255,61 @@ cmake -S . -B build/tsan -G Ninja \
 cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests fc_inspector_thread_tests fc_overhang_thread_tests \
   fc_replace_thread_tests fc_distance_analysis_thread_tests fc_hair_thread_tests fennic_loader_tsan_tests fennic_network_tsan_tests \
   fennic_analytics_tsan_tests fennic_make_slices_tsan_tests fennic_hair_simulation_tsan_tests fennic_print_job_tsan_tests vorlog_tests
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_jobs_tests || tsan_failed=1
-# The inspector's repair-all: passes on a worker, the edit recorded on the calling thread.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_inspector_thread_tests || tsan_failed=1
+# The programs run JOBS at a time (each mostly on one thread, and waiting a
+# good part of its time), longest first; each one's output is printed when
+# the last has ended, in this order.
+tsan_logs=$(mktemp -d)
+tsan_names=()
+tsan_run() {
+  local name=$1
+  shift
+  tsan_names+=("$name")
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  ( env "$@" > "$tsan_logs/$name.log" 2>&1 || echo "$name" >> "$tsan_logs/failed" ) &
+}
+SUPP="suppressions=$PWD/scripts/tsan-qt.supp"
 # Support generation: search and meshes on a worker while the UI thread asks what a frame draws.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_overhang_thread_tests || tsan_failed=1
-# Erase & Fill: the fill on a worker, its Cancel pressed on the calling thread.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_replace_thread_tests || tsan_failed=1
+tsan_run overhang TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_overhang_thread_tests
 # Deviation and clearance: the distances on a worker while the calling thread draws frames, and its Cancel.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_distance_analysis_thread_tests || tsan_failed=1
+tsan_run distance TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_distance_analysis_thread_tests
+# Erase & Fill: the fill on a worker, its Cancel pressed on the calling thread.
+tsan_run replace TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_replace_thread_tests
 # The hair patch: a background simulation while the calling thread draws lines and tubes and changes values.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_hair_thread_tests || tsan_failed=1
+tsan_run hair TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_hair_thread_tests
 # The background hair simulation: the live-analysis thread steps the patch while the calling thread draws it.
 # The live-analysis thread is a QThread: its end and the wait for it go through Qt's own locks (see the
 # suppressions file).
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
-  build/tsan/Src/fennic/tests/sg/fennic_hair_simulation_tsan_tests || tsan_failed=1
-# Make Slices: the slicing on a worker while the calling thread reads what frames read, and its Cancel.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/tools/fennic_make_slices_tsan_tests || tsan_failed=1
-# The print tool's repair and hollow: the back end on the worker, a repaint timer on the UI thread.
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
-  build/tsan/Src/fennic/tests/prx/fennic_print_job_tsan_tests || tsan_failed=1
+tsan_run hair_simulation "TSAN_OPTIONS=halt_on_error=1 $SUPP" build/tsan/Src/fennic/tests/sg/fennic_hair_simulation_tsan_tests
+# The threaded job manager.
+tsan_run jobs TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_jobs_tests
 # The asset libraries' loader: Qt's own locks and thread hand-over are not
 # instrumented (see the suppressions file).
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" QT_QPA_PLATFORM=offscreen \
-  build/tsan/Src/fennic/tests/libraries/fennic_loader_tsan_tests || tsan_failed=1
-# The network access managers' registry: managers of four threads listed and destroyed at once.
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
-  build/tsan/Src/fennic/tests/sys/fennic_network_tsan_tests || tsan_failed=1
-# The analytics client: four threads emit while its worker posts; Stop during a post.
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" \
-  build/tsan/Src/fennic/tests/sys/fennic_analytics_tsan_tests || tsan_failed=1
+tsan_run loader "TSAN_OPTIONS=halt_on_error=1 $SUPP" QT_QPA_PLATFORM=offscreen \
+  build/tsan/Src/fennic/tests/libraries/fennic_loader_tsan_tests
 # The usage-capture client: the reader thread reports states and observers while the host thread changes them.
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan-qt.supp" QT_QPA_PLATFORM=offscreen \
-  build/tsan/usage_capture/tests/vorlog_tests --gtest_filter='FacadeTest.*:Log.*' || tsan_failed=1
+tsan_run vorlog "TSAN_OPTIONS=halt_on_error=1 $SUPP" QT_QPA_PLATFORM=offscreen \
+  build/tsan/usage_capture/tests/vorlog_tests '--gtest_filter=FacadeTest.*:Log.*'
+# The inspector's repair-all: passes on a worker, the edit recorded on the calling thread.
+tsan_run inspector TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_inspector_thread_tests
+# Make Slices: the slicing on a worker while the calling thread reads what frames read, and its Cancel.
+tsan_run make_slices TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/fennic/tests/tools/fennic_make_slices_tsan_tests
+# The network access managers' registry: managers of four threads listed and destroyed at once.
+tsan_run network "TSAN_OPTIONS=halt_on_error=1 $SUPP" build/tsan/Src/fennic/tests/sys/fennic_network_tsan_tests
+# The analytics client: four threads emit while its worker posts; Stop during a post.
+tsan_run analytics "TSAN_OPTIONS=halt_on_error=1 $SUPP" build/tsan/Src/fennic/tests/sys/fennic_analytics_tsan_tests
+# The print tool's repair and hollow: the back end on the worker, a repaint timer on the UI thread.
+tsan_run print_job "TSAN_OPTIONS=halt_on_error=1 $SUPP" build/tsan/Src/fennic/tests/prx/fennic_print_job_tsan_tests
+wait
+for name in "${tsan_names[@]}"; do
+  cat "$tsan_logs/$name.log"
+done
+if [ -f "$tsan_logs/failed" ]; then
+  tsan_failed=1
+  while IFS= read -r name; do
+    echo "thread sanitizer: $name FAILED"
+  done < "$tsan_logs/failed"
+fi
+rm -rf "$tsan_logs"
 t_tsan=$(( $(now) - t0 ))
 
 t0=$(now)
