@@ -12,6 +12,7 @@
 #include "core/OpenGLManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
+#include "spatial/VertexRecordArrays.h"
 
 namespace xgm {
 
@@ -207,29 +208,13 @@ bool Vertex3Buffer::ReplaceVertices(uint32_t nFirst, const Vertex3f* pVertices, 
     if (pVertices == nullptr || static_cast<size_t>(nFirst) + nCount > m_nVertexCount || !CanReplaceVertices()) {
         return false;
     }
-    for (uint32_t i = 0; i < nCount; ++i) {
-        const size_t j = static_cast<size_t>(nFirst) + i;
-        const Vertex3f& vertex = pVertices[i];
-        for (int k = 0; k < 3; ++k) {
-            m_vPositions[3 * j + k] = vertex.vPosition[k];
-        }
-        if (bStoreNormals) {
-            for (int k = 0; k < 3; ++k) {
-                m_vNormals[3 * j + k] = vertex.vNormal[k];
-            }
-        }
-        if (bStoreColors) {
-            for (int k = 0; k < 4; ++k) {
-                m_vColors[4 * j + k] = vertex.vColor[k];
-                m_vSecondColors[4 * j + k] = vertex.vSecondColor[k];
-            }
-        }
-        if (bStoreUVs) {
-            for (int k = 0; k < 3; ++k) {
-                m_vTexCoords[3 * j + k] = vertex.vTexCoord[k];
-            }
-        }
-    }
+    xgm::VertexRecordArrays arrays;
+    arrays.pPositions = m_vPositions.data();
+    arrays.pNormals = bStoreNormals ? m_vNormals.data() : nullptr;
+    arrays.pColors = bStoreColors ? m_vColors.data() : nullptr;
+    arrays.pSecondColors = bStoreColors ? m_vSecondColors.data() : nullptr;
+    arrays.pTexCoords = bStoreUVs ? m_vTexCoords.data() : nullptr;
+    xgm::WriteVertexRecords(arrays, nFirst, pVertices, nCount);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "base/Timestamp.h"
+#include "spatial/VertexRecordArrays.h"
 
 namespace xgm {
 
@@ -80,23 +81,11 @@ bool InternalVertex3Buffer::ReplaceVertices(uint32_t nFirst, const Vertex3f* pVe
     if (pVertices == nullptr || !CanReplaceVertices() || static_cast<size_t>(nFirst) + nCount > GetVertexCount()) {
         return false;
     }
-    for (uint32_t i = 0; i < nCount; ++i) {
-        const size_t j = static_cast<size_t>(nFirst) + i;
-        const Vertex3f& vertex = pVertices[i];
-        for (int k = 0; k < 3; ++k) {
-            m_vPositions[3 * j + k] = vertex.vPosition[k];
-        }
-        if (m_bHasNormals) {
-            for (int k = 0; k < 3; ++k) {
-                m_vNormals[3 * j + k] = vertex.vNormal[k];
-            }
-        }
-        if (m_bHasColors) {
-            for (int k = 0; k < 4; ++k) {
-                m_vColors[4 * j + k] = vertex.vColor[k];
-            }
-        }
-    }
+    VertexRecordArrays arrays;
+    arrays.pPositions = m_vPositions.data();
+    arrays.pNormals = m_bHasNormals ? m_vNormals.data() : nullptr;
+    arrays.pColors = m_bHasColors ? m_vColors.data() : nullptr;
+    WriteVertexRecords(arrays, nFirst, pVertices, nCount);
     return true;
 }
 

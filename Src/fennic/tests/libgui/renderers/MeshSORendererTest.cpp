@@ -135,6 +135,22 @@ xgm::UVLayerMesh* AddOneUVTrianglePerTriangle(xgm::GSurface& surface, TGroup nGr
     return pLayer;
 }
 
+// The manager's material-sorted buffer with every triangle of the mesh
+// appended to it through the appender, set up over the mesh and its layer.
+xgm::MaterialSortedVertex3Buffer& AppendEveryTriangle(xgm::VFTriangleMesh& mesh, xgm::UVLayerMesh* pLayer,
+                                                      xgm::Vertex3BufferManager& manager,
+                                                      UVLayerMeshBufferAppender& appender)
+{
+    auto& buffer = *dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(manager.GetBuffer(1, true));
+    appender.m_pMesh = &mesh;
+    appender.m_pUVLayer = pLayer;
+    appender.SetTargetBuffer(&buffer);
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        appender.AppendFlaggedTriangle(t, &buffer, nullptr);
+    }
+    return buffer;
+}
+
 TEST(UVLayerMeshBufferAppenderTest, WritesEachCornerByNormalModeColourSourceHighlightAndUVLayer)
 {
     auto pSurface = std::make_shared<xgm::GSurface>();
@@ -232,14 +248,8 @@ TEST(UVLayerMeshBufferAppenderTest, AMaterialSortedBufferSwitchesMaterialOncePer
     xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
     xgm::UVLayerMesh* pLayer = AddOneUVTrianglePerTriangle(*pSurface, [](unsigned t) { return t < 4 ? 1 : 2; });
     xgm::Vertex3BufferManager manager;
-    xgm::MaterialSortedVertex3Buffer& buffer = *dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(manager.GetBuffer(1, true));
     UVLayerMeshBufferAppender appender;
-    appender.m_pMesh = &mesh;
-    appender.m_pUVLayer = pLayer;
-    appender.SetTargetBuffer(&buffer);
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        appender.AppendFlaggedTriangle(t, &buffer, nullptr);
-    }
+    xgm::MaterialSortedVertex3Buffer& buffer = AppendEveryTriangle(mesh, pLayer, manager, appender);
     // The no-material part and one part per material; 4 triangles in each.
     const std::vector<const xgm::Vertex3Buffer*> vSubs = buffer.GetSubBuffers();
     ASSERT_EQ(vSubs.size(), 3u);
@@ -263,14 +273,8 @@ TEST(UVLayerMeshBufferAppenderTest, ATriangleIsRewrittenInPlaceOnlyWithinItsMate
     xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
     xgm::UVLayerMesh* pLayer = AddOneUVTrianglePerTriangle(*pSurface, [](unsigned) { return 1; });
     xgm::Vertex3BufferManager manager;
-    auto& buffer = *dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(manager.GetBuffer(1, true));
     UVLayerMeshBufferAppender appender;
-    appender.m_pMesh = &mesh;
-    appender.m_pUVLayer = pLayer;
-    appender.SetTargetBuffer(&buffer);
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        appender.AppendFlaggedTriangle(t, &buffer, nullptr);
-    }
+    xgm::MaterialSortedVertex3Buffer& buffer = AppendEveryTriangle(mesh, pLayer, manager, appender);
     // Triangle 5 moves: its first corner goes up.
     unsigned tri[3];
     mesh.GetTriangle(5, tri);
