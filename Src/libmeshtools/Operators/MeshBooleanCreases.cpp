@@ -548,6 +548,7 @@ private:
     InputSample Sample(unsigned v);
     InputSample SampleOn(int nInput, unsigned v);
     void EnsureOctree();
+    void CollectNearby(const unsigned pTri[3], unsigned vMoved, const Vector3f& vTo, Wm4::Vector3d q[3]);
     bool CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo, unsigned vMergedInto = IMesh::InvalidID);
     bool MoveKeepsTrianglesUpright(unsigned v, const Vector3f& vTo);
     bool MoveFoldsNoNeighbour(unsigned v, const Vector3f& vTo);
@@ -779,14 +780,12 @@ void CreaseRestorer::EnsureOctree()
     }
 }
 
-// Whether the triangle, with vertex vMoved at vTo, crosses a triangle of the
-// result that shares no vertex with it (nor, when vMoved is merged into
-// vMergedInto, that vertex).
-bool CreaseRestorer::CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo, unsigned vMergedInto)
+// The corners of a triangle of these vertices, vertex vMoved (if one of
+// them) at vTo, into q, and the result's triangles in their box into
+// m_vNearby.
+void CreaseRestorer::CollectNearby(const unsigned pTri[3], unsigned vMoved, const Vector3f& vTo, Wm4::Vector3d q[3])
 {
     EnsureOctree();
-    const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
-    Wm4::Vector3d q[3];
     Vector3f vMin, vMax;
     for (int j = 0; j < 3; ++j) {
         Vector3f p;
@@ -801,6 +800,16 @@ bool CreaseRestorer::CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& 
     const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
     m_vNearby.clear();
     m_Octree.CollectTrianglesInBox(box, m_vNearby);
+}
+
+// Whether the triangle, with vertex vMoved at vTo, crosses a triangle of the
+// result that shares no vertex with it (nor, when vMoved is merged into
+// vMergedInto, that vertex).
+bool CreaseRestorer::CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo, unsigned vMergedInto)
+{
+    const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+    Wm4::Vector3d q[3];
+    CollectNearby(pTri, vMoved, vTo, q);
     for (unsigned tOther : m_vNearby) {
         if (tOther == t || !m_Mesh.IsTriangle(tOther)) {
             continue;
@@ -1312,21 +1321,8 @@ bool CreaseRestorer::TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, con
 // replaces.
 bool CreaseRestorer::CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced)
 {
-    EnsureOctree();
     Wm4::Vector3d q[3];
-    Vector3f vMin, vMax;
-    for (int j = 0; j < 3; ++j) {
-        Vector3f p;
-        m_Mesh.GetVertex(v[j], p);
-        q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
-        for (int k = 0; k < 3; ++k) {
-            vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
-            vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
-        }
-    }
-    const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
-    m_vNearby.clear();
-    m_Octree.CollectTrianglesInBox(box, m_vNearby);
+    CollectNearby(v, IMesh::InvalidID, Vector3f::ZERO, q);
     for (unsigned tOther : m_vNearby) {
         if (!m_Mesh.IsTriangle(tOther) || std::find(vReplaced.begin(), vReplaced.end(), tOther) != vReplaced.end()) {
             continue;
@@ -1460,25 +1456,11 @@ bool CreaseRestorer::HalvesFoldNoNeighbour(unsigned a, unsigned b, const std::ve
 bool CreaseRestorer::HalvesCrossOthers(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
                                        const Vector3f& vCrease)
 {
-    EnsureOctree();
     for (unsigned t : vEdgeTris) {
         const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
         for (unsigned vReplaced : {a, b}) {
             Wm4::Vector3d q[3];
-            Vector3f vMin, vMax;
-            for (int j = 0; j < 3; ++j) {
-                Vector3f p;
-                m_Mesh.GetVertex(pTri[j], p);
-                p = pTri[j] == vReplaced ? vCrease : p;
-                q[j] = Wm4::Vector3d(p[0], p[1], p[2]);
-                for (int k = 0; k < 3; ++k) {
-                    vMin[k] = j == 0 ? p[k] : std::min(vMin[k], p[k]);
-                    vMax[k] = j == 0 ? p[k] : std::max(vMax[k], p[k]);
-                }
-            }
-            const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
-            m_vNearby.clear();
-            m_Octree.CollectTrianglesInBox(box, m_vNearby);
+            CollectNearby(pTri, vReplaced, vCrease, q);
             for (unsigned tOther : m_vNearby) {
                 const unsigned* pOther = m_Mesh.GetTriangleVertexIDs(tOther);
                 bool bShared = false;

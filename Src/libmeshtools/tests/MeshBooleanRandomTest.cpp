@@ -427,8 +427,9 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // band left patches of kept triangles with loops of their own (the loop
 // counts differed and no level joined), or whose finest level was sound
 // until the post-join reduction coarsened it. (Seed 1 index 10, whose join
-// without the reduction keeps a sliver of the wrong side, 0.7 % too much,
-// is drawn by every CI run and must be refused rather than offered.)
+// without the reduction kept a sliver of the wrong side, 0.7 % too much, is
+// drawn by every CI run rather than kept in the list below: it now joins
+// right, and is never to be offered wrong.)
 // Then pairs of seeds 2 and 3 that cross along two curves lying close
 // together (a cylinder or box through a box near its edge, spheres cut near a
 // corner), whose cut bands met at every level so that one side's loops ran
