@@ -103,11 +103,13 @@ public:
     const std::vector<unsigned>& GetRemovedTriangles() const { return m_vRemovedTriangles; }
 
     // One cycle of passes over the ROI. pMonitor may be null; a cancelled
-    // monitor skips the remaining passes, and the collapse pass (which takes
-    // a region refined to millions of triangles back down in one step) stops
-    // within kCollapsesPerPoll collapses of the cancel.
+    // monitor skips the remaining passes, the split pass (which splits a
+    // coarse region into millions of triangles in one step) stops within
+    // kSplitsPerPoll splits of the cancel, and the collapse pass (which takes
+    // such a region back down) within kCollapsesPerPoll collapses.
     void RefineStep(ProgressMonitor* pMonitor);
     static constexpr unsigned kCollapsesPerPoll = 1024;
+    static constexpr unsigned kSplitsPerPoll = 1024;
 
     // Keeps a triangle octree in step after a step: the removed triangles go
     // out, the ROI triangles are (re)inserted.
@@ -179,6 +181,8 @@ public:
     void SetSplitThinTrianglesAtLongestSide(bool bLongest) { m_bSplitThinTrianglesAtLongestSide = bLongest; }
     // How many triangles the last step's split pass looked at.
     size_t GetLastSplitPassTriangleCount() const { return m_nLastSplitPassTriangles; }
+    // The edges the split passes have split, over the remesher's life.
+    size_t GetSplitsDone() const { return m_nSplitsDone; }
     void SetEdgeLengthRange(float fMin, float fMax)
     {
         m_fMinEdgeLength = fMin;
@@ -498,6 +502,7 @@ private:
     SplitFrontState m_SplitFrontState;
     std::vector<unsigned> m_vSplitFront;
     size_t m_nLastSplitPassTriangles = 0;
+    size_t m_nSplitsDone = 0;
     std::set<unsigned> m_ROIVertices;
     std::set<unsigned> m_ROITriangles;
     std::set<unsigned>* m_pExternalROISet;

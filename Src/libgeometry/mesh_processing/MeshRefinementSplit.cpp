@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshDisplacement.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -86,11 +87,21 @@ bool MeshRefinement::SplitCandidate::operator<(const SplitCandidate& other) cons
 void MeshRefinement::SplitPass()
 {
     m_SplitQueue.clear();
+    // The step's cancel is heard every kSplitsPerPoll triangles looked at and
+    // every kSplitsPerPoll edges split: a coarse box against a dense sphere
+    // splits the box's region into millions of triangles in one pass. A
+    // cancelled pass leaves the mesh whole, split part of the way.
+    auto cancelled = [this](size_t n) {
+        return n % kSplitsPerPoll == kSplitsPerPoll - 1 && m_pStepMonitor != nullptr && m_pStepMonitor->IsCancelled();
+    };
 
     // Splits append to the work list; only the triangles there now are looked at.
     const size_t nTriangles = m_vWorkList.size();
     SplitCandidate candidate;
     for (size_t i = 0; i < nTriangles; ++i) {
+        if (cancelled(i)) {
+            return;
+        }
         const unsigned tID = m_vWorkList[i];
         if (!m_pMesh->IsTriangle(tID)) {
             continue;
@@ -109,7 +120,11 @@ void MeshRefinement::SplitPass()
     // A split the mesh refuses is asked again by the next step, as a step
     // over the whole region would: its triangles join the front.
     std::vector<unsigned> vEdgeTris;
+    size_t nQueued = 0;
     for (const SplitCandidate& queued : m_SplitQueue) {
+        if (cancelled(nQueued++)) {
+            return;
+        }
         if (SplitEdge(queued) == SplitRefusedByMesh && m_bRecordSplitFront) {
             const unsigned eID = m_pMesh->FindEdge(queued.a, queued.b);
             if (eID != IMesh::InvalidID) {
@@ -357,6 +372,7 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
         }
     }
 
+    ++m_nSplitsDone;
     if (m_bEmitEditSignals) {
         EdgeSplitSignal.Emit(a, b, vNew);
     }

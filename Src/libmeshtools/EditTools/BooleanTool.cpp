@@ -197,8 +197,11 @@ int BooleanTool::GetAcceptAction()
         // The user stopped the computation: nothing is written, nothing is
         // reported, and the tool stays open with its panel. Completing the
         // preview works on the preview's meshes, so once it had begun the
-        // preview is made again, and the next Accept starts from it.
-        if (bUserCancelled && bPreviewUsed) {
+        // preview is made again, and the next Accept starts from it; a
+        // preview cancelled before it was made (the operator left Cancelled)
+        // is made again too, or the next Accept would find it cancelled and
+        // do nothing.
+        if ((bUserCancelled && bPreviewUsed) || m_pBoolean->GetLastResult() == xgm::MeshBoolean::Cancelled) {
             m_pBoolean->SetFastPreview(true);
         }
         m_pChangeSet.reset();

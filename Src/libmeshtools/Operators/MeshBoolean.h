@@ -166,6 +166,10 @@ public:
     // passes looked at, and the triangles of the refined regions they ended with.
     double GetRefineTrianglesLookedAt() const { return m_dRefineTrianglesLookedAt; }
     double GetRefinedRegionTriangles() const { return m_dRefinedRegionTriangles; }
+    // The edges the refinements' split passes have split over the operator's
+    // life, the pass under way included (read on the computing thread, as
+    // from its monitor's polls). A test that cancels counts what comes after.
+    uint64_t GetRefineSplitsDone() const;
     // Over the cuts of the unions run so far: the sample points of target
     // triangles in a plane the tool shares that were off the tool's surface,
     // so that the ray-parity inside test decided them.
@@ -593,6 +597,9 @@ private:
     int m_nRefinementCount = 0;
     double m_dRefineTrianglesLookedAt = 0.0;
     double m_dRefinedRegionTriangles = 0.0;
+    // The splits of the refinements finished, and the one running now.
+    uint64_t m_nRefineSplits = 0;
+    const MeshRefinement* m_pSplitting = nullptr;
     size_t m_nSharedFaceInsideTests = 0;
     bool m_bRefineBudgetExceeded = false;
     bool m_bInputsOnlyTouch = false;

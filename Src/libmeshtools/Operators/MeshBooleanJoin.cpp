@@ -310,9 +310,28 @@ void SetUpSplitRefinement(MeshRefinement& refine, VFTriangleMesh& mesh, std::vec
 
 }  // namespace
 
+uint64_t MeshBoolean::GetRefineSplitsDone() const
+{
+    return m_nRefineSplits + (m_pSplitting != nullptr ? (uint64_t)m_pSplitting->GetSplitsDone() : 0u);
+}
+
 bool MeshBoolean::RunSplitPasses(MeshRefinement& refine, const VFTriangleMesh& mesh, int nPasses, double dLimit,
                                  ProgressMonitor* pMonitor)
 {
+    // The split pass hears the monitor's cancel every few thousand
+    // triangles or splits (a coarse box against a dense sphere splits
+    // millions in one pass); a cancel stops the passes there.
+    struct Splitting
+    {
+        MeshBoolean& boolean;
+        const MeshRefinement& refine;
+        Splitting(MeshBoolean& b, const MeshRefinement& r) : boolean(b), refine(r) { boolean.m_pSplitting = &refine; }
+        ~Splitting()
+        {
+            boolean.m_nRefineSplits += (uint64_t)refine.GetSplitsDone();
+            boolean.m_pSplitting = nullptr;
+        }
+    } splitting(*this, refine);
     for (int i = 0; i < nPasses; ++i) {
         const unsigned nBefore = mesh.GetTriangleCount();
         refine.RefineStep(pMonitor);

@@ -22,6 +22,7 @@
 #include "ShellTestKit.h"
 #include "base/ProgressMonitor.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshRefinement.h"
 
 namespace fc {
 namespace test {
@@ -373,6 +374,22 @@ public:
     uint64_t nStart = 0, nAtCancel = 0, nCheckAtCancel = 0;
 };
 
+// After a cancelled Accept of the box 2..14 less the sphere of radius 10 at
+// the origin, with the display no longer cancelling: the next Accept
+// applies the difference (1558.97) with no error; the rig's own display is
+// put back.
+void ExpectTheNextAcceptAppliesTheBoxLessTheSphere(CancelRig& rig)
+{
+    rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+    EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr) << "the next Accept applied the boolean";
+    rig.pManager->SetProgressTrackingExecutor(&rig.display);
+    ASSERT_EQ(rig.pScene->GetObjects().size(), 1u);
+    const auto pResult = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetObjects().front());
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_NEAR(SignedVolume(*pResult->GetSurface()->GetMesh()), 1558.97, 0.005 * 1558.97);
+}
+
 // Cancel pressed while Accept checks the result (the weld, the soundness
 // tests, the change's building), at points spread over the check's work: the
 // check stops where it is (no more than the unit under way begins after the
@@ -435,14 +452,118 @@ TEST(ToolJobCancelTest, CancelWhileAcceptChecksTheResultStopsTheCheckAndTheNextA
         EXPECT_EQ(rig.History(), history);
 
         display.nUnits = UINT64_MAX;
+        ExpectTheNextAcceptAppliesTheBoxLessTheSphere(rig);
+    }
+}
+
+// A monitor whose user presses Cancel once the boolean's refinements have
+// split nAt edges (never for the largest count), heard when the computation
+// next asks; it notes the splits then. The split passes poll it on the
+// computing thread.
+class CancelInTheSplits : public xgm::ProgressMonitor
+{
+public:
+    CancelInTheSplits(const xgm::MeshBoolean& boolean, uint64_t nAt) : m_Boolean(boolean), m_nAt(nAt) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+    bool IsCancelled() const override
+    {
+        if (m_nAt != UINT64_MAX && !xgm::ProgressMonitor::IsCancelled() && m_Boolean.GetRefineSplitsDone() >= m_nAt) {
+            nAtCancel = m_Boolean.GetRefineSplitsDone();
+            bPressed = true;
+            const_cast<CancelInTheSplits*>(this)->Cancel();
+        }
+        return xgm::ProgressMonitor::IsCancelled();
+    }
+    mutable bool bPressed = false;
+    mutable uint64_t nAtCancel = 0;
+
+private:
+    const xgm::MeshBoolean& m_Boolean;
+    const uint64_t m_nAt;
+};
+
+class CancelInTheSplitsDisplay : public ToolManager::IProgressTrackingExecutor
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool) override
+    {
+        CancelInTheSplits monitor(*pBoolean, nAt);
+        const bool bAnswer = job(&monitor);
+        bPressed = bPressed || monitor.bPressed;
+        nAtCancel = monitor.bPressed ? monitor.nAtCancel : nAtCancel;
+        return bAnswer;
+    }
+    const xgm::MeshBoolean* pBoolean = nullptr;
+    uint64_t nAt = UINT64_MAX;
+    bool bPressed = false;
+    uint64_t nAtCancel = 0;
+};
+
+// Cancel pressed on Accept while the boolean refines the inputs' copies
+// around the crossing (a coarse box against a dense sphere: the box's faces
+// are split down to the sphere's edge, millions of splits on a 1M sphere, in
+// passes of which the last few hold most): the split pass stops within a
+// poll's worth of splits of the Cancel, where the whole refinement makes tens
+// of thousands, nothing is applied, no error is reported and the tool stays
+// open; the next Accept applies the boolean. The box 2..14 minus a sphere of
+// radius 10 at the origin, 1558.97.
+TEST(ToolJobCancelTest, CancelWhileAcceptRefinesTheCopiesStopsTheSplitPassAndAppliesNothing)
+{
+    auto start = [](CancelRig& rig, CancelInTheSplitsDisplay& display) {
+        rig.Select({MakeBoxObject(Wm4::Vector3f(2, 2, 2), Wm4::Vector3f(14, 14, 14)), Sphere(10.0f, 120)});
+        const auto pTool = std::dynamic_pointer_cast<BooleanTool>(
+            rig.pManager->ActivateTool(BooleanTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        display.pBoolean = pTool->GetMeshBoolean();
+        rig.pManager->SetProgressTrackingExecutor(&display);
+        pTool->SetOperationType(xgm::MeshBoolean::Difference);
+        return pTool;
+    };
+    // The splits of a whole Accept of this pair.
+    uint64_t nWhole = 0;
+    {
+        CancelRig rig;
+        CancelInTheSplitsDisplay display;
+        const auto pTool = start(rig, display);
+        ASSERT_NE(pTool, nullptr);
         rig.pManager->AcceptActiveTool();
-        EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
-        EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr) << "the next Accept applied the boolean";
-        ASSERT_EQ(rig.pScene->GetObjects().size(), 1u);
-        const auto pResult = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetObjects().front());
-        ASSERT_NE(pResult, nullptr);
-        EXPECT_NEAR(SignedVolume(*pResult->GetSurface()->GetMesh()), 1558.97, 0.005 * 1558.97);
+        ASSERT_EQ(rig.pManager->GetActiveTool(), nullptr) << "the accept applied the boolean";
+        nWhole = display.pBoolean->GetRefineSplitsDone();
         rig.pManager->SetProgressTrackingExecutor(&rig.display);
+    }
+    ASSERT_GE(nWhole, 16u * xgm::MeshRefinement::kSplitsPerPoll) << "a refinement of tens of thousands of splits";
+
+    for (const double dAt : {0.3, 0.6, 0.9}) {
+        const uint64_t nAt = static_cast<uint64_t>(dAt * static_cast<double>(nWhole));
+        SCOPED_TRACE(nAt);
+        CancelRig rig;
+        CancelInTheSplitsDisplay display;
+        const auto pTool = start(rig, display);
+        ASSERT_NE(pTool, nullptr);
+        const std::map<int32_t, std::string> scene = ObjectContentStates(*rig.pScene);
+        const std::string history = rig.History();
+        display.nAt = nAt;
+
+        rig.pManager->AcceptActiveTool();
+        ASSERT_TRUE(display.bPressed) << "Cancel was pressed inside the refinement, " << nAt << " splits in";
+        // The user pressed Cancel at split nAt; the monitor hears it when
+        // next asked. Whatever the passes split after that is what a press
+        // there costs.
+        EXPECT_LE(display.pBoolean->GetRefineSplitsDone() - nAt, xgm::MeshRefinement::kSplitsPerPoll)
+            << "of " << nWhole << " splits of a whole refinement, cancelled at " << nAt << ", heard at "
+            << display.nAtCancel;
+        EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+        EXPECT_EQ(rig.pManager->GetActiveTool(), pTool) << "the tool stays open with its panel";
+        EXPECT_EQ(ObjectContentStates(*rig.pScene), scene) << "nothing is applied";
+        EXPECT_EQ(rig.History(), history);
+
+        display.nAt = UINT64_MAX;
+        ExpectTheNextAcceptAppliesTheBoxLessTheSphere(rig);
     }
 }
 
