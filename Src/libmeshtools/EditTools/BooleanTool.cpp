@@ -252,19 +252,64 @@ std::string BooleanTool::GetFailureText() const
     if (m_pBoolean->GetInputsApart()) {
         return "The objects do not touch, so there is no seam to join them along. Nothing was changed.";
     }
+    // Joins tried and refused at every level: the last level's reason, as
+    // the operator recorded it, in a sentence of its own.
+    const char* pWhy = nullptr;
     if (m_pBoolean->GetFacesInOnePlane()) {
-        return "The objects have faces lying on each other in one plane, and their surfaces could not be joined "
-               "soundly there at any refinement level. Nothing was changed.";
+        pWhy = "The objects have faces lying on each other in one plane, and their surfaces could not be joined "
+               "soundly there at any refinement level.";
+    } else if (m_pBoolean->GetResultUnsound()) {
+        pWhy = "The boolean of these objects did not come out as a sound solid at any refinement level.";
+    } else if (m_pBoolean->GetJoinFailed()) {
+        pWhy = "The objects' surfaces could not be joined where they meet at any refinement level.";
     }
-    if (m_pBoolean->GetResultUnsound()) {
-        return "The boolean of these objects did not come out as a sound solid at any refinement level (it was open, "
-               "crossed itself or had a volume the operation cannot give). Nothing was changed.";
+    if (pWhy == nullptr) {
+        return std::string();
     }
-    if (m_pBoolean->GetJoinFailed()) {
-        return "The objects' surfaces could not be joined where they meet at any refinement level. Nothing was "
-               "changed.";
+    return pWhy + LastRefusalSentence(m_pBoolean->GetRefusedJoins()) + " Nothing was changed.";
+}
+
+std::string BooleanTool::LastRefusalSentence(const std::vector<std::string>& vRefused)
+{
+    if (vRefused.empty()) {
+        return std::string();
     }
-    return std::string();
+    // "level N[, how it was joined again]: why"
+    const std::string& sRecord = vRefused.back();
+    const size_t nColon = sRecord.find(": ");
+    const std::string sWhy = nColon == std::string::npos ? sRecord : sRecord.substr(nColon + 2);
+    auto has = [&sWhy](const char* pWords) { return sWhy.find(pWords) != std::string::npos; };
+    std::string sSentence;
+    if (has("open edges")) {
+        sSentence = "the joined surface was left open";
+    } else if (has("non-manifold")) {
+        sSentence = "the joined surface was pinched, with edges shared by more than two faces";
+    } else if (has("twin triangles")) {
+        sSentence = "the joined surface held doubled faces";
+    } else if (has("crosses itself")) {
+        sSentence = "the joined surface crossed itself";
+    } else if (has("a volume the operation cannot give")) {
+        sSentence = "its volume was one the operation cannot give";
+    } else if (has("off the kept surfaces' volume")) {
+        // "0.73 % off the kept surfaces' volume"
+        sSentence = "its volume came out " + sWhy.substr(0, sWhy.find(" off")) +
+                    " off what the objects' kept parts enclose";
+    } else if (has("strays from the inputs")) {
+        sSentence = "its surface strayed from the objects' surfaces";
+    } else if (has("where the operation keeps nothing")) {
+        sSentence = "part of it lay where the operation keeps nothing";
+    } else if (has("the preview's volume")) {
+        sSentence = "the join dropped a part of an object or turned one inside out";
+    } else if (has("unpaired") || has("not paired")) {
+        sSentence = "the edges cut around the seam on the two objects could not be paired up";
+    } else if (has("the cut failed")) {
+        sSentence = "the objects could not be cut along the seam";
+    } else if (has("the merge failed")) {
+        sSentence = "the cut edges could not be merged into one surface";
+    } else {
+        return std::string();
+    }
+    return " At the last level tried, " + sSentence + ".";
 }
 
 int BooleanTool::GetCancelAction()

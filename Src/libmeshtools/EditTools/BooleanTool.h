@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/ActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
@@ -78,6 +79,10 @@ public:
     /// the other or apart; they overlap too thinly to be refined; no level
     /// gave a sound result); empty otherwise.
     std::string GetFailureText() const;
+    /// The last refused join of the operator's record (MeshBoolean::GetRefusedJoins)
+    /// as a sentence for the user (with a space before it), or empty for none
+    /// or a reason it does not know.
+    static std::string LastRefusalSentence(const std::vector<std::string>& vRefused);
     /// "Boolean" and GetFailureText, for error 100 and PreviewFailedWarning.
     FailureMessage GetFailureMessage(unsigned int nErrorCode) const override;
     /// Commits a pending edit; 4.

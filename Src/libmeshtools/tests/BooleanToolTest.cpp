@@ -483,6 +483,33 @@ TEST(BooleanToolTest, AFailedCompletionReportsError100AnswersSixteenAndChangesNo
     EXPECT_EQ(rig.pObjectB->GetOwner(), pOwnerB);
 }
 
+// The refusal's last record, as the operator writes it (the level, how it
+// was joined again, why), in the sentence the tool's box adds; a record it
+// does not know, or none, adds nothing.
+TEST(BooleanToolTest, TheLastRefusedJoinIsNamedInASentenceOfItsOwn)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, ""},
+        {{"level 1: 12 open edges"}, " At the last level tried, the joined surface was left open."},
+        {{"level 1: 12 open edges", "level 3, unreduced, folding nothing over: strays from the inputs (0.84 %, -0.84 % "
+                                    "net)"},
+         " At the last level tried, its surface strayed from the objects' surfaces."},
+        {{"level 2, pinched patches kept: crosses itself (seam and tool part)"},
+         " At the last level tried, the joined surface crossed itself."},
+        {{"level 3: 0.73 % off the kept surfaces' volume"},
+         " At the last level tried, its volume came out 0.73 % off what the objects' kept parts enclose."},
+        {{"level 3: 2 of 5 target and 1 of 4 tool loops unpaired"},
+         " At the last level tried, the edges cut around the seam on the two objects could not be paired up."},
+        {{"level 2: 9 of 250 samples where the operation keeps nothing"},
+         " At the last level tried, part of it lay where the operation keeps nothing."},
+        {{"level 1: something new"}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BooleanTool::LastRefusalSentence(c.first), c.second)
+            << (c.first.empty() ? std::string("(none)") : c.first.back());
+    }
+}
+
 // Coarse boxes that only touch (face to face, a plate laid on the block) have
 // no intersection and nothing to subtract: accept reports error 100 with the
 // reason the panel shows, and leaves both objects as they were. A rod too

@@ -32,6 +32,7 @@
 #include "EditTools/BooleanTool.h"
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/Camera.h"
+#include "BooleanSolids.h"
 #include "FileCommandTestUtil.h"
 #include "ShellTestKit.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -712,6 +713,77 @@ TEST_F(CoarseBooleanWindowTest, ACubeInsideACubeSaysWhyForEveryOperationAndChang
         EXPECT_EQ(m_pScene->GetObjects().size(), 2u) << pButtonText;
         EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << pButtonText;
     }
+}
+
+// A 31-sided prism (fan caps from one corner) less an 8-sided fan-capped
+// cylinder, both turned and scaled, as one STL whose shells the user
+// separates: no level of the join gives a result that keeps to the inputs'
+// surfaces (each strays from them by a percent or more), so Accept refuses
+// it. The tool's box names that reason, from the last level tried, and both
+// objects stay as they were.
+TEST_F(CoarseBooleanWindowTest, APrismLessACylinderThatNoLevelJoinsSoundlySaysWhyAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    boolsolids::Placement prism, cylinder;
+    const double prismR[3][3] = {{0.54040130299265832, -0.78865498340108353, -0.29324008743770669},
+                                 {-0.78705616393499822, -0.35057497526682746, -0.50758229040086544},
+                                 {0.29750466641006207, 0.50509454943931043, -0.81016693933468886}};
+    const double cylinderR[3][3] = {{-0.41302440774208743, -0.51460341461603809, -0.75139481251523954},
+                                    {0.069747156979695288, -0.84050603183965922, 0.5372940950116607},
+                                    {-0.90804524815812326, 0.16950792343328289, 0.38304163114573936}};
+    std::copy(&prismR[0][0], &prismR[0][0] + 9, &prism.R[0][0]);
+    std::copy(&cylinderR[0][0], &cylinderR[0][0] + 9, &cylinder.R[0][0]);
+    const double prismS[3] = {4.9174583166073296, 4.9174583166073296, 9.43384842626444};
+    const double prismT[3] = {3.5300789513910154, 3.9712918969536517, 3.0869206459306335};
+    const double cylinderS[3] = {10.47696851377663, 10.47696851377663, 9.41243164102519};
+    const double cylinderT[3] = {5.9576962395234041, -1.3221813118835994, 0.026758669686020031};
+    std::copy(prismS, prismS + 3, prism.S);
+    std::copy(prismT, prismT + 3, prism.t);
+    std::copy(cylinderS, cylinderS + 3, cylinder.S);
+    std::copy(cylinderT, cylinderT + 3, cylinder.t);
+    xgm::VFTriangleMesh both;
+    boolsolids::AddToMesh(both, boolsolids::Prism(31), prism);
+    boolsolids::AddToMesh(both, boolsolids::FanCylinder(8), cylinder);
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/prism_and_cylinder.stl");
+    fc::test::WriteMeshSTL(sPath, both);
+    ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
+    MainWindow* pWindow = Window();
+    // The prism first (the object the difference keeps), then the cylinder.
+    std::vector<std::shared_ptr<fc::SceneObject>> vObjects = m_pScene->GetObjects();
+    ASSERT_EQ(vObjects.size(), 2u);
+    const auto triangles = [](const std::shared_ptr<fc::SceneObject>& pObject) {
+        return std::dynamic_pointer_cast<fc::MeshSO>(pObject)->GetSurface()->GetMesh()->GetTriangleCount();
+    };
+    if (triangles(vObjects[0]) != 120) {
+        std::swap(vObjects[0], vObjects[1]);
+    }
+    ASSERT_EQ(triangles(vObjects[0]), 120u);
+    m_pScene->ClearSelection();
+    for (const auto& pObject : vObjects) {
+        m_pScene->SelectObject(pObject, false, false);
+    }
+    QApplication::processEvents();
+
+    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Difference"));
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    // The preview is drawn (its join looks whole); Accept's check of the
+    // result refuses every level and says why.
+    ReadViewFrame();
+    EXPECT_TRUE(m_pBoxes->vShown.empty()) << m_pBoxes->vShown.front();
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    EXPECT_TRUE(pTool->GetMeshBoolean()->GetResultUnsound());
+    const std::string sWhy = "Boolean / The boolean of these objects did not come out as a sound solid at any "
+                             "refinement level. At the last level tried, its surface strayed from the objects' "
+                             "surfaces. Nothing was changed.";
+    EXPECT_EQ(m_pBoxes->vShown, std::vector<std::string>{sWhy});
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(m_pScene->GetObjects().size(), 2u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before);
 }
 
 // A coarse box and its duplicate (Shift+C leaves the copy where the box is):
