@@ -524,6 +524,32 @@ private:
     // Sets up the next, finer level; false when none is left.
     bool NextLevel(int nLevel);
 
+    // The steps of FindJoinLoopPairs. What the merge takes with each loop:
+    // the working meshes' UV layers and the inputs' layers they came from,
+    // the inputs it projects onto, the crossing curves as its seam.
+    struct LoopMergeSources
+    {
+        std::vector<UVLayerMesh*> vTargetLayers, vToolLayers, vTargetSource, vToolSource;
+        IMeshSpatialDS* pProject1 = nullptr;
+        IMeshSpatialDS* pProject2 = nullptr;
+        std::shared_ptr<std::vector<Wm4::Segment3f>> pSeam;
+    };
+    void PrintLoopCounts() const;
+    // A fresh merge (m_pMerge) set up by the operator's settings.
+    MeshBoundaryMerge& StartLoopMerge();
+    LoopMergeSources GatherLoopMergeSources();
+    void AddLoopPairToMerge(const LoopMergeSources& sources, unsigned nTargetLoop, unsigned nToolLoop);
+    // Merges the groups of loops whose votes split between several of the
+    // other side's, marks them grouped and takes them out of the other
+    // loops' votes; true when every loop of both sides was grouped.
+    bool MergeSplitVoteGroups(const LoopMergeSources& sources, std::vector<std::vector<unsigned>>& vTargetVotes,
+                              std::vector<std::vector<unsigned>>& vToolVotes, std::vector<bool>& vTargetGrouped,
+                              std::vector<bool>& vToolGrouped);
+    // Appends to m_UnmatchedTargetLoops and m_UnmatchedToolLoops the loops
+    // neither grouped nor paired.
+    void ListUnpairedLoops(const std::vector<std::pair<unsigned, unsigned>>& vPairs,
+                           const std::vector<bool>& vTargetGrouped, const std::vector<bool>& vToolGrouped);
+
     void Invalidate();
     void ComputeEdgeStatistics();
     void CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers);

@@ -186,16 +186,21 @@ private:
     std::vector<unsigned> m_vParent;
 };
 
-unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
+// Joins, in the sets over the segments' end points (2i the negative and
+// 2i + 1 the positive end of segment i), the end points that are one point
+// of a curve. End points computed from two crossing pairs that share an edge
+// agree to float rounding; distinct curves lie much further apart.
+void JoinCoincidentEnds(const std::vector<Wm4::Segment3f>& vSegments, DisjointSets& ends)
 {
     const size_t n = vSegments.size();
-    DisjointSets ends(2 * n);
+    if (n == 0) {
+        return;
+    }
     std::vector<Wm4::Vector3f> vEnds(2 * n);
     Wm4::Vector3f vMin(FLT_MAX, FLT_MAX, FLT_MAX), vMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     for (size_t i = 0; i < n; ++i) {
         vEnds[2 * i] = vSegments[i].GetNegEnd();
         vEnds[2 * i + 1] = vSegments[i].GetPosEnd();
-        ends.Join((unsigned)(2 * i), (unsigned)(2 * i + 1));
         for (int e = 0; e < 2; ++e) {
             for (int k = 0; k < 3; ++k) {
                 vMin[k] = std::min(vMin[k], vEnds[2 * i + e][k]);
@@ -203,12 +208,6 @@ unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vect
             }
         }
     }
-    vCurve.assign(n, 0);
-    if (n == 0) {
-        return 0;
-    }
-    // End points computed from two crossing pairs that share an edge agree
-    // to float rounding; distinct curves lie much further apart.
     const float fTolerance = std::max(1e-5f * (vMax - vMin).Length(), 1e-7f);
     std::map<std::array<long long, 3>, std::vector<unsigned>> cells;
     auto cellOf = [&](const Wm4::Vector3f& p) {
@@ -237,6 +236,20 @@ unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vect
             }
         }
     }
+}
+
+unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vector<unsigned>& vCurve)
+{
+    const size_t n = vSegments.size();
+    vCurve.assign(n, 0);
+    if (n == 0) {
+        return 0;
+    }
+    DisjointSets ends(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        ends.Join((unsigned)(2 * i), (unsigned)(2 * i + 1));
+    }
+    JoinCoincidentEnds(vSegments, ends);
     std::map<unsigned, unsigned> roots;
     for (size_t i = 0; i < n; ++i) {
         const unsigned r = ends.Find((unsigned)(2 * i));
@@ -252,51 +265,12 @@ unsigned ConnectSegments(const std::vector<Wm4::Segment3f>& vSegments, std::vect
 std::vector<unsigned> SegmentEndNodes(const std::vector<Wm4::Segment3f>& vSegments)
 {
     const size_t n = vSegments.size();
-    DisjointSets ends(2 * n);
-    std::vector<Wm4::Vector3f> vEnds(2 * n);
-    Wm4::Vector3f vMin(FLT_MAX, FLT_MAX, FLT_MAX), vMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    for (size_t i = 0; i < n; ++i) {
-        vEnds[2 * i] = vSegments[i].GetNegEnd();
-        vEnds[2 * i + 1] = vSegments[i].GetPosEnd();
-        for (int e = 0; e < 2; ++e) {
-            for (int k = 0; k < 3; ++k) {
-                vMin[k] = std::min(vMin[k], vEnds[2 * i + e][k]);
-                vMax[k] = std::max(vMax[k], vEnds[2 * i + e][k]);
-            }
-        }
-    }
     std::vector<unsigned> vNode(2 * n, 0);
     if (n == 0) {
         return vNode;
     }
-    const float fTolerance = std::max(1e-5f * (vMax - vMin).Length(), 1e-7f);
-    std::map<std::array<long long, 3>, std::vector<unsigned>> cells;
-    auto cellOf = [&](const Wm4::Vector3f& p) {
-        return std::array<long long, 3>{(long long)std::floor((p[0] - vMin[0]) / fTolerance),
-                                        (long long)std::floor((p[1] - vMin[1]) / fTolerance),
-                                        (long long)std::floor((p[2] - vMin[2]) / fTolerance)};
-    };
-    for (unsigned i = 0; i < (unsigned)vEnds.size(); ++i) {
-        cells[cellOf(vEnds[i])].push_back(i);
-    }
-    for (unsigned i = 0; i < (unsigned)vEnds.size(); ++i) {
-        const std::array<long long, 3> c = cellOf(vEnds[i]);
-        for (long long dx = -1; dx <= 1; ++dx) {
-            for (long long dy = -1; dy <= 1; ++dy) {
-                for (long long dz = -1; dz <= 1; ++dz) {
-                    auto it = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
-                    if (it == cells.end()) {
-                        continue;
-                    }
-                    for (unsigned j : it->second) {
-                        if (j != i && (vEnds[j] - vEnds[i]).Length() <= fTolerance) {
-                            ends.Join(i, j);
-                        }
-                    }
-                }
-            }
-        }
-    }
+    DisjointSets ends(2 * n);
+    JoinCoincidentEnds(vSegments, ends);
     std::map<unsigned, unsigned> roots;
     for (size_t e = 0; e < 2 * n; ++e) {
         vNode[e] = roots.emplace(ends.Find((unsigned)e), (unsigned)roots.size()).first->second;
@@ -1019,11 +993,8 @@ void MeshBoolean::SetLoopsForMatching(const VFTriangleMesh& targetMesh,
     m_UnmatchedToolLoops.clear();
 }
 
-int MeshBoolean::FindJoinLoopPairs()
+void MeshBoolean::PrintLoopCounts() const
 {
-    m_vTargetCapTriangles.clear();
-    m_vToolCapTriangles.clear();
-    DropCutIslands();
     const size_t nTool = m_ToolLoops.size(), nTarget = m_TargetLoops.size();
     DebugPrintf("[MeshBoolean::FindJoinLoopPairs] have %d loops on Tool and %d loops on Target\n", (int)nTool,
                 (int)nTarget);
@@ -1035,7 +1006,10 @@ int MeshBoolean::FindJoinLoopPairs()
             DebugPrintf("    Target Loop %d - size %d\n", (int)i, (int)m_TargetLoops[i].size());
         }
     }
+}
 
+MeshBoundaryMerge& MeshBoolean::StartLoopMerge()
+{
     m_pMerge = std::make_unique<MeshBoundaryMerge>();
     MeshBoundaryMerge& merge = *m_pMerge;
     if (m_pJobManager != nullptr) {
@@ -1050,45 +1024,49 @@ int MeshBoolean::FindJoinLoopPairs()
     merge.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
     merge.SetRefineRings(m_nMergeRings);
     merge.SetPreventNormalFlips(m_bMergeKeepsOrientation);
+    return merge;
+}
 
-    const std::vector<UVLayerMesh*> vTargetLayers = LayerPointers(m_TargetUVLayers);
-    const std::vector<UVLayerMesh*> vToolLayers = LayerPointers(m_ToolUVLayers);
-    std::vector<UVLayerMesh*> vTargetSource, vToolSource;
+MeshBoolean::LoopMergeSources MeshBoolean::GatherLoopMergeSources()
+{
+    LoopMergeSources sources;
+    sources.vTargetLayers = LayerPointers(m_TargetUVLayers);
+    sources.vToolLayers = LayerPointers(m_ToolUVLayers);
     if (m_pTarget) {
         for (unsigned k = 0; k < m_pTarget->GetUVLayerCount(); ++k) {
-            vTargetSource.push_back(m_pTarget->GetUVLayer(k, false));
+            sources.vTargetSource.push_back(m_pTarget->GetUVLayer(k, false));
         }
     }
     if (m_pTool) {
         for (unsigned k = 0; k < m_pTool->GetUVLayerCount(); ++k) {
-            vToolSource.push_back(m_pTool->GetUVLayer(k, false));
+            sources.vToolSource.push_back(m_pTool->GetUVLayer(k, false));
         }
     }
-    IMeshSpatialDS* pProject1 = m_nSolutionType != 0 ? m_pTargetOctreeInput : nullptr;
-    IMeshSpatialDS* pProject2 = m_nSolutionType != 0 ? m_pToolOctreeInput : nullptr;
-    std::shared_ptr<std::vector<Wm4::Segment3f>> pSeam;
+    sources.pProject1 = m_nSolutionType != 0 ? m_pTargetOctreeInput : nullptr;
+    sources.pProject2 = m_nSolutionType != 0 ? m_pToolOctreeInput : nullptr;
     if ((m_bUseIntersectionCurves || m_bCoarseInputs) && m_pInputIntersection) {
-        pSeam = m_pInputIntersection->m_pSegments;
+        sources.pSeam = m_pInputIntersection->m_pSegments;
     }
-    auto addPair = [&](unsigned nTargetLoop, unsigned nToolLoop) {
-        merge.AddLoopPair(&m_TargetMesh, vTargetLayers, m_TargetLoops[nTargetLoop], &m_ToolMesh, vToolLayers,
-                          m_ToolLoops[nToolLoop], pProject1, pProject2,
-                          vTargetSource.empty() ? nullptr : &vTargetSource,
-                          vToolSource.empty() ? nullptr : &vToolSource, m_pTargetGroupBorders, m_pToolGroupBorders,
-                          pSeam);
-    };
+    return sources;
+}
 
-    if (nTool == 1 && nTarget == 1) {
-        addPair(0, 0);
-        return AllLoopsPaired;
-    }
-    if ((nTool > nTarget ? nTool - nTarget : nTarget - nTool) > 100) {
-        return LoopCountsTooDifferent;
-    }
+void MeshBoolean::AddLoopPairToMerge(const LoopMergeSources& sources, unsigned nTargetLoop, unsigned nToolLoop)
+{
+    m_pMerge->AddLoopPair(&m_TargetMesh, sources.vTargetLayers, m_TargetLoops[nTargetLoop], &m_ToolMesh,
+                          sources.vToolLayers, m_ToolLoops[nToolLoop], sources.pProject1, sources.pProject2,
+                          sources.vTargetSource.empty() ? nullptr : &sources.vTargetSource,
+                          sources.vToolSource.empty() ? nullptr : &sources.vToolSource, m_pTargetGroupBorders,
+                          m_pToolGroupBorders, sources.pSeam);
+}
 
-    std::vector<std::vector<unsigned>> vToolVotes, vTargetVotes;
-    VoteNearestLoops(m_ToolMesh, m_ToolLoops, LoopVertexTree(m_TargetMesh, m_TargetLoops), vToolVotes);
-    VoteNearestLoops(m_TargetMesh, m_TargetLoops, LoopVertexTree(m_ToolMesh, m_ToolLoops), vTargetVotes);
+bool MeshBoolean::MergeSplitVoteGroups(const LoopMergeSources& sources,
+                                       std::vector<std::vector<unsigned>>& vTargetVotes,
+                                       std::vector<std::vector<unsigned>>& vToolVotes,
+                                       std::vector<bool>& vTargetGrouped, std::vector<bool>& vToolGrouped)
+{
+    const size_t nTool = m_ToolLoops.size(), nTarget = m_TargetLoops.size();
+    vTargetGrouped.assign(nTarget, false);
+    vToolGrouped.assign(nTool, false);
     // Loops whose votes split between several loops of the other side (the
     // kept pieces of both inputs meet at points where an edge of one crosses
     // an edge of the other, and each piece's loop runs beside stretches of
@@ -1096,7 +1074,6 @@ int MeshBoolean::FindJoinLoopPairs()
     // loops are paired one to one.
     std::vector<std::vector<unsigned>> vGroupTarget, vGroupTool;
     FindSplitVoteGroups(vTargetVotes, vToolVotes, vGroupTarget, vGroupTool);
-    std::vector<bool> vTargetGrouped(nTarget, false), vToolGrouped(nTool, false);
     for (size_t g = 0; g < vGroupTarget.size(); ++g) {
         std::vector<std::vector<unsigned>> vLoops1, vLoops2;
         for (unsigned i : vGroupTarget[g]) {
@@ -1110,32 +1087,77 @@ int MeshBoolean::FindJoinLoopPairs()
         DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] %d target and %d tool loops beside each other in turn are "
                     "merged as one group\n",
                     (int)vLoops1.size(), (int)vLoops2.size());
-        merge.AddLoopGroup(&m_TargetMesh, vTargetLayers, vLoops1, &m_ToolMesh, vToolLayers, vLoops2, pProject1,
-                           pProject2, pSeam);
+        m_pMerge->AddLoopGroup(&m_TargetMesh, sources.vTargetLayers, vLoops1, &m_ToolMesh, sources.vToolLayers,
+                               vLoops2, sources.pProject1, sources.pProject2, sources.pSeam);
     }
-    if (!vGroupTarget.empty()) {
-        // The votes of the loops left, among themselves.
-        for (size_t i = 0; i < nTarget; ++i) {
-            for (unsigned& nVote : vTargetVotes[i]) {
-                nVote = vToolGrouped[nVote] ? (unsigned)nTool : nVote;
-            }
-            if (vTargetGrouped[i]) {
-                vTargetVotes[i].clear();
-            }
+    if (vGroupTarget.empty()) {
+        return false;
+    }
+    // The votes of the loops left, among themselves.
+    for (size_t i = 0; i < nTarget; ++i) {
+        for (unsigned& nVote : vTargetVotes[i]) {
+            nVote = vToolGrouped[nVote] ? (unsigned)nTool : nVote;
         }
-        for (size_t i = 0; i < nTool; ++i) {
-            for (unsigned& nVote : vToolVotes[i]) {
-                nVote = vTargetGrouped[nVote] ? (unsigned)nTarget : nVote;
-            }
-            if (vToolGrouped[i]) {
-                vToolVotes[i].clear();
-            }
+        if (vTargetGrouped[i]) {
+            vTargetVotes[i].clear();
         }
-        const size_t nLeftTarget = (size_t)std::count(vTargetGrouped.begin(), vTargetGrouped.end(), false);
-        const size_t nLeftTool = (size_t)std::count(vToolGrouped.begin(), vToolGrouped.end(), false);
-        if (nLeftTarget == 0 && nLeftTool == 0) {
-            return AllLoopsPaired;
+    }
+    for (size_t i = 0; i < nTool; ++i) {
+        for (unsigned& nVote : vToolVotes[i]) {
+            nVote = vTargetGrouped[nVote] ? (unsigned)nTarget : nVote;
         }
+        if (vToolGrouped[i]) {
+            vToolVotes[i].clear();
+        }
+    }
+    return std::count(vTargetGrouped.begin(), vTargetGrouped.end(), false) == 0 &&
+           std::count(vToolGrouped.begin(), vToolGrouped.end(), false) == 0;
+}
+
+void MeshBoolean::ListUnpairedLoops(const std::vector<std::pair<unsigned, unsigned>>& vPairs,
+                                    const std::vector<bool>& vTargetGrouped, const std::vector<bool>& vToolGrouped)
+{
+    std::vector<bool> vTarget(vTargetGrouped), vTool(vToolGrouped);
+    for (const auto& pair : vPairs) {
+        vTarget[pair.first] = true;
+        vTool[pair.second] = true;
+    }
+    for (size_t i = 0; i < vTarget.size(); ++i) {
+        if (!vTarget[i]) {
+            m_UnmatchedTargetLoops.push_back((unsigned)i);
+        }
+    }
+    for (size_t i = 0; i < vTool.size(); ++i) {
+        if (!vTool[i]) {
+            m_UnmatchedToolLoops.push_back((unsigned)i);
+        }
+    }
+}
+
+int MeshBoolean::FindJoinLoopPairs()
+{
+    m_vTargetCapTriangles.clear();
+    m_vToolCapTriangles.clear();
+    DropCutIslands();
+    PrintLoopCounts();
+    const size_t nTool = m_ToolLoops.size(), nTarget = m_TargetLoops.size();
+    StartLoopMerge();
+    const LoopMergeSources sources = GatherLoopMergeSources();
+    if (nTool == 1 && nTarget == 1) {
+        AddLoopPairToMerge(sources, 0, 0);
+        return AllLoopsPaired;
+    }
+    if ((nTool > nTarget ? nTool - nTarget : nTarget - nTool) > 100) {
+        return LoopCountsTooDifferent;
+    }
+
+    // Each loop vertex votes for the other side's loop nearest to it.
+    std::vector<std::vector<unsigned>> vToolVotes, vTargetVotes;
+    VoteNearestLoops(m_ToolMesh, m_ToolLoops, LoopVertexTree(m_TargetMesh, m_TargetLoops), vToolVotes);
+    VoteNearestLoops(m_TargetMesh, m_TargetLoops, LoopVertexTree(m_ToolMesh, m_ToolLoops), vTargetVotes);
+    std::vector<bool> vTargetGrouped, vToolGrouped;
+    if (MergeSplitVoteGroups(sources, vTargetVotes, vToolVotes, vTargetGrouped, vToolGrouped)) {
+        return AllLoopsPaired;
     }
     std::vector<std::pair<unsigned, unsigned>> vPairs;
     if (!FindBestPairCorrespondences(vTargetVotes, vToolVotes, vPairs)) {
@@ -1148,21 +1170,7 @@ int MeshBoolean::FindJoinLoopPairs()
     const size_t nUngroupedTool = (size_t)std::count(vToolGrouped.begin(), vToolGrouped.end(), false);
     if (vPairs.size() != nUngroupedTool || vPairs.size() != nUngroupedTarget) {
         nResult = SomeLoopsUnpaired;
-        std::vector<bool> vTarget(vTargetGrouped), vTool(vToolGrouped);
-        for (const auto& pair : vPairs) {
-            vTarget[pair.first] = true;
-            vTool[pair.second] = true;
-        }
-        for (size_t i = 0; i < nTarget; ++i) {
-            if (!vTarget[i]) {
-                m_UnmatchedTargetLoops.push_back((unsigned)i);
-            }
-        }
-        for (size_t i = 0; i < nTool; ++i) {
-            if (!vTool[i]) {
-                m_UnmatchedToolLoops.push_back((unsigned)i);
-            }
-        }
+        ListUnpairedLoops(vPairs, vTargetGrouped, vToolGrouped);
     }
     DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] Matched %d loops, out of %d target and %d tool\n",
                 (int)vPairs.size(), (int)nTarget, (int)nTool);
@@ -1172,8 +1180,10 @@ int MeshBoolean::FindJoinLoopPairs()
         const float fRatio = (float)std::max(nA, nB) / (float)std::max<size_t>(1, std::min(nA, nB));
         DebugPrintf("      Match %d:  targetloop %d (%d verts) <--> toolloop %d (%d verts)  - ratio %f\n", (int)j,
                     (int)M, (int)nA, (int)L, (int)nB, fRatio);
-        addPair(M, L);
+        AddLoopPairToMerge(sources, M, L);
     }
+    // Loops left unpaired on one side only, round small crossing curves,
+    // are closed on their own.
     if (nResult == SomeLoopsUnpaired && CapUnpairedLoops(m_UnmatchedTargetLoops, m_UnmatchedToolLoops)) {
         m_UnmatchedTargetLoops.clear();
         m_UnmatchedToolLoops.clear();
