@@ -9,6 +9,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -571,6 +573,124 @@ TEST(VolumeBrushToolTest, SeededStrokesOnALargeSphereUndoAndRedoBitExactly)
         rig.pHistory->Redo(false);
     }
     EXPECT_TRUE(Record(rig.Mesh()) == vFinal) << "redoing every stroke gives the stroked record";
+}
+
+// The box [-h, h] with n[k] segments along axis k on every side, as a CAD
+// export gives it: n = (1, 1, 1) is the 12-triangle box, a long axis with few
+// segments and short ones with many give long thin triangles.
+xgm::VFTriangleMesh* MakeBox(const int n[3], const float h[3])
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    std::map<std::tuple<int, int, int>, unsigned> ids;
+    auto vertex = [&](const int c[3]) {
+        const auto key = std::make_tuple(c[0], c[1], c[2]);
+        auto it = ids.find(key);
+        if (it != ids.end()) {
+            return it->second;
+        }
+        float p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = h[k] * (2.0f * static_cast<float>(c[k]) / static_cast<float>(n[k]) - 1.0f);
+        }
+        const unsigned vID = pMesh->AppendVertex(Vector3f(p[0], p[1], p[2]));
+        ids[key] = vID;
+        return vID;
+    };
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        for (int nSide = 0; nSide < 2; ++nSide) {
+            for (int i = 0; i < n[b]; ++i) {
+                for (int j = 0; j < n[c]; ++j) {
+                    auto corner = [&](int di, int dj) {
+                        int q[3];
+                        q[a] = nSide * n[a];
+                        q[b] = i + di;
+                        q[c] = j + dj;
+                        return vertex(q);
+                    };
+                    unsigned q[4] = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
+                    if (nSide == 0) {
+                        std::swap(q[1], q[3]);
+                    }
+                    pMesh->AppendTriangle(q[0], q[1], q[2]);
+                    pMesh->AppendTriangle(q[0], q[2], q[3]);
+                }
+            }
+        }
+    }
+    return pMesh;
+}
+
+// FNV-1a of the bytes.
+uint64_t Checksum(const std::vector<unsigned char>& vBytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : vBytes) {
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+TEST(VolumeBrushToolTest, SeededStrokesGiveTheMeshRecordTheyAlwaysGave)
+{
+    // Seeded strokes of every kind, refined or not, mirrored or not, on a
+    // coarse sphere and on a long thin 12-triangle box (whose triangles the
+    // refinement must cut down): the stroked mesh's record (positions,
+    // normals, triangles, free slots) must stay the same bit for bit when the
+    // brush's inner work is reorganised. A change of the operations or of the
+    // refinement rules changes these sums on purpose and must say so.
+    static const int kOne[3] = {1, 1, 1};
+    // Triangles 1 long and 0.05 wide on the long sides.
+    static const int kFewAlong[3] = {4, 10, 10};
+    static const float kLongThin[3] = {2.0f, 0.25f, 0.25f};
+    struct Case
+    {
+        const char* pName;
+        std::function<xgm::VFTriangleMesh*()> make;
+        // A point on the surface the strokes run over, from two numbers in [-1, 1].
+        std::function<Vector3f(float, float)> on;
+        uint64_t nExpected;
+    };
+    const Case cases[] = {
+        {"coarse sphere", [] { return MakeSphere(10, 14); },
+         [](float a, float b) { return Front(0.6f * a, 0.6f * b); }, 5407504629081163010ull},
+        {"12-triangle box", [] { return MakeBox(kOne, kLongThin); },
+         [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 3926435376734908357ull},
+        {"box of long thin triangles", [] { return MakeBox(kFewAlong, kLongThin); },
+         [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 9500569060301020777ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        BrushRig rig(c.make());
+        rig.Start();
+        std::mt19937 rng(20261231u);
+        std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+        std::uniform_int_distribution<int> pick(0, 5);
+        for (int k = 0; k < 24; ++k) {
+            std::shared_ptr<xgm::BrushOperation3D> pOperation;
+            switch (pick(rng)) {
+                case 0: pOperation = std::make_shared<xgm::DrawOp3D>(); break;
+                case 1: pOperation = std::make_shared<xgm::Draw2Op3D>(); break;
+                case 2: pOperation = std::make_shared<xgm::InflateOp3D>(); break;
+                case 3: pOperation = std::make_shared<xgm::SmoothOp3D>(); break;
+                case 4: pOperation = std::make_shared<xgm::PinchOp3D>(); break;
+                default: pOperation = std::make_shared<xgm::TranslateOp3D>(); break;
+            }
+            rig.pTool->SetPrimaryBrush(pOperation);
+            rig.pTool->SetEnableRefinement(pick(rng) < 4);
+            rig.pTool->SetSymmetry(pick(rng) == 0);
+            rig.pTool->SetStrokeModifier(pick(rng) == 0);
+            const float a = coord(rng), b = coord(rng);
+            std::vector<Vector3f> vPoints;
+            for (int i = 0; i < 6; ++i) {
+                vPoints.push_back(c.on(std::max(-1.0f, std::min(1.0f, a + 0.06f * i)), b));
+            }
+            rig.Stroke(vPoints);
+        }
+        const std::vector<unsigned char> vRecord = Record(rig.Mesh());
+        EXPECT_EQ(Checksum(vRecord), c.nExpected)
+            << rig.Mesh().GetVertexCount() << " vertices, " << rig.Mesh().GetTriangleCount() << " triangles";
+    }
 }
 
 // ---- the application -----------------------------------------------------------------------

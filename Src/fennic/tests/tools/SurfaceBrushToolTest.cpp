@@ -8,15 +8,21 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Brushes/BrushOperationUV.h"
 #include "Brushes/StandardBrushOpsUV.h"
 #include "Core/ActionHistory.h"
+#include "base/BinarySerializer.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
 #include "SceneGraph/Camera.h"
@@ -362,6 +368,150 @@ TEST_F(SurfaceBrushToolTest, AStrokeIsOneUndoStepThatRestoresTheMeshExactly)
     EXPECT_EQ(Positions(Mesh()), vBefore);
     m_pManager->GetActionHistory()->Redo(false);
     EXPECT_EQ(Positions(Mesh()), vAfter);
+}
+
+// The box [-h, h] with n[k] segments along axis k on every side, as a CAD
+// export gives it: n = (1, 1, 1) is the 12-triangle box, a long axis with few
+// segments and short ones with many give long thin triangles.
+xgm::VFTriangleMesh* MakeBox(const int n[3], const float h[3])
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    std::map<std::tuple<int, int, int>, unsigned> ids;
+    auto vertex = [&](const int c[3]) {
+        const auto key = std::make_tuple(c[0], c[1], c[2]);
+        auto it = ids.find(key);
+        if (it != ids.end()) {
+            return it->second;
+        }
+        float p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = h[k] * (2.0f * static_cast<float>(c[k]) / static_cast<float>(n[k]) - 1.0f);
+        }
+        const unsigned vID = pMesh->AppendVertex(Vector3f(p[0], p[1], p[2]));
+        ids[key] = vID;
+        return vID;
+    };
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        for (int nSide = 0; nSide < 2; ++nSide) {
+            for (int i = 0; i < n[b]; ++i) {
+                for (int j = 0; j < n[c]; ++j) {
+                    auto corner = [&](int di, int dj) {
+                        int q[3];
+                        q[a] = nSide * n[a];
+                        q[b] = i + di;
+                        q[c] = j + dj;
+                        return vertex(q);
+                    };
+                    unsigned q[4] = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
+                    if (nSide == 0) {
+                        std::swap(q[1], q[3]);
+                    }
+                    pMesh->AppendTriangle(q[0], q[1], q[2]);
+                    pMesh->AppendTriangle(q[0], q[2], q[3]);
+                }
+            }
+        }
+    }
+    return pMesh;
+}
+
+// FNV-1a of the mesh's stored record.
+uint64_t RecordChecksum(const xgm::VFTriangleMesh& mesh)
+{
+    xgm::BinarySerializer s;
+    mesh.Store(s);
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s.GetBuffer()) {
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+TEST_F(SurfaceBrushToolTest, SeededStrokesGiveTheMeshRecordTheyAlwaysGave)
+{
+    // Seeded strokes of several operations, refined or not, mirrored or not,
+    // on a coarse sphere and on a long thin 12-triangle box seen from above
+    // (whose triangles the refinement must cut down): the stroked mesh's
+    // record (positions, normals, triangles, free slots) must stay the same
+    // bit for bit when the brush's inner work is reorganised. A change of the
+    // operations or of the refinement rules changes these sums on purpose and
+    // must say so.
+    static const int kOne[3] = {1, 1, 1};
+    // Triangles 1 long and 0.05 wide on the long sides.
+    static const int kFewAlong[3] = {4, 10, 10};
+    static const float kLongThin[3] = {2.0f, 0.25f, 0.25f};
+    struct Case
+    {
+        const char* pName;
+        std::function<xgm::VFTriangleMesh*()> make;
+        // A point on the surface the strokes run over, from two numbers in [-1, 1].
+        std::function<Vector3f(float, float)> on;
+        uint64_t nExpected;
+    };
+    const Case cases[] = {
+        {"coarse sphere", [] { return test::MakeDenseSphere(10, 14); },
+         [](float a, float b) {
+             const float x = 0.6f * a, y = 0.6f * b;
+             return Vector3f(x, y, std::sqrt(std::max(0.0f, 1.0f - x * x - y * y)));
+         },
+         13058263809097290656ull},
+        {"12-triangle box", [] { return MakeBox(kOne, kLongThin); },
+         [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 6567828321231907968ull},
+        {"box of long thin triangles", [] { return MakeBox(kFewAlong, kLongThin); },
+         [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 482080004903602081ull},
+    };
+    const xgm::Camera& camera = *m_pViewScene->GetCamera();
+    // The pixel whose ray passes nearest the point (window y runs down).
+    auto pixelOf = [&](const Vector3f& p) {
+        Wm4::Vector2f s;
+        camera.WorldToScreen(p, s);
+        float fBest = FLT_MAX;
+        Wm4::Vector2f best = s;
+        for (float y : {s.Y(), static_cast<float>(Height) - s.Y(), static_cast<float>(Height) - 1.0f - s.Y()}) {
+            Vector3f o, d;
+            camera.GetPixelRay(s.X(), y, o, d, false);
+            d.Normalize();
+            const float fMiss = ((p - o) - (p - o).Dot(d) * d).Length();
+            if (fMiss < fBest) {
+                fBest = fMiss;
+                best = Wm4::Vector2f(s.X(), y);
+            }
+        }
+        return best;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        MainScene()->RemoveSceneObject(m_pSphere);
+        m_pSphere = std::make_shared<MeshSO>();
+        m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(c.make(), nullptr, true));
+        MainScene()->AddSceneObject(m_pSphere, true);
+        Start();
+        std::mt19937 rng(20261231u);
+        std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+        std::uniform_int_distribution<int> pick(0, 4);
+        for (int k = 0; k < 16; ++k) {
+            std::shared_ptr<xgm::BrushOperationUV> pOperation;
+            switch (pick(rng)) {
+                case 0: pOperation = std::make_shared<xgm::DrawOpUV>(); break;
+                case 1: pOperation = std::make_shared<xgm::Draw2OpUV>(); break;
+                case 2: pOperation = std::make_shared<xgm::InflateOpUV>(); break;
+                case 3: pOperation = std::make_shared<xgm::SmoothOpUV>(); break;
+                default: pOperation = std::make_shared<xgm::SmoothInflateOpUV>(); break;
+            }
+            m_pTool->SetPrimaryBrush(pOperation);
+            m_pTool->SetEnableRefinement(pick(rng) < 3);
+            m_pTool->SetSymmetry(pick(rng) == 0);
+            const float a = coord(rng), b = coord(rng);
+            const Wm4::Vector2f from = pixelOf(c.on(a, b));
+            const Wm4::Vector2f to = pixelOf(c.on(std::max(-1.0f, std::min(1.0f, a + 0.3f)), b));
+            Stroke(from.X(), from.Y(), (to.X() - from.X()) / 6.0f, 6);
+        }
+        EXPECT_GT(m_pTool->GetAppliedStampCount(), 16);
+        EXPECT_EQ(RecordChecksum(Mesh()), c.nExpected)
+            << Mesh().GetVertexCount() << " vertices, " << Mesh().GetTriangleCount() << " triangles";
+        m_pManager->CancelActiveTool();
+    }
 }
 
 TEST_F(SurfaceBrushToolTest, ADisplacementStrokeBakesAndLeavesNoDisplacementInTheOctree)
