@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -86,6 +87,29 @@ void KeepConnected(const xgm::VFTriangleMesh& mesh, std::vector<unsigned>& vRegi
 }
 
 void SortUnique(std::vector<unsigned>& v) { MeshIndexUtil::SortUniqueIDs(v); }
+
+// A mark per vertex id, cleared in constant time by starting a new pass: the
+// membership test of a region's vertex list without a search.
+class VertexMarks
+{
+public:
+    void Begin(size_t nMaxID)
+    {
+        if (m_vPass.size() < nMaxID) {
+            m_vPass.resize(nMaxID, 0u);
+        }
+        if (++m_nPass == 0u) {
+            std::fill(m_vPass.begin(), m_vPass.end(), 0u);
+            m_nPass = 1u;
+        }
+    }
+    void Set(unsigned vID) { m_vPass[vID] = m_nPass; }
+    bool Has(unsigned vID) const { return vID < m_vPass.size() && m_vPass[vID] == m_nPass; }
+
+private:
+    std::vector<uint32_t> m_vPass;
+    uint32_t m_nPass = 0u;
+};
 
 }  // namespace
 
@@ -659,9 +683,12 @@ void VolumeBrushTool::GatherRegions()
                 }
             }
             SortUnique(vOutside);
-            auto isOutside = [&vOutside](unsigned vID) {
-                return std::binary_search(vOutside.begin(), vOutside.end(), vID);
-            };
+            thread_local VertexMarks outside;
+            outside.Begin(mesh.GetMaxVertexID());
+            for (unsigned vID : vOutside) {
+                outside.Set(vID);
+            }
+            auto isOutside = [](unsigned vID) { return outside.Has(vID); };
             // The triangles around them with all three vertices among them.
             vAround.clear();
             MeshIndexUtil::VerticesToTriangles(mesh, vOutside, vAround);

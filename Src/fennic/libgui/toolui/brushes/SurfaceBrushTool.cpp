@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
-#include <set>
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "BrushTools/DrawPlaneGrid.h"
@@ -693,8 +692,13 @@ void SurfaceBrushTool::ComputeROIUVs(ROI& roi, float fRadius)
         std::vector<unsigned> vReached;
         std::vector<Wm4::Vector2f> vScratch;
         m_pExpMap->GetUVs(vReached, vScratch);
+        // Every triangle around each reached vertex, in the same order as
+        // MarkVertexTrianglesModified takes them, through one list.
+        std::vector<unsigned> vAround;
         for (unsigned vID : vReached) {
-            m_pChangeTracker->MarkVertexTrianglesModified(vID);
+            if (m_pMesh->GetVertexTriangles(vID, vAround, false)) {
+                m_pChangeTracker->MarkTrianglesModified(vAround);
+            }
         }
         m_pExpMap->CopyUVsToMesh(*m_pMesh);
     }
@@ -703,21 +707,29 @@ void SurfaceBrushTool::ComputeROIUVs(ROI& roi, float fRadius)
 void SurfaceBrushTool::GatherROITriangles(ROI& roi)
 {
     roi.vTriangles.clear();
+    // The vertices of the listed triangles, ascending and each once.
+    std::vector<unsigned> vCorners;
+    auto cornersOf = [this, &vCorners](const std::vector<unsigned>& vTriangles, xgm::ValidityFunction<unsigned>* pFilter) {
+        vCorners.clear();
+        for (unsigned tID : vTriangles) {
+            if (pFilter == nullptr || pFilter->IsValid(tID)) {
+                const unsigned* pTri = m_pMesh->GetTriangle(tID);
+                vCorners.insert(vCorners.end(), pTri, pTri + 3);
+            }
+        }
+        MeshIndexUtil::SortUniqueIDs(vCorners);
+    };
+    auto isCorner = [&vCorners](unsigned vID) { return std::binary_search(vCorners.begin(), vCorners.end(), vID); };
     const bool bRestrictToGroup = Shared()->GetRestrictToGroup();
     if (bRestrictToGroup && roi.nTriangle != kInvalid && m_pMesh->IsTriangle(roi.nTriangle)) {
         GroupROIFilter filter(m_pMesh, m_pMesh->GetTriangleGroup(roi.nTriangle));
         MeshIndexUtil::VerticesToTriangles(*m_pMesh, roi.vROIVertices, roi.vTriangles, nullptr, &filter);
-        std::set<unsigned> inGroup;
-        for (unsigned tID : roi.vTriangles) {
-            unsigned nTri[3];
-            m_pMesh->GetTriangle(tID, nTri);
-            inGroup.insert(nTri, nTri + 3);
-        }
+        cornersOf(roi.vTriangles, nullptr);
         std::vector<unsigned> vKept;
         std::vector<Wm4::Vector2f> vKeptUVs;
         for (size_t i = 0; i < roi.vROIVertices.size(); ++i) {
             const unsigned vID = roi.vROIVertices[i];
-            if (inGroup.count(vID) != 0 && !m_pMesh->IsGroupBoundaryVertex(vID)) {
+            if (isCorner(vID) && !m_pMesh->IsGroupBoundaryVertex(vID)) {
                 vKept.push_back(vID);
                 vKeptUVs.push_back(roi.vROIVertexUVs[i]);
             }
@@ -731,24 +743,17 @@ void SurfaceBrushTool::GatherROITriangles(ROI& roi)
     }
     if (Shared()->GetRestrictToExterior()) {
         xgm::IsOutsideTriangle outside(m_pMesh);
-        std::set<unsigned> onOutside;
-        for (unsigned tID : roi.vTriangles) {
-            if (outside.IsValid(tID)) {
-                unsigned nTri[3];
-                m_pMesh->GetTriangle(tID, nTri);
-                onOutside.insert(nTri, nTri + 3);
-            }
-        }
-        std::vector<unsigned> vKept;
-        std::vector<Wm4::Vector2f> vKeptUVs;
+        cornersOf(roi.vTriangles, &outside);
+        size_t nKept = 0;
         for (size_t i = 0; i < roi.vROIVertices.size(); ++i) {
-            if (onOutside.count(roi.vROIVertices[i]) != 0) {
-                vKept.push_back(roi.vROIVertices[i]);
-                vKeptUVs.push_back(roi.vROIVertexUVs[i]);
+            if (isCorner(roi.vROIVertices[i])) {
+                roi.vROIVertices[nKept] = roi.vROIVertices[i];
+                roi.vROIVertexUVs[nKept] = roi.vROIVertexUVs[i];
+                ++nKept;
             }
         }
-        roi.vROIVertices.swap(vKept);
-        roi.vROIVertexUVs.swap(vKeptUVs);
+        roi.vROIVertices.resize(nKept);
+        roi.vROIVertexUVs.resize(nKept);
     }
 }
 
