@@ -1075,7 +1075,6 @@ void GraphicsViewScene3D::RenderFrame()
         PlanPresent(*pSceneRenderer, bScissored ? &region3D : nullptr, true, bDebugDrawing, fGridExtentBefore,
                     vGridCenterBefore, bOriginOffBefore);
         EndOverlays(m_bCopyOnlyChanged ? &m_vPresentRects : nullptr);
-        gl.Clear(GL_DEPTH_BUFFER_BIT);
         RenderOnTopPass(*pSceneRenderer, [&] { pSceneRenderer->RenderToolsOnTop(m_pRenderer.get()); });
         m_pRenderer->EmptyHookB();
     } else {
@@ -1114,7 +1113,6 @@ void GraphicsViewScene3D::RenderFrame()
         PlanPresent(*pSceneRenderer, &region3D, bCacheUsable && bScissored, bCaptureDraws || bDebugDrawing,
                     fGridExtentBefore, vGridCenterBefore, bOriginOffBefore);
         EndOverlays(m_bCopyOnlyChanged ? &m_vPresentRects : nullptr);
-        gl.Clear(GL_DEPTH_BUFFER_BIT);
         RenderOnTopPass(*pSceneRenderer, [&] {
             pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
             if (bCaptureDraws) {
@@ -1290,17 +1288,22 @@ void GraphicsViewScene3D::PlanPresent(SceneRenderer& sceneRenderer, const Window
 
 void GraphicsViewScene3D::RenderOnTopPass(SceneRenderer&, const std::function<void()>& draw)
 {
+    // On-top drawing tests against nothing but itself.
+    xgm::IGLApi& gl = xgm::GL();
     if (!m_bCopyOnlyChanged) {
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
         draw();
         return;
     }
     // Around the rectangles the window's back buffer holds the last frame,
-    // on-top drawing included.
-    xgm::IGLApi& gl = xgm::GL();
+    // on-top drawing included; its depth is cleared only where the pass
+    // draws (a clear of the whole window's depth, whose stencil it must
+    // keep, costs about a millisecond in the software rasterizer).
     gl.PushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT);
     gl.Enable(GL_SCISSOR_TEST);
     for (const WindowPixelRect& r : m_vPresentRects) {
         gl.Scissor(r.x, r.y, r.nWidth, r.nHeight);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
         draw();
     }
     gl.PopAttrib();

@@ -364,8 +364,9 @@ private:
     // change (null: none), b3DKnown false when the whole 3D frame was drawn.
     void PlanPresent(SceneRenderer& sceneRenderer, const WindowPixelRect* pRegion, bool b3DKnown, bool bExtraDrawing,
                      float fGridExtentBefore, const Wm4::Vector3f& vGridCenterBefore, bool bOriginOffBefore);
-    // The on-top pass, within the present's rectangles when only they are
-    // copied to the window.
+    // The on-top pass over the window's depth cleared, within the present's
+    // rectangles (depth cleared there only) when only they are copied to the
+    // window.
     void RenderOnTopPass(SceneRenderer& sceneRenderer, const std::function<void()>& draw);
 
     // Camera.
