@@ -493,6 +493,12 @@ protected:
     // (pieces of kept surface the crossing curve pinched off, not debris),
     // reduced after the join when asked; whether it joined.
     bool JoinLastLevelKeepingPinchedPatches(bool bReduce);
+    // The last level tried, when it capped loops left unpaired on one side
+    // that each run beside a paired loop of the other side, joined again
+    // with those loops merged as one group with that pair instead
+    // (GroupUnpairedLoopsWithNeighbours), reduced after the join when asked;
+    // whether it joined.
+    bool JoinLastLevelGroupingUnpairedLoops(bool bReduce);
 
 private:
     // The steps of Validate. A computation starts (the state goes to Failed),
@@ -549,6 +555,17 @@ private:
     // neither grouped nor paired.
     void ListUnpairedLoops(const std::vector<std::pair<unsigned, unsigned>>& vPairs,
                            const std::vector<bool>& vTargetGrouped, const std::vector<bool>& vToolGrouped);
+    // Where the loops left unpaired are all on one side and each runs
+    // beside a paired loop of the other side (the other side's piece
+    // between two close curves lay within its cut band, so one loop of it
+    // runs round both), each such paired loop is merged as one group with
+    // its partner and the loops left beside it, in place of its pair; true
+    // when every loop left was so grouped. With bApply false only whether
+    // it would.
+    bool GroupUnpairedLoopsWithNeighbours(const LoopMergeSources& sources,
+                                          const std::vector<std::vector<unsigned>>& vTargetVotes,
+                                          const std::vector<std::vector<unsigned>>& vToolVotes,
+                                          std::vector<std::pair<unsigned, unsigned>>& vPairs, bool bApply);
 
     void Invalidate();
     void ComputeEdgeStatistics();
@@ -637,6 +654,11 @@ private:
     // and the patches the last one cut away.
     bool m_bKeepPinchedPatches = false;
     int m_nDroppedPatches = 0;
+    // Whether FindJoinLoopPairs merges the loops left unpaired on one side
+    // with the paired loop they run beside rather than capping them, and
+    // whether the last one capped loops it could have so merged.
+    bool m_bGroupUnpairedLoops = false;
+    bool m_bUnpairedLoopsGroupable = false;
     bool m_bLevelUnsound = false;
     bool m_bJoinFailed = false;
     // Whether a cut of this computation kept no loop on a side whose

@@ -1368,7 +1368,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
     // level, joined with the full schedule, while levels are left; after the
     // last one the boolean fails rather than hand out the unsound result.
     bool bUnreducedTried = !m_bPostReduce, bUnfoldedTried = false;
-    int nPinchedLevel = -1;
+    int nPinchedLevel = -1, nGroupedLevel = -1;
     for (;;) {
         if (!BeginCheckStep() || !AppendAndWeldResult()) {
             return cancelled();
@@ -1400,6 +1400,18 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
         if (!bOnlyTouch && m_nDroppedPatches > 0 && nPinchedLevel != m_nLevelsTried) {
             nPinchedLevel = m_nLevelsTried;
             if (JoinLastLevelKeepingPinchedPatches(m_bPostReduce && !bUnreducedTried)) {
+                continue;
+            }
+        }
+        // Where the other side's strip between two close crossing curves
+        // lay within its cut band, one loop of that side runs round both
+        // curves and the loop of this side round the second curve is left
+        // unpaired and capped, and the cap then closes a hole that the
+        // strip should have joined. The same level is joined again with
+        // such loops merged with the pair they run beside (once per level).
+        if (!bOnlyTouch && m_bUnpairedLoopsGroupable && nGroupedLevel != m_nLevelsTried) {
+            nGroupedLevel = m_nLevelsTried;
+            if (JoinLastLevelGroupingUnpairedLoops(m_bPostReduce && !bUnreducedTried)) {
                 continue;
             }
         }
@@ -1567,6 +1579,24 @@ bool MeshBoolean::JoinLastLevelUnfolded()
     const bool bJoined = JoinLastLevelUnreduced();
     m_bMergeKeepsOrientation = false;
     return bJoined;
+}
+
+bool MeshBoolean::JoinLastLevelGroupingUnpairedLoops(bool bReduce)
+{
+    DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again with the unpaired loops grouped\n",
+                m_nLevelsTried);
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    m_bGroupUnpairedLoops = true;
+    m_sJoinedAgain = "unpaired loops grouped";
+    LevelTimes times;
+    const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
+    m_bGroupUnpairedLoops = false;
+    if (bJoined && bReduce && !CheckCancelled()) {
+        ReduceRefinedRegions(m_pCheckMonitor);
+    }
+    return bJoined && m_bJoined;
 }
 
 bool MeshBoolean::JoinLastLevelKeepingPinchedPatches(bool bReduce)

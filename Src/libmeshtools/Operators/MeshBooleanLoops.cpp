@@ -436,7 +436,50 @@ std::vector<unsigned> IslandOfLoop(const VFTriangleMesh& mesh, const std::vector
     return std::vector<unsigned>(region.begin(), region.end());
 }
 
+// For each of the listed loops, the crossing curve (by ConnectSegments'
+// numbering) that most of its vertices lie nearest to, with the loop's
+// largest distance from that curve; -1 when no curve holds most of them.
+std::vector<std::pair<int, float>> NearestCurveOfLoops(const VFTriangleMesh& mesh,
+                                                       const std::vector<std::vector<unsigned>>& vLoops,
+                                                       const std::vector<unsigned>& vIndices,
+                                                       const std::vector<Wm4::Segment3f>& vSegments,
+                                                       const std::vector<unsigned>& vCurve, unsigned nCurves)
+{
+    std::vector<std::pair<int, float>> vNearest;
+    for (unsigned nLoop : vIndices) {
+        std::vector<unsigned> vCount(nCurves, 0);
+        std::vector<float> vFar(nCurves, 0.0f);
+        const std::vector<unsigned>& vLoop = vLoops[nLoop];
+        for (unsigned v : vLoop) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(v, p);
+            float fBest = FLT_MAX;
+            unsigned nBest = 0;
+            for (size_t i = 0; i < vSegments.size(); ++i) {
+                const Wm4::Segment3f& seg = vSegments[i];
+                const float t = std::max(-seg.Extent, std::min(seg.Extent, (p - seg.Origin).Dot(seg.Direction)));
+                const float d = (seg.Origin + seg.Direction * t - p).SquaredLength();
+                if (d < fBest) {
+                    fBest = d;
+                    nBest = vCurve[i];
+                }
+            }
+            ++vCount[nBest];
+            vFar[nBest] = std::max(vFar[nBest], std::sqrt(fBest));
+        }
+        int nCurve = -1;
+        for (unsigned c = 0; c < nCurves; ++c) {
+            if (2 * vCount[c] > vLoop.size()) {
+                nCurve = (int)c;
+            }
+        }
+        vNearest.emplace_back(nCurve, nCurve >= 0 ? vFar[nCurve] : FLT_MAX);
+    }
+    return vNearest;
+}
+
 }  // namespace
+
 
 CurveSegmentCells::CurveSegmentCells(const std::vector<Wm4::Segment3f>& vSegments, float fReach) : m_fReach(fReach)
 {
@@ -655,6 +698,52 @@ void MeshBoolean::DropCutIslands()
     // size, refined to the level's edge.
     const float fReach = 3.0f * m_fTargetEdgeLength;
     std::unique_ptr<CurveSegmentCells> pCells;
+    // Cuts away the patch of a loop's kept triangles when it lies within
+    // the band (see IslandOfLoop); false when it does not, or when it is a
+    // pinched piece of kept surface to keep.
+    auto dropPatch = [&](VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vLayers,
+                         const std::vector<std::vector<unsigned>>& vLoops, const std::vector<int>& vOwner, size_t nLoop,
+                         MeshChangeTracker* pTracker) {
+        if (!pCells) {
+            pCells = std::make_unique<CurveSegmentCells>(vSegments, fReach);
+        }
+        const std::vector<unsigned> vIsland = IslandOfLoop(mesh, vLoops, vOwner, nLoop, *pCells, 5000);
+        if (vIsland.empty()) {
+            return false;
+        }
+        if (m_bKeepPinchedPatches) {
+            // Debris of the cut band lies along its loop, every triangle
+            // touching it; a patch with triangles inside (away from the
+            // loop) is a piece of kept surface that the crossing curve,
+            // passing close by itself, pinched off.
+            const std::set<unsigned> loopVertices(vLoops[nLoop].begin(), vLoops[nLoop].end());
+            bool bAllTouch = true;
+            for (size_t i = 0; i < vIsland.size() && bAllTouch; ++i) {
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(vIsland[i]);
+                bAllTouch = loopVertices.count(pTri[0]) != 0 || loopVertices.count(pTri[1]) != 0 ||
+                            loopVertices.count(pTri[2]) != 0;
+            }
+            if (!bAllTouch) {
+                DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] a pinched patch of %d triangles is kept\n",
+                            (int)vIsland.size());
+                return false;
+            }
+        }
+        DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] a patch of %d triangles inside the cut band is cut away\n",
+                    (int)vIsland.size());
+        RemoveTriangles(mesh, vLayers, vIsland, pTracker);
+        ++m_nDroppedPatches;
+        return true;
+    };
+    auto keepUndropped = [](std::vector<std::vector<unsigned>>& vLoops, const std::vector<bool>& vDrop) {
+        std::vector<std::vector<unsigned>> vKept;
+        for (size_t i = 0; i < vLoops.size(); ++i) {
+            if (!vDrop[i]) {
+                vKept.push_back(std::move(vLoops[i]));
+            }
+        }
+        vLoops.swap(vKept);
+    };
     auto dropSide = [&](VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vLayers,
                         std::vector<std::vector<unsigned>>& vLoops, MeshChangeTracker* pTracker) {
         DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] %d loops beside %d curves\n", (int)vLoops.size(), (int)nCurves);
@@ -670,52 +759,93 @@ void MeshBoolean::DropCutIslands()
         std::vector<bool> vDrop(vLoops.size(), false);
         size_t nLeft = vLoops.size();
         const std::vector<int> vOwner = LoopOfVertex(mesh, vLoops);
-        if (!pCells) {
-            pCells = std::make_unique<CurveSegmentCells>(vSegments, fReach);
-        }
         for (const auto& entry : vOrder) {
             if (nLeft <= nCurves) {
                 break;
             }
-            const std::vector<unsigned> vIsland = IslandOfLoop(mesh, vLoops, vOwner, entry.second, *pCells, 5000);
-            if (vIsland.empty()) {
-                continue;
-            }
-            if (m_bKeepPinchedPatches) {
-                // Debris of the cut band lies along its loop, every triangle
-                // touching it; a patch with triangles inside (away from the
-                // loop) is a piece of kept surface that the crossing curve,
-                // passing close by itself, pinched off.
-                const std::set<unsigned> loopVertices(vLoops[entry.second].begin(), vLoops[entry.second].end());
-                bool bAllTouch = true;
-                for (size_t i = 0; i < vIsland.size() && bAllTouch; ++i) {
-                    const unsigned* pTri = mesh.GetTriangleVertexIDs(vIsland[i]);
-                    bAllTouch = loopVertices.count(pTri[0]) != 0 || loopVertices.count(pTri[1]) != 0 ||
-                                loopVertices.count(pTri[2]) != 0;
-                }
-                if (!bAllTouch) {
-                    DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] a pinched patch of %d triangles is kept\n",
-                                (int)vIsland.size());
-                    continue;
-                }
-            }
-            DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] a patch of %d triangles inside the cut band is cut away\n",
-                        (int)vIsland.size());
-            RemoveTriangles(mesh, vLayers, vIsland, pTracker);
-            vDrop[entry.second] = true;
-            --nLeft;
-            ++m_nDroppedPatches;
-        }
-        std::vector<std::vector<unsigned>> vKept;
-        for (size_t i = 0; i < vLoops.size(); ++i) {
-            if (!vDrop[i]) {
-                vKept.push_back(std::move(vLoops[i]));
+            if (dropPatch(mesh, vLayers, vLoops, vOwner, entry.second, pTracker)) {
+                vDrop[entry.second] = true;
+                --nLeft;
             }
         }
-        vLoops.swap(vKept);
+        keepUndropped(vLoops, vDrop);
     };
     dropSide(m_TargetMesh, m_TargetUVLayers, m_TargetLoops, m_bTrackChanges ? m_pChangeTracker.get() : nullptr);
     dropSide(m_ToolMesh, m_ToolUVLayers, m_ToolLoops, nullptr);
+    if (nCurves < 2 || !(fReach > 0.0f)) {
+        return;
+    }
+    // A side may keep no more loops than curves and still hold a patch of
+    // the band: where the other curve is small and that side's piece there
+    // lay wholly within its crossing triangles (no loop there), the patch's
+    // loop runs beside the main curve next to the side's own loop round it,
+    // and the two sides' loops sit round different curves. Where one side
+    // has more loops round a curve than the other, its shortest extra loops
+    // there are cut away as above, down to the other side's count (at least
+    // one).
+    std::vector<unsigned> vAll;
+    auto curvesOf = [&](const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops) {
+        vAll.resize(vLoops.size());
+        for (size_t i = 0; i < vLoops.size(); ++i) {
+            vAll[i] = (unsigned)i;
+        }
+        return NearestCurveOfLoops(mesh, vLoops, vAll, vSegments, vCurve, nCurves);
+    };
+    const std::vector<std::pair<int, float>> vTargetCurves = curvesOf(m_TargetMesh, m_TargetLoops);
+    const std::vector<std::pair<int, float>> vToolCurves = curvesOf(m_ToolMesh, m_ToolLoops);
+    auto countPerCurve = [&](const std::vector<std::pair<int, float>>& vCurves) {
+        std::vector<size_t> vCount(nCurves, 0);
+        for (const auto& c : vCurves) {
+            if (c.first >= 0) {
+                ++vCount[c.first];
+            }
+        }
+        return vCount;
+    };
+    const std::vector<size_t> vTargetCount = countPerCurve(vTargetCurves), vToolCount = countPerCurve(vToolCurves);
+    auto dropExtra = [&](VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vLayers,
+                         std::vector<std::vector<unsigned>>& vLoops, const std::vector<std::pair<int, float>>& vCurves,
+                         const std::vector<size_t>& vOwn, const std::vector<size_t>& vOther,
+                         MeshChangeTracker* pTracker) {
+        std::vector<bool> vDrop(vLoops.size(), false);
+        bool bAny = false;
+        std::unique_ptr<std::vector<int>> pOwner;
+        for (unsigned c = 0; c < nCurves; ++c) {
+            const size_t nKeep = std::max<size_t>(1, vOther[c]);
+            if (vOwn[c] <= nKeep) {
+                continue;
+            }
+            std::vector<std::pair<float, size_t>> vOrder;
+            for (size_t i = 0; i < vLoops.size(); ++i) {
+                if (vCurves[i].first == (int)c) {
+                    vOrder.emplace_back(MeshUtils::GetLoopLength(mesh, vLoops[i]), i);
+                }
+            }
+            std::sort(vOrder.begin(), vOrder.end());
+            size_t nLeft = vOrder.size();
+            if (!pOwner) {
+                pOwner = std::make_unique<std::vector<int>>(LoopOfVertex(mesh, vLoops));
+            }
+            DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] %d loops round curve %d beside %d of the other side\n",
+                        (int)vOwn[c], (int)c, (int)vOther[c]);
+            for (const auto& entry : vOrder) {
+                if (nLeft <= nKeep) {
+                    break;
+                }
+                if (dropPatch(mesh, vLayers, vLoops, *pOwner, entry.second, pTracker)) {
+                    vDrop[entry.second] = true;
+                    bAny = true;
+                    --nLeft;
+                }
+            }
+        }
+        if (bAny) {
+            keepUndropped(vLoops, vDrop);
+        }
+    };
+    dropExtra(m_TargetMesh, m_TargetUVLayers, m_TargetLoops, vTargetCurves, vTargetCount, vToolCount,
+              m_bTrackChanges ? m_pChangeTracker.get() : nullptr);
+    dropExtra(m_ToolMesh, m_ToolUVLayers, m_ToolLoops, vToolCurves, vToolCount, vTargetCount, nullptr);
 }
 
 bool MeshBoolean::CapUnpairedLoops(const std::vector<unsigned>& vTargetLoops, const std::vector<unsigned>& vToolLoops)
@@ -1134,10 +1264,77 @@ void MeshBoolean::ListUnpairedLoops(const std::vector<std::pair<unsigned, unsign
     }
 }
 
+bool MeshBoolean::GroupUnpairedLoopsWithNeighbours(const LoopMergeSources& sources,
+                                                  const std::vector<std::vector<unsigned>>& vTargetVotes,
+                                                  const std::vector<std::vector<unsigned>>& vToolVotes,
+                                                  std::vector<std::pair<unsigned, unsigned>>& vPairs,
+                                                  bool bApply)
+{
+    const bool bTargetLeft = !m_UnmatchedTargetLoops.empty();
+    if (bTargetLeft == !m_UnmatchedToolLoops.empty()) {
+        return false;
+    }
+    const std::vector<unsigned>& vLeft = bTargetLeft ? m_UnmatchedTargetLoops : m_UnmatchedToolLoops;
+    const std::vector<std::vector<unsigned>>& vOwnVotes = bTargetLeft ? vTargetVotes : vToolVotes;
+    const std::vector<std::vector<unsigned>>& vOtherVotes = bTargetLeft ? vToolVotes : vTargetVotes;
+    // The paired loop of the other side each loop left runs beside (the
+    // share of votes FindSplitVoteGroups links loops by).
+    std::map<size_t, std::vector<unsigned>> joined;  // pair index -> loops left beside its loop
+    for (unsigned nLeft : vLeft) {
+        int nBest = -1, nBestVotes = 0;
+        for (size_t k = 0; k < vPairs.size(); ++k) {
+            const unsigned nOther = bTargetLeft ? vPairs[k].second : vPairs[k].first;
+            int nVotes = 0;
+            for (unsigned v : vOwnVotes[nLeft]) {
+                nVotes += v == nOther ? 1 : 0;
+            }
+            for (unsigned v : vOtherVotes[nOther]) {
+                nVotes += v == nLeft ? 1 : 0;
+            }
+            const double dSizes = (double)(vOwnVotes[nLeft].size() + vOtherVotes[nOther].size());
+            if (nVotes >= 3 && (double)nVotes >= 0.1 * dSizes && nVotes > nBestVotes) {
+                nBest = (int)k;
+                nBestVotes = nVotes;
+            }
+        }
+        if (nBest < 0) {
+            return false;
+        }
+        joined[(size_t)nBest].push_back(nLeft);
+    }
+    if (!bApply) {
+        return true;
+    }
+    std::vector<std::pair<unsigned, unsigned>> vKept;
+    for (size_t k = 0; k < vPairs.size(); ++k) {
+        auto it = joined.find(k);
+        if (it == joined.end()) {
+            vKept.push_back(vPairs[k]);
+            continue;
+        }
+        std::vector<std::vector<unsigned>> vLoops1, vLoops2;
+        vLoops1.push_back(m_TargetLoops[vPairs[k].first]);
+        vLoops2.push_back(m_ToolLoops[vPairs[k].second]);
+        for (unsigned nLeft : it->second) {
+            (bTargetLeft ? vLoops1 : vLoops2).push_back((bTargetLeft ? m_TargetLoops : m_ToolLoops)[nLeft]);
+        }
+        DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] %d target and %d tool loops, one left unpaired beside "
+                    "the other side's loop, are merged as one group\n",
+                    (int)vLoops1.size(), (int)vLoops2.size());
+        m_pMerge->AddLoopGroup(&m_TargetMesh, sources.vTargetLayers, vLoops1, &m_ToolMesh, sources.vToolLayers,
+                               vLoops2, sources.pProject1, sources.pProject2, sources.pSeam);
+    }
+    vPairs.swap(vKept);
+    m_UnmatchedTargetLoops.clear();
+    m_UnmatchedToolLoops.clear();
+    return true;
+}
+
 int MeshBoolean::FindJoinLoopPairs()
 {
     m_vTargetCapTriangles.clear();
     m_vToolCapTriangles.clear();
+    m_bUnpairedLoopsGroupable = false;
     DropCutIslands();
     PrintLoopCounts();
     const size_t nTool = m_ToolLoops.size(), nTarget = m_TargetLoops.size();
@@ -1172,6 +1369,17 @@ int MeshBoolean::FindJoinLoopPairs()
         nResult = SomeLoopsUnpaired;
         ListUnpairedLoops(vPairs, vTargetGrouped, vToolGrouped);
     }
+    // Loops left unpaired on one side that run beside a paired loop of the
+    // other side are capped (below) at first; the level is joined again
+    // with them merged with that pair when the capped result is unsound.
+    bool bGroupable = false;
+    if (nResult == SomeLoopsUnpaired) {
+        bGroupable = GroupUnpairedLoopsWithNeighbours(sources, vTargetVotes, vToolVotes, vPairs, false);
+        if (bGroupable && m_bGroupUnpairedLoops) {
+            GroupUnpairedLoopsWithNeighbours(sources, vTargetVotes, vToolVotes, vPairs, true);
+            nResult = AllLoopsPaired;
+        }
+    }
     DebugPrintf("    [MeshBoolean::FindJoinLoopPairs] Matched %d loops, out of %d target and %d tool\n",
                 (int)vPairs.size(), (int)nTarget, (int)nTool);
     for (size_t j = 0; j < vPairs.size(); ++j) {
@@ -1188,6 +1396,7 @@ int MeshBoolean::FindJoinLoopPairs()
         m_UnmatchedTargetLoops.clear();
         m_UnmatchedToolLoops.clear();
         nResult = AllLoopsPaired;
+        m_bUnpairedLoopsGroupable = bGroupable;
     }
     return nResult;
 }

@@ -491,6 +491,15 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // an input's sharp edge, nearly square to one of its faces, and the split
 // that lays their halves flat on the two faces was refused as turning a half
 // over.
+// Then two 12-triangle boxes unioned, crossing along two close curves and
+// refused as leaving one loop of each side unpaired: the tool's strip
+// between the curves lay within its cut band, so one tool loop ran round
+// both curves, beside a single triangle of the band kept next to the main
+// curve, and the target's loop round the second curve was left over (then
+// capped, 2-3 % off). A side's extra loops round a curve where the other
+// side has fewer are now cut away as band patches, and a level whose capped
+// loops run beside a paired loop of the other side is joined again with
+// them merged as one group with that pair.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -502,7 +511,8 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {2, 147}, {2, 90},
     {1, 61},  {2, 272},
     {3, 194}, {7, 254}, {7, 2685}, {8, 5471},
-    {3, 160}, {7, 1925}, {7, 3610}, {8, 1190}, {8, 1794}, {8, 2406}, {8, 6095}};
+    {3, 160}, {7, 1925}, {7, 3610}, {8, 1190}, {8, 1794}, {8, 2406}, {8, 6095},
+    {10, 330}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
