@@ -27,6 +27,11 @@
 // stroke-end rows time the release and the frame after it, each after an
 // untimed stroke. The reference puts per-face-normal triangles of the same
 // mesh into one vertex buffer object and times a clear plus one glDrawArrays.
+// The brush-work rows time the brush's own part of each step alone, as the
+// thread's processor time of one pre-render update of the tool right after
+// the sample came in (the stamp with its region, refinement, tree and
+// normals); the frame after it is drawn untimed. The thread's processor time
+// is what a loaded machine disturbs least.
 //
 // Needs a display: run it under xvfb-run on Mesa, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/brush_stroke_bench
@@ -46,6 +51,7 @@
 #include <GL/glext.h>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -408,6 +414,56 @@ void BM_StrokeEnd(benchmark::State& state, Brush brush, size_t nRequested)
     g_pView->Frame();
 }
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The brush's own work of a step: the sample reaches the tool as in
+// BM_StrokeStep, one pre-render update of the tool (which applies it) is
+// timed by the thread's processor time, and the frame after it is drawn
+// untimed (its own update finds no sample left and only gathers the regions
+// again where they are).
+void BM_BrushWork(benchmark::State& state, Brush brush, size_t nRequested)
+{
+    StrokeSetup setup;
+    if (!StartBrush(state, brush, nRequested, setup)) {
+        return;
+    }
+    const std::shared_ptr<fc::BrushTool> pTool = setup.pBrush;
+    int nStep = 0;
+    int nStrokes = 0;
+    double fRegionVertices = 0.0;
+    QPoint vAt = StrokeStart(0);
+    for (auto _ : state) {
+        if (nStep % StepsPerStroke == 0) {
+            if (nStep > 0) {
+                EndAndUndo(setup, vAt);
+            }
+            vAt = StrokeStart(nStrokes);
+            g_pView->Press(vAt);
+            g_pView->Frame();
+            ++nStrokes;
+        }
+        vAt += StrokeStep(nStrokes - 1);
+        g_pView->Move(vAt);
+        const double fStart = ThreadSeconds();
+        pTool->PreRenderUpdate();
+        state.SetIterationTime(ThreadSeconds() - fStart);
+        fRegionVertices += static_cast<double>(RegionVertices(*pTool));
+        g_pView->Frame();
+        ++nStep;
+    }
+    g_pView->Release(vAt);
+    state.counters["triangles"] = static_cast<double>(setup.nTriangles);
+    state.counters["region_vertices"] = nStep > 0 ? fRegionVertices / nStep : 0.0;
+    setup.pManager->CancelActiveTool();
+    setup.pContext->GetScene()->RemoveAll();
+    g_pView->Frame();
+}
+
 void BM_VertexBufferDraw(benchmark::State& state, size_t nRequested)
 {
     std::unique_ptr<xgm::VFTriangleMesh> pMesh(MakeSphere(nRequested));
@@ -463,6 +519,13 @@ int main(int argc, char** argv)
                     ->Unit(benchmark::kMillisecond)
                     ->MinTime(2.0)
                     ->UseRealTime();
+            }
+            for (const auto& brush : vBrushes) {
+                benchmark::RegisterBenchmark((std::string("BM_") + brush.first + "BrushWork/" + sSize).c_str(),
+                                             BM_BrushWork, brush.second, nSize)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(2.0)
+                    ->UseManualTime();
             }
             for (const auto& brush : vBrushes) {
                 benchmark::RegisterBenchmark((std::string("BM_") + brush.first + "BrushStrokeEnd/" + sSize).c_str(),
