@@ -4,9 +4,9 @@
 // no fallback to English, and the shipped pages in all three languages.
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <initializer_list>
@@ -184,11 +184,16 @@ TEST(HelpDatabaseTest, NestedEntityExpansionStaysBounded)
     sInfo += "]><ToolHelp><Title>&e12;</Title></ToolHelp>";
     QString sTitle, sDescription;
     bool bTitle = false, bDescription = false;
-    QElapsedTimer timer;
-    timer.start();
+    // The parse's own processor time, which a loaded machine does not stretch.
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
+    const double fStart = threadSeconds();
     const bool bRead = HelpDatabase::ParseToolInfo(QByteArray::fromStdString(Info(sInfo)), sTitle, bTitle,
                                                    sDescription, bDescription);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(threadSeconds() - fStart, 5.0);
     EXPECT_LT(sTitle.size(), 1 << 20) << bRead;
 }
 
