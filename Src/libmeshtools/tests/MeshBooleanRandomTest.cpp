@@ -500,7 +500,8 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // side has fewer are now cut away as band patches, and a level whose capped
 // loops run beside a paired loop of the other side is joined again with
 // them merged as one group with that pair. A low-poly sphere unioned with
-// a prism (refused as crossing itself at the finest level) joins so too.
+// a prism and a box unioned with a fan cylinder (refused as crossing itself
+// at the finer levels) join so too.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -513,7 +514,7 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 61},  {2, 272},
     {3, 194}, {7, 254}, {7, 2685}, {8, 5471},
     {3, 160}, {7, 1925}, {7, 3610}, {8, 1190}, {8, 1794}, {8, 2406}, {8, 6095},
-    {10, 330}, {10, 300}};
+    {10, 330}, {10, 300}, {9, 1651}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
