@@ -68,12 +68,7 @@ struct TypeSettings
 class FakeTool : public Tool, public ISelection
 {
 public:
-    FakeTool(const ToolSpec& spec, std::vector<std::string>* pLog, std::shared_ptr<TypeSettings> pSettings)
-        : m_Spec(spec), m_pLog(pLog), m_pSettings(std::move(pSettings))
-    {
-        GetParameterSet()->AddIntParameter(ToolIntParameter(
-            "level", [this] { return m_pSettings->nLevel; }, [this](int n) { m_pSettings->nLevel = n; }));
-    }
+    FakeTool(const ToolSpec& spec, std::vector<std::string>* pLog, std::shared_ptr<TypeSettings> pSettings);
 
     int GetType() const override { return m_Spec.nType; }
     bool IsTransient() const override { return m_Spec.bTransient; }
@@ -81,52 +76,12 @@ public:
     int GetAcceptAction() override { return m_Spec.nAccept; }
     int GetCancelAction() override { return m_Spec.nCancel; }
 
-    bool Activate() override
-    {
-        Log("A");
-        if (m_Spec.bThrowOnActivate) {
-            throw std::runtime_error("cannot activate");
-        }
-        if (m_Spec.nFatalOnActivate > 0) {
-            ReportFatalError(m_Spec.nFatalOnActivate);
-            return false;
-        }
-        return m_Spec.bActivateOK && Tool::Activate();
-    }
-    bool Deactivate() override
-    {
-        Log("D");
-        return Tool::Deactivate();
-    }
-    void Update() override
-    {
-        Log("U");
-        if (m_Spec.bThrowOnUpdate) {
-            throw std::runtime_error("cannot update");
-        }
-        Tool::Update();
-    }
-    void Apply() override
-    {
-        Log("P");
-        if (m_Spec.bThrowOnApply) {
-            throw std::runtime_error("cannot apply");
-        }
-        if (m_OnApply) {
-            m_OnApply();
-        }
-    }
-    void Shutdown() override
-    {
-        Log("S");
-        Tool::Shutdown();
-    }
-    void ApplyAsyncParameterChange(bool) override
-    {
-        if (GetParameterSet()->EndValuesChange()) {
-            PushInteractionGuard();
-        }
-    }
+    bool Activate() override;
+    bool Deactivate() override;
+    void Update() override;
+    void Apply() override;
+    void Shutdown() override;
+    void ApplyAsyncParameterChange(bool) override;
     bool HasSelection() override { return m_bHasSelection; }
 
     bool m_bHasSelection = false;
@@ -135,12 +90,7 @@ public:
     std::vector<std::shared_ptr<SceneObject>> m_vTargets;
 
 private:
-    void Log(const char* pWhat)
-    {
-        if (m_pLog != nullptr) {
-            m_pLog->push_back(pWhat + std::to_string(m_Spec.nType));
-        }
-    }
+    void Log(const char* pWhat);
 
     ToolSpec m_Spec;
     std::vector<std::string>* m_pLog;
@@ -158,27 +108,9 @@ public:
     }
 
     bool UsesAcceptCancel() override { return m_bUsesAcceptCancel; }
-    bool CanBuild(const ToolSelectionSummary& summary) override
-    {
-        m_LastSummary = summary;
-        return m_CanBuild ? m_CanBuild(summary) : true;
-    }
+    bool CanBuild(const ToolSelectionSummary& summary) override;
     void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
-               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override
-    {
-        m_vLastTargets = vSelected;
-        ++m_nBuilt;
-        if (!m_bMakesTool) {
-            return;
-        }
-        auto pNew = std::make_shared<FakeTool>(m_Spec, m_pLog, m_pSettings);
-        pNew->SetToolManager(pManager);
-        pNew->m_vTargets = vSelected;
-        if (m_OnBuilt) {
-            m_OnBuilt(*pNew);
-        }
-        pTool = pNew;
-    }
+               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override;
 
     ToolSpec m_Spec;
     std::vector<std::string>* m_pLog;
@@ -198,15 +130,8 @@ class FakeAreaTool : public FakeTool, public ISelectedAreaManipulationTool
 {
 public:
     using FakeTool::FakeTool;
-    std::shared_ptr<MeshSO> GetTargetSO() override
-    {
-        return m_vTargets.empty() ? nullptr : std::dynamic_pointer_cast<MeshSO>(m_vTargets.front());
-    }
-    void SetSelectedTriangles(const std::set<int>& sTriangles) override
-    {
-        m_Given = sTriangles;
-        m_Result = sTriangles;
-    }
+    std::shared_ptr<MeshSO> GetTargetSO() override;
+    void SetSelectedTriangles(const std::set<int>& sTriangles) override;
     std::set<int>& GetSelectedTriangles() override { return m_Result; }
 
     std::set<int> m_Given;
@@ -219,16 +144,7 @@ class AreaToolBuilder : public FakeBuilder
 public:
     using FakeBuilder::FakeBuilder;
     void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
-               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override
-    {
-        m_vLastTargets = vSelected;
-        ++m_nBuilt;
-        auto pNew = std::make_shared<FakeAreaTool>(m_Spec, m_pLog, m_pSettings);
-        pNew->SetToolManager(pManager);
-        pNew->m_vTargets = vSelected;
-        m_pLastTool = pNew;
-        pTool = pNew;
-    }
+               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override;
 
     std::shared_ptr<FakeAreaTool> m_pLastTool;
 };
@@ -241,17 +157,7 @@ public:
     bool UsesAcceptCancel() override { return false; }
     bool CanBuild(const ToolSelectionSummary& summary) override { return summary.selectedCount == 1; }
     void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
-               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override
-    {
-        const auto pTarget = vSelected.size() == 1 ? std::dynamic_pointer_cast<MeshSO>(vSelected[0]) : nullptr;
-        if (pTarget == nullptr) {
-            return;
-        }
-        auto pNew = std::make_shared<FaceSelectionTool>();
-        pNew->SetToolManager(pManager);
-        pNew->SetTarget(pTarget);
-        pTool = pNew;
-    }
+               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override;
 };
 
 /// Answers both hooks with fixed codes and counts the calls.
@@ -259,16 +165,8 @@ class FixedInitializer : public ToolInitializer
 {
 public:
     FixedInitializer(int32_t nBefore, int32_t nAfter) : m_nBefore(nBefore), m_nAfter(nAfter) {}
-    int32_t OnBeforeActivate(const std::shared_ptr<Tool>&) override
-    {
-        ++m_nBeforeCalls;
-        return m_nBefore;
-    }
-    int32_t OnAfterActivate(const std::shared_ptr<Tool>&) override
-    {
-        ++m_nAfterCalls;
-        return m_nAfter;
-    }
+    int32_t OnBeforeActivate(const std::shared_ptr<Tool>&) override;
+    int32_t OnAfterActivate(const std::shared_ptr<Tool>&) override;
     int32_t m_nBefore;
     int32_t m_nAfter;
     int m_nBeforeCalls = 0;
@@ -282,15 +180,8 @@ public:
     explicit StartToolAction(unsigned int nToolType) : m_nToolType(nToolType) {}
     std::string GetName() const override { return "StartTool"; }
     void Run(std::shared_ptr<Tool>& pNextTool, const std::shared_ptr<ToolManager>& pManager,
-             const std::vector<std::shared_ptr<Tool>>& vCompletedTools) override
-    {
-        m_nCompletedTools = static_cast<int>(vCompletedTools.size());
-        pNextTool = pManager->ActivateTool(m_nToolType, {}, nullptr, nullptr, false);
-    }
-    std::shared_ptr<ToolSequenceAction> Clone() const override
-    {
-        return std::make_shared<StartToolAction>(m_nToolType);
-    }
+             const std::vector<std::shared_ptr<Tool>>& vCompletedTools) override;
+    std::shared_ptr<ToolSequenceAction> Clone() const override;
     unsigned int m_nToolType;
     int m_nCompletedTools = -1;
 };
@@ -299,28 +190,11 @@ public:
 class RecordingErrorHandler : public ToolErrorHandler
 {
 public:
-    void ReportFatalError(const std::shared_ptr<Tool>&, unsigned int nCode) override
-    {
-        vReports.push_back("fatal " + std::to_string(nCode));
-    }
-    bool AskAbortOrContinue(const std::shared_ptr<Tool>&, unsigned int nCode) override
-    {
-        vReports.push_back("abort? " + std::to_string(nCode));
-        return false;
-    }
-    void ReportWarning(const std::shared_ptr<Tool>&, unsigned int nCode) override
-    {
-        vReports.push_back("warning " + std::to_string(nCode));
-    }
-    bool AskYesNo(const char* pQuestion) override
-    {
-        vQuestions.push_back(pQuestion);
-        return m_bAnswer;
-    }
-    void ReportToolException(const std::shared_ptr<Tool>&, const char* pWhat) override
-    {
-        vReports.push_back(std::string("exception ") + pWhat);
-    }
+    void ReportFatalError(const std::shared_ptr<Tool>&, unsigned int nCode) override;
+    bool AskAbortOrContinue(const std::shared_ptr<Tool>&, unsigned int nCode) override;
+    void ReportWarning(const std::shared_ptr<Tool>&, unsigned int nCode) override;
+    bool AskYesNo(const char* pQuestion) override;
+    void ReportToolException(const std::shared_ptr<Tool>&, const char* pWhat) override;
 
     std::vector<std::string> vReports;
     std::vector<std::string> vQuestions;
@@ -330,131 +204,31 @@ public:
 /// The short form of a history entry: "push OFFSET_TOOL", "pop ...", "on ...",
 /// "off ...", "transient", "seq+ Name", "seq- Name", "guard"; anything else as
 /// it describes itself.
-inline std::string ShortEntry(const std::string& sText)
-{
-    const std::pair<const char*, const char*> prefixes[] = {
-        {"[ToolManager - Stack Changed - Pushed ", "push "},
-        {"[ToolManager - Stack Changed - Popped ", "pop "},
-        {"[ToolManager - Activation Changed - Activated ", "on "},
-        {"[ToolManager - Activation Changed - Deactivated ", "off "},
-        {"[ToolManager - ToolSequenceAction Change - Pushed ", "seq+ "},
-        {"[ToolManager - ToolSequenceAction Change - Popped ", "seq- "},
-    };
-    for (const auto& prefix : prefixes) {
-        const std::string sPrefix = prefix.first;
-        if (sText.compare(0, sPrefix.size(), sPrefix) == 0 && !sText.empty() && sText.back() == ']') {
-            return prefix.second + sText.substr(sPrefix.size(), sText.size() - sPrefix.size() - 1);
-        }
-    }
-    if (sText == "[ToolManager - Transient Tool Activated]") {
-        return "transient";
-    }
-    if (sText == "[InteractionGuard]") {
-        return "guard";
-    }
-    return sText;
-}
+std::string ShortEntry(const std::string& sText);
 
 /// A context whose tool manager has FakeBuilders registered, with a log of
 /// every tool call.
 struct ManagerRig
 {
-    ManagerRig()
-    {
-        pContext = std::make_shared<MeshToolsContext>();
-        pContext->Initialize();
-        pManager = pContext->GetToolManager();
-        pHistory = pContext->GetActionHistory();
-        pScene = pContext->GetScene();
-        pErrors = std::make_shared<RecordingErrorHandler>();
-        pManager->SetErrorHandler(pErrors);
-        pManager->m_StackChangedSignal.Connect([this] { ++nStackChanged; });
-    }
+    ManagerRig();
 
     /// Reserves the described tool's type and registers a builder for it.
-    FakeBuilder& Register(const ToolSpec& spec)
-    {
-        auto pBuilder = std::make_shared<FakeBuilder>(spec, &vLog);
-        pManager->GetToolRegistry()->ReserveID(static_cast<unsigned int>(spec.nType));
-        pManager->GetToolRegistry()->RegisterBuilder(static_cast<unsigned int>(spec.nType), pBuilder);
-        mBuilders[spec.nType] = pBuilder;
-        return *pBuilder;
-    }
+    FakeBuilder& Register(const ToolSpec& spec);
     /// Registers the standard fakes: offset and smooth (interactive), flip
     /// (one-shot), brush (transient) and face selection (accept stays).
-    void RegisterStandardTools()
-    {
-        ToolSpec offset;
-        offset.nType = kOffsetTool;
-        Register(offset);
-        ToolSpec smooth;
-        smooth.nType = kSmoothTool;
-        Register(smooth);
-        ToolSpec flip;
-        flip.nType = kFlipTool;
-        flip.bInteractive = false;
-        Register(flip);
-        ToolSpec brush;
-        brush.nType = kBrushTool;
-        brush.bTransient = true;
-        Register(brush);
-        ToolSpec selection;
-        selection.nType = kSelectionTool;
-        selection.nAccept = ToolActionStayActive;
-        Register(selection);
-    }
+    void RegisterStandardTools();
 
     std::shared_ptr<Tool> Activate(int32_t nType, const ToolManager::ObjectList& vTargets = {},
                                    ToolInitializer* pInitializer = nullptr,
-                                   const std::shared_ptr<ToolSequenceAction>& pAction = nullptr)
-    {
-        return pManager->ActivateTool(static_cast<unsigned int>(nType), vTargets, pInitializer, pAction, false);
-    }
+                                   const std::shared_ptr<ToolSequenceAction>& pAction = nullptr);
 
     /// The history's entries after the first, in short form.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> v;
-        for (uint32_t k = 1; k < pHistory->GetSize(); ++k) {
-            v.push_back(ShortEntry(pHistory->GetEntry(k)->GetNode()->Describe()));
-        }
-        return v;
-    }
+    std::vector<std::string> Entries() const;
     /// The entries in effect (up to the position), in short form.
-    std::vector<std::string> EntriesInEffect() const
-    {
-        std::vector<std::string> v;
-        for (uint32_t k = 1; k <= pHistory->GetPosition(); ++k) {
-            v.push_back(ShortEntry(pHistory->GetEntry(k)->GetNode()->Describe()));
-        }
-        return v;
-    }
+    std::vector<std::string> EntriesInEffect() const;
     /// The stack bottom first: type ids, "*" after an active tool.
-    std::string Stack() const
-    {
-        ToolManager::ToolList vTools;
-        pManager->GetToolStack(vTools, false);
-        std::string s;
-        for (auto it = vTools.rbegin(); it != vTools.rend(); ++it) {
-            if (!s.empty()) {
-                s += ' ';
-            }
-            s += std::to_string((*it)->GetType());
-            if ((*it)->IsActive()) {
-                s += '*';
-            }
-        }
-        return s;
-    }
-    std::string TakeLog()
-    {
-        std::string s;
-        for (const std::string& sCall : vLog) {
-            s += (s.empty() ? "" : " ") + sCall;
-        }
-        vLog.clear();
-        return s;
-    }
+    std::string Stack() const;
+    std::string TakeLog();
 
     std::shared_ptr<MeshToolsContext> pContext;
     std::shared_ptr<ToolManager> pManager;
