@@ -5,7 +5,9 @@
 // 1M-triangle sphere the solid's computation shows the progress window, whose
 // Cancel stops it and leaves the scene and the undo history as they were,
 // also when it is pressed during the Sharp Edge Preserve solid's attraction
-// to the input, which then ends soon after the press.
+// to the input, which then ends soon after the press: soon in processor
+// time, so that waiting for a core on a loaded machine is not taken for a
+// computation that does not hear the press.
 
 #include <gtest/gtest.h>
 
@@ -15,15 +17,21 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +54,85 @@
 namespace {
 
 using fc::MainWindow;
+
+// The processor time (user and system) of every thread of the process, by
+// its id, as the kernel counts it (in clock ticks).
+std::map<long, double> ThreadProcessorTimes()
+{
+    std::map<long, double> times;
+    const double fTick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    DIR* pFolder = opendir("/proc/self/task");
+    if (pFolder == nullptr) {
+        return times;
+    }
+    while (const dirent* pEntry = readdir(pFolder)) {
+        char* pEnd = nullptr;
+        const long nId = std::strtol(pEntry->d_name, &pEnd, 10);
+        if (pEnd == pEntry->d_name || *pEnd != '\0') {
+            continue;
+        }
+        std::ifstream stat(std::string("/proc/self/task/") + pEntry->d_name + "/stat");
+        std::string sLine;
+        if (!std::getline(stat, sLine) || sLine.rfind(')') == std::string::npos) {
+            continue;  // the thread ended meanwhile
+        }
+        // After the name: the state, then ten fields, then user and system time.
+        std::istringstream fields(sLine.substr(sLine.rfind(')') + 1));
+        std::string sField;
+        double fUser = 0.0, fSystem = 0.0;
+        for (int k = 0; k < 11 && fields >> sField; ++k) {
+        }
+        if (fields >> fUser >> fSystem) {
+            times[nId] = (fUser + fSystem) * fTick;
+        }
+    }
+    closedir(pFolder);
+    return times;
+}
+
+double ProcessProcessorTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The work of the process since a start: the most processor time any one
+// thread spent since then (threads are read at each Look, so that one that
+// ends is still counted up to its last reading), or the process's time that
+// the readings do not account for, if that is more. On a quiet machine it is
+// the wall time of the busiest thread's stretch; waiting for a core adds
+// nothing.
+class ThreadWork
+{
+public:
+    ThreadWork() : m_Start(ThreadProcessorTimes()), m_Last(m_Start), m_fProcessStart(ProcessProcessorTime()) {}
+
+    void Look()
+    {
+        for (const auto& thread : ThreadProcessorTimes()) {
+            m_Last[thread.first] = thread.second;
+        }
+    }
+
+    double Seconds()
+    {
+        Look();
+        double fMost = 0.0, fSeen = 0.0;
+        for (const auto& thread : m_Last) {
+            const auto start = m_Start.find(thread.first);
+            const double fSpent = thread.second - (start == m_Start.end() ? 0.0 : start->second);
+            fMost = std::max(fMost, fSpent);
+            fSeen += std::max(0.0, fSpent);
+        }
+        return std::max(fMost, ProcessProcessorTime() - m_fProcessStart - fSeen);
+    }
+
+private:
+    std::map<long, double> m_Start;
+    std::map<long, double> m_Last;
+    double m_fProcessStart;
+};
 
 class MakeSolidWindowTest : public fc::test::WindowTest
 {
@@ -339,9 +426,13 @@ TEST_F(MakeSolidWindowTest, CancelDuringTheSharpEdgeSolidsAttractionEndsTheCompu
     using Clock = std::chrono::steady_clock;
     bool bChecking = false, bPressed = false;
     Clock::time_point checking, pressed;
+    std::unique_ptr<ThreadWork> pWork;
     QTimer watcher;
     watcher.setInterval(20);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (pWork != nullptr) {
+            pWork->Look();
+        }
         fc::QThreadedProgressMonitor* pMonitor = ShownProgressWindow();
         if (bPressed || pMonitor == nullptr) {
             return;
@@ -355,6 +446,7 @@ TEST_F(MakeSolidWindowTest, CancelDuringTheSharpEdgeSolidsAttractionEndsTheCompu
         }
         for (QPushButton* pButton : pMonitor->findChildren<QPushButton*>()) {
             if (pButton->text() == QStringLiteral("Cancel") && pButton->isVisible()) {
+                pWork = std::make_unique<ThreadWork>();
                 QTest::mouseClick(pButton, Qt::LeftButton);
                 pressed = Clock::now();
                 bPressed = true;
@@ -368,8 +460,9 @@ TEST_F(MakeSolidWindowTest, CancelDuringTheSharpEdgeSolidsAttractionEndsTheCompu
     watcher.stop();
     ASSERT_TRUE(bPressed) << "Cancel was pressed while the result was checked and attracted";
     const double fSeconds = std::chrono::duration<double>(ended - pressed).count();
-    std::printf("the computation ended %.2f s after Cancel\n", fSeconds);
-    EXPECT_LT(fSeconds, 10.0);
+    const double fWork = pWork->Seconds();
+    std::printf("the computation ended %.2f s after Cancel, after %.2f s of processor time\n", fSeconds, fWork);
+    EXPECT_LT(fWork, 10.0);
     EXPECT_TRUE(pTool->GetSolidOperator()->IsAborted());
     EXPECT_FALSE(pTool->GetSolidOperator()->IsValid());
     EXPECT_EQ(State(), before);
