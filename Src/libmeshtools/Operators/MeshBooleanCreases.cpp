@@ -21,10 +21,12 @@
 // sharp edge when the other diagonal of its triangles lies along it, or its
 // end next to the sharp edge is merged into a neighbour on it; at a corner
 // of the seam, where a sharp edge of one input passes through a face of the
-// other, an end of the seam edge cutting across it moves onto it. Before all
-// that, seam vertices the join left beside one input move onto the inputs'
-// crossing curve. No split, flip, merge or move may turn a triangle over,
-// lay it back to back with a neighbour or make it cross another.
+// other, an end of the seam edge cutting across it moves onto it, and a
+// crease point past that corner, on the part of the edge the operation cuts
+// away, gives way to the corner. Before all that, seam vertices the join
+// left beside one input move onto the inputs' crossing curve. No split,
+// flip, merge or move may turn a triangle over, lay it back to back with a
+// neighbour or make it cross another.
 
 #include <algorithm>
 #include <array>
@@ -489,7 +491,7 @@ public:
     // Whether the user cancelled; asked once per unit of work.
     using Cancelled = std::function<bool()>;
 
-    CreaseRestorer(VFTriangleMesh& mesh, const InputSurfaces& inputs, float L, bool bToolInsideOut,
+    CreaseRestorer(VFTriangleMesh& mesh, const InputSurfaces& inputs, float L, int nOperation,
                    const std::vector<Wm4::Segment3f>* pCrossingCurve, MeshChangeTracker* pTracker, SplitEdge split,
                    FlipEdge flip, MergeVertex merge, Cancelled cancelled, int nVerbosity)
         : m_Mesh(mesh),
@@ -506,7 +508,8 @@ public:
           // small share of the level's edge.
           m_fSeamSearch(5e-2f * L),
           m_fSeamOn(2e-2f * L),
-          m_bToolInsideOut(bToolInsideOut),
+          m_bToolInsideOut(nOperation == MeshBoolean::Difference),
+          m_nOperation(nOperation),
           m_pTracker(pTracker),
           m_Split(std::move(split)),
           m_Flip(std::move(flip)),
@@ -557,6 +560,9 @@ private:
     bool TrySplit(unsigned a, unsigned b);
     bool TryCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool IsSeamVertex(unsigned v) const;
+    bool LiesWhereCutAway(int nInput, const Vector3f& p, float fReach) const;
+    bool TakeCornerOfCutAway(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb,
+                             CreasePoint& c) const;
     bool TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool TryMergeOntoCrease(unsigned v, const InputSample& sv, const InputSample& sw);
     void ForgetSamples(unsigned v);
@@ -585,6 +591,7 @@ private:
     const float m_fOnSurface, m_fOffSurface, m_fOnSearch, m_fOffSearch, m_fSeamSearch, m_fSeamOn;
     // A difference keeps the tool's surface turned inside out.
     const bool m_bToolInsideOut;
+    const int m_nOperation;
     MeshChangeTracker* m_pTracker;
     SplitEdge m_Split;
     FlipEdge m_Flip;
@@ -1066,6 +1073,12 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     if (!FindCreasePoint(pa, pb, sa, sb, c)) {
         return false;
     }
+    // A point past the seam's corner, on the part of the sharp edge the
+    // operation cuts away, gives way to the corner where one is found (else
+    // it stays: refusing the split there leaves the corner cut deeper).
+    if (c.bOneInput && LiesWhereCutAway(sa.nInput, c.vPoint, (pb - pa).Length())) {
+        TakeCornerOfCutAway(pa, pb, sa, sb, c);
+    }
     const float s = c.s;
     if (s >= 0.0f && s <= 1.0f && (s < kMinSplitFraction || s > 1.0f - kMinSplitFraction)) {
         // The sharp edge passes next to an end: that end goes onto it, or
@@ -1109,6 +1122,57 @@ bool CreaseRestorer::IsSeamVertex(unsigned v) const
     const InputSample s0 = m_Inputs.SampleOne(0, p, m_fSeamSearch), s1 = m_Inputs.SampleOne(1, p, m_fSeamSearch);
     return s0.bFound && s1.bFound && std::min(s0.fDistance, s1.fDistance) <= m_fOnSurface &&
            std::max(s0.fDistance, s1.fDistance) <= m_fSeamOn;
+}
+
+// Whether a point of input nInput lies clearly (beyond the seam's own
+// tolerance) on the side of the other input that the operation cuts that
+// input away on: inside the other for a union, inside the tool or outside
+// the target for a difference, outside the other for an intersection. The
+// other input is looked at within fReach; a point farther from it is kept.
+// Past a corner of the seam, an input's sharp edge runs on into the part cut
+// away: a crease point there lies on the input, and a split or move onto it
+// would lay the result's surface along the edge where the other input's face
+// should be (a nick into the other's side).
+bool CreaseRestorer::LiesWhereCutAway(int nInput, const Vector3f& p, float fReach) const
+{
+    const InputSample other = m_Inputs.SampleOne(1 - nInput, p, fReach);
+    if (!other.bFound || other.fDistance <= m_fSeamOn) {
+        return false;
+    }
+    const bool bInside = (p - other.vNearest).Dot(other.vNormal) < 0.0f;
+    const bool bKeepsInside = m_nOperation == MeshBoolean::Intersection ||
+                              (m_nOperation == MeshBoolean::Difference && nInput == 1);
+    return bInside != bKeepsInside;
+}
+
+// A crease point on the part of its input's sharp edge that the operation
+// cuts away: the edge is split where that sharp edge passes through the
+// other input's face nearest the point instead (the corner of the seam),
+// when that lies on both inputs and beside the edge. False, leaving the
+// point as it was, when it does not.
+bool CreaseRestorer::TakeCornerOfCutAway(const Vector3f& pa, const Vector3f& pb, const InputSample& sa,
+                                         const InputSample& sb, CreasePoint& c) const
+{
+    const InputSample other = m_Inputs.SampleOne(1 - sa.nInput, c.vPoint, (pb - pa).Length());
+    Vector3f vCorner;
+    if (!other.bFound ||
+        !PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, other.vNormal, other.vNearest, vCorner)) {
+        return false;
+    }
+    const InputSample on0 = m_Inputs.SampleOne(0, vCorner, m_fOnSearch), on1 = m_Inputs.SampleOne(1, vCorner, m_fOnSearch);
+    const Vector3f u = pb - pa;
+    const float uu = u.Dot(u);
+    if (!on0.bFound || !on1.bFound || on0.fDistance > m_fOnSurface || on1.fDistance > m_fOnSurface || !(uu > 0.0f)) {
+        return false;
+    }
+    const float sCorner = (vCorner - pa).Dot(u) / uu;
+    if ((vCorner - (pa + u * sCorner)).Length() > u.Length()) {
+        return false;
+    }
+    c.vPoint = vCorner;
+    c.s = sCorner;
+    c.bSeamPlane = true;
+    return true;
 }
 
 // A seam edge that cuts across the corner of the seam where a sharp edge of
@@ -1677,7 +1741,7 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         m_nCheckWork.fetch_add(1, std::memory_order_relaxed);
         return CheckCancelled();
     };
-    CreaseRestorer restorer(m_TargetMesh, inputs, L, m_nOperationType == Difference, pCurve, pTracker, split, flip,
+    CreaseRestorer restorer(m_TargetMesh, inputs, L, m_nOperationType, pCurve, pTracker, split, flip,
                             merge, cancelled, m_nVerbosity);
     if (!restorer.Run(vRegion) || restorer.ChangedVertices().empty()) {
         return;

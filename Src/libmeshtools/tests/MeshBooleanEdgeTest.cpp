@@ -258,6 +258,15 @@ std::vector<Pair> CoarsePairs()
         {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0),
          kIntersection | kUnion},
         {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0), kIntersection},
+        // The 80-triangle icosphere over the cube's top corner, as a user
+        // subtracts it: past the seam's corner on the cube's upright edge,
+        // the edge runs on inside the sphere, where the difference cuts the
+        // cube away; the band's edges across it were split onto that part of
+        // the edge and laid the result along it, a nick 0.19 deep into the
+        // sphere's side. Such an edge is split at the seam's corner instead.
+        // The union and intersection still nick 0.07 deep.
+        {"CubeIcosphereOverCorner", cube, [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(7.0f, ten)); },
+         kDifference},
     };
 }
 
