@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -472,6 +473,220 @@ bool MeshBoolean::SplitWorkingEdge(unsigned a, unsigned b, float s, const Wm4::V
 
 namespace {
 
+// The cells of a regular grid around the crease step's region that the
+// region's triangles, those sharing a corner with them and a cell more on
+// every side touch. A box within these cells meets no triangle that touches
+// no marked cell, so the crossing tests of the step, whose boxes lie near the
+// region, see every triangle they could cross in a tree over the triangles
+// touching the marked cells alone.
+class RegionCells
+{
+public:
+    // The marked cells of the region; false when there is no grid to make
+    // (an empty or flat region).
+    bool Mark(const VFTriangleMesh& mesh, const std::vector<unsigned>& vRegion)
+    {
+        const unsigned nMaxV = mesh.GetMaxVertexID();
+        std::vector<char> inRegion(nMaxV, 0);
+        for (unsigned t : vRegion) {
+            if (mesh.IsTriangle(t)) {
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+                inRegion[pTri[0]] = inRegion[pTri[1]] = inRegion[pTri[2]] = 1;
+            }
+        }
+        // The triangles sharing a corner with the region, the region's own
+        // among them, and their box.
+        std::vector<unsigned> vNear;
+        Box box;
+        for (IMesh::ITriIterator it(&mesh, true), itEnd(&mesh, false); it != itEnd; ++it) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(*it);
+            if (inRegion[pTri[0]] != 0 || inRegion[pTri[1]] != 0 || inRegion[pTri[2]] != 0) {
+                vNear.push_back(*it);
+                box.Grow(TriangleBox(mesh, *it));
+            }
+        }
+        if (vNear.empty()) {
+            return false;
+        }
+        float fExtent = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            fExtent = std::max(fExtent, box.vMax[k] - box.vMin[k]);
+        }
+        m_fCell = fExtent / float(kCellsAcross);
+        if (!(m_fCell > 0.0f) || !std::isfinite(m_fCell)) {
+            return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            m_vOrigin[k] = box.vMin[k] - 2.0f * m_fCell;
+            m_nCells[k] = 1 + static_cast<int>((box.vMax[k] + 2.0f * m_fCell - m_vOrigin[k]) / m_fCell);
+            m_nCells[k] = std::min(std::max(m_nCells[k], 1), kCellsAcross + 6);
+        }
+        const size_t nGrid = size_t(m_nCells[0]) * m_nCells[1] * m_nCells[2];
+        m_Marked.assign(nGrid, false);
+        // Large triangles beside a small region (a coarse input's faces) would
+        // mark much of the grid, cell by cell: then the grid is given up.
+        size_t nVisits = 0;
+        for (unsigned t : vNear) {
+            int lo[3], hi[3];
+            CellRange(TriangleBox(mesh, t), lo, hi);
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::max(lo[k] - 1, 0);
+                hi[k] = std::min(hi[k] + 1, m_nCells[k] - 1);
+            }
+            nVisits += RangeCells(lo, hi);
+            if (nVisits > kMaxVisitsPerCell * nGrid) {
+                m_Marked.clear();
+                return false;
+            }
+            for (int z = lo[2]; z <= hi[2]; ++z) {
+                for (int y = lo[1]; y <= hi[1]; ++y) {
+                    for (int x = lo[0]; x <= hi[0]; ++x) {
+                        m_Marked[Index(x, y, z)] = true;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    // The live triangles of the mesh that touch a marked cell, ascending.
+    std::vector<unsigned> Triangles(const VFTriangleMesh& mesh) const
+    {
+        std::vector<unsigned> vTriangles;
+        for (IMesh::ITriIterator it(&mesh, true), itEnd(&mesh, false); it != itEnd; ++it) {
+            int lo[3], hi[3];
+            CellRange(TriangleBox(mesh, *it), lo, hi);
+            // A triangle over many cells is taken without looking at them: a
+            // triangle too many costs a test, never an answer.
+            if (RangeCells(lo, hi) > kMaxCellsLookedAt || AnyMarked(lo, hi)) {
+                vTriangles.push_back(*it);
+            }
+        }
+        return vTriangles;
+    }
+
+    // Whether every cell the box touches is marked.
+    bool Covers(const Vector3f& vMin, const Vector3f& vMax) const
+    {
+        int lo[3], hi[3];
+        CellRange(Box{vMin, vMax}, lo, hi);
+        for (int k = 0; k < 3; ++k) {
+            if (lo[k] < 0 || hi[k] >= m_nCells[k] || lo[k] > hi[k]) {
+                return false;
+            }
+        }
+        for (int z = lo[2]; z <= hi[2]; ++z) {
+            for (int y = lo[1]; y <= hi[1]; ++y) {
+                for (int x = lo[0]; x <= hi[0]; ++x) {
+                    if (!m_Marked[Index(x, y, z)]) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Box
+    {
+        Vector3f vMin = Vector3f(FLT_MAX, FLT_MAX, FLT_MAX);
+        Vector3f vMax = Vector3f(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+        void Grow(const Box& other)
+        {
+            for (int k = 0; k < 3; ++k) {
+                vMin[k] = std::min(vMin[k], other.vMin[k]);
+                vMax[k] = std::max(vMax[k], other.vMax[k]);
+            }
+        }
+    };
+
+    static Box TriangleBox(const VFTriangleMesh& mesh, unsigned t)
+    {
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        Box box;
+        for (int j = 0; j < 3; ++j) {
+            Vector3f p;
+            mesh.GetVertex(pTri[j], p);
+            for (int k = 0; k < 3; ++k) {
+                box.vMin[k] = std::min(box.vMin[k], p[k]);
+                box.vMax[k] = std::max(box.vMax[k], p[k]);
+            }
+        }
+        return box;
+    }
+
+    // The cell of a coordinate along axis k, clamped a cell beyond the grid
+    // on either side (so that far and non-finite values stay outside it).
+    // Rounding keeps the order of coordinates, so that two boxes that meet
+    // touch a common cell.
+    int Cell(float x, int k) const
+    {
+        const float c = std::floor((x - m_vOrigin[k]) / m_fCell);
+        if (!(c >= 0.0f)) {
+            return c < 0.0f ? -1 : m_nCells[k];
+        }
+        return c >= float(m_nCells[k]) ? m_nCells[k] : static_cast<int>(c);
+    }
+
+    void CellRange(const Box& box, int lo[3], int hi[3]) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = Cell(box.vMin[k], k);
+            hi[k] = Cell(box.vMax[k], k);
+        }
+    }
+
+    bool AnyMarked(int lo[3], int hi[3]) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::max(lo[k], 0);
+            hi[k] = std::min(hi[k], m_nCells[k] - 1);
+            if (lo[k] > hi[k]) {
+                return false;
+            }
+        }
+        for (int z = lo[2]; z <= hi[2]; ++z) {
+            for (int y = lo[1]; y <= hi[1]; ++y) {
+                for (int x = lo[0]; x <= hi[0]; ++x) {
+                    if (m_Marked[Index(x, y, z)]) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    // The number of cells of the range (clamped to the grid).
+    size_t RangeCells(const int lo[3], const int hi[3]) const
+    {
+        size_t n = 1;
+        for (int k = 0; k < 3; ++k) {
+            const int a = std::max(lo[k], 0), b = std::min(hi[k], m_nCells[k] - 1);
+            if (a > b) {
+                return 0;
+            }
+            n *= size_t(b - a + 1);
+        }
+        return n;
+    }
+
+    size_t Index(int x, int y, int z) const { return (size_t(z) * m_nCells[1] + y) * m_nCells[0] + x; }
+
+    // Cells across the region's longest side.
+    static constexpr int kCellsAcross = 256;
+    // The marking's budget, in visits per cell of the grid.
+    static constexpr size_t kMaxVisitsPerCell = 2;
+    // A triangle over more cells than this is filed unlooked.
+    static constexpr size_t kMaxCellsLookedAt = 64;
+
+    Vector3f m_vOrigin = Vector3f::ZERO;
+    float m_fCell = 0.0f;
+    int m_nCells[3] = {0, 0, 0};
+    std::vector<bool> m_Marked;
+};
+
 // The crease step over a region of the welded result: the splits and moves
 // described at the top of this file, pass after pass until none is made.
 // Each vertex's input samples are taken once and kept until it moves.
@@ -551,6 +766,7 @@ private:
     InputSample Sample(unsigned v);
     InputSample SampleOn(int nInput, unsigned v);
     void EnsureOctree();
+    void CollectInBox(const Wm4::AxisAlignedBox3f& box);
     void CollectNearby(const unsigned pTri[3], unsigned vMoved, const Vector3f& vTo, Wm4::Vector3d q[3]);
     bool CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo, unsigned vMergedInto = IMesh::InvalidID);
     bool MoveKeepsTrianglesUpright(unsigned v, const Vector3f& vTo);
@@ -612,8 +828,11 @@ private:
     std::vector<unsigned> m_vSampleSlot;
     std::vector<InputSample> m_vSamplesOn[2];
     std::vector<unsigned> m_vSampleOnSlot[2];
-    // The result's triangles, for the crossing tests.
+    // The result's triangles, for the crossing tests: those near the region
+    // (m_Cells) until a test looks beyond it, then all of them.
     IMeshOctree m_Octree;
+    RegionCells m_Cells;
+    bool m_bNearRegion = false;
     std::vector<unsigned> m_vNewVertices;
     // Scratch lists.
     std::vector<unsigned> m_vNearby, m_vAround, m_vRing;
@@ -779,12 +998,33 @@ InputSample CreaseRestorer::SampleOn(int nInput, unsigned v)
     return m_vSamplesOn[nInput][slots[v]];
 }
 
-// The octree over the result, made when first asked for.
+// The octree over the result's triangles near the region, made when first
+// asked for; over the whole result when the region has no cells.
 void CreaseRestorer::EnsureOctree()
 {
-    if (!m_Octree.GetMesh()) {
+    if (m_Octree.GetMesh()) {
+        return;
+    }
+    m_Octree.SetMesh(&m_Mesh);
+    m_bNearRegion = m_Cells.Mark(m_Mesh, m_vRegion);
+    if (m_bNearRegion) {
+        const std::vector<unsigned> vNear = m_Cells.Triangles(m_Mesh);
+        m_Octree.Rebuild(&vNear);
+    }
+}
+
+// The triangles of the result the box may meet, in m_vNearby. A box reaching
+// beyond the region's cells sends the tree over the whole result first.
+void CreaseRestorer::CollectInBox(const Wm4::AxisAlignedBox3f& box)
+{
+    EnsureOctree();
+    if (m_bNearRegion && !m_Cells.Covers(Vector3f(box.Min[0], box.Min[1], box.Min[2]),
+                                         Vector3f(box.Max[0], box.Max[1], box.Max[2]))) {
+        m_bNearRegion = false;
         m_Octree.SetMesh(&m_Mesh);
     }
+    m_vNearby.clear();
+    m_Octree.CollectTrianglesInBox(box, m_vNearby);
 }
 
 // The corners of a triangle of these vertices, vertex vMoved (if one of
@@ -805,8 +1045,7 @@ void CreaseRestorer::CollectNearby(const unsigned pTri[3], unsigned vMoved, cons
         }
     }
     const Wm4::AxisAlignedBox3f box(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]);
-    m_vNearby.clear();
-    m_Octree.CollectTrianglesInBox(box, m_vNearby);
+    CollectInBox(box);
 }
 
 // Whether the triangle, with vertex vMoved at vTo, crosses a triangle of the
