@@ -193,63 +193,7 @@ void FindBoundaryLoopsThrough(const VFTriangleMesh& mesh, const std::vector<unsi
             }
         }
     }
-    const size_t nMaxSteps = remaining.size() + 1;
-    while (!remaining.empty()) {
-        const unsigned eID = *remaining.begin();
-        remaining.erase(remaining.begin());
-        unsigned nVertices[2];
-        unsigned nTris[2];
-        mesh.GetEdge(eID, nVertices, nTris);
-        const unsigned tID = nTris[0] != IMesh::InvalidID ? nTris[0] : nTris[1];
-        const unsigned a = nVertices[0];
-        const unsigned b = nVertices[1];
-        unsigned nTri[3];
-        mesh.GetTriangle(tID, nTri);
-        bool bForward = false;
-        for (int j = 0; j < 3; ++j) {
-            if (nTri[j] == a && nTri[(j + 1) % 3] == b) {
-                bForward = true;
-            }
-        }
-        std::vector<unsigned> vLoop;
-        vLoop.push_back(bForward ? a : b);
-        vLoop.push_back(bForward ? b : a);
-        unsigned c = vLoop[1];
-        bool bClosed = false;
-        size_t nSteps = 0;
-        while (nSteps < nMaxSteps) {
-            ++nSteps;
-            unsigned eNext = IMesh::InvalidID;
-            IMesh::VtxNbrIterator it;
-            it.vID = c;
-            mesh.BeginVtxEdges(it);
-            for (unsigned e = mesh.GetNextVtxEdge(it); e != IMesh::InvalidID; e = mesh.GetNextVtxEdge(it)) {
-                if (remaining.count(e) != 0) {
-                    eNext = e;
-                    break;
-                }
-            }
-            if (eNext == IMesh::InvalidID) {
-                break;
-            }
-            unsigned nNext[2];
-            mesh.GetEdgeV(eNext, nNext);
-            c = nNext[0] == c ? nNext[1] : nNext[0];
-            remaining.erase(eNext);
-            if (c == vLoop[0]) {
-                bClosed = true;
-                break;
-            }
-            vLoop.push_back(c);
-        }
-        if (bClosed) {
-            vLoops.push_back(std::move(vLoop));
-        } else {
-            DebugPrintf("[MeshBoundaryMerge::DoRefineStep] boundary walk from edge %u did not close after %zu steps "
-                        "(%zu vertices); no loop\n",
-                        eID, nSteps, vLoop.size());
-        }
-    }
+    MeshUtils::WalkBoundaryLoops(mesh, remaining, vLoops, "MeshBoundaryMerge::DoRefineStep");
 }
 
 // Keeps the ids that are in a set.

@@ -40,6 +40,12 @@ void FindBoundaryLoops(const VFTriangleMesh& mesh, std::vector<std::vector<unsig
             remaining.insert(*it);
         }
     }
+    WalkBoundaryLoops(mesh, remaining, vLoops, "MeshUtils::FindBoundaryLoops");
+}
+
+void WalkBoundaryLoops(const VFTriangleMesh& mesh, std::set<unsigned>& remaining,
+                       std::vector<std::vector<unsigned>>& vLoops, const char* pCaller)
+{
     // Every step of a walk uses up one boundary edge, so no walk can take more
     // steps than there are boundary edges; the cap only guards against a
     // corrupted edge list. (A fixed cap would silently drop long boundaries,
@@ -101,9 +107,8 @@ void FindBoundaryLoops(const VFTriangleMesh& mesh, std::vector<std::vector<unsig
         if (bClosed) {
             vLoops.push_back(std::move(vLoop));
         } else {
-            xgm::DebugPrintf("[MeshUtils::FindBoundaryLoops] boundary walk from edge %u did not close after %zu "
-                             "steps (%zu vertices); no loop\n",
-                             eID, nSteps, vLoop.size());
+            xgm::DebugPrintf("[%s] boundary walk from edge %u did not close after %zu steps (%zu vertices); no loop\n",
+                             pCaller, eID, nSteps, vLoop.size());
         }
     }
 }

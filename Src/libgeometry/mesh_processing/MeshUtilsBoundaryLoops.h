@@ -8,6 +8,7 @@
 // loop runs the way its triangles do. Loops of a region of triangles (a
 // selection) are a different operation.
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct BoundaryLoopMap
 // debug output; each boundary edge is used at most once, so at a bow-tie
 // vertex a loop may pass the shared vertex twice.
 void FindBoundaryLoops(const xgm::VFTriangleMesh& mesh, std::vector<std::vector<unsigned>>& vLoops);
+
+// The walk of FindBoundaryLoops over the boundary edges in the set (ids of
+// boundary edges only), which it uses up: one loop per closed walk, each
+// begun at the smallest edge left; a walk that cannot close is reported on
+// the debug output under the caller's name.
+void WalkBoundaryLoops(const xgm::VFTriangleMesh& mesh, std::set<unsigned>& remaining,
+                       std::vector<std::vector<unsigned>>& vLoops, const char* pCaller);
 
 // For every pair of equally long loops (n >= 2) of the two lists (skipping a
 // loop with itself when both meshes are the same mesh): when a vertex of the
