@@ -353,6 +353,8 @@ protected:
     // and the input creases restored over both sides' worked regions.
     void AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap);
     void AppendToolUVLayers(const std::vector<unsigned>& vTriangleMap);
+    // Empties the tool's working copy (its triangles, layers and octree).
+    void ReleaseToolCopy();
     void WeldLoopGroups(const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker);
     void WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops, const std::vector<std::vector<unsigned>>& vToolLoops,
                    const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker);

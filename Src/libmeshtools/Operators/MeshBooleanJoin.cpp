@@ -1486,6 +1486,10 @@ bool MeshBoolean::AppendAndWeldResult()
         }
     }
     AppendToolUVLayers(vTriangleMap);
+    // The tool's working copy is in the target now: its memory goes before
+    // the weld, the crease step and the change record take theirs (a finer
+    // level, or the same one joined again, copies the tool afresh).
+    ReleaseToolCopy();
     // The triangles as they are before the weld: whatever differs afterwards
     // (a new id, a slot the cut freed taken again, corners changed) was made
     // by the weld or the crease splits.
@@ -1634,6 +1638,13 @@ void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<
                                                                  m_ToolMesh.GetTriangleSecondaryGroup(t));
         }
     }
+}
+
+void MeshBoolean::ReleaseToolCopy()
+{
+    m_ToolOctree.SetMesh(&m_ToolMesh);
+    m_ToolUVLayers.clear();
+    m_ToolMesh.Clear(false);
 }
 
 void MeshBoolean::AppendToolUVLayers(const std::vector<unsigned>& vTriangleMap)
