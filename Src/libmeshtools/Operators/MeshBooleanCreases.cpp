@@ -60,6 +60,12 @@ using Wm4::Vector3f;
 // Faces whose normals meet at a smaller angle than this (about 20 degrees)
 // count as one smooth surface.
 const float kSmoothCosine = 0.94f;
+// Faces of a many-sided side or of a low-poly sphere turned from each other
+// by more than this (about 2.5 degrees): a triangle laid over the edge
+// between them, its corners on the two faces, cuts under it. An edge is only
+// split there when its middle lies off the inputs as well, which a dense
+// mesh's gentle turns never give.
+const float kFacetCosine = 0.999f;
 // Split positions closer than this fraction to an end of the edge are not
 // split: that end is moved onto the sharp edge instead, when it may move.
 const float kMinSplitFraction = 0.1f;
@@ -284,6 +290,65 @@ public:
         for (long long x = c[0] - 1; x <= c[0] + 1; ++x) {
             for (long long y = c[1] - 1; y <= c[1] + 1; ++y) {
                 for (long long z = c[2] - 1; z <= c[2] + 1; ++z) {
+                    auto it = m_Cells.find({x, y, z});
+                    if (it != m_Cells.end()) {
+                        for (size_t i : it->second) {
+                            test(i);
+                        }
+                    }
+                }
+            }
+        }
+        for (size_t i : m_vLong) {
+            test(i);
+        }
+        return bFound;
+    }
+
+    // The curve's bend between seam points c and d: of the segments' ends
+    // lying between them (along c-d, not next to either, and within 0.7 of
+    // its length of the line c-d), the one farthest from that line; false
+    // when there is none.
+    bool FarthestBetween(const Vector3f& c, const Vector3f& d, Vector3f& vBend, float& fOff) const
+    {
+        const Vector3f u = d - c;
+        const float uu = u.Dot(u);
+        if (!(uu > 0.0f)) {
+            return false;
+        }
+        long long lo[3], hi[3];
+        long long nCells = 1;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = Cell(std::min(c[k], d[k]) - m_fReach);
+            hi[k] = Cell(std::max(c[k], d[k]) + m_fReach);
+            nCells *= hi[k] - lo[k] + 1;
+        }
+        bool bFound = false;
+        fOff = 0.0f;
+        auto test = [&](size_t i) {
+            const Wm4::Segment3f& seg = m_vSegments[i];
+            for (const Vector3f& q : {seg.Origin - seg.Direction * seg.Extent, seg.Origin + seg.Direction * seg.Extent}) {
+                const float t = (q - c).Dot(u) / uu;
+                if (!(t > 0.05f && t < 0.95f)) {
+                    continue;
+                }
+                const float f = (q - (c + u * t)).Length();
+                if (f > fOff && f * f <= 0.5f * uu) {
+                    fOff = f;
+                    vBend = q;
+                    bFound = true;
+                }
+            }
+        };
+        if (nCells > 32768) {
+            for (size_t i = 0; i < m_vSegments.size(); ++i) {
+                test(i);
+            }
+            return bFound;
+        }
+        for (long long x = lo[0]; x <= hi[0]; ++x) {
+            for (long long y = lo[1]; y <= hi[1]; ++y) {
+                for (long long z = lo[2]; z <= hi[2]; ++z) {
                     auto it = m_Cells.find({x, y, z});
                     if (it != m_Cells.end()) {
                         for (size_t i : it->second) {
@@ -779,6 +844,7 @@ private:
     bool LiesWhereCutAway(int nInput, const Vector3f& p, float fReach) const;
     bool TakeCornerOfCutAway(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb,
                              CreasePoint& c) const;
+    bool TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool TryMergeOntoCrease(unsigned v, const InputSample& sv, const InputSample& sw);
     void ForgetSamples(unsigned v);
@@ -1281,15 +1347,16 @@ bool CreaseRestorer::TrySplit(unsigned a, unsigned b)
     }
     // A seam vertex lies on both inputs, and the nearer one need not be the
     // one whose sharp edge the edge cuts across (a triangle of the tool's
-    // side from the seam over an edge of a box): each input both ends lie on
-    // is tried as well, where its planes there meet at a sharp angle.
+    // side from the seam over an edge of a box, a seam edge over the edge
+    // between two faces of a low-poly sphere): each input both ends lie on is
+    // tried as well, where its planes there are not one.
     for (int nInput = 0; nInput < 2; ++nInput) {
         if (sa.bFound && sb.bFound && sa.nInput == nInput && sb.nInput == nInput) {
             continue;
         }
         const InputSample xa = SampleOn(nInput, a);
         const InputSample xb = SampleOn(nInput, b);
-        if (xa.bFound && xb.bFound && std::fabs(xa.vNormal.Dot(xb.vNormal)) < kSharpCosine &&
+        if (xa.bFound && xb.bFound && std::fabs(xa.vNormal.Dot(xb.vNormal)) < kFacetCosine &&
             TryCrease(a, b, eID, xa, xb)) {
             return true;
         }
@@ -1302,7 +1369,7 @@ bool CreaseRestorer::TrySplit(unsigned a, unsigned b)
 bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb)
 {
     if (!sa.bFound || !sb.bFound || sa.fDistance > m_fOnSurface || sb.fDistance > m_fOnSurface ||
-        std::fabs(sa.vNormal.Dot(sb.vNormal)) > kSmoothCosine) {
+        std::fabs(sa.vNormal.Dot(sb.vNormal)) > kFacetCosine) {
         return false;
     }
     Vector3f pa, pb;
@@ -1310,6 +1377,9 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     m_Mesh.GetVertex(b, pb);
     CreasePoint c;
     if (!FindCreasePoint(pa, pb, sa, sb, c)) {
+        if (sa.nInput != sb.nInput && TrySplitAtSeamBend(a, b, eID, sa, sb)) {
+            return true;
+        }
         return false;
     }
     // A point past the seam's corner, on the part of the sharp edge the
@@ -1329,9 +1399,9 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     }
     if (s < kMinNeedleFraction || s > 1.0f - kMinNeedleFraction ||
         (c.vPoint - (pa + (pb - pa) * s)).Length() > (pb - pa).Length()) {
-        return TryMoveOntoSeamCorner(a, b, c) ||
-               (c.bOneInput && (TryFlipOntoCrease(a, b, eID, sa, sb) ||
-                                (s < 0.5f ? TryMergeOntoCrease(a, sa, sb) : TryMergeOntoCrease(b, sb, sa))));
+        return TryMoveOntoSeamCorner(a, b, c) || TryFlipOntoCrease(a, b, eID, sa, sb) ||
+               (c.bOneInput ? (s < 0.5f ? TryMergeOntoCrease(a, sa, sb) : TryMergeOntoCrease(b, sb, sa))
+                            : TrySplitAtSeamBend(a, b, eID, sa, sb));
     }
     const InputSample onCrease = m_Inputs.Sample(c.vPoint, m_fOnSearch);
     if (!onCrease.bFound || onCrease.fDistance > m_fOnSurface) {
@@ -1346,8 +1416,8 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
     if (vEdgeTris.size() != 2 || !HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, c) ||
         !HalvesFoldNoNeighbour(a, b, vEdgeTris, c.vPoint) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint)) {
-        return vEdgeTris.size() == 2 &&
-               (TryMoveOntoSeamCorner(a, b, c) || (c.bOneInput && TryFlipOntoCrease(a, b, eID, sa, sb)));
+        return vEdgeTris.size() == 2 && (TryMoveOntoSeamCorner(a, b, c) || TryFlipOntoCrease(a, b, eID, sa, sb) ||
+                                         (!c.bOneInput && TrySplitAtSeamBend(a, b, eID, sa, sb)));
     }
     return SplitAt(a, b, vEdgeTris, c);
 }
@@ -1412,6 +1482,123 @@ bool CreaseRestorer::TakeCornerOfCutAway(const Vector3f& pa, const Vector3f& pb,
     c.s = sCorner;
     c.bSeamPlane = true;
     return true;
+}
+
+// An edge from one input to the other, its two triangles each running from
+// a vertex of one input over the crossing curve to a vertex of the other:
+// the merge's remeshing left the seam without its vertex where the crossing
+// curve bends over a sharp edge of one input (a box's edge through a facet
+// of a cylinder), and the two seam vertices beside the bend, the corners off
+// the edge, lie on different faces of that input. The edge is split at the
+// bend (where the two faces of the one input and the face of the other meet,
+// or the crossing curve's own point between the two seam vertices farthest
+// from the straight seam), so that each of the four triangles lies on one
+// input's face, when that point lies on both inputs near the edge and no
+// triangle turns over, folds or crosses another.
+bool CreaseRestorer::TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, const InputSample& sa,
+                                       const InputSample& sb)
+{
+    std::vector<unsigned> vEdgeTris;
+    m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
+    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+    if (vEdgeTris.size() != 2 || sa.nInput == sb.nInput || !sa.bFound || !sb.bFound ||
+        sa.fDistance > m_fOnSurface || sb.fDistance > m_fOnSurface) {
+        return false;
+    }
+    unsigned vOff[2] = {IMesh::InvalidID, IMesh::InvalidID};
+    for (size_t i = 0; i < 2; ++i) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(vEdgeTris[i]);
+        for (int j = 0; j < 3; ++j) {
+            if (pTri[j] != a && pTri[j] != b) {
+                vOff[i] = pTri[j];
+            }
+        }
+    }
+    if (vOff[0] == IMesh::InvalidID || vOff[1] == IMesh::InvalidID || vOff[0] == vOff[1]) {
+        return false;
+    }
+    // Both corners off the edge on both inputs; their faces of each input.
+    InputSample vOn[2][2];
+    for (size_t i = 0; i < 2; ++i) {
+        Vector3f p;
+        m_Mesh.GetVertex(vOff[i], p);
+        for (int nInput = 0; nInput < 2; ++nInput) {
+            vOn[i][nInput] = m_Inputs.SampleOne(nInput, p, m_fOnSearch);
+            if (!vOn[i][nInput].bFound || vOn[i][nInput].fDistance > m_fOnSurface) {
+                return false;
+            }
+        }
+    }
+    Vector3f pa, pb;
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    const Vector3f u = pb - pa;
+    const float uu = u.Dot(u);
+    if (!(uu > 0.0f)) {
+        return false;
+    }
+    // The edge's middle off both inputs: the edge crosses from one to the
+    // other over neither.
+    const InputSample mid = m_Inputs.Sample((pa + pb) * 0.5f, m_fOffSearch);
+    if (mid.bFound && mid.fDistance < m_fOffSurface) {
+        return false;
+    }
+    // The third face: one of the off corners' faces of either input that is
+    // not the face its end of the edge lies on.
+    CreasePoint best;
+    float fBest = std::sqrt(uu);
+    bool bFound = false;
+    for (size_t i = 0; i < 2; ++i) {
+        for (int nInput = 0; nInput < 2; ++nInput) {
+            const InputSample& own = sa.nInput == nInput ? sa : sb;
+            const InputSample& third = vOn[i][nInput];
+            if (std::fabs(third.vNormal.Dot(own.vNormal)) > kSmoothCosine) {
+                continue;
+            }
+            Vector3f vBend;
+            if (!PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, third.vNormal, third.vNearest, vBend)) {
+                continue;
+            }
+            const float sBend = (vBend - pa).Dot(u) / uu;
+            const float fOff = (vBend - (pa + u * sBend)).Length();
+            if (!(sBend > kMinNeedleFraction && sBend < 1.0f - kMinNeedleFraction) || !(fOff < fBest)) {
+                continue;
+            }
+            const InputSample on0 = m_Inputs.SampleOne(0, vBend, m_fOnSearch);
+            const InputSample on1 = m_Inputs.SampleOne(1, vBend, m_fOnSearch);
+            if (!on0.bFound || !on1.bFound || on0.fDistance > m_fOnSurface || on1.fDistance > m_fOnSurface) {
+                continue;
+            }
+            fBest = fOff;
+            best.vPoint = vBend;
+            best.s = sBend;
+            bFound = true;
+        }
+    }
+    // The crossing curve itself, where it is known: its bend between the two
+    // seam vertices.
+    Vector3f pc, pd, vCurveBend;
+    m_Mesh.GetVertex(vOff[0], pc);
+    m_Mesh.GetVertex(vOff[1], pd);
+    float fCurveOff = 0.0f;
+    if (m_pCurve && m_pCurve->FarthestBetween(pc, pd, vCurveBend, fCurveOff) && fCurveOff > m_fOnSurface) {
+        const float sBend = (vCurveBend - pa).Dot(u) / uu;
+        const float fOff = (vCurveBend - (pa + u * sBend)).Length();
+        if (sBend > kMinNeedleFraction && sBend < 1.0f - kMinNeedleFraction && fOff < std::sqrt(uu)) {
+            best.vPoint = vCurveBend;
+            best.s = sBend;
+            bFound = true;
+        }
+    }
+    if (!bFound) {
+        return false;
+    }
+    best.bOnOwnEdge = true;
+    if (!HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, best) || !HalvesFoldNoNeighbour(a, b, vEdgeTris, best.vPoint) ||
+        HalvesCrossOthers(a, b, vEdgeTris, best.vPoint)) {
+        return false;
+    }
+    return SplitAt(a, b, vEdgeTris, best);
 }
 
 // A seam edge that cuts across the corner of the seam where a sharp edge of
@@ -1573,13 +1760,22 @@ bool CreaseRestorer::TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, con
         return false;
     }
     // Both on the sharp edge: on the line of the two faces, and on the input.
+    // Where the ends lie on different inputs, that line is the crossing
+    // curve's there and both lie on the two inputs: the merge's remeshing
+    // turned the seam edge between them across it, so that its two triangles
+    // each run from one input to the other.
     for (unsigned v : {c, d}) {
         Vector3f p, vLine;
         m_Mesh.GetVertex(v, p);
-        const InputSample on = m_Inputs.SampleOne(sa.nInput, p, m_fOnSearch);
         if (!NearestLinePoint(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, p, vLine) ||
-            (vLine - p).Length() > m_fOnSurface || !on.bFound || on.fDistance > m_fOnSurface) {
+            (vLine - p).Length() > m_fOnSurface) {
             return false;
+        }
+        for (int nInput : {sa.nInput, sb.nInput}) {
+            const InputSample on = m_Inputs.SampleOne(nInput, p, m_fOnSearch);
+            if (!on.bFound || on.fDistance > m_fOnSurface) {
+                return false;
+            }
         }
     }
     // The flip's triangles (b, c, d) on b's face and (a, d, c) on a's.

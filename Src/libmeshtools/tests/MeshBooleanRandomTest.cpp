@@ -502,6 +502,17 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // them merged as one group with that pair. A low-poly sphere unioned with
 // a prism and a box unioned with a fan cylinder (refused as crossing itself
 // at the finer levels) join so too.
+// Then a 12-triangle box less a fan cylinder, refused at every level as
+// straying from the inputs by 0.3-1.4 %: where the crossing curve bends over
+// the box's edge through a facet of the cylinder, the merge's remeshing left
+// the seam without its vertex at the bend, and two triangles ran from the
+// box's face across the curve to the cylinder's facet. That edge is now split
+// at the bend, a point of the crossing curve. Then two fan cylinders less
+// one another and a prism, a low-poly sphere or a fan cylinder less a
+// cylinder, refused the same way by 0.25-2.3 %: the band's triangles lay
+// over the edges between neighbouring faces of a many-sided side or a
+// low-poly sphere (less than 20 degrees apart, so never split there), and
+// seam edges ran straight over them where the crossing curve bends.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -514,7 +525,8 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 61},  {2, 272},
     {3, 194}, {7, 254}, {7, 2685}, {8, 5471},
     {3, 160}, {7, 1925}, {7, 3610}, {8, 1190}, {8, 1794}, {8, 2406}, {8, 6095},
-    {10, 330}, {10, 300}, {9, 1651}};
+    {10, 330}, {10, 300}, {9, 1651},
+    {10, 536}, {10, 252}, {10, 1496}, {10, 1754}, {9, 1650}, {10, 1150}, {10, 1437}, {9, 1854}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
