@@ -33,10 +33,73 @@
 #include "mesh_processing/ParallelUtils.h"
 #include "mesh_processing/SimpleHoleFiller.h"
 #include "platform/DebugOutput.h"
+#include "wm4/Wm4DistVector3Segment3.h"
 
 namespace xgm {
 
 namespace {
+
+// The most vertex-segment tests the loops' snap onto the curve may take.
+const size_t kLoopSnapWork = 1000000;
+
+// Moves each vertex of a merged loop onto the nearest point of the inputs'
+// crossing curve, when that lies farther than fNear (nearer, the crease pass
+// brings seam vertices onto the curve itself) and within fReach and no
+// triangle at the vertex turns over (nor turns by more than 60 degrees): on
+// coarse inputs the merge stops with the loops a share of the level's edge
+// apart, each still on its own input, and the weld would join them by a strip
+// lying off both.
+void SnapLoopOntoCurve(VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                       const std::vector<Wm4::Segment3f>& vCurve, float fNear, float fReach,
+                       MeshChangeTracker* pTracker)
+{
+    std::vector<unsigned> vTris;
+    for (unsigned v : vLoop) {
+        if (!mesh.IsVertex(v)) {
+            continue;
+        }
+        Wm4::Vector3f p;
+        mesh.GetVertex(v, p);
+        float fBest = fReach * fReach;
+        Wm4::Vector3f q = p;
+        bool bFound = false;
+        for (const Wm4::Segment3f& seg : vCurve) {
+            Wm4::DistVector3Segment3f dist(p, seg);
+            const float d = dist.GetSquared();
+            if (d < fBest) {
+                fBest = d;
+                q = dist.GetClosestPoint1();
+                bFound = true;
+            }
+        }
+        if (!bFound || !(fBest > fNear * fNear)) {
+            continue;
+        }
+        mesh.GetVertexTriangles(v, vTris, false);
+        bool bUpright = !vTris.empty();
+        for (unsigned t : vTris) {
+            Wm4::Vector3f c[3];
+            mesh.GetTriVertices(t, c);
+            const Wm4::Vector3f nBefore = (c[1] - c[0]).Cross(c[2] - c[0]);
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            for (int j = 0; j < 3; ++j) {
+                c[j] = pTri[j] == v ? q : c[j];
+            }
+            const Wm4::Vector3f nAfter = (c[1] - c[0]).Cross(c[2] - c[0]);
+            if (!(nAfter.Dot(nBefore) > 0.5f * nAfter.Length() * nBefore.Length())) {
+                bUpright = false;
+                break;
+            }
+        }
+        if (!bUpright) {
+            continue;
+        }
+        if (pTracker != nullptr) {
+            pTracker->MarkVertexModified(v);
+        }
+        mesh.SetVertex(v, q);
+    }
+}
 
 bool IsCancelled(ProgressMonitor* pMonitor)
 {
@@ -1474,6 +1537,25 @@ bool MeshBoolean::AppendAndWeldResult()
     }
     for (std::vector<unsigned>& vLoop : vToolLoops) {
         RemoveLoopFins(m_ToolMesh, m_ToolUVLayers, vLoop, nullptr);
+    }
+    // Only where the crossing curve and the loops are short (coarse inputs):
+    // each vertex is tested against every segment of the curve.
+    size_t nLoopVertices = 0;
+    for (const std::vector<unsigned>& vLoop : vTargetLoops) {
+        nLoopVertices += vLoop.size();
+    }
+    for (const std::vector<unsigned>& vLoop : vToolLoops) {
+        nLoopVertices += vLoop.size();
+    }
+    if (m_pInputIntersection && m_pInputIntersection->m_pSegments && !m_pInputIntersection->m_pSegments->empty() &&
+        nLoopVertices * m_pInputIntersection->m_pSegments->size() <= kLoopSnapWork) {
+        const float fNear = 5e-2f * m_fTargetEdgeLength, fReach = 0.5f * m_fTargetEdgeLength;
+        for (const std::vector<unsigned>& vLoop : vTargetLoops) {
+            SnapLoopOntoCurve(m_TargetMesh, vLoop, *m_pInputIntersection->m_pSegments, fNear, fReach, pTracker);
+        }
+        for (const std::vector<unsigned>& vLoop : vToolLoops) {
+            SnapLoopOntoCurve(m_ToolMesh, vLoop, *m_pInputIntersection->m_pSegments, fNear, fReach, nullptr);
+        }
     }
 
     // 3-6. The tool part goes into the target and the seams are welded.

@@ -512,7 +512,12 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // cylinder, refused the same way by 0.25-2.3 %: the band's triangles lay
 // over the edges between neighbouring faces of a many-sided side or a
 // low-poly sphere (less than 20 degrees apart, so never split there), and
-// seam edges ran straight over them where the crossing curve bends.
+// seam edges ran straight over them where the crossing curve bends. Then
+// low-poly spheres less one another, refused the same way by 0.4-1.4 %: on
+// coarse inputs the merge stopped with the two loops a
+// share of the level's edge apart, each on its own input, and the weld
+// joined them by a strip lying off both. The merged loops now go onto the
+// crossing curve before the weld.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -526,7 +531,8 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {3, 194}, {7, 254}, {7, 2685}, {8, 5471},
     {3, 160}, {7, 1925}, {7, 3610}, {8, 1190}, {8, 1794}, {8, 2406}, {8, 6095},
     {10, 330}, {10, 300}, {9, 1651},
-    {10, 536}, {10, 252}, {10, 1496}, {10, 1754}, {9, 1650}, {10, 1150}, {10, 1437}, {9, 1854}};
+    {10, 536}, {10, 252}, {10, 1496}, {10, 1754}, {9, 1650}, {10, 1150}, {10, 1437}, {9, 1854},
+    {9, 362},  {9, 1663}, {9, 1807}, {10, 1743}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
