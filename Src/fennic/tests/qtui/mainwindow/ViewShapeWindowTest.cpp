@@ -2,18 +2,23 @@
 // window, read from the screen (the X window's pixels), is as wide as it is
 // tall and sits where the camera looks, in the window's first size and
 // after resizes to taller than wide, wide, tall and square shapes and back,
-// and with the action bar beside the view hidden and shown again.
+// and with the action bar beside the view hidden and shown again. The
+// scaled view's program (a screen scaled by two) runs it too, at sizes whose
+// device pixels lie on its screen.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QGLWidget>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/Camera.h"
@@ -97,8 +102,15 @@ TEST_F(ViewShapeWindowTest, ASphereIsDrawnRoundWhereTheCameraLooksAtEveryViewSha
     ::Config* pConfig = ::Config::GetInstance();
     pConfig->SetDrawGrid(false);
     pConfig->SetDrawPrintBed(false);
+    // On a scaled screen the window's first size would reach off the screen,
+    // whose pixels are not kept: the window starts smaller, without the
+    // action bar, whose buttons would keep it taller than the screen.
+    const bool bScaled = QGuiApplication::primaryScreen()->devicePixelRatio() > 1.0;
     MainWindow* pWindow = Window();
-    ShowForEditing(true);
+    if (bScaled) {
+        pWindow->resize(620, 500);
+    }
+    ShowForEditing(!bScaled);
     QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
     fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
     const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
@@ -109,7 +121,7 @@ TEST_F(ViewShapeWindowTest, ASphereIsDrawnRoundWhereTheCameraLooksAtEveryViewSha
         QSize window;  // empty: the size the window has
         bool bActionBar;
     };
-    const Case cases[] = {
+    const std::vector<Case> unscaled = {
         {"first shown", QSize(), true},
         {"view taller than wide", QSize(600, 742), true},
         {"wide", QSize(1260, 660), true},
@@ -120,6 +132,14 @@ TEST_F(ViewShapeWindowTest, ASphereIsDrawnRoundWhereTheCameraLooksAtEveryViewSha
         {"action bar shown again", QSize(), true},
         {"wide again", QSize(1180, 700), true},
     };
+    const std::vector<Case> scaled = {
+        {"first shown", QSize(), false},
+        {"view taller than wide", QSize(400, 500), false},
+        {"wide", QSize(630, 330), false},
+        {"square view", QSize(480, 440), false},
+        {"back to taller than wide", QSize(400, 500), false},
+    };
+    const std::vector<Case>& cases = bScaled ? scaled : unscaled;
     // A radius-1 sphere twelve units in front of the eye: its silhouette is
     // a circle about the view's centre whatever the view's shape, of a
     // radius set by the view's height and the vertical field of view.
