@@ -36,6 +36,7 @@
 #include "SceneGraph/Scene.h"
 #include "base/BinarySerializer.h"
 #include "geometry/FalloffStamps.h"
+#include "SegmentedBoxTestUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -575,52 +576,6 @@ TEST(VolumeBrushToolTest, SeededStrokesOnALargeSphereUndoAndRedoBitExactly)
     EXPECT_TRUE(Record(rig.Mesh()) == vFinal) << "redoing every stroke gives the stroked record";
 }
 
-// The box [-h, h] with n[k] segments along axis k on every side, as a CAD
-// export gives it: n = (1, 1, 1) is the 12-triangle box, a long axis with few
-// segments and short ones with many give long thin triangles.
-xgm::VFTriangleMesh* MakeBox(const int n[3], const float h[3])
-{
-    auto* pMesh = new xgm::VFTriangleMesh();
-    std::map<std::tuple<int, int, int>, unsigned> ids;
-    auto vertex = [&](const int c[3]) {
-        const auto key = std::make_tuple(c[0], c[1], c[2]);
-        auto it = ids.find(key);
-        if (it != ids.end()) {
-            return it->second;
-        }
-        float p[3];
-        for (int k = 0; k < 3; ++k) {
-            p[k] = h[k] * (2.0f * static_cast<float>(c[k]) / static_cast<float>(n[k]) - 1.0f);
-        }
-        const unsigned vID = pMesh->AppendVertex(Vector3f(p[0], p[1], p[2]));
-        ids[key] = vID;
-        return vID;
-    };
-    for (int a = 0; a < 3; ++a) {
-        const int b = (a + 1) % 3, c = (a + 2) % 3;
-        for (int nSide = 0; nSide < 2; ++nSide) {
-            for (int i = 0; i < n[b]; ++i) {
-                for (int j = 0; j < n[c]; ++j) {
-                    auto corner = [&](int di, int dj) {
-                        int q[3];
-                        q[a] = nSide * n[a];
-                        q[b] = i + di;
-                        q[c] = j + dj;
-                        return vertex(q);
-                    };
-                    unsigned q[4] = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
-                    if (nSide == 0) {
-                        std::swap(q[1], q[3]);
-                    }
-                    pMesh->AppendTriangle(q[0], q[1], q[2]);
-                    pMesh->AppendTriangle(q[0], q[2], q[3]);
-                }
-            }
-        }
-    }
-    return pMesh;
-}
-
 // FNV-1a of the bytes.
 uint64_t Checksum(const std::vector<unsigned char>& vBytes)
 {
@@ -654,9 +609,9 @@ TEST(VolumeBrushToolTest, SeededStrokesGiveTheMeshRecordTheyAlwaysGave)
     const Case cases[] = {
         {"coarse sphere", [] { return MakeSphere(10, 14); },
          [](float a, float b) { return Front(0.6f * a, 0.6f * b); }, 5407504629081163010ull},
-        {"12-triangle box", [] { return MakeBox(kOne, kLongThin); },
+        {"12-triangle box", [] { return meshtest::MakeSegmentedBox(kOne, kLongThin); },
          [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 3926435376734908357ull},
-        {"box of long thin triangles", [] { return MakeBox(kFewAlong, kLongThin); },
+        {"box of long thin triangles", [] { return meshtest::MakeSegmentedBox(kFewAlong, kLongThin); },
          [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 9500569060301020777ull},
     };
     for (const Case& c : cases) {

@@ -32,6 +32,7 @@
 #include "image/Image.h"
 #include "StrokeBandTestUtil.h"
 #include "ViewTestFixture.h"
+#include "SegmentedBoxTestUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -370,52 +371,6 @@ TEST_F(SurfaceBrushToolTest, AStrokeIsOneUndoStepThatRestoresTheMeshExactly)
     EXPECT_EQ(Positions(Mesh()), vAfter);
 }
 
-// The box [-h, h] with n[k] segments along axis k on every side, as a CAD
-// export gives it: n = (1, 1, 1) is the 12-triangle box, a long axis with few
-// segments and short ones with many give long thin triangles.
-xgm::VFTriangleMesh* MakeBox(const int n[3], const float h[3])
-{
-    auto* pMesh = new xgm::VFTriangleMesh();
-    std::map<std::tuple<int, int, int>, unsigned> ids;
-    auto vertex = [&](const int c[3]) {
-        const auto key = std::make_tuple(c[0], c[1], c[2]);
-        auto it = ids.find(key);
-        if (it != ids.end()) {
-            return it->second;
-        }
-        float p[3];
-        for (int k = 0; k < 3; ++k) {
-            p[k] = h[k] * (2.0f * static_cast<float>(c[k]) / static_cast<float>(n[k]) - 1.0f);
-        }
-        const unsigned vID = pMesh->AppendVertex(Vector3f(p[0], p[1], p[2]));
-        ids[key] = vID;
-        return vID;
-    };
-    for (int a = 0; a < 3; ++a) {
-        const int b = (a + 1) % 3, c = (a + 2) % 3;
-        for (int nSide = 0; nSide < 2; ++nSide) {
-            for (int i = 0; i < n[b]; ++i) {
-                for (int j = 0; j < n[c]; ++j) {
-                    auto corner = [&](int di, int dj) {
-                        int q[3];
-                        q[a] = nSide * n[a];
-                        q[b] = i + di;
-                        q[c] = j + dj;
-                        return vertex(q);
-                    };
-                    unsigned q[4] = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
-                    if (nSide == 0) {
-                        std::swap(q[1], q[3]);
-                    }
-                    pMesh->AppendTriangle(q[0], q[1], q[2]);
-                    pMesh->AppendTriangle(q[0], q[2], q[3]);
-                }
-            }
-        }
-    }
-    return pMesh;
-}
-
 // FNV-1a of the mesh's stored record.
 uint64_t RecordChecksum(const xgm::VFTriangleMesh& mesh)
 {
@@ -456,9 +411,9 @@ TEST_F(SurfaceBrushToolTest, SeededStrokesGiveTheMeshRecordTheyAlwaysGave)
              return Vector3f(x, y, std::sqrt(std::max(0.0f, 1.0f - x * x - y * y)));
          },
          13058263809097290656ull},
-        {"12-triangle box", [] { return MakeBox(kOne, kLongThin); },
+        {"12-triangle box", [] { return meshtest::MakeSegmentedBox(kOne, kLongThin); },
          [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 6567828321231907968ull},
-        {"box of long thin triangles", [] { return MakeBox(kFewAlong, kLongThin); },
+        {"box of long thin triangles", [] { return meshtest::MakeSegmentedBox(kFewAlong, kLongThin); },
          [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 482080004903602081ull},
     };
     const xgm::Camera& camera = *m_pViewScene->GetCamera();
