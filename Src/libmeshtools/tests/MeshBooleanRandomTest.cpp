@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -544,8 +545,12 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
 {
     const uint64_t nSeed = EnvNumber("FENNIC_BOOLEAN_RANDOM_SEED", 1);
     const unsigned nPairs = (unsigned)EnvNumber("FENNIC_BOOLEAN_RANDOM_PAIRS", 300);
+    // FENNIC_BOOLEAN_RANDOM_FIRST=k starts at pair k (the fixed pairs then
+    // left out), so that a long run can be split over several processes.
+    const unsigned nStart = std::min((unsigned)EnvNumber("FENNIC_BOOLEAN_RANDOM_FIRST", 0), nPairs);
     const unsigned nHalf = (unsigned)GetParam();
-    const unsigned nFirst = nHalf == 0 ? 0u : nPairs / 2, nEnd = nHalf == 0 ? nPairs / 2 : nPairs;
+    const unsigned nMiddle = nStart + (nPairs - nStart) / 2;
+    const unsigned nFirst = nHalf == 0 ? nStart : nMiddle, nEnd = nHalf == 0 ? nMiddle : nPairs;
     // FENNIC_BOOLEAN_RANDOM_ONLY=i runs pair i of the seed alone, with the
     // operator's diagnostics (shown when FENNIC_DEBUG_OUTPUT is set).
     const char* pOnly = std::getenv("FENNIC_BOOLEAN_RANDOM_ONLY");
@@ -589,7 +594,7 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
     };
     // The fixed pairs alternate between the halves, so that the two shards
     // take about as long.
-    if (pOnly == nullptr) {
+    if (pOnly == nullptr && nStart == 0) {
         for (size_t k = nHalf; k < kFixedPairs.size(); k += 2) {
             run(kFixedPairs[k].first, kFixedPairs[k].second, true);
         }
