@@ -42,6 +42,11 @@
 // counters present_changed (the share of steps shown as changed rectangles)
 // and present_kpixels (the thousands of pixels a step put on the screen)
 // tell which way the steps went.
+// The region-draw rows split a stroke frame's mesh draw into the cost of its
+// triangles and that of its buffers' calls: the same 8,500 triangles (what a
+// 1 M stroke frame's region buffers hold) in 1, 50 or 500 buffers, /1 with
+// 20 of 50 drawn from their arrays without compiling, as a partial redraw
+// draws the buffers it refreshed.
 // FENNIC_BRUSH_BENCH_REWRITE=0 has the mesh renderer rebuild every buffer a
 // step touches instead of rewriting the changed records in place (to compare
 // the two in one build).
@@ -88,6 +93,7 @@
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "spatial/OctreeFaceDecomposition.h"
+#include "core/Vertex3Buffer.h"
 
 namespace {
 
@@ -486,6 +492,84 @@ void BM_VertexBufferDraw(benchmark::State& state, size_t nRequested)
     state.counters["triangles"] = static_cast<double>(nTriangles);
 }
 
+// A stroke frame's buffer draws: the triangles of a patch of the view
+// (strips of long thin triangles, 50 px by a fraction of a pixel) in
+// nBuffers buffers, compiled into buffer objects, or with 20 of 50 refreshed
+// and drawn from their arrays without compiling (as a partial redraw draws
+// them), timed by the thread's processor time of the calls and the glFinish
+// after them (on one core the software rasterizer works on the calling
+// thread).
+void BM_RegionBuffersDraw(benchmark::State& state)
+{
+    const int nBuffers = static_cast<int>(state.range(0));
+    const bool bSomeFromArrays = state.range(1) != 0;
+    constexpr int nTriangles = 8500;
+    const int nCompiled = bSomeFromArrays ? nBuffers * 3 / 5 : nBuffers;
+    QGLWidget* pWidget = g_pView->view.GetGLWidget();
+    pWidget->makeCurrent();
+    std::vector<std::unique_ptr<xgm::Vertex3Buffer>> vBuffers;
+    const int nEach = nTriangles / nBuffers;
+    const float d = 0.8f / nTriangles;
+    for (int b = 0; b < nBuffers; ++b) {
+        auto pBuffer = std::make_unique<xgm::Vertex3Buffer>();
+        for (int t = 0; t < nEach; ++t) {
+            const float fU = -0.4f + d * static_cast<float>(b * nEach + t);
+            const float fV = -0.05f + 0.1f * static_cast<float>(t % 2);
+            const Wm4::Vector3f p[3] = {{fU, fV, 0.9f}, {fU + d, fV, 0.9f}, {fU, fV + 0.05f, 0.9f}};
+            for (const Wm4::Vector3f& q : p) {
+                xgm::Vertex3f v;
+                v.vPosition = q;
+                v.vNormal = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+                v.vColor = Wm4::Vector4f(0.8f, 0.8f, 0.8f, 1.0f);
+                v.vSecondColor = Wm4::Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+                pBuffer->AppendVertex(v);
+            }
+        }
+        if (b < nCompiled) {
+            pBuffer->Draw(false, false);
+        }
+        vBuffers.push_back(std::move(pBuffer));
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, pWidget->width(), pWidget->height());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glFrustum(-0.3, 0.3, -0.25, 0.25, 1.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, 0, -3.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    for (auto _ : state) {
+        // The clear is done before the timing starts (the rasterizer runs it
+        // at the next flush).
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        const double fStart = ThreadSeconds();
+        for (int b = 0; b < nBuffers; ++b) {
+            if (b < nCompiled) {
+                vBuffers[b]->Draw(false, true);
+            } else {
+                vBuffers[b]->DrawWithoutCompiling(false, true);
+            }
+        }
+        glFinish();
+        state.SetIterationTime(ThreadSeconds() - fStart);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    state.counters["buffers"] = nBuffers;
+    state.counters["triangles"] = nEach * nBuffers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -539,6 +623,14 @@ int main(int argc, char** argv)
                 ->MinTime(2.0)
                 ->UseRealTime();
         }
+        benchmark::RegisterBenchmark("BM_RegionBuffersDraw", BM_RegionBuffersDraw)
+            ->Args({1, 0})
+            ->Args({50, 0})
+            ->Args({50, 1})
+            ->Args({500, 0})
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(1.0)
+            ->UseManualTime();
         benchmark::RunSpecifiedBenchmarks();
         g_pView = nullptr;
     }

@@ -73,6 +73,29 @@ void SetStoreSwitches(xgm::Vertex3Buffer& buffer, int nSwitches)
     buffer.bStoreUVs = (nSwitches & 4) != 0;
 }
 
+// The same records, count, bounds and averages, to the bit (b against the
+// reference a); both uncompiled.
+void ExpectSameStoredBuffer(const xgm::Vertex3Buffer& a, const xgm::Vertex3Buffer& b)
+{
+    ASSERT_EQ(a.GetVertexCount(), b.GetVertexCount());
+    for (uint32_t i = 0; i < a.GetVertexCount(); ++i) {
+        xgm::Vertex3f va;
+        xgm::Vertex3f vb;
+        ASSERT_TRUE(a.GetVertex(i, va));
+        ASSERT_TRUE(b.GetVertex(i, vb));
+        ASSERT_EQ(0, std::memcmp(&va, &vb, sizeof(va))) << "record " << i;
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(a.GetBounds().Min[k], b.GetBounds().Min[k]);
+        EXPECT_EQ(a.GetBounds().Max[k], b.GetBounds().Max[k]);
+    }
+    Wm4::Vector3f vCentre[2], vNormal[2], vColor[2];
+    EXPECT_EQ(a.GetAverages(vCentre[0], vNormal[0], vColor[0]), b.GetAverages(vCentre[1], vNormal[1], vColor[1]));
+    EXPECT_EQ(0, std::memcmp(&vCentre[0], &vCentre[1], sizeof(vCentre[0])));
+    EXPECT_EQ(0, std::memcmp(&vNormal[0], &vNormal[1], sizeof(vNormal[0])));
+    EXPECT_EQ(0, std::memcmp(&vColor[0], &vColor[1], sizeof(vColor[0])));
+}
+
 using VertexBufferTest = RecordingGLTest;
 
 // Records appended in runs (as the mesh renderer's appender sends a triangle's
@@ -104,24 +127,10 @@ TEST_F(VertexBufferTest, RunsOfRecordsAreStoredAsTheSameRecordsOneByOne)
         }
         EXPECT_TRUE(runs.AppendVertices(nullptr, 5));
         EXPECT_TRUE(runs.AppendVertices(vRecords.data(), 0));
-        ASSERT_EQ(single.GetVertexCount(), runs.GetVertexCount());
-        for (uint32_t i = 0; i < single.GetVertexCount(); ++i) {
-            xgm::Vertex3f a;
-            xgm::Vertex3f b;
-            ASSERT_TRUE(single.GetVertex(i, a));
-            ASSERT_TRUE(runs.GetVertex(i, b));
-            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof(a))) << "record " << i;
+        ExpectSameStoredBuffer(single, runs);
+        if (HasFatalFailure()) {
+            return;
         }
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(single.GetBounds().Min[k], runs.GetBounds().Min[k]);
-            EXPECT_EQ(single.GetBounds().Max[k], runs.GetBounds().Max[k]);
-        }
-        Wm4::Vector3f vCentre[2], vNormal[2], vColor[2];
-        EXPECT_EQ(single.GetAverages(vCentre[0], vNormal[0], vColor[0]),
-                  runs.GetAverages(vCentre[1], vNormal[1], vColor[1]));
-        EXPECT_EQ(0, std::memcmp(&vCentre[0], &vCentre[1], sizeof(vCentre[0])));
-        EXPECT_EQ(0, std::memcmp(&vNormal[0], &vNormal[1], sizeof(vNormal[0])));
-        EXPECT_EQ(0, std::memcmp(&vColor[0], &vColor[1], sizeof(vColor[0])));
         EXPECT_FALSE(runs.IsCompiled());
         // After a draw compiled them, a run makes the buffer uncompiled again.
         runs.Draw(false, false);
@@ -166,24 +175,10 @@ TEST_F(VertexBufferTest, RecordsReplacedInPlaceAreTheBufferTheNewRecordsWouldFil
         replaced.EndReplace();
         EXPECT_NE(replaced.GetTimestamp(), nStamp);
         appended.AppendVertices(vRecords.data(), static_cast<uint32_t>(vRecords.size()));
-        ASSERT_EQ(replaced.GetVertexCount(), appended.GetVertexCount());
-        for (uint32_t i = 0; i < appended.GetVertexCount(); ++i) {
-            xgm::Vertex3f a;
-            xgm::Vertex3f b;
-            ASSERT_TRUE(replaced.GetVertex(i, a));
-            ASSERT_TRUE(appended.GetVertex(i, b));
-            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof(a))) << "record " << i;
+        ExpectSameStoredBuffer(appended, replaced);
+        if (HasFatalFailure()) {
+            return;
         }
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(replaced.GetBounds().Min[k], appended.GetBounds().Min[k]);
-            EXPECT_EQ(replaced.GetBounds().Max[k], appended.GetBounds().Max[k]);
-        }
-        Wm4::Vector3f vCentre[2], vNormal[2], vColor[2];
-        EXPECT_EQ(replaced.GetAverages(vCentre[0], vNormal[0], vColor[0]),
-                  appended.GetAverages(vCentre[1], vNormal[1], vColor[1]));
-        EXPECT_EQ(0, std::memcmp(&vCentre[0], &vCentre[1], sizeof(vCentre[0])));
-        EXPECT_EQ(0, std::memcmp(&vNormal[0], &vNormal[1], sizeof(vNormal[0])));
-        EXPECT_EQ(0, std::memcmp(&vColor[0], &vColor[1], sizeof(vColor[0])));
 
         xgm::Vertex3f tri[3] = {randomVertex(), randomVertex(), randomVertex()};
         EXPECT_FALSE(replaced.ReplaceVertices(299, tri, 3)) << "past the end";
