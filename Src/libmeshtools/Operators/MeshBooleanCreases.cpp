@@ -2035,6 +2035,15 @@ bool CreaseRestorer::TryCorner(unsigned t)
             return false;
         }
     }
+    // A triangle lying on the input, its corners on the input's own edges
+    // and corners (each sampled on another face: a coarse cylinder's side
+    // triangle from rim to rim), cuts no corner off: moving one of its
+    // corners onto where those faces' planes meet would take it off the
+    // input, as far as the next corner of the rim.
+    const InputSample onMiddle = m_Inputs.SampleOne(sv[0].nInput, (p[0] + p[1] + p[2]) / 3.0f, m_fOnSearch);
+    if (onMiddle.bFound && onMiddle.fDistance <= m_fOnSurface) {
+        return false;
+    }
     Vector3f vCorner;
     if (!PlanesMeet(sv[0].vNormal, sv[0].vNearest, sv[1].vNormal, sv[1].vNearest, sv[2].vNormal, sv[2].vNearest,
                     vCorner)) {

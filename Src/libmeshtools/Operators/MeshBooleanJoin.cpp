@@ -42,6 +42,39 @@ namespace {
 // The most vertex-segment tests the loops' snap onto the curve may take.
 const size_t kLoopSnapWork = 1000000;
 
+// The pairs of triangles, each with one of the candidates, that lie on the
+// same three vertices and touch no other triangle: each a closed shell of
+// two faces back to back.
+std::vector<unsigned> FindLonePillows(const VFTriangleMesh& mesh, const std::vector<unsigned>& vCandidates)
+{
+    std::vector<unsigned> vPillows, vTris;
+    std::set<unsigned> taken;
+    for (unsigned t : vCandidates) {
+        if (!mesh.IsTriangle(t) || taken.count(t) != 0) {
+            continue;
+        }
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        unsigned nTwin = IMesh::InvalidID;
+        bool bLone = true;
+        for (int j = 0; j < 3 && bLone; ++j) {
+            mesh.GetVertexTriangles(pTri[j], vTris, false);
+            bLone = vTris.size() == 2 && (vTris[0] == t || vTris[1] == t);
+            if (bLone) {
+                const unsigned u = vTris[0] == t ? vTris[1] : vTris[0];
+                bLone = u != t && (nTwin == IMesh::InvalidID || u == nTwin);
+                nTwin = u;
+            }
+        }
+        if (bLone && nTwin != IMesh::InvalidID && taken.count(nTwin) == 0) {
+            taken.insert(t);
+            taken.insert(nTwin);
+            vPillows.push_back(t);
+            vPillows.push_back(nTwin);
+        }
+    }
+    return vPillows;
+}
+
 // Moves each vertex of a merged loop onto the nearest point of the inputs'
 // crossing curve, when that lies farther than fNear (nearer, the crease pass
 // brings seam vertices onto the curve itself) and within fReach and no
@@ -1609,6 +1642,21 @@ bool MeshBoolean::AppendAndWeldResult()
         if (t >= vBefore.size() || vBefore[t][0] != pTri[0] || vBefore[t][1] != pTri[1] || vBefore[t][2] != pTri[2]) {
             m_vSeamTriangles.push_back(t);
         }
+    }
+    // Where each side kept a single triangle round a small crossing beside
+    // the main one (a corner poking through a face by less than the level's
+    // edge), the weld pairs those two lone triangles' loops and lays them on
+    // the same three vertices: a closed shell of two faces back to back,
+    // enclosing nothing, that no saved scene could hold. Such a shell is
+    // taken away; the rest of the result is as the weld left it.
+    const std::vector<unsigned> vPillows = FindLonePillows(m_TargetMesh, m_vSeamTriangles);
+    if (!vPillows.empty()) {
+        DebugPrintf("[MeshBoolean::ComputeResultChange] %d shells of two triangles back to back are taken away\n",
+                    (int)vPillows.size() / 2);
+        RemoveTriangles(m_TargetMesh, m_TargetUVLayers, vPillows, pTracker);
+        m_vSeamTriangles.erase(std::remove_if(m_vSeamTriangles.begin(), m_vSeamTriangles.end(),
+                                              [this](unsigned t) { return !m_TargetMesh.IsTriangle(t); }),
+                               m_vSeamTriangles.end());
     }
     return true;
 }

@@ -518,7 +518,17 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // coarse inputs the merge stopped with the two loops a
 // share of the level's edge apart, each on its own input, and the weld
 // joined them by a strip lying off both. The merged loops now go onto the
-// crossing curve before the weld.
+// crossing curve before the weld. Then two fan cylinders and two prisms
+// intersected and a box unioned with a prism, refused at the finer levels as
+// holding twin triangles: beside the main crossing each side kept a single
+// triangle round a small second curve, and the weld laid the two on the same
+// three vertices, a closed shell of two faces back to back, now taken away.
+// Then a box and a prism intersected and two low-poly spheres, one less the
+// other, refused at every level as straying from the inputs or leaving
+// samples where the operation keeps nothing: the crease step took a triangle
+// lying on an input, its corners on the input's edges, for one cutting a
+// corner off, and moved a corner to where the faces' planes meet, as far as
+// the next corner of the input.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -533,7 +543,8 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {3, 160}, {7, 1925}, {7, 3610}, {8, 1190}, {8, 1794}, {8, 2406}, {8, 6095},
     {10, 330}, {10, 300}, {9, 1651},
     {10, 536}, {10, 252}, {10, 1496}, {10, 1754}, {9, 1650}, {10, 1150}, {10, 1437}, {9, 1854},
-    {9, 362},  {9, 1663}, {9, 1807}, {10, 1743}};
+    {9, 362},  {9, 1663}, {9, 1807}, {10, 1743},
+    {11, 1255}, {11, 1754}, {12, 1618}, {12, 1199}, {12, 352}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
