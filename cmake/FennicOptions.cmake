@@ -356,6 +356,14 @@ set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity fi
 # time in the front end, which reads the headers once a batch: they take more
 # sources.
 set(FENNIC_UNITY_COLD_BATCH 24 CACHE STRING "Unoptimised library sources compiled together in one unity file")
+# The test programs' own sources are unoptimised too (FENNIC_TEST_CODE_OPTIONS),
+# and read the test kits and GoogleTest besides: their batches take more
+# sources than the libraries' optimised ones, though fewer than the cold
+# library batches, so that an edited test source rebuilds a batch of about
+# 20 s. Their optimised sources (fennic_optimize_test_sources) keep
+# FENNIC_UNITY_BATCH; a tree whose FENNIC_UNITY_BATCH is larger (the
+# thread-sanitizer tree) uses that.
+set(FENNIC_UNITY_TEST_BATCH 16 CACHE STRING "Unoptimised test sources compiled together in one unity file")
 # The test programs that are unity builds when the libraries are not
 # (-DFENNIC_UNITY_LIBRARIES=OFF): those of the libraries.
 set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
@@ -591,6 +599,8 @@ function(_fennic_unity_groups target)
     set(limit ${FENNIC_UNITY_BATCH})
     if(cold OR unoptimised)
       set(limit ${FENNIC_UNITY_COLD_BATCH})
+    elseif(NOT ARG_STRICT AND NOT optimised AND FENNIC_UNITY_TEST_BATCH GREATER limit)
+      set(limit ${FENNIC_UNITY_TEST_BATCH})
     endif()
     if(NOT size_${chosen} LESS limit)
       list(REMOVE_ITEM open ${chosen})
