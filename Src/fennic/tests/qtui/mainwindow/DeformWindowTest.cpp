@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGLWidget>
 #include <QGraphicsProxyWidget>
 #include <QKeySequence>
 #include <QLabel>

@@ -12,6 +12,7 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QGLWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>

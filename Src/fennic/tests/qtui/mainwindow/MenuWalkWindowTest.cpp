@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QGLWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>

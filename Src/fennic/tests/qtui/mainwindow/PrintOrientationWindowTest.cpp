@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGLWidget>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QTest>

@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGLWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>

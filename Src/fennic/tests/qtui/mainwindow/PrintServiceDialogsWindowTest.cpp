@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QGLWidget>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGLWidget>
 #include <QMouseEvent>
 #include <QTest>
 
