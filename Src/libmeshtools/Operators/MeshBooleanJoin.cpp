@@ -611,8 +611,14 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
             // lay wholly within its crossing triangles) is followed by one
             // whose edge comes down around the curves to a third of their
             // size, so that the piece keeps triangles of its own.
+            // A piece as long as three level edges and more that still lay
+            // within its crossing triangles is thinner than the level's
+            // edge (a fan cylinder's side grazing out through another's by
+            // a sliver): the edge around its curves comes down to a third
+            // of the level's.
             if (m_bCutKeptNothing) {
-                fGap = std::min(fGap, LargestCurveExtent(*pSegments, vMeasured));
+                const float fExtent = LargestCurveExtent(*pSegments, vMeasured);
+                fGap = std::min(fGap, fExtent < 3.0f * L ? fExtent : L);
             }
             const float fEdge = fGap / 3.0f;
             const double dWhole =

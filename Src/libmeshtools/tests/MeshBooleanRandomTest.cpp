@@ -528,7 +528,13 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // samples where the operation keeps nothing: the crease step took a triangle
 // lying on an input, its corners on the input's edges, for one cutting a
 // corner off, and moved a corner to where the faces' planes meet, as far as
-// the next corner of the input.
+// the next corner of the input. Then two fan cylinders unioned, a low-poly
+// sphere and a fan cylinder intersected and a low-poly sphere unioned with a
+// prism, where one input grazes out through the other by a sliver thinner
+// than the level's edge but longer than three of them: the sliver lay
+// within its crossing triangles at every level ("not joined"), since the
+// edge around the curves came down only to a third of their length. It now
+// comes down to a third of the level's edge.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 277}, {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -544,7 +550,7 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {10, 330}, {10, 300}, {9, 1651},
     {10, 536}, {10, 252}, {10, 1496}, {10, 1754}, {9, 1650}, {10, 1150}, {10, 1437}, {9, 1854},
     {9, 362},  {9, 1663}, {9, 1807}, {10, 1743},
-    {11, 1255}, {11, 1754}, {12, 1618}, {12, 1199}, {12, 352}};
+    {11, 1255}, {11, 1754}, {12, 1618}, {12, 1199}, {12, 352}, {11, 1618}, {12, 765}, {11, 672}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
