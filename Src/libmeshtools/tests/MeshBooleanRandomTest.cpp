@@ -609,16 +609,28 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
             }
         }
     };
-    // The fixed pairs alternate between the halves, so that the two shards
-    // take about as long.
-    if (pOnly == nullptr && nStart == 0) {
-        for (size_t k = nHalf; k < kFixedPairs.size(); k += 2) {
-            run(kFixedPairs[k].first, kFixedPairs[k].second, true);
+    // A fixed pair of this run's seed that the run draws anyway is held to
+    // being right where the half that draws it comes to it, rather than run
+    // twice. The other fixed pairs alternate between the halves, so that the
+    // two shards take about as long.
+    const bool bFixedPairs = pOnly == nullptr && nStart == 0;
+    auto drawnByRun = [&](const std::pair<uint64_t, unsigned>& pair) {
+        return bFixedPairs && pair.first == nSeed && pair.second < nPairs;
+    };
+    if (bFixedPairs) {
+        unsigned nOther = 0;
+        for (const auto& pair : kFixedPairs) {
+            if (!drawnByRun(pair) && nOther++ % 2 == nHalf) {
+                run(pair.first, pair.second, true);
+            }
         }
     }
     for (unsigned i = nFirst; i < nEnd; ++i) {
         if (pOnly == nullptr || (unsigned)std::atoi(pOnly) == i) {
-            run(nSeed, i, false);
+            const bool bFixed = std::find_if(kFixedPairs.begin(), kFixedPairs.end(), [&](const auto& pair) {
+                                    return drawnByRun(pair) && pair.second == i;
+                                }) != kFixedPairs.end();
+            run(nSeed, i, bFixed);
         }
     }
     std::printf("Refusals by shapes and placement (seed %llu, pairs %u to %u):\n", (unsigned long long)nSeed, nFirst,
