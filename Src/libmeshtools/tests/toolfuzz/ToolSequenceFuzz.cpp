@@ -30,7 +30,9 @@
 // start, which must give every object's stored record of the start back byte
 // for byte (vertex normals included), and redone to the end, which must give
 // those of the end. A step whose tool work (the fuzzer's own record building
-// and checks left out) takes more than 30 seconds counts as a hang. When the
+// and checks left out) takes more than 30 seconds, both on the wall clock and
+// in the process's processor time, counts as a hang (so does one undo or redo
+// of the undo check). When the
 // scene holds more than 6 objects or 400k triangles, the history is checked
 // to the start and back, then cleared, and the oldest objects are removed;
 // every 50 steps without a reopen the history is checked and cleared too,
@@ -87,6 +89,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -136,6 +139,32 @@ using Clock = std::chrono::steady_clock;
 using Wm4::Vector3f;
 
 const double kHangSeconds = 30.0;
+
+// A moment on the wall clock and in the process's processor time (all its
+// threads). Work is timed by the less of the two spans: on a loaded machine a
+// step waits for a core, which takes wall time but no processor time, and a
+// step whose workers run side by side takes more processor time than wall
+// time; a step long on both counts is slow whatever else the machine runs.
+struct Moment
+{
+    Clock::time_point wall;
+    double dProcessor;
+
+    static Moment Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return {Clock::now(), static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec)};
+    }
+    // The wall and processor seconds from this moment to now, each less the
+    // matching seconds given (the fuzzer's own work in between).
+    double WorkSince(double dOwnWall = 0.0, double dOwnProcessor = 0.0) const
+    {
+        const Moment now = Now();
+        const double dWall = std::chrono::duration<double>(now.wall - wall).count() - dOwnWall;
+        return std::min(dWall, now.dProcessor - dProcessor - dOwnProcessor);
+    }
+};
 
 // The tools drawn from: those that work on an object or a face selection
 // without a pointer in the view. The area tools start the way the window
@@ -972,15 +1001,16 @@ public:
         m_nLowestPosition = m_pHistory->GetPosition();
         m_nAcceptedAtCheckpoint = m_Totals.nAccepted;
         for (m_nStep = 0; m_nStep < nSteps; ++m_nStep) {
-            const Clock::time_point t0 = Clock::now();
+            const Moment t0 = Moment::Now();
             m_dCheckSeconds = 0.0;
+            m_dCheckProcessorSeconds = 0.0;
             m_eLastStep = StepKind::Other;
             m_nLowestPosition = std::min(m_nLowestPosition, m_pHistory->GetPosition());
             const bool bOK = Step();
             // The fuzzer's own record building and checks inside the step
             // (the undo-to-start check of a reopen is timed undo by undo) are
             // not the tool's time.
-            const double dSeconds = std::chrono::duration<double>(Clock::now() - t0).count() - m_dCheckSeconds;
+            const double dSeconds = t0.WorkSince(m_dCheckSeconds, m_dCheckProcessorSeconds);
             ++m_Totals.nSteps;
             if (dSeconds > m_Totals.dSlowest) {
                 m_Totals.dSlowest = dSeconds;
@@ -1255,7 +1285,7 @@ private:
         if (bTwoObjectTool) {
             std::vector<std::shared_ptr<MeshSO>> vClosed;
             {
-                const OwnWork own(m_dCheckSeconds);
+                const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
                 for (const auto& pObject : vObjects) {
                     if (IsClosedManifold(*pObject->GetSurface()->GetMesh())) {
                         vClosed.push_back(pObject);
@@ -1374,7 +1404,7 @@ private:
     // whether all of them were closed and manifold, and the objects there were.
     void NotePendingTool(unsigned int nType, const ToolManager::ObjectList& vTargets)
     {
-        const OwnWork own(m_dCheckSeconds);
+        const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
         m_Pending = PendingTool();
         m_Pending.bSet = true;
         m_Pending.nType = nType;
@@ -1558,7 +1588,7 @@ private:
         phase("write");
         std::vector<unsigned char> vSaved;
         {
-            const OwnWork own(m_dCheckSeconds);
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
             vSaved = SceneContent(*m_pScene);
         }
         phase("content");
@@ -1577,7 +1607,7 @@ private:
         phase("restore");
         std::vector<unsigned char> vReopened;
         {
-            const OwnWork own(m_dCheckSeconds);
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
             vReopened = SceneContent(*m_pScene);
         }
         phase("content");
@@ -1592,7 +1622,7 @@ private:
         m_pHistory->PushInteractionGuard();
         ++m_Totals.nReopens;
         {
-            const OwnWork own(m_dCheckSeconds);
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
             m_vStart = StoredScene(*m_pScene);
         }
         m_mapOffers.clear();
@@ -1667,7 +1697,7 @@ private:
         if (!pending.bTargetsClosed || (!bCancelled && !bAccepted)) {
             return true;
         }
-        const OwnWork own(m_dCheckSeconds);
+        const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
         const std::string sTool = ToolName(pending.nType);
         ++m_Totals.mapClosedChecks[sTool];
         const std::string sHow = (bCancelled ? "cancel of " : "accept of ") + sTool;
@@ -1734,7 +1764,7 @@ private:
         if (m_pManager->HasActiveTool()) {
             return true;
         }
-        const OwnWork own(m_dCheckSeconds);
+        const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
         const uint32_t nPosition = m_pHistory->GetPosition();
         const std::string sOffers = PaletteOffers();
         if (m_eLastStep == StepKind::Undo || m_eLastStep == StepKind::Redo) {
@@ -1813,7 +1843,7 @@ private:
         m_pHistory->Clear();
         m_pHistory->PushInteractionGuard();
         {
-            const OwnWork own(m_dCheckSeconds);
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
             m_vStart = StoredScene(*m_pScene);
             // A large stored scene (a big texture, say) loses its oldest
             // objects too, down to a fresh model when one alone is too large.
@@ -1844,7 +1874,7 @@ private:
         if (m_pManager->HasActiveTool()) {
             m_pManager->CancelAllTools(true);
         }
-        const Clock::time_point tCheck = Clock::now();
+        const Moment tCheck = Moment::Now();
         const std::vector<unsigned char> vEnd = StoredScene(*m_pScene);
         // The hash is printed only with FENNIC_TOOL_FUZZ_RECORDS; hashing
         // every stored scene byte by byte in this unoptimised code was a few
@@ -1860,20 +1890,15 @@ private:
         int nGuard = 0;
         double dSlowest = 0.0;
         auto timed = [&](bool bUndo) {
-            const Clock::time_point t0 = Clock::now();
+            const Moment t0 = Moment::Now();
             if (bUndo) {
                 m_pHistory->Undo(false);
             } else {
                 m_pHistory->Redo(false);
             }
-            dSlowest = std::max(dSlowest, std::chrono::duration<double>(Clock::now() - t0).count());
+            dSlowest = std::max(dSlowest, t0.WorkSince());
         };
-        struct CheckTime
-        {
-            ~CheckTime() { dTotal += std::chrono::duration<double>(Clock::now() - t0).count(); }
-            Clock::time_point t0;
-            double& dTotal;
-        } checkTime{tCheck, m_dCheckSeconds};
+        const OwnWork checkTime(m_dCheckSeconds, m_dCheckProcessorSeconds, tCheck);
         while (m_pHistory->CanUndo() && ++nGuard < 100000) {
             timed(true);
         }
@@ -1916,15 +1941,25 @@ private:
         return CheckMeshes();
     }
 
-    // Time spent in the fuzzer's own work while it lives (added to a total).
+    // Time spent in the fuzzer's own work while it lives (from t0, added to
+    // the totals of wall and processor seconds).
     struct OwnWork
     {
-        explicit OwnWork(double& d) : dTotal(d), t0(Clock::now()) {}
-        ~OwnWork() { dTotal += std::chrono::duration<double>(Clock::now() - t0).count(); }
+        OwnWork(double& dWall, double& dProcessor, const Moment& start = Moment::Now())
+            : dWallTotal(dWall), dProcessorTotal(dProcessor), t0(start)
+        {
+        }
+        ~OwnWork()
+        {
+            const Moment now = Moment::Now();
+            dWallTotal += std::chrono::duration<double>(now.wall - t0.wall).count();
+            dProcessorTotal += now.dProcessor - t0.dProcessor;
+        }
         OwnWork(const OwnWork&) = delete;
         OwnWork& operator=(const OwnWork&) = delete;
-        double& dTotal;
-        Clock::time_point t0;
+        double& dWallTotal;
+        double& dProcessorTotal;
+        Moment t0;
     };
 
     enum class StepKind
@@ -1952,6 +1987,7 @@ private:
     RunTotals& m_Totals;
     int m_nStep = -1;
     double m_dCheckSeconds = 0.0;
+    double m_dCheckProcessorSeconds = 0.0;
     std::string m_sSteps;
     std::string m_sLastStep;
     std::vector<unsigned char> m_vStart;
