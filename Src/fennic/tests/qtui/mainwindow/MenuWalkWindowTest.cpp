@@ -305,7 +305,11 @@ protected:
     // shows are kept (and counted as boxes).
     void Prepare()
     {
-        Window();
+        // The asset libraries come before the interface is enabled, as at
+        // start-up (MainWindow::InitializeUI): the action bar's Shaders button
+        // is enabled only when a shader library exists then, which a case
+        // that runs first in its process would otherwise not find.
+        Window()->InitializeLibraries();
         ShowForEditing(true);
         m_pToolErrors = std::make_shared<fc::test::RecordingErrorBoxes>();
         if (const auto pHandler = m_pWindow->GetSceneUIContext()->GetToolManagerInputHandler()) {
