@@ -41,12 +41,20 @@ const char* StateName(int eState)
 
 }  // namespace
 
-bool DEMQueueCompare::operator()(const DEMQueueEntry& a, const DEMQueueEntry& b) const
+namespace {
+
+// Orders the heap with the nearest entry, then the earliest queued, on top.
+bool LaterInFront(const DEMQueueEntry& a, const DEMQueueEntry& b)
 {
-    const double da = a.pParticle != nullptr ? a.pParticle->m_dDistance : a.dDistance;
-    const double db = b.pParticle != nullptr ? b.pParticle->m_dDistance : b.dDistance;
-    return da < db;
+    return a.dDistance > b.dDistance || (a.dDistance == b.dDistance && a.nTicket > b.nTicket);
 }
+
+bool IsLive(const DEMQueueEntry& entry)
+{
+    return entry.pParticle->m_bInQueue && entry.pParticle->m_nQueueTicket == entry.nTicket;
+}
+
+}  // namespace
 
 DEMVertex::DEMVertex()
     : m_dWeightSum(0.0),
@@ -55,6 +63,7 @@ DEMVertex::DEMVertex()
       m_vUV{0.0, 0.0},
       m_nVertexID(kInvalid),
       m_eState(Inactive),
+      m_nQueueTicket(0),
       m_bInQueue(false)
 {
 }
@@ -77,7 +86,8 @@ MeshExpMap::MeshExpMap()
       m_bUseSeedFrame(false),
       m_fMaxDistance(0.0f),
       m_ParticlePool(kParticleBlockSize),
-      m_pSeedParticle(nullptr)
+      m_pSeedParticle(nullptr),
+      m_nNextTicket(0)
 {
 }
 
@@ -128,15 +138,23 @@ DEMVertex* MeshExpMap::GetOrCreateParticle(unsigned vID)
 
 void MeshExpMap::Enqueue(DEMVertex* p)
 {
-    p->m_QueuePos = m_Queue.insert(DEMQueueEntry{p, 0.0});
+    p->m_nQueueTicket = ++m_nNextTicket;
     p->m_bInQueue = true;
+    m_Queue.push_back(DEMQueueEntry{p->m_dDistance, p->m_nQueueTicket, p});
+    std::push_heap(m_Queue.begin(), m_Queue.end(), LaterInFront);
 }
 
 void MeshExpMap::Dequeue(DEMVertex* p)
 {
-    if (p->m_bInQueue) {
-        m_Queue.erase(p->m_QueuePos);
-        p->m_bInQueue = false;
+    // Its entry stays in the heap and is passed over when it comes up.
+    p->m_bInQueue = false;
+}
+
+void MeshExpMap::DropStaleEntries()
+{
+    while (!m_Queue.empty() && !IsLive(m_Queue.front())) {
+        std::pop_heap(m_Queue.begin(), m_Queue.end(), LaterInFront);
+        m_Queue.pop_back();
     }
 }
 
@@ -240,12 +258,17 @@ void MeshExpMap::Propagate(float fMaxDistance, int nMinExpansions, int nMode)
     const double D = fMaxDistance;
     const float fSquareLimit = fMaxDistance / std::sqrt(2.0f);
     int j = 0;
-    while (!m_Queue.empty()) {
+    for (;;) {
+        DropStaleEntries();
+        if (m_Queue.empty()) {
+            break;
+        }
         if (fMaxDistance == FLT_MAX && j >= nMinExpansions) {
             break;
         }
-        DEMVertex* q = m_Queue.begin()->pParticle;
-        m_Queue.erase(m_Queue.begin());
+        DEMVertex* q = m_Queue.front().pParticle;
+        std::pop_heap(m_Queue.begin(), m_Queue.end(), LaterInFront);
+        m_Queue.pop_back();
         q->m_bInQueue = false;
         if (q->m_eState == DEMVertex::Frozen) {
             continue;
@@ -271,6 +294,12 @@ void MeshExpMap::Propagate(float fMaxDistance, int nMinExpansions, int nMode)
         }
     }
 
+    // What is left in the front, nearest first (equal distances in queueing
+    // order), is listed as reached but not computed.
+    m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(), [](const DEMQueueEntry& e) { return !IsLive(e); }),
+                  m_Queue.end());
+    std::sort(m_Queue.begin(), m_Queue.end(),
+              [](const DEMQueueEntry& a, const DEMQueueEntry& b) { return LaterInFront(b, a); });
     for (const DEMQueueEntry& entry : m_Queue) {
         DEMVertex* p = entry.pParticle;
         p->m_bInQueue = false;

@@ -13,7 +13,7 @@
 // Edges whose triangles all carry a back (secondary) group id are not crossed.
 // Call Reset before every new seed.
 
-#include <set>
+#include <cstdint>
 #include <vector>
 
 #include "base/MemoryPool.h"
@@ -28,19 +28,16 @@ namespace xgm {
 class DEMVertex;
 class VFTriangleMesh;
 
-// Front queue ordered by particle distance; equal distances keep insertion order.
+// Front queue entry: the particle, its distance when queued and the number
+// of its queueing. The front is a binary heap ordered by distance, equal
+// distances by queueing order; an entry whose particle was taken out or
+// queued again since (another number) is passed over when it comes up.
 struct DEMQueueEntry
 {
+    double dDistance;
+    uint64_t nTicket;
     DEMVertex* pParticle;
-    double dDistance;  // used only when pParticle is null (lookups)
 };
-
-struct DEMQueueCompare
-{
-    bool operator()(const DEMQueueEntry& a, const DEMQueueEntry& b) const;
-};
-
-using DEMQueue = std::multiset<DEMQueueEntry, DEMQueueCompare>;
 
 class DEMVertex
 {
@@ -61,7 +58,8 @@ public:
     double m_vUV[2];
     unsigned m_nVertexID;
     int m_eState;
-    DEMQueue::iterator m_QueuePos;
+    // The number of the particle's last queueing (see DEMQueueEntry).
+    uint64_t m_nQueueTicket;
     bool m_bInQueue;
 };
 
@@ -127,6 +125,8 @@ private:
     void QueueNeighbours(DEMVertex* q);
     void Enqueue(DEMVertex* p);
     void Dequeue(DEMVertex* p);
+    // Drops entries passed over from the top of the front.
+    void DropStaleEntries();
     bool IsComputed(const DEMVertex* p) const;
 
     const VFTriangleMesh* m_pMesh;
@@ -141,7 +141,8 @@ private:
     Frame3f m_SeedFrame;
     std::vector<unsigned> m_vSeedVertices;
     std::vector<DEMVertex*> m_vTouchedParticles;
-    DEMQueue m_Queue;
+    std::vector<DEMQueueEntry> m_Queue;
+    uint64_t m_nNextTicket;
     // Scratch of QueueNeighbours: an edge's triangles.
     std::vector<unsigned> m_vEdgeTriangles;
 };
