@@ -83,7 +83,7 @@ void MeshChangeTracker::MarkVertexModified(unsigned vID)
         return;
     }
     m_ModifiedVertices.Set(vID);
-    SavedVertex& saved = m_vVertices[vID];
+    SavedVertex& saved = m_vVertices.Append(vID);
     m_pMesh->GetVertex(vID, saved.vPosition, &saved.vNormal);
     m_pMesh->GetVertexColor(vID, saved.vColor);
     saved.vAux = m_pMesh->GetVertexAux(vID);
@@ -109,7 +109,7 @@ void MeshChangeTracker::MarkTriangleModified(unsigned tID)
     m_ModifiedTriangles.Set(tID);
     m_UntouchedTriangles.Set(tID, false);
 
-    SavedTriangle& info = m_vTriangles[tID];
+    SavedTriangle& info = m_vTriangles.Append(tID);
     m_pMesh->GetTriangle(tID, info.nTri);
     info.nGroupID = m_pMesh->GetTriangleGroup(tID);
     info.nGroupID2 = m_pMesh->GetTriangleSecondaryGroup(tID);

@@ -28,8 +28,11 @@
 // The tracker never changes the mesh or the layers, takes no locks, and the
 // mesh must not change while a change is being built.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "base/BitSet.h"
@@ -44,6 +47,70 @@ class IDMap;
 class MeshChange;
 class UVLayerMesh;
 class VertexChange;
+
+// Saved states by element id, each id once. They are appended in report
+// order into one list, which keeps its storage from one tracking period to
+// the next, and read in ascending id order: the list is sorted by id when it
+// is next read after an append out of order.
+template <class T>
+class SavedStates
+{
+public:
+    using value_type = std::pair<unsigned, T>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    // The state of an id not saved yet (the caller's bit marks keep each id once).
+    T& Append(unsigned nID)
+    {
+        m_bSorted = m_bSorted && (m_vStates.empty() || m_vStates.back().first < nID);
+        m_vStates.emplace_back(nID, T());
+        return m_vStates.back().second;
+    }
+    void clear()
+    {
+        m_vStates.clear();
+        m_bSorted = true;
+    }
+    size_t size() const { return m_vStates.size(); }
+    bool empty() const { return m_vStates.empty(); }
+
+    iterator begin() { return Sorted().begin(); }
+    iterator end() { return Sorted().end(); }
+    const_iterator begin() const { return Sorted().cbegin(); }
+    const_iterator end() const { return Sorted().cend(); }
+    iterator find(unsigned nID)
+    {
+        std::vector<value_type>& v = Sorted();
+        auto it = std::lower_bound(v.begin(), v.end(), nID, IdBelow);
+        return it != v.end() && it->first == nID ? it : v.end();
+    }
+    const_iterator find(unsigned nID) const { return const_cast<SavedStates*>(this)->find(nID); }
+    size_t count(unsigned nID) const { return find(nID) != end() ? 1 : 0; }
+    const T& at(unsigned nID) const
+    {
+        const_iterator it = find(nID);
+        if (it == end()) {
+            throw std::out_of_range("no saved state for this id");
+        }
+        return it->second;
+    }
+
+private:
+    static bool IdBelow(const value_type& entry, unsigned nID) { return entry.first < nID; }
+    std::vector<value_type>& Sorted() const
+    {
+        if (!m_bSorted) {
+            std::sort(m_vStates.begin(), m_vStates.end(),
+                      [](const value_type& a, const value_type& b) { return a.first < b.first; });
+            m_bSorted = true;
+        }
+        return m_vStates;
+    }
+
+    mutable std::vector<value_type> m_vStates;
+    mutable bool m_bSorted = true;
+};
 
 class MeshChangeTracker
 {
@@ -127,8 +194,8 @@ public:
     // ---- Queries (tests, diagnostics) ---------------------------------------------
 
     VFTriangleMesh* GetMesh() const { return m_pMesh; }
-    const std::map<unsigned, SavedVertex>& GetSavedVertices() const { return m_vVertices; }
-    const std::map<unsigned, SavedTriangle>& GetSavedTriangles() const { return m_vTriangles; }
+    const SavedStates<SavedVertex>& GetSavedVertices() const { return m_vVertices; }
+    const SavedStates<SavedTriangle>& GetSavedTriangles() const { return m_vTriangles; }
     // The triangles the last AccumulateChange found new or changed, ascending.
     const std::vector<unsigned>& GetAddedTriangles() const { return m_vAddedTriangles; }
 
@@ -142,11 +209,11 @@ private:
     VFTriangleMesh* m_pMesh;
     std::vector<UVLayerMesh*> m_vUVLayers;
 
-    std::map<unsigned, SavedVertex> m_vVertices;
+    SavedStates<SavedVertex> m_vVertices;
     unsigned m_nVertexBound;
     BitSet m_ModifiedVertices;
 
-    std::map<unsigned, SavedTriangle> m_vTriangles;
+    SavedStates<SavedTriangle> m_vTriangles;
     unsigned m_nTriangleBound;
     BitSet m_ModifiedTriangles;
     BitSet m_UntouchedTriangles;

@@ -407,6 +407,14 @@ const EditCase kEdits[] = {
          RemoveTriangle(s, t, 13);
          SplitEdge(s, t, 8, 14);
      }},
+    // Saves made out of id order, as a brush's reports come.
+    {"reports in falling id order", [](TrackedSurface& s, MeshChangeTracker& t) {
+         t.MarkTrianglesModified({23, 16, 9, 2});
+         MoveVertex(s, t, 13, Vector3f(0.3f, 0.2f, 0.4f));
+         MoveVertex(s, t, 1, Vector3f(0.1f, -0.1f, 0.2f));
+         RemoveTriangle(s, t, 20);
+         SplitEdge(s, t, 6, 12);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, MeshChangeTrackerRoundTrip,
@@ -522,6 +530,59 @@ TEST(MeshChangeTrackerTest, ReportsSaveTheFirstStateOnceAndIgnoreLaterElements)
     MeshChange change;
     tracker.AccumulateChange(change, false);
     EXPECT_EQ((std::vector<unsigned>{4, tNew}), tracker.GetAddedTriangles());
+}
+
+// The change is built from the saved states in ascending ids, whatever
+// order the reports came in.
+TEST(MeshChangeTrackerTest, SavedStatesReadInAscendingIdsWhateverTheReportOrder)
+{
+    TrackedSurface s;
+    MeshChangeTracker tracker;
+    s.Track(tracker);
+    const VFTriangleMesh& mesh = s.Mesh();
+    auto idsOf = [](const auto& saved) {
+        std::vector<unsigned> v;
+        for (const auto& entry : saved) {
+            v.push_back(entry.first);
+        }
+        return v;
+    };
+    auto cornersOf = [&mesh](const std::vector<unsigned>& vTriangles) {
+        std::vector<unsigned> v;
+        for (unsigned tID : vTriangles) {
+            v.insert(v.end(), mesh.GetTriangle(tID), mesh.GetTriangle(tID) + 3);
+        }
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        return v;
+    };
+
+    tracker.MarkTrianglesModified({21, 3, 14, 3, 8, 21, 0});
+    std::vector<unsigned> vExpected = {0, 3, 8, 14, 21};
+    EXPECT_EQ(vExpected, idsOf(tracker.GetSavedTriangles()));
+    EXPECT_EQ(cornersOf(vExpected), idsOf(tracker.GetSavedVertices()));
+    for (const auto& entry : tracker.GetSavedTriangles()) {
+        const unsigned* pTri = mesh.GetTriangle(entry.first);
+        EXPECT_EQ(std::vector<unsigned>(pTri, pTri + 3),
+                  std::vector<unsigned>(entry.second.nTri, entry.second.nTri + 3))
+            << entry.first;
+    }
+
+    // A report after a read goes into its place too.
+    tracker.MarkTriangleModified(1);
+    vExpected.insert(vExpected.begin() + 1, 1u);
+    EXPECT_EQ(vExpected, idsOf(tracker.GetSavedTriangles()));
+    EXPECT_EQ(cornersOf(vExpected), idsOf(tracker.GetSavedVertices()));
+    ASSERT_EQ(1u, tracker.GetSavedTriangles().count(1));
+    EXPECT_EQ(0u, tracker.GetSavedTriangles().count(2));
+    EXPECT_EQ(mesh.GetTriangle(1)[2], tracker.GetSavedTriangles().at(1).nTri[2]);
+
+    // A new period starts empty.
+    tracker.BeginTracking(false);
+    EXPECT_TRUE(tracker.GetSavedTriangles().empty());
+    EXPECT_TRUE(tracker.GetSavedVertices().empty());
+    tracker.MarkTriangleModified(9);
+    EXPECT_EQ((std::vector<unsigned>{9}), idsOf(tracker.GetSavedTriangles()));
 }
 
 TEST(MeshChangeTrackerTest, ATriangleInASlotFreeAtTheStartIsFoundAsAdded)
