@@ -35,14 +35,19 @@
 
 namespace xgm {
 
-// Storage for the ray tree's arrays: large ones in whole 2 MB pages where the
-// system offers them, so that a walk over a tree of tens of megabytes does not
-// miss the address cache at nearly every node and leaf it opens.
+// Storage for the ray tree's arrays: large ones asked to lie in whole 2 MB
+// pages where the system offers them, so that a walk over a tree of tens of
+// megabytes does not miss the address cache at nearly every node and leaf it
+// opens. An array takes just its own bytes (a page-sized tail of a large
+// array would hold a whole 2 MB page of memory for a few bytes); the whole
+// 2 MB pages within it get the advice, the part before the first and after
+// the last stays in small pages.
 template <class T>
 struct RayTreeAllocator
 {
     using value_type = T;
     static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kAlign = alignof(T) > 64 ? alignof(T) : 64;
 
     RayTreeAllocator() = default;
     template <class U>
@@ -52,24 +57,19 @@ struct RayTreeAllocator
     T* allocate(size_t n)
     {
         const size_t nBytes = n * sizeof(T);
-        if (nBytes < kHugePage) {
-            return static_cast<T*>(::operator new(nBytes, std::align_val_t(alignof(T) > 64 ? alignof(T) : 64)));
-        }
-        const size_t nRounded = (nBytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = ::operator new(nRounded, std::align_val_t(kHugePage));
+        void* p = ::operator new(nBytes, std::align_val_t(kAlign));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(p, nRounded, MADV_HUGEPAGE);
+        if (nBytes >= kHugePage) {
+            const uintptr_t nBegin = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) / kHugePage * kHugePage;
+            const uintptr_t nEnd = (reinterpret_cast<uintptr_t>(p) + nBytes) / kHugePage * kHugePage;
+            if (nEnd > nBegin) {
+                madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
+            }
+        }
 #endif
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, size_t n) noexcept
-    {
-        if (n * sizeof(T) < kHugePage) {
-            ::operator delete(p, std::align_val_t(alignof(T) > 64 ? alignof(T) : 64));
-            return;
-        }
-        ::operator delete(p, std::align_val_t(kHugePage));
-    }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p, std::align_val_t(kAlign)); }
     template <class U>
     bool operator==(const RayTreeAllocator<U>&) const noexcept
     {
