@@ -17,11 +17,12 @@ constexpr int kBins = 16;
 // beside a far outlier) makes the tree deeper than MaxDepth.
 constexpr int kHeuristicDepth = 32;
 
+// An entry as the build orders it: its centroid and its place in the copy
+// (its box is read from its corners when needed, so that the items of a
+// large tree hold 16 bytes an entry while it is made).
 struct Item
 {
     float afCentroid[3];
-    float afMin[3];
-    float afMax[3];
     uint32_t nEntry;
 };
 
@@ -70,6 +71,16 @@ public:
     {
     }
 
+    // The box of an item's triangle.
+    void ItemBox(const Item& item, float afMin[3], float afMax[3]) const
+    {
+        const float* p = m_pCorners + 9 * static_cast<size_t>(item.nEntry);
+        for (int k = 0; k < 3; ++k) {
+            afMin[k] = std::min(p[k], std::min(p[3 + k], p[6 + k]));
+            afMax[k] = std::max(p[k], std::max(p[3 + k], p[6 + k]));
+        }
+    }
+
     // The range of the items [nBegin, nEnd) with its boxes.
     Range MakeRange(uint32_t nBegin, uint32_t nEnd) const
     {
@@ -77,7 +88,9 @@ public:
         range.nBegin = nBegin;
         range.nEnd = nEnd;
         for (uint32_t j = nBegin; j < nEnd; ++j) {
-            range.box.Grow(m_vItems[j].afMin, m_vItems[j].afMax);
+            float afMin[3], afMax[3];
+            ItemBox(m_vItems[j], afMin, afMax);
+            range.box.Grow(afMin, afMax);
             range.centroids.Grow(m_vItems[j].afCentroid, m_vItems[j].afCentroid);
         }
         return range;
@@ -203,7 +216,9 @@ private:
         for (uint32_t j = nBegin; j < nEnd; ++j) {
             const Item& item = m_vItems[j];
             const int b = Bin(item);
-            binBounds[b].Grow(item.afMin, item.afMax);
+            float afMin[3], afMax[3];
+            ItemBox(item, afMin, afMax);
+            binBounds[b].Grow(afMin, afMax);
             binCentroids[b].Grow(item.afCentroid, item.afCentroid);
             ++anCount[b];
         }
@@ -286,8 +301,6 @@ OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t
         }
         Item& item = vItems[e];
         for (int k = 0; k < 3; ++k) {
-            item.afMin[k] = std::min(p[k], std::min(p[3 + k], p[6 + k]));
-            item.afMax[k] = std::max(p[k], std::max(p[3 + k], p[6 + k]));
             item.afCentroid[k] = (p[k] + p[3 + k] + p[6 + k]) * (1.0f / 3.0f);
         }
         item.nEntry = static_cast<uint32_t>(e);
