@@ -221,6 +221,12 @@ void IMeshOctree::BuildQueryLayout()
     pLayout->MakeRayTree();
 }
 
+bool IMeshOctree::IsRayTreeHalfDue() const
+{
+    const OctreeQueryLayout* pLayout = m_pQueryLayout.load(std::memory_order_acquire);
+    return pLayout != nullptr && !pLayout->IsEmpty() && pLayout->IsRayTreeHalfDue();
+}
+
 // An empty copy (of a tree too large for it) is kept, so that it is not
 // made again, but never walked.
 const OctreeQueryLayout* IMeshOctree::QueryLayout() const

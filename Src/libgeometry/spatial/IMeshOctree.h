@@ -358,6 +358,10 @@ public:
     void BuildQueryLayout();
     // Whether the compact copy exists.
     bool HasQueryLayout() const { return m_pQueryLayout.load(std::memory_order_acquire) != nullptr; }
+    // Whether the compact copy exists and its ray tree either exists or has
+    // had at least half the rays and points that make it (a caller about to
+    // ask as many again then makes it now, with BuildQueryLayout).
+    bool IsRayTreeHalfDue() const;
 
     // ---- Binding, building, clearing ----------------------------------------
 

@@ -112,13 +112,28 @@ OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, siz
     }
 }
 
+// Rays and points asked without the ray tree that make it.
+size_t OctreeQueryLayout::QueriesBeforeRayTree() const
+{
+    return std::min<size_t>(m_vTriangles.size() / 16, std::numeric_limits<uint32_t>::max() / 2);
+}
+
+bool OctreeQueryLayout::IsRayTreeHalfDue() const
+{
+    if (m_vCorners.empty()) {
+        return false;
+    }
+    return m_pRayTree.load(std::memory_order_acquire) != nullptr ||
+           2 * static_cast<size_t>(m_nRaysWithoutTree.load(std::memory_order_relaxed)) >= QueriesBeforeRayTree();
+}
+
 const OctreeRayTree* OctreeQueryLayout::GetRayTree() const
 {
     const OctreeRayTree* pRayTree = m_pRayTree.load(std::memory_order_acquire);
     if (pRayTree != nullptr || m_vCorners.empty()) {
         return pRayTree;
     }
-    const size_t nBefore = std::min<size_t>(m_vTriangles.size() / 16, std::numeric_limits<uint32_t>::max() / 2);
+    const size_t nBefore = QueriesBeforeRayTree();
     if (m_nRaysWithoutTree.load(std::memory_order_relaxed) < nBefore &&
         m_nRaysWithoutTree.fetch_add(1, std::memory_order_relaxed) < nBefore) {
         return nullptr;

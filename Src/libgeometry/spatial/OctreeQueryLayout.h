@@ -92,6 +92,9 @@ public:
     const OctreeRayTree* GetRayTree() const;
     // Makes the ray tree now (for a caller about to cast many rays).
     void MakeRayTree() const;
+    // Whether the ray tree exists or at least half the queries that make it
+    // have asked (false when the copy holds no corners).
+    bool IsRayTreeHalfDue() const;
     // Whether the copy holds the triangles' corners.
     bool HasCorners() const { return !m_vCorners.empty(); }
     // The corners of triangle i of the node: x, y, z of its three corners
@@ -160,6 +163,7 @@ private:
         std::memcpy(&f, &nBits, sizeof(float));
         return f;
     }
+    size_t QueriesBeforeRayTree() const;
     static uint32_t Bits(float f)
     {
         uint32_t n;

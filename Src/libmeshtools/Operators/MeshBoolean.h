@@ -341,6 +341,8 @@ protected:
         int nMinJoin = 0;
     };
     bool RunJoinSteps(const JoinSchedule& schedule, ProgressMonitor* pMonitor);
+    // Both inputs' ray trees made side by side when the join steps to come will ask for them.
+    void MakeInputRayTrees();
     bool RunMergeRefineSteps(const JoinSchedule& schedule, ProgressMonitor* pMonitor);
     // The steps of ReduceRefinedRegions: one side's region coarsened, and
     // its vertices projected back onto that side's input.

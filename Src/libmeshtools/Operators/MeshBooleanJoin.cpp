@@ -12,6 +12,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
@@ -30,9 +32,11 @@
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "mesh_processing/SimpleHoleFiller.h"
 #include "platform/DebugOutput.h"
+#include "spatial/IMeshOctree.h"
 #include "wm4/Wm4DistVector3Segment3.h"
 
 namespace xgm {
@@ -325,7 +329,56 @@ double EstimateRefinedTriangles(const VFTriangleMesh& mesh, const std::set<unsig
 // whole; larger ones only around the curves.
 constexpr double kWholeCloseRegionTriangles = 30000.0;
 
+// Makes the query copies and ray trees of the inputs' octrees, one input a
+// worker, both at once. Made on demand, each is made by the first query that
+// reaches its count while every other worker asking that input waits, and
+// the second input's after the first's. The job has many blocks, only two of
+// them with work, far apart: a manager that hands each worker a stretch of
+// consecutive blocks (and runs a job of fewer blocks than workers on the
+// calling thread) then gives the two inputs to two workers.
+class InputRayTreesJob : public ISimpleBlockJob
+{
+public:
+    static constexpr unsigned kBlocks = 64;
+    InputRayTreesJob(IMeshOctree* pFirst, IMeshOctree* pSecond) : m_pFirst(pFirst), m_pSecond(pSecond) {}
+    unsigned NumBlocks() override { return kBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        if (nBlock == 0) {
+            m_pFirst->BuildQueryLayout();
+        } else if (nBlock == kBlocks / 2) {
+            m_pSecond->BuildQueryLayout();
+        }
+    }
+
+private:
+    IMeshOctree* m_pFirst;
+    IMeshOctree* m_pSecond;
+};
+
 }  // namespace
+
+// The join steps project onto the inputs, and the check after them asks the
+// inputs for nearest points and rays: when both inputs' queries so far reached
+// half the count that makes their ray trees (those of the preview's join
+// steps), the join steps to come ask at least as many more, so the trees are
+// made now, side by side. The answers are the same with the trees made now or
+// later.
+void MeshBoolean::MakeInputRayTrees()
+{
+    if (m_pTargetOctreeInput == nullptr || m_pToolOctreeInput == nullptr ||
+        !m_pTargetOctreeInput->IsRayTreeHalfDue() || !m_pToolOctreeInput->IsRayTreeHalfDue()) {
+        return;
+    }
+    InputRayTreesJob job(m_pTargetOctreeInput, m_pToolOctreeInput);
+    if (m_pJobManager != nullptr) {
+        m_pJobManager->RunJob(&job, nullptr);
+    } else {
+        TrivialParallelJobManager local;
+        local.RunJob(&job, nullptr);
+    }
+}
 
 double MeshBoolean::RefineTriangleBudget() const
 {
@@ -794,6 +847,9 @@ bool MeshBoolean::JoinSurfaces(bool bComplete, ProgressMonitor* pMonitor)
     }
     m_nLastJoinSteps = 0;
     m_nLastMergeRefineSteps = 0;
+    if (bComplete && m_nSolutionType != 0) {
+        MakeInputRayTrees();
+    }
     if (!RunJoinSteps(schedule, pMonitor) || !RunMergeRefineSteps(schedule, pMonitor)) {
         total.Discard();
         return false;
