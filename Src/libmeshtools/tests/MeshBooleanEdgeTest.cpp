@@ -176,6 +176,16 @@ EdgeMeasure MeasureEdges(const booltest::PlainMesh& result, const booltest::Plai
     return m;
 }
 
+// The signed volume of a closed plain mesh.
+double PlainVolume(const booltest::PlainMesh& m)
+{
+    double dVolume = 0.0;
+    for (size_t t = 0; t + 2 < m.vTriangles.size(); t += 3) {
+        dVolume += Point(m, m.vTriangles[t]).Dot(Point(m, m.vTriangles[t + 1]).Cross(Point(m, m.vTriangles[t + 2])));
+    }
+    return dVolume / 6.0;
+}
+
 double BoxDiagonal(const booltest::PlainMesh& m)
 {
     D3 lo(1e30, 1e30, 1e30), hi(-1e30, -1e30, -1e30);
@@ -244,29 +254,35 @@ std::vector<Pair> CoarsePairs()
         // seam cut across its corner, triangles across an edge stood square
         // to one of their halves, and slivers along an edge kept their third
         // corner an eighth of the level's edge off it, or the seam's edge
-        // ended a needle's width from the corner. The operations left out
-        // still nick 0.02-0.18 deep: the union and intersection of the cube
-        // and its copy turned on its centre, the difference of the prism over
-        // the cube's corner and the union and difference of the fan cylinder
-        // there.
+        // ended a needle's width from the corner. The union and intersection
+        // of the cube and its copy turned on its centre still nick 0.18 and
+        // 0.12 deep, where the seam's edge cuts across a corner of the seam
+        // that neither of its ends may move onto.
         {"CubesOffset", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(5, 5, 5), V3(15, 15, 15)); }, kAll},
         {"CubesOffsetUneven", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 4, 6), V3(13, 14, 16)); }, kAll},
         {"PrismThroughCubeFace", upright(Prism(6), 4.0f, 10.0f, 5.0f, 2.0f, 8.0f, 0.0), cube, kAll},
         {"CubeTurnedCube", cube, [=](auto& m) { AddTurnedBox(m, V3(5, 5, 5), V3(15, 15, 15), 30.0, 30.0); }, kAll},
         {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kDifference},
-        // A prism and a fan cylinder over the cube's top corner.
+        // A prism and a fan cylinder over the cube's top corner. The cube
+        // less the prism still nicks 0.16 deep along the cube's top edge,
+        // where the band's slivers fan over the edge and a split of the edge
+        // across them turns a half over or lays it back to back with the
+        // fan; the union with the fan cylinder 0.06 deep at a corner of its
+        // bottom rim, whose nearest band vertex may not move onto it.
         {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0),
          kIntersection | kUnion},
-        {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0), kIntersection},
+        {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0),
+         kIntersection | kDifference},
         // The 80-triangle icosphere over the cube's top corner, as a user
         // subtracts it: past the seam's corner on the cube's upright edge,
         // the edge runs on inside the sphere, where the difference cuts the
         // cube away; the band's edges across it were split onto that part of
         // the edge and laid the result along it, a nick 0.19 deep into the
         // sphere's side. Such an edge is split at the seam's corner instead.
-        // The union and intersection still nick 0.07 deep.
+        // The union still nicks 0.04 deep, where a vertex of the sphere lies
+        // on the cube's edge.
         {"CubeIcosphereOverCorner", cube, [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(7.0f, ten)); },
-         kDifference},
+         kDifference | kIntersection},
     };
 }
 
@@ -323,6 +339,9 @@ TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
     // ten-thousandth of the box or so); a nick lies a tenth of the level's
     // edge and more inside.
     const EdgeMeasure m = MeasureEdges(result, *exact, vInputEdges, 0.05 * dSize, 1e-3 * dSize);
+    // And the boolean itself: within half a percent of the exact volume.
+    const double dExact = PlainVolume(*exact);
+    EXPECT_NEAR(booltest::SignedVolume(*pTarget->GetMesh()), dExact, 5e-3 * std::fabs(dExact));
     EXPECT_EQ(m.nNicked, 0) << "deepest " << m.dNearEdge << " at (" << m.vNearEdge[0] << " " << m.vNearEdge[1] << " "
                             << m.vNearEdge[2] << "), box " << dSize;
 }
