@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "BackBufferTestUtil.h"
 #include "FennicTestUtil.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -41,19 +42,6 @@ inline QApplication* ViewApplication()
         return new QApplication(s_nArgs, s_Args);
     }();
     return s_pApplication;
-}
-
-// Turns the widget's buffer swaps off, so that the back buffer holds the last
-// frame when it is read. (setAutoBufferSwap is protected; its address is
-// taken through a class that makes it public.)
-inline void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
 }
 
 struct Pixels

@@ -26,6 +26,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "EditTools/FaceTransformTool.h"
@@ -51,18 +52,9 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 using Wm4::Vector3f;
-
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 class FaceTransformWindowTest : public fc::test::WindowTest
 {

@@ -19,6 +19,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "EditTools/AlignSOTool.h"
@@ -34,18 +35,9 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 using Wm4::Vector3f;
-
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 class AlignWindowTest : public fc::test::WindowTest
 {

@@ -26,6 +26,7 @@
 
 #include <QPushButton>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolRegistry.h"
@@ -49,6 +50,7 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 
 // The pixels in the hue of the preview's part of A, (0.7, 0.7, 1.0) shaded:
@@ -63,18 +65,6 @@ size_t BluePixels(const std::vector<unsigned char>& v)
         }
     }
     return n;
-}
-
-// Turns the widget's buffer swaps off, so that the back buffer holds the last
-// frame when it is read (setAutoBufferSwap is protected).
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
 }
 
 class BooleanWindowTest : public fc::test::WindowTest

@@ -21,6 +21,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolRegistry.h"
@@ -33,6 +34,7 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 
 // The pixels whose colour differs by more than 3 in a channel.
@@ -48,18 +50,6 @@ size_t PixelsDiffering(const std::vector<unsigned char>& a, const std::vector<un
         }
     }
     return n;
-}
-
-// Turns the widget's buffer swaps off, so that the back buffer holds the last
-// frame when it is read (setAutoBufferSwap is protected).
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
 }
 
 class DiscardFlipWindowTest : public fc::test::WindowTest

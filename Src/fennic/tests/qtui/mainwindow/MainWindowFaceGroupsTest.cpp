@@ -25,6 +25,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolRegistry.h"
@@ -46,21 +47,10 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 using Wm4::Vector3f;
 using Wm4::Vector4f;
-
-// Turns the widget's buffer swaps off, so that the back buffer holds the last
-// frame when it is read (setAutoBufferSwap is protected).
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 // Hue in degrees and saturation of an RGB colour (channels 0..1).
 void HueOf(float r, float g, float b, float& fHue, float& fSaturation)

@@ -26,6 +26,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
@@ -56,6 +57,7 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::FaceSelectionTool;
 using fc::MainWindow;
 using Triangles = std::set<unsigned>;
@@ -72,16 +74,6 @@ std::shared_ptr<fc::MeshSO> MakeSphereObject()
     auto pObject = std::make_shared<fc::MeshSO>();
     pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
     return pObject;
-}
-
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
 }
 
 // Records the boxes instead of showing them.

@@ -28,6 +28,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
@@ -58,18 +59,9 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 using Wm4::Vector3f;
-
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 std::shared_ptr<fc::MeshSO> Object(void (*build)(xgm::VFTriangleMesh&), bool bNonManifold = false)
 {

@@ -23,6 +23,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolRegistry.h"
@@ -39,18 +40,9 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 using Wm4::Vector3f;
-
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 struct Frame
 {

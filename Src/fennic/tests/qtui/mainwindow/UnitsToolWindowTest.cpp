@@ -19,6 +19,7 @@
 
 #include <GL/gl.h>
 
+#include "BackBufferTestUtil.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
@@ -40,18 +41,9 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using Wm4::Vector2f;
 using Wm4::Vector3f;
-
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 class UnitsWindowTest : public fc::test::WindowTest
 {

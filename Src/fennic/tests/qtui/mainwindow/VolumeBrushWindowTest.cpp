@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BackBufferTestUtil.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Brushes/StandardBrushOps3D.h"
 #include "Core/ActionHistory.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+using fc::test::KeepBackBuffer;
 using fc::MainWindow;
 
 std::vector<unsigned char> Record(const fc::MeshSO& object)
@@ -42,16 +44,6 @@ std::vector<unsigned char> Record(const fc::MeshSO& object)
     xgm::BinarySerializer s;
     object.GetSurface()->GetMesh()->Store(s);
     return s.GetBuffer();
-}
-
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
 }
 
 class VolumeBrushWindowTest : public fc::test::WindowTest
