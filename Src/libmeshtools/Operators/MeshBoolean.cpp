@@ -361,6 +361,95 @@ bool MeetsOtherAmong(const Wm4::Vector3d v[3], const VFTriangleMesh& otherMesh,
     return false;
 }
 
+// The kept share of a last-depth part that exactly one triangle of the other
+// input crosses, told by that triangle's plane; false where a point must
+// tell it instead. The crossing curve of two closed surfaces runs on
+// through the part's edges: with one triangle crossing, it is the chord of
+// that triangle's plane through the part (both ends within the triangle),
+// and each side of the chord lies on one side of the other surface, inside
+// where the plane's signed distance is negative. A part near a second
+// triangle, laid in the plane of one, or whose corner lies on the plane is
+// left to the point.
+bool PlaneKeptShare(const Wm4::Vector3d v[3], const VFTriangleMesh& otherMesh, const std::vector<unsigned>& vCandidates,
+                    double dOnSurface, bool bKeepInside, double& dKept)
+{
+    Wm4::Vector3d n;
+    Wm4::AxisAlignedBox3f box;
+    if (!UnitNormalAndGrownBox(v, dOnSurface, n, box)) {
+        return false;
+    }
+    const Wm4::AxisAlignedBox3d boxD = ToDouble(box);
+    unsigned nCrossing = IMesh::InvalidID;
+    for (unsigned u : vCandidates) {
+        if (!otherMesh.IsTriangle(u)) {
+            continue;
+        }
+        Wm4::Vector3d w[3];
+        otherMesh.GetTriVertices(u, w);
+        if (!TestBoxBoxOverlap(xgm::TriangleBounds(w[0], w[1], w[2]), boxD) ||
+            !TestTriangleBoxOverlap(boxD, w[0], w[1], w[2])) {
+            continue;
+        }
+        if (TestTriangleTriangleIntersection(v[0], v[1], v[2], w[0], w[1], w[2])) {
+            if (nCrossing != IMesh::InvalidID) {
+                return false;
+            }
+            nCrossing = u;
+        } else if (LiesInPlane(w, n, v[0], dOnSurface)) {
+            return false;
+        }
+    }
+    if (nCrossing == IMesh::InvalidID) {
+        return false;
+    }
+    Wm4::Vector3d w[3];
+    otherMesh.GetTriVertices(nCrossing, w);
+    Wm4::Vector3d m = (w[1] - w[0]).Cross(w[2] - w[0]);
+    const double dLength = m.Length();
+    if (!(dLength > 0.0)) {
+        return false;
+    }
+    m /= dLength;
+    double f[3];
+    for (int i = 0; i < 3; ++i) {
+        f[i] = m.Dot(v[i] - w[0]);
+        if (!(std::fabs(f[i]) > dOnSurface)) {
+            return false;
+        }
+    }
+    // The corner alone on its side of the plane, and the chord's ends on
+    // its two edges.
+    int nLone = -1;
+    for (int i = 0; i < 3; ++i) {
+        if ((f[i] < 0.0) != (f[(i + 1) % 3] < 0.0) && (f[i] < 0.0) != (f[(i + 2) % 3] < 0.0)) {
+            nLone = i;
+        }
+    }
+    if (nLone < 0) {
+        return false;
+    }
+    const int j = (nLone + 1) % 3, k = (nLone + 2) % 3;
+    const Wm4::Vector3d vEnds[2] = {v[nLone] + (v[j] - v[nLone]) * (f[nLone] / (f[nLone] - f[j])),
+                                    v[nLone] + (v[k] - v[nLone]) * (f[nLone] / (f[nLone] - f[k]))};
+    for (const Wm4::Vector3d& p : vEnds) {
+        for (int e = 0; e < 3; ++e) {
+            const Wm4::Vector3d vEdge = w[(e + 1) % 3] - w[e];
+            const double dEdge = vEdge.Length();
+            if (!(m.Dot(vEdge.Cross(p - w[e])) >= dOnSurface * dEdge)) {
+                return false;
+            }
+        }
+    }
+    // The lone corner's side takes f0^2 / ((f0 - f1)(f0 - f2)) of the area.
+    const double dLone = f[nLone] * f[nLone] / ((f[nLone] - f[j]) * (f[nLone] - f[k]));
+    if (!(dLone >= 0.0 && dLone <= 1.0)) {
+        return false;
+    }
+    const double dInside = f[nLone] < 0.0 ? dLone : 1.0 - dLone;
+    dKept = bKeepInside ? dInside : 1.0 - dInside;
+    return true;
+}
+
 // Whether the triangle meets a triangle of the other input: crosses or
 // touches it, or lies in the plane of one near it (faces laid on each other,
 // which the crossing test leaves out). Every triangle it can meet meets its
@@ -387,10 +476,12 @@ bool MeetsOther(const Wm4::Vector3d v[3], IMeshOctree& other, const VFTriangleMe
 // splitting it in four, again and again down to the item's depth, where a
 // part crosses the other surface: a part that crosses nothing lies on one
 // side, which its centroid's ray parity tells; a part at the last depth
-// counts by one point drawn in it. A part lying on the other's surface is
-// half kept (a face both inputs share counts once, two faces laid against
-// each other cancel). Each item writes its triangle's kept share and the
-// count of last-depth parts into its slots.
+// counts by the plane of the one triangle of the other that crosses it
+// (PlaneKeptShare), or by one point drawn in it where that cannot tell. A
+// part lying on the other's surface is half kept (a face both inputs share
+// counts once, two faces laid against each other cancel). Each item writes
+// its triangle's kept share and the count of last-depth parts told by a
+// point into its slots.
 class KeptBoundaryJob : public ISimpleBlockJob
 {
 public:
@@ -490,6 +581,11 @@ private:
                 continue;
             }
             if (part.nDepth >= nMaxDepth) {
+                double dPlaneKept = 0.0;
+                if (PlaneKeptShare(part.v, m_OtherMesh, vCandidates, m_dOnSurface, m_bKeepInside, dPlaneKept)) {
+                    dKept += dShare * dPlaneKept;
+                    continue;
+                }
                 double r = uniform(), t = uniform();
                 if (r + t > 1.0) {
                     r = 1.0 - r;

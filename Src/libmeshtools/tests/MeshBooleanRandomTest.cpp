@@ -699,6 +699,28 @@ TEST(MeshBooleanRandomPairTest, AResultJustOverHalfAPercentShortIsNotOffered)
     EXPECT_TRUE(o.bRight || !o.sRefusal.empty()) << d.Describe();
 }
 
+// Results whose kept surfaces' volume the check measured wrong by more than
+// the result missed by: a 12-triangle box less a 20-face sphere (seed 12
+// index 1711) cuts off a thin second shell along an edge of the box, and
+// every join capped that shell's tapering tip off (0.55-0.59 % of the
+// result short, the cap lying on neither input for only 0.03 %); the
+// measure, which told the parts the sphere's facets run through by a point
+// drawn in each, came out 0.08 % short itself, and the unreduced finest
+// level was offered 0.57 % short. Each must be right (shape and volume) or
+// refused with its reason and nothing changed.
+TEST(MeshBooleanRandomPairTest, ACappedTipOfAThinShellIsNotOffered)
+{
+    xgm::DebugOutputCapture quiet;
+    const std::pair<uint64_t, unsigned> kCases[] = {{12, 1711}};
+    for (const auto& c : kCases) {
+        const PairDraw d = DrawPair(c.first, c.second);
+        const Outcome o = RunPair(d);
+        EXPECT_TRUE(o.sFault.empty()) << "seed " << c.first << " index " << c.second << ": " << d.Describe() << ": "
+                                      << o.sFault;
+        EXPECT_TRUE(o.bRight || !o.sRefusal.empty()) << "seed " << c.first << " index " << c.second;
+    }
+}
+
 // Pairs of seed 1 whose faces lie on each other in one plane (a prism and a
 // fan cylinder, a box and a prism or cylinder, touching at a face or sharing
 // the bottom plane): the crossing runs along the shared faces as many small
