@@ -4,7 +4,9 @@
 // touching at a face, sharing coplanar faces, apart. Each pair runs one
 // operation the way the boolean tool does (its settings, preview, completion,
 // change) and must either give the boolean (closed, manifold, the volume of
-// CGAL's exact corefinement within 0.5 %, undone exactly) or fail with a
+// CGAL's exact corefinement within 0.5 %, on every fixed and every fifth
+// drawn pair neither holding nor leaving out more than 1 % of the exact
+// result, undone exactly) or fail with a
 // reason the tool can name and the inputs untouched. A wrong result offered
 // as a success fails the test. The shares of refusals by shape and placement
 // are printed.
@@ -13,7 +15,10 @@
 //   FENNIC_BOOLEAN_RANDOM_PAIRS=10000 FENNIC_BOOLEAN_RANDOM_SEED=7
 //     fc_boolean_tests --gtest_filter='*MeshBooleanRandomTest.*'
 // A failing pair is printed with its seed and index; keep it in
-// kFixedPairs below.
+// kFixedPairs below. FENNIC_BOOLEAN_RANDOM_SHAPES=1 compares every pair's
+// shape with the exact result's (a long hunt for wrong results).
+// FENNIC_BOOLEAN_RANDOM_ONLY=i FENNIC_BOOLEAN_RANDOM_DUMP=directory writes
+// pair i's inputs, exact result and result there as OBJ files.
 
 #include <gtest/gtest.h>
 
@@ -332,6 +337,23 @@ bool SameGeometry(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
     return true;
 }
 
+// The mesh as an OBJ file, to look at a pair's result beside its inputs.
+void DumpObj(const std::string& sPath, const booltest::PlainMesh& mesh)
+{
+    FILE* pFile = std::fopen(sPath.c_str(), "w");
+    if (pFile == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i + 2 < mesh.vPositions.size(); i += 3) {
+        std::fprintf(pFile, "v %.17g %.17g %.17g\n", mesh.vPositions[i], mesh.vPositions[i + 1], mesh.vPositions[i + 2]);
+    }
+    for (size_t i = 0; i + 2 < mesh.vTriangles.size(); i += 3) {
+        std::fprintf(pFile, "f %d %d %d\n", mesh.vTriangles[i] + 1, mesh.vTriangles[i + 1] + 1,
+                     mesh.vTriangles[i + 2] + 1);
+    }
+    std::fclose(pFile);
+}
+
 struct Outcome
 {
     bool bRight = false;
@@ -340,9 +362,12 @@ struct Outcome
     std::string sRefusedJoins;
     // Empty when the pair was right or refused with a reason.
     std::string sFault;
+    // A result whose shape was to be compared but that CGAL would not take
+    // (it crosses itself where the operator's check does not look).
+    bool bShapeUncompared = false;
 };
 
-Outcome RunPair(const PairDraw& d)
+Outcome RunPair(const PairDraw& d, bool bCompareShape = true)
 {
     Outcome out;
     auto pTarget = std::make_shared<xgm::GSurface>();
@@ -352,6 +377,16 @@ Outcome RunPair(const PairDraw& d)
     const xgm::VFTriangleMesh original(*pTarget->GetMesh());
     const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
     const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+    // FENNIC_BOOLEAN_RANDOM_DUMP=directory writes the inputs, the exact result
+    // and the result as OBJ files there (with FENNIC_BOOLEAN_RANDOM_ONLY).
+    if (const char* pDump = std::getenv("FENNIC_BOOLEAN_RANDOM_DUMP")) {
+        DumpObj(std::string(pDump) + "/target.obj", booltest::ToPlain(original));
+        DumpObj(std::string(pDump) + "/tool.obj", booltest::ToPlain(*pTool->GetMesh()));
+        if (const auto exact = booltest::ReferenceMesh(d.nOperation, booltest::ToPlain(original),
+                                                       booltest::ToPlain(*pTool->GetMesh()))) {
+            DumpObj(std::string(pDump) + "/exact.obj", *exact);
+        }
+    }
 
     // The boolean tool's settings.
     MeshBoolean op;
@@ -405,6 +440,37 @@ Outcome RunPair(const PairDraw& d)
         if (std::fabs(dVolume - *reference) > 0.005 * std::max(std::fabs(*reference), dFloor)) {
             fault << "volume " << dVolume << " against " << *reference << "; ";
         }
+    }
+    // A result of the right volume may still have a part from the wrong
+    // side (a dent where a bump should be, a shell turned inside out within
+    // it): the volume it holds outside the exact result and the volume of
+    // the exact result it leaves out must each stay within 1 % of it. (A
+    // right join rounds the seam's sharp rims off and fills its hollows a
+    // little: up to 0.52 % left out and 0.27 % held outside, on two low-poly
+    // spheres, one less the other.)
+    if (bCompareShape && fault.str().empty() && reference.has_value()) {
+        const auto departure = booltest::ResultDeparture(d.nOperation, booltest::ToPlain(original),
+                                                         booltest::ToPlain(*pTool->GetMesh()), booltest::ToPlain(result));
+        const double dFloor =
+            0.001 * std::min(booltest::SignedVolume(original), booltest::SignedVolume(*pTool->GetMesh()));
+        const double dAllowed = 0.01 * std::max(std::fabs(*reference), dFloor);
+        out.bShapeUncompared = !departure.has_value();
+        if (departure.has_value() && (departure->dExtra > dAllowed || departure->dMissing > dAllowed)) {
+            fault << "departs from the exact result by " << departure->dExtra << " outside it and "
+                  << departure->dMissing << " left out of it, of " << *reference << "; ";
+        }
+        if (departure.has_value() && std::getenv("FENNIC_BOOLEAN_RANDOM_ONLY") != nullptr) {
+            std::printf("  the result holds %g outside the exact result, within (%g %g %g)-(%g %g %g), and leaves "
+                        "out %g of it, within (%g %g %g)-(%g %g %g)\n",
+                        departure->dExtra, departure->vExtraMin[0], departure->vExtraMin[1], departure->vExtraMin[2],
+                        departure->vExtraMax[0], departure->vExtraMax[1], departure->vExtraMax[2],
+                        departure->dMissing, departure->vMissingMin[0], departure->vMissingMin[1],
+                        departure->vMissingMin[2], departure->vMissingMax[0], departure->vMissingMax[1],
+                        departure->vMissingMax[2]);
+        }
+    }
+    if (const char* pDump = std::getenv("FENNIC_BOOLEAN_RANDOM_DUMP")) {
+        DumpObj(std::string(pDump) + "/result.obj", booltest::ToPlain(result));
     }
     change.Apply(*pTarget, false, true, false);
     if (!SameGeometry(original, *pTarget->GetMesh())) {
@@ -579,14 +645,24 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
     // Per shape pair and arrangement: pairs drawn, refusals and their reasons.
     std::map<std::string, std::pair<int, int>> shares;
     std::map<std::string, int> reasons;
-    int nOverlapping = 0, nOverlappingRefused = 0;
+    int nOverlapping = 0, nOverlappingRefused = 0, nUncompared = 0;
+    // The result's shape is compared with the exact one (two corefinements,
+    // a fifth of a second for a result of a thousand triangles) on every
+    // fixed pair and on every fifth drawn one; FENNIC_BOOLEAN_RANDOM_SHAPES=n
+    // compares every n-th instead (1: every pair).
+    const unsigned nShapeEvery = std::max(1u, (unsigned)EnvNumber("FENNIC_BOOLEAN_RANDOM_SHAPES", 5));
     auto run = [&](uint64_t nPairSeed, unsigned nIndex, bool bMustBeRight) {
         const PairDraw d = DrawPair(nPairSeed, nIndex);
-        const Outcome o = RunPair(d);
+        const Outcome o = RunPair(d, bMustBeRight || pOnly != nullptr || nIndex % nShapeEvery == 0);
         EXPECT_TRUE(o.sFault.empty()) << "seed " << nPairSeed << " index " << nIndex << ": " << d.Describe() << ": "
                                       << o.sFault;
         EXPECT_TRUE(o.bRight || !bMustBeRight) << "fixed pair: seed " << nPairSeed << " index " << nIndex << ": "
                                                << d.Describe() << ": refused (" << o.sRefusal << ")";
+        if (o.bShapeUncompared) {
+            ++nUncompared;
+            std::printf("  shape not compared (CGAL refused the result): seed %llu index %u: %s\n",
+                        (unsigned long long)nPairSeed, nIndex, d.Describe().c_str());
+        }
         const std::string sKey = std::string(kShapeNames[d.target.eShape]) + "/" + kShapeNames[d.tool.eShape] +
                                  ", " + kArrangementNames[d.eArrangement];
         auto& share = shares[sKey];
@@ -642,6 +718,7 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
         std::printf("  refused, %s: %d\n", entry.first.c_str(), entry.second);
     }
     std::printf("Overlapping pairs refused: %d of %d\n", nOverlappingRefused, nOverlapping);
+    std::printf("Results whose shape CGAL would not compare: %d\n", nUncompared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Halves, MeshBooleanRandomTest, ::testing::Values(0, 1));

@@ -2,9 +2,14 @@
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
+#include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
+#include <CGAL/centroid.h>
+
+#include <algorithm>
 
 namespace booltest {
 
@@ -39,7 +44,95 @@ bool Combine(int nOperation, CgalMesh& a, CgalMesh& b, CgalMesh& out)
     }
 }
 
+PlainMesh ToPlain(CgalMesh& mesh)
+{
+    PMP::triangulate_faces(mesh);
+    PlainMesh result;
+    std::vector<int> vIndex(mesh.number_of_vertices() + mesh.number_of_removed_vertices(), -1);
+    for (CgalMesh::Vertex_index v : mesh.vertices()) {
+        vIndex[(size_t)v] = (int)result.vPositions.size() / 3;
+        const Kernel::Point_3& p = mesh.point(v);
+        result.vPositions.insert(result.vPositions.end(),
+                                 {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    }
+    for (CgalMesh::Face_index f : mesh.faces()) {
+        for (CgalMesh::Vertex_index v : mesh.vertices_around_face(mesh.halfedge(f))) {
+            result.vTriangles.push_back(vIndex[(size_t)v]);
+        }
+    }
+    return result;
+}
+
+// The volume of a - b from the corefined surfaces: a's faces outside b and
+// b's inside a, turned over, enclose it, and a third of x . n dA over them
+// is its volume whether or not the part is manifold (the difference of a
+// result and the exact result touch along every input edge they share,
+// where CGAL's own boolean gives up). Faces lying on the other surface
+// belong to neither part. The box and the faces themselves come along.
+void DifferencePart(const CgalMesh& a, const CgalMesh& b, double& dVolume, double vMin[3], double vMax[3],
+                    PlainMesh& part)
+{
+    CGAL::Side_of_triangle_mesh<CgalMesh, Kernel> insideA(a), insideB(b);
+    Kernel::FT volume = 0;
+    bool bAny = false;
+    auto add = [&](const CgalMesh& mesh, CGAL::Bounded_side eKeep, CGAL::Side_of_triangle_mesh<CgalMesh, Kernel>& other,
+                   bool bTurn) {
+        for (CgalMesh::Face_index f : mesh.faces()) {
+            std::vector<Kernel::Point_3> vCorners;
+            for (CgalMesh::Vertex_index v : mesh.vertices_around_face(mesh.halfedge(f))) {
+                vCorners.push_back(mesh.point(v));
+            }
+            if (vCorners.size() != 3) {
+                continue;
+            }
+            const Kernel::Point_3 c = CGAL::centroid(vCorners[0], vCorners[1], vCorners[2]);
+            if (other(c) != eKeep) {
+                continue;
+            }
+            if (bTurn) {
+                std::swap(vCorners[1], vCorners[2]);
+            }
+            const Kernel::Vector_3 p = vCorners[0] - CGAL::ORIGIN, q = vCorners[1] - CGAL::ORIGIN,
+                                   r = vCorners[2] - CGAL::ORIGIN;
+            volume += CGAL::scalar_product(p, CGAL::cross_product(q, r)) / 6;
+            const int nBase = (int)part.vPositions.size() / 3;
+            for (const Kernel::Point_3& v : vCorners) {
+                const double x[3] = {CGAL::to_double(v.x()), CGAL::to_double(v.y()), CGAL::to_double(v.z())};
+                for (int k = 0; k < 3; ++k) {
+                    vMin[k] = bAny ? std::min(vMin[k], x[k]) : x[k];
+                    vMax[k] = bAny ? std::max(vMax[k], x[k]) : x[k];
+                    part.vPositions.push_back(x[k]);
+                }
+                bAny = true;
+            }
+            part.vTriangles.insert(part.vTriangles.end(), {nBase, nBase + 1, nBase + 2});
+        }
+    };
+    add(a, CGAL::ON_UNBOUNDED_SIDE, insideB, false);
+    add(b, CGAL::ON_BOUNDED_SIDE, insideA, true);
+    dVolume = CGAL::to_double(volume);
+}
+
 }  // namespace
+
+std::optional<Departure> ResultDeparture(int nOperation, const PlainMesh& a, const PlainMesh& b,
+                                         const PlainMesh& result)
+{
+    CgalMesh meshA = ToCgal(a), meshB = ToCgal(b), exact;
+    if (!Combine(nOperation, meshA, meshB, exact)) {
+        return std::nullopt;
+    }
+    CgalMesh got = ToCgal(result);
+    // Corefinement asks for closed surfaces that do not cross themselves.
+    if (!CGAL::is_closed(got) || !CGAL::is_triangle_mesh(got) || PMP::does_self_intersect(got)) {
+        return std::nullopt;
+    }
+    PMP::corefine(got, exact);
+    Departure d;
+    DifferencePart(got, exact, d.dExtra, d.vExtraMin, d.vExtraMax, d.extra);
+    DifferencePart(exact, got, d.dMissing, d.vMissingMin, d.vMissingMax, d.missing);
+    return d;
+}
 
 std::optional<double> ReferenceVolume(int nOperation, const PlainMesh& a, const PlainMesh& b)
 {
@@ -56,21 +149,7 @@ std::optional<PlainMesh> ReferenceMesh(int nOperation, const PlainMesh& a, const
     if (!Combine(nOperation, meshA, meshB, out)) {
         return std::nullopt;
     }
-    PMP::triangulate_faces(out);
-    PlainMesh result;
-    std::vector<int> vIndex(out.number_of_vertices() + out.number_of_removed_vertices(), -1);
-    for (CgalMesh::Vertex_index v : out.vertices()) {
-        vIndex[(size_t)v] = (int)result.vPositions.size() / 3;
-        const Kernel::Point_3& p = out.point(v);
-        result.vPositions.insert(result.vPositions.end(),
-                                 {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
-    }
-    for (CgalMesh::Face_index f : out.faces()) {
-        for (CgalMesh::Vertex_index v : out.vertices_around_face(out.halfedge(f))) {
-            result.vTriangles.push_back(vIndex[(size_t)v]);
-        }
-    }
-    return result;
+    return ToPlain(out);
 }
 
 std::optional<double> ReferenceVolume(int nOperation, const std::vector<PlainMesh>& vMeshes)

@@ -25,6 +25,24 @@ BOOLEAN_REFERENCE_API std::optional<double> ReferenceVolume(int nOperation, cons
 // refuses the inputs or the operation.
 BOOLEAN_REFERENCE_API std::optional<PlainMesh> ReferenceMesh(int nOperation, const PlainMesh& a, const PlainMesh& b);
 
+// How far a result departs from the exact boolean of a and b: the volume it
+// encloses outside the exact result and the volume of the exact result it
+// leaves out (from CGAL's corefinement of the result with the exact result,
+// kept exact), and the box of each part. A result of the right volume with a
+// dent where a bump should be has both large. Empty when CGAL refuses the
+// inputs or the operation, or the result is open or crosses itself.
+struct Departure
+{
+    double dExtra = 0.0, dMissing = 0.0;
+    double vExtraMin[3] = {0, 0, 0}, vExtraMax[3] = {0, 0, 0};
+    double vMissingMin[3] = {0, 0, 0}, vMissingMax[3] = {0, 0, 0};
+    // The two parts themselves, their vertices rounded to doubles, to trace
+    // where a result goes wrong.
+    PlainMesh extra, missing;
+};
+BOOLEAN_REFERENCE_API std::optional<Departure> ResultDeparture(int nOperation, const PlainMesh& a, const PlainMesh& b,
+                                                               const PlainMesh& result);
+
 // The same operation folded left to right over two or more meshes (a
 // difference is the first mesh minus every other): each step's exact result
 // is the next step's first operand. Empty when a step is refused.
