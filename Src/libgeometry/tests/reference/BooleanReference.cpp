@@ -74,6 +74,7 @@ void DifferencePart(const CgalMesh& a, const CgalMesh& b, double& dVolume, doubl
 {
     CGAL::Side_of_triangle_mesh<CgalMesh, Kernel> insideA(a), insideB(b);
     Kernel::FT volume = 0;
+    size_t nTerms = 0;
     bool bAny = false;
     auto add = [&](const CgalMesh& mesh, CGAL::Bounded_side eKeep, CGAL::Side_of_triangle_mesh<CgalMesh, Kernel>& other,
                    bool bTurn) {
@@ -95,6 +96,12 @@ void DifferencePart(const CgalMesh& a, const CgalMesh& b, double& dVolume, doubl
             const Kernel::Vector_3 p = vCorners[0] - CGAL::ORIGIN, q = vCorners[1] - CGAL::ORIGIN,
                                    r = vCorners[2] - CGAL::ORIGIN;
             volume += CGAL::scalar_product(p, CGAL::cross_product(q, r)) / 6;
+            // A lazy sum over many faces is a chain of as many nodes, which
+            // the exact evaluation walks recursively: evaluate it now and
+            // then, so that the chain stays short and the stack holds it.
+            if (++nTerms % 256 == 0) {
+                CGAL::exact(volume);
+            }
             const int nBase = (int)part.vPositions.size() / 3;
             for (const Kernel::Point_3& v : vCorners) {
                 const double x[3] = {CGAL::to_double(v.x()), CGAL::to_double(v.y()), CGAL::to_double(v.z())};
