@@ -179,8 +179,19 @@ bool EdgeWelder::Weld(const std::vector<unsigned>& vSpan1, const std::vector<uns
         if (bJoin) {
             mesh.JoinBoundaryEdges(a, b, c0, d0);
         } else {
+            // An edge already welded to its partner (both ends mapped onto
+            // it) has nothing left to weld. A partner pair that is no
+            // boundary edge (where the loops of a group meet at a point,
+            // the span runs from one loop on to the next) or whose ends
+            // share a triangle with ours cannot be welded: the edge stays
+            // open for the hole filling after the weld.
+            if (a == c0 && b == d0) {
+                continue;
+            }
             const bool bOK = mesh.MergeBoundaryEdges(a, b, c0, d0);
-            lgASSERT(bOK);
+            if (!bOK && bReport) {
+                DebugPrintf("Edge (%u %u) not welded to (%u %u)\n", a, b, c0, d0);
+            }
             // Only a weld that happened redirects later edges to the survivors.
             if (bOK) {
                 if (c0 != a) {

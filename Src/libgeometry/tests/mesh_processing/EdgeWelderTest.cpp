@@ -165,6 +165,47 @@ TEST(EdgeWelderTest, RefusedInputsLeaveTheMeshAlone)
     EXPECT_EQ(CountBoundaryEdges(mesh), 16u);
 }
 
+// Where the loops of a group meet at a point, the partner span runs from one
+// piece on to the next: two of its neighbours share no edge. Those two are
+// left open (for the hole filling after the weld) and the rest welds; and a
+// span welded a second time finds its edges welded already. Neither is a
+// fault of the weld, and neither is reported as one.
+TEST(EdgeWelderTest, PartnerSpansAcrossTwoPiecesWeldWhereTheyHaveEdges)
+{
+    InspectableMesh mesh;
+    meshtest::AddGrid(mesh, 3, 1);
+    const std::vector<unsigned> vSpan1 = {4, 5, 6, 7};
+    // Above it two pieces, x in [0, 1] and [2, 3]: nothing spans [1, 2].
+    std::vector<unsigned> vSpan2;
+    for (int nPiece = 0; nPiece < 2; ++nPiece) {
+        const float x0 = 2.0f * (float)nPiece;
+        const unsigned a = mesh.AppendVertex(Wm4::Vector3f(x0, 1.0f, 0.0f));
+        const unsigned b = mesh.AppendVertex(Wm4::Vector3f(x0 + 1.0f, 1.0f, 0.0f));
+        const unsigned c = mesh.AppendVertex(Wm4::Vector3f(x0 + 1.0f, 2.0f, 0.0f));
+        const unsigned d = mesh.AppendVertex(Wm4::Vector3f(x0, 2.0f, 0.0f));
+        mesh.AppendTriangle(a, b, c);
+        mesh.AppendTriangle(a, c, d);
+        vSpan2.push_back(a);
+        vSpan2.push_back(b);
+    }
+    const std::vector<unsigned> vOpposite = Reversed(vSpan2);
+    xgm::DebugOutputCapture capture;
+    EdgeWelder welder;
+    welder.Initialize(&mesh);
+    EXPECT_TRUE(welder.WeldEdgeSpans(vSpan1, vOpposite, false, false));
+    EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+    // Four of span 1's vertices and two pairs of the pieces' welded: 12.
+    EXPECT_EQ(mesh.GetVertexCount(), 12u);
+    ASSERT_NE(mesh.FindEdge(5, 6), IMesh::InvalidID);
+    EXPECT_TRUE(mesh.IsBoundaryEdge(mesh.FindEdge(5, 6)));
+    const unsigned nOpen = CountBoundaryEdges(mesh);
+    // By index onto itself (span 2 is taken the other way round).
+    EXPECT_TRUE(welder.WeldEdgeSpans(vSpan1, Reversed(vSpan1), false, true));
+    EXPECT_EQ(CountBoundaryEdges(mesh), nOpen);
+    EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+    EXPECT_EQ(capture.Text().find("lgASSERT FAILED"), std::string::npos) << capture.Text();
+}
+
 TEST(EdgeWelderTest, SpanQueries)
 {
     InspectableMesh mesh;
