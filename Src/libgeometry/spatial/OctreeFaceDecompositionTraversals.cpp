@@ -151,14 +151,27 @@ void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pSta
     m_nBuffersRewritten = 0;
     m_nTrianglesRewritten = 0;
     m_vActiveBuffers.clear();
-    if (m_pSharedBuffer != nullptr) {
-        if (m_pManager != nullptr) {
-            m_pManager->ReleaseBuffer(0);
+    // With rewriting in place the shared buffer is filled at the end of the
+    // walk from the triangles gathered for it, and an update pass keeps the
+    // buffer it had while that buffer is still as it was filled.
+    m_bGatherShared = m_bRewriteInPlace && m_pManager != nullptr && m_pAppender != nullptr && m_pMesh != nullptr;
+    m_vSharedTriangles.clear();
+    m_vSharedFlags.clear();
+    m_bSharedKept = m_bGatherShared && m_bUpdate && m_pSharedBuffer != nullptr &&
+                    m_pManager->GetBuffer(0, false) == m_pSharedBuffer && m_SharedRecord.pBuffer == m_pSharedBuffer &&
+                    m_pSharedBuffer->GetTimestamp() == m_SharedRecord.nTimestamp &&
+                    static_cast<size_t>(m_pSharedBuffer->GetVertexCount()) == 3 * m_SharedRecord.vTriangles.size();
+    if (!m_bSharedKept) {
+        m_SharedRecord = FilledBufferRecord();
+        if (m_pSharedBuffer != nullptr) {
+            if (m_pManager != nullptr) {
+                m_pManager->ReleaseBuffer(0);
+            }
+            m_pSharedBuffer = nullptr;
         }
-        m_pSharedBuffer = nullptr;
-    }
-    if (m_pManager != nullptr) {
-        m_pSharedBuffer = m_pManager->GetBuffer(0, true);
+        if (m_pManager != nullptr) {
+            m_pSharedBuffer = m_pManager->GetBuffer(0, true);
+        }
     }
     ++m_nBuffersMade;
     if (m_pSharedBuffer != nullptr) {
@@ -355,6 +368,11 @@ void BufferedDecompositionOctreeTraversal::VisitTriangle(unsigned tID)
         return;
     }
     IVertex3Buffer* pTarget = m_pOwnTarget != nullptr ? m_pOwnTarget : m_pSharedBuffer;
+    if (m_bGatherShared && pTarget == m_pSharedBuffer) {
+        m_vSharedTriangles.push_back(tID);
+        m_vSharedFlags.push_back(bFlag ? 1 : 0);
+        return;
+    }
     m_pAppender->SetTargetBuffer(pTarget);
     m_pAppender->AppendFlaggedTriangle(tID, pTarget, &bFlag);
 }
@@ -384,8 +402,91 @@ void BufferedDecompositionOctreeTraversal::TargetCutCell(IMeshOctree::OctreeNode
 
 bool BufferedDecompositionOctreeTraversal::End()
 {
+    if (m_bGatherShared) {
+        FinishSharedBuffer();
+    }
+    m_bGatherShared = false;
+    m_bSharedKept = false;
     m_bUpdate = false;
     return true;
+}
+
+void BufferedDecompositionOctreeTraversal::FinishSharedBuffer()
+{
+    if (m_pSharedBuffer == nullptr) {
+        return;
+    }
+    if (!m_bSharedKept || m_vSharedTriangles != m_SharedRecord.vTriangles || m_vSharedFlags != m_SharedRecord.vFlags) {
+        RefillSharedBuffer();
+        return;
+    }
+    // The same triangles in the same order: the kept buffer counts as reused,
+    // and only the records of the triangles the update box meets change.
+    --m_nBuffersMade;
+    ++m_nBuffersReused;
+    const Clock::time_point storageStart = Clock::now();
+    const bool bCanReplace = m_pSharedBuffer->CanReplaceVertices();
+    int nRewritten = 0;
+    for (size_t i = 0; i < m_vSharedTriangles.size(); ++i) {
+        const unsigned tID = m_vSharedTriangles[i];
+        if (!TriangleMeetsBox(*m_pMesh, tID, m_UpdateBox)) {
+            continue;
+        }
+        const bool bFlag = m_vSharedFlags[i] != 0;
+        if (!bCanReplace || !m_pAppender->ReplaceTriangle(tID, m_pSharedBuffer, static_cast<uint32_t>(3 * i), &bFlag)) {
+            // A record that cannot be written where it is (the buffer was
+            // compiled, or the triangle's material moved it): filled afresh.
+            ++m_nBuffersMade;
+            --m_nBuffersReused;
+            RefillSharedBuffer();
+            return;
+        }
+        ++nRewritten;
+    }
+    if (nRewritten > 0) {
+        m_pSharedBuffer->EndReplace();
+        m_SharedRecord.nTimestamp = m_pSharedBuffer->GetTimestamp();
+        ++m_nBuffersRewritten;
+        m_nTrianglesRewritten += nRewritten;
+    }
+    s_fStorageSeconds += SecondsSince(storageStart);
+}
+
+void BufferedDecompositionOctreeTraversal::RefillSharedBuffer()
+{
+    if (m_bSharedKept) {
+        // The kept buffer no longer holds what the shared buffer must: a
+        // fresh one takes its place at the head of the active list.
+        m_pManager->ReleaseBuffer(0);
+        IVertex3Buffer* pFresh = m_pManager->GetBuffer(0, true);
+        if (!m_vActiveBuffers.empty() && m_vActiveBuffers.front() == m_pSharedBuffer) {
+            if (pFresh != nullptr) {
+                m_vActiveBuffers.front() = pFresh;
+            } else {
+                m_vActiveBuffers.erase(m_vActiveBuffers.begin());
+            }
+        }
+        m_pSharedBuffer = pFresh;
+        m_bSharedKept = false;
+    }
+    m_SharedRecord = FilledBufferRecord();
+    if (m_pSharedBuffer == nullptr) {
+        return;
+    }
+    const Clock::time_point storageStart = Clock::now();
+    m_pAppender->SetTargetBuffer(m_pSharedBuffer);
+    m_pSharedBuffer->Reserve(static_cast<uint32_t>(3 * m_vSharedTriangles.size()));
+    for (size_t i = 0; i < m_vSharedTriangles.size(); ++i) {
+        const bool bFlag = m_vSharedFlags[i] != 0;
+        m_pAppender->AppendFlaggedTriangle(m_vSharedTriangles[i], m_pSharedBuffer, &bFlag);
+    }
+    m_SharedRecord.pBuffer = m_pSharedBuffer;
+    m_SharedRecord.nTimestamp = m_pSharedBuffer->GetTimestamp();
+    m_SharedRecord.vTriangles.swap(m_vSharedTriangles);
+    m_SharedRecord.vFlags.swap(m_vSharedFlags);
+    m_vSharedTriangles.clear();
+    m_vSharedFlags.clear();
+    s_fStorageSeconds += SecondsSince(storageStart);
 }
 
 void BufferedDecompositionOctreeTraversal::RemoveActiveBuffer(const IVertex3Buffer* pBuffer)
@@ -401,6 +502,7 @@ void BufferedDecompositionOctreeTraversal::ForgetBuffers()
 {
     m_CutCells.clear();
     m_Filled.clear();
+    m_SharedRecord = FilledBufferRecord();
     m_vActiveBuffers.clear();
     m_pSharedBuffer = nullptr;
 }

@@ -121,12 +121,19 @@ public:
     ~BufferedDecompositionOctreeTraversal() override;
 
     // Zeroes the counters, empties the active list, replaces the shared buffer
-    // by a fresh one (first in the active list, counted as made).
+    // by a fresh one (first in the active list, counted as made). With
+    // rewriting in place, an update pass keeps the shared buffer instead
+    // (see End).
     void Begin(IMeshOctree::OctreeNode* pStartNode) override;
     bool VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* pParent) override;
-    // A triangle stored directly in a node the walk descended through: to the shared buffer.
+    // A triangle stored directly in a node the walk descended through: to the
+    // shared buffer (with rewriting in place, gathered for End).
     void VisitTriangle(unsigned tID) override;
-    // Clears the update flag.
+    // With rewriting in place, fills the shared buffer with the triangles the
+    // walk gathered for it; an update pass whose gathered triangles and flags
+    // are those the shared buffer was filled with keeps it, and only the
+    // records of those meeting the update box are written again (none: the
+    // buffer is left as it was, compiled or not). Then clears the update flag.
     bool End() override;
 
     // Builds the node's buffer from its subtree unless (without bForce) the
@@ -184,6 +191,17 @@ public:
     std::unordered_set<const IMeshOctree::OctreeNode*> m_CutCells;
 
 private:
+    // The shared buffer's fill with rewriting in place: what it holds (its
+    // record), and the triangles and flags this pass gathered for it.
+    FilledBufferRecord m_SharedRecord;
+    std::vector<unsigned> m_vSharedTriangles;
+    std::vector<uint8_t> m_vSharedFlags;
+    bool m_bGatherShared = false;
+    bool m_bSharedKept = false;
+    // Fills the shared buffer from the gathered lists, or rewrites it (End).
+    void FinishSharedBuffer();
+    void RefillSharedBuffer();
+
     // Where the current node's own triangles go: the shared buffer, a cut
     // cell's buffer, or nowhere (a cut cell's buffer kept as it was).
     IVertex3Buffer* m_pOwnTarget = nullptr;

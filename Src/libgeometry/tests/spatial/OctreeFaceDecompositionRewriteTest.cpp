@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "base/BitSet.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/InternalBufferAppender.h"
@@ -129,8 +130,8 @@ struct CollectBuffers : xgm::IProcessBufferCallback
     return ::testing::AssertionSuccess();
 }
 
-// What the mesh gives now, one entry per triangle.
-std::vector<TriangleRecords> MeshTriangles(const xgm::VFTriangleMesh& mesh)
+// What the mesh gives now, one entry per triangle (but those in pLeftOut).
+std::vector<TriangleRecords> MeshTriangles(const xgm::VFTriangleMesh& mesh, const xgm::BitSet* pLeftOut = nullptr)
 {
     std::vector<TriangleRecords> vOut;
     xgm::InternalBufferAppender appender(&mesh);
@@ -138,7 +139,7 @@ std::vector<TriangleRecords> MeshTriangles(const xgm::VFTriangleMesh& mesh)
     buffer.SetHasNormals(true);
     buffer.SetHasColors(true);
     for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (!mesh.IsTriangle(t)) {
+        if (!mesh.IsTriangle(t) || (pLeftOut != nullptr && t < pLeftOut->size() && pLeftOut->Get(t))) {
             continue;
         }
         buffer.Clear();
@@ -161,6 +162,12 @@ void GrowBox(Wm4::AxisAlignedBox3f& box, const Vector3f& p)
         box.Min[k] = std::min(box.Min[k], p[k]);
         box.Max[k] = std::max(box.Max[k], p[k]);
     }
+}
+
+void GrowBox(Wm4::AxisAlignedBox3f& box, const Wm4::AxisAlignedBox3f& other)
+{
+    GrowBox(box, Vector3f(other.Min[0], other.Min[1], other.Min[2]));
+    GrowBox(box, Vector3f(other.Max[0], other.Max[1], other.Max[2]));
 }
 
 enum class Shape { Sphere, Box, ThinStrip };
@@ -294,6 +301,183 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"sphere_tiny_buffers", Shape::Sphere, 40, 10, 4}, Case{"cad_box", Shape::Box, 4, 2, 5},
                       Case{"thin_strip", Shape::ThinStrip, 200, 40, 6}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.pName); });
+
+// The shared buffer (the triangles filed in cells too large for a buffer of
+// their own) across update passes with rewriting on: kept as it is while none
+// of its triangles changes, its changed records rewritten in place while it
+// holds the same triangles, filled afresh when it must hold others; after
+// every pass the buffers hold what the mesh gives.
+class SharedBufferRewriteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The strip's long triangles lie across the root's middle.
+        MakeThinStripAndSphere(m_Mesh);
+        m_Mesh.PrepareVertexColors();
+        m_Octree.SetMesh(&m_Mesh);
+        m_Octree.SetMaxDepthFromTriangleCount(m_Mesh.GetTriangleCount());
+        m_Octree.Rebuild();
+        m_Decomp.Initialize(&m_Mesh, &m_Octree);
+        m_Decomp.SetMaxTrianglesPerBuffer(200);
+        m_Decomp.SetRewriteInPlace(true);
+        m_Decomp.ValidateBuffers();
+    }
+
+    IVertex3Buffer* Shared()
+    {
+        CollectBuffers collect;
+        m_Decomp.ProcessActiveBuffers(collect);
+        return collect.vBuffers.empty() ? nullptr : collect.vBuffers.front();
+    }
+
+    ::testing::AssertionResult BuffersHoldTheMesh()
+    {
+        std::vector<TriangleRecords> vBuffered;
+        const ::testing::AssertionResult collected = CollectTriangles(m_Decomp, vBuffered);
+        if (!collected) {
+            return collected;
+        }
+        if (vBuffered != MeshTriangles(m_Mesh)) {
+            return ::testing::AssertionFailure() << "the buffers' records differ from the mesh's";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A triangle the root holds itself (one of the strip's), which the
+    // shared buffer holds.
+    unsigned RootTriangle() const
+    {
+        const auto& vOwn = m_Octree.GetRoot()->vTriangles;
+        return vOwn.empty() ? xgm::IMesh::InvalidID : *vOwn.begin();
+    }
+
+    // Moves the vertex by vDelta and files its triangles again; the box of
+    // the change.
+    Wm4::AxisAlignedBox3f MoveVertex(unsigned vID, const Vector3f& vDelta)
+    {
+        Vector3f p;
+        m_Mesh.GetVertex(vID, p);
+        Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+        GrowBox(box, p);
+        m_Mesh.SetVertex(vID, p + vDelta);
+        std::vector<unsigned> vRing;
+        m_Mesh.GetVertexTriangles(vID, vRing, false);
+        for (unsigned t : vRing) {
+            Vector3f v[3];
+            m_Mesh.GetTriVertices(t, v);
+            for (const Vector3f& q : v) {
+                GrowBox(box, q);
+            }
+        }
+        m_Octree.InsertTriangles(vRing);
+        return box;
+    }
+
+    xgm::VFTriangleMesh m_Mesh;
+    xgm::IMeshOctree m_Octree;
+    OctreeFaceDecomposition m_Decomp;
+};
+
+TEST_F(SharedBufferRewriteTest, AnUpdateAwayFromItsTrianglesLeavesTheSharedBufferAsItWas)
+{
+    IVertex3Buffer* pShared = Shared();
+    ASSERT_NE(pShared, nullptr);
+    ASSERT_GT(pShared->GetVertexCount(), 0u);
+    const uint32_t nStamp = pShared->GetTimestamp();
+    m_Decomp.UpdateBuffers(Wm4::AxisAlignedBox3f(100, 101, 100, 101, 100, 101), 50);
+    EXPECT_EQ(Shared(), pShared);
+    EXPECT_EQ(pShared->GetTimestamp(), nStamp) << "the shared buffer was written again";
+    EXPECT_EQ(m_Decomp.GetLastBuffersMade(), 0);
+    EXPECT_EQ(m_Decomp.GetLastBuffersRewritten(), 0);
+    EXPECT_TRUE(BuffersHoldTheMesh());
+}
+
+TEST_F(SharedBufferRewriteTest, AMovedTriangleOfTheSharedBufferIsRewrittenWhereItIs)
+{
+    const unsigned tID = RootTriangle();
+    ASSERT_NE(tID, xgm::IMesh::InvalidID);
+    IVertex3Buffer* pShared = Shared();
+    const uint32_t nCount = pShared->GetVertexCount();
+    const uint32_t nStamp = pShared->GetTimestamp();
+    // Up by a little: the triangle stays across the root's middle.
+    unsigned tri[3];
+    m_Mesh.GetTriangle(tID, tri);
+    m_Decomp.UpdateBuffers(MoveVertex(tri[0], Vector3f(0.0f, 0.0f, 0.001f)), 50);
+    ASSERT_NE(m_Octree.GetRoot()->vTriangles.count(tID), 0u);
+    EXPECT_EQ(Shared(), pShared);
+    EXPECT_EQ(pShared->GetVertexCount(), nCount);
+    EXPECT_NE(pShared->GetTimestamp(), nStamp);
+    EXPECT_GT(m_Decomp.GetLastTrianglesRewritten(), 0);
+    EXPECT_TRUE(BuffersHoldTheMesh());
+}
+
+// A split edge files one half of a strip triangle lower down and the other
+// in the root; a strip corner moved over to the other end makes its
+// triangles short (they leave the root) and moved back long again (they
+// come back); a filter takes a shared triangle out, then another one
+// instead: each time the shared buffer holds other triangles (the last time
+// as many as before) and is filled again.
+TEST_F(SharedBufferRewriteTest, NewSharedTrianglesFillTheSharedBufferAfresh)
+{
+    // The strip's last left corner (x = -4).
+    const unsigned vCorner = m_Mesh.GetMaxVertexID() - 2;
+    for (int nChange = 0; nChange < 5; ++nChange) {
+        SCOPED_TRACE(nChange);
+        const unsigned tID = RootTriangle();
+        ASSERT_NE(tID, xgm::IMesh::InvalidID);
+        const size_t nSharedBefore = Shared()->GetVertexCount();
+        const std::vector<unsigned> vRootBefore(m_Octree.GetRoot()->vTriangles.begin(),
+                                                m_Octree.GetRoot()->vTriangles.end());
+        Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+        xgm::BitSet filter(m_Mesh.GetMaxTriangleID());
+        if (nChange == 0) {
+            unsigned tri[3];
+            m_Mesh.GetTriangle(tID, tri);
+            xgm::VFTriangleMesh::EdgeSplitInfo info;
+            ASSERT_TRUE(m_Mesh.SplitEdge(tri[0], tri[1], &info, true));
+            std::vector<unsigned> vTris;
+            for (unsigned t : {info.origT[0], info.origT[1], info.newT[0], info.newT[1]}) {
+                if (m_Mesh.IsTriangle(t)) {
+                    vTris.push_back(t);
+                }
+            }
+            for (unsigned t : vTris) {
+                Vector3f v[3];
+                m_Mesh.GetTriVertices(t, v);
+                for (const Vector3f& q : v) {
+                    GrowBox(box, q);
+                }
+            }
+            m_Octree.InsertTriangles(vTris);
+        } else if (nChange < 3) {
+            // The corner goes over to the right: its upper triangle is
+            // short and leaves the root; then back again.
+            box = MoveVertex(vCorner, Vector3f(nChange == 1 ? 7.9f : -7.9f, 0.0f, 0.0f));
+        } else {
+            // One shared triangle left out, then another one instead: the
+            // shared buffer holds as many triangles as before, but others.
+            filter.Set(nChange == 3 ? tID : vRootBefore.back(), true);
+            m_Decomp.SetTriangleFilter(&filter, true, false);
+            box = Wm4::AxisAlignedBox3f(100, 101, 100, 101, 100, 101);
+        }
+        m_Decomp.UpdateBuffers(box, 50);
+        if (nChange < 3) {
+            // The root holds other triangles than before.
+            const std::vector<unsigned> vRootAfter(m_Octree.GetRoot()->vTriangles.begin(),
+                                                   m_Octree.GetRoot()->vTriangles.end());
+            ASSERT_NE(vRootBefore, vRootAfter);
+            EXPECT_TRUE(BuffersHoldTheMesh());
+        } else {
+            EXPECT_EQ(Shared()->GetVertexCount(), nChange == 3 ? nSharedBefore - 3 : nSharedBefore);
+            std::vector<TriangleRecords> vBuffered;
+            ASSERT_TRUE(CollectTriangles(m_Decomp, vBuffered));
+            EXPECT_TRUE(vBuffered == MeshTriangles(m_Mesh, &filter)) << "the buffers hold a filtered triangle";
+            // (The set lives in this pass only.)
+            m_Decomp.SetTriangleFilter(nullptr, true, false);
+        }
+    }
+}
 
 // With rewriting off (the default) an update pass rewrites nothing: buffers
 // that meet the box are built again.
