@@ -149,6 +149,32 @@ bool MaterialSortedVertex3Buffer::GetOnlyFilledMaterial(uint32_t& nMaterialID) c
     return nFilled == 1;
 }
 
+bool MaterialSortedVertex3Buffer::CanDrawRange() const
+{
+    uint32_t nMaterial = NoMaterial;
+    return GetOnlyFilledMaterial(nMaterial) && m_SubBuffers.at(nMaterial)->CanDrawRange();
+}
+
+bool MaterialSortedVertex3Buffer::DrawRange(uint32_t nFirst, uint32_t nCount, bool bIgnoreTexCoords,
+                                            bool bIgnoreMaterials)
+{
+    uint32_t nMaterial = NoMaterial;
+    if (!GetOnlyFilledMaterial(nMaterial)) {
+        return false;
+    }
+    Vertex3Buffer& buffer = *m_SubBuffers.at(nMaterial);
+    if (!buffer.CanDrawRange() || static_cast<size_t>(nFirst) + nCount > buffer.GetVertexCount()) {
+        return false;
+    }
+    if (bIgnoreMaterials || m_pMaterialProvider == nullptr) {
+        return buffer.DrawRange(nFirst, nCount, false);
+    }
+    const bool bBound = m_pMaterialProvider->BindMaterial(nMaterial);
+    const bool bDrawn = buffer.DrawRange(nFirst, nCount, bIgnoreTexCoords || !bBound);
+    m_pMaterialProvider->UnbindMaterial(nMaterial);
+    return bDrawn;
+}
+
 bool MaterialSortedVertex3Buffer::CanReplaceVertices() const
 {
     uint32_t nMaterial = NoMaterial;

@@ -60,6 +60,13 @@ public:
     /// The material of the one sub-buffer holding records; false when none
     /// or several hold any.
     bool GetOnlyFilledMaterial(uint32_t& nMaterialID) const;
+    /// Whether DrawRange can draw part of the records: one sub-buffer holds
+    /// them all (its indices are the buffer's) and it can draw a range.
+    bool CanDrawRange() const;
+    /// That sub-buffer's records nFirst .. nFirst + nCount - 1, drawn
+    /// without compiling as DrawWithoutCompiling draws the sub-buffer (its
+    /// material bound around it); false (nothing drawn) when it cannot.
+    bool DrawRange(uint32_t nFirst, uint32_t nCount, bool bIgnoreTexCoords, bool bIgnoreMaterials);
     /// No random access: false.
     bool IsValid() const override { return false; }
     /// Always false; fills nothing.

@@ -290,7 +290,7 @@ void Vertex3Buffer::Draw(bool bIgnoreTexCoords, bool)
         gl.MatrixMode(GL_MODELVIEW);
     }
     if (m_bInBufferObject) {
-        DrawBufferObject();
+        DrawBufferObject(0, static_cast<uint32_t>(m_Layout.nVertices));
     } else {
         gl.CallList(m_nDisplayList);
     }
@@ -318,7 +318,7 @@ void Vertex3Buffer::DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMate
         gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
         gl.MatrixMode(GL_MODELVIEW);
     }
-    if (!DrawArrays()) {
+    if (!DrawArrays(0, static_cast<uint32_t>(m_vPositions.size() / 3))) {
         SendVertices();
     }
     if (bIgnoreTexCoords) {
@@ -326,6 +326,36 @@ void Vertex3Buffer::DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMate
         gl.PopMatrix();
         gl.MatrixMode(GL_MODELVIEW);
     }
+}
+
+bool Vertex3Buffer::DrawRange(uint32_t nFirst, uint32_t nCount, bool bIgnoreTexCoords)
+{
+    if (!CanDrawRange() || static_cast<size_t>(nFirst) + nCount > m_nVertexCount) {
+        return false;
+    }
+    if (nCount == 0) {
+        return true;
+    }
+    IGLApi& gl = GL();
+    gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (bIgnoreTexCoords) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PushMatrix();
+        gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+    bool bDrawn = true;
+    if (m_bCompiled) {
+        DrawBufferObject(nFirst, nCount);
+    } else {
+        bDrawn = DrawArrays(nFirst, nCount);
+    }
+    if (bIgnoreTexCoords) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PopMatrix();
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+    return bDrawn;
 }
 
 // Colour and texture-coordinate calls go into the list only where they change
@@ -391,10 +421,11 @@ void Vertex3Buffer::SendVertices()
 // The arrays give every vertex what the list would: a stored array must
 // reach every vertex, and the second colour (which has no array entry point
 // here) must be one value, set once before the draw.
-bool Vertex3Buffer::DrawArrays()
+bool Vertex3Buffer::DrawArrays(uint32_t nFirst, uint32_t nCount)
 {
     const size_t n = m_vPositions.size() / 3;
-    if (n == 0 || n > static_cast<size_t>(std::numeric_limits<GLsizei>::max())) {
+    if (n == 0 || n > static_cast<size_t>(std::numeric_limits<GLsizei>::max()) || nCount == 0 ||
+        static_cast<size_t>(nFirst) + nCount > n) {
         return false;
     }
     const bool bColors = !m_vColors.empty();
@@ -436,7 +467,7 @@ bool Vertex3Buffer::DrawArrays()
         gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.TexCoordPointer(3, GL_FLOAT, 0, m_vTexCoords.data());
     }
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(nFirst), static_cast<GLsizei>(nCount));
     for (const GLenum eArray : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
         gl.DisableClientState(eArray);
     }
@@ -444,7 +475,7 @@ bool Vertex3Buffer::DrawArrays()
     // The colour array leaves the current colour undefined; the list leaves
     // the last vertex's.
     if (bColors) {
-        gl.Color4fv(&m_vColors[4 * (n - 1)]);
+        gl.Color4fv(&m_vColors[4 * (static_cast<size_t>(nFirst) + nCount - 1)]);
     }
     return true;
 }
@@ -549,7 +580,7 @@ bool Vertex3Buffer::CompileToBufferObject()
     return true;
 }
 
-void Vertex3Buffer::DrawBufferObject()
+void Vertex3Buffer::DrawBufferObject(uint32_t nFirst, uint32_t nCount)
 {
     IGLApi& gl = GL();
     const BufferLayout& layout = m_Layout;
@@ -582,7 +613,7 @@ void Vertex3Buffer::DrawBufferObject()
         gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.TexCoordPointer(3, GL_FLOAT, layout.nStride, offset(layout.nTexCoordOffset));
     }
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(layout.nVertices));
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(nFirst), static_cast<GLsizei>(nCount));
     for (const GLenum eArray : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
         gl.DisableClientState(eArray);
     }

@@ -80,6 +80,16 @@ public:
     void DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials) override;
     bool IsDrawable() const override { return true; }
     bool IsCompiled() const override { return m_bCompiled; }
+    /// Whether DrawRange can draw part of the records: while uncompiled (from
+    /// the arrays) or compiled into the buffer object (not a display list).
+    bool CanDrawRange() const { return !m_bCompiled || m_bInBufferObject; }
+    /// Draws nCount records from nFirst (whole triangles when both are
+    /// multiples of 3) as DrawWithoutCompiling draws them all, compiling
+    /// nothing (the current colour, normal and texture coordinate left after
+    /// it need not be the range's last record's); false (nothing drawn) when
+    /// it cannot (see CanDrawRange, and records the arrays cannot give alike)
+    /// or the range runs past the records.
+    bool DrawRange(uint32_t nFirst, uint32_t nCount, bool bIgnoreTexCoords);
     bool GetAverages(Wm4::Vector3f& vCentroid, Wm4::Vector3f& vNormal, Wm4::Vector3f& vColor) const override;
 
     // ---- What is stored ----------------------------------------------------------
@@ -99,12 +109,12 @@ private:
     /// Interleaves the records into the buffer object; false (nothing made)
     /// when the GL has no buffer objects or the records cannot be sent alike.
     bool CompileToBufferObject();
-    void DrawBufferObject();
+    void DrawBufferObject(uint32_t nFirst, uint32_t nCount);
     /// The records as immediate-mode calls (what the display list holds).
     void SendVertices();
     /// The records through client arrays; false (nothing drawn) when they
     /// cannot be sent alike.
-    bool DrawArrays();
+    bool DrawArrays(uint32_t nFirst, uint32_t nCount);
     void ReleaseArrays();
 
     std::vector<float> m_vPositions;

@@ -271,4 +271,9 @@ int OctreeFaceDecomposition::GetLastTrianglesRewritten() const
     return m_pTraversal != nullptr ? m_pTraversal->m_nTrianglesRewritten : 0;
 }
 
+const std::vector<SharedBufferSpan>* OctreeFaceDecomposition::GetSharedBufferSpans(const IVertex3Buffer* pBuffer) const
+{
+    return m_pTraversal != nullptr ? m_pTraversal->GetSharedBufferSpans(pBuffer) : nullptr;
+}
+
 }  // namespace xgm

@@ -19,6 +19,7 @@
 // UI thread only; passes of two decompositions must not overlap.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Signal.h"
 #include "spatial/RenderBuffers.h"
@@ -30,6 +31,16 @@ namespace xgm {
 class BitSet;
 class BufferedDecompositionOctreeTraversal;
 class VFTriangleMesh;
+
+// A run of the shared buffer's records: those of the triangles one node holds
+// itself (three records each, in the buffer's order), and the box of their
+// positions.
+struct SharedBufferSpan
+{
+    uint32_t nFirstVertex = 0;
+    uint32_t nVertexCount = 0;
+    Wm4::AxisAlignedBox3f Bounds;
+};
 
 class OctreeFaceDecomposition
 {
@@ -93,6 +104,12 @@ public:
     // Of the reused, those rewritten in place, and the triangles written again in them.
     int GetLastBuffersRewritten() const;
     int GetLastTrianglesRewritten() const;
+    // With rewriting in place: the runs of the shared buffer's records by the
+    // node whose own triangles they are, in the buffer's order and covering
+    // every record, while pBuffer is the shared buffer as the last pass left
+    // it (a draw of part of the view can leave out the runs outside it);
+    // otherwise null.
+    const std::vector<SharedBufferSpan>* GetSharedBufferSpans(const IVertex3Buffer* pBuffer) const;
 
 private:
     void PrepareTraversal();

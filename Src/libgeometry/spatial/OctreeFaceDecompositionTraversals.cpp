@@ -1,6 +1,7 @@
 #include "spatial/OctreeFaceDecompositionTraversals.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 
 #include "base/BitSet.h"
@@ -157,12 +158,14 @@ void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pSta
     m_bGatherShared = m_bRewriteInPlace && m_pManager != nullptr && m_pAppender != nullptr && m_pMesh != nullptr;
     m_vSharedTriangles.clear();
     m_vSharedFlags.clear();
+    m_vSharedSpanEnds.clear();
     m_bSharedKept = m_bGatherShared && m_bUpdate && m_pSharedBuffer != nullptr &&
                     m_pManager->GetBuffer(0, false) == m_pSharedBuffer && m_SharedRecord.pBuffer == m_pSharedBuffer &&
                     m_pSharedBuffer->GetTimestamp() == m_SharedRecord.nTimestamp &&
                     static_cast<size_t>(m_pSharedBuffer->GetVertexCount()) == 3 * m_SharedRecord.vTriangles.size();
     if (!m_bSharedKept) {
         m_SharedRecord = FilledBufferRecord();
+        m_vSharedSpans.clear();
         if (m_pSharedBuffer != nullptr) {
             if (m_pManager != nullptr) {
                 m_pManager->ReleaseBuffer(0);
@@ -182,6 +185,8 @@ void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pSta
 bool BufferedDecompositionOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode,
                                                     IMeshOctree::OctreeNode* /*pParent*/)
 {
+    // The triangles gathered since the last node were that node's own.
+    CloseSharedSpan();
     m_pOwnTarget = m_pSharedBuffer;
     m_bSkipOwn = false;
     if (!m_bUpdate) {
@@ -416,6 +421,7 @@ void BufferedDecompositionOctreeTraversal::FinishSharedBuffer()
     if (m_pSharedBuffer == nullptr) {
         return;
     }
+    CloseSharedSpan();
     if (!m_bSharedKept || m_vSharedTriangles != m_SharedRecord.vTriangles || m_vSharedFlags != m_SharedRecord.vFlags) {
         RefillSharedBuffer();
         return;
@@ -449,7 +455,61 @@ void BufferedDecompositionOctreeTraversal::FinishSharedBuffer()
         ++m_nBuffersRewritten;
         m_nTrianglesRewritten += nRewritten;
     }
+    bool bSameRuns = m_vSharedSpans.size() == m_vSharedSpanEnds.size();
+    for (size_t i = 0; bSameRuns && i < m_vSharedSpans.size(); ++i) {
+        bSameRuns = m_vSharedSpans[i].nFirstVertex + m_vSharedSpans[i].nVertexCount == 3 * m_vSharedSpanEnds[i];
+    }
+    if (nRewritten > 0 || !bSameRuns) {
+        MakeSharedSpans();
+    }
     s_fStorageSeconds += SecondsSince(storageStart);
+}
+
+void BufferedDecompositionOctreeTraversal::CloseSharedSpan()
+{
+    if (!m_bGatherShared) {
+        return;
+    }
+    const uint32_t nGathered = static_cast<uint32_t>(m_vSharedTriangles.size());
+    const uint32_t nStart = m_vSharedSpanEnds.empty() ? 0u : m_vSharedSpanEnds.back();
+    if (nGathered > nStart) {
+        m_vSharedSpanEnds.push_back(nGathered);
+    }
+}
+
+void BufferedDecompositionOctreeTraversal::MakeSharedSpans()
+{
+    m_vSharedSpans.clear();
+    uint32_t nBegin = 0;
+    for (const uint32_t nEnd : m_vSharedSpanEnds) {
+        SharedBufferSpan span;
+        span.nFirstVertex = 3 * nBegin;
+        span.nVertexCount = 3 * (nEnd - nBegin);
+        span.Bounds = Wm4::AxisAlignedBox3f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+        for (uint32_t i = nBegin; i < nEnd; ++i) {
+            Wm4::Vector3f v[3];
+            m_pMesh->GetTriVertices(m_vSharedTriangles[i], v);
+            for (const Wm4::Vector3f& p : v) {
+                for (int k = 0; k < 3; ++k) {
+                    span.Bounds.Min[k] = std::min(span.Bounds.Min[k], p[k]);
+                    span.Bounds.Max[k] = std::max(span.Bounds.Max[k], p[k]);
+                }
+            }
+        }
+        m_vSharedSpans.push_back(span);
+        nBegin = nEnd;
+    }
+}
+
+const std::vector<SharedBufferSpan>* BufferedDecompositionOctreeTraversal::GetSharedBufferSpans(
+    const IVertex3Buffer* pBuffer) const
+{
+    if (pBuffer == nullptr || pBuffer != m_pSharedBuffer || m_SharedRecord.pBuffer != pBuffer ||
+        pBuffer->GetTimestamp() != m_SharedRecord.nTimestamp ||
+        static_cast<size_t>(pBuffer->GetVertexCount()) != 3 * m_SharedRecord.vTriangles.size()) {
+        return nullptr;
+    }
+    return &m_vSharedSpans;
 }
 
 void BufferedDecompositionOctreeTraversal::RefillSharedBuffer()
@@ -474,12 +534,16 @@ void BufferedDecompositionOctreeTraversal::RefillSharedBuffer()
         return;
     }
     const Clock::time_point storageStart = Clock::now();
+    // (A fresh buffer may have the address of the one released: the
+    // appender forgets what it knew of that one.)
+    m_pAppender->SetTargetBuffer(nullptr);
     m_pAppender->SetTargetBuffer(m_pSharedBuffer);
     m_pSharedBuffer->Reserve(static_cast<uint32_t>(3 * m_vSharedTriangles.size()));
     for (size_t i = 0; i < m_vSharedTriangles.size(); ++i) {
         const bool bFlag = m_vSharedFlags[i] != 0;
         m_pAppender->AppendFlaggedTriangle(m_vSharedTriangles[i], m_pSharedBuffer, &bFlag);
     }
+    MakeSharedSpans();
     m_SharedRecord.pBuffer = m_pSharedBuffer;
     m_SharedRecord.nTimestamp = m_pSharedBuffer->GetTimestamp();
     m_SharedRecord.vTriangles.swap(m_vSharedTriangles);
@@ -503,6 +567,7 @@ void BufferedDecompositionOctreeTraversal::ForgetBuffers()
     m_CutCells.clear();
     m_Filled.clear();
     m_SharedRecord = FilledBufferRecord();
+    m_vSharedSpans.clear();
     m_vActiveBuffers.clear();
     m_pSharedBuffer = nullptr;
 }

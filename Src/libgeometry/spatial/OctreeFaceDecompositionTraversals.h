@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "spatial/OctreeFaceDecomposition.h"
 #include "spatial/RenderBuffers.h"
 #include "spatial/IMeshOctree.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
@@ -152,6 +153,11 @@ public:
     bool RewriteInPlace(IMeshOctree::OctreeNode* pNode, IVertex3Buffer* pBuffer,
                         StoreToBufferOctreeTraversal& store);
 
+    // With rewriting in place: the runs of the shared buffer's records by the
+    // node that holds their triangles, in order and covering every record,
+    // while pBuffer is the shared buffer as the last pass left it; else null.
+    const std::vector<SharedBufferSpan>* GetSharedBufferSpans(const IVertex3Buffer* pBuffer) const;
+
     // Drops a buffer from the active list (its node was removed).
     void RemoveActiveBuffer(const IVertex3Buffer* pBuffer);
     // Empties the active list and forgets the shared buffer (the buffers
@@ -196,6 +202,14 @@ private:
     FilledBufferRecord m_SharedRecord;
     std::vector<unsigned> m_vSharedTriangles;
     std::vector<uint8_t> m_vSharedFlags;
+    // The shared buffer's runs by node as the record has them (see
+    // GetSharedBufferSpans), and those this pass gathered: where each run
+    // ends in the gathered list (the next one starts there).
+    std::vector<SharedBufferSpan> m_vSharedSpans;
+    std::vector<uint32_t> m_vSharedSpanEnds;
+    void CloseSharedSpan();
+    // The runs and their boxes (from the mesh) for the gathered ends.
+    void MakeSharedSpans();
     bool m_bGatherShared = false;
     bool m_bSharedKept = false;
     // Fills the shared buffer from the gathered lists, or rewrites it (End).

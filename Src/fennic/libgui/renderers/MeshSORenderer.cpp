@@ -6,6 +6,7 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "base/DebugAssert.h"
+#include "core/MaterialSortedVertex3Buffer.h"
 #include "core/TextureCache.h"
 #include "libgui/renderers/FaceColorSources.h"
 #include "libgui/renderers/MeshRendererSupport.h"
@@ -35,6 +36,42 @@ Config* Configuration() { return Config::GetInstance(); }
 
 // The smallest buffers a stroke's frame cuts its refreshed cells into.
 constexpr uint32_t StrokeBufferMin = 125u;
+
+// A run of the shared buffer's records with its own box: drawn as the range
+// of the shared buffer's records, never compiled (the shared buffer keeps
+// what it holds), never taken for a far point.
+class SharedBufferRun final : public xgm::ISpatiallyBoundedBuffer
+{
+public:
+    SharedBufferRun(xgm::MaterialSortedVertex3Buffer* pShared, const xgm::SharedBufferSpan& span)
+        : m_pShared(pShared), m_nFirst(span.nFirstVertex), m_nCount(span.nVertexCount), m_Bounds(span.Bounds)
+    {
+    }
+    uint32_t GetVertexCount() const override { return m_nCount; }
+    void Clear() override {}
+    bool AppendVertices(const xgm::Vertex3f*, uint32_t) override { return false; }
+    bool AppendVertex(const xgm::Vertex3f&) override { return false; }
+    bool IsValid() const override { return false; }
+    bool GetVertex(uint32_t, xgm::Vertex3f&) const override { return false; }
+    const Wm4::AxisAlignedBox3f& GetBounds() const override { return m_Bounds; }
+    void Draw(bool bIgnoreTexCoords, bool bIgnoreMaterials) override
+    {
+        DrawWithoutCompiling(bIgnoreTexCoords, bIgnoreMaterials);
+    }
+    void DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials) override
+    {
+        m_pShared->DrawRange(m_nFirst, m_nCount, bIgnoreTexCoords, bIgnoreMaterials);
+    }
+    bool IsDrawable() const override { return true; }
+    bool IsCompiled() const override { return false; }
+    bool GetAverages(Wm4::Vector3f&, Wm4::Vector3f&, Wm4::Vector3f&) const override { return false; }
+
+private:
+    xgm::MaterialSortedVertex3Buffer* m_pShared;
+    uint32_t m_nFirst;
+    uint32_t m_nCount;
+    Wm4::AxisAlignedBox3f m_Bounds;
+};
 
 }  // namespace
 
@@ -232,7 +269,9 @@ void MeshSORenderer::RenderBuffered(Renderer* pRenderer, bool bAllowOverlays, co
     if (m_bPartialRedraw && m_PartialRedrawView.IsValid() && options.pHiddenTestRegion == nullptr) {
         options.pHiddenTestRegion = &m_PartialRedrawView.Get3DBounds();
     }
-    pRenderer->DrawMeshImmediate(pSurface.get(), pRenderer->m_MainColor, m_vActiveBuffers, &m_ActiveBounds, &view,
+    const std::vector<xgm::IVertex3Buffer*>* pWithRuns = m_bPartialRedraw ? SharedBufferAsRuns() : nullptr;
+    pRenderer->DrawMeshImmediate(pSurface.get(), pRenderer->m_MainColor,
+                                 pWithRuns != nullptr ? *pWithRuns : m_vActiveBuffers, &m_ActiveBounds, &view,
                                  &options);
     pRenderer->m_bEnableTexture = false;
     if (bAllowOverlays) {
@@ -248,6 +287,45 @@ void MeshSORenderer::RenderBuffered(Renderer* pRenderer, bool bAllowOverlays, co
         pRenderer->MarkStateChanged();
     }
     m_bIsUpToDate = true;
+}
+
+const std::vector<xgm::IVertex3Buffer*>* MeshSORenderer::SharedBufferAsRuns()
+{
+    if (m_vActiveBuffers.empty()) {
+        return nullptr;
+    }
+    xgm::IVertex3Buffer* pFirst = m_vActiveBuffers.front();
+    auto* pShared = dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(pFirst);
+    const std::vector<xgm::SharedBufferSpan>* pSpans = m_Decomposition.GetSharedBufferSpans(pFirst);
+    if (pShared == nullptr || pSpans == nullptr || pSpans->size() < 2 || !pShared->CanDrawRange()) {
+        return nullptr;
+    }
+    if (pFirst != m_pSharedRunsOf || pFirst->GetTimestamp() != m_nSharedRunsStamp) {
+        m_vSharedRuns.clear();
+        m_pSharedRunsOf = nullptr;
+        // The runs must give every record once, in order.
+        uint32_t nNext = 0;
+        for (const xgm::SharedBufferSpan& span : *pSpans) {
+            if (span.nFirstVertex != nNext) {
+                m_vSharedRuns.clear();
+                return nullptr;
+            }
+            nNext += span.nVertexCount;
+            m_vSharedRuns.push_back(std::make_unique<SharedBufferRun>(pShared, span));
+        }
+        if (nNext != pFirst->GetVertexCount()) {
+            m_vSharedRuns.clear();
+            return nullptr;
+        }
+        m_pSharedRunsOf = pFirst;
+        m_nSharedRunsStamp = pFirst->GetTimestamp();
+    }
+    m_vDrawnWithRuns.clear();
+    for (const std::unique_ptr<xgm::ISpatiallyBoundedBuffer>& pRun : m_vSharedRuns) {
+        m_vDrawnWithRuns.push_back(pRun.get());
+    }
+    m_vDrawnWithRuns.insert(m_vDrawnWithRuns.end(), m_vActiveBuffers.begin() + 1, m_vActiveBuffers.end());
+    return &m_vDrawnWithRuns;
 }
 
 void MeshSORenderer::RenderEditROI(Renderer* pRenderer, const SORenderFlags*)

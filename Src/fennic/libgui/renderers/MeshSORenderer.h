@@ -131,6 +131,12 @@ public:
     std::shared_ptr<MeshSO> GetMeshSO() const { return m_pMeshSO; }
 
 private:
+    /// In a partial redraw, the shared buffer (the triangles of cells too
+    /// large for a buffer of their own, spread over the whole model) is
+    /// drawn as its runs by cell, so that the view's culling leaves out
+    /// those outside the redrawn part. The buffers to draw: the active ones
+    /// with the shared one replaced by its runs where it can be, else null.
+    const std::vector<xgm::IVertex3Buffer*>* SharedBufferAsRuns();
     void InvalidateAll();
     // Binds the decomposition and the appender to the object's current surface.
     void BindSurface();
@@ -164,6 +170,11 @@ private:
     xgm::Vertex3BufferManager m_BufferManager;
     UVLayerMeshBufferAppender* m_pAppender = nullptr;
     std::vector<xgm::IVertex3Buffer*> m_vActiveBuffers;
+    // The shared buffer's runs (SharedBufferAsRuns), for that buffer at that stamp.
+    std::vector<std::unique_ptr<xgm::ISpatiallyBoundedBuffer>> m_vSharedRuns;
+    const xgm::IVertex3Buffer* m_pSharedRunsOf = nullptr;
+    uint32_t m_nSharedRunsStamp = 0;
+    std::vector<xgm::IVertex3Buffer*> m_vDrawnWithRuns;
     Wm4::AxisAlignedBox3f m_ActiveBounds;
     bool m_bBuffersValid = false;
     Wm4::AxisAlignedBox3f m_DirtyBounds;

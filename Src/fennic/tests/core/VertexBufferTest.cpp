@@ -649,6 +649,58 @@ TEST_F(BufferObjectTest, DrawingWithoutCompilingLeavesTheBufferObjectForTheNextD
     EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 2u);
 }
 
+// Part of the records (a run of a partial redraw): the same vertices the whole
+// buffer's draw gives for them, from the arrays before the compile and from
+// the buffer object after it; nothing from a display list, and nothing past
+// the records.
+TEST_F(BufferObjectTest, ARangeDrawsWhatTheWholeBufferDrawsForIt)
+{
+    const Wm4::Vector4f colors[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    auto fill = [&](xgm::Vertex3Buffer& buffer) {
+        for (int t = 0; t < 4; ++t) {
+            AppendTriangle(buffer, 2.0f * static_cast<float>(t), colors[t]);
+        }
+    };
+    xgm::Vertex3Buffer whole;
+    fill(whole);
+    m_Rec.Clear();
+    whole.DrawWithoutCompiling(false, false);
+    const std::vector<xgm::GLRecorder::Vertex> vAll = m_Rec.VerticesOf(GL_TRIANGLES);
+    ASSERT_EQ(vAll.size(), 12u);
+
+    for (const bool bCompiled : {false, true}) {
+        SCOPED_TRACE(bCompiled ? "from the buffer object" : "from the arrays");
+        xgm::Vertex3Buffer buffer;
+        fill(buffer);
+        if (bCompiled) {
+            buffer.Draw(false, false);
+            ASSERT_TRUE(buffer.IsInBufferObject());
+        }
+        EXPECT_TRUE(buffer.CanDrawRange());
+        m_Rec.Clear();
+        ASSERT_TRUE(buffer.DrawRange(3, 6, false));
+        const std::vector<xgm::GLRecorder::Vertex> vDrawn = m_Rec.VerticesOf(GL_TRIANGLES);
+        ASSERT_EQ(vDrawn.size(), 6u);
+        for (size_t i = 0; i < vDrawn.size(); ++i) {
+            EXPECT_EQ(vDrawn[i].pos, vAll[3 + i].pos) << i;
+            EXPECT_EQ(vDrawn[i].color, vAll[3 + i].color) << i;
+        }
+        EXPECT_EQ(buffer.IsCompiled(), bCompiled) << "a range compiles nothing";
+        EXPECT_FALSE(buffer.DrawRange(9, 6, false));
+        EXPECT_TRUE(m_Rec.IsBalanced());
+        EXPECT_EQ(m_Rec.MisuseCount(), 0u);
+    }
+
+    m_Rec.SetBufferObjectsAvailable(false);
+    xgm::Vertex3Buffer listed;
+    fill(listed);
+    listed.Draw(false, false);
+    EXPECT_FALSE(listed.CanDrawRange());
+    m_Rec.Clear();
+    EXPECT_FALSE(listed.DrawRange(3, 6, false));
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 0u);
+}
+
 // ---- Material-sorted buffers ---------------------------------------------------------
 
 // Records binds and unbinds with the number of triangles drawn so far, and
@@ -724,6 +776,27 @@ TEST_F(MaterialSortedBufferTest, RecordsAreReplacedInPlaceOnlyWithinASingleMater
     EXPECT_FALSE(buffer.GetOnlyFilledMaterial(nMaterial));
     EXPECT_FALSE(buffer.CanReplaceVertices());
     EXPECT_FALSE(buffer.ReplaceVertices(0, tri, 3));
+}
+
+// A range indexes the records while one material holds them all; with two
+// it cannot be drawn.
+TEST_F(MaterialSortedBufferTest, ARangeIsDrawnOnlyWhileOneMaterialHoldsEveryRecord)
+{
+    xgm::MaterialSortedVertex3Buffer buffer(&m_Allocator, m_pProvider);
+    AppendTriangle(buffer, 0.0f);
+    AppendTriangle(buffer, 2.0f);
+    EXPECT_TRUE(buffer.CanDrawRange());
+    m_Rec.Clear();
+    ASSERT_TRUE(buffer.DrawRange(3, 3, false, false));
+    const std::vector<xgm::GLRecorder::Vertex> vDrawn = m_Rec.VerticesOf(GL_TRIANGLES);
+    ASSERT_EQ(vDrawn.size(), 3u);
+    EXPECT_EQ(vDrawn[0].pos[0], 2.0f);
+    buffer.SetMaterial(3);
+    AppendTriangle(buffer, 4.0f);
+    EXPECT_FALSE(buffer.CanDrawRange());
+    m_Rec.Clear();
+    EXPECT_FALSE(buffer.DrawRange(0, 3, false, false));
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 0u);
 }
 
 TEST_F(MaterialSortedBufferTest, MaterialsAreDrawnInAscendingIdWithTheUntexturedPartLast)

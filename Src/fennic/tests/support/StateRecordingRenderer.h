@@ -32,6 +32,8 @@ struct DrawState
     bool bEnableTexture = false;
     std::shared_ptr<xgm::TextureCache> pTextureCache;
     xgm::ViewFrustum view;
+    // The buffers of a buffered draw, in the order given.
+    std::vector<xgm::IVertex3Buffer*> vBuffers;
 };
 
 class StateRecordingRenderer : public Renderer
@@ -53,12 +55,13 @@ public:
         }
     }
 
-    void DrawMeshImmediate(const xgm::GSurface*, const Wm4::Vector4f&, const std::vector<xgm::IVertex3Buffer*>&,
+    void DrawMeshImmediate(const xgm::GSurface*, const Wm4::Vector4f&, const std::vector<xgm::IVertex3Buffer*>& vBuffers,
                            const Wm4::AxisAlignedBox3f*, const xgm::ViewFrustum* pView,
                            const MeshDrawOptions*) override
     {
         m_vDraws.push_back(Capture());
         m_vDraws.back().bBuffered = true;
+        m_vDraws.back().vBuffers = vBuffers;
         if (pView != nullptr) {
             m_vDraws.back().view = *pView;
         }

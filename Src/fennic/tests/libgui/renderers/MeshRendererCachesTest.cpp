@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "image/Image.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/StaticReferenceMeshSORenderer.h"
+#include "core/SpatiallyBoundedBuffer.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
 #include "sg/Renderer.h"
@@ -224,6 +227,102 @@ TEST_F(MeshRendererCachesTest, APartialRedrawViewRestrictsTheDrawToItsRectangleU
         EXPECT_TRUE(cleared.ContainsPoint(vInside));
         EXPECT_TRUE(cleared.ContainsPoint(vOutside));
     }
+}
+
+// The shared buffer (here long triangles across the whole model and across
+// half of it, filed in cells too full for a buffer of their own) is
+// drawn whole in a full frame; a partial redraw draws it as its runs by cell,
+// which the view's culling can leave out one by one, and which together draw
+// exactly its records.
+TEST_F(MeshRendererCachesTest, APartialRedrawDrawsTheSharedBufferAsItsRunsByCell)
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = 100;
+    sphere.m_nSlices = 100;
+    sphere.Generate(*pMesh);
+    // Strips of long thin triangles from x0 to x1 at height z.
+    const auto addStrip = [pMesh](float x0, float x1, float y, float z) {
+        unsigned nPrevious[2] = {0, 0};
+        for (int i = 0; i <= 5; ++i) {
+            const float fY = y + 0.01f * static_cast<float>(i);
+            const unsigned a = pMesh->AppendVertex(Vector3f(x0, fY, z));
+            const unsigned b = pMesh->AppendVertex(Vector3f(x1, fY, z));
+            if (i > 0) {
+                pMesh->AppendTriangle(nPrevious[0], nPrevious[1], a);
+                pMesh->AppendTriangle(nPrevious[1], b, a);
+            }
+            nPrevious[0] = a;
+            nPrevious[1] = b;
+        }
+    };
+    addStrip(-0.95f, 0.95f, 0.0f, 0.2f);
+    addStrip(0.05f, 1.0f, 0.5f, 0.5f);
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    MeshSORenderer meshRenderer(pObject);
+    const int nWidth = 200, nHeight = 100;
+    m_pCamera->SetViewport(0, 0, nWidth, nHeight);
+    m_pCamera->SetPerspective(50, float(nWidth) / nHeight, 0.5f, 500);
+    m_pCamera->SetFrame(Vector3f(0, 0, 6), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 0));
+    test::StateRecordingRenderer renderer(m_pCamera);
+    SORenderFlags flags;
+    meshRenderer.Render(&renderer, &flags);
+    const std::vector<xgm::IVertex3Buffer*> vActive = meshRenderer.GetActiveBuffers();
+    ASSERT_FALSE(vActive.empty());
+    xgm::IVertex3Buffer* pShared = vActive.front();
+    const std::vector<xgm::SharedBufferSpan>* pSpans = meshRenderer.GetDecomposition().GetSharedBufferSpans(pShared);
+    ASSERT_NE(pSpans, nullptr) << "the first active buffer is not the shared one ";
+    ASSERT_GE(pSpans->size(), 2u);
+    ASSERT_EQ(renderer.m_vDraws.back().vBuffers, vActive);
+
+    xgm::ViewFrustum full;
+    m_pCamera->GetWorldToScreenTransform(full);
+    xgm::ScreenBoundsAccumulator partial;
+    partial.SetView(full);
+    partial.AddPoint(Vector3f(1, 0, 0));
+    meshRenderer.SetPartialRedrawView(partial);
+    meshRenderer.Render(&renderer, &flags);
+    const std::vector<xgm::IVertex3Buffer*> vDrawn = renderer.m_vDraws.back().vBuffers;
+    ASSERT_EQ(vDrawn.size(), vActive.size() - 1 + pSpans->size());
+    EXPECT_TRUE(std::equal(vActive.begin() + 1, vActive.end(), vDrawn.begin() + pSpans->size()));
+    auto* pWhole = dynamic_cast<xgm::ISpatiallyBoundedBuffer*>(pShared);
+    ASSERT_NE(pWhole, nullptr);
+    m_Rec.Clear();
+    pWhole->DrawWithoutCompiling(false, true);
+    const std::vector<xgm::GLRecorder::Vertex> vWhole = m_Rec.VerticesOf(GL_TRIANGLES);
+    ASSERT_EQ(vWhole.size(), pShared->GetVertexCount());
+    m_Rec.Clear();
+    for (size_t i = 0; i < pSpans->size(); ++i) {
+        auto* pRun = dynamic_cast<xgm::ISpatiallyBoundedBuffer*>(vDrawn[i]);
+        ASSERT_NE(pRun, nullptr);
+        EXPECT_NE(vDrawn[i], pShared);
+        EXPECT_EQ(pRun->GetVertexCount(), (*pSpans)[i].nVertexCount);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(pRun->GetBounds().Min[k], (*pSpans)[i].Bounds.Min[k]);
+            EXPECT_EQ(pRun->GetBounds().Max[k], (*pSpans)[i].Bounds.Max[k]);
+        }
+        EXPECT_FALSE(pRun->IsCompiled()) << "a run is never drawn as a far point";
+        pRun->DrawWithoutCompiling(false, true);
+    }
+    const std::vector<xgm::GLRecorder::Vertex> vRuns = m_Rec.VerticesOf(GL_TRIANGLES);
+    ASSERT_EQ(vRuns.size(), vWhole.size());
+    for (size_t i = 0; i < vRuns.size(); ++i) {
+        ASSERT_EQ(vRuns[i].pos, vWhole[i].pos) << i;
+        ASSERT_EQ(vRuns[i].normal, vWhole[i].normal) << i;
+    }
+    // A run's box is smaller than the whole buffer's: the culling can leave
+    // it out where the whole buffer would be drawn.
+    const Wm4::AxisAlignedBox3f& all = pWhole->GetBounds();
+    EXPECT_TRUE(std::any_of(pSpans->begin(), pSpans->end(), [&all](const xgm::SharedBufferSpan& span) {
+        return span.Bounds.Max[1] < all.Max[1] || span.Bounds.Min[1] > all.Min[1] ||
+               span.Bounds.Max[2] < all.Max[2] || span.Bounds.Min[2] > all.Min[2];
+    }));
+
+    meshRenderer.ClearPartialRedrawView();
+    meshRenderer.Render(&renderer, &flags);
+    EXPECT_EQ(renderer.m_vDraws.back().vBuffers, meshRenderer.GetActiveBuffers());
 }
 
 }  // namespace
