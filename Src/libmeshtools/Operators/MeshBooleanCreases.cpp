@@ -847,6 +847,9 @@ private:
     bool TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool TryMergeOntoCrease(unsigned v, const InputSample& sv, const InputSample& sw);
+    bool TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                                   const InputSample& sa, const InputSample& sb, const CreasePoint& c);
+    bool LiesOnInputAsKept(unsigned t, int nInput);
     void ForgetSamples(unsigned v);
     bool CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced);
     bool TryMoveOntoSeamCorner(unsigned a, unsigned b, const CreasePoint& c);
@@ -1313,6 +1316,98 @@ bool CreaseRestorer::TryMergeOntoCrease(unsigned v, const InputSample& sv, const
     return false;
 }
 
+// Whether the triangle lies on the input (its middle within the tolerance)
+// and faces as the result keeps the input there.
+bool CreaseRestorer::LiesOnInputAsKept(unsigned t, int nInput)
+{
+    Vector3f q[3];
+    const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+    for (int j = 0; j < 3; ++j) {
+        m_Mesh.GetVertex(pTri[j], q[j]);
+    }
+    const Vector3f n = TriangleNormal(q[0], q[1], q[2]);
+    const InputSample on = m_Inputs.SampleOne(nInput, (q[0] + q[1] + q[2]) / 3.0f, m_fOnSearch);
+    return n.Length() > 0.0f && on.bFound && on.fDistance <= m_fOnSurface &&
+           n.Dot(KeptNormal(on)) > 0.5f * n.Length();
+}
+
+// An edge across the sharp edge between two faces of one input whose split
+// at the crease point would leave a half running from one face to a corner
+// on the other (slivers fan over the sharp edge from the edge's ends), that
+// half lying back to back with the triangle across its far edge: where that
+// triangle's third corner lies on the sharp edge too, the edge is split and
+// the half's edge from the end to the far corner flipped onto the sharp
+// edge, so that every triangle at the new vertex lies on one face. When a
+// flip is refused, the flips made are turned back and the split undone.
+bool CreaseRestorer::TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                                               const InputSample& sa, const InputSample& sb, const CreasePoint& c)
+{
+    Vector3f pa, pb;
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    if (sa.nInput != sb.nInput || IsSeamVertex(a) || IsSeamVertex(b) ||
+        LiesWhereCutAway(sa.nInput, c.vPoint, (pb - pa).Length()) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint) ||
+        !HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, c)) {
+        return false;
+    }
+    const int nInput = sa.nInput;
+    if (!SplitAt(a, b, vEdgeTris, c)) {
+        return false;
+    }
+    const unsigned w = m_vNewVertices.back();
+    // The halves off the input, and the flips of their far edges.
+    std::vector<unsigned> vFlipped;
+    bool bSound = true;
+    std::vector<unsigned> vAroundW;
+    m_Mesh.GetVertexTriangles(w, vAroundW, false);
+    for (unsigned t : vAroundW) {
+        if (!m_Mesh.IsTriangle(t) || LiesOnInputAsKept(t, nInput)) {
+            continue;
+        }
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        unsigned vEnd = IMesh::InvalidID, vFar = IMesh::InvalidID;
+        for (int j = 0; j < 3; ++j) {
+            if (pTri[j] == a || pTri[j] == b) {
+                vEnd = pTri[j];
+            } else if (pTri[j] != w) {
+                vFar = pTri[j];
+            }
+        }
+        const unsigned eFar = vEnd == IMesh::InvalidID || vFar == IMesh::InvalidID ? IMesh::InvalidID
+                                                                                   : m_Mesh.FindEdge(vEnd, vFar);
+        const InputSample sEnd = vEnd == a ? sa : sb;
+        const InputSample sFar = eFar == IMesh::InvalidID ? InputSample() : SampleOn(nInput, vFar);
+        if (eFar == IMesh::InvalidID || !sFar.bFound || !TryFlipOntoCrease(vEnd, vFar, eFar, sEnd, sFar)) {
+            bSound = false;
+            break;
+        }
+        vFlipped.push_back(eFar);
+    }
+    if (bSound) {
+        m_Mesh.GetVertexTriangles(w, vAroundW, false);
+        for (unsigned t : vAroundW) {
+            bSound = bSound && LiesOnInputAsKept(t, nInput);
+        }
+    }
+    if (bSound) {
+        return true;
+    }
+    // Back as it was: the flips turned back, the new vertex merged into a.
+    for (auto it = vFlipped.rbegin(); it != vFlipped.rend(); ++it) {
+        std::vector<unsigned> vTris;
+        m_Mesh.GetEdgeTriangles(*it, vTris);
+        m_Octree.RemoveTriangles(vTris);
+        m_Flip(*it);
+        m_Octree.InsertTriangles(vTris);
+    }
+    m_Mesh.GetVertexTriangles(w, vAroundW, false);
+    m_Octree.RemoveTriangles(vAroundW);
+    const bool bUndone = m_Merge(w, a);
+    m_Mesh.GetVertexTriangles(a, m_vAround, false);
+    m_Octree.InsertTriangles(m_vAround);
+    return !bUndone;
+}
+
 // Moves vertex v, which lies on one input next to the sharp edge between its
 // plane and that of w, onto that edge, when it may move and is no seam
 // vertex.
@@ -1417,7 +1512,8 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     if (vEdgeTris.size() != 2 || !HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, c) ||
         !HalvesFoldNoNeighbour(a, b, vEdgeTris, c.vPoint) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint)) {
         return vEdgeTris.size() == 2 && (TryMoveOntoSeamCorner(a, b, c) || TryFlipOntoCrease(a, b, eID, sa, sb) ||
-                                         (!c.bOneInput && TrySplitAtSeamBend(a, b, eID, sa, sb)));
+                                         (!c.bOneInput && TrySplitAtSeamBend(a, b, eID, sa, sb)) ||
+                                         (c.bOnOwnEdge && TrySplitAndFlipOntoCrease(a, b, vEdgeTris, sa, sb, c)));
     }
     return SplitAt(a, b, vEdgeTris, c);
 }

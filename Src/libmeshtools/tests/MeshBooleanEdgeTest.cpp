@@ -206,6 +206,9 @@ struct Pair
     // The operations (bit 1 << operation) whose results keep every input
     // edge straight.
     int nStraight = 0;
+    // Those whose results are still nicked (run with
+    // --gtest_also_run_disabled_tests).
+    int nNicked = 0;
 };
 
 std::vector<Pair> CoarsePairs()
@@ -262,17 +265,19 @@ std::vector<Pair> CoarsePairs()
         {"CubesOffsetUneven", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 4, 6), V3(13, 14, 16)); }, kAll},
         {"PrismThroughCubeFace", upright(Prism(6), 4.0f, 10.0f, 5.0f, 2.0f, 8.0f, 0.0), cube, kAll},
         {"CubeTurnedCube", cube, [=](auto& m) { AddTurnedBox(m, V3(5, 5, 5), V3(15, 15, 15), 30.0, 30.0); }, kAll},
-        {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kDifference},
+        {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kDifference,
+         kUnion | kIntersection},
         // A prism and a fan cylinder over the cube's top corner. The cube
-        // less the prism still nicks 0.16 deep along the cube's top edge,
-        // where the band's slivers fan over the edge and a split of the edge
-        // across them turns a half over or lays it back to back with the
-        // fan; the union with the fan cylinder 0.06 deep at a corner of its
-        // bottom rim, whose nearest band vertex may not move onto it.
-        {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0),
-         kIntersection | kUnion},
+        // less the prism nicked 0.16 deep along the cube's top edge, where
+        // the band's slivers fan over the edge from both sides and a split of
+        // the edge across them laid a half back to back with the fan: the
+        // split is made with that half's far edge flipped onto the cube's
+        // edge. The union with the fan cylinder still nicks 0.06 deep at a
+        // corner of its bottom rim, whose nearest band vertex may not move
+        // onto it.
+        {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0), kAll},
         {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0),
-         kIntersection | kDifference},
+         kIntersection | kDifference, kUnion},
         // The 80-triangle icosphere over the cube's top corner, as a user
         // subtracts it: past the seam's corner on the cube's upright edge,
         // the edge runs on inside the sphere, where the difference cuts the
@@ -282,7 +287,7 @@ std::vector<Pair> CoarsePairs()
         // The union still nicks 0.04 deep, where a vertex of the sphere lies
         // on the cube's edge.
         {"CubeIcosphereOverCorner", cube, [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(7.0f, ten)); },
-         kDifference | kIntersection},
+         kDifference | kIntersection, kUnion},
     };
 }
 
@@ -346,12 +351,13 @@ TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
                             << m.vNearEdge[2] << "), box " << dSize;
 }
 
-std::vector<EdgeParam> EdgeParams()
+// The pairs' operations that keep the edges straight, or those still nicked.
+std::vector<EdgeParam> EdgeParams(bool bNicked)
 {
     std::vector<EdgeParam> v;
     for (size_t i = 0; i < CoarsePairs().size(); ++i) {
         for (int op = 0; op < 3; ++op) {
-            if ((CoarsePairs()[i].nStraight & (1 << op)) != 0) {
+            if (((bNicked ? CoarsePairs()[i].nNicked : CoarsePairs()[i].nStraight) & (1 << op)) != 0) {
                 v.push_back({i, op});
             }
         }
@@ -365,6 +371,10 @@ std::string EdgeName(const ::testing::TestParamInfo<EdgeParam>& info)
     return std::string(CoarsePairs()[info.param.nPair].pName) + ops[info.param.nOperation];
 }
 
-INSTANTIATE_TEST_SUITE_P(CoarsePairs, BooleanEdgeTest, ::testing::ValuesIn(EdgeParams()), EdgeName);
+INSTANTIATE_TEST_SUITE_P(CoarsePairs, BooleanEdgeTest, ::testing::ValuesIn(EdgeParams(false)), EdgeName);
+// The results still nicked, measured against the same bound: known failures,
+// kept out of the test command until they are mended.
+INSTANTIATE_TEST_SUITE_P(DISABLED_CoarsePairsStillNicked, BooleanEdgeTest, ::testing::ValuesIn(EdgeParams(true)),
+                         EdgeName);
 
 }  // namespace
