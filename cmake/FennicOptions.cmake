@@ -725,7 +725,10 @@ function(fennic_add_gtest name)
   target_compile_options(${name} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
   fennic_target_pch(${name} gtest ${ARG_PCH})
   if(FENNIC_UNITY AND (FENNIC_UNITY_LIBRARIES OR name MATCHES "${FENNIC_UNITY_PROGRAMS}"))
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _fennic_unity_groups [[${name}]])")
+    # At the end of the top folder, once every folder has added its sources
+    # (another folder's target_sources, such as the widget tests' in the tool
+    # UI program, come after the end of this one).
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _fennic_unity_groups [[${name}]])")
   endif()
   # ENVIRONMENT: VAR=value settings for every case of the program; they win
   # over the caller's environment. The time limit stops a hung program; the
