@@ -180,13 +180,35 @@ private:
     std::atomic<uint64_t>& m_nWork;
 };
 
+// The items of a walk go to its blocks in runs of kCheckRun consecutive
+// items, run r to block r % kCheckBlocks. The job manager hands each worker
+// a range of consecutive blocks, and the costly items lie together in id
+// order (the triangles near the seam; the weld's and the tool part's last):
+// in ranges of items one or two workers took nearly all the work while the
+// others waited. Each item's answer goes to its own slot, so which block
+// takes it changes nothing. The visit answers whether the walk goes on.
+constexpr size_t kCheckRun = 16;
+
+template <class Visit>
+void ForBlockItems(size_t nItems, unsigned nBlock, Visit&& visit)
+{
+    for (size_t nRun = nBlock * kCheckRun; nRun < nItems; nRun += kCheckRun * kCheckBlocks) {
+        const size_t nEnd = std::min(nItems, nRun + kCheckRun);
+        for (size_t i = nRun; i < nEnd; ++i) {
+            if (!visit(i)) {
+                return;
+            }
+        }
+    }
+}
+
 size_t BlockStart(size_t nItems, unsigned nBlock)
 {
     return (size_t)((uint64_t)nItems * nBlock / kCheckBlocks);
 }
 
 // Whether a triangle of the mesh crosses one filed in the region's tree
-// without sharing a corner with it. Each block walks a range of triangle ids
+// without sharing a corner with it. Each block walks its runs of triangle ids
 // through the tree (read only); a block stops once any block has found one.
 class RegionCrossingJob : public ISimpleBlockJob
 {
@@ -201,12 +223,12 @@ public:
         // One query for the block: its list keeps its storage from triangle
         // to triangle.
         TriangleAllIntersectionsTest test;
-        for (size_t t = BlockStart(nMax, nBlock); t < BlockStart(nMax, nBlock + 1); ++t) {
+        ForBlockItems(nMax, nBlock, [&](size_t t) {
             if (m_bFound.load(std::memory_order_relaxed)) {
-                return;
+                return false;
             }
             if (!m_Mesh.IsTriangle((unsigned)t)) {
-                continue;
+                return true;
             }
             Wm4::Vector3d v[3];
             m_Mesh.GetTriVertices((unsigned)t, v);
@@ -231,10 +253,11 @@ public:
                         m_nFirst = (unsigned)t;
                         m_nSecond = u;
                     }
-                    return;
+                    return false;
                 }
             }
-        }
+            return true;
+        });
     }
 
     std::atomic<bool> m_bFound{false};
@@ -278,13 +301,13 @@ public:
     void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
     void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
     {
-        const size_t n = m_vTriangles.size();
-        for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
+        ForBlockItems(m_vTriangles.size(), nBlock, [&](size_t i) {
             Wm4::Vector3f v[3];
             m_Mesh.GetTriVertices(m_vTriangles[i], v);
             const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
             m_vDistances[i] = SignedDistanceToSurface(m_Input, vCentroid);
-        }
+            return true;
+        });
     }
 
 private:
@@ -499,14 +522,14 @@ public:
     void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
     void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
     {
-        const size_t n = m_vTriangles.size();
         // The block's triangles reuse one stack of parts and one list of
         // candidates.
         std::vector<Part> vStack;
         std::vector<unsigned> vCandidates;
-        for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
+        ForBlockItems(m_vTriangles.size(), nBlock, [&](size_t i) {
             MeasureTriangle(i, vStack, vCandidates);
-        }
+            return true;
+        });
     }
 
 private:
@@ -639,13 +662,13 @@ public:
     void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
     void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
     {
-        const size_t n = m_vTriangles.size();
         std::vector<unsigned> vNear;
-        for (size_t i = BlockStart(n, nBlock); i < BlockStart(n, nBlock + 1); ++i) {
+        ForBlockItems(m_vTriangles.size(), nBlock, [&](size_t i) {
             Wm4::Vector3d v[3];
             m_Mesh.GetTriVertices(m_vTriangles[i], v);
             m_vMeets[i] = MeetsOther(v, m_Other, m_OtherMesh, m_dOnSurface, vNear) ? 1 : 0;
-        }
+            return true;
+        });
     }
 
 private:
