@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -266,16 +267,19 @@ protected:
     bool InitializeOperation(int nOperationType);
     bool RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, IMeshOctree* pOtherOctree,
                                   const std::set<unsigned>& hitTriangles, std::vector<std::vector<unsigned>>& vLoops,
-                                  bool bKeepInside, MeshChangeTracker* pTracker, int nDebrisLimit,
-                                  bool bKeepSharedFaces = false);
+                                  bool bKeepInside, MeshChangeTracker* pTracker, bool& bKeptNothing,
+                                  int nDebrisLimit, bool bKeepSharedFaces = false);
 
     // The steps of InitializeOperation: the refined working meshes
-    // intersected, then the target's and the tool's crossing triangles and
-    // unkept regions removed (the tool's part turned inside out for a
-    // difference).
+    // intersected, the target's hits to cut (without the faces it keeps of
+    // those it shares with the tool), then the target's and the tool's
+    // crossing triangles and unkept regions removed, side by side (the
+    // tool's part turned inside out for a difference). bKeptNothing is set
+    // when the side's cut kept nothing next to it.
     void IntersectWorkingMeshes(IntrCurveTraversal& intr);
-    bool CutWorkingTarget(int nOperationType, const std::set<unsigned>& hits);
-    bool CutWorkingTool(int nOperationType, const std::set<unsigned>& hits);
+    std::set<unsigned> TargetHitsToCut(int nOperationType, const std::set<unsigned>& hits);
+    bool CutWorkingTarget(int nOperationType, const std::set<unsigned>& targetHits, bool& bKeptNothing);
+    bool CutWorkingTool(int nOperationType, const std::set<unsigned>& hits, bool& bKeptNothing);
     // The steps of RemoveContainedTriangles: the crossing triangles stripped
     // (their vertices marked), the cut loops made simple by opening every
     // vertex a loop passes twice, the connected region next to each loop,
@@ -325,10 +329,14 @@ protected:
     // coincident vertex on vTo (both loops in the working target).
     void AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std::vector<unsigned>& vTo,
                                 MeshChangeTracker* pTracker);
-    // The steps of UpdateRefinement: each input copied into its working
-    // mesh and refined around its crossing triangles (the target's edit
-    // tracked), the working octrees over the refined regions, and the face
-    // group borders near the intersection.
+    // The steps of UpdateRefinement: both inputs copied into their working
+    // meshes at once, each copy refined around its crossing triangles (the
+    // target's edit tracked), the working octrees over the refined regions,
+    // and the face group borders near the intersection.
+    void CopyInputs();
+    // Runs side(0) for the target and side(1) for the tool, on two workers
+    // at once when asked and a job manager is set, else one after the other.
+    void RunBothSides(const std::function<void(int)>& side, bool bAtOnce);
     bool RefineTargetCopy(ProgressMonitor* pMonitor);
     bool RefineToolCopy(ProgressMonitor* pMonitor);
     void BuildWorkingOctrees();

@@ -749,7 +749,24 @@ bool MeshBoolean::InitializeOperation(int nOperationType)
     IntersectWorkingMeshes(intr);
     m_pTargetOctreeInput = &m_pTarget->GetOctree();
     m_pToolOctreeInput = &m_pTool->GetOctree();
-    if (!CutWorkingTarget(nOperationType, intr.m_Hits1) || !CutWorkingTool(nOperationType, intr.m_Hits2)) {
+    // The target's hits are settled against the tool's copy before the tool's
+    // cut changes it; then the two cuts run side by side, each on its own
+    // working mesh, reading only the other input's tree (complete before
+    // the workers ask it).
+    const std::set<unsigned> targetHits = TargetHitsToCut(nOperationType, intr.m_Hits1);
+    m_pTargetOctreeInput->GetRootBounds();
+    m_pToolOctreeInput->GetRootBounds();
+    bool bCut[2] = {false, false}, bKeptNothing[2] = {false, false};
+    RunBothSides(
+        [&](int nSide) {
+            bCut[nSide] = nSide == 0 ? CutWorkingTarget(nOperationType, targetHits, bKeptNothing[0])
+                                     : CutWorkingTool(nOperationType, intr.m_Hits2, bKeptNothing[1]);
+        },
+        true);
+    // The tool's cut counts only where the target's went through, as when
+    // the tool was cut after the target alone.
+    m_bCutKeptNothing = m_bCutKeptNothing || bKeptNothing[0] || (bCut[0] && bKeptNothing[1]);
+    if (!bCut[0] || !bCut[1]) {
         return false;
     }
     m_bOperationInitialized = true;
@@ -768,15 +785,11 @@ void MeshBoolean::IntersectWorkingMeshes(IntrCurveTraversal& intr)
                 (int)intr.m_Hits2.size());
 }
 
-bool MeshBoolean::CutWorkingTarget(int nOperationType, const std::set<unsigned>& hits)
+std::set<unsigned> MeshBoolean::TargetHitsToCut(int nOperationType, const std::set<unsigned>& hits)
 {
-    DebugPrintf("[MeshDebug::InitializeOperation] processing Target\n");
-    BooleanStepTimer timer("    [MeshBoolean::InitializeOperation] Target RemoveContainedTriangles() time: %f\n",
-                           m_nVerbosity > 0);
-    m_TargetLoops.clear();
     // An intersection keeps the faces the inputs share from the target, and
     // so does a union.
-    const std::set<unsigned> targetHits =
+    std::set<unsigned> targetHits =
         nOperationType == Intersection
             ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pJobManager)
         : nOperationType == Union
@@ -787,16 +800,25 @@ bool MeshBoolean::CutWorkingTarget(int nOperationType, const std::set<unsigned>&
         DebugPrintf("[MeshBoolean::InitializeOperation] target keeps %d triangles of faces shared with the tool\n",
                     (int)(hits.size() - targetHits.size()));
     }
+    return targetHits;
+}
+
+bool MeshBoolean::CutWorkingTarget(int nOperationType, const std::set<unsigned>& targetHits, bool& bKeptNothing)
+{
+    DebugPrintf("[MeshDebug::InitializeOperation] processing Target\n");
+    BooleanStepTimer timer("    [MeshBoolean::InitializeOperation] Target RemoveContainedTriangles() time: %f\n",
+                           m_nVerbosity > 0);
+    m_TargetLoops.clear();
     if (!RemoveContainedTriangles(m_TargetMesh, m_TargetUVLayers, m_pToolOctreeInput, targetHits, m_TargetLoops,
                                   nOperationType == Intersection, m_bTrackChanges ? m_pChangeTracker.get() : nullptr,
-                                  m_bRobustMode ? 5 : 0, nOperationType == Union)) {
+                                  bKeptNothing, m_bRobustMode ? 5 : 0, nOperationType == Union)) {
         timer.Discard();
         return false;
     }
     return true;
 }
 
-bool MeshBoolean::CutWorkingTool(int nOperationType, const std::set<unsigned>& hits)
+bool MeshBoolean::CutWorkingTool(int nOperationType, const std::set<unsigned>& hits, bool& bKeptNothing)
 {
     DebugPrintf("[MeshDebug::InitializeOperation] processing Tool\n");
     BooleanStepTimer timer("    [MeshBoolean::InitializeOperation] Tool RemoveContainedTriangles() time: %f\n",
@@ -804,7 +826,7 @@ bool MeshBoolean::CutWorkingTool(int nOperationType, const std::set<unsigned>& h
     m_ToolLoops.clear();
     if (!RemoveContainedTriangles(m_ToolMesh, m_ToolUVLayers, m_pTargetOctreeInput, hits, m_ToolLoops,
                                   nOperationType == Difference || nOperationType == Intersection, nullptr,
-                                  m_bRobustMode ? 5 : 0)) {
+                                  bKeptNothing, m_bRobustMode ? 5 : 0)) {
         timer.Discard();
         return false;
     }
@@ -824,7 +846,8 @@ bool MeshBoolean::CutWorkingTool(int nOperationType, const std::set<unsigned>& h
 bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
                                            IMeshOctree* pOtherOctree, const std::set<unsigned>& hitTriangles,
                                            std::vector<std::vector<unsigned>>& vLoops, bool bKeepInside,
-                                           MeshChangeTracker* pTracker, int nDebrisLimit, bool bKeepSharedFaces)
+                                           MeshChangeTracker* pTracker, bool& bKeptNothing, int nDebrisLimit,
+                                           bool bKeepSharedFaces)
 {
     // 1-3. Strip the crossing triangles; the cut loops.
     BitSet stripped(mesh.GetMaxVertexID());
@@ -864,7 +887,7 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
     // Nothing kept next to the cut: the piece this side keeps lay wholly
     // within its crossing triangles (UpdateRefinement brings the next level's
     // edge down to the size of the crossing curves).
-    m_bCutKeptNothing = m_bCutKeptNothing || vLoops.empty();
+    bKeptNothing = bKeptNothing || vLoops.empty();
     return !vLoops.empty();
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -355,6 +356,28 @@ public:
 private:
     IMeshOctree* m_pFirst;
     IMeshOctree* m_pSecond;
+};
+
+// The work of both sides (0 the target, 1 the tool), one a worker, both at
+// once: the same hand-out of two blocks far apart as InputRayTreesJob's.
+class BothSidesJob : public ISimpleBlockJob
+{
+public:
+    static constexpr unsigned kBlocks = 64;
+    explicit BothSidesJob(const std::function<void(int)>& side) : m_Side(side) {}
+    unsigned NumBlocks() override { return kBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        if (nBlock == 0) {
+            m_Side(0);
+        } else if (nBlock == kBlocks / 2) {
+            m_Side(1);
+        }
+    }
+
+private:
+    const std::function<void(int)>& m_Side;
 };
 
 }  // namespace
@@ -716,6 +739,7 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
     ++m_nRefinementCount;
     DebugPrintf("[MeshBoolean::UpdateRefinement] Refinement params are minlen %f  maxlen %f  steps %d\n",
                 m_fTargetEdgeLength * 0.5f, m_fTargetEdgeLength, m_nRefineSteps);
+    CopyInputs();
     if (!RefineTargetCopy(pMonitor) || !RefineToolCopy(pMonitor)) {
         return;
     }
@@ -724,12 +748,38 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
     m_bRefinementValid = true;
 }
 
+void MeshBoolean::RunBothSides(const std::function<void(int)>& side, bool bAtOnce)
+{
+    if (m_pJobManager == nullptr || !bAtOnce) {
+        side(0);
+        side(1);
+        return;
+    }
+    BothSidesJob job(side);
+    m_pJobManager->RunJob(&job, nullptr);
+}
+
+void MeshBoolean::CopyInputs()
+{
+    // Each copy reads only its input and writes only its working mesh; one
+    // surface as both inputs is read by one copy at a time.
+    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] copy inputs time is %f\n", m_nVerbosity > 0);
+    RunBothSides(
+        [this](int nSide) {
+            if (nSide == 0) {
+                CopyInput(*m_pTarget, m_TargetMesh, m_TargetUVLayers);
+            } else {
+                CopyInput(*m_pTool, m_ToolMesh, m_ToolUVLayers);
+            }
+        },
+        m_pTarget != m_pTool);
+}
+
 bool MeshBoolean::RefineTargetCopy(ProgressMonitor* pMonitor)
 {
-    // Copy, restart the change record, refine.
-    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] copy/refine target time is %f\n", m_nVerbosity > 0);
+    // Restart the change record on the fresh copy, refine.
+    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] refine target time is %f\n", m_nVerbosity > 0);
     m_TargetROI.clear();
-    CopyInput(*m_pTarget, m_TargetMesh, m_TargetUVLayers);
     MeshChangeTracker* pTracker = nullptr;
     if (m_bTrackChanges) {
         // The tracker takes its layers before it binds the mesh, so a fresh
@@ -752,9 +802,8 @@ bool MeshBoolean::RefineTargetCopy(ProgressMonitor* pMonitor)
 bool MeshBoolean::RefineToolCopy(ProgressMonitor* pMonitor)
 {
     // The same, untracked.
-    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] copy/refine tool time is %f\n", m_nVerbosity > 0);
+    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] refine tool time is %f\n", m_nVerbosity > 0);
     m_ToolROI.clear();
-    CopyInput(*m_pTool, m_ToolMesh, m_ToolUVLayers);
     if (!RefineMeshROI(m_ToolMesh, m_ToolUVLayers, m_pInputIntersection->m_Hits2, m_ToolROI, m_fTargetEdgeLength,
                        m_nRefineSteps, nullptr, pMonitor)) {
         timer.Discard();
