@@ -187,13 +187,16 @@ private:
 // in ranges of items one or two workers took nearly all the work while the
 // others waited. Each item's answer goes to its own slot, so which block
 // takes it changes nothing. The visit answers whether the walk goes on.
+// Fewer items (a few hundred samples) go in shorter runs, down to one, so
+// that they too reach every worker.
 constexpr size_t kCheckRun = 16;
 
 template <class Visit>
 void ForBlockItems(size_t nItems, unsigned nBlock, Visit&& visit)
 {
-    for (size_t nRun = nBlock * kCheckRun; nRun < nItems; nRun += kCheckRun * kCheckBlocks) {
-        const size_t nEnd = std::min(nItems, nRun + kCheckRun);
+    const size_t nRunLength = std::max<size_t>(1, std::min(kCheckRun, nItems / (4 * kCheckBlocks)));
+    for (size_t nRun = nBlock * nRunLength; nRun < nItems; nRun += nRunLength * kCheckBlocks) {
+        const size_t nEnd = std::min(nItems, nRun + nRunLength);
         for (size_t i = nRun; i < nEnd; ++i) {
             if (!visit(i)) {
                 return;
@@ -315,6 +318,48 @@ private:
     const VFTriangleMesh& m_Mesh;
     const std::vector<unsigned>& m_vTriangles;
     std::vector<double>& m_vDistances;
+};
+
+// For each sample point of the result, whether it lies on exactly one input
+// and on the side of the other that the operation keeps it: -1 on both or
+// neither (not told), 0 kept, 1 not. Each into its own slot.
+class SampleSideJob : public ISimpleBlockJob
+{
+public:
+    SampleSideJob(GSurface& target, GSurface& tool, const std::vector<Wm4::Vector3f>& vPoints, double dOnSurface,
+                  int nOperationType, std::vector<signed char>& vWrong)
+        : m_Target(target), m_Tool(tool), m_vPoints(vPoints), m_dOnSurface(dOnSurface),
+          m_nOperationType(nOperationType), m_vWrong(vWrong)
+    {
+    }
+
+    unsigned NumBlocks() override { return kCheckBlocks; }
+    void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        ForBlockItems(m_vPoints.size(), nBlock, [&](size_t i) {
+            const Wm4::Vector3f& p = m_vPoints[i];
+            const bool bOnTarget = std::fabs(SignedDistanceToSurface(m_Target, p)) <= m_dOnSurface;
+            const bool bOnTool = std::fabs(SignedDistanceToSurface(m_Tool, p)) <= m_dOnSurface;
+            if (bOnTarget == bOnTool) {
+                m_vWrong[i] = -1;
+                return true;
+            }
+            IMeshOctree& other = bOnTarget ? m_Tool.GetOctree() : m_Target.GetOctree();
+            const bool bWantInside =
+                bOnTarget ? m_nOperationType == MeshBoolean::Intersection : m_nOperationType != MeshBoolean::Union;
+            m_vWrong[i] = other.IsInside(p, 32, IMeshOctree::InsideByParity) != bWantInside ? 1 : 0;
+            return true;
+        });
+    }
+
+private:
+    GSurface& m_Target;
+    GSurface& m_Tool;
+    const std::vector<Wm4::Vector3f>& m_vPoints;
+    double m_dOnSurface;
+    int m_nOperationType;
+    std::vector<signed char>& m_vWrong;
 };
 
 // The unit normal of the triangle and its bounding box grown by dOnSurface;
@@ -1071,6 +1116,21 @@ void MeshBoolean::CentroidDistancesTo(GSurface& input, const std::vector<unsigne
     // workers ask it.
     input.GetOctree().GetRootBounds();
     CentroidDistanceJob job(input, m_TargetMesh, vTriangles, vDistances);
+    RunCheckWalk(job);
+}
+
+void MeshBoolean::SampleSides(const std::vector<Wm4::Vector3f>& vPoints, double dOnSurface,
+                              std::vector<signed char>& vWrong) const
+{
+    vWrong.assign(vPoints.size(), -1);
+    if (vPoints.empty()) {
+        return;
+    }
+    // Both inputs' trees are built here, on the calling thread, before the
+    // workers ask them.
+    m_pTarget->GetOctree().GetRootBounds();
+    m_pTool->GetOctree().GetRootBounds();
+    SampleSideJob job(*m_pTarget, *m_pTool, vPoints, dOnSurface, m_nOperationType, vWrong);
     RunCheckWalk(job);
 }
 

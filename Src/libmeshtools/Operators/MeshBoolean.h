@@ -459,6 +459,12 @@ protected:
                              std::vector<double>& vDistances) const;
     // The same distance for one point.
     static double SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoint);
+    // For each sample point of the result (ResultFollowsInputs), -1 where it
+    // lies on both inputs or on neither, else 1 where it lies on the side of
+    // the other input the operation does not keep it, 0 where it does; in
+    // blocks on the job manager.
+    void SampleSides(const std::vector<Wm4::Vector3f>& vPoints, double dOnSurface,
+                     std::vector<signed char>& vWrong) const;
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
     // Whether a crossing triangle of one input lies in the plane of one of

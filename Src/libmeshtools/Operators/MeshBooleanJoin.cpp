@@ -1437,9 +1437,6 @@ bool MeshBoolean::ResultFollowsInputs(double dResultVolume) const
     //    distance to the nearer input) is a small share of the result's, and
     //    the volume it adds or takes away there (the same, signed by the side
     //    of the surface it lies on) is a smaller one.
-    // The distance from the point to the input's surface, signed positive
-    // outside (along the normal of the nearest triangle).
-    auto signedDistance = [](GSurface& input, const Wm4::Vector3f& p) { return SignedDistanceTo(input, p); };
     // The triangles the boolean made or changed; the others are the inputs'
     // own and lie on them.
     const std::vector<unsigned> vChanged = ChangedResultTriangles(false);
@@ -1494,7 +1491,9 @@ bool MeshBoolean::ResultFollowsInputs(double dResultVolume) const
             dArea += vAreas[t];
         }
     }
-    int nTested = 0, nWrong = 0;
+    // The samples' centroids are picked here in id order; each is told on
+    // the workers (SampleSides).
+    std::vector<Wm4::Vector3f> vSamplePoints;
     double dNext = 0.0, dSeen = 0.0;
     const double dStep = dArea / nSamples;
     for (unsigned t = 0; t < mesh.GetMaxTriangleID() && dArea > 0.0; ++t) {
@@ -1508,18 +1507,17 @@ bool MeshBoolean::ResultFollowsInputs(double dResultVolume) const
         dNext += dStep;
         Wm4::Vector3f v[3];
         mesh.GetTriVertices(t, v);
-        const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
-        const bool bOnTarget = std::fabs(signedDistance(target, vCentroid)) <= dOnSurface;
-        const bool bOnTool = std::fabs(signedDistance(tool, vCentroid)) <= dOnSurface;
-        if (bOnTarget == bOnTool) {
-            continue;
-        }
-        IMeshOctree& other = bOnTarget ? tool.GetOctree() : target.GetOctree();
-        const bool bWantInside = bOnTarget ? m_nOperationType == Intersection : m_nOperationType != Union;
-        ++nTested;
-        if (other.IsInside(vCentroid, 32, IMeshOctree::InsideByParity) != bWantInside) {
-            ++nWrong;
-        }
+        vSamplePoints.push_back((v[0] + v[1] + v[2]) / 3.0f);
+    }
+    std::vector<signed char> vSampleWrong;
+    SampleSides(vSamplePoints, dOnSurface, vSampleWrong);
+    if (CheckCancelled()) {
+        return false;
+    }
+    int nTested = 0, nWrong = 0;
+    for (const signed char c : vSampleWrong) {
+        nTested += c >= 0 ? 1 : 0;
+        nWrong += c > 0 ? 1 : 0;
     }
     // Right results leave a few samples next to the seam on the wrong side
     // of the parity test (at most four of some 250 in the random pair
