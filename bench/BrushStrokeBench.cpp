@@ -49,7 +49,9 @@
 // draws the buffers it refreshed.
 // FENNIC_BRUSH_BENCH_REWRITE=0 has the mesh renderer rebuild every buffer a
 // step touches instead of rewriting the changed records in place (to compare
-// the two in one build).
+// the two in one build). FENNIC_BRUSH_BENCH_SHARED_WHOLE=1 has it fill the
+// face decomposition's shared buffer afresh and draw it whole every frame
+// instead of keeping it and drawing only its runs in the redrawn part.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -197,10 +199,14 @@ bool StartBrush(benchmark::State& state, Brush brush, size_t nRequested, StrokeS
     g_pView->scene.SetCameraLookAt(Wm4::Vector3f(4, 0, 0), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
     g_pView->Frame();  // builds the mesh renderer's buffers
     const char* pRewrite = std::getenv("FENNIC_BRUSH_BENCH_REWRITE");
-    if (pRewrite != nullptr && std::string(pRewrite) == "0") {
-        if (const auto pRenderer = std::dynamic_pointer_cast<fc::MeshSORenderer>(
-                setup.pContext->GetSceneRenderer()->FindSORenderer(setup.pObject))) {
+    const bool bSharedWhole = benchenv::EnvSize("FENNIC_BRUSH_BENCH_SHARED_WHOLE", 0) != 0;
+    if (const auto pRenderer = std::dynamic_pointer_cast<fc::MeshSORenderer>(
+            setup.pContext->GetSceneRenderer()->FindSORenderer(setup.pObject))) {
+        if (pRewrite != nullptr && std::string(pRewrite) == "0") {
             pRenderer->SetRewriteBuffersInPlace(false);
+        }
+        if (bSharedWhole) {
+            pRenderer->SetKeepSharedBuffer(false);
         }
     }
 
@@ -277,6 +283,7 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
     double fBuffersMade = 0.0;
     double fBuffersRewritten = 0.0;
     double fTrianglesRewritten = 0.0;
+    double fSharedVertices = 0.0;
     int nStep = 0;
     int nStrokes = 0;
     double fBrushSeconds = 0.0;
@@ -324,6 +331,10 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
             fBuffersMade += pMeshRenderer->GetDecomposition().GetLastBuffersMade();
             fBuffersRewritten += pMeshRenderer->GetDecomposition().GetLastBuffersRewritten();
             fTrianglesRewritten += pMeshRenderer->GetDecomposition().GetLastTrianglesRewritten();
+            const std::vector<xgm::IVertex3Buffer*>& vActive = pMeshRenderer->GetActiveBuffers();
+            if (!vActive.empty() && pMeshRenderer->GetDecomposition().GetSharedBufferSpans(vActive.front()) != nullptr) {
+                fSharedVertices += vActive.front()->GetVertexCount();
+            }
         }
         ++nStep;
     }
@@ -357,6 +368,9 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
     state.counters["buffers_built"] = nStep > 0 ? fBuffersMade / nStep : 0.0;
     state.counters["buffers_rewritten"] = nStep > 0 ? fBuffersRewritten / nStep : 0.0;
     state.counters["triangles_rewritten"] = nStep > 0 ? fTrianglesRewritten / nStep : 0.0;
+    // The vertices of the face decomposition's shared buffer (kept and drawn
+    // by its runs; 0 with FENNIC_BRUSH_BENCH_SHARED_WHOLE=1).
+    state.counters["shared_vertices"] = nStep > 0 ? fSharedVertices / nStep : 0.0;
     setup.pManager->CancelActiveTool();
     setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();

@@ -7,7 +7,8 @@
 //
 // DECOMPOSITION_BENCH_TRIANGLES (default 1000000) sets the size. The
 // argument is 0 for buffers rebuilt whole, 1 for buffers whose changed
-// records are rewritten in place (as the mesh renderer has them).
+// records are rewritten in place (as the mesh renderer has them), 2 for
+// that with the shared buffer filled afresh every step.
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,21 @@ void MakeSphere(xgm::VFTriangleMesh& mesh, size_t nTriangles)
     }
 }
 
+// The vertices of the first active buffer (the shared one).
+struct SharedBufferSize : xgm::IProcessBufferCallback
+{
+    explicit SharedBufferSize(xgm::OctreeFaceDecomposition& decomp) { decomp.ProcessActiveBuffers(*this); }
+    void ProcessBuffer(xgm::IVertex3Buffer* pBuffer) override
+    {
+        if (!bSeen) {
+            nVertices = pBuffer->GetVertexCount();
+            bSeen = true;
+        }
+    }
+    bool bSeen = false;
+    uint32_t nVertices = 0;
+};
+
 void BM_DecompositionStrokeStep(benchmark::State& state)
 {
     static xgm::VFTriangleMesh mesh;
@@ -64,6 +80,7 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
     decomp.Initialize(&mesh, &octree);
     decomp.SetMaxTrianglesPerBuffer(4000);
     decomp.SetRewriteInPlace(state.range(0) != 0);
+    decomp.SetKeepSharedBuffer(state.range(0) != 2);
     decomp.ValidateBuffers();
     std::vector<unsigned> vVertices;
     for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
@@ -74,6 +91,7 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
     double fBuilt = 0.0;
     double fRewritten = 0.0;
     double fTrianglesRewritten = 0.0;
+    double fShared = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         const float fAngle = -0.6f + 0.04f * static_cast<float>(nStep++ % 32);
@@ -116,13 +134,17 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
         fBuilt += decomp.GetLastBuffersMade();
         fRewritten += decomp.GetLastBuffersRewritten();
         fTrianglesRewritten += decomp.GetLastTrianglesRewritten();
+        SharedBufferSize shared(decomp);
+        fShared += shared.nVertices;
     }
     const double fSteps = static_cast<double>(nStep);
     state.counters["region_vertices"] = static_cast<double>(nMoved) / fSteps;
     state.counters["buffers_built"] = fBuilt / fSteps;
     state.counters["buffers_rewritten"] = fRewritten / fSteps;
     state.counters["triangles_rewritten"] = fTrianglesRewritten / fSteps;
+    // The shared buffer's vertices (the first active buffer's).
+    state.counters["shared_vertices"] = fShared / fSteps;
 }
-BENCHMARK(BM_DecompositionStrokeStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecompositionStrokeStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -51,6 +51,27 @@ bool Covers(const std::vector<float>& v, size_t i, size_t nFloats)
     return v.size() >= (i + 1) * nFloats;
 }
 
+// With bShift, every texture coordinate drawn until the pop lies far outside
+// any texture.
+void PushTexCoordShift(IGLApi& gl, bool bShift)
+{
+    if (bShift) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PushMatrix();
+        gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+}
+
+void PopTexCoordShift(IGLApi& gl, bool bShift)
+{
+    if (bShift) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PopMatrix();
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+}
+
 Wm4::Vector4f Vector4At(const std::vector<float>& v, size_t i)
 {
     return Wm4::Vector4f(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3]);
@@ -283,22 +304,13 @@ void Vertex3Buffer::Draw(bool bIgnoreTexCoords, bool)
     if (!m_bCompiled) {
         Compile();
     }
-    if (bIgnoreTexCoords) {
-        gl.MatrixMode(GL_TEXTURE);
-        gl.PushMatrix();
-        gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
-        gl.MatrixMode(GL_MODELVIEW);
-    }
+    PushTexCoordShift(gl, bIgnoreTexCoords);
     if (m_bInBufferObject) {
         DrawBufferObject(0, static_cast<uint32_t>(m_Layout.nVertices));
     } else {
         gl.CallList(m_nDisplayList);
     }
-    if (bIgnoreTexCoords) {
-        gl.MatrixMode(GL_TEXTURE);
-        gl.PopMatrix();
-        gl.MatrixMode(GL_MODELVIEW);
-    }
+    PopTexCoordShift(gl, bIgnoreTexCoords);
 }
 
 void Vertex3Buffer::DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials)
@@ -312,20 +324,11 @@ void Vertex3Buffer::DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMate
     }
     IGLApi& gl = GL();
     gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (bIgnoreTexCoords) {
-        gl.MatrixMode(GL_TEXTURE);
-        gl.PushMatrix();
-        gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
-        gl.MatrixMode(GL_MODELVIEW);
-    }
+    PushTexCoordShift(gl, bIgnoreTexCoords);
     if (!DrawArrays(0, static_cast<uint32_t>(m_vPositions.size() / 3))) {
         SendVertices();
     }
-    if (bIgnoreTexCoords) {
-        gl.MatrixMode(GL_TEXTURE);
-        gl.PopMatrix();
-        gl.MatrixMode(GL_MODELVIEW);
-    }
+    PopTexCoordShift(gl, bIgnoreTexCoords);
 }
 
 bool Vertex3Buffer::DrawRange(uint32_t nFirst, uint32_t nCount, bool bIgnoreTexCoords)
@@ -338,23 +341,14 @@ bool Vertex3Buffer::DrawRange(uint32_t nFirst, uint32_t nCount, bool bIgnoreTexC
     }
     IGLApi& gl = GL();
     gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (bIgnoreTexCoords) {
-        gl.MatrixMode(GL_TEXTURE);
-        gl.PushMatrix();
-        gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
-        gl.MatrixMode(GL_MODELVIEW);
-    }
+    PushTexCoordShift(gl, bIgnoreTexCoords);
     bool bDrawn = true;
     if (m_bCompiled) {
         DrawBufferObject(nFirst, nCount);
     } else {
         bDrawn = DrawArrays(nFirst, nCount);
     }
-    if (bIgnoreTexCoords) {
-        gl.MatrixMode(GL_TEXTURE);
-        gl.PopMatrix();
-        gl.MatrixMode(GL_MODELVIEW);
-    }
+    PopTexCoordShift(gl, bIgnoreTexCoords);
     return bDrawn;
 }
 

@@ -129,6 +129,7 @@ void OctreeFaceDecomposition::PrepareTraversal()
     m_pTraversal->m_pOctree = m_pOctree;
     m_pTraversal->m_nMaxTrianglesPerBuffer = m_nMaxTrianglesPerBuffer;
     m_pTraversal->m_bRewriteInPlace = m_bRewriteInPlace;
+    m_pTraversal->m_bKeepSharedBuffer = m_bKeepSharedBuffer;
     if (m_pFilterTriangles != nullptr) {
         m_pTraversal->m_Filter.pSet = m_pFilterTriangles;
         m_pTraversal->m_Filter.bFlagSetTriangles = m_bFlagSetTriangles;

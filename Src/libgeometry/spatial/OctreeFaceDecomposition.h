@@ -76,6 +76,10 @@ public:
     // again. Off by default.
     void SetRewriteInPlace(bool bRewrite) { m_bRewriteInPlace = bRewrite; }
     bool GetRewriteInPlace() const { return m_bRewriteInPlace; }
+    // On by default; with rewriting in place it has the shared buffer kept
+    // and rewritten by update passes as the node buffers are (off: filled
+    // afresh by every pass, for comparing the two).
+    void SetKeepSharedBuffer(bool bKeep) { m_bKeepSharedBuffer = bKeep; }
 
     // Rebuilds every buffer unless they are valid.
     void ValidateBuffers();
@@ -121,6 +125,7 @@ private:
     int32_t m_bKeepFlagged;
     uint32_t m_nMaxTrianglesPerBuffer;
     bool m_bRewriteInPlace = false;
+    bool m_bKeepSharedBuffer = true;
     IVertex3BufferManager* m_pBufferManager;
     bool m_bOwnsBufferManager;
     bool m_bBuffersValid;

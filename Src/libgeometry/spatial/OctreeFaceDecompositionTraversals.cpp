@@ -155,7 +155,8 @@ void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pSta
     // With rewriting in place the shared buffer is filled at the end of the
     // walk from the triangles gathered for it, and an update pass keeps the
     // buffer it had while that buffer is still as it was filled.
-    m_bGatherShared = m_bRewriteInPlace && m_pManager != nullptr && m_pAppender != nullptr && m_pMesh != nullptr;
+    m_bGatherShared = m_bRewriteInPlace && m_bKeepSharedBuffer && m_pManager != nullptr && m_pAppender != nullptr &&
+                      m_pMesh != nullptr;
     m_vSharedTriangles.clear();
     m_vSharedFlags.clear();
     m_vSharedSpanEnds.clear();

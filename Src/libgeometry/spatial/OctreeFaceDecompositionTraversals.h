@@ -181,6 +181,8 @@ public:
     // Update passes keep what each node buffer they fill holds and rewrite
     // such buffers in place where they can (see RewriteInPlace).
     bool m_bRewriteInPlace = false;
+    // With m_bRewriteInPlace: the shared buffer too (see End).
+    bool m_bKeepSharedBuffer = true;
     FilledBufferMap m_Filled;
     bool m_bUpdate = false;
     Wm4::AxisAlignedBox3f m_UpdateBox;

@@ -269,7 +269,8 @@ void MeshSORenderer::RenderBuffered(Renderer* pRenderer, bool bAllowOverlays, co
     if (m_bPartialRedraw && m_PartialRedrawView.IsValid() && options.pHiddenTestRegion == nullptr) {
         options.pHiddenTestRegion = &m_PartialRedrawView.Get3DBounds();
     }
-    const std::vector<xgm::IVertex3Buffer*>* pWithRuns = m_bPartialRedraw ? SharedBufferAsRuns() : nullptr;
+    const std::vector<xgm::IVertex3Buffer*>* pWithRuns =
+        m_bPartialRedraw && m_bSharedBufferRuns ? SharedBufferAsRuns() : nullptr;
     pRenderer->DrawMeshImmediate(pSurface.get(), pRenderer->m_MainColor,
                                  pWithRuns != nullptr ? *pWithRuns : m_vActiveBuffers, &m_ActiveBounds, &view,
                                  &options);

@@ -125,6 +125,14 @@ public:
     /// changed records written again where it can (off: rebuilt whole, for
     /// comparing the two).
     void SetRewriteBuffersInPlace(bool bRewrite) { m_Decomposition.SetRewriteInPlace(bRewrite); }
+    /// On by default: the shared buffer is kept and rewritten across a
+    /// stroke's frames and drawn by its runs in a partial redraw (off:
+    /// filled afresh and drawn whole every frame, for comparing the two).
+    void SetKeepSharedBuffer(bool bKeep)
+    {
+        m_Decomposition.SetKeepSharedBuffer(bKeep);
+        m_bSharedBufferRuns = bKeep;
+    }
     const std::shared_ptr<xgm::IFaceColorSource>& GetOverrideColorSource() const { return m_pOverrideColorSource; }
     const std::shared_ptr<xgm::TextureCache>& GetTextureCache() const { return m_pTextureCache; }
     uint32_t GetBoundaryListName() const { return m_nBoundaryList; }
@@ -172,6 +180,7 @@ private:
     std::vector<xgm::IVertex3Buffer*> m_vActiveBuffers;
     // The shared buffer's runs (SharedBufferAsRuns), for that buffer at that stamp.
     std::vector<std::unique_ptr<xgm::ISpatiallyBoundedBuffer>> m_vSharedRuns;
+    bool m_bSharedBufferRuns = true;
     const xgm::IVertex3Buffer* m_pSharedRunsOf = nullptr;
     uint32_t m_nSharedRunsStamp = 0;
     std::vector<xgm::IVertex3Buffer*> m_vDrawnWithRuns;

@@ -164,10 +164,16 @@ void GrowBox(Wm4::AxisAlignedBox3f& box, const Vector3f& p)
     }
 }
 
-void GrowBox(Wm4::AxisAlignedBox3f& box, const Wm4::AxisAlignedBox3f& other)
+// Grows the box by the corners of the triangles.
+void GrowBox(Wm4::AxisAlignedBox3f& box, const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTris)
 {
-    GrowBox(box, Vector3f(other.Min[0], other.Min[1], other.Min[2]));
-    GrowBox(box, Vector3f(other.Max[0], other.Max[1], other.Max[2]));
+    for (unsigned t : vTris) {
+        Vector3f vTri[3];
+        mesh.GetTriVertices(t, vTri);
+        for (const Vector3f& p : vTri) {
+            GrowBox(box, p);
+        }
+    }
 }
 
 enum class Shape { Sphere, Box, ThinStrip };
@@ -273,13 +279,7 @@ TEST_P(RewriteInPlaceTest, StrokeStepsLeaveTheRecordsAFullRebuildGives)
         }
         std::sort(vTris.begin(), vTris.end());
         vTris.erase(std::unique(vTris.begin(), vTris.end()), vTris.end());
-        for (unsigned t : vTris) {
-            Vector3f vTri[3];
-            mesh.GetTriVertices(t, vTri);
-            for (const Vector3f& p : vTri) {
-                GrowBox(box, p);
-            }
-        }
+        GrowBox(box, mesh, vTris);
         octree.InsertTriangles(vTris);
         decomp.UpdateBuffers(box, c.nRebuiltMax);
         nRewrittenBuffers += decomp.GetLastBuffersRewritten();
@@ -363,13 +363,7 @@ protected:
         m_Mesh.SetVertex(vID, p + vDelta);
         std::vector<unsigned> vRing;
         m_Mesh.GetVertexTriangles(vID, vRing, false);
-        for (unsigned t : vRing) {
-            Vector3f v[3];
-            m_Mesh.GetTriVertices(t, v);
-            for (const Vector3f& q : v) {
-                GrowBox(box, q);
-            }
-        }
+        GrowBox(box, m_Mesh, vRing);
         m_Octree.InsertTriangles(vRing);
         return box;
     }
@@ -442,13 +436,7 @@ TEST_F(SharedBufferRewriteTest, NewSharedTrianglesFillTheSharedBufferAfresh)
                     vTris.push_back(t);
                 }
             }
-            for (unsigned t : vTris) {
-                Vector3f v[3];
-                m_Mesh.GetTriVertices(t, v);
-                for (const Vector3f& q : v) {
-                    GrowBox(box, q);
-                }
-            }
+            GrowBox(box, m_Mesh, vTris);
             m_Octree.InsertTriangles(vTris);
         } else if (nChange < 3) {
             // The corner goes over to the right: its upper triangle is

@@ -18,13 +18,13 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/StaticReferenceMeshSO.h"
 #include "StateRecordingRenderer.h"
+#include "StrokeBandTestUtil.h"
 #include "core/TextureCache.h"
 #include "image/Image.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/StaticReferenceMeshSORenderer.h"
 #include "core/SpatiallyBoundedBuffer.h"
 #include "mesh/core/VFTriangleMesh.h"
-#include "mesh_processing/MeshGenerators.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
 #include "sg/Renderer.h"
@@ -236,12 +236,7 @@ TEST_F(MeshRendererCachesTest, APartialRedrawViewRestrictsTheDrawToItsRectangleU
 // exactly its records.
 TEST_F(MeshRendererCachesTest, APartialRedrawDrawsTheSharedBufferAsItsRunsByCell)
 {
-    auto* pMesh = new xgm::VFTriangleMesh();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 1.0f;
-    sphere.m_nStacks = 100;
-    sphere.m_nSlices = 100;
-    sphere.Generate(*pMesh);
+    xgm::VFTriangleMesh* pMesh = test::MakeDenseSphere(100, 100);
     // Strips of long thin triangles from x0 to x1 at height z.
     const auto addStrip = [pMesh](float x0, float x1, float y, float z) {
         unsigned nPrevious[2] = {0, 0};
