@@ -330,36 +330,11 @@ double EstimateRefinedTriangles(const VFTriangleMesh& mesh, const std::set<unsig
 // whole; larger ones only around the curves.
 constexpr double kWholeCloseRegionTriangles = 30000.0;
 
-// Makes the query copies and ray trees of the inputs' octrees, one input a
-// worker, both at once. Made on demand, each is made by the first query that
-// reaches its count while every other worker asking that input waits, and
-// the second input's after the first's. The job has many blocks, only two of
-// them with work, far apart: a manager that hands each worker a stretch of
-// consecutive blocks (and runs a job of fewer blocks than workers on the
-// calling thread) then gives the two inputs to two workers.
-class InputRayTreesJob : public ISimpleBlockJob
-{
-public:
-    static constexpr unsigned kBlocks = 64;
-    InputRayTreesJob(IMeshOctree* pFirst, IMeshOctree* pSecond) : m_pFirst(pFirst), m_pSecond(pSecond) {}
-    unsigned NumBlocks() override { return kBlocks; }
-    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
-    void ProcessBlock(IBlockData*, unsigned nBlock) override
-    {
-        if (nBlock == 0) {
-            m_pFirst->BuildQueryLayout();
-        } else if (nBlock == kBlocks / 2) {
-            m_pSecond->BuildQueryLayout();
-        }
-    }
-
-private:
-    IMeshOctree* m_pFirst;
-    IMeshOctree* m_pSecond;
-};
-
 // The work of both sides (0 the target, 1 the tool), one a worker, both at
-// once: the same hand-out of two blocks far apart as InputRayTreesJob's.
+// once. The job has many blocks, only two of them with work, far apart: a
+// manager that hands each worker a stretch of consecutive blocks (and runs a
+// job of fewer blocks than workers on the calling thread) then gives the
+// two sides to two workers.
 class BothSidesJob : public ISimpleBlockJob
 {
 public:
@@ -394,13 +369,11 @@ void MeshBoolean::MakeInputRayTrees()
         !m_pTargetOctreeInput->IsRayTreeHalfDue() || !m_pToolOctreeInput->IsRayTreeHalfDue()) {
         return;
     }
-    InputRayTreesJob job(m_pTargetOctreeInput, m_pToolOctreeInput);
-    if (m_pJobManager != nullptr) {
-        m_pJobManager->RunJob(&job, nullptr);
-    } else {
-        TrivialParallelJobManager local;
-        local.RunJob(&job, nullptr);
-    }
+    // Made on demand, each would be made by the first query that reaches its
+    // count while every other worker asking that input waits, and the
+    // second input's after the first's.
+    RunBothSides([this](int nSide) { (nSide == 0 ? m_pTargetOctreeInput : m_pToolOctreeInput)->BuildQueryLayout(); },
+                 true);
 }
 
 double MeshBoolean::RefineTriangleBudget() const
