@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "base/IdPassMarks.h"
 #include "base/ProgressMonitor.h"
 #include "geometry/ScalarFunctions.h"
 #include "mesh/core/MeshChangeTracker.h"
@@ -408,14 +408,18 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
     m_ROIVertices = std::set<unsigned>(vVertices.begin(), vVertices.end());
     m_ROITriangles = std::set<unsigned>(vTriangles.begin(), vTriangles.end());
     // The border search below asks about every edge's other end and
-    // triangles: flags by id answer without a search.
-    BitSet inVertices(m_pMesh->GetMaxVertexID());
+    // triangles: marks by id answer without a search, and a new pass clears
+    // them without a walk of the mesh (a brush sets a region every step).
+    thread_local IdPassMarks inVertices;
+    thread_local IdPassMarks inTriangles;
+    inVertices.Begin(m_pMesh->GetMaxVertexID());
     for (unsigned v : vVertices) {
         inVertices.Set(v);
     }
-    BitSet inTriangles(m_pMesh->GetMaxTriangleID());
+    const unsigned nTriangleBound = m_pMesh->GetMaxTriangleID();
+    inTriangles.Begin(nTriangleBound);
     for (unsigned tID : vTriangles) {
-        if (tID < inTriangles.size()) {
+        if (tID < nTriangleBound) {
             inTriangles.Set(tID);
         }
     }
@@ -438,14 +442,14 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
             unsigned nEdgeV[2];
             m_pMesh->GetEdgeV(eID, nEdgeV);
             const unsigned w = nEdgeV[0] == v ? nEdgeV[1] : nEdgeV[0];
-            if (w < v || !inVertices.Get(w)) {
+            if (w < v || !inVertices.Has(w)) {
                 continue;
             }
             vEdgeTris.clear();
             m_pMesh->GetEdgeTriangles(eID, vEdgeTris);
             int nInROI = 0;
             for (unsigned tID : vEdgeTris) {
-                if (tID != IMesh::InvalidID && tID < inTriangles.size() && inTriangles.Get(tID)) {
+                if (tID != IMesh::InvalidID && tID < nTriangleBound && inTriangles.Has(tID)) {
                     ++nInROI;
                 }
             }

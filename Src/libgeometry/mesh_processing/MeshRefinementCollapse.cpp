@@ -16,8 +16,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "base/IdPassMarks.h"
 #include "base/ProgressMonitor.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/core/MeshChangeTracker.h"
@@ -79,13 +79,16 @@ void MeshRefinement::CollapsePass()
     }
 
     std::vector<unsigned> vBatch;
+    // The corners of the batch so far, a new pass of marks per batch: no walk
+    // of the mesh's vertex ids (a brush collapses a region every step).
+    thread_local IdPassMarks touched;
     bool bAnotherBatch = !vCandidates.empty();
     while (bAnotherBatch) {
         if (m_pStepMonitor != nullptr && m_pStepMonitor->IsCancelled()) {
             return;
         }
         bAnotherBatch = false;
-        BitSet touched(m_pMesh->GetMaxVertexID());
+        touched.Begin(m_pMesh->GetMaxVertexID());
         vBatch.clear();
         for (unsigned& tEntry : vCandidates) {
             // Entries that are no longer triangles stay, skipped in every batch.
@@ -93,7 +96,7 @@ void MeshRefinement::CollapsePass()
                 continue;
             }
             const unsigned* pTri = m_pMesh->GetTriangle(tEntry);
-            if (touched.Get(pTri[0]) || touched.Get(pTri[1]) || touched.Get(pTri[2])) {
+            if (touched.Has(pTri[0]) || touched.Has(pTri[1]) || touched.Has(pTri[2])) {
                 bAnotherBatch = true;
                 continue;
             }

@@ -17,6 +17,7 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "base/IdPassMarks.h"
 #include "geometry/Stamp.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/VertexChange.h"
@@ -87,29 +88,6 @@ void KeepConnected(const xgm::VFTriangleMesh& mesh, std::vector<unsigned>& vRegi
 }
 
 void SortUnique(std::vector<unsigned>& v) { MeshIndexUtil::SortUniqueIDs(v); }
-
-// A mark per vertex id, cleared in constant time by starting a new pass: the
-// membership test of a region's vertex list without a search.
-class VertexMarks
-{
-public:
-    void Begin(size_t nMaxID)
-    {
-        if (m_vPass.size() < nMaxID) {
-            m_vPass.resize(nMaxID, 0u);
-        }
-        if (++m_nPass == 0u) {
-            std::fill(m_vPass.begin(), m_vPass.end(), 0u);
-            m_nPass = 1u;
-        }
-    }
-    void Set(unsigned vID) { m_vPass[vID] = m_nPass; }
-    bool Has(unsigned vID) const { return vID < m_vPass.size() && m_vPass[vID] == m_nPass; }
-
-private:
-    std::vector<uint32_t> m_vPass;
-    uint32_t m_nPass = 0u;
-};
 
 }  // namespace
 
@@ -683,7 +661,7 @@ void VolumeBrushTool::GatherRegions()
                 }
             }
             SortUnique(vOutside);
-            thread_local VertexMarks outside;
+            thread_local xgm::IdPassMarks outside;
             outside.Begin(mesh.GetMaxVertexID());
             for (unsigned vID : vOutside) {
                 outside.Set(vID);

@@ -137,6 +137,49 @@ TEST(MeshRefinementROITest, BorderVerticesFollowTheBoundaryMode)
     }
 }
 
+// A brush sets a new region every step, on one thread, often on another mesh:
+// what an earlier region held (the whole of a larger sheet, or the other half
+// of this one) must not count as region now. The left half of the 4 x 4 sheet
+// then has the inner line x = 2 as its only border (boundary mode 0).
+TEST(MeshRefinementROITest, AnEarlierRegionLeavesNothingInTheNextOnesBorder)
+{
+    enum class Before { LargerSheetWhole, RightHalf };
+    for (const Before before : {Before::LargerSheetWhole, Before::RightHalf}) {
+        SCOPED_TRACE(before == Before::LargerSheetWhole ? "larger sheet whole" : "right half");
+        xgm::VFTriangleMesh mesh;
+        refinetest::AddSheet(mesh, 4, 4);
+        std::vector<unsigned> vLeft, vRight;
+        for (unsigned tID : refinetest::AllTriangles(mesh)) {
+            ((tID / 2) % 4 < 2 ? vLeft : vRight).push_back(tID);
+        }
+        if (before == Before::LargerSheetWhole) {
+            xgm::VFTriangleMesh larger;
+            refinetest::AddSheet(larger, 12, 12);
+            MeshRefinement earlier;
+            earlier.Initialize(&larger, nullptr);
+            earlier.SetBoundaryMode(0);
+            earlier.SetROI(refinetest::AllTriangles(larger), false);
+        } else {
+            MeshRefinement earlier;
+            earlier.Initialize(&mesh, nullptr);
+            earlier.SetBoundaryMode(0);
+            earlier.SetROI(vRight, false);
+        }
+        MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        refine.SetBoundaryMode(0);
+        refine.SetROI(vLeft, false);
+        std::set<unsigned> expected;
+        for (unsigned v : refine.GetROIVertexSet()) {
+            if (mesh.GetVertexRef(v).X() == 2.0f) {
+                expected.insert(v);
+            }
+        }
+        EXPECT_EQ(5u, expected.size());
+        EXPECT_EQ(expected, refine.GetROIBoundaryVertexSet());
+    }
+}
+
 TEST(MeshRefinementROITest, MarkModifiedTellsTheTrackerAboutEveryListedTriangle)
 {
     for (bool bMark : {false, true}) {
