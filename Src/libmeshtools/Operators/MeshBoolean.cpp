@@ -70,6 +70,40 @@ bool TriangleBounds(const IMesh& mesh, const std::set<unsigned>& triangles, Wm4:
     return bAny;
 }
 
+// The mean shortest edge of the live triangles of the set, and their area.
+struct NarrowSides
+{
+    float fMeanShortest = 0.0f;
+    double dArea = 0.0;
+};
+
+NarrowSides MeasureNarrowSides(const IMesh& mesh, const std::set<unsigned>& triangles)
+{
+    NarrowSides sides;
+    double dSum = 0.0;
+    unsigned n = 0;
+    for (unsigned t : triangles) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        const float f = std::min({(v[1] - v[0]).Length(), (v[2] - v[1]).Length(), (v[0] - v[2]).Length()});
+        const double dArea = 0.5 * (double)(v[1] - v[0]).Cross(v[2] - v[0]).Length();
+        if (std::isfinite(f) && std::isfinite(dArea)) {
+            dSum += f;
+            sides.dArea += dArea;
+            ++n;
+        }
+    }
+    sides.fMeanShortest = n > 0 ? (float)(dSum / n) : 0.0f;
+    return sides;
+}
+
+// The levels tried last start from this many times the crossing triangles'
+// mean shortest edge.
+constexpr float kNarrowSideEdgeScale = 1.5f;
+
 // The extents of the box where the two sets of crossing triangles overlap,
 // the thinnest and the middle one: the size of the shape the cut loops run
 // around. Axes on which the overlap is flat (faces that only touch) do not
@@ -1347,6 +1381,29 @@ void MeshBoolean::ComputeEdgeStatistics()
     if (m_bCoarseInputs) {
         const float fCoarseEdge = std::min(0.5f * fThinnest, 0.125f * fMiddle) * m_fTargetLengthScale;
         m_fTargetEdgeLength = std::min(m_fTargetEdgeLength, fCoarseEdge);
+    }
+    // Many-sided prisms and fan-capped cylinders cross with long thin
+    // facets (their sides, their caps' fans): their mean edge, mostly the
+    // long sides, splits them along their length only, the cut band is a
+    // row of needles as wide as the facets, and the join across it can
+    // stray from the inputs or fold over at every level. When no level
+    // joins soundly, the levels are tried once more from one and a half
+    // times the crossing triangles' mean narrow side (their shortest edge),
+    // where that is shorter than the first level's edge, so that the level's
+    // triangles come out about as wide as long. Boxes and spheres, whose
+    // shortest edge is near their mean one, have none; nor have inputs that
+    // refining would take past a quarter of the budget, by the crossing
+    // triangles' area.
+    const NarrowSides target = MeasureNarrowSides(*m_pTarget->GetMesh(), intr.m_Hits1);
+    const NarrowSides tool = MeasureNarrowSides(*m_pTool->GetMesh(), intr.m_Hits2);
+    const float fNarrowEdge = kNarrowSideEdgeScale * std::min(target.fMeanShortest, tool.fMeanShortest) *
+                              m_fTargetLengthScale;
+    m_fNarrowSideEdge = 0.0f;
+    m_nNarrowSideLevelsTried = 0;
+    m_bNarrowSideLevels = false;
+    if (fNarrowEdge > 0.0f && fNarrowEdge < m_fTargetEdgeLength &&
+        (target.dArea + tool.dArea) / (0.4330127 * fNarrowEdge * fNarrowEdge) <= 0.25 * RefineTriangleBudget()) {
+        m_fNarrowSideEdge = fNarrowEdge;
     }
     m_fFirstLevelEdgeLength = m_fTargetEdgeLength;
     const float L = m_fTargetEdgeLength;

@@ -506,6 +506,12 @@ protected:
     // reduction; whether it joined.
     bool JoinLastLevelUnreduced();
     bool JoinLastLevelUnfolded();
+    // Whether the levels at the crossing facets' narrow sides are still to
+    // try (ComputeEdgeStatistics measured an edge for them), and the next of
+    // them, joined and reduced after the join; whether it joined. Each call
+    // tries the next until one joins or none is left.
+    bool NarrowSideLevelsLeft();
+    bool JoinAtNarrowSides();
     // The last level tried, when its cut dropped patches, joined again with
     // only the patches kept whose triangles do not all touch their loop
     // (pieces of kept surface the crossing curve pinched off, not debris),
@@ -609,6 +615,13 @@ private:
     // Set while the finest level is joined the last time, with the merge's
     // remeshing kept from folding triangles over (JoinLastLevelUnfolded).
     bool m_bMergeKeepsOrientation = false;
+    // The first edge of the levels tried last, at the narrow sides of long
+    // thin crossing facets (0: none), how many of those levels were tried,
+    // and whether they have begun (their levels refine without close-curve
+    // bands, joined again or not).
+    float m_fNarrowSideEdge = 0.0f;
+    int m_nNarrowSideLevelsTried = 0;
+    bool m_bNarrowSideLevels = false;
     bool m_bRobustMode = false;
     float m_fRobustModeDelta = 0.0f;
 

@@ -506,7 +506,7 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
 
     // 2. Split-only refinement of the region: where the curves lie close
     // together, first to the edge the rest of the region keeps.
-    const bool bBands = m_pCloseBands && m_pCloseBands->bTaken;
+    const bool bBands = m_pCloseBands && m_pCloseBands->bTaken && !m_bNarrowSideLevels;
     const float fRegionEdge =
         bBands ? std::max(fMaxLength, m_pCloseBands->fRegionEdge * (fMaxLength / m_pCloseBands->fEdge)) : fMaxLength;
     MeshRefinement refine;
@@ -629,7 +629,8 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         m_pCloseBands->nValidation = m_nValidationCount;
     }
     CloseCurveBands& bands = *m_pCloseBands;
-    if (!bands.bTaken && m_pInputIntersection->m_Hits1.size() + m_pInputIntersection->m_Hits2.size() <= 4000) {
+    if (!bands.bTaken && !m_bNarrowSideLevels &&
+        m_pInputIntersection->m_Hits1.size() + m_pInputIntersection->m_Hits2.size() <= 4000) {
         ValidateIntersection(true);
         const std::vector<Wm4::Segment3f>* pSegments = m_pInputIntersection->m_pSegments.get();
         const float L = m_fTargetEdgeLength;
@@ -1613,6 +1614,11 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
             // pair no level joined soundly comes here.
             bUnfoldedTried = true;
             bJoinedAgain = JoinLastLevelUnfolded();
+        } else if (!bJoinedAgain && !bOnlyTouch && NarrowSideLevelsLeft()) {
+            // Long thin facets (a many-sided prism's, a fan cylinder's)
+            // crossing at the mean edge: the levels once more, from the
+            // facets' narrow sides (ComputeEdgeStatistics).
+            bJoinedAgain = JoinAtNarrowSides();
         }
         if (CheckCancelled()) {
             return cancelled();
@@ -1772,6 +1778,53 @@ bool MeshBoolean::JoinAtFinerLevel()
         ReduceRefinedRegions(m_pCheckMonitor);
     }
     return m_bJoined;
+}
+
+bool MeshBoolean::NarrowSideLevelsLeft()
+{
+    if (!(m_fNarrowSideEdge > 0.0f) || m_nNarrowSideLevelsTried > m_nMaxRefineDepth) {
+        return false;
+    }
+    // Faces lying on each other in one plane are refused whatever the edge;
+    // a crossing whose level came down around close curves has its edge
+    // there already, unless the narrow sides' is finer still.
+    if (m_nNarrowSideLevelsTried == 0 &&
+        (InputsShareFacePlanes() ||
+         (m_pCloseBands && m_pCloseBands->bTaken && m_pCloseBands->fEdge < m_fNarrowSideEdge))) {
+        m_fNarrowSideEdge = 0.0f;
+        return false;
+    }
+    return true;
+}
+
+bool MeshBoolean::JoinAtNarrowSides()
+{
+    LevelTimes times;
+    while (NarrowSideLevelsLeft()) {
+        const int nStep = m_nNarrowSideLevelsTried++;
+        m_fTargetEdgeLength = m_fNarrowSideEdge * std::pow(0.75f, (float)nStep);
+        const float L = m_fTargetEdgeLength;
+        m_nRefineSteps = std::max((int)(m_fTargetAvgEdge / L), (int)(m_fToolAvgEdge / L)) + 2 + nStep;
+        DebugPrintf("[MeshBoolean::ComputeResultChange] joining again at level %d, edge %g, from the crossing facets' "
+                    "narrow sides\n",
+                    m_nLevelsTried + 1, L);
+        m_sJoinedAgain = "from the facets' narrow sides";
+        m_bRefinementValid = false;
+        m_bOperationInitialized = false;
+        m_bJoined = false;
+        m_bNarrowSideLevels = true;
+        const LevelOutcome outcome = RunLevel(m_nLevelsTried + 1, m_pCheckMonitor, times);
+        if (outcome == LevelJoined && m_bJoined) {
+            if (m_bPostReduce && !CheckCancelled()) {
+                ReduceRefinedRegions(m_pCheckMonitor);
+            }
+            return m_bJoined;
+        }
+        if (outcome != LevelRetry) {
+            return false;
+        }
+    }
+    return false;
 }
 
 bool MeshBoolean::JoinLastLevelUnreduced()

@@ -803,6 +803,28 @@ TEST(MeshBooleanRandomPairTest, ACappedTipOfAThinShellIsNotOffered)
     }
 }
 
+// Many-sided prisms and fan cylinders crossing each other or a sphere, whose
+// long thin facets the level edge (from their mean edge, mostly their long
+// sides) split along their length only: every level strayed from the inputs
+// or crossed itself, and the pair was refused. The levels tried once more
+// from one and a half times the crossing facets' narrow side join them
+// right: seed 11 index 30, a 31-sided fan cylinder and an 80-triangle
+// sphere unioned. (Seed 12 index 1675, fan cylinders of 62 and 51 sides
+// intersected, seed 11 index 1982 and seed 12 indices 55, 928 and 1962 mend
+// the same way, but take half a minute to two minutes each under the
+// sanitizers: long runs draw them.)
+TEST(MeshBooleanRandomPairTest, LongThinFacetsJoinFromTheirNarrowSides)
+{
+    xgm::DebugOutputCapture quiet;
+    const std::pair<uint64_t, unsigned> kCases[] = {{11, 30}};
+    for (const auto& c : kCases) {
+        const PairDraw d = DrawPair(c.first, c.second);
+        const Outcome o = RunPair(d);
+        EXPECT_TRUE(o.bRight) << "seed " << c.first << " index " << c.second << ": " << d.Describe() << ": "
+                              << o.sFault << o.sRefusal;
+    }
+}
+
 // Pairs of seed 1 whose faces lie on each other in one plane (a prism and a
 // fan cylinder, a box and a prism or cylinder, touching at a face or sharing
 // the bottom plane): the crossing runs along the shared faces as many small
