@@ -1,6 +1,7 @@
 #include "BooleanReference.h"
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/connected_components.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
@@ -63,21 +64,39 @@ PlainMesh ToPlain(CgalMesh& mesh)
     return result;
 }
 
+// After corefinement, the faces of a mesh between the edges it shares with the
+// other (the crossing curves, marked in the map) lie all on one side of the
+// other or all on it, so each such patch is looked up once, at the centroid
+// of its first face, for both parts of a comparison (the lookups through the
+// other's tree were nearly all of its time).
+struct Patches
+{
+    Patches(CgalMesh& mesh, CgalMesh::Property_map<CgalMesh::Edge_index, bool> onOther)
+        : vPatch(mesh.number_of_faces() + mesh.number_of_removed_faces())
+    {
+        const std::size_t nPatches = PMP::connected_components(
+            mesh, CGAL::make_property_map(vPatch), CGAL::parameters::edge_is_constrained_map(onOther));
+        vSide.assign(nPatches, -1);
+    }
+    std::vector<std::size_t> vPatch;
+    std::vector<int> vSide;
+};
+
 // The volume of a - b from the corefined surfaces: a's faces outside b and
 // b's inside a, turned over, enclose it, and a third of x . n dA over them
 // is its volume whether or not the part is manifold (the difference of a
 // result and the exact result touch along every input edge they share,
 // where CGAL's own boolean gives up). Faces lying on the other surface
 // belong to neither part. The box and the faces themselves come along.
-void DifferencePart(const CgalMesh& a, const CgalMesh& b, double& dVolume, double vMin[3], double vMax[3],
-                    PlainMesh& part)
+void DifferencePart(const CgalMesh& a, Patches& patchesA, const CgalMesh& b, Patches& patchesB, double& dVolume,
+                    double vMin[3], double vMax[3], PlainMesh& part)
 {
     CGAL::Side_of_triangle_mesh<CgalMesh, Kernel> insideA(a), insideB(b);
     Kernel::FT volume = 0;
     size_t nTerms = 0;
     bool bAny = false;
-    auto add = [&](const CgalMesh& mesh, CGAL::Bounded_side eKeep, CGAL::Side_of_triangle_mesh<CgalMesh, Kernel>& other,
-                   bool bTurn) {
+    auto add = [&](const CgalMesh& mesh, Patches& patches, CGAL::Bounded_side eKeep,
+                   CGAL::Side_of_triangle_mesh<CgalMesh, Kernel>& other, bool bTurn) {
         for (CgalMesh::Face_index f : mesh.faces()) {
             std::vector<Kernel::Point_3> vCorners;
             for (CgalMesh::Vertex_index v : mesh.vertices_around_face(mesh.halfedge(f))) {
@@ -86,8 +105,11 @@ void DifferencePart(const CgalMesh& a, const CgalMesh& b, double& dVolume, doubl
             if (vCorners.size() != 3) {
                 continue;
             }
-            const Kernel::Point_3 c = CGAL::centroid(vCorners[0], vCorners[1], vCorners[2]);
-            if (other(c) != eKeep) {
+            int& nSide = patches.vSide[patches.vPatch[(std::size_t)f]];
+            if (nSide < 0) {
+                nSide = (int)other(CGAL::centroid(vCorners[0], vCorners[1], vCorners[2]));
+            }
+            if ((CGAL::Bounded_side)nSide != eKeep) {
                 continue;
             }
             if (bTurn) {
@@ -115,8 +137,8 @@ void DifferencePart(const CgalMesh& a, const CgalMesh& b, double& dVolume, doubl
             part.vTriangles.insert(part.vTriangles.end(), {nBase, nBase + 1, nBase + 2});
         }
     };
-    add(a, CGAL::ON_UNBOUNDED_SIDE, insideB, false);
-    add(b, CGAL::ON_BOUNDED_SIDE, insideA, true);
+    add(a, patchesA, CGAL::ON_UNBOUNDED_SIDE, insideB, false);
+    add(b, patchesB, CGAL::ON_BOUNDED_SIDE, insideA, true);
     dVolume = CGAL::to_double(volume);
 }
 
@@ -134,10 +156,14 @@ std::optional<Departure> ResultDeparture(int nOperation, const PlainMesh& a, con
     if (!CGAL::is_closed(got) || !CGAL::is_triangle_mesh(got) || PMP::does_self_intersect(got)) {
         return std::nullopt;
     }
-    PMP::corefine(got, exact);
+    auto gotOnExact = got.add_property_map<CgalMesh::Edge_index, bool>("e:on_other", false).first;
+    auto exactOnGot = exact.add_property_map<CgalMesh::Edge_index, bool>("e:on_other", false).first;
+    PMP::corefine(got, exact, CGAL::parameters::edge_is_constrained_map(gotOnExact),
+                  CGAL::parameters::edge_is_constrained_map(exactOnGot));
+    Patches gotPatches(got, gotOnExact), exactPatches(exact, exactOnGot);
     Departure d;
-    DifferencePart(got, exact, d.dExtra, d.vExtraMin, d.vExtraMax, d.extra);
-    DifferencePart(exact, got, d.dMissing, d.vMissingMin, d.vMissingMax, d.missing);
+    DifferencePart(got, gotPatches, exact, exactPatches, d.dExtra, d.vExtraMin, d.vExtraMax, d.extra);
+    DifferencePart(exact, exactPatches, got, gotPatches, d.dMissing, d.vMissingMin, d.vMissingMax, d.missing);
     return d;
 }
 
