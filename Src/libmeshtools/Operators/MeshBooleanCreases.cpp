@@ -92,6 +92,7 @@ struct InputSample
     Vector3f vNormal = Vector3f::ZERO;
     Vector3f vNearest = Vector3f::ZERO;
     int nInput = 0;  // 0: the target, 1: the tool
+    unsigned nTriangle = IMesh::InvalidID;  // the input triangle it lies on
 };
 
 class InputSurfaces
@@ -135,7 +136,31 @@ public:
         one.vNearest = q;
         one.vNormal = input.second->GetTriNormal(tID);
         one.nInput = nInput;
+        one.nTriangle = tID;
         return one;
+    }
+
+    // The faces of the input triangles sharing a corner with the sample's
+    // triangle: a normal and a point of each.
+    void FacesAround(const InputSample& sample, std::vector<std::pair<Vector3f, Vector3f>>& vFaces) const
+    {
+        vFaces.clear();
+        const VFTriangleMesh* pMesh = m_Inputs[sample.nInput].second;
+        if (!sample.bFound || pMesh == nullptr || !pMesh->IsTriangle(sample.nTriangle)) {
+            return;
+        }
+        const unsigned* pTri = pMesh->GetTriangleVertexIDs(sample.nTriangle);
+        std::vector<unsigned> vTris;
+        for (int j = 0; j < 3; ++j) {
+            pMesh->GetVertexTriangles(pTri[j], vTris, false);
+            for (unsigned t : vTris) {
+                if (pMesh->IsTriangle(t)) {
+                    Vector3f q;
+                    pMesh->GetVertex(pMesh->GetTriangleVertexIDs(t)[0], q);
+                    vFaces.emplace_back(pMesh->GetTriNormal(t), q);
+                }
+            }
+        }
     }
 
     // The point of a sharp edge of the input (its two faces meeting at more
@@ -849,6 +874,8 @@ private:
     bool TryMergeOntoCrease(unsigned v, const InputSample& sv, const InputSample& sw);
     bool TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
                                    const InputSample& sa, const InputSample& sb, const CreasePoint& c);
+    bool TrySplitAndFlipAt(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris, const InputSample& sa,
+                           const InputSample& sb, const CreasePoint& c);
     bool LiesOnInputAsKept(unsigned t, int nInput);
     void ForgetSamples(unsigned v);
     bool CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced);
@@ -1339,8 +1366,8 @@ bool CreaseRestorer::LiesOnInputAsKept(unsigned t, int nInput)
 // the half's edge from the end to the far corner flipped onto the sharp
 // edge, so that every triangle at the new vertex lies on one face. When a
 // flip is refused, the flips made are turned back and the split undone.
-bool CreaseRestorer::TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
-                                               const InputSample& sa, const InputSample& sb, const CreasePoint& c)
+bool CreaseRestorer::TrySplitAndFlipAt(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                                       const InputSample& sa, const InputSample& sb, const CreasePoint& c)
 {
     Vector3f pa, pb;
     m_Mesh.GetVertex(a, pa);
@@ -1406,6 +1433,65 @@ bool CreaseRestorer::TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std
     m_Mesh.GetVertexTriangles(a, m_vAround, false);
     m_Octree.InsertTriangles(m_vAround);
     return !bUndone;
+}
+
+// The split and flips at the crease point, or else at a corner of the input
+// where the two faces of the edge's ends meet a third face next to them (an
+// end on the sharp edge between two faces, its sample on one: a coarse
+// cylinder's side edge above the corner of its rim), when that lies on the
+// input beside the edge.
+bool CreaseRestorer::TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
+                                               const InputSample& sa, const InputSample& sb, const CreasePoint& c)
+{
+    if (TrySplitAndFlipAt(a, b, vEdgeTris, sa, sb, c)) {
+        return true;
+    }
+    Vector3f pa, pb;
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    const Vector3f u = pb - pa;
+    const float uu = u.Dot(u);
+    if (!(uu > 0.0f)) {
+        return false;
+    }
+    std::vector<std::pair<Vector3f, Vector3f>> vFaces, vMore;
+    m_Inputs.FacesAround(sa, vFaces);
+    m_Inputs.FacesAround(sb, vMore);
+    vFaces.insert(vFaces.end(), vMore.begin(), vMore.end());
+    std::vector<Vector3f> vTried;
+    for (const auto& face : vFaces) {
+        if (std::fabs(face.first.Dot(sa.vNormal)) > kFacetCosine || std::fabs(face.first.Dot(sb.vNormal)) > kFacetCosine) {
+            continue;
+        }
+        CreasePoint corner = c;
+        if (!PlanesMeet(sa.vNormal, sa.vNearest, sb.vNormal, sb.vNearest, face.first, face.second, corner.vPoint)) {
+            continue;
+        }
+        corner.s = (corner.vPoint - pa).Dot(u) / uu;
+        const InputSample on = m_Inputs.SampleOne(sa.nInput, corner.vPoint, m_fOnSearch);
+        bool bTried = false;
+        for (const Vector3f& q : vTried) {
+            bTried = bTried || (q - corner.vPoint).Length() <= m_fOnSurface;
+        }
+        if (bTried || (corner.vPoint - c.vPoint).Length() <= m_fOnSurface || !on.bFound ||
+            on.fDistance > m_fOnSurface || !(corner.s > kMinNeedleFraction && corner.s < 1.0f - kMinNeedleFraction) ||
+            (corner.vPoint - (pa + u * corner.s)).Length() > std::sqrt(uu)) {
+            continue;
+        }
+        vTried.push_back(corner.vPoint);
+        // The edge's triangles, made anew where a try was undone.
+        const unsigned eID = m_Mesh.FindEdge(a, b);
+        std::vector<unsigned> vTris;
+        if (eID == IMesh::InvalidID) {
+            return true;
+        }
+        m_Mesh.GetEdgeTriangles(eID, vTris);
+        vTris.erase(std::remove(vTris.begin(), vTris.end(), IMesh::InvalidID), vTris.end());
+        if (vTris.size() == 2 && TrySplitAndFlipAt(a, b, vTris, sa, sb, corner)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Moves vertex v, which lies on one input next to the sharp edge between its

@@ -272,12 +272,12 @@ std::vector<Pair> CoarsePairs()
         // the band's slivers fan over the edge from both sides and a split of
         // the edge across them laid a half back to back with the fan: the
         // split is made with that half's far edge flipped onto the cube's
-        // edge. The union with the fan cylinder still nicks 0.06 deep at a
-        // corner of its bottom rim, whose nearest band vertex may not move
-        // onto it.
+        // edge. The union with the fan cylinder nicked 0.06 deep at a corner
+        // of its bottom rim, below a band vertex on the side's edge (sampled
+        // on one of its faces): the band's edge from there to the cap is split
+        // at the rim's corner instead, with the same flip.
         {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0), kAll},
-        {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0),
-         kIntersection | kDifference, kUnion},
+        {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0), kAll},
         // The 80-triangle icosphere over the cube's top corner, as a user
         // subtracts it: past the seam's corner on the cube's upright edge,
         // the edge runs on inside the sphere, where the difference cuts the
