@@ -877,6 +877,11 @@ private:
     bool TrySplitAndFlipAt(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris, const InputSample& sa,
                            const InputSample& sb, const CreasePoint& c);
     bool LiesOnInputAsKept(unsigned t, int nInput);
+    bool EdgeEnds(unsigned a, unsigned b, Vector3f& pa, Vector3f& pb, Vector3f& u, float& uu) const;
+    bool FlipAndKeepTree(unsigned eID);
+    bool LiesOnResult(unsigned t);
+    bool TryFlipsOntoSeamCorner(unsigned a, unsigned b, unsigned eID, const CreasePoint& c);
+    bool TryFlipThenSplit(unsigned a, unsigned b, const InputSample& sa, const InputSample& sb, const CreasePoint& c);
     void ForgetSamples(unsigned v);
     bool CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced);
     bool TryMoveOntoSeamCorner(unsigned a, unsigned b, const CreasePoint& c);
@@ -1343,6 +1348,17 @@ bool CreaseRestorer::TryMergeOntoCrease(unsigned v, const InputSample& sv, const
     return false;
 }
 
+// The ends of edge a-b, and the vector from a to b with its squared length;
+// false for an edge of no length.
+bool CreaseRestorer::EdgeEnds(unsigned a, unsigned b, Vector3f& pa, Vector3f& pb, Vector3f& u, float& uu) const
+{
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    u = pb - pa;
+    uu = u.Dot(u);
+    return uu > 0.0f;
+}
+
 // Whether the triangle lies on the input (its middle within the tolerance)
 // and faces as the result keeps the input there.
 bool CreaseRestorer::LiesOnInputAsKept(unsigned t, int nInput)
@@ -1446,12 +1462,9 @@ bool CreaseRestorer::TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std
     if (TrySplitAndFlipAt(a, b, vEdgeTris, sa, sb, c)) {
         return true;
     }
-    Vector3f pa, pb;
-    m_Mesh.GetVertex(a, pa);
-    m_Mesh.GetVertex(b, pb);
-    const Vector3f u = pb - pa;
-    const float uu = u.Dot(u);
-    if (!(uu > 0.0f)) {
+    Vector3f pa, pb, u;
+    float uu = 0.0f;
+    if (!EdgeEnds(a, b, pa, pb, u, uu)) {
         return false;
     }
     std::vector<std::pair<Vector3f, Vector3f>> vFaces, vMore;
@@ -1489,6 +1502,257 @@ bool CreaseRestorer::TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std
         vTris.erase(std::remove(vTris.begin(), vTris.end(), IMesh::InvalidID), vTris.end());
         if (vTris.size() == 2 && TrySplitAndFlipAt(a, b, vTris, sa, sb, corner)) {
             return true;
+        }
+    }
+    return false;
+}
+
+// Flips the edge, keeping the crossing tests' tree up to date.
+bool CreaseRestorer::FlipAndKeepTree(unsigned eID)
+{
+    std::vector<unsigned> vTris;
+    m_Mesh.GetEdgeTriangles(eID, vTris);
+    vTris.erase(std::remove(vTris.begin(), vTris.end(), IMesh::InvalidID), vTris.end());
+    m_Octree.RemoveTriangles(vTris);
+    const bool bFlipped = m_Flip(eID);
+    m_Octree.InsertTriangles(vTris);
+    return bFlipped;
+}
+
+// An edge whose split at the crease point would turn a half over because
+// the point lies past a far edge of one of its triangles (a seam's corner
+// beyond the long slanted triangles the merge's remeshing leaves on the far
+// side): where the triangle across that far edge lies in the same plane and
+// the two make a convex quad, that far edge is flipped first, which leaves
+// the surface as it was, and the edge is split when its halves then face as
+// kept, fold against no neighbour and cross no other; else the flip is
+// turned back.
+bool CreaseRestorer::TryFlipThenSplit(unsigned a, unsigned b, const InputSample& sa, const InputSample& sb,
+                                      const CreasePoint& c)
+{
+    const unsigned eID = m_Mesh.FindEdge(a, b);
+    std::vector<unsigned> vEdgeTris;
+    if (eID == IMesh::InvalidID) {
+        return false;
+    }
+    m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
+    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+    if (vEdgeTris.size() != 2) {
+        return false;
+    }
+    const std::vector<unsigned> vOriginal = vEdgeTris;
+    for (unsigned t : vOriginal) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        unsigned x = IMesh::InvalidID;
+        for (int j = 0; j < 3; ++j) {
+            x = pTri[j] != a && pTri[j] != b ? pTri[j] : x;
+        }
+        const Vector3f nT = m_Mesh.GetTriNormal(t);
+        for (unsigned e : {a, b}) {
+            const unsigned o = e == a ? b : a;
+            const unsigned eFar = m_Mesh.FindEdge(x, e);
+            if (eFar == IMesh::InvalidID || m_Mesh.IsBoundaryEdge(eFar)) {
+                continue;
+            }
+            // The triangle across, in the same plane, and its corner z.
+            std::vector<unsigned> vAcross;
+            m_Mesh.GetEdgeTriangles(eFar, vAcross);
+            unsigned u = IMesh::InvalidID, z = IMesh::InvalidID;
+            for (unsigned w : vAcross) {
+                if (w != t && w != IMesh::InvalidID && m_Mesh.IsTriangle(w)) {
+                    u = w;
+                }
+            }
+            if (u == IMesh::InvalidID || u >= m_InRegion.size() || m_InRegion[u] == 0 ||
+                !(m_Mesh.GetTriNormal(u).Dot(nT) > kSamePlaneCosine)) {
+                continue;
+            }
+            const unsigned* pU = m_Mesh.GetTriangleVertexIDs(u);
+            for (int j = 0; j < 3; ++j) {
+                z = pU[j] != x && pU[j] != e ? pU[j] : z;
+            }
+            if (z == IMesh::InvalidID || z == o || m_Mesh.FindEdge(o, z) != IMesh::InvalidID) {
+                continue;
+            }
+            // The quad convex: the flip's triangles o-e-z and o-z-x face as
+            // the two did.
+            Vector3f po, pe, pz, px;
+            m_Mesh.GetVertex(o, po);
+            m_Mesh.GetVertex(e, pe);
+            m_Mesh.GetVertex(z, pz);
+            m_Mesh.GetVertex(x, px);
+            const Vector3f n1 = TriangleNormal(po, pe, pz), n2 = TriangleNormal(po, pz, px);
+            if (!(std::fabs(n1.Dot(nT)) > 0.5f * n1.Length()) || !(std::fabs(n2.Dot(nT)) > 0.5f * n2.Length()) ||
+                !(n1.Dot(nT) * n2.Dot(nT) > 0.0f)) {
+                continue;
+            }
+            if (!FlipAndKeepTree(eFar)) {
+                continue;
+            }
+            // Both new triangles upright as the old pair.
+            const unsigned eNew = m_Mesh.FindEdge(o, z);
+            bool bUpright = eNew != IMesh::InvalidID;
+            if (bUpright) {
+                std::vector<unsigned> vNew;
+                m_Mesh.GetEdgeTriangles(eNew, vNew);
+                for (unsigned w : vNew) {
+                    bUpright = bUpright && w != IMesh::InvalidID && m_Mesh.IsTriangle(w) &&
+                               m_Mesh.GetTriNormal(w).Dot(nT) > kSamePlaneCosine;
+                }
+            }
+            const unsigned eAB = m_Mesh.FindEdge(a, b);
+            std::vector<unsigned> vNow;
+            if (bUpright && eAB != IMesh::InvalidID) {
+                m_Mesh.GetEdgeTriangles(eAB, vNow);
+                vNow.erase(std::remove(vNow.begin(), vNow.end(), IMesh::InvalidID), vNow.end());
+            }
+            if (bUpright && vNow.size() == 2 && HalvesFaceAsKept(a, b, vNow, sa, sb, c) &&
+                HalvesFoldNoNeighbour(a, b, vNow, c.vPoint) && !HalvesCrossOthers(a, b, vNow, c.vPoint) &&
+                SplitAt(a, b, vNow, c)) {
+                m_vNewVertices.insert(m_vNewVertices.end(), {o, z});
+                return true;
+            }
+            // Back as it was.
+            const unsigned eBack = m_Mesh.FindEdge(o, z);
+            if (eBack == IMesh::InvalidID || !FlipAndKeepTree(eBack) || m_Mesh.FindEdge(x, e) == IMesh::InvalidID) {
+                m_vNewVertices.insert(m_vNewVertices.end(), {o, z, x, e});
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the triangle lies on an input as the result keeps it, and not on
+// the part of it that the operation cuts away.
+bool CreaseRestorer::LiesOnResult(unsigned t)
+{
+    Vector3f q[3];
+    const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+    for (int j = 0; j < 3; ++j) {
+        m_Mesh.GetVertex(pTri[j], q[j]);
+    }
+    const Vector3f vMiddle = (q[0] + q[1] + q[2]) / 3.0f;
+    const float fReach = std::max({(q[1] - q[0]).Length(), (q[2] - q[1]).Length(), (q[0] - q[2]).Length()});
+    for (int nInput = 0; nInput < 2; ++nInput) {
+        if (LiesOnInputAsKept(t, nInput) && !LiesWhereCutAway(nInput, vMiddle, fReach)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A seam edge a-b cutting across the corner of the seam where a sharp edge
+// of one input passes through a face of the other, where a vertex s already
+// lies on that corner one edge away: the triangle a-b-x at the edge reaches
+// over the corner (s lies across its edge x-e, e an end of a-b), and the
+// other, a-b-y, runs from one face of an input to the other across its sharp
+// edge. The edge x-e is flipped onto s, then a-b itself (to s-y), so that
+// the seam runs through s and each triangle at s lies on one input's face,
+// when each does as the result keeps it, folds against no neighbour and
+// crosses no other; else both flips are turned back.
+bool CreaseRestorer::TryFlipsOntoSeamCorner(unsigned a, unsigned b, unsigned eID, const CreasePoint& c)
+{
+    std::vector<unsigned> vEdgeTris;
+    m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
+    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+    if (!c.bSeamPlane || vEdgeTris.size() != 2 || !IsSeamVertex(a) || !IsSeamVertex(b)) {
+        return false;
+    }
+    Vector3f pa, pb;
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    // The corners off the edge.
+    unsigned vOff[2] = {IMesh::InvalidID, IMesh::InvalidID};
+    for (size_t i = 0; i < 2; ++i) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(vEdgeTris[i]);
+        for (int j = 0; j < 3; ++j) {
+            vOff[i] = pTri[j] != a && pTri[j] != b ? pTri[j] : vOff[i];
+        }
+    }
+    if (vOff[0] == IMesh::InvalidID || vOff[1] == IMesh::InvalidID || vOff[0] == vOff[1]) {
+        return false;
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        const unsigned x = vOff[i], y = vOff[1 - i];
+        for (unsigned e : {a, b}) {
+            const unsigned o = e == a ? b : a;
+            // The triangle across x-e, its third corner on the seam's corner.
+            const unsigned eXE = m_Mesh.FindEdge(x, e);
+            if (eXE == IMesh::InvalidID) {
+                continue;
+            }
+            std::vector<unsigned> vAcross;
+            m_Mesh.GetEdgeTriangles(eXE, vAcross);
+            unsigned s = IMesh::InvalidID;
+            for (unsigned u : vAcross) {
+                if (u == vEdgeTris[i] || u == IMesh::InvalidID || !m_Mesh.IsTriangle(u) || u >= m_InRegion.size() ||
+                    m_InRegion[u] == 0) {
+                    continue;
+                }
+                const unsigned* pU = m_Mesh.GetTriangleVertexIDs(u);
+                for (int j = 0; j < 3; ++j) {
+                    Vector3f q;
+                    m_Mesh.GetVertex(pU[j], q);
+                    if (pU[j] != x && pU[j] != e && (q - c.vPoint).Length() <= m_fOnSurface) {
+                        s = pU[j];
+                    }
+                }
+            }
+            if (s == IMesh::InvalidID || s == o || s == y || m_Mesh.FindEdge(s, o) != IMesh::InvalidID ||
+                m_Mesh.FindEdge(s, y) != IMesh::InvalidID) {
+                continue;
+            }
+            // x-e becomes s-o, then a-b becomes s-y.
+            if (!FlipAndKeepTree(eXE)) {
+                continue;
+            }
+            const unsigned eAB = m_Mesh.FindEdge(a, b);
+            const bool bSecond = eAB != IMesh::InvalidID && FlipAndKeepTree(eAB) &&
+                                 m_Mesh.FindEdge(s, y) != IMesh::InvalidID && m_Mesh.FindEdge(s, o) != IMesh::InvalidID;
+            bool bSound = bSecond;
+            if (bSound) {
+                std::vector<unsigned> vTris;
+                m_Mesh.GetVertexTriangles(s, vTris, false);
+                for (unsigned u : vTris) {
+                    const unsigned* pU = m_Mesh.GetTriangleVertexIDs(u);
+                    bool bNew = false;
+                    for (int j = 0; j < 3; ++j) {
+                        bNew = bNew || pU[j] == a || pU[j] == b;
+                    }
+                    if (!bNew) {
+                        continue;
+                    }
+                    const bool bOn = LiesOnResult(u);
+                    const bool bCross = bOn && CrossesOthers(u, IMesh::InvalidID, Vector3f::ZERO);
+                    bSound = bSound && bOn && !bCross;
+                    unsigned nNbrs[3];
+                    m_Mesh.GetTriNeighbourTris(u, nNbrs);
+                    for (unsigned w : nNbrs) {
+                        if (w != IMesh::InvalidID && m_Mesh.IsTriangle(w) &&
+                            BackToBack(m_Mesh.GetTriNormal(u), m_Mesh.GetTriNormal(w))) {
+                            bSound = false;
+                        }
+                    }
+                }
+            }
+            if (bSound) {
+                m_vNewVertices.insert(m_vNewVertices.end(), {a, b, s, x, y});
+                return true;
+            }
+            // Back as it was: s-y to a-b, then s-o to x-e.
+            bool bBack = true;
+            if (bSecond) {
+                const unsigned eSY = m_Mesh.FindEdge(s, y);
+                bBack = eSY != IMesh::InvalidID && FlipAndKeepTree(eSY) && m_Mesh.FindEdge(a, b) != IMesh::InvalidID;
+            }
+            const unsigned eSO = m_Mesh.FindEdge(s, o);
+            bBack = bBack && eSO != IMesh::InvalidID && FlipAndKeepTree(eSO) && m_Mesh.FindEdge(x, e) != IMesh::InvalidID;
+            if (!bBack) {
+                m_vNewVertices.insert(m_vNewVertices.end(), {a, b, s, x, y});
+                return true;
+            }
+            return false;
         }
     }
     return false;
@@ -1599,7 +1863,8 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
         !HalvesFoldNoNeighbour(a, b, vEdgeTris, c.vPoint) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint)) {
         return vEdgeTris.size() == 2 && (TryMoveOntoSeamCorner(a, b, c) || TryFlipOntoCrease(a, b, eID, sa, sb) ||
                                          (!c.bOneInput && TrySplitAtSeamBend(a, b, eID, sa, sb)) ||
-                                         (c.bOnOwnEdge && TrySplitAndFlipOntoCrease(a, b, vEdgeTris, sa, sb, c)));
+                                         (c.bOnOwnEdge && TrySplitAndFlipOntoCrease(a, b, vEdgeTris, sa, sb, c)) ||
+                                         TryFlipsOntoSeamCorner(a, b, eID, c) || TryFlipThenSplit(a, b, sa, sb, c));
     }
     return SplitAt(a, b, vEdgeTris, c);
 }
@@ -1711,12 +1976,9 @@ bool CreaseRestorer::TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, co
             }
         }
     }
-    Vector3f pa, pb;
-    m_Mesh.GetVertex(a, pa);
-    m_Mesh.GetVertex(b, pb);
-    const Vector3f u = pb - pa;
-    const float uu = u.Dot(u);
-    if (!(uu > 0.0f)) {
+    Vector3f pa, pb, u;
+    float uu = 0.0f;
+    if (!EdgeEnds(a, b, pa, pb, u, uu)) {
         return false;
     }
     // The edge's middle off both inputs: the edge crosses from one to the

@@ -257,10 +257,16 @@ std::vector<Pair> CoarsePairs()
         // seam cut across its corner, triangles across an edge stood square
         // to one of their halves, and slivers along an edge kept their third
         // corner an eighth of the level's edge off it, or the seam's edge
-        // ended a needle's width from the corner. The union and intersection
-        // of the cube and its copy turned on its centre still nick 0.18 and
-        // 0.12 deep, where the seam's edge cuts across a corner of the seam
-        // that neither of its ends may move onto.
+        // ended a needle's width from the corner. The union of the cube and
+        // its copy turned on its centre nicked 0.18 deep where the seam's
+        // edge cut across a corner of the seam that a vertex one edge away
+        // already held (now the edge from that triangle's far corner and then
+        // the seam's edge are flipped onto that vertex), and where the corner
+        // lay past the far edge of a triangle beyond the seam's edge (now that
+        // far edge is flipped, within its plane, before the split). The union
+        // and the intersection still nick 0.14 and 0.11 deep, at corners of
+        // the seam that the weld left two coincident vertices on or that
+        // neither end of the seam's edge may move onto.
         {"CubesOffset", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(5, 5, 5), V3(15, 15, 15)); }, kAll},
         {"CubesOffsetUneven", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 4, 6), V3(13, 14, 16)); }, kAll},
         {"PrismThroughCubeFace", upright(Prism(6), 4.0f, 10.0f, 5.0f, 2.0f, 8.0f, 0.0), cube, kAll},
