@@ -1724,6 +1724,54 @@ TEST(MeshBooleanRobustTest, TwoRunsGiveIdenticalMeshesOnOneWorkerOrEight)
     EXPECT_TRUE(vResults[0] == vResults[2]);
 }
 
+// The copies, the cuts and the result check run their two sides and their
+// walks on the workers when there are any: the result, and whether there is
+// one, must not depend on it. A dense pair (its walks spread over every
+// worker) and a coarse pair of boxes (few items a walk), each operation.
+TEST(MeshBooleanTest, ResultsAreTheSameOnOneWorkerOrEight)
+{
+    struct Case
+    {
+        const char* pName;
+        Builder target, tool;
+    };
+    const Case cases[] = {
+        {"spheres", [](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 32); },
+         [](auto& m) { AddSphere(m, V3(0.6f, 0.3f, 0.2f), 0.8f, 28, 24); }},
+        {"boxes", [](auto& m) { AddBox(m, V3(0, 0, 0), V3(10, 10, 10), 1); },
+         [](auto& m) { AddBox(m, V3(4, 3, 2), V3(14, 13, 12), 1); }},
+    };
+    fc::ToolManParallelJobManager2 jobs(8);
+    xgm::DebugOutputCapture quiet;
+    for (const Case& c : cases) {
+        for (int nOperation : {MeshBoolean::Union, MeshBoolean::Difference, MeshBoolean::Intersection}) {
+            SCOPED_TRACE(std::string(c.pName) + ", operation " + std::to_string(nOperation));
+            std::vector<std::vector<unsigned char>> vResults;
+            std::vector<bool> vDone;
+            for (xgm::IParallelJobManager* pJobs : {static_cast<xgm::IParallelJobManager*>(nullptr),
+                                                     static_cast<xgm::IParallelJobManager*>(&jobs)}) {
+                auto pTarget = MakeSurface(c.target);
+                auto pTool = MakeSurface(c.tool);
+                MeshBoolean op;
+                op.m_pJobManager = pJobs;
+                op.SetOperationType(nOperation);
+                op.SetSurfaceA(pTarget);
+                op.SetSurfaceB(pTool);
+                xgm::MeshChange change;
+                const bool bDone = RunToolFlow(op, change);
+                if (bDone) {
+                    change.Apply(*pTarget, true, true, false);
+                }
+                vDone.push_back(bDone);
+                vResults.push_back(changetest::MeshBytes(*pTarget->GetMesh()));
+            }
+            EXPECT_TRUE(vDone[0]);
+            EXPECT_EQ(vDone[0], vDone[1]);
+            EXPECT_TRUE(vResults[0] == vResults[1]);
+        }
+    }
+}
+
 TEST(MeshBooleanRobustTest, JitterUsesTheLegacySequenceSeededPerWalk)
 {
     // Two triangles just apart: the exact test misses, a jitter of delta
