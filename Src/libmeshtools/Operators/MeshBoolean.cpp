@@ -244,9 +244,47 @@ size_t BlockStart(size_t nItems, unsigned nBlock)
     return (size_t)((uint64_t)nItems * nBlock / kCheckBlocks);
 }
 
+// The filed triangles whose boxes meet the query triangle's (closed boxes,
+// so that triangles that only touch are among them).
+class TriangleBoxCandidates : public IMeshOctree::ITriangleTraversal
+{
+public:
+    void SetQuery(const Wm4::Vector3f v[3], const IMesh* pMesh)
+    {
+        // The walk tests the nodes' boxes against the triangle itself too.
+        for (int i = 0; i < 3; ++i) {
+            m_vTriangle[i] = Wm4::Vector3d(v[i][0], v[i][1], v[i][2]);
+        }
+        for (int k = 0; k < 3; ++k) {
+            m_Box.Min[k] = std::min(v[0][k], std::min(v[1][k], v[2][k]));
+            m_Box.Max[k] = std::max(v[0][k], std::max(v[1][k], v[2][k]));
+        }
+        m_pMesh = pMesh;
+        m_vTriangles.clear();
+    }
+    bool VisitNode(const IMeshOctree::OctreeNode* pNode) override { return TestBoxBoxOverlap(m_Box, pNode->Bounds); }
+    void VisitTriangle(unsigned tID) override
+    {
+        Wm4::Vector3f v[3];
+        m_pMesh->GetTriVertices(tID, v);
+        for (int k = 0; k < 3; ++k) {
+            if (std::max(v[0][k], std::max(v[1][k], v[2][k])) < m_Box.Min[k] ||
+                std::min(v[0][k], std::min(v[1][k], v[2][k])) > m_Box.Max[k]) {
+                return;
+            }
+        }
+        m_vTriangles.push_back(tID);
+    }
+
+    Wm4::AxisAlignedBox3f m_Box;
+    const IMesh* m_pMesh = nullptr;
+    std::vector<unsigned> m_vTriangles;
+};
+
 // Whether a triangle of the mesh crosses one filed in the region's tree
-// without sharing a corner with it. Each block walks its runs of triangle ids
-// through the tree (read only); a block stops once any block has found one.
+// (MeshBoolean::TrianglesCross, exact: pairs that share a corner or an edge
+// too). Each block walks its runs of triangle ids through the tree (read
+// only); a block stops once any block has found one.
 class RegionCrossingJob : public ISimpleBlockJob
 {
 public:
@@ -259,7 +297,7 @@ public:
         const size_t nMax = m_Mesh.GetMaxTriangleID();
         // One query for the block: its list keeps its storage from triangle
         // to triangle.
-        TriangleAllIntersectionsTest test;
+        TriangleBoxCandidates candidates;
         ForBlockItems(nMax, nBlock, [&](size_t t) {
             if (m_bFound.load(std::memory_order_relaxed)) {
                 return false;
@@ -267,34 +305,33 @@ public:
             if (!m_Mesh.IsTriangle((unsigned)t)) {
                 return true;
             }
-            Wm4::Vector3d v[3];
+            Wm4::Vector3f v[3];
             m_Mesh.GetTriVertices((unsigned)t, v);
-            test.m_vTriangles.clear();
-            test.SetQuery(v[0], v[1], v[2], &m_Mesh);
-            m_Region.DoTriangleTraversal(test);
+            candidates.SetQuery(v, &m_Mesh);
+            m_Region.DoTriangleTraversal(candidates);
             const unsigned* a = m_Mesh.GetTriangleVertexIDs((unsigned)t);
-            for (unsigned u : test.m_vTriangles) {
+            for (unsigned u : candidates.m_vTriangles) {
                 if (u == (unsigned)t) {
                     continue;
                 }
-                const unsigned* b = m_Mesh.GetTriangleVertexIDs(u);
-                bool bShared = false;
-                for (int i = 0; i < 3; ++i) {
-                    for (int j = 0; j < 3; ++j) {
-                        bShared = bShared || a[i] == b[j];
-                    }
-                }
-                if (!bShared) {
-                    bool bFirst = false;
-                    if (m_bFound.compare_exchange_strong(bFirst, true)) {
-                        m_nFirst = (unsigned)t;
-                        m_nSecond = u;
-                    }
+                Wm4::Vector3f w[3];
+                m_Mesh.GetTriVertices(u, w);
+                if (MeshBoolean::TrianglesCross(v, a, w, m_Mesh.GetTriangleVertexIDs(u))) {
+                    Found((unsigned)t, u);
                     return false;
                 }
             }
             return true;
         });
+    }
+
+    void Found(unsigned t, unsigned u)
+    {
+        bool bFirst = false;
+        if (m_bFound.compare_exchange_strong(bFirst, true)) {
+            m_nFirst = t;
+            m_nSecond = u;
+        }
     }
 
     std::atomic<bool> m_bFound{false};
@@ -1124,9 +1161,19 @@ bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsi
     // filed over the whole mesh here, once, as the walk would).
     octree.GetRootBounds();
     RegionCrossingJob job(mesh, octree);
+    // A triangle of no area is no part of a solid's surface (and meets
+    // nothing in the pair test).
+    for (unsigned t : vRegion) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        if (TriangleHasNoArea(v)) {
+            job.Found(t, t);
+            break;
+        }
+    }
     // A walk cut short by a cancel finds no crossing: the caller, asking
     // CheckCancelled, hands nothing out.
-    const bool bCrosses = !RunCheckWalk(job) || job.m_bFound.load();
+    const bool bCrosses = job.m_bFound.load() || !RunCheckWalk(job) || job.m_bFound.load();
     if (pCrossing != nullptr) {
         pCrossing[0] = job.m_nFirst;
         pCrossing[1] = job.m_nSecond;

@@ -133,6 +133,16 @@ public:
     // vertices or triangles tried), over the operator's life.
     uint64_t GetCreaseWorkDone() const { return m_nCreaseWork; }
 
+    // Whether two triangles of one mesh (their corners and the corners' ids)
+    // meet other than along the edge or at the corner they share: through
+    // each other, a corner or an edge of one on the other, or folded onto
+    // each other about their common edge. Decided exactly on the float
+    // corners; a triangle of no area meets nothing here.
+    static bool TrianglesCross(const Wm4::Vector3f a[3], const unsigned ia[3], const Wm4::Vector3f b[3],
+                               const unsigned ib[3]);
+    // Whether the triangle's corners lie on one line (exactly).
+    static bool TriangleHasNoArea(const Wm4::Vector3f v[3]);
+
     // The vertex positions of every unmatched target and tool loop, in loop order.
     void GetUnmatchedLoops(std::vector<PolyLoop3<float>>& vTargetLoops, std::vector<PolyLoop3<float>>& vToolLoops) const;
 
@@ -449,8 +459,9 @@ protected:
     // whole appended tool part).
     std::vector<unsigned> ChangedResultTriangles(bool bWithToolPart) const;
     // Whether a live triangle of the welded result crosses one of the region
-    // (the two share no corner and intersect): every triangle of the result
-    // is walked through a tree of the region, in blocks on the job manager.
+    // (TrianglesCross), or a triangle of the region has no area (then both
+    // ids given are its own): every triangle of the result is walked through
+    // a tree of the region, in blocks on the job manager.
     bool ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsigned* pCrossing = nullptr) const;
     // The distance from each triangle's centroid to the input's surface,
     // positive outside (along the normal of the nearest triangle), 1e30

@@ -1323,9 +1323,11 @@ bool MeshBoolean::ResultIsSound() const
                    : holds(m_TargetROI)          ? "refined target"
                                                  : "target";
         };
-        const std::string sWhere = vCrossing[0] == IMesh::InvalidID
-                                       ? std::string()
-                                       : std::string(" (") + part(vCrossing[0]) + " and " + part(vCrossing[1]) + ")";
+        const std::string sWhere =
+            vCrossing[0] == IMesh::InvalidID ? std::string()
+            : vCrossing[0] == vCrossing[1]
+                ? std::string(" (a ") + part(vCrossing[0]) + " triangle of no area)"
+                : std::string(" (") + part(vCrossing[0]) + " and " + part(vCrossing[1]) + ")";
         DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself%s: triangles %u and %u\n",
                     sWhere.c_str(), vCrossing[0], vCrossing[1]);
         for (unsigned t : vCrossing) {
@@ -1757,6 +1759,8 @@ bool MeshBoolean::JoinAtFinerLevel()
     // coarse pair's corner, a sliver where a drilled hole meets a thin wall),
     // and a finer level puts them elsewhere.
     int nLevel = m_nLevelsTried;
+    const int nJoinedLevel = m_nLevelsTried, nJoinedSteps = m_nRefineSteps;
+    const float fJoinedEdge = m_fTargetEdgeLength;
     if (!NextLevel(nLevel)) {
         return false;
     }
@@ -1771,6 +1775,15 @@ bool MeshBoolean::JoinAtFinerLevel()
         }
         if (outcome == LevelRetry && NextLevel(nLevel)) {
             continue;
+        }
+        // A finer level beyond the refinement's budget is not even refined:
+        // the joins again unreduced or folding nothing over start from the
+        // finest level that joined, rather than from one that joins nothing.
+        if (outcome == LevelNoRefinement) {
+            m_nLevelsTried = nJoinedLevel;
+            m_nRefineSteps = nJoinedSteps;
+            m_fTargetEdgeLength = fJoinedEdge;
+            m_bRefinementValid = false;
         }
         return false;
     }

@@ -2260,5 +2260,175 @@ TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAreCutTheSameOnAnyWorke
     EXPECT_TRUE(vOutcomes[0].sTool == vOutcomes[1].sTool);
 }
 
+// ---- The result check's triangle pair test -----------------------------------------------
+
+// Two triangles of one mesh, corners given by position and id.
+struct CrossingCase
+{
+    const char* pName;
+    float a[3][3];
+    unsigned ia[3];
+    float b[3][3];
+    unsigned ib[3];
+    bool bCross;
+};
+
+// The pairs the check once let pass (sharing a corner, folded about a
+// shared edge, lying in one plane) beside the plain ones.
+TEST(MeshBooleanCheckTest, TrianglePairsCrossWhereTheyMeetBeyondWhatTheyShare)
+{
+    const CrossingCase kCases[] = {
+        {"apart", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, {3, 4, 5}, false},
+        {"through each other",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+         {0, 1, 2},
+         {{0.5f, 0.5f, -1}, {0.5f, 0.5f, 1}, {3, 3, 0.5f}},
+         {3, 4, 5},
+         true},
+        {"a corner on the other's face",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+         {0, 1, 2},
+         {{0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, {1, 3, 1}},
+         {3, 4, 5},
+         true},
+        {"in one plane, overlapping",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+         {0, 1, 2},
+         {{0.5f, 0.5f, 0}, {3, 0.5f, 0}, {0.5f, 3, 0}},
+         {3, 4, 5},
+         true},
+        {"in one plane, apart",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+         {0, 1, 2},
+         {{2, 2, 0}, {3, 2, 0}, {2, 3, 0}},
+         {3, 4, 5},
+         false},
+        {"sharing a corner, apart",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 2},
+         {{0, 0, 0}, {-1, 0, 1}, {0, -1, 1}},
+         {0, 4, 5},
+         false},
+        {"sharing a corner, the opposite edge through the other",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+         {0, 1, 2},
+         {{0, 0, 0}, {0.5f, 0.5f, -1}, {0.5f, 0.5f, 1}},
+         {0, 4, 5},
+         true},
+        {"sharing a corner, in one plane, overlapping",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+         {0, 1, 2},
+         {{0, 0, 0}, {1, 1, 0}, {3, 1, 0}},
+         {0, 4, 5},
+         true},
+        {"sharing a corner, in one plane, side by side",
+         {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
+         {0, 1, 2},
+         {{0, 0, 0}, {0, -2, 0}, {2, -1, 0}},
+         {0, 4, 5},
+         false},
+        {"sharing an edge, at an angle",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 2},
+         {{1, 0, 0}, {0, 0, 0}, {0.5f, 0.2f, 1}},
+         {1, 0, 5},
+         false},
+        {"sharing an edge, in one plane, either side",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 2},
+         {{1, 0, 0}, {0, 0, 0}, {0.5f, -1, 0}},
+         {1, 0, 5},
+         false},
+        {"sharing an edge, folded onto each other",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 2},
+         {{1, 0, 0}, {0, 0, 0}, {0.7f, 0.2f, 0}},
+         {1, 0, 5},
+         true},
+        {"same place, other corners (not welded)",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 2},
+         {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}},
+         {3, 4, 5},
+         true},
+    };
+    for (const CrossingCase& c : kCases) {
+        V3 a[3], b[3];
+        for (int i = 0; i < 3; ++i) {
+            a[i] = V3(c.a[i][0], c.a[i][1], c.a[i][2]);
+            b[i] = V3(c.b[i][0], c.b[i][1], c.b[i][2]);
+        }
+        EXPECT_EQ(MeshBoolean::TrianglesCross(a, c.ia, b, c.ib), c.bCross) << c.pName;
+        EXPECT_EQ(MeshBoolean::TrianglesCross(b, c.ib, a, c.ia), c.bCross) << c.pName << ", the other way round";
+    }
+}
+
+// Random pairs of triangles (corners on a coarse grid, so that corners lie
+// in each other's planes and on each other's edges, or anywhere, sharing
+// none, one or two corners) against CGAL's exact self-intersection test of
+// the two as one mesh (which counts a triangle of no area as crossing).
+TEST(MeshBooleanCheckTest, TrianglePairsCrossExactlyAsTheReferenceTellsThem)
+{
+    std::mt19937 random(20261231);
+    std::uniform_int_distribution<int> grid(0, 3);
+    std::uniform_real_distribution<float> anywhere(-1.0f, 1.0f);
+    int nCrossing = 0;
+    for (int nCase = 0; nCase < 4000; ++nCase) {
+        const bool bGrid = nCase % 4 != 3;
+        // A grid of a tenth: the corners are floats no decimal lands on.
+        auto point = [&]() {
+            return bGrid ? V3(0.1f * grid(random), 0.1f * grid(random), 0.1f * grid(random))
+                         : V3(anywhere(random), anywhere(random), anywhere(random));
+        };
+        const int nShared = nCase % 3;
+        V3 a[3] = {point(), point(), point()}, b[3];
+        unsigned ia[3] = {0, 1, 2}, ib[3] = {3, 4, 5};
+        // b shares a's first nShared corners, its winding the opposite along
+        // a shared edge (so that the two make one surface).
+        if (nShared == 2) {
+            b[0] = a[1];
+            b[1] = a[0];
+            b[2] = point();
+            ib[0] = 1;
+            ib[1] = 0;
+        } else {
+            b[0] = nShared == 1 ? a[0] : point();
+            b[1] = point();
+            b[2] = point();
+            ib[0] = nShared == 1 ? 0 : 3;
+        }
+        // Distinct corners at one place are one vertex here, as in a welded mesh.
+        bool bRepeated = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                bRepeated = bRepeated || (i != j && a[i] == a[j]) || (i != j && b[i] == b[j]) ||
+                            (a[i] == b[j] && ia[i] != ib[j]);
+            }
+        }
+        if (bRepeated) {
+            continue;
+        }
+        booltest::PlainMesh plain;
+        for (const V3* t : {a, b}) {
+            for (int i = 0; i < 3; ++i) {
+                plain.vPositions.insert(plain.vPositions.end(), {(double)t[i][0], (double)t[i][1], (double)t[i][2]});
+            }
+        }
+        // b's shared corners are a's vertices.
+        plain.vTriangles = {0, 1, 2, (int)ib[0], (int)ib[1], (int)ib[2]};
+        const bool bExpected = booltest::CrossesItself(plain);
+        const bool bGot = MeshBoolean::TrianglesCross(a, ia, b, ib) || MeshBoolean::TriangleHasNoArea(a) ||
+                          MeshBoolean::TriangleHasNoArea(b);
+        nCrossing += bExpected ? 1 : 0;
+        EXPECT_EQ(bGot, bExpected) << "case " << nCase << ": a (" << a[0][0] << " " << a[0][1] << " " << a[0][2]
+                                   << ") (" << a[1][0] << " " << a[1][1] << " " << a[1][2] << ") (" << a[2][0] << " "
+                                   << a[2][1] << " " << a[2][2] << "), b (" << b[0][0] << " " << b[0][1] << " "
+                                   << b[0][2] << ") (" << b[1][0] << " " << b[1][1] << " " << b[1][2] << ") ("
+                                   << b[2][0] << " " << b[2][1] << " " << b[2][2] << "), " << nShared << " shared";
+    }
+    // Both answers are among the cases.
+    EXPECT_GT(nCrossing, 100);
+}
+
 }  // namespace
 

@@ -167,6 +167,12 @@ std::optional<Departure> ResultDeparture(int nOperation, const PlainMesh& a, con
     return d;
 }
 
+bool CrossesItself(const PlainMesh& mesh)
+{
+    CgalMesh cgal = ToCgal(mesh);
+    return PMP::does_self_intersect(cgal);
+}
+
 std::optional<double> ReferenceVolume(int nOperation, const PlainMesh& a, const PlainMesh& b)
 {
     CgalMesh meshA = ToCgal(a), meshB = ToCgal(b), out;

@@ -43,6 +43,12 @@ struct Departure
 BOOLEAN_REFERENCE_API std::optional<Departure> ResultDeparture(int nOperation, const PlainMesh& a, const PlainMesh& b,
                                                                const PlainMesh& result);
 
+// Whether the mesh crosses itself, by CGAL's exact self-intersection test:
+// two faces that meet other than along the edge or at the corner they share
+// (a corner of one on another, one folded onto its neighbour, two faces
+// through each other), or a face of no area.
+BOOLEAN_REFERENCE_API bool CrossesItself(const PlainMesh& mesh);
+
 // The same operation folded left to right over two or more meshes (a
 // difference is the first mesh minus every other): each step's exact result
 // is the next step's first operand. Empty when a step is refused.
