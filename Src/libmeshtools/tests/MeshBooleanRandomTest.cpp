@@ -800,6 +800,21 @@ TEST(MeshBooleanRandomPairTest, AResultJustOverHalfAPercentShortIsNotOffered)
     EXPECT_TRUE(o.bRight || !o.sRefusal.empty()) << d.Describe();
 }
 
+// Each pair (seed, index) is right or refused with its reason and nothing
+// changed, never offered wrong; its shape is compared with the exact
+// result's when asked.
+void ExpectRightOrRefused(const std::vector<std::pair<uint64_t, unsigned>>& vCases, bool bCompareShape)
+{
+    xgm::DebugOutputCapture quiet;
+    for (const auto& c : vCases) {
+        const PairDraw d = DrawPair(c.first, c.second);
+        const Outcome o = RunPair(d, bCompareShape);
+        EXPECT_TRUE(o.sFault.empty()) << "seed " << c.first << " index " << c.second << ": " << d.Describe() << ": "
+                                      << o.sFault;
+        EXPECT_TRUE(o.bRight || !o.sRefusal.empty()) << "seed " << c.first << " index " << c.second;
+    }
+}
+
 // Pairs whose joins cross themselves at every level, each offered once as
 // a success (of the right volume): where the crossing curve runs along a
 // sharp edge of a many-sided prism, the seam's slivers fold through their
@@ -809,15 +824,7 @@ TEST(MeshBooleanRandomPairTest, AResultJustOverHalfAPercentShortIsNotOffered)
 // offered crossing itself.
 TEST(MeshBooleanRandomPairTest, AResultCrossingItselfIsNotOffered)
 {
-    xgm::DebugOutputCapture quiet;
-    const std::pair<uint64_t, unsigned> kCases[] = {{10, 300}, {3, 248}};
-    for (const auto& c : kCases) {
-        const PairDraw d = DrawPair(c.first, c.second);
-        const Outcome o = RunPair(d, false);
-        EXPECT_TRUE(o.sFault.empty()) << "seed " << c.first << " index " << c.second << ": " << d.Describe() << ": "
-                                      << o.sFault;
-        EXPECT_TRUE(o.bRight || !o.sRefusal.empty()) << "seed " << c.first << " index " << c.second;
-    }
+    ExpectRightOrRefused({{10, 300}, {3, 248}}, false);
 }
 
 // Results whose kept surfaces' volume the check measured wrong by more than
@@ -831,15 +838,7 @@ TEST(MeshBooleanRandomPairTest, AResultCrossingItselfIsNotOffered)
 // refused with its reason and nothing changed.
 TEST(MeshBooleanRandomPairTest, ACappedTipOfAThinShellIsNotOffered)
 {
-    xgm::DebugOutputCapture quiet;
-    const std::pair<uint64_t, unsigned> kCases[] = {{12, 1711}};
-    for (const auto& c : kCases) {
-        const PairDraw d = DrawPair(c.first, c.second);
-        const Outcome o = RunPair(d);
-        EXPECT_TRUE(o.sFault.empty()) << "seed " << c.first << " index " << c.second << ": " << d.Describe() << ": "
-                                      << o.sFault;
-        EXPECT_TRUE(o.bRight || !o.sRefusal.empty()) << "seed " << c.first << " index " << c.second;
-    }
+    ExpectRightOrRefused({{12, 1711}}, true);
 }
 
 // Many-sided prisms and fan cylinders crossing each other or a sphere, whose
