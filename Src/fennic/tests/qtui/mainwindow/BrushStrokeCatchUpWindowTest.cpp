@@ -6,13 +6,16 @@
 // waits for it: halfway the surface under the brush has moved and the kept
 // frame shows it as a full redraw does, and by the time the release comes
 // every sample has had its step and the surface under the brush at the
-// release point has moved.
+// release point has moved. The moves that come after the last frame and
+// wait for the release are drawn by the frames after it.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGLWidget>
 #include <QListView>
 #include <QMouseEvent>
+#include <QRect>
 #include <QTest>
 
 #include <algorithm>
@@ -88,6 +91,27 @@ size_t DifferingPixels(const std::vector<unsigned char>& a, const std::vector<un
             if (std::abs(static_cast<int>(a[i + k]) - static_cast<int>(b[i + k])) > nTolerance) {
                 ++n;
                 break;
+            }
+        }
+    }
+    return n;
+}
+
+// As DifferingPixels, within the view pixels of rect (origin top left) of
+// frames nWidth pixels wide whose rows run from the bottom.
+size_t DifferingPixelsIn(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int nTolerance,
+                         int nWidth, const QRect& rect)
+{
+    const int nHeight = static_cast<int>(std::min(a.size(), b.size()) / 4) / nWidth;
+    size_t n = 0;
+    for (int y = std::max(0, rect.top()); y <= std::min(nHeight - 1, rect.bottom()); ++y) {
+        for (int x = std::max(0, rect.left()); x <= std::min(nWidth - 1, rect.right()); ++x) {
+            const size_t i = 4 * (static_cast<size_t>(nHeight - 1 - y) * nWidth + x);
+            for (size_t k = 0; k < 3; ++k) {
+                if (std::abs(static_cast<int>(a[i + k]) - static_cast<int>(b[i + k])) > nTolerance) {
+                    ++n;
+                    break;
+                }
             }
         }
     }
@@ -244,6 +268,67 @@ TEST_P(BrushStrokeCatchUpWindowTest, ATwoSecondDragIsAppliedUpToThePointerBefore
         << "the stroke does not reach the brush at the release point";
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vTo);
     EXPECT_FALSE(StrokeRuns(*pTool));
+}
+
+// The moves that come after the last frame of a drag wait for the release,
+// which applies them before it records the stroke. The frames the window
+// draws after the release show them: the kept frame is what a full redraw
+// of the view draws, and what buffers built afresh from the stroked mesh
+// draw, around the release point. (Along the equator, where the plane of the
+// grid cuts the sphere, the two fight over depth, differently in a redrawn
+// region than in a whole frame.)
+TEST_P(BrushStrokeCatchUpWindowTest, MovesAppliedAtTheReleaseAreDrawnByTheFramesAfterIt)
+{
+    REQUIRE_DISPLAY();
+    const DragCase& c = GetParam();
+    ShowForEditing(true);
+    Window()->resize(1000, 760);
+    Window()->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, -4, 0), Wm4::Vector3f(0, 0, 0),
+                                                      Wm4::Vector3f(0, 0, 1));
+    // A scan's worth of small triangles: 200k.
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(300, 330));
+    Viewport()->repaint();
+    QTest::keyClick(Window(), c.key);
+    const std::shared_ptr<fc::ToolManager> pManager = Window()->GetMainToolsContext()->GetToolManager();
+    auto pTool = std::dynamic_pointer_cast<fc::BrushTool>(pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    PickBrush(c.pBrushRow);
+    ASSERT_EQ(pTool->GetPrimaryBrush()->GetClassName(), c.pClassName);
+    const std::vector<unsigned char> vFrameBefore = ReadViewFrame();
+
+    const QPoint vCentre(Viewport()->width() / 2, Viewport()->height() / 2);
+    const QPoint vFrom = vCentre + QPoint(-60, -20);
+    const QPoint vTo = vCentre + QPoint(200, 20);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vFrom);
+    ASSERT_TRUE(StrokeRuns(*pTool)) << "the press on the sphere began a stroke";
+    Viewport()->repaint();
+    // A frame every few moves for two thirds of the drag; the last third
+    // of the moves come faster than the view draws and wait.
+    for (int k = 1; k <= kMoves; ++k) {
+        MoveHeldInView(vFrom + (vTo - vFrom) * k / kMoves);
+        if (k % kMovesPerFrame == 0 && k <= 2 * kMoves / 3) {
+            Viewport()->repaint();
+        }
+    }
+    ASSERT_FALSE(pTool->IsStrokeCaughtUp()) << "the last moves wait for the release";
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vTo);
+    ASSERT_FALSE(StrokeRuns(*pTool));
+    // What the window draws by itself after the release, then the frame of
+    // any later repaint.
+    Viewport()->update();
+    QApplication::processEvents();
+    const std::vector<unsigned char> vKept = ReadViewFrame(false);
+    const std::vector<unsigned char> vFull = ReadViewFrame(true);
+    // The last third of the path and the brush beyond its end.
+    const int nWidth = Window()->GetGraphicsView()->GetGLWidget()->width();
+    const QPoint vLastFrom = vFrom + (vTo - vFrom) * 2 / 3;
+    const QRect end = QRect(vLastFrom, vTo).normalized().adjusted(-60, -60, 60, 60);
+    EXPECT_GT(DifferingPixelsIn(vFrameBefore, vFull, 3, nWidth, end), 500u) << "the stroke's end shows";
+    EXPECT_LE(DifferingPixelsIn(vKept, vFull, 3, nWidth, end), 20u) << "stale pixels at the stroke's end";
+    pSphere->NotifyMeshChanged(true);
+    const std::vector<unsigned char> vRebuilt = ReadViewFrame(true);
+    EXPECT_LE(DifferingPixelsIn(vKept, vRebuilt, 3, nWidth, end), 20u)
+        << "the kept buffers differ from buffers built afresh at the stroke's end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Brushes, BrushStrokeCatchUpWindowTest,
