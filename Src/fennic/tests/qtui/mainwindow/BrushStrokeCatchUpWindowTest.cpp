@@ -179,9 +179,9 @@ class BrushStrokeCatchUpWindowTest : public fc::test::WindowTest, public ::testi
 protected:
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
 
-    // The window as start-up leaves it, the million-triangle sphere selected
-    // in the middle of the view.
-    std::shared_ptr<fc::MeshSO> OpenDenseSphere()
+    // The window as start-up leaves it, a sphere of nStacks by nSlices
+    // selected in the middle of the view.
+    std::shared_ptr<fc::MeshSO> OpenSphere(int nStacks, int nSlices)
     {
         ShowForEditing(true);
         Window()->resize(1000, 760);
@@ -189,9 +189,46 @@ protected:
         // lat-long scan has them).
         Window()->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, -4, 0), Wm4::Vector3f(0, 0, 0),
                                                           Wm4::Vector3f(0, 0, 1));
-        std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(701, 715));
+        std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(nStacks, nSlices));
         Viewport()->repaint();
         return pSphere;
+    }
+
+    // The case's brush started as a user starts it; null, with a failure,
+    // when it did not start.
+    std::shared_ptr<fc::BrushTool> StartBrush(const DragCase& c)
+    {
+        QTest::keyClick(Window(), c.key);
+        auto pTool = std::dynamic_pointer_cast<fc::BrushTool>(
+            Window()->GetMainToolsContext()->GetToolManager()->GetActiveTool());
+        if (pTool == nullptr) {
+            ADD_FAILURE() << "key " << c.key << " started no brush";
+            return nullptr;
+        }
+        PickBrush(c.pBrushRow);
+        if (pTool->GetPrimaryBrush()->GetClassName() != c.pClassName) {
+            ADD_FAILURE() << "the brush is " << pTool->GetPrimaryBrush()->GetClassName() << ", not " << c.pClassName;
+            return nullptr;
+        }
+        return pTool;
+    }
+
+    // Move k of the drag's path, right of the panels laid over the left of
+    // the view; move 0 is the press.
+    QPoint PathPoint(int k)
+    {
+        const QPoint vCentre(Viewport()->width() / 2, Viewport()->height() / 2);
+        const QPoint vFrom = vCentre + QPoint(-60, -20);
+        const QPoint vTo = vCentre + QPoint(200, 20);
+        return vFrom + (vTo - vFrom) * k / kMoves;
+    }
+
+    // The press at the path's start, which begins a stroke, and its frame.
+    void PressAtPathStart(const fc::BrushTool& tool)
+    {
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(0));
+        ASSERT_TRUE(StrokeRuns(tool)) << "the press on the sphere began a stroke";
+        Viewport()->repaint();
     }
 
     // The row of the Brushes pop-up clicked as a user clicks it.
@@ -221,29 +258,19 @@ TEST_P(BrushStrokeCatchUpWindowTest, ATwoSecondDragIsAppliedUpToThePointerBefore
 {
     REQUIRE_DISPLAY();
     const DragCase& c = GetParam();
-    const std::shared_ptr<fc::MeshSO> pSphere = OpenDenseSphere();
+    const std::shared_ptr<fc::MeshSO> pSphere = OpenSphere(701, 715);
     ASSERT_GT(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), 1000000u);
-    QTest::keyClick(Window(), c.key);
-    const std::shared_ptr<fc::ToolManager> pManager = Window()->GetMainToolsContext()->GetToolManager();
-    auto pTool = std::dynamic_pointer_cast<fc::BrushTool>(pManager->GetActiveTool());
+    const std::shared_ptr<fc::BrushTool> pTool = StartBrush(c);
     ASSERT_NE(pTool, nullptr);
-    PickBrush(c.pBrushRow);
-    ASSERT_EQ(pTool->GetPrimaryBrush()->GetClassName(), c.pClassName);
     const float fRadius = BrushRadius(*pTool);
     ASSERT_GT(fRadius, 0.0f);
     const xgm::VFTriangleMesh& mesh = *pSphere->GetSurface()->GetMesh();
     const std::vector<Wm4::Vector3f> vBefore = SlotPositions(mesh);
     const std::vector<unsigned char> vFrameBefore = ReadViewFrame();
 
-    const QPoint vCentre(Viewport()->width() / 2, Viewport()->height() / 2);
-    // Right of the panels laid over the left of the view.
-    const QPoint vFrom = vCentre + QPoint(-60, -20);
-    const QPoint vTo = vCentre + QPoint(200, 20);
-    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vFrom);
-    ASSERT_TRUE(StrokeRuns(*pTool)) << "the press on the sphere began a stroke";
-    Viewport()->repaint();
+    ASSERT_NO_FATAL_FAILURE(PressAtPathStart(*pTool));
     for (int k = 1; k <= kMoves; ++k) {
-        MoveHeldInView(vFrom + (vTo - vFrom) * k / kMoves);
+        MoveHeldInView(PathPoint(k));
         if (k % kMovesPerFrame != 0) {
             continue;
         }
@@ -266,7 +293,7 @@ TEST_P(BrushStrokeCatchUpWindowTest, ATwoSecondDragIsAppliedUpToThePointerBefore
     ASSERT_TRUE(pTool->IsStrokeCaughtUp()) << "samples wait for their step at the release";
     EXPECT_GT(MovedNear(vBefore, mesh, BrushPoint(*pTool), fRadius), 0u)
         << "the stroke does not reach the brush at the release point";
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vTo);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves));
     EXPECT_FALSE(StrokeRuns(*pTool));
 }
 
@@ -280,38 +307,22 @@ TEST_P(BrushStrokeCatchUpWindowTest, ATwoSecondDragIsAppliedUpToThePointerBefore
 TEST_P(BrushStrokeCatchUpWindowTest, MovesAppliedAtTheReleaseAreDrawnByTheFramesAfterIt)
 {
     REQUIRE_DISPLAY();
-    const DragCase& c = GetParam();
-    ShowForEditing(true);
-    Window()->resize(1000, 760);
-    Window()->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, -4, 0), Wm4::Vector3f(0, 0, 0),
-                                                      Wm4::Vector3f(0, 0, 1));
     // A scan's worth of small triangles: 200k.
-    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(300, 330));
-    Viewport()->repaint();
-    QTest::keyClick(Window(), c.key);
-    const std::shared_ptr<fc::ToolManager> pManager = Window()->GetMainToolsContext()->GetToolManager();
-    auto pTool = std::dynamic_pointer_cast<fc::BrushTool>(pManager->GetActiveTool());
+    const std::shared_ptr<fc::MeshSO> pSphere = OpenSphere(300, 330);
+    const std::shared_ptr<fc::BrushTool> pTool = StartBrush(GetParam());
     ASSERT_NE(pTool, nullptr);
-    PickBrush(c.pBrushRow);
-    ASSERT_EQ(pTool->GetPrimaryBrush()->GetClassName(), c.pClassName);
     const std::vector<unsigned char> vFrameBefore = ReadViewFrame();
-
-    const QPoint vCentre(Viewport()->width() / 2, Viewport()->height() / 2);
-    const QPoint vFrom = vCentre + QPoint(-60, -20);
-    const QPoint vTo = vCentre + QPoint(200, 20);
-    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vFrom);
-    ASSERT_TRUE(StrokeRuns(*pTool)) << "the press on the sphere began a stroke";
-    Viewport()->repaint();
+    ASSERT_NO_FATAL_FAILURE(PressAtPathStart(*pTool));
     // A frame every few moves for two thirds of the drag; the last third
     // of the moves come faster than the view draws and wait.
     for (int k = 1; k <= kMoves; ++k) {
-        MoveHeldInView(vFrom + (vTo - vFrom) * k / kMoves);
+        MoveHeldInView(PathPoint(k));
         if (k % kMovesPerFrame == 0 && k <= 2 * kMoves / 3) {
             Viewport()->repaint();
         }
     }
     ASSERT_FALSE(pTool->IsStrokeCaughtUp()) << "the last moves wait for the release";
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vTo);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves));
     ASSERT_FALSE(StrokeRuns(*pTool));
     // What the window draws by itself after the release, then the frame of
     // any later repaint.
@@ -321,8 +332,7 @@ TEST_P(BrushStrokeCatchUpWindowTest, MovesAppliedAtTheReleaseAreDrawnByTheFrames
     const std::vector<unsigned char> vFull = ReadViewFrame(true);
     // The last third of the path and the brush beyond its end.
     const int nWidth = Window()->GetGraphicsView()->GetGLWidget()->width();
-    const QPoint vLastFrom = vFrom + (vTo - vFrom) * 2 / 3;
-    const QRect end = QRect(vLastFrom, vTo).normalized().adjusted(-60, -60, 60, 60);
+    const QRect end = QRect(PathPoint(2 * kMoves / 3), PathPoint(kMoves)).normalized().adjusted(-60, -60, 60, 60);
     EXPECT_GT(DifferingPixelsIn(vFrameBefore, vFull, 3, nWidth, end), 500u) << "the stroke's end shows";
     EXPECT_LE(DifferingPixelsIn(vKept, vFull, 3, nWidth, end), 20u) << "stale pixels at the stroke's end";
     pSphere->NotifyMeshChanged(true);
