@@ -872,6 +872,10 @@ private:
     bool TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa, const InputSample& sb);
     bool TryMergeOntoCrease(unsigned v, const InputSample& sv, const InputSample& sw);
+    // Merged; not merged, as it would turn a triangle over, fold or cross;
+    // or refused by the mesh (nothing changed either way but the first).
+    enum class MergeOutcome { Merged, Unsound, Refused };
+    MergeOutcome TryMergeInto(unsigned v, unsigned e);
     bool TrySplitAndFlipOntoCrease(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris,
                                    const InputSample& sa, const InputSample& sb, const CreasePoint& c);
     bool TrySplitAndFlipAt(unsigned a, unsigned b, const std::vector<unsigned>& vEdgeTris, const InputSample& sa,
@@ -1236,6 +1240,23 @@ bool CreaseRestorer::TryMove(unsigned v, const Vector3f& vTo)
     if (m_Mesh.IsBoundaryVertex(v)) {
         return false;
     }
+    // Onto a neighbour's place (a corner of the seam an earlier split put a
+    // vertex on): v is merged into that neighbour instead, when it may be;
+    // two vertices at one point would leave the triangles between them
+    // without area, and the seam past them cutting across its corner.
+    Vector3f p;
+    m_Mesh.GetVertex(v, p);
+    m_Mesh.GetVertexOneRing(v, m_vRing, false);
+    for (unsigned w : m_vRing) {
+        Vector3f q;
+        m_Mesh.GetVertex(w, q);
+        if ((q - vTo).Length() <= m_fOnSurface && (q - p).Length() > m_fOnSurface) {
+            if (TryMergeInto(v, w) == MergeOutcome::Merged) {
+                return true;
+            }
+            break;
+        }
+    }
     m_Mesh.GetVertexTriangles(v, m_vAround, false);
     if (m_vAround.empty() || !MoveKeepsTrianglesUpright(v, vTo) || !MoveFoldsNoNeighbour(v, vTo)) {
         return false;
@@ -1307,45 +1328,57 @@ bool CreaseRestorer::TryMergeOntoCrease(unsigned v, const InputSample& sv, const
     }
     std::sort(vOnEdge.begin(), vOnEdge.end());
     for (const auto& candidate : vOnEdge) {
-        const unsigned e = candidate.second;
-        Vector3f pe;
-        m_Mesh.GetVertex(e, pe);
-        // The triangles that stay (those not on the edge v-e), with v at e's
-        // place, neither turn over nor cross another; nor does any fold.
-        std::vector<unsigned> vStaying;
-        bool bSound = true;
-        for (unsigned t : vAround) {
-            const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
-            if (pTri[0] == e || pTri[1] == e || pTri[2] == e) {
-                continue;
-            }
-            vStaying.push_back(t);
-            Vector3f q[3], r[3];
-            for (int j = 0; j < 3; ++j) {
-                m_Mesh.GetVertex(pTri[j], q[j]);
-                r[j] = pTri[j] == v ? pe : q[j];
-            }
-            if (!(TriangleNormal(r[0], r[1], r[2]).Dot(TriangleNormal(q[0], q[1], q[2])) > 0.0f) ||
-                CrossesOthers(t, v, pe, e)) {
-                bSound = false;
-                break;
-            }
+        const MergeOutcome outcome = TryMergeInto(v, candidate.second);
+        if (outcome != MergeOutcome::Unsound) {
+            return outcome == MergeOutcome::Merged;
         }
-        m_Mesh.GetVertexTriangles(v, m_vAround, false);
-        if (!bSound || !MoveFoldsNoNeighbour(v, pe)) {
-            continue;
-        }
-        m_Octree.RemoveTriangles(vAround);
-        if (!m_Merge(v, e)) {
-            m_Octree.InsertTriangles(vAround);
-            return false;
-        }
-        m_Octree.InsertTriangles(vStaying);
-        ForgetSamples(v);
-        m_vNewVertices.push_back(e);
-        return true;
     }
     return false;
+}
+
+// Merges vertex v into its neighbour e, which stays where it is, when all
+// v's triangles are the region's and those that stay (those not on the edge
+// v-e), with v at e's place, neither turn over nor cross another, nor does
+// any fold.
+CreaseRestorer::MergeOutcome CreaseRestorer::TryMergeInto(unsigned v, unsigned e)
+{
+    Vector3f pe;
+    m_Mesh.GetVertex(e, pe);
+    m_Mesh.GetVertexTriangles(v, m_vAround, false);
+    const std::vector<unsigned> vAround = m_vAround;
+    std::vector<unsigned> vStaying;
+    for (unsigned t : vAround) {
+        if (t >= m_InRegion.size() || m_InRegion[t] == 0) {
+            return MergeOutcome::Unsound;
+        }
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        if (pTri[0] == e || pTri[1] == e || pTri[2] == e) {
+            continue;
+        }
+        vStaying.push_back(t);
+        Vector3f q[3], r[3];
+        for (int j = 0; j < 3; ++j) {
+            m_Mesh.GetVertex(pTri[j], q[j]);
+            r[j] = pTri[j] == v ? pe : q[j];
+        }
+        if (!(TriangleNormal(r[0], r[1], r[2]).Dot(TriangleNormal(q[0], q[1], q[2])) > 0.0f) ||
+            CrossesOthers(t, v, pe, e)) {
+            return MergeOutcome::Unsound;
+        }
+    }
+    m_Mesh.GetVertexTriangles(v, m_vAround, false);
+    if (!MoveFoldsNoNeighbour(v, pe)) {
+        return MergeOutcome::Unsound;
+    }
+    m_Octree.RemoveTriangles(vAround);
+    if (!m_Merge(v, e)) {
+        m_Octree.InsertTriangles(vAround);
+        return MergeOutcome::Refused;
+    }
+    m_Octree.InsertTriangles(vStaying);
+    ForgetSamples(v);
+    m_vNewVertices.push_back(e);
+    return MergeOutcome::Merged;
 }
 
 // The ends of edge a-b, and the vector from a to b with its squared length;
@@ -2534,6 +2567,34 @@ bool CreaseRestorer::TrySnapSeam(unsigned v)
         m_Mesh.GetVertex(w, pw);
         if (sw.bFound && sw.fDistance <= m_fOnSurface && !m_Inputs.SampleOne(1 - sw.nInput, pw, m_fOnSearch).bFound) {
             bOn[sw.nInput] = true;
+        }
+    }
+    // At a corner of the seam the neighbours on one side may all be seam
+    // vertices themselves: a triangle at v lying along that input's face,
+    // its other corners on that input, puts v on that side's loop as well.
+    const InputSample sOn[2] = {s0, s1};
+    m_Mesh.GetVertexTriangles(v, m_vAround, false);
+    for (unsigned t : m_vAround) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        Vector3f c[3];
+        for (int j = 0; j < 3; ++j) {
+            m_Mesh.GetVertex(pTri[j], c[j]);
+        }
+        Vector3f n = TriangleNormal(c[0], c[1], c[2]);
+        n.Normalize();
+        for (int k = 0; k < 2; ++k) {
+            if (bOn[k] || !(n.Dot(KeptNormal(sOn[k])) > kSmoothCosine) ||
+                n.Dot(KeptNormal(sOn[1 - k])) > kSmoothCosine) {
+                continue;
+            }
+            bool bCornersOn = true;
+            for (int j = 0; j < 3; ++j) {
+                if (pTri[j] != v) {
+                    const InputSample sw = m_Inputs.SampleOne(k, c[j], m_fOnSearch);
+                    bCornersOn = bCornersOn && sw.bFound && sw.fDistance <= m_fOnSurface;
+                }
+            }
+            bOn[k] = bCornersOn;
         }
     }
     Vector3f q;
