@@ -264,15 +264,18 @@ std::vector<Pair> CoarsePairs()
         // the seam's edge are flipped onto that vertex), and where the corner
         // lay past the far edge of a triangle beyond the seam's edge (now that
         // far edge is flipped, within its plane, before the split). The union
-        // and the intersection still nick 0.14 and 0.11 deep, at corners of
-        // the seam that the weld left two coincident vertices on or that
-        // neither end of the seam's edge may move onto.
+        // nicked 0.14 deep where a vertex was moved onto a seam corner that a
+        // neighbour already held, leaving two vertices at one point (now it
+        // is merged into that neighbour); the intersection 0.11 deep where a
+        // seam vertex lay 0.017 off the box's face with only seam vertices
+        // beside it on the box's side, which the snap onto the crossing
+        // curve passed by (now a triangle along the box's face with its
+        // other corners on the box counts as that side).
         {"CubesOffset", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(5, 5, 5), V3(15, 15, 15)); }, kAll},
         {"CubesOffsetUneven", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 4, 6), V3(13, 14, 16)); }, kAll},
         {"PrismThroughCubeFace", upright(Prism(6), 4.0f, 10.0f, 5.0f, 2.0f, 8.0f, 0.0), cube, kAll},
         {"CubeTurnedCube", cube, [=](auto& m) { AddTurnedBox(m, V3(5, 5, 5), V3(15, 15, 15), 30.0, 30.0); }, kAll},
-        {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kDifference,
-         kUnion | kIntersection},
+        {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kAll},
         // A prism and a fan cylinder over the cube's top corner. The cube
         // less the prism nicked 0.16 deep along the cube's top edge, where
         // the band's slivers fan over the edge from both sides and a split of
