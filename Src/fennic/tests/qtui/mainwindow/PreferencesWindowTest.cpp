@@ -100,13 +100,30 @@ protected:
         return pControl;
     }
 
-    // Opens the dialog on the tab as its openers do.
+    // Opens the dialog on the tab as its openers do, and waits until the
+    // user could press its buttons.
     void Open(int nTab)
     {
         Dialog()->tabChanged(nTab);
         Dialog()->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog()->isVisible(); }, 5000));
+        ASSERT_TRUE(ShownToTheUser(Dialog()));
         Settle();
+    }
+
+    // Waits until the window is on the screen and, when it is modal, holds
+    // the keyboard focus, as it does before a user can press anything in
+    // it. A press before that runs ahead of the window system: while the
+    // modal dialog is shown, Qt passes the focus the main window gets on to
+    // it, to be asked for once the dialog is mapped; hidden before that, the
+    // dialog asks too late (XCB's BadMatch on SetInputFocus), and the main
+    // window, which holds the focus all along, is told of no change and
+    // never becomes the active window again.
+    static bool ShownToTheUser(QWidget* pWindow)
+    {
+        if (!QTest::qWaitForWindowExposed(pWindow, 5000)) {
+            return false;
+        }
+        return !pWindow->isModal() || QTest::qWaitForWindowActive(pWindow, 5000);
     }
 
     // Lets rows just put into the list show.
@@ -251,7 +268,7 @@ TEST_F(PreferencesWindowTest, OpensOnTheGeneralTabFromTheKeyAndTheFileMenuBlocki
     pDialog->tabChanged(2);
 
     QTest::keyClick(Window(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pDialog->isVisible(); }, 5000));
+    ASSERT_TRUE(ShownToTheUser(pDialog));
     EXPECT_EQ(Form().tabWidget->currentIndex(), 0);
     EXPECT_EQ(pDialog->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(QApplication::activeModalWidget(), pDialog) << "the main window takes no input";
@@ -264,7 +281,7 @@ TEST_F(PreferencesWindowTest, OpensOnTheGeneralTabFromTheKeyAndTheFileMenuBlocki
     ASSERT_NE(pPreferences, nullptr);
     EXPECT_TRUE(pPreferences->isEnabled());
     pPreferences->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pDialog->isVisible(); }, 5000));
+    ASSERT_TRUE(ShownToTheUser(pDialog));
     EXPECT_EQ(Form().tabWidget->currentIndex(), 0);
     EXPECT_TRUE(Form().pushButtonReset->isVisible());
     pDialog->close();
@@ -742,12 +759,12 @@ TEST_F(PreferencesWindowTest, AddOnThePrintersTabMakesAPrinterWithItsFileAndSett
     QAction* pPreferences = MenuItem(QStringLiteral("File"), QStringLiteral("Preferences"));
     ASSERT_NE(pPreferences, nullptr);
     pPreferences->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog()->isVisible(); }, 5000));
+    ASSERT_TRUE(ShownToTheUser(Dialog()));
     Form().tabWidget->setCurrentIndex(3);
     Settle();
     ASSERT_TRUE(Form().pushButtonAddNewPrinter->isEnabled());
     Form().pushButtonAddNewPrinter->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Properties()->isVisible(); }, 5000));
+    ASSERT_TRUE(ShownToTheUser(Properties()));
     EXPECT_FALSE(Dialog()->isVisible());
     EXPECT_TRUE(Properties()->IsAddMode());
     EXPECT_EQ(ShownButtons(), "Add Cancel");
@@ -778,7 +795,7 @@ TEST_F(PreferencesWindowTest, AddOnThePrintersTabMakesAPrinterWithItsFileAndSett
     PropertiesControl("pushButtonSettings")->click();
     EXPECT_FALSE(Properties()->isVisible());
     EXPECT_EQ(closed.count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog()->isVisible(); }, 5000));
+    ASSERT_TRUE(ShownToTheUser(Dialog()));
     EXPECT_EQ(Form().tabWidget->currentIndex(), 3);
     Settle();
     EXPECT_NE(Row("Lab"), nullptr);
@@ -830,7 +847,7 @@ TEST_F(PreferencesWindowTest, ThePropertiesDialogShowsChangeButtonsOnlyForChange
 
     // A built-in printer, found by its lower-case name: sizes fixed, units shown converted.
     Properties()->showMoreInformation(QStringLiteral("zeta"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Properties()->isVisible(); }, 5000));
+    ASSERT_TRUE(ShownToTheUser(Properties()));
     EXPECT_EQ(PropertiesControl<QComboBox>("comboBoxPrinterName")->currentText(), QStringLiteral("Zeta"));
     auto* pWidth = PropertiesControl<QDoubleSpinBox>("widthSpinner");
     EXPECT_FALSE(pWidth->isEnabled());
@@ -941,7 +958,7 @@ TEST_F(PreferencesWindowTest, ThePrinterManagerStoresChecksAtOnceRefusesToCloseW
     };
     auto* pCount = qobject_cast<QLabel*>(control("selectedPrinterLabel"));
     pManager->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pManager->isVisible(); }, 5000));
+    ASSERT_TRUE(ShownToTheUser(pManager));
     ASSERT_EQ(pManager->GetPrinterRows().size(), 3);
 
     // Unchecked one by one: each reaches the database at once.
