@@ -435,8 +435,9 @@ endfunction()
 # cannot show every call) also keeps a source out of a batch whose sources use
 # one of its outer-level names, or declare one it uses, so that no call finds
 # a neighbour's helper instead of the function it meant; and it compiles alone
-# every source that defines a macro or a file-wide `using namespace` (either
-# would reach the sources after it), or has compile settings of its own.
+# every source that defines a macro it does not undefine again or has a
+# file-wide `using namespace` (either would reach the sources after it), or has
+# compile settings of its own.
 function(_fennic_unity_groups target)
   cmake_parse_arguments(ARG "STRICT" "" "" ${ARGN})
   get_target_property(sources ${target} SOURCES)
@@ -511,8 +512,22 @@ function(_fennic_unity_groups target)
           set(alone ON)
         endif()
       endforeach()
-      file(STRINGS "${path}" spreading REGEX "^(#define|using namespace) ")
-      if(alone OR spreading)
+      # A macro the source undefines again further down reaches no source
+      # after it (and, being one of its outer-level names, no neighbour that
+      # uses the name shares its batch).
+      file(STRINGS "${path}" spreading REGEX "^(#define|#undef|using namespace) ")
+      set(spreads OFF)
+      set(defined)
+      foreach(line IN LISTS spreading)
+        if(line MATCHES "^using namespace ")
+          set(spreads ON)
+        elseif(line MATCHES "^#define (${_FENNIC_IDENT})")
+          list(APPEND defined "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^#undef (${_FENNIC_IDENT}) *$")
+          list(REMOVE_ITEM defined "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+      if(alone OR spreads OR defined)
         continue()
       endif()
       file(READ "${path}" text)

@@ -393,3 +393,6 @@ bool ToolManagerInputHandler::AskYesNo(const char* pQuestion)
 }
 
 }  // namespace fc
+
+// The macros end with this file, which may share a unity batch.
+#undef CHECK_UI_COUNT

@@ -584,3 +584,7 @@ void ShapewaysPrintService::modelInfoDownloaded()
 }
 
 }  // namespace prx
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_SHAPEWAYS_API_URL
+#undef FENNIC_COMMUNITY_WEBSITE_URL

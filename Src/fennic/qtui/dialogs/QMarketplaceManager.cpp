@@ -716,3 +716,13 @@ bool QMarketplaceManager::ValidateSession(const QString& sSession, const QString
 }
 
 }  // namespace kelGA
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_MEMBER_API_URL
+#undef FENNIC_MEMBER_API_URL_HTTP
+#undef FENNIC_LIBRARY_SERVICE_URL
+#undef FENNIC_COMMUNITY_WEBSITE_URL
+#undef FENNIC_BETA_MEMBER_API_URL
+#undef FENNIC_BETA_MEMBER_API_URL_HTTP
+#undef FENNIC_BETA_LIBRARY_SERVICE_URL
+#undef FENNIC_BETA_COMMUNITY_WEBSITE_URL

@@ -222,3 +222,6 @@ void QTProxyLoginDialog::finishedSlot(QNetworkReply* pReply)
     m_pError->hide();
     accept();
 }
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_API_BASE

@@ -371,3 +371,6 @@ void fcReportBugBox::reject()
     QDialog::reject();
     ResetForm();
 }
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_PRODUCT_SITE

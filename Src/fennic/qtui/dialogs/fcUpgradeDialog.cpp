@@ -421,3 +421,6 @@ void fcUpgradeDialog::checkUpdateToggled(bool bOn)
     kelGA::CommandWithParamsSignal().Emit("Fennic.AppEnableUpdateCheck", {{"Enabled", bOn ? 1 : 0}});
     Config::GetInstance()->SetCheckUpdatesAutomatically(bOn);
 }
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_PRODUCT_SITE

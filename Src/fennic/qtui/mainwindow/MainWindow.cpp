@@ -663,3 +663,9 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
 }
 
 }  // namespace fc
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_API_BASE
+#undef FENNIC_COMMUNITY_SITE
+#undef FENNIC_SITE_APPLICATION_CODE
+#undef FENNIC_ANALYTICS_APPLICATION_CODE

@@ -314,3 +314,9 @@ QString MainWindow::GetConverterFolder() const
 }
 
 }  // namespace fc
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_PRODUCT_SITE
+#undef FENNIC_SOCIAL_SITE
+#undef FENNIC_VIDEO_SITE
+#undef FENNIC_SUPPORT_ADDRESS

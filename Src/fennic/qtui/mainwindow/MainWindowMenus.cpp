@@ -453,3 +453,6 @@ void MainWindow::BuildLibraryPanel()
 }
 
 }  // namespace fc
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_WEB_SITE_NAME

@@ -588,3 +588,6 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
 }
 
 }  // namespace fc
+
+// The macros end with this file, which may share a unity batch.
+#undef FENNIC_EVENT_LOG_URL
