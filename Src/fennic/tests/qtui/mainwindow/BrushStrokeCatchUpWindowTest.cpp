@@ -31,6 +31,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
+#include "ScreenPixelsTestUtil.h"
 #include "WindowTestSupport.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -112,6 +113,27 @@ size_t DifferingPixelsIn(const std::vector<unsigned char>& a, const std::vector<
                     ++n;
                     break;
                 }
+            }
+        }
+    }
+    return n;
+}
+
+// As DifferingPixelsIn, for two screen images of one size (rows from the top).
+size_t DifferingImagePixelsIn(const QImage& a, const QImage& b, int nTolerance, const QRect& rect)
+{
+    if (a.size() != b.size()) {
+        return static_cast<size_t>(rect.width()) * rect.height();
+    }
+    const QRect r = rect.intersected(a.rect());
+    size_t n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* pA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (std::abs(qRed(pA[x]) - qRed(pB[x])) > nTolerance || std::abs(qGreen(pA[x]) - qGreen(pB[x])) > nTolerance ||
+                std::abs(qBlue(pA[x]) - qBlue(pB[x])) > nTolerance) {
+                ++n;
             }
         }
     }
@@ -324,15 +346,24 @@ TEST_P(BrushStrokeCatchUpWindowTest, MovesAppliedAtTheReleaseAreDrawnByTheFrames
     ASSERT_FALSE(pTool->IsStrokeCaughtUp()) << "the last moves wait for the release";
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves));
     ASSERT_FALSE(StrokeRuns(*pTool));
-    // What the window draws by itself after the release, then the frame of
-    // any later repaint.
-    Viewport()->update();
-    QApplication::processEvents();
+    // The last third of the path and the brush beyond its end.
+    QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    const int nWidth = pWidget->width();
+    const QRect end = QRect(PathPoint(2 * kMoves / 3), PathPoint(kMoves)).normalized().adjusted(-60, -60, 60, 60);
+    // What the screen shows once the window has drawn what it draws by
+    // itself after the release (the pointer rests where it let go), and what
+    // it shows after a full redraw.
+    QTest::qWait(300);
+    const QImage shown = fc::test::GrabScreen(pWidget);
+    Window()->Invalidate3DView();
+    Viewport()->repaint();
+    QTest::qWait(100);
+    const QImage shownFull = fc::test::GrabScreen(pWidget);
+    EXPECT_LE(DifferingImagePixelsIn(shown, shownFull, 3, end), 20u)
+        << "the screen shows a stale stroke's end until something else redraws the view";
+    // The frame of any later repaint.
     const std::vector<unsigned char> vKept = ReadViewFrame(false);
     const std::vector<unsigned char> vFull = ReadViewFrame(true);
-    // The last third of the path and the brush beyond its end.
-    const int nWidth = Window()->GetGraphicsView()->GetGLWidget()->width();
-    const QRect end = QRect(PathPoint(2 * kMoves / 3), PathPoint(kMoves)).normalized().adjusted(-60, -60, 60, 60);
     EXPECT_GT(DifferingPixelsIn(vFrameBefore, vFull, 3, nWidth, end), 500u) << "the stroke's end shows";
     EXPECT_LE(DifferingPixelsIn(vKept, vFull, 3, nWidth, end), 20u) << "stale pixels at the stroke's end";
     pSphere->NotifyMeshChanged(true);
