@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <future>
+#include <mutex>
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
@@ -172,6 +175,10 @@ Wm4::Vector3d BoxCentre(const VFTriangleMesh& mesh)
 }
 
 // Runs the job on the manager, or on the calling thread without one.
+// The share of the job manager that the check's walks on a thread beside
+// the weld run on (null on every other thread).
+thread_local IParallelJobManager* t_pAsideJobs = nullptr;
+
 void RunCheckJob(ISimpleBlockJob& job, IParallelJobManager* pJobs)
 {
     if (pJobs != nullptr) {
@@ -284,11 +291,16 @@ public:
 // Whether a triangle of the mesh crosses one filed in the region's tree
 // (MeshBoolean::TrianglesCross, exact: pairs that share a corner or an edge
 // too). Each block walks its runs of triangle ids through the tree (read
-// only); a block stops once any block has found one.
+// only); a block stops once any block has found one. Two triangles that
+// meet share a point, so each finds the other in the tree: a pair of region
+// triangles is tested once, from the one of the lower id.
 class RegionCrossingJob : public ISimpleBlockJob
 {
 public:
-    RegionCrossingJob(const VFTriangleMesh& mesh, IMeshOctree& region) : m_Mesh(mesh), m_Region(region) {}
+    RegionCrossingJob(const VFTriangleMesh& mesh, IMeshOctree& region, const BitSet& inRegion)
+        : m_Mesh(mesh), m_Region(region), m_InRegion(inRegion)
+    {
+    }
 
     unsigned NumBlocks() override { return kCheckBlocks; }
     void MakeBlockData(std::shared_ptr<IBlockData>& /*pData*/) override {}
@@ -310,8 +322,9 @@ public:
             candidates.SetQuery(v, &m_Mesh);
             m_Region.DoTriangleTraversal(candidates);
             const unsigned* a = m_Mesh.GetTriangleVertexIDs((unsigned)t);
+            const bool bInRegion = t < m_InRegion.size() && m_InRegion.Get(t);
             for (unsigned u : candidates.m_vTriangles) {
-                if (u == (unsigned)t) {
+                if (u == (unsigned)t || (bInRegion && u < (unsigned)t)) {
                     continue;
                 }
                 Wm4::Vector3f w[3];
@@ -342,15 +355,20 @@ public:
 private:
     const VFTriangleMesh& m_Mesh;
     IMeshOctree& m_Region;
+    const BitSet& m_InRegion;
 };
 
 // The distance from the point to the input's surface, positive outside
 // (along the normal of the nearest triangle); 1e30 without a nearest point.
-double SignedDistanceToSurface(GSurface& input, const Wm4::Vector3f& vPoint)
+// With fWithin set, only as far as that: 1e30 where the surface is farther
+// (nearer, the answer is the same as without the bound).
+double SignedDistanceToSurface(GSurface& input, const Wm4::Vector3f& vPoint, float fWithin = -1.0f)
 {
     Wm4::Vector3f vNearest;
     unsigned nNearest = 0;
-    if (!input.GetOctree().FindNearestPoint(vPoint, vNearest, nNearest) || !input.GetMesh()->IsTriangle(nNearest)) {
+    const bool bFound = fWithin < 0.0f ? input.GetOctree().FindNearestPoint(vPoint, vNearest, nNearest)
+                                       : input.GetOctree().FindNearestPointWithin(vPoint, fWithin, vNearest, nNearest);
+    if (!bFound || !input.GetMesh()->IsTriangle(nNearest)) {
         return 1e30;
     }
     Wm4::Vector3f v[3];
@@ -360,14 +378,18 @@ double SignedDistanceToSurface(GSurface& input, const Wm4::Vector3f& vPoint)
     return (vPoint - vNearest).Dot(n) < 0.0f ? -d : d;
 }
 
-// The signed distance of each listed triangle's centroid to an input, each
-// into its own slot.
+// The signed distance of each listed triangle's centroid to both inputs,
+// each into its own slot. Only the nearer input's is read: the input a
+// triangle came from is searched in full, the other only as far as that
+// (1e30 where it is farther).
 class CentroidDistanceJob : public ISimpleBlockJob
 {
 public:
-    CentroidDistanceJob(GSurface& input, const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles,
-                        std::vector<double>& vDistances)
-        : m_Input(input), m_Mesh(mesh), m_vTriangles(vTriangles), m_vDistances(vDistances)
+    CentroidDistanceJob(GSurface& target, GSurface& tool, const VFTriangleMesh& mesh,
+                        const std::vector<unsigned>& vTriangles, const BitSet& fromTool, std::vector<double>& vToTarget,
+                        std::vector<double>& vToTool)
+        : m_Target(target), m_Tool(tool), m_Mesh(mesh), m_vTriangles(vTriangles), m_FromTool(fromTool),
+          m_vToTarget(vToTarget), m_vToTool(vToTool)
     {
     }
 
@@ -376,19 +398,31 @@ public:
     void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
     {
         ForBlockItems(m_vTriangles.size(), nBlock, [&](size_t i) {
+            const unsigned t = m_vTriangles[i];
             Wm4::Vector3f v[3];
-            m_Mesh.GetTriVertices(m_vTriangles[i], v);
+            m_Mesh.GetTriVertices(t, v);
             const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) / 3.0f;
-            m_vDistances[i] = SignedDistanceToSurface(m_Input, vCentroid);
+            const bool bFromTool = t < m_FromTool.size() && m_FromTool.Get(t);
+            double& dFirst = bFromTool ? m_vToTool[i] : m_vToTarget[i];
+            double& dSecond = bFromTool ? m_vToTarget[i] : m_vToTool[i];
+            dFirst = SignedDistanceToSurface(bFromTool ? m_Tool : m_Target, vCentroid);
+            // A little beyond the first distance, so that a tie is still
+            // found (and goes to the target, as it would unbounded).
+            const double dReach = std::fabs(dFirst) * 1.001 + 1e-30;
+            dSecond = SignedDistanceToSurface(bFromTool ? m_Target : m_Tool, vCentroid,
+                                              dReach < 1e29 ? std::max((float)dReach, FLT_MIN) : -1.0f);
             return true;
         });
     }
 
 private:
-    GSurface& m_Input;
+    GSurface& m_Target;
+    GSurface& m_Tool;
     const VFTriangleMesh& m_Mesh;
     const std::vector<unsigned>& m_vTriangles;
-    std::vector<double>& m_vDistances;
+    const BitSet& m_FromTool;
+    std::vector<double>& m_vToTarget;
+    std::vector<double>& m_vToTool;
 };
 
 // For each sample point of the result, whether it lies on exactly one input
@@ -1125,6 +1159,83 @@ bool MeshBoolean::ResultMatchesKeptBoundary(double dVolume) const
     return false;
 }
 
+// The job manager lent to the operator, shared by the weld and the measure
+// beside it. The first to ask runs its job on the workers; meanwhile the
+// other waits (the measure) or runs its job on its own thread (the weld). A
+// job asked for from inside a job on the thread holding the workers goes to
+// them as before.
+struct MeshBoolean::KeptBoundaryAside
+{
+    class Side : public IParallelJobManager
+    {
+    public:
+        Side(KeptBoundaryAside& shared, bool bWait) : m_Shared(shared), m_bWait(bWait) {}
+        bool RunJob(ISimpleBlockJob* pJob, const JobProgressFunction* pProgress) override
+        {
+            std::unique_lock<std::recursive_mutex> lock(m_Shared.mutex, std::defer_lock);
+            if (m_bWait) {
+                lock.lock();
+            } else if (!lock.try_lock()) {
+                TrivialParallelJobManager local;
+                return local.RunJob(pJob, pProgress);
+            }
+            return m_Shared.pLent->RunJob(pJob, pProgress);
+        }
+
+    private:
+        KeptBoundaryAside& m_Shared;
+        bool m_bWait;
+    };
+
+    explicit KeptBoundaryAside(IParallelJobManager* pJobs) : pLent(pJobs) {}
+    IParallelJobManager* pLent;
+    std::recursive_mutex mutex;
+    Side weld{*this, false};
+    Side measure{*this, true};
+    std::future<void> done;
+};
+
+void MeshBoolean::StartKeptBoundaryAside()
+{
+    if (m_pKeptBoundaryAside || m_pJobManager == nullptr || m_bKeptBoundaryMeasured[0] || !m_bClosedInputs ||
+        !(m_dTargetVolume > 0.0) || !(m_dToolVolume > 0.0) || !m_pInputIntersection) {
+        return;
+    }
+    // The inputs' trees are complete before two threads read them.
+    m_pTarget->GetOctree().GetRootBounds();
+    m_pTool->GetOctree().GetRootBounds();
+    m_pKeptBoundaryAside = std::make_unique<KeptBoundaryAside>(m_pJobManager);
+    KeptBoundaryAside& aside = *m_pKeptBoundaryAside;
+    m_pJobManager = &aside.weld;
+    aside.done = std::async(std::launch::async, [this, &aside]() {
+        t_pAsideJobs = &aside.measure;
+        struct Reset
+        {
+            ~Reset() { t_pAsideJobs = nullptr; }
+        } reset;
+        m_dKeptBoundaryVolume[0] = KeptBoundaryVolume(2e4, m_dKeptBoundaryUncertainty[0]);
+    });
+}
+
+void MeshBoolean::FinishKeptBoundaryAside()
+{
+    if (!m_pKeptBoundaryAside) {
+        return;
+    }
+    std::unique_ptr<KeptBoundaryAside> pAside = std::move(m_pKeptBoundaryAside);
+    pAside->done.wait();
+    m_pJobManager = pAside->pLent;
+    // A measure the user's cancel cut short is no measure; one that threw
+    // is taken again where the check asks for it.
+    try {
+        pAside->done.get();
+    } catch (...) {
+        m_dKeptBoundaryVolume[0] = m_dKeptBoundaryUncertainty[0] = 0.0;
+        throw;
+    }
+    m_bKeptBoundaryMeasured[0] = !CheckCancelled();
+}
+
 bool MeshBoolean::CheckCancelled() const
 {
     return IsCancelled(m_pCheckMonitor);
@@ -1133,7 +1244,8 @@ bool MeshBoolean::CheckCancelled() const
 bool MeshBoolean::BeginCheckStep() const
 {
     m_nCheckWork.fetch_add(1, std::memory_order_relaxed);
-    if (m_pCheckMonitor != nullptr) {
+    // The monitor shows text from the thread that runs the computation only.
+    if (m_pCheckMonitor != nullptr && t_pAsideJobs == nullptr) {
         // The joins again at finer levels show texts of their own between
         // the check's steps.
         m_pCheckMonitor->SetProgress(0, 1, std::string("Checking the result..."));
@@ -1144,7 +1256,7 @@ bool MeshBoolean::BeginCheckStep() const
 bool MeshBoolean::RunCheckWalk(ISimpleBlockJob& job) const
 {
     CancellableCheckJob cancellable(job, m_pCheckMonitor, m_nCheckWork);
-    RunCheckJob(cancellable, m_pJobManager);
+    RunCheckJob(cancellable, t_pAsideJobs != nullptr ? t_pAsideJobs : m_pJobManager);
     return !CheckCancelled();
 }
 
@@ -1160,7 +1272,13 @@ bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsi
     // The tree is complete before the workers walk it (an empty region is
     // filed over the whole mesh here, once, as the walk would).
     octree.GetRootBounds();
-    RegionCrossingJob job(mesh, octree);
+    BitSet inRegion(mesh.GetMaxTriangleID());
+    for (unsigned t : vRegion) {
+        if (t < inRegion.size()) {
+            inRegion.Set(t);
+        }
+    }
+    RegionCrossingJob job(mesh, octree, inRegion);
     // A triangle of no area is no part of a solid's surface (and meets
     // nothing in the pair test).
     for (unsigned t : vRegion) {
@@ -1186,17 +1304,25 @@ double MeshBoolean::SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoin
     return SignedDistanceToSurface(input, vPoint);
 }
 
-void MeshBoolean::CentroidDistancesTo(GSurface& input, const std::vector<unsigned>& vTriangles,
-                                      std::vector<double>& vDistances) const
+void MeshBoolean::CentroidDistancesToInputs(const std::vector<unsigned>& vTriangles, std::vector<double>& vToTarget,
+                                            std::vector<double>& vToTool) const
 {
-    vDistances.assign(vTriangles.size(), 1e30);
+    vToTarget.assign(vTriangles.size(), 1e30);
+    vToTool.assign(vTriangles.size(), 1e30);
     if (vTriangles.empty()) {
         return;
     }
-    // The input's tree is built here, on the calling thread, before the
-    // workers ask it.
-    input.GetOctree().GetRootBounds();
-    CentroidDistanceJob job(input, m_TargetMesh, vTriangles, vDistances);
+    // The inputs' trees are built here, on the calling thread, before the
+    // workers ask them.
+    m_pTarget->GetOctree().GetRootBounds();
+    m_pTool->GetOctree().GetRootBounds();
+    BitSet fromTool(m_TargetMesh.GetMaxTriangleID());
+    for (unsigned t : m_vAppendedTriangles) {
+        if (t < fromTool.size()) {
+            fromTool.Set(t);
+        }
+    }
+    CentroidDistanceJob job(*m_pTarget, *m_pTool, m_TargetMesh, vTriangles, fromTool, vToTarget, vToTool);
     RunCheckWalk(job);
 }
 

@@ -463,11 +463,13 @@ protected:
     // ids given are its own): every triangle of the result is walked through
     // a tree of the region, in blocks on the job manager.
     bool ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsigned* pCrossing = nullptr) const;
-    // The distance from each triangle's centroid to the input's surface,
-    // positive outside (along the normal of the nearest triangle), 1e30
-    // where no nearest point is found; in blocks on the job manager.
-    void CentroidDistancesTo(GSurface& input, const std::vector<unsigned>& vTriangles,
-                             std::vector<double>& vDistances) const;
+    // The distance from each triangle's centroid to the nearer input's
+    // surface, positive outside (along the normal of the nearest triangle),
+    // into that input's list; the farther input's slot holds its distance
+    // or 1e30 (also where no nearest point is found); in blocks on the job
+    // manager.
+    void CentroidDistancesToInputs(const std::vector<unsigned>& vTriangles, std::vector<double>& vToTarget,
+                                   std::vector<double>& vToTool) const;
     // The same distance for one point.
     static double SignedDistanceTo(GSurface& input, const Wm4::Vector3f& vPoint);
     // For each sample point of the result (ResultFollowsInputs), -1 where it
@@ -726,6 +728,17 @@ private:
     mutable bool m_bKeptBoundaryMeasured[2] = {false, false};
     mutable double m_dKeptBoundaryVolume[2] = {0.0, 0.0};
     mutable double m_dKeptBoundaryUncertainty[2] = {0.0, 0.0};
+    // The coarse KeptBoundaryVolume reads only the inputs: it is taken on a
+    // thread of its own while the weld works on the result, the job manager
+    // shared between the two meanwhile (m_pJobManager lends the weld its
+    // share). StartKeptBoundaryAside begins it when it is still to be taken
+    // and a job manager was lent; FinishKeptBoundaryAside waits for it and
+    // gives m_pJobManager back (nothing when none runs). Every return of
+    // ComputeResultChange comes after the finish.
+    struct KeptBoundaryAside;
+    std::unique_ptr<KeptBoundaryAside> m_pKeptBoundaryAside;
+    void StartKeptBoundaryAside();
+    void FinishKeptBoundaryAside();
     double m_dTargetVolume = 0.0;
     double m_dToolVolume = 0.0;
     // The monitor of the ComputeResultChange running now (null for none)

@@ -1385,8 +1385,6 @@ std::vector<unsigned> MeshBoolean::ChangedResultTriangles(bool bWithToolPart) co
 bool MeshBoolean::ResultFollowsInputs(double dResultVolume) const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
-    GSurface& target = *m_pTarget;
-    GSurface& tool = *m_pTool;
     if (!BeginCheckStep()) {
         return false;
     }
@@ -1417,8 +1415,7 @@ bool MeshBoolean::ResultFollowsInputs(double dResultVolume) const
     // own and lie on them.
     const std::vector<unsigned> vChanged = ChangedResultTriangles(false);
     std::vector<double> vToTarget, vToTool;
-    CentroidDistancesTo(target, vChanged, vToTarget);
-    CentroidDistancesTo(tool, vChanged, vToTool);
+    CentroidDistancesToInputs(vChanged, vToTarget, vToTool);
     if (!BeginCheckStep()) {
         return false;
     }
@@ -1550,10 +1547,25 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
     // last one the boolean fails rather than hand out the unsound result.
     bool bUnreducedTried = !m_bPostReduce, bUnfoldedTried = false;
     int nPinchedLevel = -1, nGroupedLevel = -1;
+    // The check's measure of the inputs is taken beside the first weld.
+    struct AsideScope
+    {
+        MeshBoolean& op;
+        ~AsideScope()
+        {
+            // Left by a cancel or a throw: the measure is only waited for.
+            try {
+                op.FinishKeptBoundaryAside();
+            } catch (...) {
+            }
+        }
+    } aside{*this};
+    StartKeptBoundaryAside();
     for (;;) {
         if (!BeginCheckStep() || !AppendAndWeldResult()) {
             return cancelled();
         }
+        FinishKeptBoundaryAside();
         // 7. The working target no longer matches a preview.
         m_bRefinementValid = false;
         m_bOperationInitialized = false;
