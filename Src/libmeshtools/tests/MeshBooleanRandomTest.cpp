@@ -39,6 +39,7 @@
 #include "BooleanSolids.h"
 #include "BooleanTestChecks.h"
 #include "ChangeTestUtil.h"
+#include "Core/ToolManParallelJobManager2.h"
 #include "Operators/MeshBoolean.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -369,7 +370,9 @@ struct Outcome
     bool bShapeUncompared = false;
 };
 
-Outcome RunPair(const PairDraw& d, bool bCompareShape = true)
+// pJobs: the workers the operator runs its block jobs on (null: none, as
+// the tool's preview runs them; the tool's accept lends its workers).
+Outcome RunPair(const PairDraw& d, bool bCompareShape = true, xgm::IParallelJobManager* pJobs = nullptr)
 {
     Outcome out;
     auto pTarget = std::make_shared<xgm::GSurface>();
@@ -392,6 +395,7 @@ Outcome RunPair(const PairDraw& d, bool bCompareShape = true)
 
     // The boolean tool's settings.
     MeshBoolean op;
+    op.m_pJobManager = pJobs;
     op.SetOperationType(d.nOperation);
     op.SetPreserveGroupBoundaryEdges(true);
     op.SetPostReduce(true);
@@ -825,6 +829,40 @@ void ExpectRightOrRefused(const std::vector<std::pair<uint64_t, unsigned>>& vCas
 TEST(MeshBooleanRandomPairTest, AResultCrossingItselfIsNotOffered)
 {
     ExpectRightOrRefused({{10, 300}, {3, 248}}, false);
+}
+
+// A refusal's text without the parts a crossing was found between: with
+// workers, which crossing pair a walk meets first varies.
+std::string WithoutCrossingParts(std::string s)
+{
+    const std::string sCrossing = "crosses itself (";
+    for (size_t n = s.find(sCrossing); n != std::string::npos; n = s.find(sCrossing, n)) {
+        const size_t nEnd = s.find(')', n);
+        s.erase(n + sCrossing.size() - 2, nEnd == std::string::npos ? std::string::npos : nEnd + 1 - (n + sCrossing.size() - 2));
+        n += sCrossing.size() - 2;
+    }
+    return s;
+}
+
+// With workers, the check measures the inputs' kept surfaces on a thread
+// beside the weld, the two sharing the workers: pairs whose outcome that
+// measure or the crossing test decides (a result just over half a percent
+// short, a capped tip of a thin shell, results crossing themselves) end as
+// they do without workers, every refused join's reason the same.
+TEST(MeshBooleanRandomPairTest, PairsTheCheckDecidesEndAlikeOnWorkers)
+{
+    xgm::DebugOutputCapture quiet;
+    fc::ToolManParallelJobManager2 jobs(4);
+    for (const auto& c : std::vector<std::pair<uint64_t, unsigned>>{{8, 6112}, {12, 1711}, {10, 300}, {3, 248}}) {
+        const PairDraw d = DrawPair(c.first, c.second);
+        const Outcome alone = RunPair(d, false);
+        const Outcome shared = RunPair(d, false, &jobs);
+        const std::string sCase = "seed " + std::to_string(c.first) + " index " + std::to_string(c.second);
+        EXPECT_TRUE(shared.sFault.empty()) << sCase << ": " << shared.sFault;
+        EXPECT_EQ(alone.bRight, shared.bRight) << sCase;
+        EXPECT_EQ(WithoutCrossingParts(alone.sRefusal), WithoutCrossingParts(shared.sRefusal)) << sCase;
+        EXPECT_EQ(WithoutCrossingParts(alone.sRefusedJoins), WithoutCrossingParts(shared.sRefusedJoins)) << sCase;
+    }
 }
 
 // Results whose kept surfaces' volume the check measured wrong by more than
