@@ -209,6 +209,31 @@ private:
 
 }  // namespace
 
+// Whether moving vertex v to vTo turns none of its triangles over: each
+// one's normal after the move against its normal before.
+bool MoveTurnsNoTriangleOver(const VFTriangleMesh& mesh, unsigned v, const Wm4::Vector3f& vTo,
+                             std::vector<unsigned>& vTris)
+{
+    vTris.clear();
+    mesh.GetVertexTriangles(v, vTris, false);
+    for (unsigned t : vTris) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(t, p);
+        const Wm4::Vector3f n0 = (p[1] - p[0]).Cross(p[2] - p[0]);
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            if (pTri[j] == v) {
+                p[j] = vTo;
+            }
+        }
+        const Wm4::Vector3f n1 = (p[1] - p[0]).Cross(p[2] - p[0]);
+        if (!(n1.Dot(n0) > 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Moves one loop toward its partner: one block per loop vertex, each writing
 // only its own entry of the new positions.
 class MeshBoundaryMerge_JoinStepJob : public ISimpleBlockJob
@@ -529,7 +554,25 @@ void MeshBoundaryMerge::ApplyStep(LoopRecord& loop)
     if (it != m_Trackers.end() && it->second != nullptr) {
         it->second->MarkVerticesModified(loop.vCurLoop);
     }
+    std::vector<unsigned> vAtVertex;
     for (size_t i = 0; i < loop.vCurLoop.size(); ++i) {
+        if (m_bKeepLoopMovesUpright) {
+            // The whole step where no triangle at the vertex turns over,
+            // else the longest of its halvings that turns none (or none of
+            // it); the next steps take the vertex the rest of the way.
+            const unsigned v = loop.vCurLoop[i];
+            const Wm4::Vector3f vFrom = loop.pMesh->GetVertexRef(v);
+            Wm4::Vector3f vTo = vFrom;
+            float f = 1.0f;
+            for (int k = 0; k < 5; ++k, f *= 0.5f) {
+                const Wm4::Vector3f vTry = vFrom + (loop.vNewPositions[i] - vFrom) * f;
+                if (MoveTurnsNoTriangleOver(*loop.pMesh, v, vTry, vAtVertex)) {
+                    vTo = vTry;
+                    break;
+                }
+            }
+            loop.vNewPositions[i] = vTo;
+        }
         loop.pMesh->SetVertex(loop.vCurLoop[i], loop.vNewPositions[i]);
     }
     // UVs are re-sampled on the projection surface, one source layer per UV

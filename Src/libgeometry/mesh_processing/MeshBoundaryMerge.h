@@ -93,6 +93,10 @@ public:
     // The remeshing of each step collapses, flips and smooths no triangle
     // over onto its neighbours (off by default).
     void SetPreventNormalFlips(bool bPrevent) { m_bPreventNormalFlips = bPrevent; }
+    // Each step moves a loop vertex only as far as turns none of its
+    // triangles over: the whole step or the longest of four halvings of it
+    // that does, else not at all (off by default).
+    void SetKeepLoopMovesUpright(bool bKeep) { m_bKeepLoopMovesUpright = bKeep; }
     void AddAllowedRefineTriangles(VFTriangleMesh* pMesh, const std::vector<unsigned>& vTriangles);
 
     void AddLoopPair(VFTriangleMesh* pMesh1, const std::vector<UVLayerMesh*>& vUVLayers1,
@@ -168,6 +172,7 @@ private:
     bool m_bConstrainBoundaryEdges = false;
     bool m_bPreserveGroupBoundaries = false;
     bool m_bPreventNormalFlips = false;
+    bool m_bKeepLoopMovesUpright = false;
     int m_nRefineRings = 2;
     double m_dMaxStep = 0.0;
     std::map<VFTriangleMesh*, MeshChangeTracker*> m_Trackers;

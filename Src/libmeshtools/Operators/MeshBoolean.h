@@ -530,6 +530,13 @@ protected:
     // (pieces of kept surface the crossing curve pinched off, not debris),
     // reduced after the join when asked; whether it joined.
     bool JoinLastLevelKeepingPinchedPatches(bool bReduce);
+    // The last level tried, whose result crossed itself, joined again with
+    // the merge moving each loop vertex only as far as turns none of its
+    // triangles over (the first join steps, moving the loops a whole gap at
+    // once, lay the band's thin triangles beside the loops over their
+    // neighbours, and the remeshing after them leaves some folded), reduced
+    // after the join when asked; whether it joined.
+    bool JoinLastLevelWithUprightMoves(bool bReduce);
     // The last level tried, when it capped loops left unpaired on one side
     // that each run beside a paired loop of the other side, joined again
     // with those loops merged as one group with that pair instead
@@ -628,6 +635,9 @@ private:
     // Set while the finest level is joined the last time, with the merge's
     // remeshing kept from folding triangles over (JoinLastLevelUnfolded).
     bool m_bMergeKeepsOrientation = false;
+    // Set while a level is joined again with upright loop moves
+    // (JoinLastLevelWithUprightMoves).
+    bool m_bMergeMovesUpright = false;
     // The first edge of the levels tried last, at the narrow sides of long
     // thin crossing facets (0: none), how many of those levels were tried,
     // and whether they have begun (their levels refine without close-curve

@@ -1546,7 +1546,7 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
     // level, joined with the full schedule, while levels are left; after the
     // last one the boolean fails rather than hand out the unsound result.
     bool bUnreducedTried = !m_bPostReduce, bUnfoldedTried = false;
-    int nPinchedLevel = -1, nGroupedLevel = -1;
+    int nPinchedLevel = -1, nGroupedLevel = -1, nUprightLevel = -1;
     // The check's measure of the inputs is taken beside the first weld.
     struct AsideScope
     {
@@ -1605,6 +1605,17 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
         if (!bOnlyTouch && m_bUnpairedLoopsGroupable && nGroupedLevel != m_nLevelsTried) {
             nGroupedLevel = m_nLevelsTried;
             if (JoinLastLevelGroupingUnpairedLoops(m_bPostReduce && !bUnreducedTried)) {
+                continue;
+            }
+        }
+        // A result crossing itself where the merge's first steps folded the
+        // band's thin triangles beside the loops over their neighbours: the
+        // same level is joined again with the loop moves kept upright (once
+        // per level), before a finer one is tried.
+        if (!bOnlyTouch && m_sCheckFailure.compare(0, 14, "crosses itself") == 0 &&
+            nUprightLevel != m_nLevelsTried) {
+            nUprightLevel = m_nLevelsTried;
+            if (JoinLastLevelWithUprightMoves(m_bPostReduce && !bUnreducedTried)) {
                 continue;
             }
         }
@@ -1905,6 +1916,25 @@ bool MeshBoolean::JoinLastLevelKeepingPinchedPatches(bool bReduce)
     LevelTimes times;
     const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
     m_bKeepPinchedPatches = false;
+    if (bJoined && bReduce && !CheckCancelled()) {
+        ReduceRefinedRegions(m_pCheckMonitor);
+    }
+    return bJoined && m_bJoined;
+}
+
+bool MeshBoolean::JoinLastLevelWithUprightMoves(bool bReduce)
+{
+    DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again with the loop moves turning no "
+                "triangle over\n",
+                m_nLevelsTried);
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    m_bMergeMovesUpright = true;
+    m_sJoinedAgain = "loop moves upright";
+    LevelTimes times;
+    const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
+    m_bMergeMovesUpright = false;
     if (bJoined && bReduce && !CheckCancelled()) {
         ReduceRefinedRegions(m_pCheckMonitor);
     }

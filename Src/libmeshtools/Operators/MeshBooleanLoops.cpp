@@ -1154,6 +1154,7 @@ MeshBoundaryMerge& MeshBoolean::StartLoopMerge()
     merge.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
     merge.SetRefineRings(m_nMergeRings);
     merge.SetPreventNormalFlips(m_bMergeKeepsOrientation);
+    merge.SetKeepLoopMovesUpright(m_bMergeMovesUpright);
     return merge;
 }
 

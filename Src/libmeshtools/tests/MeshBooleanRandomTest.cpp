@@ -621,9 +621,16 @@ uint64_t EnvNumber(const char* pName, uint64_t nDefault)
 // low-poly sphere less another (seed 12 index 352), which crossed itself
 // the same way, was then refused as too thin, the finer level beyond the
 // refinement's budget, and now joins right at its own level, unreduced.
-// (A prism less a prism, seed 1 index 277, and a low-poly sphere unioned
-// with a prism, seed 10 index 300, kept here once for their volume, cross
-// themselves at every level: see AResultCrossingItselfIsNotOffered.)
+// Then a prism less a prism (seed 1 index 277), a low-poly sphere unioned
+// with a prism (seed 10 index 300) and two pairs of seed 3 (indices 198 and
+// 248), kept here once for their volume and then refused as crossing
+// themselves at every level: the merge's first steps move the loops a whole
+// gap at once, the band's thin triangles beside a loop turned over onto
+// their neighbours, and the remeshing after them left some folded into the
+// result (a seam triangle lying over its neighbour in one facet's plane).
+// A level whose result crosses itself is now joined again with each loop
+// vertex moved only as far as turns none of its triangles over, and those
+// joins are right.
 const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {1, 7},   {1, 25},  {1, 110}, {1, 118}, {1, 157}, {1, 200}, {1, 237}, {1, 243}, {1, 250},
     {1, 97},  {1, 177}, {1, 209}, {1, 273}, {1, 290}, {2, 57},  {2, 120}, {2, 179},
@@ -640,7 +647,7 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {10, 536}, {10, 252}, {10, 1496}, {10, 1754}, {9, 1650}, {10, 1150}, {10, 1437}, {9, 1854},
     {9, 362},  {9, 1663}, {9, 1807}, {10, 1743},
     {11, 1255}, {11, 1754}, {12, 1618}, {12, 1199}, {12, 352}, {11, 1618}, {12, 765}, {11, 672},
-    {2, 82},  {3, 2}};
+    {2, 82},  {3, 2},   {1, 277}, {10, 300}, {3, 198}, {3, 248}};
 
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
@@ -819,16 +826,13 @@ void ExpectRightOrRefused(const std::vector<std::pair<uint64_t, unsigned>>& vCas
     }
 }
 
-// Pairs whose joins cross themselves at every level, each offered once as
-// a success (of the right volume): where the crossing curve runs along a
-// sharp edge of a many-sided prism, the seam's slivers fold through their
-// neighbours (a prism less a prism), and the merged band laps over itself
-// round a low-poly sphere's facets (a sphere unioned with a prism). Each
-// must be right or refused with its reason and nothing changed, never
-// offered crossing itself.
+// A low-poly sphere and an 84-sided fan cylinder intersected (seed 11 index
+// 1232), whose coarse tool part crosses itself at every level, with the
+// loop moves kept upright as well: it must be right or refused with its
+// reason and nothing changed, never offered crossing itself.
 TEST(MeshBooleanRandomPairTest, AResultCrossingItselfIsNotOffered)
 {
-    ExpectRightOrRefused({{10, 300}, {3, 248}}, false);
+    ExpectRightOrRefused({{11, 1232}}, false);
 }
 
 // A refusal's text without the parts a crossing was found between: with

@@ -135,6 +135,56 @@ TEST_P(JoinStepTest, MovesTowardNearestPartnerBeforeEitherSideMoves)
 INSTANTIATE_TEST_SUITE_P(StepFactors, JoinStepTest,
                          ::testing::Values(StepCase{1.0f, 0.5f}, StepCase{0.8f, 0.4f}, StepCase{0.5f, 0.25f}));
 
+// Whether some triangle of the mesh faces against its normal before (the
+// normals in the same order as the triangle ids).
+bool SomeTriangleTurnedOver(const xgm::VFTriangleMesh& mesh, const std::vector<V3>& vBefore)
+{
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID() && t < vBefore.size(); ++t) {
+        V3 p[3];
+        mesh.GetTriVertices(t, p);
+        if (!((p[1] - p[0]).Cross(p[2] - p[0]).Dot(vBefore[t]) > 0.0f)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<V3> TriangleNormals(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<V3> vNormals;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        V3 p[3];
+        mesh.GetTriVertices(t, p);
+        vNormals.push_back((p[1] - p[0]).Cross(p[2] - p[0]));
+    }
+    return vNormals;
+}
+
+// A band a tenth of its gap to the partner wide, its loop moving towards the
+// partner past the band's other rim: the whole step turns the band's
+// triangles over; kept upright, each loop vertex moves only as far as turns
+// none over, still towards its partner.
+TEST(MeshBoundaryMergeTest, UprightLoopMovesTurnNoTriangleOver)
+{
+    for (bool bUpright : {false, true}) {
+        xgm::VFTriangleMesh meshA, meshB;
+        Tube a = AddTube(meshA, 12, 0.9f, 1.0f);
+        Tube b = AddTube(meshB, 12, -1.0f, 0.0f);
+        const std::vector<V3> vBefore = TriangleNormals(meshA);
+        xgm::MeshBoundaryMerge merge;
+        merge.AddLoopPair(&meshA, {}, a.vHigh, &meshB, {}, b.vHigh);
+        merge.SetKeepLoopMovesUpright(bUpright);
+        NoRemesh(merge);
+        merge.Compute(1.0f);
+        EXPECT_EQ(SomeTriangleTurnedOver(meshA, vBefore), !bUpright) << "upright " << bUpright;
+        for (unsigned v : a.vHigh) {
+            const float z = Pos(meshA, v)[2];
+            EXPECT_LT(z, 1.0f) << "upright " << bUpright;
+            EXPECT_TRUE(bUpright ? z > 0.9f : z < 0.9f) << "upright " << bUpright << ": " << z;
+        }
+    }
+}
+
 TEST(MeshBoundaryMergeTest, IdenticalLoopsGiveStepZeroAndStillRemesh)
 {
     xgm::VFTriangleMesh meshA, meshB;
