@@ -537,6 +537,10 @@ protected:
     // neighbours, and the remeshing after them leaves some folded), reduced
     // after the join when asked; whether it joined.
     bool JoinLastLevelWithUprightMoves(bool bReduce);
+    // The last level tried, joined again with the setting on (and the
+    // reason's record naming the join so), reduced after the join when
+    // asked; whether it joined.
+    bool JoinLastLevelWith(bool MeshBoolean::*pSetting, const char* pJoinedAgain, bool bReduce);
     // The last level tried, when it capped loops left unpaired on one side
     // that each run beside a paired loop of the other side, joined again
     // with those loops merged as one group with that pair instead

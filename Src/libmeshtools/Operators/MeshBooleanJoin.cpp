@@ -1886,40 +1886,34 @@ bool MeshBoolean::JoinLastLevelUnfolded()
     return bJoined;
 }
 
-bool MeshBoolean::JoinLastLevelGroupingUnpairedLoops(bool bReduce)
+bool MeshBoolean::JoinLastLevelWith(bool MeshBoolean::*pSetting, const char* pJoinedAgain, bool bReduce)
 {
-    DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again with the unpaired loops grouped\n",
-                m_nLevelsTried);
     m_bRefinementValid = false;
     m_bOperationInitialized = false;
     m_bJoined = false;
-    m_bGroupUnpairedLoops = true;
-    m_sJoinedAgain = "unpaired loops grouped";
+    this->*pSetting = true;
+    m_sJoinedAgain = pJoinedAgain;
     LevelTimes times;
     const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
-    m_bGroupUnpairedLoops = false;
+    this->*pSetting = false;
     if (bJoined && bReduce && !CheckCancelled()) {
         ReduceRefinedRegions(m_pCheckMonitor);
     }
     return bJoined && m_bJoined;
 }
 
+bool MeshBoolean::JoinLastLevelGroupingUnpairedLoops(bool bReduce)
+{
+    DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again with the unpaired loops grouped\n",
+                m_nLevelsTried);
+    return JoinLastLevelWith(&MeshBoolean::m_bGroupUnpairedLoops, "unpaired loops grouped", bReduce);
+}
+
 bool MeshBoolean::JoinLastLevelKeepingPinchedPatches(bool bReduce)
 {
     DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again with the pinched patches kept\n",
                 m_nLevelsTried);
-    m_bRefinementValid = false;
-    m_bOperationInitialized = false;
-    m_bJoined = false;
-    m_bKeepPinchedPatches = true;
-    m_sJoinedAgain = "pinched patches kept";
-    LevelTimes times;
-    const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
-    m_bKeepPinchedPatches = false;
-    if (bJoined && bReduce && !CheckCancelled()) {
-        ReduceRefinedRegions(m_pCheckMonitor);
-    }
-    return bJoined && m_bJoined;
+    return JoinLastLevelWith(&MeshBoolean::m_bKeepPinchedPatches, "pinched patches kept", bReduce);
 }
 
 bool MeshBoolean::JoinLastLevelWithUprightMoves(bool bReduce)
@@ -1927,18 +1921,7 @@ bool MeshBoolean::JoinLastLevelWithUprightMoves(bool bReduce)
     DebugPrintf("[MeshBoolean::ComputeResultChange] joining level %d again with the loop moves turning no "
                 "triangle over\n",
                 m_nLevelsTried);
-    m_bRefinementValid = false;
-    m_bOperationInitialized = false;
-    m_bJoined = false;
-    m_bMergeMovesUpright = true;
-    m_sJoinedAgain = "loop moves upright";
-    LevelTimes times;
-    const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
-    m_bMergeMovesUpright = false;
-    if (bJoined && bReduce && !CheckCancelled()) {
-        ReduceRefinedRegions(m_pCheckMonitor);
-    }
-    return bJoined && m_bJoined;
+    return JoinLastLevelWith(&MeshBoolean::m_bMergeMovesUpright, "loop moves upright", bReduce);
 }
 
 void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap)
