@@ -30,6 +30,7 @@
 #include "Brushes/BrushOperation.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "ScreenPixelsTestUtil.h"
 #include "WindowTestSupport.h"
@@ -371,6 +372,134 @@ TEST_P(BrushStrokeCatchUpWindowTest, MovesAppliedAtTheReleaseAreDrawnByTheFrames
     EXPECT_LE(DifferingPixelsIn(vKept, vRebuilt, 3, nWidth, end), 20u)
         << "the kept buffers differ from buffers built afresh at the stroke's end";
 }
+
+// How far the surface rose under a point of the stroke's path: the largest
+// outward move, along its own direction from the sphere's centre, of the
+// vertices that lay within fNear of vPoint before the stroke.
+float RiseNear(const std::vector<Wm4::Vector3f>& vBefore, const xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& vPoint,
+               float fNear)
+{
+    float fRise = 0.0f;
+    for (unsigned vID = 0; vID < vBefore.size() && vID < mesh.GetMaxVertexID(); ++vID) {
+        if (!mesh.IsVertex(vID) || (vBefore[vID] - vPoint).Length() > fNear) {
+            continue;
+        }
+        Wm4::Vector3f p;
+        mesh.GetVertex(vID, p);
+        fRise = std::max(fRise, p.Length() - vBefore[vID].Length());
+    }
+    return fRise;
+}
+
+// Where the view ray of the pixel meets the unit sphere about the origin;
+// false when it misses.
+bool SpherePointUnder(const xgm::Camera& camera, const QPoint& pixel, Wm4::Vector3f& vPoint)
+{
+    Wm4::Vector3f o, d;
+    if (!camera.GetPixelRay(static_cast<float>(pixel.x()), static_cast<float>(pixel.y()), o, d, false)) {
+        return false;
+    }
+    d.Normalize();
+    const float b = o.Dot(d);
+    const float c = o.Dot(o) - 1.0f;
+    const float disc = b * b - c;
+    if (disc < 0.0f) {
+        return false;
+    }
+    vPoint = o + (-b - std::sqrt(disc)) * d;
+    return true;
+}
+
+// How the moves of a fast drag reach the view. Path positions count in
+// sixtieths of the path (the moves of the two-second drag).
+struct FastDrag
+{
+    const char* pName;
+    // The path position of the first move after the press, then the step
+    // between moves: the moves the window system merged while the press and
+    // the frames took their time.
+    int nFirstMove;
+    int nStride;
+    // Moves between frames; 0: no frame between the press and the release.
+    int nMovesPerFrame;
+    // Rows of the view apart from the other drags' paths.
+    int nRowOffset;
+};
+
+class BrushStrokeFastDragWindowTest : public BrushStrokeCatchUpWindowTest
+{
+};
+
+// A fast drag lays its stamps all along the path as a slow one does: no
+// point of the path between the press and the release is left flat, however
+// far apart the moves arrive. Each drag of the table is one stroke along its
+// own row of the sphere; under each of 20 points of its path the surface
+// rose by at least a fraction of the stroke's median rise.
+TEST_P(BrushStrokeFastDragWindowTest, AFastDragRaisesTheSurfaceAllAlongItsPath)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<fc::MeshSO> pSphere = OpenSphere(300, 330);
+    const std::shared_ptr<fc::BrushTool> pTool = StartBrush(GetParam());
+    ASSERT_NE(pTool, nullptr);
+    const float fRadius = BrushRadius(*pTool);
+    ASSERT_GT(fRadius, 0.0f);
+    const std::shared_ptr<xgm::Camera> pCamera = Window()->GetGraphicsViewScene()->GetCamera();
+    ASSERT_NE(pCamera, nullptr);
+    const xgm::VFTriangleMesh& mesh = *pSphere->GetSurface()->GetMesh();
+
+    const FastDrag drags[] = {
+        // The first move comes 35 px from the press, the rest close together.
+        {"first move late", 8, 1, 4, -70},
+        // Every sixth move of the path reaches the tool, two per frame.
+        {"merged moves", 6, 6, 2, 0},
+        // The whole drag before the first frame after the press.
+        {"no frame until the release", 5, 5, 0, 70},
+    };
+    for (const FastDrag& drag : drags) {
+        SCOPED_TRACE(drag.pName);
+        const QPoint row(0, drag.nRowOffset);
+        const std::vector<Wm4::Vector3f> vBefore = SlotPositions(mesh);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(0) + row);
+        ASSERT_TRUE(StrokeRuns(*pTool));
+        if (drag.nMovesPerFrame > 0) {
+            Viewport()->repaint();
+        }
+        int nMoves = 0;
+        for (int k = drag.nFirstMove;; k += drag.nStride) {
+            MoveHeldInView(PathPoint(std::min(k, kMoves)) + row);
+            if (drag.nMovesPerFrame > 0 && ++nMoves % drag.nMovesPerFrame == 0) {
+                Viewport()->repaint();
+            }
+            if (k >= kMoves) {
+                break;
+            }
+        }
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves) + row);
+        ASSERT_FALSE(StrokeRuns(*pTool));
+
+        constexpr int kPoints = 20;
+        std::vector<float> vRises;
+        for (int i = 0; i < kPoints; ++i) {
+            const QPoint pixel = PathPoint(0) + row + (PathPoint(kMoves) - PathPoint(0)) * ((i + 0.5) / kPoints);
+            Wm4::Vector3f vPoint;
+            ASSERT_TRUE(SpherePointUnder(*pCamera, pixel, vPoint)) << "the path leaves the sphere";
+            vRises.push_back(RiseNear(vBefore, mesh, vPoint, 0.25f * fRadius));
+        }
+        std::vector<float> vSorted = vRises;
+        std::sort(vSorted.begin(), vSorted.end());
+        const float fMedian = vSorted[kPoints / 2];
+        ASSERT_GT(fMedian, 0.0f) << "the stroke raised nothing";
+        for (int i = 0; i < kPoints; ++i) {
+            EXPECT_GT(vRises[i], 0.3f * fMedian)
+                << "a gap at point " << i << " of " << kPoints << " along the path: rise " << vRises[i]
+                << ", median " << fMedian << " (brush radius " << fRadius << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SurfaceBrush, BrushStrokeFastDragWindowTest,
+                         ::testing::Values(DragCase{"SurfaceBrush", Qt::Key_3, nullptr, "Draw2OpUV"}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.pName); });
 
 INSTANTIATE_TEST_SUITE_P(Brushes, BrushStrokeCatchUpWindowTest,
                          ::testing::Values(DragCase{"SurfaceBrush", Qt::Key_3, nullptr, "Draw2OpUV"},
