@@ -47,6 +47,10 @@ namespace {
 
 constexpr unsigned kInvalid = 0xFFFFFFFFu;
 constexpr float kPi = 3.14159265358979324f;
+// The samples of a stroke lie at most this fraction of the brush radius
+// apart on the surface, and one move adds at most kMaxPathSteps of them.
+constexpr float kPathStepFraction = 0.1f;
+constexpr int kMaxPathSteps = 32;
 
 double SecondsSince(const std::chrono::steady_clock::time_point& start)
 {
@@ -298,6 +302,12 @@ InteractionResult SurfaceBrushTool::OnMouseDown(const MouseEvent& event)
             m_bFirstStampDone = false;
             m_bSamplePending = true;
             m_StrokeSamples.BeginStroke();
+            BrushStrokeSample press;
+            press.vScreen = event.vPosition;
+            press.vRayOrigin = event.vRayOrigin;
+            press.vRayDirection = event.vRayDirection;
+            press.fPressure = event.fPressure;
+            NoteStrokePathPoint(press);
             m_fDistanceSinceStamp = 0.0f;
             m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
             ChooseDisplacementMode();
@@ -359,9 +369,49 @@ InteractionResult SurfaceBrushTool::AddStrokeSample(const MouseEvent& event)
         sample.vRayOrigin = vOrigin;
         sample.vRayDirection = vDirection;
         sample.fPressure = event.fPressure;
-        OfferStrokeSample(sample);
+        OfferStrokeSampleAlongPath(sample);
         return InteractionResult(InteractionResult::Handled);
     }
+}
+
+void SurfaceBrushTool::NoteStrokePathPoint(const BrushStrokeSample& sample)
+{
+    Wm4::Vector3f vCentre;
+    unsigned nTriangle = kInvalid;
+    m_PathSample = sample;
+    m_bPathHit = CastMesh(sample.vRayOrigin, sample.vRayDirection, vCentre, m_vPathHit, nTriangle);
+}
+
+void SurfaceBrushTool::OfferStrokeSampleAlongPath(const BrushStrokeSample& sample)
+{
+    // Every sample stamps where it lies: when the moves arrive far apart (the
+    // window system merges the moves that wait while a frame is drawn, the
+    // first ones after the press above all), one stamp per move would leave
+    // bare surface between the stamps, or between the press's stamp and the
+    // rest of the stroke. The samples between them make a fast drag stamp
+    // along its whole path as a slow one does.
+    const BrushStrokeSample from = m_PathSample;
+    const bool bFromHit = m_bPathHit;
+    const Wm4::Vector3f vFrom = m_vPathHit;
+    NoteStrokePathPoint(sample);
+    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+    if (bFromHit && m_bPathHit && pCamera != nullptr) {
+        const float fSpacing = 2.0f * ActiveSettings().fSpacing * m_fSize;
+        const float fStep = std::max(kPathStepFraction * m_fSize, 0.5f * fSpacing);
+        const float fDistance = (m_vPathHit - vFrom).Length();
+        const int nSteps = fStep > 0.0f ? std::min(kMaxPathSteps, static_cast<int>(std::ceil(fDistance / fStep))) : 1;
+        for (int i = 1; i < nSteps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(nSteps);
+            BrushStrokeSample between = sample;
+            between.vScreen = from.vScreen * (1.0f - t) + sample.vScreen * t;
+            between.fPressure = from.fPressure * (1.0f - t) + sample.fPressure * t;
+            if (pCamera->GetPixelRay(between.vScreen.X(), between.vScreen.Y(), between.vRayOrigin,
+                                     between.vRayDirection, false)) {
+                OfferStrokeSample(between);
+            }
+        }
+    }
+    OfferStrokeSample(sample);
 }
 
 InteractionResult SurfaceBrushTool::OnMouseUp(const MouseEvent& event)

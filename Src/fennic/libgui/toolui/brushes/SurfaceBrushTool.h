@@ -205,6 +205,11 @@ private:
     void PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     void ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     InteractionResult AddStrokeSample(const MouseEvent& event);
+    /// Offers the sample after the samples that lie between it and the last
+    /// one offered, a tenth of the brush radius apart on the surface.
+    void OfferStrokeSampleAlongPath(const BrushStrokeSample& sample);
+    /// Makes the sample the one the next is measured from.
+    void NoteStrokePathPoint(const BrushStrokeSample& sample);
     void RunStrokeStep() override;
     /// Adds the triangles, where they are drawn, to the changed region.
     void AddFootprint(const std::vector<unsigned>& vTriangles);
@@ -250,6 +255,11 @@ private:
     Wm4::Vector3f m_vLastRayOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vLastRayDirection = Wm4::Vector3f(0.0f, 0.0f, -1.0f);
     float m_fDistanceSinceStamp = 0.0f;
+    /// The last sample offered in the stroke and where its ray met the mesh
+    /// (m_bPathHit false when it missed).
+    BrushStrokeSample m_PathSample;
+    Wm4::Vector3f m_vPathHit = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    bool m_bPathHit = false;
     bool m_bAlignToStroke = false;
     float m_fScreenDistanceSinceTurn = 0.0f;
     Wm4::Vector3f m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
