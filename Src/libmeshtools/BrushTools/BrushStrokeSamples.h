@@ -42,6 +42,8 @@ public:
     void BeginStroke();
 
     void Push(const BrushStrokeSample& sample) { m_Queue.push_back(sample); }
+    /// Queues the sample before every queued one: it is taken next.
+    void PushFront(const BrushStrokeSample& sample) { m_Queue.push_front(sample); }
     bool HasQueued() const { return !m_Queue.empty(); }
     size_t GetQueuedCount() const { return m_Queue.size(); }
     /// The oldest queued sample, removed from the queue.

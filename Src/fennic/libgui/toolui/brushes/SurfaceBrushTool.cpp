@@ -49,7 +49,7 @@ constexpr unsigned kInvalid = 0xFFFFFFFFu;
 constexpr float kPi = 3.14159265358979324f;
 // The samples of a stroke lie at most this fraction of the brush radius
 // apart on the surface, and one move adds at most kMaxPathSteps of them.
-constexpr float kPathStepFraction = 0.1f;
+constexpr float kPathStepFraction = 0.25f;
 constexpr int kMaxPathSteps = 32;
 
 double SecondsSince(const std::chrono::steady_clock::time_point& start)
@@ -308,6 +308,7 @@ InteractionResult SurfaceBrushTool::OnMouseDown(const MouseEvent& event)
             press.vRayDirection = event.vRayDirection;
             press.fPressure = event.fPressure;
             NoteStrokePathPoint(press);
+            m_nPathSamplesQueued = 0;
             m_fDistanceSinceStamp = 0.0f;
             m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
             ChooseDisplacementMode();
@@ -369,7 +370,7 @@ InteractionResult SurfaceBrushTool::AddStrokeSample(const MouseEvent& event)
         sample.vRayOrigin = vOrigin;
         sample.vRayDirection = vDirection;
         sample.fPressure = event.fPressure;
-        OfferStrokeSampleAlongPath(sample);
+        OfferStrokeSample(sample);
         return InteractionResult(InteractionResult::Handled);
     }
 }
@@ -382,36 +383,61 @@ void SurfaceBrushTool::NoteStrokePathPoint(const BrushStrokeSample& sample)
     m_bPathHit = CastMesh(sample.vRayOrigin, sample.vRayDirection, vCentre, m_vPathHit, nTriangle);
 }
 
-void SurfaceBrushTool::OfferStrokeSampleAlongPath(const BrushStrokeSample& sample)
+BrushStrokeSample SurfaceBrushTool::NextSampleAlongPath(const BrushStrokeSample& sample)
 {
     // Every sample stamps where it lies: when the moves arrive far apart (the
     // window system merges the moves that wait while a frame is drawn, the
     // first ones after the press above all), one stamp per move would leave
     // bare surface between the stamps, or between the press's stamp and the
     // rest of the stroke. The samples between them make a fast drag stamp
-    // along its whole path as a slow one does.
+    // along its whole path as a slow one does. They are made as the sample is
+    // taken, against the mesh as the stamps before it left it, so that the
+    // stroke does not depend on how many samples waited for a frame.
     const BrushStrokeSample from = m_PathSample;
     const bool bFromHit = m_bPathHit;
     const Wm4::Vector3f vFrom = m_vPathHit;
     NoteStrokePathPoint(sample);
-    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
-    if (bFromHit && m_bPathHit && pCamera != nullptr) {
-        const float fSpacing = 2.0f * ActiveSettings().fSpacing * m_fSize;
-        const float fStep = std::max(kPathStepFraction * m_fSize, 0.5f * fSpacing);
-        const float fDistance = (m_vPathHit - vFrom).Length();
-        const int nSteps = fStep > 0.0f ? std::min(kMaxPathSteps, static_cast<int>(std::ceil(fDistance / fStep))) : 1;
-        for (int i = 1; i < nSteps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(nSteps);
-            BrushStrokeSample between = sample;
-            between.vScreen = from.vScreen * (1.0f - t) + sample.vScreen * t;
-            between.fPressure = from.fPressure * (1.0f - t) + sample.fPressure * t;
-            if (pCamera->GetPixelRay(between.vScreen.X(), between.vScreen.Y(), between.vRayOrigin,
-                                     between.vRayDirection, false)) {
-                OfferStrokeSample(between);
-            }
-        }
+    // Where the surface under the path jumps (over an edge onto a face
+    // further back) no division brings the samples near: each sample is
+    // divided once.
+    if (m_nPathSamplesQueued > 0) {
+        --m_nPathSamplesQueued;
+        return sample;
     }
-    OfferStrokeSample(sample);
+    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+    if (!bFromHit || !m_bPathHit || pCamera == nullptr || sample.bAtPoint) {
+        return sample;
+    }
+    const float fSpacing = 2.0f * ActiveSettings().fSpacing * m_fSize;
+    const float fStep = std::max(kPathStepFraction * m_fSize, 0.5f * fSpacing);
+    // Across the view: a ray that meets the raised flank of the stroke, or a
+    // face further back, moves the hit in depth without moving the brush
+    // along the path.
+    Wm4::Vector3f vView = pCamera->GetZAxis();
+    vView.Normalize();
+    const Wm4::Vector3f vMove = m_vPathHit - vFrom;
+    const float fDistance = (vMove - vMove.Dot(vView) * vView).Length();
+    if (!(fStep > 0.0f) || !(fDistance > fStep)) {
+        return sample;
+    }
+    const int nSteps = std::min(kMaxPathSteps, static_cast<int>(std::ceil(fDistance / fStep)));
+    auto between = [&](int i) {
+        const float t = static_cast<float>(i) / static_cast<float>(nSteps);
+        BrushStrokeSample s = sample;
+        s.vScreen = from.vScreen * (1.0f - t) + sample.vScreen * t;
+        s.fPressure = from.fPressure * (1.0f - t) + sample.fPressure * t;
+        pCamera->GetPixelRay(s.vScreen.X(), s.vScreen.Y(), s.vRayOrigin, s.vRayDirection, false);
+        return s;
+    };
+    // The sample itself comes last; it is near the one before it by then.
+    m_StrokeSamples.PushFront(sample);
+    for (int i = nSteps - 1; i >= 2; --i) {
+        m_StrokeSamples.PushFront(between(i));
+    }
+    m_nPathSamplesQueued = nSteps - 1;
+    const BrushStrokeSample first = between(1);
+    NoteStrokePathPoint(first);
+    return first;
 }
 
 InteractionResult SurfaceBrushTool::OnMouseUp(const MouseEvent& event)
@@ -666,8 +692,9 @@ void SurfaceBrushTool::UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin,
     m_vMirrorCurPosition = Reflect(m_vCurPosition);
 }
 
-void SurfaceBrushTool::TakeStrokeSample(const BrushStrokeSample& sample)
+void SurfaceBrushTool::TakeStrokeSample(const BrushStrokeSample& offered)
 {
+    const BrushStrokeSample sample = NextSampleAlongPath(offered);
     m_fPressure = sample.fPressure;
     m_StrokeSamples.NoteTaken(sample);
     ContinueStroke(sample.vScreen, sample.vRayOrigin, sample.vRayDirection);

@@ -205,11 +205,12 @@ private:
     void PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     void ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     InteractionResult AddStrokeSample(const MouseEvent& event);
-    /// Offers the sample after the samples that lie between it and the last
-    /// one offered, a tenth of the brush radius apart on the surface.
-    void OfferStrokeSampleAlongPath(const BrushStrokeSample& sample);
-    /// Makes the sample the one the next is measured from.
+    /// Makes the sample the one the next taken is measured from.
     void NoteStrokePathPoint(const BrushStrokeSample& sample);
+    /// With a sample far from the last one taken: queues it, and before it
+    /// the samples that lie between them a quarter of the brush radius apart
+    /// on the surface but the first, which it answers. Else the sample itself.
+    BrushStrokeSample NextSampleAlongPath(const BrushStrokeSample& sample);
     void RunStrokeStep() override;
     /// Adds the triangles, where they are drawn, to the changed region.
     void AddFootprint(const std::vector<unsigned>& vTriangles);
@@ -255,11 +256,14 @@ private:
     Wm4::Vector3f m_vLastRayOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vLastRayDirection = Wm4::Vector3f(0.0f, 0.0f, -1.0f);
     float m_fDistanceSinceStamp = 0.0f;
-    /// The last sample offered in the stroke and where its ray met the mesh
+    /// The last sample taken in the stroke and where its ray met the mesh
     /// (m_bPathHit false when it missed).
     BrushStrokeSample m_PathSample;
     Wm4::Vector3f m_vPathHit = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     bool m_bPathHit = false;
+    /// Samples queued between two far apart are not divided again: the
+    /// next this many samples taken are they (and the far one).
+    int m_nPathSamplesQueued = 0;
     bool m_bAlignToStroke = false;
     float m_fScreenDistanceSinceTurn = 0.0f;
     Wm4::Vector3f m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
