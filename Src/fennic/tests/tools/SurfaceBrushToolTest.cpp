@@ -357,6 +357,69 @@ TEST_F(SurfaceBrushToolTest, WithSpacingZeroTheRidgeIsTheSameWhateverTheFrameRat
     EXPECT_LT(fWorst, 1e-6f) << "the ridge depends on how many samples a frame took";
 }
 
+TEST_F(SurfaceBrushToolTest, MovesFarApartRaiseTheSurfaceBetweenThem)
+{
+    // The same straight drag on fresh dense spheres, its moves merged by the
+    // window system into fewer and fewer, a frame after each: moves one, two
+    // and three brush radii apart, and one move for the whole drag. The band
+    // has no gap between the press and the release.
+    for (int nMoves : {8, 4, 3, 1}) {
+        SCOPED_TRACE(std::to_string(nMoves) + " moves");
+        m_pSphere = std::make_shared<MeshSO>();
+        m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(test::MakeDenseSphere(96, 128), nullptr, true));
+        MainScene()->AddSceneObject(m_pSphere, true);
+        Start();
+        m_pTool->SetSpacing(0.0f);
+        m_pTool->SetSize(0.1f);
+        const float r = m_pTool->GetSize();
+        const xgm::Camera& camera = *m_pViewScene->GetCamera();
+        const float xStart = -0.4f, xEnd = 0.4f;
+        const float fStart = test::ColumnOverEquator(camera, xStart, CentreY(), static_cast<float>(Width));
+        const float fEnd = test::ColumnOverEquator(camera, xEnd, CentreY(), static_cast<float>(Width));
+        const std::vector<Vector3f> vBefore = Positions(Mesh());
+        m_pTool->OnMouseDown(At(fStart, CentreY()));
+        m_pTool->PreRenderUpdate();
+        for (int k = 1; k <= nMoves; ++k) {
+            m_pTool->OnMouseDrag(At(fStart + (fEnd - fStart) * static_cast<float>(k) / nMoves, CentreY()));
+            m_pTool->PreRenderUpdate();
+        }
+        m_pTool->OnMouseUp(At(fEnd, CentreY()));
+        // The rise under 16 points of the pointer's path: the largest outward
+        // move of the vertices that lay within half the radius of each.
+        const std::vector<Vector3f> vAfter = Positions(Mesh());
+        std::vector<float> vHeights;
+        for (int i = 0; i < 16; ++i) {
+            const float x = fStart + (fEnd - fStart) * (static_cast<float>(i) + 0.5f) / 16.0f;
+            Vector3f o, d;
+            camera.GetPixelRay(x, CentreY(), o, d, false);
+            d.Normalize();
+            const float b = o.Dot(d);
+            const Vector3f p = o + (-b - std::sqrt(std::max(0.0f, b * b - (o.SquaredLength() - 1.0f)))) * d;
+            float fRise = 0.0f;
+            for (size_t v = 0; v < vBefore.size() && v < vAfter.size(); ++v) {
+                if ((vBefore[v] - p).Length() <= 0.5f * r) {
+                    fRise = std::max(fRise, vAfter[v].Length() - vBefore[v].Length());
+                }
+            }
+            vHeights.push_back(fRise);
+        }
+        std::vector<float> vSorted = vHeights;
+        std::sort(vSorted.begin(), vSorted.end());
+        const float fMedian = vSorted[vSorted.size() / 2];
+        std::string sHeights;
+        for (float h : vHeights) {
+            sHeights += std::to_string(h) + " ";
+        }
+        ASSERT_GT(fMedian, 0.0f) << "the stroke raised nothing: " << sHeights;
+        for (size_t k = 0; k < vHeights.size(); ++k) {
+            EXPECT_GT(vHeights[k], 0.3f * fMedian) << "a gap in bin " << k << " (radius " << r << "): " << sHeights;
+        }
+        m_pTool->SetSize(0.3f);
+        m_pManager->CancelActiveTool();
+        MainScene()->RemoveSceneObject(m_pSphere);
+    }
+}
+
 TEST_F(SurfaceBrushToolTest, AStrokeIsOneUndoStepThatRestoresTheMeshExactly)
 {
     Start();
