@@ -173,6 +173,18 @@ protected:
         m_pTool->SetEnableRefinement(false);
     }
 
+    // A fresh dense sphere in the scene and the brush started on it, no
+    // spacing and the size given.
+    void StartOnDenseSphere(float fSize)
+    {
+        m_pSphere = std::make_shared<MeshSO>();
+        m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(test::MakeDenseSphere(96, 128), nullptr, true));
+        MainScene()->AddSceneObject(m_pSphere, true);
+        Start();
+        m_pTool->SetSpacing(0.0f);
+        m_pTool->SetSize(fSize);
+    }
+
     xgm::VFTriangleMesh& Mesh() const { return *m_pSphere->GetSurface()->GetMesh(); }
 
     MouseEvent At(float x, float y, bool bLeft = true) const
@@ -322,12 +334,7 @@ TEST_F(SurfaceBrushToolTest, WithSpacingZeroTheRidgeIsTheSameWhateverTheFrameRat
     std::vector<std::vector<Vector3f>> vResults;
     for (int nPerFrame : {1, 6}) {
         SCOPED_TRACE(std::to_string(nPerFrame) + " samples a frame");
-        m_pSphere = std::make_shared<MeshSO>();
-        m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(test::MakeDenseSphere(96, 128), nullptr, true));
-        MainScene()->AddSceneObject(m_pSphere, true);
-        Start();
-        m_pTool->SetSpacing(0.0f);
-        m_pTool->SetSize(0.2f);
+        StartOnDenseSphere(0.2f);
         const xgm::Camera& camera = *m_pViewScene->GetCamera();
         const float fStart = test::ColumnOverEquator(camera, -0.4f, CentreY(), static_cast<float>(Width));
         const float fEnd = test::ColumnOverEquator(camera, 0.4f, CentreY(), static_cast<float>(Width));
@@ -361,16 +368,11 @@ TEST_F(SurfaceBrushToolTest, MovesFarApartRaiseTheSurfaceBetweenThem)
 {
     // The same straight drag on fresh dense spheres, its moves merged by the
     // window system into fewer and fewer, a frame after each: moves one, two
-    // and three brush radii apart, and one move for the whole drag. The band
-    // has no gap between the press and the release.
+    // and nearly three brush radii apart, and one move of eight for the whole
+    // drag. The band has no gap between the press and the release.
     for (int nMoves : {8, 4, 3, 1}) {
         SCOPED_TRACE(std::to_string(nMoves) + " moves");
-        m_pSphere = std::make_shared<MeshSO>();
-        m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(test::MakeDenseSphere(96, 128), nullptr, true));
-        MainScene()->AddSceneObject(m_pSphere, true);
-        Start();
-        m_pTool->SetSpacing(0.0f);
-        m_pTool->SetSize(0.1f);
+        StartOnDenseSphere(0.1f);
         const float r = m_pTool->GetSize();
         const xgm::Camera& camera = *m_pViewScene->GetCamera();
         const float xStart = -0.4f, xEnd = 0.4f;
