@@ -479,7 +479,7 @@ TEST_F(SurfaceBrushToolTest, SeededStrokesGiveTheMeshRecordTheyAlwaysGave)
         {"12-triangle box", [] { return meshtest::MakeSegmentedBox(kOne, kLongThin); },
          [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 6567828321231907968ull},
         {"box of long thin triangles", [] { return meshtest::MakeSegmentedBox(kFewAlong, kLongThin); },
-         [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 7404029800321454ull},
+         [](float a, float b) { return Vector3f(1.6f * a, 0.2f * b, 0.25f); }, 6275842965646544876ull},
     };
     const xgm::Camera& camera = *m_pViewScene->GetCamera();
     // The pixel whose ray passes nearest the point (window y runs down).

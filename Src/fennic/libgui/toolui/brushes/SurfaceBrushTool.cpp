@@ -404,16 +404,15 @@ BrushStrokeSample SurfaceBrushTool::NextSampleAlongPath(const BrushStrokeSample&
         --m_nPathSamplesQueued;
         return sample;
     }
-    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
-    if (!bFromHit || !m_bPathHit || pCamera == nullptr || sample.bAtPoint) {
+    if (!bFromHit || !m_bPathHit || sample.bAtPoint) {
         return sample;
     }
     const float fSpacing = 2.0f * ActiveSettings().fSpacing * m_fSize;
     const float fStep = std::max(kPathStepFraction * m_fSize, 0.5f * fSpacing);
-    // Across the view: a ray that meets the raised flank of the stroke, or a
+    // Across the ray: a ray that meets the raised flank of the stroke, or a
     // face further back, moves the hit in depth without moving the brush
     // along the path.
-    Wm4::Vector3f vView = pCamera->GetZAxis();
+    Wm4::Vector3f vView = sample.vRayDirection;
     vView.Normalize();
     const Wm4::Vector3f vMove = m_vPathHit - vFrom;
     const float fDistance = (vMove - vMove.Dot(vView) * vView).Length();
@@ -426,7 +425,12 @@ BrushStrokeSample SurfaceBrushTool::NextSampleAlongPath(const BrushStrokeSample&
         BrushStrokeSample s = sample;
         s.vScreen = from.vScreen * (1.0f - t) + sample.vScreen * t;
         s.fPressure = from.fPressure * (1.0f - t) + sample.fPressure * t;
-        pCamera->GetPixelRay(s.vScreen.X(), s.vScreen.Y(), s.vRayOrigin, s.vRayDirection, false);
+        // The rays between the two: through the points between theirs.
+        s.vRayOrigin = from.vRayOrigin * (1.0f - t) + sample.vRayOrigin * t;
+        Wm4::Vector3f vFromDirection = from.vRayDirection;
+        vFromDirection.Normalize();
+        s.vRayDirection = vFromDirection * (1.0f - t) + vView * t;
+        s.vRayDirection.Normalize();
         return s;
     };
     // The sample itself comes last; it is near the one before it by then.
