@@ -126,6 +126,12 @@ bool MeshRefinement::AddTriangleToROI(unsigned tID)
     if (!m_ROITriangles.insert(tID).second) {
         return false;
     }
+    if (m_bROIMarksValid) {
+        if (tID >= m_vROIMarks.size()) {
+            m_vROIMarks.resize(std::max((size_t)tID + 1, 2 * m_vROIMarks.size()), 0);
+        }
+        m_vROIMarks[tID] = 1;
+    }
     const unsigned* pTri = m_pMesh->GetTriangle(tID);
     for (int j = 0; j < 3; ++j) {
         if (m_ROIVertices.insert(pTri[j]).second) {
@@ -195,9 +201,36 @@ void MeshRefinement::GetTriVertices(unsigned tID, Wm4::Vector3f vTri[3]) const
     }
 }
 
+bool MeshRefinement::InROI(unsigned tID) const
+{
+    if (!m_bROIMarksValid) {
+        m_vROIMarks.assign(m_ROITriangles.empty() ? 0 : (size_t)*m_ROITriangles.rbegin() + 1, 0);
+        for (unsigned t : m_ROITriangles) {
+            m_vROIMarks[t] = 1;
+        }
+        m_bROIMarksValid = true;
+    }
+    return tID < m_vROIMarks.size() && m_vROIMarks[tID] != 0;
+}
+
+void MeshRefinement::InsertROITriangle(unsigned tID)
+{
+    // New triangles mostly take the largest ids: the end is the likely place.
+    m_ROITriangles.insert(m_ROITriangles.end(), tID);
+    if (m_bROIMarksValid) {
+        if (tID >= m_vROIMarks.size()) {
+            m_vROIMarks.resize(std::max((size_t)tID + 1, 2 * m_vROIMarks.size()), 0);
+        }
+        m_vROIMarks[tID] = 1;
+    }
+}
+
 void MeshRefinement::OnTriangleRemoved(unsigned tID)
 {
     m_ROITriangles.erase(tID);
+    if (m_bROIMarksValid && tID < m_vROIMarks.size()) {
+        m_vROIMarks[tID] = 0;
+    }
     if (m_pExternalROISet != nullptr) {
         m_pExternalROISet->erase(tID);
     }
@@ -407,6 +440,7 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
 
     m_ROIVertices = std::set<unsigned>(vVertices.begin(), vVertices.end());
     m_ROITriangles = std::set<unsigned>(vTriangles.begin(), vTriangles.end());
+    m_bROIMarksValid = false;
     // The border search below asks about every edge's other end and
     // triangles: marks by id answer without a search, and a new pass clears
     // them without a walk of the mesh (a brush sets a region every step).
@@ -532,7 +566,7 @@ void MeshRefinement::TakeSplitFrontAsWorkList()
     std::vector<unsigned> vVertices;
     vVertices.reserve(m_vSplitFront.size() * 3);
     for (unsigned tID : m_vSplitFront) {
-        if (!m_pMesh->IsTriangle(tID) || m_ROITriangles.count(tID) == 0) {
+        if (!m_pMesh->IsTriangle(tID) || !InROI(tID)) {
             continue;
         }
         m_vWorkList.push_back(tID);

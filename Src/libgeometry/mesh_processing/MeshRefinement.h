@@ -518,7 +518,15 @@ private:
     ProgressMonitor* m_pStepMonitor = nullptr;
     std::vector<unsigned> m_vRemovedTriangles;
     std::vector<Wm4::Vector3f> m_vSmoothedPositions;
-    std::set<SplitCandidate> m_SplitQueue;
+    // The split pass's edges, sorted and made unique before they are split.
+    std::vector<SplitCandidate> m_SplitQueue;
+    // Membership of m_ROITriangles by id, for the split pass's many lookups
+    // (a tree search each was a fifth of a coarse pair's refinement). Made on
+    // the first lookup after the region is set, kept with the set after.
+    mutable std::vector<char> m_vROIMarks;
+    mutable bool m_bROIMarksValid = false;
+    bool InROI(unsigned tID) const;
+    void InsertROITriangle(unsigned tID);
 };
 
 }  // namespace xgm

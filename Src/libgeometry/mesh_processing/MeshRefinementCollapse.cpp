@@ -511,7 +511,10 @@ void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
         return;
     }
     unsigned nEdgeV[2];
-    std::vector<unsigned> vEdgeTris;
+    // One list for every collapse of the pass (the passes run on one thread;
+    // nothing below collapses again before it is read).
+    thread_local std::vector<unsigned> vEdgeTris;
+    vEdgeTris.clear();
     m_pMesh->GetEdge(eID, nEdgeV, vEdgeTris);
     std::sort(vEdgeTris.begin(), vEdgeTris.end());
     lgASSERT(vEdgeTris.size() > 1);

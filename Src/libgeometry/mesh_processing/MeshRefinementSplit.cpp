@@ -110,10 +110,17 @@ void MeshRefinement::SplitPass()
         m_pMesh->GetTriangle(tID, nTri);
         for (int j = 0; j < 3; ++j) {
             if (ShouldSplit(nTri[j], nTri[(j + 1) % 3], candidate)) {
-                m_SplitQueue.insert(candidate);
+                m_SplitQueue.push_back(candidate);
             }
         }
     }
+    // Longest first; an edge met from both its triangles is split once.
+    std::sort(m_SplitQueue.begin(), m_SplitQueue.end());
+    m_SplitQueue.erase(std::unique(m_SplitQueue.begin(), m_SplitQueue.end(),
+                                   [](const SplitCandidate& x, const SplitCandidate& y) {
+                                       return !(x < y) && !(y < x);
+                                   }),
+                       m_SplitQueue.end());
 
     // Splitting one queued edge leaves every other queued edge in place, so
     // the queue needs no upkeep; edges made by the splits wait for the next step.
@@ -184,7 +191,7 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
     if (m_bPreserveROIBoundary) {
         for (unsigned tID : vIncidentTris) {
             if (tID != IMesh::InvalidID) {
-                if (m_ROITriangles.count(tID) != 0) {
+                if (InROI(tID)) {
                     ++nInROI;
                 } else {
                     ++nOutsideROI;
@@ -271,7 +278,10 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
         return SplitNoLongerAnEdge;
     }
 
-    std::vector<unsigned> vEdgeTris;
+    // One list and one split record for every split of the pass (the passes
+    // run on one thread; nothing below splits again before they are read).
+    thread_local std::vector<unsigned> vEdgeTris;
+    vEdgeTris.clear();
     m_pMesh->GetEdgeTriangles(eID, vEdgeTris);
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
     std::sort(vEdgeTris.begin(), vEdgeTris.end());
@@ -325,7 +335,7 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
         }
     }
 
-    VFTriangleMesh::EdgeSplitInfo info;
+    thread_local VFTriangleMesh::EdgeSplitInfo info;
     if (!m_pMesh->SplitEdge(eID, &info, m_nBoundaryMode != BoundaryFixed)) {
         DebugPrintf("[EDGE SPLIT FAILED! - was boundary %d\n", m_pMesh->IsBoundaryEdge(eID) ? 1 : 0);
         return SplitRefusedByMesh;
@@ -362,7 +372,7 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
         if (tNew == IMesh::InvalidID || !m_pMesh->IsTriangle(tNew)) {
             continue;
         }
-        m_ROITriangles.insert(tNew);
+        InsertROITriangle(tNew);
         if (m_pExternalROISet != nullptr && k < info.origT.size() && m_pExternalROISet->count(info.origT[k]) != 0) {
             m_pExternalROISet->insert(tNew);
         }

@@ -284,7 +284,7 @@ void MeshRefinement::TipCollapsePass()
         const unsigned tNew = m_pMesh->AppendTriangleInGroup(newTri[0], newTri[1], newTri[2], nGroupID, nGroupID2);
         if (tNew != IMesh::InvalidID) {
             m_pMesh->SetTriangleGroup(tNew, nGroupID);
-            m_ROITriangles.insert(tNew);
+            InsertROITriangle(tNew);
             if (m_pExternalROISet != nullptr && nInExternal >= 2) {
                 m_pExternalROISet->insert(tNew);
             }
