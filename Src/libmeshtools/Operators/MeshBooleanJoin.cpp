@@ -521,14 +521,22 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     if (!RunSplitPasses(refine, mesh, nPasses, dLimit, pMonitor)) {
         return false;
     }
-    std::set<unsigned> region = refine.GetROITriangleSet();
-    if (bBands && !RefineCloseCurveBands(mesh, vUVLayers, region, fRegionEdge, fMaxLength, nPasses, dLimit, pTracker,
-                                         pMonitor)) {
-        return false;
+    // The refinement's own region, read in place; a copy only where the
+    // bands around close curves add to it.
+    const std::set<unsigned>* pRegion = &refine.GetROITriangleSet();
+    std::set<unsigned> region;
+    if (bBands) {
+        region = *pRegion;
+        pRegion = &region;
+        if (!RefineCloseCurveBands(mesh, vUVLayers, region, fRegionEdge, fMaxLength, nPasses, dLimit, pTracker,
+                                   pMonitor)) {
+            return false;
+        }
     }
     // 4-5. The refined region and its normals.
     vROI.clear();
-    for (unsigned t : region) {
+    vROI.reserve(pRegion->size());
+    for (unsigned t : *pRegion) {
         if (mesh.IsTriangle(t)) {
             vROI.push_back(t);
         }
