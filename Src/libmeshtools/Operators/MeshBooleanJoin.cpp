@@ -581,14 +581,15 @@ bool MeshBoolean::RefineCloseCurveBands(VFTriangleMesh& mesh, std::vector<UVLaye
             }
             return near.Get(v);
         };
-        std::set<unsigned> band;
+        // Ascending, as the region is.
+        std::vector<unsigned> band;
         for (unsigned t : region) {
             if (!mesh.IsTriangle(t)) {
                 continue;
             }
             const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
             if (isNear(pTri[0]) || isNear(pTri[1]) || isNear(pTri[2])) {
-                band.insert(band.end(), t);
+                band.push_back(t);
             }
         }
         if (band.empty()) {
@@ -597,8 +598,7 @@ bool MeshBoolean::RefineCloseCurveBands(VFTriangleMesh& mesh, std::vector<UVLaye
         DebugPrintf("[MeshBoolean::UpdateRefinement] %d triangles near the curves split to edge %g\n",
                     (int)band.size(), fTo);
         MeshRefinement refine;
-        SetUpSplitRefinement(refine, mesh, vUVLayers, m_pJobManager, pTracker,
-                             std::vector<unsigned>(band.begin(), band.end()), m_bConstrainBoundaries,
+        SetUpSplitRefinement(refine, mesh, vUVLayers, m_pJobManager, pTracker, band, m_bConstrainBoundaries,
                              m_bPreserveGroupBoundaryEdges, fTo);
         // Halving takes a few passes (the splits' new edges wait for the next).
         if (!RunSplitPasses(refine, mesh, std::max(nPasses, 8), dLimit, pMonitor)) {
