@@ -126,12 +126,7 @@ bool MeshRefinement::AddTriangleToROI(unsigned tID)
     if (!m_ROITriangles.insert(tID).second) {
         return false;
     }
-    if (m_bROIMarksValid) {
-        if (tID >= m_vROIMarks.size()) {
-            m_vROIMarks.resize(std::max((size_t)tID + 1, 2 * m_vROIMarks.size()), 0);
-        }
-        m_vROIMarks[tID] = 1;
-    }
+    MarkROITriangle(tID);
     const unsigned* pTri = m_pMesh->GetTriangle(tID);
     for (int j = 0; j < 3; ++j) {
         if (m_ROIVertices.insert(pTri[j]).second) {
@@ -217,12 +212,18 @@ void MeshRefinement::InsertROITriangle(unsigned tID)
 {
     // New triangles mostly take the largest ids: the end is the likely place.
     m_ROITriangles.insert(m_ROITriangles.end(), tID);
-    if (m_bROIMarksValid) {
-        if (tID >= m_vROIMarks.size()) {
-            m_vROIMarks.resize(std::max((size_t)tID + 1, 2 * m_vROIMarks.size()), 0);
-        }
-        m_vROIMarks[tID] = 1;
+    MarkROITriangle(tID);
+}
+
+void MeshRefinement::MarkROITriangle(unsigned tID)
+{
+    if (!m_bROIMarksValid) {
+        return;
     }
+    if (tID >= m_vROIMarks.size()) {
+        m_vROIMarks.resize(std::max((size_t)tID + 1, 2 * m_vROIMarks.size()), 0);
+    }
+    m_vROIMarks[tID] = 1;
 }
 
 void MeshRefinement::OnTriangleRemoved(unsigned tID)

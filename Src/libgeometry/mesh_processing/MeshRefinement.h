@@ -527,6 +527,7 @@ private:
     mutable bool m_bROIMarksValid = false;
     bool InROI(unsigned tID) const;
     void InsertROITriangle(unsigned tID);
+    void MarkROITriangle(unsigned tID);
 };
 
 }  // namespace xgm
