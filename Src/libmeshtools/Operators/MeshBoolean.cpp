@@ -1243,6 +1243,10 @@ bool MeshBoolean::CheckCancelled() const
 
 bool MeshBoolean::BeginCheckStep() const
 {
+    // A step the user's cancel came before is not begun (nor counted).
+    if (CheckCancelled()) {
+        return false;
+    }
     m_nCheckWork.fetch_add(1, std::memory_order_relaxed);
     // The monitor shows text from the thread that runs the computation only.
     if (m_pCheckMonitor != nullptr && t_pAsideJobs == nullptr) {

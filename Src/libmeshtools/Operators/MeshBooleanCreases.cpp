@@ -2686,9 +2686,12 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
     // Each unit of the step's work is counted with the weld's, so that a
     // cancel is heard where the work stands.
     auto cancelled = [this]() {
+        if (CheckCancelled()) {
+            return true;
+        }
         ++m_nCreaseWork;
         m_nCheckWork.fetch_add(1, std::memory_order_relaxed);
-        return CheckCancelled();
+        return false;
     };
     CreaseRestorer restorer(m_TargetMesh, inputs, L, m_nOperationType, pCurve, pTracker, split, flip,
                             merge, cancelled, m_nVerbosity);

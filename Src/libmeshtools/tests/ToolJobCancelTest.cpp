@@ -392,10 +392,11 @@ void ExpectTheNextAcceptAppliesTheBoxLessTheSphere(CancelRig& rig)
 
 // Cancel pressed while Accept checks the result (the weld, the soundness
 // tests, the change's building), at points spread over the check's work: the
-// check stops where it is (no more than the unit under way begins after the
-// Cancel, where the whole check is hundreds), nothing is applied, no error is
-// reported and the tool stays open; the next Accept applies the boolean. A
-// box 2..14 minus a sphere of radius 10 at the origin, 1558.97.
+// check stops where it is (no more than a unit under way on its other thread
+// begins after the Cancel, where the whole check is hundreds),
+// nothing is applied, no error is reported and the tool stays open; the next
+// Accept applies the boolean. A box 2..14 minus a sphere of radius 10 at the
+// origin, 1558.97.
 TEST(ToolJobCancelTest, CancelWhileAcceptChecksTheResultStopsTheCheckAndTheNextAcceptApplies)
 {
     // The work of a whole check of this pair, without a cancel.
@@ -441,7 +442,9 @@ TEST(ToolJobCancelTest, CancelWhileAcceptChecksTheResultStopsTheCheckAndTheNextA
         ASSERT_TRUE(display.bPressed) << "Cancel was pressed inside the check, " << nAt << " units in";
         // The check asks for the Cancel at every unit it begins, so that the
         // user's press is heard where the work stands; the rig's jobs run on
-        // the calling thread, so that the unit under way at the Cancel is the
+        // the calling thread, and the inputs' kept-surface measure on a
+        // thread of its own beside the weld: the thread that hears the Cancel
+        // begins nothing more, so that a unit under way on the other is the
         // only work that may begin after it.
         EXPECT_LE(display.nAtCancel - display.nStart, nAt + 1) << "the check heard the Cancel where it came";
         EXPECT_LE(display.pBoolean->GetCheckWorkDone() - display.nAtCancel, 1u)
