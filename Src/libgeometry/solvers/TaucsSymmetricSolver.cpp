@@ -34,14 +34,38 @@ bool SamePattern(const TaucsSymmetricSolver::SparseMatrix& a, const TaucsSymmetr
            std::memcmp(a.innerIndexPtr(), b.innerIndexPtr(), nInner * sizeof(int)) == 0;
 }
 
+// OpenBLAS is held to the calling thread: the tools spread their own work
+// over workers, and one thread gives the same factor from run to run. Its
+// pthread build starts a pool of threads (one per core but one) as it is
+// loaded, before main, and each polls for work in sched_yield for its idle
+// time-out (about 0.1 s) before it sleeps: some 1.2 core-seconds at every
+// start of the program and of every test program on 13 cores, which no BLAS
+// call of ours would use. So the pool is stopped too; OpenBLAS stops it the
+// same way before every fork and starts it again for a call that wants more
+// than one thread.
+void HoldBlasToCallingThread()
+{
+    using SetThreads = void (*)(int);
+    if (auto pSet = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) {
+        pSet(1);
+    }
+    using StopPool = int (*)();
+    if (auto pStop = reinterpret_cast<StopPool>(dlsym(RTLD_DEFAULT, "blas_thread_shutdown_"))) {
+        pStop();
+    }
+}
+
+// As this library is loaded: after the libraries it stands on (CHOLMOD and the
+// BLAS behind it), so that OpenBLAS's pool is already there to stop, and, linked
+// into a program, before the program's own static objects are made.
+__attribute__((constructor(101))) void HoldBlasAtLoad() { HoldBlasToCallingThread(); }
+
 // Whether the BLAS behind CHOLMOD is an optimised one (OpenBLAS, BLIS or
 // MKL, found by a function only it exports). The supernodal factorisation
 // does its work in dense BLAS and LAPACK blocks: with an optimised BLAS it is
 // several times faster than the simplicial one on the deformers' systems
 // (0.7 s against 5.6 s for a 100k-vertex bi-Laplacian), with the reference
-// BLAS it is far slower (14 s against 0.15 s at 10k vertices). OpenBLAS is
-// held to the calling thread: the tools spread their own work over workers,
-// and one thread gives the same factor from run to run.
+// BLAS it is far slower (14 s against 0.15 s at 10k vertices).
 bool OptimizedBlasLoaded()
 {
     static std::once_flag once;
@@ -50,10 +74,7 @@ bool OptimizedBlasLoaded()
         for (const char* pName : {"openblas_get_config", "bli_info_get_version_str", "mkl_get_version"}) {
             bOptimized = bOptimized || dlsym(RTLD_DEFAULT, pName) != nullptr;
         }
-        using SetThreads = void (*)(int);
-        if (auto pSet = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) {
-            pSet(1);
-        }
+        HoldBlasToCallingThread();
     });
     return bOptimized;
 }

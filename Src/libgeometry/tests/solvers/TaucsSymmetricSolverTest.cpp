@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +151,49 @@ TEST(TaucsSymmetricSolver, NamesTheBlasItRunsOn)
     std::printf("blas: %s\n", blas.c_str());
     EXPECT_FALSE(blas.empty());
     EXPECT_EQ(TaucsSymmetricSolver::HasOptimizedBlas(), blas != "reference BLAS");
+}
+
+// OpenBLAS's pthread build starts threads of its own as it is loaded, which
+// poll for work before they sleep; the solver holds it to the calling thread
+// and the library stops that pool as it is loaded. The counts are taken as
+// this program's static objects are made: after every library's start-up,
+// before any test has solved anything (CHOLMOD's OpenMP threads come with the
+// first factor).
+size_t ThreadsOfThisProcess()
+{
+    size_t nThreads = 0;
+    if (DIR* pDir = opendir("/proc/self/task")) {
+        while (const dirent* pEntry = readdir(pDir)) {
+            nThreads += pEntry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(pDir);
+    }
+    return nThreads;
+}
+
+// OpenBLAS's thread count, 1 for another BLAS.
+int BlasThreadCount()
+{
+    using GetThreads = int (*)();
+    auto pGet = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+    return pGet != nullptr ? pGet() : 1;
+}
+
+const size_t g_nThreadsAtStart = ThreadsOfThisProcess();
+const int g_nBlasThreadsAtStart = BlasThreadCount();
+
+TEST(TaucsSymmetricSolver, StartsWithoutBlasThreads)
+{
+    EXPECT_EQ(g_nThreadsAtStart, 1u);
+    EXPECT_EQ(g_nBlasThreadsAtStart, 1);
+    const SparseMatrix A = RandomSPD(1500, 6, 5u);
+    const DenseMatrix B = RandomDense(1500, 3, 6u);
+    TaucsSymmetricSolver solver;
+    solver.SetMatrix(A);
+    DenseMatrix X = DenseMatrix::Zero(1500, 3);
+    ASSERT_TRUE(solver.Solve(B, X));
+    EXPECT_LT((A * X - B).norm(), 1e-10 * B.norm());
+    EXPECT_EQ(BlasThreadCount(), 1);
 }
 
 TEST(TaucsSymmetricSolver, ReadsOnlyTheLowerTriangle)
