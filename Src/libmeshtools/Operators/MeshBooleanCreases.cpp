@@ -23,7 +23,11 @@
 // of the seam, where a sharp edge of one input passes through a face of the
 // other, an end of the seam edge cutting across it moves onto it, and a
 // crease point past that corner, on the part of the edge the operation cuts
-// away, gives way to the corner. Before all that, seam vertices the join
+// away, gives way to the corner; where that end's move would lay a triangle
+// flat along a sharp edge through the corner, the edge beside it is flipped
+// within its face first. Vertices left on a seam corner where sharp edges of
+// both inputs meet, or a needle's length beside it, are merged into the
+// corner's vertex. Before all that, seam vertices the join
 // left beside one input move onto the inputs' crossing curve. No split,
 // flip, merge or move may turn a triangle over, lay it back to back with a
 // neighbour or make it cross another.
@@ -48,6 +52,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "wm4/Wm4DistVector3Segment3.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
 
@@ -138,6 +143,40 @@ public:
         one.nInput = nInput;
         one.nTriangle = tID;
         return one;
+    }
+
+    // The planes of input nInput's triangles passing within fWithin of p,
+    // each once (normals of one plane up to rounding count once): those of
+    // the nearest triangle and of the triangles sharing a corner with it.
+    void PlanesThrough(int nInput, const Vector3f& p, float fWithin, std::vector<Vector3f>& vNormals) const
+    {
+        vNormals.clear();
+        const InputSample sample = SampleOne(nInput, p, fWithin);
+        const VFTriangleMesh* pMesh = m_Inputs[nInput].second;
+        if (!sample.bFound || pMesh == nullptr || !pMesh->IsTriangle(sample.nTriangle)) {
+            return;
+        }
+        const unsigned* pTri = pMesh->GetTriangleVertexIDs(sample.nTriangle);
+        std::vector<unsigned> vTris;
+        for (int j = 0; j < 3; ++j) {
+            pMesh->GetVertexTriangles(pTri[j], vTris, false);
+            for (unsigned t : vTris) {
+                if (!pMesh->IsTriangle(t)) {
+                    continue;
+                }
+                Vector3f c[3];
+                pMesh->GetTriVertices(t, c);
+                Wm4::DistVector3Triangle3f dist(p, Wm4::Triangle3f(c[0], c[1], c[2]));
+                if (!(dist.Get() <= fWithin)) {
+                    continue;
+                }
+                const Vector3f n = pMesh->GetTriNormal(t);
+                if (std::none_of(vNormals.begin(), vNormals.end(),
+                                 [&](const Vector3f& m) { return m.Dot(n) > kSamePlaneCosine; })) {
+                    vNormals.push_back(n);
+                }
+            }
+        }
     }
 
     // The faces of the input triangles sharing a corner with the sample's
@@ -852,6 +891,7 @@ private:
     int SnapSeamVertices();
     int SplitRegionEdges();
     int MoveCornersOfRegion();
+    int MergeNeedlesIntoSeamCorners();
 
     InputSample Sample(unsigned v);
     InputSample SampleOn(int nInput, unsigned v);
@@ -889,6 +929,7 @@ private:
     void ForgetSamples(unsigned v);
     bool CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced);
     bool TryMoveOntoSeamCorner(unsigned a, unsigned b, const CreasePoint& c);
+    bool TryFlipAsideThenMove(unsigned v, const Vector3f& vTo);
     bool FindCreasePoint(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb,
                          CreasePoint& c) const;
     void TakeSeamCorner(const Vector3f& pa, const Vector3f& pb, const InputSample& sa, const InputSample& sb, bool bLine,
@@ -969,7 +1010,11 @@ bool CreaseRestorer::Run(const std::vector<unsigned>& vRegion)
         if (nCornerMoves < 0) {
             return false;
         }
-        const int nPassSplits = nEdgeSplits + nCornerMoves;
+        const int nNeedles = nCornerMoves < 0 ? -1 : MergeNeedlesIntoSeamCorners();
+        if (nNeedles < 0) {
+            return false;
+        }
+        const int nPassSplits = nEdgeSplits + nCornerMoves + nNeedles;
         nSplits += nPassSplits;
         if (nPassSplits == 0) {
             break;
@@ -997,6 +1042,82 @@ void CreaseRestorer::StartPass()
     for (unsigned t : m_vRegion) {
         m_InRegion[t] = 1;
     }
+}
+
+// Where a sharp edge of one input passes through a sharp edge of the other
+// (a box and its copy turned on one centre), the seam's corner lies on two
+// planes of each input, and the splits and moves may put a vertex on it
+// with another left on it too, or a needle's length beside it on the seam
+// or on an input's sharp edge through it: the triangles between them have
+// no area, and the seam edge past them cuts across the corner, as they stand
+// in the way of the flips that lay the seam through it. Such a vertex, every
+// plane it lies on passing through the corner, is merged into the corner's
+// vertex, when no triangle turns over, folds or crosses another; the count,
+// or -1 when cancelled.
+int CreaseRestorer::MergeNeedlesIntoSeamCorners()
+{
+    std::vector<unsigned> vVertices;
+    for (unsigned t : m_vRegion) {
+        if (m_Mesh.IsTriangle(t)) {
+            const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+            vVertices.insert(vVertices.end(), pTri, pTri + 3);
+        }
+    }
+    std::sort(vVertices.begin(), vVertices.end());
+    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+    // A tenth of the level's edge.
+    const float fNeedle = 100.0f * m_fOnSurface;
+    // The planes of each input through a point, within the seam's tolerance
+    // (seam vertices lie beside the other input by up to that much).
+    auto planes = [this](const Vector3f& p, std::vector<Vector3f> vOn[2]) {
+        for (int i = 0; i < 2; ++i) {
+            m_Inputs.PlanesThrough(i, p, m_fSeamOn, vOn[i]);
+        }
+    };
+    auto among = [](const std::vector<Vector3f>& vPlanes, const std::vector<Vector3f>& vAt) {
+        return std::all_of(vPlanes.begin(), vPlanes.end(), [&](const Vector3f& n) {
+            return std::any_of(vAt.begin(), vAt.end(), [&](const Vector3f& m) { return m.Dot(n) > kSamePlaneCosine; });
+        });
+    };
+    int nMerged = 0;
+    std::vector<Vector3f> vAtCorner[2], vAtNeedle[2];
+    std::vector<unsigned> vRing;
+    for (unsigned s : vVertices) {
+        if (!Continue()) {
+            return -1;
+        }
+        if (!m_Mesh.IsVertex(s) || m_Mesh.IsBoundaryVertex(s)) {
+            continue;
+        }
+        Vector3f ps;
+        m_Mesh.GetVertex(s, ps);
+        planes(ps, vAtCorner);
+        if (vAtCorner[0].size() < 2 || vAtCorner[1].size() < 2) {
+            continue;
+        }
+        m_Mesh.GetVertexOneRing(s, vRing, false);
+        for (unsigned v : vRing) {
+            Vector3f pv;
+            m_Mesh.GetVertex(v, pv);
+            const float d = (pv - ps).Length();
+            if (!(d <= fNeedle) || m_Mesh.IsBoundaryVertex(v)) {
+                continue;
+            }
+            // On fewer planes than the corner (or on the corner itself), and
+            // on none that misses it.
+            planes(pv, vAtNeedle);
+            const size_t nNeedle = vAtNeedle[0].size() + vAtNeedle[1].size();
+            if (nNeedle < 2 || (d > m_fOnSurface && nNeedle >= vAtCorner[0].size() + vAtCorner[1].size()) ||
+                !among(vAtNeedle[0], vAtCorner[0]) || !among(vAtNeedle[1], vAtCorner[1])) {
+                continue;
+            }
+            if (TryMergeInto(v, s) == MergeOutcome::Merged) {
+                ++nMerged;
+                break;
+            }
+        }
+    }
+    return nMerged;
 }
 
 // The region's seam vertices moved onto the crossing curve, in ascending
@@ -2098,7 +2219,117 @@ bool CreaseRestorer::TryMoveOntoSeamCorner(unsigned a, unsigned b, const CreaseP
     m_Mesh.GetVertex(a, pa);
     m_Mesh.GetVertex(b, pb);
     const bool bAFirst = (pa - c.vPoint).Length() <= (pb - c.vPoint).Length();
-    return TryMove(bAFirst ? a : b, c.vPoint) || TryMove(bAFirst ? b : a, c.vPoint);
+    const unsigned vFirst = bAFirst ? a : b, vSecond = bAFirst ? b : a;
+    return TryMove(vFirst, c.vPoint) || TryMove(vSecond, c.vPoint) || TryFlipAsideThenMove(vFirst, c.vPoint) ||
+           TryFlipAsideThenMove(vSecond, c.vPoint);
+}
+
+// A seam vertex v that may not move onto the seam's corner vTo because one
+// of its triangles, v-p-q, would then lie flat: p and q lie on the sharp
+// edge of an input that passes through the corner (two band vertices on a
+// turned box's edge, the corner further along it, past q). The edge from v
+// to the farther one, p, is flipped first, to q-r, within the plane of its
+// two triangles (which leaves the surface as it was), and then v moves.
+// When the move is refused, or a triangle at v then lies off the result or
+// where the operation cuts away, v goes back and the flip is turned back.
+bool CreaseRestorer::TryFlipAsideThenMove(unsigned v, const Vector3f& vTo)
+{
+    if (m_Mesh.IsBoundaryVertex(v)) {
+        return false;
+    }
+    std::vector<unsigned> vAround;
+    m_Mesh.GetVertexTriangles(v, vAround, false);
+    for (unsigned t : vAround) {
+        if (t >= m_InRegion.size() || m_InRegion[t] == 0) {
+            return false;
+        }
+    }
+    Vector3f pv;
+    m_Mesh.GetVertex(v, pv);
+    for (unsigned t : vAround) {
+        const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
+        int j = 0;
+        while (j < 3 && pTri[j] != v) {
+            ++j;
+        }
+        if (j == 3) {
+            continue;
+        }
+        unsigned p = pTri[(j + 1) % 3], q = pTri[(j + 2) % 3];
+        Vector3f pp, pq;
+        m_Mesh.GetVertex(p, pp);
+        m_Mesh.GetVertex(q, pq);
+        // Flat with v at the corner: the corner on the line through p and q,
+        // past one of them (q after the swap below) and on neither.
+        const Vector3f u = pq - pp;
+        const float uu = u.Dot(u);
+        if (!(uu > 0.0f) || (vTo - pp).Length() <= m_fOnSurface || (vTo - pq).Length() <= m_fOnSurface) {
+            continue;
+        }
+        const float s = (vTo - pp).Dot(u) / uu;
+        if ((vTo - (pp + u * s)).Length() > m_fOnSurface || (s > 0.0f && s < 1.0f)) {
+            continue;
+        }
+        if (s <= 0.0f) {
+            std::swap(p, q);
+        }
+        // The triangle across v-p, in the plane of v-p-q.
+        const unsigned eVP = m_Mesh.FindEdge(v, p);
+        std::vector<unsigned> vEdgeTris;
+        if (eVP == IMesh::InvalidID) {
+            continue;
+        }
+        m_Mesh.GetEdgeTriangles(eVP, vEdgeTris);
+        vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+        if (vEdgeTris.size() != 2) {
+            continue;
+        }
+        const unsigned w = vEdgeTris[0] == t ? vEdgeTris[1] : vEdgeTris[0];
+        if (w == t || w >= m_InRegion.size() || m_InRegion[w] == 0 ||
+            !(m_Mesh.GetTriNormal(w).Dot(m_Mesh.GetTriNormal(t)) > kSamePlaneCosine)) {
+            continue;
+        }
+        unsigned r = IMesh::InvalidID;
+        const unsigned* pW = m_Mesh.GetTriangleVertexIDs(w);
+        for (int k = 0; k < 3; ++k) {
+            r = pW[k] != v && pW[k] != p ? pW[k] : r;
+        }
+        if (r == IMesh::InvalidID || r == q || m_Mesh.FindEdge(q, r) != IMesh::InvalidID || !FlipAndKeepTree(eVP)) {
+            continue;
+        }
+        bool bSound = m_Mesh.FindEdge(q, r) != IMesh::InvalidID && TryMove(v, vTo);
+        if (bSound && !m_Mesh.IsVertex(v)) {
+            // Merged into a neighbour on the corner: that stays.
+            return true;
+        }
+        if (bSound) {
+            m_Mesh.GetVertexTriangles(v, m_vAround, false);
+            const std::vector<unsigned> vMoved = m_vAround;
+            for (unsigned x : vMoved) {
+                bSound = bSound && LiesOnResult(x);
+            }
+            if (!bSound) {
+                // v back where it was.
+                m_Octree.RemoveTriangles(vMoved);
+                Vector3f vAt, vNormal;
+                m_Mesh.GetVertex(v, vAt, &vNormal);
+                m_Mesh.SetVertex(v, pv, &vNormal);
+                m_Octree.InsertTriangles(vMoved);
+                ForgetSamples(v);
+            }
+        }
+        if (bSound) {
+            m_vNewVertices.insert(m_vNewVertices.end(), {v, p, q, r});
+            return true;
+        }
+        const unsigned eBack = m_Mesh.FindEdge(q, r);
+        if (eBack == IMesh::InvalidID || !FlipAndKeepTree(eBack) || m_Mesh.FindEdge(v, p) == IMesh::InvalidID) {
+            m_vNewVertices.insert(m_vNewVertices.end(), {v, p, q, r});
+            return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 // Where the edge pa-pb, its ends on two planes of the inputs meeting at a

@@ -270,21 +270,23 @@ std::vector<Pair> CoarsePairs()
         // along the box's face with its other corners on the box counts as
         // that side). The union nicked 0.14 deep where a vertex was moved
         // onto a seam corner that a neighbour already held, two vertices at
-        // one point (now it is merged into that neighbour); built with g++ it
-        // is then straight, but built with clang the join places the band
-        // otherwise and it still nicks 0.13-0.14 deep at two corners of the
-        // seam where an edge of the turned box passes through an edge of the
-        // cube: at (2.11, 9.11, 10) the band vertex next to the corner may
-        // not move onto it, as the triangle between it and two band vertices
-        // on the turned box's edge above would lie flat; at (10, 10, 3.66) a
-        // triangle of the cube's face spans the seam's corner from one
-        // seam line to the other.
+        // one point (now it is merged into that neighbour), and then 0.13-0.14
+        // deep at two corners of the seam, alike with g++ and clang: at
+        // (10, 10, 3.66), where an edge of the turned box passes through the
+        // cube's upright edge, a vertex on the cube's edge and one on the seam
+        // lay a needle's length beside the corner's vertex, and a second
+        // vertex was moved onto it, so that the seam's edge past them cut
+        // across the corner (now such vertices are merged into the corner's);
+        // at (2.11, 9.11, 10), where an edge of the turned box passes through
+        // the cube's top face, the band vertex next to the corner could not
+        // move onto it, as its triangle with two band vertices on the turned
+        // box's edge would lie flat (now the edge from it to the farther of
+        // those two is flipped within their face first).
         {"CubesOffset", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(5, 5, 5), V3(15, 15, 15)); }, kAll},
         {"CubesOffsetUneven", cube, [=](auto& m) { usermodels::AddCoarseBox(m, V3(3, 4, 6), V3(13, 14, 16)); }, kAll},
         {"PrismThroughCubeFace", upright(Prism(6), 4.0f, 10.0f, 5.0f, 2.0f, 8.0f, 0.0), cube, kAll},
         {"CubeTurnedCube", cube, [=](auto& m) { AddTurnedBox(m, V3(5, 5, 5), V3(15, 15, 15), 30.0, 30.0); }, kAll},
-        {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); },
-         kDifference | kIntersection, kUnion},
+        {"CubeTurnedCubeOnCentre", cube, [=](auto& m) { AddTurnedBox(m, o, ten, 30.0, 30.0); }, kAll},
         // A prism and a fan cylinder over the cube's top corner. The cube
         // less the prism nicked 0.16 deep along the cube's top edge, where
         // the band's slivers fan over the edge from both sides and a split of
