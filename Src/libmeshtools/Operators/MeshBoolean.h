@@ -373,7 +373,7 @@ protected:
     // and the input creases restored over both sides' worked regions.
     void AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap);
     void AppendToolUVLayers(const std::vector<unsigned>& vTriangleMap);
-    // Empties the tool's working copy (its triangles, layers and octree).
+    // Empties the tool's working copy (its triangles and layers).
     void ReleaseToolCopy();
     void WeldLoopGroups(const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker);
     void WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops, const std::vector<std::vector<unsigned>>& vToolLoops,
@@ -665,11 +665,14 @@ private:
     bool m_bTrackChanges = false;
     std::unique_ptr<MeshChangeTracker> m_pChangeTracker;
 
+    // The working copies; their octrees over the refined regions live from
+    // the refinement to the cut (only the working meshes' intersection reads
+    // them, and the cut leaves them stale).
     VFTriangleMesh m_TargetMesh;
-    IMeshOctree m_TargetOctree;
+    std::unique_ptr<IMeshOctree> m_pTargetOctree;
     std::vector<UVLayerMesh> m_TargetUVLayers;
     VFTriangleMesh m_ToolMesh;
-    IMeshOctree m_ToolOctree;
+    std::unique_ptr<IMeshOctree> m_pToolOctree;
     std::vector<UVLayerMesh> m_ToolUVLayers;
     std::vector<unsigned> m_TargetROI, m_ToolROI;
     bool m_bRefinementValid = false;

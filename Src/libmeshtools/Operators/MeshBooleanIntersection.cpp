@@ -754,6 +754,11 @@ bool MeshBoolean::InitializeOperation(int nOperationType)
     // working mesh, reading only the other input's tree (complete before
     // the workers ask it).
     const std::set<unsigned> targetHits = TargetHitsToCut(nOperationType, intr.m_Hits1);
+    // The working octrees have been read for the last time: the cuts
+    // below change the meshes under them, and a level that cuts again
+    // refines (and builds them) afresh.
+    m_pTargetOctree.reset();
+    m_pToolOctree.reset();
     m_pTargetOctreeInput->GetRootBounds();
     m_pToolOctreeInput->GetRootBounds();
     bool bCut[2] = {false, false}, bKeptNothing[2] = {false, false};
@@ -780,7 +785,10 @@ void MeshBoolean::IntersectWorkingMeshes(IntrCurveTraversal& intr)
     if (m_bRobustMode) {
         intr.m_fRobustDelta = m_fRobustModeDelta;
     }
-    intr.Run(&m_TargetMesh, &m_TargetOctree, &m_ToolMesh, &m_ToolOctree);
+    if (!m_pTargetOctree || !m_pToolOctree) {
+        BuildWorkingOctrees();
+    }
+    intr.Run(&m_TargetMesh, m_pTargetOctree.get(), &m_ToolMesh, m_pToolOctree.get());
     DebugPrintf("[MeshBoolean::InitializeOperation] found %d and %d intersections\n", (int)intr.m_Hits1.size(),
                 (int)intr.m_Hits2.size());
 }
@@ -791,9 +799,9 @@ std::set<unsigned> MeshBoolean::TargetHitsToCut(int nOperationType, const std::s
     // so does a union.
     std::set<unsigned> targetHits =
         nOperationType == Intersection
-            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pJobManager)
+            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, *m_pToolOctree, m_pJobManager)
         : nOperationType == Union
-            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pJobManager, m_pToolOctreeInput,
+            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, *m_pToolOctree, m_pJobManager, m_pToolOctreeInput,
                                     &m_nSharedFaceInsideTests)
             : hits;
     if (m_nVerbosity > 1 && targetHits.size() != hits.size()) {

@@ -798,12 +798,14 @@ void MeshBoolean::BuildWorkingOctrees()
 {
     // Over the refined regions only.
     BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] create octrees time is %f\n", m_nVerbosity > 0);
-    m_TargetOctree.SetMesh(&m_TargetMesh);
-    m_TargetOctree.SetMaxDepthFromTriangleCount(m_TargetROI.size());
-    m_TargetOctree.Rebuild(&m_TargetROI);
-    m_ToolOctree.SetMesh(&m_ToolMesh);
-    m_ToolOctree.SetMaxDepthFromTriangleCount(m_ToolROI.size());
-    m_ToolOctree.Rebuild(&m_ToolROI);
+    m_pTargetOctree = std::make_unique<IMeshOctree>();
+    m_pTargetOctree->SetMesh(&m_TargetMesh);
+    m_pTargetOctree->SetMaxDepthFromTriangleCount(m_TargetROI.size());
+    m_pTargetOctree->Rebuild(&m_TargetROI);
+    m_pToolOctree = std::make_unique<IMeshOctree>();
+    m_pToolOctree->SetMesh(&m_ToolMesh);
+    m_pToolOctree->SetMaxDepthFromTriangleCount(m_ToolROI.size());
+    m_pToolOctree->Rebuild(&m_ToolROI);
 }
 
 void MeshBoolean::ExtractWorkingGroupBorders()
@@ -1953,7 +1955,7 @@ void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<
 
 void MeshBoolean::ReleaseToolCopy()
 {
-    m_ToolOctree.SetMesh(&m_ToolMesh);
+    m_pToolOctree.reset();
     m_ToolUVLayers.clear();
     m_ToolMesh.Clear(false);
 }
