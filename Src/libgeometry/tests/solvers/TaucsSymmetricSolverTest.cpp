@@ -179,7 +179,17 @@ int BlasThreadCount()
     return pGet != nullptr ? pGet() : 1;
 }
 
-const size_t g_nThreadsAtStart = ThreadsOfThisProcess();
+// ThreadSanitizer's runtime runs a thread of its own beside the program's.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define XGM_TEST_RUNTIME_THREADS 1
+#endif
+#endif
+#ifndef XGM_TEST_RUNTIME_THREADS
+#define XGM_TEST_RUNTIME_THREADS 0
+#endif
+
+const size_t g_nThreadsAtStart = ThreadsOfThisProcess() - XGM_TEST_RUNTIME_THREADS;
 const int g_nBlasThreadsAtStart = BlasThreadCount();
 
 TEST(TaucsSymmetricSolver, StartsWithoutBlasThreads)
