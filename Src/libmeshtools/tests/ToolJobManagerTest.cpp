@@ -1,9 +1,13 @@
 // The threaded job manager of the tool framework: how blocks are split into
-// ranges, progress and abort, blocks that throw, workers that stop when the
-// manager goes, the library's block jobs giving the same bits as on the
-// calling thread; and the tool manager's execution lock.
+// ranges, progress and abort, blocks that throw, idle threads that sleep,
+// workers that stop when the manager goes, the library's block jobs giving
+// the same bits as on the calling thread; and the tool manager's execution
+// lock.
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -404,6 +408,101 @@ TEST(JobManagerTest, ReleasingTheManagerStopsAndJoinsItsWorkers)
         EXPECT_EQ(0, g_nEndedThreads.load()) << "workers wait for the next job";
     }
     EXPECT_EQ(4, g_nEndedThreads.load()) << "every worker ended before the manager was gone";
+}
+
+// The processor time the threads of the clocks have used so far.
+std::chrono::nanoseconds ProcessorTime(const std::vector<clockid_t>& vClocks)
+{
+    std::chrono::nanoseconds total(0);
+    for (clockid_t clock : vClocks) {
+        timespec ts{};
+        EXPECT_EQ(0, clock_gettime(clock, &ts));
+        total += std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    }
+    return total;
+}
+
+clockid_t ThisThreadsClock()
+{
+    clockid_t clock{};
+    EXPECT_EQ(0, pthread_getcpuclockid(pthread_self(), &clock));
+    return clock;
+}
+
+// Threads with nothing to do wait without polling: the workers that are done
+// while one block still holds the job, the caller waiting for it, and every
+// worker between jobs use a few milliseconds of processor time between them
+// in a third of a second (a loop that polls or yields would use most of it).
+TEST(JobManagerTest, IdleWorkersAndTheWaitingCallerSleep)
+{
+    constexpr std::chrono::milliseconds kIdle(300), kMostUsed(30);
+    auto pManager = MakeToolJobManager(4);
+    // Ranges 0-3, 3-6, 6-8 and an empty one; block 0 waits for the gate.
+    RecordingJob job(8);
+    std::mutex mutex;
+    std::vector<std::thread::id> vSeen;
+    std::vector<clockid_t> vWorkers;
+    Gate started, release;
+    job.onBlock = [&](unsigned nBlock) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (std::find(vSeen.begin(), vSeen.end(), std::this_thread::get_id()) == vSeen.end()) {
+                vSeen.push_back(std::this_thread::get_id());
+                vWorkers.push_back(ThisThreadsClock());
+            }
+        }
+        if (nBlock == 0) {
+            started.Open();
+            release.Wait();
+        }
+    };
+    std::atomic<clockid_t> callerClock{};
+    std::atomic<bool> bCallerReady{false};
+    bool bFinished = false;
+    std::thread caller([&] {
+        callerClock = ThisThreadsClock();
+        bCallerReady = true;
+        bFinished = pManager->RunJob(&job, nullptr);
+    });
+    // However the test leaves, the held block goes on and the caller ends.
+    struct Ending
+    {
+        Gate& release;
+        std::thread& caller;
+        ~Ending()
+        {
+            release.Open();
+            if (caller.joinable()) {
+                caller.join();
+            }
+        }
+    } ending{release, caller};
+    started.Wait();
+    // Blocks 3-7 of the two other workers done; 1 and 2 wait behind block 0.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while ((job.BlocksProcessed() < 5 || !bCallerReady) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(5, job.BlocksProcessed());
+    std::vector<clockid_t> vClocks;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        vClocks = vWorkers;
+    }
+    ASSERT_EQ(3u, vClocks.size()) << "the three workers with blocks";
+    vClocks.push_back(callerClock.load());
+    const auto duringJob = ProcessorTime(vClocks);
+    std::this_thread::sleep_for(kIdle);
+    EXPECT_LT(ProcessorTime(vClocks) - duringJob, kMostUsed) << "workers done and the caller, one block held";
+    release.Open();
+    caller.join();
+    EXPECT_TRUE(bFinished);
+    EXPECT_TRUE(job.EveryBlockOnce());
+
+    vClocks.pop_back();
+    const auto betweenJobs = ProcessorTime(vClocks);
+    std::this_thread::sleep_for(kIdle);
+    EXPECT_LT(ProcessorTime(vClocks) - betweenJobs, kMostUsed) << "workers between jobs";
 }
 
 TEST(JobManagerTest, TheThreadCountChoosesTheManager)
