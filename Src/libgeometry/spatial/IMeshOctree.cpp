@@ -200,7 +200,7 @@ std::unique_ptr<OctreeQueryLayout> MakeQueryLayout(const OctreeNode* pRoot, cons
 
 }  // namespace
 
-void IMeshOctree::BuildQueryLayout()
+void IMeshOctree::BuildQueryLayout(const BuildParallelFor* pParallel)
 {
     if (m_pRoot == nullptr) {
         Rebuild();
@@ -218,7 +218,7 @@ void IMeshOctree::BuildQueryLayout()
         pLayout = m_pQueryLayout.load(std::memory_order_relaxed);
     }
     // Whoever asks for the copy is about to query much: rays too.
-    pLayout->MakeRayTree();
+    pLayout->MakeRayTree(pParallel);
 }
 
 bool IMeshOctree::IsRayTreeHalfDue() const

@@ -355,7 +355,12 @@ public:
     // that the copy makes once about one ray for every sixteen triangles has
     // come. This makes the copy and its ray tree now. The answers are the
     // same with and without them.
-    void BuildQueryLayout();
+    // Runs task(i) once for every i below n, on any threads, and returns when
+    // all have run: a build given one may spread its work over them.
+    using BuildParallelFor = std::function<void(size_t n, const std::function<void(size_t)>& task)>;
+    // With pParallel, the ray tree's build runs on the threads it gives (the
+    // same tree as without).
+    void BuildQueryLayout(const BuildParallelFor* pParallel = nullptr);
     // Whether the compact copy exists.
     bool HasQueryLayout() const { return m_pQueryLayout.load(std::memory_order_acquire) != nullptr; }
     // Whether the compact copy exists and its ray tree either exists or has

@@ -142,13 +142,14 @@ const OctreeRayTree* OctreeQueryLayout::GetRayTree() const
     return m_pRayTree.load(std::memory_order_acquire);
 }
 
-void OctreeQueryLayout::MakeRayTree() const
+void OctreeQueryLayout::MakeRayTree(const IMeshOctree::BuildParallelFor* pParallel) const
 {
     if (m_vCorners.empty()) {
         return;
     }
-    std::call_once(m_RayTreeOnce, [this]() {
-        m_pRayTreeOwner = std::make_unique<OctreeRayTree>(m_vCorners.data(), m_vTriangles.data(), m_vTriangles.size());
+    std::call_once(m_RayTreeOnce, [this, pParallel]() {
+        m_pRayTreeOwner =
+            std::make_unique<OctreeRayTree>(m_vCorners.data(), m_vTriangles.data(), m_vTriangles.size(), pParallel);
         m_pRayTree.store(m_pRayTreeOwner->IsEmpty() ? nullptr : m_pRayTreeOwner.get(), std::memory_order_release);
     });
 }

@@ -90,8 +90,9 @@ public:
     // call that reaches the count (from any thread; the others wait for it).
     // Null when the copy holds no corners.
     const OctreeRayTree* GetRayTree() const;
-    // Makes the ray tree now (for a caller about to cast many rays).
-    void MakeRayTree() const;
+    // Makes the ray tree now (for a caller about to cast many rays), on the
+    // threads pParallel gives when given.
+    void MakeRayTree(const IMeshOctree::BuildParallelFor* pParallel = nullptr) const;
     // Whether the ray tree exists or at least half the queries that make it
     // have asked (false when the copy holds no corners).
     bool IsRayTreeHalfDue() const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace xgm {
 
@@ -96,13 +98,12 @@ public:
         return range;
     }
 
-    // Makes the node of the range and returns its index.
-    uint32_t MakeNode(const Range& whole, int nDepth)
+    // The ranges of the node of the range: the largest range is split until
+    // there are Width or all are leaves. Reorders only the range's items.
+    uint32_t SplitNode(const Range& whole, int nDepth, Range ranges[OctreeRayTree::Width])
     {
-        Range ranges[OctreeRayTree::Width];
         ranges[0] = whole;
         uint32_t nRanges = 1;
-        // The largest range is split until there are four or all are leaves.
         while (nRanges < OctreeRayTree::Width) {
             uint32_t nPick = nRanges, nLargest = OctreeRayTree::MaxLeafSize;
             for (uint32_t i = 0; i < nRanges; ++i) {
@@ -123,9 +124,12 @@ public:
             ranges[nPick + 1] = right;
             ++nRanges;
         }
+        return nRanges;
+    }
 
-        const uint32_t nNode = static_cast<uint32_t>(m_vNodes.size());
-        m_vNodes.emplace_back();
+    // The node of the ranges, their boxes and which exist (no children yet).
+    static OctreeRayTree::Node NodeOf(const Range ranges[OctreeRayTree::Width], uint32_t nRanges)
+    {
         OctreeRayTree::Node node{};
         for (uint32_t i = 0; i < nRanges; ++i) {
             for (int k = 0; k < 3; ++k) {
@@ -133,6 +137,20 @@ public:
                 node.afMax[k][i] = ranges[i].box.afMax[k];
             }
             node.nMask |= 1u << i;
+        }
+        return node;
+    }
+
+    // Makes the node of the range and returns its index.
+    uint32_t MakeNode(const Range& whole, int nDepth)
+    {
+        Range ranges[OctreeRayTree::Width];
+        const uint32_t nRanges = SplitNode(whole, nDepth, ranges);
+
+        const uint32_t nNode = static_cast<uint32_t>(m_vNodes.size());
+        m_vNodes.emplace_back();
+        OctreeRayTree::Node node = NodeOf(ranges, nRanges);
+        for (uint32_t i = 0; i < nRanges; ++i) {
             node.anChild[i] = ranges[i].Count() <= OctreeRayTree::MaxLeafSize ? MakeLeaf(ranges[i])
                                                                                : MakeNode(ranges[i], nDepth + 1);
         }
@@ -159,7 +177,12 @@ public:
     void FillPairs()
     {
         m_vPairs.resize((static_cast<size_t>(m_nSlots) + 1) / 2);
-        size_t nSlot = 0;
+        FillPairsFrom(0);
+    }
+
+    // The same into pairs sized already, the first leaf's at slot nSlot.
+    void FillPairsFrom(size_t nSlot)
+    {
         for (size_t nLeaf = 0; nLeaf < m_vLeaves.size(); nLeaf += 2) {
             for (uint32_t j = m_vLeaves[nLeaf]; j < m_vLeaves[nLeaf + 1]; ++j, ++nSlot) {
                 OctreeRayTree::TrianglePair& pair = m_vPairs[nSlot / 2];
@@ -273,6 +296,12 @@ private:
         }
     }
 
+public:
+    uint32_t SlotCount() const { return m_nSlots; }
+    // A lone leaf of the range (at most MaxLeafSize items), in slots from 0.
+    uint32_t MakeLoneLeaf(const Range& range) { return MakeLeaf(range); }
+
+private:
     std::vector<Item>& m_vItems;
     const float* m_pCorners;
     const unsigned* m_pIds;
@@ -283,11 +312,207 @@ private:
     std::vector<uint32_t> m_vLeaves;
 };
 
+// Ranges of at most this many items are built whole by one task of a build
+// spread over threads; larger ones are split into their node's ranges first,
+// the ranges of one level side by side.
+constexpr uint32_t kTaskItems = 2048;
+
+using Nodes = std::vector<OctreeRayTree::Node, RayTreeAllocator<OctreeRayTree::Node>>;
+using Pairs = std::vector<OctreeRayTree::TrianglePair, RayTreeAllocator<OctreeRayTree::TrianglePair>>;
+
+// The build spread over threads. Each range's node depends on its items
+// alone and every range reorders only its own items, so the ranges of a
+// level are split side by side and every small range's subtree is made on
+// its own; the parts are then laid out in the order the one-thread build
+// makes them (a node before its children's, children in order, leaves'
+// slots in the order they are made), which gives that build's tree.
+class SpreadBuild
+{
+public:
+    SpreadBuild(std::vector<Item>& vItems, const float* pCorners, const unsigned* pIds, Nodes& vNodes, Pairs& vPairs,
+                const IMeshOctree::BuildParallelFor& parallel)
+        : m_vItems(vItems), m_pCorners(pCorners), m_pIds(pIds), m_vNodes(vNodes), m_vPairs(vPairs), m_Parallel(parallel)
+    {
+    }
+
+    void Run(const Range& whole)
+    {
+        // Split the large ranges level by level; each upper node names its
+        // children as upper nodes or parts.
+        std::vector<Pending> vLevel{Pending{whole, 0, kNone, 0}};
+        while (!vLevel.empty()) {
+            const size_t nFirst = m_vUpper.size();
+            m_vUpper.resize(nFirst + vLevel.size());
+            std::vector<std::vector<Pending>> vNext(vLevel.size());
+            m_Parallel(vLevel.size(), [&](size_t i) { SplitUpper(vLevel[i], nFirst + i, vNext[i]); });
+            for (size_t i = 0; i < vLevel.size(); ++i) {
+                if (vLevel[i].nParent != kNone) {
+                    m_vUpper[vLevel[i].nParent].anChild[vLevel[i].nLane] = static_cast<uint32_t>(nFirst + i);
+                }
+            }
+            std::vector<Pending> vLarge;
+            for (std::vector<Pending>& vChildren : vNext) {
+                for (Pending& child : vChildren) {
+                    if (child.range.Count() > kTaskItems) {
+                        vLarge.push_back(child);
+                    } else {
+                        m_vUpper[child.nParent].anChild[child.nLane] = static_cast<uint32_t>(m_vParts.size());
+                        m_vUpper[child.nParent].nPartLanes |= 1u << child.nLane;
+                        m_vParts.emplace_back(std::move(child));
+                    }
+                }
+            }
+            vLevel.swap(vLarge);
+        }
+        // Every small range's subtree (or lone leaf) on its own.
+        m_Parallel(m_vParts.size(), [&](size_t i) { MakePart(m_vParts[i]); });
+        // Where each part goes, in the one-thread build's order.
+        uint32_t nNodes = 0, nSlots = 0;
+        m_vUpperIndex.assign(m_vUpper.size(), 0);
+        Place(0, nNodes, nSlots);
+        m_vNodes.resize(nNodes);
+        for (size_t u = 0; u < m_vUpper.size(); ++u) {
+            const Upper& upper = m_vUpper[u];
+            OctreeRayTree::Node node = upper.node;
+            for (uint32_t i = 0; i < OctreeRayTree::Width; ++i) {
+                if ((node.nMask & (1u << i)) == 0) {
+                    continue;
+                }
+                if ((upper.nPartLanes & (1u << i)) == 0) {
+                    node.anChild[i] = m_vUpperIndex[upper.anChild[i]];
+                } else {
+                    const Part& part = m_vParts[upper.anChild[i]];
+                    node.anChild[i] = part.nNodeCount == 0 ? Shifted(part.nLoneLeaf, part.nSlotBase) : part.nNodeBase;
+                }
+            }
+            m_vNodes[m_vUpperIndex[u]] = node;
+        }
+        m_Parallel(m_vParts.size(), [&](size_t i) { CopyPartNodes(m_vParts[i]); });
+        m_vPairs.resize((static_cast<size_t>(nSlots) + 1) / 2);
+        m_Parallel(m_vParts.size(), [&](size_t i) {
+            m_vParts[i].pBuilder->FillPairsFrom(m_vParts[i].nSlotBase);
+            m_vParts[i].pBuilder.reset();
+        });
+    }
+
+private:
+    static constexpr size_t kNone = ~size_t(0);
+
+    // A range still to place: its upper node's parent and the lane it takes there.
+    struct Pending
+    {
+        Range range;
+        int nDepth;
+        size_t nParent;
+        uint32_t nLane;
+    };
+    struct Upper
+    {
+        OctreeRayTree::Node node{};
+        // Lane i: an upper node's index, or (bit i of nPartLanes) a part's.
+        uint32_t anChild[OctreeRayTree::Width] = {};
+        uint32_t nPartLanes = 0;
+    };
+    struct Part
+    {
+        explicit Part(Pending&& p) : pending(p) {}
+        Pending pending;
+        // A lone leaf's child word (its slots from 0) when it has no nodes.
+        uint32_t nLoneLeaf = 0, nNodeCount = 0, nSlots = 0;
+        uint32_t nNodeBase = 0, nSlotBase = 0;
+        // The part's nodes as its build made them (children numbered from
+        // its own first node and first slot) and the builder that holds
+        // its leaves' item ranges.
+        std::unique_ptr<Nodes> pLocalNodes;
+        std::unique_ptr<Builder> pBuilder;
+    };
+
+    void SplitUpper(const Pending& pending, size_t nIndex, std::vector<Pending>& vChildren)
+    {
+        Builder builder(m_vItems, m_pCorners, m_pIds, m_vNodes, m_vPairs);
+        Range ranges[OctreeRayTree::Width];
+        const uint32_t nRanges = builder.SplitNode(pending.range, pending.nDepth, ranges);
+        m_vUpper[nIndex].node = Builder::NodeOf(ranges, nRanges);
+        for (uint32_t i = 0; i < nRanges; ++i) {
+            vChildren.push_back(Pending{ranges[i], pending.nDepth + 1, nIndex, i});
+        }
+    }
+
+    void MakePart(Part& part)
+    {
+        part.pLocalNodes = std::make_unique<Nodes>();
+        part.pBuilder = std::make_unique<Builder>(m_vItems, m_pCorners, m_pIds, *part.pLocalNodes, m_vPairs);
+        const Range& range = part.pending.range;
+        if (range.Count() <= OctreeRayTree::MaxLeafSize) {
+            part.nLoneLeaf = part.pBuilder->MakeLoneLeaf(range);
+        } else {
+            part.pLocalNodes->reserve(range.Count() / 8 + 1);
+            part.pBuilder->MakeNode(range, part.pending.nDepth);
+        }
+        part.nNodeCount = static_cast<uint32_t>(part.pLocalNodes->size());
+        part.nSlots = part.pBuilder->SlotCount();
+    }
+
+    // Node and slot places of the upper node u's subtree, from the counts given.
+    void Place(size_t u, uint32_t& nNodes, uint32_t& nSlots)
+    {
+        m_vUpperIndex[u] = nNodes++;
+        const Upper& upper = m_vUpper[u];
+        for (uint32_t i = 0; i < OctreeRayTree::Width; ++i) {
+            if ((upper.node.nMask & (1u << i)) == 0) {
+                continue;
+            }
+            if ((upper.nPartLanes & (1u << i)) == 0) {
+                Place(upper.anChild[i], nNodes, nSlots);
+            } else {
+                Part& part = m_vParts[upper.anChild[i]];
+                part.nNodeBase = nNodes;
+                part.nSlotBase = nSlots;
+                nNodes += part.nNodeCount;
+                nSlots += part.nSlots;
+            }
+        }
+    }
+
+    static uint32_t Shifted(uint32_t nLeaf, uint32_t nSlotBase)
+    {
+        return OctreeRayTree::LeafBit | ((OctreeRayTree::LeafFirst(nLeaf) + nSlotBase) << OctreeRayTree::LeafCountBits) |
+               (OctreeRayTree::LeafCount(nLeaf) - 1u);
+    }
+
+    void CopyPartNodes(Part& part)
+    {
+        Nodes& vLocal = *part.pLocalNodes;
+        for (size_t n = 0; n < vLocal.size(); ++n) {
+            OctreeRayTree::Node node = vLocal[n];
+            for (uint32_t i = 0; i < OctreeRayTree::Width; ++i) {
+                if ((node.nMask & (1u << i)) != 0) {
+                    node.anChild[i] = OctreeRayTree::IsLeaf(node.anChild[i]) ? Shifted(node.anChild[i], part.nSlotBase)
+                                                                              : node.anChild[i] + part.nNodeBase;
+                }
+            }
+            m_vNodes[part.nNodeBase + n] = node;
+        }
+        Nodes().swap(vLocal);
+    }
+
+    std::vector<Item>& m_vItems;
+    const float* m_pCorners;
+    const unsigned* m_pIds;
+    Nodes& m_vNodes;
+    Pairs& m_vPairs;
+    const IMeshOctree::BuildParallelFor& m_Parallel;
+    std::vector<Upper> m_vUpper;
+    std::vector<uint32_t> m_vUpperIndex;
+    std::vector<Part> m_vParts;
+};
+
 }  // namespace ray_tree_build
 
 using namespace ray_tree_build;
 
-OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t nEntries)
+OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t nEntries,
+                             const IMeshOctree::BuildParallelFor* pParallel)
 {
     // Leaves name their first triangle in 29 bits.
     if (nEntries == 0 || nEntries >= (size_t(1) << (31 - LeafCountBits))) {
@@ -305,10 +530,16 @@ OctreeRayTree::OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t
         }
         item.nEntry = static_cast<uint32_t>(e);
     }
+    Builder builder(vItems, pCorners, pIds, m_vNodes, m_vPairs);
+    if (pParallel != nullptr && *pParallel && nEntries > kTaskItems) {
+        SpreadBuild spread(vItems, pCorners, pIds, m_vNodes, m_vPairs, *pParallel);
+        spread.Run(builder.MakeRange(0, static_cast<uint32_t>(nEntries)));
+        std::vector<Item>().swap(vItems);
+        return;
+    }
     // About one node for every nine or ten triangles on the meshes users
     // bring (a node's last splits leave it fewer than Width children).
     m_vNodes.reserve(nEntries / 8 + 1);
-    Builder builder(vItems, pCorners, pIds, m_vNodes, m_vPairs);
     builder.MakeNode(builder.MakeRange(0, static_cast<uint32_t>(nEntries)), 0);
     builder.FillPairs();
     // Room left over beyond a sixteenth goes, once the items are gone (so

@@ -161,8 +161,11 @@ public:
     }
 
     // From nEntries entries: their corners, nine floats each, and their ids.
-    // No entries (or too many to name) give an empty tree.
-    OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t nEntries);
+    // No entries (or too many to name) give an empty tree. With pParallel,
+    // the build runs its parts on the threads that gives and makes the very
+    // same tree, node for node and slot for slot.
+    OctreeRayTree(const float* pCorners, const unsigned* pIds, size_t nEntries,
+                  const IMeshOctree::BuildParallelFor* pParallel = nullptr);
 
     bool IsEmpty() const { return m_vNodes.empty(); }
     // Whether every corner is a finite number (then every box encloses its

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cfloat>
 #include <cmath>
@@ -355,6 +356,28 @@ private:
     const std::function<void(int)>& m_Side;
 };
 
+// Tasks taken by the blocks of one job as each comes free: the manager
+// hands each worker a stretch of consecutive blocks, so tasks of unequal
+// size taken in turn still keep every worker busy to the end.
+class TakenTasksJob : public ISimpleBlockJob
+{
+public:
+    TakenTasksJob(size_t nTasks, const std::function<void(size_t)>& task) : m_nTasks(nTasks), m_Task(task) {}
+    unsigned NumBlocks() override { return 64; }
+    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
+    void ProcessBlock(IBlockData*, unsigned) override
+    {
+        for (size_t i = m_nNext++; i < m_nTasks; i = m_nNext++) {
+            m_Task(i);
+        }
+    }
+
+private:
+    const size_t m_nTasks;
+    const std::function<void(size_t)>& m_Task;
+    std::atomic<size_t> m_nNext{0};
+};
+
 }  // namespace
 
 // The join steps project onto the inputs, and the check after them asks the
@@ -371,9 +394,23 @@ void MeshBoolean::MakeInputRayTrees()
     }
     // Made on demand, each would be made by the first query that reaches its
     // count while every other worker asking that input waits, and the
-    // second input's after the first's.
-    RunBothSides([this](int nSide) { (nSide == 0 ? m_pTargetOctreeInput : m_pToolOctreeInput)->BuildQueryLayout(); },
-                 true);
+    // second input's after the first's. Here each is made by all the
+    // workers, one after the other (the same trees).
+    if (m_pJobManager == nullptr) {
+        m_pTargetOctreeInput->BuildQueryLayout();
+        m_pToolOctreeInput->BuildQueryLayout();
+        return;
+    }
+    const IMeshOctree::BuildParallelFor onWorkers = [this](size_t nTasks, const std::function<void(size_t)>& task) {
+        if (nTasks == 1) {
+            task(0);
+            return;
+        }
+        TakenTasksJob job(nTasks, task);
+        m_pJobManager->RunJob(&job, nullptr);
+    };
+    m_pTargetOctreeInput->BuildQueryLayout(&onWorkers);
+    m_pToolOctreeInput->BuildQueryLayout(&onWorkers);
 }
 
 double MeshBoolean::RefineTriangleBudget() const

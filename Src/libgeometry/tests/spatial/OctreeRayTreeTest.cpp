@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spatial/OctreeRayTree.h"
@@ -44,6 +47,7 @@ enum class Shape
     Soup,
     Slivers,
     ClusterAndOutlier,
+    DenseSphere,
     Single
 };
 
@@ -108,6 +112,26 @@ Corners MakeCorners(const TreeCase& c)
             corners.Add(a, b, d);
             break;
         }
+        case Shape::DenseSphere:
+            // A UV sphere of 80,000 triangles, as a scan gives the boolean.
+            for (int r = 0; r < 200; ++r) {
+                for (int k = 0; k < 200; ++k) {
+                    const auto at = [](int i, int j, float p[3]) {
+                        const float theta = 3.14159265f * i / 200.0f, phi = 6.2831853f * j / 200.0f;
+                        p[0] = std::sin(theta) * std::cos(phi);
+                        p[1] = std::sin(theta) * std::sin(phi);
+                        p[2] = std::cos(theta);
+                    };
+                    float a[3], b[3], c[3], d[3];
+                    at(r, k, a);
+                    at(r + 1, k, b);
+                    at(r + 1, k + 1, c);
+                    at(r, k + 1, d);
+                    corners.Add(a, b, c);
+                    corners.Add(a, c, d);
+                }
+            }
+            break;
         case Shape::Single: {
             const float a[3] = {0.0f, 0.0f, 0.0f}, b[3] = {1.0f, 0.0f, 0.0f}, d[3] = {0.0f, 1.0f, 0.0f};
             corners.Add(a, b, d);
@@ -180,6 +204,67 @@ TEST_P(OctreeRayTreeTest, HoldsEveryEntryOnceInBoxesThatEncloseIt)
     }
 }
 
+// The build spread over threads must make the one-thread build's tree,
+// node for node and slot for slot: tasks run here in reverse order on one
+// thread (a part placed by when it ran would show) and on four threads.
+void RunReversed(size_t n, const std::function<void(size_t)>& task)
+{
+    for (size_t i = n; i-- > 0;) {
+        task(i);
+    }
+}
+
+void RunOnFourThreads(size_t n, const std::function<void(size_t)>& task)
+{
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&]() {
+            for (size_t i = next++; i < n; i = next++) {
+                task(i);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+::testing::AssertionResult SameTree(const OctreeRayTree& a, const OctreeRayTree& b)
+{
+    if (a.GetNodeCount() != b.GetNodeCount()) {
+        return ::testing::AssertionFailure() << a.GetNodeCount() << " nodes against " << b.GetNodeCount();
+    }
+    if (a.HasFiniteCorners() != b.HasFiniteCorners()) {
+        return ::testing::AssertionFailure() << "finite corners differ";
+    }
+    for (uint32_t n = 0; n < a.GetNodeCount(); ++n) {
+        const OctreeRayTree::Node& node = a.GetNode(n);
+        if (std::memcmp(&node, &b.GetNode(n), sizeof(node)) != 0) {
+            return ::testing::AssertionFailure() << "node " << n << " differs";
+        }
+        for (uint32_t i = 0; i < OctreeRayTree::Width; ++i) {
+            if ((node.nMask & (1u << i)) != 0 && OctreeRayTree::IsLeaf(node.anChild[i]) &&
+                std::memcmp(a.GetLeafPairs(node.anChild[i]), b.GetLeafPairs(node.anChild[i]),
+                            OctreeRayTree::LeafPairCount(node.anChild[i]) * sizeof(OctreeRayTree::TrianglePair)) != 0) {
+                return ::testing::AssertionFailure() << "the pairs of child " << i << " of node " << n << " differ";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(OctreeRayTreeTest, ABuildSpreadOverThreadsMakesTheSameTree)
+{
+    const Corners corners = MakeCorners(GetParam());
+    const OctreeRayTree one(corners.vCorners.data(), corners.vIds.data(), corners.vIds.size());
+    const xgm::IMeshOctree::BuildParallelFor reversed = RunReversed, threads = RunOnFourThreads;
+    const OctreeRayTree spreadReversed(corners.vCorners.data(), corners.vIds.data(), corners.vIds.size(), &reversed);
+    const OctreeRayTree spreadThreads(corners.vCorners.data(), corners.vIds.data(), corners.vIds.size(), &threads);
+    EXPECT_TRUE(SameTree(one, spreadReversed));
+    EXPECT_TRUE(SameTree(one, spreadThreads));
+}
+
 TEST(OctreeRayTreeEmptyTest, NoEntriesGiveAnEmptyTree)
 {
     const OctreeRayTree tree(nullptr, nullptr, 0);
@@ -189,7 +274,8 @@ TEST(OctreeRayTreeEmptyTest, NoEntriesGiveAnEmptyTree)
 const TreeCase kTreeCases[] = {
     {"StackedCopies", Shape::StackedCopies, 1}, {"PowersOfTwo", Shape::PowersOfTwo, 2},
     {"Soup", Shape::Soup, 3},                   {"Slivers", Shape::Slivers, 4},
-    {"ClusterAndOutlier", Shape::ClusterAndOutlier, 5}, {"Single", Shape::Single, 6},
+    {"ClusterAndOutlier", Shape::ClusterAndOutlier, 5}, {"DenseSphere", Shape::DenseSphere, 7},
+    {"Single", Shape::Single, 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(OctreeRayTree, OctreeRayTreeTest, ::testing::ValuesIn(kTreeCases),
