@@ -34,8 +34,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +52,7 @@
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "wm4/Wm4DistVector3Segment3.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
@@ -837,7 +840,8 @@ public:
 
     CreaseRestorer(VFTriangleMesh& mesh, const InputSurfaces& inputs, float L, int nOperation,
                    const std::vector<Wm4::Segment3f>* pCrossingCurve, MeshChangeTracker* pTracker, SplitEdge split,
-                   FlipEdge flip, MergeVertex merge, Cancelled cancelled, int nVerbosity)
+                   FlipEdge flip, MergeVertex merge, Cancelled cancelled, int nVerbosity,
+                   IParallelJobManager* pJobManager)
         : m_Mesh(mesh),
           m_Inputs(inputs),
           // Band vertices sit on the inputs up to rounding; a corner-cutting
@@ -859,7 +863,8 @@ public:
           m_Flip(std::move(flip)),
           m_Merge(std::move(merge)),
           m_Cancelled(std::move(cancelled)),
-          m_nVerbosity(nVerbosity)
+          m_nVerbosity(nVerbosity),
+          m_pJobManager(pJobManager)
     {
         if (pCrossingCurve != nullptr && !pCrossingCurve->empty()) {
             m_pCurve = std::make_unique<CrossingCurve>(*pCrossingCurve, m_fSeamSearch);
@@ -894,6 +899,7 @@ private:
     int MergeNeedlesIntoSeamCorners();
 
     InputSample Sample(unsigned v);
+    void PrefetchSamples(const std::vector<unsigned>& vVertices);
     InputSample SampleOn(int nInput, unsigned v);
     void EnsureOctree();
     void CollectInBox(const Wm4::AxisAlignedBox3f& box);
@@ -960,6 +966,7 @@ private:
     MergeVertex m_Merge;
     Cancelled m_Cancelled;
     const int m_nVerbosity;
+    IParallelJobManager* const m_pJobManager;
     std::unique_ptr<CrossingCurve> m_pCurve;
     unsigned m_nTries = 0;
 
@@ -972,6 +979,10 @@ private:
     // it.
     std::vector<InputSample> m_vSamples;
     std::vector<unsigned> m_vSampleSlot;
+    // Samples taken ahead on the workers for the vertices of m_vAheadOf
+    // (ascending), each with the position it was taken at.
+    std::vector<unsigned> m_vAheadOf;
+    std::vector<std::pair<Vector3f, InputSample>> m_vAhead;
     std::vector<InputSample> m_vSamplesOn[2];
     std::vector<unsigned> m_vSampleOnSlot[2];
     // The result's triangles, for the crossing tests: those near the region
@@ -1157,6 +1168,18 @@ int CreaseRestorer::SplitRegionEdges()
     }
     std::sort(m_vEdges.begin(), m_vEdges.end());
     m_vEdges.erase(std::unique(m_vEdges.begin(), m_vEdges.end()), m_vEdges.end());
+    // Each edge's ends are sampled as it is tried: those not sampled yet are
+    // sampled ahead, side by side.
+    std::vector<unsigned> vEnds;
+    vEnds.reserve(2 * m_vEdges.size());
+    for (const auto& edge : m_vEdges) {
+        vEnds.push_back(edge.first);
+        vEnds.push_back(edge.second);
+    }
+    std::sort(vEnds.begin(), vEnds.end());
+    vEnds.erase(std::unique(vEnds.begin(), vEnds.end()), vEnds.end());
+    PrefetchSamples(vEnds);
+    std::vector<unsigned>().swap(vEnds);
     int nSplits = 0;
     for (const auto& edge : m_vEdges) {
         if (!Continue()) {
@@ -1164,6 +1187,9 @@ int CreaseRestorer::SplitRegionEdges()
         }
         nSplits += TrySplit(edge.first, edge.second) ? 1 : 0;
     }
+    // The edges are tried: what was taken ahead for them goes.
+    std::vector<unsigned>().swap(m_vAheadOf);
+    std::vector<std::pair<Vector3f, InputSample>>().swap(m_vAhead);
     return nSplits;
 }
 
@@ -1192,9 +1218,71 @@ InputSample CreaseRestorer::Sample(unsigned v)
         Vector3f p;
         m_Mesh.GetVertex(v, p);
         m_vSampleSlot[v] = static_cast<unsigned>(m_vSamples.size());
-        m_vSamples.push_back(m_Inputs.Sample(p, m_fOnSearch));
+        // A sample taken ahead at this very position is the sample.
+        const auto it = std::lower_bound(m_vAheadOf.begin(), m_vAheadOf.end(), v);
+        const size_t k = static_cast<size_t>(it - m_vAheadOf.begin());
+        const bool bAhead =
+            it != m_vAheadOf.end() && *it == v && std::memcmp(&m_vAhead[k].first, &p, sizeof(p)) == 0;
+        m_vSamples.push_back(bAhead ? m_vAhead[k].second : m_Inputs.Sample(p, m_fOnSearch));
     }
     return m_vSamples[m_vSampleSlot[v]];
+}
+
+namespace {
+
+// The items of a list in runs, taken by the blocks of one job as each comes
+// free (the manager hands each worker a stretch of consecutive blocks).
+class TakenRunsJob : public ISimpleBlockJob
+{
+public:
+    TakenRunsJob(size_t nItems, const std::function<void(size_t)>& item) : m_nItems(nItems), m_Item(item) {}
+    unsigned NumBlocks() override { return 64; }
+    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
+    void ProcessBlock(IBlockData*, unsigned) override
+    {
+        for (size_t nFirst = m_nNext.fetch_add(kRun); nFirst < m_nItems; nFirst = m_nNext.fetch_add(kRun)) {
+            for (size_t i = nFirst; i < std::min(m_nItems, nFirst + kRun); ++i) {
+                m_Item(i);
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kRun = 32;
+    const size_t m_nItems;
+    const std::function<void(size_t)>& m_Item;
+    std::atomic<size_t> m_nNext{0};
+};
+
+}  // namespace
+
+// The samples of the vertices not sampled yet, taken on the workers: each
+// is what Sample would take at the vertex's position now, and Sample takes
+// it only while the vertex is still there.
+void CreaseRestorer::PrefetchSamples(const std::vector<unsigned>& vVertices)
+{
+    m_vAheadOf.clear();
+    m_vAhead.clear();
+    if (m_pJobManager == nullptr) {
+        return;
+    }
+    for (unsigned v : vVertices) {
+        if (m_Mesh.IsVertex(v) && (v >= m_vSampleSlot.size() || m_vSampleSlot[v] == IMesh::InvalidID)) {
+            m_vAheadOf.push_back(v);
+        }
+    }
+    if (m_vAheadOf.size() < 64) {
+        m_vAheadOf.clear();
+        return;
+    }
+    m_vAhead.resize(m_vAheadOf.size());
+    const std::function<void(size_t)> take = [&](size_t i) {
+        Vector3f p;
+        m_Mesh.GetVertex(m_vAheadOf[i], p);
+        m_vAhead[i] = {p, m_Inputs.Sample(p, m_fOnSearch)};
+    };
+    TakenRunsJob job(m_vAheadOf.size(), take);
+    m_pJobManager->RunJob(&job, nullptr);
 }
 
 // The vertex's sample of one input, when it lies on that input or is a seam
@@ -2925,7 +3013,7 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         return false;
     };
     CreaseRestorer restorer(m_TargetMesh, inputs, L, m_nOperationType, pCurve, pTracker, split, flip,
-                            merge, cancelled, m_nVerbosity);
+                            merge, cancelled, m_nVerbosity, m_pJobManager);
     if (!restorer.Run(vRegion) || restorer.ChangedVertices().empty()) {
         return;
     }
