@@ -25,6 +25,7 @@
 // operator's intersection walks (seeded 311371371 at every walk), so results
 // do not depend on the worker count or on anything else drawing numbers.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -142,6 +143,13 @@ public:
                                const unsigned ib[3]);
     // Whether the triangle's corners lie on one line (exactly).
     static bool TriangleHasNoArea(const Wm4::Vector3f v[3]);
+    // Whether the triangle is flat to the float positions' precision: two
+    // corners at one point, or a corner within dHeight of the line through
+    // the other two (a needle or a cap).
+    static bool TriangleIsFlat(const Wm4::Vector3f v[3], double dHeight);
+    // The height below which a triangle of the mesh counts as flat: a
+    // millionth of its box's diagonal.
+    static double FlatHeight(const VFTriangleMesh& mesh);
 
     // The vertex positions of every unmatched target and tool loop, in loop order.
     void GetUnmatchedLoops(std::vector<PolyLoop3<float>>& vTargetLoops, std::vector<PolyLoop3<float>>& vToolLoops) const;
@@ -390,6 +398,22 @@ protected:
     // which stays where it is, in the UV layers too; false, changing
     // nothing, where the merge would not keep the surface manifold.
     bool MergeWorkingVertex(unsigned vErase, unsigned vKeep, MeshChangeTracker* pTracker);
+    // The flat triangles (TriangleIsFlat) the join left in the working
+    // target: an edge of (nearly) no length collapsed; a cap, its corner on
+    // the far edge, has that edge flipped, or else the corner merged into
+    // the nearer end of that edge; each only where no triangle turns over or
+    // comes out flat itself, and the surface stays manifold. A flat triangle
+    // an input holds as it is stays.
+    void MendFlatTriangles(MeshChangeTracker* pTracker);
+    bool MendFlatTriangle(unsigned t, double dHeight, MeshChangeTracker* pTracker);
+    // Whether merging vErase into vKeep leaves every triangle of vErase that
+    // stays facing as before and not flat.
+    bool MergeKeepsTrianglesUpright(unsigned vErase, unsigned vKeep, double dHeight) const;
+    // The corners' positions of a triangle in an order of their own, and
+    // those of the inputs' flat triangles.
+    using FlatKey = std::array<float, 9>;
+    static FlatKey FlatTriangleKey(const Wm4::Vector3f v[3]);
+    std::set<FlatKey> InputFlatTriangles(double dHeight) const;
     // Splits the region's edges that cut across a sharp edge of the inputs
     // onto that edge (MeshBooleanCreases.cpp).
     void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);
@@ -463,6 +487,10 @@ protected:
     // ids given are its own): every triangle of the result is walked through
     // a tree of the region, in blocks on the job manager.
     bool ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsigned* pCrossing = nullptr) const;
+    // A flat triangle (TriangleIsFlat) of the welded result that neither
+    // input holds as it is, or InvalidID: slicers and the program's own
+    // tools trip on them, and the join is to leave none.
+    unsigned FindFlatResultTriangle() const;
     // The distance from each triangle's centroid to the nearer input's
     // surface, positive outside (along the normal of the nearest triangle),
     // into that input's list; the farther input's slot holds its distance

@@ -4,7 +4,10 @@
 // from an exact sum of the determinant's products (a product of two floats
 // is exact in double, and a third factor splits it into two doubles).
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 #include "Operators/MeshBoolean.h"
 
@@ -192,6 +195,96 @@ bool SegmentMeetsTriangle(const Wm4::Vector3f& p, const Wm4::Vector3f& q, const 
 bool MeshBoolean::TriangleHasNoArea(const Wm4::Vector3f v[3])
 {
     return crossing::ViewAxis(v[0], v[1], v[2]) < 0;
+}
+
+bool MeshBoolean::TriangleIsFlat(const Wm4::Vector3f v[3], double dHeight)
+{
+    if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) {
+        return true;
+    }
+    Wm4::Vector3d d[3];
+    for (int i = 0; i < 3; ++i) {
+        d[i] = Wm4::Vector3d(v[i][0], v[i][1], v[i][2]);
+    }
+    const double dLongest = std::max({(d[1] - d[0]).Length(), (d[2] - d[1]).Length(), (d[0] - d[2]).Length()});
+    return (d[1] - d[0]).Cross(d[2] - d[0]).Length() <= dHeight * dLongest;
+}
+
+double MeshBoolean::FlatHeight(const VFTriangleMesh& mesh)
+{
+    Wm4::Vector3d lo(0, 0, 0), hi(0, 0, 0);
+    bool bAny = false;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            Wm4::Vector3d p;
+            mesh.GetVertex(v, p);
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = bAny ? std::min(lo[k], p[k]) : p[k];
+                hi[k] = bAny ? std::max(hi[k], p[k]) : p[k];
+            }
+            bAny = true;
+        }
+    }
+    return 1e-6 * (hi - lo).Length();
+}
+
+MeshBoolean::FlatKey MeshBoolean::FlatTriangleKey(const Wm4::Vector3f v[3])
+{
+    std::array<std::array<float, 3>, 3> c;
+    for (int i = 0; i < 3; ++i) {
+        c[i] = {v[i][0], v[i][1], v[i][2]};
+    }
+    std::sort(c.begin(), c.end());
+    FlatKey k;
+    for (int i = 0; i < 9; ++i) {
+        k[i] = c[i / 3][i % 3];
+    }
+    return k;
+}
+
+std::set<MeshBoolean::FlatKey> MeshBoolean::InputFlatTriangles(double dHeight) const
+{
+    std::set<FlatKey> flat;
+    for (const GSurface* pInput : {m_pTarget.get(), m_pTool.get()}) {
+        const VFTriangleMesh& input = *pInput->GetMesh();
+        for (unsigned t = 0; t < input.GetMaxTriangleID(); ++t) {
+            if (input.IsTriangle(t)) {
+                Wm4::Vector3f v[3];
+                input.GetTriVertices(t, v);
+                if (TriangleIsFlat(v, dHeight)) {
+                    flat.insert(FlatTriangleKey(v));
+                }
+            }
+        }
+    }
+    return flat;
+}
+
+unsigned MeshBoolean::FindFlatResultTriangle() const
+{
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    const double dHeight = FlatHeight(mesh);
+    // The inputs' own flat triangles are listed once one is found.
+    bool bInputsListed = false;
+    std::set<FlatKey> inputFlat;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        if (!TriangleIsFlat(v, dHeight)) {
+            continue;
+        }
+        if (!bInputsListed) {
+            bInputsListed = true;
+            inputFlat = InputFlatTriangles(dHeight);
+        }
+        if (inputFlat.count(FlatTriangleKey(v)) == 0) {
+            return t;
+        }
+    }
+    return IMesh::InvalidID;
 }
 
 bool MeshBoolean::TrianglesCross(const Wm4::Vector3f a[3], const unsigned ia[3], const Wm4::Vector3f b[3],

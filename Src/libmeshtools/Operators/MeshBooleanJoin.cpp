@@ -1303,6 +1303,22 @@ bool MeshBoolean::ResultIsSound() const
         m_sCheckFailure = "twin triangles";
         return false;
     }
+    // Two corners at one point, or a needle or a cap flat to the float
+    // positions' precision, made by the join: no sound surface (a slicer's
+    // outline through it, a normal, the program's own tools all trip on it).
+    if (!BeginCheckStep()) {
+        return false;
+    }
+    const unsigned nFlat = FindFlatResultTriangle();
+    if (nFlat != IMesh::InvalidID) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(nFlat, v);
+        DebugPrintf("[MeshBoolean::ComputeResultChange] the result has a triangle of no area: triangle %u: (%g %g %g) "
+                    "(%g %g %g) (%g %g %g)\n",
+                    nFlat, v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]);
+        m_sCheckFailure = "a triangle of no area";
+        return false;
+    }
     // Open inputs give an open result; nothing else is asked of it (their
     // closedness was measured when the computation started).
     if (!m_bClosedInputs) {
@@ -1790,6 +1806,10 @@ bool MeshBoolean::AppendAndWeldResult()
         return false;
     }
     RestoreJoinCreases(vTriangleMap, pTracker);
+    if (!BeginCheckStep()) {
+        return false;
+    }
+    MendFlatTriangles(pTracker);
     if (!BeginCheckStep()) {
         return false;
     }

@@ -3,6 +3,8 @@
 // non-manifold edges, the plain arrays the exact reference takes, and the
 // reason the operator gives for a refusal, as the tool names it.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,39 @@ inline int CountNonManifoldEdges(const xgm::VFTriangleMesh& mesh)
         if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
             ++nCount;
         }
+    }
+    return nCount;
+}
+
+// The triangles of no area a slicer trips on: two corners at one point, or
+// a corner as near the line through the other two as a millionth of the
+// mesh's box (a needle or a cap, flat to the float positions' precision).
+inline int CountTrianglesOfNoArea(const xgm::VFTriangleMesh& mesh)
+{
+    Wm4::Vector3d lo(1e30, 1e30, 1e30), hi(-1e30, -1e30, -1e30);
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            Wm4::Vector3d p;
+            mesh.GetVertex(v, p);
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        }
+    }
+    const double dBox = (hi - lo).Length();
+    int nCount = 0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3d v[3];
+        mesh.GetTriVertices(t, v);
+        const double dLongest = std::max({(v[1] - v[0]).Length(), (v[2] - v[1]).Length(), (v[0] - v[2]).Length()});
+        const double dHeight =
+            dLongest > 0.0 ? (v[1] - v[0]).Cross(v[2] - v[0]).Length() / dLongest : 0.0;
+        const bool bPoint = v[0] == v[1] || v[1] == v[2] || v[2] == v[0];
+        nCount += bPoint || dHeight <= 1e-6 * dBox ? 1 : 0;
     }
     return nCount;
 }

@@ -327,20 +327,24 @@ class BooleanEdgeTest : public ::testing::TestWithParam<EdgeParam>
 {
 };
 
-TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
+struct CoarseRun
 {
-    const Pair c = CoarsePairs()[GetParam().nPair];
-    const int nOp = GetParam().nOperation;
+    booltest::PlainMesh target, tool, result;
+    double dVolume = 0.0;
+    // Triangles of no area (two corners at one point, a flat needle or cap).
+    int nFlat = 0;
+};
+
+// The pair's operation through the boolean tool's settings (post-reduction
+// on), which must succeed.
+::testing::AssertionResult RunCoarsePair(const Pair& c, int nOp, CoarseRun& run)
+{
     auto pTarget = std::make_shared<xgm::GSurface>();
     auto pTool = std::make_shared<xgm::GSurface>();
     c.target(*pTarget->GetMesh());
     c.tool(*pTool->GetMesh());
-    const booltest::PlainMesh target = booltest::ToPlain(*pTarget->GetMesh());
-    const booltest::PlainMesh tool = booltest::ToPlain(*pTool->GetMesh());
-    const auto exact = booltest::ReferenceMesh(nOp, target, tool);
-    ASSERT_TRUE(exact.has_value());
-
-    // The boolean tool's settings.
+    run.target = booltest::ToPlain(*pTarget->GetMesh());
+    run.tool = booltest::ToPlain(*pTool->GetMesh());
     xgm::DebugOutputCapture quiet;
     MeshBoolean op;
     op.SetOperationType(nOp);
@@ -355,10 +359,27 @@ TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
     op.SetFastPreview(true);
     op.SetTrackChanges(true);
     xgm::MeshChange change;
-    const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
-    ASSERT_TRUE(bOK) << booltest::RefusalReason(op);
+    if (!(op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change))) {
+        return ::testing::AssertionFailure() << "refused: " << booltest::RefusalReason(op);
+    }
     change.Apply(*pTarget, true, true, false);
-    const booltest::PlainMesh result = booltest::ToPlain(*pTarget->GetMesh());
+    run.result = booltest::ToPlain(*pTarget->GetMesh());
+    run.dVolume = booltest::SignedVolume(*pTarget->GetMesh());
+    run.nFlat = booltest::CountTrianglesOfNoArea(*pTarget->GetMesh());
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
+{
+    const Pair c = CoarsePairs()[GetParam().nPair];
+    const int nOp = GetParam().nOperation;
+    CoarseRun run;
+    ASSERT_TRUE(RunCoarsePair(c, nOp, run));
+    const booltest::PlainMesh& target = run.target;
+    const booltest::PlainMesh& tool = run.tool;
+    const booltest::PlainMesh& result = run.result;
+    const auto exact = booltest::ReferenceMesh(nOp, target, tool);
+    ASSERT_TRUE(exact.has_value());
 
     // The inputs' sharp edges: faces turning by more than 30 degrees.
     std::vector<Segment> vInputEdges = SharpEdges(target, 30.0);
@@ -372,7 +393,8 @@ TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
     const EdgeMeasure m = MeasureEdges(result, *exact, vInputEdges, 0.05 * dSize, 1e-3 * dSize);
     // And the boolean itself: within half a percent of the exact volume.
     const double dExact = PlainVolume(*exact);
-    EXPECT_NEAR(booltest::SignedVolume(*pTarget->GetMesh()), dExact, 5e-3 * std::fabs(dExact));
+    EXPECT_NEAR(run.dVolume, dExact, 5e-3 * std::fabs(dExact));
+    EXPECT_EQ(run.nFlat, 0);
     EXPECT_EQ(m.nNicked, 0) << "deepest " << m.dNearEdge << " at (" << m.vNearEdge[0] << " " << m.vNearEdge[1] << " "
                             << m.vNearEdge[2] << "), box " << dSize;
 }
@@ -398,6 +420,30 @@ std::string EdgeName(const ::testing::TestParamInfo<EdgeParam>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(CoarsePairs, BooleanEdgeTest, ::testing::ValuesIn(EdgeParams(false)), EdgeName);
+// The results still nicked are sound all the same: the boolean's volume,
+// and no triangle of no area. (The union of the cube and its copy turned on
+// its centre was offered, built with clang, with two vertices at one point
+// at (7.89, 10, 0) and a triangle of no area between them.)
+class BooleanNickedEdgeTest : public BooleanEdgeTest
+{
+};
+
+TEST_P(BooleanNickedEdgeTest, ResultIsTheBooleanWithoutTrianglesOfNoArea)
+{
+    const Pair c = CoarsePairs()[GetParam().nPair];
+    const int nOp = GetParam().nOperation;
+    CoarseRun run;
+    ASSERT_TRUE(RunCoarsePair(c, nOp, run));
+    const auto exact = booltest::ReferenceMesh(nOp, run.target, run.tool);
+    ASSERT_TRUE(exact.has_value());
+    const double dExact = PlainVolume(*exact);
+    EXPECT_NEAR(run.dVolume, dExact, 5e-3 * std::fabs(dExact));
+    EXPECT_EQ(run.nFlat, 0);
+    EXPECT_FALSE(booltest::CrossesItself(run.result));
+}
+
+INSTANTIATE_TEST_SUITE_P(CoarsePairsNicked, BooleanNickedEdgeTest, ::testing::ValuesIn(EdgeParams(true)), EdgeName);
+
 // The results still nicked, measured against the same bound: known failures,
 // kept out of the test command until they are mended.
 INSTANTIATE_TEST_SUITE_P(DISABLED_CoarsePairsStillNicked, BooleanEdgeTest, ::testing::ValuesIn(EdgeParams(true)),

@@ -443,6 +443,11 @@ Outcome RunPair(const PairDraw& d, bool bCompareShape = true, xgm::IParallelJobM
     if (booltest::CrossesItself(booltest::ToPlain(result))) {
         fault << "crosses itself; ";
     }
+    // Two corners at one point or a flat needle or cap: no sound surface
+    // (the generators' solids have none of their own).
+    if (const int nFlat = booltest::CountTrianglesOfNoArea(result)) {
+        fault << nFlat << " triangles of no area; ";
+    }
     if (reference.has_value()) {
         // Within 0.5 % of the reference, or of a thousandth of the smaller
         // input for a result near nothing.

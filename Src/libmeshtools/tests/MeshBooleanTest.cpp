@@ -547,6 +547,7 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
         const std::string sName = TableName(::testing::TestParamInfo<TableParam>(GetParam(), 0));
         const double dError = std::fabs(booltest::SignedVolume(result) - *reference) / std::fabs(*reference);
         EXPECT_EQ(CountSelfIntersections(result), 0) << sName;
+        EXPECT_EQ(booltest::CountTrianglesOfNoArea(result), 0) << sName;
         EXPECT_LT(dError, c.dMaxVolumeError)
             << sName << ": " << booltest::SignedVolume(result) << " against " << *reference;
     }
@@ -2049,6 +2050,58 @@ TEST(MeshBooleanReduceTest, ASphereTouchingACoarseBoxCornerFailsAtOnceAsOnlyTouc
     EXPECT_LE(op.GetLastReducePasses(1), 4);
     EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
     EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+}
+
+// A downloaded model of two boxes, one with a cap of no area along its top
+// edge (a corner laid next to the edge's middle, as some exporters leave
+// them), unioned with a bar through the other box's bottom face: the result
+// is the boolean, the input's own cap kept as the input had it. The join
+// leaves no triangle of no area of its own, and the check refuses only
+// those.
+TEST(MeshBooleanFlatTriangleTest, AnInputsOwnTriangleOfNoAreaStaysAndTheBooleanIsOffered)
+{
+    auto pTarget = MakeSurface([](xgm::VFTriangleMesh& m) {
+        usermodels::AddCoarseBox(m, V3(0, 0, 0), V3(10, 10, 10));
+        unsigned v[9];
+        for (int k = 0; k < 8; ++k) {
+            v[k] = m.AppendVertex(V3((k == 1 || k == 2 || k == 5 || k == 6) ? 40.0f : 30.0f,
+                                     (k == 2 || k == 3 || k == 6 || k == 7) ? 10.0f : 0.0f, k >= 4 ? 10.0f : 0.0f));
+        }
+        // A millionth of the box inside the edge: the cap is flat, but meets
+        // the side face only along the edge.
+        v[8] = m.AppendVertex(V3(35, 1e-6f, 10));
+        const int f[14][3] = {{0, 2, 1}, {0, 3, 2}, {4, 8, 6}, {8, 5, 6}, {4, 5, 8}, {4, 6, 7}, {0, 1, 5},
+                              {0, 5, 4}, {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        for (const auto& t : f) {
+            m.AppendTriangle(v[t[0]], v[t[1]], v[t[2]]);
+        }
+        MeshUtils::EstimateNormals(m, 1, false);
+    });
+    auto pTool = MakeSurface([](auto& m) { usermodels::AddCoarseBox(m, V3(4, 4, -2), V3(6, 6, 3)); });
+    ASSERT_TRUE(MeshUtils::IsClosed(*pTarget->GetMesh()));
+    ASSERT_EQ(booltest::CountTrianglesOfNoArea(*pTarget->GetMesh()), 1);
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetOperationType(MeshBoolean::Union);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    xgm::MeshChange change;
+    const bool bOK = RunToolFlow(op, change);
+    std::string sJoins;
+    for (const std::string& sJoin : op.GetRefusedJoins()) {
+        sJoins += sJoin + "; ";
+    }
+    ASSERT_TRUE(bOK) << booltest::RefusalReason(op) << ": " << sJoins;
+    change.Apply(*pTarget, true, true, false);
+    const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+    EXPECT_TRUE(MeshUtils::IsClosed(result));
+    EXPECT_EQ(booltest::CountTrianglesOfNoArea(result), 1);
+    EXPECT_NEAR(booltest::SignedVolume(result), 2008.0, 0.005 * 2008.0);
 }
 
 // Coarse CAD pairs through the boolean tool's settings (post-reduction on):
