@@ -413,7 +413,10 @@ protected:
     // those of the inputs' flat triangles.
     using FlatKey = std::array<float, 9>;
     static FlatKey FlatTriangleKey(const Wm4::Vector3f v[3]);
-    std::set<FlatKey> InputFlatTriangles(double dHeight) const;
+    // Whether live triangle t of the working target is flat and no input
+    // holds it as it is; the inputs' flat triangles are listed into
+    // pInputFlat the first time one is asked for.
+    bool IsFlatJoinTriangle(unsigned t, double dHeight, std::unique_ptr<std::set<FlatKey>>& pInputFlat) const;
     // Splits the region's edges that cut across a sharp edge of the inputs
     // onto that edge (MeshBooleanCreases.cpp).
     void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);

@@ -3060,7 +3060,8 @@ bool MeshBoolean::MendFlatTriangle(unsigned t, double dHeight, MeshChangeTracker
         }
     }
     // Else c goes into the nearer end of a-b, along the line it lies on.
-    const bool bNearA = (p[(nLongest + 2) % 3] - p[nLongest]).Length() <= (p[(nLongest + 2) % 3] - p[(nLongest + 1) % 3]).Length();
+    const bool bNearA = (p[(nLongest + 2) % 3] - p[nLongest]).Length() <=
+                        (p[(nLongest + 2) % 3] - p[(nLongest + 1) % 3]).Length();
     return bNearA ? (merge(c, a) || merge(c, b)) : (merge(c, b) || merge(c, a));
 }
 
@@ -3068,8 +3069,7 @@ void MeshBoolean::MendFlatTriangles(MeshChangeTracker* pTracker)
 {
     VFTriangleMesh& mesh = m_TargetMesh;
     const double dHeight = FlatHeight(mesh);
-    bool bInputsListed = false;
-    std::set<FlatKey> inputFlat;
+    std::unique_ptr<std::set<FlatKey>> pInputFlat;
     int nMended = 0, nLeft = 0;
     // A mend can leave a neighbour flat in its turn (a row of corners on one
     // line): a few passes.
@@ -3077,19 +3077,7 @@ void MeshBoolean::MendFlatTriangles(MeshChangeTracker* pTracker)
         int nPassMended = 0;
         nLeft = 0;
         for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-            if (!mesh.IsTriangle(t)) {
-                continue;
-            }
-            Wm4::Vector3f v[3];
-            mesh.GetTriVertices(t, v);
-            if (!TriangleIsFlat(v, dHeight)) {
-                continue;
-            }
-            if (!bInputsListed) {
-                bInputsListed = true;
-                inputFlat = InputFlatTriangles(dHeight);
-            }
-            if (inputFlat.count(FlatTriangleKey(v)) != 0) {
+            if (!mesh.IsTriangle(t) || !IsFlatJoinTriangle(t, dHeight, pInputFlat)) {
                 continue;
             }
             if (MendFlatTriangle(t, dHeight, pTracker)) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "Operators/MeshBoolean.h"
@@ -242,45 +243,38 @@ MeshBoolean::FlatKey MeshBoolean::FlatTriangleKey(const Wm4::Vector3f v[3])
     return k;
 }
 
-std::set<MeshBoolean::FlatKey> MeshBoolean::InputFlatTriangles(double dHeight) const
+bool MeshBoolean::IsFlatJoinTriangle(unsigned t, double dHeight, std::unique_ptr<std::set<FlatKey>>& pInputFlat) const
 {
-    std::set<FlatKey> flat;
-    for (const GSurface* pInput : {m_pTarget.get(), m_pTool.get()}) {
-        const VFTriangleMesh& input = *pInput->GetMesh();
-        for (unsigned t = 0; t < input.GetMaxTriangleID(); ++t) {
-            if (input.IsTriangle(t)) {
-                Wm4::Vector3f v[3];
-                input.GetTriVertices(t, v);
-                if (TriangleIsFlat(v, dHeight)) {
-                    flat.insert(FlatTriangleKey(v));
+    Wm4::Vector3f v[3];
+    m_TargetMesh.GetTriVertices(t, v);
+    if (!TriangleIsFlat(v, dHeight)) {
+        return false;
+    }
+    if (!pInputFlat) {
+        pInputFlat = std::make_unique<std::set<FlatKey>>();
+        for (const GSurface* pInput : {m_pTarget.get(), m_pTool.get()}) {
+            const VFTriangleMesh& input = *pInput->GetMesh();
+            for (unsigned u = 0; u < input.GetMaxTriangleID(); ++u) {
+                if (input.IsTriangle(u)) {
+                    Wm4::Vector3f w[3];
+                    input.GetTriVertices(u, w);
+                    if (TriangleIsFlat(w, dHeight)) {
+                        pInputFlat->insert(FlatTriangleKey(w));
+                    }
                 }
             }
         }
     }
-    return flat;
+    return pInputFlat->count(FlatTriangleKey(v)) == 0;
 }
 
 unsigned MeshBoolean::FindFlatResultTriangle() const
 {
     const VFTriangleMesh& mesh = m_TargetMesh;
     const double dHeight = FlatHeight(mesh);
-    // The inputs' own flat triangles are listed once one is found.
-    bool bInputsListed = false;
-    std::set<FlatKey> inputFlat;
+    std::unique_ptr<std::set<FlatKey>> pInputFlat;
     for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (!mesh.IsTriangle(t)) {
-            continue;
-        }
-        Wm4::Vector3f v[3];
-        mesh.GetTriVertices(t, v);
-        if (!TriangleIsFlat(v, dHeight)) {
-            continue;
-        }
-        if (!bInputsListed) {
-            bInputsListed = true;
-            inputFlat = InputFlatTriangles(dHeight);
-        }
-        if (inputFlat.count(FlatTriangleKey(v)) == 0) {
+        if (mesh.IsTriangle(t) && IsFlatJoinTriangle(t, dHeight, pInputFlat)) {
             return t;
         }
     }

@@ -4,7 +4,7 @@
 // touching at a face, sharing coplanar faces, apart. Each pair runs one
 // operation the way the boolean tool does (its settings, preview, completion,
 // change) and must either give the boolean (closed, manifold, not crossing
-// itself by CGAL's exact test, the volume of
+// itself by CGAL's exact test, no triangle of no area, the volume of
 // CGAL's exact corefinement within 0.5 %, on every fixed and every fifth
 // drawn pair neither holding nor leaving out more than 1 % of the exact
 // result, undone exactly) or fail with a
