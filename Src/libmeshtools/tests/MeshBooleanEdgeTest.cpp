@@ -421,9 +421,10 @@ std::string EdgeName(const ::testing::TestParamInfo<EdgeParam>& info)
 
 INSTANTIATE_TEST_SUITE_P(CoarsePairs, BooleanEdgeTest, ::testing::ValuesIn(EdgeParams(false)), EdgeName);
 // The results still nicked are sound all the same: the boolean's volume,
-// and no triangle of no area. (The union of the cube and its copy turned on
-// its centre was offered, built with clang, with two vertices at one point
-// at (7.89, 10, 0) and a triangle of no area between them.)
+// no triangle of no area (as every straight row is checked too: the union of
+// the cube and its copy turned on its centre was offered, built with clang,
+// with two vertices at one point at (7.89, 10, 0) and a triangle of no area
+// between them) and no self-crossing.
 class BooleanNickedEdgeTest : public BooleanEdgeTest
 {
 };
