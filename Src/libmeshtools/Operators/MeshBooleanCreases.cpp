@@ -154,32 +154,17 @@ public:
     void PlanesThrough(int nInput, const Vector3f& p, float fWithin, std::vector<Vector3f>& vNormals) const
     {
         vNormals.clear();
-        const InputSample sample = SampleOne(nInput, p, fWithin);
         const VFTriangleMesh* pMesh = m_Inputs[nInput].second;
-        if (!sample.bFound || pMesh == nullptr || !pMesh->IsTriangle(sample.nTriangle)) {
-            return;
-        }
-        const unsigned* pTri = pMesh->GetTriangleVertexIDs(sample.nTriangle);
-        std::vector<unsigned> vTris;
-        for (int j = 0; j < 3; ++j) {
-            pMesh->GetVertexTriangles(pTri[j], vTris, false);
-            for (unsigned t : vTris) {
-                if (!pMesh->IsTriangle(t)) {
-                    continue;
-                }
-                Vector3f c[3];
-                pMesh->GetTriVertices(t, c);
-                Wm4::DistVector3Triangle3f dist(p, Wm4::Triangle3f(c[0], c[1], c[2]));
-                if (!(dist.Get() <= fWithin)) {
-                    continue;
-                }
-                const Vector3f n = pMesh->GetTriNormal(t);
-                if (std::none_of(vNormals.begin(), vNormals.end(),
-                                 [&](const Vector3f& m) { return m.Dot(n) > kSamePlaneCosine; })) {
-                    vNormals.push_back(n);
-                }
+        ForTrianglesAround(SampleOne(nInput, p, fWithin), [&](unsigned t) {
+            Vector3f c[3];
+            pMesh->GetTriVertices(t, c);
+            Wm4::DistVector3Triangle3f dist(p, Wm4::Triangle3f(c[0], c[1], c[2]));
+            const Vector3f n = pMesh->GetTriNormal(t);
+            if (dist.Get() <= fWithin && std::none_of(vNormals.begin(), vNormals.end(),
+                                                      [&](const Vector3f& m) { return m.Dot(n) > kSamePlaneCosine; })) {
+                vNormals.push_back(n);
             }
-        }
+        });
     }
 
     // The faces of the input triangles sharing a corner with the sample's
@@ -188,21 +173,11 @@ public:
     {
         vFaces.clear();
         const VFTriangleMesh* pMesh = m_Inputs[sample.nInput].second;
-        if (!sample.bFound || pMesh == nullptr || !pMesh->IsTriangle(sample.nTriangle)) {
-            return;
-        }
-        const unsigned* pTri = pMesh->GetTriangleVertexIDs(sample.nTriangle);
-        std::vector<unsigned> vTris;
-        for (int j = 0; j < 3; ++j) {
-            pMesh->GetVertexTriangles(pTri[j], vTris, false);
-            for (unsigned t : vTris) {
-                if (pMesh->IsTriangle(t)) {
-                    Vector3f q;
-                    pMesh->GetVertex(pMesh->GetTriangleVertexIDs(t)[0], q);
-                    vFaces.emplace_back(pMesh->GetTriNormal(t), q);
-                }
-            }
-        }
+        ForTrianglesAround(sample, [&](unsigned t) {
+            Vector3f q;
+            pMesh->GetVertex(pMesh->GetTriangleVertexIDs(t)[0], q);
+            vFaces.emplace_back(pMesh->GetTriNormal(t), q);
+        });
     }
 
     // The point of a sharp edge of the input (its two faces meeting at more
@@ -308,6 +283,28 @@ public:
     }
 
 private:
+    // Calls visit(t) for each triangle of the sample's input that shares a
+    // corner with the sample's triangle (those around each corner in turn,
+    // a triangle once for each of those corners it has).
+    template <class Visit>
+    void ForTrianglesAround(const InputSample& sample, Visit visit) const
+    {
+        const VFTriangleMesh* pMesh = m_Inputs[sample.nInput].second;
+        if (!sample.bFound || pMesh == nullptr || !pMesh->IsTriangle(sample.nTriangle)) {
+            return;
+        }
+        const unsigned* pTri = pMesh->GetTriangleVertexIDs(sample.nTriangle);
+        std::vector<unsigned> vTris;
+        for (int j = 0; j < 3; ++j) {
+            pMesh->GetVertexTriangles(pTri[j], vTris, false);
+            for (unsigned t : vTris) {
+                if (pMesh->IsTriangle(t)) {
+                    visit(t);
+                }
+            }
+        }
+    }
+
     std::pair<IMeshOctree*, const VFTriangleMesh*> m_Inputs[2];
 };
 

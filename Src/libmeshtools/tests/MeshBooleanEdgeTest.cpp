@@ -312,6 +312,14 @@ std::vector<Pair> CoarsePairs()
         // edge from there to a vertex of the sphere's face above the top
         // plane crosses two of the sphere's sharp edges, where the crease
         // step only splits at an edge between the faces of its two ends.
+        // The vertex the nick runs from, (10, 3.085, 9.589), is put there by
+        // the crease step's split of the band's edge from (9.871, 3.037, 10),
+        // on the sphere's edge in the top plane, to (10, 3.198, 9.480), on
+        // the cube's side: the point where that face's plane meets the side
+        // lies on the cube but 0.067 inside the sphere, where the union cuts
+        // the cube away (refusing the split at that point where the edge's
+        // ends lie on the two inputs leaves the nick as it is: another of
+        // the step's paths then makes the same split).
         {"CubeIcosphereOverCorner", cube, [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(7.0f, ten)); },
          kDifference | kIntersection, kUnion},
     };
