@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -48,6 +47,7 @@
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/IntrTrisTest.h"
 #include "Operators/MeshBoolean.h"
+#include "Operators/MeshBooleanTakenRuns.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -1225,34 +1225,6 @@ InputSample CreaseRestorer::Sample(unsigned v)
     return m_vSamples[m_vSampleSlot[v]];
 }
 
-namespace {
-
-// The items of a list in runs, taken by the blocks of one job as each comes
-// free (the manager hands each worker a stretch of consecutive blocks).
-class TakenRunsJob : public ISimpleBlockJob
-{
-public:
-    TakenRunsJob(size_t nItems, const std::function<void(size_t)>& item) : m_nItems(nItems), m_Item(item) {}
-    unsigned NumBlocks() override { return 64; }
-    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
-    void ProcessBlock(IBlockData*, unsigned) override
-    {
-        for (size_t nFirst = m_nNext.fetch_add(kRun); nFirst < m_nItems; nFirst = m_nNext.fetch_add(kRun)) {
-            for (size_t i = nFirst; i < std::min(m_nItems, nFirst + kRun); ++i) {
-                m_Item(i);
-            }
-        }
-    }
-
-private:
-    static constexpr size_t kRun = 32;
-    const size_t m_nItems;
-    const std::function<void(size_t)>& m_Item;
-    std::atomic<size_t> m_nNext{0};
-};
-
-}  // namespace
-
 // The samples of the vertices not sampled yet, taken on the workers: each
 // is what Sample would take at the vertex's position now, and Sample takes
 // it only while the vertex is still there.
@@ -1278,7 +1250,7 @@ void CreaseRestorer::PrefetchSamples(const std::vector<unsigned>& vVertices)
         m_Mesh.GetVertex(m_vAheadOf[i], p);
         m_vAhead[i] = {p, m_Inputs.Sample(p, m_fOnSearch)};
     };
-    TakenRunsJob job(m_vAheadOf.size(), take);
+    BooleanTakenRunsJob job(m_vAheadOf.size(), 32, take);
     m_pJobManager->RunJob(&job, nullptr);
 }
 

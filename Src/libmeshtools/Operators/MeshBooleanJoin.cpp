@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +19,7 @@
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
 #include "Operators/MeshBooleanCurves.h"
+#include "Operators/MeshBooleanTakenRuns.h"
 #include "Operators/MeshBooleanTimer.h"
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
@@ -356,28 +356,6 @@ private:
     const std::function<void(int)>& m_Side;
 };
 
-// Tasks taken by the blocks of one job as each comes free: the manager
-// hands each worker a stretch of consecutive blocks, so tasks of unequal
-// size taken in turn still keep every worker busy to the end.
-class TakenTasksJob : public ISimpleBlockJob
-{
-public:
-    TakenTasksJob(size_t nTasks, const std::function<void(size_t)>& task) : m_nTasks(nTasks), m_Task(task) {}
-    unsigned NumBlocks() override { return 64; }
-    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
-    void ProcessBlock(IBlockData*, unsigned) override
-    {
-        for (size_t i = m_nNext++; i < m_nTasks; i = m_nNext++) {
-            m_Task(i);
-        }
-    }
-
-private:
-    const size_t m_nTasks;
-    const std::function<void(size_t)>& m_Task;
-    std::atomic<size_t> m_nNext{0};
-};
-
 }  // namespace
 
 // The join steps project onto the inputs, and the check after them asks the
@@ -406,7 +384,7 @@ void MeshBoolean::MakeInputRayTrees()
             task(0);
             return;
         }
-        TakenTasksJob job(nTasks, task);
+        BooleanTakenRunsJob job(nTasks, 1, task);
         m_pJobManager->RunJob(&job, nullptr);
     };
     m_pTargetOctreeInput->BuildQueryLayout(&onWorkers);
