@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Operators/MeshBoolean.h"
+#include "mesh/surface/GSurface.h"
 
 namespace xgm {
 
