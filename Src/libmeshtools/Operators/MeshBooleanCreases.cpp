@@ -49,6 +49,7 @@
 #include "Operators/MeshBoolean.h"
 #include "Operators/MeshBooleanTakenRuns.h"
 #include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/UVLayerEditMirror.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -2901,17 +2902,22 @@ bool MeshBoolean::FlipWorkingEdge(unsigned eID, MeshChangeTracker* pTracker)
     if (!mesh.GetEdgeNbrhood(eID, nbrhood)) {
         return false;
     }
+    // A UV layer holds only the triangles it maps: the flip is made where
+    // every layer holds both triangles or neither, and repeated in those
+    // that hold them.
+    std::vector<UVLayerMesh*> vLayers;
+    vLayers.reserve(m_TargetUVLayers.size());
+    for (UVLayerMesh& layer : m_TargetUVLayers) {
+        vLayers.push_back(&layer);
+    }
+    if (!UVLayerEditMirror::CanFlipInLayers(vLayers, nbrhood.tEdge[0], nbrhood.tEdge[1])) {
+        return false;
+    }
     if (pTracker != nullptr) {
         pTracker->MarkTriangleModified(nbrhood.tEdge[0]);
         pTracker->MarkTriangleModified(nbrhood.tEdge[1]);
     }
-    if (!mesh.FlipEdge(eID, &nbrhood)) {
-        return false;
-    }
-    for (UVLayerMesh& layer : m_TargetUVLayers) {
-        layer.FlipEdge(nbrhood);
-    }
-    return true;
+    return UVLayerEditMirror::FlipEdge(mesh, vLayers, eID);
 }
 
 bool MeshBoolean::MergeWorkingVertex(unsigned vErase, unsigned vKeep, MeshChangeTracker* pTracker)
