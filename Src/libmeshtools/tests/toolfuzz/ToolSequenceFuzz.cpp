@@ -30,9 +30,9 @@
 // start, which must give every object's stored record of the start back byte
 // for byte (vertex normals included), and redone to the end, which must give
 // those of the end. A step whose tool work (the fuzzer's own record building
-// and checks left out) takes more than 30 seconds, both on the wall clock and
+// and checks left out) takes more than 60 seconds, both on the wall clock and
 // in the process's processor time, counts as a hang (so does one undo or redo
-// of the undo check). When the
+// of the undo check over 30 seconds). When the
 // scene holds more than 6 objects or 400k triangles, the history is checked
 // to the start and back, then cleared, and the oldest objects are removed;
 // every 50 steps without a reopen the history is checked and cleared too,
@@ -138,7 +138,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Wm4::Vector3f;
 
+// A step or an undo that does not end is a hang. An undo takes well under a
+// second; the longest steps that do end are booleans joined again level after
+// level (a coarse box after smoothing and a bridge, eleven joins: 13-23 s in
+// the sanitizer tree alone, over 30 s beside the whole test suite), so a step
+// is given twice an undo's time before it counts as a hang.
 const double kHangSeconds = 30.0;
+const double kStepHangSeconds = 2.0 * kHangSeconds;
 
 // A moment on the wall clock and in the process's processor time (all its
 // threads). Work is timed by the less of the two spans: on a loaded machine a
@@ -930,7 +936,7 @@ struct SequenceOptions
     // The undo-to-start check after every step with no tool open, to find
     // the step that broke it (FENNIC_TOOL_FUZZ_EVERY=1).
     bool bUndoCheckEveryStep = false;
-    // A step over kHangSeconds is a finding (the planted-fault test looks
+    // A step over kStepHangSeconds is a finding (the planted-fault test looks
     // for another one only).
     bool bHangCheck = true;
     // The boolean of the planted fault replaces the program's.
@@ -1016,7 +1022,7 @@ public:
                 m_Totals.dSlowest = dSeconds;
                 m_Totals.sSlowest = m_sLastStep + " (seed " + std::to_string(m_nSeed) + ")";
             }
-            if (dSeconds > kHangSeconds && m_Options.bHangCheck) {
+            if (dSeconds > kStepHangSeconds && m_Options.bHangCheck) {
                 return Fail("step took " + std::to_string(dSeconds) + " s");
             }
             if (!bOK || !CheckMeshes() || !CheckClosedObjects() || !CheckPaletteOffers()) {
