@@ -189,9 +189,13 @@ public:
     // With a plane (pPlaneNormal through vPlanePoint: the other input's face
     // along the seam), the points where the sharp edges pass through that
     // plane are taken instead, the points of the crossing curve.
+    // With bFacetEdges, an edge between faces of a low-poly sphere turned
+    // by less than the smooth angle counts too where one of its faces is the
+    // face of an end.
     bool NearestSharpEdgePoint(int nInput, const Vector3f& a, const Vector3f& b, const Vector3f& na,
                                const Vector3f& nb, float fWithin, Vector3f& vPoint, float& fSegmentT,
-                               const Vector3f* pPlaneNormal = nullptr, const Vector3f& vPlanePoint = Vector3f::ZERO) const
+                               const Vector3f* pPlaneNormal = nullptr, const Vector3f& vPlanePoint = Vector3f::ZERO,
+                               bool bFacetEdges = false) const
     {
         const auto& input = m_Inputs[nInput];
         if (input.first == nullptr || input.second == nullptr) {
@@ -229,7 +233,9 @@ public:
                 const Vector3f n0 = mesh.GetTriNormal(vEdgeTris[0]), n1 = mesh.GetTriNormal(vEdgeTris[1]);
                 // Sharp, and between faces turned about as those of the ends
                 // (one each): not another edge of the input nearby.
-                if (std::fabs(n0.Dot(n1)) > kSmoothCosine ||
+                const bool bBordersEnd = bFacetEdges && std::fabs(n0.Dot(n1)) <= kFacetCosine &&
+                                         std::max({n0.Dot(na), n1.Dot(na), n0.Dot(nb), n1.Dot(nb)}) > kSamePlaneCosine;
+                if ((std::fabs(n0.Dot(n1)) > kSmoothCosine && !bBordersEnd) ||
                     (pPlaneNormal == nullptr && !((n0.Dot(na) > kMatchCosine && n1.Dot(nb) > kMatchCosine) ||
                       (n1.Dot(na) > kMatchCosine && n0.Dot(nb) > kMatchCosine)))) {
                     continue;
@@ -930,6 +936,7 @@ private:
     bool LiesOnResult(unsigned t);
     bool TryFlipsOntoSeamCorner(unsigned a, unsigned b, unsigned eID, const CreasePoint& c);
     bool TryFlipThenSplit(unsigned a, unsigned b, const InputSample& sa, const InputSample& sb, const CreasePoint& c);
+    bool TrySplitAtFacetEdge(unsigned a, unsigned b, const InputSample& sa, const InputSample& sb);
     void ForgetSamples(unsigned v);
     bool CandidateCrossesOthers(const unsigned v[3], const std::vector<unsigned>& vReplaced);
     bool TryMoveOntoSeamCorner(unsigned a, unsigned b, const CreasePoint& c);
@@ -1835,6 +1842,49 @@ bool CreaseRestorer::TryFlipThenSplit(unsigned a, unsigned b, const InputSample&
     return false;
 }
 
+// An edge whose ends lie on two faces of a low-poly sphere with a third
+// face between them (a band edge from the seam at the sphere's vertex on a
+// box's edge over to the sphere's face beyond), where the split at the line
+// of the two faces' planes is refused: it passes over the faces' edge
+// between one end's face and the face between, turned by less than the
+// smooth angle, and is split there when it passes within half its length.
+// The half from that end then lies on its face, and the other half is
+// split again at the next edge as any edge between two faces that meet.
+bool CreaseRestorer::TrySplitAtFacetEdge(unsigned a, unsigned b, const InputSample& sa, const InputSample& sb)
+{
+    // Read afresh: a split tried before and undone leaves the edge with
+    // other triangles.
+    if (!m_Mesh.IsVertex(a) || !m_Mesh.IsVertex(b)) {
+        return false;
+    }
+    const unsigned eID = m_Mesh.FindEdge(a, b);
+    std::vector<unsigned> vEdgeTris;
+    if (eID != IMesh::InvalidID) {
+        m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
+        vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+    }
+    if (vEdgeTris.size() != 2) {
+        return false;
+    }
+    Vector3f pa, pb;
+    m_Mesh.GetVertex(a, pa);
+    m_Mesh.GetVertex(b, pb);
+    CreasePoint c;
+    c.bOneInput = true;
+    if (!m_Inputs.NearestSharpEdgePoint(sa.nInput, pa, pb, sa.vNormal, sb.vNormal, 0.5f * (pb - pa).Length(),
+                                        c.vPoint, c.s, nullptr, Vector3f::ZERO, true) ||
+        c.s < kMinSplitFraction || c.s > 1.0f - kMinSplitFraction ||
+        LiesWhereCutAway(sa.nInput, c.vPoint, (pb - pa).Length())) {
+        return false;
+    }
+    const InputSample onOwn = m_Inputs.SampleOne(sa.nInput, c.vPoint, m_fOnSearch);
+    if (!onOwn.bFound || onOwn.fDistance > m_fOnSurface || !HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, c) ||
+        !HalvesFoldNoNeighbour(a, b, vEdgeTris, c.vPoint) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint)) {
+        return false;
+    }
+    return SplitAt(a, b, vEdgeTris, c);
+}
+
 // Whether the triangle lies on an input as the result keeps it, and not on
 // the part of it that the operation cuts away.
 bool CreaseRestorer::LiesOnResult(unsigned t)
@@ -2064,6 +2114,19 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     if (!onCrease.bFound || onCrease.fDistance > m_fOnSurface) {
         return false;
     }
+    // Ends on the two inputs: the line of their planes is the crossing
+    // curve's only where it lies on both. Past the faces' ends it runs on
+    // over one input alone (a seam vertex at a low-poly sphere's vertex on a
+    // box's edge, sampled on a sphere face the box covers, and the box's
+    // side): a split there leaves a vertex on that input off the seam, and
+    // the triangles from it to the other input's face cut across the hollow
+    // between them. Such an edge is left to the splits of each input alone.
+    if (!c.bOneInput) {
+        const InputSample onOther = m_Inputs.SampleOne(1 - onCrease.nInput, c.vPoint, m_fSeamSearch);
+        if (!onOther.bFound || onOther.fDistance > m_fSeamOn) {
+            return false;
+        }
+    }
     if (c.bOneInput) {
         const InputSample onOwn = m_Inputs.SampleOne(sa.nInput, c.vPoint, m_fOnSearch);
         c.bOnOwnEdge = onOwn.bFound && onOwn.fDistance <= m_fOnSurface;
@@ -2076,7 +2139,8 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
         return vEdgeTris.size() == 2 && (TryMoveOntoSeamCorner(a, b, c) || TryFlipOntoCrease(a, b, eID, sa, sb) ||
                                          (!c.bOneInput && TrySplitAtSeamBend(a, b, eID, sa, sb)) ||
                                          (c.bOnOwnEdge && TrySplitAndFlipOntoCrease(a, b, vEdgeTris, sa, sb, c)) ||
-                                         TryFlipsOntoSeamCorner(a, b, eID, c) || TryFlipThenSplit(a, b, sa, sb, c));
+                                         TryFlipsOntoSeamCorner(a, b, eID, c) || TryFlipThenSplit(a, b, sa, sb, c) ||
+                                         (c.bOneInput && TrySplitAtFacetEdge(a, b, sa, sb)));
     }
     return SplitAt(a, b, vEdgeTris, c);
 }

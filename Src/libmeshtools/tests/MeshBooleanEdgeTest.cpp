@@ -209,6 +209,8 @@ struct Pair
     // Those whose results are still nicked (run with
     // --gtest_also_run_disabled_tests).
     int nNicked = 0;
+    // The tool's post-reduction (its default, on) or the refined result.
+    bool bPostReduce = true;
 };
 
 std::vector<Pair> CoarsePairs()
@@ -216,6 +218,7 @@ std::vector<Pair> CoarsePairs()
     using namespace boolsolids;
     const V3 o(0, 0, 0), ten(10, 10, 10);
     const Builder cube = [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); };
+    const Builder icosphereOverCorner = [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(7.0f, ten)); };
     // Solids of radius r about the z axis from z0 to z1, centred on (x, y),
     // turned about x by the angle (degrees) about their middle.
     auto upright = [](const Solid& s, float r, float x, float y, float z0, float z1, double dTurnX) {
@@ -299,29 +302,38 @@ std::vector<Pair> CoarsePairs()
         {"CubePrismOverCorner", cube, upright(Prism(5), 4.0f, 9.0f, 8.0f, 3.0f, 14.0f, 0.0), kAll},
         {"CubeFanCylinderOverCorner", cube, upright(FanCylinder(16), 3.0f, 9.5f, 9.0f, 4.0f, 14.0f, 0.0), kAll},
         // The 80-triangle icosphere over the cube's top corner, as a user
-        // subtracts it: past the seam's corner on the cube's upright edge,
-        // the edge runs on inside the sphere, where the difference cuts the
-        // cube away; the band's edges across it were split onto that part of
-        // the edge and laid the result along it, a nick 0.19 deep into the
-        // sphere's side. Such an edge is split at the seam's corner instead.
-        // The union still nicks 0.03-0.04 deep around (10, 3, 10), a vertex
-        // of the sphere on the cube's top edge, with two of the sphere's
-        // sharp edges from it lying in the cube's top plane: a seam vertex on
-        // such an edge is sampled on the sphere's face inside the cube, whose
-        // plane meets the cube's side face off the sphere, and the band's
-        // edge from there to a vertex of the sphere's face above the top
-        // plane crosses two of the sphere's sharp edges, where the crease
-        // step only splits at an edge between the faces of its two ends.
-        // The vertex the nick runs from, (10, 3.085, 9.589), is put there by
-        // the crease step's split of the band's edge from (9.871, 3.037, 10),
-        // on the sphere's edge in the top plane, to (10, 3.198, 9.480), on
-        // the cube's side: the point where that face's plane meets the side
-        // lies on the cube but 0.067 inside the sphere, where the union cuts
-        // the cube away (refusing the split at that point where the edge's
-        // ends lie on the two inputs leaves the nick as it is: another of
-        // the step's paths then makes the same split).
-        {"CubeIcosphereOverCorner", cube, [=](auto& m) { AddToMesh(m, Icosphere(1), SpherePlacement(7.0f, ten)); },
-         kDifference | kIntersection, kUnion},
+        // brings it: in either order, post-reduced or not. Its centre is the
+        // cube's corner, and three of its vertices, (10, 3, 10), (3, 10, 10)
+        // and (10, 10, 3), lie on the cube's edges, with two of the sphere's
+        // edges from each lying in a face of the cube. Subtracted: past the
+        // seam's corner on the cube's upright edge, the edge runs on inside
+        // the sphere, where the difference cuts the cube away; the band's
+        // edges across it were split onto that part of the edge and laid
+        // the result along it, a nick 0.19 deep into the sphere's side. Such
+        // an edge is split at the seam's corner instead. The union nicked
+        // 0.03-0.045 deep about those vertices, the sphere less the cube
+        // 0.04 deep, twice over: a seam vertex on the sphere's edge in the
+        // cube's top face, (9.871, 3.037, 10), was sampled on the sphere's
+        // face under the top face, and the band's edge from it to the seam on
+        // the cube's side was split where that face's plane meets the side,
+        // (10, 3.085, 9.589), on the cube but 0.067 off the sphere, so that
+        // the triangles from there to the sphere's face bridged the hollow
+        // between the two (now a split of an edge with its ends on the two
+        // inputs is made only at a point on both, and this one is split at
+        // the sphere's vertex); and the band's edge from the seam on the
+        // cube's side over two of the sphere's edges to its face above the
+        // top plane, (11.44, 3.41, 10.01), cut 0.044 under them, as the
+        // first of those edges, turned 18 degrees, counted as smooth (now,
+        // where the split at the line of the two faces is refused, such an
+        // edge is split where it passes an edge bordering one end's face).
+        // The unreduced sphere with the cube, unioned, is still nicked 0.067
+        // deep: the band's edge from the seam on the cube's side, (10, 3.199,
+        // 9.480), to the seam vertex in the top face above is left across
+        // the sphere's vertex, as every split there turns a half over.
+        {"CubeIcosphereOverCorner", cube, icosphereOverCorner, kAll},
+        {"CubeIcosphereOverCornerUnreduced", cube, icosphereOverCorner, kAll, 0, false},
+        {"IcosphereCubeUnderPole", icosphereOverCorner, cube, kAll},
+        {"IcosphereCubeUnderPoleUnreduced", icosphereOverCorner, cube, kDifference | kIntersection, kUnion, false},
     };
 }
 
@@ -357,7 +369,7 @@ struct CoarseRun
     MeshBoolean op;
     op.SetOperationType(nOp);
     op.SetPreserveGroupBoundaryEdges(true);
-    op.SetPostReduce(true);
+    op.SetPostReduce(c.bPostReduce);
     op.SetSolutionType(1);
     op.SetMaxRefineDepth(2);
     op.SetPreviewIterations(2);
