@@ -91,6 +91,10 @@ const float kFoldCosine = -0.8f;
 // Faces turned from each other by less than about 37 degrees: the faces of a
 // many-sided side next to each other.
 const float kMatchCosine = 0.8f;
+// Faces of a low-poly sphere turned from each other by more than about 10
+// degrees (an 80-triangle icosphere's by 18-22), not the many narrow faces
+// of a dense side.
+const float kCoarseFacetCosine = 0.985f;
 
 // The nearest point of the inputs to a position, with the normal of the input
 // triangle it lies on.
@@ -190,8 +194,8 @@ public:
     // along the seam), the points where the sharp edges pass through that
     // plane are taken instead, the points of the crossing curve.
     // With bFacetEdges, an edge between faces of a low-poly sphere turned
-    // by less than the smooth angle counts too where one of its faces is the
-    // face of an end.
+    // by less than the smooth angle (but more than a dense side's) counts
+    // too where one of its faces is the face of an end.
     bool NearestSharpEdgePoint(int nInput, const Vector3f& a, const Vector3f& b, const Vector3f& na,
                                const Vector3f& nb, float fWithin, Vector3f& vPoint, float& fSegmentT,
                                const Vector3f* pPlaneNormal = nullptr, const Vector3f& vPlanePoint = Vector3f::ZERO,
@@ -233,7 +237,7 @@ public:
                 const Vector3f n0 = mesh.GetTriNormal(vEdgeTris[0]), n1 = mesh.GetTriNormal(vEdgeTris[1]);
                 // Sharp, and between faces turned about as those of the ends
                 // (one each): not another edge of the input nearby.
-                const bool bBordersEnd = bFacetEdges && std::fabs(n0.Dot(n1)) <= kFacetCosine &&
+                const bool bBordersEnd = bFacetEdges && std::fabs(n0.Dot(n1)) <= kCoarseFacetCosine &&
                                          std::max({n0.Dot(na), n1.Dot(na), n0.Dot(nb), n1.Dot(nb)}) > kSamePlaneCosine;
                 if ((std::fabs(n0.Dot(n1)) > kSmoothCosine && !bBordersEnd) ||
                     (pPlaneNormal == nullptr && !((n0.Dot(na) > kMatchCosine && n1.Dot(nb) > kMatchCosine) ||
