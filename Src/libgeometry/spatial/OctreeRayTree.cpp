@@ -176,8 +176,19 @@ public:
     // leaves were made (which is the order of their slots).
     void FillPairs()
     {
-        m_vPairs.resize((static_cast<size_t>(m_nSlots) + 1) / 2);
+        SizePairs(m_vPairs, m_nSlots);
         FillPairsFrom(0);
+    }
+
+    // Room for the slots' pairs, unwritten (the fill writes every slot)
+    // but for the second lane of a last pair of one slot, which is cleared.
+    static void SizePairs(std::vector<OctreeRayTree::TrianglePair, RayTreeAllocator<OctreeRayTree::TrianglePair>>& vPairs,
+                          size_t nSlots)
+    {
+        vPairs.resize((nSlots + 1) / 2);
+        if (nSlots % 2 != 0) {
+            std::memset(static_cast<void*>(&vPairs.back()), 0, sizeof(OctreeRayTree::TrianglePair));
+        }
     }
 
     // The same into pairs sized already, the first leaf's at slot nSlot.
@@ -388,7 +399,7 @@ public:
             m_vNodes[m_vUpperIndex[u]] = node;
         }
         m_Parallel(m_vParts.size(), [&](size_t i) { CopyPartNodes(m_vParts[i]); });
-        m_vPairs.resize((static_cast<size_t>(nSlots) + 1) / 2);
+        Builder::SizePairs(m_vPairs, nSlots);
         m_Parallel(m_vParts.size(), [&](size_t i) {
             m_vParts[i].pBuilder->FillPairsFrom(m_vParts[i].nSlotBase);
             m_vParts[i].pBuilder.reset();

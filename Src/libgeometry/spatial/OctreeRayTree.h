@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -70,6 +72,20 @@ struct RayTreeAllocator
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t) noexcept { ::operator delete(p, std::align_val_t(kAlign)); }
+    // An element of a type without a constructor of its own (the leaves'
+    // triangle pairs) is left unwritten when a resize makes it: the build
+    // writes every one, on the threads that fill the leaves, so the array's
+    // pages are first touched there, side by side, and not all by the
+    // thread that sizes it. Other types are made as a vector makes them.
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0 && std::is_trivially_default_constructible<U>::value) {
+            ::new (static_cast<void*>(p)) U;
+        } else {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    }
     template <class U>
     bool operator==(const RayTreeAllocator<U>&) const noexcept
     {

@@ -1369,9 +1369,19 @@ bool MeshBoolean::VolumeIsAllowed(int nOperation, double dTarget, double dTool, 
 
 void MeshBoolean::MeasureInputs()
 {
-    m_bClosedInputs = MeshUtils::IsClosed(*m_pTarget->GetMesh()) && MeshUtils::IsClosed(*m_pTool->GetMesh());
-    m_dTargetVolume = m_bClosedInputs ? SignedVolume(*m_pTarget->GetMesh()) : 0.0;
-    m_dToolVolume = m_bClosedInputs ? SignedVolume(*m_pTool->GetMesh()) : 0.0;
+    // Each input measured on its own worker (each reads only its mesh).
+    bool bClosed[2] = {false, false};
+    double dVolume[2] = {0.0, 0.0};
+    RunBothSides(
+        [this, &bClosed, &dVolume](int nSide) {
+            const VFTriangleMesh& mesh = *(nSide == 0 ? m_pTarget : m_pTool)->GetMesh();
+            bClosed[nSide] = MeshUtils::IsClosed(mesh);
+            dVolume[nSide] = bClosed[nSide] ? SignedVolume(mesh) : 0.0;
+        },
+        m_pTarget != m_pTool);
+    m_bClosedInputs = bClosed[0] && bClosed[1];
+    m_dTargetVolume = m_bClosedInputs ? dVolume[0] : 0.0;
+    m_dToolVolume = m_bClosedInputs ? dVolume[1] : 0.0;
 }
 
 bool MeshBoolean::PreviewIsPlausible() const

@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -372,23 +374,46 @@ void MeshBoolean::MakeInputRayTrees()
     }
     // Made on demand, each would be made by the first query that reaches its
     // count while every other worker asking that input waits, and the
-    // second input's after the first's. Here each is made by all the
-    // workers, one after the other (the same trees).
+    // second input's after the first's. Here both are made at once, the
+    // tool's on a thread of its own: each build's steps of one task (its
+    // first split, its layout of the parts) run on its own thread, and its
+    // steps of many tasks on all the workers, while the other build does
+    // not hold them (the same trees).
     if (m_pJobManager == nullptr) {
         m_pTargetOctreeInput->BuildQueryLayout();
         m_pToolOctreeInput->BuildQueryLayout();
         return;
     }
-    const IMeshOctree::BuildParallelFor onWorkers = [this](size_t nTasks, const std::function<void(size_t)>& task) {
+    std::mutex workers;
+    const IMeshOctree::BuildParallelFor onWorkers = [this, &workers](size_t nTasks,
+                                                                     const std::function<void(size_t)>& task) {
         if (nTasks == 1) {
             task(0);
             return;
         }
         BooleanTakenRunsJob job(nTasks, 1, task);
+        std::lock_guard<std::mutex> lock(workers);
         m_pJobManager->RunJob(&job, nullptr);
     };
+    if (m_pToolOctreeInput == m_pTargetOctreeInput) {
+        m_pTargetOctreeInput->BuildQueryLayout(&onWorkers);
+        return;
+    }
+    std::future<void> tool =
+        std::async(std::launch::async, [this, &onWorkers]() { m_pToolOctreeInput->BuildQueryLayout(&onWorkers); });
+    // The tool's build is waited for whatever the target's does.
+    struct Join
+    {
+        std::future<void>& tool;
+        ~Join()
+        {
+            if (tool.valid()) {
+                tool.wait();
+            }
+        }
+    } join{tool};
     m_pTargetOctreeInput->BuildQueryLayout(&onWorkers);
-    m_pToolOctreeInput->BuildQueryLayout(&onWorkers);
+    tool.get();
 }
 
 double MeshBoolean::RefineTriangleBudget() const

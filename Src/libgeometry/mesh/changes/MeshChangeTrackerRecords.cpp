@@ -4,6 +4,7 @@
 #include "mesh/core/MeshChangeTracker.h"
 
 #include <algorithm>
+#include <future>
 
 #include "base/DebugAssert.h"
 #include "mesh/changes/MeshChange.h"
@@ -50,6 +51,10 @@ bool HaveSameTriangles(const VFTriangleMesh& result, const VFTriangleMesh& expec
     return bSame;
 }
 
+// Saved triangles from which the removed part is built beside the added
+// part, on a thread of its own (below, the thread costs more than it saves).
+constexpr size_t kRemovedPartAside = 4096;
+
 }  // namespace
 
 bool MeshChangeTracker::AccumulateChange(MeshChange& change, bool bTest)
@@ -59,89 +64,114 @@ bool MeshChangeTracker::AccumulateChange(MeshChange& change, bool bTest)
     }
     const VFTriangleMesh& mesh = *m_pMesh;
 
-    // Removed part: the saved vertices, then the saved triangles, each in
-    // ascending id; entry k of an id list is the mesh id of sub-mesh element k.
-    VFTriangleMesh* pRemoved = nullptr;
-    std::vector<unsigned>* pRemovedTriangles = nullptr;
-    std::vector<unsigned>* pRemovedVertices = nullptr;
-    change.GetRemovedPart(pRemoved, pRemovedTriangles, pRemovedVertices);
-    pRemoved->Clear(false);
-    pRemovedTriangles->clear();
-    pRemovedVertices->clear();
-    for (auto& entry : m_vVertices) {
-        SavedVertex& saved = entry.second;
-        const unsigned vNew = pRemoved->AppendVertex(saved.vPosition, &saved.vNormal);
-        pRemoved->SetVertexColor(vNew, saved.vColor);
-        pRemoved->SetVertexAux(vNew, saved.vAux);
-        WriteVertexFlags(*pRemoved, vNew, saved.nFlags);
-        if (vNew >= pRemovedVertices->size()) {
-            pRemovedVertices->resize(vNew + 1, IMesh::InvalidID);
+    // The removed part reads only the saved records and writes only the
+    // change's removed part; the added part reads only the mesh and writes
+    // only the change's added part. A large edit (a boolean's, whose added
+    // part is a whole tool side) builds the two side by side.
+    const auto buildRemoved = [&]() {
+        // Removed part: the saved vertices, then the saved triangles, each in
+        // ascending id; entry k of an id list is the mesh id of sub-mesh element k.
+        VFTriangleMesh* pRemoved = nullptr;
+        std::vector<unsigned>* pRemovedTriangles = nullptr;
+        std::vector<unsigned>* pRemovedVertices = nullptr;
+        change.GetRemovedPart(pRemoved, pRemovedTriangles, pRemovedVertices);
+        pRemoved->Clear(false);
+        pRemovedTriangles->clear();
+        pRemovedVertices->clear();
+        for (auto& entry : m_vVertices) {
+            SavedVertex& saved = entry.second;
+            const unsigned vNew = pRemoved->AppendVertex(saved.vPosition, &saved.vNormal);
+            pRemoved->SetVertexColor(vNew, saved.vColor);
+            pRemoved->SetVertexAux(vNew, saved.vAux);
+            WriteVertexFlags(*pRemoved, vNew, saved.nFlags);
+            if (vNew >= pRemovedVertices->size()) {
+                pRemovedVertices->resize(vNew + 1, IMesh::InvalidID);
+            }
+            (*pRemovedVertices)[vNew] = entry.first;
+            saved.nNewIndex = vNew;
         }
-        (*pRemovedVertices)[vNew] = entry.first;
-        saved.nNewIndex = vNew;
-    }
-    for (const auto& entry : m_vTriangles) {
-        const SavedTriangle& saved = entry.second;
-        unsigned nCorners[3];
-        bool bAllSaved = true;
-        for (int k = 0; k < 3; ++k) {
-            auto it = m_vVertices.find(saved.nTri[k]);
-            bAllSaved = bAllSaved && it != m_vVertices.end();
-            nCorners[k] = bAllSaved ? it->second.nNewIndex : IMesh::InvalidID;
+        for (const auto& entry : m_vTriangles) {
+            const SavedTriangle& saved = entry.second;
+            unsigned nCorners[3];
+            bool bAllSaved = true;
+            for (int k = 0; k < 3; ++k) {
+                auto it = m_vVertices.find(saved.nTri[k]);
+                bAllSaved = bAllSaved && it != m_vVertices.end();
+                nCorners[k] = bAllSaved ? it->second.nNewIndex : IMesh::InvalidID;
+            }
+            // A corner that could not be saved (check mode reports it when the
+            // triangle is reported) leaves nothing to rebuild the triangle from.
+            if (!bAllSaved) {
+                continue;
+            }
+            const unsigned tNew =
+                pRemoved->AppendTriangleInGroup(nCorners[0], nCorners[1], nCorners[2], saved.nGroupID, saved.nGroupID2);
+            if (tNew == IMesh::InvalidID) {
+                continue;
+            }
+            pRemoved->SetTriangleGroup(tNew, saved.nGroupID);
+            if (tNew >= pRemovedTriangles->size()) {
+                pRemovedTriangles->resize(tNew + 1, IMesh::InvalidID);
+            }
+            (*pRemovedTriangles)[tNew] = entry.first;
         }
-        // A corner that could not be saved (check mode reports it when the
-        // triangle is reported) leaves nothing to rebuild the triangle from.
-        if (!bAllSaved) {
-            continue;
+        change.PackRemovedPart();
+        // The id bounds of the tracking start: an undo leaves no free ids above them.
+        change.SetMeshBounds(m_nVertexBound, m_nTriangleBound);
+    };
+    const auto buildAdded = [&]() {
+        // Added part: every live triangle that was reported or did not exist when
+        // tracking began, in ascending id.
+        m_vAddedTriangles.clear();
+        const unsigned nMaxTriangleID = mesh.GetMaxTriangleID();
+        const unsigned nBelowBoth = std::min(m_nTriangleBound, nMaxTriangleID);
+        for (unsigned tID = 0; tID < nBelowBoth; ++tID) {
+            if (!m_UntouchedTriangles.Get(tID) && mesh.IsTriangle(tID)) {
+                m_vAddedTriangles.push_back(tID);
+            }
         }
-        const unsigned tNew =
-            pRemoved->AppendTriangleInGroup(nCorners[0], nCorners[1], nCorners[2], saved.nGroupID, saved.nGroupID2);
-        if (tNew == IMesh::InvalidID) {
-            continue;
+        for (unsigned tID = nBelowBoth; tID < nMaxTriangleID; ++tID) {
+            if (mesh.IsTriangle(tID)) {
+                m_vAddedTriangles.push_back(tID);
+            }
         }
-        pRemoved->SetTriangleGroup(tNew, saved.nGroupID);
-        if (tNew >= pRemovedTriangles->size()) {
-            pRemovedTriangles->resize(tNew + 1, IMesh::InvalidID);
-        }
-        (*pRemovedTriangles)[tNew] = entry.first;
-    }
-    change.PackRemovedPart();
-    // The id bounds of the tracking start: an undo leaves no free ids above them.
-    change.SetMeshBounds(m_nVertexBound, m_nTriangleBound);
 
+        // Ordered maps while the edited region is small: their size follows it,
+        // not the mesh. A large region (a boolean's whole tool part) gets flat
+        // tables, which then take less memory than the maps' nodes and no search.
+        const IDMap::MapMode eMode = m_vAddedTriangles.size() < nMaxTriangleID / 8 ? IDMap::Sparse : IDMap::Dense;
+        IDMap vertexMap(eMode);
+        IDMap triangleMap(eMode);
+        MeshUtils::GetSubMesh(mesh, m_AddedSubMesh, m_vAddedTriangles, &vertexMap, &triangleMap, false);
+        vertexMap.Invert();
+        triangleMap.Invert();
+        if (m_bCheckChanges) {
+            ReportInsertMeshLoops(vertexMap);
+        }
+        change.SetAddedPart(m_AddedSubMesh, mesh, vertexMap, triangleMap);
+    };
     if (m_bCheckChanges) {
         VerifyUntouchedTriangles();
     }
-
-    // Added part: every live triangle that was reported or did not exist when
-    // tracking began, in ascending id.
-    m_vAddedTriangles.clear();
-    const unsigned nMaxTriangleID = mesh.GetMaxTriangleID();
-    const unsigned nBelowBoth = std::min(m_nTriangleBound, nMaxTriangleID);
-    for (unsigned tID = 0; tID < nBelowBoth; ++tID) {
-        if (!m_UntouchedTriangles.Get(tID) && mesh.IsTriangle(tID)) {
-            m_vAddedTriangles.push_back(tID);
-        }
+    if (m_vTriangles.size() >= kRemovedPartAside && !m_bCheckChanges && !bTest) {
+        std::future<void> removed = std::async(std::launch::async, buildRemoved);
+        // The removed part's thread is waited for whatever the added part does.
+        struct Join
+        {
+            std::future<void>& removed;
+            ~Join()
+            {
+                if (removed.valid()) {
+                    removed.wait();
+                }
+            }
+        } join{removed};
+        buildAdded();
+        removed.get();
+    } else {
+        buildRemoved();
+        buildAdded();
     }
-    for (unsigned tID = nBelowBoth; tID < nMaxTriangleID; ++tID) {
-        if (mesh.IsTriangle(tID)) {
-            m_vAddedTriangles.push_back(tID);
-        }
-    }
-
-    // Ordered maps while the edited region is small: their size follows it,
-    // not the mesh. A large region (a boolean's whole tool part) gets flat
-    // tables, which then take less memory than the maps' nodes and no search.
-    const IDMap::MapMode eMode = m_vAddedTriangles.size() < nMaxTriangleID / 8 ? IDMap::Sparse : IDMap::Dense;
-    IDMap vertexMap(eMode);
-    IDMap triangleMap(eMode);
-    MeshUtils::GetSubMesh(mesh, m_AddedSubMesh, m_vAddedTriangles, &vertexMap, &triangleMap, false);
-    vertexMap.Invert();
-    triangleMap.Invert();
-    if (m_bCheckChanges) {
-        ReportInsertMeshLoops(vertexMap);
-    }
-    change.SetAddedPart(m_AddedSubMesh, mesh, vertexMap, triangleMap);
 
     StoreUVParts(change);
 

@@ -768,4 +768,88 @@ TEST(MeshChangeTrackerTest, VertexChangeHoldsSavedAndCurrentValues)
     EXPECT_EQ(vEdited, StoredElements(mesh));
 }
 
+// ---- Large edits ---------------------------------------------------------------------------
+// An edit that saves thousands of triangles (a boolean's join) has its removed
+// and added parts built side by side; the change must undo and redo the edit
+// exactly either way, and be the same change the one-thread build (check mode)
+// makes. Sizes below, at and above the count where the two parts go side by side.
+
+struct LargeEditCase
+{
+    const char* szName;
+    unsigned nx, ny;
+};
+
+void PrintTo(const LargeEditCase& c, std::ostream* pOut)
+{
+    *pOut << c.szName;
+}
+
+class MeshChangeTrackerLargeEdit : public ::testing::TestWithParam<LargeEditCase>
+{
+};
+
+// Every cell's diagonal split, a few triangles removed and a vertex moved, on
+// an nx x ny grid: every triangle saved, as many again added.
+void EditWholeGrid(VFTriangleMesh& mesh, MeshChangeTracker& tracker, unsigned nx, unsigned ny)
+{
+    for (unsigned j = 0; j < ny; ++j) {
+        for (unsigned i = 0; i < nx; ++i) {
+            const unsigned a = j * (nx + 1) + i, d = (j + 1) * (nx + 1) + i + 1;
+            ReportEdge(tracker, mesh, a, d);
+            ASSERT_TRUE(mesh.SplitEdge(mesh.FindEdge(a, d)));
+        }
+    }
+    for (unsigned t : {0u, 7u, 2 * nx * ny - 1}) {
+        tracker.MarkTriangleModified(t);
+        mesh.RemoveTriangle(t);
+    }
+    tracker.MarkVertexTrianglesModified(nx + 2);
+    mesh.SetVertex(nx + 2, mesh.GetVertexRef(nx + 2) + Vector3f(0.1f, 0.2f, 0.3f));
+}
+
+TEST_P(MeshChangeTrackerLargeEdit, UndoesAndRedoesExactlyAndMatchesTheOneThreadChange)
+{
+    const LargeEditCase& c = GetParam();
+    // The same edit on two copies: one tracked plainly, one in check mode.
+    xgm::GSurface plain, checked;
+    meshtest::AddGrid(*plain.GetMesh(), c.nx, c.ny);
+    meshtest::AddGrid(*checked.GetMesh(), c.nx, c.ny);
+    const SurfaceState before = ReadSurface(plain);
+    MeshChangeTracker plainTracker, checkedTracker;
+    plainTracker.Initialize(plain.GetMesh());
+    checkedTracker.SetCheckChanges(true);
+    checkedTracker.Initialize(checked.GetMesh());
+    EditWholeGrid(*plain.GetMesh(), plainTracker, c.nx, c.ny);
+    EditWholeGrid(*checked.GetMesh(), checkedTracker, c.nx, c.ny);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const SurfaceState after = ReadSurface(plain);
+    ASSERT_EQ(after.vMesh, ReadSurface(checked).vMesh);
+
+    MeshChange change, oneThread;
+    ASSERT_TRUE(plainTracker.AccumulateChange(change, false));
+    {
+        xgm::DebugOutputCapture capture;
+        ASSERT_TRUE(checkedTracker.AccumulateChange(oneThread, false));
+    }
+    EXPECT_EQ(oneThread.GetMemorySize(), change.GetMemorySize());
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        change.Apply(plain, false, false, true);
+        oneThread.Apply(checked, false, false, true);
+        EXPECT_TRUE(before.vMesh == ReadSurface(plain).vMesh) << "round " << nRound;
+        EXPECT_TRUE(before.vMesh == ReadSurface(checked).vMesh) << "round " << nRound;
+        change.Apply(plain, true, false, true);
+        oneThread.Apply(checked, true, false, true);
+        EXPECT_TRUE(after.vMesh == ReadSurface(plain).vMesh) << "round " << nRound;
+        EXPECT_TRUE(after.vMesh == ReadSurface(checked).vMesh) << "round " << nRound;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MeshChangeTrackerLargeEdit,
+                         ::testing::Values(LargeEditCase{"Below", 45, 45}, LargeEditCase{"At", 64, 32},
+                                           LargeEditCase{"Above", 100, 60}),
+                         [](const ::testing::TestParamInfo<LargeEditCase>& info) { return info.param.szName; });
+
 }  // namespace
