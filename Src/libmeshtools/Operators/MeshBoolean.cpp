@@ -189,6 +189,10 @@ void RunCheckJob(ISimpleBlockJob& job, IParallelJobManager* pJobs)
     }
 }
 
+// Inputs of at most this many triangles have their query copies and ray
+// trees made beside the refinement and the cut (MeshBoolean::Validate).
+constexpr unsigned kInputTreesAsideTriangles = 300000;
+
 // The soundness check's walks run in this many blocks of consecutive items.
 constexpr unsigned kCheckBlocks = 64;
 
@@ -1618,6 +1622,43 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     if (!PrepareLevels(pMonitor)) {
         total.Discard();
         return false;
+    }
+    // Inputs that cross are refined, cut and joined next, and the join steps
+    // and the check ask them for nearest points and rays enough to make
+    // their query copies and ray trees on demand, each while the workers
+    // asking it wait. With workers lent, the two are made now instead, each
+    // on a thread of its own, beside the refinement and the cut (which leave
+    // most workers idle); queries meanwhile are answered as before, and the
+    // answers are the same with the copies and trees made now or later. They
+    // are waited for before this returns, which a cancel then waits for
+    // too: only inputs whose copy and tree one thread makes in a tenth of a
+    // second or so have them made here (larger ones as before).
+    std::future<void> inputTrees[2];
+    struct JoinInputTrees
+    {
+        std::future<void>* pTrees;
+        ~JoinInputTrees()
+        {
+            for (int k = 0; k < 2; ++k) {
+                if (pTrees[k].valid()) {
+                    pTrees[k].wait();
+                }
+            }
+        }
+    } joinInputTrees{inputTrees};
+    if (m_pJobManager != nullptr && m_nSolutionType != 0 && !m_pInputIntersection->m_Hits1.empty() &&
+        !m_pInputIntersection->m_Hits2.empty() &&
+        m_pTarget->GetMesh()->GetTriangleCount() <= kInputTreesAsideTriangles &&
+        m_pTool->GetMesh()->GetTriangleCount() <= kInputTreesAsideTriangles) {
+        IMeshOctree* pTargetOctree = &m_pTarget->GetOctree();
+        IMeshOctree* pToolOctree = &m_pTool->GetOctree();
+        // Both trees are complete before other threads read them.
+        pTargetOctree->GetRootBounds();
+        pToolOctree->GetRootBounds();
+        inputTrees[0] = std::async(std::launch::async, [pTargetOctree]() { pTargetOctree->BuildQueryLayout(); });
+        if (pToolOctree != pTargetOctree) {
+            inputTrees[1] = std::async(std::launch::async, [pToolOctree]() { pToolOctree->BuildQueryLayout(); });
+        }
     }
     LevelTimes times;
     m_bLevelUnsound = false;
