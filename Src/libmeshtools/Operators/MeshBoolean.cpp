@@ -1632,20 +1632,10 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     // answers are the same with the copies and trees made now or later. They
     // are waited for before this returns, which a cancel then waits for
     // too: only inputs whose copy and tree one thread makes in a tenth of a
-    // second or so have them made here (larger ones as before).
+    // second or so have them made here (larger ones as before). A future of
+    // std::async waits for its thread when it goes; a build that threw has
+    // left its copy or tree unmade, to be made (and throw) on demand.
     std::future<void> inputTrees[2];
-    struct JoinInputTrees
-    {
-        std::future<void>* pTrees;
-        ~JoinInputTrees()
-        {
-            for (int k = 0; k < 2; ++k) {
-                if (pTrees[k].valid()) {
-                    pTrees[k].wait();
-                }
-            }
-        }
-    } joinInputTrees{inputTrees};
     if (m_pJobManager != nullptr && m_nSolutionType != 0 && !m_pInputIntersection->m_Hits1.empty() &&
         !m_pInputIntersection->m_Hits2.empty() &&
         m_pTarget->GetMesh()->GetTriangleCount() <= kInputTreesAsideTriangles &&

@@ -399,19 +399,10 @@ void MeshBoolean::MakeInputRayTrees()
         m_pTargetOctreeInput->BuildQueryLayout(&onWorkers);
         return;
     }
+    // A future of std::async waits for its thread when it goes, so the
+    // tool's build is waited for whatever the target's does.
     std::future<void> tool =
         std::async(std::launch::async, [this, &onWorkers]() { m_pToolOctreeInput->BuildQueryLayout(&onWorkers); });
-    // The tool's build is waited for whatever the target's does.
-    struct Join
-    {
-        std::future<void>& tool;
-        ~Join()
-        {
-            if (tool.valid()) {
-                tool.wait();
-            }
-        }
-    } join{tool};
     m_pTargetOctreeInput->BuildQueryLayout(&onWorkers);
     tool.get();
 }

@@ -154,18 +154,9 @@ bool MeshChangeTracker::AccumulateChange(MeshChange& change, bool bTest)
         VerifyUntouchedTriangles();
     }
     if (m_vTriangles.size() >= kRemovedPartAside && !m_bCheckChanges && !bTest) {
+        // A future of std::async waits for its thread when it goes, so the
+        // removed part's is waited for whatever the added part does.
         std::future<void> removed = std::async(std::launch::async, buildRemoved);
-        // The removed part's thread is waited for whatever the added part does.
-        struct Join
-        {
-            std::future<void>& removed;
-            ~Join()
-            {
-                if (removed.valid()) {
-                    removed.wait();
-                }
-            }
-        } join{removed};
         buildAdded();
         removed.get();
     } else {
