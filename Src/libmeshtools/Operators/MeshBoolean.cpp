@@ -882,8 +882,17 @@ private:
 
 }  // namespace
 
-double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) const
+double MeshBoolean::KeptBoundaryVolume(int nPass, double& dUncertainty) const
 {
+    // The parts about the other surface each pass aims at, the budget's cap
+    // and the deepest split of a crossing triangle: the last pass lifts both
+    // caps, which otherwise hold a large coarse triangle (a CAD box's face,
+    // whose volume term dwarfs a small result) to the same split in every
+    // pass.
+    static constexpr double kLastParts[kKeptBoundaryPasses] = {2e4, 2e5, 2e6};
+    static constexpr double kBudgetCap[kKeptBoundaryPasses] = {1e7, 1e7, 1e8};
+    static constexpr int kMaxDepth[kKeptBoundaryPasses] = {10, 10, 13};
+    const double dLastParts = kLastParts[nPass];
     dUncertainty = 0.0;
     if (!m_pInputIntersection) {
         return 0.0;
@@ -906,7 +915,7 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
     //    inputs) get a smaller budget, so that those stay near dLastParts.
     const VFTriangleMesh* pMeshes[2] = {m_pTarget->GetMesh(), m_pTool->GetMesh()};
     const size_t nMeeting = std::max<size_t>(1, meets[0].size() + meets[1].size());
-    const double dPartBudget = std::min(1e7, 0.25 * dLastParts * dLastParts / (double)nMeeting);
+    const double dPartBudget = std::min(kBudgetCap[nPass], 0.25 * dLastParts * dLastParts / (double)nMeeting);
     std::vector<double> vTerms[2];
     double dTotalWeight = 0.0;
     for (int s = 0; s < 2; ++s) {
@@ -920,7 +929,7 @@ double MeshBoolean::KeptBoundaryVolume(double dLastParts, double& dUncertainty) 
     //    nothing.
     double dVolume = 0.0, dSpread = 0.0;
     for (int s = 0; s < 2; ++s) {
-        const KeptBoundarySide side{s, meets[s], vTerms[s], o, dOnSurface};
+        const KeptBoundarySide side{s, meets[s], vTerms[s], o, dOnSurface, kMaxDepth[nPass]};
         if (!AddCrossingShares(side, dPartBudget, dTotalWeight, dVolume, dSpread) ||
             !AddUncrossedParts(side, dVolume)) {
             return 0.0;
@@ -1022,7 +1031,7 @@ bool MeshBoolean::AddCrossingShares(const KeptBoundarySide& side, double dPartBu
             continue;
         }
         const double dSide = std::sqrt(dPartBudget * (dTotalWeight > 0.0 ? std::fabs(dTerm) / dTotalWeight : 0.0));
-        vDepth.push_back(std::max(1, std::min(10, (int)std::ceil(std::log2(std::max(1.0, dSide))))));
+        vDepth.push_back(std::max(1, std::min(side.nMaxDepth, (int)std::ceil(std::log2(std::max(1.0, dSide))))));
         vHits.push_back(t);
         vHitTerms.push_back(dTerm);
     }
@@ -1125,12 +1134,13 @@ bool MeshBoolean::ResultMatchesKeptBoundary(double dVolume) const
     // measure's own error; a result near nothing is held to a thousandth
     // of the smaller input. A coarse measure (some 20,000 parts along the
     // other surface) settles most results; one it leaves in doubt is
-    // measured again finer (some 200,000).
+    // measured again finer (some 200,000), and one that measure's figure
+    // puts within the half percent but its error bound leaves in doubt once
+    // more, finer still and split deeper (some 2,000,000).
     const double dFloor = 0.001 * std::min(m_dTargetVolume, m_dToolVolume);
-    for (int nPass = 0; nPass < 2; ++nPass) {
+    for (int nPass = 0; nPass < kKeptBoundaryPasses; ++nPass) {
         if (!m_bKeptBoundaryMeasured[nPass]) {
-            m_dKeptBoundaryVolume[nPass] =
-                KeptBoundaryVolume(nPass == 0 ? 2e4 : 2e5, m_dKeptBoundaryUncertainty[nPass]);
+            m_dKeptBoundaryVolume[nPass] = KeptBoundaryVolume(nPass, m_dKeptBoundaryUncertainty[nPass]);
             // A measure the user's cancel cut short is no measure.
             if (CheckCancelled()) {
                 return false;
@@ -1143,21 +1153,30 @@ bool MeshBoolean::ResultMatchesKeptBoundary(double dVolume) const
         if (std::fabs(dVolume - dExpected) + dUncertainty <= dAllowed) {
             return true;
         }
-        // The finer measure's own figure settles a result it still leaves in
-        // doubt: within the half percent, or not offered. Its error bound is
-        // not added to the window, where a result half a percent short and
-        // then some would pass as right.
+        // A figure within the half percent whose error bound reaches past it
+        // is no proof: a result 0.50 % off one measure was 0.51 % off the
+        // exact volume. It is measured once more, finer, and offered only
+        // when that measure's bound puts it inside; a figure outside the
+        // half percent, or the last measure's doubt, is not offered.
         if (nPass == 1 && std::fabs(dVolume - dExpected) <= dAllowed) {
-            return true;
+            continue;
         }
-        if (nPass == 1) {
+        if (nPass >= 1) {
             DebugPrintf("[MeshBoolean::ComputeResultChange] the result encloses %g where the inputs' kept surfaces "
                         "enclose %g (within %g)\n",
                         dVolume, dExpected, dUncertainty);
+            // A figure the last measure leaves in doubt says how far.
+            const double dScale = 100.0 / std::max(std::fabs(dExpected), dFloor);
             char sWhy[96];
-            std::snprintf(sWhy, sizeof(sWhy), "%.2f %% off the kept surfaces' volume",
-                          100.0 * (dVolume - dExpected) / std::max(std::fabs(dExpected), dFloor));
+            if (std::fabs(dVolume - dExpected) <= dAllowed) {
+                std::snprintf(sWhy, sizeof(sWhy), "%.2f %% (measured to %.2f %%) off the kept surfaces' volume",
+                              dScale * (dVolume - dExpected), dScale * dUncertainty);
+            } else {
+                std::snprintf(sWhy, sizeof(sWhy), "%.2f %% off the kept surfaces' volume",
+                              dScale * (dVolume - dExpected));
+            }
             m_sCheckFailure = sWhy;
+            return false;
         }
     }
     return false;
@@ -1217,7 +1236,7 @@ void MeshBoolean::StartKeptBoundaryAside()
         {
             ~Reset() { t_pAsideJobs = nullptr; }
         } reset;
-        m_dKeptBoundaryVolume[0] = KeptBoundaryVolume(2e4, m_dKeptBoundaryUncertainty[0]);
+        m_dKeptBoundaryVolume[0] = KeptBoundaryVolume(0, m_dKeptBoundaryUncertainty[0]);
     });
 }
 
@@ -1709,7 +1728,7 @@ bool MeshBoolean::StartComputation()
     m_bFacesInOnePlane = false;
     m_vRefusedJoins.clear();
     m_sJoinedAgain.clear();
-    m_bKeptBoundaryMeasured[0] = m_bKeptBoundaryMeasured[1] = false;
+    std::fill(std::begin(m_bKeptBoundaryMeasured), std::end(m_bKeptBoundaryMeasured), false);
     if (m_pTarget && m_pTool && m_pTarget->GetMesh() != nullptr && m_pTool->GetMesh() != nullptr) {
         MeasureInputs();
     }

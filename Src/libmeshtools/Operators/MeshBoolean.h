@@ -454,8 +454,11 @@ protected:
     // crossing triangle's kept share measured on a grid of samples classified
     // against the other input, split finer where it crosses the other so
     // that about dLastParts parts lie along the other surface; dUncertainty
-    // is three times the spread their error has.
-    double KeptBoundaryVolume(double dLastParts, double& dUncertainty) const;
+    // is three times the spread their error has. nPass 0 to
+    // kKeptBoundaryPasses - 1, coarse to finest: about 2e4, 2e5 and 2e6
+    // parts.
+    static constexpr int kKeptBoundaryPasses = 3;
+    double KeptBoundaryVolume(int nPass, double& dUncertainty) const;
     // The steps of KeptBoundaryVolume: the centre of the inputs' box (the
     // volume terms' origin) and the distance that counts as on a surface
     // (false without a vertex); the triangles of each input that meet the
@@ -469,6 +472,7 @@ protected:
         const std::vector<double>& vTerms;  // the volume term of each meeting triangle, in set order
         const Wm4::Vector3d& o;
         double dOnSurface;
+        int nMaxDepth;  // the deepest split of a crossing triangle
     };
     bool KeptBoundaryFrame(Wm4::Vector3d& o, double& dOnSurface) const;
     bool FindMeetingTriangles(double dOnSurface, std::set<unsigned> meets[2]) const;
@@ -771,11 +775,11 @@ private:
     std::vector<unsigned> m_vAppendedTriangles;
     std::vector<unsigned> m_vSeamTriangles;
     bool m_bClosedInputs = false;
-    // KeptBoundaryVolume of the inputs, coarse and fine, each measured at
+    // KeptBoundaryVolume of the inputs, coarse to finest, each measured at
     // most once per computation.
-    mutable bool m_bKeptBoundaryMeasured[2] = {false, false};
-    mutable double m_dKeptBoundaryVolume[2] = {0.0, 0.0};
-    mutable double m_dKeptBoundaryUncertainty[2] = {0.0, 0.0};
+    mutable bool m_bKeptBoundaryMeasured[kKeptBoundaryPasses] = {false, false, false};
+    mutable double m_dKeptBoundaryVolume[kKeptBoundaryPasses] = {0.0, 0.0, 0.0};
+    mutable double m_dKeptBoundaryUncertainty[kKeptBoundaryPasses] = {0.0, 0.0, 0.0};
     // The coarse KeptBoundaryVolume reads only the inputs: it is taken on a
     // thread of its own while the weld works on the result, the job manager
     // shared between the two meanwhile (m_pJobManager lends the weld its

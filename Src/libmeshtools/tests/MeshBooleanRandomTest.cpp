@@ -831,6 +831,18 @@ void ExpectRightOrRefused(const std::vector<std::pair<uint64_t, unsigned>>& vCas
     }
 }
 
+// A 12-triangle box less an 8-sided prism that swallows all of it but a
+// sliver (seed 25 index 8309), every join 0.5-0.8 % short, was offered
+// 0.51 % short: the finer measure of the kept surfaces, its figure 0.50 %
+// above the result, settled a result its error bound (0.37 % of that small
+// volume) left in doubt, and split the box's large faces no deeper than
+// the coarse measure did. It must be right or refused with its reason and
+// nothing changed, never offered short.
+TEST(MeshBooleanRandomPairTest, AResultTheFinerMeasureLeavesInDoubtIsNotOffered)
+{
+    ExpectRightOrRefused({{25, 8309}}, false);
+}
+
 // A low-poly sphere and an 84-sided fan cylinder intersected (seed 11 index
 // 1232), whose coarse tool part crosses itself at every level, with the
 // loop moves kept upright as well: it must be right or refused with its
