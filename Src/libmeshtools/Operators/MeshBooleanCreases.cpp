@@ -48,6 +48,7 @@
 #include "Operators/IntrTrisTest.h"
 #include "Operators/MeshBoolean.h"
 #include "Operators/MeshBooleanTakenRuns.h"
+#include "base/DebugAssert.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/UVLayerEditMirror.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -1919,6 +1920,12 @@ bool CreaseRestorer::LiesOnResult(unsigned t)
 // crosses no other; else both flips are turned back.
 bool CreaseRestorer::TryFlipsOntoSeamCorner(unsigned a, unsigned b, unsigned eID, const CreasePoint& c)
 {
+    // The edge as it is now: a split tried before and merged back makes it
+    // anew under another id.
+    lgASSERT(m_Mesh.FindEdge(a, b) == eID);
+    if (eID == IMesh::InvalidID || m_Mesh.FindEdge(a, b) != eID) {
+        return false;
+    }
     std::vector<unsigned> vEdgeTris;
     m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
@@ -2067,8 +2074,14 @@ bool CreaseRestorer::TrySplit(unsigned a, unsigned b)
         }
         const InputSample xa = SampleOn(nInput, a);
         const InputSample xb = SampleOn(nInput, b);
+        // A try refused above may have split the edge and merged the split
+        // back, which makes it anew under another id: it is read again.
+        const unsigned eNow = m_Mesh.FindEdge(a, b);
+        if (eNow == IMesh::InvalidID || m_Mesh.IsBoundaryEdge(eNow)) {
+            return false;
+        }
         if (xa.bFound && xb.bFound && std::fabs(xa.vNormal.Dot(xb.vNormal)) < kFacetCosine &&
-            TryCrease(a, b, eID, xa, xb)) {
+            TryCrease(a, b, eNow, xa, xb)) {
             return true;
         }
     }
@@ -2140,11 +2153,21 @@ bool CreaseRestorer::TryCrease(unsigned a, unsigned b, unsigned eID, const Input
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
     if (vEdgeTris.size() != 2 || !HalvesFaceAsKept(a, b, vEdgeTris, sa, sb, c) ||
         !HalvesFoldNoNeighbour(a, b, vEdgeTris, c.vPoint) || HalvesCrossOthers(a, b, vEdgeTris, c.vPoint)) {
-        return vEdgeTris.size() == 2 && (TryMoveOntoSeamCorner(a, b, c) || TryFlipOntoCrease(a, b, eID, sa, sb) ||
-                                         (!c.bOneInput && TrySplitAtSeamBend(a, b, eID, sa, sb)) ||
-                                         (c.bOnOwnEdge && TrySplitAndFlipOntoCrease(a, b, vEdgeTris, sa, sb, c)) ||
-                                         TryFlipsOntoSeamCorner(a, b, eID, c) || TryFlipThenSplit(a, b, sa, sb, c) ||
-                                         (c.bOneInput && TrySplitAtFacetEdge(a, b, sa, sb)));
+        if (vEdgeTris.size() != 2) {
+            return false;
+        }
+        if (TryMoveOntoSeamCorner(a, b, c) || TryFlipOntoCrease(a, b, eID, sa, sb) ||
+            (!c.bOneInput && TrySplitAtSeamBend(a, b, eID, sa, sb)) ||
+            (c.bOnOwnEdge && TrySplitAndFlipOntoCrease(a, b, vEdgeTris, sa, sb, c))) {
+            return true;
+        }
+        // A split and flips tried above and refused are undone by merging the
+        // new vertex back into a, which makes the edge a-b anew under another
+        // id (eID is then free, or another edge once it is taken again): the
+        // tries below read the edge afresh by its ends.
+        const unsigned eNow = m_Mesh.FindEdge(a, b);
+        return eNow != IMesh::InvalidID && (TryFlipsOntoSeamCorner(a, b, eNow, c) || TryFlipThenSplit(a, b, sa, sb, c) ||
+                                            (c.bOneInput && TrySplitAtFacetEdge(a, b, sa, sb)));
     }
     return SplitAt(a, b, vEdgeTris, c);
 }
@@ -2225,6 +2248,12 @@ bool CreaseRestorer::TakeCornerOfCutAway(const Vector3f& pa, const Vector3f& pb,
 bool CreaseRestorer::TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, const InputSample& sa,
                                        const InputSample& sb)
 {
+    // The edge as it is now: a split tried before and merged back makes it
+    // anew under another id.
+    lgASSERT(m_Mesh.FindEdge(a, b) == eID);
+    if (eID == IMesh::InvalidID || m_Mesh.FindEdge(a, b) != eID) {
+        return false;
+    }
     std::vector<unsigned> vEdgeTris;
     m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
@@ -2571,6 +2600,12 @@ bool CreaseRestorer::TakeSharpEdgeCrossing(const Vector3f& pa, const Vector3f& p
 bool CreaseRestorer::TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa,
                                        const InputSample& sb)
 {
+    // The edge as it is now: a split tried before and merged back makes it
+    // anew under another id.
+    lgASSERT(m_Mesh.FindEdge(a, b) == eID);
+    if (eID == IMesh::InvalidID || m_Mesh.FindEdge(a, b) != eID) {
+        return false;
+    }
     std::vector<unsigned> vEdgeTris;
     m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,6 +354,8 @@ struct CoarseRun
     double dVolume = 0.0;
     // Triangles of no area (two corners at one point, a flat needle or cap).
     int nFlat = 0;
+    // The operator's failed assertions, one a line.
+    std::string sAssertions;
 };
 
 // The pair's operation through the boolean tool's settings (post-reduction
@@ -379,7 +382,14 @@ struct CoarseRun
     op.SetFastPreview(true);
     op.SetTrackChanges(true);
     xgm::MeshChange change;
-    if (!(op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change))) {
+    const bool bDone = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+    std::istringstream output(quiet.Text());
+    for (std::string sLine; std::getline(output, sLine);) {
+        if (sLine.rfind("lgASSERT FAILED", 0) == 0) {
+            run.sAssertions += sLine + "\n";
+        }
+    }
+    if (!bDone) {
         return ::testing::AssertionFailure() << "refused: " << booltest::RefusalReason(op);
     }
     change.Apply(*pTarget, true, true, false);
@@ -415,6 +425,11 @@ TEST_P(BooleanEdgeTest, ResultKeepsTheInputEdgesStraight)
     const double dExact = PlainVolume(*exact);
     EXPECT_NEAR(run.dVolume, dExact, 5e-3 * std::fabs(dExact));
     EXPECT_EQ(run.nFlat, 0);
+    // A try of the crease step that splits an edge and merges the split
+    // back makes the edge anew under another id, and the tries after it
+    // must work on the edge as it is now (the prism less the fan cylinder
+    // through it, and their intersection, reached them with the old id).
+    EXPECT_EQ(run.sAssertions, "");
     EXPECT_EQ(m.nNicked, 0) << "deepest " << m.dNearEdge << " at (" << m.vNearEdge[0] << " " << m.vNearEdge[1] << " "
                             << m.vNearEdge[2] << "), box " << dSize;
 }
