@@ -342,11 +342,12 @@ public:
             for (long long x = lo[0]; x <= hi[0]; ++x) {
                 for (long long y = lo[1]; y <= hi[1]; ++y) {
                     for (long long z = lo[2]; z <= hi[2]; ++z) {
-                        m_Cells[{x, y, z}].push_back(i);
+                        m_vCells.push_back({{x, y, z}, i});
                     }
                 }
             }
         }
+        std::sort(m_vCells.begin(), m_vCells.end());
     }
 
     bool Nearest(const Vector3f& p, Vector3f& vNearest) const
@@ -366,12 +367,7 @@ public:
         for (long long x = c[0] - 1; x <= c[0] + 1; ++x) {
             for (long long y = c[1] - 1; y <= c[1] + 1; ++y) {
                 for (long long z = c[2] - 1; z <= c[2] + 1; ++z) {
-                    auto it = m_Cells.find({x, y, z});
-                    if (it != m_Cells.end()) {
-                        for (size_t i : it->second) {
-                            test(i);
-                        }
-                    }
+                    ForSegmentsIn({x, y, z}, test);
                 }
             }
         }
@@ -425,12 +421,7 @@ public:
         for (long long x = lo[0]; x <= hi[0]; ++x) {
             for (long long y = lo[1]; y <= hi[1]; ++y) {
                 for (long long z = lo[2]; z <= hi[2]; ++z) {
-                    auto it = m_Cells.find({x, y, z});
-                    if (it != m_Cells.end()) {
-                        for (size_t i : it->second) {
-                            test(i);
-                        }
-                    }
+                    ForSegmentsIn({x, y, z}, test);
                 }
             }
         }
@@ -443,9 +434,22 @@ public:
 private:
     long long Cell(float x) const { return (long long)std::floor(x / m_fReach); }
 
+    // test(i) for the segments i of the cell, ascending.
+    template <class Test>
+    void ForSegmentsIn(const std::array<long long, 3>& cell, Test& test) const
+    {
+        auto it = std::lower_bound(m_vCells.begin(), m_vCells.end(), cell,
+                                   [](const std::pair<std::array<long long, 3>, size_t>& e,
+                                      const std::array<long long, 3>& c) { return e.first < c; });
+        for (; it != m_vCells.end() && it->first == cell; ++it) {
+            test(it->second);
+        }
+    }
+
     const std::vector<Wm4::Segment3f>& m_vSegments;
     float m_fReach;
-    std::map<std::array<long long, 3>, std::vector<size_t>> m_Cells;
+    // The short segments by the cells they touch: (cell, segment), sorted.
+    std::vector<std::pair<std::array<long long, 3>, size_t>> m_vCells;
     std::vector<size_t> m_vLong;
 };
 
@@ -614,6 +618,50 @@ bool MeshBoolean::SplitWorkingEdge(unsigned a, unsigned b, float s, const Wm4::V
 
 namespace {
 
+// Ids walked in runs of this many, and the number of runs over [0, nCount).
+const size_t kIdRun = 4096;
+
+size_t IdRuns(size_t nCount)
+{
+    return (nCount + kIdRun - 1) / kIdRun;
+}
+
+// Calls chunk(nFirst, nEnd, k) for the k-th run of ids [nFirst, nEnd) of
+// [0, nCount): on the workers when there are any, else one after the
+// other. What each run finds, kept by k and joined in order, is what one
+// walk over the ids in turn finds.
+void ForIdRuns(size_t nCount, IParallelJobManager* pJobs, const std::function<void(size_t, size_t, size_t)>& chunk)
+{
+    const size_t nRuns = IdRuns(nCount);
+    const std::function<void(size_t)> take = [&](size_t k) {
+        chunk(k * kIdRun, std::min(nCount, (k + 1) * kIdRun), k);
+    };
+    if (pJobs == nullptr || nRuns < 2) {
+        for (size_t k = 0; k < nRuns; ++k) {
+            take(k);
+        }
+        return;
+    }
+    BooleanTakenRunsJob job(nRuns, 1, take);
+    pJobs->RunJob(&job, nullptr);
+}
+
+// The lists of the runs joined in order.
+std::vector<unsigned> JoinRuns(std::vector<std::vector<unsigned>>& vRuns)
+{
+    size_t n = 0;
+    for (const auto& v : vRuns) {
+        n += v.size();
+    }
+    std::vector<unsigned> vAll;
+    vAll.reserve(n);
+    for (auto& v : vRuns) {
+        vAll.insert(vAll.end(), v.begin(), v.end());
+        std::vector<unsigned>().swap(v);
+    }
+    return vAll;
+}
+
 // The cells of a regular grid around the crease step's region that the
 // region's triangles, those sharing a corner with them and a cell more on
 // every side touch. A box within these cells meets no triangle that touches
@@ -624,9 +672,11 @@ class RegionCells
 {
 public:
     // The marked cells of the region; false when there is no grid to make
-    // (an empty or flat region).
-    bool Mark(const VFTriangleMesh& mesh, const std::vector<unsigned>& vRegion)
+    // (an empty or flat region). The walks over the mesh's triangles run on
+    // the workers when there are any.
+    bool Mark(const VFTriangleMesh& mesh, const std::vector<unsigned>& vRegion, IParallelJobManager* pJobs)
     {
+        m_Marked.clear();
         const unsigned nMaxV = mesh.GetMaxVertexID();
         std::vector<char> inRegion(nMaxV, 0);
         for (unsigned t : vRegion) {
@@ -637,14 +687,25 @@ public:
         }
         // The triangles sharing a corner with the region, the region's own
         // among them, and their box.
-        std::vector<unsigned> vNear;
-        Box box;
-        for (IMesh::ITriIterator it(&mesh, true), itEnd(&mesh, false); it != itEnd; ++it) {
-            const unsigned* pTri = mesh.GetTriangleVertexIDs(*it);
-            if (inRegion[pTri[0]] != 0 || inRegion[pTri[1]] != 0 || inRegion[pTri[2]] != 0) {
-                vNear.push_back(*it);
-                box.Grow(TriangleBox(mesh, *it));
+        const size_t nMaxT = mesh.GetMaxTriangleID();
+        std::vector<std::vector<unsigned>> vNearRuns(IdRuns(nMaxT));
+        std::vector<Box> vRunBoxes(vNearRuns.size());
+        ForIdRuns(nMaxT, pJobs, [&](size_t nFirst, size_t nEnd, size_t k) {
+            for (unsigned t = unsigned(nFirst); t < nEnd; ++t) {
+                if (!mesh.IsTriangle(t)) {
+                    continue;
+                }
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+                if (inRegion[pTri[0]] != 0 || inRegion[pTri[1]] != 0 || inRegion[pTri[2]] != 0) {
+                    vNearRuns[k].push_back(t);
+                    vRunBoxes[k].Grow(TriangleBox(mesh, t));
+                }
             }
+        });
+        const std::vector<unsigned> vNear = JoinRuns(vNearRuns);
+        Box box;
+        for (const Box& b : vRunBoxes) {
+            box.Grow(b);
         }
         if (vNear.empty()) {
             return false;
@@ -690,20 +751,27 @@ public:
         return true;
     }
 
-    // The live triangles of the mesh that touch a marked cell, ascending.
-    std::vector<unsigned> Triangles(const VFTriangleMesh& mesh) const
+    // The live triangles of the mesh that touch a marked cell, ascending
+    // (looked at on the workers when there are any).
+    std::vector<unsigned> Triangles(const VFTriangleMesh& mesh, IParallelJobManager* pJobs) const
     {
-        std::vector<unsigned> vTriangles;
-        for (IMesh::ITriIterator it(&mesh, true), itEnd(&mesh, false); it != itEnd; ++it) {
-            int lo[3], hi[3];
-            CellRange(TriangleBox(mesh, *it), lo, hi);
-            // A triangle over many cells is taken without looking at them: a
-            // triangle too many costs a test, never an answer.
-            if (RangeCells(lo, hi) > kMaxCellsLookedAt || AnyMarked(lo, hi)) {
-                vTriangles.push_back(*it);
+        const size_t nMaxT = mesh.GetMaxTriangleID();
+        std::vector<std::vector<unsigned>> vRuns(IdRuns(nMaxT));
+        ForIdRuns(nMaxT, pJobs, [&](size_t nFirst, size_t nEnd, size_t k) {
+            for (unsigned t = unsigned(nFirst); t < nEnd; ++t) {
+                if (!mesh.IsTriangle(t)) {
+                    continue;
+                }
+                int lo[3], hi[3];
+                CellRange(TriangleBox(mesh, t), lo, hi);
+                // A triangle over many cells is taken without looking at
+                // them: a triangle too many costs a test, never an answer.
+                if (RangeCells(lo, hi) > kMaxCellsLookedAt || AnyMarked(lo, hi)) {
+                    vRuns[k].push_back(t);
+                }
             }
-        }
-        return vTriangles;
+        });
+        return JoinRuns(vRuns);
     }
 
     // Whether every cell the box touches is marked.
@@ -868,9 +936,20 @@ public:
           m_bToolInsideOut(nOperation == MeshBoolean::Difference),
           m_nOperation(nOperation),
           m_pTracker(pTracker),
-          m_Split(std::move(split)),
-          m_Flip(std::move(flip)),
-          m_Merge(std::move(merge)),
+          // Each change tried is counted (see m_nChanges).
+          m_Split([this, split = std::move(split)](unsigned a, unsigned b, float s, const Vector3f& vPosition,
+                                                   VFTriangleMesh::EdgeSplitInfo& info) {
+              ++m_nChanges;
+              return split(a, b, s, vPosition, info);
+          }),
+          m_Flip([this, flip = std::move(flip)](unsigned eID) {
+              ++m_nChanges;
+              return flip(eID);
+          }),
+          m_Merge([this, merge = std::move(merge)](unsigned vErase, unsigned vKeep) {
+              ++m_nChanges;
+              return merge(vErase, vKeep);
+          }),
           m_Cancelled(std::move(cancelled)),
           m_nVerbosity(nVerbosity),
           m_pJobManager(pJobManager)
@@ -911,6 +990,11 @@ private:
     void PrefetchSamples(const std::vector<unsigned>& vVertices);
     InputSample SampleOn(int nInput, unsigned v);
     void EnsureOctree();
+    void BuildOctree(std::vector<unsigned>* pNear);
+    void RunAhead(size_t nItems, const std::function<void(size_t)>& take);
+    bool MayBeSeamCorner(const Vector3f& p, std::vector<Vector3f> vOn[2]) const;
+    bool SeamVertexToSnap(const InputSample& s0, const InputSample& s1) const;
+    bool MaySnapSeam(const Vector3f& p) const;
     void CollectInBox(const Wm4::AxisAlignedBox3f& box);
     void CollectNearby(const unsigned pTri[3], unsigned vMoved, const Vector3f& vTo, Wm4::Vector3d q[3]);
     bool CrossesOthers(unsigned t, unsigned vMoved, const Vector3f& vTo, unsigned vMergedInto = IMesh::InvalidID);
@@ -996,10 +1080,24 @@ private:
     std::vector<InputSample> m_vSamplesOn[2];
     std::vector<unsigned> m_vSampleOnSlot[2];
     // The result's triangles, for the crossing tests: those near the region
-    // (m_Cells) until a test looks beyond it, then all of them.
+    // (m_Cells) until a test looks beyond it, then all of them. The tree is
+    // made when a test first asks for it (m_bTreeInUse from then on), or
+    // ahead on a worker beside the first samples taken ahead
+    // (m_bTreeAhead): that tree, made at change count m_nTreeAheadAt, is
+    // the one the first test would make only while no change has been tried
+    // since; else the test makes it afresh.
     IMeshOctree m_Octree;
     RegionCells m_Cells;
     bool m_bNearRegion = false;
+    bool m_bTreeInUse = false;
+    bool m_bTreeAhead = false;
+    unsigned m_nTreeAheadAt = 0;
+    // The splits, flips, merges and moves tried on the mesh so far.
+    unsigned m_nChanges = 0;
+    // Whether a vertex may be a seam corner, taken ahead on the workers:
+    // by vertex id, the position it was decided at and the answer (0 none
+    // taken, 1 no corner, 2 to be looked at).
+    std::vector<std::pair<Vector3f, char>> m_vCornerAhead;
     std::vector<unsigned> m_vNewVertices;
     // Scratch lists.
     std::vector<unsigned> m_vNearby, m_vAround, m_vRing;
@@ -1100,6 +1198,35 @@ int CreaseRestorer::MergeNeedlesIntoSeamCorners()
             return std::any_of(vAt.begin(), vAt.end(), [&](const Vector3f& m) { return m.Dot(n) > kSamePlaneCosine; });
         });
     };
+    // Which vertices may be corners, decided ahead on the workers for those
+    // not decided at their position yet (in an earlier pass).
+    if (m_vCornerAhead.size() < m_Mesh.GetMaxVertexID()) {
+        m_vCornerAhead.resize(m_Mesh.GetMaxVertexID(), {Vector3f::ZERO, char(0)});
+    }
+    auto decided = [this](unsigned v, const Vector3f& p) {
+        return m_vCornerAhead[v].second != 0 && std::memcmp(&m_vCornerAhead[v].first, &p, sizeof(p)) == 0;
+    };
+    if (m_pJobManager != nullptr) {
+        std::vector<unsigned> vUndecided;
+        for (unsigned v : vVertices) {
+            if (!m_Mesh.IsVertex(v) || m_Mesh.IsBoundaryVertex(v)) {
+                continue;
+            }
+            Vector3f p;
+            m_Mesh.GetVertex(v, p);
+            if (!decided(v, p)) {
+                vUndecided.push_back(v);
+            }
+        }
+        if (vUndecided.size() >= 64) {
+            RunAhead(vUndecided.size(), [&](size_t i) {
+                thread_local std::vector<Vector3f> vOn[2];
+                Vector3f p;
+                m_Mesh.GetVertex(vUndecided[i], p);
+                m_vCornerAhead[vUndecided[i]] = {p, char(MayBeSeamCorner(p, vOn) ? 2 : 1)};
+            });
+        }
+    }
     int nMerged = 0;
     std::vector<Vector3f> vAtCorner[2], vAtNeedle[2];
     std::vector<unsigned> vRing;
@@ -1112,8 +1239,14 @@ int CreaseRestorer::MergeNeedlesIntoSeamCorners()
         }
         Vector3f ps;
         m_Mesh.GetVertex(s, ps);
-        planes(ps, vAtCorner);
-        if (vAtCorner[0].size() < 2 || vAtCorner[1].size() < 2) {
+        if (s < m_vCornerAhead.size() && decided(s, ps) && m_vCornerAhead[s].second == 1) {
+            continue;
+        }
+        const bool bCorner = MayBeSeamCorner(ps, vAtCorner);
+        if (s < m_vCornerAhead.size()) {
+            m_vCornerAhead[s] = {ps, char(bCorner ? 2 : 1)};
+        }
+        if (!bCorner) {
             continue;
         }
         m_Mesh.GetVertexOneRing(s, vRing, false);
@@ -1141,6 +1274,20 @@ int CreaseRestorer::MergeNeedlesIntoSeamCorners()
     return nMerged;
 }
 
+// Whether the point lies within the seam's tolerance of two planes of each
+// input, so that a vertex there may be a seam corner; the planes of each
+// input in vOn (those of the tool only when the target gives two).
+bool CreaseRestorer::MayBeSeamCorner(const Vector3f& p, std::vector<Vector3f> vOn[2]) const
+{
+    m_Inputs.PlanesThrough(0, p, m_fSeamOn, vOn[0]);
+    if (vOn[0].size() < 2) {
+        vOn[1].clear();
+        return false;
+    }
+    m_Inputs.PlanesThrough(1, p, m_fSeamOn, vOn[1]);
+    return vOn[1].size() >= 2;
+}
+
 // The region's seam vertices moved onto the crossing curve, in ascending
 // order; their count, or -1 when cancelled.
 int CreaseRestorer::SnapSeamVertices()
@@ -1152,10 +1299,30 @@ int CreaseRestorer::SnapSeamVertices()
     }
     std::sort(vVertices.begin(), vVertices.end());
     vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+    // Which vertices lie as a seam vertex to be snapped does, decided ahead
+    // on the workers, each with the position it was decided at: a vertex
+    // still there and decided not to is passed over.
+    std::vector<std::pair<Vector3f, bool>> vAhead;
+    if (m_pJobManager != nullptr && vVertices.size() >= 64) {
+        vAhead.resize(vVertices.size());
+        RunAhead(vVertices.size(), [&](size_t i) {
+            Vector3f p;
+            m_Mesh.GetVertex(vVertices[i], p);
+            vAhead[i] = {p, MaySnapSeam(p)};
+        });
+    }
     int nSnapped = 0;
-    for (unsigned v : vVertices) {
+    for (size_t i = 0; i < vVertices.size(); ++i) {
         if (!Continue()) {
             return -1;
+        }
+        const unsigned v = vVertices[i];
+        if (i < vAhead.size() && !vAhead[i].second) {
+            Vector3f p;
+            m_Mesh.GetVertex(v, p);
+            if (std::memcmp(&vAhead[i].first, &p, sizeof(p)) == 0) {
+                continue;
+            }
         }
         nSnapped += TrySnapSeam(v) ? 1 : 0;
     }
@@ -1258,13 +1425,11 @@ void CreaseRestorer::PrefetchSamples(const std::vector<unsigned>& vVertices)
         return;
     }
     m_vAhead.resize(m_vAheadOf.size());
-    const std::function<void(size_t)> take = [&](size_t i) {
+    RunAhead(m_vAheadOf.size(), [&](size_t i) {
         Vector3f p;
         m_Mesh.GetVertex(m_vAheadOf[i], p);
         m_vAhead[i] = {p, m_Inputs.Sample(p, m_fOnSearch)};
-    };
-    BooleanTakenRunsJob job(m_vAheadOf.size(), 32, take);
-    m_pJobManager->RunJob(&job, nullptr);
+    });
 }
 
 // The vertex's sample of one input, when it lies on that input or is a seam
@@ -1295,18 +1460,60 @@ InputSample CreaseRestorer::SampleOn(int nInput, unsigned v)
 }
 
 // The octree over the result's triangles near the region, made when first
-// asked for; over the whole result when the region has no cells.
+// asked for (unless the one made ahead is that tree); over the whole result
+// when the region has no cells.
 void CreaseRestorer::EnsureOctree()
 {
-    if (m_Octree.GetMesh()) {
+    if (m_bTreeInUse) {
         return;
     }
+    m_bTreeInUse = true;
+    if (m_bTreeAhead && m_nTreeAheadAt == m_nChanges) {
+        return;
+    }
+    BuildOctree(nullptr);
+}
+
+// The tree of EnsureOctree over the mesh as it is now. With pNear, the
+// region's cells are marked and the triangles near them listed in pNear
+// (over all the result's when there are no cells), the tree left to make.
+void CreaseRestorer::BuildOctree(std::vector<unsigned>* pNear)
+{
     m_Octree.SetMesh(&m_Mesh);
-    m_bNearRegion = m_Cells.Mark(m_Mesh, m_vRegion);
+    m_bNearRegion = m_Cells.Mark(m_Mesh, m_vRegion, m_pJobManager);
+    std::vector<unsigned> vNear;
     if (m_bNearRegion) {
-        const std::vector<unsigned> vNear = m_Cells.Triangles(m_Mesh);
+        vNear = m_Cells.Triangles(m_Mesh, m_pJobManager);
+    }
+    if (pNear != nullptr) {
+        *pNear = std::move(vNear);
+    } else if (m_bNearRegion) {
         m_Octree.Rebuild(&vNear);
     }
+}
+
+// take(i) for i in [0, nItems) on the workers; the tree of the crossing
+// tests made beside them on one worker when no test has made it yet.
+void CreaseRestorer::RunAhead(size_t nItems, const std::function<void(size_t)>& take)
+{
+    std::vector<unsigned> vNear;
+    const size_t nTree = m_bTreeInUse || m_bTreeAhead ? 0 : 1;
+    if (nTree == 1) {
+        BuildOctree(&vNear);
+        m_bTreeAhead = true;
+        m_nTreeAheadAt = m_nChanges;
+    }
+    const std::function<void(size_t)> item = [&](size_t i) {
+        if (i >= nTree) {
+            take(i - nTree);
+        } else if (m_bNearRegion) {
+            m_Octree.Rebuild(&vNear);
+        } else {
+            m_Octree.Rebuild();
+        }
+    };
+    BooleanTakenRunsJob job(nItems + nTree, 32, item);
+    m_pJobManager->RunJob(&job, nullptr);
 }
 
 // The triangles of the result the box may meet, in m_vNearby. A box reaching
@@ -1464,6 +1671,7 @@ bool CreaseRestorer::TryMove(unsigned v, const Vector3f& vTo)
     }
     Vector3f vOld, vNormal;
     m_Mesh.GetVertex(v, vOld, &vNormal);
+    ++m_nChanges;
     m_Mesh.SetVertex(v, vTo, &vNormal);
     m_Octree.InsertTriangles(vMoved);
     ForgetSamples(v);
@@ -2468,6 +2676,7 @@ bool CreaseRestorer::TryFlipAsideThenMove(unsigned v, const Vector3f& vTo)
                 m_Octree.RemoveTriangles(vMoved);
                 Vector3f vAt, vNormal;
                 m_Mesh.GetVertex(v, vAt, &vNormal);
+                ++m_nChanges;
                 m_Mesh.SetVertex(v, pv, &vNormal);
                 m_Octree.InsertTriangles(vMoved);
                 ForgetSamples(v);
@@ -2938,6 +3147,20 @@ bool CreaseRestorer::TryCorner(unsigned t)
     return TryMove(v[nNearest], vCorner);
 }
 
+// Whether a point of these samples of the two inputs lies on one input and
+// only beside the other.
+bool CreaseRestorer::SeamVertexToSnap(const InputSample& s0, const InputSample& s1) const
+{
+    return !(!s0.bFound || !s1.bFound || std::min(s0.fDistance, s1.fDistance) > m_fOnSurface ||
+             std::max(s0.fDistance, s1.fDistance) <= m_fOnSurface);
+}
+
+// Whether a vertex at p lies as a seam vertex to be snapped does.
+bool CreaseRestorer::MaySnapSeam(const Vector3f& p) const
+{
+    return SeamVertexToSnap(m_Inputs.SampleOne(0, p, m_fSeamSearch), m_Inputs.SampleOne(1, p, m_fSeamSearch));
+}
+
 // A seam vertex (its triangles on both inputs) that lies on one input and
 // only beside the other moves onto the inputs' crossing curve, when it may
 // move: the join leaves it a small share of the level's edge off.
@@ -2946,8 +3169,7 @@ bool CreaseRestorer::TrySnapSeam(unsigned v)
     Vector3f p;
     m_Mesh.GetVertex(v, p);
     const InputSample s0 = m_Inputs.SampleOne(0, p, m_fSeamSearch), s1 = m_Inputs.SampleOne(1, p, m_fSeamSearch);
-    if (!s0.bFound || !s1.bFound || std::min(s0.fDistance, s1.fDistance) > m_fOnSurface ||
-        std::max(s0.fDistance, s1.fDistance) <= m_fOnSurface) {
+    if (!SeamVertexToSnap(s0, s1)) {
         return false;
     }
     // Neighbours on each input alone.
