@@ -159,15 +159,32 @@ public:
     // the nearest triangle and of the triangles sharing a corner with it.
     void PlanesThrough(int nInput, const Vector3f& p, float fWithin, std::vector<Vector3f>& vNormals) const
     {
+        PlanesAround(SampleOne(nInput, p, fWithin), p, fWithin, vNormals);
+    }
+
+    // The same of the input of a sample of p taken within fWithin.
+    void PlanesAround(const InputSample& sample, const Vector3f& p, float fWithin, std::vector<Vector3f>& vNormals) const
+    {
         vNormals.clear();
-        const VFTriangleMesh* pMesh = m_Inputs[nInput].second;
-        ForTrianglesAround(SampleOne(nInput, p, fWithin), [&](unsigned t) {
+        const VFTriangleMesh* pMesh = m_Inputs[sample.nInput].second;
+        // A triangle met again around another corner decides as it did, and
+        // one whose plane is listed already adds nothing: neither is measured.
+        thread_local std::vector<unsigned> vSeen;
+        vSeen.clear();
+        ForTrianglesAround(sample, [&](unsigned t) {
+            if (std::find(vSeen.begin(), vSeen.end(), t) != vSeen.end()) {
+                return;
+            }
+            vSeen.push_back(t);
+            const Vector3f n = pMesh->GetTriNormal(t);
+            if (std::any_of(vNormals.begin(), vNormals.end(),
+                            [&](const Vector3f& m) { return m.Dot(n) > kSamePlaneCosine; })) {
+                return;
+            }
             Vector3f c[3];
             pMesh->GetTriVertices(t, c);
             Wm4::DistVector3Triangle3f dist(p, Wm4::Triangle3f(c[0], c[1], c[2]));
-            const Vector3f n = pMesh->GetTriNormal(t);
-            if (dist.Get() <= fWithin && std::none_of(vNormals.begin(), vNormals.end(),
-                                                      [&](const Vector3f& m) { return m.Dot(n) > kSamePlaneCosine; })) {
+            if (dist.Get() <= fWithin) {
                 vNormals.push_back(n);
             }
         });
@@ -306,7 +323,7 @@ private:
             return;
         }
         const unsigned* pTri = pMesh->GetTriangleVertexIDs(sample.nTriangle);
-        std::vector<unsigned> vTris;
+        thread_local std::vector<unsigned> vTris;
         for (int j = 0; j < 3; ++j) {
             pMesh->GetVertexTriangles(pTri[j], vTris, false);
             for (unsigned t : vTris) {
@@ -992,7 +1009,7 @@ private:
     void EnsureOctree();
     void BuildOctree(std::vector<unsigned>* pNear);
     void RunAhead(size_t nItems, const std::function<void(size_t)>& take);
-    bool MayBeSeamCorner(const Vector3f& p, std::vector<Vector3f> vOn[2]) const;
+    bool MayBeSeamCorner(unsigned v, const Vector3f& p, std::vector<Vector3f> vOn[2]) const;
     bool SeamVertexToSnap(const InputSample& s0, const InputSample& s1) const;
     bool MaySnapSeam(const Vector3f& p) const;
     void CollectInBox(const Wm4::AxisAlignedBox3f& box);
@@ -1223,7 +1240,7 @@ int CreaseRestorer::MergeNeedlesIntoSeamCorners()
                 thread_local std::vector<Vector3f> vOn[2];
                 Vector3f p;
                 m_Mesh.GetVertex(vUndecided[i], p);
-                m_vCornerAhead[vUndecided[i]] = {p, char(MayBeSeamCorner(p, vOn) ? 2 : 1)};
+                m_vCornerAhead[vUndecided[i]] = {p, char(MayBeSeamCorner(vUndecided[i], p, vOn) ? 2 : 1)};
             });
         }
     }
@@ -1242,7 +1259,7 @@ int CreaseRestorer::MergeNeedlesIntoSeamCorners()
         if (s < m_vCornerAhead.size() && decided(s, ps) && m_vCornerAhead[s].second == 1) {
             continue;
         }
-        const bool bCorner = MayBeSeamCorner(ps, vAtCorner);
+        const bool bCorner = MayBeSeamCorner(s, ps, vAtCorner);
         if (s < m_vCornerAhead.size()) {
             m_vCornerAhead[s] = {ps, char(bCorner ? 2 : 1)};
         }
@@ -1274,17 +1291,34 @@ int CreaseRestorer::MergeNeedlesIntoSeamCorners()
     return nMerged;
 }
 
-// Whether the point lies within the seam's tolerance of two planes of each
-// input, so that a vertex there may be a seam corner; the planes of each
-// input in vOn (those of the tool only when the target gives two).
-bool CreaseRestorer::MayBeSeamCorner(const Vector3f& p, std::vector<Vector3f> vOn[2]) const
+// Whether vertex v, at p, lies within the seam's tolerance of two planes of
+// each input, so that it may be a seam corner; when it does, the planes of
+// each input in vOn.
+bool CreaseRestorer::MayBeSeamCorner(unsigned v, const Vector3f& p, std::vector<Vector3f> vOn[2]) const
 {
-    m_Inputs.PlanesThrough(0, p, m_fSeamOn, vOn[0]);
-    if (vOn[0].size() < 2) {
-        vOn[1].clear();
+    vOn[0].clear();
+    vOn[1].clear();
+    // Both inputs within the tolerance first, the one the vertex was last
+    // sampled on (if it was) second: a search of an input farther away ends
+    // soon, and most vertices lie far from one input.
+    const int nFirst =
+        v < m_vSampleSlot.size() && m_vSampleSlot[v] != IMesh::InvalidID && m_vSamples[m_vSampleSlot[v]].bFound
+            ? 1 - m_vSamples[m_vSampleSlot[v]].nInput
+            : 1;
+    InputSample s[2];
+    s[nFirst] = m_Inputs.SampleOne(nFirst, p, m_fSeamOn);
+    if (!s[nFirst].bFound) {
         return false;
     }
-    m_Inputs.PlanesThrough(1, p, m_fSeamOn, vOn[1]);
+    s[1 - nFirst] = m_Inputs.SampleOne(1 - nFirst, p, m_fSeamOn);
+    if (!s[1 - nFirst].bFound) {
+        return false;
+    }
+    m_Inputs.PlanesAround(s[0], p, m_fSeamOn, vOn[0]);
+    if (vOn[0].size() < 2) {
+        return false;
+    }
+    m_Inputs.PlanesAround(s[1], p, m_fSeamOn, vOn[1]);
     return vOn[1].size() >= 2;
 }
 
