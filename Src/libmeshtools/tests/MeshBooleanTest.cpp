@@ -1728,9 +1728,13 @@ TEST(MeshBooleanRobustTest, TwoRunsGiveIdenticalMeshesOnOneWorkerOrEight)
 // The copies, the cuts and the result check run their two sides and their
 // walks on the workers when there are any: the result, and whether there is
 // one, must not depend on it. A dense pair (its walks spread over every
-// worker) and a coarse pair of boxes (few items a walk), each operation.
+// worker) and a coarse pair of boxes (few items a walk), each operation; and
+// a coarse cube with its copy turned on its centre, whose crease step snaps
+// seam vertices and merges vertices into seam corners, and makes its tree
+// and decides which vertices to look at ahead on the workers.
 TEST(MeshBooleanTest, ResultsAreTheSameOnOneWorkerOrEight)
 {
+    const V3 o(0, 0, 0), ten(10, 10, 10);
     struct Case
     {
         const char* pName;
@@ -1741,6 +1745,8 @@ TEST(MeshBooleanTest, ResultsAreTheSameOnOneWorkerOrEight)
          [](auto& m) { AddSphere(m, V3(0.6f, 0.3f, 0.2f), 0.8f, 28, 24); }},
         {"boxes", [](auto& m) { AddBox(m, V3(0, 0, 0), V3(10, 10, 10), 1); },
          [](auto& m) { AddBox(m, V3(4, 3, 2), V3(14, 13, 12), 1); }},
+        {"cube and its copy turned on its centre", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) { boolsolids::AddTurnedBox(m, o, ten, 30.0, 30.0); }},
     };
     fc::ToolManParallelJobManager2 jobs(8);
     xgm::DebugOutputCapture quiet;
