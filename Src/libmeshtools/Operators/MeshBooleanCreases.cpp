@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -1527,27 +1528,30 @@ void CreaseRestorer::BuildOctree(std::vector<unsigned>* pNear)
 }
 
 // take(i) for i in [0, nItems) on the workers; the tree of the crossing
-// tests made beside them on one worker when no test has made it yet.
+// tests made beside them on a thread of its own when no test has made it
+// yet (the workers may be held by the check's measure beside the step, and
+// the job then runs on this thread alone).
 void CreaseRestorer::RunAhead(size_t nItems, const std::function<void(size_t)>& take)
 {
     std::vector<unsigned> vNear;
-    const size_t nTree = m_bTreeInUse || m_bTreeAhead ? 0 : 1;
-    if (nTree == 1) {
+    std::future<void> tree;
+    if (!m_bTreeInUse && !m_bTreeAhead) {
         BuildOctree(&vNear);
         m_bTreeAhead = true;
         m_nTreeAheadAt = m_nChanges;
+        tree = std::async(std::launch::async, [this, &vNear]() {
+            if (m_bNearRegion) {
+                m_Octree.Rebuild(&vNear);
+            } else {
+                m_Octree.Rebuild();
+            }
+        });
     }
-    const std::function<void(size_t)> item = [&](size_t i) {
-        if (i >= nTree) {
-            take(i - nTree);
-        } else if (m_bNearRegion) {
-            m_Octree.Rebuild(&vNear);
-        } else {
-            m_Octree.Rebuild();
-        }
-    };
-    BooleanTakenRunsJob job(nItems + nTree, 32, item);
+    BooleanTakenRunsJob job(nItems, 32, take);
     m_pJobManager->RunJob(&job, nullptr);
+    if (tree.valid()) {
+        tree.get();
+    }
 }
 
 // The triangles of the result the box may meet, in m_vNearby. A box reaching
