@@ -338,13 +338,19 @@ private:
     std::pair<IMeshOctree*, const VFTriangleMesh*> m_Inputs[2];
 };
 
-// The inputs' crossing curve, its segments looked up by cells of the reach:
-// the nearest point of the curve to a point within the reach of it.
+// The inputs' crossing curve, its segments looked up by cells of the reach
+// (filed by Index, before the first look-up): the nearest point of the
+// curve to a point within the reach of it.
 class CrossingCurve
 {
 public:
     CrossingCurve(const std::vector<Wm4::Segment3f>& vSegments, float fReach) : m_vSegments(vSegments), m_fReach(fReach)
     {
+    }
+
+    void Index()
+    {
+        const std::vector<Wm4::Segment3f>& vSegments = m_vSegments;
         for (size_t i = 0; i < vSegments.size(); ++i) {
             const Wm4::Segment3f& seg = vSegments[i];
             const Vector3f a = seg.Origin - seg.Direction * seg.Extent, b = seg.Origin + seg.Direction * seg.Extent;
@@ -1007,6 +1013,7 @@ private:
     InputSample Sample(unsigned v);
     void PrefetchSamples(const std::vector<unsigned>& vVertices);
     InputSample SampleOn(int nInput, unsigned v);
+    CrossingCurve& Curve();
     void EnsureOctree();
     void BuildOctree(std::vector<unsigned>* pNear);
     void RunAhead(size_t nItems, const std::function<void(size_t)>& take);
@@ -1080,6 +1087,9 @@ private:
     const int m_nVerbosity;
     IParallelJobManager* const m_pJobManager;
     std::unique_ptr<CrossingCurve> m_pCurve;
+    // The curve's cells, filed on a thread of their own while the step
+    // starts when there are workers (Curve waits for them).
+    std::future<void> m_CurveIndexed;
     unsigned m_nTries = 0;
 
     // The region's triangles, sorted and unique at the start of each pass,
@@ -1122,8 +1132,21 @@ private:
     std::vector<std::pair<unsigned, unsigned>> m_vEdges;
 };
 
+CrossingCurve& CreaseRestorer::Curve()
+{
+    if (m_CurveIndexed.valid()) {
+        m_CurveIndexed.get();
+    }
+    return *m_pCurve;
+}
+
 bool CreaseRestorer::Run(const std::vector<unsigned>& vRegion)
 {
+    if (m_pCurve && m_pJobManager != nullptr) {
+        m_CurveIndexed = std::async(std::launch::async, [this]() { m_pCurve->Index(); });
+    } else if (m_pCurve) {
+        m_pCurve->Index();
+    }
     for (unsigned t : vRegion) {
         if (m_Mesh.IsTriangle(t)) {
             m_vRegion.push_back(t);
@@ -2580,7 +2603,7 @@ bool CreaseRestorer::TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, co
     m_Mesh.GetVertex(vOff[0], pc);
     m_Mesh.GetVertex(vOff[1], pd);
     float fCurveOff = 0.0f;
-    if (m_pCurve && m_pCurve->FarthestBetween(pc, pd, vCurveBend, fCurveOff) && fCurveOff > m_fOnSurface) {
+    if (m_pCurve && Curve().FarthestBetween(pc, pd, vCurveBend, fCurveOff) && fCurveOff > m_fOnSurface) {
         const float sBend = (vCurveBend - pa).Dot(u) / uu;
         const float fOff = (vCurveBend - (pa + u * sBend)).Length();
         if (sBend > kMinNeedleFraction && sBend < 1.0f - kMinNeedleFraction && fOff < std::sqrt(uu)) {
@@ -3250,7 +3273,7 @@ bool CreaseRestorer::TrySnapSeam(unsigned v)
         }
     }
     Vector3f q;
-    if (!bOn[0] || !bOn[1] || !m_pCurve->Nearest(p, q)) {
+    if (!bOn[0] || !bOn[1] || !Curve().Nearest(p, q)) {
         return false;
     }
     return TryMove(v, q);
