@@ -1049,6 +1049,7 @@ private:
     bool FlipAndKeepTree(unsigned eID);
     bool LiesOnResult(unsigned t);
     bool TryFlipsOntoSeamCorner(unsigned a, unsigned b, unsigned eID, const CreasePoint& c);
+    bool InnerEdgeTriangles(unsigned a, unsigned b, unsigned eID, std::vector<unsigned>& vEdgeTris) const;
     bool TryFlipThenSplit(unsigned a, unsigned b, const InputSample& sa, const InputSample& sb, const CreasePoint& c);
     bool TrySplitAtFacetEdge(unsigned a, unsigned b, const InputSample& sa, const InputSample& sb);
     void ForgetSamples(unsigned v);
@@ -2187,18 +2188,28 @@ bool CreaseRestorer::LiesOnResult(unsigned t)
 // the seam runs through s and each triangle at s lies on one input's face,
 // when each does as the result keeps it, folds against no neighbour and
 // crosses no other; else both flips are turned back.
-bool CreaseRestorer::TryFlipsOntoSeamCorner(unsigned a, unsigned b, unsigned eID, const CreasePoint& c)
+// The two triangles of the edge eID between a and b, or false where the
+// edge has fewer or eID no longer names it (a split tried before and merged
+// back makes the edge anew under another id).
+bool CreaseRestorer::InnerEdgeTriangles(unsigned a, unsigned b, unsigned eID, std::vector<unsigned>& vEdgeTris) const
 {
-    // The edge as it is now: a split tried before and merged back makes it
-    // anew under another id.
     lgASSERT(m_Mesh.FindEdge(a, b) == eID);
+    vEdgeTris.clear();
     if (eID == IMesh::InvalidID || m_Mesh.FindEdge(a, b) != eID) {
         return false;
     }
-    std::vector<unsigned> vEdgeTris;
     m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
     vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
-    if (!c.bSeamPlane || vEdgeTris.size() != 2 || !IsSeamVertex(a) || !IsSeamVertex(b)) {
+    return vEdgeTris.size() == 2;
+}
+
+bool CreaseRestorer::TryFlipsOntoSeamCorner(unsigned a, unsigned b, unsigned eID, const CreasePoint& c)
+{
+    std::vector<unsigned> vEdgeTris;
+    if (!InnerEdgeTriangles(a, b, eID, vEdgeTris)) {
+        return false;
+    }
+    if (!c.bSeamPlane || !IsSeamVertex(a) || !IsSeamVertex(b)) {
         return false;
     }
     Vector3f pa, pb;
@@ -2517,16 +2528,11 @@ bool CreaseRestorer::TakeCornerOfCutAway(const Vector3f& pa, const Vector3f& pb,
 bool CreaseRestorer::TrySplitAtSeamBend(unsigned a, unsigned b, unsigned eID, const InputSample& sa,
                                        const InputSample& sb)
 {
-    // The edge as it is now: a split tried before and merged back makes it
-    // anew under another id.
-    lgASSERT(m_Mesh.FindEdge(a, b) == eID);
-    if (eID == IMesh::InvalidID || m_Mesh.FindEdge(a, b) != eID) {
+    std::vector<unsigned> vEdgeTris;
+    if (!InnerEdgeTriangles(a, b, eID, vEdgeTris)) {
         return false;
     }
-    std::vector<unsigned> vEdgeTris;
-    m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
-    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
-    if (vEdgeTris.size() != 2 || sa.nInput == sb.nInput || !sa.bFound || !sb.bFound ||
+    if (sa.nInput == sb.nInput || !sa.bFound || !sb.bFound ||
         sa.fDistance > m_fOnSurface || sb.fDistance > m_fOnSurface) {
         return false;
     }
@@ -2870,16 +2876,8 @@ bool CreaseRestorer::TakeSharpEdgeCrossing(const Vector3f& pa, const Vector3f& p
 bool CreaseRestorer::TryFlipOntoCrease(unsigned a, unsigned b, unsigned eID, const InputSample& sa,
                                        const InputSample& sb)
 {
-    // The edge as it is now: a split tried before and merged back makes it
-    // anew under another id.
-    lgASSERT(m_Mesh.FindEdge(a, b) == eID);
-    if (eID == IMesh::InvalidID || m_Mesh.FindEdge(a, b) != eID) {
-        return false;
-    }
     std::vector<unsigned> vEdgeTris;
-    m_Mesh.GetEdgeTriangles(eID, vEdgeTris);
-    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
-    if (vEdgeTris.size() != 2) {
+    if (!InnerEdgeTriangles(a, b, eID, vEdgeTris)) {
         return false;
     }
     // The corners off the edge, c of the triangle running a, b, c round and
