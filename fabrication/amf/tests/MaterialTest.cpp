@@ -162,26 +162,66 @@ TEST(MaterialMetadata, NumbersAreReadFromTheStartOfTheFirstEntry)
     EXPECT_EQ(with_metadata({{"weight", "  3e2xyz"}})->weight(), 300.0);
     EXPECT_EQ(with_metadata({{"youngs_modulus", "2000"}})->youngs_modulus(), 2000.0);
     EXPECT_EQ(with_metadata({{"Cost", "1"}, {"cost", "2"}})->cost(), 2.0);  // types match exactly
-    EXPECT_THROW(with_metadata({{"cost", "EUR 12"}, {"cost", "3"}})->cost(), quill::ValueError);
-    EXPECT_THROW(with_metadata({{"weight", ""}})->weight(), quill::ValueError);
 }
 
-TEST(MaterialMetadata, AMissingEntryIsARuntimeErrorNamingIt)
+using Accessor = double (quill::AMFMaterial::*)() const;
+
+struct AccessorCase
 {
-    const auto m = with_metadata({{"name", "x"}});
-    try {
-        m->cost();
-        FAIL();
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "AMFMaterial::cost: no cost metadata available");
+    const char* type;
+    Accessor accessor;
+    const char* function;
+    const char* missing;
+};
+
+const AccessorCase accessorCases[] = {
+    {"cost", &quill::AMFMaterial::cost, "quill::AMFMaterial::cost", "AMFMaterial::cost: no cost metadata available"},
+    {"weight", &quill::AMFMaterial::weight, "quill::AMFMaterial::weight",
+     "AMFMaterial::cost: no weight metadata available"},
+    {"youngs_modulus", &quill::AMFMaterial::youngs_modulus, "quill::AMFMaterial::youngs_modulus",
+     "AMFMaterial::youngs_modulus: no youngs_modulus metadata available"},
+};
+
+TEST(MaterialMetadata, AMissingEntryIsARuntimeErrorWithItsMessage)
+{
+    // Only other types, including the same name in another case.
+    for (const AccessorCase& c : accessorCases) {
+        const auto m = with_metadata({{"name", "x"}, {"Weight", "1"}, {"COST", "2"}, {"Youngs_modulus", "3"}});
+        try {
+            ((*m).*c.accessor)();
+            ADD_FAILURE() << c.type << ": nothing thrown";
+        } catch (const quill::debug::assertion_error& error) {
+            ADD_FAILURE() << c.type << ": assertion failure " << error.what();
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.missing) << c.type;
+        }
     }
-    try {
-        m->youngs_modulus();
-        FAIL();
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "AMFMaterial::youngs_modulus: no youngs_modulus metadata available");
+}
+
+TEST(MaterialMetadata, AFirstEntryHoldingNoNumberFailsTheAccessorsPrecondition)
+{
+    // Texts a printer table or an AMF file may hold; a later entry that is a
+    // number is not tried.
+    const char* const notNumbers[] = {"", "   ", "EUR 12", "n/a", "-", ".", "e5", "\t", "twelve"};
+    for (const AccessorCase& c : accessorCases) {
+        for (const char* text : notNumbers) {
+            const auto m = with_metadata({{c.type, text}, {c.type, "3"}});
+            try {
+                ((*m).*c.accessor)();
+                ADD_FAILURE() << c.type << " '" << text << "': nothing thrown";
+            } catch (const quill::debug::assertion_error& error) {
+                const std::logic_error& asLogicError = error;
+                EXPECT_NE(std::string(asLogicError.what()).find("from_string(d,md.data)"), std::string::npos)
+                    << asLogicError.what();
+                EXPECT_EQ(error.function(), c.function) << text;
+                EXPECT_EQ(error.condition(), "from_string(d,md.data)") << text;
+                EXPECT_NE(error.file().find("Material.cpp"), std::string::npos) << error.file();
+                EXPECT_GT(error.line(), 0);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << c.type << " '" << text << "': not an assertion failure: " << error.what();
+            }
+        }
     }
-    EXPECT_THROW(m->weight(), std::runtime_error);
 }
 
 TEST(MaterialMetadata, BaseMaterialsAndConsumptionsAreCollectedApart)

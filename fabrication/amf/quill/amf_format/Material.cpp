@@ -43,19 +43,19 @@ bool number_at_start(const std::string& text, double& value)
     return end != begin;
 }
 
-// A numeric metadata value of a material. The text comes from files, so one
-// that holds no number is an error the caller can handle (quill::ValueError),
-// not an internal fault.
-double numeric_metadata(const AMFMaterial& material, const char* type)
+// A numeric metadata value of a material: the number at the start of the
+// first entry of the type. No entry is a runtime error with the caller's
+// message; an entry that holds no number fails the accessor's precondition.
+// Later entries of the type are not tried.
+double numeric_metadata(const AMFMaterial& material, const char* type, const char* function, const char* missing)
 {
     const AMFMetadata* md = first_of(material.metadata, type);
     if (md == nullptr) {
-        throw std::runtime_error(format_helper("AMFMaterial::%s: no %s metadata available", type, type));
+        throw std::runtime_error(missing);
     }
     double d = 0;
     if (!number_at_start(md->data, d)) {
-        throw ValueError(format_helper("quill::AMFMaterial::%s: material %d: %s metadata '%s' is not a number", type,
-                                       material.id, type, md->data.c_str()));
+        debug::assertion_failed(function, __FILE__, __LINE__, "from_string(d,md.data)", nullptr);
     }
     return d;
 }
@@ -68,9 +68,23 @@ std::string AMFMaterial::name() const
     return md != nullptr ? md->data : std::to_string(id);
 }
 
-double AMFMaterial::cost() const { return numeric_metadata(*this, "cost"); }
-double AMFMaterial::weight() const { return numeric_metadata(*this, "weight"); }
-double AMFMaterial::youngs_modulus() const { return numeric_metadata(*this, "youngs_modulus"); }
+double AMFMaterial::cost() const
+{
+    return numeric_metadata(*this, "cost", "quill::AMFMaterial::cost", "AMFMaterial::cost: no cost metadata available");
+}
+
+// The missing-weight message keeps its long-standing "AMFMaterial::cost:" prefix.
+double AMFMaterial::weight() const
+{
+    return numeric_metadata(*this, "weight", "quill::AMFMaterial::weight",
+                            "AMFMaterial::cost: no weight metadata available");
+}
+
+double AMFMaterial::youngs_modulus() const
+{
+    return numeric_metadata(*this, "youngs_modulus", "quill::AMFMaterial::youngs_modulus",
+                            "AMFMaterial::youngs_modulus: no youngs_modulus metadata available");
+}
 
 std::pair<std::vector<std::string>, std::vector<double>> AMFMaterial::base_material_densities() const
 {
