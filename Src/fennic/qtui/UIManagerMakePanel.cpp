@@ -15,6 +15,7 @@
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "geometry/VectorUtil.h"
@@ -32,7 +33,6 @@ namespace fc {
 
 namespace {
 
-constexpr int kMakeTool = 505;
 constexpr int kInches = 2;
 constexpr int kCentimetres = 1;
 
@@ -153,7 +153,7 @@ void UIManager::OnMakeThicknessChanged(double value) { m_dMakeThickness = value;
 void UIManager::MakeSlicesToolPanel_Update()
 {
     const std::shared_ptr<Tool> pTool = ActiveTool();
-    if (pTool == nullptr || pTool->GetType() != kMakeTool || !m_MakeValuesReceiver || !m_MakePreviewRunner) {
+    if (pTool == nullptr || pTool->GetType() != ToolTypeId::MakeSlices || !m_MakeValuesReceiver || !m_MakePreviewRunner) {
         return;
     }
     if (!m_MakeValuesReceiver(*pTool, m_nMakeMethod, m_nMakeDirection, m_dMakeThickness)) {
@@ -169,7 +169,7 @@ void UIManager::MakeSlicesVisualOffsetChanged(int value)
 {
     const std::shared_ptr<Tool> pTool = ActiveTool();
     MainWindow* pWindow = Window();
-    if (pTool == nullptr || pTool->GetType() != kMakeTool || !m_MakeVisualOffsetReceiver || pWindow == nullptr ||
+    if (pTool == nullptr || pTool->GetType() != ToolTypeId::MakeSlices || !m_MakeVisualOffsetReceiver || pWindow == nullptr ||
         pWindow->GetSceneUIContext() == nullptr) {
         return;
     }

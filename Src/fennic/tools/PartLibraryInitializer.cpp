@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/DropSolidPartTool.h"
 #include "EditTools/DropTool.h"
 #include "Parts/BoundaryEmbedder.h"
@@ -23,8 +24,6 @@ namespace fc {
 
 namespace {
 
-constexpr int OpenDropToolType = 10;
-constexpr int SolidDropToolType = 11;
 // A part whose largest side is not above this has nothing to fit.
 constexpr float MinimumExtent = 1e-12f;
 // The decal radius of a solid part.
@@ -51,9 +50,9 @@ int32_t PartLibraryInitializer::OnBeforeActivate(const std::shared_ptr<Tool>& pT
         return AbortAll;
     }
     switch (pTool->GetType()) {
-    case OpenDropToolType:
+    case ToolTypeId::DragDrop:
         return InitializeOpenPart(pTool);
-    case SolidDropToolType:
+    case ToolTypeId::DragDropSolid:
         return InitializeSolidPart(pTool);
     default:
         return AbortAll;

@@ -5,15 +5,12 @@
 #include "Core/HistoryActionTargets.h"
 #include "Core/HistoryNode.h"
 #include "Core/MeshToolsAssert.h"
+#include "Core/ToolTypeIds.h"
 #include "platform/DebugOutput.h"
 
 namespace fc {
 
 namespace {
-
-// Tool type id of the face-selection tool, whose selection changes stop a
-// skip-tools undo or redo.
-constexpr int32_t kFaceSelectionToolType = 2;
 
 // Sets a flag for the life of the scope and gives it back its old value, also
 // when a target throws.
@@ -373,7 +370,8 @@ ActionHistory::ActiveToolState ActionHistory::QueryActiveTool() const
     const std::shared_ptr<IToolActionTarget> pTools = m_pToolTarget.lock();
     if (pTools && pTools->HasActiveTool()) {
         state.bActive = true;
-        state.bSelectionTool = pTools->GetActiveToolType() == kFaceSelectionToolType;
+        // The face-selection tool's selection changes stop a skip-tools undo or redo.
+        state.bSelectionTool = pTools->GetActiveToolType() == ToolTypeId::FaceSelection;
         state.bTransient = pTools->IsActiveToolTransient();
     }
     return state;

@@ -8,6 +8,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolManagerHistoryNodes.h"
 #include "Core/ToolSequenceAction.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/DecalSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
@@ -251,7 +252,7 @@ bool ToolManager::RestoreToolFromStackNode(const std::shared_ptr<ToolStackChange
     // whose decal went with it: it goes on with a new decal on its one
     // remaining object.
     if (!pNode->GetObjectIDs().empty() && !bAllFound) {
-        const bool bDropTool = pNode->GetToolType() == 10 || pNode->GetToolType() == 11;
+        const bool bDropTool = pNode->GetToolType() == ToolTypeId::DragDrop || pNode->GetToolType() == ToolTypeId::DragDropSolid;
         if (!bDropTool || vTargets.size() != 1 || pScene == nullptr) {
             return false;
         }

@@ -9,6 +9,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/DecalSO.h"
 #include "SceneGraph/MeshSO.h"
@@ -36,10 +37,6 @@ using Wm4::Vector2f;
 using Wm4::Vector3f;
 
 namespace {
-
-// Tools over which neither grid nor origin marker is drawn.
-constexpr int MakePartToolType = 28;
-constexpr int MakeSolidPartToolType = 29;
 
 // On-screen radius of the origin marker and disc, in pixels.
 constexpr float OriginMarkerPixels = 8.0f;
@@ -585,8 +582,9 @@ void SceneRenderer::RenderToolsOverlay(Renderer* pRenderer)
 {
     const std::vector<std::shared_ptr<Tool>> vTools = VisibleTools();
     RunToolPass(pRenderer, ToolPass::Overlay, vTools);
+    // Neither grid nor origin marker is drawn over the part-making tools.
     const int nTopType = vTools.empty() ? 0 : vTools.front()->GetType();
-    if ((vTools.empty() || (nTopType != MakePartToolType && nTopType != MakeSolidPartToolType)) &&
+    if ((vTools.empty() || (nTopType != ToolTypeId::MakePart && nTopType != ToolTypeId::MakeSolidPart)) &&
         Config::GetInstance()->GetDrawGrid()) {
         UpdateAndDrawGrid(pRenderer);
     }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -29,8 +30,6 @@
 
 namespace prx {
 namespace {
-
-const int kPrintToolType = 504;
 
 // What a print tool leaves for the next one when the user goes to the
 // overhang tool and comes back.
@@ -167,7 +166,7 @@ PRXTool::PRXTool()
 
 PRXTool::~PRXTool() = default;
 
-int PRXTool::GetType() const { return kPrintToolType; }
+int PRXTool::GetType() const { return fc::ToolTypeId::PrintPreview; }
 
 std::string PRXTool::GetTypeName() const { return "3D Print Preview"; }
 

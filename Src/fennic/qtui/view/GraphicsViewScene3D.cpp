@@ -52,9 +52,6 @@
 namespace fc {
 namespace {
 
-// Tool type ids whose tools want the view's background transparent.
-constexpr int MakePartToolType = 28;
-constexpr int MakeSolidPartToolType = 29;
 // What the scene sends with the added flag (4) for the first object of an empty scene.
 constexpr SOChangedFlagSet FirstObjectAddedFlag = 16;
 // The live analysis that simulates the Hair tool's hair in the background.
@@ -671,7 +668,7 @@ bool GraphicsViewScene3D::UseTransparentBackground() const
         return true;
     }
     const int nType = m_pCurrentContext->GetToolManager()->GetActiveToolType();
-    return nType == MakePartToolType || nType == MakeSolidPartToolType;
+    return nType == ToolTypeId::MakePart || nType == ToolTypeId::MakeSolidPart;
 }
 
 void GraphicsViewScene3D::DrawBackgroundGradient(bool bTransparent)

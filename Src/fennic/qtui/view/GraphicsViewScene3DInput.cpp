@@ -12,6 +12,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/DecalSO.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -32,8 +33,6 @@
 namespace fc {
 namespace {
 
-// Tool type id of the print tool, on which a click still selects.
-constexpr int PrintToolType = 504;
 // The live analysis the '&' key removes.
 constexpr int BackgroundSimulationAnalysis = 2;
 
@@ -442,7 +441,7 @@ void GraphicsViewScene3D::OnMouseDown(const Wm4::Vector2f&)
 void GraphicsViewScene3D::SelectionClick()
 {
     std::shared_ptr<ToolManager> pToolManager = m_pCurrentContext->GetToolManager();
-    if (pToolManager->HasActiveTool() && pToolManager->GetActiveToolType() != PrintToolType) {
+    if (pToolManager->HasActiveTool() && pToolManager->GetActiveToolType() != ToolTypeId::PrintPreview) {
         return;
     }
     std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();

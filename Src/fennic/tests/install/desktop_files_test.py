@@ -61,6 +61,31 @@ class DesktopFilesTest(unittest.TestCase):
         metainfo = ET.parse(os.path.join(DESKTOP_DIR, "fennic.metainfo.xml")).getroot()
         self.assertEqual({m.text for m in metainfo.iter("mediatype")}, set(entry_types))
 
+    def test_no_own_type_duplicates_one_the_shared_database_has(self):
+        # Another name for a file the shared database (or another installed
+        # package) already types would take those files from the programs
+        # that open them by that type.
+        root = ET.parse(os.path.join(DESKTOP_DIR, "fennic-mime.xml")).getroot()
+        own = {}
+        for mime_type in root.iter(MIME_NS + "mime-type"):
+            for glob in mime_type.iter(MIME_NS + "glob"):
+                own[glob.get("pattern")] = mime_type.get("type")
+        # The names newer shared databases give the mesh formats ours types.
+        for pattern, shared_name in {"*.off": "model/x-geomview-off", "*.stl": "model/stl",
+                                     "*.obj": "model/obj"}.items():
+            if pattern in own:
+                self.assertEqual(own[pattern], shared_name, pattern)
+        packages = "/usr/share/mime/packages"
+        for name in sorted(os.listdir(packages)):
+            if not name.endswith(".xml") or name == "fennic.xml":
+                continue
+            for mime_type in ET.parse(os.path.join(packages, name)).getroot().iter(MIME_NS + "mime-type"):
+                for glob in mime_type.iter(MIME_NS + "glob"):
+                    pattern = glob.get("pattern")
+                    with self.subTest(package=name, pattern=pattern):
+                        if pattern in own:
+                            self.assertEqual(own[pattern], mime_type.get("type"))
+
     def test_mime_package_knows_scenes_by_name_and_by_content(self):
         with tempfile.TemporaryDirectory() as temp:
             packages = os.path.join(temp, "mime", "packages")
@@ -75,7 +100,7 @@ class DesktopFilesTest(unittest.TestCase):
             with open(os.path.join(temp, "mime", "globs2")) as stream:
                 globs = stream.read()
             for mime_type, pattern in [("application/x-fennic-scene", "*.fnx"), ("model/x-ply", "*.ply"),
-                                       ("model/x-off", "*.off"), ("application/x-amf", "*.amf")]:
+                                       ("model/x-geomview-off", "*.off"), ("application/x-amf", "*.amf")]:
                 self.assertRegex(globs, re.escape(f":{mime_type}:{pattern}"))
             with open(os.path.join(temp, "mime", "magic"), "rb") as stream:
                 magic = stream.read()

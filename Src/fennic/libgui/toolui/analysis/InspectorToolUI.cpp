@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/InspectorTool.h"
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
@@ -19,8 +20,6 @@ namespace fc {
 
 namespace {
 
-constexpr unsigned kFaceSelectionTool = 2;
-
 // Ends every tool (the inspector with them) and selects the area in a new
 // face selection on the object, without a selection step.
 void SelectArea(const std::shared_ptr<ToolManager>& pManager, const std::shared_ptr<MeshSO>& pTarget,
@@ -31,7 +30,7 @@ void SelectArea(const std::shared_ptr<ToolManager>& pManager, const std::shared_
         return;
     }
     const std::shared_ptr<Tool> pTool =
-        pManager->ActivateTool(kFaceSelectionTool, ToolManager::ObjectList{pTarget}, nullptr, nullptr, false);
+        pManager->ActivateTool(ToolTypeId::FaceSelection, ToolManager::ObjectList{pTarget}, nullptr, nullptr, false);
     if (auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(pTool)) {
         pSelection->SetSelection(triangles, false, 0);
     }
