@@ -249,6 +249,13 @@ QString OctoprintAPI::Refusal(const QString& sStepFailed, QNetworkReply* pReply,
     if (pReply->property(kTimedOut).toBool() || pReply->error() == QNetworkReply::OperationCanceledError) {
         return sStepFailed + QStringLiteral(": the printer did not answer in time");
     }
+    if (pReply->error() == QNetworkReply::ContentReSendError) {
+        // A request that goes out once (the print job's) whose connection
+        // closed once it had started to go out: the printer may have acted
+        // on it, and it is not sent again.
+        return sStepFailed +
+               QStringLiteral(": the printer did not answer (the connection closed before an answer came)");
+    }
     return sStepFailed + QStringLiteral(": the printer did not answer (%1)").arg(Loggable(pReply->errorString(), sApiKey));
 }
 

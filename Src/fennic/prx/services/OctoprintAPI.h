@@ -9,7 +9,10 @@
 // with one onPrintProcessed for the outcome. Every request has a time limit
 // (the upload's grows with the file's size): a printer that stops answering
 // or cuts the connection ends the chain as a failure that says so, and a
-// refusal names the printer's HTTP status and reason. The API key never
+// refusal names the printer's HTTP status and reason. The upload, load and
+// start go out once: a connection closed before their answer is not followed
+// by the same request again (only a request turned back for credentials goes
+// again with them). The API key never
 // reaches the log. UI thread only; one client per process.
 
 #include <functional>

@@ -1,12 +1,18 @@
 // The print submission of the OctoPrint client: upload, state check, load and
 // start, each step on the printer its chain began with and within its time
 // limit. A step that fails says why: the printer's status and reason, or
-// that the printer did not answer.
+// that the printer did not answer. A request that acts on the printer goes
+// out once: when its connection closes before the answer, the step fails
+// (the printer may well have acted on it) rather than being sent again.
 
+#include <QAuthenticator>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <QIODevice>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -35,6 +41,84 @@ const QString kPrinterUnavailable =
 const QString kLoadFailed = QStringLiteral("Could not load Gcode file for print");
 const QString kStartFailed = QStringLiteral("Could not start print job");
 const QString kUnreadableAnswer = QStringLiteral("The remote printer's answer could not be read");
+
+// A request body that can be sent once only. It reads through to its source;
+// once any of it has gone out it cannot be reset, so that the network layer,
+// which would send a request once more when its connection closes before an
+// answer came, ends the request with an error instead. Only a request the
+// server or a proxy turned back with a request for credentials may go again
+// (once they are given), as the printer has not acted on it.
+class SentOnceBody : public QIODevice
+{
+public:
+    SentOnceBody(QIODevice* pSource, QNetworkAccessManager& manager, QObject* pParent)
+        : QIODevice(pParent), m_pSource(pSource)
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, this,
+                         [this](QNetworkReply* pReply, QAuthenticator*) {
+                             m_bResendAllowed = m_bResendAllowed || pReply == m_pReply;
+                         });
+        QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                         [this](const QNetworkProxy&, QAuthenticator*) { m_bResendAllowed = true; });
+    }
+
+    /// The reply that carries the body (for the credentials exception).
+    void SetReply(const QNetworkReply* pReply) { m_pReply = pReply; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_pSource->size(); }
+    bool seek(qint64 nPos) override
+    {
+        if (nPos != pos() && !TakeResend()) {
+            return false;
+        }
+        return QIODevice::seek(nPos) && m_pSource->seek(nPos);
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char* pData, qint64 nMax) override
+    {
+        const qint64 n = m_pSource->read(pData, nMax);
+        m_bStarted = m_bStarted || n > 0;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool TakeResend()
+    {
+        if (!m_bStarted) {
+            return true;
+        }
+        if (!m_bResendAllowed) {
+            return false;
+        }
+        m_bResendAllowed = false;
+        m_bStarted = false;
+        return true;
+    }
+
+    QIODevice* m_pSource;
+    const QNetworkReply* m_pReply = nullptr;
+    bool m_bStarted = false;
+    bool m_bResendAllowed = false;
+};
+
+// Posts the bytes as a body that goes out once (see SentOnceBody).
+QNetworkReply* PostOnce(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& data)
+{
+    auto* pSource = new QBuffer;
+    pSource->setData(data);
+    pSource->open(QIODevice::ReadOnly);
+    auto* pBody = new SentOnceBody(pSource, manager, nullptr);
+    pSource->setParent(pBody);
+    QNetworkReply* pReply = manager.post(request, pBody);
+    pBody->setParent(pReply);
+    pBody->SetReply(pReply);
+    return pReply;
+}
 
 // What the printer sent (nothing for a request ended before its answer).
 QByteArray Body(QNetworkReply* pReply)
@@ -77,8 +161,10 @@ QString OctoprintAPI::UploadGCodeFile(const QString& sPrinterName, const QString
     filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QStringLiteral("form-data; name=\"gcode_file\"; filename=\"") + sFileName +
                            QLatin1Char('"'));
-    filePart.setBodyDevice(pFile.get());
-    pFile.release()->setParent(pBody);  // the file lives as long as the body
+    // The file goes out once (see SentOnceBody); it lives as long as the body.
+    auto* pOnce = new SentOnceBody(pFile.get(), m_networkManager, pBody);
+    pFile.release()->setParent(pOnce);
+    filePart.setBodyDevice(pOnce);
     pBody->append(namePart);
     pBody->append(filePart);
 
@@ -92,6 +178,7 @@ QString OctoprintAPI::UploadGCodeFile(const QString& sPrinterName, const QString
     m_currentPrinter = sPrinterName;
     QNetworkReply* pReply = m_networkManager.post(request, pBody);
     pBody->setParent(pReply);
+    pOnce->SetReply(pReply);
     LimitTime(pReply, UploadTimeLimit(nBytes));
     // Every step of the chain goes to the printer it began with, also when
     // another chain starts meanwhile.
@@ -194,7 +281,7 @@ bool OctoprintAPI::LoadGCodeFile(const QString& sPrinterName, const QString& sSe
     QNetworkRequest request(QUrl(pPrinter->baseUrl + QStringLiteral("/ajax/gcodefiles/load")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* pReply =
-        m_networkManager.post(request, QByteArray("filename=") + QUrl::toPercentEncoding(sServerFileName));
+        PostOnce(m_networkManager, request, QByteArray("filename=") + QUrl::toPercentEncoding(sServerFileName));
     LimitTime(pReply, m_nAnswerTimeLimitMs);
     pReply->setProperty(kChainPrinter, sPrinterName);
     connect(pReply, SIGNAL(finished()), this, SLOT(gcodeFileloaded()));
@@ -230,7 +317,7 @@ bool OctoprintAPI::StartPrintJob(const QString& sPrinterName)
     // The form type the network layer would send by default, named so that
     // it does not warn about it.
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* pReply = m_networkManager.post(request, QByteArray("command=start"));
+    QNetworkReply* pReply = PostOnce(m_networkManager, request, QByteArray("command=start"));
     LimitTime(pReply, m_nAnswerTimeLimitMs);
     pReply->setProperty(kChainPrinter, sPrinterName);
     connect(pReply, SIGNAL(finished()), this, SLOT(printStarted()));

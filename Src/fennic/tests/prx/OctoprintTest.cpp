@@ -1,10 +1,13 @@
 // The network printers' client against OctoPrint servers on 127.0.0.1:
 // discovery from the address list and from DNS-SD records, the printer
 // names and volumes, and the upload-load-start chain with its outcomes (the
-// printer's refusals, printers that stall and connections cut mid-upload).
+// printer's refusals, printers that stall, connections cut mid-upload or
+// after a request was sent, which is then not sent again, and printers that
+// ask for credentials).
 
 #include <gtest/gtest.h>
 
+#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,8 +59,10 @@ public:
     {
         int nStatus = 200;
         QByteArray sBody;
-        int nDelayMs = 0;  // -1: never answered
+        int nDelayMs = 0;  // -1: never answered; kCutUnanswered: the connection closed at once, unanswered
         QByteArray sReason = "Status";
+        // A request without credentials is turned back with a request for them.
+        bool bAskCredentials = false;
     };
 
     explicit FakeOctoprint(const QString& sName, bool bApiEnabled = true)
@@ -78,6 +83,8 @@ public:
             }
         });
     }
+
+    static constexpr int kCutUnanswered = -2;
 
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_Server.serverPort()); }
     int Port() const { return m_Server.serverPort(); }
@@ -134,14 +141,23 @@ private:
             onRequest(request);
         }
         const auto found = answers.find(Path(request));
-        const Answer answer = found != answers.end() ? found->second : Answer{404, "not here"};
-        auto reply = [pSocket, answer] {
+        Answer answer = found != answers.end() ? found->second : Answer{404, "not here"};
+        const bool bTurnedBack = answer.bAskCredentials && request.Header("Authorization").isEmpty();
+        if (bTurnedBack) {
+            answer = Answer{401, "log in", 0, "Unauthorized"};
+        }
+        auto reply = [pSocket, answer, bTurnedBack] {
             pSocket->write("HTTP/1.1 " + QByteArray::number(answer.nStatus) + ' ' + answer.sReason +
+                           (bTurnedBack ? QByteArray("\r\nWWW-Authenticate: Basic realm=\"printer\"") : QByteArray()) +
                            "\r\nContent-Length: " + QByteArray::number(answer.sBody.size()) +
                            "\r\nConnection: close\r\n\r\n" + answer.sBody);
             pSocket->disconnectFromHost();
         };
-        if (answer.nDelayMs == 0) {
+        if (answer.nDelayMs == kCutUnanswered) {
+            // The server has acted on the request and then goes away.
+            ++nCut;
+            pSocket->disconnectFromHost();
+        } else if (answer.nDelayMs == 0) {
             reply();
         } else if (answer.nDelayMs > 0) {
             QTimer::singleShot(answer.nDelayMs, pSocket, reply);
@@ -676,9 +692,95 @@ TEST_F(PrintChainTest, AnUploadCutOffPartWayIsAFailureThatSaysThePrinterDidNotAn
     EXPECT_TRUE(vOutcomes[0].sMessage.startsWith(
         QStringLiteral("Could not upload gcode file to the remote printer: the printer did not answer")))
         << vOutcomes[0].sMessage.toStdString();
-    EXPECT_GE(server.nCut, 1);  // the network layer may send a cut request once more
+    EXPECT_EQ(server.nCut, 1);  // not sent again
     EXPECT_EQ(server.Count("/api/state"), 0);
     EXPECT_EQ(server.Count("/ajax/gcodefiles/load"), 0);
+}
+
+// A printer that takes a request whole, acts on it and then closes the
+// connection without answering: the request is not sent again (a start sent
+// twice would start the job twice, an upload store the file twice), the chain
+// ends as a failure that says the printer did not answer, and no later step
+// is asked.
+TEST_F(PrintChainTest, ARequestWhoseConnectionIsCutAfterItWasSentReachesThePrinterOnce)
+{
+    const struct
+    {
+        const char* pPath;
+        const char* pStepFailed;
+        const char* pNotSent;
+    } kSteps[] = {
+        {"/ajax/gcodefiles/upload", "Could not upload gcode file to the remote printer", "/api/state"},
+        {"/ajax/gcodefiles/load", "Could not load Gcode file for print", "/ajax/control/job"},
+        {"/ajax/control/job", "Could not start print job", nullptr},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.pPath);
+        FakeOctoprint server(QStringLiteral("Bench"));
+        Discover(server, QStringLiteral("Bench"));
+        server.answers[step.pPath].nDelayMs = FakeOctoprint::kCutUnanswered;
+        DiagnosticsCapture diagnostics;
+        const auto vOutcomes = Run(server, QStringLiteral("Bench"), WriteGCode("part.gcode"), 10000);
+        ASSERT_EQ(vOutcomes.size(), 1u);
+        EXPECT_FALSE(vOutcomes[0].bSuccess);
+        EXPECT_EQ(vOutcomes[0].sMessage.toStdString(),
+                  std::string(step.pStepFailed) +
+                      ": the printer did not answer (the connection closed before an answer came)");
+        // Whatever the network layer would still try comes in meanwhile.
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(server.Count(step.pPath), 1);
+        EXPECT_EQ(server.nCut, 1);
+        if (step.pNotSent != nullptr) {
+            EXPECT_EQ(server.Count(step.pNotSent), 0);
+        }
+        EXPECT_FALSE(diagnostics.All().contains(QLatin1String(kKey)));
+        Client()->ClearPrinters();
+    }
+}
+
+// A printer behind a login turns a request back with a request for
+// credentials: given them, the request goes again (the printer did not act on
+// the one it turned back), whole, and the chain succeeds.
+TEST_F(PrintChainTest, ARequestTurnedBackForCredentialsGoesAgainWithThem)
+{
+    const struct
+    {
+        const char* pPath;
+        const char* pBody;
+    } kSteps[] = {
+        {"/ajax/gcodefiles/upload", "G21\nG90\nG1 X10 Y10\n"},
+        {"/ajax/gcodefiles/load", "filename=stored%20part.gcode"},
+        {"/ajax/control/job", "command=start"},
+    };
+    const QMetaObject::Connection connection = QObject::connect(
+        Client()->GetNetworkManager(), &QNetworkAccessManager::authenticationRequired,
+        [](QNetworkReply*, QAuthenticator* pAuthenticator) {
+            pAuthenticator->setUser(QStringLiteral("maker"));
+            pAuthenticator->setPassword(QStringLiteral("bench"));
+        });
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.pPath);
+        FakeOctoprint server(QStringLiteral("Bench"));
+        Discover(server, QStringLiteral("Bench"));
+        server.answers[step.pPath].bAskCredentials = true;
+        const auto vOutcomes = Run(server, QStringLiteral("Bench"), WriteGCode("part.gcode"));
+        ASSERT_EQ(vOutcomes.size(), 1u);
+        EXPECT_TRUE(vOutcomes[0].bSuccess) << vOutcomes[0].sMessage.toStdString();
+        EXPECT_EQ(server.Count(step.pPath), 2);
+        int nWithCredentials = 0;
+        for (const HttpRequest& request : server.vRequests) {
+            if (request.sPath == step.pPath && !request.Header("Authorization").isEmpty()) {
+                ++nWithCredentials;
+                EXPECT_GE(request.sBody.indexOf(step.pBody), 0) << request.sBody.constData();
+            }
+        }
+        EXPECT_EQ(nWithCredentials, 1);
+        EXPECT_EQ(server.Count("/ajax/control/job"), 1 + (std::string(step.pPath) == "/ajax/control/job" ? 1 : 0));
+        Client()->ClearPrinters();
+    }
+    QObject::disconnect(connection);
 }
 
 TEST_F(OctoprintTest, ASettingsProbeThatIsNeverAnsweredEndsAtItsTimeLimit)
