@@ -325,7 +325,17 @@ void FaceSelectionEditTool::OperatorResultTriangles(const xgm::MultiComponentMes
 
 bool FaceSelectionEditTool::ValidateOperator(xgm::MultiComponentMeshEdit* pOp)
 {
-    return pOp != nullptr && pOp->Validate(false);
+    if (pOp == nullptr) {
+        return false;
+    }
+    // A preview the user stopped in its progress window leaves the operator
+    // cancelled, and a cancelled operator computes nothing more. Accept asks
+    // for the result: it is computed anew, behind the progress window, whose
+    // Cancel stops it again.
+    if (OperatorCancelled(pOp)) {
+        pOp->ClearCancelled();
+    }
+    return pOp->Validate(false);
 }
 
 void FaceSelectionEditTool::OnOperatorROIChanged()

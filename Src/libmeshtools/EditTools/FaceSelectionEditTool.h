@@ -184,7 +184,8 @@ protected:
     /// The operator's output triangles as result triangles.
     static void OperatorResultTriangles(const xgm::MultiComponentMeshEdit* pOp, std::set<int>& sResult);
     /// Whether the operator computes a result (its jobs run through the
-    /// execution controller it was given).
+    /// execution controller it was given). An operator whose last run the
+    /// user cancelled runs again.
     bool ValidateOperator(xgm::MultiComponentMeshEdit* pOp);
     /// Whether the operator's last computation was cancelled.
     static bool OperatorCancelled(const xgm::MultiComponentMeshEdit* pOp);

@@ -17,6 +17,7 @@
 
 #include <QGLWidget>
 #include <QKeySequence>
+#include <QLabel>
 #include <QAction>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -70,8 +71,10 @@
 #include "libgui/renderers/surface/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/toolui/surface/SurfaceEditToolUIs.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/TransformManipWidget.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -84,6 +87,8 @@
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QToolPaneMenuButton.h"
 #include "qtui/widgets/QSliderBar.h"
 #include "sys/ModalBoxes.h"
 #include "tools/UnitsTool.h"
@@ -627,10 +632,16 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLea
     }
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
-    // Accept after the cancel writes nothing and tells of no failure.
+    // Accept after the cancel computes the offset anew behind the progress
+    // window; cancelled there too, it writes nothing and tells of no failure.
+    fc::test::RecordingModalBoxes boxes;
+    fc::test::ProgressWindowCanceller second;
     Window()->OnAccept();
+    EXPECT_TRUE(second.Pressed()) << "Accept computed behind the progress window";
+    EXPECT_EQ(pTool->GetOffsetOperator()->GetCancelState(), 1);
     EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
     m_pManager->CancelAllTools(false);
 }
 
@@ -1488,5 +1499,178 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::pair<const char*, UndoRowTool>>& info) {
         return std::string(info.param.first);
     });
+
+
+// A progress window's job whose run is stopped at its first progress report,
+// as a Cancel pressed while it works: the test's own executor hands the
+// tools' jobs to the real progress window and, for the runs it is told to
+// stop, puts this sink between the job and the window.
+class CancelAtFirstReport : public xgm::ProgressMonitor
+{
+public:
+    explicit CancelAtFirstReport(xgm::ProgressMonitor& window) : m_Window(window) {}
+    void SetStepCount(unsigned nCount) override { m_Window.SetStepCount(nCount); }
+    void SetCurrentStep(unsigned nStep) override
+    {
+        m_Window.SetCurrentStep(nStep);
+        m_Window.Cancel();
+    }
+    void SetTextArgs(const std::vector<std::string>& vArguments) override { m_Window.SetTextArgs(vArguments); }
+    void SetTextArgs(unsigned nFirst, unsigned nSecond) override { m_Window.SetTextArgs(nFirst, nSecond); }
+    void SetText(const std::string& sText) override { m_Window.SetText(sText); }
+    bool IsCancelled() const override { return m_Window.IsCancelled(); }
+    void Cancel() override { m_Window.Cancel(); }
+
+private:
+    xgm::ProgressMonitor& m_Window;
+};
+
+class CountingExecutor : public fc::ToolManager::IProgressTrackingExecutor
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool bFlag) override
+    {
+        return Shared().ExecuteBoolFunction(std::move(function), bFlag);
+    }
+    void ExecuteFunction(std::function<void()> function, bool bFlag) override
+    {
+        Shared().ExecuteFunction(std::move(function), bFlag);
+    }
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bFlag) override
+    {
+        ++nRuns;
+        const bool bStop = nRunsToStop > 0;
+        if (bStop) {
+            --nRunsToStop;
+        }
+        return Shared().ExecuteProgressJob(
+            [job, bStop](xgm::ProgressMonitor* pWindow) {
+                if (!bStop || pWindow == nullptr) {
+                    return job(pWindow);
+                }
+                CancelAtFirstReport stopper(*pWindow);
+                return job(&stopper);
+            },
+            bFlag);
+    }
+    int nRuns = 0;
+    int nRunsToStop = 0;
+
+private:
+    static fc::ToolManager::IProgressTrackingExecutor& Shared() { return fc::ProgressTrackingExecutor::GetShared(); }
+};
+
+// A tool of a face selection started from the select panel's "Edit..."
+// menu, whose preview computes behind the progress window and is cancelled
+// there part way. Accept then computes the edit anew behind the progress
+// window and applies it as one undo step; the preview's tint of a region
+// without a result is gone with the tool. Before, the operator stayed
+// cancelled: Accept did nothing and said nothing, and the object stayed
+// tinted.
+struct CancelledPreviewCase
+{
+    const char* pName;
+    const char* pRow;  // the "Edit..." menu's row
+    int nToolType;
+    unsigned nLat, nLon;  // the sphere's bands and slices
+    bool bAllButLowerCap;  // else the whole sphere is selected
+    bool bTinted;          // the stopped preview shows the region without a result
+};
+
+class CancelledPreviewWindowTest : public EditToolsWindowTest,
+                                   public ::testing::WithParamInterface<CancelledPreviewCase>
+{
+};
+
+TEST_P(CancelledPreviewWindowTest, AcceptAfterTheCancelComputesTheEditAnewAndAppliesIt)
+{
+    REQUIRE_DISPLAY();
+    const CancelledPreviewCase& row = GetParam();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    // Reduce hands its progress window to regions of more than 50,000 triangles.
+    usermodels::AddLatLongSphere(*pSurface->GetMesh(), row.nLat, row.nLon, 20.0f);
+    PrepareWith(pSurface);
+    const unsigned nStart = Mesh().GetTriangleCount();
+    std::set<unsigned> selected;
+    for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+        Wm4::Vector3f v[3];
+        Mesh().GetTriVertices(*it, v);
+        if (!row.bAllButLowerCap || v[0].Z() + v[1].Z() + v[2].Z() > -48.0f) {
+            selected.insert(selected.end(), *it);
+        }
+    }
+    SelectFaces(selected);
+    const std::string sBefore = State();
+
+    CountingExecutor executor;
+    executor.nRunsToStop = 1;
+    m_pManager->SetProgressTrackingExecutor(&executor);
+    fc::test::RecordingModalBoxes boxes;
+
+    // "Edit...", then the tool's row.
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    ASSERT_NE(pUI->GetEditsMenuButton(), nullptr);
+    emit pUI->GetEditsMenuButton()->pressed();
+    ASSERT_NE(pUI->GetEditsMenu(), nullptr);
+    QPushButton* pRow = nullptr;
+    for (QPushButton* pButton : pUI->GetEditsMenu()->findChildren<QPushButton*>()) {
+        QLabel* pText = pButton->findChild<QLabel*>(QStringLiteral("MenuRowText"));
+        if (pText != nullptr && pText->text() == QString::fromLatin1(row.pRow) && pButton->isEnabled()) {
+            pRow = pButton;
+        }
+    }
+    ASSERT_NE(pRow, nullptr) << "an enabled row " << row.pRow;
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    ASSERT_EQ(ActiveType(), row.nToolType);
+    const auto pTool = std::dynamic_pointer_cast<fc::FaceSelectionEditTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+
+    // The preview's first frame computes it; the run is stopped part way.
+    Draw();
+    ASSERT_EQ(executor.nRuns, 1);
+    const auto pRenderer = std::dynamic_pointer_cast<fc::FaceSelectionEditToolRenderer>(
+        m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
+    ASSERT_NE(pRenderer, nullptr);
+    Draw();
+    ASSERT_FALSE(pRenderer->GetPreview().empty());
+    if (row.bTinted) {
+        EXPECT_TRUE(pRenderer->GetPreview()[0].bNotEdited) << "the stopped preview is drawn as a region without result";
+    }
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+
+    // Accept: the edit is computed again behind the progress window, then applied.
+    QPushButton* pAccept = PanelButton("AcceptButton");
+    ASSERT_NE(pAccept, nullptr);
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    Draw();
+    EXPECT_EQ(executor.nRuns, 2) << "Accept computed the edit anew";
+    EXPECT_NE(ActiveType(), row.nToolType) << "Accept ended the tool";
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    const std::string sAfter = State();
+    EXPECT_NE(sAfter, sBefore);
+    if (row.nToolType == fc::ToolTypeId::Reduce) {
+        const unsigned nReduced = static_cast<unsigned>(std::trunc(0.5 * static_cast<double>(selected.size())));
+        EXPECT_EQ(Mesh().GetTriangleCount(), nStart - selected.size() + nReduced);
+    }
+    m_pManager->SetProgressTrackingExecutor(&fc::ProgressTrackingExecutor::GetShared());
+
+    // The edit is one step, the face selection it comes back with the next.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, CancelledPreviewWindowTest,
+    ::testing::Values(CancelledPreviewCase{"Reduce", "Reduce", fc::ToolTypeId::Reduce, 160, 200, false, true},
+                      CancelledPreviewCase{"Remesh", "Remesh", fc::ToolTypeId::Remesh, 40, 60, false, false},
+                      CancelledPreviewCase{"Offset", "Offset", fc::ToolTypeId::Offset, 40, 60, false, true},
+                      CancelledPreviewCase{"EraseAndFill", "Erase & Fill", fc::ToolTypeId::Replace, 40, 60, true, true}),
+    [](const ::testing::TestParamInfo<CancelledPreviewCase>& info) { return std::string(info.param.pName); });
 
 }  // namespace
