@@ -73,9 +73,19 @@ class TestOperator : public xgm::MultiComponentMeshEdit
 public:
     bool AllowMeshBoundaryEdges() override { return true; }
     bool AllowMeshBoundaryVertices() override { return true; }
-    bool ApplyEdit(EditROI&, unsigned) override { return m_bSucceed; }
+    bool ApplyEdit(EditROI&, unsigned) override
+    {
+        if (m_nRunsToCancel > 0) {
+            // As a Cancel pressed while the region is edited.
+            --m_nRunsToCancel;
+            SetCancelled();
+            return false;
+        }
+        return m_bSucceed;
+    }
 
     bool m_bSucceed = true;
+    int m_nRunsToCancel = 0;
 };
 
 constexpr int kTestToolType = ToolTypeId::PythonMeshEdit;  // a slot no tool of this library fills
@@ -328,15 +338,34 @@ TEST_F(EditToolsTest, AcceptingAComputationTheUserCancelledKeepsTheToolOpen)
     const std::vector<unsigned char> before = Bytes(m_pSphere);
     auto pTool = Start<TestEditTool>(kTestToolType, Hemisphere());
     ASSERT_NE(pTool, nullptr);
-    pTool->m_Operator.SetCancelled();
+    // The computation Accept asks for is cancelled.
+    pTool->m_Operator.m_nRunsToCancel = 1;
     m_Rig.pErrors->vReports.clear();
     m_Rig.pManager->AcceptActiveTool();
+    EXPECT_EQ(pTool->m_Operator.GetCancelState(), 1);
     EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
     EXPECT_EQ(m_Rig.Stack(), "2 69*");
     EXPECT_EQ(Bytes(m_pSphere), before);
-    // A new computation, and the accept goes through.
-    pTool->m_Operator.InvalidateEdit();
+    // The next Accept computes anew, and goes through.
     m_Rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
+    EXPECT_EQ(m_Rig.Stack(), "2*");
+}
+
+TEST_F(EditToolsTest, AcceptAfterThePreviewsComputationWasCancelledComputesItAnewAndApplies)
+{
+    auto pTool = Start<TestEditTool>(kTestToolType, Hemisphere());
+    ASSERT_NE(pTool, nullptr);
+    pTool->m_Operator.m_nRunsToCancel = 1;
+    std::vector<FaceSelectionEditTool::PreviewRegion> vPreview;
+    pTool->GetPreviewRegions(vPreview);
+    ASSERT_EQ(pTool->m_Operator.GetCancelState(), 1);
+    ASSERT_FALSE(vPreview.empty());
+    EXPECT_TRUE(vPreview[0].bNotEdited);
+    m_Rig.pErrors->vReports.clear();
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
+    EXPECT_EQ(pTool->m_Operator.GetCancelState(), 0);
     EXPECT_EQ(m_Rig.Stack(), "2*");
 }
 
