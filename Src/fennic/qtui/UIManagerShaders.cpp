@@ -46,6 +46,29 @@ bool NeedsUVs(const QString& sName)
            sName == QLatin1String("//TEXTURED_UNLIT") || sName == QLatin1String("//TEXTURED_TILED");
 }
 
+// How a message names a built-in program: its list row shows only an icon,
+// and its identifier ("//UVCHECKER") is no name to show a user.
+QString ShaderDisplayName(const QString& sName)
+{
+    if (sName == QLatin1String("//UVCHECKER")) {
+        return UIManager::tr("UV checker");
+    }
+    if (sName == QLatin1String("//TEXTURED")) {
+        return UIManager::tr("textured");
+    }
+    if (sName == QLatin1String("//TEXTURED_UNLIT")) {
+        return UIManager::tr("unlit textured");
+    }
+    if (sName == QLatin1String("//TEXTURED_TILED")) {
+        return UIManager::tr("tiled textured");
+    }
+    QString sShown = sName;
+    while (sShown.startsWith(QLatin1Char('/'))) {
+        sShown.remove(0, 1);
+    }
+    return sShown.replace(QLatin1Char('_'), QLatin1Char(' ')).toLower();
+}
+
 // Whether the scene shows models and none of them has texture coordinates.
 bool ShownModelsLackUVs(const Scene& scene)
 {
@@ -146,7 +169,7 @@ void UIManager::ApplyShaderOfRow(const QModelIndex& index)
         ShowModalMessageBox(tr("Shader Needs UVs"),
                             tr("The %1 shader draws a model's texture coordinates (UVs), and no model in the "
                                "scene has any. The shader in use is kept.")
-                                .arg(index.data(Qt::DisplayRole).toString()),
+                                .arg(ShaderDisplayName(sName)),
                             ModalIconNone, tr("Ok"));
         return;
     }

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QGLWidget>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/QCustomMessageBox.h"
 #include "qtui/librarylists/QShaderLibraryListView.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -132,6 +135,98 @@ TEST_F(ShaderNeedsUVsWindowTest, AShaderThatDrawsUVsSaysSoOnAModelWithoutThemAnd
         EXPECT_EQ(programs.pActive, programs.pXRay) << "the shader in use is kept";
         EXPECT_EQ(Config::GetInstance()->GetActiveShaderName(), QStringLiteral("//XRAY"));
         EXPECT_EQ(chosenRow(), QStringLiteral("//XRAY")) << "the list shows the shader in use as chosen";
+    }
+    pUI->HideShadersPanel();
+}
+
+// The message itself, as the real box shows it: it names the shader the
+// user clicked, and Return or Enter, pressed as a user presses it (to the
+// widget with the keyboard focus), closes it. Before, the text read "The
+// shader draws..." and the box stayed open on Return.
+TEST_F(ShaderNeedsUVsWindowTest, TheMessageNamesTheShaderAndReturnOrEnterClosesIt)
+{
+    REQUIRE_DISPLAY();
+    // The first start of the process made the library (the test above);
+    // a later one keeps it.
+    ASSERT_TRUE(QDir().mkpath(xgm::AbstractUI::GetDefaultShadersPath()));
+    fc::MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->RegisterStandardToolPanels();
+    pUI->EnableUI();
+    auto* pMesh = new xgm::VFTriangleMesh();
+    usermodels::AddCoarseBox(*pMesh, V3(-1.0f, -0.5f, -0.2f), V3(1.0f, 0.5f, 0.2f));
+    auto pBox = std::make_shared<fc::MeshSO>();
+    pBox->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    pWindow->GetSceneUIContext()->GetScene()->AddSceneObject(pBox, false);
+    pWindow->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+    pWindow->GetGraphicsView()->viewport()->repaint();
+
+    QWidget* pButton = pUI->GetShadersButton();
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton, Qt::NoModifier, pButton->rect().center());
+    fc::QShaderLibraryListView* pList = pUI->GetShaderListView();
+    ASSERT_NE(pList, nullptr);
+    FC_ASSERT_EVENTUALLY((MainThreadQueue::GetInstance()->ExecutePending(0), pList->isVisible()) &&
+                             RowOf(*pList, "//UVCHECKER") >= 0 && RowOf(*pList, "//TEXTURED") >= 0 &&
+                             RowOf(*pList, "//TEXTURED_UNLIT") >= 0,
+                         20000);
+
+    struct Row {
+        const char* pShader;
+        const char* pNamed;  // how the message names it
+        Qt::Key key;
+    };
+    const Row rows[] = {
+        {"//UVCHECKER", "The UV checker shader draws", Qt::Key_Return},
+        {"//TEXTURED", "The textured shader draws", Qt::Key_Enter},
+        {"//TEXTURED_UNLIT", "The unlit textured shader draws", Qt::Key_Return},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pShader);
+        QString sText;
+        QString sHeading;
+        bool bKeyed = false;
+        bool bFocusInBox = false;
+        int nOpenAfterKey = 0;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* pModal = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+            if (pModal == nullptr || !pModal->isVisible()) {
+                return;
+            }
+            if (bKeyed) {
+                // Still open after the key: closed here, so that the test goes on.
+                if (++nOpenAfterKey > 10) {
+                    pModal->done(-1);
+                }
+                return;
+            }
+            bKeyed = true;
+            if (QLabel* pText = pModal->findChild<QLabel*>(QStringLiteral("text"))) {
+                sText = pText->text();
+            }
+            if (QLabel* pHeading = pModal->findChild<QLabel*>(QStringLiteral("heading"))) {
+                sHeading = pHeading->text();
+            }
+            QWidget* pFocus = QApplication::focusWidget();
+            bFocusInBox = pFocus != nullptr && pFocus->window() == pModal;
+            QTest::keyClick(pFocus != nullptr ? pFocus : pModal, row.key);
+        });
+        driver.start();
+        const QModelIndex index = pList->model()->index(RowOf(*pList, row.pShader), 0);
+        pList->scrollTo(index);
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, pList->visualRect(index).center());
+        driver.stop();
+        EXPECT_TRUE(bKeyed) << "the box showed";
+        EXPECT_EQ(sHeading, QStringLiteral("Shader Needs UVs"));
+        EXPECT_TRUE(sText.startsWith(QString::fromLatin1(row.pNamed))) << sText.toStdString();
+        EXPECT_TRUE(bFocusInBox) << "the keyboard focus is in the box";
+        EXPECT_EQ(nOpenAfterKey, 0) << "the key closed the box";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     pUI->HideShadersPanel();
 }
