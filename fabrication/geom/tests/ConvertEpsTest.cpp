@@ -10,6 +10,9 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <locale>
+#include <set>
+#include <cmath>
 #include <sstream>
 
 #include <boost/make_shared.hpp>
@@ -146,12 +149,12 @@ TEST_F(ConvertEpsTest, PdfPageIsTheTruncatedSizeInPoints)
     }
 }
 
-TEST_F(ConvertEpsTest, DxfThroughPstoeditHoldsLines)
+TEST_F(ConvertEpsTest, DxfThroughPstoeditHoldsTheStrokes)
 {
     REQUIRE_PROGRAM("pstoedit");
     const std::string file = eps("page.eps");
     convert_eps(file, "dxf", Vec2(8.5, 11), 72, false);
-    EXPECT_GE(count_lines(read_file(path("page.dxf")), "LINE"), 2);
+    EXPECT_EQ(count_lines(read_file(path("page.dxf")), "POLYLINE"), 2);
     EXPECT_TRUE(file_exists(file)) << "without the remove request the EPS stays";
 }
 
@@ -187,7 +190,7 @@ TEST_F(ConvertEpsTest, AFailedConversionKeepsTheEpsAndTheEarlierOutput)
     REQUIRE_PROGRAM("gs");
     REQUIRE_PROGRAM("pstoedit");
     const std::string broken = "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 100 100\n"
-                               "newpath 10 10 moveto 90 90 lineto stroke\n{ this is ] broken\n";
+                               "newpath 10 10 moveto 90 90 lineto stroke\n{ this is ] broken\n%%EOF\n";
     for (const char* format : {"pdf", "dxf"}) {
         const std::string file = eps("page.eps", broken);
         write_file(path(std::string("page.") + format), "earlier");
@@ -212,12 +215,21 @@ TEST_F(ConvertEpsTest, StandInConvertersGetTheArgumentVectorAndFailuresAreReport
     };
     const Case cases[] = {
         {"pdf", "gs", "pdf",
-         record + "for a in \"$@\"; do case \"$a\" in -sOutputFile=*) printf pdf > \"${a#-sOutputFile=}\";; esac; done",
+         record + "for a in \"$@\"; do case \"$a\" in -sOutputFile=*) printf 'pdf\\n%%%%EOF\\n' > "
+                  "\"${a#-sOutputFile=}\";; esac; done",
          nullptr},
-        {"dxf", "pstoedit", "dxf", record + "printf dxf > \"$4\"", nullptr},
+        {"dxf", "pstoedit", "dxf", record + "printf 'dxf\\n0\\nEOF\\n' > \"$4\"", nullptr},
         {"exit status", "gs", "pdf", record + "exit 3", "exit status 3"},
         {"nothing written", "pstoedit", "dxf", record + "exit 0", "wrote nothing"},
         {"killed", "gs", "pdf", record + "kill -9 $$", "ended by signal 9"},
+        // A full disk: the converter exits 0 and leaves its output cut short.
+        {"dxf cut short", "pstoedit", "dxf",
+         record + "printf '  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nPOLYLINE\\n  8\\n0\\n 70\\n' > \"$4\"",
+         "does not end in the DXF end-of-file group"},
+        {"pdf cut short", "gs", "pdf",
+         record + "for a in \"$@\"; do case \"$a\" in -sOutputFile=*) printf '%%PDF-1.4\\n1 0 obj\\n<<' > "
+                  "\"${a#-sOutputFile=}\";; esac; done",
+         "does not end in %%EOF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,10 +247,12 @@ TEST_F(ConvertEpsTest, StandInConvertersGetTheArgumentVectorAndFailuresAreReport
             }
             EXPECT_TRUE(file_exists(file));
             EXPECT_FALSE(file_exists(output));
+            for (const std::string& name : folder_entries(m_root))
+                EXPECT_EQ(name.find(".eps-conversion-"), std::string::npos) << "left behind: " << name;
             continue;
         }
         convert_eps(file, c.format, Vec2(8.51, 11), 72, true);
-        EXPECT_EQ(read_file(output), c.format);
+        EXPECT_EQ(read_file(output).rfind(c.format, 0), 0u);
         EXPECT_FALSE(file_exists(file));
 
         std::vector<std::string> args;
@@ -254,13 +268,142 @@ TEST_F(ConvertEpsTest, StandInConvertersGetTheArgumentVectorAndFailuresAreReport
             EXPECT_EQ(args[9].rfind(expected[9] + ".eps-conversion-", 0), 0u) << args[9];
             args[9] = expected[9];
         } else {
-            expected = {"-f", "dxf:-ctl -polyaslines", file, "./"};
+            expected = {"-f", "dxf:-ctl", file, "./"};
             ASSERT_EQ(args.size(), expected.size());
             EXPECT_EQ(args[3].rfind("./.eps-conversion-", 0), 0u) << args[3];
             args[3] = expected[3];
         }
         EXPECT_EQ(args, expected);
     }
+}
+
+TEST_F(ConvertEpsTest, AnEpsPageCutShortIsNotConverted)
+{
+    // Converted, a page cut short would give a complete-looking file of part
+    // of the page; the converter is not started at all.
+    const std::string started = path("started.txt");
+    const std::string whole = sample_eps(200, 100);
+    const std::string cut_pages[] = {whole.substr(0, whole.size() - 6), whole.substr(0, 70), ""};
+    for (const char* format : {"pdf", "dxf"}) {
+        use_stand_in(std::string(format) == "pdf" ? "gs" : "pstoedit", "touch \"" + started + "\"");
+        for (const std::string& cut : cut_pages) {
+            SCOPED_TRACE(std::string(format) + ": " + cut);
+            const std::string file = eps("page.eps", cut);
+            try {
+                convert_eps(file, format, Vec2(200, 100), 1, true);
+                ADD_FAILURE() << "a page cut short was converted";
+            } catch (const quill::IOError& e) {
+                EXPECT_NE(std::string(e.what()).find("is not a complete EPS page"), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(file_exists(started));
+            EXPECT_EQ(read_file(file), cut);
+            EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"bin", "page.eps"}));
+        }
+    }
+}
+
+// A DXF file read back as its group code / value pairs, grouped into
+// entities: each entity's type and its groups in order.
+struct DxfEntity
+{
+    std::string type;
+    std::vector<std::pair<int, std::string>> groups;
+
+    std::string value(int code) const
+    {
+        for (const auto& g : groups)
+            if (g.first == code) return g.second;
+        return std::string();
+    }
+};
+
+std::string trimmed(const std::string& text)
+{
+    const size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return std::string();
+    return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
+
+// A DXF number, read in the C locale whatever the test's locale is.
+double dxf_number(const std::string& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    in >> v;
+    return v;
+}
+
+std::vector<DxfEntity> dxf_entities(const std::string& text)
+{
+    std::vector<DxfEntity> entities;
+    std::istringstream in(text);
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+        const int group = std::stoi(trimmed(code));
+        if (group == 0)
+            entities.push_back({trimmed(value), {}});
+        else if (!entities.empty())
+            entities.back().groups.emplace_back(group, trimmed(value));
+    }
+    return entities;
+}
+
+TEST_F(ConvertEpsTest, AClosedPathBecomesAClosedPolylineInTheDxf)
+{
+    REQUIRE_PROGRAM("pstoedit");
+    // A closed square of 100 points and an open two-point stroke beside it.
+    const std::string page = "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 200 200\n"
+                             "newpath 10 10 moveto 110 10 lineto 110 110 lineto 10 110 lineto closepath stroke\n"
+                             "newpath 150 150 moveto 190 190 lineto stroke\nshowpage\n%%EOF\n";
+    const std::string file = eps("square.eps", page);
+    convert_eps(file, "dxf", Vec2(200, 200), 1, false);
+    const std::vector<DxfEntity> entities = dxf_entities(read_file(path("square.dxf")));
+    ASSERT_FALSE(entities.empty());
+    EXPECT_EQ(entities.back().type, "EOF");
+
+    // The entities section: each polyline with its vertices.
+    struct Polyline
+    {
+        bool closed = false;
+        std::vector<std::pair<double, double>> points;
+    };
+    std::vector<Polyline> polylines;
+    int lines = 0;
+    bool in_entities = false;
+    for (size_t i = 0; i < entities.size(); ++i) {
+        const DxfEntity& e = entities[i];
+        if (e.type == "SECTION") in_entities = e.value(2) == "ENTITIES";
+        if (!in_entities) continue;
+        if (e.type == "LINE") ++lines;
+        if (e.type == "LWPOLYLINE" || e.type == "POLYLINE") {
+            Polyline p;
+            p.closed = (std::atoi(e.value(70).c_str()) & 1) != 0;
+            if (e.type == "LWPOLYLINE") {
+                for (size_t g = 0; g < e.groups.size(); ++g)
+                    if (e.groups[g].first == 10 && g + 1 < e.groups.size() && e.groups[g + 1].first == 20)
+                        p.points.emplace_back(dxf_number(e.groups[g].second), dxf_number(e.groups[g + 1].second));
+            } else {
+                for (size_t k = i + 1; k < entities.size() && entities[k].type == "VERTEX"; ++k)
+                    p.points.emplace_back(dxf_number(entities[k].value(10)), dxf_number(entities[k].value(20)));
+            }
+            polylines.push_back(p);
+        }
+    }
+    EXPECT_EQ(lines, 0) << "the strokes came out as loose LINE segments";
+    // The square: one closed polyline through its four corners.
+    int squares = 0;
+    for (const Polyline& p : polylines) {
+        if (!p.closed) continue;
+        // pstoedit writes inches: 72 points each.
+        std::set<std::pair<long, long>> corners;
+        for (const auto& q : p.points) corners.insert({std::lround(72 * q.first), std::lround(72 * q.second)});
+        const std::set<std::pair<long, long>> square = {{10, 10}, {110, 10}, {110, 110}, {10, 110}};
+        if (corners == square) ++squares;
+    }
+    EXPECT_EQ(squares, 1) << polylines.size() << " polylines";
+    int open = 0;
+    for (const Polyline& p : polylines) open += p.closed ? 0 : 1;
+    EXPECT_EQ(open, 1) << "the open stroke stays open";
 }
 
 TEST_F(ConvertEpsTest, AMissingConverterIsReportedAndTheEpsKept)

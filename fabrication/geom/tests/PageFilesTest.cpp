@@ -1,11 +1,16 @@
 // Page files, plotter-side writers, stroke-font text and drawings: exact
 // header bytes under a German number locale, the page borders, the text
-// layout rules and writing a drawing as PostScript, EPS and DXF.
+// layout rules, writing a drawing as PostScript, EPS and DXF, a write onto a
+// full disk, and telling a complete page file from one cut short.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <boost/make_shared.hpp>
@@ -72,6 +77,7 @@ TEST_F(PageFilesTest, HeadersAndFootersAreExact)
          "%BeginProlog\n%EndProlog\n0 0 864 504 setbbox\n0 0 864 504 rectclip\n0.000000 setlinewidth\ngsave\n"
          "72.000000 72.000000 translate\n"},
         {"eps footer", [](FILE* f) { quillfab::write_eps_footer(f); }, "grestore\nshowpage\n"},
+        {"eps trailer", [](FILE* f) { quillfab::write_eps_trailer(f); }, "%%EOF\n"},
         {"dxf header", [&](FILE* f) { quillfab::write_dxf_header(f, size, margins, 72, 0, true); },
          "0\nSECTION\n2\nENTITIES\n"},
         {"dxf footer", [](FILE* f) { quillfab::write_dxf_footer(f); }, "0\nENDSEC\n0\nEOF\n"},
@@ -368,7 +374,7 @@ TEST_F(DrawingFileTest, WritesEachPageFormat)
     drawing.write(path("page"), "eps", Vec2(0, 0), false);
     EXPECT_EQ(read_file(path("page.eps")), std::string(EpsHeader10x5) +
                                                "0.000000 setlinewidth\ngsave\n72.000000 72.000000 translate\n" +
-                                               paths + "grestore\nshowpage\n");
+                                               paths + "grestore\nshowpage\n%%EOF\n");
 
     drawing.write(path("page"), "ps", Vec2(0, 0), false);
     const std::string ps = read_file(path("page.ps"));
@@ -409,6 +415,76 @@ TEST_F(DrawingFileTest, AFailedWriteKeepsTheEarlierFileAndAnUnknownFormatWritesN
     drawing.write(path("page"), "eps", Vec2(0, 0), false);
     EXPECT_EQ(read_file(path("page.eps")).rfind("%!PS-Adobe-2.0 EPSF-1.2\n", 0), 0u);
     EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"page.eps", "page.svg"}));
+}
+
+TEST_F(DrawingFileTest, APageWrittenOntoAFullDiskFailsNamingTheCause)
+{
+    // /dev/full takes the bytes and fails the flush with ENOSPC, as a disk
+    // that fills up does.
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+    const drawing_t drawing = sample_drawing(72);
+    for (const char* format : {"eps", "dxf"}) {
+        SCOPED_TRACE(format);
+        const std::string page = path(std::string("page.") + format);
+        ASSERT_EQ(::symlink("/dev/full", page.c_str()), 0);
+        try {
+            drawing.write(path("page"), format, Vec2(0, 0), false);
+            ADD_FAILURE() << "a write onto a full disk was taken as done";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(page), std::string::npos) << e.what();
+        }
+        ::unlink(page.c_str());
+        EXPECT_EQ(folder_entries(m_root), std::vector<std::string>{});
+    }
+}
+
+TEST_F(DrawingFileTest, APageFileIsCompleteOnlyWithItsEndMarker)
+{
+    const std::string dxf_body = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n1.0\n21\n1.0\n";
+    const std::string eps_body = "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto "
+                                 "stroke\ngrestore\nshowpage\n";
+    const std::string pdf_body = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\nxref\n0 1\ntrailer\n<< >>\n"
+                                 "startxref\n9\n";
+    struct Case
+    {
+        const char* name;
+        const char* format;
+        std::string text;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"dxf complete", "dxf", dxf_body + "0\nENDSEC\n0\nEOF\n", true},
+        {"dxf as pstoedit writes it (indented codes)", "dxf", dxf_body + "  0\nENDSEC\n  0\nEOF\n", true},
+        {"dxf with CR LF line ends", "dxf", "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n", true},
+        {"dxf without the last line end", "dxf", dxf_body + "0\nENDSEC\n0\nEOF", true},
+        {"dxf cut mid-entity", "dxf", dxf_body.substr(0, dxf_body.size() - 9), false},
+        {"dxf cut after the section", "dxf", dxf_body + "0\nENDSEC\n", false},
+        {"dxf cut inside the last word", "dxf", dxf_body + "0\nENDSEC\n0\nEO", false},
+        {"dxf EOF as a value of another code", "dxf", dxf_body + "0\nENDSEC\n1\nEOF\n", false},
+        {"dxf EOF without its code", "dxf", "EOF\n", false},
+        {"dxf empty", "dxf", "", false},
+        {"eps complete", "eps", eps_body + "%%EOF\n", true},
+        {"eps with blank lines after the marker", "eps", eps_body + "%%EOF\n\n \n", true},
+        {"eps ending in showpage", "eps", eps_body, false},
+        {"eps cut inside the marker", "eps", eps_body + "%%EO", false},
+        {"eps cut mid-path", "eps", eps_body.substr(0, 60), false},
+        {"eps empty", "eps", "", false},
+        {"pdf complete", "pdf", pdf_body + "%%EOF\n", true},
+        {"pdf with CR LF after the marker", "pdf", pdf_body + "%%EOF\r\n", true},
+        {"pdf cut before the marker", "pdf", pdf_body, false},
+        {"pdf cut mid-object", "pdf", pdf_body.substr(0, 20), false},
+        {"pdf with a marker far from the end", "pdf", "%PDF-1.4\n%%EOF\n" + pdf_body, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string("page.") + c.format);
+        write_file(file, c.text);
+        const std::string problem = quillfab::page_file_end_problem(file, c.format);
+        EXPECT_EQ(c.complete, problem.empty()) << problem;
+        if (!c.complete) EXPECT_FALSE(problem.empty());
+    }
+    EXPECT_EQ(quillfab::page_file_end_problem(path("missing.dxf"), "dxf"), "it cannot be read");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ std::string sample_eps(int width, int height)
     std::ostringstream eps;
     eps << "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 " << width << " " << height << "\n"
         << "0 setlinewidth\nnewpath 10 10 moveto " << width - 10 << " " << height - 10 << " lineto stroke\n"
-        << "newpath 10 " << height - 10 << " moveto " << width - 10 << " 10 lineto stroke\nshowpage\n";
+        << "newpath 10 " << height - 10 << " moveto " << width - 10 << " 10 lineto stroke\nshowpage\n%%EOF\n";
     return eps.str();
 }
 

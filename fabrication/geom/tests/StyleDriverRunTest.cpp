@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <set>
 #include <sstream>
@@ -214,6 +219,61 @@ TEST_F(StyleDriverRunTest, WarnsOfOpenInsideOutAndSelfCrossingMeshes)
         << r.errors;
 }
 
+// A converter that fails, or that exits 0 after a full disk cut its output
+// short (pstoedit does), fails the run: the cause is named and the output
+// folder keeps only what it held before.
+TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
+{
+    quill::TriMesh cube;
+    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    quillfab::write_mesh(path("cube3.stl"), cube);
+    printtest::write_file(path("out/cube3-panels-0.dxf"), "an earlier run's page");
+    const char* saved = std::getenv("PATH");
+    const std::string old_path = saved ? saved : "";
+    ::mkdir(path("bin").c_str(), 0755);
+    // The first 12,288 bytes of a DXF of many LINE entities: cut mid-entity.
+    const std::string cut_dxf =
+        "{ printf '  0\\nSECTION\\n  2\\nENTITIES\\n'; i=0; while [ $i -lt 2000 ]; do "
+        "printf '  0\\nLINE\\n  8\\n0\\n 10\\n1.0\\n 20\\n2.0\\n 11\\n3.0\\n 21\\n4.0\\n'; i=$((i+1)); done; } "
+        "| head -c 12288 > \"$4\"; exit 0";
+    struct Case
+    {
+        const char* label;
+        const char* program;
+        std::string body;
+        const char* format;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"pstoedit cut short on a full disk", "pstoedit", cut_dxf, "dxf",
+         "does not end in the DXF end-of-file group"},
+        {"pstoedit failing", "pstoedit", "echo 'pstoedit: write error' >&2; exit 1", "dxf", "exit status 1"},
+        {"Ghostscript cut short", "gs",
+         "for a; do case \"$a\" in -sOutputFile=*) printf '%%PDF-1.4\\n1 0 obj\\n' > \"${a#-sOutputFile=}\";; "
+         "esac; done; exit 0",
+         "pdf", "does not end in %%EOF"},
+    };
+    // Styles whose pages go through the converters in both formats.
+    const std::vector<std::vector<std::string>> styles = {{"panels"}, {"puzzle", "count=4"}};
+    for (const Case& c : cases)
+        for (const std::vector<std::string>& style : styles) {
+            SCOPED_TRACE(std::string(c.label) + ", " + style[0]);
+            const std::string script = path(std::string("bin/") + c.program);
+            printtest::write_file(script, "#!/bin/sh\n" + c.body + "\n");
+            ::chmod(script.c_str(), 0755);
+            ::setenv("PATH", (path("bin") + ":" + old_path).c_str(), 1);
+            std::vector<std::string> args = {style[0], "cube3.stl", "out", std::string("format=") + c.format};
+            args.insert(args.end(), style.begin() + 1, style.end());
+            const Result r = run(args);
+            ::setenv("PATH", old_path.c_str(), 1);
+            ::unlink(script.c_str());
+            EXPECT_NE(0, r.status) << r.output << r.errors;
+            EXPECT_NE(std::string::npos, (r.output + r.errors).find(c.cause)) << r.output << r.errors;
+            EXPECT_EQ(std::vector<std::string>{"cube3-panels-0.dxf"}, printtest::folder_entries(path("out")));
+            EXPECT_EQ("an earlier run's page", printtest::read_file(path("out/cube3-panels-0.dxf")));
+        }
+}
+
 TEST_F(StyleDriverRunTest, TheOutputFolderHoldsOnlyTheLastRunsFiles)
 {
     printtest::write_file(path("out/notes.txt"), "mine");
@@ -299,7 +359,7 @@ PageBoxes page_boxes(const std::string& file, bool pdf)
     return boxes;
 }
 
-// The extent of a DXF page's lines, x0, y0, x1, y1, in its unit.
+// The extent of a DXF page's drawn points, x0, y0, x1, y1, in its unit.
 std::vector<double> dxf_extent(const std::string& text);
 
 TEST_F(StyleDriverRunTest, EveryPageOfEveryStyleLiesOnItsSheetInEveryFormat)
@@ -365,13 +425,16 @@ TEST_F(StyleDriverRunTest, EveryPageOfEveryStyleLiesOnItsSheetInEveryFormat)
                 ASSERT_NE(nullptr, sheet);
                 ++pages[sheet->kind];
                 if (extension == "dxf") {
-                    // Inches, from the drawable area's corner.
+                    // Inches: from the page's corner for a converted page,
+                    // from the drawable area's corner (labels in the inch of
+                    // margin below and left of it) for a page the drawing
+                    // writes itself; either way on the sheet.
                     const std::vector<double> e = dxf_extent(printtest::read_file(path("out/" + file)));
                     ASSERT_EQ(4u, e.size());
-                    EXPECT_GE(e[0], -1e-6);
-                    EXPECT_GE(e[1], -1e-6);
-                    EXPECT_LE(e[2], sheet->width + 1e-6);
-                    EXPECT_LE(e[3], sheet->height + 1e-6);
+                    EXPECT_GE(e[0], -1 - 1e-6);
+                    EXPECT_GE(e[1], -1 - 1e-6);
+                    EXPECT_LE(e[2] - std::min(e[0], 0.0), sheet->width + 1e-6);
+                    EXPECT_LE(e[3] - std::min(e[1], 0.0), sheet->height + 1e-6);
                     continue;
                 }
                 const PageBoxes b = page_boxes(path("out/" + file), extension == "pdf");
@@ -489,17 +552,39 @@ DxfLines read_dxf(const std::string& text)
     return dxf;
 }
 
+// The box of every point of the drawn entities: LINE ends, and the
+// vertices of polylines (POLYLINE's VERTEX entities, LWPOLYLINE's points);
+// empty when nothing is drawn.
 std::vector<double> dxf_extent(const std::string& text)
 {
-    const DxfLines dxf = read_dxf(text);
-    if (dxf.lines.empty()) return {};
-    std::vector<double> e = {1e300, 1e300, -1e300, -1e300};
-    for (const DxfLines::Line& line : dxf.lines) {
-        e[0] = std::min({e[0], line.x0, line.x1});
-        e[1] = std::min({e[1], line.y0, line.y1});
-        e[2] = std::max({e[2], line.x0, line.x1});
-        e[3] = std::max({e[3], line.y0, line.y1});
+    std::vector<std::pair<int, std::string>> pairs;
+    std::istringstream in(text);
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        const size_t start = value.find_first_not_of(' ');
+        pairs.emplace_back(std::stoi(code), start == std::string::npos ? std::string() : value.substr(start));
     }
+    std::vector<double> e = {1e300, 1e300, -1e300, -1e300};
+    bool any = false;
+    std::string entity;
+    for (const auto& pair : pairs) {
+        if (pair.first == 0) {
+            entity = pair.second;
+            continue;
+        }
+        if (entity != "LINE" && entity != "VERTEX" && entity != "LWPOLYLINE") continue;
+        const int code = pair.first;
+        if (code != 10 && code != 11 && code != 20 && code != 21) continue;
+        std::istringstream number(pair.second);
+        number.imbue(std::locale::classic());  // the test runs under a German number locale
+        double v = 0;
+        if (!(number >> v)) continue;
+        const int axis = code >= 20 ? 1 : 0;
+        e[axis] = std::min(e[axis], v);
+        e[axis + 2] = std::max(e[axis + 2], v);
+        any = true;
+    }
+    if (!any) return {};
     return e;
 }
 

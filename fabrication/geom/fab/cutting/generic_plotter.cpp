@@ -37,6 +37,7 @@ void generic_plotter_t::end_page(const quill::Vector<double, 2>& page_extent, do
 {
     if (!m_output) return;  // the sheet's file never opened: nothing to finish or convert
     write_eps_footer(m_out);
+    write_eps_trailer(m_out);
     m_out = nullptr;
     std::unique_ptr<file_output_t> output = std::move(m_output);
     output->commit();

@@ -5,6 +5,8 @@
 // board's label, the two angles of each end cut and the length brackets.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -62,8 +64,15 @@ struct board_page_t
 void finish_board_page(board_page_t& page, const std::string& format, const vec2& page_size, double k)
 {
     write_eps_footer(page.file);
-    std::fclose(page.file);
+    write_eps_trailer(page.file);
+    errno = 0;
+    const bool failed = std::fflush(page.file) != 0 || std::ferror(page.file) != 0;
+    const int error = errno;
+    const bool closed = std::fclose(page.file) == 0;
     page.file = nullptr;
+    if (failed || !closed)
+        throw std::runtime_error("could not write the page file '" + page.name +
+                                 "': " + std::strerror(failed ? (error ? error : EIO) : errno));
     convert_eps(page.name, format, page_size, k, true);
 }
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "fab/common/console.h"
+#include "fab/print/page_files.h"
 #include "quill/Debug.h"
 #include "quill/Error.h"
 #include "quill/Format.h"
@@ -121,6 +122,8 @@ public:
 
     /// The folder the converter runs in.
     const std::string& folder() const { return m_folder; }
+    /// The file itself.
+    const std::string& path() const { return m_path; }
     /// The file's name for the converter, relative to that folder.
     const std::string& argument() const { return m_argument; }
 
@@ -208,6 +211,13 @@ void convert_eps(const std::string& filename, const std::string& format, const q
     if (format != "pdf" && format != "dxf")
         throw std::runtime_error(quill::format_helper("convert_eps: unknown format \"%s\"", format.c_str()));
 
+    // A page cut short (its writer ran out of room) would convert into a
+    // complete-looking file of part of the page.
+    const std::string short_input = page_file_end_problem(filename, "eps");
+    if (!short_input.empty())
+        throw quill::IOError(quill::format_helper("convert_eps: %s is not a complete EPS page (%s); it is kept",
+                                                  filename.c_str(), short_input.c_str()));
+
     const bool pdf = format == "pdf";
     const std::string program = locate(pdf ? Ghostscript : Pstoedit, filename);
     pending_output pending(output);
@@ -230,9 +240,8 @@ void convert_eps(const std::string& filename, const std::string& format, const q
                 "-f",
                 input};
     } else {
-        // -polyaslines: LINE entities, as the DXF plotter writes, instead of
-        // POLYLINEs.
-        args = {"-f", "dxf:-ctl -polyaslines", input, pending.argument()};
+        // Closed paths become closed polylines.
+        args = {"-f", "dxf:-ctl", input, pending.argument()};
     }
 
     debug("converting %s to %s\n", filename.c_str(), output.c_str());
@@ -245,6 +254,12 @@ void convert_eps(const std::string& filename, const std::string& format, const q
         throw quill::IOError(quill::format_helper("convert_eps: %s wrote nothing converting %s to %s; %s is kept",
                                                   program.c_str(), filename.c_str(), output.c_str(),
                                                   filename.c_str()));
+    // A converter can exit 0 after its output was cut short (a full disk).
+    const std::string short_output = page_file_end_problem(pending.path(), format);
+    if (!short_output.empty())
+        throw quill::IOError(quill::format_helper("convert_eps: %s wrote an incomplete %s converting %s (%s); %s is kept",
+                                                  program.c_str(), output.c_str(), filename.c_str(),
+                                                  short_output.c_str(), filename.c_str()));
     pending.commit();
     if (remove) std::filesystem::remove(filename);
 }

@@ -3,7 +3,7 @@
 // converters are found on PATH and started with an argument vector, never
 // through a shell, so any file name reaches them unchanged. The converter
 // writes beside the output under a temporary name that replaces the output
-// only when it exited successfully and wrote something; a converter running
+// only when it exited successfully and wrote a complete file; a converter running
 // longer than two minutes is stopped.
 
 #include <string>
@@ -17,8 +17,10 @@ namespace quillfab {
 /// is trunc(scale * page_size) points. With remove set the EPS is deleted
 /// after a successful conversion. Throws std::runtime_error
 /// `convert_eps: unknown format "<format>"` for any other format, and
-/// quill::IOError when the converter cannot be started, fails or writes
-/// nothing; the EPS and any earlier output are then kept.
+/// quill::IOError when the EPS does not end in "%%EOF" (a page cut short),
+/// or the converter cannot be started, fails, writes nothing or writes a file
+/// without its end marker ("%%EOF" for a PDF, the end-of-file group for a
+/// DXF); the EPS and any earlier output are then kept.
 void convert_eps(const std::string& filename, const std::string& format, const quill::Vector<double, 2>& page_size,
                  double scale, bool remove);
 

@@ -34,6 +34,7 @@ void write_postscript_page(const drawing_t& drawing, FILE* out, bool eps, double
         ps_write_polyline(out, drawing.polylines[i], s, offset);
     }
     write_eps_footer(out);
+    if (eps) write_eps_trailer(out);
 }
 
 // The polylines as LINE entities: cut lines (and pure blue ones) on the

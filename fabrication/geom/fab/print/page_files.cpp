@@ -75,6 +75,11 @@ void write_eps_footer(FILE* out)
     std::fputs("grestore\nshowpage\n", out);
 }
 
+void write_eps_trailer(FILE* out)
+{
+    std::fputs("%%EOF\n", out);
+}
+
 void write_dxf_header(FILE* out, const quill::Vector<double, 2>&, const quill::Vector<double, 2>&, double, double,
                       bool)
 {
@@ -84,6 +89,69 @@ void write_dxf_header(FILE* out, const quill::Vector<double, 2>&, const quill::V
 void write_dxf_footer(FILE* out)
 {
     std::fputs("0\nENDSEC\n0\nEOF\n", out);
+}
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0';
+}
+
+// The last bytes of the file, at most n; false when it cannot be read.
+bool read_tail(const std::string& path, size_t n, std::string& tail, long& size)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    bool ok = std::fseek(in, 0, SEEK_END) == 0 && (size = std::ftell(in)) >= 0;
+    if (ok) {
+        const long start = size > static_cast<long>(n) ? size - static_cast<long>(n) : 0;
+        ok = std::fseek(in, start, SEEK_SET) == 0;
+        tail.assign(static_cast<size_t>(size - start), '\0');
+        if (ok && !tail.empty()) ok = std::fread(&tail[0], 1, tail.size(), in) == tail.size();
+    }
+    std::fclose(in);
+    return ok;
+}
+
+// The text without white space at its end.
+std::string trimmed_end(std::string text)
+{
+    while (!text.empty() && is_blank(text.back())) text.pop_back();
+    return text;
+}
+
+std::string trimmed(const std::string& line)
+{
+    size_t begin = 0;
+    while (begin < line.size() && is_blank(line[begin])) ++begin;
+    return trimmed_end(line.substr(begin));
+}
+
+}  // namespace
+
+std::string page_file_end_problem(const std::string& path, const std::string& format)
+{
+    std::string tail;
+    long size = 0;
+    if (!read_tail(path, 256, tail, size)) return "it cannot be read";
+    if (size == 0) return "it is empty";
+    const std::string text = trimmed_end(tail);
+    if (format == "dxf") {
+        // The last two lines: the group code 0 and the value EOF.
+        const size_t last = text.rfind('\n');
+        if (last != std::string::npos && trimmed(text.substr(last + 1)) == "EOF") {
+            const size_t before = last == 0 ? std::string::npos : text.rfind('\n', last - 1);
+            const std::string code =
+                text.substr(before == std::string::npos ? 0 : before + 1, last - (before == std::string::npos ? 0 : before + 1));
+            if (trimmed(code) == "0") return std::string();
+        }
+        return "it does not end in the DXF end-of-file group (0, EOF): it is cut short";
+    }
+    const std::string marker = "%%EOF";
+    if (text.size() >= marker.size() && text.compare(text.size() - marker.size(), marker.size(), marker) == 0)
+        return std::string();
+    return "it does not end in %%EOF: it is cut short";
 }
 
 void ps_set_color(FILE* out, const quill::Vector<double, 3>& rgb)

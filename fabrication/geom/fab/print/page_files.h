@@ -25,11 +25,20 @@ void write_ps_header(FILE* out, const quill::Vector<double, 2>& size, const quil
                      double scale, double line_width, bool clip);
 /// "grestore", then "showpage".
 void write_eps_footer(FILE* out);
+/// "%%EOF", the last line of an EPS page file, after its footer: a reader
+/// (or a converter) can tell a complete page from one cut short.
+void write_eps_trailer(FILE* out);
 /// The start of a DXF entities section; the page values are not used.
 void write_dxf_header(FILE* out, const quill::Vector<double, 2>& size, const quill::Vector<double, 2>& margins,
                       double scale, double line_width, bool clip);
 /// The end of the entities section and of the DXF file.
 void write_dxf_footer(FILE* out);
+
+/// Why the page file at path is not complete, or an empty text when it is:
+/// an "eps" or "pdf" file ends in "%%EOF", a "dxf" file in the end-of-file
+/// group (0, "EOF"); white space after the marker is allowed. A file that
+/// cannot be read, or is empty, is not complete either.
+std::string page_file_end_problem(const std::string& path, const std::string& format);
 
 void ps_set_color(FILE* out, const quill::Vector<double, 3>& rgb);
 /// newpath, moveto the first point and lineto the others, each

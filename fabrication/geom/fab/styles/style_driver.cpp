@@ -43,6 +43,7 @@
 #include "fab/plate/plate_joinery_driver.h"
 #include "fab/plate/polymesh.h"
 #include "fab/polygon/polygon.h"
+#include "fab/print/page_files.h"
 #include "fab/strand/bcc_tet_strand.h"
 #include "fab/strand/strand_construction.h"
 #include "fab/styles/input_mesh.h"
@@ -575,6 +576,15 @@ std::string style_help(const style_t& style)
            settings_listing(*props);
 }
 
+// "eps", "pdf" or "dxf" for a page file of those formats, else empty.
+std::string page_file_format(const std::string& name)
+{
+    const std::string extension = std::filesystem::path(name).extension().string();
+    for (const char* format : {"eps", "pdf", "dxf"})
+        if (extension == std::string(".") + format) return format;
+    return std::string();
+}
+
 // The output folder must exist; the driver makes no folders of its own.
 void check_output_folder(const std::string& folder)
 {
@@ -629,6 +639,19 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
         if (run.files().empty() && pages_asked) {
             errors << "fabstyle: the " << style->name << " style wrote no file (see its messages above)\n";
             return 1;
+        }
+        // A writer or converter that ran out of room can leave a page cut
+        // short without noticing; such a run keeps none of its files.
+        for (const std::string& name : run.files()) {
+            const std::string format = page_file_format(name);
+            if (format.empty()) continue;
+            const std::string problem =
+                page_file_end_problem((std::filesystem::path(run.path()) / name).string(), format);
+            if (!problem.empty()) {
+                errors << "fabstyle: the page file '" << name << "' is incomplete (" << problem
+                       << "); no file of the run is kept\n";
+                return 1;
+            }
         }
         run.commit();
         return 0;

@@ -294,6 +294,7 @@ void tetris_t::write(const std::string& base, const prop_manager& props) const
             ps_write_polyline(out, frame, unit_conversion, vec2(0, 0));
             write_sheet(out, flat_parts, pages[i], sheet_origin, stock_depth, kerf, unit_conversion);
             write_eps_footer(out);
+            write_eps_trailer(out);
         } catch (...) {
             std::fclose(out);
             throw;
