@@ -507,6 +507,53 @@ TEST_F(StyleDriverRunTest, AStylesHelpListsItsSettingsAndHowToRunMillimetres)
     }
 }
 
+// The recipes of a style's help: the indented key=value lines of its note
+// on units, before its settings list.
+std::vector<std::string> help_recipe(const std::string& help)
+{
+    std::vector<std::string> settings;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("settings (", 0) == 0) break;
+        if (line.rfind("  ", 0) != 0 || line.find('=') == std::string::npos) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            if (word.find('=') != std::string::npos) settings.push_back(word);
+    }
+    return settings;
+}
+
+TEST_F(StyleDriverRunTest, EveryStylesHelpRecipeRunsAsWritten)
+{
+    // A 24 x 16 x 8 mm CAD block, run as each style's help says to run a
+    // mesh drawn in millimetres.
+    quill::TriMesh block;
+    add_box(block, Vec3(0, 0, 0), Vec3(24, 16, 8));
+    quillfab::write_mesh(path("block_mm.stl"), block);
+    std::vector<std::string> styles;
+    std::istringstream usage(quillfab::style_driver_usage());
+    bool listed = false;
+    for (std::string line; std::getline(usage, line);) {
+        if (line == "styles:") listed = true;
+        else if (listed && line.rfind("  ", 0) == 0) styles.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_LE(12u, styles.size());
+    for (const std::string& style : styles) {
+        SCOPED_TRACE(style);
+        testing::internal::CaptureStdout();
+        std::ostringstream errors;
+        ASSERT_EQ(0, quillfab::run_style_driver({style, "--help"}, errors));
+        const std::vector<std::string> recipe = help_recipe(testing::internal::GetCapturedStdout());
+        EXPECT_FALSE(recipe.empty());
+        std::vector<std::string> args = {style, "block_mm.stl", "out"};
+        args.insert(args.end(), recipe.begin(), recipe.end());
+        const Result r = run(args);
+        EXPECT_EQ(0, r.status) << r.output << r.errors;
+        EXPECT_FALSE(printtest::folder_entries(path("out")).empty());
+        clear_output();
+    }
+}
+
 // A DXF file read back by its group codes: every LINE entity's layer,
 // colour number and end points, and whether the file is framed as one
 // ENTITIES section.

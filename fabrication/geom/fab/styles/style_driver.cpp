@@ -572,7 +572,7 @@ std::string style_help(const style_t& style)
     const bool whole_page =
         style.install == edge_joinery::joinery_t::add_props || style.install == install_edge_style_properties;
     return std::string("fabstyle ") + style.name + ": " + style.summary + "\n" + "usage: fabstyle " + style.name +
-           " MESH FOLDER [key=value ...]\n\n" + units_note(whole_page) + "\nsettings (name = default  [unit]):\n" +
+           " MESH FOLDER [key=value ...]\n\n" + units_note(*props, whole_page) + "\nsettings (name = default  [unit]):\n" +
            settings_listing(*props);
 }
 

@@ -230,23 +230,43 @@ std::string settings_listing(const prop_manager& props)
     return out.str();
 }
 
-std::string units_note(bool whole_page)
+std::string units_note(const prop_manager& props, bool whole_page)
 {
-    const std::string head =
-        "Lengths are in the mesh's own unit, the user's unit: inches unless you say otherwise (\"units\" is\n"
-        "the unit name printed after lengths, \"unit_conversion\" the PostScript points per unit, 72 for\n"
-        "inches). A mesh drawn in millimetres is read as inches unless its settings say so: run it with\n"
-        "  units=mm unit_conversion=2.8346456693\n"
-        "and give every length in millimetres, the page and stock sizes too. ";
-    const std::string page =
-        whole_page ? "page_width and page_height\n"
-                     "are the whole page, page_margins inside it: a letter page with margins of an inch is\n"
-                     "  page_width=215.9 page_height=279.4 page_margins=25.4\n"
-                   : "page_width and page_height\n"
-                     "are the drawable area, and a page file adds page_margins on every side: a letter page with\n"
-                     "margins of an inch is\n"
-                     "  page_width=165.1 page_height=228.6 page_margins=25.4\n";
-    return head + page + "and a stock sheet of 24 x 12 inches stock_width=609.6 stock_height=304.8.\n";
+    // Every recipe line names only settings the style has, so that it runs
+    // as written.
+    const bool units = props.has_prop("units");
+    std::string text = "Lengths are in the mesh's own unit, the user's unit: inches unless you say otherwise (";
+    if (units) text += "\"units\" is\nthe unit name printed after lengths, ";
+    text += units ? "\"unit_conversion\" the PostScript points per unit, 72 for\n"
+                  : "\"unit_conversion\" is the PostScript points per unit, 72 for\n";
+    text += "inches). A mesh drawn in millimetres is read as inches unless its settings say so: run it with\n"
+            "  ";
+    text += units ? "units=mm unit_conversion=2.8346456693\n" : "unit_conversion=2.8346456693\n";
+    text += "and give every length in millimetres, the page and stock sizes too.";
+    const bool page = props.has_prop("page_width") && props.has_prop("page_height");
+    if (page && props.has_prop("page_margins")) {
+        text += whole_page ? " page_width and page_height\n"
+                             "are the whole page, page_margins inside it: a letter page with margins of an inch is\n"
+                             "  page_width=215.9 page_height=279.4 page_margins=25.4\n"
+                           : " page_width and page_height\n"
+                             "are the drawable area, and a page file adds page_margins on every side: a letter page with\n"
+                             "margins of an inch is\n"
+                             "  page_width=165.1 page_height=228.6 page_margins=25.4\n";
+    } else if (page) {
+        text += " page_width and page_height\n"
+                "divide a stock sheet into pages; at their default of -1 a page is the whole sheet.\n";
+    } else {
+        text += "\n";
+    }
+    if (props.has_prop("stock_width") && props.has_prop("stock_height")) {
+        if (props.has_prop("page_offset"))
+            text += "A stock sheet of 24 x 12 inches with half an inch left round it is\n"
+                    "  stock_width=609.6 stock_height=304.8 page_offset=12.7\n";
+        else
+            text += "A stock sheet of 24 x 12 inches is\n"
+                    "  stock_width=609.6 stock_height=304.8\n";
+    }
+    return text;
 }
 
 }  // namespace quillfab

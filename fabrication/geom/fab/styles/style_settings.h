@@ -45,9 +45,10 @@ std::string settings_listing(const prop_manager& props);
 
 /// The paragraph on units every style's help ends with: lengths are in the
 /// mesh's own unit, inches unless said otherwise, and how to run a mesh
-/// drawn in millimetres; with whole_page, for styles whose page_width and
-/// page_height are the whole page with the margins inside, else the
-/// drawable area with the margins round it.
-std::string units_note(bool whole_page = false);
+/// drawn in millimetres, its recipe lines naming only settings the style has
+/// (props); with whole_page, for styles whose page_width and page_height are
+/// the whole page with the margins inside, else the drawable area with the
+/// margins round it.
+std::string units_note(const prop_manager& props, bool whole_page = false);
 
 }  // namespace quillfab
