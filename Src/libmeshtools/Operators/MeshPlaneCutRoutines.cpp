@@ -240,6 +240,28 @@ bool PassesNormalRule(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4:
     return n3.Dot(n1) >= fMinDot && n3.Dot(n2) >= fMinDot && n4.Dot(n1) >= fMinDot && n4.Dot(n2) >= fMinDot;
 }
 
+// The flip must leave the surface where it was: the two triangles beside the
+// edge and the two that would replace them bound the same tetrahedron, so the
+// flip moves the surface across it. It is allowed only when the tetrahedron is
+// flat: one opposite vertex lies within CoplanarTolerance x the edge's length
+// of the plane of the triangle on the other side. Across a crease (a CAD
+// model's facets, a box's edges) the flip would cut the corner off.
+bool PassesCoplanarRule(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& p1,
+                        const Wm4::Vector3f& p2)
+{
+    const double dCoplanarTolerance = 1e-5;
+    const Wm4::Vector3d vA(a.X(), a.Y(), a.Z());
+    const Wm4::Vector3d vEdge = Wm4::Vector3d(b.X(), b.Y(), b.Z()) - vA;
+    const Wm4::Vector3d v1 = Wm4::Vector3d(p1.X(), p1.Y(), p1.Z()) - vA;
+    const Wm4::Vector3d v2 = Wm4::Vector3d(p2.X(), p2.Y(), p2.Z()) - vA;
+    const Wm4::Vector3d c1 = vEdge.Cross(v1), c2 = vEdge.Cross(v2);
+    // Six times the tetrahedron's volume over twice a triangle's area is the
+    // height of the other opposite vertex over that triangle's plane.
+    const double dSixVolume = std::fabs(c1.Dot(v2));
+    const double dTwiceArea = std::max(c1.Length(), c2.Length());
+    return dSixVolume <= dCoplanarTolerance * vEdge.Length() * dTwiceArea;
+}
+
 }  // namespace
 
 void FindNestedLoops(const std::vector<std::vector<Wm4::Vector2d>>& vLoops, std::vector<NestedLoopSet>& vSets)
@@ -309,7 +331,7 @@ bool TryFlipCutEdge(VFTriangleMesh& mesh, UVLayerMesh* pUVLayer, const CutPlane&
     mesh.GetVertex(nOpposite[0], p1);
     mesh.GetVertex(nOpposite[1], p2);
     if (!PassesPlaneRule(plane, vCutVertices, nOpposite, b, p1, p2) || !PassesShapeRule(a, b, p1, p2) ||
-        !PassesNormalRule(a, b, p1, p2)) {
+        !PassesNormalRule(a, b, p1, p2) || !PassesCoplanarRule(a, b, p1, p2)) {
         return false;
     }
 

@@ -23,8 +23,11 @@
 // neighbour vB when the flip gives better triangles: vB must not lie on the
 // cut; the edge must have exactly two triangles; the vertex the flip joins to
 // the cut must not lie nearer the plane than vB; the mean aspect ratio of the
-// two new triangles must not be worse than that of the two old ones; and the
-// new triangles' normals must stay within about 32 degrees of the old ones. A
+// two new triangles must not be worse than that of the two old ones; the
+// new triangles' normals must stay within about 32 degrees of the old ones;
+// and the four points must lie in one plane (one opposite vertex within
+// 1e-5 x the edge's length of the other triangle's plane), so that the flip
+// never moves the surface off a crease, as across a CAD model's facets. A
 // UV layer, when given, flips with the mesh; where its two triangles share no
 // UV side (a seam) the answer is true and nothing flips.
 

@@ -285,7 +285,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"the shape gets worse", Wm4::Vector3f(0.0f, 2.0f, 0.0f), Wm4::Vector3f(0.0f, -2.0f, 0.0f),
                     NoChange},
         // The pair folds along a-b: flipped, its normals would turn about 41 degrees.
-        RefusalCase{"the normals would turn too far", kThinP1, Wm4::Vector3f(0.0f, -0.3f, 0.5f), NoChange}),
+        RefusalCase{"the normals would turn too far", kThinP1, Wm4::Vector3f(0.0f, -0.3f, 0.5f), NoChange},
+        // Two facets of a 16-sided cylinder meet at a-b, 22.5 degrees apart:
+        // the normals would turn about 11 degrees, but the flip would cut the
+        // crease's corner off.
+        RefusalCase{"the pair meets at a crease", kThinP1, Wm4::Vector3f(0.0f, -0.27716f, 0.11481f), NoChange}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) {
         std::string sName = info.param.pName;
         std::replace(sName.begin(), sName.end(), ' ', '_');
@@ -301,6 +305,22 @@ TEST(TryFlipCutEdgeTest, TheJoinedVertexMayLieAsFarFromThePlaneAsTheNeighbour)
     std::vector<unsigned> vCut = {f.a, f.p1};
     std::sort(vCut.begin(), vCut.end());
     EXPECT_TRUE(TryFlipCutEdge(f.mesh, nullptr, f.plane, vCut, f.a, f.b));
+}
+
+// A sliver a millionth of the edge wide beside a crease: the flip moves the
+// surface by no more than that, and takes the sliver away.
+TEST(TryFlipCutEdgeTest, ASliverBesideACreaseFlips)
+{
+    FlipFixture f(Wm4::Vector3f(0.0f, -0.27716f, 0.11481f), Wm4::Vector3f(0.0f, 1e-6f, 0.0f));
+    EXPECT_TRUE(TryFlipCutEdge(f.mesh, nullptr, f.plane, {f.a}, f.a, f.b));
+    EXPECT_NE(f.mesh.FindEdge(f.p1, f.p2), IMesh::InvalidID);
+}
+
+// A flat pair whose corners are off their plane by float rounding flips.
+TEST(TryFlipCutEdgeTest, AFlatPairWithRoundedCornersFlips)
+{
+    FlipFixture f(Wm4::Vector3f(0.0f, -0.3f, 1e-7f), Wm4::Vector3f(0.0f, 0.3f, -1e-7f));
+    EXPECT_TRUE(TryFlipCutEdge(f.mesh, nullptr, f.plane, {f.a}, f.a, f.b));
 }
 
 TEST(TryFlipCutEdgeTest, FlipsTheUVLayerAlong)
