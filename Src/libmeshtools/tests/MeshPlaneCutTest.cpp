@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -19,6 +20,7 @@
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 
@@ -1558,6 +1560,61 @@ TEST(MeshPlaneCut, ShellsNestedOrPassingThroughEachOtherAreCappedClosed)
             }
         }
     }
+}
+
+// A dense scan-like sphere of about a million triangles (radius 20, 1000 x
+// 500), Keep Both at a tilted plane off its centre: two closed pieces, each
+// holding its side's part of the sphere (the input's own triangles clipped
+// exactly), adding up to the whole.
+TEST(MeshPlaneCut, KeepBothOnAMillionTriangleSphereKeepsEachSidesVolume)
+{
+    auto pSurface = std::make_shared<GSurface>();
+    SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nSlices = 1000;
+    sphere.m_nStacks = 500;
+    sphere.Generate(*pSurface->GetMesh());
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    ASSERT_GT(mesh.GetTriangleCount(), 990000u);
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    pSurface->GetOctree().Rebuild();
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(1.5f, -3.0f, 2.0f), Wm4::Vector3f(0.3f, 1.0f, -0.4f));
+    const double dWhole = volumetest::EnclosedVolume(mesh);
+    const double dAbove = volumetest::VolumeAbove(mesh, plane);
+    const double dBelow = dWhole - dAbove;
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(plane);
+    cut.SetCutType(MeshPlaneCut::CutKeepBoth);
+    cut.SetFillType(MeshPlaneCut::FillMinimal);
+    ASSERT_TRUE(cut.Validate());
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+    EXPECT_EQ(CountEdges(mesh).nBoundary, 0) << "closed";
+    ASSERT_EQ(CountComponents(mesh), 2);
+    double dUp = 0.0, dDown = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(*it, p);
+        const double dPart = volumetest::Det(p[0], p[1], p[2]) / 6.0;
+        // The caps lie in the plane; every other triangle is wholly on its side.
+        const Wm4::Vector3f c = mesh.GetTriCentroid(*it);
+        const Wm4::Vector3f n = mesh.GetTriNormal(*it);
+        const bool bUpCap = std::fabs(SignedDistance(plane, c)) < 1e-4f && n.Dot(plane.GetZAxis()) < -0.99f;
+        const bool bDownCap = std::fabs(SignedDistance(plane, c)) < 1e-4f && n.Dot(plane.GetZAxis()) > 0.99f;
+        if (bUpCap || (!bDownCap && SignedDistance(plane, c) > 0.0f)) {
+            dUp += dPart;
+        } else {
+            dDown += dPart;
+        }
+    }
+    EXPECT_NEAR(dUp + dDown, dWhole, 1e-4 * dWhole) << "the pieces add up to the whole";
+    EXPECT_NEAR(dUp, dAbove, 1e-4 * dAbove);
+    EXPECT_NEAR(dDown, dBelow, 1e-4 * dBelow);
+    std::cout.precision(10);
+    std::cout << "sphere of " << dWhole << ": pieces " << dUp << " (exact " << dAbove << ") and " << dDown
+              << " (exact " << dBelow << ")\n";
 }
 
 }  // namespace
