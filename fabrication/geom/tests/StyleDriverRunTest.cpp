@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
 
 #include <algorithm>
 #include <array>
@@ -272,6 +279,68 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
             EXPECT_EQ(std::vector<std::string>{"cube3-panels-0.dxf"}, printtest::folder_entries(path("out")));
             EXPECT_EQ("an earlier run's page", printtest::read_file(path("out/cube3-panels-0.dxf")));
         }
+}
+
+// A page writer that runs out of room (here the file size limit, which
+// fails a write past it with EFBIG as a full disk fails it with ENOSPC)
+// fails the run, naming the cause, and the output folder keeps only what it
+// held before. The run is made in a child process, whose limit the test
+// process does not share.
+TEST_F(StyleDriverRunTest, APageWriterThatRunsOutOfRoomFailsTheRun)
+{
+    quill::TriMesh cube;
+    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    quillfab::write_mesh(path("cube3.stl"), cube);
+    printtest::write_file(path("out/notes.txt"), "mine");
+    const rlim_t limit = 1000;  // bytes: less than any style's first page
+    const std::vector<std::vector<std::string>> cases = {
+        {"crystal"}, {"panels"}, {"miter"}, {"ball"}, {"puzzle", "count=4"}, {"cores", "n_strings=6"},
+        {"plates", "joinery=finger"}};
+    quill::TriMesh slabs;
+    add_box(slabs, Vec3(0, 0, 0), Vec3(4, 3, 0.5));
+    add_box(slabs, Vec3(0, 0, 0.5), Vec3(0.5, 3, 3));
+    quillfab::write_mesh(path("ell.stl"), slabs);
+    for (const std::vector<std::string>& c : cases) {
+        SCOPED_TRACE(c[0]);
+        std::vector<std::string> args = {c[0], path(c[0] == "plates" ? "ell.stl" : "cube3.stl"), path("out")};
+        args.insert(args.end(), c.begin() + 1, c.end());
+        int pipe_fds[2];
+        ASSERT_EQ(0, ::pipe(pipe_fds));
+        std::fflush(nullptr);
+        std::cout.flush();
+        const pid_t child = ::fork();
+        ASSERT_LE(0, child);
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            ::dup2(pipe_fds[1], 1);
+            ::dup2(pipe_fds[1], 2);
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit r = {limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &r);
+            std::ostringstream errors;
+            const int status = quillfab::run_style_driver(args, errors);
+            std::cout.flush();
+            std::fflush(nullptr);
+            const std::string text = errors.str();
+            if (::write(1, text.data(), text.size()) < 0) ::_exit(100);
+            ::_exit(status);
+        }
+        ::close(pipe_fds[1]);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(pipe_fds[0]);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status)) << text;
+        EXPECT_NE(0, WEXITSTATUS(status)) << text;
+        EXPECT_NE(std::string::npos, text.find(std::strerror(EFBIG))) << text;
+        EXPECT_EQ(std::vector<std::string>{"notes.txt"}, printtest::folder_entries(path("out")));
+    }
 }
 
 TEST_F(StyleDriverRunTest, TheOutputFolderHoldsOnlyTheLastRunsFiles)

@@ -624,7 +624,7 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
         if (style->run_code) {
             const int code = style->run_code(mesh, props, run.path(), base);
             if (code) {
-                errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
+                errors << "fabstyle: the " << style->name << " style failed (see its message above); no file of the run is kept\n";
                 return code;
             }
             ran = true;
@@ -632,7 +632,7 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
             ran = style->run(*mesh, props, run.path(), base);
         }
         if (!ran) {
-            errors << "fabstyle: the " << style->name << " style failed (see its message above)\n";
+            errors << "fabstyle: the " << style->name << " style failed (see its message above); no file of the run is kept\n";
             return 1;
         }
         const bool pages_asked = !props->has_prop("format") || props->get_value_of<std::string>("format") != "none";

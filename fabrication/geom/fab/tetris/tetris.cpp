@@ -1,7 +1,9 @@
 #include "fab/tetris/tetris.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 
@@ -299,9 +301,13 @@ void tetris_t::write(const std::string& base, const prop_manager& props) const
             std::fclose(out);
             throw;
         }
-        const bool failed = std::ferror(out) != 0;
-        if (std::fclose(out) != 0 || failed)
-            throw std::runtime_error("voxel puzzle: could not write the page file '" + file + "'");
+        errno = 0;
+        const bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+        const int error = failed ? (errno ? errno : EIO) : 0;
+        const bool closed = std::fclose(out) == 0;
+        if (failed || !closed)
+            throw std::runtime_error("voxel puzzle: could not write the page file '" + file +
+                                     "': " + std::strerror(failed ? error : errno));
         convert_eps(file, format, vec2(stock_width + 1, stock_height + 1), unit_conversion, true);
     }
 }
