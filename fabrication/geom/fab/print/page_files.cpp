@@ -141,10 +141,9 @@ std::string page_file_end_problem(const std::string& path, const std::string& fo
         // The last two lines: the group code 0 and the value EOF.
         const size_t last = text.rfind('\n');
         if (last != std::string::npos && trimmed(text.substr(last + 1)) == "EOF") {
-            const size_t before = last == 0 ? std::string::npos : text.rfind('\n', last - 1);
-            const std::string code =
-                text.substr(before == std::string::npos ? 0 : before + 1, last - (before == std::string::npos ? 0 : before + 1));
-            if (trimmed(code) == "0") return std::string();
+            const size_t before = text.rfind('\n', last == 0 ? 0 : last - 1);
+            const size_t start = before == std::string::npos || before == last ? 0 : before + 1;
+            if (trimmed(text.substr(start, last - start)) == "0") return std::string();
         }
         return "it does not end in the DXF end-of-file group (0, EOF): it is cut short";
     }

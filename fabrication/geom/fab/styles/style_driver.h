@@ -13,8 +13,10 @@
 // refused, an open, inside-out or self-crossing mesh is warned of, and the
 // style computes and writes its files into FOLDER, named after the mesh
 // file's stem, through a run folder (run_folder.h): only a run that wrote
-// its files leaves them, replacing the earlier run's pages of the kind. The styles' own console lines go to standard
-// output as they come; the driver's errors go to standard error.
+// its files, every EPS, PDF and DXF page ending in its end marker, leaves
+// them, replacing the earlier run's pages of the kind. The styles' own
+// console lines go to standard output as they come; the driver's errors go
+// to standard error.
 //
 // Styles: "crystal" (the "node_mesh" setting names a mesh file for the node
 // shape; without it the node is a unit cube); "ball" and "balloon" (the
@@ -35,9 +37,10 @@ namespace quillfab {
 
 /// The arguments after the program name. Returns the exit status: 0 when the
 /// style ran and wrote its files (or printed its help), 1 when reading the
-/// mesh or running the style failed or the run wrote no file although pages
-/// were asked for, 2 for arguments that cannot be used (unknown style or
-/// setting, a value the setting refuses, a missing argument), and a failed
+/// mesh or running the style failed, the run wrote no file although pages
+/// were asked for, or a page file it wrote is cut short, 2 for arguments
+/// that cannot be used (unknown style or setting, a value the setting
+/// refuses, a missing argument), and a failed
 /// step's own code for the panels style; every failure is named on
 /// `errors`, and nothing is written unless the run succeeds.
 int run_style_driver(const std::vector<std::string>& args, std::ostream& errors);
