@@ -401,9 +401,10 @@ TEST(PlaneCutPrismVolume, KeptCases)
     }
 }
 
-// Seeded draws: 3 to 64 sides, any turn, a plane through a random point of
-// the prism's box with a random normal (or the tool's starting (0, 1, 0)
-// through the centre), Keep Both or Discard Half, every fill.
+// Seeded draws: 3 to 64 sides, any turn, a plane through a random point
+// near the prism's centre with a random normal, through a corner, parallel to
+// a facet, or the tool's starting (0, 1, 0) through the centre; Keep Both or
+// Discard Half, every fill.
 TEST(PlaneCutPrismVolume, RandomPrismsCutAtRandomPlanesMatchTheExactClip)
 {
     std::mt19937 random(20270101u);
@@ -422,16 +423,24 @@ TEST(PlaneCutPrismVolume, RandomPrismsCutAtRandomPlanesMatchTheExactClip)
         const double fReach = 0.6 * std::min(c.r, 0.5 * c.h);
         c.vPlaneOffset = Vector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5) * (2.0 * fReach);
         c.vNormal = Vector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+        const Prism prism = MakePrism(c.nSides, c.r, c.h, c.fPhase, Turn(c.fTurnX, c.fTurnY, c.fTurnZ), c.vShift);
         if (k % 5 == 0 || c.vNormal.Length() < 1e-3) {
             c.vPlaneOffset = Vector3d(0, 0, 0);
             c.vNormal = Vector3d(0, 1, 0);
+        } else if (k % 5 == 1) {
+            // Through a corner.
+            const Polygon3& face = prism.vFaces[static_cast<size_t>(unit(random) * c.nSides) % c.nSides];
+            c.vPlaneOffset = face[unit(random) < 0.5 ? 0 : 3] - prism.vCentre;
+        } else if (k % 5 == 3) {
+            // Along a side or an end: a cut parallel to a facet.
+            const Polygon3& face = prism.vFaces[static_cast<size_t>(unit(random) * (c.nSides + 2)) % (c.nSides + 2)];
+            c.vNormal = (face[1] - face[0]).Cross(face[2] - face[0]);
         }
         c.nCutType = k % 3 == 2 ? MeshPlaneCut::CutDiscardHalf : MeshPlaneCut::CutKeepBoth;
         // The grid fill keeps one side whatever the cut type: Discard Half only.
         const int nFills = c.nCutType == MeshPlaneCut::CutKeepBoth ? 3 : 4;
         c.nFillType = std::min(nFills, 1 + static_cast<int>(unit(random) * nFills));
         // A plane that leaves almost nothing on a side is drawn again.
-        const Prism prism = MakePrism(c.nSides, c.r, c.h, c.fPhase, Turn(c.fTurnX, c.fTurnY, c.fTurnZ), c.vShift);
         Vector3d nrm = c.vNormal;
         nrm.Normalize();
         const double dAbove = ClippedVolume(prism, prism.vCentre + c.vPlaneOffset, nrm);
