@@ -351,59 +351,75 @@ std::vector<DxfEntity> dxf_entities(const std::string& text)
 TEST_F(ConvertEpsTest, AClosedPathBecomesAClosedPolylineInTheDxf)
 {
     REQUIRE_PROGRAM("pstoedit");
-    // A closed square of 100 points and an open two-point stroke beside it.
-    const std::string page = "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 200 200\n"
-                             "newpath 10 10 moveto 110 10 lineto 110 110 lineto 10 110 lineto closepath stroke\n"
-                             "newpath 150 150 moveto 190 190 lineto stroke\nshowpage\n%%EOF\n";
-    const std::string file = eps("square.eps", page);
-    convert_eps(file, "dxf", Vec2(200, 200), 1, false);
-    const std::vector<DxfEntity> entities = dxf_entities(read_file(path("square.dxf")));
-    ASSERT_FALSE(entities.empty());
-    EXPECT_EQ(entities.back().type, "EOF");
-
-    // The entities section: each polyline with its vertices.
-    struct Polyline
-    {
-        bool closed = false;
-        std::vector<std::pair<double, double>> points;
+    // A closed square of 100 points and an open two-point stroke beside it;
+    // the square closed by closepath, or drawn back to its first point as
+    // the page writers draw a closed cut.
+    const char* const squares_drawn[] = {
+        "newpath 10 10 moveto 110 10 lineto 110 110 lineto 10 110 lineto closepath stroke\n",
+        "newpath\n10.000000 10.000000 moveto\n110.000000 10.000000 lineto\n110.000000 110.000000 lineto\n"
+        "10.000000 110.000000 lineto\n10.000000 10.000000 lineto\nstroke\n",
     };
-    std::vector<Polyline> polylines;
-    int lines = 0;
-    bool in_entities = false;
-    for (size_t i = 0; i < entities.size(); ++i) {
-        const DxfEntity& e = entities[i];
-        if (e.type == "SECTION") in_entities = e.value(2) == "ENTITIES";
-        if (!in_entities) continue;
-        if (e.type == "LINE") ++lines;
-        if (e.type == "LWPOLYLINE" || e.type == "POLYLINE") {
-            Polyline p;
-            p.closed = (std::atoi(e.value(70).c_str()) & 1) != 0;
-            if (e.type == "LWPOLYLINE") {
-                for (size_t g = 0; g < e.groups.size(); ++g)
-                    if (e.groups[g].first == 10 && g + 1 < e.groups.size() && e.groups[g + 1].first == 20)
-                        p.points.emplace_back(dxf_number(e.groups[g].second), dxf_number(e.groups[g + 1].second));
-            } else {
-                for (size_t k = i + 1; k < entities.size() && entities[k].type == "VERTEX"; ++k)
-                    p.points.emplace_back(dxf_number(entities[k].value(10)), dxf_number(entities[k].value(20)));
+    for (const char* square_drawn : squares_drawn) {
+        SCOPED_TRACE(square_drawn);
+        const std::string page = std::string("%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 200 200\n") + square_drawn +
+                                 "newpath 150 150 moveto 190 190 lineto stroke\nshowpage\n%%EOF\n";
+        const std::string file = eps("square.eps", page);
+        convert_eps(file, "dxf", Vec2(200, 200), 1, false);
+        const std::vector<DxfEntity> entities = dxf_entities(read_file(path("square.dxf")));
+        ASSERT_FALSE(entities.empty());
+        EXPECT_EQ(entities.back().type, "EOF");
+
+        // The entities section: each polyline with its vertices.
+        struct Polyline
+        {
+            bool closed = false;
+            std::vector<std::pair<double, double>> points;
+        };
+        std::vector<Polyline> polylines;
+        int lines = 0;
+        bool in_entities = false;
+        for (size_t i = 0; i < entities.size(); ++i) {
+            const DxfEntity& e = entities[i];
+            if (e.type == "SECTION")
+                in_entities = e.value(2) == "ENTITIES";
+            if (!in_entities)
+                continue;
+            if (e.type == "LINE")
+                ++lines;
+            if (e.type == "LWPOLYLINE" || e.type == "POLYLINE") {
+                Polyline p;
+                p.closed = (std::atoi(e.value(70).c_str()) & 1) != 0;
+                if (e.type == "LWPOLYLINE") {
+                    for (size_t g = 0; g < e.groups.size(); ++g)
+                        if (e.groups[g].first == 10 && g + 1 < e.groups.size() && e.groups[g + 1].first == 20)
+                            p.points.emplace_back(dxf_number(e.groups[g].second), dxf_number(e.groups[g + 1].second));
+                } else {
+                    for (size_t k = i + 1; k < entities.size() && entities[k].type == "VERTEX"; ++k)
+                        p.points.emplace_back(dxf_number(entities[k].value(10)), dxf_number(entities[k].value(20)));
+                }
+                polylines.push_back(p);
             }
-            polylines.push_back(p);
         }
+        EXPECT_EQ(lines, 0) << "the strokes came out as loose LINE segments";
+        // The square: one closed polyline through its four corners.
+        int squares = 0;
+        for (const Polyline& p : polylines) {
+            if (!p.closed)
+                continue;
+            // pstoedit writes inches: 72 points each.
+            std::set<std::pair<long, long>> corners;
+            for (const auto& q : p.points)
+                corners.insert({std::lround(72 * q.first), std::lround(72 * q.second)});
+            const std::set<std::pair<long, long>> square = {{10, 10}, {110, 10}, {110, 110}, {10, 110}};
+            if (corners == square)
+                ++squares;
+        }
+        EXPECT_EQ(squares, 1) << polylines.size() << " polylines";
+        int open = 0;
+        for (const Polyline& p : polylines)
+            open += p.closed ? 0 : 1;
+        EXPECT_EQ(open, 1) << "the open stroke stays open";
     }
-    EXPECT_EQ(lines, 0) << "the strokes came out as loose LINE segments";
-    // The square: one closed polyline through its four corners.
-    int squares = 0;
-    for (const Polyline& p : polylines) {
-        if (!p.closed) continue;
-        // pstoedit writes inches: 72 points each.
-        std::set<std::pair<long, long>> corners;
-        for (const auto& q : p.points) corners.insert({std::lround(72 * q.first), std::lround(72 * q.second)});
-        const std::set<std::pair<long, long>> square = {{10, 10}, {110, 10}, {110, 110}, {10, 110}};
-        if (corners == square) ++squares;
-    }
-    EXPECT_EQ(squares, 1) << polylines.size() << " polylines";
-    int open = 0;
-    for (const Polyline& p : polylines) open += p.closed ? 0 : 1;
-    EXPECT_EQ(open, 1) << "the open stroke stays open";
 }
 
 TEST_F(ConvertEpsTest, AMissingConverterIsReportedAndTheEpsKept)

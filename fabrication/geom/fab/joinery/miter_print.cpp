@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -28,6 +28,7 @@
 #include "fab/joinery/sphere_search.h"
 #include "fab/mesh/weld_boundaries.h"
 #include "fab/polygon/chain.h"
+#include "fab/io/file_output.h"
 #include "fab/print/convert_eps.h"
 #include "fab/print/page_files.h"
 #include "quill/OVec.h"
@@ -54,25 +55,34 @@ vec2 direction_2d(const vec2& v)
     return length == 0 ? vec2(1, 0) : v / length;
 }
 
-// One open page file: finished (footer, closed, converted) by finish.
+// One open page file, written beside its name and moved there by finish
+// (footer, flushed, closed, moved, converted) only when complete.
 struct board_page_t
 {
+    std::unique_ptr<file_output_t> output;
     FILE* file = nullptr;
     std::string name;
 };
+
+void open_board_page(board_page_t& page, const std::string& name)
+{
+    page.name = name;
+    try {
+        page.output.reset(new file_output_t(name, false));
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error("can't open '" + name + "' for writing");
+    }
+    page.file = page.output->file;
+}
 
 void finish_board_page(board_page_t& page, const std::string& format, const vec2& page_size, double k)
 {
     write_eps_footer(page.file);
     write_eps_trailer(page.file);
-    errno = 0;
-    const bool failed = std::fflush(page.file) != 0 || std::ferror(page.file) != 0;
-    const int error = errno;
-    const bool closed = std::fclose(page.file) == 0;
     page.file = nullptr;
-    if (failed || !closed)
-        throw std::runtime_error("could not write the page file '" + page.name +
-                                 "': " + std::strerror(failed ? (error ? error : EIO) : errno));
+    const std::unique_ptr<file_output_t> output = std::move(page.output);
+    if (std::ferror(output->file)) output->fail(errno ? errno : EIO);
+    output->commit();
     convert_eps(page.name, format, page_size, k, true);
 }
 
@@ -435,9 +445,7 @@ void miter_joinery_t::print(const std::string& base_name, const std::string& for
         const board_t& board = *board_order[index];
         if (page.file && y - layout.R < 0) finish_board_page(page, format, layout.page_size, layout.k);
         if (!page.file) {
-            page.name = quill::format_helper("%s-boards-%d.eps", base_name.c_str(), page_count++);
-            page.file = std::fopen(page.name.c_str(), "w");
-            if (!page.file) throw std::runtime_error("can't open '" + page.name + "' for writing");
+            open_board_page(page, quill::format_helper("%s-boards-%d.eps", base_name.c_str(), page_count++));
             write_eps_header(page.file, vec2(layout.W, layout.H), vec2(layout.margins, layout.margins), layout.k, 0,
                              false);
             std::fprintf(page.file, "1 setlinecap 1 setlinejoin\n");

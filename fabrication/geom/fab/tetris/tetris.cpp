@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 #include "fab/common/prop_manager.h"
+#include "fab/io/file_output.h"
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/basics/bounding_box.h"
 #include "fab/basics/soup.h"
@@ -288,26 +289,26 @@ void tetris_t::write(const std::string& base, const prop_manager& props) const
 
     for (size_t i = 0; i < pages.size(); ++i) {
         const std::string file = quill::format_helper("%s-parts-%d.eps", base.c_str(), static_cast<int>(i));
-        FILE* out = std::fopen(file.c_str(), "w");
-        if (!out) throw std::runtime_error("voxel puzzle: cannot create the page file '" + file + "'");
+        // Written beside its name and moved there only when complete.
+        std::unique_ptr<file_output_t> output;
         try {
-            write_eps_header(out, size, margin, unit_conversion, 0, false);
-            ps_set_color(out, vec3(1, 0, 1));
-            ps_write_polyline(out, frame, unit_conversion, vec2(0, 0));
-            write_sheet(out, flat_parts, pages[i], sheet_origin, stock_depth, kerf, unit_conversion);
-            write_eps_footer(out);
-            write_eps_trailer(out);
-        } catch (...) {
-            std::fclose(out);
-            throw;
+            output.reset(new file_output_t(file, false));
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error("voxel puzzle: cannot create the page file '" + file + "'");
         }
-        errno = 0;
-        const bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
-        const int error = failed ? (errno ? errno : EIO) : 0;
-        const bool closed = std::fclose(out) == 0;
-        if (failed || !closed)
-            throw std::runtime_error("voxel puzzle: could not write the page file '" + file +
-                                     "': " + std::strerror(failed ? error : errno));
+        FILE* out = output->file;
+        write_eps_header(out, size, margin, unit_conversion, 0, false);
+        ps_set_color(out, vec3(1, 0, 1));
+        ps_write_polyline(out, frame, unit_conversion, vec2(0, 0));
+        write_sheet(out, flat_parts, pages[i], sheet_origin, stock_depth, kerf, unit_conversion);
+        write_eps_footer(out);
+        write_eps_trailer(out);
+        try {
+            if (std::ferror(out)) output->fail(errno ? errno : EIO);
+            output->commit();
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string("voxel puzzle: could not write the page file: ") + e.what());
+        }
         convert_eps(file, format, vec2(stock_width + 1, stock_height + 1), unit_conversion, true);
     }
 }
