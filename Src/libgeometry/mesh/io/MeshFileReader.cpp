@@ -50,16 +50,27 @@ bool MeshFileReader::Read()
         return false;
     }
     // A face the file gives twice would leave a surface that cannot be
-    // stored (the scene could then neither be saved nor auto-saved).
+    // stored (the scene could then neither be saved nor auto-saved); solids
+    // touching each other get vertices of their own where they touch, so that
+    // each is a closed shell of its own.
+    unsigned nRepeated = 0;
+    unsigned nTwins = 0;
     for (size_t i = nResultsBefore; i < m_vResults.size(); ++i) {
         if (m_vResults[i].surface == nullptr) {
             continue;
         }
-        const unsigned nRemoved = RemoveTwinTriangles(*m_vResults[i].surface);
-        if (nRemoved > 0) {
-            AddWarning("Left out " + std::to_string(nRemoved) +
-                       " triangles that repeat the three vertices of another triangle");
-        }
+        GSurface& surface = *m_vResults[i].surface;
+        nRepeated += RemoveRepeatedTriangles(surface);
+        SeparateTouchingSheets(surface);
+        nTwins += RemoveTwinTriangles(surface);
+    }
+    if (nRepeated > 0) {
+        AddWarning("Left out " + std::to_string(nRepeated) +
+                   " triangles that repeat the corners of another triangle in the same order");
+    }
+    if (nTwins > 0) {
+        AddWarning("Left out " + std::to_string(nTwins) +
+                   " triangles that lie on the corners of another triangle, turned round");
     }
     return true;
 }

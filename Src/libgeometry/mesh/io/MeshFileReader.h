@@ -58,8 +58,10 @@ public:
     // format without reader, false with an empty error for ".asc". Every
     // other failure leaves a text in GetError() and no result of this read;
     // a read that had to leave part of the file out succeeds with warnings
-    // (GetWarnings). A face the file repeats on the same three vertices is
-    // kept once, with a warning, so that every surface read can be stored.
+    // (GetWarnings). A face the file repeats on the same three vertices in
+    // the same order is kept once, with a warning, so that every surface read
+    // can be stored; closed solids that touch (stacked, side by side) are
+    // given vertices of their own where they touch, each a closed shell.
     bool Read() override;
 
     unsigned GetMeshCount() const { return static_cast<unsigned>(m_vResults.size()); }

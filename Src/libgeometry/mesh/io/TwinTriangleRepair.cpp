@@ -1,5 +1,12 @@
 #include "mesh/io/TwinTriangleRepair.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "mesh/core/MeshPolygons.h"
@@ -9,24 +16,21 @@
 
 namespace xgm {
 
-unsigned RemoveTwinTriangles(GSurface& surface)
-{
-    VFTriangleMesh* pMesh = surface.GetMesh();
-    if (pMesh == nullptr || !pMesh->HasTwinTriangles()) {
-        return 0;
-    }
-    std::vector<unsigned> vBefore;
-    vBefore.reserve(pMesh->GetTriangleCount());
-    for (auto it = pMesh->TrianglesBegin(); it != pMesh->TrianglesEnd(); ++it) {
-        vBefore.push_back(*it);
-    }
-    pMesh->RemoveDuplicateTriangles();
+// Named rather than anonymous: the library is compiled in batches of files.
+namespace readrepair {
 
-    std::vector<unsigned> vRemoved;
-    for (unsigned tID : vBefore) {
-        if (!pMesh->IsTriangle(tID)) {
-            vRemoved.push_back(tID);
-        }
+const unsigned kInvalid = VFTriangleMesh::InvalidID;
+const double kTwoPi = 6.283185307179586;
+// Turns around an edge closer than this (radians) count as one: faces that
+// touch lie in one plane, up to the rounding of their coordinates.
+const double kSameTurn = 1e-6;
+
+// Removes the triangles from the mesh, the surface's UV layers and polygons.
+void RemoveFromSurface(GSurface& surface, const std::vector<unsigned>& vRemoved)
+{
+    VFTriangleMesh& mesh = *surface.GetMesh();
+    for (unsigned tID : vRemoved) {
+        mesh.RemoveTriangle(tID);
     }
     for (unsigned i = 0; i < surface.GetUVLayerCount(); ++i) {
         UVLayerMesh* pLayer = surface.GetUVLayer(i, false);
@@ -42,6 +46,335 @@ unsigned RemoveTwinTriangles(GSurface& surface)
     if (surface.GetPolygons() != nullptr) {
         surface.GetPolygons()->RemovePolygonsOfTriangles(vRemoved);
     }
+}
+
+std::array<unsigned, 3> CornersOf(const VFTriangleMesh& mesh, unsigned tID)
+{
+    const unsigned* v = mesh.GetTriangle(tID);
+    return {v[0], v[1], v[2]};
+}
+
+// The corners in their cyclic order, starting at the smallest id: equal for
+// two triangles exactly when they repeat each other in the same order.
+std::array<unsigned, 3> CyclicKey(std::array<unsigned, 3> v)
+{
+    const size_t nFirst = static_cast<size_t>(std::min_element(v.begin(), v.end()) - v.begin());
+    std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(nFirst), v.end());
+    return v;
+}
+
+bool SameVertexSet(const VFTriangleMesh& mesh, unsigned t1, unsigned t2)
+{
+    std::array<unsigned, 3> a = CornersOf(mesh, t1), b = CornersOf(mesh, t2);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+Wm4::Vector3d Position(const VFTriangleMesh& mesh, unsigned vID)
+{
+    const Wm4::Vector3f& p = mesh.GetVertexRef(vID);
+    return Wm4::Vector3d(p[0], p[1], p[2]);
+}
+
+// One triangle of an edge: which way it runs along the edge (+1 from the
+// edge's first vertex to its second) and how far it is turned around the edge.
+struct Wing
+{
+    unsigned tID;
+    int nDirection;
+    double dTurn;
+};
+
+// Pairs the triangles of edge eID as the closed sheets they belong to. A
+// triangle's outside lies on the side its normal points to; turning around
+// the edge (from its first vertex to its second) from a triangle running
+// against the edge, the next triangle met, running with the edge, closes the
+// solid between them. Two faces in one plane, back to back, are taken as
+// touching from outside: of two triangles at the same turn the one running
+// with the edge comes first. Triangles on the same three vertices are never
+// paired. bComplete tells whether every triangle got a partner.
+std::vector<std::pair<unsigned, unsigned>> PairAroundEdge(const VFTriangleMesh& mesh, unsigned eID,
+                                                          const std::vector<unsigned>& vTris, bool& bComplete)
+{
+    std::vector<std::pair<unsigned, unsigned>> vPairs;
+    bComplete = false;
+    unsigned ev[2];
+    mesh.GetEdgeV(eID, ev);
+    const Wm4::Vector3d pa = Position(mesh, ev[0]);
+    Wm4::Vector3d u = Position(mesh, ev[1]) - pa;
+    const double dLength = u.Length();
+    if (!(dLength > 0.0) || !std::isfinite(dLength)) {
+        return vPairs;
+    }
+    u /= dLength;
+    std::vector<Wing> vWings;
+    Wm4::Vector3d x, y;
+    for (unsigned tID : vTris) {
+        const unsigned* v = mesh.GetTriangle(tID);
+        int j = 0;
+        while (j < 3 && v[j] != ev[0]) {
+            ++j;
+        }
+        if (j == 3) {
+            return vPairs;
+        }
+        const unsigned nNext = v[(j + 1) % 3];
+        const unsigned nThird = nNext == ev[1] ? v[(j + 2) % 3] : nNext;
+        const Wm4::Vector3d d = Position(mesh, nThird) - pa;
+        Wm4::Vector3d w = d - u * d.Dot(u);
+        const double dWing = w.Length();
+        if (!(dWing > 1e-12 * dLength)) {
+            return vPairs;  // a triangle without width: no turn to go by
+        }
+        w /= dWing;
+        if (vWings.empty()) {
+            x = w;
+            y = u.Cross(x);
+        }
+        double dTurn = std::atan2(w.Dot(y), w.Dot(x));
+        if (dTurn < 0.0) {
+            dTurn += kTwoPi;
+        }
+        if (dTurn > kTwoPi - kSameTurn) {
+            dTurn = 0.0;
+        }
+        vWings.push_back(Wing{tID, nNext == ev[1] ? 1 : -1, dTurn});
+    }
+    std::sort(vWings.begin(), vWings.end(), [](const Wing& a, const Wing& b) {
+        return a.dTurn != b.dTurn ? a.dTurn < b.dTurn : a.tID < b.tID;
+    });
+    // Within a run of wings at the same turn, those running with the edge first.
+    for (size_t nStart = 0; nStart < vWings.size();) {
+        size_t nEnd = nStart + 1;
+        while (nEnd < vWings.size() && vWings[nEnd].dTurn - vWings[nStart].dTurn < kSameTurn) {
+            ++nEnd;
+        }
+        std::stable_sort(vWings.begin() + static_cast<std::ptrdiff_t>(nStart),
+                         vWings.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                         [](const Wing& a, const Wing& b) { return a.nDirection > b.nDirection; });
+        nStart = nEnd;
+    }
+    const size_t n = vWings.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Wing& a = vWings[i];
+        const Wing& b = vWings[(i + 1) % n];
+        if (a.nDirection < 0 && b.nDirection > 0 && a.tID != b.tID && !SameVertexSet(mesh, a.tID, b.tID)) {
+            vPairs.emplace_back(a.tID, b.tID);
+        }
+    }
+    bComplete = 2 * vPairs.size() == n;
+    return vPairs;
+}
+
+// Union-find over a few indices.
+struct Classes
+{
+    std::vector<size_t> vParent;
+    explicit Classes(size_t n) : vParent(n) { std::iota(vParent.begin(), vParent.end(), size_t(0)); }
+    size_t Find(size_t i)
+    {
+        while (vParent[i] != i) {
+            vParent[i] = vParent[vParent[i]];
+            i = vParent[i];
+        }
+        return i;
+    }
+    void Join(size_t a, size_t b)
+    {
+        a = Find(a);
+        b = Find(b);
+        if (a != b) {
+            vParent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+};
+
+unsigned CopyVertex(VFTriangleMesh& mesh, unsigned vID)
+{
+    Wm4::Vector3f vPosition, vNormal;
+    mesh.GetVertex(vID, vPosition, &vNormal);
+    Wm4::Vector4f vColour;
+    mesh.GetVertexColor(vID, vColour);
+    const Wm4::Vector2f vAux = mesh.GetVertexAux(vID);
+    const unsigned vNew = mesh.AppendVertex(vPosition, &vNormal);
+    if (vColour != Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f)) {
+        mesh.SetVertexColor(vNew, vColour);
+    }
+    if (vAux != Wm4::Vector2f(0.0f, 0.0f)) {
+        mesh.SetVertexAux(vNew, vAux);
+    }
+    return vNew;
+}
+
+}  // namespace readrepair
+
+unsigned RemoveRepeatedTriangles(GSurface& surface)
+{
+    using namespace readrepair;
+    VFTriangleMesh* pMesh = surface.GetMesh();
+    if (pMesh == nullptr || !pMesh->HasTwinTriangles()) {
+        return 0;
+    }
+    // Ids ascend, so the first of each cyclic order seen is the lowest.
+    std::map<std::array<unsigned, 3>, unsigned> firstOf;
+    std::vector<unsigned> vRemoved;
+    for (auto it = pMesh->TrianglesBegin(); it != pMesh->TrianglesEnd(); ++it) {
+        if (!firstOf.emplace(CyclicKey(CornersOf(*pMesh, *it)), *it).second) {
+            vRemoved.push_back(*it);
+        }
+    }
+    RemoveFromSurface(surface, vRemoved);
+    return static_cast<unsigned>(vRemoved.size());
+}
+
+unsigned SeparateTouchingSheets(GSurface& surface)
+{
+    using namespace readrepair;
+    VFTriangleMesh* pMesh = surface.GetMesh();
+    if (pMesh == nullptr) {
+        return 0;
+    }
+    VFTriangleMesh& mesh = *pMesh;
+
+    // The edges where sheets are parted, with the pairs of triangles that
+    // stay joined across them.
+    std::map<unsigned, std::vector<std::pair<unsigned, unsigned>>> parted;
+    std::vector<unsigned> vTris;
+    const bool bAnyTwins = mesh.HasTwinTriangles();
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        const unsigned eID = *it;
+        if (!bAnyTwins && !mesh.IsNonManifold(eID)) {
+            continue;  // two triangles at most, on different vertices
+        }
+        mesh.GetEdgeTriangles(eID, vTris);
+        vTris.erase(std::remove(vTris.begin(), vTris.end(), kInvalid), vTris.end());
+        if (vTris.size() < 2) {
+            continue;
+        }
+        bool bTwins = false;
+        for (size_t i = 0; i < vTris.size() && !bTwins; ++i) {
+            for (size_t k = i + 1; k < vTris.size() && !bTwins; ++k) {
+                bTwins = SameVertexSet(mesh, vTris[i], vTris[k]);
+            }
+        }
+        if (vTris.size() == 2 && !bTwins) {
+            continue;  // an ordinary edge
+        }
+        bool bComplete = false;
+        std::vector<std::pair<unsigned, unsigned>> vPairs = PairAroundEdge(mesh, eID, vTris, bComplete);
+        if (bComplete || bTwins) {
+            parted.emplace(eID, std::move(vPairs));
+        }
+    }
+    if (parted.empty()) {
+        return 0;
+    }
+
+    // At every vertex of a parted edge, its triangles fall into the sheets
+    // joined by its other edges and by the pairs across the parted ones. The
+    // sheet holding the lowest triangle id keeps the vertex.
+    std::set<unsigned> vertices;
+    for (const auto& entry : parted) {
+        unsigned ev[2];
+        mesh.GetEdgeV(entry.first, ev);
+        vertices.insert(ev[0]);
+        vertices.insert(ev[1]);
+    }
+    std::vector<std::pair<unsigned, std::pair<unsigned, unsigned>>> vReplace;  // triangle, (old, new)
+    std::vector<unsigned> vAround, vEdges;
+    unsigned nAdded = 0;
+    for (unsigned vID : vertices) {
+        mesh.GetVertexTriangles(vID, vAround, false);
+        std::sort(vAround.begin(), vAround.end());
+        auto indexOf = [&vAround](unsigned tID) {
+            return static_cast<size_t>(std::lower_bound(vAround.begin(), vAround.end(), tID) - vAround.begin());
+        };
+        Classes classes(vAround.size());
+        mesh.GetVertexEdges(vID, vEdges, false);
+        for (unsigned eID : vEdges) {
+            const auto found = parted.find(eID);
+            if (found != parted.end()) {
+                for (const auto& pair : found->second) {
+                    classes.Join(indexOf(pair.first), indexOf(pair.second));
+                }
+                continue;
+            }
+            mesh.GetEdgeTriangles(eID, vTris);
+            vTris.erase(std::remove(vTris.begin(), vTris.end(), kInvalid), vTris.end());
+            for (size_t k = 1; k < vTris.size(); ++k) {
+                classes.Join(indexOf(vTris[0]), indexOf(vTris[k]));
+            }
+        }
+        // Roots are the lowest index of their class, so the class of the
+        // lowest triangle has root 0; every other root founds a new vertex.
+        std::map<size_t, unsigned> newVertexOf;
+        for (size_t i = 0; i < vAround.size(); ++i) {
+            const size_t nRoot = classes.Find(i);
+            if (nRoot == 0) {
+                continue;
+            }
+            auto it = newVertexOf.find(nRoot);
+            if (it == newVertexOf.end()) {
+                it = newVertexOf.emplace(nRoot, CopyVertex(mesh, vID)).first;
+                ++nAdded;
+            }
+            vReplace.push_back({vAround[i], {vID, it->second}});
+        }
+    }
+    if (vReplace.empty()) {
+        return 0;
+    }
+
+    std::sort(vReplace.begin(), vReplace.end());
+    MeshPolygons* pPolygons = surface.GetPolygons();
+    std::map<int, std::map<unsigned, unsigned>> polygonCorners;
+    for (size_t i = 0; i < vReplace.size();) {
+        const unsigned tID = vReplace[i].first;
+        std::array<unsigned, 3> v = CornersOf(mesh, tID);
+        const int nPolygon = pPolygons != nullptr ? pPolygons->GetPolygonID(tID) : MeshPolygons::InvalidID;
+        for (; i < vReplace.size() && vReplace[i].first == tID; ++i) {
+            for (unsigned& c : v) {
+                if (c == vReplace[i].second.first) {
+                    c = vReplace[i].second.second;
+                }
+            }
+            if (nPolygon != MeshPolygons::InvalidID) {
+                polygonCorners[nPolygon].emplace(vReplace[i].second.first, vReplace[i].second.second);
+            }
+        }
+        mesh.SetTriangle(tID, v[0], v[1], v[2]);
+    }
+    for (const auto& entry : polygonCorners) {
+        std::vector<unsigned> vCorners = pPolygons->GetPolygonVertices(entry.first);
+        for (unsigned& c : vCorners) {
+            const auto found = entry.second.find(c);
+            if (found != entry.second.end()) {
+                c = found->second;
+            }
+        }
+        pPolygons->SetPolygon(entry.first, vCorners);
+    }
+    return nAdded;
+}
+
+unsigned RemoveTwinTriangles(GSurface& surface)
+{
+    using namespace readrepair;
+    VFTriangleMesh* pMesh = surface.GetMesh();
+    if (pMesh == nullptr || !pMesh->HasTwinTriangles()) {
+        return 0;
+    }
+    std::map<std::array<unsigned, 3>, unsigned> firstOf;
+    std::vector<unsigned> vRemoved;
+    for (auto it = pMesh->TrianglesBegin(); it != pMesh->TrianglesEnd(); ++it) {
+        std::array<unsigned, 3> key = CornersOf(*pMesh, *it);
+        std::sort(key.begin(), key.end());
+        if (!firstOf.emplace(key, *it).second) {
+            vRemoved.push_back(*it);
+        }
+    }
+    RemoveFromSurface(surface, vRemoved);
     return static_cast<unsigned>(vRemoved.size());
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "MeshFormatsTestUtil.h"
 #include "MeshIOTestUtil.h"
 #include "base/BinarySerializer.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -24,7 +25,13 @@
 
 namespace {
 
+using meshiotest::AmfText;
 using meshiotest::Facet;
+using meshiotest::Index;
+using meshiotest::Indexed;
+using meshiotest::ObjText;
+using meshiotest::OffText;
+using meshiotest::PlyBytes;
 using Wm4::Vector3f;
 using xgm::MeshFileReader;
 
@@ -95,127 +102,21 @@ std::vector<Facet> RepeatedTriangle()
     return {f, f, MakeFacet(f.v[1], f.v[0], f.v[2])};
 }
 
-using Key = std::array<float, 3>;
-
-// The facets as shared points and faces (a point per distinct position).
-struct Indexed
-{
-    std::vector<Vector3f> vPoints;
-    std::vector<std::array<unsigned, 3>> vFaces;
-};
-
-Indexed Index(const std::vector<Facet>& vFacets)
-{
-    Indexed out;
-    std::map<Key, unsigned> ids;
-    for (const Facet& f : vFacets) {
-        std::array<unsigned, 3> face{};
-        for (int k = 0; k < 3; ++k) {
-            const Key key = {f.v[k][0], f.v[k][1], f.v[k][2]};
-            auto it = ids.find(key);
-            if (it == ids.end()) {
-                it = ids.emplace(key, static_cast<unsigned>(out.vPoints.size())).first;
-                out.vPoints.push_back(f.v[k]);
-            }
-            face[k] = it->second;
-        }
-        out.vFaces.push_back(face);
-    }
-    return out;
-}
-
-// The reference: facets with three distinct corners, counted once per set of
-// three positions.
+// The reference: facets with three distinct corners, counted once per three
+// positions in the same cyclic order (a facet turned round counts apart: it
+// faces the other way).
 size_t DistinctFacets(const std::vector<Facet>& vFacets)
 {
     const Indexed indexed = Index(vFacets);
     std::set<std::array<unsigned, 3>> sets;
     for (std::array<unsigned, 3> face : indexed.vFaces) {
-        std::sort(face.begin(), face.end());
-        if (face[0] != face[1] && face[1] != face[2]) {
-            sets.insert(face);
+        if (face[0] == face[1] || face[1] == face[2] || face[0] == face[2]) {
+            continue;
         }
+        std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
+        sets.insert(face);
     }
     return sets.size();
-}
-
-std::string Number(float f)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(f));
-    return buf;
-}
-
-std::string ObjText(const std::vector<Facet>& vFacets)
-{
-    const Indexed m = Index(vFacets);
-    std::string s = "# loose triangles\n";
-    for (const Vector3f& p : m.vPoints) {
-        s += "v " + Number(p[0]) + " " + Number(p[1]) + " " + Number(p[2]) + "\n";
-    }
-    for (const auto& f : m.vFaces) {
-        s += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " + std::to_string(f[2] + 1) + "\n";
-    }
-    return s;
-}
-
-std::string OffText(const std::vector<Facet>& vFacets)
-{
-    const Indexed m = Index(vFacets);
-    std::string s = "OFF\n" + std::to_string(m.vPoints.size()) + " " + std::to_string(m.vFaces.size()) + " 0\n";
-    for (const Vector3f& p : m.vPoints) {
-        s += Number(p[0]) + " " + Number(p[1]) + " " + Number(p[2]) + "\n";
-    }
-    for (const auto& f : m.vFaces) {
-        s += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
-    }
-    return s;
-}
-
-std::string PlyBytes(const std::vector<Facet>& vFacets, bool bBinary)
-{
-    const Indexed m = Index(vFacets);
-    std::string s = std::string("ply\nformat ") + (bBinary ? "binary_little_endian" : "ascii") +
-                    " 1.0\nelement vertex " + std::to_string(m.vPoints.size()) +
-                    "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
-                    std::to_string(m.vFaces.size()) + "\nproperty list uchar int vertex_indices\nend_header\n";
-    for (const Vector3f& p : m.vPoints) {
-        for (int k = 0; k < 3; ++k) {
-            if (bBinary) {
-                meshiotest::AppendFloat(s, p[k]);
-            } else {
-                s += Number(p[k]) + (k < 2 ? " " : "\n");
-            }
-        }
-    }
-    for (const auto& f : m.vFaces) {
-        if (bBinary) {
-            s.push_back(3);
-            for (unsigned i : f) {
-                meshiotest::AppendUInt32(s, i);
-            }
-        } else {
-            s += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
-        }
-    }
-    return s;
-}
-
-std::string AmfText(const std::vector<Facet>& vFacets)
-{
-    const Indexed m = Index(vFacets);
-    std::string s = "<?xml version=\"1.0\"?>\n<amf unit=\"millimeter\"><object id=\"0\"><mesh><vertices>\n";
-    for (const Vector3f& p : m.vPoints) {
-        s += "<vertex><coordinates><x>" + Number(p[0]) + "</x><y>" + Number(p[1]) + "</y><z>" + Number(p[2]) +
-             "</z></coordinates></vertex>\n";
-    }
-    s += "</vertices><volume>\n";
-    for (const auto& f : m.vFaces) {
-        s += "<triangle><v1>" + std::to_string(f[0]) + "</v1><v2>" + std::to_string(f[1]) + "</v2><v3>" +
-             std::to_string(f[2]) + "</v3></triangle>\n";
-    }
-    s += "</volume></mesh></object></amf>\n";
-    return s;
 }
 
 struct Format
@@ -352,9 +253,13 @@ TEST(LooseTrianglesReadTest, RepeatedFacesAreLeftOutWithAWarning)
         SCOPED_TRACE(format.pName);
         const Read r = ReadFacets(format, "repeated", RepeatedTriangle());
         ASSERT_TRUE(r.bOK) << r.sError;
-        const std::string kWarning = "Left out 2 triangles that repeat the three vertices of another triangle";
-        EXPECT_NE(std::find(r.vWarnings.begin(), r.vWarnings.end(), kWarning), r.vWarnings.end())
-            << ::testing::PrintToString(r.vWarnings);
+        // Of the three, the second repeats the first; the third, turned
+        // round, faces the other way and stays, on vertices of its own.
+        const std::string kWarning = "Left out 1 triangles that repeat the corners of another triangle in the same order";
+        EXPECT_EQ(r.vWarnings, std::vector<std::string>{kWarning});
+        ASSERT_EQ(r.vSurfaces.size(), 1u);
+        EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetTriangleCount(), 2u);
+        EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetVertexCount(), 6u);
     }
 }
 
