@@ -471,7 +471,7 @@ private:
     // follow them, are not in the file, and no surface is made.
     bool FailVertexTruncated(uint64_t nRead)
     {
-        return Fail("PLY file is truncated: read " + std::to_string(nRead) + " of " +
+        return Fail(std::string(kTruncated) + ": read " + std::to_string(nRead) + " of " +
                     std::to_string(m_Header.VertexCount()) + " vertices, and none of its " +
                     std::to_string(m_Header.FaceCount()) + " faces");
     }
@@ -479,7 +479,7 @@ private:
     // or "faces"): those are kept.
     void WarnTruncated(const char* pElements, uint64_t nRead, int64_t nDeclared)
     {
-        m_vWarnings.push_back("PLY file is truncated: read " + std::to_string(nRead) + " of " +
+        m_vWarnings.push_back(std::string(kTruncated) + ": read " + std::to_string(nRead) + " of " +
                               std::to_string(nDeclared) + " " + pElements);
     }
     // Face record nRead claims a negative number of list items: the records
@@ -685,9 +685,6 @@ bool PLYReader::ReadAsciiBody()
     for (int64_t i = 0; i < h.VertexCount();) {
         if (!ReadLine(m_pFile, sLine)) {
             // Faces cannot name vertices the file does not hold.
-            if (i == 0) {
-                return Fail(kTruncated);
-            }
             return FailVertexTruncated(static_cast<uint64_t>(i));
         }
         ++nLines;
@@ -812,13 +809,13 @@ bool PLYReader::ReadBinaryBody()
         nRecordSize == 0 ? 0 : (nFileSize - std::min(nFileSize, m_nBodyStart)) / nRecordSize;
     const uint64_t nVertexCount = std::min(static_cast<uint64_t>(h.VertexCount()), nWholeRecords);
     if (nVertexCount == 0 && h.VertexCount() > 0) {
-        return Fail(kTruncated);
+        return FailVertexTruncated(0);
     }
 
     std::vector<unsigned char> vRecord(nRecordSize);
     for (uint64_t i = 0; i < nVertexCount; ++i) {
         if (std::fread(vRecord.data(), 1, nRecordSize, m_pFile) != nRecordSize) {
-            return Fail(kTruncated);
+            return FailVertexTruncated(i);  // the file shrank while it was read
         }
         const unsigned char* pRecord = vRecord.data();
         auto value = [&](VertexSlot s) -> const unsigned char* { return pRecord + vOffsets[h.slots[s]]; };

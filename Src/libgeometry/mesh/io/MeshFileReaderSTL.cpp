@@ -51,6 +51,7 @@ namespace {
 
 const char* const kBuildFailed = "Error generating STL mesh";
 const char* const kTruncated = "STL file is truncated";
+const char* const kEmpty = "STL file is empty";
 const char* const kNoFacets = "STL file has a solid without facets";
 const char* const kNoFiniteFacets = "STL file holds no facet whose coordinates are finite numbers";
 const char* const kNoCompleteFacets = "STL file holds no complete facet";
@@ -403,20 +404,61 @@ bool AddBinaryFacet(const unsigned char* pRecord, FacetSink& soup, EdgeStats& st
     return true;
 }
 
-// True when every byte from the current position to the end is zero.
-// Whether the bytes are all printable ASCII or text whitespace, as in a text
-// file and never in the float fields of a binary facet.
-bool IsPlainText(const unsigned char* p, size_t n)
+// Whether the bytes read as text: printable ASCII, text whitespace (tab,
+// line feed, vertical tab, form feed, carriage return) and whole UTF-8
+// sequences of other characters (one cut off by the end of the bytes counts).
+// The float fields and small counts of a binary STL hold bytes no text has.
+bool LooksLikeText(const unsigned char* p, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n;) {
         const unsigned char c = p[i];
-        if (!(c >= 0x20 && c < 0x7F) && c != '\n' && c != '\r' && c != '\t') {
+        if ((c >= 0x20 && c < 0x7F) || (c >= '\t' && c <= '\r')) {
+            ++i;
+            continue;
+        }
+        size_t nFollow = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            nFollow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            nFollow = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            nFollow = 3;
+        } else {
             return false;
         }
+        for (size_t k = 1; k <= nFollow && i + k < n; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += nFollow + 1;
     }
     return true;
 }
 
+// Whether the file's first bytes (up to the 84 of a binary header and facet
+// count) read as text; the read position is left at the start.
+bool StartsAsText(FILE* pFile)
+{
+    unsigned char bytes[84];
+    if (std::fseek(pFile, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    const size_t nRead = std::fread(bytes, 1, sizeof(bytes), pFile);
+    std::fseek(pFile, 0, SEEK_SET);
+    return nRead > 0 && LooksLikeText(bytes, nRead);
+}
+
+// Whether a binary header and its facet count read as text.
+bool HeaderIsText(const unsigned char header[80], const unsigned char countBytes[4])
+{
+    unsigned char bytes[84];
+    std::memcpy(bytes, header, 80);
+    std::memcpy(bytes + 80, countBytes, 4);
+    return LooksLikeText(bytes, sizeof(bytes));
+}
+
+// True when every byte from the current position to the end is zero.
 bool RestIsZero(FILE* pFile)
 {
     int c;
@@ -661,8 +703,9 @@ bool MeshFileReader::Read_STL_ASCII()
 
     if (!parser.HasTriangles()) {
         // A binary file whose header starts with "solid" has no ASCII facets:
-        // it is read as binary when its layout says so.
-        if (!parser.SawFacets() && HasBinaryLayout(pFile.get())) {
+        // it is read as binary when its layout says so, or when its bytes are
+        // not text (the binary reader then says what is wrong with it).
+        if (!parser.SawFacets() && (HasBinaryLayout(pFile.get()) || !StartsAsText(pFile.get()))) {
             pFile.reset();
             m_vResults.clear();
             return Read_STL_BINARY();
@@ -817,6 +860,21 @@ bool MeshFileReader::Read_STL_BINARY()
     }
     const uint64_t nFileSize = FileSize(pFile.get());
     ReportRange(m_pProgress, pFile.get());
+    if (nFileSize == 0) {
+        m_sError = kEmpty;
+        return false;
+    }
+    // A file of text here is not a text STL either (the text reader passes
+    // only files that are binary after all). Shorter than a header, it is
+    // no binary STL; a header alone may be one cut short.
+    if (nFileSize < kHeaderSize + 4) {
+        m_sError = nFileSize < kHeaderSize && StartsAsText(pFile.get())
+                       ? std::string(kText) + ", nor a binary STL (its " + std::to_string(nFileSize) +
+                             " bytes are fewer than the 84 of a binary STL's header and facet count)"
+                       : std::string(kTruncated) + ": it ends after " + std::to_string(nFileSize) +
+                             " bytes, inside the 84 bytes of the header and facet count";
+        return false;
+    }
 
     unsigned char header[kHeaderSize];
     if (std::fread(header, 1, kHeaderSize, pFile.get()) != kHeaderSize) {
@@ -844,10 +902,18 @@ bool MeshFileReader::Read_STL_BINARY()
         }
         const uint64_t nWhole = (nRemaining - 4) / kFacetSize;
         uint32_t nFacets = ReadUInt32LE(countBytes);
-        if (!bAnySolid && nFacets != nWhole && IsPlainText(header, kHeaderSize) && IsPlainText(countBytes, 4)) {
+        if (!bAnySolid && nFacets != nWhole && HeaderIsText(header, countBytes)) {
             // A text file given an STL name: its count is text too and
             // disagrees with the size, and its "facets" would be letters.
-            m_sError = kText;
+            m_sError = std::string(kText) + ", nor a binary STL (its header would count " + std::to_string(nFacets) +
+                       " facets; its " + std::to_string(nFileSize) + " bytes hold " + std::to_string(nWhole) + ")";
+            return false;
+        }
+        if (!bAnySolid && static_cast<uint64_t>(nFacets) > (nFileSize / kFacetSize) * 5) {
+            // Far more facets than the file could hold even five times over:
+            // the count is not to be believed, nor is what follows it.
+            m_sError = "STL file is damaged: its header counts " + std::to_string(nFacets) +
+                       " facets, but the file holds " + std::to_string(nWhole);
             return false;
         }
         if (bAnySolid && (nFacets == 0 || nFacets > nWhole)) {
@@ -867,7 +933,7 @@ bool MeshFileReader::Read_STL_BINARY()
             nFacets = static_cast<uint32_t>(std::min<uint64_t>(nWhole, UINT32_MAX));
         } else if (nFacets > nWhole) {
             if (nWhole == 0) {
-                m_sError = kTruncated;
+                m_sError = std::string(kTruncated) + ": read 0 of " + std::to_string(nFacets) + " facets";
                 return false;
             }
             AddWarning("STL file is truncated: read " + std::to_string(nWhole) + " of " + std::to_string(nFacets) +

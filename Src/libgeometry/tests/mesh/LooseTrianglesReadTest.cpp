@@ -264,9 +264,9 @@ TEST(LooseTrianglesReadTest, RepeatedFacesAreLeftOutWithAWarning)
 }
 
 // A binary file of ten loose triangles whose header claims sixty million:
-// the ten are read, one triangle each, and the warning says how many of how
-// many.
-TEST(LooseTrianglesReadTest, ACountClaimingMillionsKeepsTheTenFacetsThereAre)
+// far more than the file could hold, so the count is damaged and the file is
+// refused, naming both counts, with no surface.
+TEST(LooseTrianglesReadTest, ACountClaimingMillionsIsRefusedNamingBothCounts)
 {
     std::string sBytes = meshiotest::BinarySTL(LooseTriangles(10));
     const uint32_t nClaimed = 60000000;
@@ -276,11 +276,10 @@ TEST(LooseTrianglesReadTest, ACountClaimingMillionsKeepsTheTenFacetsThereAre)
     const std::string sPath = meshiotest::ScratchPath("claims_millions.stl");
     meshiotest::WriteBytes(sPath, sBytes);
     MeshFileReader reader(meshiotest::Wide(sPath));
-    ASSERT_TRUE(reader.Read()) << reader.GetError();
-    EXPECT_EQ(reader.GetWarnings(), std::vector<std::string>{"STL file is truncated: read 10 of 60000000 facets"});
-    ASSERT_EQ(reader.GetMeshCount(), 1u);
-    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount(), 10u);
-    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetVertexCount(), 30u);
+    EXPECT_FALSE(reader.Read());
+    EXPECT_EQ(reader.GetError(), "STL file is damaged: its header counts 60000000 facets, but the file holds 10");
+    EXPECT_EQ(reader.GetMeshCount(), 0u);
+    EXPECT_TRUE(reader.GetWarnings().empty());
 }
 
 // Seeded soups of loose triangles, corner-sharing fans and repeated facets

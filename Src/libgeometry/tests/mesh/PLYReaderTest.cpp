@@ -677,8 +677,10 @@ TEST(PLYReaderTest, HeaderErrors)
         {"nan.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n",
          "PLY file holds a coordinate that is not a finite number"},
         // Not one whole vertex record: nothing to keep.
-        {"truncated.ply", Header("binary_little_endian", 3, kXYZ, 1) + std::string(10, '\0'), "PLY file is truncated"},
-        {"novertexline.ply", Header("ascii", 3, kXYZ, 1) + "\n\n", "PLY file is truncated"},
+        {"truncated.ply", Header("binary_little_endian", 3, kXYZ, 1) + std::string(10, '\0'),
+         "PLY file is truncated: read 0 of 3 vertices, and none of its 1 faces"},
+        {"novertexline.ply", Header("ascii", 3, kXYZ, 1) + "\n\n",
+         "PLY file is truncated: read 0 of 3 vertices, and none of its 1 faces"},
         {"beyondfloat.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\n1e39 0 0\n0 1 0\n3 0 1 2\n",
          "PLY file holds a coordinate that is not a finite number"},
     };
@@ -809,6 +811,16 @@ TEST(PLYReaderTest, ClaimsBeyondTheFileAreRefusedWithTheCounts)
          "PLY header declares 4 vertices and 1 faces, more than the 19 bytes after it can hold"},
         // Long vertex lines: the claim fits the bytes, but the fourth vertex
         // and so every face is missing.
+        // Not one whole vertex record after the header: what was read and
+        // what was declared, of both elements.
+        {"huge_vertices_no_body_ascii.ply", header("ascii", "2147483648", "8"),
+         "PLY file is truncated: read 0 of 2147483648 vertices, and none of its 8 faces"},
+        {"huge_vertices_no_body.ply", header("binary_little_endian", "2147483648", "8"),
+         "PLY file is truncated: read 0 of 2147483648 vertices, and none of its 8 faces"},
+        {"huge_vertices_part_record.ply", header("binary_little_endian", "2147483648", "8") + std::string(11, '\0'),
+         "PLY file is truncated: read 0 of 2147483648 vertices, and none of its 8 faces"},
+        {"huge_vertices_blank_lines_ascii.ply", header("ascii", "2147483648", "4294967295") + "\n\n",
+         "PLY file is truncated: read 0 of 2147483648 vertices, and none of its 4294967295 faces"},
         {"cut_in_vertices_ascii.ply",
          header("ascii", "4", "2") + "0.000000 0.000000 0.000000\n1.000000 0.000000 0.000000\n"
                                      "0.000000 1.000000 0.000000\n",

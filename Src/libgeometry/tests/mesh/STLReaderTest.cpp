@@ -336,13 +336,25 @@ TEST(STLReaderTest, DamagedFilesFailWithAText)
         std::string sBytes;
         const char* pError;
     };
+    std::string sHugeCount = sCube;
+    for (int i = 80; i < 84; ++i) {
+        sHugeCount[i] = '\xFF';
+    }
     const Case cases[] = {
-        {"empty", "", "STL file is truncated"},
-        {"short header", "abc", "STL file is truncated"},
-        {"header only", sCube.substr(0, 80), "STL file is truncated"},
-        {"partial count", sCube.substr(0, 82), "STL file is truncated"},
+        {"empty", "", "STL file is empty"},
+        {"short binary", std::string("\x01\x02\x03", 3),
+         "STL file is truncated: it ends after 3 bytes, inside the 84 bytes of the header and facet count"},
+        {"header only", sCube.substr(0, 80),
+         "STL file is truncated: it ends after 80 bytes, inside the 84 bytes of the header and facet count"},
+        {"partial count", sCube.substr(0, 82),
+         "STL file is truncated: it ends after 82 bytes, inside the 84 bytes of the header and facet count"},
         {"zero count", sZeroCount, "STL file has a solid without facets"},
-        {"no whole facet", sShortFacet, "STL file is truncated"},
+        {"no whole facet", sShortFacet, "STL file is truncated: read 0 of 1 facets"},
+        // More than five times the facets the file's size could hold: the
+        // count is damaged, and nothing after it is believed.
+        {"huge count", sHugeCount, "STL file is damaged: its header counts 4294967295 facets, but the file holds 12"},
+        {"count above the bound", sCube.substr(0, 80) + std::string("\x42\0\0\0", 4) + sCube.substr(84),
+         "STL file is damaged: its header counts 66 facets, but the file holds 12"},
         {"no finite facet", meshiotest::BinarySTL(vAllNaN), "STL file holds no facet whose coordinates are finite numbers"},
         {"ascii infinite", "solid x\nfacet\nouter loop\nvertex 1e999 0 0\n",
          "STL file holds no facet whose coordinates are finite numbers"},
@@ -352,13 +364,18 @@ TEST(STLReaderTest, DamagedFilesFailWithAText)
         // A text file with an STL name would otherwise read as a binary solid
         // whose count and facets are letters.
         {"text", std::string(20 * 26, 'x').replace(0, 26, "hello, this is not a mesh\n"),
-         "The file holds text that is not an STL solid (it does not start with \"solid\")"},
+         "The file holds text that is not an STL solid (it does not start with \"solid\"), nor a binary STL (its "
+         "header would count 2021161080 facets; its 520 bytes hold 8)"},
         {"text lines", [] {
              std::string s;
              for (int i = 0; i < 30; ++i) s += "v 1.0 2.0 3.0\r\n";
              return s;
          }(),
-         "The file holds text that is not an STL solid (it does not start with \"solid\")"},
+         "The file holds text that is not an STL solid (it does not start with \"solid\"), nor a binary STL (its "
+         "header would count 808333856 facets; its 450 bytes hold 7)"},
+        {"short text", "abc",
+         "The file holds text that is not an STL solid (it does not start with \"solid\"), nor a binary STL (its 3 "
+         "bytes are fewer than the 84 of a binary STL's header and facet count)"},
     };
     for (const Case& c : cases) {
         const ReadOutcome out = ReadFile("damaged.stl", c.sBytes);
@@ -368,19 +385,72 @@ TEST(STLReaderTest, DamagedFilesFailWithAText)
     }
 }
 
+// Files that are neither a readable text STL nor a binary STL say why: text
+// (plain, UTF-8 with accents and a byte order mark, with form feeds) is
+// named as text, a binary file cut short as truncated with what it holds,
+// and an empty file as empty.
+TEST(STLReaderTest, FilesThatAreNoSTLNameTheCause)
+{
+    auto textCause = [](const std::string& sBytes) {
+        const uint32_t nCount = static_cast<uint32_t>(static_cast<unsigned char>(sBytes[80])) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(sBytes[81])) << 8) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(sBytes[82])) << 16) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(sBytes[83])) << 24);
+        return "The file holds text that is not an STL solid (it does not start with \"solid\"), nor a binary STL "
+               "(its header would count " +
+               std::to_string(nCount) + " facets; its " + std::to_string(sBytes.size()) + " bytes hold " +
+               std::to_string((sBytes.size() - 84) / 50) + ")";
+    };
+    // Notes with accents and a dash: bytes 80 to 83 are "is i", a count of
+    // 1763734377 facets.
+    std::string sNotes = "\xEF\xBB\xBFNotes \xE2\x80\x94 caf\xC3\xA9, cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e, th\xC3\xA9";
+    sNotes.resize(80, '.');
+    for (int i = 0; i < 12; ++i) {
+        sNotes += "is it a mesh? No, these are notes \xC3\xA0 lire.\n";
+    }
+    std::string sPages = "page one\n\f";
+    while (sPages.size() < 400) {
+        sPages += "more text on the next page\n\f";
+    }
+    // Three facets declared, the file cut inside the first.
+    std::vector<Facet> vThree = meshiotest::CubeFacets();
+    vThree.resize(3);
+    std::string sCut = meshiotest::BinarySTL(vThree);
+    sCut.resize(84 + 30);
+    struct Case
+    {
+        const char* pName;
+        std::string sBytes;
+        std::string sError;
+    };
+    const Case cases[] = {
+        {"notes in UTF-8", sNotes, textCause(sNotes)},
+        {"pages with form feeds", sPages, textCause(sPages)},
+        {"binary cut inside its first facet", sCut, "STL file is truncated: read 0 of 3 facets"},
+        {"empty", "", "STL file is empty"},
+    };
+    for (const Case& c : cases) {
+        const ReadOutcome out = ReadFile("not_an_stl.stl", c.sBytes);
+        EXPECT_FALSE(out.bOK) << c.pName;
+        EXPECT_EQ(out.sError, c.sError) << c.pName;
+        EXPECT_TRUE(out.vSurfaces.empty()) << c.pName;
+    }
+    ASSERT_NE(textCause(sNotes).find("1763734377"), std::string::npos);
+}
+
 // Where part of a file is sound, that part is read and the rest reported.
 TEST(STLReaderTest, SoundPartsAreKeptWithAWarning)
 {
     const auto vCube = meshiotest::CubeFacets();
     const std::string sCube = meshiotest::BinarySTL(vCube);
-    std::string sHugeCount = sCube;
-    for (int i = 80; i < 84; ++i) {
-        sHugeCount[i] = '\xFF';
-    }
     std::string sZeroCount = sCube;
     for (int i = 80; i < 84; ++i) {
         sZeroCount[i] = '\0';
     }
+    // A count above the facets there are, but within five times what the
+    // file's size could hold: the facets there are count.
+    std::string sHigherCount = sCube;
+    sHigherCount[80] = 65;
     auto vNaN = vCube;
     vNaN[3].v[1][2] = std::numeric_limits<float>::quiet_NaN();
     auto vInf = vCube;
@@ -407,7 +477,7 @@ TEST(STLReaderTest, SoundPartsAreKeptWithAWarning)
     };
     const Case cases[] = {
         {"truncated facets", sCube.substr(0, sCube.size() - 1), 11, {"STL file is truncated: read 11 of 12 facets"}},
-        {"huge count", sHugeCount, 12, {"STL file is truncated: read 12 of 4294967295 facets"}},
+        {"higher count", sHigherCount, 12, {"STL file is truncated: read 12 of 65 facets"}},
         {"zero count", sZeroCount, 12, {"STL facet count is 0; read the 12 facets the file holds"}},
         {"garbage after a solid", sCube + std::string(60, '\x7F'), 12, {kTrailing}},
         {"zero padding", sCube + std::string(600, '\0'), 12, {}},
