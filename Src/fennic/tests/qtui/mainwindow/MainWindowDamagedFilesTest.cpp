@@ -6,7 +6,10 @@
 // a new scene; the import dialog lists OFF files. Loose triangles and
 // triangles meeting only at corners open one triangle per facet, are saved
 // with Save As, auto-saved and open again the same; a save to a full disk
-// names the cause and keeps the file saved before.
+// names the cause and keeps the file saved before. Two boxes stacked in one
+// STL solid, imported with File > Import and split by Separate Shells
+// (Shift+Y), give two closed objects of the boxes' volumes; a facet the file
+// repeats is left out and the box says how many.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh/surface/GSurface.h"
 #include "SceneGraph/Scene.h"
 #include "WindowTestSupport.h"
@@ -259,18 +263,32 @@ std::string DamagedName(const ::testing::TestParamInfo<DamagedParam>& info)
 const DamagedCase kDamaged[] = {
     {"CutShort", "cut.stl", [] { return Octahedron(8).substr(0, 84 + 6 * 50 + 20); }, "Warning",
      "STL file is truncated: read 6 of 8 facets", 6},
-    {"ClaimsMore", "more.stl", [] { return Octahedron(1000); }, "Warning",
-     "STL file is truncated: read 8 of 1000 facets", 8},
+    // More facets than there are, but fewer than five times what the file's
+    // size could hold: the facets there are count.
+    {"ClaimsMore", "more.stl", [] { return Octahedron(40); }, "Warning",
+     "STL file is truncated: read 8 of 40 facets", 8},
     {"TextNamedStl", "notes.stl", [] { return std::string(40, 'x') + "\nthis is a shopping list, not a mesh\n"
                                               + std::string(400, 'y'); },
      "Error opening file :", "does not start with \"solid\"", 0},
     {"PlyShort", "short.ply", [] { return PlyOctahedron(5); }, "Warning", "PLY file is truncated", 5},
     {"Absurd", "far.stl", [] { return Octahedron(8, 1e13f); }, "Error opening file :", "beyond 1e12", 0},
     {"NotFinite", "nan.stl", [] { return Octahedron(8, std::nanf("")); }, "Error opening file :", "finite", 0},
-    // Ten loose triangles under a header claiming sixty million: the ten are
-    // kept, one triangle each.
-    {"ClaimsMillions", "millions.stl", [] { return FacetsSTL(LooseFacets(10), 60000000); }, "Warning",
-     "Kept 10 triangles and 30 vertices", 10},
+    // Ten loose triangles under a header claiming sixty million, far more
+    // than the file could hold: refused with both counts, nothing added.
+    {"ClaimsMillions", "millions.stl", [] { return FacetsSTL(LooseFacets(10), 60000000); }, "Error opening file :",
+     "STL file is damaged: its header counts 60000000 facets, but the file holds 10", 0},
+    // Notes with accents given an STL name: neither a text STL nor a binary
+    // one of its size.
+    {"NotesNamedStl", "notes_utf8.stl",
+     [] {
+         std::string s = "Notes \xE2\x80\x94 caf\xC3\xA9, th\xC3\xA9, cr\xC3\xA8me";
+         s.resize(80, '.');
+         for (int i = 0; i < 10; ++i) {
+             s += "is it a mesh? No, a shopping list \xC3\xA0 lire.\n";
+         }
+         return s;
+     },
+     "Error opening file :", "nor a binary STL (its header would count 1763734377 facets", 0},
     {"ZippedAmf", "packed.amf", ZippedAmf, "Error opening file :", "compressed AMF is not read here", 0},
     {"PlyClaimsBillions", "billions.ply",
      [] {
@@ -279,6 +297,13 @@ const DamagedCase kDamaged[] = {
          return s;
      },
      "Error opening file :", "declares 2147483648 vertices and 8 faces", 0},
+    {"PlyBillionsWithoutBody", "billions_header.ply",
+     [] {
+         std::string s = PlyOctahedron(0);
+         s.replace(s.find("vertex 6"), 8, "vertex 2147483648");
+         return s.substr(0, s.find("end_header\n") + 11);
+     },
+     "Error opening file :", "PLY file is truncated: read 0 of 2147483648 vertices, and none of its 8 faces", 0},
 };
 
 TEST_P(MainWindowDamagedFilesTest, AreNeverSilentAndKeepOnlyWhatIsSound)
@@ -662,5 +687,105 @@ TEST_F(MainWindowOpenMeshTest, SaveSaveAsAndExportKeysActOnImportedObjects)
     ASSERT_TRUE(pMesh);
     EXPECT_EQ(pMesh->GetSurface()->GetMesh()->GetTriangleCount(), 12);
 }
+
+// Two 10 mm boxes stacked in one ASCII STL solid, as a CAD program exports
+// an assembly (the lower box's top and the upper box's bottom split along
+// the same diagonal); bRepeat gives the first facet twice.
+std::string StackedBoxesText(bool bRepeat)
+{
+    const QString sScratch = fc::test::NewTestFolder() + QStringLiteral("/stacked.stl");
+    fc::test::WriteBoxesSTL(sScratch, {{0, 0, 0, 10, 10, 10}, {0, 0, 10, 10, 10, 20}});
+    std::string sText = fc::test::ReadTextFile(sScratch);
+    if (bRepeat) {
+        const size_t nStart = sText.find(" facet");
+        const size_t nEnd = sText.find("endfacet\n", nStart) + 9;
+        sText.insert(nEnd, sText.substr(nStart, nEnd - nStart));
+    }
+    return sText;
+}
+
+// The volume the triangles enclose, in the file's units: the mesh is scaled
+// into scene units on import, so its height is compared with the file's.
+double FileVolume(const xgm::VFTriangleMesh& mesh, double dFileHeight, double dMeshHeight)
+{
+    double dSum = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        const Wm4::Vector3d a(p[0][0], p[0][1], p[0][2]), b(p[1][0], p[1][1], p[1][2]), c(p[2][0], p[2][1], p[2][2]);
+        dSum += a.Dot(b.Cross(c));
+    }
+    const double dScale = dFileHeight / dMeshHeight;
+    return dSum / 6.0 * dScale * dScale * dScale;
+}
+
+class MainWindowTouchingSolidsTest : public FileWindowTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// File > Import of the stacked boxes gives one object of all 24 triangles
+// (less a repeat, which the warning box counts); Shift+Y on it gives two
+// closed objects of 1000 mm^3 each.
+TEST_P(MainWindowTouchingSolidsTest, StackedBoxesImportAndSeparateIntoTwoClosedBoxes)
+{
+    REQUIRE_DISPLAY();
+    const bool bRepeat = GetParam();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    pWindow->BuildEmptySceneMenuBar();
+    const QString sPath = Write("stacked.stl", StackedBoxesText(bRepeat));
+    dialogs.qPaths = {sPath};
+    ASSERT_NE(pWindow->GetAction(MainWindow::ActImport), nullptr);
+    pWindow->GetAction(MainWindow::ActImport)->trigger();
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> vWarnings;
+    for (const auto& asked : boxes.vAsked) {
+        vWarnings.push_back((asked.sHeading + " / " + asked.sText).toStdString());
+    }
+    if (bRepeat) {
+        ASSERT_EQ(vWarnings.size(), 1u);
+        EXPECT_NE(vWarnings[0].find("Warning / "), std::string::npos) << vWarnings[0];
+        EXPECT_NE(vWarnings[0].find("Left out 1 triangles that repeat the corners of another triangle in the same order"),
+                  std::string::npos)
+            << vWarnings[0];
+    } else {
+        EXPECT_TRUE(vWarnings.empty()) << ::testing::PrintToString(vWarnings);
+    }
+    const std::shared_ptr<Scene> pScene = TheScene();
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    const auto pObject = std::dynamic_pointer_cast<MeshSO>(pScene->GetObjects()[0]);
+    ASSERT_TRUE(pObject);
+    EXPECT_EQ(pObject->GetSurface()->GetMesh()->GetTriangleCount(), 24u);
+    EXPECT_EQ(pObject->GetSurface()->GetMesh()->CountOpenEdges(), 0u) << "no boundary or non-manifold edge";
+    Wm4::AxisAlignedBox3f box;
+    pObject->GetSurface()->GetMesh()->GetBounds(box);
+    const double dMeshHeight = std::max({box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]});
+    ASSERT_GT(dMeshHeight, 0.0);
+
+    pScene->ClearSelection();
+    pScene->SelectObject(pObject, false, false);
+    QCoreApplication::processEvents();
+    QTest::keyClick(pWindow, Qt::Key_Y, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pScene->GetObjects().size(), 2u) << "Separate Shells made two objects";
+    for (const auto& pShell : pScene->GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pShell);
+        ASSERT_TRUE(pMesh);
+        const xgm::VFTriangleMesh& mesh = *pMesh->GetSurface()->GetMesh();
+        EXPECT_EQ(mesh.GetTriangleCount(), 12u);
+        EXPECT_TRUE(MeshUtils::IsClosed(mesh));
+        EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+        EXPECT_NEAR(FileVolume(mesh, 20.0, dMeshHeight), 1000.0, 1e-2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MainWindowTouchingSolidsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithARepeatedFacet" : "AsExported");
+                         });
 
 }  // namespace
