@@ -68,7 +68,10 @@ TEST_F(MeshImportWarnings, ADamagedFileImportsWhatItHoldsAndTheWarningSaysWhatWa
          "Left out 1 of 3 OBJ faces that have fewer than two corners, repeat a corner or name a vertex the file "
          "does not have",
          "Kept 2 triangles and 4 vertices in 1 object(s)."},
-        {"cut.stl", BinarySTLBytes(40).substr(0, 84 + 50 * 3 + 20), "", "Kept 3 triangles"},
+        // Cut after three of twenty facets (a count within five times what
+        // the bytes could hold; a larger one is refused as damaged).
+        {"cut.stl", BinarySTLBytes(20).substr(0, 84 + 50 * 3 + 20), "STL file is truncated: read 3 of 20 facets",
+         "Kept 3 triangles"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
