@@ -1,5 +1,7 @@
 #include "EditTools/AttractToTargetTool.h"
 
+#include <cstdio>
+
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
@@ -99,9 +101,19 @@ std::string AttractToTargetTool::EditFailureReason()
     if (m_pAttractor == nullptr || m_pAttractor->GetError().empty()) {
         return std::string();
     }
-    return "The selected surface would fold onto itself when pulled onto the target: most of it lies beside the "
-           "target, not around or over it. Select only the part that faces the target, or choose a target that "
-           "surrounds it.";
+    // What was measured on the first region refused, and nothing else.
+    for (const xgm::AttractToTarget::AttractROI& region : m_pAttractor->GetAttractROIs()) {
+        if (!region.bFolded) {
+            continue;
+        }
+        char sText[320];
+        std::snprintf(sText, sizeof(sText),
+                      "The selected surface would fold onto itself when pulled onto the target: the volume it "
+                      "encloses would fall from %.4g to %.4g (%u triangles left).",
+                      region.fVolumeBefore, region.fVolumeAfter, region.nTrianglesAfter);
+        return sText;
+    }
+    return m_pAttractor->GetError() + ".";
 }
 
 void AttractToTargetTool::SetDensity(float fDensity)

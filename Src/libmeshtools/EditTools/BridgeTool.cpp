@@ -30,6 +30,13 @@ std::string BridgeTool::GetTypeName() const { return "Bridge"; }
 
 const char* BridgeTool::SourceName() const { return "Src/libmeshtools/EditTools/BridgeTool"; }
 
+bool BridgeTool::ValidateEdit()
+{
+    return TwoRegionEditTool::ValidateEdit() && GetBridge()->GetTubeRefusal().empty();
+}
+
+std::string BridgeTool::EditFailureReason() { return GetBridge()->GetTubeRefusal(); }
+
 xgm::BoundaryBridge* BridgeTool::GetBridge() const { return static_cast<xgm::BoundaryBridge*>(GetTwoRegionOperator()); }
 
 std::shared_ptr<ToolHistoryNode> BridgeTool::MakeActivationChangedHistoryNode(bool bActivated)

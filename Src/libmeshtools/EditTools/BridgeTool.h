@@ -36,6 +36,11 @@ public:
 protected:
     const char* SourceName() const override;
     bool SmoothNotifies() const override { return true; }
+    /// The operator's edit, and no tube it refused.
+    bool ValidateEdit() override;
+    /// Why the operator refused the tube it would have built (the tool
+    /// stays, nothing is written); "" otherwise.
+    std::string EditFailureReason() override;
 };
 
 /// Builds the bridge on the one object selected while the face selection

@@ -95,6 +95,15 @@ void AttractToTarget::InitializeParameters()
     InvalidateEdit();
 }
 
+float AttractToTarget::RegionEdgeLength(float fDensity, float fMeanEdgeLength, float fDiagonal)
+{
+    const float L = TargetEdgeLength(fDensity, fMeanEdgeLength);
+    if (fDiagonal > 0.0f && L > CoarseRegionRatio * fDiagonal) {
+        return fDiagonal / CoarseRegionDivisions;
+    }
+    return L;
+}
+
 bool AttractToTarget::KeepsBorder(unsigned nROI) const
 {
     if (m_bPreserveBoundary || nROI >= m_vROIs.size()) {
@@ -153,14 +162,13 @@ bool AttractToTarget::ApplyEdit(EditROI& eroi, unsigned nROI)
     }
     refine.SetPreserveGroupBoundaries(m_bPreserveGroups);
     refine.SetCollapseTest(MeshRefinement::CollapseTestPlainLength);
-    const float L = TargetEdgeLength(m_fDensity, extroi.fMeanEdgeLength);
+    const float D = BoxDimensions(editMesh.GetBounds()).Length();
+    const float L = RegionEdgeLength(m_fDensity, extroi.fMeanEdgeLength, D);
     refine.SetEdgeLengthRange(0.75f * L, 1.25f * L);
     refine.SetSmoothingAlpha(m_fSmooth);
     refine.SetFixedBoundary(bKeepBorder);
     refine.SetSplitInterpolation(0);
     MeshRefinement* pRefine = m_nRefinementMode != 0 ? &refine : nullptr;
-
-    const float D = BoxDimensions(editMesh.GetBounds()).Length();
 
     if (!extroi.pAttractor) {
         extroi.pAttractor = std::make_shared<MeshAttractor>();
@@ -189,9 +197,15 @@ bool AttractToTarget::ApplyEdit(EditROI& eroi, unsigned nROI)
     // of it from both sides: the sides meet, and the remesher collapses what
     // is left (a sphere beside a target ends as two triangles). What remains
     // encloses nothing and is no surface to keep; the region is not edited.
-    if (CollapsedOntoItself(m_vROIs[nROI].ROIMesh, editMesh)) {
+    extroi.fVolumeBefore = EnclosedVolume(m_vROIs[nROI].ROIMesh);
+    extroi.fVolumeAfter = EnclosedVolume(editMesh);
+    extroi.nTrianglesAfter = editMesh.GetTriangleCount();
+    extroi.bFolded = CollapsedOntoItself(m_vROIs[nROI].ROIMesh, editMesh);
+    if (extroi.bFolded) {
         m_sError = "The selected surface folds onto itself when pulled onto the target";
-        DebugPrintf("[AttractToTarget::ApplyEdit] region %u folds onto itself on the target\n", nROI);
+        DebugPrintf("[AttractToTarget::ApplyEdit] region %u folds onto itself on the target: volume %g -> %g, %u "
+                    "triangles\n",
+                    nROI, extroi.fVolumeBefore, extroi.fVolumeAfter, extroi.nTrianglesAfter);
         return false;
     }
 
@@ -226,6 +240,11 @@ bool HasOpenEdge(const VFTriangleMesh& mesh)
 }
 
 }  // namespace
+
+double AttractToTarget::EnclosedVolume(const VFTriangleMesh& mesh)
+{
+    return HasOpenEdge(mesh) ? 0.0 : std::fabs(SignedVolume(mesh));
+}
 
 bool AttractToTarget::CollapsedOntoItself(const VFTriangleMesh& before, const VFTriangleMesh& after)
 {

@@ -39,6 +39,13 @@ public:
         float fMeanEdgeLength = 0.0f;
         /// This region's attractor, made new whenever the regions are.
         std::shared_ptr<MeshAttractor> pAttractor;
+        /// What the last edit of a closed region measured: the volume it
+        /// enclosed before and after, and its triangle count after; bFolded
+        /// when it was refused for folding onto itself.
+        double fVolumeBefore = 0.0;
+        double fVolumeAfter = 0.0;
+        unsigned nTrianglesAfter = 0;
+        bool bFolded = false;
     };
 
     static constexpr float MaxUVPatchSize = 0.03125f;
@@ -76,6 +83,15 @@ public:
     /// The edge length the remesher aims at: (1.5 - density) x the region's
     /// mean edge length.
     static float TargetEdgeLength(float fDensity, float fMeanEdgeLength) { return (1.5f - fDensity) * fMeanEdgeLength; }
+    /// The edge length a region of the given bounding-box diagonal is
+    /// remeshed at: TargetEdgeLength, except for a coarse region (a CAD box
+    /// of 12 triangles), whose length reaches CoarseRegionRatio of its
+    /// diagonal: the first, coarser, scale of the attraction would collapse
+    /// it whole, and its few triangles could not take the target's shape. It
+    /// is remeshed at its diagonal over CoarseRegionDivisions instead.
+    static float RegionEdgeLength(float fDensity, float fMeanEdgeLength, float fDiagonal);
+    static constexpr float CoarseRegionRatio = 0.25f;
+    static constexpr float CoarseRegionDivisions = 12.0f;
     /// Whether region nROI keeps its border in place: always, except when the
     /// border is not to be preserved and every loop of the region lies on the
     /// surface's open boundary.
@@ -84,6 +100,8 @@ public:
     /// enclosing less than MinVolumeRatio of its volume, or with fewer than
     /// four triangles.
     static bool CollapsedOntoItself(const VFTriangleMesh& before, const VFTriangleMesh& after);
+    /// The volume a closed mesh encloses; 0 for a mesh with an open edge.
+    static double EnclosedVolume(const VFTriangleMesh& mesh);
     static constexpr double MinVolumeRatio = 0.01;
 
     bool FinalizeEdit(unsigned nROI) override;

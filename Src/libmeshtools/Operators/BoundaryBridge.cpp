@@ -1,11 +1,14 @@
 #include "Operators/BoundaryBridge.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cfloat>
 #include <cmath>
 #include <set>
 
 #include "Core/MeshToolsAssert.h"
+#include "geometry/VectorUtil.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh_processing/FaceGroupUtils.h"
 #include "mesh_processing/MeshRefinement.h"
@@ -49,6 +52,148 @@ bool FillClosedPolygon(const VFTriangleMesh& mesh, const std::vector<unsigned>& 
         }
     }
     return true;
+}
+
+// Corners of two triangles as doubles.
+using Corners = std::array<Wm4::Vector3d, 3>;
+
+Corners CornersOf(const VFTriangleMesh& mesh, unsigned tID)
+{
+    Wm4::Vector3d p[3];
+    mesh.GetTriVertices(tID, p);
+    return {p[0], p[1], p[2]};
+}
+
+// The area of the overlap of two triangles lying in one plane (normal n),
+// by clipping the one by the other's sides.
+double CoplanarOverlapArea(const Corners& P, const Corners& Q, const Wm4::Vector3d& n)
+{
+    // Drop the axis the normal leans on most.
+    int nDrop = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (std::fabs(n[k]) > std::fabs(n[nDrop])) {
+            nDrop = k;
+        }
+    }
+    const int i0 = (nDrop + 1) % 3, i1 = (nDrop + 2) % 3;
+    using P2 = std::array<double, 2>;
+    auto Flat = [&](const Corners& T) {
+        std::vector<P2> v{{T[0][i0], T[0][i1]}, {T[1][i0], T[1][i1]}, {T[2][i0], T[2][i1]}};
+        const double a = (v[1][0] - v[0][0]) * (v[2][1] - v[0][1]) - (v[1][1] - v[0][1]) * (v[2][0] - v[0][0]);
+        if (a < 0.0) {
+            std::swap(v[1], v[2]);
+        }
+        return v;
+    };
+    std::vector<P2> poly = Flat(P);
+    const std::vector<P2> clip = Flat(Q);
+    for (size_t k = 0; k < 3 && !poly.empty(); ++k) {
+        const P2 a = clip[k], b = clip[(k + 1) % 3];
+        auto Side = [&](const P2& p) { return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]); };
+        std::vector<P2> out;
+        for (size_t j = 0; j < poly.size(); ++j) {
+            const P2 p = poly[j], q = poly[(j + 1) % poly.size()];
+            const double sp = Side(p), sq = Side(q);
+            if (sp >= 0.0) {
+                out.push_back(p);
+            }
+            if ((sp >= 0.0) != (sq >= 0.0)) {
+                const double t = sp / (sp - sq);
+                out.push_back({p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])});
+            }
+        }
+        poly.swap(out);
+    }
+    double fArea = 0.0;
+    for (size_t j = 0; j < poly.size(); ++j) {
+        const P2& p = poly[j];
+        const P2& q = poly[(j + 1) % poly.size()];
+        fArea += p[0] * q[1] - p[1] * q[0];
+    }
+    // Back from the projection onto the plane's own area.
+    const double fLen = n.Length();
+    return fLen > 0.0 ? 0.5 * std::fabs(fArea) * fLen / std::fabs(n[nDrop]) : 0.0;
+}
+
+// Whether two triangles meet in more than the corners they share (nShared of
+// them) and the edge two shared corners make: a patch of the plane both lie
+// in, or a stretch of the line where they pass through each other. fTol is a
+// distance, below which a corner counts as on the other's plane and an
+// overlap as nothing.
+bool TrianglesMeet(const Corners& P, const Corners& Q, int nShared, double fTol, bool bCrossings = true)
+{
+    for (int k = 0; k < 3; ++k) {
+        const double lo = std::min({P[0][k], P[1][k], P[2][k]}), hi = std::max({P[0][k], P[1][k], P[2][k]});
+        if (std::min({Q[0][k], Q[1][k], Q[2][k]}) > hi + fTol || std::max({Q[0][k], Q[1][k], Q[2][k]}) < lo - fTol) {
+            return false;
+        }
+    }
+    Wm4::Vector3d nP = (P[1] - P[0]).Cross(P[2] - P[0]), nQ = (Q[1] - Q[0]).Cross(Q[2] - Q[0]);
+    const double fLenP = nP.Length(), fLenQ = nQ.Length();
+    if (fLenP <= fTol * fTol || fLenQ <= fTol * fTol) {
+        return false;
+    }
+    nP /= fLenP;
+    nQ /= fLenQ;
+    // A corner on the other's plane: within fTol, and within a thousandth of
+    // the smaller triangle's size (tiny triangles meeting at an angle are not
+    // in one plane).
+    const double fPlaneTol = std::min(fTol, 1e-3 * std::sqrt(std::min(fLenP, fLenQ)));
+    double dQ[3], dP[3];
+    int sQ[3], sP[3];
+    for (int k = 0; k < 3; ++k) {
+        dQ[k] = nP.Dot(Q[k] - P[0]);
+        dP[k] = nQ.Dot(P[k] - Q[0]);
+        sQ[k] = dQ[k] > fPlaneTol ? 1 : (dQ[k] < -fPlaneTol ? -1 : 0);
+        sP[k] = dP[k] > fPlaneTol ? 1 : (dP[k] < -fPlaneTol ? -1 : 0);
+    }
+    if (sQ[0] == 0 && sQ[1] == 0 && sQ[2] == 0) {
+        // In one plane: they meet where they overlap with an area.
+        const double fArea = CoplanarOverlapArea(P, Q, nP);
+        return fArea > fTol * std::sqrt(std::min(fLenP, fLenQ));
+    }
+    if (!bCrossings) {
+        return false;
+    }
+    // They cross only where each has corners on both sides of the other's
+    // plane; one on one side of the other only touches it (at a corner, or
+    // along an edge where a split vertex lies on an edge of the surface).
+    for (const int* s : {sQ, sP}) {
+        const bool bAbove = s[0] > 0 || s[1] > 0 || s[2] > 0;
+        const bool bBelow = s[0] < 0 || s[1] < 0 || s[2] < 0;
+        if (!bAbove || !bBelow) {
+            return false;
+        }
+    }
+    if (nShared >= 2) {
+        // Two planes through a shared edge meet along that edge only.
+        return false;
+    }
+    // Each triangle's stretch of the line the two planes share.
+    const Wm4::Vector3d d = nP.Cross(nQ);
+    auto Interval = [&](const Corners& T, const double* dist, const int* sign, double& lo, double& hi) {
+        lo = DBL_MAX;
+        hi = -DBL_MAX;
+        for (int k = 0; k < 3; ++k) {
+            if (sign[k] == 0) {
+                const double t = d.Dot(T[k]);
+                lo = std::min(lo, t);
+                hi = std::max(hi, t);
+            }
+            const int j = (k + 1) % 3;
+            if (sign[k] * sign[j] < 0) {
+                const Wm4::Vector3d x = T[k] + (T[j] - T[k]) * (dist[k] / (dist[k] - dist[j]));
+                lo = std::min(lo, d.Dot(x));
+                hi = std::max(hi, d.Dot(x));
+            }
+        }
+        return lo <= hi;
+    };
+    double loP, hiP, loQ, hiQ;
+    if (!Interval(P, dP, sP, loP, hiP) || !Interval(Q, dQ, sQ, loQ, hiQ)) {
+        return false;
+    }
+    return std::min(hiP, hiQ) - std::max(loP, loQ) > fTol * d.Length();
 }
 
 }  // namespace
@@ -414,6 +559,7 @@ bool BoundaryBridge::ZipLoops(VFTriangleMesh& mesh, const std::vector<unsigned>&
 
 bool BoundaryBridge::BridgePatches(EditROI& eroi)
 {
+    m_sTubeRefusal.clear();
     AppendFirstRegion();
     VFTriangleMesh& E = eroi.EditMesh;
     // The borders as the surface around the patches runs them, so that the
@@ -447,8 +593,8 @@ bool BoundaryBridge::BridgePatches(EditROI& eroi)
         E.RemoveTriangle(tID);
     }
     bool bFilled = ZipLoops(E, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
+    std::map<unsigned, unsigned> mapWelded;
     if (bFilled) {
-        std::map<unsigned, unsigned> mapWelded;
         for (unsigned k = 0; k < 2; ++k) {
             const std::vector<unsigned>& vLoop = m_vROIs[k].vLoops[0].vLoop;
             const std::vector<unsigned>& vEdit = k == 0 ? vA : vB;
@@ -458,6 +604,25 @@ bool BoundaryBridge::BridgePatches(EditROI& eroi)
             }
         }
         bFilled = SplitEdgesTheSurfaceHas(E, mapWelded, m_vBridgeFaces);
+    }
+    if (bFilled) {
+        // On a coarse model the borders' vertices can lie in the planes of
+        // the faces left around the patches (two opposite faces of a box
+        // selected whole): a tube between them runs on those faces, back to
+        // back with them, and encloses nothing there.
+        unsigned nBand = 0, nSurface = 0;
+        CountTubeOnSurface(E, mapWelded, m_vBridgeFaces, nBand, nSurface);
+        if (nBand > 0) {
+            char sText[400];
+            std::snprintf(sText, sizeof(sText),
+                          "The tube between the two regions would lie on the model's own surface: %u of its %zu "
+                          "triangles lie on or pass through %u of the triangles left around the regions. Select "
+                          "regions further apart, each with surface left all round it.",
+                          nBand, m_vBridgeFaces.size(), nSurface);
+            m_sTubeRefusal = sText;
+            m_sError = m_sTubeRefusal;
+            bFilled = false;
+        }
     }
     for (const std::vector<unsigned>* pLoop : {&vA, &vB}) {
         for (unsigned v : *pLoop) {
@@ -470,6 +635,105 @@ bool BoundaryBridge::BridgePatches(EditROI& eroi)
         m_vBridgeFaces.clear();
     }
     return bFilled;
+}
+
+void BoundaryBridge::CountTubeOnSurface(const VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,
+                                        const std::vector<unsigned>& vBand, unsigned& nBand,
+                                        unsigned& nSurface) const
+{
+    nBand = nSurface = 0;
+    const VFTriangleMesh& surface = Mesh();
+    const double fTol = 1e-5 * static_cast<double>(BoxDimensions(surface.GetBounds()).Length());
+    // The band's box, and the surface triangles that stay and reach into it.
+    Wm4::AxisAlignedBox3f box;
+    bool bFirst = true;
+    for (unsigned tID : vBand) {
+        if (!E.IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* t = E.GetTriangle(tID);
+        for (int j = 0; j < 3; ++j) {
+            const Wm4::Vector3f& p = E.GetVertexRef(t[j]);
+            for (int k = 0; k < 3; ++k) {
+                box.Min[k] = bFirst ? p[k] : std::min(box.Min[k], p[k]);
+                box.Max[k] = bFirst ? p[k] : std::max(box.Max[k], p[k]);
+            }
+            bFirst = false;
+        }
+    }
+    if (bFirst) {
+        return;
+    }
+    std::vector<std::pair<unsigned, Corners>> vNear;
+    for (auto it = surface.TrianglesBegin(); it != surface.TrianglesEnd(); ++it) {
+        if (m_vROIs[0].sTriangles.count(*it) != 0 || m_vROIs[1].sTriangles.count(*it) != 0) {
+            continue;
+        }
+        const Corners Q = CornersOf(surface, *it);
+        bool bInside = true;
+        for (int k = 0; k < 3 && bInside; ++k) {
+            bInside = std::min({Q[0][k], Q[1][k], Q[2][k]}) <= box.Max[k] + fTol &&
+                      std::max({Q[0][k], Q[1][k], Q[2][k]}) >= box.Min[k] - fTol;
+        }
+        if (bInside) {
+            vNear.emplace_back(*it, Q);
+        }
+    }
+    std::set<unsigned> sMet;
+    for (unsigned tID : vBand) {
+        if (!E.IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* t = E.GetTriangle(tID);
+        unsigned vSurface[3];
+        for (int j = 0; j < 3; ++j) {
+            const auto itWelded = mapWelded.find(t[j]);
+            vSurface[j] = itWelded != mapWelded.end() ? itWelded->second : IMesh::InvalidID;
+        }
+        const Corners P = CornersOf(E, tID);
+        bool bMeets = false;
+        for (const auto& near : vNear) {
+            const unsigned* q = surface.GetTriangle(near.first);
+            int nShared = 0;
+            for (int j = 0; j < 3; ++j) {
+                nShared += vSurface[j] != IMesh::InvalidID && std::find(q, q + 3, vSurface[j]) != q + 3 ? 1 : 0;
+            }
+            if (TrianglesMeet(P, near.second, nShared, fTol)) {
+                bMeets = true;
+                sMet.insert(near.first);
+            }
+        }
+        nBand += bMeets ? 1 : 0;
+    }
+    nSurface = static_cast<unsigned>(sMet.size());
+    // Nor may the tube fold back onto itself (a coarse gap, where the
+    // refinement's smoothing lays one band triangle over its neighbour).
+    std::vector<std::pair<const unsigned*, Corners>> vTube;
+    for (unsigned tID : vBand) {
+        if (E.IsTriangle(tID)) {
+            vTube.emplace_back(E.GetTriangle(tID), CornersOf(E, tID));
+        }
+    }
+    const auto LowX = [](const Corners& T) { return std::min({T[0][0], T[1][0], T[2][0]}); };
+    const auto HighX = [](const Corners& T) { return std::max({T[0][0], T[1][0], T[2][0]}); };
+    std::sort(vTube.begin(), vTube.end(), [&](const auto& a, const auto& b) { return LowX(a.second) < LowX(b.second); });
+    std::set<size_t> sFolded;
+    for (size_t i = 0; i < vTube.size(); ++i) {
+        const double fHigh = HighX(vTube[i].second) + fTol;
+        for (size_t j = i + 1; j < vTube.size() && LowX(vTube[j].second) <= fHigh; ++j) {
+            const unsigned* a = vTube[i].first;
+            const unsigned* b = vTube[j].first;
+            int nShared = 0;
+            for (int k = 0; k < 3; ++k) {
+                nShared += std::find(b, b + 3, a[k]) != b + 3 ? 1 : 0;
+            }
+            if (TrianglesMeet(vTube[i].second, vTube[j].second, nShared, fTol, false)) {
+                sFolded.insert(i);
+                sFolded.insert(j);
+            }
+        }
+    }
+    nBand += static_cast<unsigned>(sFolded.size());
 }
 
 bool BoundaryBridge::SplitEdgesTheSurfaceHas(VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,

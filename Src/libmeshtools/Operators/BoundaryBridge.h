@@ -81,6 +81,9 @@ public:
     static constexpr float FacingRatio = 1.5f;
 
     const std::vector<unsigned>& GetBridgeFaces() const { return m_vBridgeFaces; }
+    /// Why the last tube between two patches was refused, with what was
+    /// measured; "" when it was not.
+    const std::string& GetTubeRefusal() const { return m_sTubeRefusal; }
 
 protected:
     const std::vector<unsigned>& NewFaces() const override { return m_vBridgeFaces; }
@@ -106,7 +109,15 @@ private:
     bool SplitEdgesTheSurfaceHas(VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,
                                  std::vector<unsigned>& vBand) const;
 
+    /// The band triangles (nBand) that meet a surface triangle left around
+    /// the regions (nSurface of those), or another band triangle, elsewhere
+    /// than at the corners they share: lying on it with an area, or crossing
+    /// it along a stretch.
+    void CountTubeOnSurface(const VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,
+                            const std::vector<unsigned>& vBand, unsigned& nBand, unsigned& nSurface) const;
+
     std::vector<unsigned> m_vBridgeFaces;
+    std::string m_sTubeRefusal;
 };
 
 }  // namespace xgm

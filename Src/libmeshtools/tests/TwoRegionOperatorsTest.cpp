@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "BackToBackTestUtil.h"
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/BoundaryBridge.h"
@@ -505,14 +506,17 @@ int CountSplitFans(const xgm::VFTriangleMesh& mesh)
 // other, on a coarse box, a 12 x 16 sphere and a 100 x 100 sphere): the
 // bridge opens both and joins their borders with a tube. The result is
 // closed and manifold (every edge on two triangles running it both ways, one
-// fan at every vertex) and has one handle more (its Euler characteristic 2
-// less); undo gives the model back. Patches that touch are refused with a
-// message. Seeded: the failing draws are kept as the seed and case number.
+// fan at every vertex), no two triangles lie back to back, and it has one
+// handle more (its Euler characteristic 2 less); undo gives the model back.
+// Patches that touch are refused with a message, and so are patches whose
+// tube would lie on the faces left around them (the coarse box; on the 12 x
+// 16 sphere, whose quads are flat, patches one triangle apart). Seeded: the
+// failing draws are kept as the seed and case number.
 TEST(BoundaryBridgeOperator, TwoPatchesOfAClosedModelAreJoinedByAClosedManifoldTube)
 {
     std::mt19937 random(20261230u);
-    int nBridged = 0, nRefused = 0;
-    for (int k = 0; k < 45; ++k) {
+    int nBridged = 0, nRefused = 0, nOnSurface = 0;
+    for (int k = 0; k < 120; ++k) {
         xgm::GSurface surface;
         xgm::VFTriangleMesh& mesh = *surface.GetMesh();
         const int nModel = k % 3;
@@ -586,6 +590,15 @@ TEST(BoundaryBridgeOperator, TwoPatchesOfAClosedModelAreJoinedByAClosedManifoldT
         }
         xgm::SurfaceChange change;
         if (!bridge.Validate(false) || !bridge.ComputeSurfaceChange(change)) {
+            if (!bridge.GetTubeRefusal().empty()) {
+                // Patches whose tube would lie on the faces left between or
+                // beside them (a coarse model, or patches one triangle
+                // apart): refused with the reason, nothing changed.
+                EXPECT_NE(bridge.GetTubeRefusal().find("would lie on the model's own surface"), std::string::npos);
+                EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapshot) << "a refused bridge changes nothing";
+                ++nOnSurface;
+                continue;
+            }
             ADD_FAILURE() << "two patches apart were not joined";
             EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapshot) << "a failed bridge changes nothing";
             ++nRefused;
@@ -598,11 +611,12 @@ TEST(BoundaryBridgeOperator, TwoPatchesOfAClosedModelAreJoinedByAClosedManifoldT
         EXPECT_EQ(counts.nBoundaryEdges, 0);
         EXPECT_EQ(counts.nNonManifoldEdges, 0);
         EXPECT_EQ(CountSplitFans(mesh), 0);
+        EXPECT_EQ(backtoback::CountBackToBackPairs(mesh), 0) << "the tube lies on the surface";
         EXPECT_EQ(EulerCharacteristic(mesh), nEulerBefore - 2) << "one handle more";
         change.Apply(surface, false, true);
         EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapshot) << "undo gives the model back";
     }
-    EXPECT_GE(nBridged, 20) << nRefused << " refused";
+    EXPECT_GE(nBridged, 20) << nRefused << " refused, " << nOnSurface << " on the surface";
     EXPECT_GT(nRefused, 0) << "no draw touched";
 }
 
