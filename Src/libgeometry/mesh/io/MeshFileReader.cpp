@@ -53,23 +53,18 @@ bool MeshFileReader::Read()
     // stored (the scene could then neither be saved nor auto-saved); solids
     // touching each other get vertices of their own where they touch, so that
     // each is a closed shell of its own.
-    unsigned nRepeated = 0;
-    unsigned nTwins = 0;
+    ReadSurfaceMends mends;
     for (size_t i = nResultsBefore; i < m_vResults.size(); ++i) {
-        if (m_vResults[i].surface == nullptr) {
-            continue;
+        if (m_vResults[i].surface != nullptr) {
+            MendReadSurface(*m_vResults[i].surface, mends);
         }
-        GSurface& surface = *m_vResults[i].surface;
-        nRepeated += RemoveRepeatedTriangles(surface);
-        SeparateTouchingSheets(surface);
-        nTwins += RemoveTwinTriangles(surface);
     }
-    if (nRepeated > 0) {
-        AddWarning("Left out " + std::to_string(nRepeated) +
+    if (mends.nRepeated > 0) {
+        AddWarning("Left out " + std::to_string(mends.nRepeated) +
                    " triangles that repeat the corners of another triangle in the same order");
     }
-    if (nTwins > 0) {
-        AddWarning("Left out " + std::to_string(nTwins) +
+    if (mends.nTwins > 0) {
+        AddWarning("Left out " + std::to_string(mends.nTwins) +
                    " triangles that lie on the corners of another triangle, turned round");
     }
     return true;

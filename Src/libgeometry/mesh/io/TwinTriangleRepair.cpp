@@ -378,4 +378,22 @@ unsigned RemoveTwinTriangles(GSurface& surface)
     return static_cast<unsigned>(vRemoved.size());
 }
 
+void MendReadSurface(GSurface& surface, ReadSurfaceMends& mends)
+{
+    VFTriangleMesh* pMesh = surface.GetMesh();
+    if (pMesh == nullptr) {
+        return;
+    }
+    bool bNonManifold = false;
+    for (auto it = pMesh->EdgesBegin(); it != pMesh->EdgesEnd() && !bNonManifold; ++it) {
+        bNonManifold = pMesh->IsNonManifold(*it);
+    }
+    if (!bNonManifold && !pMesh->HasTwinTriangles()) {
+        return;
+    }
+    mends.nRepeated += RemoveRepeatedTriangles(surface);
+    SeparateTouchingSheets(surface);
+    mends.nTwins += RemoveTwinTriangles(surface);
+}
+
 }  // namespace xgm

@@ -36,4 +36,17 @@ unsigned SeparateTouchingSheets(GSurface& surface);
 // Returns how many were removed.
 unsigned RemoveTwinTriangles(GSurface& surface);
 
+// What MendReadSurface left out.
+struct ReadSurfaceMends
+{
+    unsigned nRepeated = 0;  // repeats in the same order (RemoveRepeatedTriangles)
+    unsigned nTwins = 0;     // turned-round pairs that could not be parted (RemoveTwinTriangles)
+};
+
+// RemoveRepeatedTriangles, SeparateTouchingSheets and RemoveTwinTriangles in
+// turn, adding to the counts; a surface without two triangles on the same
+// three vertices and without an edge of more than two triangles (the usual
+// file) costs one look at its edges.
+void MendReadSurface(GSurface& surface, ReadSurfaceMends& mends);
+
 }  // namespace xgm
