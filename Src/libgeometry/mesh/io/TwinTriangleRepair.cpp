@@ -12,6 +12,7 @@
 #include "mesh/core/MeshPolygons.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/EdgeWingPairing.h"
 #include "mesh/surface/GSurface.h"
 
 namespace xgm {
@@ -20,10 +21,6 @@ namespace xgm {
 namespace readrepair {
 
 const unsigned kInvalid = VFTriangleMesh::InvalidID;
-const double kTwoPi = 6.283185307179586;
-// Turns around an edge closer than this (radians) count as one: faces that
-// touch lie in one plane, up to the rounding of their coordinates.
-const double kSameTurn = 1e-6;
 
 // Removes the triangles from the mesh, the surface's UV layers and polygons.
 void RemoveFromSurface(GSurface& surface, const std::vector<unsigned>& vRemoved)
@@ -77,39 +74,15 @@ Wm4::Vector3d Position(const VFTriangleMesh& mesh, unsigned vID)
     return Wm4::Vector3d(p[0], p[1], p[2]);
 }
 
-// One triangle of an edge: which way it runs along the edge (+1 from the
-// edge's first vertex to its second) and how far it is turned around the edge.
-struct Wing
-{
-    unsigned tID;
-    int nDirection;
-    double dTurn;
-};
-
-// Pairs the triangles of edge eID as the closed sheets they belong to. A
-// triangle's outside lies on the side its normal points to; turning around
-// the edge (from its first vertex to its second) from a triangle running
-// against the edge, the next triangle met, running with the edge, closes the
-// solid between them. Two faces in one plane, back to back, are taken as
-// touching from outside: of two triangles at the same turn the one running
-// with the edge comes first. Triangles on the same three vertices are never
-// paired. bComplete tells whether every triangle got a partner.
+// Pairs the triangles of edge eID as the closed sheets they belong to
+// (PairEdgeWings). bComplete tells whether every triangle got a partner.
 std::vector<std::pair<unsigned, unsigned>> PairAroundEdge(const VFTriangleMesh& mesh, unsigned eID,
                                                           const std::vector<unsigned>& vTris, bool& bComplete)
 {
-    std::vector<std::pair<unsigned, unsigned>> vPairs;
     bComplete = false;
     unsigned ev[2];
     mesh.GetEdgeV(eID, ev);
-    const Wm4::Vector3d pa = Position(mesh, ev[0]);
-    Wm4::Vector3d u = Position(mesh, ev[1]) - pa;
-    const double dLength = u.Length();
-    if (!(dLength > 0.0) || !std::isfinite(dLength)) {
-        return vPairs;
-    }
-    u /= dLength;
-    std::vector<Wing> vWings;
-    Wm4::Vector3d x, y;
+    std::vector<EdgeWing> vWings;
     for (unsigned tID : vTris) {
         const unsigned* v = mesh.GetTriangle(tID);
         int j = 0;
@@ -117,54 +90,17 @@ std::vector<std::pair<unsigned, unsigned>> PairAroundEdge(const VFTriangleMesh& 
             ++j;
         }
         if (j == 3) {
-            return vPairs;
+            return {};
         }
         const unsigned nNext = v[(j + 1) % 3];
-        const unsigned nThird = nNext == ev[1] ? v[(j + 2) % 3] : nNext;
-        const Wm4::Vector3d d = Position(mesh, nThird) - pa;
-        Wm4::Vector3d w = d - u * d.Dot(u);
-        const double dWing = w.Length();
-        if (!(dWing > 1e-12 * dLength)) {
-            return vPairs;  // a triangle without width: no turn to go by
-        }
-        w /= dWing;
-        if (vWings.empty()) {
-            x = w;
-            y = u.Cross(x);
-        }
-        double dTurn = std::atan2(w.Dot(y), w.Dot(x));
-        if (dTurn < 0.0) {
-            dTurn += kTwoPi;
-        }
-        if (dTurn > kTwoPi - kSameTurn) {
-            dTurn = 0.0;
-        }
-        vWings.push_back(Wing{tID, nNext == ev[1] ? 1 : -1, dTurn});
+        EdgeWing wing;
+        wing.nID = tID;
+        wing.nDirection = nNext == ev[1] ? 1 : -1;
+        wing.nThird = nNext == ev[1] ? v[(j + 2) % 3] : nNext;
+        wing.vThird = Position(mesh, wing.nThird);
+        vWings.push_back(wing);
     }
-    std::sort(vWings.begin(), vWings.end(), [](const Wing& a, const Wing& b) {
-        return a.dTurn != b.dTurn ? a.dTurn < b.dTurn : a.tID < b.tID;
-    });
-    // Within a run of wings at the same turn, those running with the edge first.
-    for (size_t nStart = 0; nStart < vWings.size();) {
-        size_t nEnd = nStart + 1;
-        while (nEnd < vWings.size() && vWings[nEnd].dTurn - vWings[nStart].dTurn < kSameTurn) {
-            ++nEnd;
-        }
-        std::stable_sort(vWings.begin() + static_cast<std::ptrdiff_t>(nStart),
-                         vWings.begin() + static_cast<std::ptrdiff_t>(nEnd),
-                         [](const Wing& a, const Wing& b) { return a.nDirection > b.nDirection; });
-        nStart = nEnd;
-    }
-    const size_t n = vWings.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Wing& a = vWings[i];
-        const Wing& b = vWings[(i + 1) % n];
-        if (a.nDirection < 0 && b.nDirection > 0 && a.tID != b.tID && !SameVertexSet(mesh, a.tID, b.tID)) {
-            vPairs.emplace_back(a.tID, b.tID);
-        }
-    }
-    bComplete = 2 * vPairs.size() == n;
-    return vPairs;
+    return PairEdgeWings(Position(mesh, ev[0]), Position(mesh, ev[1]), std::move(vWings), bComplete);
 }
 
 // Union-find over a few indices.
@@ -211,7 +147,6 @@ unsigned CopyVertex(VFTriangleMesh& mesh, unsigned vID)
 
 unsigned RemoveRepeatedTriangles(GSurface& surface)
 {
-    using namespace readrepair;
     VFTriangleMesh* pMesh = surface.GetMesh();
     if (pMesh == nullptr || !pMesh->HasTwinTriangles()) {
         return 0;
@@ -220,17 +155,16 @@ unsigned RemoveRepeatedTriangles(GSurface& surface)
     std::map<std::array<unsigned, 3>, unsigned> firstOf;
     std::vector<unsigned> vRemoved;
     for (auto it = pMesh->TrianglesBegin(); it != pMesh->TrianglesEnd(); ++it) {
-        if (!firstOf.emplace(CyclicKey(CornersOf(*pMesh, *it)), *it).second) {
+        if (!firstOf.emplace(readrepair::CyclicKey(readrepair::CornersOf(*pMesh, *it)), *it).second) {
             vRemoved.push_back(*it);
         }
     }
-    RemoveFromSurface(surface, vRemoved);
+    readrepair::RemoveFromSurface(surface, vRemoved);
     return static_cast<unsigned>(vRemoved.size());
 }
 
 unsigned SeparateTouchingSheets(GSurface& surface)
 {
-    using namespace readrepair;
     VFTriangleMesh* pMesh = surface.GetMesh();
     if (pMesh == nullptr) {
         return 0;
@@ -248,21 +182,21 @@ unsigned SeparateTouchingSheets(GSurface& surface)
             continue;  // two triangles at most, on different vertices
         }
         mesh.GetEdgeTriangles(eID, vTris);
-        vTris.erase(std::remove(vTris.begin(), vTris.end(), kInvalid), vTris.end());
+        vTris.erase(std::remove(vTris.begin(), vTris.end(), readrepair::kInvalid), vTris.end());
         if (vTris.size() < 2) {
             continue;
         }
         bool bTwins = false;
         for (size_t i = 0; i < vTris.size() && !bTwins; ++i) {
             for (size_t k = i + 1; k < vTris.size() && !bTwins; ++k) {
-                bTwins = SameVertexSet(mesh, vTris[i], vTris[k]);
+                bTwins = readrepair::SameVertexSet(mesh, vTris[i], vTris[k]);
             }
         }
         if (vTris.size() == 2 && !bTwins) {
             continue;  // an ordinary edge
         }
         bool bComplete = false;
-        std::vector<std::pair<unsigned, unsigned>> vPairs = PairAroundEdge(mesh, eID, vTris, bComplete);
+        std::vector<std::pair<unsigned, unsigned>> vPairs = readrepair::PairAroundEdge(mesh, eID, vTris, bComplete);
         if (bComplete || bTwins) {
             parted.emplace(eID, std::move(vPairs));
         }
@@ -290,7 +224,7 @@ unsigned SeparateTouchingSheets(GSurface& surface)
         auto indexOf = [&vAround](unsigned tID) {
             return static_cast<size_t>(std::lower_bound(vAround.begin(), vAround.end(), tID) - vAround.begin());
         };
-        Classes classes(vAround.size());
+        readrepair::Classes classes(vAround.size());
         mesh.GetVertexEdges(vID, vEdges, false);
         for (unsigned eID : vEdges) {
             const auto found = parted.find(eID);
@@ -301,7 +235,7 @@ unsigned SeparateTouchingSheets(GSurface& surface)
                 continue;
             }
             mesh.GetEdgeTriangles(eID, vTris);
-            vTris.erase(std::remove(vTris.begin(), vTris.end(), kInvalid), vTris.end());
+            vTris.erase(std::remove(vTris.begin(), vTris.end(), readrepair::kInvalid), vTris.end());
             for (size_t k = 1; k < vTris.size(); ++k) {
                 classes.Join(indexOf(vTris[0]), indexOf(vTris[k]));
             }
@@ -316,7 +250,7 @@ unsigned SeparateTouchingSheets(GSurface& surface)
             }
             auto it = newVertexOf.find(nRoot);
             if (it == newVertexOf.end()) {
-                it = newVertexOf.emplace(nRoot, CopyVertex(mesh, vID)).first;
+                it = newVertexOf.emplace(nRoot, readrepair::CopyVertex(mesh, vID)).first;
                 ++nAdded;
             }
             vReplace.push_back({vAround[i], {vID, it->second}});
@@ -331,7 +265,7 @@ unsigned SeparateTouchingSheets(GSurface& surface)
     std::map<int, std::map<unsigned, unsigned>> polygonCorners;
     for (size_t i = 0; i < vReplace.size();) {
         const unsigned tID = vReplace[i].first;
-        std::array<unsigned, 3> v = CornersOf(mesh, tID);
+        std::array<unsigned, 3> v = readrepair::CornersOf(mesh, tID);
         const int nPolygon = pPolygons != nullptr ? pPolygons->GetPolygonID(tID) : MeshPolygons::InvalidID;
         for (; i < vReplace.size() && vReplace[i].first == tID; ++i) {
             for (unsigned& c : v) {
@@ -360,7 +294,6 @@ unsigned SeparateTouchingSheets(GSurface& surface)
 
 unsigned RemoveTwinTriangles(GSurface& surface)
 {
-    using namespace readrepair;
     VFTriangleMesh* pMesh = surface.GetMesh();
     if (pMesh == nullptr || !pMesh->HasTwinTriangles()) {
         return 0;
@@ -368,13 +301,13 @@ unsigned RemoveTwinTriangles(GSurface& surface)
     std::map<std::array<unsigned, 3>, unsigned> firstOf;
     std::vector<unsigned> vRemoved;
     for (auto it = pMesh->TrianglesBegin(); it != pMesh->TrianglesEnd(); ++it) {
-        std::array<unsigned, 3> key = CornersOf(*pMesh, *it);
+        std::array<unsigned, 3> key = readrepair::CornersOf(*pMesh, *it);
         std::sort(key.begin(), key.end());
         if (!firstOf.emplace(key, *it).second) {
             vRemoved.push_back(*it);
         }
     }
-    RemoveFromSurface(surface, vRemoved);
+    readrepair::RemoveFromSurface(surface, vRemoved);
     return static_cast<unsigned>(vRemoved.size());
 }
 

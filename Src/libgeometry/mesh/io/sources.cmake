@@ -2,6 +2,7 @@
 # files, the STL, OBJ/MTL, PLY, OFF and AMF readers, the mending of read
 # surfaces, and the writers.
 list(APPEND XGM_SOURCES
+  mesh/io/EdgeWingPairing.cpp
   mesh/io/MeshFileReader.cpp
   mesh/io/MeshFileReaderAMF.cpp
   mesh/io/MeshFileReaderOBJ.cpp

@@ -19,6 +19,7 @@
 #include "MeshIOTestUtil.h"
 #include "base/BinarySerializer.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/EdgeWingPairing.h"
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshDebug.h"
@@ -367,6 +368,56 @@ TEST(TouchingSolidsReadTest, RandomBlockAssembliesGiveEachBlockBack)
             ExpectClosedShells(mesh, CaseVolumes(blocks));
             ExpectStores(*r.vSurfaces[0]);
         }
+    }
+}
+
+// The pairing around one edge (along +x from the origin), wing by wing: the
+// third corner's direction from the edge and which way the wing runs.
+TEST(EdgeWingPairingTest, TouchingSolidsPairAndFinsDoNot)
+{
+    auto wing = [](unsigned nID, int nDirection, unsigned nThird, double y, double z) {
+        xgm::EdgeWing w;
+        w.nID = nID;
+        w.nDirection = nDirection;
+        w.nThird = nThird;
+        w.vThird = Wm4::Vector3d(0.5, y, z);
+        return w;
+    };
+    using Pairs = std::vector<std::pair<unsigned, unsigned>>;
+    struct Case
+    {
+        const char* pName;
+        std::vector<xgm::EdgeWing> vWings;
+        Pairs vPairs;
+        bool bComplete;
+    };
+    const Case cases[] = {
+        // One box's edge: its two faces.
+        {"one solid", {wing(1, 1, 10, 0, -1), wing(2, -1, 11, -1, 0)}, {{2, 1}}, true},
+        // Stacked boxes at the rim: the lower box's side (down) and top (-y),
+        // the upper box's bottom (-y, back to back with the top) and side (up).
+        {"stacked",
+         {wing(1, 1, 10, 0, -1), wing(2, -1, 11, -1, 0), wing(3, 1, 12, -1, 0), wing(4, -1, 13, 0, 1)},
+         {{2, 1}, {4, 3}},
+         true},
+        // The same with the back-to-back pair on the same third corner.
+        {"stacked, twins",
+         {wing(1, 1, 10, 0, -1), wing(2, -1, 11, -1, 0), wing(3, 1, 11, -1, 0), wing(4, -1, 13, 0, 1)},
+         {{2, 1}, {4, 3}},
+         true},
+        // A lone triangle given twice, turned round: never paired.
+        {"twins alone", {wing(1, 1, 10, -1, 0), wing(2, -1, 10, -1, 0)}, {}, false},
+        // Three triangles on one edge: one is left over.
+        {"fin", {wing(1, 1, 10, 0, -1), wing(2, -1, 11, -1, 0), wing(3, -1, 12, 0, 1)}, {{2, 1}}, false},
+        // A triangle without width gives no turn.
+        {"flat", {wing(1, 1, 10, 0, 0), wing(2, -1, 11, -1, 0)}, {}, false},
+    };
+    for (const Case& c : cases) {
+        bool bComplete = !c.bComplete;
+        Pairs vPairs = xgm::PairEdgeWings(Wm4::Vector3d(0, 0, 0), Wm4::Vector3d(1, 0, 0), c.vWings, bComplete);
+        std::sort(vPairs.begin(), vPairs.end());
+        EXPECT_EQ(vPairs, c.vPairs) << c.pName;
+        EXPECT_EQ(bComplete, c.bComplete) << c.pName;
     }
 }
 
