@@ -18,6 +18,8 @@
 #include "MeshFormatsTestUtil.h"
 #include "MeshIOTestUtil.h"
 #include "base/BinarySerializer.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/io/EdgeWingPairing.h"
 #include "mesh/io/MeshFileReader.h"
@@ -418,6 +420,105 @@ TEST(EdgeWingPairingTest, TouchingSolidsPairAndFinsDoNot)
         std::sort(vPairs.begin(), vPairs.end());
         EXPECT_EQ(vPairs, c.vPairs) << c.pName;
         EXPECT_EQ(bComplete, c.bComplete) << c.pName;
+    }
+}
+
+// The boxes' corners as a shared vertex list and their sides as quads.
+struct QuadBoxes
+{
+    std::vector<Vector3f> vPoints;
+    std::vector<std::array<unsigned, 4>> vQuads;
+};
+
+QuadBoxes StackedQuadBoxes()
+{
+    QuadBoxes out;
+    const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    // Corners of the lower box (0-7) and of the upper one, whose lower four
+    // are the lower box's upper four.
+    for (int k = 0; k < 12; ++k) {
+        const int nLevel = k / 4;
+        const int c = k % 4;
+        out.vPoints.push_back(Vector3f((c == 1 || c == 2) ? 10.0f : 0.0f, (c == 2 || c == 3) ? 10.0f : 0.0f,
+                                       10.0f * static_cast<float>(nLevel)));
+    }
+    for (unsigned nBox = 0; nBox < 2; ++nBox) {
+        for (const auto& quad : q) {
+            std::array<unsigned, 4> f{};
+            for (int k = 0; k < 4; ++k) {
+                f[static_cast<size_t>(k)] = static_cast<unsigned>(quad[k]) + 4 * nBox;
+            }
+            out.vQuads.push_back(f);
+        }
+    }
+    return out;
+}
+
+// Stacked boxes written with quads and texture corners, as modelling
+// programs export them: after the read each box is a closed shell; the UV
+// layer keeps a UV triangle per triangle, and every polygon's corners are the
+// vertices of its own triangles.
+TEST(TouchingSolidsReadTest, PolygonsAndTextureCornersFollowTheParting)
+{
+    const QuadBoxes boxes = StackedQuadBoxes();
+    std::string sPly = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(boxes.vPoints.size()) +
+                       "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                       std::to_string(boxes.vQuads.size()) + "\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string sObj = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    for (const Vector3f& p : boxes.vPoints) {
+        const std::string sPoint = meshiotest::Number(p[0]) + " " + meshiotest::Number(p[1]) + " " +
+                                   meshiotest::Number(p[2]) + "\n";
+        sPly += sPoint;
+        sObj += "v " + sPoint;
+    }
+    for (const auto& f : boxes.vQuads) {
+        sPly += "4 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + " " +
+                std::to_string(f[3]) + "\n";
+        sObj += "f";
+        for (int k = 0; k < 4; ++k) {
+            sObj += " " + std::to_string(f[static_cast<size_t>(k)] + 1) + "/" + std::to_string(k + 1);
+        }
+        sObj += "\n";
+    }
+    for (const char* pName : {"quads.ply", "quads.obj"}) {
+        SCOPED_TRACE(pName);
+        const std::string sPath = meshiotest::ScratchPath(pName);
+        meshiotest::WriteBytes(sPath, std::string(pName) == "quads.ply" ? sPly : sObj);
+        MeshFileReader reader(meshiotest::Wide(sPath));
+        ASSERT_TRUE(reader.Read()) << reader.GetError();
+        ASSERT_EQ(reader.GetMeshCount(), 1u);
+        xgm::GSurface& surface = *reader.GetMesh(0);
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        EXPECT_EQ(mesh.GetTriangleCount(), 24u);
+        EXPECT_TRUE(reader.GetWarnings().empty()) << ::testing::PrintToString(reader.GetWarnings());
+        ExpectClosedShells(mesh, {1000.0, 1000.0});
+        ExpectStores(surface);
+        const bool bPly = std::string(pName) == "quads.ply";
+        EXPECT_EQ(surface.GetPolygons() != nullptr && surface.GetPolygons()->GetPolygonCount() > 0, bPly);
+        EXPECT_EQ(surface.GetUVLayerCount() > 0, !bPly);
+        if (surface.GetPolygons() != nullptr && surface.GetPolygons()->GetPolygonCount() > 0) {
+            const xgm::MeshPolygons& polygons = *surface.GetPolygons();
+            EXPECT_EQ(polygons.GetPolygonCount(), 12u);
+            std::vector<int> vIDs;
+            polygons.GetPolygonIDs(vIDs);
+            for (int pid : vIDs) {
+                std::set<unsigned> fromTriangles;
+                for (unsigned tID : polygons.GetPolygonTriangles(pid)) {
+                    const unsigned* v = mesh.GetTriangle(tID);
+                    fromTriangles.insert(v, v + 3);
+                }
+                const std::vector<unsigned>& vCorners = polygons.GetPolygonVertices(pid);
+                EXPECT_EQ(std::set<unsigned>(vCorners.begin(), vCorners.end()), fromTriangles) << "polygon " << pid;
+            }
+        }
+        if (surface.GetUVLayerCount() > 0) {
+            const xgm::UVLayerMesh* pLayer = surface.GetUVLayer(0, false);
+            ASSERT_NE(pLayer, nullptr);
+            EXPECT_EQ(pLayer->GetTriangleCount(), 24u);
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                EXPECT_TRUE(pLayer->IsTriangle(*it)) << *it;
+            }
+        }
     }
 }
 
