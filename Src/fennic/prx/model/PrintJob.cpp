@@ -28,7 +28,8 @@ bool Send(const PrintJob::Item& item)
 }
 
 // The back end's first object as a new surface, where the object was (the
-// back end keeps positions).
+// back end keeps positions). None when a triangle of the result could not
+// be read back: the object then keeps its surface rather than lose it.
 std::shared_ptr<xgm::GSurface> ReadBack(float fScale)
 {
     Bwx::APIAssembly assembly;
@@ -36,7 +37,9 @@ std::shared_ptr<xgm::GSurface> ReadBack(float fScale)
         return nullptr;
     }
     auto pSurface = std::make_shared<xgm::GSurface>();
-    FromAPIMesh(pSurface, assembly.meshes.front(), fScale, {0.0f, 0.0f, 0.0f});
+    if (FromAPIMesh(pSurface, assembly.meshes.front(), fScale, {0.0f, 0.0f, 0.0f}) != 0) {
+        return nullptr;
+    }
     return pSurface;
 }
 
