@@ -490,7 +490,27 @@ void PRXTool::SendAssemblyToBackEnd()
 
 // ---- printer and bed ----------------------------------------------------------------------
 
-void PRXTool::ApplySceneUnits(int nUnits) { Bed()->SetUnits(nUnits); }
+void PRXTool::ApplySceneUnits(int nUnits)
+{
+    const std::shared_ptr<PrinterBed> pBed = Bed();
+    PrintersData* pData = PrintersData::Instance();
+    const std::shared_ptr<fc::ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<fc::Scene> pScene = pManager != nullptr ? pManager->GetScene() : m_pScene;
+    if (pScene != nullptr && pData != nullptr &&
+        (nUnits != pData->GetSceneUnits() || nUnits != pScene->GetUnits())) {
+        // The objects keep their size in the world: the scene's transform
+        // takes the new unit, and the bed, measured through that transform,
+        // keeps its size beside them.
+        const Wm4::AxisAlignedBox3f volume = pBed->GetBuildVolumeBox(true);
+        pScene->SetUnits(nUnits, true);
+        pData->SetSceneUnits(nUnits);
+        const Wm4::Vector3d vExtent = pScene->GetSceneTransform().GetInverse().TransformVector(
+            Wm4::Vector3d(double(volume.Max[0] - volume.Min[0]), double(volume.Max[1] - volume.Min[1]),
+                          double(volume.Max[2] - volume.Min[2])));
+        pScene->SetGridIncrement(pScene->ComputeGridIncrement(vExtent.Z() > vExtent.X() ? vExtent.Z() : vExtent.X()));
+    }
+    pBed->SetUnits(nUnits);
+}
 
 Wm4::AxisAlignedBox3f PRXTool::GetBuildVolume() const { return Bed()->GetBuildVolumeBox(true); }
 

@@ -115,6 +115,11 @@ public:
     /// Writes the printers list file.
     void WritePrintersDB();
 
+    /// The scene unit code the print tool last applied to the printer bed;
+    /// 0 before the first.
+    int GetSceneUnits() const { return m_nSceneUnits; }
+    void SetSceneUnits(int nUnits) { m_nSceneUnits = nUnits; }
+
     /// Whether a printer name can name a folder of its own: not empty, not
     /// "." or "..", and without a path separator.
     static bool IsSafeFolderName(const QString& sName);
@@ -154,4 +159,5 @@ private:
     QStringList m_lWindowsPrinters;
     PrinterList m_lPrinters;
     QList<QPair<QString, QString>> m_lUserPrinterFolders;
+    int m_nSceneUnits = 0;
 };

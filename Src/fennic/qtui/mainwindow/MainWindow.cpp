@@ -199,11 +199,18 @@ MainWindow::MainWindow()
     m_pDocument = std::make_unique<MainWindowDocument>(pMain);
     // The preferences dialog's Add and View open the printer properties dialog.
     fcSettingsDialog::SetPrinterPropertiesOpener(fcPrinterConfigDialog2::GetOpener());
-    // Printer beds are scaled into the modelling scene.
+    // Printer beds are scaled into the scene shown: the print scene while
+    // print preparation is up (its units may change there), else the
+    // modelling scene.
     prx::SetSceneScaleSource([] {
         const MainWindow* pWindow = MainWindow::PeekInstance();
-        const std::shared_ptr<MeshToolsContext> pContext = pWindow != nullptr ? pWindow->GetMainToolsContext() : nullptr;
-        return pContext != nullptr ? pContext->GetToolManager()->GetWorldToSceneScale() : 1.0;
+        std::shared_ptr<MeshToolsContext> pContext = pWindow != nullptr ? pWindow->GetSceneUIContext() : nullptr;
+        if (pContext == nullptr && pWindow != nullptr) {
+            pContext = pWindow->GetMainToolsContext();
+        }
+        return pContext != nullptr && pContext->GetToolManager() != nullptr
+                   ? pContext->GetToolManager()->GetWorldToSceneScale()
+                   : 1.0;
     });
     // The print services find the print tool in the print context.
     prx::SetPrintToolManagerSource([]() -> std::shared_ptr<ToolManager> {
