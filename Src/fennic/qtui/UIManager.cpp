@@ -544,9 +544,12 @@ void UIManager::OnCancelViaEscape()
         return;
     }
     // In print preparation Escape is the side panel's: it leaves an entry,
-    // a page or the print context itself.
+    // a page or the print context itself. The overhang tool started from
+    // there has a panel of its own, and Escape cancels it as its Cancel
+    // does, back to print preparation.
     MainWindow* pWindow = Window();
-    if (m_pPRXPanel != nullptr && pWindow != nullptr && pWindow->IsPrxContextCurrent()) {
+    if (m_pPRXPanel != nullptr && pWindow != nullptr && pWindow->IsPrxContextCurrent() &&
+        m_ePanelMode != PanelMode::Overhang) {
         if (!m_pPRXPanel->HandleEscape()) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             m_pPRXPanel->OnKey(&escape);

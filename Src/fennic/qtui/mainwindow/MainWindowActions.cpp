@@ -125,7 +125,9 @@ const ActionRow ActionTable[] = {
     {M::ActShowAll, TXT("Show All"), TXT("Show all hidden objects"), {K(Qt::CTRL + Qt::SHIFT + Qt::Key_V), None}, Default, true, false, Window, SLOT(OnShowAll()), Translated},
     {M::ActSetTarget, TXT("Set as Target"), TXT("Set Surface as Target"), {K(Qt::Key_QuoteLeft), None}, App, false, false, Window, SLOT(OnSetTargetSurface()), Translated},
     {M::ActClearTarget, TXT("Clear Target"), TXT("Clear target surface"), {K(Qt::Key_AsciiTilde), None}, App, false, false, Window, SLOT(OnClearTargetSurface()), Translated},
-    {M::ActCancel, TXT("Cancel/esc"), TXT("Cancel this operation"), {K(Qt::Key_Escape), None}, App, true, true, Manager, SLOT(OnCancelViaEscape()), Translated},
+    // Escape works in print preparation too: there the UI manager hands it to
+    // the side panel, or cancels the overhang tool started from it.
+    {M::ActCancel, TXT("Cancel/esc"), TXT("Cancel this operation"), {K(Qt::Key_Escape), None}, App, true, true, Manager, SLOT(OnCancelViaEscape()), PlainAction},
     {M::ActUndo, TXT("Undo"), nullptr, {S(QKeySequence::Undo), S(QKeySequence::Back)}, Default, true, false, Window, SLOT(OnUndo()), Translated},
     {M::ActRedo, TXT("Redo"), nullptr, {S(QKeySequence::Redo), S(QKeySequence::Forward)}, Default, true, false, Window, SLOT(OnRedo()), BothRedoKeys},
     {M::ActUndoSkipTools, TXT("Undo (Skip Tools)"), nullptr, {T("Shift+Alt+Left"), None}, Default, true, false, Window, SLOT(OnUndo_SkipTools()), Translated},

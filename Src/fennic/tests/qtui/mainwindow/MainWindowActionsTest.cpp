@@ -59,7 +59,7 @@ const ExpectedAction Expected[] = {
     {21, "Show All", "Show all hidden objects", {"txt:Ctrl+Shift+V"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnShowAll()", false},
     {22, "Set as Target", "Set Surface as Target", {"key:Qt::Key_QuoteLeft"}, Qt::ApplicationShortcut, false, false, "fc::MainWindow::OnSetTargetSurface()", false},
     {23, "Clear Target", "Clear target surface", {"key:Qt::Key_AsciiTilde"}, Qt::ApplicationShortcut, false, false, "fc::MainWindow::OnClearTargetSurface()", false},
-    {24, "Cancel/esc", "Cancel this operation", {"txt:Esc"}, Qt::ApplicationShortcut, true, true, "fc::UIManager::OnCancelViaEscape()", false},
+    {24, "Cancel/esc", "Cancel this operation", {"txt:Esc"}, Qt::ApplicationShortcut, true, true, "fc::UIManager::OnCancelViaEscape()", true},
     {25, "Undo", nullptr, {"std:Undo", "std:Back"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnUndo()", false},
     {26, "Redo", nullptr, {"std:Redo", "std:Forward", "txt:Ctrl+Y"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnRedo()", false},
     {27, "Undo (Skip Tools)", nullptr, {"txt:Shift+Alt+Left"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnUndo_SkipTools()", false},
@@ -209,7 +209,7 @@ TEST_F(ActionTableTest, EveryActionMatchesItsRowOfTheCommandTable)
 }
 
 // The actions whose keys the print-preparation context must swallow, and the
-// Delete key, which it must not.
+// Delete and Escape keys, which it must not.
 struct KeyPress
 {
     MainWindow::ActionId eAction;
@@ -257,6 +257,10 @@ TEST_F(ActionTableTest, ShortcutsDoNothingDuringPrintPreparationExceptDeleteAndM
         EXPECT_EQ(Press(pWindow, press, {press.eAction}), std::vector<int>{0}) << "print, key " << press.nKey;
     }
     EXPECT_EQ(Press(pWindow, del, {MainWindow::ActDelete}), std::vector<int>{1});
+    // Escape too: print preparation's side panel and the overhang tool started
+    // from it take it through the UI manager.
+    EXPECT_EQ(Press(pWindow, {MainWindow::ActCancel, Qt::Key_Escape, Qt::NoModifier}, {MainWindow::ActCancel}),
+              std::vector<int>{1});
 
     // Choosing "Toggle Visibility" from the print bar's View menu still works.
     QAction* pEntry = nullptr;
