@@ -1,0 +1,412 @@
+// Print preparation as a user meets it, over the real fabrication back end,
+// on what went wrong there: a broken download (a sphere with triangles
+// missing and others wound against their neighbours) exported from the side
+// panel, before and after its Repair, keeps every triangle the view shows and
+// opens no edge; the Transform page's Units "in" keeps the bed and the model
+// in one scale with the build box drawn, and "mm" gives the bed back; Escape
+// in the overhang tool started from the side panel goes back to print
+// preparation, as its Cancel does.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AnalysisTools/OverhangTool.h"
+#include "Core/ToolManager.h"
+#include "EventualAssert.h"
+#include "FileCommandTestUtil.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "UserModelMeshes.h"
+#include "WindowTestSupport.h"
+#include "bwx/BrackwaterTesting.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "prx/model/PRXTool.h"
+#include "prx/model/PrintExport.h"
+#include "prx/model/PrinterBed.h"
+#include "prx/model/PrintersData.h"
+#include "prx/ui/PrinterBedDrawing.h"
+#include "qtui/UIManager.h"
+#include "qtui/printpanel/QPRXPanelWidget.h"
+#include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QToolbarButton.h"
+#include "sys/Config.h"
+#include "sys/FileDialogs.h"
+
+namespace {
+
+using fc::MainWindow;
+using Point = std::array<float, 3>;
+using Triangle = std::array<Point, 3>;
+
+// Triangles by the places of their corners, as an STL file holds them.
+std::vector<Triangle> TrianglesOf(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<Triangle> v;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned t[3];
+        mesh.GetTriangle(*it, t);
+        Triangle tri;
+        for (int k = 0; k < 3; ++k) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(t[k], p);
+            tri[size_t(k)] = {p[0], p[1], p[2]};
+        }
+        v.push_back(tri);
+    }
+    return v;
+}
+
+// A binary STL file's triangles; false when it is not one.
+bool ReadBinaryStl(const QString& sPath, std::vector<Triangle>& v)
+{
+    QFile file(sPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 84) {
+        return false;
+    }
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.constData() + 80, 4);
+    if (qint64(bytes.size()) != 84 + 50 * qint64(n)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        float f[12];
+        std::memcpy(f, bytes.constData() + 84 + 50 * size_t(i), sizeof f);
+        v.push_back({Point{f[3], f[4], f[5]}, Point{f[6], f[7], f[8]}, Point{f[9], f[10], f[11]}});
+    }
+    return true;
+}
+
+// Edges that only one triangle has, the ends matched by place as an STL
+// reader (or admesh) matches them; places compared after rounding to a
+// thousandth, as the file's millimetres are the view's scaled.
+size_t OpenEdges(const std::vector<Triangle>& v, float fScale = 1.0f)
+{
+    using Key = std::array<long long, 3>;
+    auto key = [fScale](const Point& p) {
+        return Key{std::llround(double(p[0] * fScale) * 1000.0), std::llround(double(p[1] * fScale) * 1000.0),
+                   std::llround(double(p[2] * fScale) * 1000.0)};
+    };
+    std::map<std::pair<Key, Key>, int> uses;
+    for (const Triangle& t : v) {
+        for (int k = 0; k < 3; ++k) {
+            Key a = key(t[size_t(k)]), b = key(t[size_t((k + 1) % 3)]);
+            if (b < a) {
+                std::swap(a, b);
+            }
+            ++uses[{a, b}];
+        }
+    }
+    size_t n = 0;
+    for (const auto& e : uses) {
+        n += e.second == 1 ? 1 : 0;
+    }
+    return n;
+}
+
+// A download as users find them: a 2,320-triangle sphere 20 mm across with
+// every 200th triangle missing and every 29th wound the wrong way.
+xgm::VFTriangleMesh BrokenSphere()
+{
+    xgm::VFTriangleMesh sphere;
+    usermodels::AddLatLongSphere(sphere, 30, 40, 10.0f);
+    xgm::VFTriangleMesh broken;
+    std::vector<unsigned> vIds(sphere.GetMaxVertexID(), xgm::IMesh::InvalidID);
+    for (auto it = sphere.VerticesBegin(); it != sphere.VerticesEnd(); ++it) {
+        Wm4::Vector3f p;
+        sphere.GetVertex(*it, p);
+        vIds[*it] = broken.AppendVertex(p);
+    }
+    unsigned n = 0;
+    for (auto it = sphere.TrianglesBegin(); it != sphere.TrianglesEnd(); ++it, ++n) {
+        unsigned v[3];
+        sphere.GetTriangle(*it, v);
+        if (n % 200 == 5) {
+            continue;
+        }
+        if (n % 29 == 11) {
+            std::swap(v[1], v[2]);
+        }
+        broken.AppendTriangle(vIds[v[0]], vIds[v[1]], vIds[v[2]]);
+    }
+    return broken;
+}
+
+class PrintPrepFaultsWindowTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!fc::test::HasDisplay()) {
+            return;
+        }
+        // The back end and the printers as a fresh start finds them.
+        Bwx::testing::DropState();
+        PrintersData::DiscardInstance();
+        prx::PRXTool::DiscardStateSnapshot();
+        m_sBackToModelling = Config::GetInstance()->GetDialogActiveOption(2);
+        Config::GetInstance()->SetDialogActiveOption(2, QStringLiteral("Yes"));
+    }
+    void TearDown() override
+    {
+        if (fc::test::HasDisplay()) {
+            Config::GetInstance()->SetDialogActiveOption(2, m_sBackToModelling);
+        }
+        WindowTest::TearDown();
+        PrintersData::DiscardInstance();
+    }
+
+    static fc::QPRXPanelWidget* Panel() { return fc::UIManager::GetInstance()->GetPrintPanel(); }
+    template <class T>
+    static T* Find(const char* pName)
+    {
+        fc::QPRXPanelWidget* pPanel = Panel();
+        return pPanel != nullptr ? pPanel->findChild<T*>(QString::fromLatin1(pName)) : nullptr;
+    }
+    void Open(const xgm::VFTriangleMesh& mesh, const char* pName)
+    {
+        const QString sPath = fc::test::NewTestFolder() + QLatin1Char('/') + QString::fromLatin1(pName);
+        fc::test::WriteMeshSTL(sPath, mesh);
+        ShowForEditing(true);
+        ASSERT_EQ(Window()->OpenFileAtStartup(sPath, false), 1);
+        QApplication::processEvents();
+    }
+    void ClickPrint()
+    {
+        fc::QToolbarButton* pButton = nullptr;
+        for (fc::QToolbarButton* p : WindowAndViewWidgetsOf<fc::QToolbarButton>()) {
+            if (p->toolTip() == QStringLiteral("3D Print")) {
+                pButton = p;
+            }
+        }
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(Window()->IsPrxContextCurrent());
+        ASSERT_NE(PrintTool(), nullptr);
+        ASSERT_NE(Panel(), nullptr);
+    }
+    std::shared_ptr<fc::ToolManager> Manager() { return Window()->GetSceneUIContext()->GetToolManager(); }
+    std::shared_ptr<prx::PRXTool> PrintTool()
+    {
+        return std::dynamic_pointer_cast<prx::PRXTool>(Manager()->GetActiveTool());
+    }
+    void Click(const char* pName)
+    {
+        auto* pButton = Find<QPushButton>(pName);
+        ASSERT_NE(pButton, nullptr) << pName;
+        ASSERT_TRUE(pButton->isEnabled()) << pName;
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // The side panel's Export tile into a fresh folder; the triangles of the
+    // file written.
+    std::vector<Triangle> Export()
+    {
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/download.stl");
+        ExportDialog dialog(sPath);
+        fc::test::RecordingModalBoxes boxes;
+        Click("ExportTile");
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+        std::vector<Triangle> v;
+        EXPECT_TRUE(ReadBinaryStl(sPath, v)) << sPath.toStdString();
+        return v;
+    }
+    // The bed as the view draws it now.
+    prx::PrinterBedGeometry DrawnBed()
+    {
+        prx::PrinterBedInputs inputs;
+        EXPECT_TRUE(prx::GatherPrinterBedInputs(prx::GetPrinterBed(), *Manager(), true, inputs));
+        return prx::ComputePrinterBedGeometry(inputs);
+    }
+    // Pixels of the view that the bed's drawing changes.
+    int BedPixels()
+    {
+        Config* pConfig = Config::GetInstance();
+        const bool bDraw = pConfig->GetDrawPrintBed();
+        pConfig->SetDrawPrintBed(true);
+        const std::vector<unsigned char> vWith = ReadViewFrame();
+        pConfig->SetDrawPrintBed(false);
+        const std::vector<unsigned char> vWithout = ReadViewFrame();
+        pConfig->SetDrawPrintBed(bDraw);
+        int n = 0;
+        for (size_t i = 0; i + 3 < vWith.size() && i + 3 < vWithout.size(); i += 4) {
+            n += std::abs(vWith[i] - vWithout[i]) + std::abs(vWith[i + 1] - vWithout[i + 1]) +
+                             std::abs(vWith[i + 2] - vWithout[i + 2]) >=
+                         24
+                     ? 1
+                     : 0;
+        }
+        return n;
+    }
+
+    // Answers the export dialog with a path under the STL filter.
+    class ExportDialog : public fc::IFileDialogPresenter
+    {
+    public:
+        explicit ExportDialog(QString sPath) : m_sPath(std::move(sPath)), m_pPrevious(fc::SetFileDialogPresenter(this))
+        {
+        }
+        ~ExportDialog() override { fc::SetFileDialogPresenter(m_pPrevious); }
+        QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+        QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return m_sPath; }
+        QString GetSaveFileNameAndFilter(QWidget*, const QString&, const QString&, const QString&,
+                                         QString& sSelectedFilter) override
+        {
+            sSelectedFilter = QStringLiteral("STL (*.stl)");
+            return m_sPath;
+        }
+
+    private:
+        QString m_sPath;
+        fc::IFileDialogPresenter* m_pPrevious;
+    };
+
+    QString m_sBackToModelling;
+};
+
+// The broken download exported as it was opened: every triangle the view
+// shows is in the file, and only the edges of the missing triangles are
+// open (the wrongly wound ones still meet their neighbours).
+TEST_F(PrintPrepFaultsWindowTest, ABrokenDownloadIsExportedWithEveryTriangle)
+{
+    REQUIRE_DISPLAY();
+    Open(BrokenSphere(), "broken_sphere.stl");
+    ClickPrint();
+    const std::shared_ptr<fc::MeshSO> pObject = PrintTool()->GetPrintObjects().front();
+    const std::vector<Triangle> vShown = TrianglesOf(*pObject->GetSurface()->GetMesh());
+    ASSERT_GT(vShown.size(), 2000u);
+    const float s = prx::GetMillimetreScale(Manager().get());
+    const std::vector<Triangle> vWritten = Export();
+    EXPECT_EQ(vWritten.size(), vShown.size());
+    EXPECT_EQ(OpenEdges(vWritten), OpenEdges(vShown, s));
+}
+
+// The side panel's Repair on the broken download, then its export: the file
+// holds every triangle of the repaired model the view shows (as the
+// modelling export would write it), with no edge open.
+TEST_F(PrintPrepFaultsWindowTest, ARepairedDownloadIsExportedWholeAndClosed)
+{
+    REQUIRE_DISPLAY();
+    Open(BrokenSphere(), "broken_sphere.stl");
+    ClickPrint();
+    const std::shared_ptr<fc::MeshSO> pObject = PrintTool()->GetPrintObjects().front();
+    {
+        fc::test::RecordingModalBoxes boxes;
+        Click("RepairButton");
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    }
+    ASSERT_TRUE(PrintTool()->IsRepaired(pObject));
+    const std::vector<Triangle> vShown = TrianglesOf(*pObject->GetSurface()->GetMesh());
+    EXPECT_EQ(OpenEdges(vShown), 0u);
+    const std::vector<Triangle> vWritten = Export();
+    EXPECT_EQ(vWritten.size(), vShown.size());
+    EXPECT_EQ(OpenEdges(vWritten), 0u);
+}
+
+// Units "in" on the Transform page: the objects keep their size in the
+// world, and so does the bed beside them; its build box is drawn as large
+// as before. "mm" gives the bed back as it was.
+TEST_F(PrintPrepFaultsWindowTest, UnitsInKeepsTheBedAndTheModelInOneScale)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh box;
+    usermodels::AddCoarseBox(box, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(20, 20, 20));
+    Open(box, "cad_box.stl");
+    ClickPrint();
+    Click("TransformButton");
+    ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::TransformPage);
+    auto* pUnits = Find<QCustomCombobox>("UnitsCombo");
+    ASSERT_NE(pUnits, nullptr);
+    ASSERT_EQ(pUnits->text().toStdString(), "mm");
+    const std::shared_ptr<fc::MeshSO> pObject = PrintTool()->GetPrintObjects().front();
+
+    const prx::PrinterBedGeometry mm = DrawnBed();
+    const Wm4::AxisAlignedBox3f bedMillimetres = prx::GetPrinterBed()->GetBuildVolumeBox(false);
+    const float fBedWidth = bedMillimetres.Max[0] - bedMillimetres.Min[0];
+    ASSERT_GT(fBedWidth, 50.0f);
+    EXPECT_NEAR((mm.vMax[0] - mm.vMin[0]) * prx::GetMillimetreScale(Manager().get()), fBedWidth, 1e-3f * fBedWidth);
+    const int nMillimetrePixels = BedPixels();
+    ASSERT_GT(nMillimetrePixels, 1000) << "the bed is seen";
+
+    pUnits->setCurrentIndex(2);
+    QApplication::processEvents();
+    ASSERT_EQ(pUnits->text().toStdString(), "in");
+    ASSERT_EQ(Manager()->GetSceneUnits(), 2);
+    const float s = prx::GetMillimetreScale(Manager().get());
+    const prx::PrinterBedGeometry in = DrawnBed();
+    EXPECT_NEAR((in.vMax[0] - in.vMin[0]) * s, fBedWidth, 1e-3f * fBedWidth) << "the bed in millimetres";
+    const Wm4::AxisAlignedBox3f model = pObject->GetSurface()->GetMesh()->GetBounds();
+    EXPECT_NEAR((model.Max[0] - model.Min[0]) * s, 20.0f, 1e-3f) << "the model in millimetres";
+    // The model stands inside the drawn build box, which the view shows as
+    // large as before.
+    for (int k = 0; k < 3; k += 2) {
+        EXPECT_LE(in.vMin[k], model.Min[k]) << k;
+        EXPECT_GE(in.vMax[k], model.Max[k]) << k;
+    }
+    EXPECT_FALSE(in.vEdges.empty());
+    EXPECT_GT(BedPixels(), nMillimetrePixels * 3 / 4) << "the build box drawn at its size";
+
+    pUnits->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(Manager()->GetSceneUnits(), 3);
+    const prx::PrinterBedGeometry back = DrawnBed();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(back.vMin[k], mm.vMin[k], 1e-3f * fBedWidth) << k;
+        EXPECT_NEAR(back.vMax[k], mm.vMax[k], 1e-3f * fBedWidth) << k;
+    }
+}
+
+// The overhang tool started from the side panel's supports gear: Escape
+// ends it as its Cancel does, back to print preparation with the model.
+TEST_F(PrintPrepFaultsWindowTest, EscapeInTheOverhangToolGoesBackToPrintPreparation)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh bracket;
+    usermodels::AddCoarseBox(bracket, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(40, 6, 30));
+    usermodels::AddCoarseBox(bracket, Wm4::Vector3f(0, 0, 24), Wm4::Vector3f(40, 30, 30));
+    Open(bracket, "l_bracket.stl");
+    ClickPrint();
+    Click("SupportToolsButton");
+    ASSERT_NE(std::dynamic_pointer_cast<fc::OverhangTool>(Manager()->GetActiveTool()), nullptr);
+
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    QApplication::processEvents();
+    FC_ASSERT_EVENTUALLY(PrintTool() != nullptr, 5000);
+    EXPECT_TRUE(Window()->IsPrxContextCurrent());
+    EXPECT_EQ(PrintTool()->GetPrintObjects().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<fc::OverhangTool>(Manager()->GetActiveTool()), nullptr);
+
+    // In print preparation itself Escape stays the side panel's: it leaves
+    // the Transform page and keeps the print context.
+    Click("TransformButton");
+    ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::TransformPage);
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_NE(Panel()->GetPage(), fc::QPRXPanelWidget::TransformPage);
+    EXPECT_TRUE(Window()->IsPrxContextCurrent());
+    EXPECT_NE(PrintTool(), nullptr);
+}
+
+}  // namespace
+
