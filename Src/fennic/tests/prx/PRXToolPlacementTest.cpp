@@ -18,6 +18,8 @@
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
 #include "prx/model/PRXTool.h"
+#include "prx/model/PrintExport.h"
+#include "prx/model/PrinterBed.h"
 
 namespace prx {
 namespace {
@@ -216,6 +218,47 @@ TEST_F(PRXToolPlacementTest, ASecondActivationTakesTheCarryOverSnapshotAndDoesNo
     // The kept placement, not a new one (the box was on the bed already).
     EXPECT_EQ(pTool->GetBedTransform().GetTranslation(), bed.GetTranslation());
     EXPECT_FALSE(pTool->RestoreStateSnapshot()) << "the snapshot was taken over";
+}
+
+// The units of print preparation, as its Transform page sets them, with the
+// bed measured in this scene as the window measures it: the objects keep
+// their size in millimetres and so does the bed beside them, whatever unit
+// the scene takes; the grid follows the bed's size in that unit. The unit
+// already recorded only updates the bed.
+TEST_F(PRXToolPlacementTest, SceneUnitsKeepTheObjectsAndTheBedInOneScale)
+{
+    SetSceneScaleSource([this] { return Manager()->GetWorldToSceneScale(); });
+    struct Restore
+    {
+        ~Restore() { SetSceneScaleSource(nullptr); }
+    } restore;
+    const auto pBox = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(20, 20, 20));
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    const struct
+    {
+        int nUnits;
+        double fGrid;  // the increment for the bed's 200 mm width in the unit
+    } units[] = {{2, Scene().ComputeGridIncrement(200.0 / 25.4)}, {1, Scene().ComputeGridIncrement(20.0)},
+                 {3, Scene().ComputeGridIncrement(200.0)}};
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit.nUnits);
+        pTool->ApplySceneUnits(unit.nUnits);
+        EXPECT_EQ(Scene().GetUnits(), unit.nUnits);
+        const float s = GetMillimetreScale(Manager().get());
+        const Wm4::AxisAlignedBox3f bed = pTool->GetBuildVolume();
+        EXPECT_NEAR((bed.Max[0] - bed.Min[0]) * s, 200.0f, 1e-3f);
+        EXPECT_NEAR((bed.Max[1] - bed.Min[1]) * s, 100.0f, 1e-3f);
+        EXPECT_NEAR((bed.Max[2] - bed.Min[2]) * s, 150.0f, 1e-3f);
+        const Wm4::AxisAlignedBox3f box = BoundsOf({pBox});
+        EXPECT_NEAR((box.Max[0] - box.Min[0]) * s, 20.0f, 1e-4f);
+        EXPECT_DOUBLE_EQ(Scene().GetGridIncrement(), unit.fGrid);
+    }
+    const xgm::XForm3d transform = Scene().GetSceneTransform();
+    Scene().SetGridIncrement(7.0);
+    pTool->ApplySceneUnits(3);
+    EXPECT_EQ(Scene().GetSceneTransform().GetScale(), transform.GetScale());
+    EXPECT_EQ(Scene().GetGridIncrement(), 7.0) << "the recorded unit only updates the bed";
 }
 
 }  // namespace
