@@ -106,11 +106,13 @@ std::string AttractToTargetTool::EditFailureReason()
         if (!region.bFolded) {
             continue;
         }
+        // Rounding left in a volume that vanished is shown as none.
+        const double fAfter = region.fVolumeAfter < 1e-9 * region.fVolumeBefore ? 0.0 : region.fVolumeAfter;
         char sText[320];
         std::snprintf(sText, sizeof(sText),
                       "The selected surface would fold onto itself when pulled onto the target: the volume it "
                       "encloses would fall from %.4g to %.4g (%u triangles left).",
-                      region.fVolumeBefore, region.fVolumeAfter, region.nTrianglesAfter);
+                      region.fVolumeBefore, fAfter, region.nTrianglesAfter);
         return sText;
     }
     return m_pAttractor->GetError() + ".";

@@ -5,9 +5,10 @@
 // tool's box and writes nothing, and Escape leaves the box as it was. A box
 // and a larger box around it in one file, separated (Shift+Y), the larger
 // set as the target from the Actions menu: Attract To Target from the Edit
-// menu pulls the smaller, selected whole, onto the larger; every vertex lies
+// menu, remeshing on, pulls the smaller, selected whole, onto the larger; every vertex lies
 // on the target, the volume is the target's, and one Ctrl+Z gives the box
-// back.
+// back; with the target beside the box instead, Accept is refused with the
+// volumes measured.
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,7 @@ TEST_F(CoarseModelWindowTest, CtrlBBetweenOppositeFacesOfABoxIsRefusedAndLeavesT
 // A box 0..10 and a box -3..13 about it in one file, separated; the larger
 // set as the target (Actions menu), the smaller selected whole (S and one
 // stroke over all of it) and Attract To Target from the Edit menu with its
-// settings as it starts, then Accept: no box, every vertex of the result on
+// defaults ("Enable Remeshing" on), then Accept: no box, every vertex of the result on
 // the target, closed, and the volume the target's (16^3 for the file's
 // units) within 3 percent. One Ctrl+Z gives the box back.
 TEST_F(CoarseModelWindowTest, AttractToTargetPullsABoxOntoTheBoxAroundIt)
@@ -252,6 +253,10 @@ TEST_F(CoarseModelWindowTest, AttractToTargetPullsABoxOntoTheBoxAroundIt)
     QApplication::processEvents();
     const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
+    // The panel's "Enable Remeshing" on, as it starts (the tool's panel
+    // restores what an earlier use left).
+    pTool->GetParameterSet()->SetBooleanValue(fc::IAttractToTarget::kEnableRefinement, true);
+    ASSERT_TRUE(pTool->GetEnableRefinement());
     Draw();
     Window()->OnAccept();
     QApplication::processEvents();
@@ -274,6 +279,59 @@ TEST_F(CoarseModelWindowTest, AttractToTargetPullsABoxOntoTheBoxAroundIt)
     QApplication::processEvents();
     Draw();
     EXPECT_EQ(State(), sBefore) << "one step";
+    EXPECT_EQ(mesh.GetTriangleCount(), 12u);
+}
+
+// The same box with the target beside it, 20 away: every vertex goes to the
+// one face of the target nearest it and the box folds flat there. Accept
+// is refused with what was measured (the volume before and after, the
+// triangles left), the tool stays and nothing is written.
+TEST_F(CoarseModelWindowTest, AttractToTargetBesideTheBoxSaysWhatItMeasured)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh file;
+    usermodels::AddCoarseBox(file, Vector3f(30, -3, -3), Vector3f(46, 13, 13));
+    usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    ASSERT_NO_FATAL_FAILURE(Open(file, 2));
+    std::shared_ptr<fc::MeshSO> pBox = m_vObjects[0], pTarget = m_vObjects[1];
+    if (usermodels::SignedVolume(*pBox->GetSurface()->GetMesh()) >
+        usermodels::SignedVolume(*pTarget->GetSurface()->GetMesh())) {
+        std::swap(pBox, pTarget);
+    }
+    const xgm::VFTriangleMesh& mesh = *pBox->GetSurface()->GetMesh();
+    SelectObject(pTarget);
+    Window()->GetAction(MainWindow::ActSetTarget)->trigger();
+    QApplication::processEvents();
+    SelectObject(pBox);
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NO_FATAL_FAILURE(Paint(mrtest::SelectWhere(mesh, [](const Vector3f&) { return true; }),
+                                  fc::FaceSelectionTool::ReplaceSelection));
+    const std::string sBefore = State();
+
+    Window()->GetAction(MainWindow::ActAttractToTarget)->trigger();
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    // The panel's "Enable Remeshing" on, as it starts (the tool's panel
+    // restores what an earlier use left).
+    pTool->GetParameterSet()->SetBooleanValue(fc::IAttractToTarget::kEnableRefinement, true);
+    ASSERT_TRUE(pTool->GetEnableRefinement());
+    Window()->OnAccept();
+    QApplication::processEvents();
+    Draw();
+    ASSERT_EQ(m_pBoxes->vShown.size(), 1u) << "refinement " << pTool->GetEnableRefinement() << ", triangles "
+                                            << mesh.GetTriangleCount() << ", volume " << usermodels::SignedVolume(mesh)
+                                            << ", tool " << (m_pManager->GetActiveTool() == pTool);
+    const std::string& sText = m_pBoxes->vShown[0];
+    EXPECT_NE(sText.find("fold onto itself"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("would fall from"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("triangles left"), std::string::npos) << sText;
+    EXPECT_EQ(sText.find("beside"), std::string::npos) << "only what was measured: " << sText;
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays";
+    EXPECT_EQ(State(), sBefore);
+    QTest::keyClick(Viewport(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(mesh.GetTriangleCount(), 12u);
 }
 
