@@ -497,6 +497,51 @@ TEST_P(BrushStrokeFastDragWindowTest, AFastDragRaisesTheSurfaceAllAlongItsPath)
     }
 }
 
+class BrushStrokeShownWindowTest : public BrushStrokeCatchUpWindowTest
+{
+};
+
+// Every frame of a drag puts on the screen what the view drew for it: the
+// surface the stroke has moved so far, under the pointer and along the path
+// behind it, and halfway through the drag that frame is what a full redraw
+// of the view draws.
+TEST_P(BrushStrokeShownWindowTest, EveryFrameOfTheDragPutsTheMovedSurfaceOnTheScreen)
+{
+    REQUIRE_DISPLAY();
+    // A scan's worth of small triangles: 200k.
+    const std::shared_ptr<fc::MeshSO> pSphere = OpenSphere(300, 330);
+    const std::shared_ptr<fc::BrushTool> pTool = StartBrush(GetParam());
+    ASSERT_NE(pTool, nullptr);
+    QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    fc::GraphicsViewScene3D* pScene3D = Window()->GetGraphicsViewScene();
+    const QImage before = fc::test::GrabScreen(pWidget);
+    ASSERT_NO_FATAL_FAILURE(PressAtPathStart(*pTool));
+    for (int k = 1; k <= kMoves / 2; ++k) {
+        MoveHeldInView(PathPoint(k));
+        if (k % kMovesPerFrame == 0) {
+            Viewport()->repaint();
+            EXPECT_LE(fc::test::StaleScreenPixels(*pScene3D, pWidget, fc::test::GrabScreen(pWidget), 3), 20)
+                << "the screen does not show the frame drawn at move " << k;
+        }
+    }
+    ASSERT_TRUE(StrokeRuns(*pTool));
+    // The path so far and the brush around the pointer.
+    const QRect path = QRect(PathPoint(0), PathPoint(kMoves / 2)).normalized().adjusted(-60, -60, 60, 60);
+    const QImage shown = fc::test::GrabScreen(pWidget);
+    EXPECT_GT(DifferingImagePixelsIn(before, shown, 3, path), 500u) << "the screen shows no stroke halfway";
+    const int nWidth = pWidget->width();
+    const std::vector<unsigned char> vKept = ReadViewFrame(false);
+    const std::vector<unsigned char> vFull = ReadViewFrame(true);
+    EXPECT_LE(DifferingPixelsIn(vKept, vFull, 3, nWidth, path), 20u) << "stale pixels halfway through the drag";
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves / 2));
+    EXPECT_FALSE(StrokeRuns(*pTool));
+}
+
+INSTANTIATE_TEST_SUITE_P(Brushes, BrushStrokeShownWindowTest,
+                         ::testing::Values(DragCase{"VolumeDrag", Qt::Key_2, "Drag", "TranslateOp3D"},
+                                           DragCase{"VolumeDraw", Qt::Key_2, "Draw", "DrawOp3D"}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.pName); });
+
 INSTANTIATE_TEST_SUITE_P(SurfaceBrush, BrushStrokeFastDragWindowTest,
                          ::testing::Values(DragCase{"SurfaceBrush", Qt::Key_3, nullptr, "Draw2OpUV"}),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.pName); });

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,94 @@ TEST_F(VolumeBrushWindowTest, TheSymmetryPlaneStartsThroughTheModelsMiddleAndASt
     fc::test::ExpectMirroredAcrossX(vBefore, fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh()), 2.0f,
                                     0.05f);
     pInput->OnKeyEvent(fc::KeyEvent('S'));
+}
+
+// Triangles of the mesh whose area is (nearly) nothing, and those that face
+// into the sphere about vCentre: what shows as white shards along a band.
+void CountBadTriangles(const xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& vCentre, size_t& nDegenerate,
+                       size_t& nFlipped)
+{
+    nDegenerate = nFlipped = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        Wm4::Vector3f n = (v[1] - v[0]).Cross(v[2] - v[0]);
+        const float fLongest = std::max({(v[1] - v[0]).Length(), (v[2] - v[1]).Length(), (v[0] - v[2]).Length()});
+        const float fArea2 = n.Length();
+        if (fArea2 <= 1e-6f * fLongest * fLongest) {
+            ++nDegenerate;
+            continue;
+        }
+        n /= fArea2;
+        Wm4::Vector3f vOut = (v[0] + v[1] + v[2]) / 3.0f - vCentre;
+        vOut.Normalize();
+        if (n.Dot(vOut) < -0.2f) {
+            ++nFlipped;
+        }
+    }
+}
+
+// Strokes with symmetry on, close along the plane, where the stroke's two
+// sides meet in one band: the brush as it starts (Drag) and Draw. No
+// triangle of the band comes out of no area, and Draw, which raises the
+// band, leaves none facing into the sphere (Drag may fold the surface it
+// pulls over itself).
+TEST_F(VolumeBrushWindowTest, ASymmetricStrokeAlongThePlaneLeavesNoEmptyOrFlippedTriangles)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+    const Wm4::Vector3f vCentre(2, 0, 0);
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(fc::test::MakeMirrorSymmetricSphere(200, 300, vCentre));
+    fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
+    pScene3D->SetCameraLookAt(Wm4::Vector3f(2, -4, 0.3f), vCentre, Wm4::Vector3f(0, 0, 1));
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    pViewport->repaint();
+    const xgm::VFTriangleMesh& mesh = *pSphere->GetSurface()->GetMesh();
+    size_t nDegenerate = 0, nFlipped = 0;
+    CountBadTriangles(mesh, vCentre, nDegenerate, nFlipped);
+    ASSERT_EQ(nDegenerate + nFlipped, 0u);
+
+    QTest::keyClick(pWindow, Qt::Key_2);
+    auto pTool = std::dynamic_pointer_cast<fc::VolumeBrushTool>(
+        pWindow->GetMainToolsContext()->GetToolManager()->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<fc::ToolManagerInputHandler> pInput =
+        pWindow->GetSceneUIContext()->GetToolManagerInputHandler();
+    if (!pTool->GetSymmetry()) {
+        pInput->OnKeyEvent(fc::KeyEvent('S'));
+    }
+    ASSERT_TRUE(pTool->GetSymmetry());
+    const QPoint vCentrePixel(pViewport->width() / 2, pViewport->height() / 2);
+    for (bool bDraw : {false, true}) {
+        if (bDraw) {
+            pTool->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
+        }
+        for (int nOffset : {-12, 0, 6}) {
+            SCOPED_TRACE(std::string(pTool->GetPrimaryBrush()->GetClassName()) + ", " + std::to_string(nOffset) +
+                         " px from the plane");
+            QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vCentrePixel + QPoint(nOffset, -120));
+            ASSERT_TRUE(pTool->IsStrokeActive());
+            pViewport->repaint();
+            for (int k = 1; k <= 40; ++k) {
+                MoveHeldInView(vCentrePixel + QPoint(nOffset + (k % 3) - 1, -120 + 6 * k));
+                if (k % 2 == 0) {
+                    pViewport->repaint();
+                }
+            }
+            QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vCentrePixel + QPoint(nOffset, 120));
+            EXPECT_FALSE(pTool->IsStrokeActive());
+            size_t nBefore = nFlipped;
+            CountBadTriangles(mesh, vCentre, nDegenerate, nFlipped);
+            EXPECT_EQ(nDegenerate, 0u) << "triangles of no area along the band (of " << mesh.GetTriangleCount()
+                                       << ")";
+            if (bDraw) {
+                EXPECT_LE(nFlipped, nBefore) << "triangles facing into the sphere along the band";
+            }
+        }
+    }
 }
 
 }  // namespace
