@@ -6,7 +6,8 @@
 // to three of the input meshes: closed, open, several shells, non-manifold,
 // a coarse 12-triangle box, one with degenerate and long thin triangles,
 // a dense 20k-triangle sphere (in the cases that name it, and on request)
-// and, now and then, a 200k-triangle torus. The
+// and, now and then, a 200k-triangle torus; the random run also draws a
+// coarse 64-triangle cylinder of long thin triangles. The
 // models lie 0.6 apart along x, so that they overlap and booleans, combines
 // and joins of two of them really meet. Each step is one of: start a
 // registered tool on a random object (or two) with a random face selection,
@@ -14,7 +15,11 @@
 // would), update it, then accept or cancel it, or undo one step while it is
 // open; undo or redo one step with no tool open; save the scene and reopen
 // it through the program's archive (its current version). The tools include
-// duplicate, combine and separate.
+// duplicate, combine and separate. In the random run every tool meets closed
+// objects as well as open and broken ones: every other start of a tool on
+// one object takes a closed manifold one, and a fresh closed model (a coarse
+// box or cylinder, the sphere, now and then the dense sphere) comes in when
+// the scene has none; make solid and hollow are drawn too, on coarse objects.
 //
 // After every step: each mesh passes the topology check, keeps its vertex
 // reference counts, has finite coordinates and no two triangles on the same
@@ -23,7 +28,12 @@
 // through an accept of a tool that keeps closed inputs closed (the list
 // below; a boolean or combine of closed objects, a plane cut that fills its
 // openings, an offset with "connected" set ...); objects a one-shot tool
-// makes from closed ones are closed too. After an undo or a redo with no tool
+// makes from closed ones are closed too. Whatever the input, closed or not,
+// the accept of a tool that keeps the topology (remesh, reduce, smooth ...)
+// gives no target more boundary loops, edges on three triangles, vertices of
+// two fans, or (on a model wound one way) edges whose triangles run the same
+// way, so that a lost or turned-over triangle shows on an open model too; and
+// make solid makes closed manifold objects. After an undo or a redo with no tool
 // open, what each object offers the palettes (which tools can start on it,
 // alone) equals what it offered the last time the history stood there. At
 // the end of a sequence (and before each reopen) the history is undone to the
@@ -48,13 +58,14 @@
 //   FENNIC_TOOL_FUZZ_DENSE     1: the 20k-triangle sphere may be drawn (default 0)
 //   FENNIC_TOOL_FUZZ_MODELS    comma-separated model names to draw from (closed,
 //                              open, multishell, nonmanifold, coarsebox,
-//                              degenerate, large, dense; default: all but large)
+//                              degenerate, large, dense, coarsecylinder;
+//                              default: all but large and dense)
 //   FENNIC_TOOL_FUZZ_TOOLS     comma-separated tool type ids to draw from
 //                              (default: the lists below, without the tools
 //                              with open faults)
 //   FENNIC_TOOL_FUZZ_ALL       1: the tools with open faults too
-//   FENNIC_TOOL_FUZZ_HEAVY     1: make solid and hollow too (the regular run
-//                              draws them on coarse boxes in a case of its own)
+//   FENNIC_TOOL_FUZZ_HEAVY     1: make solid and hollow act on any object (the
+//                              random run draws them on coarse objects only)
 //   FENNIC_TOOL_FUZZ_EVERY     1: the undo-to-start check after every step with
 //                              no tool open (finds the step that broke it)
 //   FENNIC_TOOL_FUZZ_DUMP      a folder: the stored scenes a failed check
@@ -85,6 +96,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -114,7 +126,9 @@
 #include "EditTools/IOffset.h"
 #include "EditTools/ISurfaceCut.h"
 #include "Operators/MeshBoolean.h"
+#include "mesh/changes/FlipNormalsChange.h"
 #include "mesh/changes/MeshChange.h"
+#include "mesh/changes/SurfaceChange.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/SceneArchive.h"
@@ -239,6 +253,23 @@ const unsigned int kKeepsClosedTools[] = {
     ToolTypeId::Hollow,
 };
 
+// Tools that keep the topology of what they edit, closed or not: they move,
+// smooth, refine or reduce a region in place, or only set groups and UVs.
+// Their accept may not give a target more boundary loops, edges on three
+// triangles or more or vertices with more than one fan than it had, nor a
+// target wound one way edges whose two triangles run the same way: a
+// triangle lost or turned over inside an open model shows there too.
+const unsigned int kKeepsTopologyTools[] = {
+    ToolTypeId::Reduce,          ToolTypeId::Remesh,          ToolTypeId::Smooth,
+    ToolTypeId::FaceTransform,   ToolTypeId::FaceVariationalMove, ToolTypeId::AttractToTarget,
+    ToolTypeId::CreateFaceGroup, ToolTypeId::SetUV,           ToolTypeId::TransformSO,
+    ToolTypeId::GenerateFaceGroups,
+};
+
+// The largest object make solid and hollow act on in the random run (a
+// coarse box or cylinder, or what a few edits made of one).
+const size_t kCoarseTriangles = 200;
+
 // Where the models lie along x, one after the other: overlapping, so that
 // booleans, combines and joins of two of them meet. The kept cases of the
 // first runs laid them 3 apart, where no two met.
@@ -296,6 +327,17 @@ const std::vector<unsigned int> kDrawOfTheFirstLongRun = {ToolTypeId::SmoothBoun
 bool IsAreaTool(unsigned int nType)
 {
     return std::find(std::begin(kAreaTools), std::end(kAreaTools), nType) != std::end(kAreaTools);
+}
+
+bool IsHeavyTool(unsigned int nType)
+{
+    return std::find(std::begin(kHeavyTools), std::end(kHeavyTools), nType) != std::end(kHeavyTools);
+}
+
+bool KeepsTopology(unsigned int nType)
+{
+    return std::find(std::begin(kKeepsTopologyTools), std::end(kKeepsTopologyTools), nType) !=
+           std::end(kKeepsTopologyTools);
 }
 
 // ---- settings from the environment ------------------------------------------------------------
@@ -383,7 +425,7 @@ std::vector<unsigned int> EnvTools()
     std::vector<unsigned int> v;
     const char* p = std::getenv("FENNIC_TOOL_FUZZ_TOOLS");
     if (p == nullptr || *p == '\0') {
-        return DefaultDraw(EnvNumber("FENNIC_TOOL_FUZZ_ALL", 0) != 0, EnvNumber("FENNIC_TOOL_FUZZ_HEAVY", 0) != 0);
+        return DefaultDraw(EnvNumber("FENNIC_TOOL_FUZZ_ALL", 0) != 0, true);
     }
     std::stringstream s(p);
     std::string sItem;
@@ -466,16 +508,41 @@ void AddTorus(xgm::VFTriangleMesh& mesh, int n, int m)
     }
 }
 
+// The kinds the first runs drew from come first, in their order (the kept
+// cases draw by index); the coarse cylinder came later.
 enum class ModelKind
 {
-    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, Count
+    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, CoarseCylinder, Count
 };
 
 const char* ModelName(ModelKind e)
 {
-    static const char* const kNames[] = {"closed", "open", "multishell", "nonmanifold", "coarsebox", "degenerate",
-                                         "large",  "dense"};
+    static const char* const kNames[] = {"closed", "open",  "multishell", "nonmanifold",   "coarsebox",
+                                         "degenerate", "large", "dense", "coarsecylinder"};
     return kNames[static_cast<int>(e)];
+}
+
+// A coarse CAD cylinder: 16 segments, each side a pair of long thin
+// triangles, each cap a fan from its centre (64 triangles, closed).
+void AddCylinder(xgm::VFTriangleMesh& mesh, const Vector3f& c, float r, float h)
+{
+    const int n = 16;
+    std::vector<unsigned> vBottom, vTop;
+    for (int j = 0; j < n; ++j) {
+        const double p = 2 * M_PI * j / n;
+        const Vector3f d(static_cast<float>(r * std::cos(p)), static_cast<float>(r * std::sin(p)), 0.0f);
+        vBottom.push_back(mesh.AppendVertex(c + d + Vector3f(0, 0, -0.5f * h)));
+        vTop.push_back(mesh.AppendVertex(c + d + Vector3f(0, 0, 0.5f * h)));
+    }
+    const unsigned nBottom = mesh.AppendVertex(c + Vector3f(0, 0, -0.5f * h));
+    const unsigned nTop = mesh.AppendVertex(c + Vector3f(0, 0, 0.5f * h));
+    for (int j = 0; j < n; ++j) {
+        const int k = (j + 1) % n;
+        mesh.AppendTriangle(vBottom[j], vBottom[k], vTop[k]);
+        mesh.AppendTriangle(vBottom[j], vTop[k], vTop[j]);
+        mesh.AppendTriangle(nBottom, vBottom[k], vBottom[j]);
+        mesh.AppendTriangle(nTop, vTop[j], vTop[k]);
+    }
 }
 
 std::shared_ptr<xgm::GSurface> MakeModel(ModelKind eKind, float fShift)
@@ -545,6 +612,9 @@ std::shared_ptr<xgm::GSurface> MakeModel(ModelKind eKind, float fShift)
         break;
     case ModelKind::Dense:
         AddSphere(mesh, o, 1.0f, 100, 100, false);  // 19,800 triangles
+        break;
+    case ModelKind::CoarseCylinder:
+        AddCylinder(mesh, o, 0.5f, 2.0f);
         break;
     default:
         break;
@@ -625,6 +695,9 @@ struct RunTotals
     std::map<std::string, uint64_t> mapAccepts;
     // Closedness checks after a cancel or an accept, by tool.
     std::map<std::string, uint64_t> mapClosedChecks;
+    // Objects checked after an accept for faults the tool added (whatever
+    // the input), by tool.
+    std::map<std::string, uint64_t> mapTopologyChecks;
     uint64_t nCaps = 0;
     std::vector<std::string> vExceptions;
     std::vector<Finding> vFindings;
@@ -909,6 +982,163 @@ protected:
     }
 };
 
+// What keeps a mesh, closed or open, from being a consistently wound
+// manifold, counted: its boundary loops (open edges joined at their ends),
+// edges on three triangles or more, edges whose two triangles run the same
+// way, and vertices with more than one fan.
+struct MeshFaultCounts
+{
+    size_t nBoundaryLoops = 0;
+    size_t nShared = 0;
+    size_t nSameWay = 0;
+    size_t nFans = 0;
+};
+
+MeshFaultCounts CountMeshFaults(const xgm::VFTriangleMesh& mesh)
+{
+    MeshFaultCounts counts;
+    std::vector<unsigned> vParent(mesh.GetMaxVertexID());
+    for (unsigned i = 0; i < vParent.size(); ++i) {
+        vParent[i] = i;
+    }
+    auto root = [&vParent](unsigned v) {
+        while (vParent[v] != v) {
+            vParent[v] = vParent[vParent[v]];
+            v = vParent[v];
+        }
+        return v;
+    };
+    std::vector<char> vOnBoundary(vParent.size(), 0);
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        mesh.GetEdgeTriangles(*it, vTris);
+        vTris.erase(std::remove(vTris.begin(), vTris.end(), xgm::IMesh::InvalidID), vTris.end());
+        unsigned nEnds[2];
+        mesh.GetEdgeV(*it, nEnds);
+        if (vTris.size() < 2) {
+            vOnBoundary[nEnds[0]] = vOnBoundary[nEnds[1]] = 1;
+            vParent[root(nEnds[0])] = root(nEnds[1]);
+            continue;
+        }
+        if (vTris.size() > 2) {
+            ++counts.nShared;
+            continue;
+        }
+        int nForward = 0;
+        for (unsigned t : vTris) {
+            unsigned c[3];
+            mesh.GetTriangle(t, c);
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] == nEnds[0] && c[(k + 1) % 3] == nEnds[1]) {
+                    ++nForward;
+                }
+            }
+        }
+        if (nForward != 1) {
+            ++counts.nSameWay;
+        }
+    }
+    for (unsigned v = 0; v < vParent.size(); ++v) {
+        if (vOnBoundary[v] != 0 && root(v) == v) {
+            ++counts.nBoundaryLoops;
+        }
+    }
+    std::vector<std::vector<std::pair<unsigned, unsigned>>> vVertexLinks(mesh.GetMaxVertexID());
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        for (int k = 0; k < 3; ++k) {
+            vVertexLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
+        }
+    }
+    for (size_t v = 0; v < vVertexLinks.size(); ++v) {
+        const auto& vLinks = vVertexLinks[v];
+        if (vLinks.empty()) {
+            continue;
+        }
+        std::set<unsigned> sReached{vLinks[0].first};
+        for (bool bGrew = true; bGrew;) {
+            bGrew = false;
+            for (const auto& link : vLinks) {
+                const bool bA = sReached.count(link.first) != 0, bB = sReached.count(link.second) != 0;
+                if (bA != bB) {
+                    sReached.insert(bA ? link.second : link.first);
+                    bGrew = true;
+                }
+            }
+        }
+        // The one fan of a vertex on the boundary is a chain, not a cycle:
+        // it reaches one neighbour more than it has triangles.
+        if (sReached.size() != vLinks.size() + (vOnBoundary[v] != 0 ? 1 : 0)) {
+            ++counts.nFans;
+        }
+    }
+    return counts;
+}
+
+// What a tool's accept gave a target beyond the faults it had: empty when
+// it added none.
+std::string AddedFaults(const MeshFaultCounts& before, const MeshFaultCounts& after)
+{
+    std::string s;
+    auto add = [&s](size_t nBefore, size_t nAfter, const char* pWhat) {
+        if (nAfter > nBefore) {
+            s += (s.empty() ? "" : ", ") + std::to_string(nAfter - nBefore) + " more " + pWhat + " (" +
+                 std::to_string(nBefore) + " before)";
+        }
+    };
+    add(before.nBoundaryLoops, after.nBoundaryLoops, "boundary loops");
+    add(before.nShared, after.nShared, "edges on three triangles or more");
+    // A tool may wind what it makes as one side of a model wound both ways
+    // is: turned-over triangles count only on a model wound one way before.
+    if (before.nSameWay == 0) {
+        add(before.nSameWay, after.nSameWay, "edges whose two triangles run the same way");
+    }
+    add(before.nFans, after.nFans, "vertices with more than one fan");
+    return s;
+}
+
+// The mesh's highest triangle id in use (one the last edit most likely
+// added), or InvalidID.
+unsigned LastTriangle(const xgm::VFTriangleMesh& mesh)
+{
+    unsigned nLast = xgm::IMesh::InvalidID;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (nLast == xgm::IMesh::InvalidID || *it > nLast) {
+            nLast = *it;
+        }
+    }
+    return nLast;
+}
+
+// Planted faults for the fuzzer's own test: a result that lost a triangle,
+// and one with a triangle turned over, each a recorded change of the object.
+void PlantDroppedTriangle(MeshSO& object)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = object.GetSurface();
+    const unsigned t = LastTriangle(*pSurface->GetMesh());
+    if (t == xgm::IMesh::InvalidID) {
+        return;
+    }
+    auto pChange = std::make_shared<xgm::MeshChange>();
+    pChange->SetRemovedTriangles(*pSurface->GetMesh(), std::vector<unsigned>{t}, pSurface->GetPolygons());
+    object.ApplyMeshChange(pChange);
+}
+
+void PlantFlippedTriangle(MeshSO& object)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = object.GetSurface();
+    const unsigned t = LastTriangle(*pSurface->GetMesh());
+    if (t == xgm::IMesh::InvalidID) {
+        return;
+    }
+    auto pFlip = std::make_shared<xgm::FlipNormalsChange>();
+    pFlip->SetTriangles(*pSurface->GetMesh(), std::vector<unsigned>{t});
+    auto pChange = std::make_shared<xgm::SurfaceChange>();
+    pChange->AddChange(std::shared_ptr<xgm::ISurfaceChangeRecord>(pFlip));
+    object.ApplySurfaceChange(pChange);
+}
+
 // How a sequence lays out its models and what it draws.
 struct SequenceOptions
 {
@@ -941,8 +1171,32 @@ struct SequenceOptions
     bool bHangCheck = true;
     // The boolean of the planted fault replaces the program's.
     bool bPlantDroppingBoolean = false;
+    // The random run's draw: the models come from every kind (the coarse
+    // cylinder and the dense sphere too), every other start of a tool on one
+    // object takes a closed manifold one (a fresh closed model comes in when
+    // the scene has none), and make solid and hollow, when drawn, act on
+    // coarse objects only (unless bHeavyOnAnyObject), so that every tool
+    // meets closed objects as well as open and broken ones.
+    bool bToolsMeetClosedObjects = false;
+    bool bHeavyOnAnyObject = false;
+    // A planted fault for the fuzzer's own test: after every accept of the
+    // tool of type nPlantTool that changed a mesh, pPlant corrupts the result
+    // (the first target still in the scene, else the first object the accept
+    // made) through a recorded change, so that undo and redo agree with it.
+    unsigned int nPlantTool = 0;
+    void (*pPlant)(MeshSO& result) = nullptr;
     bool bVerbose = false;
 };
+
+// The random run's options (before the environment's): every tool meets
+// closed objects as well as open and broken ones (see
+// SequenceOptions::bToolsMeetClosedObjects).
+SequenceOptions RandomRunOptions()
+{
+    SequenceOptions options;
+    options.bToolsMeetClosedObjects = true;
+    return options;
+}
 
 // The options of the kept cases of the first runs: the models 3 apart, no
 // dense sphere, no cap.
@@ -1056,12 +1310,16 @@ private:
     // at i times the spacing.
     void AddModel(int i)
     {
-        // The kinds drawn from, in the order the first runs drew them.
+        // The kinds drawn from, in the order the first runs drew them; the
+        // random run's draw takes the coarse cylinder too (the dense sphere
+        // comes in as a fresh closed model, see ObjectsToActOn).
         std::vector<ModelKind> vKinds = m_Options.vModels;
         if (vKinds.empty()) {
+            const bool bEvery = m_Options.bToolsMeetClosedObjects;
             for (int k = 0; k < static_cast<int>(ModelKind::Count); ++k) {
                 const ModelKind e = static_cast<ModelKind>(k);
-                if ((e != ModelKind::Large || m_Options.bLarge) && (e != ModelKind::Dense || m_Options.bDense)) {
+                if ((e != ModelKind::Large || m_Options.bLarge) && (e != ModelKind::Dense || m_Options.bDense) &&
+                    (e != ModelKind::CoarseCylinder || bEvery)) {
                     vKinds.push_back(e);
                 }
             }
@@ -1070,6 +1328,13 @@ private:
         if (nKind == static_cast<int>(ModelKind::Large) && m_Options.vModels.empty() && Draw(4) != 0) {
             nKind = static_cast<int>(ModelKind::Closed);  // the large torus now and then only
         }
+        AddModelOfKind(static_cast<ModelKind>(nKind), i, i == 0);
+    }
+
+    // A model of the kind, made in scene coordinates at i times the spacing.
+    std::shared_ptr<MeshSO> AddModelOfKind(ModelKind eKind, int i, bool bSelect)
+    {
+        const int nKind = static_cast<int>(eKind);
         auto pObject = std::make_shared<MeshSO>();
         pObject->SetSurface(MakeModel(static_cast<ModelKind>(nKind), m_Options.fSpacing * static_cast<float>(i)));
         // As an imported object: its frame at the centre of its box.
@@ -1079,8 +1344,9 @@ private:
         frame.SetOrigin(Vector3f((box.Min[0] + box.Max[0]) * 0.5f, (box.Min[1] + box.Max[1]) * 0.5f,
                                  (box.Min[2] + box.Max[2]) * 0.5f));
         pObject->SetFrame(frame, false);
-        m_pScene->AddSceneObject(pObject, i == 0);
+        m_pScene->AddSceneObject(pObject, bSelect);
         Log(std::string("model ") + ModelName(static_cast<ModelKind>(nKind)));
+        return pObject;
     }
 
     int Draw(int n) { return n <= 1 ? 0 : static_cast<int>(m_Random() % static_cast<uint32_t>(n)); }
@@ -1301,6 +1567,8 @@ private:
             if (vClosed.size() > 1) {
                 vObjects = vClosed;
             }
+        } else if (m_Options.bToolsMeetClosedObjects) {
+            vObjects = ObjectsToActOn(nType, vObjects);
         }
         const std::shared_ptr<MeshSO> pFirst = vObjects[static_cast<size_t>(Draw(static_cast<int>(vObjects.size())))];
         vTargets.push_back(pFirst);
@@ -1364,10 +1632,86 @@ private:
             m_Pending.bKeepsClosed = KeepsClosed(nType, nullptr);
             m_eLastStep = StepKind::Accepted;
             ++m_Totals.mapAccepts[sName];
+            PlantAfterAccept(nType);
         } else {
             SetStartValues(*m_pManager->GetActiveTool());
         }
         return true;
+    }
+
+    // The random run's draw of the objects a tool on one object acts on:
+    // every other start the closed manifold ones, a fresh closed model
+    // (a coarse box or cylinder, the sphere or, now and then, the dense
+    // sphere) when there is none; make solid and hollow only coarse ones (a
+    // fresh coarse box or cylinder when there is none).
+    std::vector<std::shared_ptr<MeshSO>> ObjectsToActOn(unsigned int nType,
+                                                        const std::vector<std::shared_ptr<MeshSO>>& vObjects)
+    {
+        const bool bCoarseOnly = IsHeavyTool(nType) && !m_Options.bHeavyOnAnyObject;
+        const bool bClosed = Draw(2) == 0;
+        std::vector<std::shared_ptr<MeshSO>> vFit;
+        {
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
+            for (const auto& pObject : vObjects) {
+                const xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+                if ((!bCoarseOnly || mesh.GetTriangleCount() <= kCoarseTriangles) &&
+                    (!bClosed || IsClosedManifold(mesh))) {
+                    vFit.push_back(pObject);
+                }
+            }
+        }
+        if (!vFit.empty()) {
+            return vFit;
+        }
+        // The dense sphere one time in eight: its steps take many times a
+        // coarse model's.
+        std::vector<ModelKind> vKinds{ModelKind::CoarseBox, ModelKind::CoarseCylinder};
+        if (!bCoarseOnly) {
+            vKinds.insert(vKinds.end(), {ModelKind::Closed, ModelKind::CoarseBox, ModelKind::CoarseCylinder,
+                                         ModelKind::Closed, ModelKind::Closed, ModelKind::Dense});
+        }
+        const ModelKind eKind = vKinds[static_cast<size_t>(Draw(static_cast<int>(vKinds.size())))];
+        Log(std::string("import a fresh ") + ModelName(eKind));
+        return {AddModelOfKind(eKind, static_cast<int>(vObjects.size() % 3), false)};
+    }
+
+    // After an accept of the planted tool that changed a mesh: its result
+    // corrupted (see SequenceOptions::pPlant).
+    void PlantAfterAccept(unsigned int nType)
+    {
+        if (m_Options.pPlant == nullptr || nType != m_Options.nPlantTool || !m_Pending.bSet ||
+            m_Pending.nType != nType) {
+            return;
+        }
+        std::shared_ptr<MeshSO> pResult;
+        std::set<std::string> sInScene;
+        for (const auto& pObject : MeshObjects()) {
+            sInScene.insert(pObject->GetTypeAndIDString());
+        }
+        for (size_t i = 0; i < m_Pending.vTargets.size() && pResult == nullptr; ++i) {
+            const std::shared_ptr<MeshSO> pTarget = m_Pending.vTargets[i].lock();
+            if (pTarget != nullptr && sInScene.count(pTarget->GetTypeAndIDString()) != 0 && !pTarget->IsEmpty() &&
+                MeshSignature(*pTarget) != m_Pending.vSignatures[i]) {
+                pResult = pTarget;
+            }
+        }
+        for (const auto& pObject : MeshObjects()) {
+            if (pResult == nullptr && m_Pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) == 0 &&
+                !pObject->IsEmpty()) {
+                pResult = pObject;
+            }
+        }
+        if (pResult != nullptr) {
+            Log("plant a fault in " + ShownName(*pResult));
+            m_Options.pPlant(*pResult);
+        }
+    }
+
+    // What tells whether an edit changed a mesh's triangles.
+    static std::array<size_t, 3> MeshSignature(const MeshSO& object)
+    {
+        const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
+        return {mesh.GetTriangleCount(), mesh.GetMaxTriangleID(), static_cast<size_t>(LastTriangle(mesh))};
     }
 
     // As the window starts an area tool: the object selected, the
@@ -1420,6 +1764,11 @@ private:
             m_Pending.vTargets.push_back(pMesh);
             if (pMesh == nullptr || !IsClosedManifold(*pMesh->GetSurface()->GetMesh())) {
                 m_Pending.bTargetsClosed = false;
+            }
+            m_Pending.vSignatures.push_back(pMesh != nullptr ? MeshSignature(*pMesh) : std::array<size_t, 3>{});
+            if (KeepsTopology(nType)) {
+                m_Pending.vFaultsBefore.push_back(pMesh != nullptr ? CountMeshFaults(*pMesh->GetSurface()->GetMesh())
+                                                                   : MeshFaultCounts());
             }
         }
         for (const auto& pObject : m_pScene->GetObjects()) {
@@ -1500,6 +1849,8 @@ private:
         if (vParams.empty()) {
             return;
         }
+        const bool bGentle = m_Options.bToolsMeetClosedObjects && !m_Options.bHeavyOnAnyObject &&
+                             IsHeavyTool(static_cast<unsigned int>(tool.GetType()));
         const int nChanges = 1 + Draw(3);
         for (int i = 0; i < nChanges; ++i) {
             const auto& p = vParams[static_cast<size_t>(Draw(static_cast<int>(vParams.size())))];
@@ -1507,7 +1858,11 @@ private:
             if (p.second == "float") {
                 float f = 0.0f;
                 pSet->GetFloatValue(p.first, f);
-                const float fNew = std::abs(f) > 1e-6f ? f * Uniform(0.0f, 2.0f) : Uniform(0.0f, 1.0f);
+                // Make solid and hollow on coarse objects in the random run
+                // go at most halfway down a step (a cell size or thickness
+                // near zero makes a solid of millions of triangles).
+                const float fLow = bGentle ? 0.5f : 0.0f;
+                const float fNew = std::abs(f) > 1e-6f ? f * Uniform(fLow, 2.0f) : Uniform(0.0f, 1.0f);
                 pSet->SetFloatValue(p.first, fNew);
                 Log("set " + p.first + " = " + std::to_string(fNew));
             } else if (p.second == "int") {
@@ -1528,6 +1883,7 @@ private:
     bool ToolStep()
     {
         const std::shared_ptr<Tool> pTool = m_pManager->GetActiveTool();
+        unsigned int nAccepted = 0;
         const int r = Draw(100);
         if (r < 35) {
             SetRandomParameters(*pTool);
@@ -1546,6 +1902,7 @@ private:
             ++m_Totals.nAccepted;
             ++m_Totals.mapAccepts[ToolName(static_cast<unsigned int>(pTool->GetType()))];
             m_eLastStep = StepKind::Accepted;
+            nAccepted = static_cast<unsigned int>(pTool->GetType());
         } else if (r < 92) {
             Log("cancel " + pTool->GetTypeName());
             m_pManager->CancelActiveTool();
@@ -1565,6 +1922,9 @@ private:
             if (m_pManager->HasActiveTool()) {
                 return Fail("a tool is still open after closing all tools");
             }
+        }
+        if (nAccepted != 0) {
+            PlantAfterAccept(nAccepted);
         }
         return true;
     }
@@ -1696,6 +2056,10 @@ private:
         if (!m_Pending.bSet || m_pManager->HasActiveTool()) {
             return true;
         }
+        if (m_eLastStep == StepKind::Accepted && !CheckAcceptKeptTopology()) {
+            m_Pending = PendingTool();
+            return false;
+        }
         const PendingTool pending = m_Pending;
         m_Pending = PendingTool();
         const bool bCancelled = m_eLastStep == StepKind::Cancelled;
@@ -1732,6 +2096,50 @@ private:
                 if (!sFaults.empty()) {
                     return Fail("object " + ShownName(*pObject) + ", made by the " + sHow +
                                 " from closed manifold objects, is not closed and manifold: " + sFaults);
+                }
+            }
+        }
+        return true;
+    }
+
+    // After an accept, whatever the targets were: a tool that keeps the
+    // topology gave no target a fault it did not have (a lost or turned-over
+    // triangle inside an open model shows as a boundary loop or as edges
+    // whose triangles run the same way), and make solid made closed manifold
+    // objects from any input.
+    bool CheckAcceptKeptTopology()
+    {
+        const auto& pending = m_Pending;
+        const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
+        const std::string sTool = ToolName(pending.nType);
+        std::set<std::string> sInScene;
+        for (const auto& pObject : MeshObjects()) {
+            sInScene.insert(pObject->GetTypeAndIDString());
+        }
+        for (size_t i = 0; i < pending.vFaultsBefore.size() && i < pending.vTargets.size(); ++i) {
+            const std::shared_ptr<MeshSO> pTarget = pending.vTargets[i].lock();
+            if (pTarget == nullptr || sInScene.count(pTarget->GetTypeAndIDString()) == 0 || pTarget->IsEmpty()) {
+                continue;
+            }
+            ++m_Totals.mapTopologyChecks[sTool];
+            const std::string sAdded =
+                AddedFaults(pending.vFaultsBefore[i], CountMeshFaults(*pTarget->GetSurface()->GetMesh()));
+            if (!sAdded.empty()) {
+                DumpBeforeAndAfter(*pTarget);
+                return Fail("object " + ShownName(*pTarget) + " has faults after the accept of " + sTool +
+                            " that it did not have before: " + sAdded);
+            }
+        }
+        if (pending.nType == ToolTypeId::MakeSolid) {
+            for (const auto& pObject : MeshObjects()) {
+                if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) != 0 || pObject->IsEmpty()) {
+                    continue;
+                }
+                ++m_Totals.mapTopologyChecks[sTool];
+                const std::string sFaults = ClosedManifoldFaults(*pObject->GetSurface()->GetMesh());
+                if (!sFaults.empty()) {
+                    return Fail("object " + ShownName(*pObject) + ", made by the accept of " + sTool +
+                                ", is not closed and manifold: " + sFaults);
                 }
             }
         }
@@ -1983,6 +2391,11 @@ private:
         // Its accept keeps closed inputs closed (decided with its settings).
         bool bKeepsClosed = false;
         std::set<std::string> sObjectsBefore;
+        // Per target: what tells whether the accept changed it (for the
+        // planted fault), and its faults before, for a tool that keeps the
+        // topology.
+        std::vector<std::array<size_t, 3>> vSignatures;
+        std::vector<MeshFaultCounts> vFaultsBefore;
     };
 
     uint32_t m_nSeed;
@@ -2262,6 +2675,63 @@ TEST(ToolSequenceFuzzSelf, ABooleanThatDropsATriangleIsFoundWithinTheRegularRun)
     }
 }
 
+// The random run at its regular budget (seeds 1-24, 30 steps, its default
+// draw) finds a fault planted in one tool's result: after every accept of
+// the tool that changed a mesh, the result loses its newest triangle, or has
+// it turned over, through a recorded change (so that undo and redo agree
+// with it). Each tool in turn, each fault in turn; the finding must name the
+// tool's accept.
+struct PlantCase
+{
+    const char* pName;
+    unsigned int nTool;
+    void (*pPlant)(MeshSO&);
+};
+
+class ToolSequenceFuzzPlanted : public ::testing::TestWithParam<PlantCase>
+{};
+
+TEST_P(ToolSequenceFuzzPlanted, TheRandomRunFindsAFaultPlantedInTheToolsResult)
+{
+    MakeApplication();
+    xgm::DebugOutputCapture quiet;
+    SequenceOptions options = RandomRunOptions();
+    options.nPlantTool = GetParam().nTool;
+    options.pPlant = GetParam().pPlant;
+    options.bHangCheck = false;
+    const std::vector<unsigned int> vTools = DefaultDraw(false, true);
+    ASSERT_NE(std::find(vTools.begin(), vTools.end(), GetParam().nTool), vTools.end());
+    RunTotals totals;
+    uint32_t nSeed = 1;
+    for (; nSeed <= 24 && totals.vFindings.empty(); ++nSeed) {
+        {
+            Sequence sequence(nSeed, vTools, options, totals);
+            sequence.Run(30);
+        }
+        quiet.Clear();
+    }
+    ASSERT_FALSE(totals.vFindings.empty()) << "the planted fault went unseen over seeds 1-24 ("
+                                           << totals.mapAccepts[ToolName(GetParam().nTool)] << " accepts)";
+    std::printf("%s: found at seed %u, step %d: %s\n", GetParam().pName, totals.vFindings.front().nSeed,
+                totals.vFindings.front().nStep, totals.vFindings.front().sWhat.c_str());
+    EXPECT_NE(totals.vFindings.front().sWhat.find("accept of " + ToolName(GetParam().nTool)), std::string::npos)
+        << FindingsText(totals);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ToolSequenceFuzzPlanted,
+    ::testing::Values(PlantCase{"RemeshDropsATriangle", ToolTypeId::Remesh, PlantDroppedTriangle},
+                      PlantCase{"RemeshFlipsATriangle", ToolTypeId::Remesh, PlantFlippedTriangle},
+                      PlantCase{"ReduceDropsATriangle", ToolTypeId::Reduce, PlantDroppedTriangle},
+                      PlantCase{"ReduceFlipsATriangle", ToolTypeId::Reduce, PlantFlippedTriangle},
+                      PlantCase{"PlaneCutDropsATriangle", ToolTypeId::SimpleCutSO, PlantDroppedTriangle},
+                      PlantCase{"PlaneCutFlipsATriangle", ToolTypeId::SimpleCutSO, PlantFlippedTriangle},
+                      PlantCase{"BooleanDropsATriangle", ToolTypeId::Boolean, PlantDroppedTriangle},
+                      PlantCase{"BooleanFlipsATriangle", ToolTypeId::Boolean, PlantFlippedTriangle},
+                      PlantCase{"MakeSolidDropsATriangle", ToolTypeId::MakeSolid, PlantDroppedTriangle},
+                      PlantCase{"MakeSolidFlipsATriangle", ToolTypeId::MakeSolid, PlantFlippedTriangle}),
+    [](const ::testing::TestParamInfo<PlantCase>& info) { return std::string(info.param.pName); });
+
 // Tools the random run draws too rarely on the models their faults showed
 // on, drawn alone there: each case must accept its tool at least once and
 // find nothing.
@@ -2346,7 +2816,8 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     const long nSeeds = EnvNumber("FENNIC_TOOL_FUZZ_SEEDS", -1);
     const int nSteps = static_cast<int>(EnvNumber("FENNIC_TOOL_FUZZ_STEPS", 30));
     const double dBudget = static_cast<double>(EnvNumber("FENNIC_TOOL_FUZZ_SECONDS", 20));
-    SequenceOptions options;
+    SequenceOptions options = RandomRunOptions();
+    options.bHeavyOnAnyObject = EnvNumber("FENNIC_TOOL_FUZZ_HEAVY", 0) != 0;
     options.bLarge = EnvNumber("FENNIC_TOOL_FUZZ_LARGE", 0) != 0;
     options.bVerbose = EnvNumber("FENNIC_TOOL_FUZZ_VERBOSE", 0) != 0;
     options.vModels = EnvModels();
@@ -2397,6 +2868,10 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     }
     std::printf("\nclosed objects checked after:");
     for (const auto& entry : totals.mapClosedChecks) {
+        std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
+    }
+    std::printf("\nobjects checked for added faults after:");
+    for (const auto& entry : totals.mapTopologyChecks) {
         std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
     }
     std::printf("\n");
