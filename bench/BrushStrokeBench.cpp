@@ -77,6 +77,7 @@
 
 #include "BareVertexBufferDraw.h"
 #include "BenchEnv.h"
+#include "PeakResident.h"
 #include "BrushTools/BrushTool.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Brushes/StandardBrushOps3D.h"
@@ -95,6 +96,7 @@
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "spatial/OctreeFaceDecomposition.h"
+#include "sys/Config.h"
 #include "core/Vertex3Buffer.h"
 
 namespace {
@@ -188,6 +190,17 @@ bool StartBrush(benchmark::State& state, Brush brush, size_t nRequested, StrokeS
     setup.pContext = g_pView->scene.GetCurrentContext();
     std::shared_ptr<fc::Scene> pScene = setup.pContext->GetScene();
     pScene->RemoveAll();
+    // Each row opens its sphere into a new scene, and a new scene starts a new
+    // undo history (as opening a scene file does): without this the history
+    // keeps every earlier row's sphere (the removal's undo holds the object,
+    // about 650 MB at 1M with its octree and buffers), and the process grows
+    // by that much a row. The history's limits are the main window's: crop at
+    // one and a half of the configured budget down to one, keeping 10 steps.
+    const std::shared_ptr<fc::ActionHistory> pHistory = setup.pContext->GetToolManager()->GetActionHistory();
+    pHistory->Clear();
+    pHistory->PushInteractionGuard();
+    const uint64_t nBudget = Config::GetInstance()->GetMaxUndoMemorySize();
+    pHistory->SetMemoryLimits(true, nBudget + nBudget / 2, nBudget, fc::ActionHistory::KeptUndoSteps);
     setup.pObject = std::make_shared<fc::MeshSO>();
     setup.pObject->SetSurface(std::make_shared<xgm::GSurface>(MakeSphere(nRequested), nullptr, true));
     setup.nTriangles = setup.pObject->GetSurface()->GetMesh()->GetTriangleCount();
@@ -250,6 +263,32 @@ size_t RegionVertices(const fc::BrushTool& brush)
     return n;
 }
 
+// The process's resident size over a row's strokes: after each stroke's end
+// (and undo), the resident size; the row's counters give where it started,
+// where it ended, the growth per stroke after the first, the process's peak
+// so far and what the undo history says it holds.
+struct ResidentTrack
+{
+    double fStartMB = fennic_bench::status_kb("VmRSS") / 1024.0;
+    std::vector<double> vAfterStroke;
+
+    void Stroke() { vAfterStroke.push_back(fennic_bench::status_kb("VmRSS") / 1024.0); }
+
+    void Report(benchmark::State& state, const StrokeSetup& setup) const
+    {
+        const double fEnd = fennic_bench::status_kb("VmRSS") / 1024.0;
+        state.counters["rss_start_MB"] = fStartMB;
+        state.counters["rss_end_MB"] = fEnd;
+        state.counters["peak_rss_MB"] = fennic_bench::status_kb("VmHWM") / 1024.0;
+        state.counters["rss_per_stroke_kB"] =
+            vAfterStroke.size() > 1
+                ? 1024.0 * (vAfterStroke.back() - vAfterStroke.front()) / static_cast<double>(vAfterStroke.size() - 1)
+                : 0.0;
+        state.counters["history_MB"] =
+            static_cast<double>(setup.pManager->GetActionHistory()->GetTotalBytes()) / (1 << 20);
+    }
+};
+
 // Where stroke k starts and which way it goes: rows above and below the
 // middle, left to right and back.
 QPoint StrokeStart(int k)
@@ -293,6 +332,7 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
     int nChangedPresents = 0;
     size_t nMoved = 0;
     QPoint vAt = StrokeStart(0);
+    ResidentTrack resident;
     // The mesh as opened: every stroke but the last is undone.
     const std::vector<Wm4::Vector3f> vStart = Positions(*setup.pObject->GetSurface()->GetMesh());
     for (auto _ : state) {
@@ -300,6 +340,7 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
             state.PauseTiming();
             if (nStep > 0) {
                 EndAndUndo(setup, vAt);
+                resident.Stroke();
             }
             vAt = StrokeStart(nStrokes);
             g_pView->Press(vAt);
@@ -371,6 +412,7 @@ void BM_StrokeStep(benchmark::State& state, Brush brush, size_t nRequested)
     // The vertices of the face decomposition's shared buffer (kept and drawn
     // by its runs; 0 with FENNIC_BRUSH_BENCH_SHARED_WHOLE=1).
     state.counters["shared_vertices"] = nStep > 0 ? fSharedVertices / nStep : 0.0;
+    resident.Report(state, setup);
     setup.pManager->CancelActiveTool();
     setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();
@@ -393,6 +435,7 @@ void BM_StrokeEnd(benchmark::State& state, Brush brush, size_t nRequested)
         setup.pContext->GetSceneRenderer()->FindSORenderer(setup.pObject));
     double fBuffersMade = 0.0;
     double fBuffersActive = 0.0;
+    ResidentTrack resident;
     for (auto _ : state) {
         state.PauseTiming();
         QPoint vAt = StrokeStart(nStrokes);
@@ -418,6 +461,7 @@ void BM_StrokeEnd(benchmark::State& state, Brush brush, size_t nRequested)
         }
         setup.pManager->GetActionHistory()->Undo(false);
         g_pView->Frame();
+        resident.Stroke();
         state.ResumeTiming();
     }
     state.counters["triangles"] = static_cast<double>(setup.nTriangles);
@@ -429,6 +473,7 @@ void BM_StrokeEnd(benchmark::State& state, Brush brush, size_t nRequested)
     // the stroke's, not the mesh's.
     state.counters["buffers_built"] = nStrokes > 0 ? fBuffersMade / nStrokes : 0.0;
     state.counters["buffers_drawn"] = nStrokes > 0 ? fBuffersActive / nStrokes : 0.0;
+    resident.Report(state, setup);
     setup.pManager->CancelActiveTool();
     setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();
@@ -457,10 +502,12 @@ void BM_BrushWork(benchmark::State& state, Brush brush, size_t nRequested)
     int nStrokes = 0;
     double fRegionVertices = 0.0;
     QPoint vAt = StrokeStart(0);
+    ResidentTrack resident;
     for (auto _ : state) {
         if (nStep % StepsPerStroke == 0) {
             if (nStep > 0) {
                 EndAndUndo(setup, vAt);
+                resident.Stroke();
             }
             vAt = StrokeStart(nStrokes);
             g_pView->Press(vAt);
@@ -479,6 +526,7 @@ void BM_BrushWork(benchmark::State& state, Brush brush, size_t nRequested)
     g_pView->Release(vAt);
     state.counters["triangles"] = static_cast<double>(setup.nTriangles);
     state.counters["region_vertices"] = nStep > 0 ? fRegionVertices / nStep : 0.0;
+    resident.Report(state, setup);
     setup.pManager->CancelActiveTool();
     setup.pContext->GetScene()->RemoveAll();
     g_pView->Frame();

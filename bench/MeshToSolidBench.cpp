@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cmath>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -436,6 +437,51 @@ void BM_MakeSolid_OpenVDBToMesh(benchmark::State& state)
     RunOpenVDB(state, true);
 }
 
+// The volume enclosed by OpenVDB's triangles and quads (absolute), and 1 in
+// bClosed when every edge is used by exactly two faces in opposite directions.
+void PolygonSoupCheck(const std::vector<openvdb::Vec3s>& points, const std::vector<openvdb::Vec3I>& triangles,
+                      const std::vector<openvdb::Vec4I>& quads, double& fVolume, double& fClosed)
+{
+    double fSix = 0.0;
+    std::vector<std::pair<uint64_t, int>> vEdges;
+    const auto add = [&](unsigned a, unsigned b, unsigned c) {
+        const openvdb::Vec3d p(points[a]), q(points[b]), r(points[c]);
+        fSix += p.dot(q.cross(r));
+        for (const auto& e : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)}) {
+            const bool bForward = e.first < e.second;
+            const uint64_t nKey = (uint64_t(std::min(e.first, e.second)) << 32) | std::max(e.first, e.second);
+            vEdges.emplace_back(nKey, bForward ? 1 : -1);
+        }
+    };
+    for (const auto& t : triangles) add(t[0], t[1], t[2]);
+    for (const auto& q : quads) {
+        add(q[0], q[1], q[2]);
+        add(q[0], q[2], q[3]);
+    }
+    fVolume = std::abs(fSix / 6.0);
+    std::sort(vEdges.begin(), vEdges.end());
+    fClosed = 1.0;
+    for (size_t i = 0; i < vEdges.size();) {
+        size_t j = i;
+        int nSum = 0;
+        while (j < vEdges.size() && vEdges[j].first == vEdges[i].first) nSum += vEdges[j++].second;
+        if (j - i != 2 || nSum != 0) {
+            fClosed = 0.0;
+            break;
+        }
+        i = j;
+    }
+}
+
+// The process's thread count (the Threads field of /proc/self/status).
+double ThreadCount()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 8, "Threads:") == 0) return std::stod(line.substr(8));
+    return 0.0;
+}
+
 // Peak heap of make solid and of plain OpenVDB (meshToVolume, 3 voxels each
 // side, and volumeToMesh at 0 into its own arrays, on one thread) on the
 // torus of the argument's triangle count, one grid (FENNIC_SOLID_BENCH_RESOLUTION
@@ -465,7 +511,7 @@ void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
 
     struct Run
     {
-        double fPeakMB = 0, fCpuMs = 0, fFaces = 0, fResultMB = 0;
+        double fPeakMB = 0, fCpuMs = 0, fWallMs = 0, fFaces = 0, fResultMB = 0, fVolume = 0, fClosed = 0;
     };
     const auto fOurs = [&]() {
         Run run;
@@ -476,11 +522,15 @@ void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
         const size_t nStart = g_nLiveBytes.load();
         g_nPeakBytes.store(nStart);
         const double c0 = ProcessCpuMs();
+        const Clock::time_point t0 = Clock::now();
         solid.Update();
+        run.fWallMs = Milliseconds(t0, Clock::now());
         run.fCpuMs = ProcessCpuMs() - c0;
         run.fPeakMB = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
         run.fFaces = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
+        run.fVolume = pResult ? std::abs(EnclosedVolume(*pResult->GetMesh())) : 0.0;
+        run.fClosed = pResult && MeshUtils::IsClosed(*pResult->GetMesh()) ? 1.0 : 0.0;
         const size_t nWithResult = g_nLiveBytes.load();
         pResult.reset();
         run.fResultMB = double(nWithResult - g_nLiveBytes.load()) / (1 << 20);
@@ -506,6 +556,7 @@ void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
         const size_t nStart = g_nLiveBytes.load();
         g_nPeakBytes.store(nStart);
         const double c0 = ProcessCpuMs();
+        const Clock::time_point t0 = Clock::now();
         const auto transform = openvdb::math::Transform::createLinearTransform(h);
         std::vector<openvdb::Vec3s> indexPoints;
         indexPoints.reserve(points.size());
@@ -518,9 +569,11 @@ void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
         std::vector<openvdb::Vec3I> outTriangles;
         std::vector<openvdb::Vec4I> outQuads;
         openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0);
+        run.fWallMs = Milliseconds(t0, Clock::now());
         run.fCpuMs = ProcessCpuMs() - c0;
         run.fPeakMB = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         run.fFaces = double(outTriangles.size() + 2 * outQuads.size());
+        PolygonSoupCheck(outPoints, outTriangles, outQuads, run.fVolume, run.fClosed);
         return run;
     };
     const auto fMedian = [](std::vector<double> v) {
@@ -529,6 +582,8 @@ void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
     };
     for (auto _ : state) {
         std::vector<double> vOursPeak, vPeerPeak, vOursCpu, vPeerCpu, vResult, vOursFaces, vPeerFaces;
+        std::vector<double> vOursWall, vPeerWall, vOursVolume, vPeerVolume;
+        double fClosedBoth = 1.0;
         for (size_t r = 0; r < nReps; ++r) {
             Run ours, peer;
             if (r % 2 == 0) {
@@ -542,6 +597,11 @@ void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
             vPeerPeak.push_back(peer.fPeakMB);
             vOursCpu.push_back(ours.fCpuMs);
             vPeerCpu.push_back(peer.fCpuMs);
+            vOursWall.push_back(ours.fWallMs);
+            vPeerWall.push_back(peer.fWallMs);
+            vOursVolume.push_back(ours.fVolume);
+            vPeerVolume.push_back(peer.fVolume);
+            fClosedBoth = std::min({fClosedBoth, ours.fClosed, peer.fClosed});
             vResult.push_back(ours.fResultMB);
             vOursFaces.push_back(ours.fFaces);
             vPeerFaces.push_back(peer.fFaces);
@@ -558,6 +618,16 @@ void BM_MakeSolid_PeakSideBySide(benchmark::State& state)
         state.counters["ours_cpu_ms"] = fMedian(vOursCpu);
         state.counters["vdb_cpu_ms"] = fMedian(vPeerCpu);
         state.counters["time_ratio"] = fMedian(vOursCpu) / fMedian(vPeerCpu);
+        state.counters["ours_wall_ms"] = fMedian(vOursWall);
+        state.counters["vdb_wall_ms"] = fMedian(vPeerWall);
+        state.counters["wall_ratio"] = fMedian(vOursWall) / fMedian(vPeerWall);
+        state.counters["ours_volume"] = fMedian(vOursVolume);
+        state.counters["vdb_volume"] = fMedian(vPeerVolume);
+        // 1 when both sides' results were closed in every repetition.
+        state.counters["closed_both"] = fClosedBoth >= 1.0 ? 1.0 : 0.0;
+        // The threads the process had at the end (the job workers ours may
+        // start stay; OpenVDB is held to one by the control above).
+        state.counters["threads_alive"] = ThreadCount();
         state.counters["input_MB"] = fInputMB;
     }
 }

@@ -166,9 +166,9 @@ void BM_RemoveSelfIntersections_Clipper(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Union_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Union_Clipper)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Difference_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Difference_Clipper)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveSelfIntersections_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveSelfIntersections_Clipper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Union_Ours)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Union_Clipper)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Difference_Ours)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Difference_Clipper)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RemoveSelfIntersections_Ours)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RemoveSelfIntersections_Clipper)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -50,6 +50,7 @@
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -167,6 +168,35 @@ double Volume(const xgm::VFTriangleMesh& mesh)
     return dVolume;
 }
 
+// 1 when every edge of the triangles is used by exactly two of them, once in
+// each direction (a closed, consistently wound surface).
+double Closed(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<std::pair<uint64_t, int>> vEdges;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            const unsigned* c = mesh.GetTriangleVertexIDs(t);
+            for (int k = 0; k < 3; ++k) {
+                const unsigned a = c[k], b = c[(k + 1) % 3];
+                vEdges.emplace_back((uint64_t(std::min(a, b)) << 32) | std::max(a, b), a < b ? 1 : -1);
+            }
+        }
+    }
+    std::sort(vEdges.begin(), vEdges.end());
+    for (size_t i = 0; i < vEdges.size();) {
+        size_t j = i;
+        int nSum = 0;
+        while (j < vEdges.size() && vEdges[j].first == vEdges[i].first) {
+            nSum += vEdges[j++].second;
+        }
+        if (j - i != 2 || nSum != 0) {
+            return 0.0;
+        }
+        i = j;
+    }
+    return 1.0;
+}
+
 fc::ToolManParallelJobManager2& Jobs()
 {
     static fc::ToolManParallelJobManager2 jobs((int)benchenv::EnvSize("FENNIC_BOOLEAN_BENCH_THREADS", 8));
@@ -196,11 +226,12 @@ void RunBoolean(benchmark::State& state, bool bComplete)
         }
         state.PauseTiming();
         const size_t nPeak = g_nPeakBytes.load() - nStart;
-        double dVolume = 0.0, dSum = 0.0;
+        double dVolume = 0.0, dSum = 0.0, dClosed = 0.0;
         size_t nFaces = 0;
         if (bValid && bComplete) {
             change.Apply(*pTarget, true, false, false);
             dVolume = Volume(*pTarget->GetMesh());
+            dClosed = Closed(*pTarget->GetMesh());
             nFaces = pTarget->GetMesh()->GetTriangleCount();
             dSum = MeshSum(*pTarget->GetMesh());
         } else if (bValid) {
@@ -210,6 +241,7 @@ void RunBoolean(benchmark::State& state, bool bComplete)
         state.counters["volume"] = dVolume;
         state.counters["faces"] = double(nFaces);
         state.counters["mesh_sum"] = dSum;
+        state.counters["closed"] = dClosed;
         state.counters["peak_MB"] = double(nPeak) / (1 << 20);
         pOp.reset();
         state.ResumeTiming();
@@ -406,6 +438,7 @@ void BM_CgalCorefineAndComputeUnion(benchmark::State& state)
         state.counters["valid"] = bValid ? 1 : 0;
         state.counters["volume"] = bValid ? PMP::volume(*out) : 0.0;
         state.counters["faces"] = double(out->number_of_faces());
+        state.counters["closed"] = CGAL::is_closed(*out) ? 1 : 0;
         state.ResumeTiming();
     }
 }

@@ -315,7 +315,7 @@ void BM_Relax_Cgal(benchmark::State& state)
 
 BENCHMARK(BM_Relax_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Relax_Cgal)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Repair_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Repair_Cgal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Repair_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Repair_Cgal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace
