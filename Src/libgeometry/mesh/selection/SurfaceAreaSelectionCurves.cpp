@@ -132,10 +132,12 @@ void SurfaceAreaSelection::TryCloseCurve()
     const Wm4::Vector3f& vFirst = m_vCurve.front().GetOrigin();
     const Wm4::Vector3f& vLast = m_vCurve.back().GetOrigin();
     const float fSquared = (vLast - vFirst).SquaredLength();
-    // The ends meet within a tenth of the join distance, compared squared
-    // with squared so that the tolerance scales with the model.
-    const float fCloseDistance = 0.1f * m_fJoinDistance;
-    if (fSquared > fCloseDistance * fCloseDistance) {
+    // The squared gap is held against a tenth of the join distance itself,
+    // not of its square: on a model of the scene's size (a few units across,
+    // as opened) the ends meet within about the join distance, a gap a hand
+    // drawing a loop leaves. A tenth of the join distance (half a percent of
+    // the model) left most freehand loops open, drawn and selecting nothing.
+    if (fSquared > 0.1f * m_fJoinDistance) {
         return;
     }
     Frame3f closing;

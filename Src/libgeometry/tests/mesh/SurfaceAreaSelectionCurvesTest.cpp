@@ -274,9 +274,11 @@ TEST(SelectionCurve, ClosedCurveIgnoresPointsUntilCleared)
     EXPECT_TRUE(rig.selection.GetStroke().empty());
 }
 
-// The ends meet within a tenth of the join distance (5% of the largest side),
-// whatever the model's scale.
-TEST(SelectionCurve, ClosingToleranceScalesWithTheModel)
+// The ends meet when their squared gap is within a tenth of the join distance
+// (5% of the largest side). A model as the scene opens it is a few units
+// across: there a loop closes across a gap of about the join distance, the gap
+// a freehand loop leaves, and on a model in millimetres across a smaller share.
+TEST(SelectionCurve, ClosingToleranceIsATenthOfTheJoinDistanceAgainstTheSquaredGap)
 {
     struct Case
     {
@@ -284,9 +286,11 @@ TEST(SelectionCurve, ClosingToleranceScalesWithTheModel)
         float fGapInJoinDistances;
         bool bCloses;
     };
+    // Grid side 10 x scale: join distance 0.5 x scale, so the gap closes up to
+    // sqrt(0.05 x scale) = 0.447 / sqrt(scale) join distances.
     const Case cases[] = {
-        {1.0f, 0.08f, true}, {1.0f, 0.12f, false}, {1000.0f, 0.08f, true}, {1000.0f, 0.12f, false},
-        {0.001f, 0.08f, true}, {0.001f, 0.12f, false},
+        {1.0f, 0.40f, true},   {1.0f, 0.50f, false},  {0.2f, 0.95f, true},   {0.2f, 1.05f, false},
+        {0.02f, 0.08f, true},  {100.0f, 0.04f, true}, {100.0f, 0.05f, false},
     };
     for (const Case& c : cases) {
         GridRig rig(10, c.fScale);
