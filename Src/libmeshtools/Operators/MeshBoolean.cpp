@@ -292,17 +292,25 @@ public:
     std::vector<unsigned> m_vTriangles;
 };
 
-// Whether a triangle of the mesh crosses one filed in the region's tree
-// (MeshBoolean::TrianglesCross, exact: pairs that share a corner or an edge
-// too). Each block walks its runs of triangle ids through the tree (read
-// only); a block stops once any block has found one. Two triangles that
-// meet share a point, so each finds the other in the tree: a pair of region
+// Whether two triangles of the welded result cross (MeshBoolean::
+// TrianglesCross, exact: pairs that share a corner or an edge too), of every
+// pair but two triangles of one input's own part (an input's crossing of
+// itself is its own, and stays as the user brought it). The tree files the
+// changed triangles and the smaller own part; every other triangle walks
+// it: a changed one meets the changed, the filed and, walking itself, the
+// other own part; the other own part's triangles meet the changed and the
+// filed. So a triangle the boolean kept untouched on one side is tested
+// against the other side's untouched ones only where their boxes meet.
+// Each block walks its runs of triangle ids through the tree (read only);
+// a block stops once any block has found one. Two triangles that meet share
+// a point, so each finds the other in the tree: a pair of changed
 // triangles is tested once, from the one of the lower id.
 class RegionCrossingJob : public ISimpleBlockJob
 {
 public:
-    RegionCrossingJob(const VFTriangleMesh& mesh, IMeshOctree& region, const BitSet& inRegion)
-        : m_Mesh(mesh), m_Region(region), m_InRegion(inRegion)
+    RegionCrossingJob(const VFTriangleMesh& mesh, IMeshOctree& filed, const std::vector<unsigned char>& vPart,
+                      unsigned char nFiledOwn)
+        : m_Mesh(mesh), m_Filed(filed), m_vPart(vPart), m_nFiledOwn(nFiledOwn)
     {
     }
 
@@ -321,14 +329,20 @@ public:
             if (!m_Mesh.IsTriangle((unsigned)t)) {
                 return true;
             }
+            const unsigned char nPart = Part((unsigned)t);
+            if (nPart == m_nFiledOwn) {
+                return true;
+            }
             Wm4::Vector3f v[3];
             m_Mesh.GetTriVertices((unsigned)t, v);
             candidates.SetQuery(v, &m_Mesh);
-            m_Region.DoTriangleTraversal(candidates);
+            m_Filed.DoTriangleTraversal(candidates);
             const unsigned* a = m_Mesh.GetTriangleVertexIDs((unsigned)t);
-            const bool bInRegion = t < m_InRegion.size() && m_InRegion.Get(t);
+            const bool bChanged = nPart == MeshBoolean::ChangedPart;
             for (unsigned u : candidates.m_vTriangles) {
-                if (u == (unsigned)t || (bInRegion && u < (unsigned)t)) {
+                const unsigned char nOther = Part(u);
+                if (u == (unsigned)t || (bChanged && u < (unsigned)t && nOther == MeshBoolean::ChangedPart) ||
+                    (!bChanged && nOther == nPart)) {
                     continue;
                 }
                 Wm4::Vector3f w[3];
@@ -357,9 +371,12 @@ public:
     unsigned m_nFirst = IMesh::InvalidID, m_nSecond = IMesh::InvalidID;
 
 private:
+    unsigned char Part(unsigned t) const { return t < m_vPart.size() ? m_vPart[t] : MeshBoolean::ChangedPart; }
+
     const VFTriangleMesh& m_Mesh;
-    IMeshOctree& m_Region;
-    const BitSet& m_InRegion;
+    IMeshOctree& m_Filed;
+    const std::vector<unsigned char>& m_vPart;
+    const unsigned char m_nFiledOwn;
 };
 
 // The distance from the point to the input's surface, positive outside
@@ -1287,28 +1304,47 @@ bool MeshBoolean::RunCheckWalk(ISimpleBlockJob& job) const
     return !CheckCancelled();
 }
 
-bool MeshBoolean::ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsigned* pCrossing) const
+bool MeshBoolean::ResultCrossesItself(const VFTriangleMesh& mesh, const std::vector<unsigned char>& vPart,
+                                      unsigned* pCrossing) const
 {
-    const VFTriangleMesh& mesh = m_TargetMesh;
+    if (pCrossing != nullptr) {
+        pCrossing[0] = pCrossing[1] = IMesh::InvalidID;
+    }
     if (mesh.GetTriangleCount() == 0) {
         return false;
     }
-    IMeshOctree octree(&mesh);
-    octree.SetMaxDepthFromTriangleCount(vRegion.size());
-    octree.Rebuild(&vRegion);
-    // The tree is complete before the workers walk it (an empty region is
-    // filed over the whole mesh here, once, as the walk would).
-    octree.GetRootBounds();
-    BitSet inRegion(mesh.GetMaxTriangleID());
-    for (unsigned t : vRegion) {
-        if (t < inRegion.size()) {
-            inRegion.Set(t);
+    auto part = [&vPart](unsigned t) { return t < vPart.size() ? vPart[t] : (unsigned char)ChangedPart; };
+    // The smaller of the two own parts is filed with the changed triangles.
+    size_t nOwn[3] = {0, 0, 0};
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            ++nOwn[std::min<unsigned>(part(t), 2)];
         }
     }
-    RegionCrossingJob job(mesh, octree, inRegion);
+    const unsigned char nFiledOwn = nOwn[ToolOwnPart] <= nOwn[TargetOwnPart] ? ToolOwnPart : TargetOwnPart;
+    std::vector<unsigned> vFiled;
+    vFiled.reserve(nOwn[ChangedPart] + nOwn[nFiledOwn]);
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t) && (part(t) == ChangedPart || part(t) == nFiledOwn)) {
+            vFiled.push_back(t);
+        }
+    }
+    // Nothing changed and one input's part alone: no pair to test.
+    if (vFiled.empty()) {
+        return false;
+    }
+    IMeshOctree octree(&mesh);
+    octree.SetMaxDepthFromTriangleCount(vFiled.size());
+    octree.Rebuild(&vFiled);
+    // The tree is complete before the workers walk it.
+    octree.GetRootBounds();
+    RegionCrossingJob job(mesh, octree, vPart, nFiledOwn);
     // A triangle of no area is no part of a solid's surface (and meets
     // nothing in the pair test).
-    for (unsigned t : vRegion) {
+    for (unsigned t : vFiled) {
+        if (part(t) != ChangedPart) {
+            continue;
+        }
         Wm4::Vector3f v[3];
         mesh.GetTriVertices(t, v);
         if (TriangleHasNoArea(v)) {

@@ -141,6 +141,26 @@ public:
     // corners; a triangle of no area meets nothing here.
     static bool TrianglesCross(const Wm4::Vector3f a[3], const unsigned ia[3], const Wm4::Vector3f b[3],
                                const unsigned ib[3]);
+    // The parts of a welded result its crossing test tells apart, by
+    // triangle id: a triangle the boolean made or changed, and one lying
+    // exactly as a triangle of the target or of the tool does.
+    enum ResultPart : unsigned char
+    {
+        ChangedPart = 0,
+        TargetOwnPart = 1,
+        ToolOwnPart = 2
+    };
+    // Whether two live triangles of the mesh cross (TrianglesCross), of
+    // every pair but two of one input's own part (vPart by triangle id, ids
+    // beyond it changed): a triangle the boolean made or changed against
+    // any other, and each input's own triangles against the other's; or
+    // whether a changed triangle has no area (then both ids given are its
+    // own). The changed triangles and the smaller own part are filed in a
+    // tree that the others walk, in blocks on the job manager; a cancel of
+    // ComputeResultChange's monitor cuts the walk short (true then: the
+    // caller hands nothing out).
+    bool ResultCrossesItself(const VFTriangleMesh& mesh, const std::vector<unsigned char>& vPart,
+                             unsigned* pCrossing = nullptr) const;
     // Whether the triangle's corners lie on one line (exactly).
     static bool TriangleHasNoArea(const Wm4::Vector3f v[3]);
     // Whether the triangle is flat to the float positions' precision: two
@@ -431,7 +451,8 @@ protected:
     bool BeginCheckStep() const;
     bool RunCheckWalk(ISimpleBlockJob& job) const;
     // Whether the joined working target is a sound result: no twin
-    // triangles and no triangle the boolean made crossing another; from
+    // triangles, no triangle of no area the join made and no two triangles
+    // crossing but where an input crosses itself (ResultCrossesItself); from
     // closed inputs also closed, manifold, of a volume the operation
     // allows (VolumeIsAllowed, within a quarter percent of the inputs'),
     // on the inputs' surfaces (ResultFollowsInputs) and enclosing what the
@@ -489,11 +510,14 @@ protected:
     // weld and the crease restoration made (with bWithToolPart, also the
     // whole appended tool part).
     std::vector<unsigned> ChangedResultTriangles(bool bWithToolPart) const;
-    // Whether a live triangle of the welded result crosses one of the region
-    // (TrianglesCross), or a triangle of the region has no area (then both
-    // ids given are its own): every triangle of the result is walked through
-    // a tree of the region, in blocks on the job manager.
-    bool ResultCrossesRegion(const std::vector<unsigned>& vRegion, unsigned* pCrossing = nullptr) const;
+    // The welded result's triangles by ResultPart: changed are those
+    // ChangedResultTriangles (m_bCoarseInputs) lists and every other one
+    // whose corners are not where the input triangle it came from (of the
+    // same id in the target, the appended one's in the tool) has them.
+    std::vector<unsigned char> ResultParts() const;
+    // The crossing step of ResultIsSound on the welded result: false (the
+    // failure noted) when it crosses itself or the user cancelled.
+    bool ResultIsFreeOfCrossings() const;
     // A flat triangle (TriangleIsFlat) of the welded result that neither
     // input holds as it is, or InvalidID: slicers and the program's own
     // tools trip on them, and the join is to leave none.
@@ -773,6 +797,8 @@ private:
     // changed.
     std::vector<unsigned> m_vResultRegion;
     std::vector<unsigned> m_vAppendedTriangles;
+    // For each appended triangle, the id of the tool's triangle it came from.
+    std::vector<unsigned> m_vAppendedFrom;
     std::vector<unsigned> m_vSeamTriangles;
     bool m_bClosedInputs = false;
     // KeptBoundaryVolume of the inputs, coarse to finest, each measured at

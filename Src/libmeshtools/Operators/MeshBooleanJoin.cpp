@@ -690,7 +690,21 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
                 const std::vector<float> vGaps = IntersectionCurveGaps(*pSegments, 3.0f * L, &vMeasured, bBesideItself);
                 return vGaps.empty() ? FLT_MAX : *std::min_element(vGaps.begin(), vGaps.end());
             };
-            float fGap = leastGap(false);
+            // Where most of the crossing lies on faces laid on each other (a
+            // model and a copy of it that shares half its faces, one of them
+            // turned inside out), the curves off the shared planes are the
+            // borders of the shared patches, which meet where two patches
+            // do: two such borders close together are no two crossings. The
+            // level keeps its edge there; brought down to a third of that
+            // gap, every level refined the whole shared region of two
+            // models of a few hundred triangles into hundreds of thousands,
+            // and each join of the levels (with the check's joins again)
+            // took tens of seconds.
+            size_t nOnShared = 0;
+            for (char c : vMeasured) {
+                nOnShared += c == 0 ? 1 : 0;
+            }
+            float fGap = 2 * nOnShared > vMeasured.size() ? FLT_MAX : leastGap(false);
             if (fGap == FLT_MAX) {
                 const float fBeside = leastGap(true);
                 fGap = fBeside < L ? fBeside : FLT_MAX;
@@ -1313,10 +1327,11 @@ bool MeshBoolean::ResultIsSound() const
         m_sCheckFailure = "a triangle of no area";
         return false;
     }
-    // Open inputs give an open result; nothing else is asked of it (their
-    // closedness was measured when the computation started).
+    // Open inputs give an open result: of the checks below only the
+    // crossing test applies to it (their closedness was measured when the
+    // computation started).
     if (!m_bClosedInputs) {
-        return true;
+        return ResultIsFreeOfCrossings();
     }
     if (!BeginCheckStep()) {
         return false;
@@ -1362,43 +1377,86 @@ bool MeshBoolean::ResultIsSound() const
         }
         return false;
     }
-    // Only the triangles the boolean made or changed can cross another: the
-    // refined and merged regions and every triangle the weld made, tested
-    // against each other; for coarse inputs the whole appended tool part
-    // too, whose few long faces are what their joins fold over.
+    return ResultIsFreeOfCrossings();
+}
+
+bool MeshBoolean::ResultIsFreeOfCrossings() const
+{
+    const VFTriangleMesh& mesh = m_TargetMesh;
     if (!BeginCheckStep()) {
         return false;
     }
     unsigned vCrossing[2] = {IMesh::InvalidID, IMesh::InvalidID};
-    if (ResultCrossesRegion(ChangedResultTriangles(m_bCoarseInputs), vCrossing)) {
-        // Where the two triangles found crossing came from.
-        auto part = [this](unsigned t) {
-            auto holds = [t](const std::vector<unsigned>& v) { return std::find(v.begin(), v.end(), t) != v.end(); };
-            return holds(m_vSeamTriangles)       ? "seam"
-                   : holds(m_vAppendedTriangles) ? "tool part"
-                   : holds(m_vResultRegion)      ? "merged band"
-                   : holds(m_TargetROI)          ? "refined target"
-                                                 : "target";
-        };
-        const std::string sWhere =
-            vCrossing[0] == IMesh::InvalidID ? std::string()
-            : vCrossing[0] == vCrossing[1]
-                ? std::string(" (a ") + part(vCrossing[0]) + " triangle of no area)"
-                : std::string(" (") + part(vCrossing[0]) + " and " + part(vCrossing[1]) + ")";
-        DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself%s: triangles %u and %u\n",
-                    sWhere.c_str(), vCrossing[0], vCrossing[1]);
-        for (unsigned t : vCrossing) {
-            if (mesh.IsTriangle(t)) {
-                Wm4::Vector3f v[3];
-                mesh.GetTriVertices(t, v);
-                DebugPrintf("    triangle %u: (%g %g %g) (%g %g %g) (%g %g %g)\n", t, v[0][0], v[0][1], v[0][2], v[1][0],
-                            v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]);
-            }
-        }
-        m_sCheckFailure = "crosses itself" + sWhere;
+    if (!ResultCrossesItself(mesh, ResultParts(), vCrossing)) {
+        return true;
+    }
+    if (CheckCancelled()) {
         return false;
     }
-    return true;
+    // Where the two triangles found crossing came from.
+    auto part = [this](unsigned t) {
+        auto holds = [t](const std::vector<unsigned>& v) { return std::find(v.begin(), v.end(), t) != v.end(); };
+        return holds(m_vSeamTriangles)       ? "seam"
+               : holds(m_vAppendedTriangles) ? "tool part"
+               : holds(m_vResultRegion)      ? "merged band"
+               : holds(m_TargetROI)          ? "refined target"
+                                             : "target";
+    };
+    const std::string sWhere =
+        vCrossing[0] == IMesh::InvalidID ? std::string()
+        : vCrossing[0] == vCrossing[1]
+            ? std::string(" (a ") + part(vCrossing[0]) + " triangle of no area)"
+            : std::string(" (") + part(vCrossing[0]) + " and " + part(vCrossing[1]) + ")";
+    DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself%s: triangles %u and %u\n",
+                sWhere.c_str(), vCrossing[0], vCrossing[1]);
+    for (unsigned t : vCrossing) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3f v[3];
+            mesh.GetTriVertices(t, v);
+            DebugPrintf("    triangle %u: (%g %g %g) (%g %g %g) (%g %g %g)\n", t, v[0][0], v[0][1], v[0][2], v[1][0],
+                        v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]);
+        }
+    }
+    m_sCheckFailure = "crosses itself" + sWhere;
+    return false;
+}
+
+std::vector<unsigned char> MeshBoolean::ResultParts() const
+{
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    std::vector<unsigned char> vPart(mesh.GetMaxTriangleID(), ChangedPart);
+    // Whether result triangle t has the corners input triangle s has (in
+    // any order: the tool part of a difference is turned over).
+    auto sameCorners = [&mesh](unsigned t, const VFTriangleMesh& input, unsigned s) {
+        if (!mesh.IsTriangle(t) || s >= input.GetMaxTriangleID() || !input.IsTriangle(s)) {
+            return false;
+        }
+        Wm4::Vector3f a[3], b[3];
+        mesh.GetTriVertices(t, a);
+        input.GetTriVertices(s, b);
+        return FlatTriangleKey(a) == FlatTriangleKey(b);
+    };
+    std::vector<bool> vAppended(mesh.GetMaxTriangleID(), false);
+    const VFTriangleMesh& tool = *m_pTool->GetMesh();
+    for (size_t i = 0; i < m_vAppendedTriangles.size(); ++i) {
+        const unsigned t = m_vAppendedTriangles[i];
+        if (t < vPart.size()) {
+            vAppended[t] = true;
+            if (i < m_vAppendedFrom.size() && sameCorners(t, tool, m_vAppendedFrom[i])) {
+                vPart[t] = ToolOwnPart;
+            }
+        }
+    }
+    const VFTriangleMesh& target = *m_pTarget->GetMesh();
+    for (unsigned t = 0; t < (unsigned)vPart.size(); ++t) {
+        if (!vAppended[t] && sameCorners(t, target, t)) {
+            vPart[t] = TargetOwnPart;
+        }
+    }
+    for (unsigned t : ChangedResultTriangles(m_bCoarseInputs)) {
+        vPart[t] = ChangedPart;
+    }
+    return vPart;
 }
 
 std::vector<unsigned> MeshBoolean::ChangedResultTriangles(bool bWithToolPart) const
@@ -1765,9 +1823,11 @@ bool MeshBoolean::AppendAndWeldResult()
     std::vector<unsigned> vVertexMap, vTriangleMap;
     AppendToolPart(vVertexMap, vTriangleMap);
     m_vAppendedTriangles.clear();
-    for (unsigned t : vTriangleMap) {
-        if (t != IMesh::InvalidID) {
-            m_vAppendedTriangles.push_back(t);
+    m_vAppendedFrom.clear();
+    for (unsigned s = 0; s < (unsigned)vTriangleMap.size(); ++s) {
+        if (vTriangleMap[s] != IMesh::InvalidID) {
+            m_vAppendedTriangles.push_back(vTriangleMap[s]);
+            m_vAppendedFrom.push_back(s);
         }
     }
     AppendToolUVLayers(vTriangleMap);

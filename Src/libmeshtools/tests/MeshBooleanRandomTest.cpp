@@ -763,6 +763,137 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
 
 INSTANTIATE_TEST_SUITE_P(Halves, MeshBooleanRandomTest, ::testing::Values(0, 1));
 
+// The solid with openings cut into it, as broken downloads come: each
+// opening a triangle drawn at random and every triangle lying in its plane
+// joined to it across an edge (a box's face, a prism's cap, one facet of a
+// low-poly sphere), the points no triangle uses left out.
+Solid WithOpenings(const Solid& solid, Draw& draw, int nOpenings)
+{
+    auto normal = [&solid](const std::vector<unsigned>& t) {
+        double d[2][3], n[3];
+        for (int k = 0; k < 3; ++k) {
+            d[0][k] = solid.vPoints[t[1]][k] - solid.vPoints[t[0]][k];
+            d[1][k] = solid.vPoints[t[2]][k] - solid.vPoints[t[0]][k];
+        }
+        n[0] = d[0][1] * d[1][2] - d[0][2] * d[1][1];
+        n[1] = d[0][2] * d[1][0] - d[0][0] * d[1][2];
+        n[2] = d[0][0] * d[1][1] - d[0][1] * d[1][0];
+        const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        return std::vector<double>{n[0] / l, n[1] / l, n[2] / l};
+    };
+    std::vector<bool> vRemoved(solid.vTriangles.size(), false);
+    for (int i = 0; i < nOpenings; ++i) {
+        const size_t nFirst = (size_t)draw.Int(0, (int)solid.vTriangles.size() - 1);
+        const std::vector<double> n = normal(solid.vTriangles[nFirst]);
+        std::vector<size_t> vFront = {nFirst};
+        vRemoved[nFirst] = true;
+        while (!vFront.empty()) {
+            const std::vector<unsigned>& a = solid.vTriangles[vFront.back()];
+            vFront.pop_back();
+            for (size_t u = 0; u < solid.vTriangles.size(); ++u) {
+                const std::vector<unsigned>& b = solid.vTriangles[u];
+                int nShared = 0;
+                for (unsigned x : a) {
+                    nShared += std::count(b.begin(), b.end(), x) > 0 ? 1 : 0;
+                }
+                const std::vector<double> m = normal(b);
+                if (!vRemoved[u] && nShared == 2 && n[0] * m[0] + n[1] * m[1] + n[2] * m[2] > 1.0 - 1e-9) {
+                    vRemoved[u] = true;
+                    vFront.push_back(u);
+                }
+            }
+        }
+    }
+    // At least one triangle stays.
+    vRemoved[(size_t)std::distance(vRemoved.begin(), std::find(vRemoved.begin(), vRemoved.end(), false))] = false;
+    Solid open;
+    std::vector<unsigned> vIndex(solid.vPoints.size(), ~0u);
+    for (size_t t = 0; t < solid.vTriangles.size(); ++t) {
+        if (vRemoved[t]) {
+            continue;
+        }
+        std::vector<unsigned> tri;
+        for (unsigned x : solid.vTriangles[t]) {
+            if (vIndex[x] == ~0u) {
+                vIndex[x] = open.Add(solid.vPoints[x][0], solid.vPoints[x][1], solid.vPoints[x][2]);
+            }
+            tri.push_back(vIndex[x]);
+        }
+        open.vTriangles.push_back(tri);
+    }
+    return open;
+}
+
+// Pairs drawn as above with openings cut into one input or both (a box with
+// a face gone, a sphere with holes, a prism without a cap), each run the
+// way the boolean tool runs it. Nothing is asked of an open result but what
+// any surface needs, and each offered result is held to it: it does not
+// cross itself (CGAL's exact test), has no triangle of no area, and undoes
+// to the target exactly; a refusal leaves the inputs untouched and is not
+// in state Success. FENNIC_BOOLEAN_OPEN_PAIRS sets how many are drawn (8),
+// from FENNIC_BOOLEAN_RANDOM_SEED.
+TEST(MeshBooleanRandomPairTest, PairsWithOpenInputsOfferNoResultCrossingItself)
+{
+    xgm::DebugOutputCapture quiet;
+    const uint64_t nSeed = EnvNumber("FENNIC_BOOLEAN_RANDOM_SEED", 1);
+    const unsigned nPairs = (unsigned)EnvNumber("FENNIC_BOOLEAN_OPEN_PAIRS", 8);
+    int nOffered = 0, nRefused = 0;
+    for (unsigned i = 0; i < nPairs; ++i) {
+        // Overlapping draws only: the other placements give no cut.
+        PairDraw d = DrawPair(nSeed, 100000 + i);
+        for (unsigned k = 1; d.eArrangement != Overlapping; ++k) {
+            d = DrawPair(nSeed, 100000 + i + 1000000 * k);
+        }
+        Draw draw((nSeed << 32) + 0x80000000u + i);
+        const int nSides = draw.Int(0, 2);  // 0 the target, 1 the tool, 2 both
+        if (nSides != 1) {
+            d.target.solid = WithOpenings(d.target.solid, draw, draw.Int(1, 2));
+        }
+        if (nSides != 0) {
+            d.tool.solid = WithOpenings(d.tool.solid, draw, draw.Int(1, 2));
+        }
+        auto pTarget = std::make_shared<xgm::GSurface>();
+        auto pTool = std::make_shared<xgm::GSurface>();
+        boolsolids::AddToMesh(*pTarget->GetMesh(), d.target.solid, d.targetPlacement);
+        boolsolids::AddToMesh(*pTool->GetMesh(), d.tool.solid, d.toolPlacement);
+        const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+        const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+        const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+        MeshBoolean op;
+        op.SetOperationType(d.nOperation);
+        op.SetPreserveGroupBoundaryEdges(true);
+        op.SetPostReduce(true);
+        op.SetSolutionType(1);
+        op.SetMaxRefineDepth(2);
+        op.SetPreviewIterations(2);
+        op.SetUseIntersectionCurves(false);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        op.SetFastPreview(true);
+        op.SetTrackChanges(true);
+        xgm::MeshChange change;
+        const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+        const std::string sCase = "pair " + std::to_string(i) + ": " + d.Describe() + ", open " +
+                                  (nSides == 0 ? "target" : nSides == 1 ? "tool" : "both");
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore) << sCase;
+        if (!bOK) {
+            ++nRefused;
+            EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore) << sCase;
+            EXPECT_NE(op.GetLastResult(), MeshBoolean::Success) << sCase;
+            continue;
+        }
+        ++nOffered;
+        change.Apply(*pTarget, true, true, false);
+        const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+        EXPECT_FALSE(booltest::CrossesItself(booltest::ToPlain(result))) << sCase;
+        EXPECT_EQ(booltest::CountTrianglesOfNoArea(result), 0) << sCase;
+        change.Apply(*pTarget, false, true, false);
+        EXPECT_TRUE(SameGeometry(original, *pTarget->GetMesh())) << sCase << ": undo does not restore the target";
+    }
+    std::printf("Pairs with open inputs (seed %llu): %d offered, %d refused\n", (unsigned long long)nSeed, nOffered,
+                nRefused);
+}
+
 // One 12-triangle box less another (seed 7 index 7582): at the first level
 // the crossing curve passes close by itself and the cut band pinches two
 // pieces of the kept surface off into patches of their own, which the cut

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -2317,6 +2318,193 @@ TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAreCutTheSameOnAnyWorke
     EXPECT_EQ(vOutcomes[0].vToolLoops, vOutcomes[1].vToolLoops);
     EXPECT_TRUE(vOutcomes[0].sTarget == vOutcomes[1].sTarget);
     EXPECT_TRUE(vOutcomes[0].sTool == vOutcomes[1].sTool);
+}
+
+// ---- Pairs the tool-sequence fuzzer reached --------------------------------------------
+
+// Reads the objects of a test data file of ours: "o name" starts one, "v x y
+// z" adds a vertex, "f a b c g" a triangle on its object's vertices a, b, c
+// (from 1) in face group g. False when the file is missing or malformed.
+bool ReadObjectPair(const std::string& sPath, xgm::VFTriangleMesh& first, xgm::VFTriangleMesh& second)
+{
+    std::ifstream in(sPath);
+    xgm::VFTriangleMesh* pMesh = nullptr;
+    std::vector<unsigned> vIds;
+    int nObjects = 0;
+    std::string sLine;
+    while (std::getline(in, sLine)) {
+        std::istringstream line(sLine);
+        std::string sKind;
+        line >> sKind;
+        if (sKind == "o") {
+            pMesh = ++nObjects == 1 ? &first : nObjects == 2 ? &second : nullptr;
+            vIds.clear();
+        } else if (sKind == "v" && pMesh != nullptr) {
+            float x = 0, y = 0, z = 0;
+            if (!(line >> x >> y >> z)) {
+                return false;
+            }
+            vIds.push_back(pMesh->AppendVertex(V3(x, y, z)));
+        } else if (sKind == "f" && pMesh != nullptr) {
+            size_t a = 0, b = 0, c = 0;
+            unsigned g = 0;
+            if (!(line >> a >> b >> c >> g) || a < 1 || b < 1 || c < 1 || a > vIds.size() || b > vIds.size() ||
+                c > vIds.size()) {
+                return false;
+            }
+            pMesh->AppendTriangleInGroup(vIds[a - 1], vIds[b - 1], vIds[c - 1], g, xgm::IMesh::InvalidID);
+        }
+    }
+    return nObjects == 2 && first.GetTriangleCount() > 0 && second.GetTriangleCount() > 0;
+}
+
+// Two small closed models of 590 and 316 triangles, each of many face
+// groups, after 253 tool steps (seed 424204 of the tool-sequence fuzzer),
+// unioned as the boolean tool accepts it (its settings, the preview, the
+// completion and the change on four workers, a progress monitor polled as
+// the progress window polls it). The accept took nearly three minutes in
+// the optimised program and 1.8 GB: half the tool's faces lie on the
+// target's (the tool is turned inside out), and the curves where the shared
+// patches end came within a seventh of the level's edge of each other, so
+// that every level came down to a third of that around them, refined the
+// shared region into some 90,000 triangles a side (5.2 million over the
+// levels and the check's joins again) and each join took tens of seconds,
+// only to be refused. Such curves keep the level's edge now. It must unite
+// right or be refused with its reason, the inputs untouched, within a
+// bounded refinement; and a cancel during the check stops it with nothing
+// changed.
+TEST(MeshBooleanTest, AFuzzedPairOfSmallModelsUnitesOrIsRefusedWithoutRefiningWithoutBound)
+{
+    xgm::DebugOutputCapture quiet;
+    auto pTarget = std::make_shared<xgm::GSurface>();
+    auto pTool = std::make_shared<xgm::GSurface>();
+    ASSERT_TRUE(ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_slow_fuzz_pair.obj",
+                               *pTarget->GetMesh(), *pTool->GetMesh()));
+    const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+    const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+    fc::ToolManParallelJobManager2 jobs(4);
+    MeshBoolean op;
+    op.m_pJobManager = &jobs;
+    op.SetOperationType(MeshBoolean::Union);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetUseIntersectionCurves(false);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    CancelAtText monitor("(no such text)");
+    xgm::MeshChange change;
+    const bool bOK = op.Validate(&monitor) && op.Validate_CompleteFastPreview(&monitor) &&
+                     op.ComputeResultChange(change, &monitor);
+    std::printf("  %s after %d levels, %g refined triangles\n", bOK ? "united" : "refused", op.GetLevelsTried(),
+                op.GetRefinedRegionTriangles());
+    EXPECT_LT(op.GetRefinedRegionTriangles(), 40000.0 * op.GetLevelsTried());
+    if (!bOK) {
+        EXPECT_FALSE(booltest::RefusalReason(op).empty());
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+        return;
+    }
+    change.Apply(*pTarget, true, true, false);
+    const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+    EXPECT_TRUE(MeshUtils::IsClosed(result));
+    EXPECT_EQ(booltest::CountNonManifoldEdges(result), 0);
+    EXPECT_FALSE(booltest::CrossesItself(booltest::ToPlain(result)));
+    const auto reference =
+        booltest::ReferenceVolume(MeshBoolean::Union, booltest::ToPlain(original), booltest::ToPlain(*pTool->GetMesh()));
+    if (reference.has_value()) {
+        EXPECT_NEAR(booltest::SignedVolume(result), *reference, 0.005 * *reference);
+    }
+    change.Apply(*pTarget, false, true, false);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+}
+
+TEST(MeshBooleanTest, AFuzzedPairOfSmallModelsStopsAtACancelDuringTheCheck)
+{
+    xgm::DebugOutputCapture quiet;
+    auto pTarget = std::make_shared<xgm::GSurface>();
+    auto pTool = std::make_shared<xgm::GSurface>();
+    ASSERT_TRUE(ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_slow_fuzz_pair.obj",
+                               *pTarget->GetMesh(), *pTool->GetMesh()));
+    const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+    fc::ToolManParallelJobManager2 jobs(4);
+    MeshBoolean op;
+    op.m_pJobManager = &jobs;
+    op.SetOperationType(MeshBoolean::Union);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetUseIntersectionCurves(false);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    ASSERT_TRUE(op.Validate() && op.Validate_CompleteFastPreview());
+    CancelAtText monitor("Checking the result...");
+    xgm::MeshChange change;
+    EXPECT_FALSE(op.ComputeResultChange(change, &monitor));
+    EXPECT_EQ(op.GetLastResult(), MeshBoolean::Cancelled);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+}
+
+// ---- The result check's crossing test over the whole result ---------------------------
+
+// A result of a sphere of 5,120 triangles and a box through its side, or
+// beside it: the check's crossing test finds every crossing pair but two
+// triangles of one input's own part, where the input crossed itself as the
+// user brought it. A crossing between a triangle of the target and one of
+// the tool that the boolean left as they were (a cut missed far from the
+// seam) was never looked for: only changed triangles were tested against
+// the rest. The same on no worker and on four.
+TEST(MeshBooleanCheckTest, CrossingsBetweenTheInputsOwnTrianglesAreFoundWhereverTheyLie)
+{
+    using Part = MeshBoolean::ResultPart;
+    struct Case
+    {
+        const char* pName;
+        bool bBoxThrough;  // else beside the sphere
+        Part eSphere, eBox;
+        bool bCrosses;
+    };
+    const Case kCases[] = {
+        {"the target's own through the tool's own", true, MeshBoolean::TargetOwnPart, MeshBoolean::ToolOwnPart, true},
+        {"the tool's own through the target's own", true, MeshBoolean::ToolOwnPart, MeshBoolean::TargetOwnPart, true},
+        {"the target crossing itself", true, MeshBoolean::TargetOwnPart, MeshBoolean::TargetOwnPart, false},
+        {"the tool crossing itself", true, MeshBoolean::ToolOwnPart, MeshBoolean::ToolOwnPart, false},
+        {"a changed part through the target's own", true, MeshBoolean::TargetOwnPart, MeshBoolean::ChangedPart, true},
+        {"changed parts through each other", true, MeshBoolean::ChangedPart, MeshBoolean::ChangedPart, true},
+        {"the inputs' own parts apart", false, MeshBoolean::TargetOwnPart, MeshBoolean::ToolOwnPart, false},
+        {"changed parts apart", false, MeshBoolean::ChangedPart, MeshBoolean::ChangedPart, false},
+    };
+    fc::ToolManParallelJobManager2 jobs(4);
+    for (const Case& c : kCases) {
+        xgm::VFTriangleMesh mesh;
+        boolsolids::AddToMesh(mesh, boolsolids::Icosphere(4), boolsolids::SpherePlacement(5.0f, V3(0, 0, 0)));
+        const unsigned nSphere = mesh.GetMaxTriangleID();
+        const float x0 = c.bBoxThrough ? 3.0f : 6.0f;
+        boolsolids::AddToMesh(mesh, boolsolids::Box(),
+                              boolsolids::BoxPlacement(V3(x0, -1.0f, -1.0f), V3(x0 + 4.0f, 1.0f, 1.0f)));
+        std::vector<unsigned char> vPart(mesh.GetMaxTriangleID());
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            vPart[t] = t < nSphere ? c.eSphere : c.eBox;
+        }
+        for (xgm::IParallelJobManager* pJobs : {(xgm::IParallelJobManager*)nullptr, (xgm::IParallelJobManager*)&jobs}) {
+            MeshBoolean op;
+            op.m_pJobManager = pJobs;
+            unsigned vCrossing[2] = {0, 0};
+            EXPECT_EQ(op.ResultCrossesItself(mesh, vPart, vCrossing), c.bCrosses)
+                << c.pName << (pJobs ? ", four workers" : ", no worker");
+            if (c.bCrosses) {
+                // One triangle of each.
+                EXPECT_NE(vCrossing[0] < nSphere, vCrossing[1] < nSphere) << c.pName;
+            }
+        }
+    }
 }
 
 // ---- The result check's triangle pair test -----------------------------------------------
