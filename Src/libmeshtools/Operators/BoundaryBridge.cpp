@@ -603,7 +603,7 @@ bool BoundaryBridge::BridgePatches(EditROI& eroi)
                 mapWelded[vEdit[vLoop.size() - 1 - i]] = vLoop[i];
             }
         }
-        bFilled = SplitEdgesTheSurfaceHas(E, mapWelded, m_vBridgeFaces);
+        bFilled = SplitEdgesTheSurfaceHas(E, mapWelded, m_vBridgeFaces, true);
     }
     if (bFilled) {
         // On a coarse model the borders' vertices can lie in the planes of
@@ -644,100 +644,154 @@ void BoundaryBridge::CountTubeOnSurface(const VFTriangleMesh& E, const std::map<
     nBand = nSurface = 0;
     const VFTriangleMesh& surface = Mesh();
     const double fTol = 1e-5 * static_cast<double>(BoxDimensions(surface.GetBounds()).Length());
-    // The band's box, and the surface triangles that stay and reach into it.
-    Wm4::AxisAlignedBox3f box;
-    bool bFirst = true;
+    struct BandTriangle
+    {
+        const unsigned* pIDs;
+        unsigned vSurface[3];  // the welded corners' surface ids
+        Corners P;
+    };
+    std::vector<BandTriangle> vTube;
     for (unsigned tID : vBand) {
         if (!E.IsTriangle(tID)) {
             continue;
         }
-        const unsigned* t = E.GetTriangle(tID);
+        BandTriangle t{E.GetTriangle(tID), {}, CornersOf(E, tID)};
         for (int j = 0; j < 3; ++j) {
-            const Wm4::Vector3f& p = E.GetVertexRef(t[j]);
-            for (int k = 0; k < 3; ++k) {
-                box.Min[k] = bFirst ? p[k] : std::min(box.Min[k], p[k]);
-                box.Max[k] = bFirst ? p[k] : std::max(box.Max[k], p[k]);
-            }
-            bFirst = false;
+            const auto itWelded = mapWelded.find(t.pIDs[j]);
+            t.vSurface[j] = itWelded != mapWelded.end() ? itWelded->second : IMesh::InvalidID;
         }
+        vTube.push_back(t);
     }
-    if (bFirst) {
+    if (vTube.empty()) {
         return;
     }
-    std::vector<std::pair<unsigned, Corners>> vNear;
+    // A grid over the band's box, cells about the size of its triangles, so
+    // that each triangle is tested only against those near it.
+    Wm4::Vector3d lo = vTube[0].P[0], hi = lo;
+    double fSizes = 0.0;
+    for (const BandTriangle& t : vTube) {
+        double fSize = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double a = std::min({t.P[0][k], t.P[1][k], t.P[2][k]}), b = std::max({t.P[0][k], t.P[1][k], t.P[2][k]});
+            lo[k] = std::min(lo[k], a);
+            hi[k] = std::max(hi[k], b);
+            fSize = std::max(fSize, b - a);
+        }
+        fSizes += fSize;
+    }
+    double fCell = std::max(fSizes / static_cast<double>(vTube.size()), fTol);
+    int nCells[3];
+    for (;;) {
+        long nTotal = 1;
+        for (int k = 0; k < 3; ++k) {
+            nCells[k] = std::max(1, static_cast<int>(std::ceil((hi[k] - lo[k] + 2.0 * fTol) / fCell)));
+            nTotal *= nCells[k];
+        }
+        if (nTotal <= 1L << 20) {
+            break;
+        }
+        fCell *= 2.0;
+    }
+    // The cells a box (expanded by fTol) covers; false when it misses the grid.
+    const auto CellRange = [&](const Corners& T, int* c0, int* c1) {
+        for (int k = 0; k < 3; ++k) {
+            const double a = std::min({T[0][k], T[1][k], T[2][k]}) - fTol, b = std::max({T[0][k], T[1][k], T[2][k]}) + fTol;
+            if (b < lo[k] - fTol || a > hi[k] + fTol) {
+                return false;
+            }
+            c0[k] = std::max(0, std::min(nCells[k] - 1, static_cast<int>((a - lo[k] + fTol) / fCell)));
+            c1[k] = std::max(0, std::min(nCells[k] - 1, static_cast<int>((b - lo[k] + fTol) / fCell)));
+        }
+        return true;
+    };
+    std::vector<std::vector<unsigned>> vGrid(static_cast<size_t>(nCells[0]) * nCells[1] * nCells[2]);
+    const auto Cell = [&](int i, int j, int k) {
+        return (static_cast<size_t>(k) * nCells[1] + static_cast<size_t>(j)) * nCells[0] + static_cast<size_t>(i);
+    };
+    for (unsigned n = 0; n < vTube.size(); ++n) {
+        int c0[3], c1[3];
+        CellRange(vTube[n].P, c0, c1);
+        for (int k = c0[2]; k <= c1[2]; ++k) {
+            for (int j = c0[1]; j <= c1[1]; ++j) {
+                for (int i = c0[0]; i <= c1[0]; ++i) {
+                    vGrid[Cell(i, j, k)].push_back(n);
+                }
+            }
+        }
+    }
+    // The band triangles near a box, each once.
+    std::vector<unsigned> vStamp(vTube.size(), 0);
+    unsigned nStamp = 0;
+    std::vector<unsigned> vCandidates;
+    const auto Near = [&](const Corners& T) {
+        vCandidates.clear();
+        int c0[3], c1[3];
+        if (!CellRange(T, c0, c1)) {
+            return;
+        }
+        ++nStamp;
+        for (int k = c0[2]; k <= c1[2]; ++k) {
+            for (int j = c0[1]; j <= c1[1]; ++j) {
+                for (int i = c0[0]; i <= c1[0]; ++i) {
+                    for (unsigned n : vGrid[Cell(i, j, k)]) {
+                        if (vStamp[n] != nStamp) {
+                            vStamp[n] = nStamp;
+                            vCandidates.push_back(n);
+                        }
+                    }
+                }
+            }
+        }
+    };
+    std::vector<char> vMeets(vTube.size(), 0);
+    // The surface triangles that stay, against the band near them.
     for (auto it = surface.TrianglesBegin(); it != surface.TrianglesEnd(); ++it) {
         if (m_vROIs[0].sTriangles.count(*it) != 0 || m_vROIs[1].sTriangles.count(*it) != 0) {
             continue;
         }
         const Corners Q = CornersOf(surface, *it);
-        bool bInside = true;
-        for (int k = 0; k < 3 && bInside; ++k) {
-            bInside = std::min({Q[0][k], Q[1][k], Q[2][k]}) <= box.Max[k] + fTol &&
-                      std::max({Q[0][k], Q[1][k], Q[2][k]}) >= box.Min[k] - fTol;
-        }
-        if (bInside) {
-            vNear.emplace_back(*it, Q);
-        }
-    }
-    std::set<unsigned> sMet;
-    for (unsigned tID : vBand) {
-        if (!E.IsTriangle(tID)) {
+        Near(Q);
+        if (vCandidates.empty()) {
             continue;
         }
-        const unsigned* t = E.GetTriangle(tID);
-        unsigned vSurface[3];
-        for (int j = 0; j < 3; ++j) {
-            const auto itWelded = mapWelded.find(t[j]);
-            vSurface[j] = itWelded != mapWelded.end() ? itWelded->second : IMesh::InvalidID;
-        }
-        const Corners P = CornersOf(E, tID);
-        bool bMeets = false;
-        for (const auto& near : vNear) {
-            const unsigned* q = surface.GetTriangle(near.first);
+        const unsigned* q = surface.GetTriangle(*it);
+        bool bMet = false;
+        for (unsigned n : vCandidates) {
             int nShared = 0;
-            for (int j = 0; j < 3; ++j) {
-                nShared += vSurface[j] != IMesh::InvalidID && std::find(q, q + 3, vSurface[j]) != q + 3 ? 1 : 0;
+            for (unsigned v : vTube[n].vSurface) {
+                nShared += v != IMesh::InvalidID && std::find(q, q + 3, v) != q + 3 ? 1 : 0;
             }
-            if (TrianglesMeet(P, near.second, nShared, fTol)) {
-                bMeets = true;
-                sMet.insert(near.first);
+            if (TrianglesMeet(vTube[n].P, Q, nShared, fTol)) {
+                vMeets[n] = 1;
+                bMet = true;
             }
         }
-        nBand += bMeets ? 1 : 0;
+        nSurface += bMet ? 1 : 0;
     }
-    nSurface = static_cast<unsigned>(sMet.size());
     // Nor may the tube fold back onto itself (a coarse gap, where the
     // refinement's smoothing lays one band triangle over its neighbour).
-    std::vector<std::pair<const unsigned*, Corners>> vTube;
-    for (unsigned tID : vBand) {
-        if (E.IsTriangle(tID)) {
-            vTube.emplace_back(E.GetTriangle(tID), CornersOf(E, tID));
-        }
-    }
-    const auto LowX = [](const Corners& T) { return std::min({T[0][0], T[1][0], T[2][0]}); };
-    const auto HighX = [](const Corners& T) { return std::max({T[0][0], T[1][0], T[2][0]}); };
-    std::sort(vTube.begin(), vTube.end(), [&](const auto& a, const auto& b) { return LowX(a.second) < LowX(b.second); });
-    std::set<size_t> sFolded;
-    for (size_t i = 0; i < vTube.size(); ++i) {
-        const double fHigh = HighX(vTube[i].second) + fTol;
-        for (size_t j = i + 1; j < vTube.size() && LowX(vTube[j].second) <= fHigh; ++j) {
-            const unsigned* a = vTube[i].first;
-            const unsigned* b = vTube[j].first;
+    for (unsigned m = 0; m < vTube.size(); ++m) {
+        Near(vTube[m].P);
+        for (unsigned n : vCandidates) {
+            if (n <= m) {
+                continue;
+            }
+            const unsigned* a = vTube[m].pIDs;
+            const unsigned* b = vTube[n].pIDs;
             int nShared = 0;
             for (int k = 0; k < 3; ++k) {
                 nShared += std::find(b, b + 3, a[k]) != b + 3 ? 1 : 0;
             }
-            if (TrianglesMeet(vTube[i].second, vTube[j].second, nShared, fTol, false)) {
-                sFolded.insert(i);
-                sFolded.insert(j);
+            if (TrianglesMeet(vTube[m].P, vTube[n].P, nShared, fTol, false)) {
+                vMeets[m] = vMeets[n] = 1;
             }
         }
     }
-    nBand += static_cast<unsigned>(sFolded.size());
+    nBand = static_cast<unsigned>(std::count(vMeets.begin(), vMeets.end(), 1));
 }
 
 bool BoundaryBridge::SplitEdgesTheSurfaceHas(VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,
-                                             std::vector<unsigned>& vBand) const
+                                             std::vector<unsigned>& vBand, bool bInward) const
 {
     const VFTriangleMesh& surface = Mesh();
     std::set<unsigned> sSurfaceVertices;
@@ -795,6 +849,27 @@ bool BoundaryBridge::SplitEdgesTheSurfaceHas(VFTriangleMesh& E, const std::map<u
             VFTriangleMesh::EdgeSplitInfo info;
             if (eID == IMesh::InvalidID || E.IsBoundaryEdge(eID) || !E.SplitEdge(eID, &info)) {
                 return false;
+            }
+            if (bInward && info.newV != IMesh::InvalidID) {
+                // The split vertex would lie on the surface's edge, and the
+                // band triangles at it in the planes of the surface's
+                // triangles there: it goes a fifth of the edge inwards.
+                const unsigned sa = mapWelded.at(edge.first), sb = mapWelded.at(edge.second);
+                std::vector<unsigned> vSurfaceTris;
+                surface.GetEdgeTriangles(surface.FindEdge(sa, sb), vSurfaceTris);
+                Wm4::Vector3f n(0, 0, 0);
+                for (unsigned tID : vSurfaceTris) {
+                    if (tID != IMesh::InvalidID) {
+                        Wm4::Vector3f p[3];
+                        surface.GetTriVertices(tID, p);
+                        n += (p[1] - p[0]).Cross(p[2] - p[0]);
+                    }
+                }
+                const float fLen = n.Normalize();
+                if (fLen > 0.0f) {
+                    const float fEdge = (E.GetVertexRef(edge.first) - E.GetVertexRef(edge.second)).Length();
+                    E.SetVertex(info.newV, E.GetVertexRef(info.newV) - 0.2f * fEdge * n);
+                }
             }
             for (unsigned tNew : info.newT) {
                 if (tNew != IMesh::InvalidID) {

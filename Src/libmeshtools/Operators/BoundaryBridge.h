@@ -106,8 +106,10 @@ private:
     /// inside the band is split, so that the band goes round it through a
     /// vertex of its own. False when one lies on the band's border, or when
     /// two welded vertices are the same surface vertex (the regions touch).
+    /// With bInward (a tube inside a closed surface) the split vertex is
+    /// moved off the surface's edge into the model.
     bool SplitEdgesTheSurfaceHas(VFTriangleMesh& E, const std::map<unsigned, unsigned>& mapWelded,
-                                 std::vector<unsigned>& vBand) const;
+                                 std::vector<unsigned>& vBand, bool bInward = false) const;
 
     /// The band triangles (nBand) that meet a surface triangle left around
     /// the regions (nSurface of those), or another band triangle, elsewhere

@@ -243,7 +243,8 @@ TEST(CoarseBridge, SeededFacePairsOfCoarseBoxesAndPrismsAreRefusedOrSound)
 }
 
 // Dense models keep their tube: patches inside two faces of a box whose faces
-// are 8 x 8 grids, opposite and adjacent, and two patches of a sphere.
+// are 8 x 8 grids, opposite and adjacent, and two painted patches of a
+// sphere.
 TEST(CoarseBridge, PatchesInsideTheFacesOfADenseModelAreBridgedThroughIt)
 {
     struct Row
@@ -279,13 +280,20 @@ TEST(CoarseBridge, PatchesInsideTheFacesOfADenseModelAreBridgedThroughIt)
         ASSERT_TRUE(bridge.Validate(false) && bridge.ComputeSurfaceChange(change));
         EXPECT_EQ(EulerNumber(*copy.GetMesh()), nEuler - 2) << "one handle more";
     }
-    xgm::GSurface sphere;
-    usermodels::AddLatLongSphere(*sphere.GetMesh(), 40, 60, 10.0f);
-    const std::vector<unsigned> vLeft = usermodels::PaintedDisc(*sphere.GetMesh(), V3(-10, 0, 0), 3.0f);
-    const std::vector<unsigned> vRight = usermodels::PaintedDisc(*sphere.GetMesh(), V3(10, 0, 0), 3.0f);
-    std::set<unsigned> sel(vLeft.begin(), vLeft.end());
-    sel.insert(vRight.begin(), vRight.end());
-    EXPECT_EQ(BridgeAndCheck(sphere, sel), BridgeOutcome::Bridged);
+    // Round brushes on latitude-longitude spheres: on the 150 x 300 one the
+    // brush's border leaves notches (a triangle outside with two edges on
+    // the border), where the tube used to lie on the notch, back to back
+    // with it.
+    for (const auto& size : {std::make_pair(40u, 60u), std::make_pair(150u, 300u)}) {
+        SCOPED_TRACE(size.first);
+        xgm::GSurface sphere;
+        usermodels::AddLatLongSphere(*sphere.GetMesh(), size.first, size.second, 10.0f);
+        const std::vector<unsigned> vLeft = usermodels::PaintedDisc(*sphere.GetMesh(), V3(-10, 0, 0), 2.5f);
+        const std::vector<unsigned> vRight = usermodels::PaintedDisc(*sphere.GetMesh(), V3(10, 0, 0), 2.5f);
+        std::set<unsigned> sel(vLeft.begin(), vLeft.end());
+        sel.insert(vRight.begin(), vRight.end());
+        EXPECT_EQ(BridgeAndCheck(sphere, sel), BridgeOutcome::Bridged);
+    }
 }
 
 // ---- Attract To Target ------------------------------------------------------------------------
