@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -12,6 +16,7 @@
 #include "PolygonTestUtil.h"
 #include "PrintTestUtil.h"
 #include "fab/basics/colors.h"
+#include "fab/cutting/generic_plotter.h"
 #include "fab/cutting/kdtree_layout.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/cutting/part.h"
@@ -402,6 +407,29 @@ TEST_F(PageFiles, SheetThatCannotBeOpenedIsReportedAndSkipped)
                                                           "ERROR: Failed to open \"" +
                                                           base + "-1.eps\" for writing!\n");
     EXPECT_TRUE(printtest::folder_entries(m_root).empty());
+}
+
+TEST_F(PageFiles, SheetsThatCannotBeOpenedAreListedWithTheirCause)
+{
+    // A folder in the way of the second of three sheets (as root, too): the
+    // other two are written, the second is reported and listed with the
+    // system's cause, and the list is emptied by reading it.
+    quillfab::generic_plotter_t::take_unopened_sheets();
+    ASSERT_EQ(0, ::mkdir(path("base-1.eps").c_str(), 0755));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    quillfab::print(pages_of_one_part(3), Vec2(4, 4), Vec2(4, 4), path("base"), quillfab::all_colors, true, false,
+                    false, 0, "eps", 0, true, 72, quillfab::page_callback_t());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: Failed to open \"" + path("base-1.eps") + "\" for writing!\n");
+    EXPECT_EQ(printtest::folder_entries(m_root), (std::vector<std::string>{"base-0.eps", "base-1.eps", "base-2.eps"}));
+    const std::vector<quillfab::generic_plotter_t::unopened_sheet_t> unopened =
+        quillfab::generic_plotter_t::take_unopened_sheets();
+    ASSERT_EQ(unopened.size(), 1u);
+    EXPECT_EQ(unopened[0].file, path("base-1.eps"));
+    EXPECT_EQ(unopened[0].cause, std::strerror(EISDIR));
+    EXPECT_TRUE(quillfab::generic_plotter_t::take_unopened_sheets().empty());
 }
 
 }  // namespace

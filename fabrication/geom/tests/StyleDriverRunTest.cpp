@@ -188,6 +188,27 @@ TEST_F(StyleDriverRunTest, ARunThatWritesNothingUsableFailsAndSaysWhy)
     }
 }
 
+// A sheet whose file cannot be opened fails the run, naming the sheet's file
+// and the cause, although the style's other files were written. Here the
+// mesh's name is so long that its report can be written but not its sheet
+// (the name of the sheet's file while it is written is past the system's
+// limit on a name), which works as root too.
+TEST_F(StyleDriverRunTest, ASheetThatCannotBeOpenedFailsTheRun)
+{
+    quill::TriMesh cube;
+    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    const std::string stem(240, 'm');
+    quillfab::write_mesh(path(stem + ".stl"), cube);
+    printtest::write_file(path("out/notes.txt"), "mine");
+    const Result r = run({"ball", stem + ".stl", "out"});
+    EXPECT_EQ(1, r.status) << r.output << r.errors;
+    EXPECT_NE(std::string::npos, r.output.find("ERROR: Failed to open")) << r.output;
+    EXPECT_NE(std::string::npos, r.errors.find("the sheet file '" + stem + "-helpers-0.eps' could not be opened")) << r.errors;
+    EXPECT_NE(std::string::npos, r.errors.find(std::strerror(ENAMETOOLONG))) << r.errors;
+    EXPECT_NE(std::string::npos, r.errors.find("no file of the run is kept")) << r.errors;
+    EXPECT_EQ(std::vector<std::string>{"notes.txt"}, printtest::folder_entries(path("out")));
+}
+
 TEST_F(StyleDriverRunTest, WarnsOfOpenInsideOutAndSelfCrossingMeshes)
 {
     struct Case

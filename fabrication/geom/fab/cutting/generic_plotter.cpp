@@ -1,5 +1,7 @@
 #include "fab/cutting/generic_plotter.h"
 
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "fab/common/console.h"
@@ -9,6 +11,36 @@
 #include "quill/Format.h"
 
 namespace quillfab {
+
+namespace {
+
+std::mutex& unopened_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<generic_plotter_t::unopened_sheet_t>& unopened_sheets()
+{
+    static std::vector<generic_plotter_t::unopened_sheet_t> sheets;
+    return sheets;
+}
+
+void note_unopened_sheet(const std::string& file, const std::string& cause)
+{
+    const std::lock_guard<std::mutex> lock(unopened_mutex());
+    unopened_sheets().push_back({file, cause});
+}
+
+}  // namespace
+
+std::vector<generic_plotter_t::unopened_sheet_t> generic_plotter_t::take_unopened_sheets()
+{
+    const std::lock_guard<std::mutex> lock(unopened_mutex());
+    std::vector<unopened_sheet_t> sheets;
+    sheets.swap(unopened_sheets());
+    return sheets;
+}
 
 generic_plotter_t::generic_plotter_t(const std::string& base_path_, const std::string& format_)
     : ps_plotter_t(nullptr), base_path(base_path_), format(format_)
@@ -25,8 +57,13 @@ void generic_plotter_t::start_page(int page, int, const quill::Vector<double, 2>
     file_name = quill::format_helper("%s-%d.eps", base_path.c_str(), page);
     try {
         m_output.reset(new file_output_t(file_name, false));
-    } catch (const std::runtime_error&) {
+    } catch (const file_open_error& e) {
         post("ERROR: Failed to open \"%s\" for writing!\n", file_name.c_str());
+        note_unopened_sheet(file_name, e.error_number != 0 ? std::strerror(e.error_number) : e.what());
+        return;
+    } catch (const std::runtime_error& e) {
+        post("ERROR: Failed to open \"%s\" for writing!\n", file_name.c_str());
+        note_unopened_sheet(file_name, e.what());
         return;
     }
     m_out = m_output->file;

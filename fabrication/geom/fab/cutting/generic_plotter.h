@@ -5,10 +5,14 @@
 // complete. A sheet file is written beside its target and replaces it only
 // when complete. A sheet whose file cannot be opened is reported on standard
 // output ("ERROR: Failed to open "<file>" for writing!") and is neither
-// drawn nor converted; the next sheet is tried anew.
+// drawn nor converted; the next sheet is tried anew. Such sheets are also
+// kept in a list for the process, with the cause, which a caller that must
+// not take a run with a sheet missing for a success (the fabstyle driver)
+// empties before the run and reads after it.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fab/print/ps_plotter.h"
 
@@ -43,6 +47,16 @@ public:
     void end_stroke() override;
     void add_raster_data(const std::vector<quill::Vector<unsigned char, 3>>& pixels, int width,
                          int height) override;
+
+    /// A sheet whose file could not be opened, and why.
+    struct unopened_sheet_t
+    {
+        std::string file;
+        std::string cause;
+    };
+    /// The sheets whose files could not be opened, by any plotter of the
+    /// process, since the last call, in order; the list is emptied.
+    static std::vector<unopened_sheet_t> take_unopened_sheets();
 
     std::string base_path;
     std::string format;

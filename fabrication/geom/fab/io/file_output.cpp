@@ -15,22 +15,27 @@ file_output_t::file_output_t(const std::string& path, bool binary) : target(path
 {
     struct stat st;
     const bool exists = ::stat(path.c_str(), &st) == 0;
+    int error = 0;
     if (exists && !S_ISREG(st.st_mode)) {
         file = std::fopen(path.c_str(), binary ? "wb" : "w");
+        if (!file) error = errno;
     } else {
         std::string pattern = path + ".XXXXXX";
         const int fd = ::mkstemp(&pattern[0]);
+        if (fd < 0) error = errno;
         if (fd >= 0) {
             ::fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
             file = ::fdopen(fd, binary ? "wb" : "w");
             if (file) temporary = pattern;
             else {
+                error = errno;
                 ::close(fd);
                 ::unlink(pattern.c_str());
             }
         }
     }
-    if (!file) throw std::runtime_error(quill::format_helper("unable to open '%s' for writing", path.c_str()));
+    if (!file)
+        throw file_open_error(quill::format_helper("unable to open '%s' for writing", path.c_str()), error);
 }
 
 file_output_t::~file_output_t()

@@ -7,9 +7,18 @@
 // the temporary file.
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace quillfab {
+
+/// What file_output_t throws when the file cannot be opened: the message
+/// "unable to open '<path>' for writing", with the system's error number.
+struct file_open_error : std::runtime_error
+{
+    file_open_error(const std::string& message, int error) : std::runtime_error(message), error_number(error) {}
+    int error_number;
+};
 
 struct file_output_t
 {
@@ -17,7 +26,7 @@ struct file_output_t
     std::string temporary;  ///< empty when writing the target directly
     FILE* file = nullptr;
 
-    /// Throws std::runtime_error "unable to open '<path>' for writing".
+    /// Throws file_open_error "unable to open '<path>' for writing".
     file_output_t(const std::string& path, bool binary);
     ~file_output_t();
     file_output_t(const file_output_t&) = delete;

@@ -36,6 +36,7 @@
 #include "fab/panel/panel_joinery_properties.h"
 #include "fab/panel/paneler.h"
 #include "fab/panel/paneler_properties.h"
+#include "fab/cutting/generic_plotter.h"
 #include "fab/cutting/layout_info.h"
 #include "fab/cutting/page_printer.h"
 #include "fab/cutting/part.h"
@@ -620,6 +621,9 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
         const std::string base = std::filesystem::path(args[1]).stem().string();
 
         run_folder_t run(folder, base);
+        // Sheets whose files could not be opened are only reported by the
+        // page printer, which goes on with the next: the run checks them.
+        generic_plotter_t::take_unopened_sheets();
         bool ran = false;
         if (style->run_code) {
             const int code = style->run_code(mesh, props, run.path(), base);
@@ -633,6 +637,15 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
         }
         if (!ran) {
             errors << "fabstyle: the " << style->name << " style failed (see its message above); no file of the run is kept\n";
+            return 1;
+        }
+        const std::vector<generic_plotter_t::unopened_sheet_t> unopened = generic_plotter_t::take_unopened_sheets();
+        if (!unopened.empty()) {
+            errors << "fabstyle: the sheet file '" << std::filesystem::path(unopened.front().file).filename().string()
+                   << "' could not be opened for writing (" << unopened.front().cause << ")";
+            if (unopened.size() > 1)
+                errors << ", nor could " << unopened.size() - 1 << " more of its sheets";
+            errors << "; no file of the run is kept\n";
             return 1;
         }
         const bool pages_asked = !props->has_prop("format") || props->get_value_of<std::string>("format") != "none";

@@ -38,7 +38,8 @@ namespace quillfab {
 /// The arguments after the program name. Returns the exit status: 0 when the
 /// style ran and wrote its files (or printed its help), 1 when reading the
 /// mesh or running the style failed, the run wrote no file although pages
-/// were asked for, or a page file it wrote is cut short, 2 for arguments
+/// were asked for, a sheet's file could not be opened, or a page file it
+/// wrote is cut short, 2 for arguments
 /// that cannot be used (unknown style or setting, a value the setting
 /// refuses, a missing argument), and a failed
 /// step's own code for the panels style; every failure is named on
