@@ -20,6 +20,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "Core/ToolTypeIds.h"
+#include "EditTools/SeparateShellsTool.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -545,16 +546,22 @@ void UIManager::userActionBarSeparateShells()
     const std::shared_ptr<ActionHistory> pHistory = pWindow->GetSceneUIContext()->GetActionHistory();
     const uint32_t nHistorySize = pHistory != nullptr ? pHistory->GetSize() : 0;
     const uint32_t nHistoryPosition = pHistory != nullptr ? pHistory->GetPosition() : 0;
-    pWindow->OnBeginSeparateShells();
+    const std::shared_ptr<Tool> pTool = pWindow->StartSeparateShells();
     const size_t nAfter = pScene->GetObjects().size();
     const bool bTakenBack = pHistory != nullptr && pHistory->GetSize() == nHistorySize &&
                             pHistory->GetPosition() == nHistoryPosition;
+    bool bNothingFound = bStarted && !bTakenBack;
+    // The separate-shells tool knows whether it found a single shell (its
+    // start is taken back then too, leaving the history as it was).
+    if (const auto pShells = std::dynamic_pointer_cast<SeparateShellsTool>(pTool)) {
+        bNothingFound = pShells->FoundNothingToSeparate();
+    }
     if (nAfter > nBefore) {
         pWindow->ShowObjectBrowser();
         UpdateToolTipWidget(QString::number(nAfter - nBefore) +
                                 tr(" New objects created by the Separate Shells tool."),
                             false, true);
-    } else if (bStarted && !bTakenBack) {
+    } else if (bNothingFound) {
         ShowModalMessageBox(tr("Separate Shells"), tr("No multiple shells found."), ModalIconNone, tr("Ok"));
     }
 }

@@ -25,6 +25,7 @@ std::string SeparateShellsTool::GetTypeName() const { return "SeparateShells"; }
 
 int SeparateShellsTool::GetAcceptAction()
 {
+    m_bSearched = false;
     m_vComponents.clear();
     m_vOrder.clear();
     m_vCopies.clear();
@@ -47,6 +48,12 @@ int SeparateShellsTool::GetAcceptAction()
     if (m_vOrder.size() != m_vComponents.size()) {
         // The display did not run the search: it runs here, without one.
         FindShells(nullptr);
+    }
+    m_bSearched = true;
+    // One shell (or none): nothing to separate. The tool stays, so that the
+    // manager takes its start back and the history is as it was.
+    if (m_vComponents.size() <= 1) {
+        return ToolActionStayActive;
     }
     return ToolActionApply;
 }

@@ -12,7 +12,8 @@
 // "... (shell k_1)", "... (shell k_2)", .... The moved triangles leave the
 // target in one mesh change, and the pivots linked to the target follow the
 // nearest of the resulting objects (the target when none can be reached). A
-// mesh of one shell is left as it is.
+// mesh of one shell is left as it is, and neither the scene nor the history
+// keeps a trace of the tool.
 
 #include <memory>
 #include <string>
@@ -41,7 +42,8 @@ public:
     std::string GetTypeName() const override;
     /// Finds the shells of the target's mesh and copies every shell but the
     /// largest into a surface of its own, under the progress display; 8, or
-    /// 2 when the user cancelled there (nothing is changed then).
+    /// 2 when the user cancelled there or the mesh has at most one shell
+    /// (nothing is changed then: the manager takes the tool's start back).
     int GetAcceptAction() override;
     void Apply() override;
 
@@ -50,6 +52,10 @@ public:
     std::shared_ptr<MeshSO> GetTargetObject() const { return m_pTarget; }
     /// The shells found at accept (triangle ids per shell).
     const std::vector<std::vector<unsigned>>& GetComponents() const { return m_vComponents; }
+    /// Whether the last accept searched the whole mesh and found at most one
+    /// shell, so that Apply left everything as it was (false when the user
+    /// stopped the search).
+    bool FoundNothingToSeparate() const { return m_bSearched && m_vComponents.size() <= 1; }
 
     /// The k-th name (k from 1) of the shells of an object named sName,
     /// before it is made unique.
@@ -63,6 +69,7 @@ private:
     bool FindShells(xgm::ProgressMonitor* pMonitor);
 
     std::shared_ptr<MeshSO> m_pTarget;
+    bool m_bSearched = false;
     std::vector<std::vector<unsigned>> m_vComponents;
     /// The shells by area, largest first (indices into m_vComponents), and
     /// the copies of all but the first, made at accept.

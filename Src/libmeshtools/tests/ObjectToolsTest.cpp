@@ -14,6 +14,7 @@
 
 #include "EditTools/CombineTool.h"
 #include "EditTools/DuplicateSOTool.h"
+#include "Core/ToolInitializer.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/WeldCracksTool.h"
@@ -611,6 +612,17 @@ TEST_F(ObjectToolsTest, EachSeparatedShellHasItsFrameInsideItsBounds)
     }
 }
 
+// Keeps the tool a start activated (a one-shot tool's start hands none back).
+struct KeepTool : ToolInitializer
+{
+    int32_t OnAfterActivate(const std::shared_ptr<Tool>& p) override
+    {
+        pTool = p;
+        return Continue;
+    }
+    std::shared_ptr<Tool> pTool;
+};
+
 // The shells are found and copied under the progress display; its Cancel
 // leaves every object, the names and the undo history as they were, and no
 // tool stays open.
@@ -641,6 +653,31 @@ TEST_F(ObjectToolsTest, SeparateShellsCancelledInItsProgressWindowChangesNothing
     // Without a cancel the same start separates the shells.
     rig.Start(SeparateShellsTool::TypeID);
     EXPECT_EQ(rig.Names(), (std::vector<std::wstring>{L"Part (shell 1)", L"Part (shell 2)", L"Part (shell 3)"}));
+}
+
+// A mesh of one shell has nothing to separate: the tool says so and leaves
+// the object, its name and the undo history as they were (no step that
+// would undo nothing), and no tool stays open.
+TEST_F(ObjectToolsTest, SeparateShellsOnOneShellLeavesNoTrace)
+{
+    const auto pPart = rig.Add(MakeShells({5}), L"Part");
+    rig.Select({pPart});
+    const std::string sBefore = rig.State();
+    const std::vector<std::string> vEntries = rig.Entries();
+    const uint32_t nPosition = rig.pHistory->GetPosition();
+    KeepTool kept;
+    EXPECT_EQ(rig.pManager->ActivateTool(SeparateShellsTool::TypeID, rig.pScene->GetSelection(), &kept, nullptr,
+                                         false),
+              nullptr);
+    const auto pTool = std::dynamic_pointer_cast<SeparateShellsTool>(kept.pTool);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_TRUE(pTool->FoundNothingToSeparate());
+    EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(rig.Names(), std::vector<std::wstring>{L"Part"});
+    EXPECT_EQ(rig.State(), sBefore);
+    EXPECT_EQ(rig.Entries(), vEntries);
+    EXPECT_EQ(rig.pHistory->GetPosition(), nPosition);
+    EXPECT_TRUE(rig.pErrors->vReports.empty());
 }
 
 TEST_F(ObjectToolsTest, SeparatingAShellAgainAddsAnUnderscoreNumber)

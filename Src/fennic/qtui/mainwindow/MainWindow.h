@@ -200,6 +200,11 @@ public:
     // the two selected objects; false, after a message, when the selection
     // is not a pair.
     bool BeginBoolean(const std::shared_ptr<SceneUIContext>& pContext, int nMode);
+    // Starts the separate-shells tool on the selection (refused, after a
+    // message, for more than one object); the tool, applied and ended (or
+    // taken back when it had nothing to do or was cancelled), or null when
+    // it did not start. Says nothing of what it found.
+    std::shared_ptr<Tool> StartSeparateShells();
     // Starts the tool on the area selected with the running face-selection
     // tool, when exactly one object is selected; the tool gets the selected
     // triangles, then the extra initializer's settings, and the sequence

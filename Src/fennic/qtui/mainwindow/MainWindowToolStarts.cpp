@@ -17,6 +17,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolSequenceActions.h"
 #include "Core/ToolTypeIds.h"
+#include "EditTools/SeparateShellsTool.h"
 #include "SceneGraph/Scene.h"
 #include "sg/LiveMeshSO.h"
 #include "SelectionTools/FaceSelectionTool.h"
@@ -244,7 +245,6 @@ FC_DIRECT_START(OnBeginMeshQuery, MeshQuery, true, ExactlyOne, AllSelected, Leav
 FC_DIRECT_START(OnBeginMirror, Mirror, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginOrientationOptimization, Orientation, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginPrintBedLayout, PrintBedLayout, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginSeparateShells, SeparateShells, false, AtMostOne, AllSelected, AcceptAndEndAll)
 FC_DIRECT_START(OnBeginSliceAnalysis, SliceAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginSmoothBrush, SmoothBrush, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
 FC_DIRECT_START(OnBeginSOPlaneCut, SimpleCutSO, true, AnyCount, AllSelected, LeaveRunning)
@@ -259,6 +259,43 @@ FC_DIRECT_START(OnBeginUVLayout, UVLayout, false, ExactlyOne, FirstSelected, Acc
 FC_DIRECT_START(OnBeginWeldCracks, WeldCracks, true, ExactlyOne, FirstSelected, LeaveRunning)
 
 #undef FC_DIRECT_START
+
+namespace {
+
+// Keeps the tool the manager activates: a one-shot tool is applied and ended
+// within the activation, which then hands back no tool.
+class KeepStartedTool : public ToolInitializer
+{
+public:
+    int32_t OnAfterActivate(const std::shared_ptr<Tool>& pTool) override
+    {
+        m_pTool = pTool;
+        return Continue;
+    }
+    std::shared_ptr<Tool> m_pTool;
+};
+
+}  // namespace
+
+std::shared_ptr<Tool> MainWindow::StartSeparateShells()
+{
+    KeepStartedTool started;
+    StartTool({ToolTypeId::SeparateShells, false, DirectToolStart::AtMostOne, DirectToolStart::AllSelected,
+               DirectToolStart::AcceptAndEndAll},
+              &started);
+    return started.m_pTool;
+}
+
+// Shift+Y and the menu: the tool runs at once; an object of one shell is
+// left as it was, and a box says so (the Edit palette's button reports
+// through the UI manager instead).
+void MainWindow::OnBeginSeparateShells()
+{
+    const auto pTool = std::dynamic_pointer_cast<SeparateShellsTool>(StartSeparateShells());
+    if (pTool != nullptr && pTool->FoundNothingToSeparate()) {
+        ShowModalMessageBox(tr("Separate Shells"), tr("No multiple shells found."), ModalIconNone, tr("Ok"));
+    }
+}
 
 // ---- starts with a closing step -------------------------------------------------
 

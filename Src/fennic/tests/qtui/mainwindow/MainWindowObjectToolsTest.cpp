@@ -1,7 +1,8 @@
 // The object tools in the real main window: the builders the window registers
 // at start-up, Separate Shells by Shift+Y on a two-shell object among three
 // with its shells listed in the object browser, Undo by its key, and
-// Duplicate by Shift+C; the Edit palette's Separate Shells on an object of
+// Duplicate by Shift+C; Shift+Y on one closed box, which says there is
+// nothing to separate and changes nothing; the Edit palette's Separate Shells on an object of
 // two shells and on one of a single shell.
 
 #include <gtest/gtest.h>
@@ -141,6 +142,51 @@ TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsAndCtrlZBringsThePairBack)
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
     EXPECT_EQ(m_pPair->GetName(), L"Pair");
     EXPECT_EQ(BrowserNames(), (std::vector<QString>{"Left", "Pair", "Right"}));
+}
+
+// Shift+Y on an object of one shell has nothing to separate: a box says
+// so, and the scene and the undo history stay as they were; an object of
+// two boxes still becomes two objects, with no box.
+TEST_F(ObjectToolsWindowTest, ShiftYOnOneShellSaysSoAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    struct Row {
+        const char* pName;
+        bool bPair;       // else "Left", one closed box
+        size_t nObjects;  // after Shift+Y
+        std::vector<std::string> vBoxes;
+    };
+    const Row rows[] = {{"one closed box", false, 3, {"Separate Shells / No multiple shells found."}},
+                        {"two boxes in one object", true, 4, {}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        const std::shared_ptr<fc::MeshSO> pObject = row.bPair ? m_pPair : m_pLeft;
+        SelectOnly(pObject);
+        const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+        const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+        const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
+        const std::wstring sName = pObject->GetName();
+        fc::test::RecordingModalBoxes boxes;
+        QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+        EXPECT_EQ(boxes.vShown, row.vBoxes);
+        ASSERT_EQ(m_pScene->GetObjects().size(), row.nObjects);
+        if (!row.bPair) {
+            EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+            EXPECT_EQ(pObject->GetName(), sName);
+            EXPECT_EQ(pHistory->GetSize(), nSize);
+            EXPECT_EQ(pHistory->GetPosition(), nPosition);
+            continue;
+        }
+        EXPECT_EQ(m_pPair->GetName(), L"Pair (shell 1)");
+        EXPECT_NE(m_pScene->FindObjectByName(L"Pair (shell 2)"), nullptr);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        QApplication::processEvents();
+        EXPECT_EQ(m_pScene->GetObjects().size(), 3u) << "one Ctrl+Z gives the one object back";
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+    }
 }
 
 TEST_F(ObjectToolsWindowTest, ShiftCNamesTheCopy)
