@@ -155,6 +155,58 @@ TEST_F(Stl, FilesThatCannotBeClassifiedThrow)
     }
 }
 
+// Files that hold no STL are refused, saying why, and nothing of them is
+// read: a binary header counting far more facets than the file could hold
+// (more than five times (size / 50)), text that is not an STL solid (plain
+// or UTF-8 notes given an STL name, long or short) and an empty file.
+TEST_F(Stl, FilesThatHoldNoStlAreRefusedSayingWhy)
+{
+    const std::string notes =
+        "Notes for the print: wall 2 mm, infill 20 %, supports on; ask about the colour before Friday.\n";
+    const std::string utf8_notes = "Notizen: Gr\xC3\xB6\xC3\x9F" "e 10 mm \xE2\x80\x93 \xC3\x96" "ffnung oben, "
+                                   "W\xC3\xA4nde 2 mm, F\xC3\xBCllung 20 %, St\xC3\xBCtzen an, Farbe gr\xC3\xBCn.\n";
+    auto text_count = [](const std::string& bytes) {
+        uint32_t count = 0;
+        for (int i = 3; i >= 0; --i) count = count << 8 | static_cast<unsigned char>(bytes[80 + i]);
+        return std::to_string(count) + " facets; its " + std::to_string(bytes.size()) + " bytes hold " +
+               std::to_string((bytes.size() - 84) / 50) + ")";
+    };
+    const std::string text_message =
+        "holds text that is not an STL solid (it does not start with \"solid\"), nor a binary STL (its ";
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        std::string message;  ///< the error holds this after the quoted file name
+    };
+    const Case cases[] = {
+        {"a count of 4294967295 for one facet", binary_stl("\x80 big", 0xFFFFFFFFu, 1),
+         "is damaged: its header counts 4294967295 facets, but the file holds 1"},
+        {"sixty million facets for ten", binary_stl("\x80", 60000000, 10),
+         "is damaged: its header counts 60000000 facets, but the file holds 10"},
+        {"one past five times what the size holds", binary_stl("\x80", 56, 10),
+         "is damaged: its header counts 56 facets, but the file holds 10"},
+        {"notes named .stl", notes, text_message + "header would count " + text_count(notes)},
+        {"UTF-8 notes named .stl", utf8_notes, text_message + "header would count " + text_count(utf8_notes)},
+        {"a short note", "hello\n", text_message + "6 bytes are fewer than the 84 of a binary STL's header and facet count)"},
+        {"blanks only", std::string(100, ' ') + "\n", text_message + "header would count 538976288 facets; its 101 bytes hold 0)"},
+        {"an empty file", "", "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = put("refused.stl", c.bytes);
+        testing::internal::CaptureStderr();
+        try {
+            const solid_list solids = quillfab::stl_parser(file, false);
+            ADD_FAILURE() << "read " << solids.size() << " solids";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(file + "\"")) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.message)) << e.what();
+        }
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 TEST_F(Stl, BinaryFilesGiveTheirCompleteRecords)
 {
     struct Case
@@ -170,7 +222,7 @@ TEST_F(Stl, BinaryFilesGiveTheirCompleteRecords)
         {"solid header without high bytes", binary_stl("solid cube", 4, 4), 4},
         {"no triangles", binary_stl("solid", 0, 0), 0},
         {"shorter than its count", cut, 2},
-        {"count far beyond the file", binary_stl("\x80 big", 0xFFFFFFFFu, 1), 1},
+        {"count at five times what the size holds", binary_stl("\x80", 55, 10), 10},
         {"header only", binary_stl("\xff", 7, 0).substr(0, 80), 0},
     };
     for (const Case& c : cases) {

@@ -107,17 +107,61 @@ point3 read_point(const unsigned char* p)
     return point3(read_f32(p), read_f32(p + 4), read_f32(p + 8));
 }
 
-/// Binary when the size matches the stored count exactly; otherwise when a
-/// byte of the probe has its high bit set.
+/// Whether the bytes read as text: printable ASCII, text whitespace (tab to
+/// carriage return) and whole UTF-8 sequences of other characters (one cut
+/// off by the end of the bytes counts). The float fields and small counts of
+/// a binary STL hold bytes no text has.
+bool looks_like_text(const unsigned char* p, size_t n)
+{
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if ((c >= 0x20 && c < 0x7F) || (c >= '\t' && c <= '\r')) {
+            ++i;
+            continue;
+        }
+        size_t follow = 0;
+        if (c >= 0xC2 && c <= 0xDF) follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF) follow = 2;
+        else if (c >= 0xF0 && c <= 0xF4) follow = 3;
+        else return false;
+        for (size_t k = 1; k <= follow && i + k < n; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+/// Binary when the size matches the stored count exactly; otherwise ASCII
+/// when the probe reads as text (UTF-8 too), else binary when a byte of the
+/// probe has its high bit set.
 bool looks_binary(const unsigned char* probe, size_t n, long long file_size)
 {
     if (file_size >= 84 && n >= 84) {
         const unsigned long long count = read_u32(probe + kBinaryHeaderBytes);
         if (static_cast<unsigned long long>(file_size) == 84 + kBinaryRecordBytes * count) return true;
     }
+    if (looks_like_text(probe, n)) return false;
     for (size_t i = 0; i < n; ++i)
         if (probe[i] & 0x80) return true;
     return false;
+}
+
+/// What a text file that is no STL solid is refused with: it is no binary
+/// STL of its size either.
+std::string not_an_stl_text(const std::string& name, const unsigned char* probe, size_t n, long long file_size)
+{
+    std::string text = quill::format_helper(
+        "\"%s\" holds text that is not an STL solid (it does not start with \"solid\"), nor a binary STL",
+        name.c_str());
+    if (file_size >= 0 && file_size < 84) {
+        text += quill::format_helper(" (its %lld bytes are fewer than the 84 of a binary STL's header and facet count)",
+                                     file_size);
+    } else if (n >= 84) {
+        text += quill::format_helper(" (its header would count %u facets; its %lld bytes hold %llu)",
+                                     read_u32(probe + kBinaryHeaderBytes), file_size,
+                                     static_cast<unsigned long long>(file_size - 84) / kBinaryRecordBytes);
+    }
+    return text;
 }
 
 solid_list read_binary(const std::string& name, bool centre)
@@ -135,10 +179,21 @@ solid_list read_binary(const std::string& name, bool centre)
     unsigned char head[84];
     if (std::fread(head, 1, sizeof head, f) == sizeof head) {
         const uint32_t count = read_u32(head + kBinaryHeaderBytes);
-        // Reserve no more than the file can hold, whatever it claims.
         struct stat st;
-        if (fstat(fileno(f), &st) == 0 && st.st_size > 84) {
-            const unsigned long long fit = (static_cast<unsigned long long>(st.st_size) - 84) / kBinaryRecordBytes;
+        if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+            const unsigned long long size = static_cast<unsigned long long>(st.st_size);
+            const unsigned long long fit = (size - 84) / kBinaryRecordBytes;
+            // A text file given an STL name: its "count" is text too and
+            // disagrees with the size, and its "facets" would be letters.
+            if (count != fit && looks_like_text(head, sizeof head))
+                throw std::runtime_error(not_an_stl_text(name, head, sizeof head, st.st_size));
+            // Far more facets than the file could hold even five times over:
+            // the count is not to be believed, nor is what follows it.
+            if (count > (size / kBinaryRecordBytes) * 5)
+                throw std::runtime_error(quill::format_helper(
+                    "\"%s\" is damaged: its header counts %u facets, but the file holds %llu", name.c_str(), count,
+                    fit));
+            // Reserve no more than the file can hold, whatever it claims.
             solid->triangles.reserve(std::min<unsigned long long>(count, fit));
         }
         constexpr size_t kChunk = 4096;
@@ -325,7 +380,8 @@ boost::shared_ptr<solid_t> read_ascii_solid(stl_tokenizer_t& tokens, bool centre
     return solid;
 }
 
-solid_list read_ascii(const std::string& name, bool centre)
+solid_list read_ascii(const std::string& name, bool centre, const unsigned char* probe, size_t n,
+                      long long file_size)
 {
     FILE* f = open_utf8(name, "r");
     if (!f) {
@@ -336,15 +392,21 @@ solid_list read_ascii(const std::string& name, bool centre)
     quill::classic_locale_scope c_numbers;
     solid_list solids;
     stl_tokenizer_t tokens(f);
+    bool no_solid = false;
     try {
         for (;;) {
             const char* token = tokens.next();
-            if (!token || std::strcmp(token, "solid") != 0) break;
+            if (!token || std::strcmp(token, "solid") != 0) {
+                no_solid = solids.empty();
+                break;
+            }
             solids.push_back(read_ascii_solid(tokens, centre));
         }
     } catch (const std::runtime_error& e) {
         std::cerr << "failed to parse " << name << ": " << e.what() << "\n";
     }
+    // Text that does not start with "solid" holds no STL at all.
+    if (no_solid) throw std::runtime_error(not_an_stl_text(name, probe, n, file_size));
     return solids;
 }
 
@@ -422,12 +484,12 @@ solid_list stl_parser(const std::string& name, bool centre)
         if (n == 0) {
             const int error = errno;
             throw std::runtime_error(quill::format_helper("error determining type of file \"%s\": %s", name.c_str(),
-                                                          std::strerror(error)));
+                                                          error != 0 ? std::strerror(error) : "the file is empty"));
         }
         struct stat st;
         if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) size = st.st_size;
     }
-    return looks_binary(probe, n, size) ? read_binary(name, centre) : read_ascii(name, centre);
+    return looks_binary(probe, n, size) ? read_binary(name, centre) : read_ascii(name, centre, probe, n, size);
 }
 
 void write_stl(const std::string& path, const std::vector<triangle_t<3>>& triangles, bool binary)

@@ -5,8 +5,9 @@
 //
 // Reading never crashes or allocates beyond the file's size, whatever counts
 // the file claims. A file whose size is exactly 84 + 50 x (its stored count)
-// is binary even when its header starts with "solid"; other files are binary
-// when a byte among their first 1024 has the high bit set, else ASCII.
+// is binary even when its header starts with "solid"; other files are ASCII
+// when their first 1024 bytes read as text (UTF-8 too), else binary when a
+// byte among them has the high bit set, else ASCII.
 
 #include <boost/shared_ptr.hpp>
 
@@ -30,10 +31,16 @@ using solid_list = std::vector<boost::shared_ptr<solid_t>>;
 
 /// Reads every solid of the STL file `name` (UTF-8), in file order; with
 /// `centre` each solid is moved so that its bounding box is centred on the
-/// origin. Throws std::runtime_error when the file cannot be opened or is
-/// empty. An ASCII syntax error ends reading with "failed to parse ..." on
-/// standard error and returns the solids completed before it; a binary file
-/// shorter than its count gives the triangles that are complete.
+/// origin. Throws std::runtime_error, reading nothing, when the file cannot
+/// be opened or is empty ("... the file is empty"), when it is text that does
+/// not start with "solid" ("... holds text that is not an STL solid ..., nor
+/// a binary STL (its header would count <n> facets; its <size> bytes hold
+/// <m>)"), and when a binary header counts more facets than five times what
+/// the file's size could hold ("... is damaged: its header counts <n>
+/// facets, but the file holds <m>"). An ASCII syntax error ends reading with
+/// "failed to parse ..." on standard error and returns the solids completed
+/// before it; a binary file shorter than its count (within that bound) gives
+/// the triangles that are complete.
 solid_list stl_parser(const std::string& name, bool centre);
 
 /// Writes the triangles to `path` as binary (fixed 80-byte header, count,
