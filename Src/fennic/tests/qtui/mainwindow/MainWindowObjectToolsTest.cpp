@@ -118,16 +118,38 @@ TEST_F(ObjectToolsWindowTest, TheWindowRegistersTheRealBuilders)
         nullptr);
 }
 
-TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsAndCtrlZBringsThePairBack)
+// Shift+Y on an object of one shell (a closed box) has nothing to separate:
+// a box says so, and the scene and the undo history stay as they were. On
+// an object of two boxes it makes one object per box, and one Ctrl+Z gives
+// the pair back.
+TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsOrSaysThereIsOneAndCtrlZBringsThePairBack)
 {
     REQUIRE_DISPLAY();
     Prepare();
+    {
+        SelectOnly(m_pLeft);
+        const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+        const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+        const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
+        fc::test::RecordingModalBoxes boxes;
+        QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.vShown, (std::vector<std::string>{"Separate Shells / No multiple shells found."}));
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+        EXPECT_EQ(m_pScene->GetObjects().size(), 3u);
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+        EXPECT_EQ(m_pLeft->GetName(), L"Left");
+        EXPECT_EQ(pHistory->GetSize(), nSize) << "no step that would undo nothing";
+        EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    }
     SelectOnly(m_pPair);
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
     ASSERT_EQ(before.size(), 3u);
 
+    fc::test::RecordingModalBoxes boxes;
     QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
     QApplication::processEvents();
+    EXPECT_TRUE(boxes.vShown.empty());
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     ASSERT_EQ(m_pScene->GetObjects().size(), 4u);
     EXPECT_EQ(m_pPair->GetName(), L"Pair (shell 1)");
@@ -142,51 +164,6 @@ TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsAndCtrlZBringsThePairBack)
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
     EXPECT_EQ(m_pPair->GetName(), L"Pair");
     EXPECT_EQ(BrowserNames(), (std::vector<QString>{"Left", "Pair", "Right"}));
-}
-
-// Shift+Y on an object of one shell has nothing to separate: a box says
-// so, and the scene and the undo history stay as they were; an object of
-// two boxes still becomes two objects, with no box.
-TEST_F(ObjectToolsWindowTest, ShiftYOnOneShellSaysSoAndChangesNothing)
-{
-    REQUIRE_DISPLAY();
-    Prepare();
-    struct Row {
-        const char* pName;
-        bool bPair;       // else "Left", one closed box
-        size_t nObjects;  // after Shift+Y
-        std::vector<std::string> vBoxes;
-    };
-    const Row rows[] = {{"one closed box", false, 3, {"Separate Shells / No multiple shells found."}},
-                        {"two boxes in one object", true, 4, {}}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.pName);
-        const std::shared_ptr<fc::MeshSO> pObject = row.bPair ? m_pPair : m_pLeft;
-        SelectOnly(pObject);
-        const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
-        const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
-        const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
-        const std::wstring sName = pObject->GetName();
-        fc::test::RecordingModalBoxes boxes;
-        QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
-        QApplication::processEvents();
-        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
-        EXPECT_EQ(boxes.vShown, row.vBoxes);
-        ASSERT_EQ(m_pScene->GetObjects().size(), row.nObjects);
-        if (!row.bPair) {
-            EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
-            EXPECT_EQ(pObject->GetName(), sName);
-            EXPECT_EQ(pHistory->GetSize(), nSize);
-            EXPECT_EQ(pHistory->GetPosition(), nPosition);
-            continue;
-        }
-        EXPECT_EQ(m_pPair->GetName(), L"Pair (shell 1)");
-        EXPECT_NE(m_pScene->FindObjectByName(L"Pair (shell 2)"), nullptr);
-        QTest::keySequence(Window(), QKeySequence::Undo);
-        QApplication::processEvents();
-        EXPECT_EQ(m_pScene->GetObjects().size(), 3u) << "one Ctrl+Z gives the one object back";
-        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
-    }
 }
 
 TEST_F(ObjectToolsWindowTest, ShiftCNamesTheCopy)
