@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGLWidget>
 #include <QListView>
 #include <QMouseEvent>
@@ -32,6 +33,7 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "EventualAssert.h"
 #include "ScreenPixelsTestUtil.h"
 #include "WindowTestSupport.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
@@ -536,6 +538,68 @@ TEST_P(BrushStrokeShownWindowTest, EveryFrameOfTheDragPutsTheMovedSurfaceOnTheSc
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves / 2));
     EXPECT_FALSE(StrokeRuns(*pTool));
 }
+
+class BrushStrokeEventLoopWindowTest : public BrushStrokeCatchUpWindowTest
+{
+protected:
+    // A held move queued as the window system queues it: the event loop
+    // delivers it, and the view draws when its own scheduling says so.
+    void PostHeldMove(const QPoint& to)
+    {
+        QWidget* pViewport = Viewport();
+        QCoreApplication::postEvent(pViewport, new QMouseEvent(QEvent::MouseMove, to, pViewport->mapToGlobal(to),
+                                                               Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    }
+};
+
+// The drag as the program gets it: moves come through the event loop several
+// at a time, faster than the view draws, and no frame is asked for but those
+// the view schedules itself. Each burst is drawn by a frame of the view's own,
+// and halfway through the drag the screen shows the surface moved under the
+// pointer, as a full redraw draws it.
+TEST_P(BrushStrokeEventLoopWindowTest, TheViewsOwnFramesShowTheMovedSurfaceUnderThePointer)
+{
+    REQUIRE_DISPLAY();
+    const std::shared_ptr<fc::MeshSO> pSphere = OpenSphere(701, 715);
+    ASSERT_GT(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), 1000000u);
+    const std::shared_ptr<fc::BrushTool> pTool = StartBrush(GetParam());
+    ASSERT_NE(pTool, nullptr);
+    const float fRadius = BrushRadius(*pTool);
+    ASSERT_GT(fRadius, 0.0f);
+    const xgm::VFTriangleMesh& mesh = *pSphere->GetSurface()->GetMesh();
+    const std::vector<Wm4::Vector3f> vBefore = SlotPositions(mesh);
+    QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    fc::GraphicsViewScene3D* pScene3D = Window()->GetGraphicsViewScene();
+    const QImage before = fc::test::GrabScreen(pWidget);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(0));
+    ASSERT_TRUE(StrokeRuns(*pTool)) << "the press on the sphere began a stroke";
+    for (int k = 1; k <= kMoves / 2; k += kMovesPerFrame) {
+        for (int j = k; j < k + kMovesPerFrame; ++j) {
+            PostHeldMove(PathPoint(j));
+        }
+        QCoreApplication::sendPostedEvents(Viewport(), QEvent::MouseMove);
+        ASSERT_FALSE(pTool->IsStrokeCaughtUp()) << "the moves up to " << k + kMovesPerFrame - 1 << " reached the brush";
+        // Only the view's own frames take the samples.
+        FC_ASSERT_EVENTUALLY(pTool->IsStrokeCaughtUp(), 20000) << "no frame of the view took the moves up to "
+                                                                  << k + kMovesPerFrame - 1;
+    }
+    ASSERT_TRUE(StrokeRuns(*pTool));
+    EXPECT_GT(MovedNear(vBefore, mesh, BrushPoint(*pTool), fRadius), 0u)
+        << "halfway through the drag nothing moved under the brush";
+    const QRect path = QRect(PathPoint(0), PathPoint(kMoves / 2)).normalized().adjusted(-60, -60, 60, 60);
+    // The frame that took the last samples may still wait for the screen.
+    QCoreApplication::processEvents();
+    const QImage shown = fc::test::GrabScreen(pWidget);
+    EXPECT_GT(DifferingImagePixelsIn(before, shown, 3, path), 500u) << "the screen shows no stroke halfway";
+    EXPECT_LE(fc::test::StaleScreenPixels(*pScene3D, pWidget, shown, 3), 20)
+        << "the screen halfway through the drag is not what a full redraw draws";
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves / 2));
+    EXPECT_FALSE(StrokeRuns(*pTool));
+}
+
+INSTANTIATE_TEST_SUITE_P(Brushes, BrushStrokeEventLoopWindowTest,
+                         ::testing::Values(DragCase{"VolumeDrag", Qt::Key_2, "Drag", "TranslateOp3D"}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.pName); });
 
 INSTANTIATE_TEST_SUITE_P(Brushes, BrushStrokeShownWindowTest,
                          ::testing::Values(DragCase{"VolumeDrag", Qt::Key_2, "Drag", "TranslateOp3D"},
