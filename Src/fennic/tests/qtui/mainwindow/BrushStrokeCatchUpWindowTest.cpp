@@ -539,6 +539,22 @@ TEST_P(BrushStrokeShownWindowTest, EveryFrameOfTheDragPutsTheMovedSurfaceOnTheSc
     EXPECT_FALSE(StrokeRuns(*pTool));
 }
 
+// Counts the paints a widget gets, as they are delivered.
+class PaintCounter : public QObject
+{
+public:
+    int nPaints = 0;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint) {
+            ++nPaints;
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+};
+
 class BrushStrokeEventLoopWindowTest : public BrushStrokeCatchUpWindowTest
 {
 protected:
@@ -554,9 +570,9 @@ protected:
 
 // The drag as the program gets it: moves come through the event loop several
 // at a time, faster than the view draws, and no frame is asked for but those
-// the view schedules itself. Each burst is drawn by a frame of the view's own,
-// and halfway through the drag the screen shows the surface moved under the
-// pointer, as a full redraw draws it.
+// the view schedules itself. The first frame the view draws after a burst
+// takes every move of it, and halfway through the drag the screen shows the
+// surface moved under the pointer, as a full redraw draws it.
 TEST_P(BrushStrokeEventLoopWindowTest, TheViewsOwnFramesShowTheMovedSurfaceUnderThePointer)
 {
     REQUIRE_DISPLAY();
@@ -571,17 +587,24 @@ TEST_P(BrushStrokeEventLoopWindowTest, TheViewsOwnFramesShowTheMovedSurfaceUnder
     QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
     fc::GraphicsViewScene3D* pScene3D = Window()->GetGraphicsViewScene();
     const QImage before = fc::test::GrabScreen(pWidget);
+    PaintCounter paints;
+    Viewport()->installEventFilter(&paints);
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(0));
     ASSERT_TRUE(StrokeRuns(*pTool)) << "the press on the sphere began a stroke";
+    FC_ASSERT_EVENTUALLY(pTool->IsStrokeCaughtUp(), 20000);
     for (int k = 1; k <= kMoves / 2; k += kMovesPerFrame) {
         for (int j = k; j < k + kMovesPerFrame; ++j) {
             PostHeldMove(PathPoint(j));
         }
         QCoreApplication::sendPostedEvents(Viewport(), QEvent::MouseMove);
         ASSERT_FALSE(pTool->IsStrokeCaughtUp()) << "the moves up to " << k + kMovesPerFrame - 1 << " reached the brush";
-        // Only the view's own frames take the samples.
-        FC_ASSERT_EVENTUALLY(pTool->IsStrokeCaughtUp(), 20000) << "no frame of the view took the moves up to "
-                                                                  << k + kMovesPerFrame - 1;
+        // Only the view's own frames take the samples, and the first of them
+        // takes every one that waits.
+        const int nPaints = paints.nPaints;
+        FC_ASSERT_EVENTUALLY(paints.nPaints > nPaints, 20000) << "the view drew no frame after move " << k;
+        EXPECT_TRUE(pTool->IsStrokeCaughtUp()) << "the view's frame after move " << k + kMovesPerFrame - 1
+                                               << " left moves waiting";
+        FC_ASSERT_EVENTUALLY(pTool->IsStrokeCaughtUp(), 20000);
     }
     ASSERT_TRUE(StrokeRuns(*pTool));
     EXPECT_GT(MovedNear(vBefore, mesh, BrushPoint(*pTool), fRadius), 0u)
@@ -595,6 +618,7 @@ TEST_P(BrushStrokeEventLoopWindowTest, TheViewsOwnFramesShowTheMovedSurfaceUnder
         << "the screen halfway through the drag is not what a full redraw draws";
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves / 2));
     EXPECT_FALSE(StrokeRuns(*pTool));
+    Viewport()->removeEventFilter(&paints);
 }
 
 INSTANTIATE_TEST_SUITE_P(Brushes, BrushStrokeEventLoopWindowTest,
