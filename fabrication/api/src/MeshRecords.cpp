@@ -68,6 +68,10 @@ quill::Ref<quill::TriMesh> to_tri_mesh(const APIMesh& record, bool skip_degenera
                                  quill::TriMesh::TexCoord2D(record.uvs[2 * r], record.uvs[2 * r + 1]));
         }
     }
+    // Where a triangle closed a fan of a corner that has others, the kernel
+    // no longer reaches all of that corner's faces: the fans get corners of
+    // their own, at the same place.
+    mesh->split_unreached_fans();
     return mesh;
 }
 

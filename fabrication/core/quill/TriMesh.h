@@ -248,6 +248,20 @@ public:
     /// not deleted.
     std::vector<EdgeHandle> separate_edge(EdgeHandle e);
 
+    /// Gives each cycle of the halfedges leaving v that rotation from v's own
+    /// halfedge does not reach a vertex of its own at v's place, and returns
+    /// the new vertices; `faces` are all the live faces that have v as a
+    /// corner. Such a cycle is left where closing a gap made one fan of v
+    /// whole while v has other fans too (surfaces touching at v): rotation
+    /// from v then reaches only some of its faces, and deleting those would
+    /// take v for isolated while other faces still use it.
+    std::vector<VertexHandle> split_unreached_fans(VertexHandle v, const std::vector<FaceHandle>& faces);
+
+    /// The same for every live vertex whose rotation misses some of its
+    /// faces (as the kernel's add_face leaves one where a face closes a fan
+    /// of a vertex that has others); returns the number of new vertices.
+    int split_unreached_fans();
+
     /// Cuts the mesh along all of the edges as separate_edge does, and returns
     /// the vertices on the new boundaries: each end vertex of a cut edge,
     /// followed by the copies it was split into.

@@ -179,6 +179,87 @@ std::vector<TriMesh::EdgeHandle> TriMesh::separate_edge(EdgeHandle e)
     return {e, cut[0]};
 }
 
+std::vector<TriMesh::VertexHandle> TriMesh::split_unreached_fans(VertexHandle v, const std::vector<FaceHandle>& faces)
+{
+    static const char* const function = "quill::TriMesh::split_unreached_fans";
+    // A walk that passes every halfedge without closing is a broken mesh.
+    const size_t longest = n_halfedges();
+    auto cycle_from = [&](HalfedgeHandle start) {
+        std::vector<HalfedgeHandle> cycle;
+        HalfedgeHandle h = start;
+        do {
+            QUILL_ASSERT(function, h.is_valid() && from_vertex_handle(h) == v && cycle.size() < longest);
+            cycle.push_back(h);
+            h = next_halfedge_handle(opposite_halfedge_handle(h));
+        } while (h != start);
+        return cycle;
+    };
+    // Taken before any halfedge is moved to a copy of v.
+    std::vector<HalfedgeHandle> out;
+    for (FaceHandle f : faces) {
+        out.push_back(outgoing_in_face(*this, f, v));
+        QUILL_ASSERT(function, out.back().is_valid());
+    }
+    std::unordered_set<int> reached;
+    if (halfedge_handle(v).is_valid())
+        for (HalfedgeHandle h : cycle_from(halfedge_handle(v))) reached.insert(h.idx());
+    std::vector<VertexHandle> copies;
+    for (HalfedgeHandle start : out) {
+        if (reached.count(start.idx())) continue;
+        const std::vector<HalfedgeHandle> cycle = cycle_from(start);
+        for (HalfedgeHandle h : cycle) reached.insert(h.idx());
+        VertexHandle owner = v;
+        if (halfedge_handle(v).is_valid()) {
+            const Point position = point(v);  // a copy: adding a vertex may move the points
+            owner = add_vertex(position);
+            copy_all_properties(v, owner, true);
+            for (HalfedgeHandle h : cycle) set_vertex_handle(opposite_halfedge_handle(h), owner);
+            copies.push_back(owner);
+        }
+        set_halfedge_handle(owner, cycle.front());
+        adjust_outgoing_halfedge(owner);
+    }
+    return copies;
+}
+
+int TriMesh::split_unreached_fans()
+{
+    std::vector<size_t> uses(n_vertices(), 0);
+    for (FaceHandle f : faces())
+        for (VertexHandle v : fv_range(f)) ++uses[size_t(v.idx())];
+    // A rotation that reaches fewer faces than use the vertex, or does not
+    // close within the walk a complete one needs (which the split then
+    // reports), leaves faces out.
+    std::unordered_map<int, std::vector<FaceHandle>> unreached;
+    std::vector<VertexHandle> vertices_to_split;
+    for (VertexHandle v : vertices()) {
+        const size_t n = uses[size_t(v.idx())];
+        if (n == 0) continue;
+        size_t reached = 0, steps = 0;
+        const HalfedgeHandle start = halfedge_handle(v);
+        HalfedgeHandle h = start;
+        if (start.is_valid()) {
+            do {
+                if (!h.is_valid() || ++steps > 2 * n + 2) break;
+                if (face_handle(h).is_valid()) ++reached;
+                h = next_halfedge_handle(opposite_halfedge_handle(h));
+            } while (h != start);
+        }
+        if (reached == n && h == start) continue;
+        unreached[v.idx()];
+        vertices_to_split.push_back(v);
+    }
+    if (vertices_to_split.empty()) return 0;
+    for (FaceHandle f : faces())
+        for (VertexHandle v : fv_range(f)) {
+            const auto found = unreached.find(v.idx());
+            if (found != unreached.end()) found->second.push_back(f);
+        }
+    int copies = 0;
+    for (VertexHandle v : vertices_to_split) copies += int(split_unreached_fans(v, unreached[v.idx()]).size());
+    return copies;
+}
+
 std::vector<TriMesh::VertexHandle> TriMesh::separate_edges(const std::vector<EdgeHandle>& edges)
 {
     std::vector<EdgeHandle> cut;

@@ -539,6 +539,18 @@ std::vector<std::vector<HalfedgeHandle>> TriMesh::boundary_loops() const
     return loops;
 }
 
+namespace {
+
+// The faces that rotation around v reaches.
+std::vector<FaceHandle> faces_around(const TriMesh& mesh, VertexHandle v)
+{
+    std::vector<FaceHandle> faces;
+    for (FaceHandle f : mesh.vf_range(v)) faces.push_back(f);
+    return faces;
+}
+
+}  // namespace
+
 std::vector<HalfedgeHandle> TriMesh::boundary_loop(HalfedgeHandle h) const
 {
     QUILL_ASSERT("quill::TriMesh::boundary_loop", h.is_valid() && size_t(h.idx()) < n_halfedges());
@@ -563,9 +575,29 @@ std::vector<FaceHandle> TriMesh::fill_hole(const std::vector<HalfedgeHandle>& lo
         QUILL_ASSERT("quill::TriMesh::fill_hole", next.is_valid() && size_t(next.idx()) < n_halfedges());
         QUILL_ASSERT("quill::TriMesh::fill_hole", to_vertex_handle(h) == from_vertex_handle(next));
     }
+    // The faces around each corner, taken while rotation around it reaches
+    // them all through the boundary.
+    std::vector<VertexHandle> corners;
+    std::unordered_map<int, std::vector<FaceHandle>> faces_at;
+    for (HalfedgeHandle h : loop) {
+        const VertexHandle v = from_vertex_handle(h);
+        const auto inserted = faces_at.emplace(v.idx(), std::vector<FaceHandle>());
+        if (!inserted.second) continue;
+        corners.push_back(v);
+        inserted.first->second = faces_around(*this, v);
+    }
     HoleFiller filler(*this, {loop});
     std::vector<FaceHandle> added;
     filler.fill(loop, max_perimeter, added);
+    for (FaceHandle f : added)
+        for (VertexHandle v : fv_range(f)) {
+            const auto found = faces_at.find(v.idx());
+            if (found != faces_at.end()) found->second.push_back(f);
+        }
+    for (VertexHandle v : corners) {
+        const std::vector<FaceHandle>& faces = faces_at[v.idx()];
+        if (faces_around(*this, v).size() != faces.size()) split_unreached_fans(v, faces);
+    }
     return added;
 }
 
@@ -573,6 +605,9 @@ namespace {
 
 int fill_holes_bounded(TriMesh& mesh, double limit, bool by_area)
 {
+    // Fans of a vertex that rotation around it does not reach bound holes of
+    // their own: they get vertices of their own first.
+    mesh.split_unreached_fans();
     // All rims are listed before any hole is filled: filling relinks the
     // boundary around vertices that two holes share.
     std::vector<Rim> rims;
@@ -590,6 +625,12 @@ int fill_holes_bounded(TriMesh& mesh, double limit, bool by_area)
     int filled = 0;
     std::vector<FaceHandle> added;
     for (const Rim& rim : rims) filled += filler.fill(rim, limit, added);
+    // A piece of a rim that passes a vertex twice can fill the gap between
+    // the two sides of one fan there, which closes that fan while the vertex
+    // has others: the kernel then reaches only some of the vertex's faces,
+    // and would take it for isolated once those are deleted. Such fans go
+    // to vertices of their own (the surfaces touch there).
+    mesh.split_unreached_fans();
     return filled;
 }
 

@@ -236,6 +236,10 @@ void glue_cuts(TriMesh& mesh)
         if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0]) continue;
         if (!mesh.add_face(t[0], t[1], t[2]).is_valid()) add_apart(mesh, t);
     }
+    // A face added where a fan of its corner closes beside another fan
+    // leaves that corner's faces out of reach of rotation around it: such
+    // corners get a vertex per fan before unused vertices are looked for.
+    mesh.split_unreached_fans();
     for (const VH v : mesh.all_vertices())
         if (!mesh.status(v).deleted() && !mesh.halfedge_handle(v).is_valid()) mesh.delete_vertex(v, false);
     detail::collect_garbage(mesh);

@@ -77,6 +77,10 @@ resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double
 {
     // The stages below read elements by index.
     detail::collect_garbage(mesh);
+    // The stages delete faces: every vertex's faces must be within reach of
+    // rotation around it, or the kernel takes a vertex whose reachable faces
+    // are gone for isolated while others still use it.
+    mesh.split_unreached_fans();
     detail::clean_before_search(mesh, e);
     const bool moved = detail::remove_primitive_intersections_moving(mesh, 0.01 * m, m);
     std::vector<EFIntersection> records = find_self_intersections_trusty(mesh, true);
@@ -87,6 +91,7 @@ resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double
         if (!moved && records.empty()) searched = std::make_unique<detail::mesh_shape>(mesh);
         const std::vector<retriangulation_t> retriangulations = retriangulate_faces(mesh, records);
         split_intersecting_primitives(mesh, retriangulations);
+        mesh.split_unreached_fans();
         find_paths(mesh, records);
         std::vector<patch_t> patches = find_patches(mesh, records);
         classify_patches(mesh, patches, depth);
