@@ -1,6 +1,8 @@
 #include "mesh_processing/MeshToSolid.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -531,6 +533,11 @@ void MeshToSolid::ComputeSolid()
     if (IsCancelled()) {
         return;
     }
+    // Sheets of the level set that touch at a lattice corner or edge, or that
+    // the reduction drew together, share vertices there; each gets its own.
+    if (SplitTouchingSheets(*m_pResult->GetMesh()) != 0) {
+        m_pResult->UpdateSpatialStructures(false, false, false);
+    }
     MeshUtils::EstimateNormals(*m_pResult->GetMesh(), 1, false);
     if (!IsCancelled()) {
         m_bResultValid = true;
@@ -800,6 +807,10 @@ void MeshToSolid::ComputeBlockySolid()
     m_pResult = new GSurface();
     BuildVoxelFaceMesh(
         m_Grid, [](float fCell, float fNeighbour) { return fCell < 0.0f && fNeighbour > 0.0f; }, *m_pResult->GetMesh());
+    // Inside cells that meet only at an edge or a corner share it.
+    if (SplitTouchingSheets(*m_pResult->GetMesh()) != 0) {
+        m_pResult->UpdateSpatialStructures(false, false, false);
+    }
     m_bResultValid = true;
 }
 
@@ -854,6 +865,175 @@ void MeshToSolid::BuildVoxelFaceMesh(const Grid& grid, const std::function<bool(
             }
         }
     }
+}
+
+unsigned MeshToSolid::SplitTouchingSheets(VFTriangleMesh& mesh)
+{
+    // Corners (triangle slot k, corner j) are numbered 3k + j; the corners of
+    // one fan around a vertex are joined through the edges its triangles share.
+    std::vector<unsigned> vTris;
+    std::vector<std::array<unsigned, 3>> vCorners;
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        unsigned c[3];
+        mesh.GetTriangle(tID, c);
+        vTris.push_back(tID);
+        vCorners.push_back({c[0], c[1], c[2]});
+    }
+    std::vector<size_t> vParent(3 * vTris.size());
+    for (size_t i = 0; i < vParent.size(); ++i) {
+        vParent[i] = i;
+    }
+    const auto Find = [&vParent](size_t i) {
+        while (vParent[i] != i) {
+            vParent[i] = vParent[vParent[i]];
+            i = vParent[i];
+        }
+        return i;
+    };
+    const auto CornerOf = [&vCorners](size_t k, unsigned vID) {
+        for (size_t j = 0; j < 3; ++j) {
+            if (vCorners[k][j] == vID) {
+                return 3 * k + j;
+            }
+        }
+        return SIZE_MAX;
+    };
+    // Joins the corners of both ends of the edge (a, b) in triangles k0 and k1.
+    const auto JoinAcross = [&](size_t k0, size_t k1, unsigned a, unsigned b) {
+        for (unsigned vID : {a, b}) {
+            const size_t c0 = CornerOf(k0, vID), c1 = CornerOf(k1, vID);
+            if (c0 != SIZE_MAX && c1 != SIZE_MAX) {
+                vParent[Find(c0)] = Find(c1);
+            }
+        }
+    };
+
+    // Each undirected edge (lower id first) with its triangle slots.
+    std::map<std::pair<unsigned, unsigned>, std::vector<size_t>> mapEdges;
+    for (size_t k = 0; k < vCorners.size(); ++k) {
+        for (size_t j = 0; j < 3; ++j) {
+            const unsigned a = vCorners[k][j], b = vCorners[k][(j + 1) % 3];
+            mapEdges[std::make_pair(std::min(a, b), std::max(a, b))].push_back(k);
+        }
+    }
+    for (const auto& entry : mapEdges) {
+        const unsigned a = entry.first.first, b = entry.first.second;
+        const std::vector<size_t>& vOn = entry.second;
+        if (vOn.size() == 2) {
+            JoinAcross(vOn[0], vOn[1], a, b);
+        }
+        if (vOn.size() <= 2) {
+            continue;
+        }
+        // Around the edge's axis from a to b, a triangle that runs from a to
+        // b faces the way the angle grows; the inside lies behind it.
+        Wm4::Vector3d pa, pb;
+        mesh.GetVertex(a, pa);
+        mesh.GetVertex(b, pb);
+        Wm4::Vector3d d = pb - pa;
+        const double dLength = d.Length();
+        bool bPaired = dLength > 0.0;
+        struct Around
+        {
+            double dAngle;
+            bool bForward;
+            size_t k;
+        };
+        std::vector<Around> vAround;
+        Wm4::Vector3d u, v;
+        if (bPaired) {
+            d /= dLength;
+            for (size_t k : vOn) {
+                unsigned cOther = a;
+                bool bForward = false;
+                for (size_t j = 0; j < 3; ++j) {
+                    const unsigned c = vCorners[k][j];
+                    if (c != a && c != b) {
+                        cOther = c;
+                    }
+                    if (c == a && vCorners[k][(j + 1) % 3] == b) {
+                        bForward = true;
+                    }
+                }
+                Wm4::Vector3d pc;
+                mesh.GetVertex(cOther, pc);
+                Wm4::Vector3d w = pc - pa;
+                w -= d * w.Dot(d);
+                if (w.Length() <= 0.0) {
+                    bPaired = false;
+                    break;
+                }
+                if (vAround.empty()) {
+                    u = w / w.Length();
+                    v = d.Cross(u);
+                }
+                vAround.push_back({std::atan2(w.Dot(v), w.Dot(u)), bForward, k});
+            }
+        }
+        if (bPaired) {
+            std::stable_sort(vAround.begin(), vAround.end(),
+                             [](const Around& l, const Around& r) { return l.dAngle < r.dAngle; });
+            // A triangle facing back is followed by one facing forward: they
+            // close one wedge of the inside.
+            const size_t n = vAround.size();
+            for (size_t i = 0; i < n && bPaired; ++i) {
+                if (vAround[i].bForward == vAround[(i + 1) % n].bForward) {
+                    bPaired = false;
+                }
+            }
+        }
+        if (bPaired) {
+            const size_t n = vAround.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (!vAround[i].bForward) {
+                    JoinAcross(vAround[i].k, vAround[(i + 1) % n].k, a, b);
+                }
+            }
+        } else {
+            for (size_t i = 1; i < vOn.size(); ++i) {
+                JoinAcross(vOn[0], vOn[i], a, b);
+            }
+        }
+    }
+
+    // The first fan of a vertex keeps it; each other fan moves to a copy.
+    std::map<unsigned, std::map<size_t, unsigned>> mapFans;
+    std::vector<unsigned> vNewCorner(vParent.size());
+    for (size_t i = 0; i < vParent.size(); ++i) {
+        vNewCorner[i] = vCorners[i / 3][i % 3];
+    }
+    unsigned nAdded = 0;
+    for (size_t i = 0; i < vParent.size(); ++i) {
+        const unsigned vID = vCorners[i / 3][i % 3];
+        std::map<size_t, unsigned>& fans = mapFans[vID];
+        const size_t nRoot = Find(i);
+        auto found = fans.find(nRoot);
+        if (found == fans.end()) {
+            unsigned vTarget = vID;
+            if (!fans.empty()) {
+                Wm4::Vector3f p, nNormal;
+                mesh.GetVertex(vID, p, &nNormal);
+                vTarget = mesh.AppendVertex(p, &nNormal);
+                ++nAdded;
+            }
+            found = fans.emplace(nRoot, vTarget).first;
+        }
+        vNewCorner[i] = found->second;
+    }
+    if (nAdded == 0) {
+        return 0;
+    }
+    for (size_t k = 0; k < vTris.size(); ++k) {
+        const unsigned* c = &vNewCorner[3 * k];
+        if (c[0] != vCorners[k][0] || c[1] != vCorners[k][1] || c[2] != vCorners[k][2]) {
+            mesh.SetTriangle(vTris[k], c[0], c[1], c[2]);
+        }
+    }
+    DebugPrintf("[MeshToSolid] split %d vertices where sheets of the solid touch\n", static_cast<int>(nAdded));
+    return nAdded;
 }
 
 }  // namespace xgm

@@ -136,6 +136,17 @@ public:
     static void BuildVoxelFaceMesh(const Grid& grid, const std::function<bool(float, float)>& fPredicate,
                                    VFTriangleMesh& mesh);
 
+    // Where two sheets of a solid touch at a vertex (its triangles form
+    // several fans) or along an edge (four or more triangles on it), gives
+    // each fan a vertex of its own at the same position, with the same
+    // normal; an edge's triangles are paired around it so that each pair
+    // bounds one wedge of the inside (a pair: a triangle facing back along the
+    // turn and the next one facing forward), and each pair gets its own copy
+    // of the edge when both of its ends were split. Positions are kept, so the
+    // volume is unchanged. An edge whose triangles do not alternate in winding
+    // around it is left joined. Returns the number of vertices added.
+    static unsigned SplitTouchingSheets(VFTriangleMesh& mesh);
+
 private:
     bool IsCancelled() const;
     void InvalidateGrid();

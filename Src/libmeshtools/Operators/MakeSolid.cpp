@@ -310,6 +310,12 @@ bool MakeSolid::Validate(ProgressMonitor* pMonitor)
         m_bAborted = true;
         return false;
     }
+    // The repair and the attraction's refinement may draw two sheets of the
+    // solid together at a vertex again; each sheet keeps a vertex of its own.
+    if (MeshToSolid::SplitTouchingSheets(*pResult->GetMesh()) != 0) {
+        pResult->UpdateSpatialStructures(false, false, false);
+        bModified = true;
+    }
     if (bModified) {
         ParallelUtils::EstimateNormals(pResult->GetMesh(), &engineJobs);
     }
