@@ -911,17 +911,29 @@ unsigned MeshToSolid::SplitTouchingSheets(VFTriangleMesh& mesh)
         }
     };
 
-    // Each undirected edge (lower id first) with its triangle slots.
-    std::map<std::pair<unsigned, unsigned>, std::vector<size_t>> mapEdges;
+    // Each undirected edge (lower id first) with a triangle slot, sorted so
+    // that the slots of one edge are adjacent.
+    std::vector<std::pair<uint64_t, size_t>> vEdgeSlots;
+    vEdgeSlots.reserve(3 * vCorners.size());
     for (size_t k = 0; k < vCorners.size(); ++k) {
         for (size_t j = 0; j < 3; ++j) {
             const unsigned a = vCorners[k][j], b = vCorners[k][(j + 1) % 3];
-            mapEdges[std::make_pair(std::min(a, b), std::max(a, b))].push_back(k);
+            const uint64_t nKey = (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+            vEdgeSlots.emplace_back(nKey, k);
         }
     }
-    for (const auto& entry : mapEdges) {
-        const unsigned a = entry.first.first, b = entry.first.second;
-        const std::vector<size_t>& vOn = entry.second;
+    std::sort(vEdgeSlots.begin(), vEdgeSlots.end());
+    std::vector<size_t> vOn;
+    for (size_t nFirst = 0; nFirst < vEdgeSlots.size();) {
+        size_t nEnd = nFirst;
+        vOn.clear();
+        while (nEnd < vEdgeSlots.size() && vEdgeSlots[nEnd].first == vEdgeSlots[nFirst].first) {
+            vOn.push_back(vEdgeSlots[nEnd].second);
+            ++nEnd;
+        }
+        const unsigned a = static_cast<unsigned>(vEdgeSlots[nFirst].first >> 32);
+        const unsigned b = static_cast<unsigned>(vEdgeSlots[nFirst].first & 0xffffffffu);
+        nFirst = nEnd;
         if (vOn.size() == 2) {
             JoinAcross(vOn[0], vOn[1], a, b);
         }
@@ -1000,28 +1012,26 @@ unsigned MeshToSolid::SplitTouchingSheets(VFTriangleMesh& mesh)
     }
 
     // The first fan of a vertex keeps it; each other fan moves to a copy.
-    std::map<unsigned, std::map<size_t, unsigned>> mapFans;
+    std::vector<size_t> vFirstFan(mesh.GetMaxVertexID(), SIZE_MAX);
+    std::map<size_t, unsigned> mapCopies;
     std::vector<unsigned> vNewCorner(vParent.size());
-    for (size_t i = 0; i < vParent.size(); ++i) {
-        vNewCorner[i] = vCorners[i / 3][i % 3];
-    }
     unsigned nAdded = 0;
     for (size_t i = 0; i < vParent.size(); ++i) {
         const unsigned vID = vCorners[i / 3][i % 3];
-        std::map<size_t, unsigned>& fans = mapFans[vID];
         const size_t nRoot = Find(i);
-        auto found = fans.find(nRoot);
-        if (found == fans.end()) {
-            unsigned vTarget = vID;
-            if (!fans.empty()) {
-                Wm4::Vector3f p, nNormal;
-                mesh.GetVertex(vID, p, &nNormal);
-                vTarget = mesh.AppendVertex(p, &nNormal);
+        vNewCorner[i] = vID;
+        if (vFirstFan[vID] == SIZE_MAX) {
+            vFirstFan[vID] = nRoot;
+        } else if (vFirstFan[vID] != nRoot) {
+            auto found = mapCopies.find(nRoot);
+            if (found == mapCopies.end()) {
+                Wm4::Vector3f p, vNormal;
+                mesh.GetVertex(vID, p, &vNormal);
+                found = mapCopies.emplace(nRoot, mesh.AppendVertex(p, &vNormal)).first;
                 ++nAdded;
             }
-            found = fans.emplace(nRoot, vTarget).first;
+            vNewCorner[i] = found->second;
         }
-        vNewCorner[i] = found->second;
     }
     if (nAdded == 0) {
         return 0;
