@@ -40,6 +40,7 @@
 #include "EditTools/MakeSolidTool.h"
 #include "Operators/MakeSolid.h"
 #include "ShellTestKit.h"
+#include "SolidTopologyTestUtil.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -271,6 +272,74 @@ TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRest
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_TRUE(m_pHemi->IsVisible());
+    EXPECT_EQ(State(), before);
+}
+
+// A downloaded model of two boxes that touch at one corner, made a blocky
+// solid from the Edit palette: the voxels of the two boxes meet at that
+// corner, and the accepted solid gives each box its own vertex there, so it
+// is closed and manifold at every vertex and edge, with both boxes' volume;
+// one Ctrl+Z takes it away again.
+TEST_F(MakeSolidWindowTest, ABlockySolidOfBoxesTouchingAtACornerIsClosedAndManifold)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    m_pContext = pWindow->GetSceneUIContext();
+    ASSERT_NE(m_pContext, nullptr);
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    auto pMesh = new xgm::VFTriangleMesh();
+    solidtopo::AppendOpenBox(*pMesh, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(20, 20, 20), 0);
+    solidtopo::AppendOpenBox(*pMesh, Wm4::Vector3f(20, 20, 20), Wm4::Vector3f(40, 40, 40), 0);
+    auto pBoxes = std::make_shared<fc::MeshSO>();
+    pBoxes->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    m_pScene->AddSceneObject(pBoxes, false);
+    m_pScene->SetObjectName(pBoxes, L"Boxes", true);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(pBoxes, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    const std::map<int32_t, std::string> before = State();
+
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->updateActionBarForActiveSelection();
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    const QList<QWidget*> vPalette = pUI->GetPanelWidgets();
+    ASSERT_FALSE(vPalette.isEmpty());
+    QPushButton* pRow = FindButton(vPalette.back(), QStringLiteral("Make Solid"));
+    ASSERT_NE(pRow, nullptr);
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QWidget* pProperties = pUI->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    QPushButton* pUpdate = FindButton(pProperties, QStringLiteral("Update"));
+    QPushButton* pAccept = FindButton(pProperties, QStringLiteral("AcceptButton"));
+    ASSERT_NE(pUpdate, nullptr);
+    ASSERT_NE(pAccept, nullptr);
+    // "Blocky" at a solid resolution whose cells end on the shared corner.
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidType, 0);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidResolution, 32);
+    pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kMeshResolution, 32);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    ASSERT_EQ(pTool->GetSolidOperator()->GetSolidType(), 0);
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    const auto pSolid = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->FindObjectByName(L"Boxes (solid)"));
+    ASSERT_NE(pSolid, nullptr);
+    const xgm::VFTriangleMesh& solid = *pSolid->GetSurface()->GetMesh();
+    EXPECT_EQ(solidtopo::ClosedManifoldFaults(solid), "");
+    double dVolume = 0.0;
+    for (unsigned tID = 0; tID < solid.GetMaxTriangleID(); ++tID) {
+        if (solid.IsTriangle(tID)) {
+            Wm4::Vector3f v[3];
+            solid.GetTriVertices(tID, v);
+            dVolume += static_cast<double>(v[0].Dot(v[1].Cross(v[2]))) / 6.0;
+        }
+    }
+    EXPECT_NEAR(dVolume, 16000.0, 0.5 * 1.25 * 12.0 * 400.0);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(State(), before);
 }
 
