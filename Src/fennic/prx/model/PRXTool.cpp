@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
@@ -59,6 +60,26 @@ bool IsInsideOut(const xgm::VFTriangleMesh& mesh)
         dVolume += a.Dot(b.Cross(c));
     }
     return dVolume < 0.0;
+}
+
+// Whether two triangles run along an edge they share the same way: one of
+// them is wound against its neighbours, as in a download with flipped
+// triangles. The back end's repair turns them to agree, so such an object
+// is not repaired.
+bool HasWindingClashes(const xgm::VFTriangleMesh& mesh)
+{
+    std::unordered_set<uint64_t> vDirected;
+    vDirected.reserve(3 * size_t(mesh.GetTriangleCount()));
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned t[3];
+        mesh.GetTriangle(*it, t);
+        for (int k = 0; k < 3; ++k) {
+            if (!vDirected.insert((uint64_t(t[k]) << 32) | t[(k + 1) % 3]).second) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<PrinterBed> Bed()
@@ -469,7 +490,8 @@ void PRXTool::FindRepairedObjects()
         m_pDefectTracker->SetSurface(pObject->GetSurface());
         m_pDefectTracker->FindDefects();
         const bool bClean = m_pDefectTracker->GetDefects().empty() &&
-                            (pObject->GetSurface() == nullptr || !IsInsideOut(*pObject->GetSurface()->GetMesh()));
+                            (pObject->GetSurface() == nullptr || (!IsInsideOut(*pObject->GetSurface()->GetMesh()) &&
+                                                                  !HasWindingClashes(*pObject->GetSurface()->GetMesh())));
         status.bRepaired = status.bRepaired || bClean;
         m_mapObjectStatus[pObject] = status;
     }

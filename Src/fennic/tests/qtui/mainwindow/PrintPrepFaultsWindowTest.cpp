@@ -151,6 +151,48 @@ xgm::VFTriangleMesh BrokenSphere()
     return broken;
 }
 
+// The same download with no triangle missing: closed, but every 29th
+// triangle wound against its neighbours.
+xgm::VFTriangleMesh FlippedSphere()
+{
+    xgm::VFTriangleMesh sphere;
+    usermodels::AddLatLongSphere(sphere, 30, 40, 10.0f);
+    xgm::VFTriangleMesh flipped;
+    std::vector<unsigned> vIds(sphere.GetMaxVertexID(), xgm::IMesh::InvalidID);
+    for (auto it = sphere.VerticesBegin(); it != sphere.VerticesEnd(); ++it) {
+        Wm4::Vector3f p;
+        sphere.GetVertex(*it, p);
+        vIds[*it] = flipped.AppendVertex(p);
+    }
+    unsigned n = 0;
+    for (auto it = sphere.TrianglesBegin(); it != sphere.TrianglesEnd(); ++it, ++n) {
+        unsigned v[3];
+        sphere.GetTriangle(*it, v);
+        if (n % 29 == 11) {
+            std::swap(v[1], v[2]);
+        }
+        flipped.AppendTriangle(vIds[v[0]], vIds[v[1]], vIds[v[2]]);
+    }
+    return flipped;
+}
+
+// Edges that two triangles run along the same way (one of them wound
+// against its neighbours), the ends matched by place.
+size_t WindingClashes(const std::vector<Triangle>& v)
+{
+    std::map<std::pair<Point, Point>, int> uses;
+    for (const Triangle& t : v) {
+        for (int k = 0; k < 3; ++k) {
+            ++uses[{t[size_t(k)], t[size_t((k + 1) % 3)]}];
+        }
+    }
+    size_t n = 0;
+    for (const auto& e : uses) {
+        n += e.second > 1 ? 1 : 0;
+    }
+    return n;
+}
+
 class PrintPrepFaultsWindowTest : public fc::test::WindowTest
 {
 protected:
@@ -322,6 +364,32 @@ TEST_F(PrintPrepFaultsWindowTest, ARepairedDownloadIsExportedWholeAndClosed)
     const std::vector<Triangle> vWritten = Export();
     EXPECT_EQ(vWritten.size(), vShown.size());
     EXPECT_EQ(OpenEdges(vWritten), 0u);
+}
+
+// A closed download with triangles wound against their neighbours is not
+// shown as repaired on entry; the side panel's Repair turns them to agree
+// and then shows it repaired.
+TEST_F(PrintPrepFaultsWindowTest, AModelWithFlippedTrianglesIsNotShownRepairedUntilRepaired)
+{
+    REQUIRE_DISPLAY();
+    Open(FlippedSphere(), "flipped_sphere.stl");
+    ClickPrint();
+    const std::shared_ptr<fc::MeshSO> pObject = PrintTool()->GetPrintObjects().front();
+    ASSERT_GT(WindingClashes(TrianglesOf(*pObject->GetSurface()->GetMesh())), 0u);
+    auto* pButton = Find<QPushButton>("RepairButton");
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_FALSE(PrintTool()->IsRepaired(pObject));
+    EXPECT_NE(pButton->text().toStdString(), "      Model Repaired");
+    {
+        fc::test::RecordingModalBoxes boxes;
+        Click("RepairButton");
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    }
+    EXPECT_TRUE(PrintTool()->IsRepaired(pObject));
+    EXPECT_EQ(pButton->text().toStdString(), "      Model Repaired");
+    const std::vector<Triangle> vShown = TrianglesOf(*pObject->GetSurface()->GetMesh());
+    EXPECT_EQ(WindingClashes(vShown), 0u);
+    EXPECT_EQ(OpenEdges(vShown), 0u);
 }
 
 // Units "in" on the Transform page: the objects keep their size in the
