@@ -275,6 +275,10 @@ public:
     Wm4::Vector4f m_WireframeColor{0.2f, 0.2f, 0.2f, 1.0f};
     Wm4::Vector4f m_SelectionColor{0.95f, 0.45f, 0.0f, 1.0f};
     Wm4::Vector4f m_ErrorColor{0.8f, 0.4f, 0.4f, 1.0f};
+    /// The colour the surface programs shade an unpainted vertex in (one whose
+    /// colour is plain white): the view's visual scheme sets its mesh colour
+    /// here. Alpha 0 leaves white vertices white.
+    Wm4::Vector4f m_UnpaintedColor{0.0f, 0.0f, 0.0f, 0.0f};
     /// 0 off, 1 discard the far side, 2 make it translucent.
     int m_nCutPlaneMode = 0;
     /// Its Z axis is the plane normal, its origin a point on the plane.

@@ -343,6 +343,9 @@ void Renderer::SetSurfaceUniforms(Shader& shader, const MeshDrawOptions& options
         pProgram->setUniformValue("fErrColorT", 0.8f);
     }
 
+    pProgram->setUniformValue("unpainted_color", QVector4D(m_UnpaintedColor[0], m_UnpaintedColor[1],
+                                                           m_UnpaintedColor[2], m_UnpaintedColor[3]));
+
     pProgram->setUniformValue("draw_symmetry_plane", static_cast<GLint>(m_bDrawSymmetryPlane ? 1 : 0));
     if (m_bDrawSymmetryPlane) {
         pProgram->setUniformValue("symm_plane_origin", ToQt(m_SymmetryPlaneOrigin));

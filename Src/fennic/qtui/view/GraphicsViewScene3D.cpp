@@ -290,6 +290,9 @@ void GraphicsViewScene3D::ApplyColorScheme()
     m_pRenderer->m_WireframeColor = m_ColorScheme.WireframeColor();
     m_pRenderer->m_SelectionColor = m_ColorScheme.SelectionColor();
     m_pRenderer->m_ErrorColor = m_ColorScheme.ErrorColor();
+    // An unpainted model (its vertices plain white) is shaded in the
+    // scheme's mesh colour.
+    m_pRenderer->m_UnpaintedColor = m_ColorScheme.MainColor();
     // Last, and through its setter: the renderers that cache meshes drawn in
     // these colours (tool previews) build them again at the next frame.
     m_pRenderer->SetMainColor(m_ColorScheme.MainColor());

@@ -10,6 +10,6 @@ void main()
     setupLight0(gl_Vertex, gl_Normal, gl_SecondaryColor);
     texCoord = gl_MultiTexCoord0.xy;
     objectNormal = gl_Normal;
-    vertexColor = gl_Color;
+    vertexColor = surfaceColor(gl_Color);
     gl_Position = ftransform();
 }

@@ -5,6 +5,9 @@
 uniform int enable_mirror_plane;
 uniform vec3 mirror_plane_origin;
 uniform vec3 mirror_plane_normal;
+// The colour an unpainted vertex (plain white) is shaded in: the visual
+// scheme's mesh colour. With alpha 0 white stays white.
+uniform vec4 unpainted_color;
 
 varying vec4 ambientGlobal;  // light-model ambient x front-material ambient
 varying vec3 eyeNormal;
@@ -34,17 +37,23 @@ void applyMirrorPlane(inout vec4 position, inout vec3 normal)
     }
 }
 
+vec4 surfaceColor(vec4 color)
+{
+    return (unpainted_color.a > 0.0 && all(equal(color, vec4(1.0)))) ? unpainted_color : color;
+}
+
 void setupLight0(vec4 position, vec3 normal, vec4 backColor)
 {
+    vec4 frontColor = surfaceColor(gl_Color);
     eyeNormal = normalize(gl_NormalMatrix * normal);
     worldPos = position;
-    ambientGlobal = gl_LightModel.ambient * gl_Color;
+    ambientGlobal = gl_LightModel.ambient * frontColor;
     vec4 eyePosition = gl_ModelViewMatrix * position;
     vec3 toLight = vec3(gl_LightSource[0].position - eyePosition);
     dist0 = length(toLight);
     lightDir0 = normalize(toLight);
     halfVector0 = normalize(gl_LightSource[0].halfVector.xyz);
-    diffuse0 = gl_Color * gl_LightSource[0].diffuse;
-    ambient0 = gl_Color * gl_LightSource[0].ambient;
+    diffuse0 = frontColor * gl_LightSource[0].diffuse;
+    ambient0 = frontColor * gl_LightSource[0].ambient;
     backDiffuse0 = backColor * gl_LightSource[0].diffuse;
 }
