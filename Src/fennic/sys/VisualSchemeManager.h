@@ -45,6 +45,8 @@ public:
     /// A copy of the current scheme's colours.
     VisualScheme GetScheme() const { return m_Schemes.at(m_sCurrentScheme); }
     const std::string& GetCurrentSchemeName() const { return m_sCurrentScheme; }
+    /// A copy of the default scheme's colours ("darkLight").
+    VisualScheme GetDefaultScheme() const { return m_Schemes.at(m_sDefaultScheme); }
     /// The names in order: "darkLight", "darkMedium", "lightDark", "lightLight", "lightMedium".
     std::vector<std::string> GetSchemeNames() const;
     /// Makes the named scheme current; false, changing nothing, for an unknown name.

@@ -291,8 +291,18 @@ void GraphicsViewScene3D::ApplyColorScheme()
     m_pRenderer->m_SelectionColor = m_ColorScheme.SelectionColor();
     m_pRenderer->m_ErrorColor = m_ColorScheme.ErrorColor();
     // An unpainted model (its vertices plain white) is shaded in the
-    // scheme's mesh colour.
-    m_pRenderer->m_UnpaintedColor = m_ColorScheme.MainColor();
+    // scheme's mesh colour taken against the default scheme's: the default
+    // theme keeps the white model (its cream would bring faces lit at a
+    // grazing angle within a few levels of the grey background), a medium or
+    // dark mesh colour darkens it by as much as it is darker than the
+    // default's, channel by channel.
+    const Wm4::Vector4f& mesh = m_ColorScheme.MainColor();
+    const Wm4::Vector4f base = VisualSchemeManager::GetInstance().GetDefaultScheme().MainColor();
+    Wm4::Vector4f unpainted(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int c = 0; c < 3; ++c) {
+        unpainted[c] = base[c] > 0.0f ? std::min(1.0f, mesh[c] / base[c]) : mesh[c];
+    }
+    m_pRenderer->m_UnpaintedColor = unpainted;
     // Last, and through its setter: the renderers that cache meshes drawn in
     // these colours (tool previews) build them again at the next frame.
     m_pRenderer->SetMainColor(m_ColorScheme.MainColor());

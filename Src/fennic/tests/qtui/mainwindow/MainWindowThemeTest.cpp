@@ -4,7 +4,8 @@
 // one ("BackgroundColorTop" / "BackgroundColorBottom"), so what a theme
 // changes on screen is the colour an unpainted model is shaded in: light
 // (238, 232, 213) for darkLight and lightLight, medium (147, 161, 161) for
-// darkMedium and lightMedium, dark (101, 123, 131) for lightDark.
+// darkMedium and lightMedium, dark (101, 123, 131) for lightDark, each
+// channel scaled against the default theme's light one.
 
 #include <gtest/gtest.h>
 
@@ -186,3 +187,4 @@ TEST_F(MainWindowThemeTest, EachThemeRowShadesTheModelInItsMeshColourOverTheConf
                   QString::fromLatin1(c.pName));
     }
 }
+
