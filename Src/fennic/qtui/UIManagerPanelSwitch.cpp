@@ -19,6 +19,7 @@
 #include "SceneGraph/Scene.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/CrackWelder.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UISlotGuard.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -511,21 +512,31 @@ void UIManager::userEditActionIntersection()
     RunEditSlot("Fennic.Edits.Intersection", "OnBeginBooleanIntersection");
 }
 void UIManager::userEditActionDifference() { RunEditSlot("Fennic.Edits.Difference", "OnBeginBooleanDifference"); }
-// A mesh without open edges has no crack to close: the user is told so and
-// the fly-out closes, with no tool left waiting.
+// A mesh without open edges has no crack to close, nor one whose open edges
+// have no boundary vertex at the same position as another vertex (the tool
+// welds only those): the user is told so and the fly-out closes, with no
+// tool left waiting and nothing recorded.
 void UIManager::userEditActionWeldCracks()
 {
     MainWindow* pWindow = Window();
     if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
         const Scene::ObjectList& vSelection = pWindow->GetSceneUIContext()->GetScene()->GetSelection();
         const auto pMesh = vSelection.size() == 1 ? std::dynamic_pointer_cast<MeshSO>(vSelection.front()) : nullptr;
-        if (pMesh != nullptr && pMesh->GetSurface() != nullptr &&
-            pMesh->GetSurface()->GetMesh()->CountOpenEdges() == 0) {
-            Report("Fennic.Edits.WeldCracks");
-            ClearPanel();
-            UncheckCategoryButtons();
-            UpdateToolTipWidget(tr("This mesh has no cracks to close: it has no open edges."), false, true);
-            return;
+        if (pMesh != nullptr && pMesh->GetSurface() != nullptr) {
+            QString sNothing;
+            if (pMesh->GetSurface()->GetMesh()->CountOpenEdges() == 0) {
+                sNothing = tr("This mesh has no cracks to close: it has no open edges.");
+            } else if (!xgm::CrackWelder(pMesh->GetSurface().get()).HasCracksToWeld()) {
+                sNothing = tr("This mesh has no cracks to close: its open edges do not meet other edges at the same "
+                              "position.");
+            }
+            if (!sNothing.isEmpty()) {
+                Report("Fennic.Edits.WeldCracks");
+                ClearPanel();
+                UncheckCategoryButtons();
+                UpdateToolTipWidget(sNothing, false, true);
+                return;
+            }
         }
     }
     RunEditSlot("Fennic.Edits.WeldCracks", "OnBeginWeldCracks");

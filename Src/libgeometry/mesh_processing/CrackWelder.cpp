@@ -26,30 +26,15 @@ constexpr float kMinNormalDot = -0.9f;
 
 CrackWelder::CrackWelder(GSurface* pSurface) : m_pSurface(pSurface), m_fTolerance(FLT_MIN) {}
 
-void CrackWelder::WeldCracks(std::shared_ptr<SurfaceChange> pChange)
+void CrackWelder::FindPairs(const VFTriangleMesh& mesh, std::vector<unsigned>& vMap,
+                            std::vector<unsigned>& vMapped) const
 {
-    if (m_pSurface == nullptr || m_pSurface->GetMesh() == nullptr) {
-        return;
-    }
-    VFTriangleMesh& mesh = *m_pSurface->GetMesh();
-
-    // Step 1: the tracker hears of every triangle before it is re-pointed. The
-    // layers come along so that the change restores the whole surface.
-    std::unique_ptr<MeshChangeTracker> pTracker;
-    if (pChange) {
-        pTracker.reset(new MeshChangeTracker());
-        for (unsigned k = 0; k < m_pSurface->GetUVLayerCount(); ++k) {
-            pTracker->AddUVLayer(m_pSurface->GetUVLayer(k, false));
-        }
-        pTracker->Initialize(&mesh);
-    }
-
     // Step 2: every vertex into a grid over the mesh's box. A box without
     // extent gives cell size 0, which the grid takes as one cell for all.
     const unsigned nMaxVertexID = mesh.GetMaxVertexID();
-    std::vector<unsigned> vMap(nMaxVertexID, IMesh::InvalidID);
+    vMap.assign(nMaxVertexID, IMesh::InvalidID);
     BitSet mapped(nMaxVertexID);
-    std::vector<unsigned> vMapped;
+    vMapped.clear();
     if (mesh.GetVertexCount() > 0) {
         const Wm4::AxisAlignedBox3f box = mesh.GetBounds();
         float fLargest = 0.0f;
@@ -104,6 +89,47 @@ void CrackWelder::WeldCracks(std::shared_ptr<SurfaceChange> pChange)
             }
         }
     }
+}
+
+bool CrackWelder::HasCracksToWeld() const
+{
+    if (m_pSurface == nullptr || m_pSurface->GetMesh() == nullptr) {
+        return false;
+    }
+    const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    std::vector<unsigned> vMap;
+    std::vector<unsigned> vMapped;
+    FindPairs(mesh, vMap, vMapped);
+    for (unsigned D : vMapped) {
+        const unsigned G = vMap[D];
+        if (mesh.IsVertex(G) && mesh.IsVertex(D) && mesh.FindEdge(G, D) == IMesh::InvalidID) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CrackWelder::WeldCracks(std::shared_ptr<SurfaceChange> pChange)
+{
+    if (m_pSurface == nullptr || m_pSurface->GetMesh() == nullptr) {
+        return;
+    }
+    VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+
+    // Step 1: the tracker hears of every triangle before it is re-pointed. The
+    // layers come along so that the change restores the whole surface.
+    std::unique_ptr<MeshChangeTracker> pTracker;
+    if (pChange) {
+        pTracker.reset(new MeshChangeTracker());
+        for (unsigned k = 0; k < m_pSurface->GetUVLayerCount(); ++k) {
+            pTracker->AddUVLayer(m_pSurface->GetUVLayer(k, false));
+        }
+        pTracker->Initialize(&mesh);
+    }
+
+    std::vector<unsigned> vMap;
+    std::vector<unsigned> vMapped;
+    FindPairs(mesh, vMap, vMapped);
 
     // Step 4: the merges, in the order the vertices were mapped.
     for (unsigned D : vMapped) {

@@ -10,11 +10,13 @@
 // mesh's box) is searched, which is exact at that tolerance.
 
 #include <memory>
+#include <vector>
 
 namespace xgm {
 
 class GSurface;
 class SurfaceChange;
+class VFTriangleMesh;
 
 class CrackWelder
 {
@@ -26,9 +28,18 @@ public:
     // redoes the weld (an empty one when nothing merged).
     void WeldCracks(std::shared_ptr<SurfaceChange> pChange);
 
+    // Whether WeldCracks would merge any vertex; the mesh is not touched.
+    // Lets a caller tell the user that open edges have nothing to weld
+    // before it records an edit.
+    bool HasCracksToWeld() const;
+
     float GetTolerance() const { return m_fTolerance; }
 
 private:
+    // The pairings of one run: vMap[v] is the vertex v merges into, for
+    // every v of vMapped (in the order they were found, repeats included).
+    void FindPairs(const VFTriangleMesh& mesh, std::vector<unsigned>& vMap, std::vector<unsigned>& vMapped) const;
+
     GSurface* m_pSurface;
     float m_fTolerance;
 };

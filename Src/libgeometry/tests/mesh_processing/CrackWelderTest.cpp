@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -222,6 +223,51 @@ TEST(CrackWelder, AllVerticesAtOnePointDoNotDivideByZero)
     xgm::GSurface empty;
     CrackWelder(&empty).WeldCracks(std::make_shared<xgm::SurfaceChange>());
     EXPECT_EQ(empty.GetMesh()->GetVertexCount(), 0u);
+}
+
+// The look-ahead tells whether a weld would merge anything, leaves the mesh
+// as it is, and agrees with the weld itself: a cube of separate quads, two
+// loose triangles meeting at a corner (the same position; 1e-6 apart; with
+// opposite normals), a lone triangle and an empty mesh.
+TEST(CrackWelder, HasCracksToWeldAgreesWithTheWeld)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<void(VFTriangleMesh&)> build;
+        bool bWelds;
+    };
+    auto Corner = [](float fApart, const Vector3f& vSecondNormal) {
+        return [fApart, vSecondNormal](VFTriangleMesh& mesh) {
+            AddLooseTriangle(mesh, Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+            AddLooseTriangle(mesh, Vector3f(fApart, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, -1, 0), vSecondNormal);
+        };
+    };
+    const Case cases[] = {
+        {"cube of separate quads", AddCubeOfSeparateQuads, true},
+        {"corner at the same position", Corner(0.0f, Vector3f(0, 0, 1)), true},
+        {"corners 1e-6 apart", Corner(1e-6f, Vector3f(0, 0, 1)), false},
+        {"folded sheet", Corner(0.0f, Vector3f(0, 0, -1)), false},
+        {"lone triangle",
+         [](VFTriangleMesh& mesh) {
+             AddLooseTriangle(mesh, Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+         },
+         false},
+        {"empty mesh", [](VFTriangleMesh&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::GSurface surface;
+        VFTriangleMesh& mesh = *surface.GetMesh();
+        c.build(mesh);
+        const std::vector<unsigned char> before = changetest::MeshBytes(mesh);
+        EXPECT_EQ(CrackWelder(&surface).HasCracksToWeld(), c.bWelds);
+        EXPECT_TRUE(changetest::MeshBytes(mesh) == before) << "the look-ahead changes nothing";
+        const unsigned nVertices = mesh.GetVertexCount();
+        CrackWelder(&surface).WeldCracks(nullptr);
+        EXPECT_EQ(mesh.GetVertexCount() < nVertices, c.bWelds);
+        EXPECT_FALSE(CrackWelder(&surface).HasCracksToWeld()) << "nothing is left to weld after the weld";
+    }
 }
 
 }  // namespace
