@@ -223,9 +223,6 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
 
     CNumericLocale locale;
     Config* pConfig = Config::GetInstance();
-    if (bInteractive) {
-        pConfig->SetLastLoadedFile(sPath);
-    }
     fcLog::Printf("[MainWindow::Import] reading file %s", sPath.toUtf8().constData());
 
     xgm::MeshFileReader reader(xgm::AbstractUI::ToWString(sPath));
@@ -244,6 +241,11 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
                                 ModalIconCritical, QObject::tr("Ok"));
         }
         return false;
+    }
+    // Only a file that opened is the one Q reopens: a refused file would only
+    // show its refusal again.
+    if (bInteractive) {
+        pConfig->SetLastLoadedFile(sPath);
     }
     ReportReadWarnings(sPath, reader, bInteractive || m_bReportProblems);
 
