@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGLWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
