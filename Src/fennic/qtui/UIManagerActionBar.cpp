@@ -551,8 +551,7 @@ void UIManager::userActionBarSeparateShells()
     const bool bTakenBack = pHistory != nullptr && pHistory->GetSize() == nHistorySize &&
                             pHistory->GetPosition() == nHistoryPosition;
     bool bNothingFound = bStarted && !bTakenBack;
-    // The separate-shells tool knows whether it found a single shell (its
-    // start is taken back then too, leaving the history as it was).
+    // The separate-shells tool knows whether it found a single shell.
     if (const auto pShells = std::dynamic_pointer_cast<SeparateShellsTool>(pTool)) {
         bNothingFound = pShells->FoundNothingToSeparate();
     }

@@ -50,11 +50,6 @@ int SeparateShellsTool::GetAcceptAction()
         FindShells(nullptr);
     }
     m_bSearched = true;
-    // One shell (or none): nothing to separate. The tool stays, so that the
-    // manager takes its start back and the history is as it was.
-    if (m_vComponents.size() <= 1) {
-        return ToolActionStayActive;
-    }
     return ToolActionApply;
 }
 

@@ -12,8 +12,7 @@
 // "... (shell k_1)", "... (shell k_2)", .... The moved triangles leave the
 // target in one mesh change, and the pivots linked to the target follow the
 // nearest of the resulting objects (the target when none can be reached). A
-// mesh of one shell is left as it is, and neither the scene nor the history
-// keeps a trace of the tool.
+// mesh of one shell is left as it is.
 
 #include <memory>
 #include <string>
@@ -42,8 +41,7 @@ public:
     std::string GetTypeName() const override;
     /// Finds the shells of the target's mesh and copies every shell but the
     /// largest into a surface of its own, under the progress display; 8, or
-    /// 2 when the user cancelled there or the mesh has at most one shell
-    /// (nothing is changed then: the manager takes the tool's start back).
+    /// 2 when the user cancelled there (nothing is changed then).
     int GetAcceptAction() override;
     void Apply() override;
 

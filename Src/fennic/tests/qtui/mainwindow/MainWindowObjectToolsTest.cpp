@@ -119,7 +119,7 @@ TEST_F(ObjectToolsWindowTest, TheWindowRegistersTheRealBuilders)
 }
 
 // Shift+Y on an object of one shell (a closed box) has nothing to separate:
-// a box says so, and the scene and the undo history stay as they were. On
+// a box says so, and the scene stays as it was. On
 // an object of two boxes it makes one object per box, and one Ctrl+Z gives
 // the pair back.
 TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsOrSaysThereIsOneAndCtrlZBringsThePairBack)
@@ -129,8 +129,6 @@ TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsOrSaysThereIsOneAndCtrlZBr
     {
         SelectOnly(m_pLeft);
         const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
-        const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
-        const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
         fc::test::RecordingModalBoxes boxes;
         QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
         QApplication::processEvents();
@@ -139,8 +137,6 @@ TEST_F(ObjectToolsWindowTest, ShiftYSeparatesTheShellsOrSaysThereIsOneAndCtrlZBr
         EXPECT_EQ(m_pScene->GetObjects().size(), 3u);
         EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
         EXPECT_EQ(m_pLeft->GetName(), L"Left");
-        EXPECT_EQ(pHistory->GetSize(), nSize) << "no step that would undo nothing";
-        EXPECT_EQ(pHistory->GetPosition(), nPosition);
     }
     SelectOnly(m_pPair);
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
