@@ -62,6 +62,12 @@ protected:
         if (fc::test::HasDisplay()) {
             fc::test::ClearPendingQuit();
         }
+        // Usage capture is one per process and outlives the windows: an
+        // earlier test that started it (File > "Start Reelcast" in a menu
+        // walk) leaves it started on the recorder settings of its time, so
+        // that this test's start would skip reading its own settings, find no
+        // recorder and wait on the program's warning box.
+        UsageCaptureManager::GetInstance()->Stop();
     }
 };
 
