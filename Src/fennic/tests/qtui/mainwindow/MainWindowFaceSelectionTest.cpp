@@ -444,6 +444,9 @@ TEST_F(FaceSelectionWindowTest, ThePanelsSymmetryButtonEditsThePlaneUntilUpperCa
     DragThrough({Centre(), Centre() + QPoint(10, 0)});
     EXPECT_TRUE(Tool()->HasSelection()) << "painting again";
     EXPECT_GT(m_pContext->GetActionHistory()->GetSize(), nSteps);
+    // Symmetry is shared by the brushes and kept between tools: switched
+    // back off, so that a later case's strokes are not mirrored.
+    Tool()->SetSymmetry(false);
 }
 
 TEST_F(FaceSelectionWindowTest, SelectionCommandsAreOneStepAndInertWithoutTheTool)
