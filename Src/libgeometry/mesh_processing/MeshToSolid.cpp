@@ -867,8 +867,79 @@ void MeshToSolid::BuildVoxelFaceMesh(const Grid& grid, const std::function<bool(
     }
 }
 
+namespace {
+
+// True when some edge carries more than two triangles or the triangles round
+// some vertex form more than one fan: only then has the split work to do.
+// Looks at one vertex's triangles at a time, so that the usual result, where
+// sheets touch nowhere, costs no arrays over the whole mesh.
+bool HasTouchingSheets(const VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vTris;
+    std::vector<std::pair<unsigned, unsigned>> vAcross;  // (other corner, triangle slot)
+    std::vector<unsigned> vParent;
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (!mesh.IsVertex(vID)) {
+            continue;
+        }
+        vTris.clear();
+        mesh.GetVertexTriangles(vID, vTris, false);
+        if (vTris.size() < 2) {
+            continue;
+        }
+        vAcross.clear();
+        for (unsigned k = 0; k < vTris.size(); ++k) {
+            unsigned c[3];
+            mesh.GetTriangle(vTris[k], c);
+            for (unsigned w : c) {
+                if (w != vID) {
+                    vAcross.emplace_back(w, k);
+                }
+            }
+        }
+        std::sort(vAcross.begin(), vAcross.end());
+        vParent.resize(vTris.size());
+        for (unsigned k = 0; k < vParent.size(); ++k) {
+            vParent[k] = k;
+        }
+        const auto Find = [&vParent](unsigned k) {
+            while (vParent[k] != k) {
+                k = vParent[k] = vParent[vParent[k]];
+            }
+            return k;
+        };
+        size_t nFans = vTris.size();
+        for (size_t i = 0; i < vAcross.size();) {
+            size_t nEnd = i + 1;
+            while (nEnd < vAcross.size() && vAcross[nEnd].first == vAcross[i].first) {
+                ++nEnd;
+            }
+            if (nEnd - i > 2) {
+                return true;  // the edge to this corner carries three or more
+            }
+            if (nEnd - i == 2) {
+                const unsigned a = Find(vAcross[i].second), b = Find(vAcross[i + 1].second);
+                if (a != b) {
+                    vParent[a] = b;
+                    --nFans;
+                }
+            }
+            i = nEnd;
+        }
+        if (nFans > 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 unsigned MeshToSolid::SplitTouchingSheets(VFTriangleMesh& mesh)
 {
+    if (!HasTouchingSheets(mesh)) {
+        return 0;
+    }
     // Corners (triangle slot k, corner j) are numbered 3k + j; the corners of
     // one fan around a vertex are joined through the edges its triangles share.
     std::vector<unsigned> vTris;
