@@ -105,6 +105,31 @@ TEST_F(Load, ExtensionAndPrinterChooseTheReader)
     EXPECT_THROW(quill::assemblies_from_file(out("box.stl").string(), *set, none), std::runtime_error);
 }
 
+TEST_F(Load, SolidsTouchingInOneStlFileLoadAsClosedObjects)
+{
+    // 10 mm boxes as a CAD tool exports bodies that touch: stacked (the top
+    // of the lower box and the bottom of the upper one are one face, turned
+    // round), and side by side meeting along an edge.
+    Ref<TriMesh> stacked = box_mesh(V3(0, 0, 0), V3(10, 10, 10));
+    stacked->add_mesh(*box_mesh(V3(0, 0, 10), V3(10, 10, 20)));
+    stacked->write(out("stacked.stl").string());
+    Ref<TriMesh> edge = box_mesh(V3(0, 0, 0), V3(10, 10, 10));
+    edge->add_mesh(*box_mesh(V3(10, 10, 0), V3(20, 20, 10)));
+    edge->write(out("edge.stl").string());
+    const quill::Ptr<quill::Printer> none;
+    for (const char* name : {"stacked.stl", "edge.stl"}) {
+        SCOPED_TRACE(name);
+        const auto objects = quill::assemblies_from_file(out(name).string(), *set, none)[0]->objects();
+        ASSERT_EQ(objects.size(), 2u);
+        for (const Ref<quill::Print3dObject>& o : objects) {
+            o->mesh->pull();
+            EXPECT_EQ(o->mesh->get()->n_faces(), 12u);
+            EXPECT_FALSE(o->mesh->get()->has_boundary());
+            EXPECT_NEAR(o->mesh->get()->volume(), 1000, 1e-9);
+        }
+    }
+}
+
 TEST_F(Load, AmfObjectsBecomeAssembliesOnTheLastNamedPrinter)
 {
     struct Case

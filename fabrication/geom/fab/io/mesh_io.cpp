@@ -260,7 +260,9 @@ mesh_error_list read_stl_tolerantly(quill::TriMesh& mesh, const std::string& nam
     for (const auto& solid : stl_parser(name, false))
         for (const triangle_t<3>& t : solid->triangles)
             if (is_finite(t)) soup.push_back(t);
-    NonManifoldMesh store(soup, weld, edge);
+    // Solids a CAD tool exported touching one another (stacked, side by
+    // side) come out as closed solids of their own.
+    NonManifoldMesh store(soup, weld, edge, true);
     mesh_error_list errors = store.nonmanifold_errors();
     store.manifoldify(zip, false);
     const uint64_t edges = store.release_edges();

@@ -8,7 +8,9 @@
 //   safe_read_mesh  tolerant reading: welds the file's triangles, lists the
 //                   non-manifold edges and vertices found, and adds a
 //                   manifold mesh. Files named *.stl, *.STL, *.stlb and
-//                   *.stla go to the own STL reader.
+//                   *.stla go to the own STL reader; closed solids in them
+//                   that touch others along edges or faces come out as
+//                   closed solids of their own.
 //   write_mesh      writes positions and triangles, with vertex and face
 //                   colours where the mesh has them.
 //

@@ -110,6 +110,14 @@ public:
     /// disappear.
     NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double a, double b);
 
+    /// As above; with keep_touching_solids, closed solids of the soup that
+    /// touch others where an edge carries more than two faces (solids
+    /// stacked or side by side, sharing a face or an edge) are added on
+    /// vertices of their own, so that none of their faces disappears as the
+    /// reverse of another solid's and each stays closed. A soup without such
+    /// an edge gives the same store as above.
+    NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double a, double b, bool keep_touching_solids);
+
     ~NonManifoldMesh();
 
     NonManifoldMesh(const NonManifoldMesh&) = delete;
@@ -230,6 +238,8 @@ public:
     std::vector<id_set> patches;
 
 private:
+    /// Removes every face and edge; vertices and positions stay.
+    void clear_faces();
     bool step_around(int32_t a, int32_t& edge, int32_t& face) const;
     void flip_face(int32_t f);
     void report_nonmanifold_edge(int32_t e) const;

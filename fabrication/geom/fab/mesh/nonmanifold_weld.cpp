@@ -6,6 +6,7 @@
 
 #include "fab/basics/abb_tree.h"
 #include "fab/basics/bounding_box.h"
+#include "fab/mesh/detail/touching_shells.h"
 #include "fab/mesh/nonmanifold_mesh.h"
 #include "quill/OVec.h"
 #include "quill/TriMesh.h"
@@ -143,6 +144,12 @@ NonManifoldMesh::NonManifoldMesh(const quill::TriMesh& mesh, double a, double b)
 }
 
 NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double a, double b)
+    : NonManifoldMesh(soup, a, b, false)
+{
+}
+
+NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double a, double b,
+                                 bool keep_touching_solids)
 {
     const double D = diagonal(bounding_box<3>(soup));
     const double r = a * D;
@@ -188,13 +195,39 @@ NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double 
         std::vector<int32_t>().swap(W);
     }
 
-    face_records.reserve(n);
-    face_index.reserve(n);
-    edge_index.reserve(n + n / 2);  // a closed surface has 3/2 edges per face
-    for (size_t i = 0; i < n; ++i) add_face(C[3 * i], C[3 * i + 1], C[3 * i + 2]);
+    auto add_faces = [&]() {
+        face_records.reserve(n);
+        face_index.reserve(n);
+        edge_index.reserve(n + n / 2);  // a closed surface has 3/2 edges per face
+        for (size_t i = 0; i < n; ++i) add_face(C[3 * i], C[3 * i + 1], C[3 * i + 2]);
+    };
+    add_faces();
+    // Solids that touch put more than two faces on the edges where they
+    // meet (and lose the faces that reverse another); only then are the
+    // faces added again, each closed solid on vertices of its own.
+    if (keep_touching_solids) {
+        bool crowded = false;
+        for (uint64_t e = 0; e < edge_records.size() && !crowded; ++e) crowded = edge_records[e].faces.size() > 2;
+        if (crowded && detail::separate_touching_shells(*this, C)) {
+            clear_faces();
+            add_faces();
+        }
+    }
     std::vector<int32_t>().swap(C);
 
     fill_cracks(b * D);
+}
+
+void NonManifoldMesh::clear_faces()
+{
+    face_records.clear();
+    face_index.clear();
+    edge_records.clear();
+    edge_index.clear();
+    for (uint64_t v = 0; v < positions.size(); ++v) {
+        vertex_faces[v] = small_id_set();
+        vertex_edges[v] = small_id_set();
+    }
 }
 
 void NonManifoldMesh::fill_cracks(double x)
