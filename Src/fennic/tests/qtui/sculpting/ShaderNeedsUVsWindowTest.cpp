@@ -191,6 +191,7 @@ TEST_F(ShaderNeedsUVsWindowTest, TheMessageNamesTheShaderAndReturnOrEnterClosesI
         bool bKeyed = false;
         bool bFocusInBox = false;
         int nOpenAfterKey = 0;
+        int nTicksBeforeFocus = 0;
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -205,6 +206,14 @@ TEST_F(ShaderNeedsUVsWindowTest, TheMessageNamesTheShaderAndReturnOrEnterClosesI
                 }
                 return;
             }
+            // The box is shown before the window system has handed it the
+            // keyboard focus; a user presses the key once it has. Two seconds
+            // at most, then the key goes where the focus is.
+            QWidget* pFocus = QApplication::focusWidget();
+            bFocusInBox = pFocus != nullptr && pFocus->window() == pModal;
+            if (!bFocusInBox && ++nTicksBeforeFocus < 100) {
+                return;
+            }
             bKeyed = true;
             if (QLabel* pText = pModal->findChild<QLabel*>(QStringLiteral("text"))) {
                 sText = pText->text();
@@ -212,8 +221,6 @@ TEST_F(ShaderNeedsUVsWindowTest, TheMessageNamesTheShaderAndReturnOrEnterClosesI
             if (QLabel* pHeading = pModal->findChild<QLabel*>(QStringLiteral("heading"))) {
                 sHeading = pHeading->text();
             }
-            QWidget* pFocus = QApplication::focusWidget();
-            bFocusInBox = pFocus != nullptr && pFocus->window() == pModal;
             QTest::keyClick(pFocus != nullptr ? pFocus : pModal, row.key);
         });
         driver.start();
