@@ -24,10 +24,20 @@
 #include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
 
 namespace fc {
 namespace test {
+
+void DropQueuedAutoSaves()
+{
+    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+    pManager->StopWriter();
+    while (pManager->GetQueueLength() > 0) {
+        pManager->TakeNextArchive();
+    }
+}
 
 QPushButton* AnalysisPaletteRow(const QString& sText)
 {

@@ -48,6 +48,10 @@ QApplication& Application();
 // it has none.
 QPushButton* AnalysisPaletteRow(const QString& sText);
 
+// Stops the auto-save writer and drops the scenes still queued for it, so
+// that nothing a case queued is written during a later case.
+void DropQueuedAutoSaves();
+
 // Closing the main window quits the application; with no event loop of the
 // application running, that leaves every later local or modal loop returning
 // at once. Runs the application's loop once, which clears it.

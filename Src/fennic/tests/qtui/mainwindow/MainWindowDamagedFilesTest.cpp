@@ -229,11 +229,7 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
-        AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-        pManager->StopWriter();
-        while (pManager->GetQueueLength() > 0) {
-            pManager->TakeNextArchive();
-        }
+        fc::test::DropQueuedAutoSaves();
     }
 
     QString Write(const char* pName, const std::string& sBytes)
@@ -440,10 +436,7 @@ TEST_P(MainWindowLooseTrianglesTest, OpenOneTrianglePerFacetSaveAutoSaveAndReope
     ASSERT_TRUE(QFileInfo(sScene).isFile());
 
     AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-    pManager->StopWriter();
-    while (pManager->GetQueueLength() > 0) {
-        pManager->TakeNextArchive();
-    }
+    fc::test::DropQueuedAutoSaves();
     pWindow->OnForceAutosaveGeneration();
     ASSERT_EQ(pManager->GetQueueLength(), 1u) << "the scene was stored for auto-saving";
     EXPECT_TRUE(pManager->AutoSaveFile(pManager->TakeNextArchive()));
@@ -549,10 +542,7 @@ TEST_F(MainWindowOpenMeshTest, SaveToAFullDiskNamesTheCauseAndKeepsTheFile)
         }
     }
     AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-    pManager->StopWriter();
-    while (pManager->GetQueueLength() > 0) {
-        pManager->TakeNextArchive();
-    }
+    fc::test::DropQueuedAutoSaves();
     pWindow->OnForceAutosaveGeneration();
     ASSERT_EQ(pManager->GetQueueLength(), 1u);
     const size_t nAutoSaveLog = LogText().size();

@@ -91,11 +91,7 @@ protected:
             m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
         }
         WindowTest::TearDown();
-        AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-        pManager->StopWriter();
-        while (pManager->GetQueueLength() > 0) {
-            pManager->TakeNextArchive();
-        }
+        fc::test::DropQueuedAutoSaves();
     }
 
     test::Pixels Draw()

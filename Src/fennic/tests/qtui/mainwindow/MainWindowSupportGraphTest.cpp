@@ -36,11 +36,7 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
-        AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-        pManager->StopWriter();
-        while (pManager->GetQueueLength() > 0) {
-            pManager->TakeNextArchive();
-        }
+        fc::test::DropQueuedAutoSaves();
     }
 
     // Chooses the item of the File menu as a user does.

@@ -85,11 +85,7 @@ std::shared_ptr<fc::MeshSO> AddBox(MainWindow* pWindow)
 
 void DrainAutoSaveQueue()
 {
-    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-    pManager->StopWriter();
-    while (pManager->GetQueueLength() > 0) {
-        pManager->TakeNextArchive();
-    }
+    fc::test::DropQueuedAutoSaves();
 }
 
 class MainWindowTest : public fc::test::WindowTest

@@ -45,11 +45,7 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
-        AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-        pManager->StopWriter();
-        while (pManager->GetQueueLength() > 0) {
-            pManager->TakeNextArchive();
-        }
+        fc::test::DropQueuedAutoSaves();
     }
 
     std::shared_ptr<Scene> TheScene() { return m_pWindow->GetMainToolsContext()->GetScene(); }

@@ -258,11 +258,7 @@ protected:
             m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
         }
         WindowTest::TearDown();
-        AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-        pManager->StopWriter();
-        while (pManager->GetQueueLength() > 0) {
-            pManager->TakeNextArchive();
-        }
+        fc::test::DropQueuedAutoSaves();
     }
 
     // A shown window with the action bar and full menus, a 12-triangle box
