@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kPollIntervalMs = 50;
 constexpr int kFadeMs = 250;
+
+std::atomic<QThreadedProgressMonitor::RunWatcher*> g_pRunWatcher{nullptr};
 
 int ClampToInt(unsigned n)
 {
@@ -101,6 +104,11 @@ QThreadedProgressMonitor::~QThreadedProgressMonitor()
     RestoreCursor();
 }
 
+void QThreadedProgressMonitor::SetRunWatcher(RunWatcher* pWatcher)
+{
+    g_pRunWatcher.store(pWatcher);
+}
+
 std::any QThreadedProgressMonitor::Run()
 {
     m_bDone = false;
@@ -118,12 +126,18 @@ std::any QThreadedProgressMonitor::Run()
         } else {
             QTimer::singleShot(m_nShowDelayMs, this, &QThreadedProgressMonitor::onShowTimer);
         }
+        if (RunWatcher* pWatcher = g_pRunWatcher.load()) {
+            pWatcher->RunStarted(*this);
+        }
         thread.RunProcessingEvents();
         m_bDone = true;
         poll.stop();
         result = thread.TakeResult("QThreadedProgressMonitor::Run");
     }
     m_bRunning = false;
+    if (RunWatcher* pWatcher = g_pRunWatcher.load()) {
+        pWatcher->RunEnded(*this);
+    }
     if (isVisible()) {
         // No last poll: the window keeps the state it last showed while it fades.
         auto* pFade = new QPropertyAnimation(this, "windowOpacity", this);
@@ -166,6 +180,9 @@ void QThreadedProgressMonitor::onShowTimer()
     }
     ShowCentred();
     SetWaitCursor();
+    if (RunWatcher* pWatcher = g_pRunWatcher.load()) {
+        pWatcher->WindowShown(*this);
+    }
 }
 
 void QThreadedProgressMonitor::onCancelClicked()
@@ -198,29 +215,54 @@ void QThreadedProgressMonitor::RestoreCursor()
     }
 }
 
+void QThreadedProgressMonitor::ReportToWatcher(bool bTextChanged) const
+{
+    RunWatcher* pWatcher = g_pRunWatcher.load(std::memory_order_relaxed);
+    if (pWatcher == nullptr || !m_bRunning.load() || QThread::currentThread() == thread()) {
+        return;
+    }
+    pWatcher->WorkerReport(const_cast<QThreadedProgressMonitor&>(*this), bTextChanged);
+}
+
 void QThreadedProgressMonitor::SetStepCount(unsigned nCount)
 {
     m_State.SetStepCount(nCount);
+    ReportToWatcher(false);
 }
 
 void QThreadedProgressMonitor::SetCurrentStep(unsigned nStep)
 {
     m_State.SetCurrentStep(nStep);
+    ReportToWatcher(false);
 }
 
 void QThreadedProgressMonitor::SetTextArgs(const std::vector<std::string>& vArguments)
 {
     m_State.SetTextArgs(vArguments);
+    ReportToWatcher(false);
 }
 
 void QThreadedProgressMonitor::SetTextArgs(unsigned nFirst, unsigned nSecond)
 {
     m_State.SetTextArgs(nFirst, nSecond);
+    ReportToWatcher(false);
 }
 
 void QThreadedProgressMonitor::SetText(const std::string& sText)
 {
+    if (g_pRunWatcher.load(std::memory_order_relaxed) == nullptr) {
+        m_State.SetText(sText);
+        return;
+    }
+    const QString sBefore = m_State.GetFormattedText();
     m_State.SetText(sText);
+    ReportToWatcher(m_State.GetFormattedText() != sBefore);
+}
+
+bool QThreadedProgressMonitor::IsCancelled() const
+{
+    ReportToWatcher(false);
+    return xgm::ProgressMonitor::IsCancelled();
 }
 
 QString QThreadedProgressMonitor::GetStatusText() const

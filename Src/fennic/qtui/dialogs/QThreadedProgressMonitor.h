@@ -12,6 +12,10 @@
 // window fades out over 250 ms and then closes. During the run all user input
 // is swallowed except the Cancel button, and Escape means Cancel. A job that
 // throws gives an empty result and a log line. No lock is held across the run.
+//
+// One run watcher may be set for the whole program (the window tests set one
+// to follow runs by what the monitor reports, rather than by timers racing
+// the job); the program itself sets none.
 
 #include <QWidget>
 
@@ -41,6 +45,29 @@ public:
     QThreadedProgressMonitor(bool bDeleteOnClose, bool bCancelButton, int nShowDelayMs, QWidget* pParent);
     ~QThreadedProgressMonitor() override;
 
+    /// Told of every run of every progress window. RunStarted, WindowShown
+    /// (each time the window shows) and RunEnded come on the UI thread, in
+    /// that order; RunStarted comes with IsRunning true, before the worker
+    /// starts, RunEnded once the worker has ended. WorkerReport comes on the
+    /// job's own threads whenever a running job reports progress or asks
+    /// whether it was cancelled (bTextChanged: the report changed the status
+    /// text); the watcher may hold the job there, as the UI thread keeps
+    /// processing events while it waits for the job.
+    class RunWatcher
+    {
+    public:
+        virtual ~RunWatcher() = default;
+        virtual void RunStarted(QThreadedProgressMonitor& monitor) = 0;
+        virtual void WindowShown(QThreadedProgressMonitor& monitor) = 0;
+        virtual void RunEnded(QThreadedProgressMonitor& monitor) = 0;
+        virtual void WorkerReport(QThreadedProgressMonitor& monitor, bool bTextChanged) = 0;
+    };
+    /// Sets the program's run watcher (null: none); it must outlive every run.
+    static void SetRunWatcher(RunWatcher* pWatcher);
+
+    /// Whether the window offers Cancel.
+    bool HasCancelButton() const { return m_pCancelButton != nullptr; }
+
     /// Runs Compute on a worker thread while the UI thread keeps processing
     /// events; returns its result (empty when it threw). UI thread only; once.
     std::any Run();
@@ -54,6 +81,7 @@ public:
     void SetTextArgs(const std::vector<std::string>& vArguments) override;
     void SetTextArgs(unsigned nFirst, unsigned nSecond) override;
     void SetText(const std::string& sText) override;
+    bool IsCancelled() const override;
 
     /// The reported text with its placeholders filled (empty before any text).
     QString GetStatusText() const;
@@ -71,6 +99,8 @@ private:
     void ShowCentred();
     void SetWaitCursor();
     void RestoreCursor();
+    /// Tells the run watcher of a report made off the UI thread.
+    void ReportToWatcher(bool bTextChanged) const;
 
     QLabel* m_pLabel = nullptr;
     QProgressBar* m_pBar = nullptr;

@@ -11,6 +11,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/MeshSO.h"
@@ -57,6 +64,8 @@ QApplication& Application()
     static char s_sName[] = "fennic_window_tests";
     static char* s_vArgv[] = {s_sName, nullptr};
     static QApplication* s_pApp = new QApplication(s_nArgc, s_vArgv);
+    // Runs are followed from the program's first one on.
+    RunningProgressWindow();
     return *s_pApp;
 }
 
@@ -325,7 +334,155 @@ void WindowTest::ShowForEditing(bool bActionBar)
 
 namespace {
 
-QThreadedProgressMonitor* RunningProgressWindow()
+// The window tests' run watcher: keeps the runs that have not ended, and
+// lets the listeners look at them and hold their jobs.
+class RunWatch : public QThreadedProgressMonitor::RunWatcher
+{
+public:
+    static RunWatch& Get()
+    {
+        static RunWatch* s_pWatch = [] {
+            auto* pWatch = new RunWatch();
+            QThreadedProgressMonitor::SetRunWatcher(pWatch);
+            return pWatch;
+        }();
+        return *s_pWatch;
+    }
+
+    void Add(ProgressRunListener* pListener)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_vListeners.push_back(pListener);
+        m_nListeners = static_cast<int>(m_vListeners.size());
+    }
+
+    void Remove(ProgressRunListener* pListener)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_vListeners.erase(std::remove(m_vListeners.begin(), m_vListeners.end(), pListener), m_vListeners.end());
+            m_nListeners = static_cast<int>(m_vListeners.size());
+        }
+        m_Changed.notify_all();
+    }
+
+    // Listeners that may hold a job at any of its reports (not only its
+    // first and those that change its text): one more or one fewer.
+    void CountHoldingAtEveryReport(int nChange) { m_nHoldingAtEveryReport += nChange; }
+
+    void Reconsider()
+    {
+        { std::lock_guard<std::mutex> lock(m_Mutex); }
+        m_Changed.notify_all();
+    }
+
+    QThreadedProgressMonitor* Innermost() const { return m_vRunning.empty() ? nullptr : m_vRunning.back(); }
+    const std::vector<QThreadedProgressMonitor*>& Running() const { return m_vRunning; }
+
+    // UI thread: every listener looks once; the jobs held for a look go on.
+    void LookAll()
+    {
+        std::vector<ProgressRunListener*> vListeners;
+        uint64_t nPosted = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            vListeners = m_vListeners;
+            nPosted = m_nPosted;
+        }
+        for (ProgressRunListener* pListener : vListeners) {
+            bool bListening = false;
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                bListening = std::find(m_vListeners.begin(), m_vListeners.end(), pListener) != m_vListeners.end();
+            }
+            if (bListening) {
+                pListener->Look();
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_nLooked = std::max(m_nLooked, nPosted);
+        }
+        m_Changed.notify_all();
+    }
+
+    void RunStarted(QThreadedProgressMonitor& monitor) override
+    {
+        m_vRunning.push_back(&monitor);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Reported.erase(&monitor);
+            m_pLastReporter = nullptr;
+        }
+        LookAll();
+    }
+
+    void WindowShown(QThreadedProgressMonitor&) override { LookAll(); }
+
+    void RunEnded(QThreadedProgressMonitor& monitor) override
+    {
+        m_vRunning.erase(std::remove(m_vRunning.begin(), m_vRunning.end(), &monitor), m_vRunning.end());
+        LookAll();
+    }
+
+    void WorkerReport(QThreadedProgressMonitor& monitor, bool bTextChanged) override
+    {
+        // Jobs report often, from several threads: most reports are let go
+        // without the lock.
+        if (m_nListeners.load() == 0 ||
+            (!bTextChanged && m_nHoldingAtEveryReport.load() == 0 && m_pLastReporter.load() == &monitor)) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (m_vListeners.empty()) {
+            return;
+        }
+        const bool bFirst = m_Reported.insert(&monitor).second;
+        m_pLastReporter = &monitor;
+        int nHold = 0;
+        for (const ProgressRunListener* pListener : m_vListeners) {
+            nHold = std::max(nHold, pListener->HoldsJob(monitor, bTextChanged, bFirst));
+        }
+        if (nHold == 0) {
+            return;
+        }
+        const uint64_t nReport = ++m_nPosted;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { LookAll(); }, Qt::QueuedConnection);
+        // Held at most a minute: a test that stops looking fails on what it
+        // finds, it does not hang.
+        const bool bGoOn = m_Changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            if (m_nLooked < nReport) {
+                return false;
+            }
+            for (const ProgressRunListener* pListener : m_vListeners) {
+                if (pListener->HoldsJob(monitor, false, false) == 2) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!bGoOn) {
+            std::fprintf(stderr, "progress run watch: a job was held a minute at a report; it goes on\n");
+        }
+    }
+
+private:
+    RunWatch() = default;
+
+    std::vector<QThreadedProgressMonitor*> m_vRunning;  // UI thread
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<ProgressRunListener*> m_vListeners;
+    std::set<const QThreadedProgressMonitor*> m_Reported;
+    std::atomic<int> m_nListeners{0};
+    std::atomic<int> m_nHoldingAtEveryReport{0};
+    std::atomic<const QThreadedProgressMonitor*> m_pLastReporter{nullptr};
+    uint64_t m_nPosted = 0;
+    uint64_t m_nLooked = 0;
+};
+
+QThreadedProgressMonitor* ShownProgressWindow()
 {
     for (QWidget* pWidget : QApplication::topLevelWidgets()) {
         if (auto* pMonitor = qobject_cast<QThreadedProgressMonitor*>(pWidget)) {
@@ -339,6 +496,39 @@ QThreadedProgressMonitor* RunningProgressWindow()
 
 }  // namespace
 
+ProgressRunListener::ProgressRunListener() = default;
+
+void ProgressRunListener::StartListening()
+{
+    if (!m_bListening) {
+        RunWatch::Get().Add(this);
+        m_bListening = true;
+    }
+}
+
+ProgressRunListener::~ProgressRunListener()
+{
+    StopListening();
+}
+
+void ProgressRunListener::StopListening()
+{
+    if (m_bListening) {
+        RunWatch::Get().Remove(this);
+        m_bListening = false;
+    }
+}
+
+void ProgressRunListener::Reconsider()
+{
+    RunWatch::Get().Reconsider();
+}
+
+QThreadedProgressMonitor* RunningProgressWindow()
+{
+    return RunWatch::Get().Innermost();
+}
+
 class ProgressWindowCanceller::Watcher
 {
 public:
@@ -347,27 +537,58 @@ public:
 
 ProgressWindowCanceller::ProgressWindowCanceller() : m_pWatcher(std::make_unique<Watcher>())
 {
+    // Besides the runs' own events, every 20 ms of the event loop.
+    RunWatch::Get().CountHoldingAtEveryReport(1);
     m_pWatcher->timer.setInterval(20);
-    QObject::connect(&m_pWatcher->timer, &QTimer::timeout, [this] {
-        QThreadedProgressMonitor* pMonitor = RunningProgressWindow();
-        if (m_bPressed || pMonitor == nullptr) {
-            return;
+    QObject::connect(&m_pWatcher->timer, &QTimer::timeout, [this] { Look(); });
+    m_pWatcher->timer.start();
+    StartListening();
+}
+
+ProgressWindowCanceller::~ProgressWindowCanceller()
+{
+    StopListening();
+    m_pWatcher->timer.stop();
+    if (!m_bPressed) {
+        RunWatch::Get().CountHoldingAtEveryReport(-1);
+    }
+}
+
+void ProgressWindowCanceller::Look()
+{
+    if (m_bPressed) {
+        return;
+    }
+    std::vector<QThreadedProgressMonitor*> vRunning = RunWatch::Get().Running();
+    if (QThreadedProgressMonitor* pShown = ShownProgressWindow()) {
+        vRunning.push_back(pShown);
+    }
+    for (QThreadedProgressMonitor* pMonitor : vRunning) {
+        if (!pMonitor->isVisible() || !pMonitor->IsRunning()) {
+            continue;
         }
         for (QPushButton* pButton : pMonitor->findChildren<QPushButton*>()) {
             if (pButton->text() == QStringLiteral("Cancel") && pButton->isVisible()) {
                 m_sStatus = pMonitor->GetStatusText();
                 QTest::mouseClick(pButton, Qt::LeftButton);
                 m_bPressed = true;
+                RunWatch::Get().CountHoldingAtEveryReport(-1);
+                Reconsider();
                 return;
             }
         }
-    });
-    m_pWatcher->timer.start();
+    }
 }
 
-ProgressWindowCanceller::~ProgressWindowCanceller() { m_pWatcher->timer.stop(); }
+int ProgressWindowCanceller::HoldsJob(const QThreadedProgressMonitor& monitor, bool, bool) const
+{
+    return !m_bPressed.load() && monitor.HasCancelButton() ? 2 : 0;
+}
 
-bool ProgressWindowCanceller::ProgressWindowShown() { return RunningProgressWindow() != nullptr; }
+bool ProgressWindowCanceller::ProgressWindowShown()
+{
+    return ShownProgressWindow() != nullptr;
+}
 
 class LookInsideTheRun::Watcher
 {
@@ -376,20 +597,37 @@ public:
 };
 
 LookInsideTheRun::LookInsideTheRun(std::function<bool()> bInside, std::function<void()> look)
-    : m_pWatcher(std::make_unique<Watcher>())
+    : m_pWatcher(std::make_unique<Watcher>()), m_bInside(std::move(bInside)), m_look(std::move(look))
 {
     m_pWatcher->timer.setInterval(0);
-    QObject::connect(&m_pWatcher->timer, &QTimer::timeout, [this, bInside, look] {
-        if (m_bSeen || !bInside()) {
-            return;
-        }
-        m_bSeen = true;
-        look();
-    });
+    QObject::connect(&m_pWatcher->timer, &QTimer::timeout, [this] { Look(); });
     m_pWatcher->timer.start();
+    StartListening();
 }
 
-LookInsideTheRun::~LookInsideTheRun() { m_pWatcher->timer.stop(); }
+LookInsideTheRun::~LookInsideTheRun()
+{
+    StopListening();
+    m_pWatcher->timer.stop();
+}
+
+void LookInsideTheRun::Look()
+{
+    if (m_bSeen || m_bLooking) {
+        return;
+    }
+    m_bLooking = true;
+    if (m_bInside()) {
+        m_bSeen = true;
+        m_look();
+    }
+    m_bLooking = false;
+}
+
+int LookInsideTheRun::HoldsJob(const QThreadedProgressMonitor&, bool bTextChanged, bool bFirst) const
+{
+    return !m_bSeen.load() && (bTextChanged || bFirst) ? 1 : 0;
+}
 
 }  // namespace test
 }  // namespace fc

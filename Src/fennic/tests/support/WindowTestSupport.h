@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ class VFTriangleMesh;
 namespace fc {
 
 class MeshSO;
+class QThreadedProgressMonitor;
 
 namespace test {
 
@@ -194,41 +196,92 @@ protected:
     }
 };
 
-// Presses the Cancel button of the progress window as soon as one shows with
-// it, looking every 20 ms of the event loop (which the window keeps running
-// while its job works). The status text shown at the press is kept.
-class ProgressWindowCanceller
+// The progress windows' runs, followed through the run watcher the window
+// tests install (what the monitor itself reports: a run's start, its window
+// shown, its end, and the job's reports from its worker), so that a test
+// neither waits on a timer racing the job nor misses a short one.
+//
+// A listener looks at the runs on the UI thread (Look) whenever one of them
+// changes: a run starts, its window shows, it ends, the job reports; and may
+// hold the job at its reports until it has looked (HoldsJob, any thread).
+class ProgressRunListener
+{
+public:
+    ProgressRunListener();
+    virtual ~ProgressRunListener();
+    ProgressRunListener(const ProgressRunListener&) = delete;
+    ProgressRunListener& operator=(const ProgressRunListener&) = delete;
+
+    /// UI thread: look at the runs now.
+    virtual void Look() = 0;
+    /// Any thread, the monitor's job reporting (bTextChanged: its status
+    /// text changed; bFirst: the run's first report): 0 lets it go on, 1
+    /// holds it until Look has run once after the report, 2 holds it until
+    /// this answers otherwise (asked again with both flags false).
+    virtual int HoldsJob(const QThreadedProgressMonitor& monitor, bool bTextChanged, bool bFirst) const = 0;
+
+protected:
+    /// Called by a listener whose HoldsJob answer may have changed.
+    static void Reconsider();
+    /// Looks and holds from now on (a listener's constructor calls it last).
+    void StartListening();
+    /// No more looks or holds (a listener's destructor calls it first).
+    void StopListening();
+
+private:
+    bool m_bListening = false;
+};
+
+/// The innermost progress window whose run has not ended; null when none runs.
+QThreadedProgressMonitor* RunningProgressWindow();
+
+// Presses the Cancel button of the progress window as a user would: once the
+// window of a run that offers Cancel has shown. The job of such a run is held
+// at its first report until the press, so a job cannot end before its window
+// would have shown (a job that never reports is not held). The status text
+// shown at the press is kept.
+class ProgressWindowCanceller : public ProgressRunListener
 {
 public:
     ProgressWindowCanceller();
-    ~ProgressWindowCanceller();
+    ~ProgressWindowCanceller() override;
     bool Pressed() const { return m_bPressed; }
     const QString& StatusAtPress() const { return m_sStatus; }
     /// Whether a progress window is shown and running now.
     static bool ProgressWindowShown();
 
+    void Look() override;
+    int HoldsJob(const QThreadedProgressMonitor& monitor, bool bTextChanged, bool bFirst) const override;
+
 private:
     class Watcher;
     std::unique_ptr<Watcher> m_pWatcher;
-    bool m_bPressed = false;
+    std::atomic<bool> m_bPressed{false};
     QString m_sStatus;
 };
 
-// Looks, from the UI thread's event loop, into a long job that a command
-// runs behind a progress window: at the first turn of the loop (every 0 ms)
-// at which bInside answers true, look runs once. A job that never lets the
-// loop turn while it runs is never looked into (Seen stays false).
-class LookInsideTheRun
+// Looks into a long job that a command runs behind a progress window: the
+// first time bInside answers true, look runs once, on the UI thread. bInside
+// is asked whenever a run starts, shows its window or ends, at every turn of
+// the event loop, and at the job's first report and each report that changes
+// its status text, the job held until it has been asked.
+class LookInsideTheRun : public ProgressRunListener
 {
 public:
     LookInsideTheRun(std::function<bool()> bInside, std::function<void()> look);
-    ~LookInsideTheRun();
+    ~LookInsideTheRun() override;
     bool Seen() const { return m_bSeen; }
+
+    void Look() override;
+    int HoldsJob(const QThreadedProgressMonitor& monitor, bool bTextChanged, bool bFirst) const override;
 
 private:
     class Watcher;
     std::unique_ptr<Watcher> m_pWatcher;
-    bool m_bSeen = false;
+    std::function<bool()> m_bInside;
+    std::function<void()> m_look;
+    std::atomic<bool> m_bSeen{false};
+    bool m_bLooking = false;
 };
 
 }  // namespace test

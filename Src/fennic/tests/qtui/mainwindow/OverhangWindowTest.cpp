@@ -577,12 +577,9 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
         boxes.qAnswers = {0};
         bool bSolidJob = false;
         fc::test::LookInsideTheRun look(
+            [&] { return qobject_cast<fc::OverhangsProgressMonitor*>(fc::test::RunningProgressWindow()) != nullptr; },
             [&] {
-                const auto* pRunning = pWindow->findChild<fc::OverhangsProgressMonitor*>();
-                return pRunning != nullptr && pRunning->IsRunning();
-            },
-            [&] {
-                const auto* pRunning = pWindow->findChild<fc::OverhangsProgressMonitor*>();
+                const auto* pRunning = qobject_cast<fc::OverhangsProgressMonitor*>(fc::test::RunningProgressWindow());
                 bSolidJob = pRunning->GetJob() == fc::OverhangsProgressMonitor::ConvertToSolid &&
                             pTool->IsGenerating() && pWindow->GetModalOperationDepth() == 1;
             });
@@ -742,8 +739,9 @@ struct InsideTheRun
               nDepth = pWindow->GetModalOperationDepth();
               pWindow->OnAutoSaveTimer();
               nQueued = AutoSaveManager::GetInstance()->GetQueueLength();
-              bSupportsMonitor = pWindow->findChild<fc::OverhangsProgressMonitor*>() != nullptr;
-              bOrientationMonitor = pWindow->findChild<fc::OrientationProgressMonitor*>() != nullptr;
+              bSupportsMonitor = qobject_cast<fc::OverhangsProgressMonitor*>(fc::test::RunningProgressWindow()) != nullptr;
+              bOrientationMonitor =
+                  qobject_cast<fc::OrientationProgressMonitor*>(fc::test::RunningProgressWindow()) != nullptr;
           })
     {
     }
@@ -967,8 +965,7 @@ TEST_F(OverhangWindowTest, InPrintPreparationTheSupportButtonsAndOptimizeOrienta
     ASSERT_TRUE(pOrient->isEnabled());
     {
         InsideTheRun inside(pWindow, [&] {
-            const auto* pRunning = pWindow->findChild<fc::OrientationProgressMonitor*>();
-            return pRunning != nullptr && pRunning->IsRunning();
+            return qobject_cast<fc::OrientationProgressMonitor*>(fc::test::RunningProgressWindow()) != nullptr;
         });
         QTest::mouseClick(pOrient, Qt::LeftButton);
         if (inside.look.Seen()) {
