@@ -8,6 +8,7 @@
 // buttons, the running print tool.
 
 #include <QApplication>
+#include <QDir>
 #include <QGLWidget>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolbarButton.h"
+#include "sys/AbstractUI.h"
 
 namespace fc {
 namespace test {
@@ -40,6 +42,10 @@ protected:
         if (!HasDisplay()) {
             return;
         }
+        // The shaders' folder as the installation leaves it, before the
+        // process's first window: the shader library holds the built-in
+        // shaders whichever case runs first.
+        ASSERT_TRUE(QDir().mkpath(xgm::AbstractUI::GetDefaultShadersPath()));
         Bwx::testing::DropState();
         PrintersData::DiscardInstance();
         prx::PRXTool::DiscardStateSnapshot();
@@ -94,11 +100,16 @@ protected:
         }
     }
     /// The key released where the focus is by then. A box that the press
-    /// closed gave the focus back to the window first (a user's finger
-    /// lifts well after that, five seconds at most here).
+    /// closed has handed the focus back to the window under it first: a
+    /// window manager activates that window again (a user's finger lifts
+    /// well after that), which Xvfb, having none, leaves to the test.
     void ReleaseKeyInWindow(Qt::Key key)
     {
-        (void)QTest::qWaitFor([this] { return KeyTarget() != nullptr && KeyTarget()->window() == Window(); }, 5000);
+        if (QApplication::activeModalWidget() == nullptr &&
+            !QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 1000)) {
+            QApplication::setActiveWindow(Window());
+            QApplication::processEvents();
+        }
         if (QWidget* pTarget = KeyTarget()) {
             QTest::keyRelease(pTarget, key);
         }
