@@ -466,6 +466,15 @@ void UIManager::HandleKeyPress(QKeyEvent* pEvent)
     const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
     const bool bTyping = IFocusedTextEntryWidget::GetFocused() != nullptr;
 
+    // The view hands its key releases on. Escape's press has been taken by
+    // then: by the Cancel action (which left an entry, ended the tool or
+    // went to the print panel) or by the menu or box it closed. Its release
+    // is not a second Escape.
+    if (nKey == Qt::Key_Escape && pEvent->type() == QEvent::KeyRelease) {
+        pEvent->ignore();
+        return;
+    }
+
     // F1 over the empty scene's start-up dialog; the key goes on.
     if (nKey == Qt::Key_F1 && pWindow->GetSceneUIContext()->GetScene()->GetObjects().empty()) {
         fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance();
