@@ -25,6 +25,7 @@
 #include "SceneGraph/SceneObject.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UISlotGuard.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/gallery/QGalleryWidget.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -438,6 +439,15 @@ void UIManager::userActionBarExport()
 
 void UIManager::userActionBarPRX()
 {
+    // Print preparation reaches the online print services: with a proxy they
+    // cannot pass (one that asked for credentials nobody gave), the user is
+    // pointed at the proxy settings instead, and nothing else happens.
+    if (!kelGA::QMarketplaceManager::GetInstance()->IsProxyAuthorized()) {
+        if (MainWindow* pWindow = Window()) {
+            pWindow->ShowProxyNotification();
+        }
+        return;
+    }
     UISlotGuard guard;
     if (!guard.OwnsLock()) {
         return;
