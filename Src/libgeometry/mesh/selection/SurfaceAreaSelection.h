@@ -234,6 +234,13 @@ public:
     bool FindSurfaceFrame(const Wm4::Vector3f& vPoint, Frame3f& frame);
     // Closes the curve and selects when its two ends meet.
     void TryCloseCurve();
+    // Closes the open curve across the gap between its ends, however wide
+    // (the closing segment is traced as any other), and selects the region
+    // it encloses. Nothing when the curve is closed or has no point.
+    void CloseCurve();
+    // Drops the stroke and the curve, closed or not, and opens the curve
+    // again; the selection stays as it is.
+    void ClearCurve();
     // Walks the closed curve across the mesh, marking the triangles it crosses,
     // and resamples the curve at about one point per crossing. False, with
     // nothing changed, when a nearest-point query fails.
@@ -338,8 +345,16 @@ private:
     // Applies the sign rule of the distance field to one frozen node.
     void StoreFrozenDistance(unsigned tID, float fDistance);
     bool QueryNearest(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vNearest, unsigned& tNearest) const;
-    // The wall plus every triangle reached from the seed without crossing it.
-    void FloodFromSeed(unsigned nSeed, const std::set<unsigned>& wall, std::set<unsigned>& region) const;
+    // The wall plus every triangle reached from the seed without crossing
+    // it, as bits over the triangle ids, and how many they are.
+    void FloodFromSeed(unsigned nSeed, const std::set<unsigned>& wall, BitSet& region, size_t& nCount) const;
+    // Takes out of the region (a side of the wall, the wall included) the
+    // wall triangles whose centres lie across the closed curve from it.
+    void KeepWallSideOf(const std::set<unsigned>& wall, std::set<unsigned>& region) const;
+    // For a wall that does not divide the surface: selects the wall
+    // triangles that face the closed curve and whose centres it winds round;
+    // nothing changes when there are none.
+    void SelectWithinWall(const std::set<unsigned>& wall);
 
     VFTriangleMesh* m_pMesh;
     std::vector<Wm4::Vector3f> m_vTriNormals;

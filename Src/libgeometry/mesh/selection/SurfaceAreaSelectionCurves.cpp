@@ -3,13 +3,19 @@
 // closes when its ends meet, and the closed curve is traced across the mesh
 // into a wall of triangles whose smaller side becomes the selection.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <queue>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/DebugAssert.h"
+#include "geometry/Polygon2.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -36,6 +42,148 @@ bool IsEdgeNeighbour(const unsigned nNbrs[3], unsigned tID)
 Wm4::Vector3f Lerp(const Wm4::Vector3f& a, const Wm4::Vector3f& b, float t)
 {
     return a + (b - a) * t;
+}
+
+// The curve's origins as a closed polyline, points that repeat the one
+// before (the closing point of a loop ended on its start) left out.
+std::vector<Wm4::Vector3f> LoopPoints(const std::vector<Frame3f>& vCurve)
+{
+    std::vector<Wm4::Vector3f> vLoop;
+    for (const Frame3f& frame : vCurve) {
+        if (vLoop.empty() || (frame.GetOrigin() - vLoop.back()).SquaredLength() > 0.0f) {
+            vLoop.push_back(frame.GetOrigin());
+        }
+    }
+    while (vLoop.size() > 1 && (vLoop.back() - vLoop.front()).SquaredLength() == 0.0f) {
+        vLoop.pop_back();
+    }
+    return vLoop;
+}
+
+// On which side of the closed polyline p lies, seen against the normal n:
+// positive on the left of the way it runs, negative on its right. The side
+// is taken at the nearest point of the polyline, across the bisector of the
+// two segments there when that point is a corner, so that it is the same
+// all round a corner.
+float SideOfLoop(const std::vector<Wm4::Vector3f>& vLoop, const Wm4::Vector3f& p, const Wm4::Vector3f& n)
+{
+    const size_t nCount = vLoop.size();
+    float fBest = FLT_MAX;
+    size_t nBest = 0;
+    float fBestT = 0.0f;
+    for (size_t i = 0; i < nCount; ++i) {
+        const Wm4::Vector3f& a = vLoop[i];
+        const Wm4::Vector3f d = vLoop[(i + 1) % nCount] - a;
+        const float fLength2 = d.SquaredLength();
+        const float t = fLength2 > 0.0f ? std::min(1.0f, std::max(0.0f, (p - a).Dot(d) / fLength2)) : 0.0f;
+        const float fSquared = (a + d * t - p).SquaredLength();
+        if (fSquared < fBest) {
+            fBest = fSquared;
+            nBest = i;
+            fBestT = t;
+        }
+    }
+    const auto direction = [&](size_t i) {
+        return Normalized<float>(vLoop[(i + 1) % nCount] - vLoop[i % nCount]);
+    };
+    Wm4::Vector3f vTangent = direction(nBest);
+    if (fBestT <= 0.0f) {
+        vTangent += direction(nBest + nCount - 1);
+    } else if (fBestT >= 1.0f) {
+        vTangent += direction(nBest + 1);
+    }
+    const Wm4::Vector3f a = vLoop[nBest];
+    const Wm4::Vector3f q = a + (vLoop[(nBest + 1) % nCount] - a) * fBestT;
+    return (p - q).Dot(n.Cross(vTangent));
+}
+
+// Half the sum of the cross products of the closed polyline's edges about
+// its first point: its area times the normal it winds round.
+Wm4::Vector3f VectorArea(const std::vector<Wm4::Vector3f>& vLoop)
+{
+    Wm4::Vector3f vArea(0.0f, 0.0f, 0.0f);
+    for (size_t i = 1; i + 1 < vLoop.size(); ++i) {
+        vArea += (vLoop[i] - vLoop[0]).Cross(vLoop[i + 1] - vLoop[0]) * 0.5f;
+    }
+    return vArea;
+}
+
+// Whether the closed polyline, projected onto the plane through p across
+// the unit normal n, winds round p.
+bool LoopWindsRound(const std::vector<Wm4::Vector3f>& vLoop, const Wm4::Vector3f& p, const Wm4::Vector3f& n)
+{
+    const Wm4::Vector3f vAxis = std::fabs(n.X()) < 0.6f   ? Wm4::Vector3f(1.0f, 0.0f, 0.0f)
+                                : std::fabs(n.Y()) < 0.6f ? Wm4::Vector3f(0.0f, 1.0f, 0.0f)
+                                                          : Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    const Wm4::Vector3f u = Normalized<float>(n.Cross(vAxis));
+    const Wm4::Vector3f v = n.Cross(u);
+    std::vector<Wm4::Vector2f> vPlane;
+    vPlane.reserve(vLoop.size());
+    for (const Wm4::Vector3f& q : vLoop) {
+        vPlane.emplace_back((q - p).Dot(u), (q - p).Dot(v));
+    }
+    return Polygon2f(vPlane).Contains(Wm4::Vector2f(0.0f, 0.0f));
+}
+
+// A wall triangle sees a loop face on when its normal lies within 60 degrees
+// of the loop's (either way round).
+const float kFaceOnCosine = 0.5f;
+
+// Triangles a gap between two wall triangles may be searched through.
+const size_t kMaxGapSearch = 20000;
+
+// The triangles of a shortest way across edges from tFrom to tTo, both left
+// out, measured between centroids (A* towards tTo's centroid; ties go to the
+// lower id). False when tTo is not reached within kMaxGapSearch triangles.
+bool FindEdgePath(const VFTriangleMesh& mesh, unsigned tFrom, unsigned tTo, std::vector<unsigned>& vPath)
+{
+    struct Visit
+    {
+        float fCost;
+        unsigned tParent;
+        bool bDone;
+    };
+    using Entry = std::pair<float, unsigned>;
+    const Wm4::Vector3f vGoal = mesh.GetTriCentroid(tTo);
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    std::unordered_map<unsigned, Visit> visits;
+    visits[tFrom] = Visit{0.0f, IMesh::InvalidID, false};
+    open.emplace((mesh.GetTriCentroid(tFrom) - vGoal).Length(), tFrom);
+    while (!open.empty() && visits.size() < kMaxGapSearch) {
+        const unsigned tID = open.top().second;
+        open.pop();
+        Visit& visit = visits[tID];
+        if (visit.bDone) {
+            continue;
+        }
+        visit.bDone = true;
+        if (tID == tTo) {
+            vPath.clear();
+            for (unsigned t = visits[tTo].tParent; t != tFrom && t != IMesh::InvalidID; t = visits[t].tParent) {
+                vPath.push_back(t);
+            }
+            std::reverse(vPath.begin(), vPath.end());
+            return true;
+        }
+        const float fCost = visit.fCost;
+        const Wm4::Vector3f vCentroid = mesh.GetTriCentroid(tID);
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(tID, nNbrs);
+        for (unsigned tNbr : nNbrs) {
+            if (tNbr == IMesh::InvalidID) {
+                continue;
+            }
+            const Wm4::Vector3f vNbr = mesh.GetTriCentroid(tNbr);
+            const float fNbrCost = fCost + (vNbr - vCentroid).Length();
+            auto found = visits.find(tNbr);
+            if (found != visits.end() && (found->second.bDone || found->second.fCost <= fNbrCost)) {
+                continue;
+            }
+            visits[tNbr] = Visit{fNbrCost, tID, false};
+            open.emplace(fNbrCost + (vNbr - vGoal).Length(), tNbr);
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -150,6 +298,26 @@ void SurfaceAreaSelection::TryCloseCurve()
     SelectEnclosedRegion();
 }
 
+void SurfaceAreaSelection::CloseCurve()
+{
+    if (m_bCurveClosed || m_vCurve.empty()) {
+        return;
+    }
+    m_bCurveClosed = true;
+    m_vClosedCurve = m_vCurve;
+    SelectEnclosedRegion();
+}
+
+void SurfaceAreaSelection::ClearCurve()
+{
+    m_vStroke.clear();
+    m_vCurve.clear();
+    m_vClosedCurve.clear();
+    m_bCurveClosed = false;
+    m_MarkedTriangles.clear();
+    m_bDisplayListValid = false;
+}
+
 // ---- Tracing -------------------------------------------------------------------------
 
 bool SurfaceAreaSelection::TraceCurveTriangles()
@@ -235,7 +403,22 @@ bool SurfaceAreaSelection::TraceCurveTriangles()
     }
     DebugPrintf("[SurfaceAreaSelection] Full search on %d of %d segments\n", nFullSearches, static_cast<int>(n));
 
-    m_MarkedTriangles.insert(vTriangles.begin(), vTriangles.end());
+    // The wall must be closed across edges, or the floods leak through it:
+    // two triangles in a row that share no edge (the samples stepped over a
+    // corner, or over several triangles of a dense mesh, a steep view or a
+    // curve drawn fast) are joined by the shortest way between them.
+    const size_t nTraced = vTriangles.size();
+    std::vector<unsigned> vGap;
+    for (size_t k = 0; k < nTraced; ++k) {
+        const unsigned a = vTriangles[k];
+        const unsigned b = vTriangles[(k + 1) % nTraced];
+        m_MarkedTriangles.insert(a);
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(a, nNbrs);
+        if (a != b && !IsEdgeNeighbour(nNbrs, b) && FindEdgePath(mesh, a, b, vGap)) {
+            m_MarkedTriangles.insert(vGap.begin(), vGap.end());
+        }
+    }
     m_vCurve.clear();
     for (const Wm4::Vector3f& p : vPoints) {
         Frame3f frame;
@@ -246,21 +429,26 @@ bool SurfaceAreaSelection::TraceCurveTriangles()
     return true;
 }
 
-void SurfaceAreaSelection::FloodFromSeed(unsigned nSeed, const std::set<unsigned>& wall,
-                                         std::set<unsigned>& region) const
+void SurfaceAreaSelection::FloodFromSeed(unsigned nSeed, const std::set<unsigned>& wall, BitSet& region,
+                                         size_t& nCount) const
 {
-    // The wall is marked up front, so the flood never crosses it.
-    region = wall;
-    region.insert(nSeed);
-    BitSet marks(m_pMesh->GetMaxTriangleID());
-    for (unsigned tID : region) {
-        if (tID < marks.size()) {
-            marks.Set(tID);
+    // The wall is marked up front, so the flood never crosses it. Bits, not
+    // an ordered set: on a dense scan the larger side holds millions.
+    region = BitSet(m_pMesh->GetMaxTriangleID());
+    nCount = 0;
+    for (unsigned tID : wall) {
+        if (tID < region.size()) {
+            region.Set(tID);
+            ++nCount;
         }
     }
+    if (nSeed >= region.size() || region.Get(nSeed)) {
+        return;
+    }
+    region.Set(nSeed);
+    ++nCount;
     MeshIndexUtil::FloodFillTriangles(
-        nSeed, *m_pMesh, marks, [](unsigned, unsigned) { return true; },
-        [&region](unsigned tID) { region.insert(tID); });
+        nSeed, *m_pMesh, region, [](unsigned, unsigned) { return true; }, [&nCount](unsigned) { ++nCount; });
 }
 
 void SurfaceAreaSelection::SelectEnclosedRegion()
@@ -272,9 +460,9 @@ void SurfaceAreaSelection::SelectEnclosedRegion()
     const std::set<unsigned> wall = m_MarkedTriangles;
 
     // A seed beside the wall: the last edge neighbour of a wall triangle
-    // (ascending) that lies outside the given set; a boundary side there
+    // (ascending) that lies outside the given region; a boundary side there
     // gives no seed.
-    auto FindSeed = [&](const std::set<unsigned>& outside) {
+    auto FindSeed = [&](const std::function<bool(unsigned)>& outside) {
         for (unsigned tID : wall) {
             if (!mesh.IsTriangle(tID)) {
                 continue;
@@ -284,7 +472,7 @@ void SurfaceAreaSelection::SelectEnclosedRegion()
             bool bFound = false;
             unsigned tCandidate = IMesh::InvalidID;
             for (unsigned tNbr : nNbrs) {
-                if (tNbr == IMesh::InvalidID || outside.count(tNbr) == 0) {
+                if (tNbr == IMesh::InvalidID || outside(tNbr)) {
                     tCandidate = tNbr;
                     bFound = true;
                 }
@@ -296,26 +484,108 @@ void SurfaceAreaSelection::SelectEnclosedRegion()
         return IMesh::InvalidID;
     };
 
-    const unsigned nSeed1 = FindSeed(wall);
+    const unsigned nSeed1 = FindSeed([&wall](unsigned tID) { return wall.count(tID) == 0; });
     if (nSeed1 == IMesh::InvalidID) {
+        SelectWithinWall(wall);
         return;
     }
-    std::set<unsigned> region1;
-    FloodFromSeed(nSeed1, wall, region1);
+    BitSet region1;
+    size_t nCount1 = 0;
+    FloodFromSeed(nSeed1, wall, region1, nCount1);
 
-    const unsigned nSeed2 = FindSeed(region1);
+    const unsigned nSeed2 =
+        FindSeed([&region1](unsigned tID) { return tID >= region1.size() || !region1.Get(tID); });
     if (nSeed2 == IMesh::InvalidID) {
-        return;  // the wall does not separate the surface
+        SelectWithinWall(wall);  // the wall does not divide the surface
+        return;
     }
-    std::set<unsigned> region2;
-    FloodFromSeed(nSeed2, wall, region2);
+    BitSet region2;
+    size_t nCount2 = 0;
+    FloodFromSeed(nSeed2, wall, region2, nCount2);
 
-    std::set<unsigned>& smaller = region1.size() < region2.size() ? region1 : region2;
+    // The smaller side; of two equal sides the second.
+    const BitSet& smallerBits = nCount1 < nCount2 ? region1 : region2;
+    std::set<unsigned> smaller;
+    for (size_t tID = 0; tID < smallerBits.size(); ++tID) {
+        if (smallerBits.Get(tID)) {
+            smaller.insert(smaller.end(), static_cast<unsigned>(tID));
+        }
+    }
+    KeepWallSideOf(wall, smaller);
     for (auto it = smaller.begin(); it != smaller.end();) {
         it = m_TriangleFilter(*it) ? std::next(it) : smaller.erase(it);
     }
     UpdateSelection(smaller, true);
     OptimizeSelectionBoundary();
+}
+
+void SurfaceAreaSelection::KeepWallSideOf(const std::set<unsigned>& wall, std::set<unsigned>& region) const
+{
+    // The wall straddles the curve: half of it lies outside. Where triangles
+    // are large beside the loop (a loop a few triangles across) that half
+    // would be a large share of the selection. The region's side is the one
+    // its own triangles along the wall lie on.
+    const VFTriangleMesh& mesh = *m_pMesh;
+    const std::vector<Wm4::Vector3f> vLoop = LoopPoints(m_vClosedCurve);
+    if (vLoop.size() < 3) {
+        return;
+    }
+    const auto side = [&](unsigned tID) {
+        const Wm4::Vector3f n = tID < m_vTriNormals.size() ? m_vTriNormals[tID] : mesh.GetTriNormal(tID);
+        return SideOfLoop(vLoop, mesh.GetTriCentroid(tID), n);
+    };
+    int nVotes = 0;
+    for (unsigned tID : wall) {
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(tID, nNbrs);
+        for (unsigned tNbr : nNbrs) {
+            if (tNbr != IMesh::InvalidID && wall.count(tNbr) == 0 && region.count(tNbr) != 0) {
+                const float fSide = side(tNbr);
+                nVotes += fSide > 0.0f ? 1 : fSide < 0.0f ? -1 : 0;
+            }
+        }
+    }
+    if (nVotes == 0) {
+        return;
+    }
+    for (unsigned tID : wall) {
+        if (side(tID) * static_cast<float>(nVotes) < 0.0f) {
+            region.erase(tID);
+        }
+    }
+}
+
+void SurfaceAreaSelection::SelectWithinWall(const std::set<unsigned>& wall)
+{
+    // A wall that does not divide the surface may still hold all the loop
+    // encloses: drawn inside a few large faces (a coarse CAD export), the
+    // loop crosses every face it lies on. Those whose centres it winds
+    // round, seen along their own normal, are enclosed. A wall triangle that
+    // sees the loop edge on (a loop round a handle) has nothing inside it.
+    const VFTriangleMesh& mesh = *m_pMesh;
+    const std::vector<Wm4::Vector3f> vLoop = LoopPoints(m_vClosedCurve);
+    if (vLoop.size() < 3) {
+        return;
+    }
+    const Wm4::Vector3f vArea = VectorArea(vLoop);
+    if (!(vArea.SquaredLength() > 0.0f)) {
+        return;
+    }
+    const Wm4::Vector3f vLoopNormal = Normalized<float>(vArea);
+    std::set<unsigned> enclosed;
+    for (unsigned tID : wall) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        const Wm4::Vector3f n = tID < m_vTriNormals.size() ? m_vTriNormals[tID] : mesh.GetTriNormal(tID);
+        if (std::fabs(n.Dot(vLoopNormal)) >= kFaceOnCosine && LoopWindsRound(vLoop, mesh.GetTriCentroid(tID), n) &&
+            m_TriangleFilter(tID)) {
+            enclosed.insert(tID);
+        }
+    }
+    if (!enclosed.empty()) {
+        UpdateSelection(enclosed, true);
+    }
 }
 
 bool SurfaceAreaSelection::TraceCurveByCrossings()

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "SelectionTestUtil.h"
+#include "geometry/Polygon2.h"
+#include "geometry/VectorUtil.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -175,6 +179,219 @@ TEST(SelectionCurve, TwoStrokesJoinAndClose)
             EXPECT_EQ(selected.count(*it), 0u) << *it;
         }
     }
+}
+
+// A loop of nPoints round the cap of half-angle fTheta about the unit axis
+// of the unit sphere, as a hand draws it: its radius trembles by up to
+// fTremble of itself, and it ends on its first point.
+std::vector<V3> HandLoopRoundCap(const V3& vAxis, const V3& u, const V3& v, double fTheta, unsigned nPoints,
+                                 double fTremble, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> tremble(-fTremble, fTremble);
+    const double fStart = std::uniform_real_distribution<double>(0.0, 2.0 * kPi)(random);
+    std::vector<V3> vLoop;
+    for (unsigned k = 0; k < nPoints; ++k) {
+        const double t = fTheta * (1.0 + tremble(random));
+        const double a = fStart + 2.0 * kPi * k / nPoints;
+        vLoop.push_back(vAxis * static_cast<float>(std::cos(t)) +
+                        (u * static_cast<float>(std::cos(a)) + v * static_cast<float>(std::sin(a))) *
+                            static_cast<float>(std::sin(t)));
+    }
+    vLoop.push_back(vLoop.front());
+    return vLoop;
+}
+
+// The loop joined by great circles (what lies below its straight segments
+// on the sphere), in the plane touching the sphere at the axis, where great
+// circles are straight lines.
+struct CapLoop
+{
+    CapLoop(const std::vector<V3>& vPoints, const V3& vAxis, const V3& u, const V3& v)
+        : vLoop(vPoints), a(vAxis), u(u), v(v)
+    {
+        std::vector<Wm4::Vector2d> vPlane;
+        for (size_t k = 0; k + 1 < vLoop.size(); ++k) {
+            vPlane.push_back(Plane(vLoop[k]));
+        }
+        polygon = xgm::Polygon2d(vPlane);
+    }
+    Wm4::Vector2d Plane(const V3& q) const
+    {
+        const double h = q.Dot(a);
+        return Wm4::Vector2d(q.Dot(u) / h, q.Dot(v) / h);
+    }
+    // Whether the loop winds round the direction of p.
+    bool Holds(const V3& p) const { return p.Dot(a) > 0.0f && polygon.Contains(Plane(p)); }
+
+    std::vector<V3> vLoop;
+    V3 a, u, v;
+    xgm::Polygon2d polygon;
+};
+
+// How far the direction of p lies from the loop on the unit sphere, less
+// than the true distance by at most the sagitta of its longest segment.
+double DistanceToLoop(const std::vector<V3>& vLoop, const V3& p)
+{
+    V3 q = p;
+    q.Normalize();
+    double fBest = 1e30;
+    for (size_t k = 0; k + 1 < vLoop.size(); ++k) {
+        const V3 d = vLoop[k + 1] - vLoop[k];
+        const float t = std::min(1.0f, std::max(0.0f, (q - vLoop[k]).Dot(d) / d.SquaredLength()));
+        const double fChord = (vLoop[k] + d * t - q).Length();
+        const double fSagitta = 1.0 - std::sqrt(std::max(0.0, 1.0 - 0.25 * d.SquaredLength()));
+        fBest = std::min(fBest, fChord - fSagitta);
+    }
+    return fBest;
+}
+
+// Loops drawn by hand with few points for the mesh (on a dense mesh a
+// segment spans dozens of triangles) round caps about any axis of spheres of
+// any density select what they enclose: every triangle whose corners all
+// lie inside the loop by more than two edges is selected, and none whose
+// corners all lie outside by as much. The first seeds are kept cases: they
+// selected nothing while the traced wall could leak where two triangles in
+// a row met at a corner only.
+TEST(SelectionCurve, HandDrawnLoopsRoundCapsSelectWhatTheyEnclose)
+{
+    std::vector<unsigned> vSeeds = {5, 6, 7, 14, 23, 24};
+    for (unsigned nSeed = 25; nSeed <= 40; ++nSeed) {
+        vSeeds.push_back(nSeed);
+    }
+    for (unsigned nSeed : vSeeds) {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        std::mt19937 random(nSeed);
+        const unsigned nRings = std::uniform_int_distribution<unsigned>(40, 100)(random);
+        const double fTheta = std::uniform_real_distribution<double>(0.4, 1.0)(random);
+        const unsigned nPoints = std::uniform_int_distribution<unsigned>(8, 64)(random);
+        std::normal_distribution<float> normal;
+        V3 vAxis(normal(random), normal(random), normal(random));
+        vAxis.Normalize();
+        const V3 u = xgm::Normalized<float>(vAxis.Cross(std::fabs(vAxis.X()) < 0.6f ? V3(1, 0, 0) : V3(0, 1, 0)));
+        const V3 v = vAxis.Cross(u);
+
+        Rig rig;
+        MakeSphere(rig.mesh, nRings, 2 * nRings);
+        rig.Bind();
+        const std::vector<V3> vLoop = HandLoopRoundCap(vAxis, u, v, fTheta, nPoints, 0.08, random);
+        const CapLoop cap(vLoop, vAxis, u, v);
+        DrawPolyline(rig.selection, vLoop);
+        ASSERT_TRUE(rig.selection.IsCurveClosed());
+
+        double fLongestEdge = 0.0;
+        for (auto it = rig.mesh.TrianglesBegin(); it != rig.mesh.TrianglesEnd(); ++it) {
+            V3 c[3];
+            rig.mesh.GetTriVertices(*it, c);
+            for (int j = 0; j < 3; ++j) {
+                fLongestEdge = std::max(fLongestEdge, static_cast<double>((c[j] - c[(j + 1) % 3]).Length()));
+            }
+        }
+        // Each vertex: inside or outside the loop by more than two edges, or near it.
+        const double fMargin = 2.0 * fLongestEdge;
+        std::vector<int> vSide(rig.mesh.GetMaxVertexID(), 0);
+        for (unsigned vID = 0; vID < rig.mesh.GetMaxVertexID(); ++vID) {
+            const V3 p = rig.mesh.GetVertexRef(vID);
+            // The loop's points lie within 8% of the cap's angle; its
+            // segments dip inside by their sagitta, well under 0.1.
+            const double fAngle = std::acos(std::max(-1.0f, std::min(1.0f, p.Dot(vAxis) / p.Length())));
+            const bool bClear = std::fabs(fAngle - fTheta) > 0.08 * fTheta + 0.1 + fMargin;
+            if (bClear || DistanceToLoop(vLoop, p) > fMargin) {
+                vSide[vID] = cap.Holds(p) ? 1 : -1;
+            }
+        }
+        const IDSet selected = rig.Selected();
+        size_t nInside = 0;
+        for (auto it = rig.mesh.TrianglesBegin(); it != rig.mesh.TrianglesEnd(); ++it) {
+            const unsigned* t = rig.mesh.GetTriangle(*it);
+            const int nSum = vSide[t[0]] + vSide[t[1]] + vSide[t[2]];
+            if (nSum == 3) {
+                ++nInside;
+                EXPECT_EQ(selected.count(*it), 1u) << "triangle " << *it << " lies inside";
+            } else if (nSum == -3) {
+                EXPECT_EQ(selected.count(*it), 0u) << "triangle " << *it << " lies outside";
+            }
+        }
+        EXPECT_GT(nInside, 0u) << nRings << " rings, a loop of " << nPoints << " points";
+    }
+}
+
+// A loop on a coarse CAD box lies inside the large faces it crosses, so its
+// wall (those faces) does not divide the surface: the faces whose centres it
+// encloses are selected, and a loop round no face's centre selects nothing.
+TEST(SelectionCurve, ALoopInsideLargeFacesSelectsTheFacesWhoseCentresItEncloses)
+{
+    struct Case
+    {
+        const char* pName;
+        float x, y, r;    // the circle on the top side z = 1
+        IDSet expected;   // of its two faces: 2 is x > y, 3 is x < y
+    };
+    const Case cases[] = {
+        {"round one face's centre", 1.0f / 3.0f, -1.0f / 3.0f, 0.3f, {2}},
+        {"round both", 0.0f, 0.0f, 0.6f, {2, 3}},
+        {"round neither", 0.6f, -0.7f, 0.2f, {}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        // As the STL reader welds a 12-triangle box: corner normals averaged.
+        for (int k = 0; k < 8; ++k) {
+            const V3 p((k == 1 || k == 2 || k == 5 || k == 6) ? 1.0f : -1.0f,
+                       (k == 2 || k == 3 || k == 6 || k == 7) ? 1.0f : -1.0f, k >= 4 ? 1.0f : -1.0f);
+            const V3 n = xgm::Normalized<float>(p);
+            rig.mesh.AppendVertex(p, &n);
+        }
+        const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        for (const auto& t : f) {
+            rig.mesh.AppendTriangle(t[0], t[1], t[2]);
+        }
+        rig.Bind();
+        std::vector<V3> vLoop;
+        for (int k = 0; k <= 32; ++k) {
+            const double a = 2.0 * kPi * (k % 32) / 32;
+            vLoop.emplace_back(c.x + c.r * static_cast<float>(std::cos(a)), c.y + c.r * static_cast<float>(std::sin(a)),
+                               1.0f);
+        }
+        DrawPolyline(rig.selection, vLoop);
+        EXPECT_TRUE(rig.selection.IsCurveClosed()) << c.pName;
+        EXPECT_EQ(rig.Selected(), c.expected) << c.pName;
+    }
+}
+
+// The tool closes a loop a hand left open (CloseCurve), and takes a curve
+// that has selected out of view (ClearCurve) without touching the selection.
+TEST(SelectionCurve, CloseCurveClosesAcrossAWideGapAndClearCurveKeepsTheSelection)
+{
+    SphereRig rig;
+    std::vector<V3> vArc;
+    for (unsigned k = 0; k <= 50; ++k) {
+        const double fPhi = 2.0 * kPi * k / 60.0;
+        vArc.emplace_back(static_cast<float>(std::sin(0.7) * std::cos(fPhi)),
+                          static_cast<float>(std::sin(0.7) * std::sin(fPhi)), static_cast<float>(std::cos(0.7)));
+    }
+    DrawPolyline(rig.selection, vArc);  // five sixths of the way round
+    ASSERT_FALSE(rig.selection.IsCurveClosed());
+    ASSERT_FALSE(rig.selection.HasSelection());
+
+    rig.selection.CloseCurve();
+    ASSERT_TRUE(rig.selection.IsCurveClosed());
+    const IDSet selected = rig.Selected();
+    ASSERT_FALSE(selected.empty());
+    for (auto it = rig.mesh.TrianglesBegin(); it != rig.mesh.TrianglesEnd(); ++it) {
+        if (PolarAngle(Centroid(rig.mesh, *it)) < 0.4) {
+            EXPECT_EQ(selected.count(*it), 1u) << "the cap's triangle " << *it;
+        }
+    }
+
+    rig.selection.ClearCurve();
+    EXPECT_FALSE(rig.selection.IsCurveClosed());
+    EXPECT_TRUE(rig.selection.GetCurve().empty());
+    EXPECT_TRUE(rig.selection.GetClosedCurve().empty());
+    EXPECT_TRUE(rig.selection.GetStroke().empty());
+    EXPECT_TRUE(rig.selection.GetMarkedTriangles().empty());
+    EXPECT_EQ(rig.Selected(), selected);
+    rig.selection.AddStrokePoint(Frame3f(vArc.front()));
+    EXPECT_EQ(rig.selection.GetStroke().size(), 1u) << "a new curve takes strokes";
 }
 
 // ---- Strokes ---------------------------------------------------------------------------
