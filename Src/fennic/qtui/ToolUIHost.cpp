@@ -25,5 +25,12 @@ bool IsPrintContextCurrent()
     return IsPrxContextCurrent();
 }
 
+void ShowTip(const QString& sText)
+{
+    if (UIManager* pUIManager = UIManager::GetInstance()) {
+        pUIManager->UpdateToolTipWidget(sText, false, false);
+    }
+}
+
 }  // namespace ToolUIHost
 }  // namespace fc

@@ -96,6 +96,16 @@ public:
         EXPAND_CONTRACT = 5
     };
 
+    /// How the last stroke of a surface curve ended (EndSurfaceCurve).
+    enum SurfaceCurveOutcome
+    {
+        CurveNotEnded = 0,
+        CurveSelected = 1,     // closed, selected what it encloses
+        CurveOpen = 2,         // its ends do not meet: the next stroke may go on from its end
+        CurveSelectedNone = 3, // closed around nothing (a handle, or inside a few large faces)
+        CurveTooShort = 4      // a click, no loop
+    };
+
     /// Which triangles a stamp covers ("brushType").
     enum BrushType
     {
@@ -294,7 +304,13 @@ public:
 
     bool BeginSurfaceCurve();
     void AddSurfaceCurvePoint(const xgm::Frame3f& frame);
+    /// Ends the stroke onto the curve. A stroke that comes back near where
+    /// the curve began, for the curve's length (the gap a hand leaves when
+    /// it draws a loop), closes it. A closed curve is then taken from view:
+    /// it selected what it encloses (recorded), or it encloses nothing.
+    /// Answers whether the selection is non-empty.
     bool EndSurfaceCurve();
+    SurfaceCurveOutcome GetSurfaceCurveOutcome() const { return m_eCurveOutcome; }
 
     bool BeginGeodesicGrow();
     void SetGrowDistance(float fDistance, bool bAdditive);
@@ -349,6 +365,7 @@ private:
     std::set<unsigned> m_RecordedSelection;
 
     int m_eCurState = IDLE;
+    SurfaceCurveOutcome m_eCurveOutcome = CurveNotEnded;
     std::vector<Wm4::Vector2f> m_vLassoPoints;
     int m_eBrushType = GeodesicDiscBrush;
     float m_fBrushSize = 0.0f;

@@ -89,6 +89,12 @@ private:
     bool m_bEnclosesArea = false;
 };
 
+// A stroke that ends within this share of the curve's length from the
+// curve's first point closes the curve (a loop drawn by hand).
+const float kLoopGapShare = 0.15f;
+// The fewest points of a curve that can make a loop.
+const size_t kLoopPoints = 3;
+
 }  // namespace
 
 // ---- lassos ---------------------------------------------------------------------------------
@@ -273,10 +279,36 @@ void FaceSelectionTool::AddSurfaceCurvePoint(const xgm::Frame3f& frame)
 bool FaceSelectionTool::EndSurfaceCurve()
 {
     fcASSERT(m_eCurState == DRAW_SURFCURVE);
+    m_eCurState = IDLE;
+    m_eCurveOutcome = CurveNotEnded;
     if (m_pSelection != nullptr) {
         m_pSelection->EndStroke();
+        const std::vector<xgm::Frame3f>& vCurve = m_pSelection->GetCurve();
+        if (!m_pSelection->IsCurveClosed() && vCurve.size() >= kLoopPoints) {
+            // The selection closes a curve whose ends meet within a share of
+            // the model's size; a loop drawn by hand on a model seen from
+            // afar, or obliquely, ends farther off than that. Its ends lie
+            // near each other for its length: it is a loop.
+            float fLength = 0.0f;
+            for (size_t k = 1; k < vCurve.size(); ++k) {
+                fLength += (vCurve[k].GetOrigin() - vCurve[k - 1].GetOrigin()).Length();
+            }
+            const float fGap = (vCurve.back().GetOrigin() - vCurve.front().GetOrigin()).Length();
+            if (fGap <= kLoopGapShare * fLength) {
+                m_pSelection->CloseCurve();
+            }
+        }
+        if (m_pSelection->IsCurveClosed()) {
+            m_eCurveOutcome = HasSelection() ? CurveSelected
+                              : m_pSelection->GetClosedCurve().size() < kLoopPoints ? CurveTooShort
+                                                                                    : CurveSelectedNone;
+            // A closed curve takes no more strokes: once it has selected (or
+            // found nothing to select) it has done its work and leaves the view.
+            m_pSelection->ClearCurve();
+        } else {
+            m_eCurveOutcome = CurveOpen;
+        }
     }
-    m_eCurState = IDLE;
     const bool bSelected = HasSelection();
     // The input mode stays what the user chose (the Lasso switch).
     if (bSelected) {

@@ -1,5 +1,5 @@
 // The face selection tool on its own: brush stamps and their limits, lassos,
-// floods, visibility, its parameters and symmetry reflection, one undo step
+// how the strokes of a surface curve end, floods, visibility, its parameters and symmetry reflection, one undo step
 // per gesture (with queued work applied before the step is recorded), the
 // builder, and the set-selection sequence action.
 
@@ -27,6 +27,7 @@
 #include "SelectionTools/FaceSelectionToolBuilder.h"
 #include "UserModelMeshes.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/GLRecorder.h"
@@ -498,6 +499,115 @@ TEST(FaceSelectionToolTest, FreehandLassoTakesTheTrianglesOfTheVerticesInsideThe
             EXPECT_EQ(pTool->GetSelectedTriangles(), expected);
         }
     }
+}
+
+// The surface frame at the point nearest p, as a drag over the model gives it.
+xgm::Frame3f SurfaceFrameAt(FaceSelectionTool& tool, const V3& p)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = tool.GetTargetObject()->GetSurface();
+    V3 vNearest;
+    unsigned tID = 0;
+    EXPECT_TRUE(pSurface->GetOctree().FindNearestPoint(p, vNearest, tID));
+    V3 a, b, n;
+    pSurface->GetMesh()->GetTriInterpolatedFrame(tID, vNearest, a, b, n);
+    return xgm::Frame3f(vNearest, a, b, n);
+}
+
+// Points round the circle of latitude at the polar angle, from longitude 0
+// to fTurns of the way round (the last on the first when fTurns is 1).
+std::vector<V3> Latitude(double fTheta, double fTurns, unsigned nPoints)
+{
+    std::vector<V3> v;
+    for (unsigned k = 0; k <= nPoints; ++k) {
+        const double fPhi = 2.0 * M_PI * fTurns * k / nPoints;
+        v.emplace_back(static_cast<float>(std::sin(fTheta) * std::cos(fPhi)),
+                       static_cast<float>(std::sin(fTheta) * std::sin(fPhi)), static_cast<float>(std::cos(fTheta)));
+    }
+    return v;
+}
+
+// How a stroke of a surface curve ends: a loop ending on its start, or near
+// it for its length, selects its inside in one step and leaves no curve to
+// draw; one round no face leaves none either; an open stroke stays, for the
+// next stroke to go on from its end; a click leaves nothing.
+TEST(FaceSelectionToolTest, SurfaceCurveStrokesEndSelectingOrSayWhyNot)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<std::shared_ptr<xgm::GSurface>()> make;
+        std::vector<V3> vStroke;
+        FaceSelectionTool::SurfaceCurveOutcome eOutcome;
+        bool bCurveStays;
+    };
+    const auto sphere = [] { return MakeSphereSurface(40, 60); };
+    const auto box = [] {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        usermodels::AddCoarseBox(*pSurface->GetMesh(), V3(-1, -1, -1), V3(1, 1, 1));
+        return pSurface;
+    };
+    std::vector<V3> vRoundNoFace;
+    for (unsigned k = 0; k <= 24; ++k) {
+        const double a = 2.0 * M_PI * k / 24;
+        vRoundNoFace.emplace_back(0.6f + 0.2f * static_cast<float>(std::cos(a)),
+                                  -0.7f + 0.2f * static_cast<float>(std::sin(a)), 1.0f);
+    }
+    const Case cases[] = {
+        {"a loop ending on its start", sphere, Latitude(0.5, 1.0, 40), FaceSelectionTool::CurveSelected, false},
+        // The ends lie 0.25 apart, farther than the selection closes a curve
+        // on its own on this sphere (0.1), a twelfth of the loop's length.
+        {"a loop whose ends stay apart", sphere, Latitude(0.5, 11.0 / 12.0, 40), FaceSelectionTool::CurveSelected,
+         false},
+        {"half a loop", sphere, Latitude(0.5, 0.5, 20), FaceSelectionTool::CurveOpen, true},
+        {"a click", sphere, {V3(0.0f, 0.3f, 0.95f)}, FaceSelectionTool::CurveTooShort, false},
+        {"a loop inside a box's face, round neither face's centre", box, vRoundNoFace,
+         FaceSelectionTool::CurveSelectedNone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        SelectionRig rig;
+        auto pTool = rig.Start(ObjectOf(c.make()));
+        const uint32_t nSteps = rig.pHistory->GetSize();
+        ASSERT_TRUE(pTool->BeginSurfaceCurve());
+        for (const V3& p : c.vStroke) {
+            pTool->AddSurfaceCurvePoint(SurfaceFrameAt(*pTool, p));
+        }
+        const bool bSelected = pTool->EndSurfaceCurve();
+        EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), c.eOutcome);
+        EXPECT_EQ(bSelected, c.eOutcome == FaceSelectionTool::CurveSelected);
+        EXPECT_EQ(pTool->HasSelection(), bSelected);
+        EXPECT_EQ(rig.pHistory->GetSize(), nSteps + (bSelected ? 1u : 0u));
+        EXPECT_EQ(pTool->GetSelection()->GetCurve().empty(), !c.bCurveStays);
+        EXPECT_TRUE(pTool->GetSelection()->GetStroke().empty());
+        EXPECT_FALSE(pTool->IsInInteraction());
+        if (bSelected) {
+            // The inside: the cap round the pole.
+            const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+            for (unsigned t : pTool->GetSelectedTriangles()) {
+                EXPECT_GT(mesh.GetTriCentroid(t).Z(), 0.8f) << "triangle " << t;
+            }
+        }
+    }
+}
+
+// A curve left open goes on from its end: the next stroke, from there back
+// to where it began, closes it and selects the inside.
+TEST(FaceSelectionToolTest, ASecondStrokeClosesACurveLeftOpen)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(40, 60)));
+    const std::vector<V3> vLoop = Latitude(0.5, 1.0, 40);
+    for (int nStroke = 0; nStroke < 2; ++nStroke) {
+        pTool->BeginSurfaceCurve();
+        for (size_t k = nStroke == 0 ? 0 : 20; k <= (nStroke == 0 ? 20u : 40u); ++k) {
+            pTool->AddSurfaceCurvePoint(SurfaceFrameAt(*pTool, vLoop[k]));
+        }
+        pTool->EndSurfaceCurve();
+        EXPECT_EQ(pTool->GetSurfaceCurveOutcome(),
+                  nStroke == 0 ? FaceSelectionTool::CurveOpen : FaceSelectionTool::CurveSelected);
+    }
+    EXPECT_TRUE(pTool->HasSelection());
+    EXPECT_TRUE(pTool->GetSelection()->GetCurve().empty());
 }
 
 TEST(FaceSelectionToolTest, CreaseFloodOnACappedCylinderStopsAtTheCaps)

@@ -4,6 +4,8 @@
 // window's layer defines them (qtui/ToolUIHost.cpp). Without a window each
 // tells nothing and asks "no". UI thread only.
 
+class QString;
+
 namespace fc {
 namespace ToolUIHost {
 
@@ -15,6 +17,9 @@ void SymmetryPlaneAccepted();
 void OverhangSupportsChanged(bool bSupportsExist);
 /// Whether the window shows the print-preparation context "PRX".
 bool IsPrintContextCurrent();
+/// Tells the user something a gesture came to (why it did nothing) in the
+/// tool-tip box over the view.
+void ShowTip(const QString& sText);
 
 }  // namespace ToolUIHost
 }  // namespace fc

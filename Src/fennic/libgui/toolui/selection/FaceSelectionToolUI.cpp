@@ -1,5 +1,8 @@
 #include "libgui/toolui/selection/FaceSelectionToolUI.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <array>
 #include <set>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "SceneGraph/SceneHitInfo.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/toolui/ToolUIHost.h"
 #include "libgui/toolui/ToolUIPivotHitAddOn.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -314,6 +318,7 @@ InteractionResult FaceSelectionToolUI::OnMouseUp(const MouseEvent& event)
     case SurfaceCurve:
         m_pTool->EndSurfaceCurve();
         m_eState = Idle;
+        TellCurveOutcome();
         return handled;
     case GeodesicGrow:
         m_pTool->EndGeodesicGrow();
@@ -485,6 +490,27 @@ void FaceSelectionToolUI::SelectTrianglesInsideHitObject(const std::shared_ptr<S
         }
     }
     m_pTool->SetSelection(triangles, true, nMode);
+}
+
+void FaceSelectionToolUI::TellCurveOutcome()
+{
+    // A curve that selected shows the selection; one that stays drawn, or
+    // left the view without selecting, says why.
+    switch (m_pTool->GetSurfaceCurveOutcome()) {
+    case FaceSelectionTool::CurveOpen:
+        ToolUIHost::ShowTip(QCoreApplication::translate(
+            "FaceSelectionToolUI", "The curve's ends do not meet: draw on from its end back to where it began to "
+                                   "close it, or press off the model to lasso instead."));
+        break;
+    case FaceSelectionTool::CurveSelectedNone:
+        ToolUIHost::ShowTip(QCoreApplication::translate(
+            "FaceSelectionToolUI", "The loop encloses no faces (it runs round a handle, or lies inside a few large "
+                                   "faces), so nothing was selected. Loop round the faces, or press off the model "
+                                   "to lasso them."));
+        break;
+    default:
+        break;
+    }
 }
 
 void FaceSelectionToolUI::FlushAsyncChange()

@@ -4,7 +4,10 @@
 //
 //   left press on the target        paint stroke (Shift or Ctrl at the press
 //                                   removes); in lasso mode with nothing
-//                                   selected, a curve drawn on the surface
+//                                   selected, a curve drawn on the surface:
+//                                   a loop selects its inside and leaves the
+//                                   view; the tip says why when it did not
+//                                   (ends apart, or round no face)
 //   left press off the target       freehand lasso; a release within the
 //                                   lasso spacing of the press turns it into
 //                                   a polygon of clicks, closed by a click
@@ -120,6 +123,8 @@ private:
     int LassoMode(const MouseEvent& event) const;
     void StartLasso(const Wm4::Vector2f& vPosition);
     void FlushAsyncChange();
+    // The tip for a surface curve that ended without selecting.
+    void TellCurveOutcome();
 
     std::shared_ptr<FaceSelectionTool> m_pTool;
     int m_eState = Idle;

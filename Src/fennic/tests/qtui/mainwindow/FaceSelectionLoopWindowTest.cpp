@@ -1,0 +1,531 @@
+// Loops drawn by hand with the face selection's Lasso switch, in a 1600 x
+// 1000 window on fresh settings, on models opened from binary STL files as
+// users bring them (a 2M-triangle scan-like sphere, a 20k sphere, a
+// 12-triangle CAD box), each seen obliquely after a right drag turned the
+// view. A loop pressed on the model with nothing selected is a curve on the
+// surface: it selects the faces that show inside it and leaves nothing
+// drawn; one that cannot select leaves nothing drawn either, and the tip
+// says why. A second loop, with something selected, is a lasso that
+// replaces the selection and leaves nothing drawn either.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGLWidget>
+#include <QGraphicsProxyWidget>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "FileCommandTestUtil.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneHitInfo.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "UserModelMeshes.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/selection/SurfaceAreaSelection.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/UIManager.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QToolTip.h"
+#include "spatial/ViewFrustum.h"
+#include "wm4/Wm4Ray3.h"
+
+namespace {
+
+using fc::FaceSelectionTool;
+using fc::MainWindow;
+using Triangles = std::set<unsigned>;
+using V3 = Wm4::Vector3f;
+
+const double kPi = 3.14159265358979;
+// The loops the user drew: a circle of 90 pixels in 60 moves.
+const double kLoopRadius = 90.0;
+const int kLoopMoves = 60;
+
+// A binary STL of the mesh, in a folder that lives as long as the program.
+QString WriteModel(const xgm::VFTriangleMesh& mesh, const char* pName)
+{
+    const QString sPath = fc::test::NewTestFolder() + QLatin1Char('/') + QLatin1String(pName);
+    fc::test::WriteMeshSTL(sPath, mesh);
+    return sPath;
+}
+
+// A latitude-longitude sphere of radius 10 as a scanner writes it: 2M
+// triangles (707 bands of 1414 slices). Made and written once per program:
+// that takes seconds in the sanitizer build.
+QString DenseSphereFile()
+{
+    static const QString s_sPath = [] {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddLatLongSphere(mesh, 707, 1414, 10.0f);
+        return WriteModel(mesh, "sphere_2m.stl");
+    }();
+    return s_sPath;
+}
+
+// The 20k sphere of radius 10 (100 bands of 101 slices).
+QString Sphere20kFile()
+{
+    static const QString s_sPath = [] {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddLatLongSphere(mesh, 100, 101, 10.0f);
+        return WriteModel(mesh, "sphere_20k.stl");
+    }();
+    return s_sPath;
+}
+
+// A 12-triangle box from 0 to 10, as CAD programs export boxes.
+QString CoarseBoxFile()
+{
+    static const QString s_sPath = [] {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddCoarseBox(mesh, V3(0, 0, 0), V3(10, 10, 10));
+        return WriteModel(mesh, "coarse_box.stl");
+    }();
+    return s_sPath;
+}
+
+// The circle about the centre from its rightmost point round in the moves,
+// the last one ending fEndGap pixels short of the first (0: on it).
+std::vector<QPoint> Circle(const QPoint& c, double r, double fEndGap = 0.0)
+{
+    const double fShort = 2.0 * std::asin(std::min(1.0, fEndGap / (2.0 * r)));
+    std::vector<QPoint> v;
+    for (int k = 0; k <= kLoopMoves; ++k) {
+        const double a = (2.0 * kPi - fShort) * k / kLoopMoves;
+        v.emplace_back(c.x() + static_cast<int>(std::lround(r * std::cos(a))),
+                       c.y() + static_cast<int>(std::lround(r * std::sin(a))));
+    }
+    return v;
+}
+
+class FaceSelectionLoopWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    static fc::UIManager* UI() { return fc::UIManager::GetInstance(); }
+
+    // The program as a new user starts it, 1600 x 1000, with the file opened
+    // as the user opens it; then S, the Brush/Lasso switch and a right drag
+    // on the background from (1300, 250) to (1450, 400) that turns the view.
+    void OpenAndTurn(const QString& sPath)
+    {
+        MainWindow* pWindow = Window();
+        pWindow->resize(1600, 1000);
+        pWindow->InitializeUI(false);
+        ShowAndActivate();
+        pWindow->BuildFullMenuBar();
+        UI()->RegisterStandardToolPanels();
+        UI()->EnableUI();
+        ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+        m_pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pManager = m_pContext->GetToolManager();
+        ASSERT_EQ(m_pContext->GetScene()->GetObjects().size(), 1u);
+        m_pObject = std::dynamic_pointer_cast<fc::MeshSO>(m_pContext->GetScene()->GetObjects().front());
+        ASSERT_NE(m_pObject, nullptr);
+        Settle();
+
+        QTest::keyClick(Window(), Qt::Key_S);
+        ASSERT_NE(Tool(), nullptr);
+        Settle();
+        QPushButton* pSwitch = LassoSwitch();
+        ASSERT_NE(pSwitch, nullptr);
+        Click(pSwitch);
+        ASSERT_EQ(Tool()->m_eSelectMode, int{FaceSelectionTool::CurveOrLassoInput});
+
+        const QPoint from(1300, 250), to(1450, 400);
+        ASSERT_FALSE(HitsModel(from)) << "the turn starts on the background";
+        const V3 vEyeBefore = Camera().GetEye();
+        QTest::mousePress(Viewport(), Qt::RightButton, Qt::NoModifier, from);
+        for (int k = 1; k <= 10; ++k) {
+            Move(from + (to - from) * k / 10, Qt::RightButton);
+        }
+        QTest::mouseRelease(Viewport(), Qt::RightButton, Qt::NoModifier, to);
+        Draw();
+        ASSERT_GT((Camera().GetEye() - vEyeBefore).Length(), 0.1f) << "the view turned";
+    }
+
+    std::shared_ptr<FaceSelectionTool> Tool() const
+    {
+        return std::dynamic_pointer_cast<FaceSelectionTool>(m_pManager->GetActiveTool());
+    }
+    const xgm::Camera& Camera() const { return *m_pManager->GetCamera(); }
+    const xgm::VFTriangleMesh& Mesh() const { return *m_pObject->GetSurface()->GetMesh(); }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    void Draw() { Viewport()->repaint(); }
+    static void Settle() { QApplication::processEvents(); }
+
+    void Move(const QPoint& p, Qt::MouseButtons buttons)
+    {
+        QMouseEvent move(QEvent::MouseMove, p, Viewport()->mapToGlobal(p), Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    void Click(QWidget* pWidget)
+    {
+        Settle();
+        QWidget* pTop = pWidget->window();
+        QGraphicsProxyWidget* pItem = pTop->graphicsProxyWidget();
+        ASSERT_NE(pItem, nullptr);
+        const QPoint inTop = pWidget->mapTo(pTop, pWidget->rect().center());
+        const QPoint p = Window()->GetGraphicsView()->mapFromScene(pItem->mapToScene(QPointF(inTop)));
+        Move(p, Qt::NoButton);
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    // The panel's Brush/Lasso switch of the running selection, or null.
+    static QPushButton* LassoSwitch()
+    {
+        for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+            QWidget* pStrip = pPanel->objectName() == "BrushLassoStrip"
+                                  ? pPanel
+                                  : pPanel->findChild<QWidget*>(QStringLiteral("BrushLassoStrip"));
+            if (pStrip != nullptr && pStrip->isVisible()) {
+                return pStrip->findChild<QPushButton*>("SwitchToggle");
+            }
+        }
+        return nullptr;
+    }
+
+    // The triangle under the view pixel, or -1.
+    int TriangleAt(const QPoint& p) const
+    {
+        V3 o, d;
+        Camera().GetPixelRay(static_cast<float>(p.x()), static_cast<float>(p.y()), o, d, false);
+        fc::SceneHitInfo hit;
+        return m_pObject->FindRayIntersection(Wm4::Ray3f(o, d), hit) ? hit.nHitElement : -1;
+    }
+    bool HitsModel(const QPoint& p) const { return TriangleAt(p) >= 0; }
+
+    // Where the point shows in the view, as the lassos project it.
+    QPointF InView(const V3& p) const
+    {
+        xgm::ViewFrustum frustum;
+        Camera().GetWorldToScreenTransform(frustum);
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        Camera().GetViewport(vx, vy, vw, vh);
+        float vPixel[2];
+        frustum.ProjectToViewRect(p, vPixel);
+        return QPointF(vx + vPixel[0], vy + vh - vPixel[1]);
+    }
+
+    // The faces turned to the camera whose centres show inside the circle.
+    Triangles FacesShownInside(const QPoint& c, double r) const
+    {
+        const V3 vEye = Camera().GetEye();
+        const xgm::VFTriangleMesh& mesh = Mesh();
+        Triangles inside;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            V3 v[3];
+            mesh.GetTriVertices(*it, v);
+            const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
+            if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(vEye - m) <= 0.0f) {
+                continue;
+            }
+            const QPointF s = InView(m);
+            const double x = s.x() - c.x(), y = s.y() - c.y();
+            if (x * x + y * y < r * r) {
+                inside.insert(inside.end(), *it);
+            }
+        }
+        return inside;
+    }
+
+    // Three places a user tries on a sphere turned as above: where its centre
+    // shows, up and left of it and down and right of it; each fits on the
+    // model with a margin of 20 pixels, clear of the panels.
+    std::vector<QPoint> PlacesOnTheSphere()
+    {
+        const auto box = Mesh().GetBounds();
+        const QPointF c = InView(V3(box.Min[0] + box.Max[0], box.Min[1] + box.Max[1], box.Min[2] + box.Max[2]) * 0.5f);
+        std::vector<QPoint> vPlaces;
+        for (const QPoint& d : {QPoint(0, 0), QPoint(-150, -100), QPoint(120, 110)}) {
+            const QPoint p = c.toPoint() + d;
+            EXPECT_TRUE(FitsOnModel(p, false)) << "a loop about (" << p.x() << ", " << p.y() << ") leaves the sphere";
+            vPlaces.push_back(p);
+        }
+        return vPlaces;
+    }
+
+    // Centres of nPlaces loops, spread over the view, each on one flat side
+    // of a coarse model with a margin of 20 pixels, clear of the panels, and
+    // round the centre of one of its faces or (bAroundFace false) of none.
+    std::vector<QPoint> PlacesOnOneSide(size_t nPlaces, bool bAroundFace)
+    {
+        const QWidget* pView = Viewport();
+        std::vector<QPoint> vCandidates;
+        const int nStep = 40;
+        for (int y = nStep; y < pView->height() - nStep; y += nStep) {
+            for (int x = nStep; x < pView->width() - nStep; x += nStep) {
+                const QPoint c(x, y);
+                if (FitsOnModel(c, true) && FacesShownInside(c, kLoopRadius).empty() != bAroundFace) {
+                    vCandidates.push_back(c);
+                }
+            }
+        }
+        std::vector<QPoint> vPlaces;
+        if (vCandidates.empty()) {
+            return vPlaces;
+        }
+        // The first nearest the middle of them, each next one farthest from those before.
+        QPointF vMean(0, 0);
+        for (const QPoint& c : vCandidates) {
+            vMean += QPointF(c) / static_cast<double>(vCandidates.size());
+        }
+        const auto squared = [](const QPointF& a, const QPointF& b) {
+            return (a.x() - b.x()) * (a.x() - b.x()) + (a.y() - b.y()) * (a.y() - b.y());
+        };
+        vPlaces.push_back(*std::min_element(vCandidates.begin(), vCandidates.end(), [&](const QPoint& a, const QPoint& b) {
+            return squared(a, vMean) < squared(b, vMean);
+        }));
+        while (vPlaces.size() < nPlaces && vPlaces.size() < vCandidates.size()) {
+            const auto nearest = [&](const QPoint& c) {
+                double d = 1e30;
+                for (const QPoint& p : vPlaces) {
+                    d = std::min(d, squared(c, p));
+                }
+                return d;
+            };
+            vPlaces.push_back(*std::max_element(vCandidates.begin(), vCandidates.end(),
+                                                [&](const QPoint& a, const QPoint& b) { return nearest(a) < nearest(b); }));
+        }
+        return vPlaces;
+    }
+    // Whether a loop about c, and a margin of 20 pixels round it, lies on
+    // the model clear of the panels (with bOneFace, on one flat side).
+    bool FitsOnModel(const QPoint& c, bool bOneFace)
+    {
+        const int nFace = TriangleAt(c);
+        if (nFace < 0 || Window()->GetGraphicsView()->itemAt(c) != nullptr) {
+            return false;
+        }
+        const V3 vNormal = Mesh().GetTriNormal(static_cast<unsigned>(nFace));
+        for (double r : {kLoopRadius, kLoopRadius + 20.0}) {
+            for (const QPoint& p : Circle(c, r)) {
+                const int nHit = TriangleAt(p);
+                if (nHit < 0 || Window()->GetGraphicsView()->itemAt(p) != nullptr ||
+                    (bOneFace && Mesh().GetTriNormal(static_cast<unsigned>(nHit)).Dot(vNormal) < 0.9999f)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // A left press, the moves, the release, as a hand draws a loop.
+    void DrawLoop(const std::vector<QPoint>& vPoints)
+    {
+        Move(vPoints.front(), Qt::NoButton);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vPoints.front());
+        for (size_t k = 1; k < vPoints.size(); ++k) {
+            Move(vPoints[k], Qt::LeftButton);
+        }
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vPoints.back());
+        Settle();
+    }
+
+    // What of a loop the renderer still draws: the surface curve and its
+    // stroke, and a lasso's outline.
+    size_t LoopPointsDrawn() const
+    {
+        const xgm::SurfaceAreaSelection* pSelection = Tool()->GetSelection();
+        return Tool()->GetLassoPoints().size() + pSelection->GetCurve().size() + pSelection->GetStroke().size();
+    }
+    // Pixels of the frame, in a band along the circle, in the colours the
+    // curves and the lasso are drawn in (the closed curve's near black, the
+    // open curve's and the lasso's red, the stroke's green).
+    size_t CurvePixelsAlong(const QPoint& c, double r)
+    {
+        const std::vector<unsigned char> vFrame = ReadViewFrame(true);
+        const QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+        const int w = pWidget->width(), h = pWidget->height();
+        const int vColours[3][3] = {{20, 20, 20}, {212, 18, 18}, {36, 230, 36}};
+        size_t n = 0;
+        for (int k = 0; k < 720; ++k) {
+            for (double dr : {-2.0, 0.0, 2.0}) {
+                const double a = 2.0 * kPi * k / 720.0;
+                const int x = static_cast<int>(std::lround(c.x() + (r + dr) * std::cos(a)));
+                const int y = static_cast<int>(std::lround(c.y() + (r + dr) * std::sin(a)));
+                if (x < 0 || y < 0 || x >= w || y >= h) {
+                    continue;
+                }
+                const unsigned char* pPixel = &vFrame[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+                for (const auto& rgb : vColours) {
+                    if (std::abs(pPixel[0] - rgb[0]) <= 6 && std::abs(pPixel[1] - rgb[1]) <= 6 &&
+                        std::abs(pPixel[2] - rgb[2]) <= 6) {
+                        ++n;
+                    }
+                }
+            }
+        }
+        return n;
+    }
+    // The text of the tip box over the view; empty when none shows.
+    static std::string TipShown()
+    {
+        fc::QToolTip* pTip = UI()->GetToolTip();
+        if (pTip == nullptr || !pTip->isVisible()) {
+            return std::string();
+        }
+        std::string sText;
+        for (QLabel* pLabel : pTip->findChildren<QLabel*>()) {
+            sText += pLabel->text().toStdString();
+        }
+        return sText;
+    }
+
+    // The loop about each place in turn, with nothing selected before it:
+    // each selects the faces that show inside it (within a fifth of their
+    // count) and leaves nothing of itself drawn; undone, nothing is selected.
+    void LoopsSelectTheirInside(const std::vector<QPoint>& vPlaces)
+    {
+        for (const QPoint& c : vPlaces) {
+            SCOPED_TRACE("loop about (" + std::to_string(c.x()) + ", " + std::to_string(c.y()) + ")");
+            ASSERT_FALSE(Tool()->HasSelection());
+            const size_t nInside = FacesShownInside(c, kLoopRadius).size();
+            DrawLoop(Circle(c, kLoopRadius));
+            const size_t nSelected = Tool()->GetSelectedTriangles().size();
+            EXPECT_NEAR(static_cast<double>(nSelected), static_cast<double>(nInside), 0.2 * nInside)
+                << nSelected << " faces selected, " << nInside << " show inside the loop";
+            EXPECT_EQ(LoopPointsDrawn(), 0u);
+            EXPECT_EQ(CurvePixelsAlong(c, kLoopRadius), 0u);
+            if (Tool()->HasSelection()) {
+                QTest::keySequence(Window(), QKeySequence::Undo);
+                ASSERT_FALSE(Tool()->HasSelection());
+            }
+            EXPECT_EQ(LoopPointsDrawn(), 0u);
+        }
+    }
+
+    std::shared_ptr<fc::SceneUIContext> m_pContext;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::MeshSO> m_pObject;
+};
+
+// The user's path on the 2M-triangle sphere: a closed curve with a kink at
+// its start stayed drawn and nothing was selected, in three places.
+TEST_F(FaceSelectionLoopWindowTest, LoopsOnADenseSphereSelectTheirInsideAndLeaveNothingDrawn)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(DenseSphereFile());
+    LoopsSelectTheirInside(PlacesOnTheSphere());
+}
+
+TEST_F(FaceSelectionLoopWindowTest, LoopsOnA20kSphereSelectTheirInsideAndLeaveNothingDrawn)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(Sphere20kFile());
+    LoopsSelectTheirInside(PlacesOnTheSphere());
+}
+
+// Every face a loop crosses on a coarse box is one the loop lies on; those
+// whose centres it encloses are selected.
+TEST_F(FaceSelectionLoopWindowTest, LoopsOnACoarseBoxFaceSelectTheFacesTheyEnclose)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(CoarseBoxFile());
+    const std::vector<QPoint> vPlaces = PlacesOnOneSide(3, true);
+    ASSERT_FALSE(vPlaces.empty());
+    LoopsSelectTheirInside(vPlaces);
+}
+
+// The second loop of a try, with the first one's faces selected, is a lasso:
+// it replaces the selection with its inside, and neither loop stays drawn.
+TEST_F(FaceSelectionLoopWindowTest, ASecondLoopReplacesTheSelectionAndNeitherLoopStaysDrawn)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(Sphere20kFile());
+    std::vector<QPoint> vPlaces = PlacesOnTheSphere();
+    vPlaces.erase(vPlaces.begin());
+    const QPoint d = vPlaces[1] - vPlaces[0];
+    ASSERT_GT(std::hypot(d.x(), d.y()), 2.0 * kLoopRadius + 20.0) << "the loops lie apart";
+
+    DrawLoop(Circle(vPlaces[0], kLoopRadius));
+    const Triangles first = Tool()->GetSelectedTriangles();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(LoopPointsDrawn(), 0u);
+    EXPECT_EQ(CurvePixelsAlong(vPlaces[0], kLoopRadius), 0u);
+
+    DrawLoop(Circle(vPlaces[1], kLoopRadius));
+    const Triangles second = Tool()->GetSelectedTriangles();
+    for (unsigned t : FacesShownInside(vPlaces[1], kLoopRadius)) {
+        EXPECT_EQ(second.count(t), 1u) << "face " << t << " shows inside the second loop";
+    }
+    for (unsigned t : first) {
+        EXPECT_EQ(second.count(t), 0u) << "face " << t << " of the first loop stays selected";
+    }
+    EXPECT_EQ(LoopPointsDrawn(), 0u);
+    EXPECT_EQ(CurvePixelsAlong(vPlaces[0], kLoopRadius), 0u);
+    EXPECT_EQ(CurvePixelsAlong(vPlaces[1], kLoopRadius), 0u);
+}
+
+// A hand seldom ends a loop on its press point: one whose ends stay apart
+// closes and selects its inside, or leaves nothing drawn and says why;
+// never a curve on screen with nothing selected.
+TEST_F(FaceSelectionLoopWindowTest, ALoopWhoseEndsStayApartSelectsOrSaysWhy)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(Sphere20kFile());
+    const std::vector<QPoint> vPlaces = PlacesOnTheSphere();
+    const double vGaps[] = {30.0, 60.0};
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE("ends " + std::to_string(static_cast<int>(vGaps[k])) + " pixels apart");
+        ASSERT_FALSE(Tool()->HasSelection());
+        const QPoint c = vPlaces[k];
+        const size_t nInside = FacesShownInside(c, kLoopRadius).size();
+        DrawLoop(Circle(c, kLoopRadius, vGaps[k]));
+        const size_t nSelected = Tool()->GetSelectedTriangles().size();
+        if (nSelected == 0) {
+            EXPECT_NE(TipShown(), "") << "nothing selected, and the user is not told why";
+        } else {
+            EXPECT_NEAR(static_cast<double>(nSelected), static_cast<double>(nInside), 0.2 * nInside);
+        }
+        EXPECT_EQ(LoopPointsDrawn(), 0u);
+        EXPECT_EQ(CurvePixelsAlong(c, kLoopRadius), 0u);
+        if (Tool()->HasSelection()) {
+            QTest::keySequence(Window(), QKeySequence::Undo);
+        }
+    }
+}
+
+// A loop inside one large face of a coarse box, round none of its faces'
+// centres, selects nothing: it leaves nothing drawn and the tip says why.
+TEST_F(FaceSelectionLoopWindowTest, ALoopRoundNoFaceOfACoarseBoxSaysWhyItSelectsNothing)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(CoarseBoxFile());
+    const std::vector<QPoint> vPlaces = PlacesOnOneSide(1, false);
+    ASSERT_EQ(vPlaces.size(), 1u);
+    DrawLoop(Circle(vPlaces[0], kLoopRadius));
+    EXPECT_FALSE(Tool()->HasSelection());
+    EXPECT_EQ(LoopPointsDrawn(), 0u);
+    EXPECT_EQ(CurvePixelsAlong(vPlaces[0], kLoopRadius), 0u);
+    EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+}
+
+}  // namespace
