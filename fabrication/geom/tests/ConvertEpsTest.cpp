@@ -243,7 +243,9 @@ TEST_F(ConvertEpsTest, StandInConvertersGetTheArgumentVectorAndFailuresAreReport
                 ADD_FAILURE() << "the failure was not reported";
             } catch (const quill::IOError& e) {
                 EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
-                EXPECT_NE(std::string(e.what()).find("is kept"), std::string::npos) << e.what();
+                // The page is named; whether it stays is the caller's to say.
+                EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).find("is kept"), std::string::npos) << e.what();
             }
             EXPECT_TRUE(file_exists(file));
             EXPECT_FALSE(file_exists(output));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <map>
@@ -33,6 +36,7 @@
 #include "PrintTestUtil.h"
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/io/mesh_io.h"
+#include "fab/print/page_files.h"
 #include "fab/styles/style_driver.h"
 
 namespace {
@@ -207,6 +211,164 @@ TEST_F(StyleDriverRunTest, ASheetThatCannotBeOpenedFailsTheRun)
     EXPECT_NE(std::string::npos, r.errors.find(std::strerror(ENAMETOOLONG))) << r.errors;
     EXPECT_NE(std::string::npos, r.errors.find("no file of the run is kept")) << r.errors;
     EXPECT_EQ(std::vector<std::string>{"notes.txt"}, printtest::folder_entries(path("out")));
+}
+
+// Makes a mount namespace of its own for this (single-threaded, forked)
+// process: directly as root, else in a user namespace of its own, as
+// `unshare -rm` does. Returns an empty text, or why it could not.
+std::string own_mount_namespace()
+{
+    if (::geteuid() != 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("a user namespace: ") + std::strerror(errno);
+        const auto put = [](const char* file, const std::string& text) {
+            std::ofstream out(file);
+            out << text;
+            return static_cast<bool>(out.flush());
+        };
+        if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+            !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
+            return "mapping the user namespace's ids";
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return std::string("a mount namespace: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("making the mounts private: ") + std::strerror(errno);
+    return std::string();
+}
+
+// A run onto a nearly full disk (a 64 kB tmpfs filled to a few kB) in every
+// page format, from a few bytes too few for the first page to nearly enough
+// for all: each run either leaves its complete files or fails, and a failed
+// run's messages name only files that exist (no path into the run's removed
+// folder, no page "kept" that is not) and say that no file of the run is
+// kept, the output folder left as it was. The disk is mounted in a child
+// process, in a mount namespace of its own; without the right to make one
+// (neither root nor user namespaces) the test is skipped.
+TEST_F(StyleDriverRunTest, ARunOntoANearlyFullDiskNamesOnlyFilesThatExist)
+{
+    quill::TriMesh cube;
+    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    quillfab::write_mesh(path("cube3.stl"), cube);
+    const std::string disk = path("disk");
+    ASSERT_EQ(0, ::mkdir(disk.c_str(), 0755));
+    const std::vector<std::vector<std::string>> styles = {
+        {"panels", "format=pdf"}, {"panels", "format=dxf"}, {"ball", "format=pdf"},
+        {"crystal", "format=pdf"}, {"puzzle", "count=4", "format=pdf"}, {"plates"}};
+    const int kDiskKilobytes = 64;
+    int failed_runs = 0;
+    for (const std::vector<std::string>& style : styles)
+        for (const int free_kilobytes : {2, 8, 20, 40}) {
+            SCOPED_TRACE(style[0] + " " + style.back() + ", " + std::to_string(free_kilobytes) + " kB free");
+            int pipe_fds[2];
+            ASSERT_EQ(0, ::pipe(pipe_fds));
+            std::fflush(nullptr);
+            std::cout.flush();
+            const pid_t child = ::fork();
+            ASSERT_LE(0, child);
+            if (child == 0) {
+                ::close(pipe_fds[0]);
+                ::dup2(pipe_fds[1], 1);
+                ::dup2(pipe_fds[1], 2);
+                const std::string why = own_mount_namespace();
+                if (!why.empty()) {
+                    std::printf("@cannot %s\n", why.c_str());
+                    std::fflush(nullptr);
+                    ::_exit(77);
+                }
+                const std::string size = "size=" + std::to_string(kDiskKilobytes) + "k";
+                if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+                    std::printf("@cannot mounting a tmpfs: %s\n", std::strerror(errno));
+                    std::fflush(nullptr);
+                    ::_exit(77);
+                }
+                ::mkdir((disk + "/out").c_str(), 0755);
+                printtest::write_file(disk + "/out/notes.txt", "mine");
+                {
+                    std::ofstream filler(disk + "/filler", std::ios::binary);
+                    filler << std::string(size_t(kDiskKilobytes - 4 - free_kilobytes) * 1024, 'x');
+                }
+                std::vector<std::string> args = {style[0], path("cube3.stl"), disk + "/out"};
+                args.insert(args.end(), style.begin() + 1, style.end());
+                std::ostringstream errors;
+                const int status = quillfab::run_style_driver(args, errors);
+                std::cout.flush();
+                std::fflush(nullptr);
+                std::printf("%s", errors.str().c_str());
+                // What the disk holds after the run, and which pages are cut short.
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(disk)) {
+                    const std::string name = entry.path().string();
+                    std::printf("@entry %s\n", name.c_str());
+                    const std::string extension = entry.path().extension().string();
+                    if (extension == ".eps" || extension == ".pdf" || extension == ".dxf") {
+                        const std::string problem = quillfab::page_file_end_problem(name, extension.substr(1));
+                        if (!problem.empty()) std::printf("@incomplete %s (%s)\n", name.c_str(), problem.c_str());
+                    }
+                }
+                std::fflush(nullptr);
+                ::_exit(status);
+            }
+            ::close(pipe_fds[1]);
+            std::string text;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) break;
+                text.append(buffer, static_cast<size_t>(n));
+            }
+            ::close(pipe_fds[0]);
+            int status = 0;
+            ASSERT_EQ(child, ::waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status)) << text;
+            if (WEXITSTATUS(status) == 77 && text.rfind("@cannot ", 0) == 0) {
+                if (::geteuid() == 0) FAIL() << "as root: " << text;
+                GTEST_SKIP() << "a disk of its own needs root or user namespaces: " << text;
+            }
+            // The messages apart from the listing.
+            std::string messages;
+            std::set<std::string> entries;
+            std::vector<std::string> incomplete;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("@entry ", 0) == 0)
+                    entries.insert(line.substr(7));
+                else if (line.rfind("@incomplete ", 0) == 0)
+                    incomplete.push_back(line.substr(12));
+                else
+                    messages += line + "\n";
+            }
+            EXPECT_EQ(std::vector<std::string>{}, incomplete) << messages;
+            EXPECT_EQ(std::string::npos, messages.find(".fabstyle-run")) << messages;
+            // Every path the messages name on the disk is there.
+            for (size_t at = messages.find(disk); at != std::string::npos; at = messages.find(disk, at + 1)) {
+                const size_t end = messages.find_first_of(" '\"():;,\n", at);
+                std::string named = messages.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                while (!named.empty() && (named.back() == '.' || named.back() == '/')) named.pop_back();
+                if (named == disk) continue;
+                EXPECT_TRUE(entries.count(named)) << "names " << named << ", which does not exist\n" << messages;
+            }
+            const size_t kept_claims = [&] {
+                size_t n = 0;
+                for (size_t at = messages.find(" kept"); at != std::string::npos; at = messages.find(" kept", at + 1)) ++n;
+                return n;
+            }();
+            if (WEXITSTATUS(status) != 0) {
+                ++failed_runs;
+                EXPECT_EQ(1u, kept_claims) << "only the driver's last line speaks of what is kept\n" << messages;
+                EXPECT_NE(std::string::npos, messages.find("no file of the run is kept")) << messages;
+                std::set<std::string> left;
+                for (const std::string& e : entries)
+                    if (e.rfind(disk + "/out/", 0) == 0) left.insert(e.substr(disk.size() + 5));
+                EXPECT_EQ(std::set<std::string>{"notes.txt"}, left) << messages;
+            } else {
+                EXPECT_EQ(0u, kept_claims) << messages;
+                EXPECT_EQ(std::string::npos, messages.find(std::strerror(ENOSPC))) << messages;
+                EXPECT_TRUE(entries.size() > 3) << "the run's files are there\n" << messages;
+            }
+        }
+    EXPECT_GT(failed_runs, 0) << "the disk was full enough to fail some runs";
 }
 
 TEST_F(StyleDriverRunTest, WarnsOfOpenInsideOutAndSelfCrossingMeshes)

@@ -69,7 +69,7 @@ std::string locate(const converter_t& converter, const std::string& filename)
     const std::string found = find_on_path(converter.program);
     if (found.empty()) {
         post("could not find %s executable (%s).\n", converter.label, converter.program);
-        throw quill::IOError(quill::format_helper("convert_eps: could not find %s executable (%s); %s is kept",
+        throw quill::IOError(quill::format_helper("convert_eps: could not find %s executable (%s) to convert %s",
                                                   converter.label, converter.program, filename.c_str()));
     }
     return found;
@@ -169,8 +169,8 @@ pid_t start(const std::string& program, const std::vector<std::string>& args, co
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         post("BAD SYSTEM CALL: %s %s -> %d\n", program.c_str(), joined(args).c_str(), error);
-        throw quill::IOError(quill::format_helper("convert_eps: cannot start %s: %s; %s is kept", program.c_str(),
-                                                  std::strerror(error), filename.c_str()));
+        throw quill::IOError(quill::format_helper("convert_eps: cannot start %s to convert %s: %s", program.c_str(),
+                                                  filename.c_str(), std::strerror(error)));
     }
     return pid;
 }
@@ -215,7 +215,7 @@ void convert_eps(const std::string& filename, const std::string& format, const q
     // complete-looking file of part of the page.
     const std::string short_input = page_file_end_problem(filename, "eps");
     if (!short_input.empty())
-        throw quill::IOError(quill::format_helper("convert_eps: %s is not a complete EPS page (%s); it is kept",
+        throw quill::IOError(quill::format_helper("convert_eps: %s is not a complete EPS page (%s)",
                                                   filename.c_str(), short_input.c_str()));
 
     const bool pdf = format == "pdf";
@@ -247,19 +247,17 @@ void convert_eps(const std::string& filename, const std::string& format, const q
     debug("converting %s to %s\n", filename.c_str(), output.c_str());
     const std::string failure = wait_for(start(program, args, pending.folder(), filename));
     if (!failure.empty())
-        throw quill::IOError(quill::format_helper("convert_eps: %s failed converting %s to %s (%s); %s is kept",
-                                                  program.c_str(), filename.c_str(), output.c_str(), failure.c_str(),
-                                                  filename.c_str()));
+        throw quill::IOError(quill::format_helper("convert_eps: %s failed converting %s to %s (%s)",
+                                                  program.c_str(), filename.c_str(), output.c_str(), failure.c_str()));
     if (!pending.written())
-        throw quill::IOError(quill::format_helper("convert_eps: %s wrote nothing converting %s to %s; %s is kept",
-                                                  program.c_str(), filename.c_str(), output.c_str(),
-                                                  filename.c_str()));
+        throw quill::IOError(quill::format_helper("convert_eps: %s wrote nothing converting %s to %s",
+                                                  program.c_str(), filename.c_str(), output.c_str()));
     // A converter can exit 0 after its output was cut short (a full disk).
     const std::string short_output = page_file_end_problem(pending.path(), format);
     if (!short_output.empty())
-        throw quill::IOError(quill::format_helper("convert_eps: %s wrote an incomplete %s converting %s (%s); %s is kept",
+        throw quill::IOError(quill::format_helper("convert_eps: %s wrote an incomplete %s converting %s (%s)",
                                                   program.c_str(), output.c_str(), filename.c_str(),
-                                                  short_output.c_str(), filename.c_str()));
+                                                  short_output.c_str()));
     pending.commit();
     if (remove) std::filesystem::remove(filename);
 }

@@ -20,7 +20,9 @@ namespace quillfab {
 /// quill::IOError when the EPS does not end in "%%EOF" (a page cut short),
 /// or the converter cannot be started, fails, writes nothing or writes a file
 /// without its end marker ("%%EOF" for a PDF, the end-of-file group for a
-/// DXF); the EPS and any earlier output are then kept.
+/// DXF); the EPS and any earlier output are then left as they were (the
+/// message does not say so: whether they stay is the caller's to tell, as
+/// the style driver removes a failed run's files).
 void convert_eps(const std::string& filename, const std::string& format, const quill::Vector<double, 2>& page_size,
                  double scale, bool remove);
 

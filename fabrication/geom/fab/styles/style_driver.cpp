@@ -1,6 +1,9 @@
 #include "fab/styles/style_driver.h"
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -586,6 +589,140 @@ std::string page_file_format(const std::string& name)
     return std::string();
 }
 
+// While a style runs, every line it writes (standard output and error,
+// through C++ streams or C stdio) names the run's files by their names
+// alone: the run folder they are written in is removed with whatever it
+// holds when the run fails, so a path into it would name a file that no
+// longer exists. Lines are passed on whole, each as soon as it ends.
+class run_path_filter
+{
+public:
+    explicit run_path_filter(const std::string& run_path)
+        : m_prefix(run_path + "/"), m_out(std::cout, m_prefix), m_err(std::cerr, m_prefix)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_c_out = swap_c_stream(stdout, m_c_out_sink);
+        m_c_err = swap_c_stream(stderr, m_c_err_sink);
+    }
+    ~run_path_filter()
+    {
+        restore_c_stream(stdout, m_c_out, m_c_out_sink);
+        restore_c_stream(stderr, m_c_err, m_c_err_sink);
+    }
+    run_path_filter(const run_path_filter&) = delete;
+    run_path_filter& operator=(const run_path_filter&) = delete;
+
+    /// The text with the run folder's paths reduced to the files' names.
+    std::string operator()(const std::string& text) const { return without(text, m_prefix); }
+
+private:
+    static std::string without(std::string text, const std::string& prefix)
+    {
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))
+            text.erase(at, prefix.size());
+        return text;
+    }
+
+    // A C++ stream's buffer replaced by one that filters whole lines into it.
+    class line_filter : public std::streambuf
+    {
+    public:
+        line_filter(std::ostream& stream, const std::string& prefix)
+            : m_stream(stream), m_prefix(prefix), m_target(stream.rdbuf(this))
+        {
+        }
+        ~line_filter() override
+        {
+            sync();
+            m_stream.rdbuf(m_target);
+        }
+
+    protected:
+        int_type overflow(int_type c) override
+        {
+            if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+            m_line += traits_type::to_char_type(c);
+            if (c == '\n') pass_on();
+            return c;
+        }
+        std::streamsize xsputn(const char* text, std::streamsize count) override
+        {
+            for (std::streamsize i = 0; i < count; ++i) overflow(traits_type::to_int_type(text[i]));
+            return count;
+        }
+        int sync() override
+        {
+            pass_on();
+            return m_target->pubsync();
+        }
+
+    private:
+        void pass_on()
+        {
+            const std::string line = without(m_line, m_prefix);
+            m_target->sputn(line.data(), static_cast<std::streamsize>(line.size()));
+            m_line.clear();
+        }
+        std::ostream& m_stream;
+        const std::string& m_prefix;
+        std::streambuf* m_target;
+        std::string m_line;
+    };
+
+    // The same for a C stdio stream (the styles' printf-style lines): the
+    // global stream is swapped for one whose writes are filtered into it.
+    struct c_sink
+    {
+        FILE* target = nullptr;
+        const std::string* prefix = nullptr;
+        std::string line;
+        void pass_on()
+        {
+            const std::string text = without(line, *prefix);
+            std::fwrite(text.data(), 1, text.size(), target);
+            std::fflush(target);
+            line.clear();
+        }
+    };
+    static ssize_t c_write(void* cookie, const char* text, size_t count)
+    {
+        c_sink& sink = *static_cast<c_sink*>(cookie);
+        for (size_t i = 0; i < count; ++i) {
+            sink.line += text[i];
+            if (text[i] == '\n') sink.pass_on();
+        }
+        return static_cast<ssize_t>(count);
+    }
+    FILE* swap_c_stream(FILE*& stream, c_sink& sink)
+    {
+        sink.target = stream;
+        sink.prefix = &m_prefix;
+        cookie_io_functions_t functions{};
+        functions.write = &run_path_filter::c_write;
+        FILE* filtered = ::fopencookie(&sink, "w", functions);
+        if (!filtered) return nullptr;
+        ::setvbuf(filtered, nullptr, _IONBF, 0);
+        FILE* original = stream;
+        stream = filtered;
+        return original;
+    }
+    static void restore_c_stream(FILE*& stream, FILE* original, c_sink& sink)
+    {
+        if (!original) return;
+        FILE* filtered = stream;
+        stream = original;
+        std::fclose(filtered);
+        if (!sink.line.empty()) sink.pass_on();
+    }
+
+    std::string m_prefix;
+    line_filter m_out, m_err;
+    c_sink m_c_out_sink, m_c_err_sink;
+    FILE* m_c_out = nullptr;
+    FILE* m_c_err = nullptr;
+};
+
 // The output folder must exist; the driver makes no folders of its own.
 void check_output_folder(const std::string& folder)
 {
@@ -621,19 +758,36 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
         const std::string base = std::filesystem::path(args[1]).stem().string();
 
         run_folder_t run(folder, base);
+        const run_path_filter named(run.path());
         // Sheets whose files could not be opened are only reported by the
         // page printer, which goes on with the next: the run checks them.
         generic_plotter_t::take_unopened_sheets();
         bool ran = false;
-        if (style->run_code) {
-            const int code = style->run_code(mesh, props, run.path(), base);
-            if (code) {
-                errors << "fabstyle: the " << style->name << " style failed (see its message above); no file of the run is kept\n";
-                return code;
+        try {
+            if (style->run_code) {
+                const int code = style->run_code(mesh, props, run.path(), base);
+                if (code) {
+                    errors << "fabstyle: the " << style->name
+                           << " style failed (see its message above); no file of the run is kept\n";
+                    return code;
+                }
+                ran = true;
+            } else {
+                ran = style->run(*mesh, props, run.path(), base);
             }
-            ran = true;
-        } else {
-            ran = style->run(*mesh, props, run.path(), base);
+        } catch (const usage_error&) {
+            throw;
+        } catch (const setting_error&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The run's files go with its folder.
+            const std::string what = e.what();
+            errors << "fabstyle: "
+                   << (what.empty() ? std::string("the run stopped on an error without a message (") +
+                                          typeid(e).name() + ")"
+                                    : named(what))
+                   << "; no file of the run is kept\n";
+            return 1;
         }
         if (!ran) {
             errors << "fabstyle: the " << style->name << " style failed (see its message above); no file of the run is kept\n";
@@ -642,7 +796,7 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
         const std::vector<generic_plotter_t::unopened_sheet_t> unopened = generic_plotter_t::take_unopened_sheets();
         if (!unopened.empty()) {
             errors << "fabstyle: the sheet file '" << std::filesystem::path(unopened.front().file).filename().string()
-                   << "' could not be opened for writing (" << unopened.front().cause << ")";
+                   << "' could not be opened for writing (" << named(unopened.front().cause) << ")";
             if (unopened.size() > 1)
                 errors << ", nor could " << unopened.size() - 1 << " more of its sheets";
             errors << "; no file of the run is kept\n";
