@@ -70,6 +70,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/surface/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "sg/Renderer.h"
 #include "libgui/toolui/surface/SurfaceEditToolUIs.h"
 #include "libgui/toolui/ProgressTrackingExecutor.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
@@ -1580,6 +1581,28 @@ struct CancelledPreviewCase
 class CancelledPreviewWindowTest : public EditToolsWindowTest,
                                    public ::testing::WithParamInterface<CancelledPreviewCase>
 {
+protected:
+    // Pixels of the frame in the hue of the view's colour for a region
+    // without a result (the tint a stopped preview leaves): lit pixels whose
+    // shares of red, green and blue are those of the colour within 0.04.
+    size_t TintedPixels(const std::vector<unsigned char>& vFrame)
+    {
+        const Wm4::Vector4f& c = Window()->GetGraphicsView()->GetScene()->GetRenderer()->GetErrorColor();
+        const float fSum = c[0] + c[1] + c[2];
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < vFrame.size(); i += 4) {
+            const float r = vFrame[i], g = vFrame[i + 1], b = vFrame[i + 2];
+            const float fPixel = r + g + b;
+            if (fPixel < 60.0f || fSum <= 0.0f) {
+                continue;
+            }
+            n += std::fabs(r / fPixel - c[0] / fSum) < 0.04f && std::fabs(g / fPixel - c[1] / fSum) < 0.04f &&
+                         std::fabs(b / fPixel - c[2] / fSum) < 0.04f
+                     ? 1
+                     : 0;
+        }
+        return n;
+    }
 };
 
 TEST_P(CancelledPreviewWindowTest, AcceptAfterTheCancelComputesTheEditAnewAndAppliesIt)
@@ -1601,6 +1624,8 @@ TEST_P(CancelledPreviewWindowTest, AcceptAfterTheCancelComputesTheEditAnewAndApp
     }
     SelectFaces(selected);
     const std::string sBefore = State();
+    // The view before the tool: whatever of the tint's hue it shows already.
+    const size_t nTintedAtStart = TintedPixels(Frame());
 
     CountingExecutor executor;
     executor.nRunsToStop = 1;
@@ -1633,8 +1658,10 @@ TEST_P(CancelledPreviewWindowTest, AcceptAfterTheCancelComputesTheEditAnewAndApp
     ASSERT_NE(pRenderer, nullptr);
     Draw();
     ASSERT_FALSE(pRenderer->GetPreview().empty());
+    const size_t nTintedStopped = TintedPixels(Frame());
     if (row.bTinted) {
         EXPECT_TRUE(pRenderer->GetPreview()[0].bNotEdited) << "the stopped preview is drawn as a region without result";
+        EXPECT_GT(nTintedStopped, nTintedAtStart + 1000) << "the user sees the region tinted";
     }
     EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
@@ -1647,6 +1674,11 @@ TEST_P(CancelledPreviewWindowTest, AcceptAfterTheCancelComputesTheEditAnewAndApp
     EXPECT_EQ(executor.nRuns, 2) << "Accept computed the edit anew";
     EXPECT_NE(ActiveType(), row.nToolType) << "Accept ended the tool";
     EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    // What the user sees then: the edited object without the tint (no more
+    // of its hue than the view showed before the tool).
+    const size_t nTintedAfter = TintedPixels(Frame());
+    EXPECT_LE(nTintedAfter, nTintedAtStart + 50)
+        << nTintedStopped << " tinted pixels while stopped, " << nTintedAtStart << " before the tool";
     const std::string sAfter = State();
     EXPECT_NE(sAfter, sBefore);
     if (row.nToolType == fc::ToolTypeId::Reduce) {
