@@ -1,8 +1,9 @@
 // Print preparation as a user meets it, over the real fabrication back end,
-// on what went wrong there: a broken download (a sphere with triangles
-// missing and others wound against their neighbours) exported from the side
-// panel, before and after its Repair, keeps every triangle the view shows and
-// opens no edge; the Transform page's Units "in" keeps the bed and the model
+// on what went wrong there: a broken million-triangle download (holes,
+// triangles wound against their neighbours, three shells) exported from the
+// side panel writes what the modelling export writes; a broken sphere
+// repaired there is exported with every triangle the view shows and no edge
+// open; the Transform page's Units "in" keeps the bed and the model
 // in one scale with the build box drawn, and "mm" gives the bed back; Escape
 // in the overhang tool started from the side panel goes back to print
 // preparation, as its Cancel does.
@@ -16,7 +17,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -106,19 +109,27 @@ size_t OpenEdges(const std::vector<Triangle>& v, float fScale = 1.0f)
         return Key{std::llround(double(p[0] * fScale) * 1000.0), std::llround(double(p[1] * fScale) * 1000.0),
                    std::llround(double(p[2] * fScale) * 1000.0)};
     };
-    std::map<std::pair<Key, Key>, int> uses;
+    std::vector<std::pair<Key, Key>> vEdges;
+    vEdges.reserve(3 * v.size());
     for (const Triangle& t : v) {
         for (int k = 0; k < 3; ++k) {
             Key a = key(t[size_t(k)]), b = key(t[size_t((k + 1) % 3)]);
             if (b < a) {
                 std::swap(a, b);
             }
-            ++uses[{a, b}];
+            vEdges.emplace_back(a, b);
         }
     }
+    // Sorted, an edge's uses lie side by side.
+    std::sort(vEdges.begin(), vEdges.end());
     size_t n = 0;
-    for (const auto& e : uses) {
-        n += e.second == 1 ? 1 : 0;
+    for (size_t i = 0; i < vEdges.size();) {
+        size_t j = i + 1;
+        while (j < vEdges.size() && vEdges[j] == vEdges[i]) {
+            ++j;
+        }
+        n += j - i == 1 ? 1 : 0;
+        i = j;
     }
     return n;
 }
@@ -176,19 +187,90 @@ xgm::VFTriangleMesh FlippedSphere()
     return flipped;
 }
 
+// A broken scan as users download it, a million triangles in three shells:
+// a 500 x 1000 latitude-longitude sphere 20 mm across, a coarse CAD box and
+// a small sphere beside it, with holes (60 triangles in a row missing out of
+// every 20,000: the program fills holes of one triangle as it opens a file)
+// and every 101st triangle wound the wrong way.
+xgm::VFTriangleMesh BrokenMillionTriangleDownload(unsigned nHoleEvery = 20000)
+{
+    xgm::VFTriangleMesh shells;
+    usermodels::AddLatLongSphere(shells, 500, 1000, 10.0f);
+    usermodels::AddCoarseBox(shells, Wm4::Vector3f(14, -3, -3), Wm4::Vector3f(20, 3, 3));
+    usermodels::AddLatLongSphere(shells, 12, 16, 2.0f, Wm4::Vector3f(-15, 0, 0));
+    xgm::VFTriangleMesh broken;
+    std::vector<unsigned> vIds(shells.GetMaxVertexID(), xgm::IMesh::InvalidID);
+    for (auto it = shells.VerticesBegin(); it != shells.VerticesEnd(); ++it) {
+        Wm4::Vector3f p;
+        shells.GetVertex(*it, p);
+        vIds[*it] = broken.AppendVertex(p);
+    }
+    unsigned n = 0;
+    for (auto it = shells.TrianglesBegin(); it != shells.TrianglesEnd(); ++it, ++n) {
+        unsigned v[3];
+        shells.GetTriangle(*it, v);
+        if (n % nHoleEvery >= 500 && n % nHoleEvery < 560) {
+            continue;
+        }
+        if (n % 101 == 7) {
+            std::swap(v[1], v[2]);
+        }
+        broken.AppendTriangle(vIds[v[0]], vIds[v[1]], vIds[v[2]]);
+    }
+    return broken;
+}
+
+// The box round the triangles' corners: min then max.
+std::array<Point, 2> Bounds(const std::vector<Triangle>& v)
+{
+    std::array<Point, 2> box{Point{1e30f, 1e30f, 1e30f}, Point{-1e30f, -1e30f, -1e30f}};
+    for (const Triangle& t : v) {
+        for (const Point& p : t) {
+            for (size_t k = 0; k < 3; ++k) {
+                box[0][k] = std::min(box[0][k], p[k]);
+                box[1][k] = std::max(box[1][k], p[k]);
+            }
+        }
+    }
+    return box;
+}
+
+// The triangles' area.
+double Area(const std::vector<Triangle>& v)
+{
+    double dArea = 0.0;
+    for (const Triangle& t : v) {
+        double a[3], b[3];
+        for (size_t k = 0; k < 3; ++k) {
+            a[k] = double(t[1][k]) - double(t[0][k]);
+            b[k] = double(t[2][k]) - double(t[0][k]);
+        }
+        const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        dArea += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    }
+    return dArea;
+}
+
 // Edges that two triangles run along the same way (one of them wound
 // against its neighbours), the ends matched by place.
 size_t WindingClashes(const std::vector<Triangle>& v)
 {
-    std::map<std::pair<Point, Point>, int> uses;
+    std::vector<std::pair<Point, Point>> vEdges;
+    vEdges.reserve(3 * v.size());
     for (const Triangle& t : v) {
         for (int k = 0; k < 3; ++k) {
-            ++uses[{t[size_t(k)], t[size_t((k + 1) % 3)]}];
+            vEdges.emplace_back(t[size_t(k)], t[size_t((k + 1) % 3)]);
         }
     }
+    std::sort(vEdges.begin(), vEdges.end());
     size_t n = 0;
-    for (const auto& e : uses) {
-        n += e.second > 1 ? 1 : 0;
+    for (size_t i = 0; i < vEdges.size();) {
+        size_t j = i + 1;
+        while (j < vEdges.size() && vEdges[j] == vEdges[i]) {
+            ++j;
+        }
+        n += j - i > 1 ? 1 : 0;
+        i = j;
     }
     return n;
 }
@@ -327,21 +409,42 @@ protected:
     QString m_sBackToModelling;
 };
 
-// The broken download exported as it was opened: every triangle the view
-// shows is in the file, and only the edges of the missing triangles are
-// open (the wrongly wound ones still meet their neighbours).
-TEST_F(PrintPrepFaultsWindowTest, ABrokenDownloadIsExportedWithEveryTriangle)
+// A broken million-triangle download, opened from its STL file and
+// exported as it was opened, first with File > Export in modelling, then
+// from print preparation's side panel: the print export writes what the
+// modelling export does. As many triangles, the same open edges (those of
+// the missing triangles: the wrongly wound ones still meet their
+// neighbours), the same wrongly wound triangles, the same area, and the
+// same size in millimetres (the file's: the print objects stand on the bed,
+// so only their place differs).
+TEST_F(PrintPrepFaultsWindowTest, ABrokenMillionTriangleDownloadIsExportedAsTheModellingExportWritesIt)
 {
     REQUIRE_DISPLAY();
-    Open(BrokenSphere(), "broken_sphere.stl");
+    Open(BrokenMillionTriangleDownload(), "broken_scan.stl");
+    const QString sModelling = fc::test::NewTestFolder() + QStringLiteral("/modelling.stl");
+    {
+        ExportDialog dialog(sModelling);
+        fc::test::RecordingModalBoxes boxes;
+        QTest::keySequence(Window(), QKeySequence(Qt::CTRL + Qt::Key_E));
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    }
+    std::vector<Triangle> vModelling;
+    ASSERT_TRUE(ReadBinaryStl(sModelling, vModelling)) << sModelling.toStdString();
+    ASSERT_GT(vModelling.size(), 990000u);
+
     ClickPrint();
-    const std::shared_ptr<fc::MeshSO> pObject = PrintTool()->GetPrintObjects().front();
-    const std::vector<Triangle> vShown = TrianglesOf(*pObject->GetSurface()->GetMesh());
-    ASSERT_GT(vShown.size(), 2000u);
-    const float s = prx::GetMillimetreScale(Manager().get());
     const std::vector<Triangle> vWritten = Export();
-    EXPECT_EQ(vWritten.size(), vShown.size());
-    EXPECT_EQ(OpenEdges(vWritten), OpenEdges(vShown, s));
+    EXPECT_EQ(vWritten.size(), vModelling.size());
+    EXPECT_EQ(OpenEdges(vWritten), OpenEdges(vModelling));
+    EXPECT_GT(OpenEdges(vModelling), 2000u) << "the holes are open";
+    EXPECT_EQ(WindingClashes(vWritten), WindingClashes(vModelling));
+    EXPECT_GT(WindingClashes(vModelling), 9000u) << "the wrongly wound triangles clash";
+    EXPECT_NEAR(Area(vWritten), Area(vModelling), 1e-4 * Area(vModelling));
+    const std::array<Point, 2> written = Bounds(vWritten), modelling = Bounds(vModelling);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(written[1][k] - written[0][k], modelling[1][k] - modelling[0][k], 1e-3f) << k;
+    }
 }
 
 // The side panel's Repair on the broken download, then its export: the file
