@@ -3,7 +3,13 @@
 // their normals, their triangles are filed again, and the buffers meeting
 // the step's box are rebuilt under the stroke's smaller limit, as the mesh
 // renderer does for a stroke's frame (4000 triangles a buffer, 500 in the
-// touched cells). The stamps walk across the sphere's front.
+// touched cells). The stamps walk across the sphere's front, pushing it
+// out on one pass of their 32 places and back in on the next, and every run
+// (each argument, each repetition) starts from the sphere as it was made: so
+// every run times the same input however many steps it takes and whatever
+// ran before it in the program. (Before, the front was pushed out step after
+// step across the runs: a run's step took the longer the more steps had run
+// before it, /1 3.4 ms alone and 5-7 ms after other runs.)
 //
 // DECOMPOSITION_BENCH_TRIANGLES (default 1000000) sets the size. The
 // argument is 0 for buffers rebuilt whole, 1 for buffers whose changed
@@ -68,14 +74,22 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
 {
     static xgm::VFTriangleMesh mesh;
     static xgm::IMeshOctree octree;
-    static bool bMade = false;
-    if (!bMade) {
+    static std::vector<Vector3f> vMade;
+    if (vMade.empty()) {
         MakeSphere(mesh, benchenv::EnvSize("DECOMPOSITION_BENCH_TRIANGLES", 1000000));
         octree.SetMesh(&mesh);
         octree.SetMaxDepthFromTriangleCount(mesh.GetTriangleCount());
-        octree.Rebuild();
-        bMade = true;
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            Vector3f p;
+            mesh.GetVertex(v, p);
+            vMade.push_back(p);
+        }
     }
+    // The sphere as it was made, filed afresh.
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        mesh.SetVertex(v, vMade[v]);
+    }
+    octree.Rebuild();
     xgm::OctreeFaceDecomposition decomp;
     decomp.Initialize(&mesh, &octree);
     decomp.SetMaxTrianglesPerBuffer(4000);
@@ -94,7 +108,9 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
     double fShared = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        const float fAngle = -0.6f + 0.04f * static_cast<float>(nStep++ % 32);
+        const float fAngle = -0.6f + 0.04f * static_cast<float>(nStep % 32);
+        // Out on one pass of the stamp's places, back in on the next.
+        const float fPush = (nStep++ / 32) % 2 == 0 ? 0.0005f : -0.0005f;
         const Vector3f vCentre(std::cos(fAngle), std::sin(fAngle), 0.1f);
         Wm4::AxisAlignedBox3f box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
         std::vector<unsigned> vTris;
@@ -104,7 +120,7 @@ void BM_DecompositionStrokeStep(benchmark::State& state)
             mesh.GetVertex(v, p);
             const float fDist = (p - vCentre).Length();
             if (fDist < 0.15f) {
-                const Vector3f q = p * (1.0f + 0.0005f * (1.0f - fDist / 0.15f));
+                const Vector3f q = p * (1.0f + fPush * (1.0f - fDist / 0.15f));
                 mesh.SetVertex(v, q);
                 for (int k = 0; k < 3; ++k) {
                     box.Min[k] = std::min(box.Min[k], std::min(p[k], q[k]));
