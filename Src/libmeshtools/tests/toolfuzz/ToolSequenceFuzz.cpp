@@ -33,7 +33,11 @@
 // gives no target more boundary loops, edges on three triangles, vertices of
 // two fans, or (on a model wound one way) edges whose triangles run the same
 // way, so that a lost or turned-over triangle shows on an open model too; and
-// make solid makes closed objects wound one way. After an undo or a redo with no tool
+// make solid makes closed objects wound one way; offset and extrude turn no
+// triangle over. An accept counts only when it changed the scene: one that
+// changed nothing (hollow without room for its wall) is a refusal, checked
+// as the cancel that closes the tool, and a one-shot tool on a face
+// selection that applied itself is an accept. After an undo or a redo with no tool
 // open, what each object offers the palettes (which tools can start on it,
 // alone) equals what it offered the last time the history stood there. At
 // the end of a sequence (and before each reopen) the history is undone to the
@@ -58,8 +62,8 @@
 //   FENNIC_TOOL_FUZZ_DENSE     1: the 20k-triangle sphere may be drawn (default 0)
 //   FENNIC_TOOL_FUZZ_MODELS    comma-separated model names to draw from (closed,
 //                              open, multishell, nonmanifold, coarsebox,
-//                              degenerate, large, dense, coarsecylinder;
-//                              default: all but large and dense)
+//                              degenerate, large, dense, coarsecylinder,
+//                              thickbox; default: all but large and dense)
 //   FENNIC_TOOL_FUZZ_TOOLS     comma-separated tool type ids to draw from
 //                              (default: the lists below, without the tools
 //                              with open faults)
@@ -80,6 +84,10 @@
 //                              none)
 //   FENNIC_TOOL_FUZZ_PLANT     1: the boolean drops the last triangle of every
 //                              result (a planted fault the run must find)
+//   FENNIC_TOOL_FUZZ_PLANT_TOOL  a tool type id: its every applied result has
+//                              its newest triangle turned over, or dropped
+//                              with FENNIC_TOOL_FUZZ_PLANT_FAULT=drop (to try
+//                              by hand whether the run finds such a fault)
 //   FENNIC_TOOL_FUZZ_RECORDS   1: print, per sequence, a hash of the steps drawn
 //                              and of every stored scene the undo checks took,
 //                              to compare runs (thread counts) of the same seeds
@@ -97,6 +105,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -266,6 +275,14 @@ const unsigned int kKeepsTopologyTools[] = {
     ToolTypeId::GenerateFaceGroups,
 };
 
+// Tools that may open a mesh or add boundaries by what they are for, but
+// never turn a triangle over: their accept may not give a target wound one
+// way an edge whose two triangles run the same way.
+const unsigned int kKeepsWindingTools[] = {
+    ToolTypeId::Offset,
+    ToolTypeId::Extrude,
+};
+
 // The largest object make solid and hollow act on in the random run (a
 // coarse box or cylinder, or what a few edits made of one).
 const size_t kCoarseTriangles = 200;
@@ -324,9 +341,22 @@ const std::vector<unsigned int> kDrawOfTheFirstLongRun = {ToolTypeId::SmoothBoun
                                                           ToolTypeId::ExtractExteriorSurface,
                                                           ToolTypeId::SplitNonManifoldSurface};
 
+// Tools of the object list that act on a face selection of one object:
+// the window starts them from the face-selection tool, as the area tools.
+const unsigned int kObjectToolsOfASelection[] = {
+    ToolTypeId::Separate,
+    ToolTypeId::FitPrimitive,
+};
+
 bool IsAreaTool(unsigned int nType)
 {
     return std::find(std::begin(kAreaTools), std::end(kAreaTools), nType) != std::end(kAreaTools);
+}
+
+bool IsObjectToolOfASelection(unsigned int nType)
+{
+    return std::find(std::begin(kObjectToolsOfASelection), std::end(kObjectToolsOfASelection), nType) !=
+           std::end(kObjectToolsOfASelection);
 }
 
 bool IsHeavyTool(unsigned int nType)
@@ -338,6 +368,12 @@ bool KeepsTopology(unsigned int nType)
 {
     return std::find(std::begin(kKeepsTopologyTools), std::end(kKeepsTopologyTools), nType) !=
            std::end(kKeepsTopologyTools);
+}
+
+bool KeepsWinding(unsigned int nType)
+{
+    return std::find(std::begin(kKeepsWindingTools), std::end(kKeepsWindingTools), nType) !=
+           std::end(kKeepsWindingTools);
 }
 
 // ---- settings from the environment ------------------------------------------------------------
@@ -512,13 +548,13 @@ void AddTorus(xgm::VFTriangleMesh& mesh, int n, int m)
 // cases draw by index); the coarse cylinder came later.
 enum class ModelKind
 {
-    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, CoarseCylinder, Count
+    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, CoarseCylinder, ThickBox, Count
 };
 
 const char* ModelName(ModelKind e)
 {
     static const char* const kNames[] = {"closed", "open",  "multishell", "nonmanifold",   "coarsebox",
-                                         "degenerate", "large", "dense", "coarsecylinder"};
+                                         "degenerate", "large", "dense", "coarsecylinder", "thickbox"};
     return kNames[static_cast<int>(e)];
 }
 
@@ -616,6 +652,11 @@ std::shared_ptr<xgm::GSurface> MakeModel(ModelKind eKind, float fShift)
     case ModelKind::CoarseCylinder:
         AddCylinder(mesh, o, 0.5f, 2.0f);
         break;
+    case ModelKind::ThickBox:
+        // A coarse CAD block thick enough for hollow's 2 mm wall to leave
+        // a cavity (the other models are thinner than two walls).
+        AddBox(mesh, o, o + Vector3f(8.0f, 6.0f, 5.0f));
+        break;
     default:
         break;
     }
@@ -692,7 +733,15 @@ struct RunTotals
     double dSlowest = 0.0;
     std::string sSlowest;
     std::map<std::string, uint64_t> mapStarts;
+    // Accepts that changed the scene (a one-shot tool's start that did too),
+    // by tool; of those, the ones whose result a check of its own looked at
+    // (closedness, or the faults a tool that keeps the topology or the
+    // winding added); and accepts that changed nothing (refused, as hollow
+    // without room for a cavity, or a no-op), which count as cancels.
     std::map<std::string, uint64_t> mapAccepts;
+    std::map<std::string, uint64_t> mapCheckedAccepts;
+    std::map<std::string, uint64_t> mapRefusedAccepts;
+    uint64_t nRefusedAccepts = 0;
     // Closedness checks after a cancel or an accept, by tool.
     std::map<std::string, uint64_t> mapClosedChecks;
     // Objects checked after an accept for faults the tool added (whatever
@@ -1177,6 +1226,9 @@ struct SequenceOptions
     // the scene has none), and make solid and hollow, when drawn, act on
     // coarse objects only (unless bHeavyOnAnyObject), so that every tool
     // meets closed objects as well as open and broken ones.
+    // The random run also starts separate and fit primitive from a face
+    // selection, as the window does (the kept cases' draws, which started
+    // them on objects, where they are refused, stay as they were found).
     bool bToolsMeetClosedObjects = false;
     bool bHeavyOnAnyObject = false;
     // A planted fault for the fuzzer's own test: after every accept of the
@@ -1319,7 +1371,7 @@ private:
             for (int k = 0; k < static_cast<int>(ModelKind::Count); ++k) {
                 const ModelKind e = static_cast<ModelKind>(k);
                 if ((e != ModelKind::Large || m_Options.bLarge) && (e != ModelKind::Dense || m_Options.bDense) &&
-                    (e != ModelKind::CoarseCylinder || bEvery)) {
+                    ((e != ModelKind::CoarseCylinder && e != ModelKind::ThickBox) || bEvery)) {
                     vKinds.push_back(e);
                 }
             }
@@ -1610,7 +1662,7 @@ private:
         const ToolTypeInfo* pInfo = FindToolType(nType);
         const std::string sName = pInfo != nullptr && pInfo->pTypeName != nullptr ? pInfo->pTypeName
                                                                                    : std::to_string(nType);
-        if (IsAreaTool(nType)) {
+        if (IsAreaTool(nType) || (m_Options.bToolsMeetClosedObjects && IsObjectToolOfASelection(nType))) {
             return StartAreaTool(nType, sName, pFirst, sPatch);
         }
         Log("start " + sName + " on " + std::to_string(vTargets.size()) + " object(s)");
@@ -1628,11 +1680,10 @@ private:
             return Fail("no tool came back from the start, but one is open");
         }
         if (!m_pManager->HasActiveTool()) {
-            // A one-shot tool has applied itself (or refused): as an accept.
+            // A one-shot tool has applied itself (an accept) or refused
+            // (as a cancel).
             m_Pending.bKeepsClosed = KeepsClosed(nType, nullptr);
-            m_eLastStep = StepKind::Accepted;
-            ++m_Totals.mapAccepts[sName];
-            PlantAfterAccept(nType);
+            NoteAccept(nType);
         } else {
             SetStartValues(*m_pManager->GetActiveTool());
         }
@@ -1666,7 +1717,10 @@ private:
         // The dense sphere one time in eight: its steps take many times a
         // coarse model's.
         std::vector<ModelKind> vKinds{ModelKind::CoarseBox, ModelKind::CoarseCylinder};
-        if (!bCoarseOnly) {
+        if (bCoarseOnly) {
+            // Hollow needs room for its wall.
+            vKinds.push_back(ModelKind::ThickBox);
+        } else {
             vKinds.insert(vKinds.end(), {ModelKind::Closed, ModelKind::CoarseBox, ModelKind::CoarseCylinder,
                                          ModelKind::Closed, ModelKind::Closed, ModelKind::Dense});
         }
@@ -1746,6 +1800,16 @@ private:
         m_pManager->ActivateTool(nType, m_pScene->GetSelection(), &initializer, nullptr, false);
         if (m_pManager->HasActiveTool() && m_pManager->GetActiveTool()->GetType() == static_cast<int>(nType)) {
             SetStartValues(*m_pManager->GetActiveTool());
+        } else if (AcceptChangedTheScene()) {
+            // A one-shot tool (discard, flip, a new face group) has applied
+            // itself to the selection: as an accept, whose result is checked.
+            m_Pending.bKeepsClosed = KeepsClosed(nType, nullptr);
+            NoteAccept(nType);
+        } else {
+            // Refused: the face selection stays, as the window leaves it.
+            m_sSteps += "     (the tool did not start)\n";
+            ++m_Totals.nRefused;
+            m_Pending = PendingTool();
         }
         return true;
     }
@@ -1766,7 +1830,9 @@ private:
                 m_Pending.bTargetsClosed = false;
             }
             m_Pending.vSignatures.push_back(pMesh != nullptr ? MeshSignature(*pMesh) : std::array<size_t, 3>{});
-            if (KeepsTopology(nType)) {
+            m_Pending.vRecordsBefore.push_back(pMesh != nullptr ? StoredObject(pMesh) : std::string());
+            if (KeepsTopology(nType) || KeepsWinding(nType)) {
+                m_Pending.bWindingOnly = !KeepsTopology(nType);
                 m_Pending.vFaultsBefore.push_back(pMesh != nullptr ? CountMeshFaults(*pMesh->GetSurface()->GetMesh())
                                                                    : MeshFaultCounts());
             }
@@ -1899,9 +1965,6 @@ private:
                 m_Pending.bKeepsClosed = KeepsClosed(m_Pending.nType, pTool.get());
             }
             m_pManager->AcceptActiveTool();
-            ++m_Totals.nAccepted;
-            ++m_Totals.mapAccepts[ToolName(static_cast<unsigned int>(pTool->GetType()))];
-            m_eLastStep = StepKind::Accepted;
             nAccepted = static_cast<unsigned int>(pTool->GetType());
         } else if (r < 92) {
             Log("cancel " + pTool->GetTypeName());
@@ -1924,9 +1987,52 @@ private:
             }
         }
         if (nAccepted != 0) {
-            PlantAfterAccept(nAccepted);
+            NoteAccept(nAccepted);
         }
         return true;
+    }
+
+    // An accept (or a one-shot tool's start) is one when it changed the
+    // scene: the checks of an accept then look at its result. One that
+    // changed nothing (refused, as hollow without room for a cavity, or a
+    // no-op) counts as a refusal, and is checked as the cancel that closed
+    // the tool.
+    void NoteAccept(unsigned int nType)
+    {
+        const std::string sName = ToolName(nType);
+        if (m_Pending.bSet && m_Pending.nType == nType && !AcceptChangedTheScene()) {
+            m_sSteps += "     (the accept changed nothing)\n";
+            ++m_Totals.nRefusedAccepts;
+            ++m_Totals.mapRefusedAccepts[sName];
+            m_eLastStep = StepKind::Cancelled;
+            return;
+        }
+        ++m_Totals.nAccepted;
+        ++m_Totals.mapAccepts[sName];
+        m_Pending.bApplied = true;
+        m_eLastStep = StepKind::Accepted;
+        PlantAfterAccept(nType);
+    }
+
+    // Whether the scene differs from the tool's start: objects came or
+    // went, or a target's stored record changed.
+    bool AcceptChangedTheScene()
+    {
+        const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
+        std::set<std::string> sNow;
+        for (const auto& pObject : m_pScene->GetObjects()) {
+            sNow.insert(pObject->GetTypeAndIDString());
+        }
+        if (sNow != m_Pending.sObjectsBefore) {
+            return true;
+        }
+        for (size_t i = 0; i < m_Pending.vTargets.size() && i < m_Pending.vRecordsBefore.size(); ++i) {
+            const std::shared_ptr<MeshSO> pTarget = m_Pending.vTargets[i].lock();
+            if (pTarget == nullptr || StoredObject(pTarget) != m_Pending.vRecordsBefore[i]) {
+                return true;
+            }
+        }
+        return false;
     }
 
     bool SaveAndReopen()
@@ -2053,7 +2159,9 @@ private:
     // so is every object the accept made from them.
     bool CheckClosedObjects()
     {
-        if (!m_Pending.bSet || m_pManager->HasActiveTool()) {
+        // Until the tool closes (a one-shot area tool leaves the face
+        // selection open: its result is checked at once).
+        if (!m_Pending.bSet || (m_pManager->HasActiveTool() && m_eLastStep != StepKind::Accepted)) {
             return true;
         }
         if (m_eLastStep == StepKind::Accepted && !CheckAcceptKeptTopology()) {
@@ -2064,7 +2172,11 @@ private:
         m_Pending = PendingTool();
         const bool bCancelled = m_eLastStep == StepKind::Cancelled;
         const bool bAccepted = m_eLastStep == StepKind::Accepted && pending.bKeepsClosed;
+        const bool bApplied = m_eLastStep == StepKind::Accepted && pending.bApplied;
         if (!pending.bTargetsClosed || (!bCancelled && !bAccepted)) {
+            if (bApplied && pending.bResultChecked) {
+                ++m_Totals.mapCheckedAccepts[ToolName(pending.nType)];
+            }
             return true;
         }
         const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
@@ -2099,6 +2211,9 @@ private:
                 }
             }
         }
+        if (bApplied) {
+            ++m_Totals.mapCheckedAccepts[sTool];
+        }
         return true;
     }
 
@@ -2122,8 +2237,16 @@ private:
                 continue;
             }
             ++m_Totals.mapTopologyChecks[sTool];
-            const std::string sAdded =
-                AddedFaults(pending.vFaultsBefore[i], CountMeshFaults(*pTarget->GetSurface()->GetMesh()));
+            m_Pending.bResultChecked = true;
+            MeshFaultCounts before = pending.vFaultsBefore[i];
+            const MeshFaultCounts after = CountMeshFaults(*pTarget->GetSurface()->GetMesh());
+            if (pending.bWindingOnly) {
+                // Only triangles turned over count.
+                before.nBoundaryLoops = after.nBoundaryLoops;
+                before.nShared = after.nShared;
+                before.nFans = after.nFans;
+            }
+            const std::string sAdded = AddedFaults(before, after);
             if (!sAdded.empty()) {
                 DumpBeforeAndAfter(*pTarget);
                 return Fail("object " + ShownName(*pTarget) + " has faults after the accept of " + sTool +
@@ -2136,6 +2259,7 @@ private:
                     continue;
                 }
                 ++m_Totals.mapTopologyChecks[sTool];
+                m_Pending.bResultChecked = true;
                 // Closed and wound one way. Of an open input the polygonizer
                 // may leave vertices where two sheets of the solid touch (a
                 // vertex of two fans, seed 460775 of the kept cases): those
@@ -2401,6 +2525,16 @@ private:
         // topology.
         std::vector<std::array<size_t, 3>> vSignatures;
         std::vector<MeshFaultCounts> vFaultsBefore;
+        // The tool keeps the winding only (vFaultsBefore then checks only
+        // edges whose triangles run the same way).
+        bool bWindingOnly = false;
+        // Per target, its stored record when the tool started: an accept
+        // that leaves every target's record and the scene's objects as they
+        // were changed nothing.
+        std::vector<std::string> vRecordsBefore;
+        // The accept changed the scene, and a check of its result ran.
+        bool bApplied = false;
+        bool bResultChecked = false;
     };
 
     uint32_t m_nSeed;
@@ -2633,6 +2767,28 @@ std::string ToolName(unsigned int nType)
     return pInfo != nullptr && pInfo->pTypeName != nullptr ? pInfo->pTypeName : std::to_string(nType);
 }
 
+// Per tool: the accepts applied, of those the ones whose result a check of
+// its own looked at, and the accepts that changed nothing.
+void PrintAccepts(const RunTotals& totals)
+{
+    std::set<std::string> sTools;
+    for (const auto* pMap : {&totals.mapAccepts, &totals.mapRefusedAccepts}) {
+        for (const auto& entry : *pMap) {
+            sTools.insert(entry.first);
+        }
+    }
+    std::printf("tool accepts (applied / result checked / changing nothing):");
+    for (const std::string& sTool : sTools) {
+        const auto count = [&sTool](const std::map<std::string, uint64_t>& map) {
+            const auto it = map.find(sTool);
+            return static_cast<unsigned long long>(it != map.end() ? it->second : 0);
+        };
+        std::printf(" %s %llu/%llu/%llu", sTool.c_str(), count(totals.mapAccepts), count(totals.mapCheckedAccepts),
+                    count(totals.mapRefusedAccepts));
+    }
+    std::printf("\n");
+}
+
 std::string FindingsText(const RunTotals& totals)
 {
     std::string s;
@@ -2768,23 +2924,31 @@ void RunToolDrawCase(const ToolDrawCase& c)
         }
         quiet.Clear();
     }
-    std::printf("%s: %llu starts, %llu accepts, %llu steps\n", c.pName,
-                static_cast<unsigned long long>(totals.mapStarts[ToolName(c.nType)]),
-                static_cast<unsigned long long>(totals.mapAccepts[ToolName(c.nType)]),
+    const std::string sTool = ToolName(c.nType);
+    std::printf("%s: %llu starts, %llu accepts applied (%llu with their result checked), %llu refused or changing "
+                "nothing, %llu steps\n",
+                c.pName, static_cast<unsigned long long>(totals.mapStarts[sTool]),
+                static_cast<unsigned long long>(totals.mapAccepts[sTool]),
+                static_cast<unsigned long long>(totals.mapCheckedAccepts[sTool]),
+                static_cast<unsigned long long>(totals.mapRefusedAccepts[sTool]),
                 static_cast<unsigned long long>(totals.nSteps));
-    EXPECT_GE(totals.mapAccepts[ToolName(c.nType)], 1u) << "never accepted";
+    EXPECT_GE(totals.mapAccepts[sTool], 1u) << "never applied";
+    EXPECT_GE(totals.mapCheckedAccepts[sTool], 1u) << "no applied result was checked";
     EXPECT_TRUE(totals.vFindings.empty()) << FindingsText(totals);
 }
 
 // Make solid and hollow, minutes a step on a fine model in this build, on
-// coarse boxes (alone, overlapping, and a box with two shells).
+// coarse boxes (alone, overlapping, and a box with two shells); hollow on
+// coarse blocks thick enough for its wall (on the thinner boxes every
+// accept is refused for want of room for a cavity).
 TEST(ToolSequenceFuzzCases, MakeSolidAndHollowOnCoarseModels)
 {
     MakeApplication();
     const std::vector<ModelKind> vCoarse{ModelKind::CoarseBox, ModelKind::MultiShell};
+    const std::vector<ModelKind> vThick{ModelKind::ThickBox};
     const ToolDrawCase cases[] = {
         {"make solid", ToolTypeId::MakeSolid, vCoarse, {}, 1, 3, 6},
-        {"hollow", ToolTypeId::Hollow, vCoarse, {}, 1, 3, 6},
+        {"hollow", ToolTypeId::Hollow, vThick, {}, 1, 3, 6},
     };
     for (const ToolDrawCase& c : cases) {
         RunToolDrawCase(c);
@@ -2815,6 +2979,120 @@ TEST(ToolSequenceFuzzCases, EditToolsOnOverlappingCoarseAndDenseModels)
     }
 }
 
+// Every tool of the random draw, drawn alone on models it can work on
+// (coarse boxes and cylinders, a closed sphere, a block thick enough for
+// hollow's wall), every other start on a closed one: within a few short
+// sequences an accept of it changes the scene, and for a tool whose result
+// has a check of its own (closedness, or the faults a tool that keeps the
+// topology or the winding may not add) that check looks at an applied
+// result; nothing is found.
+class ToolSequenceFuzzEachTool : public ::testing::TestWithParam<unsigned int>
+{};
+
+// The models a tool can work on: shells for the shell tools, a
+// non-manifold model for those that take one apart, open models for the
+// boundary tools, else coarse and closed ones (which every other start of
+// the draw takes).
+SequenceOptions OptionsToApply(unsigned int nType)
+{
+    SequenceOptions options;
+    switch (nType) {
+    case ToolTypeId::SeparateShells:
+    case ToolTypeId::CreateInteriorSurface:
+        options.vModels = {ModelKind::MultiShell, ModelKind::CoarseBox};
+        break;
+    case ToolTypeId::ExtractExteriorSurface:
+    case ToolTypeId::SplitNonManifoldSurface:
+        // They take the non-manifold objects the interior surface tool
+        // makes of overlapping shells (drawn with it, see EachToolDraw).
+        options.vModels = {ModelKind::MultiShell};
+        break;
+    case ToolTypeId::StitchBoundary:
+    case ToolTypeId::JoinBoundary:
+    case ToolTypeId::SmoothBoundary:
+        options.vModels = {ModelKind::Open, ModelKind::Degenerate};
+        break;
+    default:
+        options = RandomRunOptions();
+        options.vModels = {ModelKind::CoarseBox, ModelKind::Closed, ModelKind::CoarseCylinder, ModelKind::ThickBox};
+        break;
+    }
+    return options;
+}
+
+// The tools with cases of their own above (they need a projection target,
+// or two patches on models the draw here does not bring).
+const unsigned int kToolsWithCasesOfTheirOwn[] = {ToolTypeId::AttractToTarget, ToolTypeId::Bridge};
+
+std::vector<unsigned int> ToolsOfTheEachToolDraw()
+{
+    std::vector<unsigned int> v;
+    for (unsigned int nType : DefaultDraw(false, true)) {
+        if (std::find(std::begin(kToolsWithCasesOfTheirOwn), std::end(kToolsWithCasesOfTheirOwn), nType) ==
+            std::end(kToolsWithCasesOfTheirOwn)) {
+            v.push_back(nType);
+        }
+    }
+    return v;
+}
+
+// The tools drawn for the tool: it alone, or with the tool that makes what
+// it works on.
+std::vector<unsigned int> EachToolDraw(unsigned int nType)
+{
+    if (nType == ToolTypeId::ExtractExteriorSurface || nType == ToolTypeId::SplitNonManifoldSurface) {
+        return {ToolTypeId::CreateInteriorSurface, nType};
+    }
+    return {nType};
+}
+
+TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
+{
+    MakeApplication();
+    const unsigned int nType = GetParam();
+    const std::string sTool = ToolName(nType);
+    xgm::DebugOutputCapture quiet;
+    const SequenceOptions options = OptionsToApply(nType);
+    const bool bChecked = KeepsTopology(nType) || KeepsWinding(nType) ||
+                          std::find(std::begin(kKeepsClosedTools), std::end(kKeepsClosedTools), nType) !=
+                              std::end(kKeepsClosedTools);
+    RunTotals totals;
+    const uint32_t nLastSeed = 6;
+    uint32_t nSeed = 1;
+    for (; nSeed <= nLastSeed && totals.vFindings.empty(); ++nSeed) {
+        {
+            Sequence sequence(nSeed, EachToolDraw(nType), options, totals);
+            sequence.Run(10);
+        }
+        quiet.Clear();
+        if (totals.mapAccepts[sTool] > 0 && (!bChecked || totals.mapCheckedAccepts[sTool] > 0)) {
+            break;
+        }
+    }
+    std::printf("%s: seeds 1-%u, %llu starts, %llu accepts applied (%llu with their result checked), %llu refused "
+                "or changing nothing\n",
+                sTool.c_str(), std::min(nSeed, nLastSeed), static_cast<unsigned long long>(totals.mapStarts[sTool]),
+                static_cast<unsigned long long>(totals.mapAccepts[sTool]),
+                static_cast<unsigned long long>(totals.mapCheckedAccepts[sTool]),
+                static_cast<unsigned long long>(totals.mapRefusedAccepts[sTool]));
+    EXPECT_TRUE(totals.vFindings.empty()) << FindingsText(totals);
+    EXPECT_GE(totals.mapAccepts[sTool], 1u) << "no accept was applied";
+    if (bChecked) {
+        EXPECT_GE(totals.mapCheckedAccepts[sTool], 1u) << "no applied result was checked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Draw, ToolSequenceFuzzEachTool, ::testing::ValuesIn(ToolsOfTheEachToolDraw()),
+                         [](const ::testing::TestParamInfo<unsigned int>& info) {
+                             std::string sName = ToolName(info.param);
+                             for (char& c : sName) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return sName;
+                         });
+
 TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
 {
     const uint32_t nFirstSeed = static_cast<uint32_t>(EnvNumber("FENNIC_TOOL_FUZZ_SEED", 1));
@@ -2829,6 +3107,15 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     options.bPlantDroppingBoolean = EnvNumber("FENNIC_TOOL_FUZZ_PLANT", 0) != 0;
     options.bDense = EnvNumber("FENNIC_TOOL_FUZZ_DENSE", 0) != 0;
     options.bUndoCheckEveryStep = EnvNumber("FENNIC_TOOL_FUZZ_EVERY", 0) != 0;
+    // A fault planted by hand in one tool's result, to see whether the run
+    // finds it: the newest triangle turned over, or dropped.
+    options.nPlantTool = static_cast<unsigned int>(EnvNumber("FENNIC_TOOL_FUZZ_PLANT_TOOL", 0));
+    if (options.nPlantTool != 0) {
+        const char* pFault = std::getenv("FENNIC_TOOL_FUZZ_PLANT_FAULT");
+        options.pPlant =
+            pFault != nullptr && std::string(pFault) == "drop" ? PlantDroppedTriangle : PlantFlippedTriangle;
+        options.bHangCheck = false;
+    }
     const std::vector<unsigned int> vTools = EnvTools();
     ASSERT_FALSE(vTools.empty());
     MakeApplication();
@@ -2853,12 +3140,14 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
         quiet.Clear();
     }
     const double dElapsed = std::chrono::duration<double>(Clock::now() - tStart).count();
-    std::printf("tool-sequence fuzz: seeds %u..%u, %llu sequences, %llu steps in %.1f s; %llu accepted, %llu "
-                "cancelled, %llu refused starts; %llu undo-to-start checks, %llu reopens, %llu scene caps; slowest "
-                "step %.2f s (%s); %zu findings\n",
+    std::printf("tool-sequence fuzz: seeds %u..%u, %llu sequences, %llu steps in %.1f s; %llu accepts applied, "
+                "%llu refused or changing nothing, %llu cancelled, %llu refused starts; %llu undo-to-start checks, "
+                "%llu reopens, %llu scene caps; slowest step %.2f s (%s); %zu findings\n",
                 nFirstSeed, nSeed - 1, static_cast<unsigned long long>(totals.nSequences),
                 static_cast<unsigned long long>(totals.nSteps), dElapsed,
-                static_cast<unsigned long long>(totals.nAccepted), static_cast<unsigned long long>(totals.nCancelled),
+                static_cast<unsigned long long>(totals.nAccepted),
+                static_cast<unsigned long long>(totals.nRefusedAccepts),
+                static_cast<unsigned long long>(totals.nCancelled),
                 static_cast<unsigned long long>(totals.nRefused), static_cast<unsigned long long>(totals.nUndoChecks),
                 static_cast<unsigned long long>(totals.nReopens), static_cast<unsigned long long>(totals.nCaps),
                 totals.dSlowest, totals.sSlowest.c_str(),
@@ -2867,10 +3156,8 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     for (const auto& entry : totals.mapStarts) {
         std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
     }
-    std::printf("\ntool accepts:");
-    for (const auto& entry : totals.mapAccepts) {
-        std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
-    }
+    std::printf("\n");
+    PrintAccepts(totals);
     std::printf("\nclosed objects checked after:");
     for (const auto& entry : totals.mapClosedChecks) {
         std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
