@@ -624,7 +624,8 @@ private:
         return text;
     }
 
-    // A C++ stream's buffer replaced by one that filters whole lines into it.
+    // A C++ stream's buffer replaced by one that filters whole lines into it
+    // (the last, unended one when the filter goes).
     class line_filter : public std::streambuf
     {
     public:
@@ -634,7 +635,8 @@ private:
         }
         ~line_filter() override
         {
-            sync();
+            pass_on();
+            m_target->pubsync();
             m_stream.rdbuf(m_target);
         }
 
@@ -651,11 +653,9 @@ private:
             for (std::streamsize i = 0; i < count; ++i) overflow(traits_type::to_int_type(text[i]));
             return count;
         }
-        int sync() override
-        {
-            pass_on();
-            return m_target->pubsync();
-        }
+        // A flush passes on whole lines only (standard error flushes after
+        // every insertion): a path written in pieces is filtered whole.
+        int sync() override { return m_target->pubsync(); }
 
     private:
         void pass_on()
