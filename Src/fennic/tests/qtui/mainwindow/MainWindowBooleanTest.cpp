@@ -3,7 +3,10 @@
 // boolean panel it shows, Accept, and Undo by its key; the union's preview
 // colours where the cubes stand; and the user's path on a coarse CAD file
 // (two overlapping 12-triangle cubes in one STL, Separate Shells, an Edit
-// palette button, Accept, Ctrl+Z) for all three operations.
+// palette button, Accept, Ctrl+Z) for all three operations; and the same path
+// on the coarse solids users brought with their exact results (cones with a
+// rod turned through them or in a low-poly sphere) and on a box crossed by an
+// open sheet.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/Camera.h"
 #include "BooleanSolids.h"
+#include "BooleanUserPairs.h"
+#include "UserModelMeshes.h"
 #include "FileCommandTestUtil.h"
 #include "ShellTestKit.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -850,6 +855,214 @@ TEST_F(CoarseBooleanWindowTest, ABoxAndItsDuplicateSayTheDifferenceLeavesNothing
     QApplication::processEvents();
     EXPECT_EQ(pScene->GetObjects().size(), 2u);
     EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+}
+
+// ---- coarse solids and an open sheet from users' files ---------------------------------------
+
+// The objects of the scene, the one with nFirstTriangles triangles first,
+// selected in that order (A, then B) as one undo step; the view drawn once.
+std::vector<std::shared_ptr<fc::MeshSO>> SelectWithFirst(fc::Scene& scene, fc::ActionHistory& history,
+                                                         unsigned nFirstTriangles)
+{
+    std::vector<std::shared_ptr<fc::MeshSO>> vObjects;
+    for (const auto& pObject : scene.GetObjects()) {
+        vObjects.push_back(std::dynamic_pointer_cast<fc::MeshSO>(pObject));
+    }
+    if (vObjects.size() == 2 && vObjects[1] != nullptr &&
+        vObjects[1]->GetSurface()->GetMesh()->GetTriangleCount() == nFirstTriangles) {
+        std::swap(vObjects[0], vObjects[1]);
+    }
+    scene.ClearSelection();
+    for (const auto& pObject : vObjects) {
+        scene.SelectObject(pObject, false, false);
+    }
+    history.PushInteractionGuard();
+    QApplication::processEvents();
+    return vObjects;
+}
+
+struct UserOperation
+{
+    const char* pButton;
+    // The exact volume of the result, in the file's units.
+    double dExact;
+};
+
+class UserFileBooleanWindowTest : public CoarseBooleanWindowTest
+{
+protected:
+    // The two solids in one STL as the user has them, opened, separated
+    // (Shift+Y) and selected with the one of nFirstTriangles triangles
+    // first; its exact volume in the file's units is dFirstVolume.
+    void OpenPair(const QString& sName, const xgm::VFTriangleMesh& both, unsigned nFirstTriangles,
+                  double dFirstVolume)
+    {
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/") + sName;
+        fc::test::WriteMeshSTL(sPath, both);
+        ASSERT_NO_FATAL_FAILURE(StartOnSeparatedShells(sPath));
+        const auto vObjects = SelectWithFirst(*m_pScene, *Window()->GetSceneUIContext()->GetActionHistory(),
+                                              nFirstTriangles);
+        ASSERT_EQ(vObjects.size(), 2u);
+        ASSERT_EQ(vObjects[0]->GetSurface()->GetMesh()->GetTriangleCount(), nFirstTriangles);
+        m_pA = vObjects[0];
+        m_pB = vObjects[1];
+        m_Before = fc::test::ObjectContentStates(*m_pScene);
+        // The file's units are shown in scene units: volumes are measured
+        // as a share of A's.
+        m_dScale = dFirstVolume / fc::test::SignedVolume(*m_pA->GetSurface()->GetMesh());
+        ReadViewFrame();
+    }
+
+    // The palette's button, its preview drawn, Accept: the result is closed,
+    // manifold and within half a percent of the exact volume; Ctrl+Z gives
+    // both objects back.
+    void ExpectRight(const UserOperation& op)
+    {
+        m_pBoxes->vShown.clear();
+        QPushButton* pButton = EditPaletteButton(QString::fromLatin1(op.pButton));
+        ASSERT_NE(pButton, nullptr) << op.pButton;
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool()), nullptr) << op.pButton;
+        ReadViewFrame();
+        Window()->OnAccept();
+        QApplication::processEvents();
+        EXPECT_TRUE(m_pBoxes->vShown.empty()) << op.pButton << ": " << m_pBoxes->vShown.front();
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr) << op.pButton;
+        ASSERT_EQ(m_pScene->GetObjects().size(), 1u) << op.pButton;
+        const xgm::VFTriangleMesh& result = *m_pA->GetSurface()->GetMesh();
+        EXPECT_TRUE(MeshUtils::IsClosed(result)) << op.pButton << ": " << result.CountOpenEdges() << " open edges";
+        const double dVolume = fc::test::SignedVolume(result) * m_dScale;
+        EXPECT_NEAR(dVolume, op.dExact, 0.005 * op.dExact) << op.pButton;
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        QApplication::processEvents();
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << op.pButton << ": Ctrl+Z gives both back";
+    }
+
+    std::shared_ptr<fc::MeshSO> m_pA, m_pB;
+    double m_dScale = 1.0;
+};
+
+// A 32-sided cone and a 24-sided rod turned 40 degrees through its wall and
+// base, in one STL as a CAD program exports them (the rod's sides long thin
+// triangles from cap to cap): every operation gives the exact volume.
+TEST_F(UserFileBooleanWindowTest, AConeAndARodTurnedThroughItGiveTheExactVolumeForEveryOperation)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh both;
+    boolsolids::AddCone32(both);
+    boolsolids::AddTurnedRod24(both);
+    ASSERT_NO_FATAL_FAILURE(OpenPair(QStringLiteral("cone_and_rod.stl"), both, 64, boolsolids::kCone32Volume));
+    const boolsolids::ExactBooleans& exact = boolsolids::kCone32Rod24;
+    for (const UserOperation& op : {UserOperation{"Boolean Union", exact.dUnion},
+                                    UserOperation{"Boolean Difference", exact.dDifference},
+                                    UserOperation{"Boolean Intersection", exact.dIntersection}}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectRight(op));
+    }
+}
+
+// A 16-sided cone standing in an 80-triangle low-poly sphere, its apex and
+// base rim through the sphere: the union, the intersection and the sphere
+// less the cone give the exact volume.
+TEST_F(UserFileBooleanWindowTest, AConeInALowPolySphereGivesTheExactUnionIntersectionAndSphereLessCone)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh both;
+    boolsolids::AddCone16(both);
+    boolsolids::AddSphere80(both);
+    ASSERT_NO_FATAL_FAILURE(OpenPair(QStringLiteral("cone_in_sphere.stl"), both, 80, boolsolids::kSphere80Volume));
+    const boolsolids::ExactBooleans& exact = boolsolids::kCone16Sphere80;
+    for (const UserOperation& op :
+         {UserOperation{"Boolean Union", exact.dUnion}, UserOperation{"Boolean Intersection", exact.dIntersection},
+          UserOperation{"Boolean Difference", boolsolids::kSphere80Volume - exact.dIntersection}}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectRight(op));
+    }
+}
+
+// The open edges of the mesh that lie on none of the segments (each end and
+// the middle within fTolerance of one).
+unsigned OpenEdgesOffSegments(const xgm::VFTriangleMesh& mesh,
+                              const std::vector<std::pair<Wm4::Vector3f, Wm4::Vector3f>>& vSegments, float fTolerance)
+{
+    auto onSegments = [&](const Wm4::Vector3f& p) {
+        for (const auto& s : vSegments) {
+            const Wm4::Vector3f d = s.second - s.first;
+            const float t = std::min(1.0f, std::max(0.0f, (p - s.first).Dot(d) / d.SquaredLength()));
+            if ((s.first + t * d - p).Length() <= fTolerance) {
+                return true;
+            }
+        }
+        return false;
+    };
+    unsigned nOff = 0;
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (!mesh.IsEdge(e) || !mesh.IsBoundaryEdge(e)) {
+            continue;
+        }
+        Wm4::Vector3f v[2];
+        mesh.GetEdgeVertices(e, v);
+        if (!onSegments(v[0]) || !onSegments(v[1]) || !onSegments(0.5f * (v[0] + v[1]))) {
+            ++nOff;
+        }
+    }
+    return nOff;
+}
+
+// A 12-triangle box 0..10 crossed at half its height by an open sheet of two
+// triangles (-10..20 in x and y), in one STL, separated and selected box
+// first. The union and the difference either keep the box closed (the
+// result's open edges only on the sheet's rim) or are refused with the
+// reason in the tool's box and both objects as they were: never offered
+// with the box cut open along the seam.
+TEST_F(UserFileBooleanWindowTest, ABoxCrossedByAnOpenSheetStaysClosedOrIsRefusedWithItsReason)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh both;
+    usermodels::AddCoarseBox(both, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    boolsolids::AddSheet2(both, -10, 20, 5);
+    ASSERT_NO_FATAL_FAILURE(OpenPair(QStringLiteral("box_and_sheet.stl"), both, 12, 1000.0));
+    // The sheet's rim as the scene holds it.
+    const xgm::VFTriangleMesh& sheet = *m_pB->GetSurface()->GetMesh();
+    ASSERT_EQ(sheet.GetTriangleCount(), 2u);
+    std::vector<std::pair<Wm4::Vector3f, Wm4::Vector3f>> vRim;
+    for (unsigned e = 0; e < sheet.GetMaxEdgeID(); ++e) {
+        if (sheet.IsEdge(e) && sheet.IsBoundaryEdge(e)) {
+            Wm4::Vector3f v[2];
+            sheet.GetEdgeVertices(e, v);
+            vRim.emplace_back(v[0], v[1]);
+        }
+    }
+    ASSERT_EQ(vRim.size(), 4u);
+    const float fTolerance = 1e-5f * (vRim[0].first - vRim[0].second).Length();
+    for (const char* pButtonText : {"Boolean Union", "Boolean Difference"}) {
+        m_pBoxes->vShown.clear();
+        QPushButton* pButton = EditPaletteButton(QString::fromLatin1(pButtonText));
+        ASSERT_NE(pButton, nullptr) << pButtonText;
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool()), nullptr) << pButtonText;
+        ReadViewFrame();
+        Window()->OnAccept();
+        QApplication::processEvents();
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr) << pButtonText;
+        if (m_pScene->GetObjects().size() == 2u) {
+            // Refused: the box names why, and nothing changed.
+            ASSERT_FALSE(m_pBoxes->vShown.empty()) << pButtonText << ": refused without a reason";
+            EXPECT_NE(m_pBoxes->vShown.back().find("Nothing was changed."), std::string::npos)
+                << pButtonText << ": " << m_pBoxes->vShown.back();
+            EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << pButtonText;
+            continue;
+        }
+        ASSERT_EQ(m_pScene->GetObjects().size(), 1u) << pButtonText;
+        EXPECT_TRUE(m_pBoxes->vShown.empty()) << pButtonText << ": " << m_pBoxes->vShown.front();
+        const xgm::VFTriangleMesh& result = *m_pA->GetSurface()->GetMesh();
+        EXPECT_EQ(OpenEdgesOffSegments(result, vRim, fTolerance), 0u)
+            << pButtonText << ": the box was left open along the seam (" << result.CountOpenEdges()
+            << " open edges in all)";
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        QApplication::processEvents();
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << pButtonText << ": Ctrl+Z gives both back";
+    }
 }
 
 }  // namespace
