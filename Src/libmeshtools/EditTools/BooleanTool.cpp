@@ -280,7 +280,9 @@ std::string BooleanTool::LastRefusalSentence(const std::vector<std::string>& vRe
     const std::string sWhy = nColon == std::string::npos ? sRecord : sRecord.substr(nColon + 2);
     auto has = [&sWhy](const char* pWords) { return sWhy.find(pWords) != std::string::npos; };
     std::string sSentence;
-    if (has("open edges")) {
+    if (has("off the open object's rim")) {
+        sSentence = "the closed object would have been left open along the seam";
+    } else if (has("open edges")) {
         sSentence = "the joined surface was left open";
     } else if (has("non-manifold")) {
         sSentence = "the joined surface was pinched, with edges shared by more than two faces";

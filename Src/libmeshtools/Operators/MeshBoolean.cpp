@@ -1438,6 +1438,8 @@ void MeshBoolean::MeasureInputs()
             dVolume[nSide] = bClosed[nSide] ? SignedVolume(mesh) : 0.0;
         },
         m_pTarget != m_pTool);
+    m_bTargetClosed = bClosed[0];
+    m_bToolClosed = bClosed[1];
     m_bClosedInputs = bClosed[0] && bClosed[1];
     m_dTargetVolume = m_bClosedInputs ? dVolume[0] : 0.0;
     m_dToolVolume = m_bClosedInputs ? dVolume[1] : 0.0;

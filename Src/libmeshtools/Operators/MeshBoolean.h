@@ -518,6 +518,11 @@ protected:
     // The crossing step of ResultIsSound on the welded result: false (the
     // failure noted) when it crosses itself or the user cancelled.
     bool ResultIsFreeOfCrossings() const;
+    // Where one input is closed and the other open (a solid and a sheet
+    // crossing it), the number of the welded result's open edges that lie on
+    // no boundary edge of the open input: the closed input's part is to stay
+    // closed, the result open only along what remains of the sheet's rim.
+    unsigned CountOpenEdgesOffOpenRims() const;
     // A flat triangle (TriangleIsFlat) of the welded result that neither
     // input holds as it is, or InvalidID: slicers and the program's own
     // tools trip on them, and the join is to leave none.
@@ -801,6 +806,8 @@ private:
     std::vector<unsigned> m_vAppendedFrom;
     std::vector<unsigned> m_vSeamTriangles;
     bool m_bClosedInputs = false;
+    // Each input's closedness on its own (MeasureInputs).
+    bool m_bTargetClosed = false, m_bToolClosed = false;
     // KeptBoundaryVolume of the inputs, coarse to finest, each measured at
     // most once per computation.
     mutable bool m_bKeptBoundaryMeasured[kKeptBoundaryPasses] = {false, false, false};

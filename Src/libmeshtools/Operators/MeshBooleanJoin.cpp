@@ -1329,8 +1329,23 @@ bool MeshBoolean::ResultIsSound() const
     }
     // Open inputs give an open result: of the checks below only the
     // crossing test applies to it (their closedness was measured when the
-    // computation started).
+    // computation started). A closed input stays closed, though: with an
+    // open sheet through a solid, the result may be open only where the
+    // sheet was (a seam loop of the solid's left unjoined cuts it open).
     if (!m_bClosedInputs) {
+        if (m_bTargetClosed != m_bToolClosed) {
+            if (!BeginCheckStep()) {
+                return false;
+            }
+            const unsigned nOff = CountOpenEdgesOffOpenRims();
+            if (nOff > 0) {
+                DebugPrintf("[MeshBoolean::ComputeResultChange] the result has %u open edges off the open input's "
+                            "rim\n",
+                            nOff);
+                m_sCheckFailure = std::to_string(nOff) + " open edges off the open object's rim";
+                return false;
+            }
+        }
         return ResultIsFreeOfCrossings();
     }
     if (!BeginCheckStep()) {
@@ -1378,6 +1393,85 @@ bool MeshBoolean::ResultIsSound() const
         return false;
     }
     return ResultIsFreeOfCrossings();
+}
+
+unsigned MeshBoolean::CountOpenEdgesOffOpenRims() const
+{
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    const VFTriangleMesh& open = *(m_bTargetClosed ? m_pTool : m_pTarget)->GetMesh();
+    // The open input's boundary edges, in a grid of cells over its box.
+    Wm4::AxisAlignedBox3f box = open.GetBounds();
+    const Wm4::Vector3f vMin(box.Min[0], box.Min[1], box.Min[2]), vMax(box.Max[0], box.Max[1], box.Max[2]);
+    const float fDiagonal = (vMax - vMin).Length();
+    if (!(fDiagonal > 0.0f) || !std::isfinite(fDiagonal)) {
+        return 0;
+    }
+    // A rim edge split by the refinement keeps its pieces on it to the
+    // float positions' precision.
+    const float fTolerance = 1e-5f * fDiagonal;
+    const float fCell = fDiagonal / 64.0f;
+    using Cell = std::array<int, 3>;
+    auto cellOf = [&](const Wm4::Vector3f& p) {
+        return Cell{(int)std::floor((p[0] - vMin[0]) / fCell), (int)std::floor((p[1] - vMin[1]) / fCell),
+                    (int)std::floor((p[2] - vMin[2]) / fCell)};
+    };
+    std::vector<std::array<Wm4::Vector3f, 2>> vRim;
+    std::map<Cell, std::vector<unsigned>> grid;
+    for (unsigned e = 0; e < open.GetMaxEdgeID(); ++e) {
+        if (!open.IsEdge(e) || !open.IsBoundaryEdge(e)) {
+            continue;
+        }
+        std::array<Wm4::Vector3f, 2> s;
+        open.GetEdgeVertices(e, s.data());
+        const unsigned nIndex = (unsigned)vRim.size();
+        vRim.push_back(s);
+        // Cells along the edge, a half cell apart: a point within the
+        // tolerance of the edge lies in a cell next to one of them.
+        const float fLength = (s[1] - s[0]).Length();
+        const int nSteps = 1 + (int)std::ceil(2.0f * fLength / fCell);
+        for (int k = 0; k <= nSteps; ++k) {
+            std::vector<unsigned>& vCell = grid[cellOf(s[0] + ((float)k / (float)nSteps) * (s[1] - s[0]))];
+            if (vCell.empty() || vCell.back() != nIndex) {
+                vCell.push_back(nIndex);
+            }
+        }
+    }
+    auto onRim = [&](const Wm4::Vector3f& p) {
+        const Cell c = cellOf(p);
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const auto it = grid.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
+                    if (it == grid.end()) {
+                        continue;
+                    }
+                    for (unsigned i : it->second) {
+                        const Wm4::Vector3f& a = vRim[i][0];
+                        const Wm4::Vector3f d = vRim[i][1] - a;
+                        const float fSquared = d.SquaredLength();
+                        const float t =
+                            fSquared > 0.0f ? std::min(1.0f, std::max(0.0f, (p - a).Dot(d) / fSquared)) : 0.0f;
+                        if ((a + t * d - p).Length() <= fTolerance) {
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    unsigned nOff = 0;
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (!mesh.IsEdge(e) || !mesh.IsBoundaryEdge(e)) {
+            continue;
+        }
+        Wm4::Vector3f v[2];
+        mesh.GetEdgeVertices(e, v);
+        if (!onRim(v[0]) || !onRim(v[1]) || !onRim(0.5f * (v[0] + v[1]))) {
+            ++nOff;
+        }
+    }
+    return nOff;
 }
 
 bool MeshBoolean::ResultIsFreeOfCrossings() const
