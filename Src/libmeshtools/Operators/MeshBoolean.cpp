@@ -1431,18 +1431,128 @@ void MeshBoolean::MeasureInputs()
     // Each input measured on its own worker (each reads only its mesh).
     bool bClosed[2] = {false, false};
     double dVolume[2] = {0.0, 0.0};
+    std::vector<std::array<unsigned, 4>> vSlits[2];
     RunBothSides(
-        [this, &bClosed, &dVolume](int nSide) {
-            const VFTriangleMesh& mesh = *(nSide == 0 ? m_pTarget : m_pTool)->GetMesh();
+        [this, &bClosed, &dVolume, &vSlits](int nSide) {
+            const GSurface& surface = *(nSide == 0 ? m_pTarget : m_pTool);
+            const VFTriangleMesh& mesh = *surface.GetMesh();
             bClosed[nSide] = MeshUtils::IsClosed(mesh);
+            if (!bClosed[nSide]) {
+                vSlits[nSide] = FindHairlineSlits(surface);
+                bClosed[nSide] = !vSlits[nSide].empty();
+            }
             dVolume[nSide] = bClosed[nSide] ? SignedVolume(mesh) : 0.0;
         },
         m_pTarget != m_pTool);
+    m_vTargetSlits = std::move(vSlits[0]);
+    m_vToolSlits = std::move(vSlits[1]);
+    if (!m_vTargetSlits.empty() || !m_vToolSlits.empty()) {
+        DebugPrintf("[MeshBoolean::MeasureInputs] hairline slits welded shut: %d target edges, %d tool edges\n",
+                    (int)m_vTargetSlits.size(), (int)m_vToolSlits.size());
+    }
     m_bTargetClosed = bClosed[0];
     m_bToolClosed = bClosed[1];
     m_bClosedInputs = bClosed[0] && bClosed[1];
     m_dTargetVolume = m_bClosedInputs ? dVolume[0] : 0.0;
     m_dToolVolume = m_bClosedInputs ? dVolume[1] : 0.0;
+}
+
+std::vector<std::array<unsigned, 4>> MeshBoolean::FindHairlineSlits(const GSurface& surface)
+{
+    const VFTriangleMesh& mesh = *surface.GetMesh();
+    std::vector<std::array<unsigned, 4>> vSlits;
+    if (surface.GetUVLayerCount() > 0) {
+        return vSlits;
+    }
+    // Each boundary edge as its triangle runs along it.
+    std::vector<std::array<unsigned, 2>> vEdges;
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (!mesh.IsEdge(e)) {
+            continue;
+        }
+        if (mesh.IsNonManifold(e)) {
+            return vSlits;
+        }
+        if (!mesh.IsBoundaryEdge(e)) {
+            continue;
+        }
+        unsigned v[2], t[2];
+        mesh.GetEdge(e, v, t);
+        const unsigned nTriangle = t[0] != IMesh::InvalidID ? t[0] : t[1];
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(nTriangle);
+        int j = 0;
+        while (j < 3 && pTri[j] != v[0]) {
+            ++j;
+        }
+        vEdges.push_back(pTri[(j + 1) % 3] == v[1] ? std::array<unsigned, 2>{v[0], v[1]}
+                                                   : std::array<unsigned, 2>{v[1], v[0]});
+        if (vEdges.size() > 10000) {
+            return vSlits;
+        }
+    }
+    if (vEdges.empty()) {
+        return vSlits;
+    }
+    const Wm4::AxisAlignedBox3f box = mesh.GetBounds();
+    const float fTolerance = 1e-6f * Wm4::Vector3f(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1],
+                                                   box.Max[2] - box.Min[2]).Length();
+    auto near = [&mesh, fTolerance](unsigned a, unsigned b) {
+        return a == b || (mesh.GetVertexRef(a) - mesh.GetVertexRef(b)).Length() <= fTolerance;
+    };
+    // Each edge's twin: the one running the other way between the same two
+    // places, and only one such.
+    std::vector<unsigned> vTwin(vEdges.size(), ~0u);
+    for (size_t i = 0; i < vEdges.size(); ++i) {
+        for (size_t k = 0; k < vEdges.size(); ++k) {
+            if (k == i || !near(vEdges[i][0], vEdges[k][1]) || !near(vEdges[i][1], vEdges[k][0]) ||
+                (vEdges[i][0] == vEdges[k][1] && vEdges[i][1] == vEdges[k][0])) {
+                continue;
+            }
+            if (vTwin[i] != ~0u) {
+                return vSlits;
+            }
+            vTwin[i] = (unsigned)k;
+        }
+        if (vTwin[i] == ~0u || near(vEdges[i][0], vEdges[i][1])) {
+            return vSlits;
+        }
+    }
+    for (size_t i = 0; i < vEdges.size(); ++i) {
+        if (vTwin[vTwin[i]] != i) {
+            return vSlits;
+        }
+        if (i < vTwin[i]) {
+            // Edge a-b and its twin running b'-a': a' merges into a, b' into b.
+            const std::array<unsigned, 2>& e = vEdges[i];
+            const std::array<unsigned, 2>& f = vEdges[vTwin[i]];
+            vSlits.push_back({e[0], e[1], f[1], f[0]});
+        }
+    }
+    return vSlits;
+}
+
+bool MeshBoolean::CloseHairlineSlits(VFTriangleMesh& mesh, const std::vector<std::array<unsigned, 4>>& vSlits,
+                                     MeshChangeTracker* pTracker)
+{
+    bool bAll = true;
+    for (const std::array<unsigned, 4>& s : vSlits) {
+        // A weld before may have merged this pair's corners already.
+        if (!mesh.IsVertex(s[2]) || !mesh.IsVertex(s[3])) {
+            continue;
+        }
+        if (mesh.FindEdge(s[0], s[1]) == IMesh::InvalidID || mesh.FindEdge(s[2], s[3]) == IMesh::InvalidID ||
+            !mesh.IsBoundaryEdge(s[0], s[1]) || !mesh.IsBoundaryEdge(s[2], s[3])) {
+            continue;
+        }
+        if (pTracker != nullptr) {
+            for (unsigned v : s) {
+                pTracker->MarkVertexModified(v);
+                pTracker->MarkVertexTrianglesModified(v);
+            }
+        }
+        bAll = mesh.MergeBoundaryEdges(s[0], s[1], s[2], s[3]) && bAll;
+    }
+    return bAll;
 }
 
 bool MeshBoolean::PreviewIsPlausible() const

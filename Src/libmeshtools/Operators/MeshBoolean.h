@@ -560,8 +560,22 @@ protected:
     // Catches a kept region dropped or a part turned inside out before the
     // preview is shown.
     bool PreviewIsPlausible() const;
-    // The closedness and volumes of the inputs, for the soundness tests.
+    // The closedness and volumes of the inputs, for the soundness tests. An
+    // input open only along hairline slits (FindHairlineSlits) counts as
+    // closed: its working copies are welded shut along them.
     void MeasureInputs();
+    // The boundary edges of the mesh as pairs lying on each other, when every
+    // boundary edge has such a twin running the other way with its ends
+    // within a millionth of the mesh's box diagonal of its own (the two
+    // sides of a slit of no width, as an exact reading of a file gives where
+    // the exporter wrote a seam corner twice with a rounding apart): each
+    // entry (a, b, c, d) welds edge c-d onto a-b. Empty otherwise, and for a
+    // closed mesh or one with UV layers.
+    static std::vector<std::array<unsigned, 4>> FindHairlineSlits(const GSurface& surface);
+    // Welds the working copy shut along the slits (the change tracker told,
+    // when given); false when a weld was refused.
+    static bool CloseHairlineSlits(VFTriangleMesh& mesh, const std::vector<std::array<unsigned, 4>>& vSlits,
+                                   MeshChangeTracker* pTracker);
     // The signed volume of a mesh, measured from the centre of its box.
     static double SignedVolume(const VFTriangleMesh& mesh);
     // Inputs that coincide: the test, the
@@ -808,6 +822,8 @@ private:
     bool m_bClosedInputs = false;
     // Each input's closedness on its own (MeasureInputs).
     bool m_bTargetClosed = false, m_bToolClosed = false;
+    // The inputs' hairline slits, welded in each level's working copies.
+    std::vector<std::array<unsigned, 4>> m_vTargetSlits, m_vToolSlits;
     // KeptBoundaryVolume of the inputs, coarse to finest, each measured at
     // most once per computation.
     mutable bool m_bKeptBoundaryMeasured[kKeptBoundaryPasses] = {false, false, false};

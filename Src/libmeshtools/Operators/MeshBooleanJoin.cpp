@@ -818,6 +818,9 @@ bool MeshBoolean::RefineTargetCopy(ProgressMonitor* pMonitor)
         m_pChangeTracker->Initialize(&m_TargetMesh);
         pTracker = m_pChangeTracker.get();
     }
+    if (!m_vTargetSlits.empty() && !CloseHairlineSlits(m_TargetMesh, m_vTargetSlits, pTracker)) {
+        DebugPrintf("[MeshBoolean::UpdateRefinement] a hairline slit of the target could not be welded\n");
+    }
     if (!RefineMeshROI(m_TargetMesh, m_TargetUVLayers, m_pInputIntersection->m_Hits1, m_TargetROI,
                        m_fTargetEdgeLength, m_nRefineSteps, pTracker, pMonitor)) {
         timer.Discard();
@@ -831,6 +834,9 @@ bool MeshBoolean::RefineToolCopy(ProgressMonitor* pMonitor)
     // The same, untracked.
     BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] refine tool time is %f\n", m_nVerbosity > 0);
     m_ToolROI.clear();
+    if (!m_vToolSlits.empty() && !CloseHairlineSlits(m_ToolMesh, m_vToolSlits, nullptr)) {
+        DebugPrintf("[MeshBoolean::UpdateRefinement] a hairline slit of the tool could not be welded\n");
+    }
     if (!RefineMeshROI(m_ToolMesh, m_ToolUVLayers, m_pInputIntersection->m_Hits2, m_ToolROI, m_fTargetEdgeLength,
                        m_nRefineSteps, nullptr, pMonitor)) {
         timer.Discard();

@@ -11,8 +11,11 @@
 namespace boolsolids {
 
 // A cone of n sides (base radius 1 at z = 0, apex at z = 1), its base a fan
-// from the base centre.
-inline Solid Cone(unsigned n)
+// from the base centre. bSeamTwice: the last side ends at a corner of its
+// own at the full turn, (cos 2 pi, sin 2 pi), a rounding away from the first
+// (as exporters that step the angle through the whole turn write it): read
+// as it stands, the cone is open along a slit of no width.
+inline Solid Cone(unsigned n, bool bSeamTwice = false)
 {
     Solid s;
     for (unsigned i = 0; i < n; ++i) {
@@ -20,8 +23,9 @@ inline Solid Cone(unsigned n)
         s.Add(std::cos(a), std::sin(a), 0.0);
     }
     const unsigned nCentre = s.Add(0, 0, 0), nApex = s.Add(0, 0, 1);
+    const unsigned nSeam = bSeamTwice ? s.Add(std::cos(2.0 * kPi), std::sin(2.0 * kPi), 0.0) : 0;
     for (unsigned i = 0; i < n; ++i) {
-        const unsigned j = (i + 1) % n;
+        const unsigned j = i + 1 < n ? i + 1 : nSeam;
         s.vTriangles.push_back({i, j, nApex});
         s.vTriangles.push_back({nCentre, j, i});
     }
@@ -54,8 +58,12 @@ inline Placement TurnedRodPlacement(double r, double l, double dDegrees, double 
     return p;
 }
 
-// The 32-sided cone of radius 10 and height 20 (volume 2,080.963).
-inline void AddCone32(xgm::VFTriangleMesh& mesh) { AddToMesh(mesh, Cone(32), ConePlacement(10, 20, 0)); }
+// The 32-sided cone of radius 10 and height 20 (volume 2,080.963), its seam
+// corner written twice as the user's file has it (bSeamTwice) or once.
+inline void AddCone32(xgm::VFTriangleMesh& mesh, bool bSeamTwice = true)
+{
+    AddToMesh(mesh, Cone(32, bSeamTwice), ConePlacement(10, 20, 0));
+}
 
 // The 24-sided rod of radius 2 and length 30 turned 40 degrees about y and
 // moved up by 8, through the cone's wall and base (volume 372.699).
@@ -65,7 +73,10 @@ inline void AddTurnedRod24(xgm::VFTriangleMesh& mesh)
 }
 
 // The 16-sided cone of radius 8 from z = -4 to 12 (volume 1,044.981).
-inline void AddCone16(xgm::VFTriangleMesh& mesh) { AddToMesh(mesh, Cone(16), ConePlacement(8, 16, -4)); }
+inline void AddCone16(xgm::VFTriangleMesh& mesh, bool bSeamTwice = true)
+{
+    AddToMesh(mesh, Cone(16, bSeamTwice), ConePlacement(8, 16, -4));
+}
 
 // The low-poly sphere of 6 rings of 8 segments, radius 8 about (0, 0, 8)
 // (80 triangles, volume 1,801.529).
