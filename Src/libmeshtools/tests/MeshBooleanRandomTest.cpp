@@ -1,5 +1,7 @@
 // The mesh boolean on seeded random pairs of closed coarse solids (boxes,
-// prisms and fan-capped cylinders of 3 to 64 sides, low-poly spheres), each
+// prisms and fan-capped cylinders of 3 to 64 sides, low-poly spheres; now and
+// then cones of 8 to 48 sides and long thin rods turned through a cone's or
+// a box's wall, a cone's seam corner written twice as exporters do), each
 // randomly scaled, turned and placed: overlapping, one inside the other,
 // touching at a face, sharing coplanar faces, apart. Each pair runs one
 // operation the way the boolean tool does (its settings, preview, completion,
@@ -20,11 +22,15 @@
 // every fixed pair's and every n-th drawn pair's result with the exact
 // result's (a long hunt for wrong results; 1: every pair).
 // FENNIC_BOOLEAN_RANDOM_ONLY=i FENNIC_BOOLEAN_RANDOM_DUMP=directory writes
-// pair i's inputs, exact result and result there as OBJ files.
+// pair i's inputs, exact result and result there as OBJ files. One drawn
+// pair in 60 is a long thin rod turned through a cone's or a box's wall, or
+// a cone overlapping another solid (FENNIC_BOOLEAN_RANDOM_CONE_RODS=1 draws
+// those only).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +43,7 @@
 
 #include "BooleanReference.h"
 #include "BooleanSolids.h"
+#include "BooleanUserPairs.h"
 #include "BooleanTestChecks.h"
 #include "ChangeTestUtil.h"
 #include "Core/ToolManParallelJobManager2.h"
@@ -45,6 +52,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -79,9 +87,12 @@ enum Shape
     PrismShape,
     CylinderShape,
     SphereShape,
-    ShapeCount
+    // Drawn only in the cone and rod pairs (DrawConeRodPair).
+    ConeShape,
+    RodShape,
+    ShapeCount = ConeShape
 };
-const char* const kShapeNames[] = {"box", "prism", "cylinder", "sphere"};
+const char* const kShapeNames[] = {"box", "prism", "cylinder", "sphere", "cone", "rod"};
 
 enum Arrangement
 {
@@ -101,6 +112,10 @@ struct ShapeDraw
 {
     Shape eShape;
     Solid solid;
+    // The same solid closed, where `solid` is read as an exporter wrote it
+    // with a hairline slit (a cone's seam corner twice): the exact
+    // reference's input. Empty otherwise.
+    Solid closed;
     double vCentre[3];
     double vHalf[3];
     double dBottom;
@@ -201,8 +216,10 @@ struct PairDraw
     std::string Describe() const
     {
         std::ostringstream out;
-        out << kShapeNames[target.eShape] << " (" << target.solid.vTriangles.size() << ") and "
-            << kShapeNames[tool.eShape] << " (" << tool.solid.vTriangles.size() << "), "
+        out << kShapeNames[target.eShape] << " (" << target.solid.vTriangles.size()
+            << (target.closed.vTriangles.empty() ? "" : ", seam corner twice") << ") and "
+            << kShapeNames[tool.eShape] << " (" << tool.solid.vTriangles.size()
+            << (tool.closed.vTriangles.empty() ? "" : ", seam corner twice") << "), "
             << kArrangementNames[eArrangement] << ", operation " << nOperation;
         return out.str();
     }
@@ -306,6 +323,136 @@ PairDraw DrawPair(uint64_t nSeed, unsigned nIndex)
     return d;
 }
 
+// A cone of 8 to 48 sides (an apex fan over a base fan from its centre),
+// half of them with the seam corner written twice as some exporters do.
+ShapeDraw DrawCone(Draw& draw)
+{
+    ShapeDraw s;
+    s.eShape = ConeShape;
+    const unsigned n = (unsigned)draw.Int(8, 48);
+    const bool bSeamTwice = draw.Int(0, 1) == 1;
+    s.solid = boolsolids::Cone(n, bSeamTwice);
+    if (bSeamTwice) {
+        s.closed = boolsolids::Cone(n, false);
+    }
+    // Well inside: a cone's inscribed box about its lower third.
+    s.vCentre[0] = s.vCentre[1] = 0.0;
+    s.vCentre[2] = 0.3;
+    s.vHalf[0] = s.vHalf[1] = 0.45 * std::cos(boolsolids::kPi / n);
+    s.vHalf[2] = 0.2;
+    s.dBottom = 0.0;
+    return s;
+}
+
+// A local point on the shape's wall (a cone's side or base, a box's face).
+void WallPoint(Draw& draw, const ShapeDraw& s, double vLocal[3])
+{
+    if (s.eShape == ConeShape) {
+        const double a = draw.Uniform(-boolsolids::kPi, boolsolids::kPi);
+        if (draw.Int(0, 3) == 0) {
+            const double r = std::sqrt(draw.Uniform(0.0, 0.9));
+            vLocal[0] = r * std::cos(a);
+            vLocal[1] = r * std::sin(a);
+            vLocal[2] = 0.0;
+        } else {
+            const double h = draw.Uniform(0.1, 0.85);
+            vLocal[0] = (1.0 - h) * std::cos(a) * std::cos(boolsolids::kPi / 48);
+            vLocal[1] = (1.0 - h) * std::sin(a) * std::cos(boolsolids::kPi / 48);
+            vLocal[2] = h;
+        }
+        return;
+    }
+    // A box face, away from its edges.
+    const int nAxis = draw.Int(0, 2);
+    for (int k = 0; k < 3; ++k) {
+        vLocal[k] = draw.Uniform(0.1, 0.9);
+    }
+    vLocal[nAxis] = draw.Int(0, 1) == 0 ? 0.0 : 1.0;
+}
+
+// Pairs as CAD users bring them: a long thin rod (a fan cylinder of 6 to 24
+// sides, its sides long thin triangles from cap to cap) turned through the
+// wall of a cone or a 12-triangle box, or a cone overlapping a box, a prism,
+// a fan cylinder or a low-poly sphere; either one first. Drawn from a
+// stream of their own.
+PairDraw DrawConeRodPair(uint64_t nSeed, unsigned nIndex)
+{
+    Draw draw(((nSeed << 32) + nIndex) ^ 0xC04E0D5EEDull);
+    PairDraw d;
+    d.eArrangement = Overlapping;
+    d.nOperation = draw.Int(0, 2);
+    const bool bRod = draw.Int(0, 2) != 0;
+    if (bRod) {
+        d.target = draw.Int(0, 1) == 0 ? DrawCone(draw) : DrawShape(draw, true);
+        if (d.target.eShape != ConeShape) {
+            d.target.solid = boolsolids::Box();
+            d.target.eShape = BoxShape;
+            d.target.vCentre[0] = d.target.vCentre[1] = d.target.vCentre[2] = 0.5;
+            d.target.vHalf[0] = d.target.vHalf[1] = d.target.vHalf[2] = 0.5;
+            d.target.dBottom = 0.0;
+        }
+        d.tool.eShape = RodShape;
+        d.tool.solid = boolsolids::FanCylinder((unsigned)draw.Int(6, 24));
+        d.tool.vCentre[0] = d.tool.vCentre[1] = 0.0;
+        d.tool.vCentre[2] = 0.5;
+        d.tool.vHalf[0] = d.tool.vHalf[1] = d.tool.vHalf[2] = 0.0;
+        d.tool.dBottom = 0.0;
+    } else {
+        d.target = DrawCone(draw);
+        d.tool = DrawShape(draw, false);
+    }
+    Placement& a = d.targetPlacement;
+    Placement& b = d.toolPlacement;
+    for (int k = 0; k < 3; ++k) {
+        a.S[k] = draw.Uniform(3.0, 12.0);
+        b.S[k] = draw.Uniform(3.0, 12.0);
+    }
+    if (d.target.eShape == ConeShape) {
+        a.S[1] = a.S[0];
+    }
+    RandomTurn(draw, a);
+    const double vOrigin[3] = {draw.Uniform(-5, 5), draw.Uniform(-5, 5), draw.Uniform(-5, 5)};
+    PutAt(a, d.target.vCentre, vOrigin);
+    RandomTurn(draw, b);
+    double vLocal[3], vWorld[3];
+    if (bRod) {
+        // Through the wall: the rod's middle on it, the rod as long as 1.2
+        // to 2 times the target's largest extent and a twelfth to a sixth of
+        // it across (the users' rod: 1.5 times, a tenth).
+        const double dExtent = std::max({a.S[0], a.S[1], a.S[2]});
+        const double r = dExtent * draw.Uniform(0.04, 0.08);
+        b.S[0] = b.S[1] = r;
+        b.S[2] = dExtent * draw.Uniform(1.2, 2.0);
+        WallPoint(draw, d.target, vLocal);
+    } else {
+        if (d.tool.eShape == SphereShape) {
+            b.S[1] = b.S[2] = b.S[0];
+        } else if (d.tool.eShape != BoxShape) {
+            b.S[1] = b.S[0];
+        }
+        for (int k = 0; k < 3; ++k) {
+            vLocal[k] = d.target.vCentre[k] + draw.Uniform(-1.0, 1.0) * d.target.vHalf[k];
+        }
+    }
+    ToWorld(a, vLocal, vWorld);
+    PutAt(b, d.tool.vCentre, vWorld);
+    if (draw.Int(0, 1) == 1) {
+        std::swap(d.target, d.tool);
+        std::swap(a, b);
+    }
+    return d;
+}
+
+// One pair in kConeRodShare of a run's drawn pairs (a fixed pair aside) is
+// a cone and rod pair; the others are drawn as DrawPair draws them.
+constexpr unsigned kConeRodShare = 60;
+
+bool IsConeRodPair(uint64_t nSeed, unsigned nIndex)
+{
+    Draw draw(((nSeed << 32) + nIndex) ^ 0xC04E0000ull);
+    return draw.Int(0, (int)kConeRodShare - 1) == 0;
+}
+
 // Every live vertex position and triangle under the same ids.
 bool SameGeometry(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
 {
@@ -382,13 +529,20 @@ Outcome RunPair(const PairDraw& d, bool bCompareShape = true, xgm::IParallelJobM
     const xgm::VFTriangleMesh original(*pTarget->GetMesh());
     const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
     const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+    // The exact reference's inputs: closed where an input was drawn with a
+    // hairline slit (the same places, the seam corner once).
+    xgm::VFTriangleMesh exactTarget, exactTool;
+    boolsolids::AddToMesh(exactTarget, d.target.closed.vTriangles.empty() ? d.target.solid : d.target.closed,
+                          d.targetPlacement);
+    boolsolids::AddToMesh(exactTool, d.tool.closed.vTriangles.empty() ? d.tool.solid : d.tool.closed,
+                          d.toolPlacement);
     // FENNIC_BOOLEAN_RANDOM_DUMP=directory writes the inputs, the exact result
     // and the result as OBJ files there (with FENNIC_BOOLEAN_RANDOM_ONLY).
     if (const char* pDump = std::getenv("FENNIC_BOOLEAN_RANDOM_DUMP")) {
         DumpObj(std::string(pDump) + "/target.obj", booltest::ToPlain(original));
         DumpObj(std::string(pDump) + "/tool.obj", booltest::ToPlain(*pTool->GetMesh()));
-        if (const auto exact = booltest::ReferenceMesh(d.nOperation, booltest::ToPlain(original),
-                                                       booltest::ToPlain(*pTool->GetMesh()))) {
+        if (const auto exact = booltest::ReferenceMesh(d.nOperation, booltest::ToPlain(exactTarget),
+                                                       booltest::ToPlain(exactTool))) {
             DumpObj(std::string(pDump) + "/exact.obj", *exact);
         }
     }
@@ -427,10 +581,13 @@ Outcome RunPair(const PairDraw& d, bool bCompareShape = true, xgm::IParallelJobM
         return out;
     }
     const auto reference =
-        booltest::ReferenceVolume(d.nOperation, booltest::ToPlain(original), booltest::ToPlain(*pTool->GetMesh()));
+        booltest::ReferenceVolume(d.nOperation, booltest::ToPlain(exactTarget), booltest::ToPlain(exactTool));
     change.Apply(*pTarget, true, true, false);
     const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
     std::ostringstream fault;
+    if (!reference.has_value()) {
+        fault << "no exact reference; ";
+    }
     if (!MeshUtils::IsClosed(result)) {
         fault << "open (" << result.CountOpenEdges() << " edges); ";
     }
@@ -466,8 +623,8 @@ Outcome RunPair(const PairDraw& d, bool bCompareShape = true, xgm::IParallelJobM
     // little: up to 0.52 % left out and 0.27 % held outside, on two low-poly
     // spheres, one less the other.)
     if (bCompareShape && fault.str().empty() && reference.has_value()) {
-        const auto departure = booltest::ResultDeparture(d.nOperation, booltest::ToPlain(original),
-                                                         booltest::ToPlain(*pTool->GetMesh()), booltest::ToPlain(result));
+        const auto departure = booltest::ResultDeparture(d.nOperation, booltest::ToPlain(exactTarget),
+                                                         booltest::ToPlain(exactTool), booltest::ToPlain(result));
         const double dFloor =
             0.001 * std::min(booltest::SignedVolume(original), booltest::SignedVolume(*pTool->GetMesh()));
         const double dAllowed = 0.01 * std::max(std::fabs(*reference), dFloor);
@@ -654,6 +811,10 @@ const std::vector<std::pair<uint64_t, unsigned>> kFixedPairs = {
     {11, 1255}, {11, 1754}, {12, 1618}, {12, 1199}, {12, 352}, {11, 1618}, {12, 765}, {11, 672},
     {2, 82},  {3, 2},   {1, 277}, {10, 300}, {3, 198}, {3, 248}};
 
+// Cone and rod pairs (DrawConeRodPair) that once failed: each must now be
+// right.
+const std::vector<std::pair<uint64_t, unsigned>> kFixedConeRodPairs = {};
+
 // The pairs run in two halves, one test each, so that the test program's
 // two shards share them.
 class MeshBooleanRandomTest : public ::testing::TestWithParam<int>
@@ -689,8 +850,14 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
     // (1: every pair); a pair run alone is always compared. The test
     // command leaves it off, to keep its shards within their time.
     const unsigned nShapeEvery = (unsigned)EnvNumber("FENNIC_BOOLEAN_RANDOM_SHAPES", 0);
-    auto run = [&](uint64_t nPairSeed, unsigned nIndex, bool bMustBeRight) {
-        const PairDraw d = DrawPair(nPairSeed, nIndex);
+    int nConeRod = 0, nConeRodRefused = 0;
+    // FENNIC_BOOLEAN_RANDOM_CONE_RODS=1 draws cone and rod pairs only.
+    const bool bOnlyConeRods = EnvNumber("FENNIC_BOOLEAN_RANDOM_CONE_RODS", 0) != 0;
+    // nConeRod: 0 a pair as DrawPair draws it, 1 a cone and rod pair, 2
+    // either, as IsConeRodPair tells (a drawn pair, not a fixed one).
+    auto run = [&](uint64_t nPairSeed, unsigned nIndex, bool bMustBeRight, int nKind) {
+        const bool bConeRod = nKind == 1 || (nKind == 2 && (bOnlyConeRods || IsConeRodPair(nPairSeed, nIndex)));
+        const PairDraw d = bConeRod ? DrawConeRodPair(nPairSeed, nIndex) : DrawPair(nPairSeed, nIndex);
         const bool bCompareShape =
             pOnly != nullptr || (nShapeEvery > 0 && (bMustBeRight || nIndex % nShapeEvery == 0));
         const Outcome o = RunPair(d, bCompareShape);
@@ -716,6 +883,8 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
             o.sRefusal != "only touch") {
             ++nOverlapping;
             nOverlappingRefused += o.sRefusal.empty() ? 0 : 1;
+            nConeRod += bConeRod ? 1 : 0;
+            nConeRodRefused += bConeRod && !o.sRefusal.empty() ? 1 : 0;
             // Each refused one, to trace with FENNIC_BOOLEAN_RANDOM_ONLY, with
             // the check or the pairing step that refused each join tried.
             if (!o.sRefusal.empty()) {
@@ -737,7 +906,12 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
         unsigned nOther = 0;
         for (const auto& pair : kFixedPairs) {
             if (!drawnByRun(pair) && nOther++ % 2 == nHalf) {
-                run(pair.first, pair.second, true);
+                run(pair.first, pair.second, true, 0);
+            }
+        }
+        for (const auto& pair : kFixedConeRodPairs) {
+            if (nOther++ % 2 == nHalf) {
+                run(pair.first, pair.second, true, 1);
             }
         }
     }
@@ -746,7 +920,7 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
             const bool bFixed = std::find_if(kFixedPairs.begin(), kFixedPairs.end(), [&](const auto& pair) {
                                     return drawnByRun(pair) && pair.second == i;
                                 }) != kFixedPairs.end();
-            run(nSeed, i, bFixed);
+            run(nSeed, i, bFixed, bFixed ? 0 : 2);
         }
     }
     std::printf("Refusals by shapes and placement (seed %llu, pairs %u to %u):\n", (unsigned long long)nSeed, nFirst,
@@ -758,6 +932,7 @@ TEST_P(MeshBooleanRandomTest, SeededCoarsePairsAreRightOrRefusedWithTheirReason)
         std::printf("  refused, %s: %d\n", entry.first.c_str(), entry.second);
     }
     std::printf("Overlapping pairs refused: %d of %d\n", nOverlappingRefused, nOverlapping);
+    std::printf("Cone and rod pairs refused: %d of %d\n", nConeRodRefused, nConeRod);
     std::printf("Results whose shape CGAL would not compare: %d\n", nUncompared);
 }
 
@@ -892,6 +1067,207 @@ TEST(MeshBooleanRandomPairTest, PairsWithOpenInputsOfferNoResultCrossingItself)
     }
     std::printf("Pairs with open inputs (seed %llu): %d offered, %d refused\n", (unsigned long long)nSeed, nOffered,
                 nRefused);
+}
+
+// An open sheet of nCells x nCells squares (two triangles each) of side
+// dSide, centred on vCentre in the plane through it spanned by vU and vV.
+void AddSheet(xgm::VFTriangleMesh& mesh, unsigned nCells, double dSide, const double vCentre[3], const double vU[3],
+              const double vV[3])
+{
+    std::vector<unsigned> vIds;
+    for (unsigned i = 0; i <= nCells; ++i) {
+        for (unsigned j = 0; j <= nCells; ++j) {
+            const double u = dSide * ((double)i / nCells - 0.5), v = dSide * ((double)j / nCells - 0.5);
+            vIds.push_back(mesh.AppendVertex(Wm4::Vector3f((float)(vCentre[0] + u * vU[0] + v * vV[0]),
+                                                           (float)(vCentre[1] + u * vU[1] + v * vV[1]),
+                                                           (float)(vCentre[2] + u * vU[2] + v * vV[2]))));
+        }
+    }
+    for (unsigned i = 0; i < nCells; ++i) {
+        for (unsigned j = 0; j < nCells; ++j) {
+            const unsigned a = vIds[i * (nCells + 1) + j], b = vIds[(i + 1) * (nCells + 1) + j];
+            const unsigned c = vIds[(i + 1) * (nCells + 1) + j + 1], e = vIds[i * (nCells + 1) + j + 1];
+            mesh.AppendTriangle(a, b, c);
+            mesh.AppendTriangle(a, c, e);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// The open edges of the mesh not on any of the segments (both ends and the
+// middle within fTolerance of one).
+unsigned OpenEdgesOffSegments(const xgm::VFTriangleMesh& mesh,
+                              const std::vector<std::pair<Wm4::Vector3f, Wm4::Vector3f>>& vSegments, float fTolerance)
+{
+    auto onSegments = [&](const Wm4::Vector3f& p) {
+        for (const auto& seg : vSegments) {
+            const Wm4::Vector3f d = seg.second - seg.first;
+            const float t = std::min(1.0f, std::max(0.0f, (p - seg.first).Dot(d) / d.SquaredLength()));
+            if ((seg.first + t * d - p).Length() <= fTolerance) {
+                return true;
+            }
+        }
+        return false;
+    };
+    unsigned nOff = 0;
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (mesh.IsEdge(e) && mesh.IsBoundaryEdge(e)) {
+            Wm4::Vector3f v[2];
+            mesh.GetEdgeVertices(e, v);
+            if (!onSegments(v[0]) || !onSegments(v[1]) || !onSegments(0.5f * (v[0] + v[1]))) {
+                ++nOff;
+            }
+        }
+    }
+    return nOff;
+}
+
+// Open sheets (two triangles, or a grid of up to 6 x 6 squares) crossing a
+// closed solid (a 12-triangle box, a prism, a low-poly sphere), each
+// scaled and turned, the sheet through a point well inside the solid at
+// any slant and one half to three times as wide as the solid (so that its
+// rim lies outside or runs through the solid), united with it or subtracted
+// from it or it from the sheet, either one first, the way the boolean tool
+// runs it. An offered result keeps the solid closed: its open edges lie only
+// on what remains of the sheet's rim; it does not cross itself (CGAL's exact
+// test), has no triangle of no area and undoes exactly. A refusal names its
+// reason and leaves the inputs untouched. FENNIC_BOOLEAN_SHEET_PAIRS sets how
+// many are drawn (6), from FENNIC_BOOLEAN_RANDOM_SEED.
+TEST(MeshBooleanRandomPairTest, SheetsThroughSolidsKeepTheSolidClosedOrAreRefused)
+{
+    xgm::DebugOutputCapture quiet;
+    const uint64_t nSeed = EnvNumber("FENNIC_BOOLEAN_RANDOM_SEED", 1);
+    const unsigned nPairs = (unsigned)EnvNumber("FENNIC_BOOLEAN_SHEET_PAIRS", 6);
+    int nOffered = 0;
+    std::map<std::string, int> refusals;
+    for (unsigned i = 0; i < nPairs; ++i) {
+        Draw draw(((nSeed << 32) + i) ^ 0x5EE7ull);
+        // A box, a prism of 3 to 24 sides or a low-poly sphere.
+        ShapeDraw solid;
+        const int nSolid = draw.Int(0, 2);
+        if (nSolid == 0) {
+            solid.eShape = BoxShape;
+            solid.solid = boolsolids::Box();
+            solid.vCentre[0] = solid.vCentre[1] = solid.vCentre[2] = 0.5;
+            solid.vHalf[0] = solid.vHalf[1] = solid.vHalf[2] = 0.5;
+        } else if (nSolid == 1) {
+            const unsigned n = (unsigned)draw.Int(3, 24);
+            solid.eShape = PrismShape;
+            solid.solid = boolsolids::Prism(n);
+            solid.vCentre[0] = solid.vCentre[1] = 0.0;
+            solid.vCentre[2] = 0.5;
+            solid.vHalf[0] = solid.vHalf[1] = std::cos(boolsolids::kPi / n);
+            solid.vHalf[2] = 0.5;
+        } else {
+            solid.eShape = SphereShape;
+            solid.solid = draw.Int(0, 1) == 0 ? boolsolids::Icosphere((unsigned)draw.Int(0, 1))
+                                              : boolsolids::LatLongSphere((unsigned)draw.Int(3, 8), 8);
+            solid.vCentre[0] = solid.vCentre[1] = solid.vCentre[2] = 0.0;
+            solid.vHalf[0] = solid.vHalf[1] = solid.vHalf[2] = 0.45;
+        }
+        solid.dBottom = 0.0;
+        Placement p;
+        for (int k = 0; k < 3; ++k) {
+            p.S[k] = draw.Uniform(3.0, 12.0);
+        }
+        if (solid.eShape == SphereShape) {
+            p.S[1] = p.S[2] = p.S[0];
+        } else if (solid.eShape != BoxShape) {
+            p.S[1] = p.S[0];
+        }
+        RandomTurn(draw, p);
+        const double vOrigin[3] = {draw.Uniform(-5, 5), draw.Uniform(-5, 5), draw.Uniform(-5, 5)};
+        PutAt(p, solid.vCentre, vOrigin);
+        // The sheet's plane through a point within the solid's inner box.
+        double vLocal[3], vInner[3];
+        for (int k = 0; k < 3; ++k) {
+            vLocal[k] = solid.vCentre[k] + draw.Uniform(-0.8, 0.8) * solid.vHalf[k];
+        }
+        ToWorld(p, vLocal, vInner);
+        Placement frame;
+        RandomTurn(draw, frame);
+        const double vU[3] = {frame.R[0][0], frame.R[1][0], frame.R[2][0]};
+        const double vV[3] = {frame.R[0][1], frame.R[1][1], frame.R[2][1]};
+        const unsigned nCells = draw.Int(0, 2) == 0 ? 1u : (unsigned)draw.Int(2, 6);
+        const double dSide = 2.0 * BoundingRadius(solid, p) * draw.Uniform(0.5, 3.0);
+        double vCentre[3];
+        const double du = dSide * draw.Uniform(-0.4, 0.4), dv = dSide * draw.Uniform(-0.4, 0.4);
+        for (int k = 0; k < 3; ++k) {
+            vCentre[k] = vInner[k] + du * vU[k] + dv * vV[k];
+        }
+        const int nOperation = draw.Int(0, 1);
+        const bool bSheetFirst = draw.Int(0, 3) == 0;
+
+        auto pSolid = std::make_shared<xgm::GSurface>();
+        auto pSheet = std::make_shared<xgm::GSurface>();
+        boolsolids::AddToMesh(*pSolid->GetMesh(), solid.solid, p);
+        AddSheet(*pSheet->GetMesh(), nCells, dSide, vCentre, vU, vV);
+        std::vector<std::pair<Wm4::Vector3f, Wm4::Vector3f>> vRim;
+        const xgm::VFTriangleMesh& sheet = *pSheet->GetMesh();
+        for (unsigned e = 0; e < sheet.GetMaxEdgeID(); ++e) {
+            if (sheet.IsEdge(e) && sheet.IsBoundaryEdge(e)) {
+                Wm4::Vector3f v[2];
+                sheet.GetEdgeVertices(e, v);
+                vRim.emplace_back(v[0], v[1]);
+            }
+        }
+        const std::shared_ptr<xgm::GSurface> pTarget = bSheetFirst ? pSheet : pSolid;
+        const std::shared_ptr<xgm::GSurface> pTool = bSheetFirst ? pSolid : pSheet;
+        const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+        const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+        const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+        MeshBoolean op;
+        op.SetOperationType(nOperation);
+        op.SetPreserveGroupBoundaryEdges(true);
+        op.SetPostReduce(true);
+        op.SetSolutionType(1);
+        op.SetMaxRefineDepth(2);
+        op.SetPreviewIterations(2);
+        op.SetUseIntersectionCurves(false);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        op.SetFastPreview(true);
+        op.SetTrackChanges(true);
+        xgm::MeshChange change;
+        const auto start = std::chrono::steady_clock::now();
+        const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::ostringstream name;
+        std::ostringstream sheetName, solidName;
+        sheetName << "sheet (" << 2 * nCells * nCells << " triangles, " << dSide / (2.0 * BoundingRadius(solid, p))
+                  << " of the solid's width)";
+        solidName << kShapeNames[solid.eShape] << " (" << solid.solid.vTriangles.size() << ")";
+        name << "seed " << nSeed << " sheet pair " << i << ": " << (bSheetFirst ? sheetName : solidName).str()
+             << " and " << (bSheetFirst ? solidName : sheetName).str() << ", operation " << nOperation;
+        const std::string sCase = name.str();
+        std::printf("  %s: %s (%d levels, %.1f s)\n", sCase.c_str(),
+                    bOK ? "offered" : ("refused: " + booltest::RefusalReason(op)).c_str(), op.GetLevelsTried(),
+                    dSeconds);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore) << sCase;
+        if (!bOK) {
+            const std::string sReason = booltest::RefusalReason(op);
+            ++refusals[sReason.empty() ? "no reason" : sReason];
+            EXPECT_FALSE(sReason.empty()) << sCase << ": refused without a reason";
+            EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore) << sCase;
+            EXPECT_NE(op.GetLastResult(), MeshBoolean::Success) << sCase;
+            continue;
+        }
+        ++nOffered;
+        change.Apply(*pTarget, true, true, false);
+        const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+        const float fTolerance = 1e-5f * (float)(dSide * std::sqrt(2.0));
+        EXPECT_EQ(OpenEdgesOffSegments(result, vRim, fTolerance), 0u)
+            << sCase << ": the solid was left open (" << result.CountOpenEdges() << " open edges in all)";
+        EXPECT_FALSE(booltest::CrossesItself(booltest::ToPlain(result))) << sCase;
+        EXPECT_EQ(booltest::CountTrianglesOfNoArea(result), 0) << sCase;
+        change.Apply(*pTarget, false, true, false);
+        EXPECT_TRUE(SameGeometry(original, *pTarget->GetMesh())) << sCase << ": undo does not restore the target";
+    }
+    std::printf("Sheets through solids (seed %llu): %d offered", (unsigned long long)nSeed, nOffered);
+    for (const auto& entry : refusals) {
+        std::printf(", %d refused (%s)", entry.second, entry.first.c_str());
+    }
+    std::printf("\n");
 }
 
 // One 12-triangle box less another (seed 7 index 7582): at the first level
