@@ -1132,7 +1132,10 @@ unsigned OpenEdgesOffSegments(const xgm::VFTriangleMesh& mesh,
 // on what remains of the sheet's rim; it does not cross itself (CGAL's exact
 // test), has no triangle of no area and undoes exactly. A refusal names its
 // reason and leaves the inputs untouched. FENNIC_BOOLEAN_SHEET_PAIRS sets how
-// many are drawn (6), from FENNIC_BOOLEAN_RANDOM_SEED.
+// many are drawn (6), from FENNIC_BOOLEAN_RANDOM_SEED. (Seed 1's pair 1, a
+// 44-triangle prism united with a two-triangle sheet twice its width, was
+// offered with the prism's lower seam loop left open, 114 open edges, as a
+// user's box with its sheet was: the test command draws it.)
 TEST(MeshBooleanRandomPairTest, SheetsThroughSolidsKeepTheSolidClosedOrAreRefused)
 {
     xgm::DebugOutputCapture quiet;
