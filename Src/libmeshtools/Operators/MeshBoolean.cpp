@@ -1500,10 +1500,21 @@ std::vector<std::array<unsigned, 4>> MeshBoolean::FindHairlineSlits(const GSurfa
         return a == b || (mesh.GetVertexRef(a) - mesh.GetVertexRef(b)).Length() <= fTolerance;
     };
     // Each edge's twin: the one running the other way between the same two
-    // places, and only one such.
+    // places, and only one such. The edges by the x of their start, so that
+    // an edge's twin (starting where it ends) is looked for among a few.
+    std::vector<unsigned> vByStart(vEdges.size());
+    for (unsigned i = 0; i < (unsigned)vEdges.size(); ++i) {
+        vByStart[i] = i;
+    }
+    auto startX = [&](unsigned i) { return mesh.GetVertexRef(vEdges[i][0])[0]; };
+    std::sort(vByStart.begin(), vByStart.end(), [&](unsigned a, unsigned b) { return startX(a) < startX(b); });
     std::vector<unsigned> vTwin(vEdges.size(), ~0u);
     for (size_t i = 0; i < vEdges.size(); ++i) {
-        for (size_t k = 0; k < vEdges.size(); ++k) {
+        const float x = mesh.GetVertexRef(vEdges[i][1])[0];
+        auto it = std::lower_bound(vByStart.begin(), vByStart.end(), x - fTolerance,
+                                   [&](unsigned a, float f) { return startX(a) < f; });
+        for (; it != vByStart.end() && startX(*it) <= x + fTolerance; ++it) {
+            const size_t k = *it;
             if (k == i || !near(vEdges[i][0], vEdges[k][1]) || !near(vEdges[i][1], vEdges[k][0]) ||
                 (vEdges[i][0] == vEdges[k][1] && vEdges[i][1] == vEdges[k][0])) {
                 continue;
