@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -33,6 +35,32 @@ bool WaitFor(const std::function<bool()>& condition, int nMilliseconds = 5000)
     }
     return condition();
 }
+
+// The system bus's address of the whole program: a socket in a folder of its
+// own, where a case's private bus listens and where no bus listens between
+// cases. libdbus reads the address once a process, at its first connection
+// to any bus (Qt's network code makes one), so an address set by a case
+// itself would not count after an earlier case had connected.
+class PrivateSystemBusAddress : public ::testing::Environment
+{
+public:
+    static QString SocketPath() { return Folder().filePath(QStringLiteral("system_bus_socket")); }
+
+    void SetUp() override
+    {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + SocketPath()).toUtf8());
+    }
+
+private:
+    static QTemporaryDir& Folder()
+    {
+        static QTemporaryDir s_Folder(QDir::tempPath() + QStringLiteral("/fennic-bus-XXXXXX"));
+        return s_Folder;
+    }
+};
+
+::testing::Environment* const g_pSystemBusAddress =
+    ::testing::AddGlobalTestEnvironment(new PrivateSystemBusAddress);
 
 class DnsSdTest : public ::testing::Test
 {
@@ -208,14 +236,15 @@ public:
         WriteFile(QStringLiteral("bus.conf"),
                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                  "<busconfig><type>system</type><listen>unix:dir=" +
-                      m_Folder.path().toUtf8() +
+                  "<busconfig><type>system</type><listen>unix:path=" +
+                      PrivateSystemBusAddress::SocketPath().toUtf8() +
                       "</listen><auth>EXTERNAL</auth>"
                       "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
                       "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n");
         WriteFile(QStringLiteral("avahi.conf"),
                   "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
                   "[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n");
+        QFile::remove(PrivateSystemBusAddress::SocketPath());
         m_Bus.start(sBus, {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
                            QStringLiteral("--config-file=") + m_Folder.filePath(QStringLiteral("bus.conf"))});
         if (!m_Bus.waitForStarted(5000) || !WaitForLine(m_Bus, m_sAddress)) {
@@ -223,7 +252,6 @@ public:
                           QString::fromUtf8(m_Bus.readAllStandardError());
             return;
         }
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_sAddress.toUtf8());
         m_Daemon.setProcessChannelMode(QProcess::MergedChannels);
         m_Daemon.start(sDaemon, {QStringLiteral("--no-chroot"), QStringLiteral("--no-drop-root"),
                                  QStringLiteral("--no-rlimits"), QStringLiteral("-f"),
@@ -245,7 +273,7 @@ public:
                 }
             }
         }
-        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        QFile::remove(PrivateSystemBusAddress::SocketPath());
     }
 
     bool Publish(const QString& sName, int nPort)
@@ -351,12 +379,12 @@ TEST_F(DnsSdTest, WithTheLibraryButNoDaemonBrowsingIsAnError)
     if (!dnssd::IsLibraryLoaded()) {
         GTEST_SKIP() << "the system's dns_sd library (" << dnssd::LibraryName() << ") is not installed";
     }
-    QTemporaryDir folder;
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder.filePath(QStringLiteral("no-bus"))).toUtf8());
+    // No bus listens at the program's system bus address.
+    QFile::remove(PrivateSystemBusAddress::SocketPath());
+    ASSERT_FALSE(QFile::exists(PrivateSystemBusAddress::SocketPath()));
     BonjourServiceBrowser browser;
     QSignalSpy errors(&browser, SIGNAL(error(DNSServiceErrorType)));
     browser.startBrowsing(QStringLiteral("_http._tcp"));
-    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     ASSERT_EQ(errors.count(), 1);
     EXPECT_NE(errors[0][0].toInt(), 0);
 }

@@ -20,9 +20,13 @@ std::array<float, 6> Corners(const Wm4::AxisAlignedBox3f& box)
 
 using PrinterBedTest = test::FreshPrinters;
 
+// Whether the process-wide bed was empty as the program started, before any
+// case could initialize it (other cases of the program do, in any order).
+const bool g_bNoBedAtStart = GetPrinterBed() == nullptr;
+
 TEST_F(PrinterBedTest, TheProcessWideBedExistsOnceInitializedAndIsReplacedWhole)
 {
-    EXPECT_EQ(GetPrinterBed(), nullptr);
+    EXPECT_TRUE(g_bNoBedAtStart);
     InitializePrinterBed();
     const std::shared_ptr<PrinterBed> pFirst = GetPrinterBed();
     ASSERT_NE(pFirst, nullptr);

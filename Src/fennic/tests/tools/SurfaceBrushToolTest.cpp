@@ -142,6 +142,7 @@ protected:
         m_pManager = MainContext()->GetToolManager();
         m_pManager->GetActionHistory()->PushInteractionGuard();
         m_pShared = m_pManager->GetBrushSettingsManager();
+        ResetSharedBrushSettings();
         m_pShared->SetBrushSize(0.3f);
         m_pShared->SetSymmetric(false);
         m_pShared->SetAlignToStroke(false);
@@ -158,6 +159,31 @@ protected:
         }
         m_pTool.reset();
         test::ViewTest::TearDown();
+    }
+
+    // The brush settings are the program's one shared record, which the cases
+    // change (an operation's strength and spacing, the options, the
+    // textures): each case starts from their defaults.
+    void ResetSharedBrushSettings()
+    {
+        const BrushSettingsManager defaults;
+        for (const char* pName : {"Draw2OpUV", "Draw2DisplacedLayeredOpUV"}) {
+            if (const std::shared_ptr<xgm::BrushOperation> pOperation = m_pShared->FindBrushOperation(pName)) {
+                xgm::BrushSettings settings;
+                pOperation->GetDefaultSettings(settings);
+                m_pShared->SetSettings(pOperation, settings);
+            }
+        }
+        m_pShared->SetPrimaryBrushTexture(nullptr);
+        m_pShared->SetSecondaryBrushTexture(nullptr);
+        m_pShared->SetEditingSymmetryPlane(defaults.IsEditingSymmetryPlane());
+        m_pShared->SetSymmetryFrame(defaults.GetSymmetryFrame());
+        m_pShared->SetHoldBoundary(defaults.GetHoldBoundary());
+        m_pShared->SetPreserveGroups(defaults.GetPreserveGroups());
+        m_pShared->SetRestrictToGroup(defaults.GetRestrictToGroup());
+        m_pShared->SetRestrictToExterior(defaults.GetRestrictToExterior());
+        m_pShared->SetSurfSnap(defaults.GetSurfSnap());
+        m_pShared->SetContinuous(defaults.GetContinuous());
     }
 
     // Starts the brush on the sphere with the named primary operation.

@@ -1,6 +1,7 @@
 // Long tool jobs of a context run in a progress window: the caller gets the
-// job's answer, a quick job never shows the window, and a job that fails or
-// gives no answer counts as failed instead of throwing into the caller.
+// job's answer, the window shows only once a job has run for the show delay,
+// and a job that fails or gives no answer counts as failed instead of
+// throwing into the caller.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "Core/ToolManager.h"
 #include "base/ProgressMonitor.h"
@@ -28,6 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Job = std::function<bool(xgm::ProgressMonitor&)>;
 constexpr int kBoundMs = 10000;
+constexpr int kArmingAllowanceMs = 50;
 
 QApplication* TestApplication()
 {
@@ -41,20 +45,14 @@ public:
     void UnfreezeRenderLoop() override {}
 };
 
-// Samples, on the UI thread every 10 ms, whether a progress window is shown.
-class WindowWatch
+// Ticks on the UI thread every 10 ms, so that a job can wait until the UI
+// thread has run its events a few times.
+class UITicks
 {
 public:
-    WindowWatch()
+    UITicks()
     {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-                if (qobject_cast<fc::QThreadedProgressMonitor*>(pWidget) != nullptr && pWidget->isVisible()) {
-                    m_bWindowSeen = true;
-                }
-            }
-            ++m_nTicks;
-        });
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] { ++m_nTicks; });
         m_Timer.start(10);
     }
     // On the worker: returns once the UI thread has sampled a few times.
@@ -70,12 +68,48 @@ public:
         }
         return true;
     }
-    bool WindowSeen() const { return m_bWindowSeen; }
 
 private:
     QTimer m_Timer;
     std::atomic<int> m_nTicks{0};
-    std::atomic<bool> m_bWindowSeen{false};
+};
+
+// Follows the progress windows' runs while it lives, as the monitor reports
+// them: how many started and ended, and for each window shown how long after
+// its run's start it showed. A window of another run (one still fading out)
+// plays no part.
+class ShownWindows : public fc::QThreadedProgressMonitor::RunWatcher
+{
+public:
+    ShownWindows() { fc::QThreadedProgressMonitor::SetRunWatcher(this); }
+    ~ShownWindows() override { fc::QThreadedProgressMonitor::SetRunWatcher(nullptr); }
+
+    void RunStarted(fc::QThreadedProgressMonitor& monitor) override
+    {
+        m_Starts[&monitor] = Clock::now();
+        ++nStarted;
+    }
+    void WindowShown(fc::QThreadedProgressMonitor& monitor) override
+    {
+        const auto it = m_Starts.find(&monitor);
+        vShownAfterMs.push_back(it == m_Starts.end()
+                                    ? -1
+                                    : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - it->second)
+                                          .count());
+    }
+    void RunEnded(fc::QThreadedProgressMonitor& monitor) override
+    {
+        m_Starts.erase(&monitor);
+        ++nEnded;
+    }
+    void WorkerReport(fc::QThreadedProgressMonitor&, bool) override {}
+
+    int nStarted = 0;
+    int nEnded = 0;
+    std::vector<long long> vShownAfterMs;
+
+private:
+    std::map<const fc::QThreadedProgressMonitor*, Clock::time_point> m_Starts;
 };
 
 class ProgressTrackingExecutorTest : public ::testing::Test
@@ -109,14 +143,15 @@ TEST_F(ProgressTrackingExecutorTest, AnswersTheJobsBoolAndFalseForAJobThatFailed
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pName);
-        WindowWatch watch;
+        UITicks ticks;
+        ShownWindows shown;
         std::atomic<bool> bOffTheUIThread{true};
         bool bAnswer = !c.bExpected;
         Job job;
         if (c.job) {
             job = [&](xgm::ProgressMonitor& monitor) {
                 bOffTheUIThread = std::this_thread::get_id() != uiThread;
-                EXPECT_TRUE(watch.WaitForSamples());
+                EXPECT_TRUE(ticks.WaitForSamples());
                 monitor.SetStepCount(2);
                 return c.job(monitor);
             };
@@ -124,8 +159,17 @@ TEST_F(ProgressTrackingExecutorTest, AnswersTheJobsBoolAndFalseForAJobThatFailed
         EXPECT_NO_THROW(bAnswer = fc::ProgressTrackingExecutor::GetShared().ExecuteWithResult(job, true));
         EXPECT_EQ(bAnswer, c.bExpected);
         EXPECT_TRUE(bOffTheUIThread);
-        // Well under half a second: the window never showed.
-        EXPECT_FALSE(watch.WindowSeen());
+        EXPECT_EQ(shown.nEnded, shown.nStarted);
+        if (c.job) {
+            EXPECT_EQ(shown.nStarted, 1) << "the job ran in a progress window";
+        }
+        // However slow the machine, the window shows only once the job has
+        // run for the show delay (a job that ends sooner never shows it). The
+        // show timer is armed just before the run's start is told, hence the
+        // small allowance.
+        for (const long long nAfterMs : shown.vShownAfterMs) {
+            EXPECT_GE(nAfterMs, fc::ProgressTrackingExecutor::ShowDelayMs - kArmingAllowanceMs);
+        }
     }
 }
 

@@ -66,6 +66,7 @@ struct TransformUIRig
         pConfig->SetTransformFrameType(100);
         pConfig->SetTransformTranslateSnapUnit(-1.0f);
         pConfig->SetEnableTransformSnapping(false);
+        pConfig->SetEnableTransformAbsoluteSnapping(true);
         pConfig->SetTransformTranslateSnapTicks(4);
         pContext->Initialize();
         pManager = pContext->GetToolManager();

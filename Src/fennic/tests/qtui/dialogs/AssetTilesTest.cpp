@@ -46,8 +46,6 @@ QByteArray Png(int nWidth, int nHeight)
 class AssetTilesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { fc::test::LazyTestApplication("fennic_asset_library_tests"); }
-
     Item* NewTile(const QString& sThumbnailUrl)
     {
         auto* pItem = new Item(&m_List);
@@ -58,6 +56,9 @@ protected:
     }
     static QSize Picture(const Item* pItem) { return pItem->data(Qt::DecorationRole).value<QPixmap>().size(); }
 
+    // The application comes before the list widget, which needs one: the
+    // first case of the program to run may be any of these.
+    QApplication* m_pApplication = fc::test::LazyTestApplication("fennic_asset_library_tests");
     QListWidget m_List;
 };
 

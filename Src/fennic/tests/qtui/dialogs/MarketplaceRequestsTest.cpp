@@ -24,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -158,9 +159,15 @@ TEST_F(MarketplaceRequests, MadeOnceItAsksTheSessionServiceForAnAnonymousSession
 {
     EXPECT_EQ(m_pManager->GetSession(), QStringLiteral("anonymous-17"));
     EXPECT_EQ(m_pManager->GetAppCode(), QStringLiteral("QX7TR4"));
-    ASSERT_EQ(SessionService().vRequests.size(), 1u);
-    const LocalHttpServer::Request& request = SessionService().vRequests[0];
+    // The session service also answers the validations other cases ask of
+    // it; the anonymous session is its first request and is asked once.
+    const std::vector<LocalHttpServer::Request>& vRequests = SessionService().vRequests;
+    ASSERT_FALSE(vRequests.empty());
+    const LocalHttpServer::Request& request = vRequests[0];
     EXPECT_EQ(request.sPath, "/API/v1/Session");
+    EXPECT_EQ(std::count_if(vRequests.begin(), vRequests.end(),
+                            [](const LocalHttpServer::Request& r) { return r.sPath == "/API/v1/Session"; }),
+              1);
     EXPECT_EQ(Header(request, "X-AFC"), "QX7TR4");
     EXPECT_FALSE(HasHeader(request, "X-Session"));
     // The base URLs lose a trailing slash.
@@ -443,6 +450,7 @@ TEST_F(MarketplaceRequests, ValidateSessionNeedsTwoTruesInAnAnswerAndSendsNoSess
         EXPECT_FALSE(HasHeader(request, "X-Session"));
         EXPECT_EQ(Header(request, "X-AFC"), "QX7TR4");
     }
+    SessionService().Answer(200, R"({"SESSION":"anonymous-17"})");
 }
 
 // A server on 127.0.0.1 that answers each connection with fixed bytes and

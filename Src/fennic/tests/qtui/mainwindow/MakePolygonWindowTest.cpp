@@ -106,6 +106,12 @@ protected:
         pWindow->BuildFullMenuBar();
         ShowAndActivate();
         pWindow->InitializeLibraries();
+        // The current polygon library is the program's first, which an
+        // earlier case may have made before the folder existed (it then has
+        // no folder to store in): it reads its folder again.
+        const auto pPolygons = fc::LibraryManager::GetInstance()->GetCurrentPolygonLibrary();
+        ASSERT_NE(pPolygons, nullptr);
+        ASSERT_TRUE(pPolygons->Initialize(xgm::AbstractUI::GetDefaultPolygonsPath()));
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
@@ -187,6 +193,7 @@ protected:
 TEST_F(MakePolygonWindowTest, ConvertToStampPreviewsAcceptsIntoTheLibraryAndUndoes)
 {
     REQUIRE_DISPLAY();
+    RecordingPresenter boxes;
     Prepare();
     ASSERT_NE(fc::LibraryManager::GetInstance()->GetCurrentPolygonLibrary(), nullptr);
     QAction* pAction = Window()->GetAction(MainWindow::ActConvertToStamp);
@@ -227,6 +234,7 @@ TEST_F(MakePolygonWindowTest, ConvertToStampPreviewsAcceptsIntoTheLibraryAndUndo
 
     const size_t nParts = LibraryCount();
     Window()->OnAccept();
+    EXPECT_TRUE(boxes.vRequests.empty()) << boxes.vRequests.front().sText.toStdString();
     EXPECT_EQ(LibraryCount(), nParts + 1);
     EXPECT_NE(m_pManager->GetActiveToolType(), int32_t{fc::MakePolygonTool::TypeID});
     EXPECT_EQ(State(), sBefore);  // the object is not touched

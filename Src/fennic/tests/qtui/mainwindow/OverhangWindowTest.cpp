@@ -80,6 +80,19 @@ using Wm4::Vector3f;
 class OverhangWindowTest : public fc::test::WindowTest
 {
 protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // The settings store keeps in memory what earlier cases set (the
+        // preferences, the overhang tool's stored preset and angles), and a
+        // fresh settings file is read over that: each case starts from the
+        // defaults, as a first start does.
+        Config* pConfig = Config::GetInstance();
+        pConfig->SetDefaults();
+        pConfig->RestoreConfig();
+        pConfig->SetToolSettingInt(fc::Tool::TypeToString(fc::OverhangTool::TypeID), "SettingsVersion", 0);
+    }
+
     void TearDown() override
     {
         if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {

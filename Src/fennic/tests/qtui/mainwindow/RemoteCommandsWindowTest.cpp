@@ -190,6 +190,9 @@ protected:
     void StartWindow(const std::string& sSettings)
     {
         fc::test::WriteTextFile(m_sSettingsFile, sSettings);
+        // Read over the defaults, as a start reads it: the store's memory
+        // still holds what an earlier case switched on.
+        Config::GetInstance()->SetDefaults();
         Config::GetInstance()->RestoreConfig();
         Window()->InitializeUI(false);
         ShowForEditing(false);

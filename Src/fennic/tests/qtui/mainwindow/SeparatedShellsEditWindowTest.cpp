@@ -68,6 +68,7 @@
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "sys/Config.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 
@@ -917,6 +918,16 @@ void PrintTo(const OffsetCase& c, std::ostream* pOut) { *pOut << c.pName; }
 class OffsetSeparatedShellsWindowTest : public SeparatedShellsEditWindowTest,
                                         public ::testing::WithParamInterface<OffsetCase>
 {
+protected:
+    void SetUp() override
+    {
+        SeparatedShellsEditWindowTest::SetUp();
+        // The settings store keeps in memory what an earlier case's tool
+        // stored ("Connected" among them), and a fresh settings file is read
+        // over that: the tool starts from its defaults, as on a new install.
+        Config::GetInstance()->SetToolSettingInt(fc::Tool::TypeToString(fc::OffsetTool::TypeID), "SettingsVersion",
+                                                 0);
+    }
 };
 
 TEST_P(OffsetSeparatedShellsWindowTest, ConnectedKeepsTheModelClosed)

@@ -56,6 +56,15 @@ int RowOf(const QListView& view, const QString& sName)
 class ShaderNeedsUVsWindowTest : public fc::test::WindowTest
 {
 protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // The shaders' folder as the installation leaves it, before any
+        // window: the process's first window makes the shader library from
+        // it (with the built-in shaders), and later ones keep that library.
+        ASSERT_TRUE(QDir().mkpath(xgm::AbstractUI::GetDefaultShadersPath()));
+    }
+
     void TearDown() override
     {
         if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
@@ -68,10 +77,6 @@ protected:
 TEST_F(ShaderNeedsUVsWindowTest, AShaderThatDrawsUVsSaysSoOnAModelWithoutThemAndIsNotChosen)
 {
     REQUIRE_DISPLAY();
-    // The shaders' folder as the installation leaves it: the library then
-    // holds the built-in shaders.
-    ASSERT_EQ(fc::LibraryManager::GetInstance()->GetCurrentShaderLibrary(), nullptr) << "not the first start";
-    ASSERT_TRUE(QDir().mkpath(xgm::AbstractUI::GetDefaultShadersPath()));
     fc::MainWindow* pWindow = Window();
     pWindow->InitializeUI(false);
     pWindow->BuildFullMenuBar();
@@ -146,9 +151,6 @@ TEST_F(ShaderNeedsUVsWindowTest, AShaderThatDrawsUVsSaysSoOnAModelWithoutThemAnd
 TEST_F(ShaderNeedsUVsWindowTest, TheMessageNamesTheShaderAndReturnOrEnterClosesIt)
 {
     REQUIRE_DISPLAY();
-    // The first start of the process made the library (the test above);
-    // a later one keeps it.
-    ASSERT_TRUE(QDir().mkpath(xgm::AbstractUI::GetDefaultShadersPath()));
     fc::MainWindow* pWindow = Window();
     pWindow->InitializeUI(false);
     pWindow->BuildFullMenuBar();
