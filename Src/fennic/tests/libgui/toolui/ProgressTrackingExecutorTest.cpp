@@ -88,6 +88,10 @@ public:
     {
         m_Starts[&monitor] = Clock::now();
         ++nStarted;
+        if (monitor.isVisible()) {
+            // Shown before its run began (a window without a show delay).
+            vShownAfterMs.push_back(0);
+        }
     }
     void WindowShown(fc::QThreadedProgressMonitor& monitor) override
     {

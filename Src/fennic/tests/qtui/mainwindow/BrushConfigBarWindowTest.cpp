@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushTools/StandardBrushOpsRegistration.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Brushes/BrushOperation.h"
 #include "Brushes/StandardBrushOps3D.h"
@@ -38,6 +39,7 @@
 #include "geometry/Stamp.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/UIManager.h"
@@ -84,6 +86,29 @@ xgm::VFTriangleMesh* MakeSphere(float fRadius, const Wm4::Vector3f& vCentre)
 class BrushConfigBarWindowTest : public WindowTest
 {
 protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // The brush choices live in the program's one shared record, which
+        // the cases change (Attract, a mesh brush, a falloff): each case
+        // starts with a first start's choices.
+        BrushSettingsManager defaults;
+        RegisterStandardBrushOps3D(defaults);
+        RegisterStandardBrushOpsUV(defaults);
+        const std::shared_ptr<PersistentBrushSettingsManager> pShared =
+            PersistentBrushSettingsManager::GetSharedInstance();
+        pShared->SetPrimaryVolBrush(defaults.GetPrimaryVolBrush());
+        pShared->SetSecondaryVolBrush(defaults.GetSecondaryVolBrush());
+        pShared->SetPrimarySurfBrush(defaults.GetPrimarySurfBrush());
+        pShared->SetSecondarySurfBrush(defaults.GetSecondarySurfBrush());
+        pShared->SetPrimaryVolStamp(defaults.GetPrimaryVolStamp());
+        pShared->SetSecondaryVolStamp(defaults.GetSecondaryVolStamp());
+        pShared->SetPrimarySurfStamp(defaults.GetPrimarySurfStamp());
+        pShared->SetSecondarySurfStamp(defaults.GetSecondarySurfStamp());
+        pShared->SetPrimaryBrushTexture(nullptr);
+        pShared->SetSecondaryBrushTexture(nullptr);
+    }
+
     // The window shown for editing with one sphere selected and the camera on it.
     void OpenSphere()
     {
