@@ -50,6 +50,7 @@
 
 #include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
+#include "BrushTools/StandardBrushOpsRegistration.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Brushes/BrushOperation.h"
 #include "CentreSplitEdit.h"
@@ -1186,6 +1187,18 @@ const char* const kStampAssertion =
 class RemoteToolCommandsWindowTest : public RemoteSceneCommandsWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        RemoteSceneCommandsWindowTest::SetUp();
+        // The volume brush's choices live in the program's one shared record,
+        // which the cases change: each case starts with a first start's.
+        fc::BrushSettingsManager defaults;
+        fc::RegisterStandardBrushOps3D(defaults);
+        fc::PersistentBrushSettingsManager* pShared = fc::PersistentBrushSettingsManager::GetInstance();
+        pShared->SetPrimaryVolBrush(defaults.GetPrimaryVolBrush());
+        pShared->SetSecondaryVolBrush(defaults.GetSecondaryVolBrush());
+    }
+
     void TearDown() override
     {
         // The program's default stamp edit again.
