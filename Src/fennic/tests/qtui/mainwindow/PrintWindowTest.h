@@ -17,6 +17,7 @@
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrintersData.h"
 #include "qtui/widgets/QToolbarButton.h"
+#include "sys/Config.h"
 
 namespace fc {
 namespace test {
@@ -27,6 +28,12 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        // The settings store keeps in memory what earlier cases set (Basic
+        // Rendering, the locale, stored answers), and a fresh settings file
+        // is read over that: each case starts from the defaults, as a first
+        // start does.
+        Config::GetInstance()->SetDefaults();
+        Config::GetInstance()->RestoreConfig();
         FakeBwx::Get().Reset();
         PrintersData::DiscardInstance();
         prx::PRXTool::DiscardStateSnapshot();
