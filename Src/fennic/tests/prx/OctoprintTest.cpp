@@ -203,8 +203,35 @@ protected:
         Client()->SetStateTimeLimit(10000);
         Client()->SetAnswerTimeLimit(10000);
         Client()->SetUploadTimeLimits(30000, 100000);
+        SettleRequests();
     }
-    void TearDown() override { Client()->ClearPrinters(); }
+    void TearDown() override
+    {
+        // A case's servers go with it: what the client still asks of them
+        // ends here, so that no answer of this case's reaches the next one.
+        SettleRequests();
+        Client()->ClearPrinters();
+    }
+
+    // Ends the client's requests still under way and lets their ends reach
+    // the client, until it has none running.
+    static void SettleRequests()
+    {
+        auto Running = [] {
+            QList<QNetworkReply*> vRunning;
+            for (QNetworkReply* pReply : Client()->GetNetworkManager()->findChildren<QNetworkReply*>()) {
+                if (pReply->isRunning()) {
+                    vRunning.append(pReply);
+                }
+            }
+            return vRunning;
+        };
+        for (QNetworkReply* pReply : Running()) {
+            pReply->abort();
+        }
+        EXPECT_TRUE(WaitFor([&] { return Running().isEmpty(); }, 10000)) << "the client's requests ended";
+        QCoreApplication::processEvents();
+    }
 
     static prx::OctoprintAPI* Client() { return prx::OctoprintAPI::Instance(); }
 
