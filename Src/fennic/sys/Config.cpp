@@ -194,6 +194,15 @@ void Config::SetDefaults()
     fc::detail::SetDefaultDialogAnswers(*m_pData);
 }
 
+void Config::ReadAsNewStart()
+{
+    m_pData->vToolSections.clear();
+    SetDefaults();
+    RestoreConfig();
+    CountSession();
+    StoreConfig();
+}
+
 void Config::RestoreConfig()
 {
     const std::unique_ptr<QSettings> pSettings = fc::detail::OpenSettings();

@@ -56,6 +56,12 @@ public:
     void SetDefaults();
     // Reads the file over the values in memory.
     void RestoreConfig();
+    // Puts the store where making it on the current settings file would:
+    // every value its default, no tool settings section, the file read over
+    // them, the session counted and the whole file written back. Only this
+    // run's shader-compile marks are kept. (The one instance lives for the
+    // process; tests that play a new start on a fresh file use this.)
+    void ReadAsNewStart();
     // Writes every stored value to the file.
     void StoreConfig();
     // The same as StoreConfig.

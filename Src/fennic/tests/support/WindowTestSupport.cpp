@@ -1,8 +1,15 @@
 #include "WindowTestSupport.h"
 
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QGLWidget>
 #include <QGraphicsItem>
 #include <QGraphicsProxyWidget>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -25,14 +32,22 @@
 #include "libraries/LibraryLoader.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
+#include "libraries/PolygonLibrary.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "prx/model/PRXTool.h"
+#include "prx/model/PrintersData.h"
+#include "prx/model/PrintersListFile.h"
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/QThreadedProgressMonitor.h"
+#include "qtui/fcUserData.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
+#include "sys/UsageCaptureManager.h"
+#include "sys/VisualSchemeManager.h"
 
 namespace fc {
 namespace test {
@@ -124,27 +139,271 @@ std::vector<std::string> TriggeredSlots(QObject* pObject)
     return vSlots;
 }
 
+namespace {
+
+// The files of the part and polygon library folders when the running case
+// began: what the case adds besides them is its own.
+std::set<QString>& LibraryFilesAtStart()
+{
+    static std::set<QString> s_Files;
+    return s_Files;
+}
+
+// The root folder outside development mode, as the product finds it; it is
+// not made here.
+QString NormalModeRoot()
+{
+    ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
+    return xgm::AbstractUI::GetRootFolderPath(false);
+}
+
+// The part and polygon library folders: those of the libraries made so far
+// and those the folder tree names now (when its root exists, so that asking
+// shows no box).
+QStringList LibraryFolders()
+{
+    QStringList vFolders;
+    LibraryManager* pManager = LibraryManager::GetInstance();
+    for (const std::shared_ptr<PartLibrary>& pLibrary : pManager->GetPartLibraries()) {
+        vFolders.append(pLibrary->GetRootPath());
+    }
+    if (const std::shared_ptr<PolygonLibrary> pPolygons = pManager->GetCurrentPolygonLibrary()) {
+        vFolders.append(pPolygons->GetFolder());
+    }
+    if (QFileInfo(xgm::AbstractUI::GetRootFolderPath(false)).isDir()) {
+        vFolders.append(xgm::AbstractUI::GetPartsPath());
+        vFolders.append(xgm::AbstractUI::GetDefaultPolygonsPath());
+    }
+    vFolders.removeAll(QString());
+    return vFolders;
+}
+
+std::set<QString> LibraryFiles()
+{
+    std::set<QString> files;
+    for (const QString& sFolder : LibraryFolders()) {
+        QDirIterator it(sFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.insert(QFileInfo(it.next()).absoluteFilePath());
+        }
+    }
+    return files;
+}
+
+bool KeptFromTheStart(const QString& sPath)
+{
+    return sPath.isEmpty() || LibraryFilesAtStart().count(QFileInfo(sPath).absoluteFilePath()) > 0;
+}
+
+// Takes the entries the running case put into the libraries out again, with
+// their files, and removes the other files it wrote into their folders.
+void ForgetLibraryAdditions()
+{
+    LibraryManager* pManager = LibraryManager::GetInstance();
+    for (const std::shared_ptr<PartLibrary>& pLibrary : pManager->GetPartLibraries()) {
+        // A window's start queues loads of the part folders' files, which
+        // the loader threads take up seconds later, logging each part: the
+        // loads still queued are done here, so that none logs into a later
+        // case (one that checks that it writes nothing).
+        while (pLibrary->GetLoader().LoadNext()) {
+        }
+        pLibrary->ProcessLoadedParts();
+        std::vector<PartLibrary::PartHandle> vParts;
+        pLibrary->GetParts(vParts, false);
+        for (PartLibrary::PartHandle hPart : vParts) {
+            if (!KeptFromTheStart((*hPart)->m_sPath)) {
+                pLibrary->RemovePart(hPart);
+            }
+        }
+    }
+    if (const std::shared_ptr<PolygonLibrary> pPolygons = pManager->GetCurrentPolygonLibrary()) {
+        while (pPolygons->GetLoader().LoadNext()) {
+        }
+        pPolygons->MergeLoaded();
+        for (PolygonLibrary::PartHandle hPart : pPolygons->GetHandles()) {
+            if (!KeptFromTheStart(pPolygons->GetPart(hPart)->GetPath())) {
+                pPolygons->Discard(hPart);
+            }
+        }
+    }
+    for (const QString& sFile : LibraryFiles()) {
+        if (!KeptFromTheStart(sFile)) {
+            QFile::remove(sFile);
+        }
+    }
+}
+
+void ForgetPrinters()
+{
+    PrintersData::DiscardInstance();
+    prx::PRXTool::DiscardStateSnapshot();
+    for (const QString& sPath : {PrintersListFile::GetPath(), PrintersListFile::GetReadPath()}) {
+        if (!sPath.isEmpty()) {
+            QFile::remove(sPath);
+        }
+    }
+}
+
+void ForgetKeyring()
+{
+    MemoryCredentialStore& keyring = Keyring();
+    keyring.SetAvailable(true);
+    std::vector<QString> vKeys;
+    for (const auto& entry : keyring.Entries()) {
+        vKeys.push_back(entry.first);
+    }
+    for (const QString& sKey : vKeys) {
+        keyring.Remove(sKey);
+    }
+    ResetCredentialNotice();
+}
+
+// Closes the dialogs a case left shown (a modal one would keep every later
+// case's input from the window); the progress windows end with their runs.
+void CloseShownDialogs()
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        auto* pDialog = qobject_cast<QDialog*>(pWidget);
+        if (pDialog != nullptr && pDialog->isVisible()) {
+            pDialog->reject();
+            pDialog->hide();
+        }
+    }
+}
+
+}  // namespace
+
+QString ResetProcessWideState()
+{
+    Application();
+    CloseShownDialogs();
+    ForgetLibraryAdditions();
+    DropQueuedAutoSaves();
+    UsageCaptureManager::GetInstance()->Stop();
+    fcUserData::GetInstance()->Reset();
+    ForgetKeyring();
+    ForgetPrinters();
+    VisualSchemeManager::GetInstance().SelectScheme(VisualSchemeManager::DefaultSchemeName);
+    QApplication::clipboard()->clear();
+    MainWindow::SetIdealThreadCountSource(nullptr);
+    // The configuration as a new start on a fresh settings file reads it: no
+    // value, tool setting or remembered preset of an earlier case stays.
+    const QString sSettingsFile = UseFreshSettingsFile();
+    Config::GetInstance()->ReadAsNewStart();
+    return sSettingsFile;
+}
+
 void WindowTest::SetUp()
 {
     if (!HasDisplay()) {
         return;
     }
     Application();
-    m_sSettingsFile = UseFreshSettingsFile();
-    Config::GetInstance()->RestoreConfig();
+    // A closed window quits the application; later local and modal loops
+    // would return at once.
+    ClearPendingQuit();
+    m_sSettingsFile = ResetProcessWideState();
+    // The folder an installed program keeps its files in: outside
+    // development mode the program finds it made by its installation.
+    QDir().mkpath(NormalModeRoot());
+    LibraryFilesAtStart() = LibraryFiles();
+    m_pDialogGuard = std::make_unique<UnansweredDialogGuard>();
 }
 
 void WindowTest::TearDown()
 {
     delete m_pWindow;
     m_pWindow = nullptr;
-    MainWindow::SetIdealThreadCountSource(nullptr);
-    // A window's start queues loads of the part folders' files, which the
-    // libraries' loader threads take up seconds later, logging each part.
-    // The loads still queued are done here, so that none logs into a later
-    // test (one that checks that it writes nothing).
-    for (const std::shared_ptr<fc::PartLibrary>& pLibrary : fc::LibraryManager::GetInstance()->GetPartLibraries()) {
-        while (pLibrary->GetLoader().LoadNext()) {
+    if (HasDisplay()) {
+        ResetProcessWideState();
+    }
+    m_pDialogGuard.reset();
+}
+
+UnansweredDialogGuard::UnansweredDialogGuard(std::chrono::milliseconds limit, Report report)
+    : m_Limit(limit), m_Report(std::move(report))
+{
+    if (!m_Report) {
+        m_Report = [this](const QString& sTitle, const QString& sText) {
+            ADD_FAILURE() << "a modal dialog waited " << m_Limit.count()
+                          << " ms without an answer and was closed: \"" << sTitle.toStdString() << "\" / \""
+                          << sText.toStdString() << "\"";
+        };
+    }
+    QApplication::instance()->installEventFilter(this);
+    QObject::connect(&m_Timer, &QTimer::timeout, this, [this] { Look(); });
+    m_Timer.start(250);
+}
+
+UnansweredDialogGuard::~UnansweredDialogGuard()
+{
+    m_Timer.stop();
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool UnansweredDialogGuard::eventFilter(QObject* pObject, QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        if (pObject->isWidgetType()) {
+            const auto it = m_Shown.find(static_cast<QWidget*>(pObject)->window());
+            if (it != m_Shown.end()) {
+                it->second.second = std::chrono::steady_clock::now();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void UnansweredDialogGuard::Look()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::map<QWidget*, std::pair<QPointer<QWidget>, std::chrono::steady_clock::time_point>> shown;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (!pWidget->isVisible() || !pWidget->isModal() || qobject_cast<QThreadedProgressMonitor*>(pWidget)) {
+            continue;
+        }
+        const auto it = m_Shown.find(pWidget);
+        shown[pWidget] = it != m_Shown.end() && it->second.first == pWidget ? it->second
+                                                                            : std::make_pair(QPointer<QWidget>(pWidget), now);
+    }
+    m_Shown = std::move(shown);
+    std::vector<QPointer<QWidget>> vUnanswered;
+    for (const auto& entry : m_Shown) {
+        if (now - entry.second.second >= m_Limit) {
+            vUnanswered.push_back(entry.second.first);
+        }
+    }
+    for (const QPointer<QWidget>& pDialog : vUnanswered) {
+        if (pDialog == nullptr) {
+            continue;
+        }
+        QStringList vTexts;
+        for (QLabel* pLabel : pDialog->findChildren<QLabel*>()) {
+            if (pLabel->isVisible() && !pLabel->text().isEmpty()) {
+                vTexts.append(pLabel->text());
+            }
+        }
+        m_Shown.erase(pDialog.data());
+        ++m_nClosed;
+        m_Report(pDialog->windowTitle(), vTexts.join(QStringLiteral(" / ")));
+        if (pDialog == nullptr) {
+            continue;
+        }
+        if (auto* pAsDialog = qobject_cast<QDialog*>(pDialog.data())) {
+            pAsDialog->reject();
+        }
+        if (pDialog != nullptr && pDialog->isVisible()) {
+            pDialog->close();
         }
     }
 }

@@ -10,12 +10,16 @@
 #include <QApplication>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +62,51 @@ void DropQueuedAutoSaves();
 // application running, that leaves every later local or modal loop returning
 // at once. Runs the application's loop once, which clears it.
 void ClearPendingQuit();
+
+// Puts back what a case may have changed in the process beyond its window,
+// so that the next case finds the process as a new start on a fresh settings
+// file has it: the configuration read anew (tool settings sections and
+// remembered presets gone), the signed-in user's record, the keyring, usage
+// capture stopped, the auto-save queue emptied, the printer database and its
+// list file and the print tool's carry-over dropped, the user's entries that
+// the case put into the current part and polygon libraries taken out with
+// their files, the clipboard, the visual scheme, and dialogs left shown.
+// Answers the fresh settings file's path. WindowTest's SetUp and TearDown
+// call it; a fixture of another kind may too.
+QString ResetProcessWideState();
+
+// Keeps a window test from hanging in a modal dialog that nobody answers:
+// every quarter second it looks at the modal dialogs shown (not the progress
+// windows, which end with their jobs), and one that has had no key or mouse
+// input for the limit is reported (by default as a failure of the running
+// test naming its title and text) and closed as Escape closes it, so that
+// the loop that runs it returns. WindowTest keeps one for each case.
+class UnansweredDialogGuard : public QObject
+{
+public:
+    using Report = std::function<void(const QString& sTitle, const QString& sText)>;
+    explicit UnansweredDialogGuard(std::chrono::milliseconds limit = std::chrono::seconds(60),
+                                   Report report = Report());
+    ~UnansweredDialogGuard() override;
+    UnansweredDialogGuard(const UnansweredDialogGuard&) = delete;
+    UnansweredDialogGuard& operator=(const UnansweredDialogGuard&) = delete;
+
+    /// How many dialogs it has closed.
+    int Closed() const { return m_nClosed; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override;
+
+private:
+    void Look();
+
+    std::chrono::milliseconds m_Limit;
+    Report m_Report;
+    QTimer m_Timer;
+    // The modal dialogs shown and when each last had input.
+    std::map<QWidget*, std::pair<QPointer<QWidget>, std::chrono::steady_clock::time_point>> m_Shown;
+    int m_nClosed = 0;
+};
 
 // "Class::slot()" for every receiver of the object's triggered signal, in
 // connection order.
@@ -177,6 +226,7 @@ protected:
 
     QString m_sSettingsFile;
     MainWindow* m_pWindow = nullptr;
+    std::unique_ptr<UnansweredDialogGuard> m_pDialogGuard;
 };
 
 // The set-up of the tests that build panels on the window: the window

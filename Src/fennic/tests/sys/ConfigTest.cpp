@@ -73,6 +73,49 @@ TEST(ConfigTest, SessionCountsStartsOfOneVersionAndRestartsForAnother)
     EXPECT_EQ(Config().GetApplicationSession(), 1);
 }
 
+// A store that lived through one run, read as a new start on another file:
+// nothing of the first run stays, not even the tool settings that resetting
+// to the defaults keeps, and the new file reads and is written as a first
+// start writes it.
+TEST(ConfigTest, ANewStartOnAFreshFileForgetsTheEarlierRun)
+{
+    UseFreshSettingsFile();
+    Config config;
+    config.SetLastLoadedFile(QStringLiteral("/tmp/earlier/more.stl"));
+    config.SetOverrideBasePath(QStringLiteral("/tmp/earlier/root"));
+    config.SetMeshColorMode(2);
+    config.SetEnableSavingToolSettings(true);
+    config.SetToolSettingBool("OFFSET_TOOL", "connected", true);
+    config.SetDialogActiveOption(1, QStringLiteral("Replace"));
+    config.SetDefaults();
+    bool bConnected = false;
+    ASSERT_TRUE(config.GetToolSettingBool("OFFSET_TOOL", "connected", bConnected)) << "the defaults keep them";
+
+    const QString sFile = UseFreshSettingsFile();
+    config.ReadAsNewStart();
+    EXPECT_TRUE(config.GetLastLoadedFile().isEmpty());
+    EXPECT_FALSE(config.HasOverrideFilesRootPath());
+    EXPECT_EQ(config.GetMeshColorMode(), 1u);
+    EXPECT_FALSE(config.GetEnableSavingToolSettings());
+    EXPECT_FALSE(config.GetToolSettingBool("OFFSET_TOOL", "connected", bConnected));
+    EXPECT_EQ(config.GetDialogActiveOption(1), QStringLiteral("Ask"));
+    EXPECT_TRUE(config.WasConfigurationEmpty());
+    EXPECT_EQ(config.GetApplicationSession(), 1);
+    EXPECT_EQ(ReadTextFile(sFile), GoldenFile("config_first_start.ini"));
+
+    // A file with values of its own: read over the defaults, the session counted.
+    const QString sStored = UseFreshSettingsFile();
+    WriteTextFile(sStored, "[Options]\nMeshColorMode=0\n[ToolSettings_BRUSH]\nsize=3\n"
+                           "[ApplicationSettings]\nApplicationVersion=11.0.544\nApplicationSession=4\n");
+    config.ReadAsNewStart();
+    EXPECT_FALSE(config.WasConfigurationEmpty());
+    EXPECT_EQ(config.GetMeshColorMode(), 0u);
+    int nSize = 0;
+    EXPECT_TRUE(config.GetToolSettingInt("BRUSH", "size", nSize));
+    EXPECT_EQ(nSize, 3);
+    EXPECT_EQ(config.GetApplicationSession(), 5);
+}
+
 // Values as a user or an earlier version left them in the file, and what the
 // store makes of them.
 struct StoredOptionCase
