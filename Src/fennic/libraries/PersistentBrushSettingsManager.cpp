@@ -124,6 +124,12 @@ PersistentBrushSettingsManager::PersistentBrushSettingsManager() = default;
 
 PersistentBrushSettingsManager::~PersistentBrushSettingsManager() = default;
 
+void PersistentBrushSettingsManager::ResetToDefaults()
+{
+    BrushSettingsManager::ResetToDefaults();
+    m_pDefaultPolygonPart.reset();
+}
+
 void PersistentBrushSettingsManager::RestoreSettings(QSettings& settings)
 {
     settings.beginGroup(GroupName);

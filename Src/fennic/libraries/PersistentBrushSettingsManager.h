@@ -48,6 +48,10 @@ public:
     /// the "BrushSettings" group; keys of other brushes stay as they are.
     void SaveSettings(QSettings& settings);
 
+    /// Also forgets the stamp tool's part (the disc is made again on the
+    /// next request).
+    void ResetToDefaults() override;
+
     /// The part the stamp tool drops: on first request a disc of radius 1
     /// with 64 slices named "DEFAULT_POLYGON_PART".
     std::shared_ptr<PolygonLibraryPart> GetDefaultPolygonPart();

@@ -80,6 +80,43 @@ void BrushSettingsManager::SetStampEdit(const std::shared_ptr<xgm::LocalMeshEdit
 
 BrushSettingsManager::~BrushSettingsManager() = default;
 
+void BrushSettingsManager::ResetToDefaults()
+{
+    const BrushSettingsManager fresh;
+    m_Settings.clear();
+    m_fBrushSize = fresh.m_fBrushSize;
+    m_vBrushColor = fresh.m_vBrushColor;
+    m_bSymmetric = fresh.m_bSymmetric;
+    m_bEditingSymmetryPlane = fresh.m_bEditingSymmetryPlane;
+    m_SymmetryFrame = fresh.m_SymmetryFrame;
+    m_mSymmetryRotation = fresh.m_mSymmetryRotation;
+    m_vSymmetryOrigin = fresh.m_vSymmetryOrigin;
+    m_bSurfSnap = fresh.m_bSurfSnap;
+    m_bSurfaceBrushFlag = fresh.m_bSurfaceBrushFlag;
+    m_bAlignToStroke = fresh.m_bAlignToStroke;
+    m_bContinuous = fresh.m_bContinuous;
+    m_fLazyness = fresh.m_fLazyness;
+    m_bRestrictToGroup = fresh.m_bRestrictToGroup;
+    m_bRestrictToExterior = fresh.m_bRestrictToExterior;
+    m_bHoldBoundary = fresh.m_bHoldBoundary;
+    m_bPreserveGroups = fresh.m_bPreserveGroups;
+    m_fCreaseAngleThreshold = fresh.m_fCreaseAngleThreshold;
+    m_bAllowBackFaces = fresh.m_bAllowBackFaces;
+    m_nExpandMode = fresh.m_nExpandMode;
+    m_pPrimarySurfBrush = fresh.m_pPrimarySurfBrush;
+    m_pSecondarySurfBrush = fresh.m_pSecondarySurfBrush;
+    m_pPrimarySurfStamp = fresh.m_pPrimarySurfStamp;
+    m_pSecondarySurfStamp = fresh.m_pSecondarySurfStamp;
+    m_pPrimaryVolBrush = fresh.m_pPrimaryVolBrush;
+    m_pSecondaryVolBrush = fresh.m_pSecondaryVolBrush;
+    m_pPrimaryVolStamp = fresh.m_pPrimaryVolStamp;
+    m_pSecondaryVolStamp = fresh.m_pSecondaryVolStamp;
+    m_pStampEdit = fresh.m_pStampEdit;
+    m_pPrimaryBrushTexture = fresh.m_pPrimaryBrushTexture;
+    m_pSecondaryBrushTexture = fresh.m_pSecondaryBrushTexture;
+    m_DetachedSettings = fresh.m_DetachedSettings;
+}
+
 void BrushSettingsManager::MakeStampPrototypes()
 {
     m_vStampPrototypes = {

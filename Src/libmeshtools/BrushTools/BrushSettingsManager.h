@@ -58,6 +58,12 @@ public:
     BrushSettingsManager(const BrushSettingsManager&) = delete;
     BrushSettingsManager& operator=(const BrushSettingsManager&) = delete;
 
+    /// Every choice, record, texture and shared option back to what a new
+    /// manager holds; the prototypes and the signals' handlers stay, and
+    /// nothing is emitted. The records are dropped: call it while no tool
+    /// holds one (between two windows of one process, as tests do).
+    virtual void ResetToDefaults();
+
     // ---- brush choices -------------------------------------------------------------
     // A getter answers a new operation of the chosen class (null while nothing
     // is chosen); a setter stores a new operation made from its argument. A

@@ -573,6 +573,65 @@ TEST(BrushSettingsManagerTest, EveryTextureSetSignalsWhichTextureChanged)
     EXPECT_EQ((std::vector<int>{1, 1, 0, 0, 0}), vSignalled);
 }
 
+// A manager that went through a sculpting session, reset: every option,
+// choice, record and texture as a new manager has them, and the prototypes
+// still found.
+TEST(BrushSettingsManagerTest, AResetManagerHoldsWhatANewOneHolds)
+{
+    BrushSettingsManager manager;
+    manager.AddBrushOperationPrototype(std::make_shared<TestDrawOp3D>());
+    manager.SetBrushSize(0.4f);
+    manager.SetBrushColor(Wm4::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    manager.SetSymmetric(true);
+    manager.SetEditingSymmetryPlane(true);
+    xgm::Frame3f frame(Wm4::Vector3f(1.0f, 2.0f, 3.0f));
+    frame.AlignZAxis(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    manager.SetSymmetryFrame(frame);
+    manager.SetSymmetryOrigin(Wm4::Vector3f(1.0f, 2.0f, 3.0f));
+    manager.SetContinuous(false);
+    manager.SetRestrictToExterior(false);
+    manager.SetExpandMode(2);
+    manager.SetLazyness(0.5f);
+    manager.SetPrimaryVolBrush(std::make_shared<TestMoveOp3D>());
+    manager.SetSecondaryVolBrush(std::make_shared<TestDrawOp3D>());
+    manager.SetPrimarySurfBrush(std::make_shared<TestSmoothOpUV>());
+    manager.SetPrimaryVolStamp(std::make_shared<xgm::LinearStamp3D>(2.0f));
+    manager.SetStampEdit(std::make_shared<xgm::InsertHoleEditUV>());
+    manager.SetPrimaryBrushTexture(MakeTexture());
+    const auto pDraw = std::make_shared<TestDrawOp3D>();
+    manager.GetSettings(pDraw).fStrength = 0.9f;
+    int nSignals = 0;
+    manager.GetTextureChangedSignal().Connect([&nSignals](int) { ++nSignals; });
+
+    manager.ResetToDefaults();
+    const BrushSettingsManager fresh;
+    const Options reset(manager);
+    const Options expected(fresh);
+    EXPECT_EQ(expected.fSize, reset.fSize);
+    EXPECT_EQ(expected.vColor, reset.vColor);
+    EXPECT_EQ(expected.bSymmetric, reset.bSymmetric);
+    EXPECT_EQ(expected.bEditingPlane, reset.bEditingPlane);
+    EXPECT_EQ(expected.bContinuous, reset.bContinuous);
+    EXPECT_EQ(expected.bRestrictToExterior, reset.bRestrictToExterior);
+    EXPECT_EQ(expected.nExpandMode, reset.nExpandMode);
+    EXPECT_EQ(expected.fLazyness, reset.fLazyness);
+    EXPECT_TRUE(Near(fresh.GetSymmetryFrame().GetZAxis(), manager.GetSymmetryFrame().GetZAxis()));
+    EXPECT_TRUE(Near(fresh.GetSymmetryOrigin(), manager.GetSymmetryOrigin()));
+    EXPECT_EQ(nullptr, manager.GetPrimaryVolBrush());
+    EXPECT_EQ(nullptr, manager.GetSecondaryVolBrush());
+    EXPECT_EQ(nullptr, manager.GetPrimarySurfBrush());
+    EXPECT_EQ("WyvillDiscStamp3D", manager.GetPrimaryVolStamp()->GetTypeName());
+    EXPECT_EQ(1.0f, manager.GetPrimaryVolStamp()->GetShapeParameter());
+    EXPECT_EQ("InsertPolylineEditUV", manager.GetStampEdit()->GetTypeName());
+    EXPECT_EQ(nullptr, manager.GetPrimaryBrushTexture());
+    BrushSettingsManager other;
+    EXPECT_TRUE(SameSettings(other.GetSettings(pDraw), manager.GetSettings(pDraw)))
+        << "the record starts again from the defaults";
+    EXPECT_EQ(0, nSignals) << "a reset tells nobody";
+    EXPECT_NE(nullptr, manager.FindBrushOperation("TestDrawOp3D")) << "the prototypes stay";
+    EXPECT_EQ(fresh.GetStampPrototypes().size(), manager.GetStampPrototypes().size());
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc

@@ -29,9 +29,11 @@
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "libgui/widgets/WidgetSizeSettings.h"
 #include "libraries/LibraryLoader.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "libraries/PolygonLibrary.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -281,10 +283,15 @@ QString ResetProcessWideState()
     DropQueuedAutoSaves();
     UsageCaptureManager::GetInstance()->Stop();
     fcUserData::GetInstance()->Reset();
+    // The brushes, stamps and brush options the last brush tool left.
+    PersistentBrushSettingsManager::GetInstance()->ResetToDefaults();
     ForgetKeyring();
     ForgetPrinters();
     VisualSchemeManager::GetInstance().SelectScheme(VisualSchemeManager::DefaultSchemeName);
     QApplication::clipboard()->clear();
+    // The 3D widgets' handle sizes as the first view finds them.
+    WidgetSizeSettings::SetSceneExtent(1.0f);
+    WidgetSizeSettings::SetWidgetScale(0.75f);
     MainWindow::SetIdealThreadCountSource(nullptr);
     // The configuration as a new start on a fresh settings file reads it: no
     // value, tool setting or remembered preset of an earlier case stays.

@@ -66,13 +66,14 @@ void ClearPendingQuit();
 // Puts back what a case may have changed in the process beyond its window,
 // so that the next case finds the process as a new start on a fresh settings
 // file has it: the configuration read anew (tool settings sections and
-// remembered presets gone), the signed-in user's record, the keyring, usage
-// capture stopped, the auto-save queue emptied, the printer database and its
-// list file and the print tool's carry-over dropped, the user's entries that
-// the case put into the current part and polygon libraries taken out with
-// their files, the clipboard, the visual scheme, and dialogs left shown.
-// Answers the fresh settings file's path. WindowTest's SetUp and TearDown
-// call it; a fixture of another kind may too.
+// remembered presets gone), the shared brush settings, the signed-in user's
+// record, the keyring, usage capture stopped, the auto-save queue emptied,
+// the printer database and its list file and the print tool's carry-over
+// dropped, the user's entries that the case put into the current part and
+// polygon libraries taken out with their files, the clipboard, the visual
+// scheme, the 3D widgets' handle sizes, and dialogs left shown. Answers the
+// fresh settings file's path. WindowTest's SetUp and TearDown call it; a
+// fixture of another kind may too.
 QString ResetProcessWideState();
 
 // Keeps a window test from hanging in a modal dialog that nobody answers:
