@@ -98,6 +98,17 @@ std::shared_ptr<PersistentBrushSettingsManager>& InstanceHolder()
     return pInstance;
 }
 
+// The program's brushes: every standard operation is offered (with the
+// standard choices where none is made), and the stored choices can name any
+// of them.
+void OfferTheProgramsBrushes(PersistentBrushSettingsManager& manager)
+{
+    RegisterStandardBrushOps3D(manager);
+    RegisterStandardBrushOpsUV(manager);
+    // The smoothing brush's record is restored under its operation's name.
+    manager.AddBrushOperationPrototype(std::make_shared<SmoothBrushTool_InternalBrushOp>());
+}
+
 }  // namespace
 
 PersistentBrushSettingsManager* PersistentBrushSettingsManager::GetInstance()
@@ -109,26 +120,26 @@ std::shared_ptr<PersistentBrushSettingsManager> PersistentBrushSettingsManager::
 {
     std::shared_ptr<PersistentBrushSettingsManager>& pInstance = InstanceHolder();
     if (!pInstance) {
-        // The program's brushes: every standard operation is offered, and the
-        // stored choices below can name any of them.
         pInstance = std::make_shared<PersistentBrushSettingsManager>();
-        RegisterStandardBrushOps3D(*pInstance);
-        RegisterStandardBrushOpsUV(*pInstance);
-        // The smoothing brush's record is restored under its operation's name.
-        pInstance->AddBrushOperationPrototype(std::make_shared<SmoothBrushTool_InternalBrushOp>());
+        OfferTheProgramsBrushes(*pInstance);
     }
     return pInstance;
+}
+
+void PersistentBrushSettingsManager::ResetInstance()
+{
+    const std::shared_ptr<PersistentBrushSettingsManager>& pInstance = InstanceHolder();
+    if (!pInstance) {
+        return;
+    }
+    pInstance->ResetToDefaults();
+    pInstance->m_pDefaultPolygonPart.reset();
+    OfferTheProgramsBrushes(*pInstance);
 }
 
 PersistentBrushSettingsManager::PersistentBrushSettingsManager() = default;
 
 PersistentBrushSettingsManager::~PersistentBrushSettingsManager() = default;
-
-void PersistentBrushSettingsManager::ResetToDefaults()
-{
-    BrushSettingsManager::ResetToDefaults();
-    m_pDefaultPolygonPart.reset();
-}
 
 void PersistentBrushSettingsManager::RestoreSettings(QSettings& settings)
 {

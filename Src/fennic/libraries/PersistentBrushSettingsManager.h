@@ -35,6 +35,10 @@ public:
     /// The process-wide instance, made on the first call of either form.
     static PersistentBrushSettingsManager* GetInstance();
     static std::shared_ptr<PersistentBrushSettingsManager> GetSharedInstance();
+    /// Puts the process-wide instance, when it is made, back where making it
+    /// left it: a new manager's options and records, the standard brushes
+    /// offered and chosen, and no stamp part yet (ResetToDefaults' terms).
+    static void ResetInstance();
 
     /// A manager of its own (tests); the application uses the instance.
     PersistentBrushSettingsManager();
@@ -47,10 +51,6 @@ public:
     /// Writes the eight choices and every record of the settings map into
     /// the "BrushSettings" group; keys of other brushes stay as they are.
     void SaveSettings(QSettings& settings);
-
-    /// Also forgets the stamp tool's part (the disc is made again on the
-    /// next request).
-    void ResetToDefaults() override;
 
     /// The part the stamp tool drops: on first request a disc of radius 1
     /// with 64 slices named "DEFAULT_POLYGON_PART".

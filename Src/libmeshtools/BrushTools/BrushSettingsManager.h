@@ -62,7 +62,7 @@ public:
     /// manager holds; the prototypes and the signals' handlers stay, and
     /// nothing is emitted. The records are dropped: call it while no tool
     /// holds one (between two windows of one process, as tests do).
-    virtual void ResetToDefaults();
+    void ResetToDefaults();
 
     // ---- brush choices -------------------------------------------------------------
     // A getter answers a new operation of the chosen class (null while nothing

@@ -376,6 +376,38 @@ TEST(PersistentBrushSettingsPartTest, TheProgramsManagerOffersTheStandardBrushes
     ASSERT_NE(pShared->GetPrimarySurfBrush(), nullptr);
 }
 
+// The program's manager after a session of another window, put back: the
+// standard choices again (not no brush at all), a new manager's options and
+// records, and the stamp part made anew.
+TEST(PersistentBrushSettingsPartTest, TheProgramsManagerPutBackStartsAsItWasMade)
+{
+    const std::shared_ptr<PersistentBrushSettingsManager> pShared = PersistentBrushSettingsManager::GetSharedInstance();
+    const std::shared_ptr<xgm::BrushOperation> pDraw = pShared->FindBrushOperation("Draw2Op3D");
+    ASSERT_NE(pDraw, nullptr);
+    xgm::BrushSettings defaults;
+    pDraw->GetDefaultSettings(defaults);
+    pShared->SetPrimaryVolBrush(std::make_shared<TestVolOp>("Elsewhere3D"));
+    pShared->SetPrimarySurfBrush(std::make_shared<TestSurfOp>("ElsewhereUV"));
+    pShared->SetBrushSize(0.5f);
+    pShared->SetSymmetric(true);
+    pShared->GetSettings(pDraw).fStrength = defaults.fStrength + 0.25f;
+    const std::shared_ptr<PolygonLibraryPart> pChosen = std::make_shared<PolygonLibraryPart>();
+    pShared->SetDefaultPolygonPart(pChosen);
+
+    PersistentBrushSettingsManager::ResetInstance();
+    EXPECT_EQ(pShared.get(), PersistentBrushSettingsManager::GetInstance()) << "the same manager";
+    ASSERT_NE(pShared->GetPrimaryVolBrush(), nullptr);
+    ASSERT_NE(pShared->GetPrimarySurfBrush(), nullptr);
+    EXPECT_EQ("TranslateOp3D", pShared->GetPrimaryVolBrush()->GetClassName()) << "Drag";
+    EXPECT_EQ("Draw2OpUV", pShared->GetPrimarySurfBrush()->GetClassName());
+    const BrushSettingsManager fresh;
+    EXPECT_EQ(fresh.GetBrushSize(), pShared->GetBrushSize());
+    EXPECT_FALSE(pShared->GetSymmetric());
+    EXPECT_EQ(defaults.fStrength, pShared->GetSettings(pDraw).fStrength);
+    EXPECT_NE(pChosen, pShared->GetDefaultPolygonPart());
+    EXPECT_EQ("DEFAULT_POLYGON_PART", pShared->GetDefaultPolygonPart()->GetName());
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc

@@ -284,7 +284,7 @@ QString ResetProcessWideState()
     UsageCaptureManager::GetInstance()->Stop();
     fcUserData::GetInstance()->Reset();
     // The brushes, stamps and brush options the last brush tool left.
-    PersistentBrushSettingsManager::GetInstance()->ResetToDefaults();
+    PersistentBrushSettingsManager::ResetInstance();
     ForgetKeyring();
     ForgetPrinters();
     VisualSchemeManager::GetInstance().SelectScheme(VisualSchemeManager::DefaultSchemeName);
