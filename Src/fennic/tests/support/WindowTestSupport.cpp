@@ -177,6 +177,7 @@ QStringList LibraryFolders()
         vFolders.append(xgm::AbstractUI::GetDefaultPolygonsPath());
     }
     vFolders.removeAll(QString());
+    vFolders.removeDuplicates();
     return vFolders;
 }
 
