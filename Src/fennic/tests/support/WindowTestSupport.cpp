@@ -143,9 +143,9 @@ std::vector<std::string> TriggeredSlots(QObject* pObject)
 
 namespace {
 
-// The files of the part and polygon library folders when the running case
-// began: what the case adds besides them is its own.
-std::set<QString>& LibraryFilesAtStart()
+// The files of the part, polygon and user printer folders when the running
+// case began: what the case adds besides them is its own.
+std::set<QString>& CaseFilesAtStart()
 {
     static std::set<QString> s_Files;
     return s_Files;
@@ -159,10 +159,29 @@ QString NormalModeRoot()
     return xgm::AbstractUI::GetRootFolderPath(false);
 }
 
-// The part and polygon library folders: those of the libraries made so far
-// and those the folder tree names now (when its root exists, so that asking
-// shows no box).
-QStringList LibraryFolders()
+// The folder tree an installed program's start-up leaves before its window
+// opens (the root with the libraries', parts', printers' and models'
+// folders), made where it is missing, in development mode's root and in the
+// user's: the libraries a process makes with its first window find their
+// folders whichever case opens it.
+void MakeTheInstalledFolderTree()
+{
+    using xgm::AbstractUI;
+    for (const QString& sRoot : {AbstractUI::GetRootFolderPath(false), NormalModeRoot()}) {
+        for (const QString& sFolder :
+             {sRoot, AbstractUI::GetLibrariesPath(false, sRoot), AbstractUI::GetDefaultShadersPath(sRoot),
+              AbstractUI::GetDefaultBrushTexturesPath(sRoot), AbstractUI::GetDefaultPolygonsPath(sRoot),
+              AbstractUI::GetPartsPath(sRoot), AbstractUI::GetPrintersPath(false, sRoot),
+              AbstractUI::GetModelsPath(false, sRoot)}) {
+            QDir().mkpath(sFolder);
+        }
+    }
+}
+
+// The part and polygon library folders and the user printers' folder: those
+// of the libraries made so far and those the folder tree names now (when its
+// root exists, so that asking shows no box).
+QStringList CaseFolders()
 {
     QStringList vFolders;
     LibraryManager* pManager = LibraryManager::GetInstance();
@@ -175,16 +194,17 @@ QStringList LibraryFolders()
     if (QFileInfo(xgm::AbstractUI::GetRootFolderPath(false)).isDir()) {
         vFolders.append(xgm::AbstractUI::GetPartsPath());
         vFolders.append(xgm::AbstractUI::GetDefaultPolygonsPath());
+        vFolders.append(xgm::AbstractUI::GetPrintersPath(false));
     }
     vFolders.removeAll(QString());
     vFolders.removeDuplicates();
     return vFolders;
 }
 
-std::set<QString> LibraryFiles()
+std::set<QString> CaseFiles()
 {
     std::set<QString> files;
-    for (const QString& sFolder : LibraryFolders()) {
+    for (const QString& sFolder : CaseFolders()) {
         QDirIterator it(sFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             files.insert(QFileInfo(it.next()).absoluteFilePath());
@@ -195,11 +215,12 @@ std::set<QString> LibraryFiles()
 
 bool KeptFromTheStart(const QString& sPath)
 {
-    return sPath.isEmpty() || LibraryFilesAtStart().count(QFileInfo(sPath).absoluteFilePath()) > 0;
+    return sPath.isEmpty() || CaseFilesAtStart().count(QFileInfo(sPath).absoluteFilePath()) > 0;
 }
 
 // Takes the entries the running case put into the libraries out again, with
-// their files, and removes the other files it wrote into their folders.
+// their files, and removes the other files it wrote into their folders and
+// the user printers' folder (a printer it added).
 void ForgetLibraryAdditions()
 {
     LibraryManager* pManager = LibraryManager::GetInstance();
@@ -229,7 +250,7 @@ void ForgetLibraryAdditions()
             }
         }
     }
-    for (const QString& sFile : LibraryFiles()) {
+    for (const QString& sFile : CaseFiles()) {
         if (!KeptFromTheStart(sFile)) {
             QFile::remove(sFile);
         }
@@ -311,10 +332,8 @@ void WindowTest::SetUp()
     // would return at once.
     ClearPendingQuit();
     m_sSettingsFile = ResetProcessWideState();
-    // The folder an installed program keeps its files in: outside
-    // development mode the program finds it made by its installation.
-    QDir().mkpath(NormalModeRoot());
-    LibraryFilesAtStart() = LibraryFiles();
+    MakeTheInstalledFolderTree();
+    CaseFilesAtStart() = CaseFiles();
     m_pDialogGuard = std::make_unique<UnansweredDialogGuard>();
 }
 

@@ -70,10 +70,12 @@ void ClearPendingQuit();
 // record, the keyring, usage capture stopped, the auto-save queue emptied,
 // the printer database and its list file and the print tool's carry-over
 // dropped, the user's entries that the case put into the current part and
-// polygon libraries taken out with their files, the clipboard, the visual
-// scheme, the 3D widgets' handle sizes, and dialogs left shown. Answers the
-// fresh settings file's path. WindowTest's SetUp and TearDown call it; a
-// fixture of another kind may too.
+// polygon libraries taken out with their files, the user printers it wrote
+// removed, the clipboard, the visual scheme, the 3D widgets' handle sizes,
+// and dialogs left shown. Answers the fresh settings file's path.
+// WindowTest's SetUp (which also makes the folder tree an installed
+// program's start-up leaves) and TearDown call it; a fixture of another kind
+// may too.
 QString ResetProcessWideState();
 
 // Keeps a window test from hanging in a modal dialog that nobody answers:
