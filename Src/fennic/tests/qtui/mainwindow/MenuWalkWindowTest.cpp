@@ -1230,8 +1230,9 @@ const std::map<std::string, unsigned>& SelectionEditPanelRows()
         {"Select > Convert To... > Convert to Solid Part : icon button", kPanel},
         {"Select > Convert To... > Convert to Solid Part : Accept", kTool | kScene},
         {"Select > Convert To... > Convert to Solid Part : Cancel", kTool},
-        // A single flat face makes no stamp: a box says so.
-        {"Select > Convert To... > Convert to Stamp : Accept", kBox},
+        // The selected flat face, one boundary loop, becomes a stamp in the
+        // polygon library, and the tool ends.
+        {"Select > Convert To... > Convert to Stamp : Accept", kTool | kScene},
         {"Select > Convert To... > Convert to Stamp : Cancel", kTool},
         {"Select > Deform... > Smooth : icon button", kPanel},
         {"Select > Deform... > Smooth : icon button #2", kPanel},
