@@ -322,9 +322,12 @@ void KindBuilder<FakePivotTool>::Bind(fc::Tool& tool, const std::vector<std::sha
 const int kRunningTool = fc::ToolTypeId::Offset;  // an interactive tool that applies on accept
 const int kOtherTool = fc::ToolTypeId::AlignSO;   // a tool that is not the face-selection tool
 
+struct QCase;
+
 class ToolStartTest : public fc::test::WindowTest
 {
 protected:
+    void PressQThrough(const QCase& c);
     // Fake builders under the case's tool id and the running tool's; three
     // objects in the scene.
     void Prepare(int nTool)
@@ -787,17 +790,72 @@ struct QCase {
     bool bCommit;  // each Q is one undo step
 };
 
+// Starts the case's tool on the fake tool's parameter and presses Q once for
+// each value after the first, checking each value and the undo steps.
+void ToolStartTest::PressQThrough(const QCase& c)
+{
+    SCOPED_TRACE(c.pName);
+    Prepare(c.nTool);
+    Reset(1);
+    auto pValue = std::make_shared<double>(c.vValues[0]);
+    const std::string sName = c.pParameter;
+    const char cKind = c.cKind;
+    m_Builders[c.nTool]->m_OnBuilt = [pValue, sName, cKind](FakeTool& tool) {
+        fc::ToolParameterSet& set = *tool.GetParameterSet();
+        if (cKind == 'i') {
+            set.AddIntParameter(fc::ToolIntParameter(
+                sName, [pValue] { return static_cast<int>(*pValue); }, [pValue](int n) { *pValue = n; }));
+        } else if (cKind == 'f') {
+            set.AddFloatParameter(fc::ToolFloatParameter(
+                sName, [pValue] { return static_cast<float>(*pValue); }, [pValue](float f) { *pValue = f; }));
+        } else {
+            set.AddBooleanParameter(fc::ToolBooleanParameter(
+                sName, [pValue] { return *pValue != 0.0; }, [pValue](bool b) { *pValue = b ? 1.0 : 0.0; }));
+        }
+    };
+    ASSERT_NE(m_pManager->ActivateTool(static_cast<unsigned int>(c.nTool), m_pScene->GetSelection(), nullptr,
+                                       nullptr, false),
+              nullptr);
+    const auto pHistory = m_pContext->GetActionHistory();
+    for (size_t k = 1; k < c.vValues.size(); ++k) {
+        const uint32_t nBefore = pHistory->GetSize();
+        Window()->OnHotKey_Q();
+        EXPECT_NEAR(*pValue, c.vValues[k], 1e-6) << "Q " << k;
+        if (c.bCommit) {
+            ASSERT_GT(pHistory->GetSize(), nBefore);
+            EXPECT_EQ(pHistory->GetEntry(pHistory->GetSize() - 1)->GetNode()->Describe(), "[InteractionGuard]");
+        } else {
+            EXPECT_EQ(pHistory->GetSize(), nBefore);
+        }
+    }
+    if (c.bCommit && c.vValues.size() > 2) {
+        // One undo step gives back the value before the last Q.
+        Window()->Undo();
+        EXPECT_NEAR(*pValue, c.vValues[c.vValues.size() - 2], 1e-6);
+    }
+    Reset(0);
+}
+
+// The saved smoothness Q gives back is the process's, 9999 until a first Q
+// saved one: this case runs alone, in a process of its own
+// (fennic_window_tests/fresh_process).
+TEST_F(ToolStartTest, TheFirstQOfTheProcessOnNoSmoothnessGivesTheStartValue)
+{
+    REQUIRE_DISPLAY();
+    PressQThrough({"smooth boundary, first Q on 0",
+                   fc::ToolTypeId::SmoothBoundary,
+                   fc::ISmoothBoundary::kSmoothness,
+                   'f',
+                   {0.0, 9999.0},
+                   true});
+}
+
 TEST_F(ToolStartTest, HotKeyQStepsTheRunningToolsSetting)
 {
     REQUIRE_DISPLAY();
     const QCase cases[] = {
-        // The saved smoothness starts at 9999 in a fresh process: this row runs first.
-        {"smooth boundary, first Q on 0",
-         fc::ToolTypeId::SmoothBoundary,
-         fc::ISmoothBoundary::kSmoothness,
-         'f',
-         {0.0, 9999.0},
-         true},
+        // A smoothness is saved first, so that what Q gives back on no
+        // smoothness is that one whatever earlier cases saved.
         {"smooth boundary",
          fc::ToolTypeId::SmoothBoundary,
          fc::ISmoothBoundary::kSmoothness,
@@ -820,46 +878,7 @@ TEST_F(ToolStartTest, HotKeyQStepsTheRunningToolsSetting)
         {"other tool", fc::ToolTypeId::AlignSO, fc::ISurfaceCut::kCutType, 'i', {0, 0}, false},
     };
     for (const QCase& c : cases) {
-        SCOPED_TRACE(c.pName);
-        Prepare(c.nTool);
-        Reset(1);
-        auto pValue = std::make_shared<double>(c.vValues[0]);
-        const std::string sName = c.pParameter;
-        const char cKind = c.cKind;
-        m_Builders[c.nTool]->m_OnBuilt = [pValue, sName, cKind](FakeTool& tool) {
-            fc::ToolParameterSet& set = *tool.GetParameterSet();
-            if (cKind == 'i') {
-                set.AddIntParameter(fc::ToolIntParameter(
-                    sName, [pValue] { return static_cast<int>(*pValue); }, [pValue](int n) { *pValue = n; }));
-            } else if (cKind == 'f') {
-                set.AddFloatParameter(fc::ToolFloatParameter(
-                    sName, [pValue] { return static_cast<float>(*pValue); }, [pValue](float f) { *pValue = f; }));
-            } else {
-                set.AddBooleanParameter(fc::ToolBooleanParameter(
-                    sName, [pValue] { return *pValue != 0.0; }, [pValue](bool b) { *pValue = b ? 1.0 : 0.0; }));
-            }
-        };
-        ASSERT_NE(m_pManager->ActivateTool(static_cast<unsigned int>(c.nTool), m_pScene->GetSelection(), nullptr,
-                                           nullptr, false),
-                  nullptr);
-        const auto pHistory = m_pContext->GetActionHistory();
-        for (size_t k = 1; k < c.vValues.size(); ++k) {
-            const uint32_t nBefore = pHistory->GetSize();
-            Window()->OnHotKey_Q();
-            EXPECT_NEAR(*pValue, c.vValues[k], 1e-6) << "Q " << k;
-            if (c.bCommit) {
-                ASSERT_GT(pHistory->GetSize(), nBefore);
-                EXPECT_EQ(pHistory->GetEntry(pHistory->GetSize() - 1)->GetNode()->Describe(), "[InteractionGuard]");
-            } else {
-                EXPECT_EQ(pHistory->GetSize(), nBefore);
-            }
-        }
-        if (c.bCommit && c.vValues.size() > 2) {
-            // One undo step gives back the value before the last Q.
-            Window()->Undo();
-            EXPECT_NEAR(*pValue, c.vValues[c.vValues.size() - 2], 1e-6);
-        }
-        Reset(0);
+        PressQThrough(c);
     }
 }
 
