@@ -320,9 +320,10 @@ TEST_F(JoineryPrintTest, DriverRefusesBrokenFramesWithNothingWritten)
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"balloon", path("shells.obj"), path("out")}, "fabstyle: edge graph is not connected\n"},
+        {{"balloon", path("shells.obj"), path("out")}, "fabstyle: edge graph is not connected; no file of the run is kept\n"},
         {{"ball", path("tetrahedron.obj"), path("out"), "edge_diameter=6"},
-         "fabstyle: ball joinery: edge diameter 6 must be smaller than ball diameter 8 less twice the hole depth 1\n"},
+         "fabstyle: ball joinery: edge diameter 6 must be smaller than ball diameter 8 less twice the hole depth 1"
+         "; no file of the run is kept\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -551,7 +552,7 @@ TEST_F(JoineryPrintTest, OctopusStockAsThickAsTheTubeWallIsRefusedBeforeAnyFile)
                                                  std::string("stock_depth=") + depth},
                                                 errors));
         const std::string console = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(std::string("fabstyle: octopus joinery: stock depth ") + depth + " >= inner diameter 1.8\n",
+        EXPECT_EQ(std::string("fabstyle: octopus joinery: stock depth ") + depth + " >= inner diameter 1.8; no file of the run is kept\n",
                   errors.str());
         EXPECT_EQ(std::string::npos, console.find("spider width = "));
         EXPECT_TRUE(printtest::folder_entries(path("out")).empty());
