@@ -1700,6 +1700,8 @@ TEST_P(CancelledPreviewWindowTest, AcceptAfterTheCancelComputesTheEditAnewAndApp
 INSTANTIATE_TEST_SUITE_P(
     Tools, CancelledPreviewWindowTest,
     ::testing::Values(CancelledPreviewCase{"Reduce", "Reduce", fc::ToolTypeId::Reduce, 160, 200, false, true},
+                      // A scan's million triangles, half of them left.
+                      CancelledPreviewCase{"ReduceMillion", "Reduce", fc::ToolTypeId::Reduce, 500, 1000, false, true},
                       CancelledPreviewCase{"Remesh", "Remesh", fc::ToolTypeId::Remesh, 40, 60, false, false},
                       CancelledPreviewCase{"Offset", "Offset", fc::ToolTypeId::Offset, 40, 60, false, true},
                       CancelledPreviewCase{"EraseAndFill", "Erase & Fill", fc::ToolTypeId::Replace, 40, 60, true, true}),
