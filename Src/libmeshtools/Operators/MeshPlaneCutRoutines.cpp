@@ -240,16 +240,23 @@ bool PassesNormalRule(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4:
     return n3.Dot(n1) >= fMinDot && n3.Dot(n2) >= fMinDot && n4.Dot(n1) >= fMinDot && n4.Dot(n2) >= fMinDot;
 }
 
-// The flip must leave the surface where it was: the two triangles beside the
-// edge and the two that would replace them bound the same tetrahedron, so the
-// flip moves the surface across it. It is allowed only when the tetrahedron is
-// flat: one opposite vertex lies within CoplanarTolerance x the edge's length
-// of the plane of the triangle on the other side. Across a crease (a CAD
-// model's facets, a box's edges) the flip would cut the corner off.
-bool PassesCoplanarRule(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& p1,
-                        const Wm4::Vector3f& p2)
+// The flip must not take the surface off a crease. The two triangles beside
+// the edge and the two that would replace them bound one tetrahedron, and the
+// flip moves the surface across it. Where the pair is flat (one opposite
+// vertex within dFlatTolerance x the edge's length of the other triangle's
+// plane) it moves nothing. Otherwise the two triangles must meet at no more
+// than the crease angle, 4.5 degrees: the line between the facets of a CAD
+// model, which are the model and must stay where they are (a 64-sided
+// cylinder's meet at 5.6 degrees, a 16-sided one's at 22.5), and the
+// neighbours of a dense or scanned curved surface, which only sample it (a
+// 20k-triangle sphere's at 3.6 degrees at most, a 200k one's at about 1).
+// There a flip moves the surface by about as much as the mesh's own chords
+// lie off the curve. 4.5 degrees lies about as far, by ratio, from the two.
+bool PassesCreaseRule(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& p1,
+                      const Wm4::Vector3f& p2)
 {
-    const double dCoplanarTolerance = 1e-5;
+    const double dFlatTolerance = 1e-5;
+    const double dCosCreaseAngle = std::cos(4.5 * M_PI / 180.0);
     const Wm4::Vector3d vA(a.X(), a.Y(), a.Z());
     const Wm4::Vector3d vEdge = Wm4::Vector3d(b.X(), b.Y(), b.Z()) - vA;
     const Wm4::Vector3d v1 = Wm4::Vector3d(p1.X(), p1.Y(), p1.Z()) - vA;
@@ -258,8 +265,16 @@ bool PassesCoplanarRule(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm
     // Six times the tetrahedron's volume over twice a triangle's area is the
     // height of the other opposite vertex over that triangle's plane.
     const double dSixVolume = std::fabs(c1.Dot(v2));
-    const double dTwiceArea = std::max(c1.Length(), c2.Length());
-    return dSixVolume <= dCoplanarTolerance * vEdge.Length() * dTwiceArea;
+    const double dTwiceArea1 = c1.Length(), dTwiceArea2 = c2.Length();
+    if (dSixVolume <= dFlatTolerance * vEdge.Length() * std::max(dTwiceArea1, dTwiceArea2)) {
+        return true;
+    }
+    if (dTwiceArea1 <= 0.0 || dTwiceArea2 <= 0.0) {
+        return false;
+    }
+    // The triangles (a, b, p1) and (b, a, p2) face the same way when c1 and
+    // -c2 do.
+    return -c1.Dot(c2) >= dCosCreaseAngle * dTwiceArea1 * dTwiceArea2;
 }
 
 }  // namespace
@@ -331,7 +346,7 @@ bool TryFlipCutEdge(VFTriangleMesh& mesh, UVLayerMesh* pUVLayer, const CutPlane&
     mesh.GetVertex(nOpposite[0], p1);
     mesh.GetVertex(nOpposite[1], p2);
     if (!PassesPlaneRule(plane, vCutVertices, nOpposite, b, p1, p2) || !PassesShapeRule(a, b, p1, p2) ||
-        !PassesNormalRule(a, b, p1, p2) || !PassesCoplanarRule(a, b, p1, p2)) {
+        !PassesNormalRule(a, b, p1, p2) || !PassesCreaseRule(a, b, p1, p2)) {
         return false;
     }
 

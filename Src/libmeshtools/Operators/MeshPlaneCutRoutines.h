@@ -23,13 +23,16 @@
 // neighbour vB when the flip gives better triangles: vB must not lie on the
 // cut; the edge must have exactly two triangles; the vertex the flip joins to
 // the cut must not lie nearer the plane than vB; the mean aspect ratio of the
-// two new triangles must not be worse than that of the two old ones; the
-// new triangles' normals must stay within about 32 degrees of the old ones;
-// and the four points must lie in one plane (one opposite vertex within
-// 1e-5 x the edge's length of the other triangle's plane), so that the flip
-// never moves the surface off a crease, as across a CAD model's facets. A
-// UV layer, when given, flips with the mesh; where its two triangles share no
-// UV side (a seam) the answer is true and nothing flips.
+// two new triangles must not be worse than that of the two old ones; the new triangles' normals must stay within about 32 degrees of the
+// old ones; and the flip must not take the surface off a crease: the four
+// points lie in one plane (one opposite vertex within 1e-5 x the edge's
+// length of the other triangle's plane), or the two old triangles meet at no
+// more than 4.5 degrees. So a CAD model's facets (a 64-sided cylinder's meet
+// at 5.6 degrees) keep their corners, and a dense or scanned curved surface
+// (a 20k-triangle sphere's neighbours meet at 3.6 degrees at most) is flipped
+// as the normal rule allows. A UV layer, when given, flips with the mesh;
+// where its two triangles share no UV side (a seam) the answer is true and
+// nothing flips.
 
 #include <map>
 #include <memory>

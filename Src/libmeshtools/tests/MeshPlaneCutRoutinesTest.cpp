@@ -289,7 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Two facets of a 16-sided cylinder meet at a-b, 22.5 degrees apart:
         // the normals would turn about 11 degrees, but the flip would cut the
         // crease's corner off.
-        RefusalCase{"the pair meets at a crease", kThinP1, Wm4::Vector3f(0.0f, -0.27716f, 0.11481f), NoChange}),
+        RefusalCase{"the pair meets at a crease", kThinP1, Wm4::Vector3f(0.0f, -0.27716f, 0.11481f), NoChange},
+        // Two facets of a 64-sided cylinder, 5.625 degrees apart: the
+        // coarsest crease a CAD model keeps.
+        RefusalCase{"the pair meets at the crease of a 64 sided cylinder", kThinP1,
+                    Wm4::Vector3f(0.0f, -0.298555f, 0.029405f), NoChange}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) {
         std::string sName = info.param.pName;
         std::replace(sName.begin(), sName.end(), ' ', '_');
@@ -314,6 +318,20 @@ TEST(TryFlipCutEdgeTest, ASliverBesideACreaseFlips)
     FlipFixture f(Wm4::Vector3f(0.0f, -0.27716f, 0.11481f), Wm4::Vector3f(0.0f, 1e-6f, 0.0f));
     EXPECT_TRUE(TryFlipCutEdge(f.mesh, nullptr, f.plane, {f.a}, f.a, f.b));
     EXPECT_NE(f.mesh.FindEdge(f.p1, f.p2), IMesh::InvalidID);
+}
+
+// Neighbours of a dense curved surface (a 20k-triangle sphere's meet at 1.8
+// to 3.6 degrees) flip as the normal rule lets them; the flip moves the
+// surface by a hundredth of the edge.
+TEST(TryFlipCutEdgeTest, APairOfACurvedSurfaceFlips)
+{
+    for (const float fDegrees : {0.5f, 1.8f, 3.6f, 4.4f}) {
+        SCOPED_TRACE(fDegrees);
+        const float t = fDegrees * 3.14159265f / 180.0f;
+        FlipFixture f(Wm4::Vector3f(0.0f, -0.3f * std::cos(t), 0.3f * std::sin(t)));
+        EXPECT_TRUE(TryFlipCutEdge(f.mesh, nullptr, f.plane, {f.a}, f.a, f.b));
+        EXPECT_NE(f.mesh.FindEdge(f.p1, f.p2), IMesh::InvalidID);
+    }
 }
 
 // A flat pair whose corners are off their plane by float rounding flips.
