@@ -110,6 +110,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -239,10 +240,12 @@ const unsigned int kHeavyTools[] = {
 // only set groups and UVs. The others may open a mesh by what they are for
 // (discard, extract, separate, a face-plane cut, extrude and offset of an
 // open sheet, flip of a region, boundary tools) or give a non-manifold one
-// on purpose (split and interior tools). Offset and the object plane cut
+// on purpose (split and interior tools). Offset and the plane cuts
 // keep it closed only with some settings (see KeepsClosed).
 const unsigned int kKeepsClosedTools[] = {
     ToolTypeId::Bridge,  // a tube between two patches of one surface
+    ToolTypeId::SmoothBoundary,  // moves the loops' and their band's vertices only
+    ToolTypeId::Replace,  // fills every opening it makes
     ToolTypeId::Reduce,
     ToolTypeId::Remesh,
     ToolTypeId::Smooth,
@@ -269,6 +272,7 @@ const unsigned int kKeepsClosedTools[] = {
 // target wound one way edges whose two triangles run the same way: a
 // triangle lost or turned over inside an open model shows there too.
 const unsigned int kKeepsTopologyTools[] = {
+    ToolTypeId::SmoothBoundary,
     ToolTypeId::Reduce,          ToolTypeId::Remesh,          ToolTypeId::Smooth,
     ToolTypeId::FaceTransform,   ToolTypeId::FaceVariationalMove, ToolTypeId::AttractToTarget,
     ToolTypeId::CreateFaceGroup, ToolTypeId::SetUV,           ToolTypeId::TransformSO,
@@ -281,11 +285,18 @@ const unsigned int kKeepsTopologyTools[] = {
 const unsigned int kKeepsWindingTools[] = {
     ToolTypeId::Offset,
     ToolTypeId::Extrude,
+    ToolTypeId::Replace,        // its fill runs as the rim it fills
+    ToolTypeId::FacePlanarCut,  // its caps run as the cut's rims
 };
 
 // The largest object make solid and hollow act on in the random run (a
 // coarse box or cylinder, or what a few edits made of one).
 const size_t kCoarseTriangles = 200;
+
+// The smallest side of an object's box that leaves room for hollow's wall
+// on both sides and a cavity between them (the thick block's; every other
+// model is thinner than two walls).
+const float kThickSide = 5.0f;
 
 // Where the models lie along x, one after the other: overlapping, so that
 // booleans, combines and joins of two of them meet. The kept cases of the
@@ -368,6 +379,14 @@ bool KeepsTopology(unsigned int nType)
 {
     return std::find(std::begin(kKeepsTopologyTools), std::end(kKeepsTopologyTools), nType) !=
            std::end(kKeepsTopologyTools);
+}
+
+// Tools that change exactly the face selection they start with: discard
+// and separate take its triangles out (separate into a new object), flip
+// normals turns them over; nothing else of the target changes.
+bool ChangesExactlyItsSelection(unsigned int nType)
+{
+    return nType == ToolTypeId::Discard || nType == ToolTypeId::FlipNormals || nType == ToolTypeId::Separate;
 }
 
 bool KeepsWinding(unsigned int nType)
@@ -748,6 +767,8 @@ struct RunTotals
     // the input), by tool.
     std::map<std::string, uint64_t> mapTopologyChecks;
     uint64_t nCaps = 0;
+    // Faults planted (see SequenceOptions::pPlant).
+    uint64_t nPlanted = 0;
     std::vector<std::string> vExceptions;
     std::vector<Finding> vFindings;
 };
@@ -1000,6 +1021,66 @@ bool IsClosedManifold(const xgm::VFTriangleMesh& mesh)
     return ClosedManifoldFaults(mesh).empty();
 }
 
+bool IsThick(const xgm::VFTriangleMesh& mesh)
+{
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    for (int k = 0; k < 3; ++k) {
+        if (box.Max[k] - box.Min[k] < kThickSide) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A triangle's corners turned to start at the lowest id, so that two
+// triangles on the same corners compare equal when they run the same way.
+std::array<unsigned, 3> TurnedCorners(std::array<unsigned, 3> c)
+{
+    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+    return c;
+}
+
+// Every triangle of the mesh by id, corners turned (TurnedCorners).
+std::map<unsigned, std::array<unsigned, 3>> TrianglesByID(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<unsigned, std::array<unsigned, 3>> map;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        std::array<unsigned, 3> c{};
+        mesh.GetTriangle(*it, c.data());
+        map[*it] = TurnedCorners(c);
+    }
+    return map;
+}
+
+// The triangles' corner positions, each triangle turned to start at its
+// lowest corner and the whole sorted: two meshes give the same list when
+// they hold the same triangles at the same places, running the same ways.
+std::vector<std::array<float, 9>> PlacedTriangles(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>* pOnly)
+{
+    std::vector<std::array<float, 9>> v;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (pOnly != nullptr && pOnly->count(*it) == 0) {
+            continue;
+        }
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        std::array<std::array<float, 3>, 3> p{};
+        for (int k = 0; k < 3; ++k) {
+            const Vector3f& q = mesh.GetVertexRef(c[k]);
+            p[k] = {q.X(), q.Y(), q.Z()};
+        }
+        std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
+        std::array<float, 9> a{};
+        for (int k = 0; k < 9; ++k) {
+            a[k] = p[k / 3][k % 3];
+        }
+        v.push_back(a);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 // A planted fault for the fuzzer's own test: a boolean that drops the last
 // triangle of every result from its change, so that the result is open but
 // undo and redo still agree with it exactly.
@@ -1237,6 +1318,15 @@ struct SequenceOptions
     // made) through a recorded change, so that undo and redo agree with it.
     unsigned int nPlantTool = 0;
     void (*pPlant)(MeshSO& result) = nullptr;
+    // A tool drawn for one start in three (the rest as the draw goes), so
+    // that a planted fault's tool is applied within a short run however
+    // rarely the draw reaches it or its accept changes anything.
+    unsigned int nFavouredTool = 0;
+    // Hollow acts only on objects thick enough for its wall (the smallest
+    // side of the box at least kThickSide; a fresh thick block when there is
+    // none), and the boolean leaves the objects hollow made alone: a boolean
+    // of a hollowed block, part of it flipped, took about a minute.
+    bool bHollowOnThickObjects = false;
     bool bVerbose = false;
 };
 
@@ -1600,6 +1690,22 @@ private:
                 nType = vPairTools[static_cast<size_t>(Draw(static_cast<int>(vPairTools.size())))];
             }
         }
+        if (m_Options.nFavouredTool != 0 && Draw(3) == 0) {
+            nType = m_Options.nFavouredTool;
+        }
+        if (m_Options.bHollowOnThickObjects && nType == ToolTypeId::Boolean) {
+            // The boolean leaves hollowed objects alone (see SequenceOptions).
+            vObjects.erase(std::remove_if(vObjects.begin(), vObjects.end(),
+                                          [this](const std::shared_ptr<MeshSO>& p) {
+                                              return m_sHollowed.count(p->GetTypeAndIDString()) != 0;
+                                          }),
+                           vObjects.end());
+            if (vObjects.empty()) {
+                Log("boolean drawn, but every object is hollowed");
+                ++m_Totals.nRefused;
+                return true;
+            }
+        }
         ToolManager::ObjectList vTargets;
         // A boolean or a combine takes two objects as a user gives it them,
         // solids mostly: two of the closed manifold objects when there are
@@ -1699,6 +1805,7 @@ private:
                                                         const std::vector<std::shared_ptr<MeshSO>>& vObjects)
     {
         const bool bCoarseOnly = IsHeavyTool(nType) && !m_Options.bHeavyOnAnyObject;
+        const bool bThickOnly = nType == ToolTypeId::Hollow && m_Options.bHollowOnThickObjects;
         const bool bClosed = Draw(2) == 0;
         std::vector<std::shared_ptr<MeshSO>> vFit;
         {
@@ -1706,13 +1813,17 @@ private:
             for (const auto& pObject : vObjects) {
                 const xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
                 if ((!bCoarseOnly || mesh.GetTriangleCount() <= kCoarseTriangles) &&
-                    (!bClosed || IsClosedManifold(mesh))) {
+                    (!bClosed || IsClosedManifold(mesh)) && (!bThickOnly || IsThick(mesh))) {
                     vFit.push_back(pObject);
                 }
             }
         }
         if (!vFit.empty()) {
             return vFit;
+        }
+        if (bThickOnly) {
+            Log("import a fresh thickbox");
+            return {AddModelOfKind(ModelKind::ThickBox, static_cast<int>(vObjects.size() % 3), false)};
         }
         // The dense sphere one time in eight: its steps take many times a
         // coarse model's.
@@ -1755,9 +1866,20 @@ private:
                 pResult = pObject;
             }
         }
+        // A tool that moves vertices, turns triangles over or sets groups
+        // changes a target's record, not its triangle ids.
+        for (size_t i = 0; i < m_Pending.vTargets.size() && i < m_Pending.vRecordsBefore.size() && pResult == nullptr;
+             ++i) {
+            const std::shared_ptr<MeshSO> pTarget = m_Pending.vTargets[i].lock();
+            if (pTarget != nullptr && sInScene.count(pTarget->GetTypeAndIDString()) != 0 && !pTarget->IsEmpty() &&
+                StoredObject(pTarget) != m_Pending.vRecordsBefore[i]) {
+                pResult = pTarget;
+            }
+        }
         if (pResult != nullptr) {
             Log("plant a fault in " + ShownName(*pResult));
             m_Options.pPlant(*pResult);
+            ++m_Totals.nPlanted;
         }
     }
 
@@ -1797,6 +1919,18 @@ private:
         ++m_Totals.mapStarts[sName];
         FromFaceSelectionTool_Initializer initializer(pSelection);
         NotePendingTool(nType, ToolManager::ObjectList(vTargets.begin(), vTargets.end()));
+        if (ChangesExactlyItsSelection(nType)) {
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
+            const xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+            m_Pending.bSelectionRecorded = true;
+            for (unsigned t : pSelection->GetSelectedTriangles()) {
+                if (mesh.IsTriangle(t)) {
+                    m_Pending.sSelection.insert(t);
+                }
+            }
+            m_Pending.mapTrianglesBefore = TrianglesByID(mesh);
+            m_Pending.vSelectionPlaced = PlacedTriangles(mesh, &m_Pending.sSelection);
+        }
         m_pManager->ActivateTool(nType, m_pScene->GetSelection(), &initializer, nullptr, false);
         if (m_pManager->HasActiveTool() && m_pManager->GetActiveTool()->GetType() == static_cast<int>(nType)) {
             SetStartValues(*m_pManager->GetActiveTool());
@@ -1859,9 +1993,11 @@ private:
             bool bConnected = false;
             return pSet->GetBooleanValue(IOffset::kConnected, bConnected) && bConnected;
         }
-        if (nType == ToolTypeId::SimpleCutSO) {
+        if (nType == ToolTypeId::SimpleCutSO || nType == ToolTypeId::FacePlanarCut) {
             // The object plane cut discarding a half or keeping both, with
-            // its openings filled.
+            // its openings filled; so too the cut of a face selection, which
+            // refuses a filled cut whose opening would run along the
+            // selection's border.
             int nCut = -1, nFill = 0;
             return pSet->GetIntValue(ISurfaceCut::kCutType, nCut) && pSet->GetIntValue(ISurfaceCut::kFillType, nFill) &&
                    (nCut == 0 || nCut == 1) && nFill >= 1 && nFill <= 4;
@@ -2011,6 +2147,18 @@ private:
         ++m_Totals.mapAccepts[sName];
         m_Pending.bApplied = true;
         m_eLastStep = StepKind::Accepted;
+        if (nType == ToolTypeId::Hollow && m_Options.bHollowOnThickObjects) {
+            for (const auto& pWeak : m_Pending.vTargets) {
+                if (const std::shared_ptr<MeshSO> pTarget = pWeak.lock()) {
+                    m_sHollowed.insert(pTarget->GetTypeAndIDString());
+                }
+            }
+            for (const auto& pObject : m_pScene->GetObjects()) {
+                if (m_Pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) == 0) {
+                    m_sHollowed.insert(pObject->GetTypeAndIDString());
+                }
+            }
+        }
         PlantAfterAccept(nType);
     }
 
@@ -2253,6 +2401,9 @@ private:
                             " that it did not have before: " + sAdded);
             }
         }
+        if (pending.bSelectionRecorded && !CheckSelectionChangedExactly()) {
+            return false;
+        }
         if (pending.nType == ToolTypeId::MakeSolid) {
             for (const auto& pObject : MeshObjects()) {
                 if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) != 0 || pObject->IsEmpty()) {
@@ -2269,6 +2420,72 @@ private:
                     return Fail("object " + ShownName(*pObject) + ", made by the accept of " + sTool +
                                 ", is not closed and wound one way: " +
                                 ClosedManifoldFaults(*pObject->GetSurface()->GetMesh()));
+                }
+            }
+        }
+        return true;
+    }
+
+    // Discard, flip normals and separate do exactly what they say to the
+    // face selection they start with, and nothing else: discard and separate
+    // leave the target the triangles outside it, each on the same corners
+    // running the same way (separate's new object holds the selected
+    // triangles at their places, running their ways), and flip normals
+    // turns over exactly the selected ones. So a triangle lost or turned
+    // over beside the selection shows, open model or not.
+    bool CheckSelectionChangedExactly()
+    {
+        const PendingTool& pending = m_Pending;
+        const std::string sTool = ToolName(pending.nType);
+        const std::shared_ptr<MeshSO> pTarget = pending.vTargets.empty() ? nullptr : pending.vTargets[0].lock();
+        std::set<std::string> sInScene;
+        for (const auto& pObject : MeshObjects()) {
+            sInScene.insert(pObject->GetTypeAndIDString());
+        }
+        if (pTarget == nullptr || sInScene.count(pTarget->GetTypeAndIDString()) == 0 || pTarget->IsEmpty() ||
+            pending.sSelection.empty()) {
+            return true;
+        }
+        ++m_Totals.mapTopologyChecks[sTool];
+        m_Pending.bResultChecked = true;
+        const bool bFlip = pending.nType == ToolTypeId::FlipNormals;
+        std::map<unsigned, std::array<unsigned, 3>> mapExpected;
+        for (const auto& entry : pending.mapTrianglesBefore) {
+            const bool bSelected = pending.sSelection.count(entry.first) != 0;
+            if (!bSelected) {
+                mapExpected[entry.first] = entry.second;
+            } else if (bFlip) {
+                mapExpected[entry.first] = TurnedCorners({entry.second[0], entry.second[2], entry.second[1]});
+            }
+        }
+        const std::map<unsigned, std::array<unsigned, 3>> mapAfter = TrianglesByID(*pTarget->GetSurface()->GetMesh());
+        if (mapAfter != mapExpected) {
+            size_t nLost = 0, nAdded = 0, nOther = 0;
+            for (const auto& entry : mapExpected) {
+                const auto it = mapAfter.find(entry.first);
+                nLost += it == mapAfter.end() ? 1 : 0;
+                nOther += it != mapAfter.end() && it->second != entry.second ? 1 : 0;
+            }
+            for (const auto& entry : mapAfter) {
+                nAdded += mapExpected.count(entry.first) == 0 ? 1 : 0;
+            }
+            DumpBeforeAndAfter(*pTarget);
+            return Fail("object " + ShownName(*pTarget) + " after the accept of " + sTool + " on " +
+                        std::to_string(pending.sSelection.size()) + " selected triangles: " + std::to_string(nLost) +
+                        " triangles it should keep are gone, " + std::to_string(nOther) +
+                        " run the other way or lie on other corners than they should, " + std::to_string(nAdded) +
+                        " are new");
+        }
+        if (pending.nType == ToolTypeId::Separate) {
+            for (const auto& pObject : MeshObjects()) {
+                if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) != 0) {
+                    continue;
+                }
+                if (PlacedTriangles(*pObject->GetSurface()->GetMesh(), nullptr) != pending.vSelectionPlaced) {
+                    return Fail("object " + ShownName(*pObject) + ", made by the accept of " + sTool + " from " +
+                                std::to_string(pending.sSelection.size()) +
+                                " selected triangles, does not hold them at their places running their ways (" +
+                                std::to_string(pObject->GetSurface()->GetMesh()->GetTriangleCount()) + " triangles)");
                 }
             }
         }
@@ -2535,6 +2752,13 @@ private:
         // The accept changed the scene, and a check of its result ran.
         bool bApplied = false;
         bool bResultChecked = false;
+        // For a tool that changes exactly its face selection (see
+        // ChangesExactlyItsSelection): the selection it started with, the
+        // target's triangles then, and the selected ones' places.
+        bool bSelectionRecorded = false;
+        std::set<unsigned> sSelection;
+        std::map<unsigned, std::array<unsigned, 3>> mapTrianglesBefore;
+        std::vector<std::array<float, 9>> vSelectionPlaced;
     };
 
     uint32_t m_nSeed;
@@ -2556,6 +2780,8 @@ private:
     // What the palettes offered, by history position (see CheckPaletteOffers).
     std::map<uint32_t, std::string> m_mapOffers;
     uint32_t m_nLowestPosition = 0;
+    // The objects a hollow's accept gave (see SequenceOptions::bHollowOnThickObjects).
+    std::set<std::string> m_sHollowed;
     // The step of the last reopen or history check, and the run's accepts
     // then (see CapScene).
     int m_nCheckpointStep = 0;
@@ -2840,14 +3066,57 @@ TEST(ToolSequenceFuzzSelf, ABooleanThatDropsATriangleIsFoundWithinTheRegularRun)
 // draw) finds a fault planted in one tool's result: after every accept of
 // the tool that changed a mesh, the result loses its newest triangle, or has
 // it turned over, through a recorded change (so that undo and redo agree
-// with it). Each tool in turn, each fault in turn; the finding must name the
-// tool's accept.
+// with it). Each tool in turn, each fault in turn; the run stops at its first
+// finding, which must name the tool's accept.
+enum class PlantedFault
+{
+    Drop, Flip
+};
+
 struct PlantCase
 {
-    const char* pName;
     unsigned int nTool;
-    void (*pPlant)(MeshSO&);
+    PlantedFault eFault;
 };
+
+std::vector<PlantCase> PlantCases()
+{
+    std::vector<PlantCase> v;
+    for (unsigned int nType : DefaultDraw(false, true)) {
+        v.push_back({nType, PlantedFault::Drop});
+        v.push_back({nType, PlantedFault::Flip});
+    }
+    return v;
+}
+
+// The tool's type name in words run together ("SMOOTH_BOUNDARY_TOOL":
+// SmoothBoundary), then the fault.
+std::string PlantCaseName(const PlantCase& c)
+{
+    std::string sName = ToolName(c.nTool);
+    if (c.nTool == ToolTypeId::SetUV) {
+        sName = "SET_UV";
+    }
+    for (const char* pEnd : {"_SOTOOL", "_TOOL"}) {
+        const size_t nEnd = sName.rfind(pEnd);
+        if (nEnd != std::string::npos && nEnd + std::strlen(pEnd) == sName.size()) {
+            sName.erase(nEnd);
+            break;
+        }
+    }
+    std::string s;
+    bool bWordStart = true;
+    for (char ch : sName) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) {
+            bWordStart = true;
+            continue;
+        }
+        s += bWordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch)))
+                        : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        bWordStart = false;
+    }
+    return s + (c.eFault == PlantedFault::Drop ? "DropsATriangle" : "FlipsATriangle");
+}
 
 class ToolSequenceFuzzPlanted : public ::testing::TestWithParam<PlantCase>
 {};
@@ -2856,12 +3125,15 @@ TEST_P(ToolSequenceFuzzPlanted, TheRandomRunFindsAFaultPlantedInTheToolsResult)
 {
     MakeApplication();
     xgm::DebugOutputCapture quiet;
+    const PlantCase& c = GetParam();
     SequenceOptions options = RandomRunOptions();
-    options.nPlantTool = GetParam().nTool;
-    options.pPlant = GetParam().pPlant;
+    options.nPlantTool = c.nTool;
+    options.pPlant = c.eFault == PlantedFault::Drop ? PlantDroppedTriangle : PlantFlippedTriangle;
     options.bHangCheck = false;
+    options.nFavouredTool = c.nTool;
+    options.bHollowOnThickObjects = c.nTool == ToolTypeId::Hollow;
     const std::vector<unsigned int> vTools = DefaultDraw(false, true);
-    ASSERT_NE(std::find(vTools.begin(), vTools.end(), GetParam().nTool), vTools.end());
+    ASSERT_NE(std::find(vTools.begin(), vTools.end(), c.nTool), vTools.end());
     RunTotals totals;
     uint32_t nSeed = 1;
     for (; nSeed <= 24 && totals.vFindings.empty(); ++nSeed) {
@@ -2871,27 +3143,18 @@ TEST_P(ToolSequenceFuzzPlanted, TheRandomRunFindsAFaultPlantedInTheToolsResult)
         }
         quiet.Clear();
     }
-    ASSERT_FALSE(totals.vFindings.empty()) << "the planted fault went unseen over seeds 1-24 ("
-                                           << totals.mapAccepts[ToolName(GetParam().nTool)] << " accepts)";
-    std::printf("%s: found at seed %u, step %d: %s\n", GetParam().pName, totals.vFindings.front().nSeed,
-                totals.vFindings.front().nStep, totals.vFindings.front().sWhat.c_str());
-    EXPECT_NE(totals.vFindings.front().sWhat.find("accept of " + ToolName(GetParam().nTool)), std::string::npos)
-        << FindingsText(totals);
+    const std::string sTool = ToolName(c.nTool);
+    ASSERT_FALSE(totals.vFindings.empty())
+        << "the planted fault went unseen over seeds 1-24 (" << totals.mapAccepts[sTool] << " accepts applied, "
+        << totals.nPlanted << " faults planted)";
+    std::printf("%s: found at seed %u, step %d (%llu faults planted): %s\n", PlantCaseName(c).c_str(),
+                totals.vFindings.front().nSeed, totals.vFindings.front().nStep,
+                static_cast<unsigned long long>(totals.nPlanted), totals.vFindings.front().sWhat.c_str());
+    EXPECT_NE(totals.vFindings.front().sWhat.find("accept of " + sTool), std::string::npos) << FindingsText(totals);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ToolSequenceFuzzPlanted,
-    ::testing::Values(PlantCase{"RemeshDropsATriangle", ToolTypeId::Remesh, PlantDroppedTriangle},
-                      PlantCase{"RemeshFlipsATriangle", ToolTypeId::Remesh, PlantFlippedTriangle},
-                      PlantCase{"ReduceDropsATriangle", ToolTypeId::Reduce, PlantDroppedTriangle},
-                      PlantCase{"ReduceFlipsATriangle", ToolTypeId::Reduce, PlantFlippedTriangle},
-                      PlantCase{"PlaneCutDropsATriangle", ToolTypeId::SimpleCutSO, PlantDroppedTriangle},
-                      PlantCase{"PlaneCutFlipsATriangle", ToolTypeId::SimpleCutSO, PlantFlippedTriangle},
-                      PlantCase{"BooleanDropsATriangle", ToolTypeId::Boolean, PlantDroppedTriangle},
-                      PlantCase{"BooleanFlipsATriangle", ToolTypeId::Boolean, PlantFlippedTriangle},
-                      PlantCase{"MakeSolidDropsATriangle", ToolTypeId::MakeSolid, PlantDroppedTriangle},
-                      PlantCase{"MakeSolidFlipsATriangle", ToolTypeId::MakeSolid, PlantFlippedTriangle}),
-    [](const ::testing::TestParamInfo<PlantCase>& info) { return std::string(info.param.pName); });
+INSTANTIATE_TEST_SUITE_P(Faults, ToolSequenceFuzzPlanted, ::testing::ValuesIn(PlantCases()),
+                         [](const ::testing::TestParamInfo<PlantCase>& info) { return PlantCaseName(info.param); });
 
 // Tools the random run draws too rarely on the models their faults showed
 // on, drawn alone there: each case must accept its tool at least once and
@@ -3053,7 +3316,7 @@ TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
     const std::string sTool = ToolName(nType);
     xgm::DebugOutputCapture quiet;
     const SequenceOptions options = OptionsToApply(nType);
-    const bool bChecked = KeepsTopology(nType) || KeepsWinding(nType) ||
+    const bool bChecked = KeepsTopology(nType) || KeepsWinding(nType) || ChangesExactlyItsSelection(nType) ||
                           std::find(std::begin(kKeepsClosedTools), std::end(kKeepsClosedTools), nType) !=
                               std::end(kKeepsClosedTools);
     RunTotals totals;
