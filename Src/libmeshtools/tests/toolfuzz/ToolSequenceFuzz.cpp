@@ -3168,15 +3168,6 @@ std::vector<PlantCase> PlantCases()
     return v;
 }
 
-// The unseen rows name tools of the draw, and each at most once.
-TEST(ToolSequenceFuzzSelf, TheUnseenPlantedFaultsAreRowsOfTheDraw)
-{
-    const std::vector<unsigned int> vTools = DefaultDraw(false, true);
-    for (const UnseenPlant& u : kUnseenPlants) {
-        EXPECT_NE(std::find(vTools.begin(), vTools.end(), u.nTool), vTools.end()) << ToolName(u.nTool);
-        EXPECT_EQ(FindUnseenPlant(u.nTool, u.eFault), &u) << ToolName(u.nTool);
-    }
-}
 
 // The tool's type name in words run together ("SMOOTH_BOUNDARY_TOOL":
 // SmoothBoundary), then the fault.
@@ -3524,6 +3515,18 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     }
     for (const Finding& f : totals.vFindings) {
         ADD_FAILURE() << "seed " << f.nSeed << ", step " << f.nStep << ": " << f.sWhat << "\nsteps:\n" << f.sSteps;
+    }
+}
+
+// The unseen planted rows name tools of the draw, and each at most once
+// (after the random run's case, so that the shards' split of the cases
+// leaves the random run and the planted boolean's case apart).
+TEST(ToolSequenceFuzzPlantedRows, TheUnseenOnesAreRowsOfTheDraw)
+{
+    const std::vector<unsigned int> vTools = DefaultDraw(false, true);
+    for (const UnseenPlant& u : kUnseenPlants) {
+        EXPECT_NE(std::find(vTools.begin(), vTools.end(), u.nTool), vTools.end()) << ToolName(u.nTool);
+        EXPECT_EQ(FindUnseenPlant(u.nTool, u.eFault), &u) << ToolName(u.nTool);
     }
 }
 
