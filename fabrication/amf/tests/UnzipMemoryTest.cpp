@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <minizip/zip.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -82,7 +83,12 @@ namespace {
 
 constexpr int64_t kMB = int64_t(1) << 20;
 
-std::string temporary(const char* name) { return testing::TempDir() + name; }
+// Named for this process: another checkout's run of the same test on the
+// machine writes archives of the same names at the same time.
+std::string temporary(const char* name)
+{
+    return testing::TempDir() + "amf-unzip-" + std::to_string(getpid()) + "-" + name;
+}
 
 int64_t file_size(const std::string& path)
 {
