@@ -54,7 +54,7 @@ enum class SphereKind
     Geodesic  // an icosahedron whose faces are cut into n x n triangles
 };
 
-struct SphereSpec
+struct SphereMake
 {
     SphereKind eKind;
     int n;
@@ -152,31 +152,31 @@ void AddGeodesicSphere(VFTriangleMesh& mesh, int n, double r, const std::vector<
     }
 }
 
-std::shared_ptr<GSurface> MakeSphere(const SphereSpec& spec)
+std::shared_ptr<GSurface> MakeSphere(const SphereMake& shape)
 {
     auto pSurface = std::make_shared<GSurface>();
     VFTriangleMesh& mesh = *pSurface->GetMesh();
     std::vector<double> vNoise;
-    if (spec.fNoise > 0.0) {
-        std::mt19937 random(spec.nSeed);
-        std::uniform_real_distribution<double> noise(-spec.fNoise, spec.fNoise);
-        const size_t nVertices = spec.eKind == SphereKind::LatLong ? static_cast<size_t>(spec.m) * (spec.n - 1) + 2
-                                                                   : static_cast<size_t>(10) * spec.n * spec.n + 2;
+    if (shape.fNoise > 0.0) {
+        std::mt19937 random(shape.nSeed);
+        std::uniform_real_distribution<double> noise(-shape.fNoise, shape.fNoise);
+        const size_t nVertices = shape.eKind == SphereKind::LatLong ? static_cast<size_t>(shape.m) * (shape.n - 1) + 2
+                                                                   : static_cast<size_t>(10) * shape.n * shape.n + 2;
         for (size_t k = 0; k < nVertices; ++k) {
             vNoise.push_back(noise(random));
         }
     }
-    if (spec.eKind == SphereKind::LatLong) {
-        AddLatLongSphere(mesh, spec.n, spec.m, spec.fRadius, vNoise);
+    if (shape.eKind == SphereKind::LatLong) {
+        AddLatLongSphere(mesh, shape.n, shape.m, shape.fRadius, vNoise);
     } else {
-        AddGeodesicSphere(mesh, spec.n, spec.fRadius, vNoise);
+        AddGeodesicSphere(mesh, shape.n, shape.fRadius, vNoise);
     }
     MeshUtils::EstimateNormals(mesh, 1, false);
     pSurface->GetOctree().Rebuild();
     return pSurface;
 }
 
-std::string Describe(const SphereSpec& s)
+std::string Describe(const SphereMake& s)
 {
     std::ostringstream out;
     out << (s.eKind == SphereKind::LatLong ? "lat-long " : "geodesic ") << s.n;
@@ -359,9 +359,9 @@ bool Reporting()
 
 // Cuts the sphere at the plane through the box's centre moved by vOffset, with
 // normal vNormal, as the tool's operator does.
-CutResult Cut(const SphereSpec& spec, const Vector3d& vOffset, const Vector3d& vNormal, int nCutType)
+CutResult Cut(const SphereMake& shape, const Vector3d& vOffset, const Vector3d& vNormal, int nCutType)
 {
-    auto pSurface = MakeSphere(spec);
+    auto pSurface = MakeSphere(shape);
     VFTriangleMesh& mesh = *pSurface->GetMesh();
     Wm4::AxisAlignedBox3f box;
     mesh.GetBounds(box);
@@ -446,7 +446,7 @@ void CheckVolumes(const CutResult& r, int nCutType, double dTolerance)
 struct CurvedCut
 {
     const char* pName;
-    SphereSpec sphere;
+    SphereMake sphere;
     Vector3d vOffset;  // the plane's point, from the box's centre
     Vector3d vNormal;
     int nCutType;
@@ -457,13 +457,13 @@ struct CurvedCut
     int nUnderTen;
 };
 
-const SphereSpec kUsers20k{SphereKind::LatLong, 100, 101, 10.0, 0.0, 0};
-const SphereSpec kLatLong200k{SphereKind::LatLong, 316, 317, 10.0, 0.0, 0};
-const SphereSpec kGeodesic200k{SphereKind::Geodesic, 100, 0, 10.0, 0.0, 0};
-const SphereSpec kGeodesic20k{SphereKind::Geodesic, 32, 0, 10.0, 0.0, 0};
-const SphereSpec kUsers1M{SphereKind::LatLong, 700, 715, 10.0, 0.0, 0};
+const SphereMake kUsers20k{SphereKind::LatLong, 100, 101, 10.0, 0.0, 0};
+const SphereMake kLatLong200k{SphereKind::LatLong, 316, 317, 10.0, 0.0, 0};
+const SphereMake kGeodesic200k{SphereKind::Geodesic, 100, 0, 10.0, 0.0, 0};
+const SphereMake kGeodesic20k{SphereKind::Geodesic, 32, 0, 10.0, 0.0, 0};
+const SphereMake kUsers1M{SphereKind::LatLong, 700, 715, 10.0, 0.0, 0};
 // A scan: 200k triangles, each vertex up to a tenth of an edge off the sphere.
-const SphereSpec kScan200k{SphereKind::Geodesic, 100, 0, 10.0, 0.01, 7};
+const SphereMake kScan200k{SphereKind::Geodesic, 100, 0, 10.0, 0.01, 7};
 const Vector3d kMiddle(0, 0, 0);
 const Vector3d kToolNormal(0, 1, 0);
 const Vector3d kObliqueOffset(1.3, -0.7, 2.1);
@@ -541,36 +541,36 @@ TEST(PlaneCutCurvedRandom, RandomSpheresCutAtRandomPlanesHoldTheExactClip)
     std::mt19937 random(20270102u);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int k = 0; k < 24; ++k) {
-        SphereSpec spec;
-        spec.fRadius = 2.0 + 18.0 * unit(random);
+        SphereMake shape;
+        shape.fRadius = 2.0 + 18.0 * unit(random);
         double fEdge = 0.0;
         if (k % 2 == 0) {
-            spec.eKind = SphereKind::LatLong;
-            spec.n = 8 + static_cast<int>(unit(random) * 112.0);
-            spec.m = 8 + static_cast<int>(unit(random) * 112.0);
-            fEdge = M_PI * spec.fRadius / std::max(spec.n, spec.m);
+            shape.eKind = SphereKind::LatLong;
+            shape.n = 8 + static_cast<int>(unit(random) * 112.0);
+            shape.m = 8 + static_cast<int>(unit(random) * 112.0);
+            fEdge = M_PI * shape.fRadius / std::max(shape.n, shape.m);
         } else {
-            spec.eKind = SphereKind::Geodesic;
-            spec.n = 2 + static_cast<int>(unit(random) * 38.0);
-            fEdge = 1.1 * spec.fRadius / spec.n;
+            shape.eKind = SphereKind::Geodesic;
+            shape.n = 2 + static_cast<int>(unit(random) * 38.0);
+            fEdge = 1.1 * shape.fRadius / shape.n;
         }
-        spec.fNoise = k % 3 == 2 ? 0.2 * fEdge * unit(random) : 0.0;
-        spec.nSeed = static_cast<unsigned>(k + 1);
+        shape.fNoise = k % 3 == 2 ? 0.2 * fEdge * unit(random) : 0.0;
+        shape.nSeed = static_cast<unsigned>(k + 1);
         Vector3d vOffset(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
-        vOffset *= 1.4 * spec.fRadius / std::sqrt(3.0);
+        vOffset *= 1.4 * shape.fRadius / std::sqrt(3.0);
         Vector3d vNormal(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
         if (k % 4 == 0 || vNormal.Length() < 1e-3) {
             vOffset = Vector3d(0, 0, 0);
             vNormal = Vector3d(0, 1, 0);
         }
         const int nCutType = k % 3 == 1 ? MeshPlaneCut::CutDiscardHalf : MeshPlaneCut::CutKeepBoth;
-        SCOPED_TRACE("draw " + std::to_string(k) + ": " + Describe(spec) + ", plane at centre + " +
+        SCOPED_TRACE("draw " + std::to_string(k) + ": " + Describe(shape) + ", plane at centre + " +
                      std::to_string(vOffset.X()) + " " + std::to_string(vOffset.Y()) + " " +
                      std::to_string(vOffset.Z()) + " normal " + std::to_string(vNormal.X()) + " " +
                      std::to_string(vNormal.Y()) + " " + std::to_string(vNormal.Z()) + ", cut " +
                      std::to_string(nCutType));
-        const CutResult r = Cut(spec, vOffset, vNormal, nCutType);
-        Report("draw " + std::to_string(k) + " (" + Describe(spec) + ")", r);
+        const CutResult r = Cut(shape, vOffset, vNormal, nCutType);
+        Report("draw " + std::to_string(k) + " (" + Describe(shape) + ")", r);
         // As the prism test's: the flips the crease line lets through on a
         // coarse sphere (a 30 x 12 one with noise, draw 20: 6.6e-5 of its
         // volume) move more than on a dense one.
