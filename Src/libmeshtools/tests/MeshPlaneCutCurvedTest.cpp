@@ -16,6 +16,7 @@
 // FENNIC_PLANECUT_REPORT=1 prints each case's figures.
 
 #include "Operators/MeshPlaneCut.h"
+#include "PlaneCutPieces.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,9 @@ namespace xgm {
 namespace {
 
 using Wm4::Vector3d;
+using cuttest::Det;
+using cuttest::Piece;
+using cuttest::Pieces;
 using Wm4::Vector3f;
 
 // ---- The meshes ------------------------------------------------------------------------------
@@ -192,11 +196,6 @@ std::string Describe(const SphereMake& s)
 
 // ---- Measures ------------------------------------------------------------------------------
 
-double Det(const Vector3d& a, const Vector3d& b, const Vector3d& c)
-{
-    return a.Dot(b.Cross(c));
-}
-
 double MeshVolume(const VFTriangleMesh& mesh)
 {
     double dVolume = 0.0;
@@ -289,52 +288,6 @@ int CountBoundaryEdges(const VFTriangleMesh& mesh)
         nBoundary += mesh.IsBoundaryEdge(*it) ? 1 : 0;
     }
     return nBoundary;
-}
-
-// The enclosed volume of each edge-connected piece and the side of the plane
-// its vertex mean lies on.
-struct Piece
-{
-    double dVolume = 0.0;
-    double dSide = 0.0;
-};
-
-std::vector<Piece> Pieces(const VFTriangleMesh& mesh, const Vector3d& o, const Vector3d& nrm)
-{
-    std::vector<int> vComponent(mesh.GetMaxTriangleID(), -1);
-    std::vector<Piece> vPieces;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        if (vComponent[*it] >= 0) {
-            continue;
-        }
-        const int nPiece = static_cast<int>(vPieces.size());
-        vPieces.emplace_back();
-        Piece& piece = vPieces.back();
-        double dWeight = 0.0;
-        std::vector<unsigned> vStack{*it};
-        vComponent[*it] = nPiece;
-        while (!vStack.empty()) {
-            const unsigned t = vStack.back();
-            vStack.pop_back();
-            Vector3d p[3];
-            mesh.GetTriVertices(t, p);
-            piece.dVolume += Det(p[0], p[1], p[2]) / 6.0;
-            for (const Vector3d& q : p) {
-                piece.dSide += nrm.Dot(q - o);
-                dWeight += 1.0;
-            }
-            unsigned nbrs[3];
-            mesh.GetTriNeighbourTris(t, nbrs);
-            for (unsigned u : nbrs) {
-                if (u != IMesh::InvalidID && vComponent[u] < 0) {
-                    vComponent[u] = nPiece;
-                    vStack.push_back(u);
-                }
-            }
-        }
-        piece.dSide /= dWeight;
-    }
-    return vPieces;
 }
 
 // ---- Cutting -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // recorded change undoes exactly.
 
 #include "Operators/MeshPlaneCut.h"
+#include "PlaneCutPieces.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ namespace xgm {
 namespace {
 
 using Wm4::Vector3d;
+using cuttest::Det;
+using cuttest::Piece;
+using cuttest::Pieces;
 using Wm4::Vector3f;
 
 // ---- The exact reference ---------------------------------------------------------------------
@@ -142,54 +146,6 @@ std::shared_ptr<GSurface> MakePrismSurface(const Prism& prism, EndStyle eEnds)
 }
 
 // ---- Checks ----------------------------------------------------------------------------------
-
-double Det(const Vector3d& a, const Vector3d& b, const Vector3d& c) { return a.Dot(b.Cross(c)); }
-
-// The enclosed volume of each edge-connected piece, with the signed distance
-// of the piece's vertex mean from the plane.
-struct Piece
-{
-    double dVolume = 0.0;
-    double dSide = 0.0;
-};
-
-std::vector<Piece> Pieces(const VFTriangleMesh& mesh, const Vector3d& o, const Vector3d& nrm)
-{
-    std::vector<int> vComponent(mesh.GetMaxTriangleID(), -1);
-    std::vector<Piece> vPieces;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        if (vComponent[*it] >= 0) {
-            continue;
-        }
-        const int nPiece = static_cast<int>(vPieces.size());
-        vPieces.emplace_back();
-        Piece& piece = vPieces.back();
-        double dWeight = 0.0;
-        std::vector<unsigned> vStack{*it};
-        vComponent[*it] = nPiece;
-        while (!vStack.empty()) {
-            const unsigned t = vStack.back();
-            vStack.pop_back();
-            Vector3d p[3];
-            mesh.GetTriVertices(t, p);
-            piece.dVolume += Det(p[0], p[1], p[2]) / 6.0;
-            for (const Vector3d& q : p) {
-                piece.dSide += nrm.Dot(q - o);
-                dWeight += 1.0;
-            }
-            unsigned nbrs[3];
-            mesh.GetTriNeighbourTris(t, nbrs);
-            for (unsigned u : nbrs) {
-                if (u != IMesh::InvalidID && vComponent[u] < 0) {
-                    vComponent[u] = nPiece;
-                    vStack.push_back(u);
-                }
-            }
-        }
-        piece.dSide /= dWeight;
-    }
-    return vPieces;
-}
 
 int CountBoundaryEdges(const VFTriangleMesh& mesh)
 {
