@@ -45,6 +45,7 @@ namespace xgm {
 namespace {
 
 using Wm4::Vector3d;
+using cuttest::ClipToSide;
 using cuttest::Det;
 using cuttest::Piece;
 using cuttest::Pieces;
@@ -217,17 +218,7 @@ double ClippedVolume(const VFTriangleMesh& mesh, const Vector3d& o, const Vector
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
         Vector3d p[3];
         mesh.GetTriVertices(*it, p);
-        std::vector<Vector3d> vClipped;
-        for (int j = 0; j < 3; ++j) {
-            const Vector3d a = p[j] - o, b = p[(j + 1) % 3] - o;
-            const double da = nrm.Dot(a), db = nrm.Dot(b);
-            if (da >= 0.0) {
-                vClipped.push_back(a);
-            }
-            if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0)) {
-                vClipped.push_back(a + (da / (da - db)) * (b - a));
-            }
-        }
+        const std::vector<Vector3d> vClipped = ClipToSide(p, 3, o, nrm);
         for (size_t k = 1; k + 1 < vClipped.size(); ++k) {
             dVolume += Det(vClipped[0], vClipped[k], vClipped[k + 1]) / 6.0;
         }

@@ -31,6 +31,7 @@ namespace xgm {
 namespace {
 
 using Wm4::Vector3d;
+using cuttest::ClipToSide;
 using cuttest::Det;
 using cuttest::Piece;
 using cuttest::Pieces;
@@ -82,18 +83,7 @@ double ClippedVolume(const Prism& prism, const Vector3d& o, const Vector3d& nrm)
 {
     double dVolume = 0.0;
     for (const Polygon3& face : prism.vFaces) {
-        Polygon3 clipped;
-        const size_t nCount = face.size();
-        for (size_t j = 0; j < nCount; ++j) {
-            const Vector3d a = face[j] - o, b = face[(j + 1) % nCount] - o;
-            const double da = nrm.Dot(a), db = nrm.Dot(b);
-            if (da >= 0.0) {
-                clipped.push_back(a);
-            }
-            if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0)) {
-                clipped.push_back(a + (da / (da - db)) * (b - a));
-            }
-        }
+        const Polygon3 clipped = ClipToSide(face.data(), face.size(), o, nrm);
         for (size_t k = 1; k + 1 < clipped.size(); ++k) {
             dVolume += clipped[0].Dot(clipped[k].Cross(clipped[k + 1])) / 6.0;
         }

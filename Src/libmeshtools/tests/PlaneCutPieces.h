@@ -17,6 +17,25 @@ inline double Det(const Wm4::Vector3d& a, const Wm4::Vector3d& b, const Wm4::Vec
     return a.Dot(b.Cross(c));
 }
 
+// The polygon p[0..n) clipped to the side of the plane (point o, unit normal
+// nrm) the normal points to, its corners taken relative to o.
+inline std::vector<Wm4::Vector3d> ClipToSide(const Wm4::Vector3d* p, size_t n, const Wm4::Vector3d& o,
+                                             const Wm4::Vector3d& nrm)
+{
+    std::vector<Wm4::Vector3d> vClipped;
+    for (size_t j = 0; j < n; ++j) {
+        const Wm4::Vector3d a = p[j] - o, b = p[(j + 1) % n] - o;
+        const double da = nrm.Dot(a), db = nrm.Dot(b);
+        if (da >= 0.0) {
+            vClipped.push_back(a);
+        }
+        if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0)) {
+            vClipped.push_back(a + (da / (da - db)) * (b - a));
+        }
+    }
+    return vClipped;
+}
+
 struct Piece
 {
     double dVolume = 0.0;
