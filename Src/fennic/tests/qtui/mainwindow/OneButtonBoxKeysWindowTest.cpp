@@ -6,9 +6,17 @@
 // (Ctrl+B between opposite faces of a CAD box, the panel's Accept), Attract
 // To Target's (the target beside the box), the boolean's (one cube inside
 // another, its preview), Make Solid's (an offset that leaves nothing), Shader
-// Needs UVs (the UV checker from the Shaders pop-up) and print
-// preparation's (Delete on the only object on the bed). The box closes and
-// nothing opens after it: the key that closed it does nothing more.
+// Needs UVs (the UV checker from the Shaders pop-up), print preparation's
+// (Delete on the only object on the bed) and Hollow's (a plate thinner than
+// the wall). The box closes and nothing opens after it: the key that closed
+// it does nothing more.
+//
+// Bridge, Hollow and the boolean (a CAD cube and an open sheet through it)
+// are also accepted by the key itself, typed in the 3D view, and their
+// refusal is answered with the same key: the view accepts on the key's
+// release, so the box opens while that release is still being handled, and
+// the box's key must not accept the tool again (every accept of these shows
+// its box again, so one box is one accept).
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -30,6 +39,7 @@
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/BridgeTool.h"
+#include "EditTools/HollowTool.h"
 #include "EditTools/MakeSolidTool.h"
 #include "EventualAssert.h"
 #include "KeyboardUserWindowTest.h"
@@ -140,10 +150,22 @@ struct BoxCase
         Boolean,
         MakeSolid,
         ShaderNeedsUVs,
-        PrintBed
+        PrintBed,
+        Hollow,
+        BooleanSheet
     } ePath;
     Qt::Key key;
+    // How the tool is accepted where the path ends in an accept: the panel's
+    // Accept button, or the same key as the box's pressed and released in
+    // the 3D view.
+    enum Accept
+    {
+        AcceptButton,
+        KeyInView
+    } eAccept = AcceptButton;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* pOut) { *pOut << c.pName; }
 
 class OneButtonBoxKeysWindowTest : public fc::test::KeyboardUserWindowTest,
                                    public ::testing::WithParamInterface<BoxCase>
@@ -224,13 +246,31 @@ protected:
         return mrtest::SelectWhere(mesh, [&](const Vector3f& c) { return std::fabs(c[nAxis] - fAt) < fTol; });
     }
 
+    // The tool accepted as the case says: the panel's Accept button, or the
+    // case's key typed in the 3D view (clicked first when a panel button
+    // took the focus). The box opens while the key's release is handled.
+    void Accept(const BoxCase& c)
+    {
+        if (c.eAccept == BoxCase::AcceptButton) {
+            ClickButton(QStringLiteral("AcceptButton"));
+            return;
+        }
+        const std::shared_ptr<fc::Tool> pTool = Manager()->GetActiveTool();
+        if (!FocusInView()) {
+            ClickInView();
+        }
+        ASSERT_TRUE(FocusInView());
+        ASSERT_EQ(Manager()->GetActiveTool(), pTool) << "the click in the view keeps the tool";
+        TypeKey(c.key);
+    }
+
     // The user's way to the box, up to the click or key that shows it.
-    void Reach(BoxCase::Path ePath);
+    void Reach(const BoxCase& c);
 };
 
-void OneButtonBoxKeysWindowTest::Reach(BoxCase::Path ePath)
+void OneButtonBoxKeysWindowTest::Reach(const BoxCase& c)
 {
-    switch (ePath) {
+    switch (c.ePath) {
     case BoxCase::Bridge: {
         // Between two opposite faces of a coarse box the tube would lie on
         // the four faces left.
@@ -242,7 +282,7 @@ void OneButtonBoxKeysWindowTest::Reach(BoxCase::Path ePath)
         TypeKeyWith(Qt::Key_B, Qt::ControlModifier);
         ASSERT_NE(std::dynamic_pointer_cast<fc::BridgeTool>(Manager()->GetActiveTool()), nullptr);
         Viewport()->repaint();
-        ClickButton(QStringLiteral("AcceptButton"));
+        ASSERT_NO_FATAL_FAILURE(Accept(c));
         break;
     }
     case BoxCase::Attract: {
@@ -343,6 +383,37 @@ void OneButtonBoxKeysWindowTest::Reach(BoxCase::Path ePath)
         TypeKey(Qt::Key_Delete);
         break;
     }
+    case BoxCase::Hollow: {
+        // A 1 mm plate from a CAD export under the default 2 mm wall: no
+        // inner shell.
+        xgm::VFTriangleMesh file;
+        usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(20, 20, 1));
+        ASSERT_NO_FATAL_FAILURE(OpenAndPick(file, 1));
+        QPushButton* pButton = EditPaletteButton(QStringLiteral("Hollow"));
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        const auto pTool = std::dynamic_pointer_cast<fc::HollowTool>(Manager()->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        // The view draws the shell as it computes it.
+        FC_ASSERT_EVENTUALLY((Viewport()->repaint(), pTool->HasNoInnerShell()), 60000);
+        ASSERT_NO_FATAL_FAILURE(Accept(c));
+        break;
+    }
+    case BoxCase::BooleanSheet: {
+        // A CAD cube and an open two-triangle sheet through its middle.
+        xgm::VFTriangleMesh file;
+        usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+        usermodels::AddPatch(file, -10, -10, 5, 30, 1, false);
+        ASSERT_NO_FATAL_FAILURE(OpenAndPick(file, 2));
+        Select(Objects());
+        QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(Manager()->GetActiveTool()), nullptr);
+        Viewport()->repaint();
+        ASSERT_NO_FATAL_FAILURE(Accept(c));
+        break;
+    }
     }
 }
 
@@ -351,7 +422,7 @@ TEST_P(OneButtonBoxKeysWindowTest, TheKeyClosesTheBoxAndOpensNothingAfterIt)
     REQUIRE_DISPLAY();
     const BoxCase& c = GetParam();
     BoxKeyPresser presser(c.key);
-    ASSERT_NO_FATAL_FAILURE(Reach(c.ePath));
+    ASSERT_NO_FATAL_FAILURE(Reach(c));
     // A box shown from the event loop (the preview drawn) comes after the
     // user's last step.
     FC_ASSERT_EVENTUALLY(presser.Pressed() && QApplication::activeModalWidget() == nullptr, 60000)
@@ -366,7 +437,7 @@ TEST_P(OneButtonBoxKeysWindowTest, TheKeyClosesTheBoxAndOpensNothingAfterIt)
     EXPECT_TRUE(presser.Text().contains(QString::fromLatin1(c.pText))) << presser.Text().toStdString();
     EXPECT_TRUE(presser.FocusInBoxAtPress()) << "the box holds the keyboard focus";
     EXPECT_FALSE(presser.StayedOpen()) << "the key closed the box";
-    EXPECT_EQ(presser.BoxesShown(), 1) << "a box opened after the key";
+    EXPECT_EQ(presser.BoxesShown(), 1) << "a box opened after the key: the tool was accepted again";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -383,6 +454,21 @@ const BoxCase kCases[] = {
     {"ShaderNeedsUVsEnter", "Shader Needs UVs", "UV checker", BoxCase::ShaderNeedsUVs, Qt::Key_Enter},
     {"PrintBedReturn", "3D Print", "Can not keep the Printer Bed empty.", BoxCase::PrintBed, Qt::Key_Return},
     {"PrintBedEnter", "3D Print", "Can not keep the Printer Bed empty.", BoxCase::PrintBed, Qt::Key_Enter},
+    {"HollowReturn", "Nothing to Hollow", "No inner shell", BoxCase::Hollow, Qt::Key_Return},
+    {"HollowEnter", "Nothing to Hollow", "No inner shell", BoxCase::Hollow, Qt::Key_Enter},
+    // Accepted by the key in the 3D view, the box answered with the same key.
+    {"BridgeAcceptedByReturn", "Cannot Accept", "would lie on the model's own surface", BoxCase::Bridge,
+     Qt::Key_Return, BoxCase::KeyInView},
+    {"BridgeAcceptedByEnter", "Cannot Accept", "would lie on the model's own surface", BoxCase::Bridge,
+     Qt::Key_Enter, BoxCase::KeyInView},
+    {"HollowAcceptedByReturn", "Nothing to Hollow", "No inner shell", BoxCase::Hollow, Qt::Key_Return,
+     BoxCase::KeyInView},
+    {"HollowAcceptedByEnter", "Nothing to Hollow", "No inner shell", BoxCase::Hollow, Qt::Key_Enter,
+     BoxCase::KeyInView},
+    {"BooleanAcceptedByReturn", "Boolean", "left open along the seam", BoxCase::BooleanSheet, Qt::Key_Return,
+     BoxCase::KeyInView},
+    {"BooleanAcceptedByEnter", "Boolean", "left open along the seam", BoxCase::BooleanSheet, Qt::Key_Enter,
+     BoxCase::KeyInView},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, OneButtonBoxKeysWindowTest, ::testing::ValuesIn(kCases),
