@@ -348,6 +348,23 @@ void GraphicsViewScene3D::keyReleaseEvent(QKeyEvent* pEvent)
         QGraphicsScene::keyReleaseEvent(pEvent);
         return;
     }
+    // A key that no tool UI takes goes to the UI manager, then to the scene's
+    // focus item. One that the UI manager acted on (Return, Enter or A
+    // accepting the tool) stays taken and goes no further up to the window.
+    // Its handling may have run a box to its end (the accept's refusal,
+    // closed by a press of the same key); had this event then gone on up as
+    // a key nobody took, the box's guard of that press would have taken it
+    // for the press's release and let the real release through to the view,
+    // which would have accepted again and shown the box again.
+    const auto handOn = [this, pEvent] {
+        pEvent->ignore();
+        UIManager::GetInstance()->HandleKeyPress(pEvent);
+        const bool bTaken = pEvent->isAccepted();
+        QGraphicsScene::keyReleaseEvent(pEvent);
+        if (bTaken) {
+            pEvent->accept();
+        }
+    };
     KeyEvent key;
     const int nKey = pEvent->key();
     if (nKey >= 32 && nKey <= 126) {
@@ -363,8 +380,7 @@ void GraphicsViewScene3D::keyReleaseEvent(QKeyEvent* pEvent)
     } else if (nKey == Qt::Key_Delete) {
         key = KeyEvent(static_cast<int>(KeyEvent::Delete));
     } else {
-        UIManager::GetInstance()->HandleKeyPress(pEvent);
-        QGraphicsScene::keyReleaseEvent(pEvent);
+        handOn();
         return;
     }
     const InteractionResult result = pHandler != nullptr ? pHandler->OnKeyEvent(key) : InteractionResult();
@@ -376,8 +392,7 @@ void GraphicsViewScene3D::keyReleaseEvent(QKeyEvent* pEvent)
     if (result.nCode == InteractionResult::Capture) {
         lgDebugBreak();
     }
-    UIManager::GetInstance()->HandleKeyPress(pEvent);
-    QGraphicsScene::keyReleaseEvent(pEvent);
+    handOn();
 }
 
 // ---- routing -----------------------------------------------------------------------------------------
