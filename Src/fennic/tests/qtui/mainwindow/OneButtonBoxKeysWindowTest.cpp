@@ -439,6 +439,16 @@ TEST_P(OneButtonBoxKeysWindowTest, TheKeyClosesTheBoxAndOpensNothingAfterIt)
     EXPECT_FALSE(presser.StayedOpen()) << "the key closed the box";
     EXPECT_EQ(presser.BoxesShown(), 1) << "a box opened after the key: the tool was accepted again";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Once lifted the key is the view's again: typed anew there it accepts
+    // the tool that the refusal left open, once more (the box it shows is
+    // closed by the presser).
+    if (c.eAccept == BoxCase::KeyInView && Manager()->HasActiveTool()) {
+        ASSERT_TRUE(FocusInView());
+        TypeKey(c.key);
+        FC_ASSERT_EVENTUALLY(QApplication::activeModalWidget() == nullptr, 60000);
+        EXPECT_EQ(presser.BoxesShown(), 2) << "the key typed in the view again accepts once";
+    }
 }
 
 const BoxCase kCases[] = {
