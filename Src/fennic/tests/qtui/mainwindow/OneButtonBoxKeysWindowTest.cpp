@@ -226,6 +226,12 @@ protected:
         }
         Viewport()->repaint();
     }
+    void ClickPaletteButton(const char* pText)
+    {
+        QPushButton* pButton = EditPaletteButton(QString::fromLatin1(pText));
+        ASSERT_NE(pButton, nullptr) << pText;
+        QTest::mouseClick(pButton, Qt::LeftButton);
+    }
     void ClickButton(const QString& sTextOrName)
     {
         QAbstractButton* pButton = ShownButton(sTextOrName);
@@ -311,19 +317,27 @@ void OneButtonBoxKeysWindowTest::Reach(const BoxCase& c)
         ClickButton(QStringLiteral("AcceptButton"));
         break;
     }
-    case BoxCase::Boolean: {
-        // A small cube inside a large one, separated: no seam to join along.
-        // The preview says so as the view draws it.
+    case BoxCase::Boolean:
+    case BoxCase::BooleanSheet: {
+        // A small cube inside a large one, separated: no seam to join along;
+        // the preview says so as the view draws it. Or a CAD cube and an open
+        // two-triangle sheet through its middle: Accept says why it cannot
+        // join them.
         xgm::VFTriangleMesh file;
         usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
-        usermodels::AddCoarseBox(file, Vector3f(3, 3, 3), Vector3f(7, 7, 7));
+        if (c.ePath == BoxCase::Boolean) {
+            usermodels::AddCoarseBox(file, Vector3f(3, 3, 3), Vector3f(7, 7, 7));
+        } else {
+            usermodels::AddPatch(file, -10, -10, 5, 30, 1, false);
+        }
         ASSERT_NO_FATAL_FAILURE(OpenAndPick(file, 2));
         Select(Objects());
-        QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
-        ASSERT_NE(pButton, nullptr);
-        QTest::mouseClick(pButton, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(ClickPaletteButton("Boolean Union"));
         ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(Manager()->GetActiveTool()), nullptr);
         Viewport()->repaint();
+        if (c.ePath == BoxCase::BooleanSheet) {
+            ASSERT_NO_FATAL_FAILURE(Accept(c));
+        }
         break;
     }
     case BoxCase::MakeSolid: {
@@ -332,9 +346,7 @@ void OneButtonBoxKeysWindowTest::Reach(const BoxCase& c)
         xgm::VFTriangleMesh file;
         usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
         ASSERT_NO_FATAL_FAILURE(OpenAndPick(file, 1));
-        QPushButton* pButton = EditPaletteButton(QStringLiteral("Make Solid"));
-        ASSERT_NE(pButton, nullptr);
-        QTest::mouseClick(pButton, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(ClickPaletteButton("Make Solid"));
         const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidTool>(Manager()->GetActiveTool());
         ASSERT_NE(pTool, nullptr);
         pTool->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidType, 2);
@@ -389,28 +401,11 @@ void OneButtonBoxKeysWindowTest::Reach(const BoxCase& c)
         xgm::VFTriangleMesh file;
         usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(20, 20, 1));
         ASSERT_NO_FATAL_FAILURE(OpenAndPick(file, 1));
-        QPushButton* pButton = EditPaletteButton(QStringLiteral("Hollow"));
-        ASSERT_NE(pButton, nullptr);
-        QTest::mouseClick(pButton, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(ClickPaletteButton("Hollow"));
         const auto pTool = std::dynamic_pointer_cast<fc::HollowTool>(Manager()->GetActiveTool());
         ASSERT_NE(pTool, nullptr);
         // The view draws the shell as it computes it.
         FC_ASSERT_EVENTUALLY((Viewport()->repaint(), pTool->HasNoInnerShell()), 60000);
-        ASSERT_NO_FATAL_FAILURE(Accept(c));
-        break;
-    }
-    case BoxCase::BooleanSheet: {
-        // A CAD cube and an open two-triangle sheet through its middle.
-        xgm::VFTriangleMesh file;
-        usermodels::AddCoarseBox(file, Vector3f(0, 0, 0), Vector3f(10, 10, 10));
-        usermodels::AddPatch(file, -10, -10, 5, 30, 1, false);
-        ASSERT_NO_FATAL_FAILURE(OpenAndPick(file, 2));
-        Select(Objects());
-        QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
-        ASSERT_NE(pButton, nullptr);
-        QTest::mouseClick(pButton, Qt::LeftButton);
-        ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(Manager()->GetActiveTool()), nullptr);
-        Viewport()->repaint();
         ASSERT_NO_FATAL_FAILURE(Accept(c));
         break;
     }
