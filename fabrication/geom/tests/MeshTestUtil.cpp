@@ -16,6 +16,20 @@ void add_cube(TriMesh& mesh, const Vec3& origin, double size)
                         quill::OVec<unsigned char, 4>(255, 255, 255, 255));
 }
 
+void add_cad_box(TriMesh& mesh, const Vec3& lo, const Vec3& hi, bool flipped)
+{
+    VH v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = mesh.add_vertex(TriMesh::Point(i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]));
+    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    for (const auto& f : faces)
+        if (flipped)
+            mesh.add_face(v[f[0]], v[f[2]], v[f[1]]);
+        else
+            mesh.add_face(v[f[0]], v[f[1]], v[f[2]]);
+}
+
 void add_open_grid(TriMesh& mesh, int n)
 {
     const int first = static_cast<int>(mesh.n_vertices());

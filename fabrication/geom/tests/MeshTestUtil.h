@@ -13,6 +13,10 @@ namespace geomtest {
 /// An axis-aligned cube with its min corner at `origin` (make_cube).
 void add_cube(quill::TriMesh& mesh, const Vec3& origin, double size);
 
+/// The box from lo to hi as a CAD program exports it, its 8 corners and 12
+/// triangles; faces outward unless flipped.
+void add_cad_box(quill::TriMesh& mesh, const Vec3& lo, const Vec3& hi, bool flipped = false);
+
 /// The open n x n grid of unit squares in z = 0, each split into two triangles.
 void add_open_grid(quill::TriMesh& mesh, int n);
 

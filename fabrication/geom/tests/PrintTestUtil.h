@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,32 @@ std::string program_output(const std::vector<std::string>& argv, int stream = 1)
 /// The exit code of a program started with the arguments (no shell), its
 /// output discarded; -1 when it could not start or did not exit.
 int program_exit_code(const std::vector<std::string>& argv);
+
+/// A program's exit status (128 + the signal's number when a signal ended
+/// it, -1 when it could not start) and what it wrote to its standard error;
+/// its standard output is discarded.
+struct ProgramRun
+{
+    int status = -1;
+    std::string errors;
+};
+ProgramRun run_program(const std::vector<std::string>& argv);
+
+/// Gives this process a mount namespace of its own: directly as root, else
+/// in a user namespace of its own, as `unshare -rm` does. For a forked,
+/// single-threaded child. Returns an empty text, or why it could not.
+std::string own_mount_namespace();
+
+/// What a forked child wrote to its standard output and error (one pipe,
+/// in order), and its exit status (128 + the signal's number when a
+/// signal ended it, -1 when it could not start).
+struct ChildRun
+{
+    int status = -1;
+    std::string text;
+};
+/// Runs body in a forked child, which exits with body's result.
+ChildRun run_in_child(const std::function<int()>& body);
 
 /// A small EPS page of the given size in points with two strokes on it.
 std::string sample_eps(int width, int height);

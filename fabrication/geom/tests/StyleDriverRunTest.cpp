@@ -43,21 +43,6 @@ namespace {
 
 using Vec3 = quill::Vector<double, 3>;
 
-// The 12 triangles of the box from lo to hi, faces outward unless flipped.
-void add_box(quill::TriMesh& mesh, const Vec3& lo, const Vec3& hi, bool flipped = false)
-{
-    quill::TriMesh::VertexHandle v[8];
-    for (int i = 0; i < 8; ++i)
-        v[i] = mesh.add_vertex(quill::TriMesh::Point(i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]));
-    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    for (const auto& f : faces)
-        if (flipped)
-            mesh.add_face(v[f[0]], v[f[2]], v[f[1]]);
-        else
-            mesh.add_face(v[f[0]], v[f[1]], v[f[2]]);
-}
-
 // A cylinder as CAD programs export it: a ring of long thin side
 // triangles and two fans of caps about their centres.
 void add_coarse_cylinder(quill::TriMesh& mesh, int segments, double radius, double height)
@@ -105,14 +90,14 @@ protected:
         TempFolderTest::SetUp();
         ::mkdir(path("out").c_str(), 0755);
         quill::TriMesh box, inverted, crossing, tiny, cylinder, slab;
-        add_box(box, Vec3(0, 0, 0), Vec3(100, 60, 40));
+        geomtest::add_cad_box(box, Vec3(0, 0, 0), Vec3(100, 60, 40));
         quillfab::write_mesh(path("box100.stl"), box);
-        add_box(inverted, Vec3(0, 0, 0), Vec3(100, 60, 40), true);
+        geomtest::add_cad_box(inverted, Vec3(0, 0, 0), Vec3(100, 60, 40), true);
         quillfab::write_mesh(path("inside_out.stl"), inverted);
-        add_box(crossing, Vec3(0, 0, 0), Vec3(10, 6, 4));
-        add_box(crossing, Vec3(5, 3, 2), Vec3(15, 9, 6));
+        geomtest::add_cad_box(crossing, Vec3(0, 0, 0), Vec3(10, 6, 4));
+        geomtest::add_cad_box(crossing, Vec3(5, 3, 2), Vec3(15, 9, 6));
         quillfab::write_mesh(path("two_boxes.stl"), crossing);
-        add_box(tiny, Vec3(0.2, 0.2, 0.2), Vec3(0.21, 0.21, 0.21));  // between the nodes
+        geomtest::add_cad_box(tiny, Vec3(0.2, 0.2, 0.2), Vec3(0.21, 0.21, 0.21));  // between the nodes
         quillfab::write_mesh(path("tiny.stl"), tiny);
         add_coarse_cylinder(cylinder, 32, 5, 20);
         quillfab::write_mesh(path("cylinder.stl"), cylinder);
@@ -200,7 +185,7 @@ TEST_F(StyleDriverRunTest, ARunThatWritesNothingUsableFailsAndSaysWhy)
 TEST_F(StyleDriverRunTest, ASheetThatCannotBeOpenedFailsTheRun)
 {
     quill::TriMesh cube;
-    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    geomtest::add_cad_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
     const std::string stem(240, 'm');
     quillfab::write_mesh(path(stem + ".stl"), cube);
     printtest::write_file(path("out/notes.txt"), "mine");
@@ -211,32 +196,6 @@ TEST_F(StyleDriverRunTest, ASheetThatCannotBeOpenedFailsTheRun)
     EXPECT_NE(std::string::npos, r.errors.find(std::strerror(ENAMETOOLONG))) << r.errors;
     EXPECT_NE(std::string::npos, r.errors.find("no file of the run is kept")) << r.errors;
     EXPECT_EQ(std::vector<std::string>{"notes.txt"}, printtest::folder_entries(path("out")));
-}
-
-// Makes a mount namespace of its own for this (single-threaded, forked)
-// process: directly as root, else in a user namespace of its own, as
-// `unshare -rm` does. Returns an empty text, or why it could not.
-std::string own_mount_namespace()
-{
-    if (::geteuid() != 0) {
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return std::string("a user namespace: ") + std::strerror(errno);
-        const auto put = [](const char* file, const std::string& text) {
-            std::ofstream out(file);
-            out << text;
-            return static_cast<bool>(out.flush());
-        };
-        if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
-            !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
-            return "mapping the user namespace's ids";
-    } else if (::unshare(CLONE_NEWNS) != 0) {
-        return std::string("a mount namespace: ") + std::strerror(errno);
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("making the mounts private: ") + std::strerror(errno);
-    return std::string();
 }
 
 // A run onto a nearly full disk (a 64 kB tmpfs filled to a few kB) in every
@@ -250,7 +209,7 @@ std::string own_mount_namespace()
 TEST_F(StyleDriverRunTest, ARunOntoANearlyFullDiskNamesOnlyFilesThatExist)
 {
     quill::TriMesh cube;
-    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    geomtest::add_cad_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
     quillfab::write_mesh(path("cube3.stl"), cube);
     const std::string disk = path("disk");
     ASSERT_EQ(0, ::mkdir(disk.c_str(), 0755));
@@ -262,27 +221,16 @@ TEST_F(StyleDriverRunTest, ARunOntoANearlyFullDiskNamesOnlyFilesThatExist)
     for (const std::vector<std::string>& style : styles)
         for (const int free_kilobytes : {2, 8, 20, 40}) {
             SCOPED_TRACE(style[0] + " " + style.back() + ", " + std::to_string(free_kilobytes) + " kB free");
-            int pipe_fds[2];
-            ASSERT_EQ(0, ::pipe(pipe_fds));
-            std::fflush(nullptr);
-            std::cout.flush();
-            const pid_t child = ::fork();
-            ASSERT_LE(0, child);
-            if (child == 0) {
-                ::close(pipe_fds[0]);
-                ::dup2(pipe_fds[1], 1);
-                ::dup2(pipe_fds[1], 2);
-                const std::string why = own_mount_namespace();
+            const printtest::ChildRun child = printtest::run_in_child([&] {
+                const std::string why = printtest::own_mount_namespace();
                 if (!why.empty()) {
                     std::printf("@cannot %s\n", why.c_str());
-                    std::fflush(nullptr);
-                    ::_exit(77);
+                    return 77;
                 }
                 const std::string size = "size=" + std::to_string(kDiskKilobytes) + "k";
                 if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) {
                     std::printf("@cannot mounting a tmpfs: %s\n", std::strerror(errno));
-                    std::fflush(nullptr);
-                    ::_exit(77);
+                    return 77;
                 }
                 ::mkdir((disk + "/out").c_str(), 0755);
                 printtest::write_file(disk + "/out/notes.txt", "mine");
@@ -307,22 +255,11 @@ TEST_F(StyleDriverRunTest, ARunOntoANearlyFullDiskNamesOnlyFilesThatExist)
                         if (!problem.empty()) std::printf("@incomplete %s (%s)\n", name.c_str(), problem.c_str());
                     }
                 }
-                std::fflush(nullptr);
-                ::_exit(status);
-            }
-            ::close(pipe_fds[1]);
-            std::string text;
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) break;
-                text.append(buffer, static_cast<size_t>(n));
-            }
-            ::close(pipe_fds[0]);
-            int status = 0;
-            ASSERT_EQ(child, ::waitpid(child, &status, 0));
-            ASSERT_TRUE(WIFEXITED(status)) << text;
-            if (WEXITSTATUS(status) == 77 && text.rfind("@cannot ", 0) == 0) {
+                return status;
+            });
+            const std::string& text = child.text;
+            ASSERT_TRUE(child.status >= 0 && child.status < 128) << text;
+            if (child.status == 77 && text.rfind("@cannot ", 0) == 0) {
                 if (::geteuid() == 0) FAIL() << "as root: " << text;
                 GTEST_SKIP() << "a disk of its own needs root or user namespaces: " << text;
             }
@@ -354,7 +291,7 @@ TEST_F(StyleDriverRunTest, ARunOntoANearlyFullDiskNamesOnlyFilesThatExist)
                 for (size_t at = messages.find(" kept"); at != std::string::npos; at = messages.find(" kept", at + 1)) ++n;
                 return n;
             }();
-            if (WEXITSTATUS(status) != 0) {
+            if (child.status != 0) {
                 ++failed_runs;
                 EXPECT_EQ(1u, kept_claims) << "only the driver's last line speaks of what is kept\n" << messages;
                 EXPECT_NE(std::string::npos, messages.find("no file of the run is kept")) << messages;
@@ -400,7 +337,7 @@ TEST_F(StyleDriverRunTest, WarnsOfOpenInsideOutAndSelfCrossingMeshes)
     }
     // An open surface is named as such, whatever the style makes of it.
     quill::TriMesh open;
-    add_box(open, Vec3(0, 0, 0), Vec3(10, 6, 4));
+    geomtest::add_cad_box(open, Vec3(0, 0, 0), Vec3(10, 6, 4));
     open.delete_face(*open.faces_begin(), false);
     open.garbage_collection();
     quillfab::write_mesh(path("open.stl"), open);
@@ -415,7 +352,7 @@ TEST_F(StyleDriverRunTest, WarnsOfOpenInsideOutAndSelfCrossingMeshes)
 TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
 {
     quill::TriMesh cube;
-    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    geomtest::add_cad_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
     quillfab::write_mesh(path("cube3.stl"), cube);
     printtest::write_file(path("out/cube3-panels-0.dxf"), "an earlier run's page");
     const char* saved = std::getenv("PATH");
@@ -472,7 +409,7 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
 TEST_F(StyleDriverRunTest, APageWriterThatRunsOutOfRoomFailsTheRun)
 {
     quill::TriMesh cube;
-    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    geomtest::add_cad_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
     quillfab::write_mesh(path("cube3.stl"), cube);
     printtest::write_file(path("out/notes.txt"), "mine");
     const rlim_t limit = 1000;  // bytes: less than any style's first page
@@ -480,8 +417,8 @@ TEST_F(StyleDriverRunTest, APageWriterThatRunsOutOfRoomFailsTheRun)
         {"crystal"}, {"panels"}, {"miter"}, {"ball"}, {"puzzle", "count=4"}, {"cores", "n_strings=6"},
         {"plates", "joinery=finger"}};
     quill::TriMesh slabs;
-    add_box(slabs, Vec3(0, 0, 0), Vec3(4, 3, 0.5));
-    add_box(slabs, Vec3(0, 0, 0.5), Vec3(0.5, 3, 3));
+    geomtest::add_cad_box(slabs, Vec3(0, 0, 0), Vec3(4, 3, 0.5));
+    geomtest::add_cad_box(slabs, Vec3(0, 0, 0.5), Vec3(0.5, 3, 3));
     quillfab::write_mesh(path("ell.stl"), slabs);
     for (const std::vector<std::string>& c : cases) {
         SCOPED_TRACE(c[0]);
@@ -531,7 +468,7 @@ TEST_F(StyleDriverRunTest, TheOutputFolderHoldsOnlyTheLastRunsFiles)
     printtest::write_file(path("out/notes.txt"), "mine");
     printtest::write_file(path("out/box100-notes.txt"), "mine too");
     quill::TriMesh box;
-    add_box(box, Vec3(0, 0, 0), Vec3(100, 60, 40));
+    geomtest::add_cad_box(box, Vec3(0, 0, 0), Vec3(100, 60, 40));
     quillfab::write_mesh(path("out/box100.stl"), box);
 
     const auto pages = [&] {
@@ -622,10 +559,10 @@ TEST_F(StyleDriverRunTest, EveryPageOfEveryStyleLiesOnItsSheetInEveryFormat)
     // the box of 100 x 60 x 40 mm run in millimetres gets letter pages and
     // its grid on the 24 x 12 inch stock.
     quill::TriMesh cube, slabs;
-    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    geomtest::add_cad_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
     quillfab::write_mesh(path("cube3.stl"), cube);
-    add_box(slabs, Vec3(0, 0, 0), Vec3(4, 3, 0.5));
-    add_box(slabs, Vec3(0, 0, 0.5), Vec3(0.5, 3, 3));
+    geomtest::add_cad_box(slabs, Vec3(0, 0, 0), Vec3(4, 3, 0.5));
+    geomtest::add_cad_box(slabs, Vec3(0, 0, 0.5), Vec3(0.5, 3, 3));
     quillfab::write_mesh(path("ell.stl"), slabs);
     struct Sheet
     {
@@ -780,7 +717,7 @@ TEST_F(StyleDriverRunTest, EveryStylesHelpRecipeRunsAsWritten)
     // A 24 x 16 x 8 mm CAD block, run as each style's help says to run a
     // mesh drawn in millimetres.
     quill::TriMesh block;
-    add_box(block, Vec3(0, 0, 0), Vec3(24, 16, 8));
+    geomtest::add_cad_box(block, Vec3(0, 0, 0), Vec3(24, 16, 8));
     quillfab::write_mesh(path("block_mm.stl"), block);
     std::vector<std::string> styles;
     std::istringstream usage(quillfab::style_driver_usage());
@@ -893,7 +830,7 @@ TEST_F(StyleDriverRunTest, TheCoresGridSheetPutsItsCutLinesOnTheCutLayers)
     // cube's square outline and a cross+circle mark per core, its circle the
     // hole a core goes into.
     quill::TriMesh cube;
-    add_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
+    geomtest::add_cad_box(cube, Vec3(0, 0, 0), Vec3(3, 3, 3));
     quillfab::write_mesh(path("cube3.stl"), cube);
     const Result r = run({"cores", "cube3.stl", "out", "format=dxf"});
     ASSERT_EQ(0, r.status) << r.output << r.errors;
@@ -954,7 +891,7 @@ TEST(CrystalLayers, AnAxisAlignedBoxAtRoundCoordinatesGivesIdenticalLayers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         quill::TriMesh box;
-        add_box(box, c.lo, c.hi);
+        geomtest::add_cad_box(box, c.lo, c.hi);
         std::vector<quillfab::triangle_t<3>> triangles;
         for (auto f : box.faces()) {
             std::vector<Vec3> corners;

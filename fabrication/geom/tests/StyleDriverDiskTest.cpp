@@ -1,0 +1,348 @@
+// The fabstyle program where a run's files cannot all be written, and after
+// a run that was killed part way. Every style that writes text reports runs
+// on a 10 mm box onto a 64 kB disk with 2 kB or one page free and into a
+// read-only folder: a run that cannot write every file ends with a non-zero
+// status and a message that names the file (or the folder) and the system's
+// reason, and leaves the output folder as it was; a run that could write all
+// leaves the same files a run with room leaves. A later run into a folder
+// removes the folder of a run that was killed there, but not the folder of
+// a run that is still going (stopped, here), nor anything a run did not make.
+// The disks are mounted in a child process, in a mount namespace of its own;
+// without the right to make one (neither root nor user namespaces) those
+// cases are skipped.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MeshTestUtil.h"
+#include "PrintTestUtil.h"
+#include "fab/io/mesh_io.h"
+#include "fab/print/page_files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Vec3 = quill::Vector<double, 3>;
+
+const std::string kRunFolderPrefix = ".fabstyle-run-";
+
+class StyleDriverDiskTest : public printtest::TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        quill::TriMesh cube;
+        geomtest::add_cad_box(cube, Vec3(0, 0, 0), Vec3(10, 10, 10));
+        quillfab::write_mesh(path("cube10.stl"), cube);
+    }
+
+    // The regular files below a folder (hidden ones too) with their texts,
+    // by their paths inside it.
+    static std::map<std::string, std::string> files_below(const std::string& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), folder).string()] = printtest::read_file(entry.path().string());
+        return files;
+    }
+    // Every entry below a folder, folders too, by its path inside it.
+    static std::vector<std::string> entries_below(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// A style that writes text reports, the settings that keep its run to them
+// (no sheets or pages) and its reports in the order it writes them.
+struct ReportStyle
+{
+    std::vector<std::string> args;
+    std::vector<std::string> reports;
+};
+
+const ReportStyle kReportStyles[] = {
+    {{"ball", "format=none"}, {"cube10-edges.txt"}},
+    {{"balloon"}, {"cube10-incidence.txt", "cube10-path.txt"}},
+    {{"fuller"}, {"cube10-incidence.txt", "cube10-edges.txt"}},
+    {{"octopus", "format=none"}, {"cube10-edges.txt", "cube10-incidence.txt"}},
+    {{"spider", "format=none"}, {"cube10-incidence.txt", "cube10-boards.txt"}},
+    {{"miter", "format=none"}, {"cube10-incidence.txt"}},
+    {{"plates"}, {"cube10-plates.txt"}},
+    {{"strand", "spacing=4"}, {"cube10-strand.txt"}},
+};
+
+// Where the run writes: a 64 kB tmpfs holding the output folder with a file
+// of the user's in it, and a filler leaving free_kilobytes free; or, with
+// read_only, the disk mounted read-only once the folder is made.
+struct DiskState
+{
+    const char* label;
+    int free_kilobytes;
+    bool read_only;
+};
+
+TEST_F(StyleDriverDiskTest, AReportThatDoesNotFitFailsTheRunNamingTheFileAndTheCause)
+{
+    const std::string disk = path("disk");
+    ASSERT_EQ(0, ::mkdir(disk.c_str(), 0755));
+    const DiskState states[] = {{"2 kB free", 2, false}, {"one page free", 6, false}, {"read-only", 60, true}};
+    const int kDiskKilobytes = 64;
+    for (const ReportStyle& style : kReportStyles) {
+        const std::string name = style.args[0];
+        // What the run writes where there is room.
+        const std::string roomy = path("roomy-" + name);
+        ASSERT_EQ(0, ::mkdir(roomy.c_str(), 0755));
+        std::vector<std::string> args = {FABSTYLE_PROGRAM, name, path("cube10.stl"), roomy};
+        args.insert(args.end(), style.args.begin() + 1, style.args.end());
+        const printtest::ProgramRun reference = printtest::run_program(args);
+        ASSERT_EQ(0, reference.status) << name << ": " << reference.errors;
+        const std::map<std::string, std::string> written = files_below(roomy);
+        ASSERT_EQ(style.reports.size(), written.size()) << name;
+        for (const std::string& report : style.reports) {
+            ASSERT_TRUE(written.count(report)) << report;
+            ASSERT_GT(written.at(report).size(), 20u) << report;
+        }
+
+        for (const DiskState& state : states) {
+            SCOPED_TRACE(name + ", " + state.label);
+            const std::string kept = path("kept");
+            fs::remove_all(kept);
+            const printtest::ChildRun child = printtest::run_in_child([&] {
+                const std::string why = printtest::own_mount_namespace();
+                if (!why.empty()) {
+                    std::printf("@cannot %s\n", why.c_str());
+                    return 77;
+                }
+                const std::string size = "size=" + std::to_string(kDiskKilobytes) + "k";
+                if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+                    std::printf("@cannot mounting a tmpfs: %s\n", std::strerror(errno));
+                    return 77;
+                }
+                ::mkdir((disk + "/out").c_str(), 0755);
+                printtest::write_file(disk + "/out/notes.txt", "mine");
+                {
+                    std::ofstream filler(disk + "/filler", std::ios::binary);
+                    filler << std::string(size_t(kDiskKilobytes - 4 - state.free_kilobytes) * 1024, 'x');
+                }
+                if (state.read_only &&
+                    ::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, size.c_str()) != 0) {
+                    std::printf("@cannot remounting the tmpfs read-only: %s\n", std::strerror(errno));
+                    return 77;
+                }
+                std::vector<std::string> run = args;
+                run[3] = disk + "/out";
+                const printtest::ProgramRun result = printtest::run_program(run);
+                std::printf("%s", result.errors.c_str());
+                // What the output folder holds afterwards, kept off the disk.
+                std::error_code error;
+                fs::copy(disk + "/out", kept, fs::copy_options::recursive, error);
+                if (error) std::printf("@cannot keep the output folder: %s\n", error.message().c_str());
+                return result.status;
+            });
+            if (child.status == 77 && child.text.rfind("@cannot ", 0) == 0) {
+                if (::geteuid() == 0) FAIL() << "as root: " << child.text;
+                GTEST_SKIP() << "a disk of its own needs root or user namespaces: " << child.text;
+            }
+            const std::string& messages = child.text;
+            ASSERT_EQ(std::string::npos, messages.find("@cannot")) << messages;
+            const std::map<std::string, std::string> left = files_below(kept);
+            // Only a run whose every report fits succeeds: on one free page,
+            // the one report of a style that writes one.
+            const bool fits = !state.read_only && state.free_kilobytes >= 4 && style.reports.size() == 1;
+            if (fits) {
+                EXPECT_EQ(0, child.status) << messages;
+                std::map<std::string, std::string> expected = written;
+                expected["notes.txt"] = "mine";
+                EXPECT_EQ(expected, left) << messages;
+                EXPECT_EQ(std::vector<std::string>{"notes.txt"}, [&] {
+                    std::vector<std::string> others;
+                    for (const std::string& e : entries_below(kept))
+                        if (!written.count(e)) others.push_back(e);
+                    return others;
+                }());
+                continue;
+            }
+            EXPECT_EQ(1, child.status) << messages;
+            if (state.read_only) {
+                EXPECT_NE(std::string::npos, messages.find("'" + disk + "/out'")) << messages;
+                EXPECT_NE(std::string::npos, messages.find(std::strerror(EROFS))) << messages;
+            } else {
+                // The first report that does not fit: the second on one page.
+                const std::string& report = style.reports[state.free_kilobytes >= 4 ? 1 : 0];
+                EXPECT_NE(std::string::npos, messages.find("'" + report + "'")) << messages;
+                EXPECT_NE(std::string::npos, messages.find(std::strerror(ENOSPC))) << messages;
+                EXPECT_NE(std::string::npos, messages.find("no file of the run is kept")) << messages;
+            }
+            EXPECT_EQ(std::string::npos, messages.find(kRunFolderPrefix)) << messages;
+            EXPECT_EQ(std::vector<std::string>{"notes.txt"}, entries_below(kept)) << messages;
+        }
+    }
+}
+
+// A fabstyle run started in the background, its output discarded; killed
+// and reaped when the test ends before it has been waited for.
+class BackgroundRun
+{
+public:
+    explicit BackgroundRun(const std::vector<std::string>& argv)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundRun()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            wait();
+        }
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    void kill() const { ::kill(m_pid, SIGKILL); }
+    // Stops it, returning once it has stopped.
+    void stop() const
+    {
+        ::kill(m_pid, SIGSTOP);
+        int status = 0;
+        while (::waitpid(m_pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
+    }
+    void resume() const { ::kill(m_pid, SIGCONT); }
+    // Its exit status, 128 + the signal's number when one ended it.
+    int wait()
+    {
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Whether it has not ended yet.
+    bool running() const
+    {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Waits, while the run has not ended, until a run folder in the folder other
+// than the one named holds a page (being written or written); that folder's
+// name, or empty when the run ended first.
+std::string wait_for_a_page(const BackgroundRun& run, const std::string& folder, const std::string& other = "")
+{
+    while (run.running()) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kRunFolderPrefix, 0) != 0 || name == other || !entry.is_directory(error)) continue;
+            for (const auto& inside : fs::directory_iterator(entry.path(), error))
+                if (inside.path().filename().string().find(".eps") != std::string::npos) return name;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::string();
+}
+
+TEST_F(StyleDriverDiskTest, ALaterRunRemovesTheFolderOfAKilledRunButNotOfOneStillGoing)
+{
+    // A crystal of 16 layers, a page each: long enough to be caught part way.
+    quill::TriMesh large;
+    geomtest::add_cad_box(large, Vec3(0, 0, 0), Vec3(30, 30, 30));
+    quillfab::write_mesh(path("large.stl"), large);
+    const std::string out = path("out");
+    ASSERT_EQ(0, ::mkdir(out.c_str(), 0755));
+    printtest::write_file(out + "/notes.txt", "mine");
+    // What no run made, named like a run's folder: a folder of the user's
+    // with a file in it, and a file.
+    const std::string users_folder = kRunFolderPrefix + "mine00", users_file = kRunFolderPrefix + "mine01";
+    ASSERT_EQ(0, ::mkdir((out + "/" + users_folder).c_str(), 0755));
+    printtest::write_file(out + "/" + users_folder + "/keep.txt", "mine too");
+    printtest::write_file(out + "/" + users_file, "mine as well");
+    const std::vector<std::string> crystal = {FABSTYLE_PROGRAM, "crystal", path("large.stl"), out, "size=2"};
+
+    // A run still going: stopped while it writes its pages.
+    BackgroundRun going(crystal);
+    ASSERT_TRUE(going.started());
+    const std::string live = wait_for_a_page(going, out);
+    ASSERT_FALSE(live.empty()) << "the run ended before it was caught writing a page";
+    going.stop();
+
+    // A run killed while it writes its pages leaves its folder.
+    std::string dead;
+    {
+        BackgroundRun killed(crystal);
+        ASSERT_TRUE(killed.started());
+        dead = wait_for_a_page(killed, out, live);
+        ASSERT_FALSE(dead.empty()) << "the run ended before it was caught writing a page";
+        killed.kill();
+        ASSERT_EQ(128 + SIGKILL, killed.wait());
+    }
+    ASSERT_TRUE(fs::is_directory(out + "/" + dead));
+    ASSERT_TRUE(fs::is_directory(out + "/" + live)) << "the folder of the run still going is removed";
+    const std::map<std::string, std::string> live_files = files_below(out + "/" + live);
+
+    // A later run into the folder.
+    const printtest::ProgramRun later = printtest::run_program({FABSTYLE_PROGRAM, "balloon", path("cube10.stl"), out});
+    EXPECT_EQ(0, later.status) << later.errors;
+    EXPECT_FALSE(fs::exists(out + "/" + dead)) << "the killed run's folder is left";
+    EXPECT_TRUE(fs::is_directory(out + "/" + live)) << "the folder of the run still going is removed";
+    EXPECT_EQ(live_files, files_below(out + "/" + live)) << "the folder of the run still going is changed";
+
+    // The run that was going goes on and leaves all its pages.
+    going.resume();
+    EXPECT_EQ(0, going.wait());
+    std::vector<std::string> expected = {users_folder, users_file, "cube10-incidence.txt", "cube10-path.txt",
+                                         "notes.txt"};
+    for (int layer = 0; layer < 16; ++layer) {
+        const std::string page = "large-" + std::to_string(layer) + ".eps";
+        expected.push_back(page);
+        EXPECT_EQ("", quillfab::page_file_end_problem(out + "/" + page, "eps")) << page;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, printtest::folder_entries(out));
+    EXPECT_EQ("mine too", printtest::read_file(out + "/" + users_folder + "/keep.txt"));
+    EXPECT_EQ("mine as well", printtest::read_file(out + "/" + users_file));
+    EXPECT_EQ("mine", printtest::read_file(out + "/notes.txt"));
+}
+
+}  // namespace
