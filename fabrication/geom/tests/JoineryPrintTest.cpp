@@ -1,15 +1,18 @@
 // The joinery print-outs: number formats and small shapes, the ball style's
 // edges report and helper sheets and the balloon style's reports, run on a
 // tetrahedron and an octahedron through the style driver against golden
-// files, the helper sheet rendered by Ghostscript, and folders that cannot
-// be written.
+// files, the helper sheet rendered by Ghostscript, folders that cannot be
+// written and reports the disk cannot take.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -22,7 +25,9 @@
 #include "fab/joinery/detail/ball_helpers.h"
 #include "fab/joinery/detail/octopus_spiders.h"
 #include "fab/joinery/fuller_joinery.h"
+#include "fab/joinery/miter_joinery.h"
 #include "fab/joinery/octopus_joinery.h"
+#include "fab/joinery/spider_joinery.h"
 #include "fab/joinery/print_common.h"
 #include "fab/cutting/part.h"
 #include "fab/styles/style_driver.h"
@@ -369,6 +374,68 @@ TEST_F(JoineryPrintTest, UnwritableFoldersAreReportedByName)
         testing::internal::GetCapturedStdout();
     }
     EXPECT_FALSE(printtest::file_exists(path("missing")));
+}
+
+// A report the disk cannot take (here /dev/full, where every write fails
+// with "No space left on device", behind the report's name) fails the print
+// with the file's name and the system's reason, whichever of a style's
+// reports it is; the reports before it are written whole.
+TEST_F(JoineryPrintTest, AReportTheDiskCannotTakeFailsThePrintNamingTheFileAndTheReason)
+{
+    if (!printtest::file_exists("/dev/full")) GTEST_SKIP() << "there is no /dev/full";
+    const auto props = joinerytest::joinery_props();
+    props->set_prop<bool>("verbose", false);
+    quill::TriMesh octa;
+    joinerytest::add_octahedron(octa, 10);
+    const boost::shared_ptr<edge_mesh_t> edges(new edge_mesh_t(octa, std::vector<int>()));
+    ball_joinery_t ball(edges, props);
+    balloon_joinery_t balloon(edges, props);
+    fuller_joinery_t fuller(octa, props);
+    octopus_joinery_t octopus(octa, props);
+    miter_joinery_t miter(octa, props);
+    spider_joinery_t spider(octa, props);
+    testing::internal::CaptureStdout();
+    for (joinery_t* style : std::vector<joinery_t*>{&ball, &balloon, &fuller, &octopus, &miter, &spider})
+        style->compute();
+    testing::internal::GetCapturedStdout();
+    const struct
+    {
+        const char* label;
+        const joinery_t* style;
+        std::vector<std::string> reports;  // in the order they are written
+    } cases[] = {
+        {"ball", &ball, {"-edges.txt"}},
+        {"balloon", &balloon, {"-incidence.txt", "-path.txt"}},
+        {"fuller", &fuller, {"-incidence.txt", "-edges.txt"}},
+        {"octopus", &octopus, {"-edges.txt", "-incidence.txt"}},
+        {"miter", &miter, {"-incidence.txt"}},
+        {"spider", &spider, {"-incidence.txt", "-boards.txt"}},
+    };
+    for (const auto& c : cases)
+        for (size_t full = 0; full < c.reports.size(); ++full) {
+            SCOPED_TRACE(std::string(c.label) + c.reports[full]);
+            const std::string folder = path(std::string("full-") + c.label + std::to_string(full));
+            ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+            const std::string name = folder + "/model" + c.reports[full];
+            ASSERT_EQ(0, ::symlink("/dev/full", name.c_str()));
+            std::string failure = "the print did not fail";
+            testing::internal::CaptureStdout();
+            try {
+                c.style->print(folder + "/model", "none");
+            } catch (const std::runtime_error& e) {
+                failure = e.what();
+            }
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ("failed to write '" + name + "': " + std::strerror(ENOSPC), failure);
+            for (size_t before = 0; before < full; ++before) {
+                const std::string text = printtest::read_file(folder + "/model" + c.reports[before]);
+                EXPECT_LT(100u, text.size()) << c.reports[before];
+                EXPECT_EQ('\n', text.back()) << c.reports[before];
+            }
+            // Nothing is written after it; the device stays.
+            EXPECT_EQ(full + 1, printtest::folder_entries(folder).size());
+            EXPECT_TRUE(printtest::file_exists("/dev/full"));
+        }
 }
 
 TEST_F(JoineryPrintTest, BalloonPrintBeforeComputeWritesHeadersAndEmptyLists)

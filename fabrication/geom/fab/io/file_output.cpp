@@ -68,4 +68,60 @@ void file_output_t::commit()
     }
 }
 
+text_file_t::text_file_t(const std::string& path) : std::ostream(nullptr), m_path(path)
+{
+    m_buffer.file = std::fopen(path.c_str(), "w");
+    if (!m_buffer.file)
+        throw file_open_error(quill::format_helper("can't open '%s' for writing", path.c_str()), errno);
+    struct stat st;
+    m_regular = ::fstat(::fileno(m_buffer.file), &st) == 0 && S_ISREG(st.st_mode);
+    rdbuf(&m_buffer);
+}
+
+text_file_t::~text_file_t()
+{
+    if (!m_buffer.file) return;
+    std::fclose(m_buffer.file);
+    m_buffer.file = nullptr;
+    discard();
+}
+
+void text_file_t::discard()
+{
+    if (m_regular) ::unlink(m_path.c_str());
+}
+
+void text_file_t::close()
+{
+    FILE* file = m_buffer.file;
+    if (!file) return;
+    m_buffer.file = nullptr;
+    int error = m_buffer.error;
+    // A stream that failed without a failed write (a value it could not
+    // form) wrote an incomplete text all the same.
+    if (!error && fail()) error = EIO;
+    if (!error && std::fflush(file) != 0) error = errno ? errno : EIO;
+    if (std::fclose(file) != 0 && !error) error = errno ? errno : EIO;
+    if (!error) return;
+    discard();
+    setstate(std::ios::badbit);
+    throw std::runtime_error(quill::format_helper("failed to write '%s': %s", m_path.c_str(), std::strerror(error)));
+}
+
+text_file_t::buffer_t::int_type text_file_t::buffer_t::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char one = traits_type::to_char_type(c);
+    return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+}
+
+std::streamsize text_file_t::buffer_t::xsputn(const char* text, std::streamsize count)
+{
+    if (!file || error) return 0;
+    errno = 0;
+    if (std::fwrite(text, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count)) return count;
+    error = errno ? errno : EIO;
+    return 0;
+}
+
 }  // namespace quillfab

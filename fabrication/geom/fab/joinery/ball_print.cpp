@@ -110,8 +110,7 @@ void ball_joinery_t::print(const std::string& base_name, const std::string& form
     const double D = *ball_diameter;
     const std::vector<std::pair<int, int>> pairs = edge_pairs(*edge_mesh);
     {
-        std::ofstream file;
-        open_report(file, base_name + "-edges.txt");
+        text_file_t file(base_name + "-edges.txt");
         file << quill::format_helper(
             "Edge information:\nFor each edge, we give its length in inches (or whatever other unit you're using) "
             "including the part\nthat penetrates into the balls at vertices.  The edges penetrate into each ball to a "
@@ -124,6 +123,7 @@ void ball_joinery_t::print(const std::string& base_name, const std::string& form
             file << quill::format_helper("edge %*d : length %s, vertices %d %d\n", width, static_cast<int>(i),
                                          format_length(cylinders[i].length, digits).c_str(), pairs[i].first,
                                          pairs[i].second);
+        file.close();
     }
 
     std::vector<boost::shared_ptr<part_t>> parts;

@@ -35,17 +35,16 @@ void balloon_joinery_t::print(const std::string& base_name, const std::string&) 
             outgoing[path[k]].push_back(static_cast<int>(k));
             incoming[path[k + 1]].push_back(static_cast<int>(k));
         }
-        std::ofstream file;
-        open_report(file, base_name + "-incidence.txt");
+        text_file_t file(base_name + "-incidence.txt");
         file << "Vertex information:\nFor each vertex, we list and incoming and outgoing edges.  Edges are numbered "
                 "by\ntheir order in the path starting from zero.\n\n";
         for (int i = 0; i < n; ++i)
             file << quill::format_helper("vertex %*d : incoming ", vertex_width, i) << step_list(incoming[i])
                  << ", outgoing " << step_list(outgoing[i]) << "\n";
+        file.close();
     }
     const int digits = get_value_of<int>(props, "length_digits");
-    std::ofstream file;
-    open_report(file, base_name + "-path.txt");
+    text_file_t file(base_name + "-path.txt");
     file << "Path information:\nWe list the start and end vertices for every step in the path, together with the "
             "distance between\nthe vertices.  Note that this length is the straight line distance, and does not take "
             "into account\nbends required to avoid other segments of the path.\n\n";
@@ -56,6 +55,7 @@ void balloon_joinery_t::print(const std::string& base_name, const std::string&) 
                                      vertex_width, path[k], vertex_width, path[k + 1],
                                      format_length(length, digits).c_str());
     }
+    file.close();
 }
 
 }  // namespace edge_joinery

@@ -41,8 +41,7 @@ void fuller_joinery_t::print(const std::string& base_name, const std::string&) c
     const int n = edge_mesh->n_vertices();
     const int vertex_width = index_width(n), tube_width = index_width(tubes.size());
     {
-        std::ofstream file;
-        open_report(file, base_name + "-incidence.txt");
+        text_file_t file(base_name + "-incidence.txt");
         file << "Vertex information:\n"
              << wrap(80,
                      "For each vertex, we list each incident edges together with (1) L or R indicating whether the "
@@ -77,10 +76,10 @@ void fuller_joinery_t::print(const std::string& base_name, const std::string&) c
             }
             file << "\n";
         }
+        file.close();
     }
 
-    std::ofstream file;
-    open_report(file, base_name + "-edges.txt");
+    text_file_t file(base_name + "-edges.txt");
     file << "Edge information:\n"
          << wrap(80,
                  "For each edge, we give its length in inches (or whatever other unit you're using) before "
@@ -116,6 +115,7 @@ void fuller_joinery_t::print(const std::string& base_name, const std::string&) c
                                      degrees_tenths(clamped_acos(t.flats[1].direction.dot(a))),
                                      degrees_tenths(-theta));
     }
+    file.close();
 }
 
 }  // namespace edge_joinery

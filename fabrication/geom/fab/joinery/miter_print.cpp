@@ -135,8 +135,7 @@ void write_incidence_report(const std::string& name, const std::vector<int>& ver
                             const boost::unordered_map<int, std::vector<int>>& vertex_halfedges,
                             const boost::unordered_map<int, int>& board_index)
 {
-    std::ofstream file;
-    open_report(file, name);
+    text_file_t file(name);
     file << "For each vertex, we give the list of incident edges in order.\nEach edge is also marked with left "
             "(L) or right (R)\n\n";
     for (size_t j = 0; j < vertex_order.size(); ++j) {
@@ -162,6 +161,7 @@ void write_incidence_report(const std::string& name, const std::vector<int>& ver
         }
         file << "\n";
     }
+    file.close();
 }
 
 // The measures of the board pages, from the style's properties: the drawable

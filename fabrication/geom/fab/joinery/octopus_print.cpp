@@ -203,8 +203,7 @@ void octopus_joinery_t::print(const std::string& base_name, const std::string& f
     const int n = edge_mesh->n_vertices();
     const int vertex_width = index_width(n), tube_width = index_width(cylinders.size());
     {
-        std::ofstream file;
-        open_report(file, base_name + "-edges.txt");
+        text_file_t file(base_name + "-edges.txt");
         file << "Edge information:\n"
              << wrap(80,
                      "For each edge, we give its length in inches (or whatever other unit you're using) and the two "
@@ -218,10 +217,10 @@ void octopus_joinery_t::print(const std::string& base_name, const std::string& f
             file << quill::format_helper("edge %*d : vertices %*d %*d, length %s\n", tube_width, static_cast<int>(k),
                                          vertex_width, cylinders[k].vertex0, vertex_width, cylinders[k].vertex1,
                                          format_length(cylinders[k].length, digits).c_str());
+        file.close();
     }
     {
-        std::ofstream file;
-        open_report(file, base_name + "-incidence.txt");
+        text_file_t file(base_name + "-incidence.txt");
         file << "Vertex Connectivity:\n"
              << wrap(80,
                      "For each vertex, we give the list of incident edges in counterclockwise order, and the bend "
@@ -236,6 +235,7 @@ void octopus_joinery_t::print(const std::string& base_name, const std::string& f
                                              degrees_tenths(bend_of(*this, i, j)));
             file << "\n";
         }
+        file.close();
     }
 
     std::vector<boost::shared_ptr<part_t>> parts;

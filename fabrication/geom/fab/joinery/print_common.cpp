@@ -60,12 +60,6 @@ double degrees_tenths(double radians)
     return std::floor(radians * 572.9577951308232 + 0.5) / 10;
 }
 
-void open_report(std::ofstream& file, const std::string& name)
-{
-    file.open(name, std::ios::out | std::ios::trunc);
-    if (!file) throw std::runtime_error(quill::format_helper("can't open '%s' for writing", name.c_str()));
-}
-
 std::vector<vec2> circle_polygon(const vec2& centre, double radius, bool circumscribed, bool closed)
 {
     const int segments = 30;

@@ -1,15 +1,17 @@
 #pragma once
 // What the joinery print-outs share: the rounding and formatting of lengths,
-// index widths and angles in the reports, opening report files, the small
+// index widths and angles in the reports (each written through a
+// text_file_t, so that a report that cannot be written whole fails the
+// print, naming the file and the system's reason), the small
 // 2-D shapes of flat parts (circles, strips, flexures) and the tail that
 // nests flat parts on stock sheets and writes them as pages.
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "fab/io/file_output.h"
 #include "quill/Vector.h"
 
 namespace quillfab {
@@ -36,10 +38,6 @@ std::string format_length(double length, int digits);
 int index_width(size_t n);
 /// Degrees rounded half up to tenths.
 double degrees_tenths(double radians);
-
-/// Opens the report for writing (created or truncated); throws
-/// std::runtime_error "can't open '<name>' for writing" when it cannot.
-void open_report(std::ofstream& file, const std::string& name);
 
 /// 30 points on the circle about centre (the radius first divided by
 /// cos(pi / 30) when circumscribed, so the polygon encloses the circle), and

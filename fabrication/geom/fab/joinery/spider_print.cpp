@@ -74,8 +74,7 @@ void spider_joinery_t::print(const std::string& base_name, const std::string& fo
     boost::unordered_map<int, int> board_of_edge;
     for (size_t i = 0; i < board_order.size(); ++i) board_of_edge[board_order[i]->halfedge / 2] = static_cast<int>(i);
     {
-        std::ofstream file;
-        open_report(file, base_name + "-incidence.txt");
+        text_file_t file(base_name + "-incidence.txt");
         file << "Vertex Connectivity:\nFor each vertex, we give the list of incident edges in counterclockwise "
                 "order.\nFor each vertex-edge pair, we give the two spider hinge angles (in outwards order\nfrom the "
                 "spider center) and the spin angle between the spider arm and the board.\nThe hinge angles are zero "
@@ -101,11 +100,11 @@ void spider_joinery_t::print(const std::string& base_name, const std::string& fo
             }
             file << "\n";
         }
+        file.close();
     }
     {
         const int digits = get_value_of<int>(props, "length_digits");
-        std::ofstream file;
-        open_report(file, base_name + "-boards.txt");
+        text_file_t file(base_name + "-boards.txt");
         file << "Board lengths:\nFor each board, we give its length in inches (or whatever other unit you're "
                 "using).\nNote that the ends of boards should be flush with the edge of the circle of the\nspider "
                 "arm it attaches to.\n\n";
@@ -118,6 +117,7 @@ void spider_joinery_t::print(const std::string& base_name, const std::string& fo
                                          vertex_rank[mesh->from_vertex_handle(h).idx()],
                                          vertex_rank[mesh->to_vertex_handle(h).idx()]);
         }
+        file.close();
     }
     layout_parts_on_stock(*props, spider_sheet_parts(*this), "-spiders", base_name, format);
 }

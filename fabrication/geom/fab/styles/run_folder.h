@@ -8,6 +8,11 @@
 // or the page format: STEM-7.eps beside this run's STEM-0.eps .. STEM-3.eps,
 // STEM-sheets-0.eps beside STEM-sheets-0.pdf) are removed. Files of other
 // styles and of other meshes, and every other file, are not touched.
+// While the run lives it holds a lock on a file in its folder (released by
+// the system however the run ends): a run that starts removes the folders
+// that earlier runs left when they were killed, those whose lock no process
+// holds, and leaves the folders of runs still going, and whatever no run
+// made, alone.
 
 #include <string>
 #include <vector>
@@ -17,10 +22,12 @@ namespace quillfab {
 class run_folder_t
 {
 public:
-    /// Makes the run's folder inside the output folder; throws
-    /// std::runtime_error when it cannot be made.
+    /// Removes the folders of runs that were killed in the output folder,
+    /// then makes the run's folder there and locks it; throws
+    /// std::runtime_error, with the system's reason, when it cannot.
     run_folder_t(const std::string& output_folder, const std::string& stem);
-    /// Removes the run's folder and whatever it still holds.
+    /// Removes the run's folder and whatever it still holds, then lets go
+    /// of its lock.
     ~run_folder_t();
     run_folder_t(const run_folder_t&) = delete;
     run_folder_t& operator=(const run_folder_t&) = delete;
@@ -28,7 +35,7 @@ public:
     /// Where the style writes.
     const std::string& path() const { return m_path; }
 
-    /// The names of the files the run has written, sorted.
+    /// The names of the files the run has written, sorted (its lock apart).
     std::vector<std::string> files() const;
 
     /// Moves the run's files into the output folder, replacing files of the
@@ -39,6 +46,7 @@ private:
     std::string m_output;
     std::string m_stem;
     std::string m_path;
+    int m_lock = -1;
 };
 
 }  // namespace quillfab

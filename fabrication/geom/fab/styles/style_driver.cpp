@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <locale>
@@ -25,6 +24,7 @@
 #include "fab/basics/colors.h"
 #include "fab/basics/error.h"
 #include "fab/basics/soup.h"
+#include "fab/io/file_output.h"
 #include "fab/io/mesh_io.h"
 #include "fab/joinery/ball_joinery.h"
 #include "fab/joinery/balloon_joinery.h"
@@ -350,16 +350,13 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
     const double height = props->get_value_of<double>("plate_height");
     const auto plates = extract_plates(*prepared, 0, height > 0, height, props->get_value_of<double>("buried_fraction"));
     const std::string file = (std::filesystem::path(folder) / (base + "-plates.txt")).string();
-    std::ofstream out(file);
+    text_file_t out(file);
     for (const auto& p : plates) {
         std::cout << "plate " << p->id << ": height " << p->height << ", area " << poly_area(p->polygons)
                   << std::endl;
         out << p;
     }
-    if (!out) {
-        std::cout << "plates: cannot write '" << file << "'" << std::endl;
-        return false;
-    }
+    out.close();
     std::cout << "plates: " << plates.size() << " plates" << std::endl;
     if (plates.empty()) {
         std::cout << "plates: no plate found; the mesh is not made of flat slabs within the tolerances" << std::endl;
@@ -432,7 +429,7 @@ bool run_strand(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
             start[r] = b(r, 0) * origin[0] + b(r, 1) * origin[1] + b(r, 2) * origin[2];
     }
     const std::string file = (std::filesystem::path(folder) / (base + "-strand.txt")).string();
-    std::ofstream out(file);
+    text_file_t out(file);
     out.imbue(std::locale::classic());
     out << std::setprecision(9);
     for (const element_t& e : result.strand->elements) {
@@ -440,10 +437,7 @@ bool run_strand(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
         out << e[0] << ' ' << e[1] << ' ' << e[2] << ' ' << e[3] << ' ' << p[0] << ' ' << p[1] << ' ' << p[2]
             << '\n';
     }
-    if (!out) {
-        std::cout << "strand: cannot write '" << file << "'" << std::endl;
-        return false;
-    }
+    out.close();
     std::cout << "strand: " << result.strand->elements.size() << " pieces" << std::endl;
     return true;
 }
