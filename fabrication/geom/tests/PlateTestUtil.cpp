@@ -30,6 +30,7 @@ boost::shared_ptr<quillfab::plate_t> slab_plate(int id, const Vec3& lo, const Ve
 #include <map>
 #include <set>
 
+#include "MeshTestUtil.h"
 #include "quill/TriMesh.h"
 
 namespace platetest {
@@ -77,14 +78,7 @@ void add_voxel_slabs(quill::TriMesh& mesh, const std::vector<cell_box_t>& boxes,
 
 void add_cad_box(quill::TriMesh& mesh, const Vec3& lo, const Vec3& hi)
 {
-    quill::TriMesh::VertexHandle v[8];
-    for (int i = 0; i < 8; ++i)
-        v[i] = mesh.add_vertex(quill::TriMesh::Point(i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]));
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.add_face(v[q[0]], v[q[1]], v[q[2]]);
-        mesh.add_face(v[q[0]], v[q[2]], v[q[3]]);
-    }
+    geomtest::add_cad_box(mesh, lo, hi);
 }
 
 }  // namespace platetest

@@ -117,51 +117,33 @@ int count_lines(const std::string& text, const std::string& line)
     return count;
 }
 
-std::string program_output(const std::vector<std::string>& argv, int stream)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return std::string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], stream);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string out;
-    if (error == 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(fds[0]);
-    return out;
-}
-
-int program_exit_code(const std::vector<std::string>& argv)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 namespace {
+
+// Where start sends a standard stream: a descriptor, or these.
+constexpr int kInherited = -1, kDiscarded = -2;
+
+// Starts the program (no shell) with its standard output and error sent as
+// given, the descriptor unused closed in it (when not -1); its process id,
+// or -1 when it could not start.
+pid_t start(const std::vector<std::string>& argv, int output, int errors, int unused = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const std::pair<int, int>& stream : {std::make_pair(1, output), std::make_pair(2, errors)}) {
+        if (stream.second == kDiscarded)
+            posix_spawn_file_actions_addopen(&actions, stream.first, "/dev/null", O_WRONLY, 0);
+        else if (stream.second != kInherited)
+            posix_spawn_file_actions_adddup2(&actions, stream.second, stream.first);
+    }
+    if (unused >= 0) posix_spawn_file_actions_addclose(&actions, unused);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
 
 // All a descriptor gives until its end.
 std::string read_all(int fd)
@@ -176,6 +158,27 @@ std::string read_all(int fd)
     return text;
 }
 
+// What a program started with its stream (1 or 2) to a pipe, the other
+// sent as given, writes there; its exit status, as exit_status gives it, in
+// status.
+std::string read_stream(const std::vector<std::string>& argv, int stream, int other, int& status)
+{
+    status = -1;
+    int fds[2];
+    if (::pipe(fds) != 0) return std::string();
+    const pid_t pid = stream == 1 ? start(argv, fds[1], other, fds[0]) : start(argv, other, fds[1], fds[0]);
+    ::close(fds[1]);
+    std::string text;
+    if (pid > 0) {
+        text = read_all(fds[0]);
+        status = exit_status(pid);
+    }
+    ::close(fds[0]);
+    return text;
+}
+
+}  // namespace
+
 int exit_status(pid_t pid)
 {
     int status = 0;
@@ -185,31 +188,31 @@ int exit_status(pid_t pid)
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-}  // namespace
+std::string program_output(const std::vector<std::string>& argv, int stream)
+{
+    int status;
+    return read_stream(argv, stream, kInherited, status);
+}
+
+int program_exit_code(const std::vector<std::string>& argv)
+{
+    const pid_t pid = start(argv, kDiscarded, kDiscarded);
+    if (pid < 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 ProgramRun run_program(const std::vector<std::string>& argv)
 {
     ProgramRun run;
-    int fds[2];
-    if (::pipe(fds) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (error == 0) {
-        run.errors = read_all(fds[0]);
-        run.status = exit_status(pid);
-    }
-    ::close(fds[0]);
+    run.errors = read_stream(argv, 2, kDiscarded, run.status);
     return run;
+}
+
+pid_t start_program(const std::vector<std::string>& argv)
+{
+    return start(argv, kDiscarded, kDiscarded);
 }
 
 std::string own_mount_namespace()
@@ -233,6 +236,20 @@ std::string own_mount_namespace()
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return std::string("making the mounts private: ") + std::strerror(errno);
+    return std::string();
+}
+
+std::string mount_nearly_full_disk(const std::string& disk, int kilobytes, int free_kilobytes)
+{
+    const std::string why = own_mount_namespace();
+    if (!why.empty()) return why;
+    const std::string size = "size=" + std::to_string(kilobytes) + "k";
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0)
+        return std::string("mounting a tmpfs: ") + std::strerror(errno);
+    ::mkdir((disk + "/out").c_str(), 0755);
+    write_file(disk + "/out/notes.txt", "mine");
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    filler << std::string(size_t(kilobytes - 4 - free_kilobytes) * 1024, 'x');
     return std::string();
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -87,11 +89,23 @@ struct ProgramRun
     std::string errors;
 };
 ProgramRun run_program(const std::vector<std::string>& argv);
+/// Starts a program (no shell), its output discarded; its process id, or
+/// -1 when it could not start.
+pid_t start_program(const std::vector<std::string>& argv);
+/// Waits for the process to end: its exit status, 128 + the signal's
+/// number when a signal ended it, -1 when it cannot be waited for.
+int exit_status(pid_t pid);
 
 /// Gives this process a mount namespace of its own: directly as root, else
 /// in a user namespace of its own, as `unshare -rm` does. For a forked,
 /// single-threaded child. Returns an empty text, or why it could not.
 std::string own_mount_namespace();
+
+/// For a forked child: mounts, in a mount namespace of its own, a tmpfs of
+/// the size at disk, holding the folder "out" with a file of the user's in
+/// it (notes.txt, "mine", a page of the disk) and a filler that leaves
+/// free_kilobytes free. Returns an empty text, or why it could not.
+std::string mount_nearly_full_disk(const std::string& disk, int kilobytes, int free_kilobytes);
 
 /// What a forked child wrote to its standard output and error (one pipe,
 /// in order), and its exit status (128 + the signal's number when a

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,7 +24,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -37,8 +34,6 @@
 #include "PrintTestUtil.h"
 #include "fab/io/mesh_io.h"
 #include "fab/print/page_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -135,24 +130,13 @@ TEST_F(StyleDriverDiskTest, AReportThatDoesNotFitFailsTheRunNamingTheFileAndTheC
             const std::string kept = path("kept");
             fs::remove_all(kept);
             const printtest::ChildRun child = printtest::run_in_child([&] {
-                const std::string why = printtest::own_mount_namespace();
+                const std::string why = printtest::mount_nearly_full_disk(disk, kDiskKilobytes, state.free_kilobytes);
                 if (!why.empty()) {
                     std::printf("@cannot %s\n", why.c_str());
                     return 77;
                 }
-                const std::string size = "size=" + std::to_string(kDiskKilobytes) + "k";
-                if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) {
-                    std::printf("@cannot mounting a tmpfs: %s\n", std::strerror(errno));
-                    return 77;
-                }
-                ::mkdir((disk + "/out").c_str(), 0755);
-                printtest::write_file(disk + "/out/notes.txt", "mine");
-                {
-                    std::ofstream filler(disk + "/filler", std::ios::binary);
-                    filler << std::string(size_t(kDiskKilobytes - 4 - state.free_kilobytes) * 1024, 'x');
-                }
-                if (state.read_only &&
-                    ::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, size.c_str()) != 0) {
+                if (state.read_only && ::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                                               ("size=" + std::to_string(kDiskKilobytes) + "k").c_str()) != 0) {
                     std::printf("@cannot remounting the tmpfs read-only: %s\n", std::strerror(errno));
                     return 77;
                 }
@@ -211,18 +195,7 @@ TEST_F(StyleDriverDiskTest, AReportThatDoesNotFitFailsTheRunNamingTheFileAndTheC
 class BackgroundRun
 {
 public:
-    explicit BackgroundRun(const std::vector<std::string>& argv)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    explicit BackgroundRun(const std::vector<std::string>& argv) : m_pid(printtest::start_program(argv)) {}
     ~BackgroundRun()
     {
         if (m_pid > 0) {
@@ -247,11 +220,9 @@ public:
     // Its exit status, 128 + the signal's number when one ended it.
     int wait()
     {
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        const int status = printtest::exit_status(m_pid);
         m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status;
     }
     // Whether it has not ended yet.
     bool running() const

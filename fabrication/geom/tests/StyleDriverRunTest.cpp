@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -222,21 +220,10 @@ TEST_F(StyleDriverRunTest, ARunOntoANearlyFullDiskNamesOnlyFilesThatExist)
         for (const int free_kilobytes : {2, 8, 20, 40}) {
             SCOPED_TRACE(style[0] + " " + style.back() + ", " + std::to_string(free_kilobytes) + " kB free");
             const printtest::ChildRun child = printtest::run_in_child([&] {
-                const std::string why = printtest::own_mount_namespace();
+                const std::string why = printtest::mount_nearly_full_disk(disk, kDiskKilobytes, free_kilobytes);
                 if (!why.empty()) {
                     std::printf("@cannot %s\n", why.c_str());
                     return 77;
-                }
-                const std::string size = "size=" + std::to_string(kDiskKilobytes) + "k";
-                if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) {
-                    std::printf("@cannot mounting a tmpfs: %s\n", std::strerror(errno));
-                    return 77;
-                }
-                ::mkdir((disk + "/out").c_str(), 0755);
-                printtest::write_file(disk + "/out/notes.txt", "mine");
-                {
-                    std::ofstream filler(disk + "/filler", std::ios::binary);
-                    filler << std::string(size_t(kDiskKilobytes - 4 - free_kilobytes) * 1024, 'x');
                 }
                 std::vector<std::string> args = {style[0], path("cube3.stl"), disk + "/out"};
                 args.insert(args.end(), style.begin() + 1, style.end());
