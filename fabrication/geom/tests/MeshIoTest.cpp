@@ -15,6 +15,7 @@
 
 #include "GeomTestUtil.h"
 #include "MeshIoTestUtil.h"
+#include "MeshTestUtil.h"
 #include "fab/io/mesh_io.h"
 #include "fab/io/stl.h"
 #include "quill/TriMesh.h"
@@ -367,6 +368,20 @@ TEST_F(MeshIo, WritingPassesColoursOnlyWhenPresentAndReportsFailure)
             EXPECT_EQ("write_mesh: failed to write mesh to file '" + name + "'", std::string(e.what()));
         }
     }
+}
+
+// The OBJ text for a stream is the text of the OBJ file: the style driver
+// writes its jointed solids that way through a checked file.
+TEST_F(MeshIo, AnObjForAStreamIsTheTextOfTheFile)
+{
+    quill::TriMesh mesh;
+    geomtest::add_cad_box(mesh, Vec3(0.123456789, -2, 1e-7), Vec3(12345.678, 3.5, 40));
+    quillfab::write_mesh(path("box.obj"), mesh);
+    std::ostringstream text;
+    text << std::scientific;
+    quillfab::write_obj(text, mesh);
+    EXPECT_EQ(slurp(path("box.obj")), text.str());
+    EXPECT_TRUE(text.flags() & std::ios::scientific) << "the stream's number format is left as it was";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The plates style through the fabstyle program: an OBJ of a voxel-slab open
 // box in, the plate finding's report lines and the plate list out, and with
 // a joinery the finger sheets or the jointed solids; a solid without slabs
-// finds none, and a refused setting writes nothing. The plate joinery entry
+// finds none, a refused setting writes nothing, and a run onto a nearly full
+// disk fails saying which file did not fit and why. The plate joinery entry
 // points directly: their settings, each style on plate sets built in code
 // and on the plates found in the voxel-slab box, and the failures of each.
 
@@ -9,6 +10,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -150,6 +157,47 @@ TEST_F(PlateDriverTest, OpenBoxIsJoinedByEachStyle)
         ASSERT_TRUE(quillfab::read_mesh(solids, path("out/open_box-" + std::string(style) + ".obj"), OpenMesh::IO::Options()));
         EXPECT_GT(solids.n_faces(), 5u * 12u);
     }
+}
+
+// The jointed solids onto a 64 kB disk with 2 kB free (the plate list does
+// not fit) and one page free (the list fits, the solids do not): the run
+// fails naming the file that did not fit and the system's reason, and leaves
+// the output folder as it was. The disk is mounted in a child process, in a
+// mount namespace of its own; without the right to make one (neither root
+// nor user namespaces) the test is skipped.
+TEST_F(PlateDriverTest, JointedSolidsThatDoNotFitOnTheDiskFailTheRun)
+{
+    const std::string disk = path("disk");
+    ASSERT_EQ(0, ::mkdir(disk.c_str(), 0755));
+    for (const char* style : {"dovetail", "dowel"})
+        for (const int free_kilobytes : {2, 6}) {
+            SCOPED_TRACE(std::string(style) + ", " + std::to_string(free_kilobytes) + " kB free");
+            const printtest::ChildRun child = printtest::run_in_child([&] {
+                const std::string why = printtest::mount_nearly_full_disk(disk, 64, free_kilobytes);
+                if (!why.empty()) {
+                    std::printf("@cannot %s\n", why.c_str());
+                    return 77;
+                }
+                const printtest::ProgramRun run =
+                    printtest::run_program({FABSTYLE_PROGRAM, "plates", path("open_box.obj"), disk + "/out",
+                                            std::string("joinery=") + style, "auto_dowel=true"});
+                std::printf("%s", run.errors.c_str());
+                for (const std::string& name : printtest::folder_entries(disk + "/out"))
+                    std::printf("@entry %s\n", name.c_str());
+                return run.status;
+            });
+            if (child.status == 77 && child.text.rfind("@cannot ", 0) == 0) {
+                if (::geteuid() == 0) FAIL() << "as root: " << child.text;
+                GTEST_SKIP() << "a disk of its own needs root or user namespaces: " << child.text;
+            }
+            EXPECT_EQ(1, child.status) << child.text;
+            const std::string file = free_kilobytes < 4 ? "open_box-plates.txt" : "open_box-" + std::string(style) + ".obj";
+            EXPECT_NE(child.text.find("'" + file + "'"), std::string::npos) << child.text;
+            EXPECT_NE(child.text.find(std::strerror(ENOSPC)), std::string::npos) << child.text;
+            EXPECT_NE(child.text.find("no file of the run is kept"), std::string::npos) << child.text;
+            EXPECT_EQ(child.text.find("@entry "), child.text.find("@entry notes.txt\n")) << child.text;
+            EXPECT_EQ(child.text.find("@entry "), child.text.rfind("@entry ")) << child.text;
+        }
 }
 
 namespace pj = quillfab::plate_joinery;

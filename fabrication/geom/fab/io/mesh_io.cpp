@@ -357,4 +357,15 @@ void write_mesh(const std::string& name, const quill::TriMesh& mesh)
         throw std::runtime_error(quill::format_helper("write_mesh: failed to write mesh to file '%s'", name.c_str()));
 }
 
+void write_obj(std::ostream& out, const quill::TriMesh& mesh)
+{
+    OpenMesh::IO::ExporterT<quill::TriMesh> exporter(mesh);
+    // Numbers as OpenMesh's OBJ file writer gives them: fixed, six decimals.
+    const std::ios::fmtflags flags = out.flags();
+    out.setf(std::ios::fixed, std::ios::floatfield);
+    const bool written = OpenMesh::IO::IOManager().write(out, "obj", exporter, OpenMesh::IO::Options());
+    out.flags(flags);
+    if (!written) throw std::runtime_error("write_obj: failed to write the mesh");
+}
+
 }  // namespace quillfab

@@ -55,4 +55,12 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, std::istream& in, const std
 /// when there is no such writer or writing fails.
 void write_mesh(const std::string& name, const quill::TriMesh& mesh);
 
+/// Writes the mesh's points and faces into the stream as the text of an OBJ
+/// file, the same text write_mesh writes to a file named .obj for a mesh
+/// without colours (an OBJ's colours would need a material file beside it),
+/// so that the caller can check and place the file (text_file_t). Throws
+/// std::runtime_error("write_obj: failed to write the mesh") when writing
+/// fails.
+void write_obj(std::ostream& out, const quill::TriMesh& mesh);
+
 }  // namespace quillfab

@@ -383,8 +383,9 @@ bool run_plates(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manager
     }
     quill::TriMesh jointed;
     for (const auto& solid : meshes) solid->add_to_trimesh(jointed, false);
-    const std::string solids = (std::filesystem::path(folder) / (base + "-" + joinery + ".obj")).string();
-    write_mesh(solids, jointed);
+    text_file_t solids((std::filesystem::path(folder) / (base + "-" + joinery + ".obj")).string());
+    write_obj(solids, jointed);
+    solids.close();
     std::cout << "plates: " << meshes.size() << " jointed solids" << std::endl;
     return true;
 }
