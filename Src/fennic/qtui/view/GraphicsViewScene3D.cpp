@@ -176,7 +176,12 @@ void GraphicsViewScene3D::KeepEveryPointerMove(bool bKeep)
 {
     // While a button is held every pointer move reaches the view: a brush
     // stroke applies each one, and merging the moves that pile up during a
-    // slow frame would space its stamps apart (beads along the stroke).
+    // slow frame would space its stamps apart (beads along the stroke). The
+    // window system merges the moves it reads together, before the press
+    // among them is delivered: turned off only at the press, the first moves
+    // of a fast stroke were merged into one (a surface curve drawn in a few
+    // quick moves lost its first corners and closed along a chord). So the
+    // moves are kept from the time the pointer comes over the view.
     if (bKeep && !m_bKeepingPointerMoves) {
         m_bCompressedEvents = QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);

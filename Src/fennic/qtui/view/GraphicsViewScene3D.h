@@ -259,8 +259,9 @@ public:
     virtual void OnMouseUp(const Wm4::Vector2f& vPosition);
     virtual void OnMouseMove(const Wm4::Vector2f& vPosition);
     virtual void OnRepeatTick();
-    /// While a button is held, every pointer move is delivered (the window
-    /// system merges none); given back as it was at the release.
+    /// While the pointer is over the view, and while a button is held, every
+    /// pointer move is delivered (the window system merges none); given back
+    /// as it was when the pointer leaves the view.
     void KeepEveryPointerMove(bool bKeep);
     virtual void OnMouseDoubleClick(const Wm4::Vector2f& vPosition);
     virtual void OnMouseDoubleClickDrag(const Wm4::Vector2f& vPosition);
@@ -307,6 +308,9 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* pEvent) override;
     void wheelEvent(QGraphicsSceneWheelEvent* pEvent) override;
+    /// The pointer leaving the view gives the window system's merging of
+    /// moves back (no button held).
+    bool event(QEvent* pEvent) override;
     /// The render loop.
     void drawBackground(QPainter* pPainter, const QRectF& rect) override;
 

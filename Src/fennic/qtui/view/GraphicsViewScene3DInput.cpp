@@ -147,6 +147,7 @@ void GraphicsViewScene3D::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* pEvent
 
 void GraphicsViewScene3D::mouseMoveEvent(QGraphicsSceneMouseEvent* pEvent)
 {
+    KeepEveryPointerMove(true);
     if (mouseGrabberItem() != nullptr) {
         QGraphicsScene::mouseMoveEvent(pEvent);
         return;
@@ -188,7 +189,7 @@ void GraphicsViewScene3D::mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent)
         return;
     }
     m_bMouseButtonDown = false;
-    KeepEveryPointerMove(false);
+    KeepEveryPointerMove(m_SceneRect.contains(pEvent->scenePos()));
     UpdateModifiers(pEvent->modifiers());
     const Wm4::Vector2f vPosition = ToVector(pEvent->scenePos());
     if (m_bDoubleClickState) {
@@ -199,6 +200,15 @@ void GraphicsViewScene3D::mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent)
         FillEvent(m_ClickEvent, true, false, vPosition, false, false, false, 1.0f);
         OnMouseUp(vPosition);
     }
+}
+
+bool GraphicsViewScene3D::event(QEvent* pEvent)
+{
+    // The view hands its viewport's leave event on to the scene.
+    if (pEvent->type() == QEvent::Leave && !m_bMouseButtonDown && !m_bPenDown) {
+        KeepEveryPointerMove(false);
+    }
+    return QGraphicsScene::event(pEvent);
 }
 
 void GraphicsViewScene3D::OnTabletEvent(QTabletEvent* pEvent)

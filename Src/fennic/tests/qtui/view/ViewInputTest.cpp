@@ -219,6 +219,40 @@ TEST_F(ViewInputTest, TheToolsGetTheButtonAndModifiersOfThePressAndThePositionsO
     EXPECT_EQ(drag.vPrevRayDirection, down.vRayDirection);
 }
 
+// The window system merges the pointer moves it reads together, a press's
+// first moves among them when it reads the press with them. From the time
+// the pointer is over the view none are merged, through presses and
+// releases there; leaving the view (or releasing outside it) gives the
+// merging back as it was.
+TEST_F(ViewInputTest, NoPointerMoveIsMergedWhileThePointerIsOverTheView)
+{
+    const bool bMerging = QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    const auto merging = [] { return QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents); };
+    const auto leave = [this] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(Viewport(), &event);
+    };
+
+    Move(QPoint(30, 40));
+    EXPECT_FALSE(merging()) << "the pointer came over the view";
+    Press(Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    Move(QPoint(40, 40));
+    Release(Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_FALSE(merging()) << "released over the view";
+    leave();
+    EXPECT_TRUE(merging()) << "the pointer left the view";
+
+    Press(Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    EXPECT_FALSE(merging()) << "pressed";
+    leave();
+    EXPECT_FALSE(merging()) << "dragged off the view with the button held";
+    Move(QPoint(Width + 50, 40));
+    Release(Qt::LeftButton, Qt::NoModifier, QPoint(Width + 50, 40));
+    EXPECT_TRUE(merging()) << "released off the view";
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, bMerging);
+}
+
 TEST_F(ViewInputTest, ACapturedPressGetsTheDragsReleaseAndHeldTicksAndIsForgottenAfterTheRelease)
 {
     m_pHandler->nDownCode = InteractionResult::Capture;
