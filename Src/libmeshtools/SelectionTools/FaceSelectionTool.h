@@ -304,9 +304,11 @@ public:
 
     bool BeginSurfaceCurve();
     void AddSurfaceCurvePoint(const xgm::Frame3f& frame);
-    /// Ends the stroke onto the curve. A stroke that comes back near where
-    /// the curve began, for the curve's length (the gap a hand leaves when
-    /// it draws a loop), closes it. A closed curve is then taken from view:
+    /// Ends the stroke onto the curve. A curve that runs back across its
+    /// beginning closes there (what was drawn before and after the crossing
+    /// left out); one that comes back near where it began, for its length
+    /// (the gap a hand leaves when it draws a loop), closes across the gap.
+    /// A closed curve is then taken from view:
     /// it selected what it encloses (recorded), or it encloses nothing.
     /// Answers whether the selection is non-empty.
     bool EndSurfaceCurve();

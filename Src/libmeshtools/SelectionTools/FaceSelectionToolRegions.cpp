@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "Core/MeshToolsAssert.h"
 #include "SceneGraph/Camera.h"
@@ -90,10 +92,143 @@ private:
 };
 
 // A stroke that ends within this share of the curve's length from the
-// curve's first point closes the curve (a loop drawn by hand).
+// curve's first point closes the curve (a loop drawn by hand); one that runs
+// back across the curve within this share from its first point closes there.
 const float kLoopGapShare = 0.15f;
 // The fewest points of a curve that can make a loop.
 const size_t kLoopPoints = 3;
+// Two segments of a curve cross where they come within this share of the
+// shorter one's length of each other.
+const float kCrossingShare = 0.25f;
+
+// The length of the curve's polyline.
+float CurveLength(const std::vector<xgm::Frame3f>& vCurve)
+{
+    float fLength = 0.0f;
+    for (size_t k = 1; k < vCurve.size(); ++k) {
+        fLength += (vCurve[k].GetOrigin() - vCurve[k - 1].GetOrigin()).Length();
+    }
+    return fLength;
+}
+
+// The parameters (on a-b and on c-d) of the closest points of two segments.
+void ClosestOnSegments(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& c, const Wm4::Vector3f& d,
+                       float& s, float& t)
+{
+    const Wm4::Vector3f d1 = b - a;
+    const Wm4::Vector3f d2 = d - c;
+    const Wm4::Vector3f r = a - c;
+    const float fSquared1 = d1.Dot(d1);
+    const float fSquared2 = d2.Dot(d2);
+    const float f = d2.Dot(r);
+    const auto clamp = [](float x) { return std::min(1.0f, std::max(0.0f, x)); };
+    s = 0.0f;
+    t = 0.0f;
+    if (fSquared1 <= 0.0f && fSquared2 <= 0.0f) {
+        return;
+    }
+    if (fSquared1 <= 0.0f) {
+        t = clamp(f / fSquared2);
+        return;
+    }
+    const float c1 = d1.Dot(r);
+    if (fSquared2 <= 0.0f) {
+        s = clamp(-c1 / fSquared1);
+        return;
+    }
+    const float b1 = d1.Dot(d2);
+    const float fDenominator = fSquared1 * fSquared2 - b1 * b1;
+    s = fDenominator > 0.0f ? clamp((b1 * f - c1 * fSquared2) / fDenominator) : 0.0f;
+    t = (b1 * s + f) / fSquared2;
+    if (t < 0.0f) {
+        t = 0.0f;
+        s = clamp(-c1 / fSquared1);
+    } else if (t > 1.0f) {
+        t = 1.0f;
+        s = clamp((b1 - c1) / fSquared1);
+    }
+}
+
+// Where a curve runs back across its own beginning, as a hand drawing a loop
+// often passes through where it began and runs on: the first segment, in
+// drawing order, that crosses a segment lying within kLoopGapShare of the
+// curve's length from its first point, where what was drawn after the
+// crossing is no longer than the loop it closes (a curl at the start of a
+// long stroke is no loop). The loop runs from the crossing on the early
+// segment nEarly through the points after it up to the late segment nLate.
+struct CurveCrossing
+{
+    size_t nEarly = 0;
+    size_t nLate = 0;
+    Wm4::Vector3f vPoint;
+};
+
+bool FindCrossingNearStart(const std::vector<xgm::Frame3f>& vCurve, CurveCrossing& crossing)
+{
+    const size_t n = vCurve.size();
+    if (n < 4) {
+        return false;
+    }
+    std::vector<float> vArc(n, 0.0f);
+    for (size_t k = 1; k < n; ++k) {
+        vArc[k] = vArc[k - 1] + (vCurve[k].GetOrigin() - vCurve[k - 1].GetOrigin()).Length();
+    }
+    const float fLength = vArc.back();
+    const float fNear = kLoopGapShare * fLength;
+    if (!(fLength > 0.0f)) {
+        return false;
+    }
+    for (size_t j = 2; j + 1 < n; ++j) {
+        const Wm4::Vector3f& c = vCurve[j].GetOrigin();
+        const Wm4::Vector3f& d = vCurve[j + 1].GetOrigin();
+        const float fLate = (d - c).Length();
+        for (size_t i = 0; i + 2 <= j && vArc[i] <= fNear; ++i) {
+            const Wm4::Vector3f& a = vCurve[i].GetOrigin();
+            const Wm4::Vector3f& b = vCurve[i + 1].GetOrigin();
+            const float fEarly = (b - a).Length();
+            const float fTolerance = kCrossingShare * std::min(fEarly, fLate);
+            if ((c - a).Length() > fEarly + fLate + fTolerance) {
+                continue;  // too far apart to meet
+            }
+            float s = 0.0f;
+            float t = 0.0f;
+            ClosestOnSegments(a, b, c, d, s, t);
+            const Wm4::Vector3f p = a + (b - a) * s;
+            const Wm4::Vector3f q = c + (d - c) * t;
+            if ((p - q).Length() > fTolerance) {
+                continue;
+            }
+            const float fFrom = vArc[i] + s * fEarly;
+            const float fTo = vArc[j] + t * fLate;
+            if (fFrom > fNear || fLength - fTo > fTo - fFrom) {
+                continue;
+            }
+            crossing.nEarly = i;
+            crossing.nLate = j;
+            crossing.vPoint = (p + q) * 0.5f;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The points of the closed curve apart from those that repeat the one kept
+// before (or, the last, the first) within a thousandth of its length: a
+// stroke out and back is no loop.
+size_t DistinctLoopPoints(const std::vector<xgm::Frame3f>& vCurve)
+{
+    const float fSame = 1e-3f * CurveLength(vCurve);
+    std::vector<Wm4::Vector3f> vKept;
+    for (const xgm::Frame3f& frame : vCurve) {
+        if (vKept.empty() || (frame.GetOrigin() - vKept.back()).Length() > fSame) {
+            vKept.push_back(frame.GetOrigin());
+        }
+    }
+    if (vKept.size() > 1 && (vKept.back() - vKept.front()).Length() <= fSame) {
+        vKept.pop_back();
+    }
+    return vKept.size();
+}
 
 }  // namespace
 
@@ -284,24 +419,31 @@ bool FaceSelectionTool::EndSurfaceCurve()
     if (m_pSelection != nullptr) {
         m_pSelection->EndStroke();
         const std::vector<xgm::Frame3f>& vCurve = m_pSelection->GetCurve();
-        if (!m_pSelection->IsCurveClosed() && vCurve.size() >= kLoopPoints) {
+        CurveCrossing crossing;
+        if (!m_pSelection->IsCurveClosed() && FindCrossingNearStart(vCurve, crossing)) {
+            // The loop is the part between the crossings: what was drawn
+            // before it and after it lies outside (closed across the gap, the
+            // two would twist the loop).
+            xgm::Frame3f at(crossing.vPoint);
+            m_pSelection->FindSurfaceFrame(crossing.vPoint, at);
+            std::vector<xgm::Frame3f> vLoop(1, at);
+            vLoop.insert(vLoop.end(), vCurve.begin() + static_cast<std::ptrdiff_t>(crossing.nEarly + 1),
+                         vCurve.begin() + static_cast<std::ptrdiff_t>(crossing.nLate + 1));
+            m_pSelection->CloseCurve(vLoop);
+        } else if (!m_pSelection->IsCurveClosed() && vCurve.size() >= kLoopPoints) {
             // The selection closes a curve whose ends meet within a share of
             // the model's size; a loop drawn by hand on a model seen from
             // afar, or obliquely, ends farther off than that. Its ends lie
             // near each other for its length: it is a loop.
-            float fLength = 0.0f;
-            for (size_t k = 1; k < vCurve.size(); ++k) {
-                fLength += (vCurve[k].GetOrigin() - vCurve[k - 1].GetOrigin()).Length();
-            }
             const float fGap = (vCurve.back().GetOrigin() - vCurve.front().GetOrigin()).Length();
-            if (fGap <= kLoopGapShare * fLength) {
+            if (fGap <= kLoopGapShare * CurveLength(vCurve)) {
                 m_pSelection->CloseCurve();
             }
         }
         if (m_pSelection->IsCurveClosed()) {
             m_eCurveOutcome = HasSelection() ? CurveSelected
-                              : m_pSelection->GetClosedCurve().size() < kLoopPoints ? CurveTooShort
-                                                                                    : CurveSelectedNone;
+                              : DistinctLoopPoints(m_pSelection->GetClosedCurve()) < kLoopPoints ? CurveTooShort
+                                                                                                 : CurveSelectedNone;
             // A closed curve takes no more strokes: once it has selected (or
             // found nothing to select) it has done its work and leaves the view.
             m_pSelection->ClearCurve();

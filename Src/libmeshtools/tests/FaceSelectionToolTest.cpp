@@ -526,10 +526,39 @@ std::vector<V3> Latitude(double fTheta, double fTurns, unsigned nPoints)
     return v;
 }
 
+// The point of the unit sphere at the polar angle and longitude.
+V3 OnSphere(double fTheta, double fPhi)
+{
+    return V3(static_cast<float>(std::sin(fTheta) * std::cos(fPhi)),
+              static_cast<float>(std::sin(fTheta) * std::sin(fPhi)), static_cast<float>(std::cos(fTheta)));
+}
+
+// A small curl at the start of a stroke that then runs half way round the
+// circle of latitude 0.5: the curl comes back onto the stroke's first point.
+std::vector<V3> CurlThenArc()
+{
+    const V3 a = OnSphere(0.5, 0.0);
+    V3 vNorth = V3(0.0f, 0.0f, 1.0f) - a * a.Z();
+    vNorth.Normalize();
+    const V3 vEast(0.0f, 1.0f, 0.0f);
+    std::vector<V3> v;
+    for (int k = 0; k < 12; ++k) {
+        const double b = 2.0 * M_PI * k / 12;
+        v.push_back(a + vNorth * (0.06f * static_cast<float>(std::cos(b) - 1.0)) +
+                    vEast * (0.06f * static_cast<float>(std::sin(b))));
+    }
+    for (int k = 0; k <= 30; ++k) {
+        v.push_back(OnSphere(0.5, M_PI * k / 30));
+    }
+    return v;
+}
+
 // How a stroke of a surface curve ends: a loop ending on its start, or near
-// it for its length, selects its inside in one step and leaves no curve to
-// draw; one round no face leaves none either; an open stroke stays, for the
-// next stroke to go on from its end; a click leaves nothing.
+// it for its length, or running on past it, selects its inside in one step
+// and leaves no curve to draw; one round no face leaves none either; an open
+// stroke stays, for the next stroke to go on from its end, also when it
+// began with a small curl; a click, or a stroke out and back, is no loop and
+// leaves nothing.
 TEST(FaceSelectionToolTest, SurfaceCurveStrokesEndSelectingOrSayWhyNot)
 {
     struct Case
@@ -558,8 +587,15 @@ TEST(FaceSelectionToolTest, SurfaceCurveStrokesEndSelectingOrSayWhyNot)
         // on its own on this sphere (0.1), a twelfth of the loop's length.
         {"a loop whose ends stay apart", sphere, Latitude(0.5, 11.0 / 12.0, 40), FaceSelectionTool::CurveSelected,
          false},
+        // A quarter of the way round past its start: its ends lie farther
+        // apart than the share of its length across which a loop closes.
+        {"a loop that runs on past its start", sphere, Latitude(0.5, 1.25, 50), FaceSelectionTool::CurveSelected,
+         false},
         {"half a loop", sphere, Latitude(0.5, 0.5, 20), FaceSelectionTool::CurveOpen, true},
+        {"a curl, then half a loop", sphere, CurlThenArc(), FaceSelectionTool::CurveOpen, true},
         {"a click", sphere, {V3(0.0f, 0.3f, 0.95f)}, FaceSelectionTool::CurveTooShort, false},
+        {"a stroke out and back", sphere, {V3(0.0f, 0.3f, 0.95f), V3(0.3f, 0.3f, 0.9f), V3(0.0f, 0.3f, 0.95f)},
+         FaceSelectionTool::CurveTooShort, false},
         {"a loop inside a box's face, round neither face's centre", box, vRoundNoFace,
          FaceSelectionTool::CurveSelectedNone, false},
     };
@@ -588,6 +624,53 @@ TEST(FaceSelectionToolTest, SurfaceCurveStrokesEndSelectingOrSayWhyNot)
             }
         }
     }
+}
+
+// A loop that starts outside, runs in across where it will close, goes round
+// the pole widening (polar angle 0.40 to 0.62) and runs on round outside its
+// beginning crosses its own start: it closes there and selects the inside of
+// the loop up to the crossing. The part drawn after the crossing is no edge
+// of the selection: the faces between it and the loop stay out.
+TEST(FaceSelectionToolTest, ALoopThatRunsOnAcrossItsStartSelectsTheInsideUpToTheCrossing)
+{
+    std::vector<V3> vStroke;
+    for (double fTheta : {0.95, 0.86, 0.77, 0.68, 0.59, 0.50, 0.40}) {
+        vStroke.push_back(OnSphere(fTheta, 0.0));
+    }
+    for (int k = 1; k <= 52; ++k) {
+        vStroke.push_back(OnSphere(0.40 + 0.22 * std::min(k, 40) / 40.0, 2.0 * M_PI * (k - 0.5) / 40.0));
+    }
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(120, 180)));
+    ASSERT_TRUE(pTool->BeginSurfaceCurve());
+    for (const V3& p : vStroke) {
+        pTool->AddSurfaceCurvePoint(SurfaceFrameAt(*pTool, p));
+    }
+    EXPECT_TRUE(pTool->EndSurfaceCurve());
+    EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected);
+    EXPECT_TRUE(pTool->GetSelection()->GetCurve().empty());
+    // Two rings of faces off the curve either way.
+    const double fMargin = 0.05;
+    const Triangles selected = pTool->GetSelectedTriangles();
+    const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+    size_t nInside = 0, nMissed = 0, nOutside = 0, nBetween = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const V3 c = mesh.GetTriCentroid(*it);
+        const double fTheta = std::acos(std::min(1.0, static_cast<double>(c.Z() / c.Length())));
+        const double fPhi = std::atan2(c.Y(), c.X());
+        const bool bSelected = selected.count(*it) != 0;
+        if (fTheta < 0.40 - fMargin) {
+            ++nInside;
+            nMissed += bSelected ? 0 : 1;
+        } else if (fTheta > 0.62 + fMargin) {
+            nOutside += bSelected ? 1 : 0;
+        } else if (fPhi > 0.3 && fPhi < 1.5 && fTheta > 0.46 + fMargin && fTheta < 0.62 - fMargin) {
+            nBetween += bSelected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nMissed, 0u) << "of the " << nInside << " faces inside the loop";
+    EXPECT_EQ(nOutside, 0u) << "faces outside the loop selected";
+    EXPECT_EQ(nBetween, 0u) << "faces between the loop and the stroke after the crossing selected";
 }
 
 // A curve left open goes on from its end: the next stroke, from there back

@@ -238,6 +238,10 @@ public:
     // (the closing segment is traced as any other), and selects the region
     // it encloses. Nothing when the curve is closed or has no point.
     void CloseCurve();
+    // Replaces the open curve by the loop (a part of it, as a stroke that ran
+    // on past where it crossed its start leaves it) and closes it as
+    // CloseCurve does. Nothing when the curve is closed or the loop has no point.
+    void CloseCurve(const std::vector<Frame3f>& vLoop);
     // Drops the stroke and the curve, closed or not, and opens the curve
     // again; the selection stays as it is.
     void ClearCurve();

@@ -308,6 +308,15 @@ void SurfaceAreaSelection::CloseCurve()
     SelectEnclosedRegion();
 }
 
+void SurfaceAreaSelection::CloseCurve(const std::vector<Frame3f>& vLoop)
+{
+    if (m_bCurveClosed || vLoop.empty()) {
+        return;
+    }
+    m_vCurve = vLoop;
+    CloseCurve();
+}
+
 void SurfaceAreaSelection::ClearCurve()
 {
     m_vStroke.clear();
