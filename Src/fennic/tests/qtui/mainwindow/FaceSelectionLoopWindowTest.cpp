@@ -6,7 +6,10 @@
 // surface: it selects the faces that show inside it and leaves nothing
 // drawn; one that cannot select leaves nothing drawn either, and the tip
 // says why. A second loop, with something selected, is a lasso that
-// replaces the selection and leaves nothing drawn either.
+// replaces the selection and leaves nothing drawn either. Loops that run on
+// past their start close where they cross it; loops drawn in a few quick
+// moves go through the X server's test pointer, so that the window system
+// reads the press and the moves together, as it does a fast hand's.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +20,18 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+
+#include <sys/uio.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -37,6 +47,7 @@
 #include "SceneGraph/SceneHitInfo.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "UserModelMeshes.h"
+#include "base/Signal.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -117,6 +128,166 @@ std::vector<QPoint> Circle(const QPoint& c, double r, double fEndGap = 0.0)
     }
     return v;
 }
+
+// The points of a regular polygon of nMoves sides about the centre from its
+// rightmost corner round, and on along it for nMore moves past the start.
+std::vector<QPoint> Ring(const QPoint& c, double r, int nMoves, int nMore = 0)
+{
+    std::vector<QPoint> v;
+    for (int k = 0; k <= nMoves + nMore; ++k) {
+        const double a = 2.0 * kPi * k / nMoves;
+        v.emplace_back(c.x() + static_cast<int>(std::lround(r * std::cos(a))),
+                       c.y() + static_cast<int>(std::lround(r * std::sin(a))));
+    }
+    return v;
+}
+
+// A loop that starts inside the circle, runs out across it in three moves,
+// goes round once in 60 moves as it narrows to 2 pixels inside the circle,
+// crossing its own start, and runs on for 20 moves more.
+std::vector<QPoint> LoopAcrossItsLeadIn(const QPoint& c, double r)
+{
+    std::vector<QPoint> v;
+    const auto at = [&](double a, double fRadius) {
+        v.emplace_back(c.x() + static_cast<int>(std::lround(fRadius * std::cos(a))),
+                       c.y() + static_cast<int>(std::lround(fRadius * std::sin(a))));
+    };
+    for (double d : {-12.0, -4.0, 4.0, 12.0}) {
+        at(0.0, r + d);
+    }
+    for (int k = 1; k <= 80; ++k) {
+        at(2.0 * kPi * (k - 0.5) / 60.0, r + 12.0 - 14.0 * std::min(k, 60) / 60.0);
+    }
+    return v;
+}
+
+double Cross(const QPointF& a, const QPointF& b) { return a.x() * b.y() - a.y() * b.x(); }
+
+// The closed loop a stroke draws up to where it first runs back across
+// itself: the crossing, then the points drawn from there on up to the
+// segment that crosses. The whole stroke when it never crosses itself.
+std::vector<QPointF> LoopUpToCrossing(const std::vector<QPoint>& vStroke)
+{
+    std::vector<QPointF> v(vStroke.begin(), vStroke.end());
+    for (size_t j = 2; j + 1 < v.size(); ++j) {
+        for (size_t i = 0; i + 2 <= j; ++i) {
+            const QPointF r = v[i + 1] - v[i];
+            const QPointF q = v[j + 1] - v[j];
+            const double fDenominator = Cross(r, q);
+            if (fDenominator == 0.0) {
+                continue;
+            }
+            const double t = Cross(v[j] - v[i], q) / fDenominator;
+            const double u = Cross(v[j] - v[i], r) / fDenominator;
+            if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) {
+                std::vector<QPointF> vLoop(1, v[i] + r * t);
+                vLoop.insert(vLoop.end(), v.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                             v.begin() + static_cast<std::ptrdiff_t>(j + 1));
+                return vLoop;
+            }
+        }
+    }
+    return v;
+}
+
+// Whether the closed polygon holds the point (crossings of a ray to the right).
+bool PolygonHolds(const std::vector<QPointF>& v, const QPointF& p)
+{
+    bool bInside = false;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        if ((v[i].y() > p.y()) != (v[j].y() > p.y()) &&
+            p.x() < v[j].x() + (p.y() - v[j].y()) * (v[i].x() - v[j].x()) / (v[i].y() - v[j].y())) {
+            bInside = !bInside;
+        }
+    }
+    return bInside;
+}
+
+// The distance from the point to the nearest side of the closed polygon.
+double DistanceToSides(const std::vector<QPointF>& v, const QPointF& p)
+{
+    double fBest = 1e30;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        const QPointF d = v[i] - v[j];
+        const double fSquared = QPointF::dotProduct(d, d);
+        const double t =
+            fSquared > 0.0 ? std::min(1.0, std::max(0.0, QPointF::dotProduct(p - v[j], d) / fSquared)) : 0.0;
+        const QPointF e = v[j] + d * t - p;
+        fBest = std::min(fBest, std::hypot(e.x(), e.y()));
+    }
+    return fBest;
+}
+
+// The X server's test pointer (the XTEST extension) on a connection of its
+// own: moves and button presses the server delivers as a mouse's. Sent
+// together and then waited for, they reach the program in one read, as the
+// moves of a fast hand do. The pointer is taken off the window at the end.
+class ServerPointer
+{
+public:
+    ServerPointer() : m_pConnection(xcb_connect(nullptr, &m_nScreen))
+    {
+        if (xcb_connection_has_error(m_pConnection)) {
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection));
+        for (int k = 0; k < m_nScreen && it.rem > 0; ++k) {
+            xcb_screen_next(&it);
+        }
+        m_nRoot = it.data->root;
+        const xcb_query_extension_reply_t* pExtension = xcb_get_extension_data(m_pConnection, &s_XTest);
+        m_bUsable = pExtension != nullptr && pExtension->present;
+    }
+    ~ServerPointer()
+    {
+        if (m_bUsable && !m_Away.isNull()) {
+            MoveTo(m_Away);
+            Sync();
+        }
+        xcb_disconnect(m_pConnection);
+    }
+    ServerPointer(const ServerPointer&) = delete;
+    ServerPointer& operator=(const ServerPointer&) = delete;
+
+    bool Usable() const { return m_bUsable; }
+    // Where the pointer goes at the end (screen coordinates).
+    void SetAwayPoint(const QPoint& p) { m_Away = p; }
+    void MoveTo(const QPoint& p) { Fake(kMotionNotify, 0, p.x(), p.y(), m_nRoot); }
+    void LeftButton(bool bPress) { Fake(bPress ? kButtonPress : kButtonRelease, 1, 0, 0, 0); }
+    // Returns once the server has handled everything sent before.
+    void Sync() { std::free(xcb_get_input_focus_reply(m_pConnection, xcb_get_input_focus(m_pConnection), nullptr)); }
+
+private:
+    static const uint8_t kButtonPress = 4;
+    static const uint8_t kButtonRelease = 5;
+    static const uint8_t kMotionNotify = 6;
+    static const uint8_t kFakeInput = 2;
+
+    // The FakeInput request after its four header bytes, which the
+    // connection fills in: type, detail, time (now), root, root position.
+    void Fake(uint8_t nType, uint8_t nDetail, int x, int y, uint32_t nRoot)
+    {
+        uint8_t vRequest[36] = {};
+        vRequest[4] = nType;
+        vRequest[5] = nDetail;
+        std::memcpy(vRequest + 12, &nRoot, 4);
+        const int16_t vPosition[2] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        std::memcpy(vRequest + 24, vPosition, 4);
+        struct iovec vParts[3];
+        vParts[2].iov_base = vRequest;
+        vParts[2].iov_len = sizeof(vRequest);
+        const xcb_protocol_request_t request = {1, &s_XTest, kFakeInput, 1};
+        xcb_send_request(m_pConnection, 0, vParts + 2, &request);
+    }
+
+    static xcb_extension_t s_XTest;
+    int m_nScreen = 0;
+    xcb_connection_t* m_pConnection;
+    uint32_t m_nRoot = 0;
+    bool m_bUsable = false;
+    QPoint m_Away;
+};
+xcb_extension_t ServerPointer::s_XTest = {"XTEST", 0};
 
 class FaceSelectionLoopWindowTest : public fc::test::WindowTest
 {
@@ -349,6 +520,111 @@ protected:
         Settle();
     }
 
+    // The loop drawn fast through the server's pointer: it comes to the
+    // first point (and the view has seen it there), then the press, the
+    // moves and the release are sent at once, and the view takes them in
+    // one read.
+    void DrawLoopFast(const std::vector<QPoint>& vPoints)
+    {
+        ServerPointer pointer;
+        ASSERT_TRUE(pointer.Usable()) << "the display has no test pointer (XTEST)";
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        const QRect window = Window()->frameGeometry();
+        for (const QPoint& p : vPoints) {
+            ASSERT_TRUE(screen.contains(Viewport()->mapToGlobal(p))) << "the loop leaves the screen";
+        }
+        const QPoint away(screen.right(), screen.bottom());
+        if (!window.contains(away)) {
+            pointer.SetAwayPoint(away);
+        }
+        fc::GraphicsViewScene3D* pScene = Window()->GetGraphicsViewScene();
+        pointer.MoveTo(Viewport()->mapToGlobal(vPoints.front()));
+        pointer.Sync();
+        const Wm4::Vector2f vStart(static_cast<float>(vPoints.front().x()), static_cast<float>(vPoints.front().y()));
+        QTRY_VERIFY_WITH_TIMEOUT(pScene->GetClickEvent().vPosition == vStart, 10000);
+        bool bEnded = false;
+        const xgm::ScopedSignalConnection connection =
+            pScene->m_InteractionEndedSignal.Connect([&bEnded] { bEnded = true; });
+        pointer.LeftButton(true);
+        for (size_t k = 1; k < vPoints.size(); ++k) {
+            pointer.MoveTo(Viewport()->mapToGlobal(vPoints[k]));
+        }
+        pointer.LeftButton(false);
+        pointer.Sync();
+        QTRY_VERIFY_WITH_TIMEOUT(bEnded, 60000);
+        Settle();
+    }
+
+    // Where each face's centre shows, for the faces turned to the camera (the
+    // view stays as it was turned); made once for the checks of the loops.
+    struct ShownFaces
+    {
+        std::vector<unsigned> vFront;
+        std::vector<QPointF> vCentres;
+        std::vector<char> vTurnedAway;
+    };
+    const ShownFaces& Shown()
+    {
+        if (m_Shown.vTurnedAway.empty()) {
+            const V3 vEye = Camera().GetEye();
+            const xgm::VFTriangleMesh& mesh = Mesh();
+            m_Shown.vTurnedAway.assign(mesh.GetMaxTriangleID(), 0);
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                V3 v[3];
+                mesh.GetTriVertices(*it, v);
+                const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
+                if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(vEye - m) > 0.0f) {
+                    m_Shown.vFront.push_back(*it);
+                    m_Shown.vCentres.push_back(InView(m));
+                } else {
+                    m_Shown.vTurnedAway[*it] = 1;
+                }
+            }
+        }
+        return m_Shown;
+    }
+
+    // Checks the selection against the loop as drawn (view pixels): every
+    // face turned to the camera whose centre shows inside it farther than
+    // the band from its sides is selected; none whose centre shows outside
+    // it farther than that, nor any turned away, is.
+    void ExpectSelectionIsInsideOf(const std::vector<QPointF>& vLoop, double fBand)
+    {
+        const ShownFaces& shown = Shown();
+        std::vector<char> vSelected(shown.vTurnedAway.size(), 0);
+        size_t nStray = 0;
+        for (unsigned t : Tool()->GetSelectedTriangles()) {
+            vSelected[t] = 1;
+            nStray += shown.vTurnedAway[t];
+        }
+        EXPECT_EQ(nStray, 0u) << nStray << " faces turned away from the camera are selected";
+        QRectF bounds;
+        for (const QPointF& p : vLoop) {
+            bounds = bounds.united(QRectF(p, QSizeF(1e-3, 1e-3)));
+        }
+        bounds.adjust(-fBand, -fBand, fBand, fBand);
+        size_t nInside = 0, nMissed = 0;
+        nStray = 0;
+        unsigned nFirstMissed = 0, nFirstStray = 0;
+        for (size_t k = 0; k < shown.vFront.size(); ++k) {
+            const unsigned t = shown.vFront[k];
+            const QPointF& p = shown.vCentres[k];
+            const bool bNear = bounds.contains(p) && DistanceToSides(vLoop, p) <= fBand;
+            const bool bInside = !bNear && bounds.contains(p) && PolygonHolds(vLoop, p);
+            nInside += bInside ? 1 : 0;
+            if (bInside && !vSelected[t] && nMissed++ == 0) {
+                nFirstMissed = t;
+            }
+            if (!bNear && !bInside && vSelected[t] && nStray++ == 0) {
+                nFirstStray = t;
+            }
+        }
+        EXPECT_GT(nInside, 0u);
+        EXPECT_EQ(nMissed, 0u) << nMissed << " of the " << nInside << " faces inside the loop are not selected (face "
+                               << nFirstMissed << ")";
+        EXPECT_EQ(nStray, 0u) << nStray << " faces outside the loop are selected (face " << nFirstStray << ")";
+    }
+
     // What of a loop the renderer still draws: the surface curve and its
     // stroke, and a lasso's outline.
     size_t LoopPointsDrawn() const
@@ -425,6 +701,7 @@ protected:
     std::shared_ptr<fc::SceneUIContext> m_pContext;
     std::shared_ptr<fc::ToolManager> m_pManager;
     std::shared_ptr<fc::MeshSO> m_pObject;
+    ShownFaces m_Shown;
 };
 
 // The user's path on the 2M-triangle sphere: a closed curve with a kink at
@@ -526,6 +803,89 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopRoundNoFaceOfACoarseBoxSaysWhyItSelects
     EXPECT_EQ(LoopPointsDrawn(), 0u);
     EXPECT_EQ(CurvePixelsAlong(vPlaces[0], kLoopRadius), 0u);
     EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+}
+
+// The band along a loop's sides that the checks of its inside leave out: the
+// wall of triangles the curve is traced into and the smoothing of the
+// selection's border; a face of the 2M sphere shows about two pixels wide.
+const double kBand = 6.0;
+
+// A hand's loop often passes through where it began and runs on. On the 2M
+// sphere, in three places, a loop round the circle that runs on along it for
+// 12 moves (its end 106 pixels beyond its start, just past the share of its
+// length across which a loop closes), and one that starts inside, runs out
+// across the circle, goes round and crosses its own start to run on inside:
+// each closes where it crosses its start and selects the inside of the loop
+// up to there, and nothing of it stays drawn.
+TEST_F(FaceSelectionLoopWindowTest, ALoopThatRunsOnPastItsStartClosesWhereItCrossesIt)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(DenseSphereFile());
+    struct Case
+    {
+        const char* pName;
+        std::function<std::vector<QPoint>(const QPoint&)> stroke;
+    };
+    const Case cases[] = {
+        {"round the circle and on along it for 12 moves",
+         [](const QPoint& c) { return Ring(c, kLoopRadius, kLoopMoves, 12); }},
+        {"out across the circle, round, and on inside across its start",
+         [](const QPoint& c) { return LoopAcrossItsLeadIn(c, kLoopRadius); }},
+    };
+    for (const Case& loop : cases) {
+        for (const QPoint& c : PlacesOnTheSphere()) {
+            SCOPED_TRACE(std::string(loop.pName) + " about (" + std::to_string(c.x()) + ", " + std::to_string(c.y()) +
+                         ")");
+            ASSERT_FALSE(Tool()->HasSelection());
+            const std::vector<QPoint> vStroke = loop.stroke(c);
+            DrawLoop(vStroke);
+            EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected) << TipShown();
+            ExpectSelectionIsInsideOf(LoopUpToCrossing(vStroke), kBand);
+            EXPECT_EQ(LoopPointsDrawn(), 0u);
+            if (Tool()->HasSelection()) {
+                QTest::keySequence(Window(), QKeySequence::Undo);
+                ASSERT_FALSE(Tool()->HasSelection());
+            } else {
+                // Left open: start the next loop afresh.
+                Tool()->GetSelection()->ClearCurve();
+            }
+        }
+    }
+}
+
+// A loop drawn in 8 quick moves: the window system reads the press and the
+// moves together. Each octagon, in three places on the 2M sphere, keeps all
+// its corners and selects the faces inside it, and no tip says it encloses
+// none; half of one stays drawn with all its corners, and the tip says its
+// ends do not meet.
+TEST_F(FaceSelectionLoopWindowTest, ALoopOfAFewFastMovesKeepsItsFirstCornersAndSelectsItsInside)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(DenseSphereFile());
+    const std::vector<QPoint> vPlaces = PlacesOnTheSphere();
+    for (const QPoint& c : vPlaces) {
+        SCOPED_TRACE("octagon about (" + std::to_string(c.x()) + ", " + std::to_string(c.y()) + ")");
+        ASSERT_FALSE(Tool()->HasSelection());
+        const std::vector<QPoint> vStroke = Ring(c, kLoopRadius, 8);
+        DrawLoopFast(vStroke);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected) << TipShown();
+        EXPECT_EQ(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+        ExpectSelectionIsInsideOf(std::vector<QPointF>(vStroke.begin(), vStroke.end() - 1), kBand);
+        EXPECT_EQ(LoopPointsDrawn(), 0u);
+        if (Tool()->HasSelection()) {
+            QTest::keySequence(Window(), QKeySequence::Undo);
+            ASSERT_FALSE(Tool()->HasSelection());
+        }
+        Tool()->GetSelection()->ClearCurve();
+    }
+
+    std::vector<QPoint> vHalf = Ring(vPlaces[0], kLoopRadius, 8);
+    vHalf.resize(5);
+    DrawLoopFast(vHalf);
+    EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
+    EXPECT_FALSE(Tool()->HasSelection());
+    EXPECT_EQ(Tool()->GetSelection()->GetCurve().size(), vHalf.size()) << "a corner of the stroke was lost";
+    EXPECT_NE(TipShown().find("do not meet"), std::string::npos) << TipShown();
 }
 
 }  // namespace
