@@ -22,6 +22,8 @@
 #include "mesh/surface/GSurface.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/ViewFrustum.h"
+#include "wm4/Wm4DistSegment3Segment3.h"
+#include "wm4/Wm4Segment3.h"
 
 namespace fc {
 
@@ -111,42 +113,12 @@ float CurveLength(const std::vector<xgm::Frame3f>& vCurve)
     return fLength;
 }
 
-// The parameters (on a-b and on c-d) of the closest points of two segments.
-void ClosestOnSegments(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& c, const Wm4::Vector3f& d,
-                       float& s, float& t)
+// The segment from a to b in centre form (a point: no direction).
+Wm4::Segment3f SegmentBetween(const Wm4::Vector3f& a, const Wm4::Vector3f& b)
 {
-    const Wm4::Vector3f d1 = b - a;
-    const Wm4::Vector3f d2 = d - c;
-    const Wm4::Vector3f r = a - c;
-    const float fSquared1 = d1.Dot(d1);
-    const float fSquared2 = d2.Dot(d2);
-    const float f = d2.Dot(r);
-    const auto clamp = [](float x) { return std::min(1.0f, std::max(0.0f, x)); };
-    s = 0.0f;
-    t = 0.0f;
-    if (fSquared1 <= 0.0f && fSquared2 <= 0.0f) {
-        return;
-    }
-    if (fSquared1 <= 0.0f) {
-        t = clamp(f / fSquared2);
-        return;
-    }
-    const float c1 = d1.Dot(r);
-    if (fSquared2 <= 0.0f) {
-        s = clamp(-c1 / fSquared1);
-        return;
-    }
-    const float b1 = d1.Dot(d2);
-    const float fDenominator = fSquared1 * fSquared2 - b1 * b1;
-    s = fDenominator > 0.0f ? clamp((b1 * f - c1 * fSquared2) / fDenominator) : 0.0f;
-    t = (b1 * s + f) / fSquared2;
-    if (t < 0.0f) {
-        t = 0.0f;
-        s = clamp(-c1 / fSquared1);
-    } else if (t > 1.0f) {
-        t = 1.0f;
-        s = clamp((b1 - c1) / fSquared1);
-    }
+    const float fLength = (b - a).Length();
+    const Wm4::Vector3f vDirection = fLength > 0.0f ? (b - a) / fLength : Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    return Wm4::Segment3f((a + b) * 0.5f, vDirection, fLength * 0.5f);
 }
 
 // Where a curve runs back across its own beginning, as a hand drawing a loop
@@ -190,16 +162,15 @@ bool FindCrossingNearStart(const std::vector<xgm::Frame3f>& vCurve, CurveCrossin
             if ((c - a).Length() > fEarly + fLate + fTolerance) {
                 continue;  // too far apart to meet
             }
-            float s = 0.0f;
-            float t = 0.0f;
-            ClosestOnSegments(a, b, c, d, s, t);
-            const Wm4::Vector3f p = a + (b - a) * s;
-            const Wm4::Vector3f q = c + (d - c) * t;
+            Wm4::DistSegment3Segment3f distance(SegmentBetween(a, b), SegmentBetween(c, d));
+            distance.Get();
+            const Wm4::Vector3f& p = distance.GetClosestPoint0();
+            const Wm4::Vector3f& q = distance.GetClosestPoint1();
             if ((p - q).Length() > fTolerance) {
                 continue;
             }
-            const float fFrom = vArc[i] + s * fEarly;
-            const float fTo = vArc[j] + t * fLate;
+            const float fFrom = vArc[i] + (p - a).Length();
+            const float fTo = vArc[j] + (q - c).Length();
             if (fFrom > fNear || fLength - fTo > fTo - fFrom) {
                 continue;
             }
