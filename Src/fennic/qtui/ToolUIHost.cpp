@@ -32,5 +32,12 @@ void ShowTip(const QString& sText)
     }
 }
 
+void HideTip(const QString& sText)
+{
+    if (UIManager* pUIManager = UIManager::GetInstance()) {
+        pUIManager->HideToolTipWidget(sText);
+    }
+}
+
 }  // namespace ToolUIHost
 }  // namespace fc

@@ -517,6 +517,8 @@ public slots:
     void UpdateToolTipWidget(QString msg, bool bHasExtendedHelp = true, bool bSetFocus = true);
     // The active tool's short description as a tool tip.
     void UpdateToolTipWidget();
+    // Hides the tool-tip box when it shows the message.
+    void HideToolTipWidget(const QString& msg);
     void OnUpdatePosition(const QSize& size);
     void OnUpdateToolTipPosition(const QSize& size);
     void OnToolTipTimeOut();
@@ -694,6 +696,7 @@ private:
     QPointer<QToolbarButton> m_pGalleryButton;
     QPointer<QWidget> m_pGalleryPanel;
     QPointer<QWidget> m_pToolTip;
+    QString m_sToolTipText;
     QPointer<QTimer> m_pToolTipTimer;
     QPointer<QWidget> m_pShadersPanel;
     QPointer<QWidget> m_pEditsMenu;

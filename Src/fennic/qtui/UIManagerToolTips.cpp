@@ -49,6 +49,7 @@ void UIManager::UpdateToolTipWidget(QString msg, bool bHasExtendedHelp, bool bSe
 
     auto* pToolTip = new QToolTip(msg);
     m_pToolTip = pToolTip;
+    m_sToolTipText = msg;
     if (bHasExtendedHelp) {
         connect(pToolTip, &QToolTip::pressed, this, &UIManager::LaunchToolTipWindow);
     } else {
@@ -82,6 +83,13 @@ void UIManager::UpdateToolTipWidget()
     const QString sDescription = pWindow->GetToolStatusText()->GetShortDescription();
     if (sDescription != QLatin1String("Short Tool Description")) {
         UpdateToolTipWidget(sDescription, true, true);
+    }
+}
+
+void UIManager::HideToolTipWidget(const QString& msg)
+{
+    if (m_pToolTip != nullptr && m_sToolTipText == msg) {
+        m_pToolTip->hide();
     }
 }
 

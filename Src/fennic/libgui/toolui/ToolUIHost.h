@@ -20,6 +20,9 @@ bool IsPrintContextCurrent();
 /// Tells the user something a gesture came to (why it did nothing) in the
 /// tool-tip box over the view.
 void ShowTip(const QString& sText);
+/// Takes the tip box down when it still shows that text (a later gesture
+/// made it untrue).
+void HideTip(const QString& sText);
 
 }  // namespace ToolUIHost
 }  // namespace fc

@@ -494,19 +494,26 @@ void FaceSelectionToolUI::SelectTrianglesInsideHitObject(const std::shared_ptr<S
 
 void FaceSelectionToolUI::TellCurveOutcome()
 {
-    // A curve that selected shows the selection; one that stays drawn, or
-    // left the view without selecting, says why.
+    // A curve that selected shows the selection, and takes down what an
+    // earlier curve said; one that stays drawn, or left the view without
+    // selecting, says why.
+    const QString sOpen = QCoreApplication::translate(
+        "FaceSelectionToolUI", "The curve's ends do not meet: draw on from its end back to where it began to "
+                               "close it, or press off the model to lasso instead.");
+    const QString sNoFaces = QCoreApplication::translate(
+        "FaceSelectionToolUI", "The loop encloses no faces (it runs round a handle, or lies inside a few large "
+                               "faces), so nothing was selected. Loop round the faces, or press off the model "
+                               "to lasso them.");
     switch (m_pTool->GetSurfaceCurveOutcome()) {
     case FaceSelectionTool::CurveOpen:
-        ToolUIHost::ShowTip(QCoreApplication::translate(
-            "FaceSelectionToolUI", "The curve's ends do not meet: draw on from its end back to where it began to "
-                                   "close it, or press off the model to lasso instead."));
+        ToolUIHost::ShowTip(sOpen);
         break;
     case FaceSelectionTool::CurveSelectedNone:
-        ToolUIHost::ShowTip(QCoreApplication::translate(
-            "FaceSelectionToolUI", "The loop encloses no faces (it runs round a handle, or lies inside a few large "
-                                   "faces), so nothing was selected. Loop round the faces, or press off the model "
-                                   "to lasso them."));
+        ToolUIHost::ShowTip(sNoFaces);
+        break;
+    case FaceSelectionTool::CurveSelected:
+        ToolUIHost::HideTip(sOpen);
+        ToolUIHost::HideTip(sNoFaces);
         break;
     default:
         break;

@@ -805,6 +805,25 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopRoundNoFaceOfACoarseBoxSaysWhyItSelects
     EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
 }
 
+// A loop that selects takes down the tip an earlier loop left: round no face
+// of a coarse box, then round one of its faces, the tip that said the first
+// loop encloses no faces does not stay over the second loop's selection.
+TEST_F(FaceSelectionLoopWindowTest, ALoopThatSelectsTakesDownTheTipOfTheLoopBefore)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(CoarseBoxFile());
+    const std::vector<QPoint> vRoundNone = PlacesOnOneSide(1, false);
+    const std::vector<QPoint> vRoundFaces = PlacesOnOneSide(1, true);
+    ASSERT_EQ(vRoundNone.size(), 1u);
+    ASSERT_EQ(vRoundFaces.size(), 1u);
+    DrawLoop(Circle(vRoundNone[0], kLoopRadius));
+    ASSERT_FALSE(Tool()->HasSelection());
+    ASSERT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+    DrawLoop(Circle(vRoundFaces[0], kLoopRadius));
+    ASSERT_TRUE(Tool()->HasSelection());
+    EXPECT_EQ(TipShown(), "");
+}
+
 // The band along a loop's sides that the checks of its inside leave out: the
 // wall of triangles the curve is traced into and the smoothing of the
 // selection's border; a face of the 2M sphere shows about two pixels wide.
