@@ -21,6 +21,15 @@ int32_t FromFaceSelectionTool_Initializer::OnBeforeActivate(const std::shared_pt
         fcASSERT(false);
         return AbortAll;
     }
+    // The ids are ids of the face selection's object. A tool built on another
+    // object (selected alone while the face selection stayed open on the
+    // first) would act on whichever of its own triangles carry them: Separate
+    // took those out of the wrong object and left the selected faces.
+    const std::shared_ptr<MeshSO> pFacesObject = m_pSelectionTool->GetTargetObject();
+    const std::shared_ptr<MeshSO> pToolObject = pAreaTool->GetTargetSO();
+    if (pFacesObject != nullptr && pToolObject != nullptr && pFacesObject != pToolObject) {
+        return Abort;
+    }
     std::set<int> triangles;
     for (unsigned tID : m_pSelectionTool->GetSelectedTriangles()) {
         triangles.insert(triangles.end(), static_cast<int>(tID));

@@ -17,7 +17,9 @@ class FaceSelectionTool;
 
 /// Hands the face-selection tool's selected triangles to the new tool, which
 /// must edit a selected area (ISelectedAreaManipulationTool); any other tool
-/// is reported and refused (AbortAll).
+/// is reported and refused (AbortAll). A tool whose target is another object
+/// than the face selection's is refused (Abort): the ids are the faces'
+/// object's.
 class FromFaceSelectionTool_Initializer : public ToolInitializer
 {
 public:

@@ -257,6 +257,27 @@ TEST_F(FaceSelectionHandOverTest, TheInitializerHandsTheSelectionToAnAreaToolAnd
     EXPECT_NE(capture.Text().find("] - false"), std::string::npos);
 }
 
+// The selected ids are the face selection's object's: an area tool built on
+// another object (one with the same ids) is not started, and is shut down
+// with nothing handed to it.
+TEST_F(FaceSelectionHandOverTest, TheInitializerRefusesAnAreaToolOnAnotherObject)
+{
+    auto pSelection = StartSelection({1, 3, 8});
+    ASSERT_NE(pSelection, nullptr);
+    const std::shared_ptr<MeshSO> pOther = MakeBoxObject(Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(3, 1, 1));
+    m_Rig.pScene->AddSceneObject(pOther, false);
+    const uint32_t nEntries = m_Rig.pHistory->GetSize();
+
+    ToolInitializerSequence sequence;
+    sequence.Add(new FromFaceSelectionTool_Initializer(pSelection));
+    EXPECT_EQ(m_Rig.Activate(kAreaTool, {pOther}, &sequence), nullptr);
+    ASSERT_NE(m_pAreaBuilder->m_pLastTool, nullptr);
+    EXPECT_TRUE(m_pAreaBuilder->m_pLastTool->m_Given.empty());
+    EXPECT_EQ(m_Rig.Stack(), "2*");
+    EXPECT_EQ(m_Rig.pManager->GetActiveTool(), pSelection);
+    EXPECT_EQ(m_Rig.pHistory->GetSize(), nEntries);
+}
+
 TEST_F(FaceSelectionHandOverTest, AcceptingTheAreaToolRestartsTheFaceSelectionWithItsResult)
 {
     auto pSelection = StartSelection({1, 3});

@@ -2839,6 +2839,9 @@ struct FoundCase
     std::vector<ModelKind> vModels = {};
     // The dense sphere may be drawn (FENNIC_TOOL_FUZZ_DENSE=1).
     bool bDense = false;
+    // With the random run's options (RandomRunOptions), when not laid out as
+    // the first runs.
+    bool bRandomRun = false;
 };
 
 // Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
@@ -2981,6 +2984,13 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // them; redoing to the same place gave them back.
         {"boolean of an earlier boolean's result undone", 9028, 13, AllTools(), false, false, {}, true},
         {"booleans in sequence, then an undo inside Generate Complex", 12015, 18, AllTools(), false, false},
+        // A face selection started on the projection target, which the scene
+        // does not select, so that another object stayed the selected one:
+        // Separate was built on that one and took the triangles of the
+        // selected ids out of it, leaving the selected faces where they were.
+        // A start on another object than the faces' is refused now.
+        {"separate of faces of another object than the selected one", 103, 186, DefaultDraw(false, true), false,
+         false, {}, false, true},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
@@ -2988,7 +2998,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         RunTotals totals;
         SequenceOptions options = OptionsOfTheFirstRuns(c.bLarge);
         if (!c.bFirstRuns) {
-            options = SequenceOptions();
+            options = c.bRandomRun ? RandomRunOptions() : SequenceOptions();
             options.bLarge = c.bLarge;
             options.vModels = c.vModels;
             options.bDense = c.bDense;

@@ -71,6 +71,8 @@
 #include "libgui/renderers/surface/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "sg/Renderer.h"
+#include "sg/StoredCommands.h"
+#include "sg/StoredCommandsExecutor.h"
 #include "libgui/toolui/surface/SurfaceEditToolUIs.h"
 #include "libgui/toolui/ProgressTrackingExecutor.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
@@ -82,6 +84,7 @@
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "qtui/UIManager.h"
+#include "qtui/mainwindow/MainWindowCommandContext.h"
 #include "qtui/panels/fcExtrudeProperties.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -1244,6 +1247,93 @@ TEST_F(EditToolsWindowTest, EachToolAndSelectionEditIsOneUndoStep)
         QTest::keySequence(Window(), QKeySequence::Undo);
         Draw();
         ASSERT_EQ(State(), sBefore);
+    }
+}
+
+// Faces selected on one object are that object's. A command set (the
+// program's scripting interface) selects faces of one object, then selects
+// another object alone: the face selection stays open on the first, and
+// Separate, begun by the set or by Y, took the triangles of the same ids out
+// of the other object into a "(part)" of it, leaving the selected faces where
+// they were. A tool started from the face selection on another object than
+// the faces' is refused now; with the faces' object selected again, Y
+// separates them, and one Ctrl+Z gives both objects back.
+TEST_F(EditToolsWindowTest, SeparateOfFacesOfAnotherObjectThanTheSelectedOneChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    // Two coarse spheres of the same 1,140 triangle ids, apart.
+    const auto sphereAt = [](float fX) {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 20.0f;
+        sphere.m_nStacks = 20;
+        sphere.m_nSlices = 30;
+        sphere.Generate(*pSurface->GetMesh());
+        xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            mesh.SetVertex(*it, mesh.GetVertexRef(*it) + Wm4::Vector3f(fX, 0.0f, 0.0f));
+        }
+        return pSurface;
+    };
+    PrepareWith(sphereAt(-30.0f));
+    const std::shared_ptr<fc::MeshSO> pFaces = m_pObject;
+    PrepareWith(sphereAt(30.0f));
+    const std::shared_ptr<fc::MeshSO> pOther = m_pObject;
+    m_pObject = pFaces;
+    const size_t nTriangles = Mesh().GetTriangleCount();
+    fc::MainWindowCommandContext commands(Window());
+
+    const struct
+    {
+        const char* pName;
+        bool bKey;  // Y pressed after the set, else Separate begun by the set
+    } starts[] = {{"begun by the command set", false}, {"Y pressed", true}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.pName);
+        // The faces of the first sphere's +x half, then the other sphere alone.
+        fc::StoredCommands set;
+        set.AppendSelectObjects({pFaces->GetID()});
+        set.AppendSelectInBox(-30.0f, 0.0f, -25.0f, 25.0f, -25.0f, 25.0f);
+        set.AppendSelectObjects({pOther->GetID()});
+        fc::StoredCommandsExecutor::Execute(set, commands);
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pSelection, nullptr);
+        ASSERT_EQ(pSelection->GetTargetObject(), pFaces);
+        const std::set<unsigned> faces = pSelection->GetSelectedTriangles();
+        ASSERT_FALSE(faces.empty());
+        ASSERT_EQ(m_pScene->GetSelection(), fc::Scene::ObjectList{pOther});
+        const std::string sBefore = State();
+
+        if (start.bKey) {
+            QTest::keyClick(Window(), Qt::Key_Y);
+        } else {
+            fc::StoredCommands separate;
+            separate.AppendBeginTool("separate");
+            fc::StoredCommandsExecutor::Execute(separate, commands);
+        }
+        Draw();
+        EXPECT_EQ(m_pScene->GetObjects().size(), 2u) << "no part of either object was made";
+        EXPECT_EQ(pOther->GetSurface()->GetMesh()->GetTriangleCount(), nTriangles);
+        EXPECT_EQ(Mesh().GetTriangleCount(), nTriangles);
+        EXPECT_EQ(State(), sBefore);
+        pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pSelection, nullptr) << "the face selection stays";
+        EXPECT_EQ(pSelection->GetTargetObject(), pFaces);
+        EXPECT_EQ(pSelection->GetSelectedTriangles(), faces);
+
+        // The faces' own object selected again: Y separates them from it.
+        m_pScene->SelectObject(pFaces, false, true);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        QTest::keyClick(Window(), Qt::Key_Y);
+        Draw();
+        EXPECT_EQ(m_pScene->GetObjects().size(), 3u);
+        EXPECT_EQ(Mesh().GetTriangleCount(), nTriangles - faces.size());
+        EXPECT_EQ(pOther->GetSurface()->GetMesh()->GetTriangleCount(), nTriangles);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+        EXPECT_EQ(m_pScene->GetObjects().size(), 2u);
+        EXPECT_EQ(State(), sBefore);
+        m_pManager->CancelAllTools(true);
     }
 }
 
