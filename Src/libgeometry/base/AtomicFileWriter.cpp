@@ -1,12 +1,15 @@
 #include "base/AtomicFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 
 namespace xgm {
@@ -38,6 +41,55 @@ std::string UniqueSuffix()
     std::snprintf(buffer, sizeof(buffer), "%ld.%u.%llx", static_cast<long>(::getpid()), s_nCounter.fetch_add(1),
                   static_cast<unsigned long long>(nClock & 0xFFFFFFFFFFull));
     return buffer;
+}
+
+// Reads a number of UniqueSuffix's form from s at i up to the next '.': at
+// least one digit of the base, no sign, no leading zero, at most nMax.
+bool ReadNumber(const std::string& s, size_t& i, int nBase, unsigned long long nMax, unsigned long long& nValue)
+{
+    const size_t nStart = i;
+    nValue = 0;
+    while (i < s.size() && s[i] != '.') {
+        const char c = s[i];
+        int nDigit = -1;
+        if (c >= '0' && c <= '9') {
+            nDigit = c - '0';
+        } else if (nBase == 16 && c >= 'a' && c <= 'f') {
+            nDigit = 10 + (c - 'a');
+        }
+        if (nDigit < 0 || nValue > (nMax - static_cast<unsigned>(nDigit)) / static_cast<unsigned>(nBase)) {
+            return false;
+        }
+        nValue = nValue * static_cast<unsigned>(nBase) + static_cast<unsigned>(nDigit);
+        ++i;
+    }
+    const size_t nDigits = i - nStart;
+    return nDigits >= 1 && !(nDigits > 1 && s[nStart] == '0');
+}
+
+// The process id in a temporary file name that CreateTemporary gives the
+// target file sFileName (".<sFileName>.<pid>.<n>.<hex>.tmp"), or 0 when
+// sName is not exactly such a name.
+long WriterProcessOf(const std::string& sName, const std::string& sFileName)
+{
+    const std::string sPrefix = "." + sFileName + ".";
+    const std::string sEnd = ".tmp";
+    if (sName.size() <= sPrefix.size() + sEnd.size() || sName.compare(0, sPrefix.size(), sPrefix) != 0 ||
+        sName.compare(sName.size() - sEnd.size(), sEnd.size(), sEnd) != 0) {
+        return 0;
+    }
+    const std::string sMiddle = sName.substr(sPrefix.size(), sName.size() - sPrefix.size() - sEnd.size()) + ".";
+    size_t i = 0;
+    unsigned long long nPid = 0, nCounter = 0, nClock = 0;
+    const bool bPid = ReadNumber(sMiddle, i, 10, INT_MAX, nPid) && i++ < sMiddle.size();
+    const bool bCounter = bPid && ReadNumber(sMiddle, i, 10, UINT32_MAX, nCounter) && i++ < sMiddle.size();
+    const bool bClock = bCounter && ReadNumber(sMiddle, i, 16, 0xFFFFFFFFFFull, nClock) && ++i == sMiddle.size();
+    return bClock && nPid > 0 ? static_cast<long>(nPid) : 0;
+}
+
+bool ProcessRuns(long nPid)
+{
+    return nPid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(nPid), 0) == 0 || errno == EPERM;
 }
 
 // Makes the folder's entry for the renamed file durable too (best effort).
@@ -210,6 +262,36 @@ bool AtomicFileWriter::Commit()
     m_bFinished = false;
     SyncFolder(FolderOf(m_sTargetPath));
     return true;
+}
+
+std::vector<std::string> AtomicFileWriter::RemoveTemporariesOfEndedProcesses(const std::string& sTargetPath)
+{
+    std::vector<std::string> vRemoved;
+    const std::string sFileName = FileNameOf(sTargetPath);
+    if (sFileName.empty()) {
+        return vRemoved;
+    }
+    const std::string sFolder = FolderOf(sTargetPath);
+    DIR* pFolder = ::opendir(sFolder.c_str());
+    if (pFolder == nullptr) {
+        return vRemoved;
+    }
+    std::vector<std::string> vEnded;
+    while (const dirent* pEntry = ::readdir(pFolder)) {
+        const std::string sName = pEntry->d_name;
+        const long nPid = WriterProcessOf(sName, sFileName);
+        if (nPid != 0 && !ProcessRuns(nPid)) {
+            vEnded.push_back(sFolder + "/" + sName);
+        }
+    }
+    ::closedir(pFolder);
+    for (const std::string& sPath : vEnded) {
+        struct stat st;
+        if (::lstat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(sPath.c_str()) == 0) {
+            vRemoved.push_back(sPath);
+        }
+    }
+    return vRemoved;
 }
 
 void AtomicFileWriter::Discard()

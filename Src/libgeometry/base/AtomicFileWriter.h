@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace xgm {
 
@@ -61,6 +62,14 @@ public:
     // The system's error number (errno) of the first step that failed (a
     // full disk gives ENOSPC), so that callers can say why; 0 while none has.
     int GetErrorNumber() const { return m_nErrorNumber; }
+
+    // A writer whose process ended before it committed or discarded (killed,
+    // or the machine went down) leaves its temporary file beside the target:
+    // ".<file name>.<pid>.<n>.<hex>.tmp". Removes those of the target whose
+    // process no longer runs, and answers their paths. The files of writers
+    // still running (of this process or another) are left alone, and so is
+    // everything not named exactly so (or not a regular file).
+    static std::vector<std::string> RemoveTemporariesOfEndedProcesses(const std::string& sTargetPath);
 
 private:
     bool CreateTemporary();

@@ -56,11 +56,12 @@ std::shared_ptr<SceneArchive> ReadArchive(const QString& sPath)
 }
 
 // Stores the scene and replaces the file only once the whole archive is on
-// disk (written beside it, flushed and renamed over it). On failure sReason
-// says why (the system's words for a full disk, say) and the log has it; the
-// file on disk is left as it was. (QSaveFile is not used: when its buffered
-// bytes fail to reach a full disk, its commit still renames the short file
-// over the old one and reports success.)
+// disk (written beside it, flushed and renamed over it); the temporary files
+// that killed saves of the same file left beside it go first. On failure
+// sReason says why (the system's words for a full disk, say) and the log has
+// it; the file on disk is left as it was. (QSaveFile is not used: when its
+// buffered bytes fail to reach a full disk, its commit still renames the
+// short file over the old one and reports success.)
 bool WriteScene(Scene& scene, const QString& sPath, QString& sReason)
 {
     std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
@@ -79,7 +80,14 @@ bool WriteScene(Scene& scene, const QString& sPath, QString& sReason)
         return false;
     }
     const std::string sBytes = bytes.str();
-    xgm::AtomicFileWriter file(xgm::AbstractUI::ToUtf8String(sPath));
+    const std::string sTarget = xgm::AbstractUI::ToUtf8String(sPath);
+    // A save of the scene that was killed (or the machine went down) after it
+    // had started its temporary file left that file beside the scene; it is
+    // of no use to anyone once its process has ended.
+    for (const std::string& sLeftOver : xgm::AtomicFileWriter::RemoveTemporariesOfEndedProcesses(sTarget)) {
+        fcLog::Printf("[MainWindow::SaveScene] removed %s, left by a save that did not finish", sLeftOver.c_str());
+    }
+    xgm::AtomicFileWriter file(sTarget);
     if (!file.Write(sBytes.data(), sBytes.size()) || !file.Commit()) {
         sReason = qt_error_string(file.GetErrorNumber());
         file.Discard();

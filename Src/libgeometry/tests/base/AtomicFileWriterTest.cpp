@@ -1,11 +1,15 @@
 // Files are replaced only after a complete write: the old file survives a
-// failed, abandoned or discarded write, and no temporary file is left behind.
+// failed, abandoned or discarded write, and no temporary file is left behind;
+// the temporary files of writers whose process ended are found by their
+// exact names and removed.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../support/FileSizeLimit.h"
 #include "../support/ScratchFolder.h"
@@ -226,6 +231,87 @@ TEST(AtomicFileWriterTest, TargetsThatAreNotFilesAreRefused)
         EXPECT_FALSE(writer.Commit());
     }
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+// The id of a process that has ended (and been waited for).
+pid_t EndedProcess()
+{
+    const pid_t nChild = ::fork();
+    if (nChild == 0) {
+        ::_exit(0);
+    }
+    int nStatus = 0;
+    ::waitpid(nChild, &nStatus, 0);
+    return nChild;
+}
+
+TEST(AtomicFileWriterTest, OnlyTheTemporariesOfEndedWritersOfTheTargetAreRemoved)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    const std::string sTarget = folder.File("part.fnx");
+    WriteText(sTarget, "the part");
+    const std::string sEnded = std::to_string(EndedProcess());
+    ASSERT_NE(sEnded, "-1");
+    const std::string sOwn = std::to_string(::getpid());
+    const struct
+    {
+        std::string sName;
+        bool bRemoved;
+    } files[] = {
+        {".part.fnx." + sEnded + ".0.3a7f09c1e2.tmp", true},
+        {".part.fnx." + sEnded + ".0.0.tmp", true},
+        {".part.fnx." + sEnded + ".4294967295.ffffffffff.tmp", true},
+        // A writer of a process that runs (this one).
+        {".part.fnx." + sOwn + ".3.1a.tmp", false},
+        // Not the exact name a writer of the target gives.
+        {".part.fnx." + sEnded + ".1.1A.tmp", false},
+        {".part.fnx." + sEnded + ".1.1g.tmp", false},
+        {".part.fnx." + sEnded + ".01.1a.tmp", false},
+        {".part.fnx.0" + sEnded + ".1.1a.tmp", false},
+        {".part.fnx.-" + sEnded + ".1.1a.tmp", false},
+        {".part.fnx.0.1.1a.tmp", false},
+        {".part.fnx." + sEnded + ".4294967296.1a.tmp", false},
+        {".part.fnx." + sEnded + ".1.10000000000.tmp", false},
+        {".part.fnx." + sEnded + ".1.tmp", false},
+        {".part.fnx." + sEnded + "..1a.tmp", false},
+        {".part.fnx." + sEnded + ".1.1a.2.tmp", false},
+        {".part.fnx." + sEnded + ".1.1a.tmp~", false},
+        {".part.fnx." + sEnded + ".1.1a.TMP", false},
+        {"part.fnx." + sEnded + ".1.1a.tmp", false},
+        {".art.fnx." + sEnded + ".1.1a.tmp", false},
+        {".part.fnx.x." + sEnded + ".1.1a.tmp", false},
+    };
+    for (const auto& file : files) {
+        WriteText(folder.File(file.sName), "a part of the part");
+    }
+    // A folder and a link of a removable name are no temporary files.
+    const std::string sFolderNamed = folder.File(".part.fnx." + sEnded + ".2.b.tmp");
+    ASSERT_EQ(::mkdir(sFolderNamed.c_str(), 0700), 0);
+    const std::string sLinkNamed = folder.File(".part.fnx." + sEnded + ".3.c.tmp");
+    ASSERT_EQ(::symlink(sTarget.c_str(), sLinkNamed.c_str()), 0);
+    // A write of this process still going.
+    AtomicFileWriter going(sTarget);
+    ASSERT_NE(going.Open(), nullptr);
+
+    std::vector<std::string> vRemoved = AtomicFileWriter::RemoveTemporariesOfEndedProcesses(sTarget);
+    std::sort(vRemoved.begin(), vRemoved.end());
+    std::vector<std::string> vExpected;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.sName);
+        EXPECT_EQ(::access(folder.File(file.sName).c_str(), F_OK) == 0, !file.bRemoved);
+        if (file.bRemoved) {
+            vExpected.push_back(folder.File(file.sName));
+        }
+    }
+    std::sort(vExpected.begin(), vExpected.end());
+    EXPECT_EQ(vRemoved, vExpected);
+    struct stat st;
+    EXPECT_EQ(::stat(sFolderNamed.c_str(), &st), 0);
+    EXPECT_EQ(::lstat(sLinkNamed.c_str(), &st), 0);
+    EXPECT_EQ(ReadText(sTarget), "the part");
+    ASSERT_TRUE(going.Write("new part", 8));
+    EXPECT_TRUE(going.Commit());
+    EXPECT_EQ(ReadText(sTarget), "new part");
 }
 
 }  // namespace

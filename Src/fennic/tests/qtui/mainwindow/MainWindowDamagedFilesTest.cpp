@@ -6,7 +6,8 @@
 // a new scene; the import dialog lists OFF files. Loose triangles and
 // triangles meeting only at corners open one triangle per facet, are saved
 // with Save As, auto-saved and open again the same; a save to a full disk
-// names the cause and keeps the file saved before. Two boxes stacked in one
+// names the cause and keeps the file saved before, and a save removes the
+// temporary files that killed saves of the scene left beside it. Two boxes stacked in one
 // STL solid, imported with File > Import and split by Separate Shells
 // (Shift+Y), give two closed objects of the boxes' volumes; a facet the file
 // repeats is left out and the box says how many.
@@ -19,10 +20,12 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -676,6 +679,70 @@ TEST_F(MainWindowOpenMeshTest, SaveSaveAsAndExportKeysActOnImportedObjects)
     const auto pMesh = std::dynamic_pointer_cast<MeshSO>(TheScene()->GetObjects()[0]);
     ASSERT_TRUE(pMesh);
     EXPECT_EQ(pMesh->GetSurface()->GetMesh()->GetTriangleCount(), 12);
+}
+
+// A save killed after it had begun its temporary file (kill -9, a crash, the
+// power gone) left ".scene.fnx.<pid>.<n>.<hex>.tmp" beside the scene for
+// good. Ctrl+S now removes the scene's temporary files of processes that
+// have ended; those of saves that may still be going (this process's, a
+// running program's) stay, and so do the files of other names.
+TEST_F(MainWindowOpenMeshTest, SaveRemovesTheTemporaryFilesThatEndedSavesLeftBesideTheScene)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 2, 3};
+    const QString sBox = m_sFolder + QStringLiteral("/box.stl");
+    fc::test::WriteBoxSTL(sBox, vMin, vMax);
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sBox, false), 1);
+    const QString sScene = m_sFolder + QStringLiteral("/scene.fnx");
+    dialogs.qPaths = {sScene};
+    QTest::keySequence(pWindow, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFileInfo(sScene).isFile());
+
+    // A program that has ended, and one that runs until the case ends.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 nEnded = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    QProcess running;
+    running.start(QStringLiteral("cat"), QStringList());
+    ASSERT_TRUE(running.waitForStarted(10000));
+    const qint64 nRunning = running.processId();
+    const qint64 nOwn = ::getpid();
+
+    const struct
+    {
+        QString sName;
+        bool bRemoved;
+    } files[] = {
+        {QStringLiteral(".scene.fnx.%1.0.3a7f09c1e2.tmp").arg(nEnded), true},
+        {QStringLiteral(".scene.fnx.%1.5.b2.tmp").arg(nEnded), true},
+        {QStringLiteral(".scene.fnx.%1.7.3a7f09c1e2.tmp").arg(nOwn), false},
+        {QStringLiteral(".scene.fnx.%1.0.3a7f09c1e2.tmp").arg(nRunning), false},
+        {QStringLiteral(".other.fnx.%1.0.3a7f09c1e2.tmp").arg(nEnded), false},
+        {QStringLiteral(".scene.fnx.%1.0.3a7f09c1e2.tmp.old").arg(nEnded), false},
+    };
+    for (const auto& file : files) {
+        Write(file.sName.toUtf8().constData(), "a part of a scene");
+    }
+    QTest::keySequence(pWindow, QKeySequence::Save);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.vAsked.empty());
+    for (const auto& file : files) {
+        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1Char('/') + file.sName), !file.bRemoved)
+            << file.sName.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(sScene).isFile());
+    EXPECT_EQ(pWindow->OpenFileAtStartup(sScene, false), 1);
+    EXPECT_EQ(TheScene()->GetObjects().size(), 1u);
+    running.closeWriteChannel();
+    EXPECT_TRUE(running.waitForFinished(10000));
 }
 
 // Two 10 mm boxes stacked in one ASCII STL solid, as a CAD program exports
