@@ -115,6 +115,24 @@ size_t OrangePixels(const std::vector<unsigned char>& vBytes)
     return n;
 }
 
+// A sphere of radius 20 about the centre, 20 stacks by 30 slices (1,140
+// triangles), with its normals.
+std::shared_ptr<xgm::GSurface> CoarseSphereAbout(const Wm4::Vector3f& vCentre)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nStacks = 20;
+    sphere.m_nSlices = 30;
+    sphere.Generate(*pSurface->GetMesh());
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        mesh.SetVertex(*it, mesh.GetVertexRef(*it) + vCentre);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    return pSurface;
+}
+
 class EditToolsWindowTest : public fc::test::WindowTest
 {
 protected:
@@ -219,17 +237,7 @@ protected:
     // it moves the selected half.
     std::shared_ptr<fc::MeshSO> AddTarget()
     {
-        auto pSurface = std::make_shared<xgm::GSurface>();
-        xgm::SphereGenerator sphere;
-        sphere.m_fRadius = 20.0f;
-        sphere.m_nStacks = 20;
-        sphere.m_nSlices = 30;
-        sphere.Generate(*pSurface->GetMesh());
-        xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
-        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-            mesh.SetVertex(*it, mesh.GetVertexRef(*it) + Wm4::Vector3f(0.5f, 0.3f, 0.2f));
-        }
-        MeshUtils::EstimateNormals(mesh, 1, false);
+        const std::shared_ptr<xgm::GSurface> pSurface = CoarseSphereAbout(Wm4::Vector3f(0.5f, 0.3f, 0.2f));
         auto pTarget = std::make_shared<fc::MeshSO>();
         pTarget->SetSurface(pSurface);
         m_pScene->AddSceneObject(pTarget, false);
@@ -1261,23 +1269,10 @@ TEST_F(EditToolsWindowTest, EachToolAndSelectionEditIsOneUndoStep)
 TEST_F(EditToolsWindowTest, SeparateOfFacesOfAnotherObjectThanTheSelectedOneChangesNothing)
 {
     REQUIRE_DISPLAY();
-    // Two coarse spheres of the same 1,140 triangle ids, apart.
-    const auto sphereAt = [](float fX) {
-        auto pSurface = std::make_shared<xgm::GSurface>();
-        xgm::SphereGenerator sphere;
-        sphere.m_fRadius = 20.0f;
-        sphere.m_nStacks = 20;
-        sphere.m_nSlices = 30;
-        sphere.Generate(*pSurface->GetMesh());
-        xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
-        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-            mesh.SetVertex(*it, mesh.GetVertexRef(*it) + Wm4::Vector3f(fX, 0.0f, 0.0f));
-        }
-        return pSurface;
-    };
-    PrepareWith(sphereAt(-30.0f));
+    // Two coarse spheres of the same triangle ids, apart.
+    PrepareWith(CoarseSphereAbout(Wm4::Vector3f(-30.0f, 0.0f, 0.0f)));
     const std::shared_ptr<fc::MeshSO> pFaces = m_pObject;
-    PrepareWith(sphereAt(30.0f));
+    PrepareWith(CoarseSphereAbout(Wm4::Vector3f(30.0f, 0.0f, 0.0f)));
     const std::shared_ptr<fc::MeshSO> pOther = m_pObject;
     m_pObject = pFaces;
     const size_t nTriangles = Mesh().GetTriangleCount();

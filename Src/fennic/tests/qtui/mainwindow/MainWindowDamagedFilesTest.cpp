@@ -363,6 +363,24 @@ INSTANTIATE_TEST_SUITE_P(Files, MainWindowDamagedFilesTest,
 
 class MainWindowOpenMeshTest : public FileWindowTest
 {
+protected:
+    // The shown window with a box opened from an STL file, saved with Save As
+    // (Ctrl+Shift+S) to sScene.
+    void SaveABoxAs(const QString& sScene, fc::test::ScriptedBoxes& boxes, fc::test::ScriptedFileDialogs& dialogs)
+    {
+        MainWindow* pWindow = Window();
+        pWindow->InitializeUI(false);
+        ShowAndActivate();
+        const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 2, 3};
+        const QString sBox = m_sFolder + QStringLiteral("/box.stl");
+        fc::test::WriteBoxSTL(sBox, vMin, vMax);
+        ASSERT_EQ(pWindow->OpenFileAtStartup(sBox, false), 1);
+        dialogs.qPaths = {sScene};
+        QTest::keySequence(pWindow, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(boxes.vAsked.empty()) << boxes.vAsked.front().sText.toStdString();
+        ASSERT_TRUE(QFileInfo(sScene).isFile());
+    }
 };
 
 struct LooseCase
@@ -481,19 +499,9 @@ TEST_F(MainWindowOpenMeshTest, SaveToAFullDiskNamesTheCauseAndKeepsTheFile)
 
     fc::test::ScriptedBoxes boxes;
     fc::test::ScriptedFileDialogs dialogs;
-    MainWindow* pWindow = Window();
-    pWindow->InitializeUI(false);
-    ShowAndActivate();
-    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 2, 3};
-    const QString sBox = m_sFolder + QStringLiteral("/box.stl");
-    fc::test::WriteBoxSTL(sBox, vMin, vMax);
-    ASSERT_EQ(pWindow->OpenFileAtStartup(sBox, false), 1);
-
     const QString sScene = sDisk + QStringLiteral("/scene.fnx");
-    dialogs.qPaths = {sScene};
-    QTest::keySequence(pWindow, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(boxes.vAsked.empty()) << boxes.vAsked.front().sText.toStdString();
+    ASSERT_NO_FATAL_FAILURE(SaveABoxAs(sScene, boxes, dialogs));
+    MainWindow* pWindow = Window();
     QFile saved(sScene);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray before = saved.readAll();
@@ -691,18 +699,9 @@ TEST_F(MainWindowOpenMeshTest, SaveRemovesTheTemporaryFilesThatEndedSavesLeftBes
     REQUIRE_DISPLAY();
     fc::test::ScriptedBoxes boxes;
     fc::test::ScriptedFileDialogs dialogs;
-    MainWindow* pWindow = Window();
-    pWindow->InitializeUI(false);
-    ShowAndActivate();
-    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 2, 3};
-    const QString sBox = m_sFolder + QStringLiteral("/box.stl");
-    fc::test::WriteBoxSTL(sBox, vMin, vMax);
-    ASSERT_EQ(pWindow->OpenFileAtStartup(sBox, false), 1);
     const QString sScene = m_sFolder + QStringLiteral("/scene.fnx");
-    dialogs.qPaths = {sScene};
-    QTest::keySequence(pWindow, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(QFileInfo(sScene).isFile());
+    ASSERT_NO_FATAL_FAILURE(SaveABoxAs(sScene, boxes, dialogs));
+    MainWindow* pWindow = Window();
 
     // A program that has ended, and one that runs until the case ends.
     QProcess ended;
