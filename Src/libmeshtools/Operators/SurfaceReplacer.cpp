@@ -1416,6 +1416,13 @@ bool SurfaceReplacer::ApplyEdit(EditROI& eroi, unsigned nROI)
     MeshUtils::EstimateNormals(m_WorkMesh, 1, false);
     eroi.EditMesh.Copy(m_WorkMesh, false);
     SetRegionProgress(nROI, 3, 3, "filling");
+    // A stop asked for at the region's last report is seen here, not lost:
+    // nothing after it in this job asks, and a fill that folded would have
+    // Validate grow the region and fill it again in a new job, behind a
+    // progress window of its own whose Cancel nobody has pressed.
+    if (StopRequested()) {
+        return false;
+    }
     if (bHoles) {
         eroi.bRenumbered = false;
         return true;

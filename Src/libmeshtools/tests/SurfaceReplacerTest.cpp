@@ -763,6 +763,7 @@ struct StopCase
     void (*make)(xgm::VFTriangleMesh&);
     std::set<unsigned> (*select)(const xgm::VFTriangleMesh&);
     int nType;
+    bool bGrows = false;  // the patch folds, and the region grows in further jobs
 };
 
 const StopCase kStopCases[] = {
@@ -778,7 +779,7 @@ const StopCase kStopCases[] = {
              return p.Z() > 9.99f || p.X() > 9.99f || (p.Y() > 9.99f && p.Z() > 5.0f);
          });
      },
-     xgm::SurfaceReplacer::FlatMinimalHoles},
+     xgm::SurfaceReplacer::FlatMinimalHoles, true},
     // A ring of cells around a hole: the hole is filled and remeshed.
     {"ring_around_a_hole_flat_remeshed",
      [](xgm::VFTriangleMesh& m) {
@@ -852,5 +853,107 @@ TEST_P(SurfaceReplacerStop, AtAnyQuestionLeavesNoHalfFillBehind)
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SurfaceReplacerStop, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.pName); });
+
+// Runs each fill job under a monitor of its own, as the program runs each
+// behind a progress window of its own, and presses Cancel in the first job's
+// window at its nPressAt-th report (a step count, step, text or cancel
+// question; never with 0). The reports of every job are counted.
+class PressingController : public xgm::IExectionController
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    void LockContext() override {}
+    void UnlockContext() override {}
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool) override
+    {
+        Monitor monitor(*this, vReports.empty() ? nPressAt : 0);
+        vReports.push_back(0);
+        return job(&monitor);
+    }
+
+    int nPressAt = 0;
+    std::vector<int> vReports;
+
+private:
+    class Monitor : public xgm::ProgressMonitor
+    {
+    public:
+        Monitor(PressingController& owner, int nPressAt) : m_Owner(owner), m_nPressAt(nPressAt) {}
+        void SetStepCount(unsigned) override { Report(); }
+        void SetCurrentStep(unsigned) override { Report(); }
+        void SetTextArgs(const std::vector<std::string>&) override { Report(); }
+        void SetTextArgs(unsigned, unsigned) override { Report(); }
+        void SetText(const std::string&) override { Report(); }
+        bool IsCancelled() const override
+        {
+            Report();
+            return m_bPressed;
+        }
+
+    private:
+        void Report() const
+        {
+            if (++m_Owner.vReports.back() == m_nPressAt) {
+                m_bPressed = true;
+            }
+        }
+
+        PressingController& m_Owner;
+        const int m_nPressAt;
+        mutable bool m_bPressed = false;
+    };
+};
+
+// A Cancel pressed in the fill job's window at any of its reports, its last
+// included, ends the edit there: no further job grows the region and fills
+// it again, the surface is untouched, and the next computation gives the
+// fill of a run that was never cancelled.
+TEST_P(SurfaceReplacerStop, ACancelAtAnyReportOfTheFirstJobStartsNoOther)
+{
+    const StopCase& c = GetParam();
+    auto Prepare = [&c](xgm::GSurface& surface, xgm::SurfaceReplacer& op, PressingController& controller) {
+        c.make(*surface.GetMesh());
+        MeshUtils::EstimateNormals(*surface.GetMesh(), 1, false);
+        op.SetExecutionController(&controller);
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(c.select(*surface.GetMesh())));
+        op.ResetParameters();
+        op.SetReplaceType(c.nType);
+    };
+    std::vector<float> vReference;
+    int nReports = 0;
+    {
+        xgm::GSurface surface;
+        xgm::SurfaceReplacer op;
+        PressingController controller;
+        ASSERT_NO_FATAL_FAILURE(Prepare(surface, op, controller));
+        ASSERT_TRUE(op.Validate(false));
+        vReference = FillsOf(op);
+        ASSERT_FALSE(controller.vReports.empty());
+        nReports = controller.vReports.front();
+        EXPECT_EQ(controller.vReports.size() > 1, c.bGrows) << controller.vReports.size() << " jobs";
+    }
+    ASSERT_GE(nReports, 3);
+    for (int nPress = 1; nPress <= nReports; ++nPress) {
+        SCOPED_TRACE(::testing::Message() << "Cancel at report " << nPress << " of " << nReports);
+        xgm::GSurface surface;
+        xgm::SurfaceReplacer op;
+        PressingController controller;
+        controller.nPressAt = nPress;
+        ASSERT_NO_FATAL_FAILURE(Prepare(surface, op, controller));
+        const std::vector<unsigned char> before = StoredBytes(surface);
+        EXPECT_FALSE(op.Validate(false));
+        EXPECT_EQ(op.GetCancelState(), 1);
+        EXPECT_EQ(controller.vReports.size(), 1u) << "another job ran after the Cancel";
+        EXPECT_FALSE(op.Validate(false));
+        EXPECT_EQ(controller.vReports.size(), 1u) << "a cancelled edit is not computed again";
+        EXPECT_EQ(StoredBytes(surface), before);
+
+        op.InvalidateEdit();
+        ASSERT_TRUE(op.Validate(false));
+        EXPECT_EQ(FillsOf(op), vReference);
+    }
+}
 
 }  // namespace
