@@ -2,7 +2,7 @@
 // and its fade, the render loop frozen around the run, progress text and
 // bars, cancellation, the input blocked during a run, and jobs that throw.
 // Jobs run on the worker thread and wait on conditions the UI side sets
-// (bounded), except the 0.3 s and 2 s jobs whose length is the point.
+// (bounded); a window's showing is followed through the run watcher.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -103,14 +104,67 @@ private:
     CountingFreeze* m_pFreeze;
 };
 
-// What the UI thread saw of the window and the cursor during a run.
+// What the UI thread saw of the window and the cursor during a run (the
+// wait cursor also read by the job).
 struct Sightings
 {
     bool bWindowSeen = false;
-    bool bWaitCursorSeen = false;
+    std::atomic<bool> bWaitCursorSeen{false};
     bool bWaitCursorWithoutWindow = false;
     QString sTitle;
     QString sLabel;
+};
+
+// The show delay of the windows of these cases.
+constexpr int kShowDelayMs = 500;
+
+// Notes what the progress monitors report of their runs, in order (the
+// program's run watcher while it lives); onRunStarted is called at the start
+// of each run.
+class RecordingRunWatcher : public fc::QThreadedProgressMonitor::RunWatcher
+{
+public:
+    RecordingRunWatcher() { fc::QThreadedProgressMonitor::SetRunWatcher(this); }
+    ~RecordingRunWatcher() override { fc::QThreadedProgressMonitor::SetRunWatcher(nullptr); }
+    RecordingRunWatcher(const RecordingRunWatcher&) = delete;
+    RecordingRunWatcher& operator=(const RecordingRunWatcher&) = delete;
+
+    void RunStarted(fc::QThreadedProgressMonitor&) override
+    {
+        Note("started");
+        if (onRunStarted) {
+            onRunStarted();
+        }
+    }
+    void WindowShown(fc::QThreadedProgressMonitor&) override { Note("shown"); }
+    void RunEnded(fc::QThreadedProgressMonitor&) override
+    {
+        Note("ended");
+        m_Ended = Clock::now();
+    }
+    void WorkerReport(fc::QThreadedProgressMonitor&, bool) override {}
+
+    std::vector<std::string> Events() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_vEvents;
+    }
+
+    /// When the last run's end was told (UI thread).
+    Clock::time_point EndedAt() const { return m_Ended; }
+
+    std::function<void()> onRunStarted;
+
+private:
+    void Note(const char* pEvent)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_vEvents.emplace_back(pEvent);
+    }
+
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_vEvents;
+    Clock::time_point m_Ended;
 };
 
 class ThreadedProgressMonitors : public ::testing::Test
@@ -138,7 +192,9 @@ protected:
         QObject::connect(pTimer, &QTimer::timeout, [pMonitor, &seen] {
             const QCursor* pCursor = QApplication::overrideCursor();
             const bool bWait = pCursor != nullptr && pCursor->shape() == Qt::WaitCursor;
-            seen.bWaitCursorSeen |= bWait;
+            if (bWait) {
+                seen.bWaitCursorSeen = true;
+            }
             seen.bWaitCursorWithoutWindow |= bWait && !pMonitor->isVisible();
             if (pMonitor->isVisible()) {
                 seen.bWindowSeen = true;
@@ -157,53 +213,74 @@ private:
 
 const std::vector<std::string> kFrozenAroundTheJob = {"freeze before", "unfreeze after"};
 
+// A job that ends as soon as it starts. The case is the run whose end the
+// monitor tells less than the delay after the run was asked for (so before
+// its show timer was due); on a machine too busy for that the run is made
+// again, a few times at most.
 TEST_F(ThreadedProgressMonitors, AJobShorterThanTheDelayNeverShowsTheWindowAndAClosingOneIsStillDeleted)
 {
+    constexpr int kAttempts = 10;
     for (const bool bDeleteOnClose : {true, false}) {
         SCOPED_TRACE(bDeleteOnClose ? "delete on close" : "kept");
-        freeze.vCalls.clear();
-        freeze.nJob = 0;
-        auto* pMonitor = new JobMonitor(bDeleteOnClose, true, 500,
-                                        [](JobMonitor&) {
-                                            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                                            return std::any(42);
-                                        },
-                                        &freeze);
-        QPointer<JobMonitor> pAlive(pMonitor);
-        Sightings seen;
-        Watch(pMonitor, seen);
-        bool bPastTheDelay = false;
-        QTimer::singleShot(700, [&] { bPastTheDelay = true; });
+        bool bShorter = false;
+        for (int nAttempt = 0; nAttempt < kAttempts && !bShorter; ++nAttempt) {
+            freeze.vCalls.clear();
+            freeze.nJob = 0;
+            RecordingRunWatcher runs;
+            auto* pMonitor = new JobMonitor(bDeleteOnClose, true, kShowDelayMs,
+                                            [](JobMonitor&) { return std::any(42); }, &freeze);
+            QPointer<JobMonitor> pAlive(pMonitor);
+            Sightings seen;
+            Watch(pMonitor, seen);
+            // Due after the show timer, which the run starts before it tells
+            // of its start.
+            bool bPastTheDelay = false;
+            runs.onRunStarted = [&] { QTimer::singleShot(kShowDelayMs + 1, [&] { bPastTheDelay = true; }); };
 
-        const std::any result = pMonitor->Run();
-        ASSERT_TRUE(std::any_cast<int>(&result) != nullptr);
-        EXPECT_EQ(std::any_cast<int>(result), 42);
-        EXPECT_EQ(freeze.vCalls, kFrozenAroundTheJob);
-        // The show timer still pending at the end of the run does nothing.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bPastTheDelay; }, kBoundMs));
-        EXPECT_FALSE(seen.bWindowSeen);
-        EXPECT_FALSE(seen.bWaitCursorSeen);
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        if (bDeleteOnClose) {
-            EXPECT_TRUE(pAlive.isNull()) << "a delete-on-close monitor that never showed lives on";
-        } else {
-            ASSERT_FALSE(pAlive.isNull());
-            EXPECT_FALSE(pMonitor->isVisible());
-            delete pMonitor;
+            const auto asked = Clock::now();
+            const std::any result = pMonitor->Run();
+            bShorter = runs.EndedAt() - asked < std::chrono::milliseconds(kShowDelayMs);
+            ASSERT_TRUE(std::any_cast<int>(&result) != nullptr);
+            EXPECT_EQ(std::any_cast<int>(result), 42);
+            EXPECT_EQ(freeze.vCalls, kFrozenAroundTheJob);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bPastTheDelay; }, kBoundMs));
+            if (!bShorter) {
+                // Shown or not, the window goes once its fade is over.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return pAlive.isNull() || !pMonitor->isVisible(); }, kBoundMs));
+                delete pAlive.data();
+                continue;
+            }
+            // The show timer still pending at the end of the run did nothing.
+            EXPECT_EQ(runs.Events(), (std::vector<std::string>{"started", "ended"}));
+            EXPECT_FALSE(seen.bWindowSeen);
+            EXPECT_FALSE(seen.bWaitCursorSeen);
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            if (bDeleteOnClose) {
+                EXPECT_TRUE(pAlive.isNull()) << "a delete-on-close monitor that never showed lives on";
+            } else {
+                ASSERT_FALSE(pAlive.isNull());
+                EXPECT_FALSE(pMonitor->isVisible());
+                delete pMonitor;
+            }
         }
+        EXPECT_TRUE(bShorter) << "no run of a job that ends at once ended within the delay in " << kAttempts
+                              << " attempts";
     }
 }
 
 TEST_F(ThreadedProgressMonitors, ALongJobShowsTheWindowThenFadesItOutAndReturnsItsResult)
 {
-    auto* pMonitor = new JobMonitor(true, true, 500,
-                                    [](JobMonitor&) {
-                                        std::this_thread::sleep_for(std::chrono::seconds(2));
+    RecordingRunWatcher runs;
+    Sightings seen;
+    // The job lasts until its window has shown and the UI thread has seen it
+    // there with the wait cursor.
+    auto* pMonitor = new JobMonitor(true, true, kShowDelayMs,
+                                    [&](JobMonitor&) {
+                                        WorkerWaitFor([&] { return seen.bWaitCursorSeen.load(); });
                                         return std::any(std::string("done"));
                                     },
                                     &freeze);
     QPointer<JobMonitor> pAlive(pMonitor);
-    Sightings seen;
     Watch(pMonitor, seen);
     const std::any result = pMonitor->Run();
     const auto returned = Clock::now();

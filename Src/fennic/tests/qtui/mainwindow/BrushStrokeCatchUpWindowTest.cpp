@@ -189,6 +189,22 @@ std::vector<Wm4::Vector3f> SlotPositions(const xgm::VFTriangleMesh& mesh)
     return v;
 }
 
+// Counts the paints a widget gets, as they are delivered.
+class PaintCounter : public QObject
+{
+public:
+    int nPaints = 0;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint) {
+            ++nPaints;
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+};
+
 struct DragCase
 {
     const char* pName;
@@ -347,20 +363,29 @@ TEST_P(BrushStrokeCatchUpWindowTest, MovesAppliedAtTheReleaseAreDrawnByTheFrames
         }
     }
     ASSERT_FALSE(pTool->IsStrokeCaughtUp()) << "the last moves wait for the release";
+    PaintCounter paints;
+    Viewport()->installEventFilter(&paints);
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves));
     ASSERT_FALSE(StrokeRuns(*pTool));
     // The last third of the path and the brush beyond its end.
     QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    fc::GraphicsViewScene3D* pScene3D = Window()->GetGraphicsViewScene();
     const int nWidth = pWidget->width();
     const QRect end = QRect(PathPoint(2 * kMoves / 3), PathPoint(kMoves)).normalized().adjusted(-60, -60, 60, 60);
-    // What the screen shows once the window has drawn what it draws by
-    // itself after the release (the pointer rests where it let go), and what
-    // it shows after a full redraw.
-    QTest::qWait(300);
+    // What the screen shows once the window has drawn by itself what the
+    // release changed (the pointer rests where it let go: a frame of the view
+    // came after the release and the brush has no changed region left to
+    // draw), and what it shows after a full redraw (a frame that drew
+    // everything afresh).
+    FC_ASSERT_EVENTUALLY(pTool->IsStrokeCaughtUp() && paints.nPaints > 0 && !pTool->HasChangedRegion(), 20000)
+        << "the view drew no frame of what the release changed";
     const QImage shown = fc::test::GrabScreen(pWidget);
+    const int nPaintsBefore = paints.nPaints;
     Window()->Invalidate3DView();
     Viewport()->repaint();
-    QTest::qWait(100);
+    FC_ASSERT_EVENTUALLY(paints.nPaints > nPaintsBefore && !pScene3D->IsCacheResetPending(), 20000)
+        << "the view drew no frame afresh";
+    Viewport()->removeEventFilter(&paints);
     const QImage shownFull = fc::test::GrabScreen(pWidget);
     EXPECT_LE(DifferingImagePixelsIn(shown, shownFull, 3, end), 20u)
         << "the screen shows a stale stroke's end until something else redraws the view";
@@ -538,22 +563,6 @@ TEST_P(BrushStrokeShownWindowTest, EveryFrameOfTheDragPutsTheMovedSurfaceOnTheSc
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, PathPoint(kMoves / 2));
     EXPECT_FALSE(StrokeRuns(*pTool));
 }
-
-// Counts the paints a widget gets, as they are delivered.
-class PaintCounter : public QObject
-{
-public:
-    int nPaints = 0;
-
-protected:
-    bool eventFilter(QObject* pObject, QEvent* pEvent) override
-    {
-        if (pEvent->type() == QEvent::Paint) {
-            ++nPaints;
-        }
-        return QObject::eventFilter(pObject, pEvent);
-    }
-};
 
 class BrushStrokeEventLoopWindowTest : public BrushStrokeCatchUpWindowTest
 {
