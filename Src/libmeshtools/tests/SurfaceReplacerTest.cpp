@@ -699,16 +699,22 @@ INSTANTIATE_TEST_SUITE_P(UserModels, SurfaceReplacerRim, ::testing::ValuesIn(kRi
 
 namespace {
 
-// Runs the fill jobs at once, handing each a monitor that answers "cancelled"
-// from the nStopAt-th question of all its jobs on (never with 0), and counts
-// the questions and the Cancel buttons asked for.
-class StoppingController : public xgm::IExectionController
+// Runs the jobs it is given at once, on the calling thread.
+class InlineController : public xgm::IExectionController
 {
 public:
     bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
     void ExecuteFunction(std::function<void()> function, bool) override { function(); }
     void LockContext() override {}
     void UnlockContext() override {}
+};
+
+// Runs the fill jobs at once, handing each a monitor that answers "cancelled"
+// from the nStopAt-th question of all its jobs on (never with 0), and counts
+// the questions and the Cancel buttons asked for.
+class StoppingController : public InlineController
+{
+public:
     bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancelable) override
     {
         vCancelable.push_back(bCancelable);
@@ -858,13 +864,9 @@ INSTANTIATE_TEST_SUITE_P(UserModels, SurfaceReplacerStop, ::testing::ValuesIn(kS
 // behind a progress window of its own, and presses Cancel in the first job's
 // window at its nPressAt-th report (a step count, step, text or cancel
 // question; never with 0). The reports of every job are counted.
-class PressingController : public xgm::IExectionController
+class PressingController : public InlineController
 {
 public:
-    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
-    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
-    void LockContext() override {}
-    void UnlockContext() override {}
     bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool) override
     {
         Monitor monitor(*this, vReports.empty() ? nPressAt : 0);

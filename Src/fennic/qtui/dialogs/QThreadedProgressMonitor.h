@@ -85,6 +85,10 @@ public:
 
     /// The reported text with its placeholders filled (empty before any text).
     QString GetStatusText() const;
+    /// The step count and the step the job reported last (any thread; 0
+    /// before it reported them).
+    unsigned GetReportedStepCount() const { return m_State.GetStepCount(); }
+    unsigned GetReportedStep() const { return m_State.GetCurrentStep(); }
 
 public slots:
     /// Copies the reported progress into the window (every 50 ms of a run).

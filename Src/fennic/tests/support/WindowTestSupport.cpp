@@ -821,7 +821,8 @@ public:
     QTimer timer;
 };
 
-ProgressWindowCanceller::ProgressWindowCanceller() : m_pWatcher(std::make_unique<Watcher>())
+ProgressWindowCanceller::ProgressWindowCanceller(double fShare)
+    : m_pWatcher(std::make_unique<Watcher>()), m_fShare(std::clamp(fShare, 0.0, 1.0))
 {
     // Besides the runs' own events, every 20 ms of the event loop.
     RunWatch::Get().CountHoldingAtEveryReport(1);
@@ -840,6 +841,19 @@ ProgressWindowCanceller::~ProgressWindowCanceller()
     }
 }
 
+bool ProgressWindowCanceller::ReachedShare(const QThreadedProgressMonitor& monitor) const
+{
+    if (m_fShare <= 0.0) {
+        return true;
+    }
+    // The first report at which the bar shows at least the share. A step
+    // beyond the count is an earlier phase's, reported before the new
+    // phase's step.
+    const unsigned nCount = monitor.GetReportedStepCount();
+    const unsigned nStep = monitor.GetReportedStep();
+    return nCount > 0 && nStep <= nCount && static_cast<double>(nStep) >= m_fShare * nCount;
+}
+
 void ProgressWindowCanceller::Look()
 {
     if (m_bPressed) {
@@ -850,12 +864,14 @@ void ProgressWindowCanceller::Look()
         vRunning.push_back(pShown);
     }
     for (QThreadedProgressMonitor* pMonitor : vRunning) {
-        if (!pMonitor->isVisible() || !pMonitor->IsRunning()) {
+        if (!pMonitor->isVisible() || !pMonitor->IsRunning() || !ReachedShare(*pMonitor)) {
             continue;
         }
         for (QPushButton* pButton : pMonitor->findChildren<QPushButton*>()) {
             if (pButton->text() == QStringLiteral("Cancel") && pButton->isVisible()) {
                 m_sStatus = pMonitor->GetStatusText();
+                m_nStep = pMonitor->GetReportedStep();
+                m_nStepCount = pMonitor->GetReportedStepCount();
                 QTest::mouseClick(pButton, Qt::LeftButton);
                 m_bPressed = true;
                 RunWatch::Get().CountHoldingAtEveryReport(-1);
@@ -866,9 +882,12 @@ void ProgressWindowCanceller::Look()
     }
 }
 
-int ProgressWindowCanceller::HoldsJob(const QThreadedProgressMonitor& monitor, bool, bool) const
+int ProgressWindowCanceller::HoldsJob(const QThreadedProgressMonitor& monitor, bool, bool bFirst) const
 {
-    return !m_bPressed.load() && monitor.HasCancelButton() ? 2 : 0;
+    if (bFirst) {
+        ++m_nRunsReported;
+    }
+    return !m_bPressed.load() && monitor.HasCancelButton() && ReachedShare(monitor) ? 2 : 0;
 }
 
 bool ProgressWindowCanceller::ProgressWindowShown()

@@ -288,18 +288,33 @@ private:
 /// The innermost progress window whose run has not ended; null when none runs.
 QThreadedProgressMonitor* RunningProgressWindow();
 
-// Presses the Cancel button of the progress window as a user would: once the
-// window of a run that offers Cancel has shown. The job of such a run is held
-// at its first report until the press, so a job cannot end before its window
-// would have shown (a job that never reports is not held). The status text
-// shown at the press is kept.
+// Presses the Cancel button of the progress window as a user would: part way
+// through the job, once its window has shown. fShare says where, as the bar
+// shows it: at the first report of a run that offers Cancel at which the step
+// the job reported has reached that share of the step count it reported (0:
+// its first report; 1: the report of its last step). The job is held at that
+// report until the press, so that a job too short to show its window on a
+// fast machine is still cancelled there and a long one does not run past it
+// meanwhile. A job that never reports is not held (with share 0 it is still
+// pressed once its window shows); one that never reports a step count is
+// pressed with share 0 only. The status text and the progress shown at the
+// press are kept.
 class ProgressWindowCanceller : public ProgressRunListener
 {
 public:
-    ProgressWindowCanceller();
+    explicit ProgressWindowCanceller(double fShare);
     ~ProgressWindowCanceller() override;
     bool Pressed() const { return m_bPressed; }
     const QString& StatusAtPress() const { return m_sStatus; }
+    /// The step and the step count the job had reported at the press.
+    unsigned StepAtPress() const { return m_nStep; }
+    unsigned StepCountAtPress() const { return m_nStepCount; }
+    /// Whether Cancel was pressed part way: after the job's first step and
+    /// before its last.
+    bool PressedPartWay() const { return m_bPressed && m_nStep > 0 && m_nStep < m_nStepCount; }
+    /// The runs whose job reported while this listened (before the press and
+    /// after it).
+    int RunsReported() const { return m_nRunsReported; }
     /// Whether a progress window is shown and running now.
     static bool ProgressWindowShown();
 
@@ -307,10 +322,17 @@ public:
     int HoldsJob(const QThreadedProgressMonitor& monitor, bool bTextChanged, bool bFirst) const override;
 
 private:
+    /// Whether the job has come as far as the share (any thread).
+    bool ReachedShare(const QThreadedProgressMonitor& monitor) const;
+
     class Watcher;
     std::unique_ptr<Watcher> m_pWatcher;
+    const double m_fShare;
     std::atomic<bool> m_bPressed{false};
     QString m_sStatus;
+    unsigned m_nStep = 0;
+    unsigned m_nStepCount = 0;
+    mutable std::atomic<int> m_nRunsReported{0};
 };
 
 // Looks into a long job that a command runs behind a progress window: the

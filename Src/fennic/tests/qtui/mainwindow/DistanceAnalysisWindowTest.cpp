@@ -274,9 +274,11 @@ TEST_F(DistanceAnalysisWindowTest, CancelInTheProgressWindowOfAMillionTriangleSp
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::DeviationAnalysis);
     {
-        fc::test::ProgressWindowCanceller canceller;
+        // A quarter of the way through the sphere's vertices.
+        fc::test::ProgressWindowCanceller canceller(0.25);
         ReadViewFrame();
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_TRUE(canceller.PressedPartWay());
     }
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
     EXPECT_TRUE(pTool->IsAnalysisCurrent()) << "not run again on every frame";

@@ -594,18 +594,20 @@ TEST_F(EditToolsWindowTest, CtrlDOffsetsTheHalfWithUpArrowsAsOneStep)
 }
 
 // Offset of a whole dense scan: its solve runs behind the progress window,
-// whose Cancel stops it; the scene and the undo history stay as they were and
-// the tool stays open with its panel.
-TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLeavesSceneAndHistoryAsTheyWere)
+// whose Cancel stops it part way through its rounds; the scene and the undo
+// history stay as they were and the tool stays open with its panel. (The
+// rounds are as many on a scan of 100,000 triangles as on one of a million,
+// each a tenth as long.)
+TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfADenseScansOffsetLeavesSceneAndHistoryAsTheyWere)
 {
     REQUIRE_DISPLAY();
     auto pSurface = std::make_shared<xgm::GSurface>();
     xgm::SphereGenerator sphere;
     sphere.m_fRadius = 20.0f;
-    sphere.m_nStacks = 501;
-    sphere.m_nSlices = 1000;
+    sphere.m_nStacks = 161;
+    sphere.m_nSlices = 320;
     sphere.Generate(*pSurface->GetMesh());
-    ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 1000000u);
+    ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 100000u);
     PrepareWith(pSurface);
     QTest::keyClick(Window(), Qt::Key_S);
     auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
@@ -630,10 +632,11 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLea
 
     // The preview's first frame computes the offset behind the window (a
     // plain repaint: the items over the view may change while it runs).
-    fc::test::ProgressWindowCanceller canceller;
+    fc::test::ProgressWindowCanceller canceller(0.25);
     Draw();
     EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !m_pManager->IsExecutionLocked(); }, 240000));
     ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+    EXPECT_TRUE(canceller.PressedPartWay());
     EXPECT_EQ(pTool->GetOffsetOperator()->GetCancelState(), 1);
 
     EXPECT_EQ(State(), sBefore);
@@ -647,9 +650,10 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLea
     // Accept after the cancel computes the offset anew behind the progress
     // window; cancelled there too, it writes nothing and tells of no failure.
     fc::test::RecordingModalBoxes boxes;
-    fc::test::ProgressWindowCanceller second;
+    fc::test::ProgressWindowCanceller second(0.75);
     Window()->OnAccept();
     EXPECT_TRUE(second.Pressed()) << "Accept computed behind the progress window";
+    EXPECT_TRUE(second.PressedPartWay());
     EXPECT_EQ(pTool->GetOffsetOperator()->GetCancelState(), 1);
     EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
@@ -658,13 +662,14 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLea
 }
 
 // The other long jobs of a dense model, each started as a user starts it:
-// Remesh (R) and Reduce (Shift+R) of a whole selected million-triangle
-// sphere, and Erase & Fill (F) of all of it but a cap at its lower pole,
-// compute for the preview's first frame and the tool stays open after the
-// Cancel; Separate Shells from the Edit palette, a one-shot, computes as it
-// starts on a scan in several shells and is gone after the Cancel. Each runs
-// behind the progress window, whose Cancel stops it; the scene and the undo
-// history stay as they were.
+// Remesh (R) of a whole selected sphere of a quarter of a million triangles,
+// Reduce (Shift+R) of a whole selected million-triangle sphere, and Erase &
+// Fill (F) of a patch a brush painted on it, compute for the preview's first
+// frame and the tool stays open after the Cancel; Separate Shells from the
+// Edit palette, a one-shot, computes as it starts on a scan in several shells
+// and is gone after the Cancel. Each runs behind the progress window, whose
+// Cancel, pressed part way (a share of the job's reports each case names),
+// stops it; the scene and the undo history stay as they were.
 struct LongJobCase
 {
     const char* pName;
@@ -676,6 +681,7 @@ struct LongJobCase
     int nToolType;
     bool bOneShot;  // computes as it starts; else on the preview's first frame
     int (*cancelState)(const std::shared_ptr<fc::Tool>&);  // the operator's, 1 once stopped; may be null
+    double fShare;  // of the job's reports, where Cancel is pressed
 };
 
 int RemesherCancelState(const std::shared_ptr<fc::Tool>& pTool)
@@ -702,19 +708,12 @@ std::set<unsigned> EveryTriangle(const xgm::VFTriangleMesh& mesh)
     return all;
 }
 
-// Every triangle but those of a cap at the lower pole (z below -16 on the
-// sphere of radius 20): one region with one long border loop.
-std::set<unsigned> AllButTheLowerCap(const xgm::VFTriangleMesh& mesh)
+// A patch a brush paints on the sphere of radius 20 (its border a staircase
+// with single triangles poking into it): one region.
+std::set<unsigned> PaintedPatch(const xgm::VFTriangleMesh& mesh)
 {
-    std::set<unsigned> selected;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        Wm4::Vector3f v[3];
-        mesh.GetTriVertices(*it, v);
-        if (v[0].Z() + v[1].Z() + v[2].Z() > -48.0f) {
-            selected.insert(selected.end(), *it);
-        }
-    }
-    return selected;
+    const std::vector<unsigned> vPainted = usermodels::PaintedDisc(mesh, Wm4::Vector3f(12.0f, 0.0f, 16.0f), 5.0f);
+    return std::set<unsigned>(vPainted.begin(), vPainted.end());
 }
 
 // A latitude-longitude sphere of 1,000,000 triangles, fans at its poles, into
@@ -731,6 +730,12 @@ void MillionTriangleSphere(xgm::VFTriangleMesh& mesh)
     mesh = s_Sphere;
 }
 
+// The same sphere with a quarter of the triangles (251 stacks of 500).
+void QuarterMillionTriangleSphere(xgm::VFTriangleMesh& mesh)
+{
+    usermodels::AddLatLongSphere(mesh, 251, 500, 20.0f);
+}
+
 // One large shell of 698,000 triangles and three of 99,200 beside it.
 void ScanInFourShells(xgm::VFTriangleMesh& mesh)
 {
@@ -741,14 +746,17 @@ void ScanInFourShells(xgm::VFTriangleMesh& mesh)
 }
 
 const LongJobCase g_LongJobs[] = {
-    {"Remesh", MillionTriangleSphere, EveryTriangle, Qt::Key_R, Qt::NoModifier, nullptr, fc::ToolTypeId::Remesh,
-     false, RemesherCancelState},
+    // Its rounds are as many on a quarter of the triangles, each a quarter
+    // as long.
+    {"Remesh", QuarterMillionTriangleSphere, EveryTriangle, Qt::Key_R, Qt::NoModifier, nullptr,
+     fc::ToolTypeId::Remesh, false, RemesherCancelState, 0.25},
     {"Reduce", MillionTriangleSphere, EveryTriangle, Qt::Key_R, Qt::ShiftModifier, nullptr, fc::ToolTypeId::Reduce,
-     false, ReducerCancelState},
-    {"Erase & Fill", MillionTriangleSphere, AllButTheLowerCap, Qt::Key_F, Qt::NoModifier, nullptr,
-     fc::ToolTypeId::Replace, false, ReplacerCancelState},
+     false, ReducerCancelState, 0.75},
+    // Three quarters of the fill's three steps: its last report.
+    {"Erase & Fill", MillionTriangleSphere, PaintedPatch, Qt::Key_F, Qt::NoModifier, nullptr,
+     fc::ToolTypeId::Replace, false, ReplacerCancelState, 0.75},
     {"Separate Shells", ScanInFourShells, nullptr, Qt::Key_unknown, Qt::NoModifier, "Separate Shells",
-     fc::ToolTypeId::SeparateShells, true, nullptr},
+     fc::ToolTypeId::SeparateShells, true, nullptr, 0.75},
 };
 
 TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeavesSceneAndHistoryAsTheyWere)
@@ -763,7 +771,7 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
         }
         auto pSurface = std::make_shared<xgm::GSurface>();
         job.build(*pSurface->GetMesh());
-        ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 990000u);
+        ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 240000u);
         PrepareWith(pSurface);
         const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
         if (job.select != nullptr) {
@@ -803,7 +811,7 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
         };
 
         fc::test::RecordingModalBoxes boxes;
-        fc::test::ProgressWindowCanceller canceller;
+        fc::test::ProgressWindowCanceller canceller(job.fShare);
         std::shared_ptr<fc::Tool> pTool;
         if (job.bOneShot) {
             KeepHistory();
@@ -818,6 +826,7 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !m_pManager->IsExecutionLocked(); }, 240000));
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_EQ(canceller.RunsReported(), 1) << "the job ran once";
         EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
         if (job.cancelState != nullptr) {
             EXPECT_EQ(job.cancelState(pTool), 1) << "the job stopped on the Cancel";
@@ -840,6 +849,87 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
     }
     m_pManager->CancelAllTools(false);
 }
+
+// Erase & Fill (F) of a corner of a 12-triangle box as a CAD export gives it:
+// two faces and one triangle of a third selected, and the Flat Minimal fill
+// (Q from the tool's Smooth MVC). Its patch folds over the box beside it, so
+// the region grows over the triangle there and is filled again, each round a
+// job behind a progress window of its own. A Cancel pressed in the first
+// window, at the fill's first, middle or last report, ends the edit there:
+// no further round runs, nothing is told, the scene and the history stay as
+// they were and the tool stays open.
+struct FillCancelCase
+{
+    const char* pName;
+    double fShare;  // of the fill's reports, where Cancel is pressed
+};
+
+class EraseAndFillCancelWindowTest : public EditToolsWindowTest,
+                                     public ::testing::WithParamInterface<FillCancelCase>
+{
+};
+
+TEST_P(EraseAndFillCancelWindowTest, ACancelAtAnyReportOfTheFillEndsItWithNoFurtherRound)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddCoarseBox(*pSurface->GetMesh(), usermodels::V3(0, 0, 0), usermodels::V3(10, 10, 10));
+    PrepareWith(pSurface);
+    SelectFaces(mrtest::SelectWhere(Mesh(), [](const Wm4::Vector3f& c) {
+        return c.Z() > 9.99f || c.X() > 9.99f || (c.Y() > 9.99f && c.Z() > 5.0f);
+    }));
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    const std::string sBefore = State();
+
+    fc::test::RecordingModalBoxes boxes;
+    QTest::keyClick(Window(), Qt::Key_F);
+    const auto pTool = std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    Key(Qt::Key_Q);
+    ASSERT_EQ(pTool->GetReplaceType(), 0) << "Flat Minimal";
+    const uint32_t nPosition = pHistory->GetPosition();
+    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        vEntries.push_back(pHistory->GetEntry(i));
+    }
+    {
+        const FillCancelCase& c = GetParam();
+        fc::test::ProgressWindowCanceller canceller(c.fShare);
+        // The preview's first frame computes the fill behind the window.
+        Draw();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !m_pManager->IsExecutionLocked(); }, 60000));
+        ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        if (c.fShare > 0.0) {
+            EXPECT_EQ(canceller.StatusAtPress(), QStringLiteral("filling"));
+            EXPECT_EQ(canceller.StepCountAtPress(), 3u);
+            EXPECT_EQ(canceller.StepAtPress(), static_cast<unsigned>(std::ceil(3 * c.fShare)));
+        }
+        EXPECT_EQ(canceller.RunsReported(), 1) << "another round of the fill ran after the Cancel";
+    }
+    EXPECT_EQ(pTool->GetReplacer()->GetCancelState(), 1) << "the fill stopped on the Cancel";
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    // Later frames do not start it again.
+    Draw();
+    EXPECT_EQ(pTool->GetReplacer()->GetCancelState(), 1);
+    EXPECT_FALSE(m_pManager->IsExecutionLocked());
+
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    ASSERT_EQ(pHistory->GetSize(), vEntries.size()) << "the Cancel recorded no step";
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
+    }
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    m_pManager->CancelAllTools(false);
+    EXPECT_EQ(State(), sBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CoarseBoxCorner, EraseAndFillCancelWindowTest,
+    ::testing::Values(FillCancelCase{"AtTheFirstReport", 0.0}, FillCancelCase{"AtTheMiddleReport", 0.5},
+                      FillCancelCase{"AtTheLastReport", 1.0}),
+    [](const ::testing::TestParamInfo<FillCancelCase>& info) { return std::string(info.param.pName); });
 
 // Erase & Fill of a brush-painted patch of a million-triangle sphere, its fill
 // computed behind the progress window and not cancelled: accepted, the mesh

@@ -6,8 +6,8 @@
 // Update packs again moving only (one turn); its Accept puts
 // the three visible objects on the active printer's bed, resting on its floor,
 // and leaves the hidden one; one Ctrl+Z gives every mesh back byte for byte.
-// On a million-triangle ball the progress window's Cancel leaves an empty
-// layout, and Accept then changes nothing.
+// On four dense balls the progress window's Cancel, pressed as the last one
+// is packed, leaves an empty layout, and Accept then changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@
 #include "WindowTestSupport.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "prx/model/PrinterBed.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -190,34 +191,52 @@ TEST_F(LayoutWindowTest, ThreeObjectsGoOnTheBedOnAcceptAndOneUndoGivesThemBack)
     EXPECT_TRUE(bytes() == after);
 }
 
-TEST_F(LayoutWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallLeavesNothingToApply)
+// Four balls of a quarter of a million triangles each, a million in all (a
+// batch of scanned parts): the packing steps from one to the next, so that
+// Cancel is pressed part way, as the last one is packed.
+TEST_F(LayoutWindowTest, CancelInTheProgressWindowOfFourDenseBallsLeavesNothingToApply)
 {
     REQUIRE_DISPLAY();
-    const std::shared_ptr<xgm::GSurface> pSurface = MillionTriangleBall();
-    ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 990000u);
-    Prepare(pSurface);
-    const overhangtest::SurfaceBytes before = overhangtest::TakeBytes(*pSurface);
+    std::vector<std::shared_ptr<xgm::GSurface>> vBalls;
+    for (int k = 0; k < 4; ++k) {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 20.0f;
+        sphere.m_nSlices = 500;
+        sphere.m_nStacks = 250;
+        sphere.m_vOrigin = Vector3f(50.0f * static_cast<float>(k), 0.0f, 0.0f);
+        sphere.Generate(*pSurface->GetMesh());
+        pSurface->UpdateSpatialStructures(false, true, false);
+        ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 240000u);
+        vBalls.push_back(pSurface);
+    }
+    Prepare(vBalls[0]);
+    for (size_t k = 1; k < vBalls.size(); ++k) {
+        AddObject(vBalls[k], true);
+    }
+    auto bytes = [&] {
+        std::vector<overhangtest::SurfaceBytes> v;
+        for (const auto& pBall : vBalls) v.push_back(overhangtest::TakeBytes(*pBall));
+        return v;
+    };
+    const auto before = bytes();
     std::shared_ptr<fc::PrintBedLayoutTool> pTool;
     {
-        fc::test::ProgressWindowCanceller canceller;
+        fc::test::ProgressWindowCanceller canceller(0.75);
         Window()->OnBeginPrintBedLayout();
         pTool = std::dynamic_pointer_cast<fc::PrintBedLayoutTool>(m_pManager->GetActiveTool());
         ASSERT_NE(pTool, nullptr);
         if (!canceller.Pressed()) ReadViewFrame();
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_TRUE(canceller.PressedPartWay());
+        EXPECT_EQ(canceller.StatusAtPress(), QStringLiteral("Packing 4 of 4..."));
     }
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
     EXPECT_TRUE(pTool->GetPacker()->IsComputed());
-    const bool bEmpty = pTool->GetPacker()->GetLayout(false).empty();
-    EXPECT_TRUE(bEmpty);
-    if (!bEmpty) {
-        // Keep the shared ball as it was for the other cases.
-        m_pManager->CancelActiveTool();
-        return;
-    }
+    EXPECT_TRUE(pTool->GetPacker()->GetLayout(false).empty());
     m_pManager->AcceptActiveTool();
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
-    EXPECT_TRUE(overhangtest::TakeBytes(*pSurface) == before);
+    EXPECT_TRUE(bytes() == before);
 }
 
 }  // namespace

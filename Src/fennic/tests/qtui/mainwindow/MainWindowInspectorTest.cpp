@@ -471,15 +471,15 @@ TEST_F(InspectorWindowTest, EachRepairAllActsOnlyOnItsOwnToolBehindItsMonitor)
 }
 
 // A closed box of 1,009,200 triangles (290 x 290 quads a face, as dense as a
-// scan) with a one-quad hole every 24 quads in both directions of each face:
-// 864 holes.
+// scan) with a one-quad hole every 48 quads in both directions of each face:
+// 216 holes.
 void DenseBoxWithManyHoles(xgm::VFTriangleMesh& m)
 {
     constexpr int n = 290;
     fc::test::AddCube(m, n);
     for (int f = 0; f < 6; ++f) {
-        for (int a = 12; a < n; a += 24) {
-            for (int b = 12; b < n; b += 24) {
+        for (int a = 24; a < n; a += 48) {
+            for (int b = 24; b < n; b += 48) {
                 const unsigned tID = static_cast<unsigned>(((f * n + a) * n + b) * 2);
                 m.RemoveTriangle(tID);
                 m.RemoveTriangle(tID + 1);
@@ -489,20 +489,21 @@ void DenseBoxWithManyHoles(xgm::VFTriangleMesh& m)
 }
 
 // Auto Repair All on a large mesh with many holes shows the progress window;
-// its Cancel takes back the holes already filled: the mesh, the undo history
-// and the inspector's list are as they were before the press.
+// its Cancel, pressed when a quarter of the holes are filled, takes back
+// the holes already filled: the mesh, the undo history and the inspector's
+// list are as they were before the press.
 TEST_F(InspectorWindowTest, CancelOfAutoRepairAllOnAMillionTrianglesLeavesMeshAndHistoryAsTheyWere)
 {
     REQUIRE_DISPLAY();
     Prepare(Object(DenseBoxWithManyHoles), L"Scan");
-    ASSERT_EQ(m_pObject->GetSurface()->GetMesh()->GetTriangleCount(), 6u * 290 * 290 * 2 - 864u * 2);
+    ASSERT_EQ(m_pObject->GetSurface()->GetMesh()->GetTriangleCount(), 6u * 290 * 290 * 2 - 216u * 2);
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
     QTest::keyClick(Window(), Qt::Key_I);
     QApplication::processEvents();
     const auto pTool = Inspector();
     ASSERT_NE(pTool, nullptr);
     const size_t nDefects = pTool->GetDefectAnalysis()->GetDefects().size();
-    ASSERT_EQ(nDefects, 864u);
+    ASSERT_EQ(nDefects, 216u);
     const uint32_t nHistory = m_pHistory->GetSize();
     const uint32_t nPosition = m_pHistory->GetPosition();
     std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
@@ -513,10 +514,11 @@ TEST_F(InspectorWindowTest, CancelOfAutoRepairAllOnAMillionTrianglesLeavesMeshAn
         fc::UIManager::GetInstance()->GetToolPropertiesWidget()->findChild<QPushButton*>("InspectorRepairAllButton");
     ASSERT_NE(pRepairAll, nullptr);
 
-    fc::test::ProgressWindowCanceller canceller;
+    fc::test::ProgressWindowCanceller canceller(0.25);
     QTest::mouseClick(pRepairAll, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !pTool->IsRepairRunning(); }, 240000));
     ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+    EXPECT_TRUE(canceller.PressedPartWay());
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
 
     EXPECT_TRUE(fc::test::ObjectContentStates(*m_pScene) == before);

@@ -596,9 +596,11 @@ TEST_F(OverhangWindowTest, ConvertToSolidOfADenseModelRunsBehindTheProgressWindo
                 bSolidJob = pRunning->GetJob() == fc::OverhangsProgressMonitor::ConvertToSolid &&
                             pTool->IsGenerating() && pWindow->GetModalOperationDepth() == 1;
             });
-        fc::test::ProgressWindowCanceller canceller;
+        // Three quarters of the way through the solid's pieces.
+        fc::test::ProgressWindowCanceller canceller(0.75);
         QTest::mouseClick(pConvert, Qt::LeftButton);
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_TRUE(canceller.PressedPartWay());
         ASSERT_TRUE(look.Seen());
         EXPECT_TRUE(bSolidJob) << "the solid's own job, the tool busy, auto-save held off";
     }
@@ -655,12 +657,15 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
     const auto vEntries = HistoryEntries();
 
     {
-        fc::test::ProgressWindowCanceller canceller;
+        // Part way: in the sampling of the ground plane, its first phase
+        // that counts its steps.
+        fc::test::ProgressWindowCanceller canceller(0.25);
         // The click returns when the job has ended (the window runs the event
         // loop meanwhile, and the canceller's timer with it).
         QTest::mouseClick(pGenerate, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !pTool->IsGenerating(); }, 240000));
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_TRUE(canceller.PressedPartWay());
     }
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
     EXPECT_FALSE(m_pObject->IsInExternalChange());
@@ -674,9 +679,11 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
     // The orientation search on the same ball, cancelled in its window:
     // nothing is turned, recorded or kept.
     {
-        fc::test::ProgressWindowCanceller canceller;
+        // A quarter of the way through the options it analyses.
+        fc::test::ProgressWindowCanceller canceller(0.25);
         pWindow->OnOptimizeOrientationForSupport();
         ASSERT_TRUE(canceller.Pressed()) << "the search's window showed with a Cancel button";
+        EXPECT_TRUE(canceller.PressedPartWay());
     }
     EXPECT_FALSE(pTool->AreDirectionsComputed());
     EXPECT_EQ(State(), sBefore);

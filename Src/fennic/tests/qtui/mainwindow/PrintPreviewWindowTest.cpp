@@ -490,7 +490,8 @@ TEST_F(PrintPreviewWindowTest, TheBackEndsSupportsRunBehindTheProgressWindowAndI
     const std::shared_ptr<fc::ActionHistory> pHistory = Window()->GetSceneUIContext()->GetActionHistory();
     fc::test::RecordingModalBoxes boxes;
 
-    // Cancelled while the back end works on the only object.
+    // Cancelled half way through the preparation of the only object, before
+    // the back end's supports: once the geometry is translated and repaired.
     const std::shared_ptr<xgm::GSurface> pSurface = pCube->GetSurface();
     const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
     const int nDepth = Window()->GetModalOperationDepth();
@@ -498,11 +499,12 @@ TEST_F(PrintPreviewWindowTest, TheBackEndsSupportsRunBehindTheProgressWindowAndI
         std::promise<void> release;
         const std::shared_future<void> released = release.get_future().share();
         fake.onGetSupports = [released] { released.wait_for(std::chrono::seconds(30)); };
-        fc::test::ProgressWindowCanceller canceller;
+        fc::test::ProgressWindowCanceller canceller(0.5);
         fc::test::LookInsideTheRun afterCancel([&] { return canceller.Pressed(); }, [&] { release.set_value(); });
         pActions->onSupportStructure();
         fake.onGetSupports = nullptr;
         ASSERT_TRUE(canceller.Pressed()) << "the run showed its window with Cancel";
+        EXPECT_TRUE(canceller.PressedPartWay());
         EXPECT_TRUE(afterCancel.Seen());
     }
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
@@ -535,29 +537,18 @@ TEST_F(PrintPreviewWindowTest, TheOverhangToolsSupportsRunBehindTheProgressWindo
     pActions->onRepairSelection();  // the support run repairs first what is not repaired
     ASSERT_EQ(pTool->GetSelectionRepairState(), 1);
 
-    // Cancelled before the posts grow: the main window's runner, its work
-    // held until Cancel was pressed.
+    // Cancelled part way, as the posts' graph is pruned: three quarters of
+    // its first pass.
     const std::shared_ptr<xgm::GSurface> pSurface = pTable->GetSurface();
     const unsigned nTriangles = pSurface->GetMesh()->GetTriangleCount();
     const uint32_t nSize = pHistory->GetSize(), nPosition = pHistory->GetPosition();
     const int nDepth = Window()->GetModalOperationDepth();
     {
-        std::promise<void> release;
-        const std::shared_future<void> released = release.get_future().share();
-        pActions->SetWorkRunner([this, released](const std::function<bool(xgm::ProgressMonitor*)>& work) {
-            return Window()->RunWithProgress([&](xgm::ProgressMonitor* pMonitor) {
-                released.wait_for(std::chrono::seconds(30));
-                return work(pMonitor);
-            });
-        });
-        fc::test::ProgressWindowCanceller canceller;
-        fc::test::LookInsideTheRun afterCancel([&] { return canceller.Pressed(); }, [&] { release.set_value(); });
+        fc::test::ProgressWindowCanceller canceller(0.75);
         pActions->onSupportStructure();
         ASSERT_TRUE(canceller.Pressed()) << "the run showed its window with Cancel";
-        EXPECT_TRUE(afterCancel.Seen());
+        EXPECT_TRUE(canceller.PressedPartWay());
     }
-    pActions->SetWorkRunner(
-        [this](const std::function<bool(xgm::ProgressMonitor*)>& work) { return Window()->RunWithProgress(work); });
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
     EXPECT_FALSE(pTool->HasSupports(pTable));
     EXPECT_EQ(pTool->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), 0u);

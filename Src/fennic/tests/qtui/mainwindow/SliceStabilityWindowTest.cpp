@@ -202,15 +202,20 @@ TEST_F(SliceStabilityWindowTest, CancelInTheProgressWindowOfAMillionTriangleBall
     auto pTool = std::dynamic_pointer_cast<fc::SliceAnalysisTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     {
-        fc::test::ProgressWindowCanceller canceller;
+        // The job reports no steps: its reports are its questions whether it
+        // was cancelled, the first of them once the ball is sliced, between
+        // the slicing and the features' classification. Cancel is pressed
+        // there, part way.
+        fc::test::ProgressWindowCanceller canceller(0.0);
         ReadViewFrame();
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
     }
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    EXPECT_TRUE(pTool->GetSliceSet(false)->AreSlicesValid()) << "Cancel was pressed once the ball was sliced";
     EXPECT_FALSE(pTool->GetSliceSet(false)->AreFeaturesValid());
     // Later frames do not start it again.
     {
-        fc::test::ProgressWindowCanceller canceller;
+        fc::test::ProgressWindowCanceller canceller(0.0);
         ReadViewFrame();
         EXPECT_FALSE(canceller.Pressed());
     }

@@ -235,15 +235,17 @@ TEST_F(StrengthWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallEndsTh
     auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
     {
-        fc::test::ProgressWindowCanceller canceller;
+        // Three quarters of the way through the directions.
+        fc::test::ProgressWindowCanceller canceller(0.75);
         ReadViewFrame();
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_TRUE(canceller.PressedPartWay());
     }
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
     EXPECT_TRUE(pTool->IsComputed());
     EXPECT_EQ(Count(capture.Text(), kDone), 1u);
-    // The sweep stopped early: fewer than the 13 directions wrote their
-    // "direction weak-cut-count" line.
+    // The sweep stopped where Cancel was pressed: fewer than the 13
+    // directions wrote their "direction weak-cut-count" line.
     int nDirections = 0;
     std::istringstream lines(capture.Text());
     for (std::string sLine; std::getline(lines, sLine);) {

@@ -304,9 +304,11 @@ TEST_F(ThicknessWindowTest, CancelInTheProgressWindowOfAMillionTriangleBallLeave
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(m_pManager->GetActiveToolType(), fc::ToolTypeId::ThicknessAnalysis);
     {
-        fc::test::ProgressWindowCanceller canceller;
+        // A quarter of the way through the ball's vertices.
+        fc::test::ProgressWindowCanceller canceller(0.25);
         ReadViewFrame();
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_TRUE(canceller.PressedPartWay());
     }
     EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
     EXPECT_TRUE(pTool->IsAnalysisCurrent()) << "not run again on every frame";
