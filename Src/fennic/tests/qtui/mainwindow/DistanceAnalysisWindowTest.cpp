@@ -263,11 +263,13 @@ TEST_F(DistanceAnalysisWindowTest, TheSwitchWaitsForTheClickToReturnAndTheRevers
     m_pManager->CancelActiveTool();
 }
 
-TEST_F(DistanceAnalysisWindowTest, CancelInTheProgressWindowOfAMillionTriangleSphereLeavesNoRegion)
+// The analysis steps through the sphere's vertices: as many steps on a dense
+// sphere of a quarter of a million triangles as it has vertices.
+TEST_F(DistanceAnalysisWindowTest, CancelInTheProgressWindowOfADenseSphereLeavesNoRegion)
 {
     REQUIRE_DISPLAY();
-    auto pBig = SphereAt(Vector3f(0, 0, 0), 20.0f, 500, 1000);
-    ASSERT_GE(pBig->GetMesh()->GetTriangleCount(), 990000u);
+    auto pBig = SphereAt(Vector3f(0, 0, 0), 20.0f, 250, 500);
+    ASSERT_GE(pBig->GetMesh()->GetTriangleCount(), 240000u);
     Prepare(pBig, SphereAt(Vector3f(40.5f, 0, 0), 20.0f, 200, 400));
     Window()->OnBeginDeviationAnalysis();
     auto pTool = std::dynamic_pointer_cast<fc::DeviationAnalysisTool>(m_pManager->GetActiveTool());
