@@ -657,8 +657,8 @@ TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChange
     const auto vEntries = HistoryEntries();
 
     {
-        // Part way: in the sampling of the ground plane, its first phase
-        // that counts its steps.
+        // Part way: in the sampling of the ground plane, the first of its
+        // phases that counts more than one step.
         fc::test::ProgressWindowCanceller canceller(0.25);
         // The click returns when the job has ended (the window runs the event
         // loop meanwhile, and the canceller's timer with it).
