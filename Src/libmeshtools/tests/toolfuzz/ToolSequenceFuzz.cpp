@@ -132,6 +132,7 @@
 #include "Core/ToolRegistry.h"
 #include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
+#include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/IOffset.h"
 #include "EditTools/ISurfaceCut.h"
@@ -225,6 +226,7 @@ const unsigned int kObjectTools[] = {
     ToolTypeId::CreateInteriorSurface,
     ToolTypeId::ExtractExteriorSurface,
     ToolTypeId::SplitNonManifoldSurface,
+    ToolTypeId::MakePattern,
 };
 // Tools whose one step takes minutes in the sanitized test build on a fine
 // model (level sets over the whole object): drawn on coarse boxes by a case
@@ -566,17 +568,27 @@ void AddTorus(xgm::VFTriangleMesh& mesh, int n, int m)
 }
 
 // The kinds the first runs drew from come first, in their order (the kept
-// cases draw by index); the coarse cylinder came later.
+// cases draw by index); the coarse cylinder came later. The kinds after the
+// thick block give the boundary and interior surface tools what they work
+// on; only the draws that name them bring them.
 enum class ModelKind
 {
-    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, CoarseCylinder, ThickBox, Count
+    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, CoarseCylinder, ThickBox,
+    CrackedBox, SplitCylinder, GroupedBox, Count
 };
 
 const char* ModelName(ModelKind e)
 {
-    static const char* const kNames[] = {"closed", "open",  "multishell", "nonmanifold",   "coarsebox",
-                                         "degenerate", "large", "dense", "coarsecylinder", "thickbox"};
+    static const char* const kNames[] = {"closed",     "open",        "multishell",   "nonmanifold", "coarsebox",
+                                         "degenerate", "large",       "dense",        "coarsecylinder",
+                                         "thickbox",   "crackedbox",  "splitcylinder", "groupedbox"};
     return kNames[static_cast<int>(e)];
+}
+
+// Drawn only where a draw names them.
+bool IsNamedOnly(ModelKind e)
+{
+    return e == ModelKind::CrackedBox || e == ModelKind::SplitCylinder || e == ModelKind::GroupedBox;
 }
 
 // A coarse CAD cylinder: 16 segments, each side a pair of long thin
@@ -599,6 +611,92 @@ void AddCylinder(xgm::VFTriangleMesh& mesh, const Vector3f& c, float r, float h)
         mesh.AppendTriangle(vBottom[j], vTop[k], vTop[j]);
         mesh.AppendTriangle(nBottom, vBottom[k], vBottom[j]);
         mesh.AppendTriangle(nTop, vTop[j], vTop[k]);
+    }
+}
+
+// A coarse CAD cylinder cut across its middle into two cups, their open
+// rims facing each other across a gap of 0.2 (96 triangles, two shells,
+// two boundary loops of 16 edges): what the join tool closes.
+void AddSplitCylinder(xgm::VFTriangleMesh& mesh, const Vector3f& c, float r, float h)
+{
+    const int n = 16;
+    const float fGap = 0.2f;
+    for (int nCup = 0; nCup < 2; ++nCup) {
+        // The cup's capped end and its rim, along z.
+        const float zCap = nCup == 0 ? -0.5f * h : 0.5f * h;
+        const float zRim = nCup == 0 ? -0.5f * fGap : 0.5f * fGap;
+        std::vector<unsigned> vCap, vRim;
+        for (int j = 0; j < n; ++j) {
+            const double p = 2 * M_PI * j / n;
+            const Vector3f d(static_cast<float>(r * std::cos(p)), static_cast<float>(r * std::sin(p)), 0.0f);
+            vCap.push_back(mesh.AppendVertex(c + d + Vector3f(0, 0, zCap)));
+            vRim.push_back(mesh.AppendVertex(c + d + Vector3f(0, 0, zRim)));
+        }
+        const unsigned nCentre = mesh.AppendVertex(c + Vector3f(0, 0, zCap));
+        for (int j = 0; j < n; ++j) {
+            const int k = (j + 1) % n;
+            // Wound outwards: the lower cup as the cylinder's lower half, the
+            // upper cup as its upper half.
+            if (nCup == 0) {
+                mesh.AppendTriangle(vCap[j], vCap[k], vRim[k]);
+                mesh.AppendTriangle(vCap[j], vRim[k], vRim[j]);
+                mesh.AppendTriangle(nCentre, vCap[k], vCap[j]);
+            } else {
+                mesh.AppendTriangle(vRim[j], vRim[k], vCap[k]);
+                mesh.AppendTriangle(vRim[j], vCap[k], vCap[j]);
+                mesh.AppendTriangle(nCentre, vCap[j], vCap[k]);
+            }
+        }
+    }
+}
+
+// The coarse box of a CAD export with its top face a shell of its own: the
+// lid's corners lie on the box's rim, vertex for vertex, but are vertices of
+// their own (12 triangles, two shells, two boundary loops of four edges on
+// each other): a crack the stitch tool welds shut.
+void AddCrackedBox(xgm::VFTriangleMesh& mesh, const Vector3f& a, const Vector3f& b)
+{
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(Vector3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]));
+    }
+    unsigned vLid[8];
+    for (int i = 4; i < 8; ++i) {
+        vLid[i] = mesh.AppendVertex(mesh.GetVertexRef(v[i]));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int f = 0; f < 6; ++f) {
+        const unsigned* w = f == 1 ? vLid : v;
+        mesh.AppendTriangle(w[q[f][0]], w[q[f][1]], w[q[f][2]]);
+        mesh.AppendTriangle(w[q[f][0]], w[q[f][2]], w[q[f][3]]);
+    }
+}
+
+// A coarse box whose lower half (its bottom and the lower halves of its
+// sides) is face group 1 and whose upper half is face group 2, as a part
+// with its two halves marked: the border between the groups runs round its
+// middle, where the interior surface tool fills it (20 triangles, closed).
+void AddGroupedBox(xgm::VFTriangleMesh& mesh, const Vector3f& a, const Vector3f& b)
+{
+    unsigned v[3][4];
+    const float z[3] = {a[2], 0.5f * (a[2] + b[2]), b[2]};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 4; ++i) {
+            v[k][i] = mesh.AppendVertex(Vector3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], z[k]));
+        }
+    }
+    auto quad = [&mesh](unsigned p0, unsigned p1, unsigned p2, unsigned p3, unsigned nGroup) {
+        mesh.AppendTriangleInGroup(p0, p1, p2, nGroup, xgm::IMesh::InvalidID);
+        mesh.AppendTriangleInGroup(p0, p2, p3, nGroup, xgm::IMesh::InvalidID);
+    };
+    quad(v[0][0], v[0][2], v[0][3], v[0][1], 1);
+    quad(v[2][0], v[2][1], v[2][3], v[2][2], 2);
+    for (int k = 0; k < 2; ++k) {
+        const unsigned nGroup = k == 0 ? 1 : 2;
+        quad(v[k][0], v[k][1], v[k + 1][1], v[k + 1][0], nGroup);
+        quad(v[k][2], v[k + 1][2], v[k + 1][3], v[k][3], nGroup);
+        quad(v[k][0], v[k + 1][0], v[k + 1][2], v[k][2], nGroup);
+        quad(v[k][1], v[k][3], v[k + 1][3], v[k + 1][1], nGroup);
     }
 }
 
@@ -677,6 +775,15 @@ std::shared_ptr<xgm::GSurface> MakeModel(ModelKind eKind, float fShift)
         // A coarse CAD block thick enough for hollow's 2 mm wall to leave
         // a cavity (the other models are thinner than two walls).
         AddBox(mesh, o, o + Vector3f(8.0f, 6.0f, 5.0f));
+        break;
+    case ModelKind::CrackedBox:
+        AddCrackedBox(mesh, o, o + Vector3f(2.0f, 1.0f, 0.5f));
+        break;
+    case ModelKind::SplitCylinder:
+        AddSplitCylinder(mesh, o, 0.5f, 2.0f);
+        break;
+    case ModelKind::GroupedBox:
+        AddGroupedBox(mesh, o, o + Vector3f(2.0f, 1.0f, 0.5f));
         break;
     default:
         break;
@@ -768,6 +875,9 @@ struct RunTotals
     // Objects checked after an accept for faults the tool added (whatever
     // the input), by tool.
     std::map<std::string, uint64_t> mapTopologyChecks;
+    // The kinds of result a check of its own looked at, by tool (the fit
+    // primitive tool's primitive kinds).
+    std::map<std::string, std::set<int>> mapCheckedKinds;
     uint64_t nCaps = 0;
     // Faults planted (see SequenceOptions::pPlant).
     uint64_t nPlanted = 0;
@@ -1043,6 +1153,25 @@ std::array<unsigned, 3> TurnedCorners(std::array<unsigned, 3> c)
     return c;
 }
 
+// The triangles of the shell (edge-connected) that holds triangle t.
+std::set<unsigned> ShellOf(const xgm::VFTriangleMesh& mesh, unsigned t)
+{
+    std::set<unsigned> s{t};
+    std::vector<unsigned> vFront{t}, vNext;
+    while (!vFront.empty()) {
+        const unsigned u = vFront.back();
+        vFront.pop_back();
+        vNext.clear();
+        mesh.GetTriNeighbourTris(u, vNext);
+        for (unsigned n : vNext) {
+            if (mesh.IsTriangle(n) && s.insert(n).second) {
+                vFront.push_back(n);
+            }
+        }
+    }
+    return s;
+}
+
 // Every triangle of the mesh by id, corners turned (TurnedCorners).
 std::map<unsigned, std::array<unsigned, 3>> TrianglesByID(const xgm::VFTriangleMesh& mesh)
 {
@@ -1058,26 +1187,30 @@ std::map<unsigned, std::array<unsigned, 3>> TrianglesByID(const xgm::VFTriangleM
 // The triangles' corner positions, each triangle turned to start at its
 // lowest corner and the whole sorted: two meshes give the same list when
 // they hold the same triangles at the same places, running the same ways.
+std::array<float, 9> PlacedTriangle(const xgm::VFTriangleMesh& mesh, unsigned t)
+{
+    unsigned c[3];
+    mesh.GetTriangle(t, c);
+    std::array<std::array<float, 3>, 3> p{};
+    for (int k = 0; k < 3; ++k) {
+        const Vector3f& q = mesh.GetVertexRef(c[k]);
+        p[k] = {q.X(), q.Y(), q.Z()};
+    }
+    std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
+    std::array<float, 9> a{};
+    for (int k = 0; k < 9; ++k) {
+        a[k] = p[k / 3][k % 3];
+    }
+    return a;
+}
+
 std::vector<std::array<float, 9>> PlacedTriangles(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>* pOnly)
 {
     std::vector<std::array<float, 9>> v;
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        if (pOnly != nullptr && pOnly->count(*it) == 0) {
-            continue;
+        if (pOnly == nullptr || pOnly->count(*it) != 0) {
+            v.push_back(PlacedTriangle(mesh, *it));
         }
-        unsigned c[3];
-        mesh.GetTriangle(*it, c);
-        std::array<std::array<float, 3>, 3> p{};
-        for (int k = 0; k < 3; ++k) {
-            const Vector3f& q = mesh.GetVertexRef(c[k]);
-            p[k] = {q.X(), q.Y(), q.Z()};
-        }
-        std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
-        std::array<float, 9> a{};
-        for (int k = 0; k < 9; ++k) {
-            a[k] = p[k / 3][k % 3];
-        }
-        v.push_back(a);
     }
     std::sort(v.begin(), v.end());
     return v;
@@ -1271,6 +1404,762 @@ void PlantFlippedTriangle(MeshSO& object)
     object.ApplySurfaceChange(pChange);
 }
 
+// ---- the results of the tools that weld, join, fit or take apart ---------------------------------
+
+// The mesh's edges with one triangle.
+size_t CountOpenEdges(const xgm::VFTriangleMesh& mesh)
+{
+    size_t n = 0;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        n += mesh.IsBoundaryEdge(*it) ? 1 : 0;
+    }
+    return n;
+}
+
+// A target as it stood when its tool started, for the checks of the tools
+// whose result is checked against what they were given (see
+// Sequence::CheckToolResult).
+struct ResultRecord
+{
+    MeshFaultCounts faults;
+    size_t nOpenEdges = 0;
+    size_t nTriangles = 0;
+    size_t nVertices = 0;
+    // Its triangles at their places, running their ways (PlacedTriangles).
+    std::vector<std::array<float, 9>> vPlaced;
+    std::set<std::array<float, 3>> sPositions;
+    bool bVisible = true;
+    // It was the scene's one selected object (a tool that hides its source
+    // toggles the selection's visibility).
+    bool bSelectedAlone = false;
+};
+
+ResultRecord RecordForResultCheck(const MeshSO& object)
+{
+    const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
+    ResultRecord r;
+    r.faults = CountMeshFaults(mesh);
+    r.nOpenEdges = CountOpenEdges(mesh);
+    r.nTriangles = mesh.GetTriangleCount();
+    r.nVertices = mesh.GetVertexCount();
+    r.vPlaced = PlacedTriangles(mesh, nullptr);
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const Vector3f& p = mesh.GetVertexRef(*it);
+        r.sPositions.insert({p.X(), p.Y(), p.Z()});
+    }
+    r.bVisible = object.IsVisible();
+    return r;
+}
+
+// The tools whose accept has a result check of its own (CheckToolResult):
+// what the documented result is, compared with what the tool was given.
+bool HasResultCheckOfItsOwn(unsigned int nType)
+{
+    return nType == ToolTypeId::StitchBoundary || nType == ToolTypeId::JoinBoundary ||
+           nType == ToolTypeId::FitPrimitive || nType == ToolTypeId::CreateInteriorSurface ||
+           nType == ToolTypeId::ExtractExteriorSurface || nType == ToolTypeId::SplitNonManifoldSurface ||
+           nType == ToolTypeId::MakePattern;
+}
+
+// The placed triangles (PlacedTriangles) of the mesh that have a back face
+// group (bBack), or that have none.
+std::vector<std::array<float, 9>> PlacedWithBackGroup(const xgm::VFTriangleMesh& mesh, bool bBack)
+{
+    std::set<unsigned> sOnly;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if ((mesh.GetTriangleSecondaryGroup(*it) != xgm::IMesh::InvalidID) == bBack) {
+            sOnly.insert(*it);
+        }
+    }
+    return PlacedTriangles(mesh, &sOnly);
+}
+
+// A placed triangle turned over (its second and third corners swapped),
+// placed again.
+std::array<float, 9> Reversed(const std::array<float, 9>& a)
+{
+    std::array<std::array<float, 3>, 3> p{};
+    for (int k = 0; k < 3; ++k) {
+        p[k] = {a[3 * k], a[3 * k + 1], a[3 * k + 2]};
+    }
+    std::swap(p[1], p[2]);
+    std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
+    std::array<float, 9> r{};
+    for (int k = 0; k < 9; ++k) {
+        r[k] = p[k / 3][k % 3];
+    }
+    return r;
+}
+
+// ---- fitted primitives --------------------------------------------------------------------------
+
+using Wm4::Vector3d;
+
+Vector3d AsDouble(const Vector3f& v)
+{
+    return Vector3d(v.X(), v.Y(), v.Z());
+}
+
+// What fit primitive fits a primitive to: the vertices of a region of its
+// selection and its triangles' centres, and the region's triangles' unit
+// normals summed.
+struct FitSamples
+{
+    std::vector<Vector3d> vVertices;
+    std::vector<Vector3d> vCentroids;
+    Vector3d vNormalSum = Vector3d::ZERO;
+    size_t nTriangles = 0;
+};
+
+// The samples of each region (edge-connected patch) of the selection, and
+// of the whole selection last (one primitive for all of it).
+std::vector<FitSamples> FitSampleSets(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected)
+{
+    std::set<unsigned> sLeft;
+    for (unsigned t : sSelected) {
+        if (mesh.IsTriangle(t)) {
+            sLeft.insert(t);
+        }
+    }
+    std::vector<std::set<unsigned>> vRegions;
+    std::vector<unsigned> vNext;
+    while (!sLeft.empty()) {
+        std::set<unsigned> sRegion{*sLeft.begin()};
+        std::vector<unsigned> vFront{*sLeft.begin()};
+        sLeft.erase(sLeft.begin());
+        while (!vFront.empty()) {
+            const unsigned u = vFront.back();
+            vFront.pop_back();
+            vNext.clear();
+            mesh.GetTriNeighbourTris(u, vNext);
+            for (unsigned n : vNext) {
+                if (sLeft.erase(n) != 0) {
+                    sRegion.insert(n);
+                    vFront.push_back(n);
+                }
+            }
+        }
+        vRegions.push_back(std::move(sRegion));
+    }
+    std::set<unsigned> sAll;
+    for (const auto& r : vRegions) {
+        sAll.insert(r.begin(), r.end());
+    }
+    if (vRegions.size() > 1) {
+        vRegions.push_back(sAll);
+    }
+    std::vector<FitSamples> vSets;
+    for (const auto& sRegion : vRegions) {
+        FitSamples f;
+        std::set<unsigned> sVertices;
+        for (unsigned t : sRegion) {
+            unsigned c[3];
+            mesh.GetTriangle(t, c);
+            const Vector3d p0 = AsDouble(mesh.GetVertexRef(c[0])), p1 = AsDouble(mesh.GetVertexRef(c[1])),
+                           p2 = AsDouble(mesh.GetVertexRef(c[2]));
+            f.vCentroids.push_back((p0 + p1 + p2) * (1.0 / 3.0));
+            Vector3d n = (p1 - p0).Cross(p2 - p0);
+            if (n.Length() > 1e-20) {
+                f.vNormalSum += n * (1.0 / n.Length());
+            }
+            sVertices.insert(c, c + 3);
+        }
+        for (unsigned v : sVertices) {
+            f.vVertices.push_back(AsDouble(mesh.GetVertexRef(v)));
+        }
+        f.nTriangles = sRegion.size();
+        vSets.push_back(std::move(f));
+    }
+    return vSets;
+}
+
+// The whole selection's vertices lie on one plane (its convex hull is flat).
+bool FitSamplesAreFlat(const std::vector<FitSamples>& vSets)
+{
+    if (vSets.empty() || vSets.back().vVertices.size() < 4) {
+        return true;
+    }
+    const std::vector<Vector3d>& v = vSets.back().vVertices;
+    Vector3d vMin = v[0], vMax = v[0];
+    for (const Vector3d& p : v) {
+        for (int k = 0; k < 3; ++k) {
+            vMin[k] = std::min(vMin[k], p[k]);
+            vMax[k] = std::max(vMax[k], p[k]);
+        }
+    }
+    const double dEps = 1e-4 * (vMax - vMin).Length();
+    // A plane through three of the points far apart, and the distances of
+    // the rest from it.
+    const Vector3d a = v[0];
+    size_t nB = 0;
+    for (size_t i = 1; i < v.size(); ++i) {
+        nB = (v[i] - a).Length() > (v[nB] - a).Length() ? i : nB;
+    }
+    const Vector3d b = v[nB];
+    Vector3d n = Vector3d::ZERO;
+    for (const Vector3d& p : v) {
+        const Vector3d m = (b - a).Cross(p - a);
+        n = m.Length() > n.Length() ? m : n;
+    }
+    if (n.Length() < 1e-20) {
+        return true;
+    }
+    n.Normalize();
+    for (const Vector3d& p : v) {
+        if (std::abs((p - a).Dot(n)) > dEps) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A mesh of the given triangles of another, on vertices of their own.
+std::unique_ptr<xgm::VFTriangleMesh> SubMesh(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sTriangles)
+{
+    auto pMesh = std::make_unique<xgm::VFTriangleMesh>();
+    std::map<unsigned, unsigned> mapVertices;
+    for (unsigned t : sTriangles) {
+        unsigned c[3];
+        mesh.GetTriangle(t, c);
+        for (unsigned& v : c) {
+            auto it = mapVertices.find(v);
+            if (it == mapVertices.end()) {
+                it = mapVertices.emplace(v, pMesh->AppendVertex(mesh.GetVertexRef(v))).first;
+            }
+            v = it->second;
+        }
+        pMesh->AppendTriangle(c[0], c[1], c[2]);
+    }
+    return pMesh;
+}
+
+// The shells (edge-connected parts) of the given triangles of the mesh,
+// each a mesh of its own.
+std::vector<std::unique_ptr<xgm::VFTriangleMesh>> ShellsOf(const xgm::VFTriangleMesh& mesh,
+                                                          const std::set<unsigned>& sTriangles)
+{
+    std::vector<std::unique_ptr<xgm::VFTriangleMesh>> vShells;
+    std::set<unsigned> sLeft = sTriangles;
+    std::vector<unsigned> vNext;
+    while (!sLeft.empty()) {
+        std::set<unsigned> sShell{*sLeft.begin()};
+        std::vector<unsigned> vFront{*sLeft.begin()};
+        sLeft.erase(sLeft.begin());
+        while (!vFront.empty()) {
+            const unsigned u = vFront.back();
+            vFront.pop_back();
+            vNext.clear();
+            mesh.GetTriNeighbourTris(u, vNext);
+            for (unsigned n : vNext) {
+                if (sLeft.erase(n) != 0) {
+                    sShell.insert(n);
+                    vFront.push_back(n);
+                }
+            }
+        }
+        vShells.push_back(SubMesh(mesh, sShell));
+    }
+    return vShells;
+}
+
+// The triangles of the mesh that the placed triangles given (a record of
+// it before an edit) do not hold, each of those matched once.
+std::set<unsigned> TrianglesNotIn(const xgm::VFTriangleMesh& mesh, const std::vector<std::array<float, 9>>& vBefore,
+                                  size_t* pUnmatched)
+{
+    std::multiset<std::array<float, 9>> sBefore(vBefore.begin(), vBefore.end());
+    std::set<unsigned> sAdded;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const auto found = sBefore.find(PlacedTriangle(mesh, *it));
+        if (found != sBefore.end()) {
+            sBefore.erase(found);
+        } else {
+            sAdded.insert(*it);
+        }
+    }
+    if (pUnmatched != nullptr) {
+        *pUnmatched = sBefore.size();
+    }
+    return sAdded;
+}
+
+// The mesh's vertices, as doubles.
+std::vector<Vector3d> VertexPoints(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<Vector3d> v;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        v.push_back(AsDouble(mesh.GetVertexRef(*it)));
+    }
+    return v;
+}
+
+Vector3d MeanPoint(const std::vector<Vector3d>& v)
+{
+    Vector3d m = Vector3d::ZERO;
+    for (const Vector3d& p : v) {
+        m += p;
+    }
+    return v.empty() ? m : m * (1.0 / static_cast<double>(v.size()));
+}
+
+// The mesh's open edges in loops, each its vertices in order.
+std::vector<std::vector<unsigned>> BoundaryLoops(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<unsigned, unsigned> mapNext;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        for (int k = 0; k < 3; ++k) {
+            if (mesh.IsBoundaryEdge(c[k], c[(k + 1) % 3])) {
+                mapNext[c[k]] = c[(k + 1) % 3];
+            }
+        }
+    }
+    std::vector<std::vector<unsigned>> vLoops;
+    std::set<unsigned> sDone;
+    for (const auto& entry : mapNext) {
+        if (sDone.count(entry.first) != 0) {
+            continue;
+        }
+        std::vector<unsigned> vLoop;
+        for (unsigned v = entry.first; sDone.insert(v).second && mapNext.count(v) != 0; v = mapNext[v]) {
+            vLoop.push_back(v);
+        }
+        vLoops.push_back(std::move(vLoop));
+    }
+    return vLoops;
+}
+
+// The volume the mesh's triangles enclose, positive when they face out.
+double SignedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double d = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        d += AsDouble(mesh.GetVertexRef(c[0])).Dot(AsDouble(mesh.GetVertexRef(c[1])).Cross(AsDouble(mesh.GetVertexRef(c[2])))) / 6.0;
+    }
+    return d;
+}
+
+// The largest signed distance of a point outside the closed mesh's faces
+// (it is inside or on a convex one when this is at most zero): for every
+// triangle, the farthest of the points in front of its plane.
+double MostOutside(const xgm::VFTriangleMesh& mesh, const std::vector<Vector3d>& vPoints)
+{
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    const double dSize = Vector3d(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]).Length();
+    double dMost = -1e300;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        const Vector3d p0 = AsDouble(mesh.GetVertexRef(c[0])), p1 = AsDouble(mesh.GetVertexRef(c[1])),
+                       p2 = AsDouble(mesh.GetVertexRef(c[2]));
+        Vector3d n = (p1 - p0).Cross(p2 - p0);
+        // A sliver's plane is its rounding's: its height over its longest
+        // side decides.
+        const double dLongest = std::max({(p1 - p0).Length(), (p2 - p1).Length(), (p0 - p2).Length()});
+        if (dLongest <= 0.0 || n.Length() / dLongest < 1e-4 * dSize) {
+            continue;
+        }
+        n.Normalize();
+        for (const Vector3d& p : vPoints) {
+            dMost = std::max(dMost, (p - p0).Dot(n));
+        }
+    }
+    return dMost;
+}
+
+// A linear sweep is a prism: a ring of vertices, its copy moved along the
+// axis, the side quads between them and a flat cap at each end (its
+// triangles may fan from a centre on the axis or from a ring vertex).
+// Fitted, its ring is the convex hull of the samples seen along the axis,
+// and it reaches along the axis exactly as far as they do either way.
+std::string SweepFaults(const xgm::VFTriangleMesh& mesh, const std::vector<Vector3d>& vSamples, double dEps)
+{
+    // The axis step: the edge vector the most edges share (within the
+    // tolerance), one per ring vertex.
+    std::vector<std::pair<Vector3d, std::pair<unsigned, unsigned>>> vEdges;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        unsigned e[2];
+        mesh.GetEdgeV(*it, e);
+        const Vector3d d = AsDouble(mesh.GetVertexRef(e[1])) - AsDouble(mesh.GetVertexRef(e[0]));
+        vEdges.push_back({d, {e[0], e[1]}});
+    }
+    std::vector<std::pair<unsigned, unsigned>> vBest;
+    for (size_t i = 0; i < vEdges.size() && i < 400; ++i) {
+        // The edges along this one's vector either way, each from its end
+        // nearer the vector's start.
+        std::vector<std::pair<unsigned, unsigned>> vAlong;
+        for (const auto& e : vEdges) {
+            if ((e.first - vEdges[i].first).Length() <= dEps) {
+                vAlong.push_back(e.second);
+            } else if ((e.first + vEdges[i].first).Length() <= dEps) {
+                vAlong.emplace_back(e.second.second, e.second.first);
+            }
+        }
+        if (vAlong.size() > vBest.size()) {
+            vBest = vAlong;
+        }
+    }
+    const auto best = std::make_pair(0, vBest);
+    // (A side quad's diagonal runs along the step too where two ring
+    // vertices nearly meet: the rings are the edges' distinct ends.)
+    std::set<unsigned> sRing0, sRing1;
+    for (const auto& e : best.second) {
+        sRing0.insert(e.first);
+        sRing1.insert(e.second);
+    }
+    const size_t nRing = std::min(sRing0.size(), sRing1.size());
+    if (nRing < 3 || (mesh.GetVertexCount() != 2 * nRing && mesh.GetVertexCount() != 2 * nRing + 2)) {
+        return "not a prism: " + std::to_string(mesh.GetVertexCount()) + " vertices, " + std::to_string(nRing) +
+               " along its most common edge";
+    }
+    const Vector3d vStep = AsDouble(mesh.GetVertexRef(best.second[0].second)) -
+                           AsDouble(mesh.GetVertexRef(best.second[0].first));
+    Vector3d vAxis = vStep;
+    vAxis.Normalize();
+    std::vector<Vector3d> vCentres;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        if (sRing0.count(*it) == 0 && sRing1.count(*it) == 0) {
+            vCentres.push_back(AsDouble(mesh.GetVertexRef(*it)));
+        }
+    }
+    if (sRing0.size() != nRing || sRing1.size() != nRing ||
+        (vCentres.size() == 2 && std::abs(std::abs((vCentres[1] - vCentres[0]).Dot(vAxis)) - vStep.Length()) > dEps)) {
+        return "not a prism with a cap at each end";
+    }
+    // Its ends' places along the axis, and the ring seen along it.
+    const Vector3d vOrigin = AsDouble(mesh.GetVertexRef(*sRing0.begin()));
+    const double t0 = 0.0, t1 = vStep.Length();
+    Vector3d vB1 = vAxis.Cross(std::abs(vAxis[0]) < 0.9 ? Vector3d::UNIT_X : Vector3d::UNIT_Y);
+    vB1.Normalize();
+    const Vector3d vB2 = vAxis.Cross(vB1);
+    auto seen = [&](const Vector3d& p) {
+        const Vector3d d = p - vOrigin;
+        return std::array<double, 2>{d.Dot(vB1), d.Dot(vB2)};
+    };
+    std::vector<std::array<double, 2>> vRing;
+    for (unsigned v : sRing0) {
+        const Vector3d p = AsDouble(mesh.GetVertexRef(v));
+        if (std::abs((p - vOrigin).Dot(vAxis) - t0) > dEps) {
+            return "its first ring is not flat across its axis";
+        }
+        vRing.push_back(seen(p));
+    }
+    // The ring in order round its middle.
+    std::array<double, 2> vMiddle{0.0, 0.0};
+    for (const auto& q : vRing) {
+        vMiddle[0] += q[0] / static_cast<double>(vRing.size());
+        vMiddle[1] += q[1] / static_cast<double>(vRing.size());
+    }
+    std::sort(vRing.begin(), vRing.end(), [&vMiddle](const auto& a, const auto& b) {
+        return std::atan2(a[1] - vMiddle[1], a[0] - vMiddle[0]) < std::atan2(b[1] - vMiddle[1], b[0] - vMiddle[0]);
+    });
+    // Convex, and holding every sample seen along the axis: every sample
+    // on the inner side of every ring edge, between the two ends.
+    double tMin = 1e300, tMax = -1e300;
+    for (const Vector3d& p : vSamples) {
+        const double t = (p - vOrigin).Dot(vAxis);
+        tMin = std::min(tMin, t);
+        tMax = std::max(tMax, t);
+    }
+    if (std::abs(tMin - t0) > dEps || std::abs(tMax - t1) > dEps) {
+        return "it reaches from " + std::to_string(t0) + " to " + std::to_string(t1) +
+               " along its axis, its samples from " + std::to_string(tMin) + " to " + std::to_string(tMax);
+    }
+    std::vector<std::array<double, 2>> vSeen;
+    for (const Vector3d& p : vSamples) {
+        vSeen.push_back(seen(p));
+    }
+    for (size_t i = 0; i < vRing.size(); ++i) {
+        const auto& a = vRing[i];
+        const auto& b = vRing[(i + 1) % vRing.size()];
+        const double dx = b[0] - a[0], dy = b[1] - a[1];
+        const double dLength = std::sqrt(dx * dx + dy * dy);
+        if (dLength <= 0.0) {
+            continue;
+        }
+        for (const auto& q : vRing) {
+            if ((dx * (q[1] - a[1]) - dy * (q[0] - a[0])) / dLength < -dEps) {
+                return "its ring is not convex";
+            }
+        }
+        for (const auto& q : vSeen) {
+            if ((dx * (q[1] - a[1]) - dy * (q[0] - a[0])) / dLength < -dEps) {
+                return "a sample lies outside its ring";
+            }
+        }
+    }
+    // Every ring vertex is a sample's place seen along the axis.
+    for (const auto& r : vRing) {
+        double dNearest = 1e300;
+        for (const auto& q : vSeen) {
+            dNearest = std::min(dNearest, std::hypot(q[0] - r[0], q[1] - r[1]));
+        }
+        if (dNearest > dEps) {
+            return "a ring vertex " + std::to_string(dNearest) + " from every sample seen along its axis";
+        }
+    }
+    return std::string();
+}
+
+// The shape faults of one fitted primitive of the kind given (the fit
+// primitive tool's "primitiveType"), against the samples of the region
+// it was fitted to (any of the sets, the whole selection's among them):
+// every kind is one manifold shell wound one way; a square, rectangle or
+// disc is flat, with one boundary loop, facing the way its region faces;
+// a cylinder, sphere, sweep or hull is closed. Then each kind's shape and
+// bounds, as the fit makes them:
+//   square, rectangle: a rectangle (square) centred on its middle, whose
+//     half sides are the farthest any sample reaches along its sides from
+//     that middle, one way;
+//   cylinder: a capped tube round the line through its caps' centres, the
+//     samples reaching exactly from one cap's plane to the other's;
+//   sphere from plane: a sphere centred on the samples' mean (the best
+//     plane runs through it), with a radius of half a box round the
+//     samples' diagonal, at least half their spread;
+//   sphere best-fit: a sphere (its radius the samples' mean distance from
+//     its centre, where the fit has converged);
+//   disc: a circle centred on the samples' mean, its radius the farthest
+//     any sample lies from that centre in its plane;
+//   linear sweep: a convex prism holding every sample;
+//   convex hull: a convex solid on vertices of the selection, holding
+//     every one of them.
+std::string FitPrimitiveShapeFaults(const xgm::VFTriangleMesh& mesh, int nKind, const std::vector<FitSamples>& vSets)
+{
+    const MeshFaultCounts faults = CountMeshFaults(mesh);
+    if (faults.nShared + faults.nSameWay + faults.nFans != 0) {
+        return "not one manifold shell wound one way: " + ClosedManifoldFaults(mesh);
+    }
+    const std::vector<Vector3d> vPoints = VertexPoints(mesh);
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    const double dSize = Vector3d(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]).Length();
+    const double dEps = 1e-3 * std::max(dSize, 1e-6);
+    const bool bFlat = nKind == 0 || nKind == 1 || nKind == 5;
+    const size_t nLoopsWanted = bFlat ? 1 : 0;
+    if (faults.nBoundaryLoops != nLoopsWanted) {
+        return std::to_string(faults.nBoundaryLoops) + " boundary loops, not " + std::to_string(nLoopsWanted);
+    }
+    // Each sample set in turn: the first that fits the shape's bounds
+    // passes; the fault with the first set is reported otherwise.
+    std::string sFirst;
+    auto within = [dEps](double a, double b) { return std::abs(a - b) <= dEps; };
+    auto fits = [&](const FitSamples& f) -> std::string {
+        std::vector<Vector3d> vSamples = f.vVertices;
+        vSamples.insert(vSamples.end(), f.vCentroids.begin(), f.vCentroids.end());
+        const Vector3d vMean = MeanPoint(vSamples);
+        if (bFlat) {
+            Vector3d n = Vector3d::ZERO;
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                unsigned c[3];
+                mesh.GetTriangle(*it, c);
+                const Vector3d p0 = AsDouble(mesh.GetVertexRef(c[0]));
+                n += (AsDouble(mesh.GetVertexRef(c[1])) - p0).Cross(AsDouble(mesh.GetVertexRef(c[2])) - p0);
+            }
+            n.Normalize();
+            const Vector3d vMiddle = MeanPoint(vPoints);
+            for (const Vector3d& p : vPoints) {
+                if (std::abs((p - vMiddle).Dot(n)) > dEps) {
+                    return "not flat";
+                }
+            }
+            if (f.vNormalSum.Length() > 0.5 * static_cast<double>(f.nTriangles) && n.Dot(f.vNormalSum) < 0.0) {
+                return "facing away from its region";
+            }
+            const std::vector<unsigned> vLoop = BoundaryLoops(mesh).front();
+            if (nKind == 5) {
+                // The disc's centre is its one inner vertex's place.
+                Vector3d vCentre = vMiddle;
+                const std::set<unsigned> sRim(vLoop.begin(), vLoop.end());
+                for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                    if (sRim.count(*it) == 0) {
+                        vCentre = AsDouble(mesh.GetVertexRef(*it));
+                    }
+                }
+                const double dRadius = (AsDouble(mesh.GetVertexRef(vLoop[0])) - vCentre).Length();
+                for (unsigned v : vLoop) {
+                    if (!within((AsDouble(mesh.GetVertexRef(v)) - vCentre).Length(), dRadius)) {
+                        return "its rim is no circle round its centre";
+                    }
+                }
+                if ((vCentre - vMean).Length() > dEps) {
+                    return "centred " + std::to_string((vCentre - vMean).Length()) + " away from its samples' mean";
+                }
+                double dFarthest = 0.0;
+                for (const Vector3d& p : vSamples) {
+                    const Vector3d d = p - vCentre;
+                    dFarthest = std::max(dFarthest, std::sqrt(std::max(0.0, d.Dot(d) - d.Dot(n) * d.Dot(n))));
+                }
+                if (!within(dRadius, dFarthest)) {
+                    return "radius " + std::to_string(dRadius) + ", but the farthest sample lies " +
+                           std::to_string(dFarthest) + " from its centre in its plane";
+                }
+                return std::string();
+            }
+            // The rectangle's corners: where its rim turns.
+            std::vector<Vector3d> vCorners;
+            for (size_t i = 0; i < vLoop.size(); ++i) {
+                const Vector3d a = AsDouble(mesh.GetVertexRef(vLoop[(i + vLoop.size() - 1) % vLoop.size()]));
+                const Vector3d b = AsDouble(mesh.GetVertexRef(vLoop[i]));
+                const Vector3d c = AsDouble(mesh.GetVertexRef(vLoop[(i + 1) % vLoop.size()]));
+                Vector3d u = b - a, w = c - b;
+                u.Normalize();
+                w.Normalize();
+                if (u.Dot(w) < 0.7) {
+                    vCorners.push_back(b);
+                }
+            }
+            if (vCorners.size() != 4) {
+                return "its rim turns at " + std::to_string(vCorners.size()) + " corners, not 4";
+            }
+            Vector3d u = vCorners[1] - vCorners[0], w = vCorners[2] - vCorners[1];
+            const double dA = 0.5 * u.Length(), dB = 0.5 * w.Length();
+            u.Normalize();
+            w.Normalize();
+            if (std::abs(u.Dot(w)) > 1e-3 || !within((vCorners[2] - vCorners[0]).Length(),
+                                                      (vCorners[3] - vCorners[1]).Length())) {
+                return "not a rectangle";
+            }
+            if (nKind == 0 && !within(dA, dB)) {
+                return "a rectangle of sides " + std::to_string(2 * dA) + " and " + std::to_string(2 * dB) +
+                       ", not a square";
+            }
+            const Vector3d vCentre = MeanPoint(vCorners);
+            // The farthest any sample reaches from the centre along each
+            // side's two ways.
+            double dReach[2][2] = {{-1e300, -1e300}, {-1e300, -1e300}};
+            for (const Vector3d& p : vSamples) {
+                const Vector3d d = p - vCentre;
+                dReach[0][0] = std::max(dReach[0][0], d.Dot(u));
+                dReach[0][1] = std::max(dReach[0][1], -d.Dot(u));
+                dReach[1][0] = std::max(dReach[1][0], d.Dot(w));
+                dReach[1][1] = std::max(dReach[1][1], -d.Dot(w));
+            }
+            for (int a = 0; a < 2; ++a) {
+                for (int b = 0; b < 2; ++b) {
+                    const double dX = std::max(0.0, dReach[0][a]), dY = std::max(0.0, dReach[1][b]);
+                    if (nKind == 0 ? within(dA, std::max(dX, dY)) : (within(dA, dX) && within(dB, dY))) {
+                        return std::string();
+                    }
+                }
+            }
+            return "half sides " + std::to_string(dA) + " and " + std::to_string(dB) +
+                   ", but its samples reach " + std::to_string(dReach[0][0]) + " / " + std::to_string(dReach[0][1]) +
+                   " and " + std::to_string(dReach[1][0]) + " / " + std::to_string(dReach[1][1]) +
+                   " from its centre along its sides";
+        }
+        if (nKind == 3 || nKind == 4) {
+            const Vector3d vCentre = MeanPoint(vPoints);
+            double dRadius = 0.0;
+            for (const Vector3d& p : vPoints) {
+                dRadius += (p - vCentre).Length() / static_cast<double>(vPoints.size());
+            }
+            for (const Vector3d& p : vPoints) {
+                if (!within((p - vCentre).Length(), dRadius)) {
+                    return "not a sphere";
+                }
+            }
+            if (nKind == 3) {
+                if ((vCentre - vMean).Length() > dEps) {
+                    return "centred " + std::to_string((vCentre - vMean).Length()) + " away from its samples' mean";
+                }
+                // Half the spread: the farthest sample from the one farthest
+                // from the mean, halved, is at most half the samples' diameter.
+                size_t nFar = 0;
+                for (size_t i = 0; i < vSamples.size(); ++i) {
+                    nFar = (vSamples[i] - vMean).Length() > (vSamples[nFar] - vMean).Length() ? i : nFar;
+                }
+                double dSpread = 0.0;
+                for (const Vector3d& p : vSamples) {
+                    dSpread = std::max(dSpread, (p - vSamples[nFar]).Length());
+                }
+                if (dRadius < 0.5 * dSpread - dEps) {
+                    return "radius " + std::to_string(dRadius) + ", less than half its samples' spread " +
+                           std::to_string(dSpread);
+                }
+            }
+            return std::string();
+        }
+        if (nKind == 2) {
+            // The caps' centres: the two vertices of the most triangles.
+            std::vector<std::pair<size_t, unsigned>> vValence;
+            std::vector<unsigned> vTris;
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                vTris.clear();
+                mesh.GetVertexTriangles(*it, vTris, false);
+                vValence.emplace_back(vTris.size(), *it);
+            }
+            std::sort(vValence.rbegin(), vValence.rend());
+            if (vValence.size() < 4) {
+                return "too few vertices for a capped tube";
+            }
+            const Vector3d c0 = AsDouble(mesh.GetVertexRef(vValence[0].second));
+            const Vector3d c1 = AsDouble(mesh.GetVertexRef(vValence[1].second));
+            Vector3d vAxis = c1 - c0;
+            const double dHeight = vAxis.Length();
+            vAxis.Normalize();
+            const Vector3d vCentre = (c0 + c1) * 0.5;
+            double dRadius = -1.0;
+            for (size_t i = 2; i < vValence.size(); ++i) {
+                const Vector3d p = AsDouble(mesh.GetVertexRef(vValence[i].second));
+                const double t = (p - vCentre).Dot(vAxis);
+                const double r = (p - vCentre - vAxis * t).Length();
+                dRadius = dRadius < 0.0 ? r : dRadius;
+                if (!within(std::abs(t), 0.5 * dHeight) || !within(r, dRadius)) {
+                    return "not a capped tube round the line through its caps' centres";
+                }
+            }
+            double tMin = 1e300, tMax = -1e300;
+            for (const Vector3d& p : vSamples) {
+                tMin = std::min(tMin, (p - vCentre).Dot(vAxis));
+                tMax = std::max(tMax, (p - vCentre).Dot(vAxis));
+            }
+            if (!within(tMin, -0.5 * dHeight) || !within(tMax, 0.5 * dHeight)) {
+                return "its caps lie " + std::to_string(0.5 * dHeight) + " either side of its middle, but its "
+                       "samples reach from " + std::to_string(tMin) + " to " + std::to_string(tMax);
+            }
+            return std::string();
+        }
+        if (nKind == 6) {
+            return SweepFaults(mesh, vSamples, dEps);
+        }
+        if (nKind == 7) {
+            const double dConvex = MostOutside(mesh, vPoints);
+            if (dConvex > dEps) {
+                return "not convex (a vertex " + std::to_string(dConvex) + " in front of a face)";
+            }
+            const double dOutside = MostOutside(mesh, f.vVertices);
+            if (dOutside > dEps) {
+                return "a vertex of its region lies " + std::to_string(dOutside) + " outside it";
+            }
+            for (const Vector3d& p : vPoints) {
+                double dNearest = 1e300;
+                for (const Vector3d& q : f.vVertices) {
+                    dNearest = std::min(dNearest, (p - q).Length());
+                }
+                if (dNearest > dEps) {
+                    return "a vertex " + std::to_string(dNearest) + " from every vertex of its region";
+                }
+            }
+            return std::string();
+        }
+        return std::string();
+    };
+    for (const FitSamples& f : vSets) {
+        const std::string s = fits(f);
+        if (s.empty()) {
+            return s;
+        }
+        if (sFirst.empty()) {
+            sFirst = s;
+        }
+    }
+    return sFirst;
+}
+
 // How a sequence lays out its models and what it draws.
 struct SequenceOptions
 {
@@ -1289,12 +2178,31 @@ struct SequenceOptions
     // change, by tool type (as a user sets the panel first): boolean or
     // integer parameters by name.
     std::map<unsigned int, std::vector<std::pair<std::string, int>>> mapStartValues;
+    // Integer parameters a user picks from a list as the tool starts, by
+    // tool type, with the list's length: each start of the tool in the run
+    // takes the next item, round and round (so that a short run meets them
+    // all).
+    std::map<unsigned int, std::vector<std::pair<std::string, int>>> mapStartCycles;
+    // The interior surface tool fills every border between face groups as
+    // it starts, as its panel's "Auto-Generate" does.
+    bool bAutoGenerateInteriorSurfaces = false;
     // Now and then an object becomes the projection target (or it is cleared).
     bool bTargets = true;
     // A boolean or a combine is always started on two objects (when there
     // are two), and a bridge on two patches.
     bool bPairTwoObjectTools = true;
     bool bTwoPatchBridges = true;
+    // Stitch and join start on two patches, the second grown in another
+    // shell than the first where there is one: a patch on each side of the
+    // crack or the gap they close.
+    bool bTwoPatchBoundaryTools = false;
+    // A tool on objects starts with them selected, as the window starts it
+    // on the selection (the tools that hide their source hide the
+    // selection).
+    bool bSelectTargets = false;
+    // The tools that take non-manifold objects apart start on one of those
+    // where there is one, as a user picks the complex to take apart.
+    bool bComplexesForTheirTools = false;
     // The undo-to-start check after every step with no tool open, to find
     // the step that broke it (FENNIC_TOOL_FUZZ_EVERY=1).
     bool bUndoCheckEveryStep = false;
@@ -1463,7 +2371,7 @@ private:
             for (int k = 0; k < static_cast<int>(ModelKind::Count); ++k) {
                 const ModelKind e = static_cast<ModelKind>(k);
                 if ((e != ModelKind::Large || m_Options.bLarge) && (e != ModelKind::Dense || m_Options.bDense) &&
-                    ((e != ModelKind::CoarseCylinder && e != ModelKind::ThickBox) || bEvery)) {
+                    ((e != ModelKind::CoarseCylinder && e != ModelKind::ThickBox) || bEvery) && !IsNamedOnly(e)) {
                     vKinds.push_back(e);
                 }
             }
@@ -1633,14 +2541,28 @@ private:
         return true;
     }
 
-    // A random face patch of the object: grown from a random triangle, or the whole mesh.
-    std::set<int> RandomPatch(const MeshSO& object, size_t nMaxSize = 400)
+    // A random face patch of the object: grown from a random triangle, or the
+    // whole mesh. Given a patch to keep away from, the patch grows from a
+    // triangle of another shell than that patch's where there is one.
+    std::set<int> RandomPatch(const MeshSO& object, size_t nMaxSize = 400, const std::set<int>* pAwayFrom = nullptr)
     {
         std::set<int> s;
         const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
         std::vector<unsigned> vTris;
         for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
             vTris.push_back(*it);
+        }
+        if (pAwayFrom != nullptr && !pAwayFrom->empty()) {
+            const std::set<unsigned> sShell = ShellOf(mesh, static_cast<unsigned>(*pAwayFrom->begin()));
+            std::vector<unsigned> vOther;
+            for (unsigned t : vTris) {
+                if (sShell.count(t) == 0) {
+                    vOther.push_back(t);
+                }
+            }
+            if (!vOther.empty()) {
+                vTris = vOther;
+            }
         }
         if (vTris.empty()) {
             return s;
@@ -1730,6 +2652,18 @@ private:
         } else if (m_Options.bToolsMeetClosedObjects) {
             vObjects = ObjectsToActOn(nType, vObjects);
         }
+        if (m_Options.bComplexesForTheirTools &&
+            (nType == ToolTypeId::ExtractExteriorSurface || nType == ToolTypeId::SplitNonManifoldSurface)) {
+            std::vector<std::shared_ptr<MeshSO>> vComplexes;
+            for (const auto& pObject : vObjects) {
+                if (std::dynamic_pointer_cast<NonManifoldMeshSO>(pObject) != nullptr) {
+                    vComplexes.push_back(pObject);
+                }
+            }
+            if (!vComplexes.empty()) {
+                vObjects = vComplexes;
+            }
+        }
         const std::shared_ptr<MeshSO> pFirst = vObjects[static_cast<size_t>(Draw(static_cast<int>(vObjects.size())))];
         vTargets.push_back(pFirst);
         if (vObjects.size() > 1 && (bTwoObjectTool || Draw(3) == 0)) {
@@ -1767,6 +2701,11 @@ private:
             const std::set<int> sSecond = RandomPatch(*pFirst, 40);
             sPatch.insert(sSecond.begin(), sSecond.end());
         }
+        if ((nType == ToolTypeId::StitchBoundary || nType == ToolTypeId::JoinBoundary) &&
+            m_Options.bTwoPatchBoundaryTools && sPatch.size() < pFirst->GetSurface()->GetMesh()->GetTriangleCount()) {
+            const std::set<int> sSecond = RandomPatch(*pFirst, 40, &sPatch);
+            sPatch.insert(sSecond.begin(), sSecond.end());
+        }
         const ToolTypeInfo* pInfo = FindToolType(nType);
         const std::string sName = pInfo != nullptr && pInfo->pTypeName != nullptr ? pInfo->pTypeName
                                                                                    : std::to_string(nType);
@@ -1774,6 +2713,12 @@ private:
             return StartAreaTool(nType, sName, pFirst, sPatch);
         }
         Log("start " + sName + " on " + std::to_string(vTargets.size()) + " object(s)");
+        if (m_Options.bSelectTargets) {
+            m_pScene->ClearSelection();
+            for (const auto& pTarget : vTargets) {
+                m_pScene->SelectObject(pTarget, false, false);
+            }
+        }
         if (!m_pManager->CanActivateTool(nType, &vTargets)) {
             ++m_Totals.nRefused;
             return true;
@@ -1933,6 +2878,10 @@ private:
             m_Pending.mapTrianglesBefore = TrianglesByID(mesh);
             m_Pending.vSelectionPlaced = PlacedTriangles(mesh, &m_Pending.sSelection);
         }
+        if (nType == ToolTypeId::FitPrimitive) {
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
+            m_Pending.vFitSamples = FitSampleSets(*pObject->GetSurface()->GetMesh(), pSelection->GetSelectedTriangles());
+        }
         m_pManager->ActivateTool(nType, m_pScene->GetSelection(), &initializer, nullptr, false);
         if (m_pManager->HasActiveTool() && m_pManager->GetActiveTool()->GetType() == static_cast<int>(nType)) {
             SetStartValues(*m_pManager->GetActiveTool());
@@ -1972,6 +2921,11 @@ private:
                 m_Pending.vFaultsBefore.push_back(pMesh != nullptr ? CountMeshFaults(*pMesh->GetSurface()->GetMesh())
                                                                    : MeshFaultCounts());
             }
+            if (HasResultCheckOfItsOwn(nType)) {
+                m_Pending.vResultRecords.push_back(pMesh != nullptr ? RecordForResultCheck(*pMesh) : ResultRecord());
+                const auto& vSelected = m_pScene->GetSelection();
+                m_Pending.vResultRecords.back().bSelectedAlone = vSelected.size() == 1 && vSelected[0] == pTarget;
+            }
         }
         for (const auto& pObject : m_pScene->GetObjects()) {
             m_Pending.sObjectsBefore.insert(pObject->GetTypeAndIDString());
@@ -2010,12 +2964,29 @@ private:
     // The values a user sets first, as the options give them for the tool.
     void SetStartValues(Tool& tool)
     {
+        if (m_Options.bAutoGenerateInteriorSurfaces) {
+            if (auto* pInterior = dynamic_cast<CreateInteriorSurfaceTool*>(&tool)) {
+                Log("auto-generate the interior surfaces");
+                pInterior->AutoGenerate();
+            }
+        }
+        std::vector<std::pair<std::string, int>> vValues;
         const auto it = m_Options.mapStartValues.find(static_cast<unsigned int>(tool.GetType()));
-        if (it == m_Options.mapStartValues.end()) {
+        if (it != m_Options.mapStartValues.end()) {
+            vValues = it->second;
+        }
+        const auto itCycle = m_Options.mapStartCycles.find(static_cast<unsigned int>(tool.GetType()));
+        if (itCycle != m_Options.mapStartCycles.end()) {
+            const uint64_t nStarts = m_Totals.mapStarts[ToolName(static_cast<unsigned int>(tool.GetType()))];
+            for (const auto& cycle : itCycle->second) {
+                vValues.emplace_back(cycle.first, static_cast<int>((nStarts + cycle.second - 1) % cycle.second));
+            }
+        }
+        if (vValues.empty()) {
             return;
         }
         ToolParameterSet* pSet = tool.GetParameterSet();
-        for (const auto& value : it->second) {
+        for (const auto& value : vValues) {
             tool.BeginParameterEdit();
             bool b = false;
             if (pSet->GetBooleanValue(value.first, b)) {
@@ -2029,12 +3000,11 @@ private:
         tool.Update();
     }
 
-    // Random values near the current ones, as a panel's slider, box or list sets them.
-    void SetRandomParameters(Tool& tool)
+    // The tool's parameters, by key, with their kinds ("float", "int", "bool" ...).
+    static std::vector<std::pair<std::string, std::string>> ListedParameters(Tool& tool)
     {
-        ToolParameterSet* pSet = tool.GetParameterSet();
         std::string sList;
-        pSet->ListParameters(sList);
+        tool.GetParameterSet()->ListParameters(sList);
         std::stringstream lines(sList);
         std::string sLine;
         std::vector<std::pair<std::string, std::string>> vParams;
@@ -2050,6 +3020,34 @@ private:
             sKind.erase(sKind.find_last_not_of(' ') + 1);
             vParams.emplace_back(sLine.substr(a + 1, b - a - 1), sKind);
         }
+        return vParams;
+    }
+
+    // The values of the tool's float, int and bool parameters, by key.
+    static std::map<std::string, double> Settings(Tool& tool)
+    {
+        ToolParameterSet* pSet = tool.GetParameterSet();
+        std::map<std::string, double> map;
+        for (const auto& p : ListedParameters(tool)) {
+            float f = 0.0f;
+            int n = 0;
+            bool b = false;
+            if (p.second == "float" && pSet->GetFloatValue(p.first, f)) {
+                map[p.first] = f;
+            } else if (p.second == "integer" && pSet->GetIntValue(p.first, n)) {
+                map[p.first] = n;
+            } else if (p.second == "boolean" && pSet->GetBooleanValue(p.first, b)) {
+                map[p.first] = b ? 1.0 : 0.0;
+            }
+        }
+        return map;
+    }
+
+    // Random values near the current ones, as a panel's slider, box or list sets them.
+    void SetRandomParameters(Tool& tool)
+    {
+        ToolParameterSet* pSet = tool.GetParameterSet();
+        const std::vector<std::pair<std::string, std::string>> vParams = ListedParameters(tool);
         if (vParams.empty()) {
             return;
         }
@@ -2101,6 +3099,9 @@ private:
             pTool->Update();
             if (m_Pending.bSet && pTool->GetType() == static_cast<int>(m_Pending.nType)) {
                 m_Pending.bKeepsClosed = KeepsClosed(m_Pending.nType, pTool.get());
+                if (HasResultCheckOfItsOwn(m_Pending.nType)) {
+                    m_Pending.mapSettings = Settings(*pTool);
+                }
             }
             m_pManager->AcceptActiveTool();
             nAccepted = static_cast<unsigned int>(pTool->GetType());
@@ -2406,6 +3407,9 @@ private:
         if (pending.bSelectionRecorded && !CheckSelectionChangedExactly()) {
             return false;
         }
+        if (HasResultCheckOfItsOwn(pending.nType) && !CheckToolResult()) {
+            return false;
+        }
         if (pending.nType == ToolTypeId::MakeSolid) {
             for (const auto& pObject : MeshObjects()) {
                 if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) != 0 || pObject->IsEmpty()) {
@@ -2507,6 +3511,392 @@ private:
             }
         }
         return true;
+    }
+
+    // The accept of a tool whose result has a check of its own, checked
+    // against what the tool was given (its targets when it started and its
+    // settings at the accept); see the functions it calls.
+    bool CheckToolResult()
+    {
+        PendingTool& pending = m_Pending;
+        const std::string sTool = ToolName(pending.nType);
+        std::set<std::string> sInScene;
+        for (const auto& pObject : MeshObjects()) {
+            sInScene.insert(pObject->GetTypeAndIDString());
+        }
+        const std::shared_ptr<MeshSO> pTarget = pending.vTargets.empty() ? nullptr : pending.vTargets[0].lock();
+        if (pTarget == nullptr || pending.vResultRecords.empty() ||
+            sInScene.count(pTarget->GetTypeAndIDString()) == 0) {
+            return true;
+        }
+        const ResultRecord& before = pending.vResultRecords[0];
+        std::string sFault;
+        switch (pending.nType) {
+        case ToolTypeId::StitchBoundary:
+            sFault = StitchFaults(*pTarget, before);
+            break;
+        case ToolTypeId::JoinBoundary:
+            sFault = JoinFaults(*pTarget, before);
+            break;
+        case ToolTypeId::FitPrimitive:
+            sFault = FitPrimitiveFaults(*pTarget, before);
+            break;
+        case ToolTypeId::CreateInteriorSurface:
+        case ToolTypeId::ExtractExteriorSurface:
+        case ToolTypeId::SplitNonManifoldSurface:
+        case ToolTypeId::MakePattern:
+            sFault = DerivedObjectFaults(*pTarget, before);
+            break;
+        default:
+            return true;
+        }
+        ++m_Totals.mapTopologyChecks[sTool];
+        pending.bResultChecked = true;
+        if (!sFault.empty()) {
+            DumpBeforeAndAfter(*pTarget);
+            return Fail("object " + ShownName(*pTarget) + " after the accept of " + sTool + ": " + sFault);
+        }
+        return true;
+    }
+
+    // Stitch welds boundary edges of one region onto those of the other that
+    // lie within its tolerance, by merging their ends: it makes no triangle
+    // and takes none away, moves no vertex (a merged vertex goes, the one it
+    // is merged into stays where it was), and each weld turns two open edges
+    // into one edge of two triangles, so that where it merged vertices the
+    // target has fewer open edges (none where it closed the crack); the
+    // regions' triangles keep their ways, so a model wound one way stays
+    // so, with no edge on three triangles and no vertex of two fans it did
+    // not have.
+    static std::string StitchFaults(const MeshSO& target, const ResultRecord& before)
+    {
+        const ResultRecord after = RecordForResultCheck(target);
+        std::string s;
+        if (after.nTriangles != before.nTriangles) {
+            s += std::to_string(before.nTriangles) + " triangles before, " + std::to_string(after.nTriangles) +
+                 " after; ";
+        }
+        size_t nMoved = 0;
+        for (const auto& p : after.sPositions) {
+            nMoved += before.sPositions.count(p) == 0 ? 1 : 0;
+        }
+        if (nMoved != 0) {
+            s += std::to_string(nMoved) + " vertices where no vertex was before; ";
+        }
+        if (after.nOpenEdges > before.nOpenEdges ||
+            (after.nVertices < before.nVertices && after.nOpenEdges == before.nOpenEdges)) {
+            s += std::to_string(before.nVertices - after.nVertices) + " vertices merged, " +
+                 std::to_string(before.nOpenEdges) + " open edges before and " + std::to_string(after.nOpenEdges) +
+                 " after; ";
+        }
+        MeshFaultCounts counted = before.faults;
+        counted.nBoundaryLoops = after.faults.nBoundaryLoops;
+        const std::string sAdded = AddedFaults(counted, after.faults);
+        if (!sAdded.empty()) {
+            s += sAdded + "; ";
+        }
+        return s;
+    }
+
+    // Join closes the gap between the open boundary loops of its two
+    // regions: the two loops it joins into a seam are gone (an accept that
+    // cannot join them changes nothing), and what it builds runs as the
+    // regions do: a model wound one way stays so, with no edge on three
+    // triangles and no vertex of two fans it did not have. Two cups facing
+    // each other across a gap so become one closed cylinder.
+    static std::string JoinFaults(const MeshSO& target, const ResultRecord& before)
+    {
+        const ResultRecord after = RecordForResultCheck(target);
+        std::string s;
+        if (after.faults.nBoundaryLoops + 2 > before.faults.nBoundaryLoops) {
+            s += std::to_string(before.faults.nBoundaryLoops) + " boundary loops before, " +
+                 std::to_string(after.faults.nBoundaryLoops) + " after (two fewer where it joins); ";
+        }
+        MeshFaultCounts counted = before.faults;
+        counted.nBoundaryLoops = after.faults.nBoundaryLoops;
+        const std::string sAdded = AddedFaults(counted, after.faults);
+        if (!sAdded.empty()) {
+            s += sAdded + "; ";
+        }
+        return s;
+    }
+
+    // The interior surface, exterior surface and split tools make new
+    // objects from their source and hide it, leaving its mesh as it was:
+    //   the interior surface tool one non-manifold object, the source's
+    //     triangles and the surfaces it fills the borders between face
+    //     groups with: each of those has two groups, front and back, its
+    //     triangles run one way, and its rim lies on the source's borders
+    //     between those two groups;
+    //   the exterior surface tool one object of exactly the source's
+    //     triangles that have no back group, at their places, running
+    //     their ways;
+    //   the split tool one object per piece: every triangle of the source
+    //     in exactly one piece, at its place running its way, and, in the
+    //     piece of its back group, a triangle with a back group turned
+    //     over besides; a piece without an open edge (a closed group) is
+    //     wound one way.
+    std::string DerivedObjectFaults(const MeshSO& source, const ResultRecord& before)
+    {
+        const PendingTool& pending = m_Pending;
+        const xgm::VFTriangleMesh& mesh = *source.GetSurface()->GetMesh();
+        std::string s;
+        if (PlacedTriangles(mesh, nullptr) != before.vPlaced) {
+            s += "the source's triangles changed; ";
+        }
+        if (before.bSelectedAlone && before.bVisible && source.IsVisible()) {
+            s += "the source, the one object selected, is still shown; ";
+        }
+        std::vector<std::shared_ptr<MeshSO>> vMade;
+        for (const auto& pObject : MeshObjects()) {
+            if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) == 0) {
+                vMade.push_back(pObject);
+            }
+        }
+        if (pending.nType != ToolTypeId::SplitNonManifoldSurface && vMade.size() != 1) {
+            return s + std::to_string(vMade.size()) + " objects made, not one";
+        }
+        if (pending.nType == ToolTypeId::MakePattern) {
+            return s + PatternFaults(mesh, *vMade[0]->GetSurface()->GetMesh());
+        }
+        const std::vector<std::array<float, 9>> vFront = PlacedWithBackGroup(mesh, false);
+        if (pending.nType == ToolTypeId::ExtractExteriorSurface) {
+            const xgm::VFTriangleMesh& made = *vMade[0]->GetSurface()->GetMesh();
+            if (PlacedTriangles(made, nullptr) != vFront) {
+                s += "the new object's " + std::to_string(made.GetTriangleCount()) + " triangles are not the " +
+                     std::to_string(vFront.size()) +
+                     " of the source without a back group, at their places running their ways; ";
+            }
+            return s;
+        }
+        if (pending.nType == ToolTypeId::CreateInteriorSurface) {
+            if (std::dynamic_pointer_cast<NonManifoldMeshSO>(vMade[0]) == nullptr) {
+                s += "the new object is no non-manifold object; ";
+            }
+            const xgm::VFTriangleMesh& made = *vMade[0]->GetSurface()->GetMesh();
+            size_t nGone = 0;
+            const std::set<unsigned> sAdded = TrianglesNotIn(made, before.vPlaced, &nGone);
+            if (nGone != 0) {
+                s += std::to_string(nGone) + " of the source's triangles are not in the new object; ";
+            }
+            return s + InteriorSurfaceFaults(mesh, made, sAdded);
+        }
+        // The split: each source triangle once, as it was, in one piece;
+        // the rest turned over copies of those with a back group.
+        std::multiset<std::array<float, 9>> sAll(before.vPlaced.begin(), before.vPlaced.end());
+        const std::vector<std::array<float, 9>> vBack = PlacedWithBackGroup(mesh, true);
+        const std::multiset<std::array<float, 9>> sBackTurned = [&vBack] {
+            std::multiset<std::array<float, 9>> sTurned;
+            for (const auto& a : vBack) {
+                sTurned.insert(Reversed(a));
+            }
+            return sTurned;
+        }();
+        size_t nStray = 0, nOpenWrongWay = 0;
+        for (const auto& pPiece : vMade) {
+            const xgm::VFTriangleMesh& piece = *pPiece->GetSurface()->GetMesh();
+            for (const auto& a : PlacedTriangles(piece, nullptr)) {
+                const auto it = sAll.find(a);
+                if (it != sAll.end()) {
+                    sAll.erase(it);
+                } else if (sBackTurned.count(a) == 0) {
+                    ++nStray;
+                }
+            }
+            const MeshFaultCounts counts = CountMeshFaults(piece);
+            if (counts.nBoundaryLoops == 0 && counts.nSameWay != 0) {
+                ++nOpenWrongWay;
+            }
+        }
+        if (!sAll.empty()) {
+            s += std::to_string(sAll.size()) + " of the source's triangles are in no piece as they were; ";
+        }
+        if (nStray != 0) {
+            s += std::to_string(nStray) + " triangles of the pieces are neither the source's nor one of its "
+                 "triangles with a back group turned over; ";
+        }
+        if (nOpenWrongWay != 0) {
+            s += std::to_string(nOpenWrongWay) + " closed pieces not wound one way; ";
+        }
+        return s;
+    }
+
+    // Make pattern's solid: the zero set of a distance field of struts or
+    // balls laid over the source in tiles of its spacing, meshed, its open
+    // edges repaired (what the repair leaves stays) and its triangles turned
+    // to face out; so it is wound one way, and where it is closed its faces
+    // face out (a positive volume), within the source's box grown by a tile
+    // and the largest element (the dimension, times the larger gradient end
+    // where a gradient scales it) with its grid's margin.
+    std::string PatternFaults(const xgm::VFTriangleMesh& source, const xgm::VFTriangleMesh& made) const
+    {
+        const PendingTool& pending = m_Pending;
+        const auto setting = [&pending](const char* pKey, double dDefault) {
+            const auto it = pending.mapSettings.find(pKey);
+            return it != pending.mapSettings.end() ? it->second : dDefault;
+        };
+        if (made.GetTriangleCount() == 0) {
+            return "the pattern has no triangles";
+        }
+        std::string s;
+        const MeshFaultCounts counts = CountMeshFaults(made);
+        if (counts.nSameWay != 0) {
+            s += "not wound one way: " + ClosedManifoldFaults(made) + "; ";
+        }
+        const double dVolume = SignedVolume(made);
+        if (counts.nBoundaryLoops + counts.nShared + counts.nSameWay + counts.nFans == 0 && !(dVolume > 0.0)) {
+            s += "closed, but its faces do not face out (volume " + std::to_string(dVolume) + ", " +
+                 std::to_string(made.GetTriangleCount()) + " triangles); ";
+        }
+        double dElement = setting("dimension1", 0.0);
+        if (setting("dimensionGradient", 0.0) != 0.0) {
+            dElement *= std::max({1.0, std::abs(setting("gradientValue0", 1.0)), std::abs(setting("gradientValue1", 1.0))});
+        }
+        Wm4::AxisAlignedBox3f boxSource, boxMade;
+        source.GetBounds(boxSource);
+        made.GetBounds(boxMade);
+        const double dGrow = std::abs(setting("spacing1", 0.0)) + 1.5 * dElement;
+        for (int k = 0; k < 3; ++k) {
+            if (boxMade.Min[k] < boxSource.Min[k] - dGrow || boxMade.Max[k] > boxSource.Max[k] + dGrow) {
+                s += "it reaches from " + std::to_string(boxMade.Min[k]) + " to " + std::to_string(boxMade.Max[k]) +
+                     " along axis " + std::to_string(k) + ", beyond the source's " + std::to_string(boxSource.Min[k]) +
+                     " to " + std::to_string(boxSource.Max[k]) + " grown by " + std::to_string(dGrow) + "; ";
+                break;
+            }
+        }
+        return s;
+    }
+
+    // The surfaces the interior surface tool added (sAdded, triangles of
+    // the new object made) to the source's mesh.
+    static std::string InteriorSurfaceFaults(const xgm::VFTriangleMesh& source, const xgm::VFTriangleMesh& made,
+                                             const std::set<unsigned>& sAdded)
+    {
+        if (sAdded.empty()) {
+            return std::string();
+        }
+        std::string s;
+        size_t nOneGroup = 0;
+        for (unsigned t : sAdded) {
+            const unsigned a = made.GetTriangleGroup(t), b = made.GetTriangleSecondaryGroup(t);
+            nOneGroup += b == xgm::IMesh::InvalidID || a == b ? 1 : 0;
+        }
+        if (nOneGroup != 0) {
+            s += std::to_string(nOneGroup) + " of its " + std::to_string(sAdded.size()) +
+                 " interior triangles lack two groups; ";
+        }
+        for (const auto& pShell : ShellsOf(made, sAdded)) {
+            const MeshFaultCounts counts = CountMeshFaults(*pShell);
+            if (counts.nSameWay != 0 || counts.nShared != 0) {
+                s += "an interior surface of " + std::to_string(pShell->GetTriangleCount()) +
+                     " triangles is not wound one way: " + ClosedManifoldFaults(*pShell) + "; ";
+            }
+        }
+        // The rim: every edge of an interior triangle that no other interior
+        // triangle has lies where two of the source's groups meet.
+        using Place = std::array<float, 3>;
+        std::map<std::pair<Place, Place>, std::set<unsigned>> mapSourceEdges;
+        auto at = [](const xgm::VFTriangleMesh& m, unsigned v) {
+            const Vector3f& p = m.GetVertexRef(v);
+            return Place{p.X(), p.Y(), p.Z()};
+        };
+        auto edge = [&at](const xgm::VFTriangleMesh& m, unsigned a, unsigned b) {
+            const Place pa = at(m, a), pb = at(m, b);
+            return pa < pb ? std::make_pair(pa, pb) : std::make_pair(pb, pa);
+        };
+        for (auto it = source.TrianglesBegin(); it != source.TrianglesEnd(); ++it) {
+            unsigned c[3];
+            source.GetTriangle(*it, c);
+            for (int k = 0; k < 3; ++k) {
+                mapSourceEdges[edge(source, c[k], c[(k + 1) % 3])].insert(source.GetTriangleGroup(*it));
+            }
+        }
+        size_t nOffRim = 0;
+        for (unsigned t : sAdded) {
+            unsigned c[3];
+            made.GetTriangle(t, c);
+            for (int k = 0; k < 3; ++k) {
+                std::vector<unsigned> vTris;
+                const unsigned e = made.FindEdge(c[k], c[(k + 1) % 3]);
+                if (e != xgm::IMesh::InvalidID) {
+                    made.GetEdgeTriangles(e, vTris);
+                }
+                size_t nInterior = 0;
+                for (unsigned u : vTris) {
+                    nInterior += u != xgm::IMesh::InvalidID && sAdded.count(u) != 0 ? 1 : 0;
+                }
+                if (nInterior > 1) {
+                    continue;
+                }
+                const auto found = mapSourceEdges.find(edge(made, c[k], c[(k + 1) % 3]));
+                const std::set<unsigned> sWanted{made.GetTriangleGroup(t), made.GetTriangleSecondaryGroup(t)};
+                if (found == mapSourceEdges.end() || found->second != sWanted) {
+                    ++nOffRim;
+                }
+            }
+        }
+        if (nOffRim != 0) {
+            s += std::to_string(nOffRim) + " rim edges of its interior surfaces off the border of their two groups; ";
+        }
+        return s;
+    }
+
+    // Fit primitive adds a primitive of the kind its settings name, fitted
+    // to each region of its selection (or one to all of them): into the
+    // target as a shell of its own beside the triangles it had, all of
+    // which it keeps, or, with "create new objects", as new objects beside
+    // the target, which it leaves as it was (see FitPrimitiveShapeFaults).
+    std::string FitPrimitiveFaults(const MeshSO& target, const ResultRecord& before)
+    {
+        const PendingTool& pending = m_Pending;
+        const auto setting = [&pending](const char* pKey) {
+            const auto it = pending.mapSettings.find(pKey);
+            return it != pending.mapSettings.end() ? it->second : 0.0;
+        };
+        const int nKind = static_cast<int>(setting("primitiveType"));
+        const bool bNewObjects = setting("createNewObjects") != 0.0;
+        const xgm::VFTriangleMesh& mesh = *target.GetSurface()->GetMesh();
+        std::vector<std::unique_ptr<xgm::VFTriangleMesh>> vPrimitives;
+        size_t nGone = 0;
+        const std::set<unsigned> sAdded = TrianglesNotIn(mesh, before.vPlaced, &nGone);
+        if (nGone != 0) {
+            return std::to_string(nGone) + " of the triangles it had are gone or moved";
+        }
+        if (bNewObjects) {
+            if (!sAdded.empty()) {
+                return std::to_string(sAdded.size()) + " triangles added to it, though the primitives were to be "
+                       "new objects";
+            }
+            for (const auto& pObject : MeshObjects()) {
+                if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) == 0) {
+                    const xgm::VFTriangleMesh& made = *pObject->GetSurface()->GetMesh();
+                    std::set<unsigned> sAll;
+                    for (auto it = made.TrianglesBegin(); it != made.TrianglesEnd(); ++it) {
+                        sAll.insert(*it);
+                    }
+                    vPrimitives.push_back(SubMesh(made, sAll));
+                }
+            }
+        } else {
+            vPrimitives = ShellsOf(mesh, sAdded);
+        }
+        m_Totals.mapCheckedKinds[ToolName(pending.nType)].insert(nKind);
+        std::string s;
+        for (size_t i = 0; i < vPrimitives.size(); ++i) {
+            const std::string sShape = FitPrimitiveShapeFaults(*vPrimitives[i], nKind, pending.vFitSamples);
+            if (!sShape.empty()) {
+                s += "primitive " + std::to_string(i + 1) + " of " + std::to_string(vPrimitives.size()) + " (kind " +
+                     std::to_string(nKind) + (bNewObjects ? ", a new object" : ", added to the target") + ", " +
+                     std::to_string(vPrimitives[i]->GetTriangleCount()) + " triangles): " + sShape + "; ";
+            }
+        }
+        // A kind outside the eight fits nothing, and a cylinder, best-fit
+        // sphere, sweep or hull of flat samples may come out empty.
+        if (vPrimitives.empty() && nKind >= 0 && nKind <= 7 &&
+            !((nKind == 2 || nKind == 4 || nKind == 6 || nKind == 7) && FitSamplesAreFlat(pending.vFitSamples))) {
+            s += "no primitive was added (kind " + std::to_string(nKind) + ")";
+        }
+        return s;
     }
 
     // What the palettes offer on each object alone: for every object by its
@@ -2776,6 +4166,13 @@ private:
         std::set<unsigned> sSelection;
         std::map<unsigned, std::array<unsigned, 3>> mapTrianglesBefore;
         std::vector<std::array<float, 9>> vSelectionPlaced;
+        // For a tool with a result check of its own: per target, the target
+        // when the tool started, and the tool's settings at its accept.
+        std::vector<ResultRecord> vResultRecords;
+        std::map<std::string, double> mapSettings;
+        // For fit primitive: the samples of each region of its selection,
+        // and of the whole selection last.
+        std::vector<FitSamples> vFitSamples;
     };
 
     uint32_t m_nSeed;
@@ -3122,38 +4519,35 @@ const UnseenPlant kUnseenPlants[] = {
     {ToolTypeId::Bridge, PlantedFault::Flip,
      "applied twice in seeds 1-24, on open models; no winding check of its band (its \"flip\" setting turns "
      "the band's way)"},
-    {ToolTypeId::StitchBoundary, PlantedFault::Drop,
-     "never applied in the random run (0 accepts in seeds 1-24 drawn one start in three: it needs two open "
-     "boundaries side by side); its own case applies it on open models"},
-    {ToolTypeId::StitchBoundary, PlantedFault::Flip, "never applied in the random run (as its drop)"},
-    {ToolTypeId::JoinBoundary, PlantedFault::Drop,
-     "never applied in the random run (0 accepts in seeds 1-24 drawn one start in three); its own case "
-     "applies it on open models"},
-    {ToolTypeId::JoinBoundary, PlantedFault::Flip, "never applied in the random run (as its drop)"},
     {ToolTypeId::Extrude, PlantedFault::Drop,
      "an extrude of a region that reaches an open boundary adds boundary by what it is for, so only its "
      "winding is checked (46 accepts in seeds 1-24, none found)"},
     {ToolTypeId::Offset, PlantedFault::Drop,
      "an offset without \"connected\" may open its model, so only its winding is checked"},
-    {ToolTypeId::CreateInteriorSurface, PlantedFault::Drop,
-     "makes a non-manifold object on purpose (its inner sheets on edges of three triangles), which no "
-     "closedness or topology count can hold to"},
-    {ToolTypeId::CreateInteriorSurface, PlantedFault::Flip, "as its drop: its result is non-manifold by design"},
-    {ToolTypeId::FitPrimitive, PlantedFault::Drop,
-     "adds its primitives as new shells (open squares and discs among them) or new objects, the triangles it "
-     "had left as they were: the planted triangle is a primitive's, and no check holds a primitive's shape"},
-    {ToolTypeId::FitPrimitive, PlantedFault::Flip, "as its drop: no check holds a primitive's shape"},
-    {ToolTypeId::ExtractExteriorSurface, PlantedFault::Drop,
-     "applied once in seeds 1-24 (it takes the non-manifold objects the interior surface tool makes), whose "
-     "input holds no closedness or topology count its result could be held to"},
-    {ToolTypeId::ExtractExteriorSurface, PlantedFault::Flip, "as its drop (applied once in seeds 1-24)"},
-    {ToolTypeId::SplitNonManifoldSurface, PlantedFault::Drop,
-     "applied once in seeds 1-24 (as its flip); it splits non-manifold objects on purpose, so no check of the "
-     "closed or topology lists holds its result"},
-    {ToolTypeId::SplitNonManifoldSurface, PlantedFault::Flip,
-     "applied once in seeds 1-24 (it takes apart the non-manifold objects the interior surface tool makes), "
-     "on a model wound both ways, where the winding check holds nothing"},
+    {ToolTypeId::MakePattern, PlantedFault::Drop,
+     "its solid may keep open edges its repair leaves, so only its winding (and, where it is closed, that it "
+     "faces out) is checked"},
 };
+
+// The tools whose planted rows run in their own draw (OptionsToApply and
+// EachToolDraw: the models they work on, 6 sequences of 10 steps), not in
+// the random run, which applies them never or a few times in seeds 1-24:
+// stitch and join need a crack or a gap between two open boundaries, the
+// interior surface tool a box of two face groups to fill (and the exterior
+// surface and split tools the non-manifold objects it makes), fit primitive
+// each kind of primitive, make pattern a thick enough block for most of its
+// settings.
+const unsigned int kPlantedInTheirOwnDraw[] = {
+    ToolTypeId::StitchBoundary,         ToolTypeId::JoinBoundary,           ToolTypeId::FitPrimitive,
+    ToolTypeId::CreateInteriorSurface,  ToolTypeId::ExtractExteriorSurface, ToolTypeId::SplitNonManifoldSurface,
+    ToolTypeId::MakePattern,
+};
+
+bool PlantedInItsOwnDraw(unsigned int nType)
+{
+    return std::find(std::begin(kPlantedInTheirOwnDraw), std::end(kPlantedInTheirOwnDraw), nType) !=
+           std::end(kPlantedInTheirOwnDraw);
+}
 
 const UnseenPlant* FindUnseenPlant(unsigned int nTool, PlantedFault eFault)
 {
@@ -3211,32 +4605,41 @@ std::string PlantCaseName(const PlantCase& c)
 class ToolSequenceFuzzPlanted : public ::testing::TestWithParam<PlantCase>
 {};
 
+SequenceOptions OptionsToApply(unsigned int nType);
+std::vector<unsigned int> EachToolDraw(unsigned int nType);
+
 TEST_P(ToolSequenceFuzzPlanted, TheRandomRunFindsAFaultPlantedInTheToolsResult)
 {
     MakeApplication();
     xgm::DebugOutputCapture quiet;
     const PlantCase& c = GetParam();
-    SequenceOptions options = RandomRunOptions();
+    const bool bOwnDraw = PlantedInItsOwnDraw(c.nTool);
+    SequenceOptions options = bOwnDraw ? OptionsToApply(c.nTool) : RandomRunOptions();
     options.nPlantTool = c.nTool;
     options.pPlant = c.eFault == PlantedFault::Drop ? PlantDroppedTriangle : PlantFlippedTriangle;
     options.bHangCheck = false;
-    options.nFavouredTool = c.nTool;
+    if (!bOwnDraw) {
+        options.nFavouredTool = c.nTool;
+    }
     options.bHollowOnThickObjects = c.nTool == ToolTypeId::Hollow;
-    const std::vector<unsigned int> vTools = DefaultDraw(false, true);
-    ASSERT_NE(std::find(vTools.begin(), vTools.end(), c.nTool), vTools.end());
+    const std::vector<unsigned int> vDefault = DefaultDraw(false, true);
+    ASSERT_NE(std::find(vDefault.begin(), vDefault.end(), c.nTool), vDefault.end());
+    const std::vector<unsigned int> vTools = bOwnDraw ? EachToolDraw(c.nTool) : vDefault;
+    const uint32_t nLastSeed = bOwnDraw ? 6 : 24;
+    const int nSteps = bOwnDraw ? 10 : 30;
     RunTotals totals;
     uint32_t nSeed = 1;
-    for (; nSeed <= 24 && totals.vFindings.empty(); ++nSeed) {
+    for (; nSeed <= nLastSeed && totals.vFindings.empty(); ++nSeed) {
         {
             Sequence sequence(nSeed, vTools, options, totals);
-            sequence.Run(30);
+            sequence.Run(nSteps);
         }
         quiet.Clear();
     }
     const std::string sTool = ToolName(c.nTool);
     ASSERT_FALSE(totals.vFindings.empty())
-        << "the planted fault went unseen over seeds 1-24 (" << totals.mapAccepts[sTool] << " accepts applied, "
-        << totals.nPlanted << " faults planted)";
+        << "the planted fault went unseen over seeds 1-" << nLastSeed << " (" << totals.mapAccepts[sTool]
+        << " accepts applied, " << totals.nPlanted << " faults planted)";
     std::printf("%s: found at seed %u, step %d (%llu faults planted): %s\n", PlantCaseName(c).c_str(),
                 totals.vFindings.front().nSeed, totals.vFindings.front().nStep,
                 static_cast<unsigned long long>(totals.nPlanted), totals.vFindings.front().sWhat.c_str());
@@ -3351,17 +4754,41 @@ SequenceOptions OptionsToApply(unsigned int nType)
     SequenceOptions options;
     switch (nType) {
     case ToolTypeId::SeparateShells:
-    case ToolTypeId::CreateInteriorSurface:
         options.vModels = {ModelKind::MultiShell, ModelKind::CoarseBox};
         break;
+    case ToolTypeId::CreateInteriorSurface:
     case ToolTypeId::ExtractExteriorSurface:
     case ToolTypeId::SplitNonManifoldSurface:
-        // They take the non-manifold objects the interior surface tool
-        // makes of overlapping shells (drawn with it, see EachToolDraw).
-        options.vModels = {ModelKind::MultiShell};
+        // The interior surface tool fills the border of a box of two face
+        // groups (its panel's auto-generate), or copies shells without
+        // borders; the other two take the non-manifold objects it makes
+        // (drawn with it, see EachToolDraw).
+        options.vModels = {ModelKind::GroupedBox, ModelKind::MultiShell};
+        options.bAutoGenerateInteriorSurfaces = true;
+        options.bSelectTargets = true;
+        options.bComplexesForTheirTools = true;
+        break;
+    case ToolTypeId::MakePattern:
+        options = RandomRunOptions();
+        options.vModels = {ModelKind::CoarseBox, ModelKind::Closed, ModelKind::CoarseCylinder, ModelKind::ThickBox};
+        options.bSelectTargets = true;
+        break;
+    case ToolTypeId::FitPrimitive:
+        // Every kind of primitive, one after the other as the tool starts
+        // (a user picking each from the panel's list), added to the target
+        // or, one start in three, made new objects.
+        options = RandomRunOptions();
+        options.vModels = {ModelKind::CoarseBox, ModelKind::Closed, ModelKind::CoarseCylinder, ModelKind::ThickBox};
+        options.mapStartCycles[nType] = {{"primitiveType", 8}, {"createNewObjects", 3}};
         break;
     case ToolTypeId::StitchBoundary:
+        options.vModels = {ModelKind::CrackedBox};
+        options.bTwoPatchBoundaryTools = true;
+        break;
     case ToolTypeId::JoinBoundary:
+        options.vModels = {ModelKind::SplitCylinder};
+        options.bTwoPatchBoundaryTools = true;
+        break;
     case ToolTypeId::SmoothBoundary:
         options.vModels = {ModelKind::Open, ModelKind::Degenerate};
         break;
@@ -3399,40 +4826,60 @@ std::vector<unsigned int> EachToolDraw(unsigned int nType)
     return {nType};
 }
 
+// The kinds of result a tool's case must see checked (the fit primitive
+// tool's eight primitives), and the sequences it may take for them.
+int KindsToCheck(unsigned int nType)
+{
+    return nType == ToolTypeId::FitPrimitive ? 8 : 0;
+}
+
 TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
 {
     MakeApplication();
     const unsigned int nType = GetParam();
     const std::string sTool = ToolName(nType);
     xgm::DebugOutputCapture quiet;
-    const SequenceOptions options = OptionsToApply(nType);
-    const bool bChecked = KeepsTopology(nType) || KeepsWinding(nType) || ChangesExactlyItsSelection(nType) ||
-                          std::find(std::begin(kKeepsClosedTools), std::end(kKeepsClosedTools), nType) !=
-                              std::end(kKeepsClosedTools);
+    SequenceOptions options = OptionsToApply(nType);
+    options.bVerbose = EnvNumber("FENNIC_TOOL_FUZZ_VERBOSE", 0) != 0;
+    const int nKinds = KindsToCheck(nType);
     RunTotals totals;
-    const uint32_t nLastSeed = 6;
+    const uint32_t nLastSeed = nKinds > 0 ? 24 : 6;
+    auto done = [&] {
+        return totals.mapAccepts[sTool] > 0 && totals.mapCheckedAccepts[sTool] > 0 &&
+               static_cast<int>(totals.mapCheckedKinds[sTool].size()) >= nKinds;
+    };
     uint32_t nSeed = 1;
     for (; nSeed <= nLastSeed && totals.vFindings.empty(); ++nSeed) {
         {
             Sequence sequence(nSeed, EachToolDraw(nType), options, totals);
             sequence.Run(10);
         }
+        if (options.bVerbose) {
+            std::printf("%s", quiet.Text().c_str());
+        }
         quiet.Clear();
-        if (totals.mapAccepts[sTool] > 0 && (!bChecked || totals.mapCheckedAccepts[sTool] > 0)) {
+        if (done()) {
             break;
         }
     }
-    std::printf("%s: seeds 1-%u, %llu starts, %llu accepts applied (%llu with their result checked), %llu refused "
+    std::string sKinds;
+    for (int nKind : totals.mapCheckedKinds[sTool]) {
+        sKinds += (sKinds.empty() ? "" : " ") + std::to_string(nKind);
+    }
+    std::printf("%s: seeds 1-%u, %llu starts, %llu accepts applied (%llu with their result checked%s), %llu refused "
                 "or changing nothing\n",
                 sTool.c_str(), std::min(nSeed, nLastSeed), static_cast<unsigned long long>(totals.mapStarts[sTool]),
                 static_cast<unsigned long long>(totals.mapAccepts[sTool]),
                 static_cast<unsigned long long>(totals.mapCheckedAccepts[sTool]),
+                nKinds > 0 ? (", kinds " + sKinds).c_str() : "",
                 static_cast<unsigned long long>(totals.mapRefusedAccepts[sTool]));
     EXPECT_TRUE(totals.vFindings.empty()) << FindingsText(totals);
     EXPECT_GE(totals.mapAccepts[sTool], 1u) << "no accept was applied";
-    if (bChecked) {
-        EXPECT_GE(totals.mapCheckedAccepts[sTool], 1u) << "no applied result was checked";
-    }
+    // An applied accept that no check looked at proves nothing.
+    EXPECT_GE(totals.mapCheckedAccepts[sTool], 1u)
+        << totals.mapAccepts[sTool] << " accepts applied, but no applied result was checked";
+    EXPECT_GE(static_cast<int>(totals.mapCheckedKinds[sTool].size()), nKinds)
+        << "kinds checked: " << sKinds;
 }
 
 INSTANTIATE_TEST_SUITE_P(Draw, ToolSequenceFuzzEachTool, ::testing::ValuesIn(ToolsOfTheEachToolDraw()),
@@ -3525,6 +4972,25 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     }
     for (const Finding& f : totals.vFindings) {
         ADD_FAILURE() << "seed " << f.nSeed << ", step " << f.nStep << ": " << f.sWhat << "\nsteps:\n" << f.sSteps;
+    }
+}
+
+// Every tool of the draw has a check of its accept's result (its own, or
+// one of the lists: keeping closed inputs closed, with its settings where
+// they decide; keeping the topology or the winding; changing exactly its
+// selection), so that its case in the each-tool draw can check an applied
+// result.
+TEST(ToolSequenceFuzzPlantedRows, EveryToolOfTheDrawHasAResultCheck)
+{
+    for (unsigned int nType : DefaultDraw(true, true)) {
+        const bool bKeepsClosed = std::find(std::begin(kKeepsClosedTools), std::end(kKeepsClosedTools), nType) !=
+                                  std::end(kKeepsClosedTools);
+        const bool bClosedWithSettings = nType == ToolTypeId::Offset || nType == ToolTypeId::SimpleCutSO ||
+                                         nType == ToolTypeId::FacePlanarCut;
+        EXPECT_TRUE(bKeepsClosed || bClosedWithSettings || KeepsTopology(nType) || KeepsWinding(nType) ||
+                    ChangesExactlyItsSelection(nType) || HasResultCheckOfItsOwn(nType) ||
+                    nType == ToolTypeId::MakeSolid)
+            << ToolName(nType);
     }
 }
 
