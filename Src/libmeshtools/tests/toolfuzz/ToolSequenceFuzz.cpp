@@ -1153,23 +1153,45 @@ std::array<unsigned, 3> TurnedCorners(std::array<unsigned, 3> c)
     return c;
 }
 
-// The triangles of the shell (edge-connected) that holds triangle t.
-std::set<unsigned> ShellOf(const xgm::VFTriangleMesh& mesh, unsigned t)
+// The triangles edge-connected to triangle t: through any triangle, or,
+// given a set, through its triangles only (which are taken out of it).
+std::set<unsigned> EdgeConnectedPart(const xgm::VFTriangleMesh& mesh, unsigned t, std::set<unsigned>* pLeft)
 {
     std::set<unsigned> s{t};
     std::vector<unsigned> vFront{t}, vNext;
     while (!vFront.empty()) {
         const unsigned u = vFront.back();
         vFront.pop_back();
+        // The query appends to what the vector holds.
         vNext.clear();
         mesh.GetTriNeighbourTris(u, vNext);
         for (unsigned n : vNext) {
-            if (mesh.IsTriangle(n) && s.insert(n).second) {
+            const bool bOpen = pLeft != nullptr ? pLeft->erase(n) != 0 : mesh.IsTriangle(n);
+            if (bOpen && s.insert(n).second) {
                 vFront.push_back(n);
             }
         }
     }
     return s;
+}
+
+// The triangles of the shell (edge-connected) that holds triangle t.
+std::set<unsigned> ShellOf(const xgm::VFTriangleMesh& mesh, unsigned t)
+{
+    return EdgeConnectedPart(mesh, t, nullptr);
+}
+
+// The edge-connected parts of the given triangles of the mesh (across
+// edges between two of them only).
+std::vector<std::set<unsigned>> EdgeConnectedParts(const xgm::VFTriangleMesh& mesh, std::set<unsigned> sLeft)
+{
+    std::vector<std::set<unsigned>> vParts;
+    while (!sLeft.empty()) {
+        const unsigned t = *sLeft.begin();
+        sLeft.erase(sLeft.begin());
+        vParts.push_back(EdgeConnectedPart(mesh, t, &sLeft));
+    }
+    return vParts;
 }
 
 // Every triangle of the mesh by id, corners turned (TurnedCorners).
@@ -1515,32 +1537,13 @@ struct FitSamples
 // of the whole selection last (one primitive for all of it).
 std::vector<FitSamples> FitSampleSets(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected)
 {
-    std::set<unsigned> sLeft;
+    std::set<unsigned> sLive;
     for (unsigned t : sSelected) {
         if (mesh.IsTriangle(t)) {
-            sLeft.insert(t);
+            sLive.insert(t);
         }
     }
-    std::vector<std::set<unsigned>> vRegions;
-    std::vector<unsigned> vNext;
-    while (!sLeft.empty()) {
-        std::set<unsigned> sRegion{*sLeft.begin()};
-        std::vector<unsigned> vFront{*sLeft.begin()};
-        sLeft.erase(sLeft.begin());
-        while (!vFront.empty()) {
-            const unsigned u = vFront.back();
-            vFront.pop_back();
-            vNext.clear();
-            mesh.GetTriNeighbourTris(u, vNext);
-            for (unsigned n : vNext) {
-                if (sLeft.erase(n) != 0) {
-                    sRegion.insert(n);
-                    vFront.push_back(n);
-                }
-            }
-        }
-        vRegions.push_back(std::move(sRegion));
-    }
+    std::vector<std::set<unsigned>> vRegions = EdgeConnectedParts(mesh, sLive);
     std::set<unsigned> sAll;
     for (const auto& r : vRegions) {
         sAll.insert(r.begin(), r.end());
@@ -1639,24 +1642,7 @@ std::vector<std::unique_ptr<xgm::VFTriangleMesh>> ShellsOf(const xgm::VFTriangle
                                                           const std::set<unsigned>& sTriangles)
 {
     std::vector<std::unique_ptr<xgm::VFTriangleMesh>> vShells;
-    std::set<unsigned> sLeft = sTriangles;
-    std::vector<unsigned> vNext;
-    while (!sLeft.empty()) {
-        std::set<unsigned> sShell{*sLeft.begin()};
-        std::vector<unsigned> vFront{*sLeft.begin()};
-        sLeft.erase(sLeft.begin());
-        while (!vFront.empty()) {
-            const unsigned u = vFront.back();
-            vFront.pop_back();
-            vNext.clear();
-            mesh.GetTriNeighbourTris(u, vNext);
-            for (unsigned n : vNext) {
-                if (sLeft.erase(n) != 0) {
-                    sShell.insert(n);
-                    vFront.push_back(n);
-                }
-            }
-        }
+    for (const std::set<unsigned>& sShell : EdgeConnectedParts(mesh, sTriangles)) {
         vShells.push_back(SubMesh(mesh, sShell));
     }
     return vShells;
