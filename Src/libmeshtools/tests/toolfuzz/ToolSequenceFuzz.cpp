@@ -598,15 +598,17 @@ void AddTorus(xgm::VFTriangleMesh& mesh, int n, int m)
 // on; only the draws that name them bring them.
 enum class ModelKind
 {
+    // clang-format off
     Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, CoarseCylinder, ThickBox,
     CrackedBox, SplitCylinder, GroupedBox, Count
+    // clang-format on
 };
 
 const char* ModelName(ModelKind e)
 {
-    static const char* const kNames[] = {"closed",     "open",        "multishell",   "nonmanifold", "coarsebox",
-                                         "degenerate", "large",       "dense",        "coarsecylinder",
-                                         "thickbox",   "crackedbox",  "splitcylinder", "groupedbox"};
+    static const char* const kNames[] = {"closed",     "open",          "multishell", "nonmanifold",    "coarsebox",
+                                         "degenerate", "large",         "dense",      "coarsecylinder", "thickbox",
+                                         "crackedbox", "splitcylinder", "groupedbox"};
     return kNames[static_cast<int>(e)];
 }
 
@@ -1231,9 +1233,7 @@ std::map<unsigned, std::array<unsigned, 3>> TrianglesByID(const xgm::VFTriangleM
     return map;
 }
 
-// The triangles' corner positions, each triangle turned to start at its
-// lowest corner and the whole sorted: two meshes give the same list when
-// they hold the same triangles at the same places, running the same ways.
+// A triangle's corner positions, turned to start at its lowest corner.
 std::array<float, 9> PlacedTriangle(const xgm::VFTriangleMesh& mesh, unsigned t)
 {
     unsigned c[3];
@@ -1251,6 +1251,9 @@ std::array<float, 9> PlacedTriangle(const xgm::VFTriangleMesh& mesh, unsigned t)
     return a;
 }
 
+// The triangles' corner positions, each triangle turned to start at its
+// lowest corner and the whole sorted: two meshes give the same list when
+// they hold the same triangles at the same places, running the same ways.
 std::vector<std::array<float, 9>> PlacedTriangles(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>* pOnly)
 {
     std::vector<std::array<float, 9>> v;
@@ -1664,7 +1667,7 @@ std::unique_ptr<xgm::VFTriangleMesh> SubMesh(const xgm::VFTriangleMesh& mesh, co
 // The shells (edge-connected parts) of the given triangles of the mesh,
 // each a mesh of its own.
 std::vector<std::unique_ptr<xgm::VFTriangleMesh>> ShellsOf(const xgm::VFTriangleMesh& mesh,
-                                                          const std::set<unsigned>& sTriangles)
+                                                           const std::set<unsigned>& sTriangles)
 {
     std::vector<std::unique_ptr<xgm::VFTriangleMesh>> vShells;
     for (const std::set<unsigned>& sShell : EdgeConnectedParts(mesh, sTriangles)) {
@@ -1748,7 +1751,9 @@ double SignedVolume(const xgm::VFTriangleMesh& mesh)
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
         unsigned c[3];
         mesh.GetTriangle(*it, c);
-        d += AsDouble(mesh.GetVertexRef(c[0])).Dot(AsDouble(mesh.GetVertexRef(c[1])).Cross(AsDouble(mesh.GetVertexRef(c[2])))) / 6.0;
+        const Vector3d p0 = AsDouble(mesh.GetVertexRef(c[0])), p1 = AsDouble(mesh.GetVertexRef(c[1])),
+                       p2 = AsDouble(mesh.GetVertexRef(c[2]));
+        d += p0.Dot(p1.Cross(p2)) / 6.0;
     }
     return d;
 }
@@ -1814,11 +1819,10 @@ std::string SweepFaults(const xgm::VFTriangleMesh& mesh, const std::vector<Vecto
             vBest = vAlong;
         }
     }
-    const auto best = std::make_pair(0, vBest);
     // (A side quad's diagonal runs along the step too where two ring
     // vertices nearly meet: the rings are the edges' distinct ends.)
     std::set<unsigned> sRing0, sRing1;
-    for (const auto& e : best.second) {
+    for (const auto& e : vBest) {
         sRing0.insert(e.first);
         sRing1.insert(e.second);
     }
@@ -1827,8 +1831,7 @@ std::string SweepFaults(const xgm::VFTriangleMesh& mesh, const std::vector<Vecto
         return "not a prism: " + std::to_string(mesh.GetVertexCount()) + " vertices, " + std::to_string(nRing) +
                " along its most common edge";
     }
-    const Vector3d vStep = AsDouble(mesh.GetVertexRef(best.second[0].second)) -
-                           AsDouble(mesh.GetVertexRef(best.second[0].first));
+    const Vector3d vStep = AsDouble(mesh.GetVertexRef(vBest[0].second)) - AsDouble(mesh.GetVertexRef(vBest[0].first));
     Vector3d vAxis = vStep;
     vAxis.Normalize();
     std::vector<Vector3d> vCentres;
@@ -1929,10 +1932,10 @@ std::string SweepFaults(const xgm::VFTriangleMesh& mesh, const std::vector<Vecto
 //   cylinder: a capped tube round the line through its caps' centres, the
 //     samples reaching exactly from one cap's plane to the other's;
 //   sphere from plane: a sphere centred on the samples' mean (the best
-//     plane runs through it), with a radius of half a box round the
-//     samples' diagonal, at least half their spread;
-//   sphere best-fit: a sphere (its radius the samples' mean distance from
-//     its centre, where the fit has converged);
+//     plane runs through it), its radius (half the diagonal of a box round
+//     the samples) at least half their spread;
+//   sphere best-fit: a sphere (no bound: the fit of flat samples does not
+//     converge, and its sphere may be of any size);
 //   disc: a circle centred on the samples' mean, its radius the farthest
 //     any sample lies from that centre in its plane;
 //   linear sweep: a convex prism holding every sample;
@@ -2030,8 +2033,8 @@ std::string FitPrimitiveShapeFaults(const xgm::VFTriangleMesh& mesh, int nKind, 
             const double dA = 0.5 * u.Length(), dB = 0.5 * w.Length();
             u.Normalize();
             w.Normalize();
-            if (std::abs(u.Dot(w)) > 1e-3 || !within((vCorners[2] - vCorners[0]).Length(),
-                                                      (vCorners[3] - vCorners[1]).Length())) {
+            if (std::abs(u.Dot(w)) > 1e-3 ||
+                !within((vCorners[2] - vCorners[0]).Length(), (vCorners[3] - vCorners[1]).Length())) {
                 return "not a rectangle";
             }
             if (nKind == 0 && !within(dA, dB)) {
@@ -2057,9 +2060,9 @@ std::string FitPrimitiveShapeFaults(const xgm::VFTriangleMesh& mesh, int nKind, 
                     }
                 }
             }
-            return "half sides " + std::to_string(dA) + " and " + std::to_string(dB) +
-                   ", but its samples reach " + std::to_string(dReach[0][0]) + " / " + std::to_string(dReach[0][1]) +
-                   " and " + std::to_string(dReach[1][0]) + " / " + std::to_string(dReach[1][1]) +
+            return "half sides " + std::to_string(dA) + " and " + std::to_string(dB) + ", but its samples reach " +
+                   std::to_string(dReach[0][0]) + " / " + std::to_string(dReach[0][1]) + " and " +
+                   std::to_string(dReach[1][0]) + " / " + std::to_string(dReach[1][1]) +
                    " from its centre along its sides";
         }
         if (nKind == 3 || nKind == 4) {
@@ -2129,8 +2132,9 @@ std::string FitPrimitiveShapeFaults(const xgm::VFTriangleMesh& mesh, int nKind, 
                 tMax = std::max(tMax, (p - vCentre).Dot(vAxis));
             }
             if (!within(tMin, -0.5 * dHeight) || !within(tMax, 0.5 * dHeight)) {
-                return "its caps lie " + std::to_string(0.5 * dHeight) + " either side of its middle, but its "
-                       "samples reach from " + std::to_string(tMin) + " to " + std::to_string(tMax);
+                return "its caps lie " + std::to_string(0.5 * dHeight) +
+                       " either side of its middle, but its samples reach from " + std::to_string(tMin) + " to " +
+                       std::to_string(tMax);
             }
             return std::string();
         }
@@ -2891,7 +2895,8 @@ private:
         }
         if (nType == ToolTypeId::FitPrimitive) {
             const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
-            m_Pending.vFitSamples = FitSampleSets(*pObject->GetSurface()->GetMesh(), pSelection->GetSelectedTriangles());
+            m_Pending.vFitSamples =
+                FitSampleSets(*pObject->GetSurface()->GetMesh(), pSelection->GetSelectedTriangles());
         }
         m_pManager->ActivateTool(nType, m_pScene->GetSelection(), &initializer, nullptr, false);
         if (m_pManager->HasActiveTool() && m_pManager->GetActiveTool()->GetType() == static_cast<int>(nType)) {
@@ -3011,7 +3016,8 @@ private:
         tool.Update();
     }
 
-    // The tool's parameters, by key, with their kinds ("float", "int", "bool" ...).
+    // The tool's parameters, by key, with their kinds as the parameter set
+    // lists them ("float", "integer", "boolean", "vector3f" ...).
     static std::vector<std::pair<std::string, std::string>> ListedParameters(Tool& tool)
     {
         std::string sList;
@@ -3723,8 +3729,9 @@ private:
             s += std::to_string(sAll.size()) + " of the source's triangles are in no piece as they were; ";
         }
         if (nStray != 0) {
-            s += std::to_string(nStray) + " triangles of the pieces are neither the source's nor one of its "
-                 "triangles with a back group turned over; ";
+            s += std::to_string(nStray) +
+                 " triangles of the pieces are neither the source's nor one of its triangles with a back group "
+                 "turned over; ";
         }
         if (nOpenWrongWay != 0) {
             s += std::to_string(nOpenWrongWay) + " closed pieces not wound one way; ";
@@ -3761,7 +3768,8 @@ private:
         }
         double dElement = setting("dimension1", 0.0);
         if (setting("dimensionGradient", 0.0) != 0.0) {
-            dElement *= std::max({1.0, std::abs(setting("gradientValue0", 1.0)), std::abs(setting("gradientValue1", 1.0))});
+            dElement *=
+                std::max({1.0, std::abs(setting("gradientValue0", 1.0)), std::abs(setting("gradientValue1", 1.0))});
         }
         Wm4::AxisAlignedBox3f boxSource, boxMade;
         source.GetBounds(boxSource);
@@ -3875,8 +3883,8 @@ private:
         }
         if (bNewObjects) {
             if (!sAdded.empty()) {
-                return std::to_string(sAdded.size()) + " triangles added to it, though the primitives were to be "
-                       "new objects";
+                return std::to_string(sAdded.size()) +
+                       " triangles added to it, though the primitives were to be new objects";
             }
             for (const auto& pObject : MeshObjects()) {
                 if (pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) == 0) {
@@ -4549,8 +4557,8 @@ const UnseenPlant kUnseenPlants[] = {
 // each kind of primitive in turn; make pattern is not in the random draw
 // (kToolsDrawnAlone).
 const unsigned int kPlantedInTheirOwnDraw[] = {
-    ToolTypeId::StitchBoundary,         ToolTypeId::JoinBoundary,           ToolTypeId::FitPrimitive,
-    ToolTypeId::CreateInteriorSurface,  ToolTypeId::ExtractExteriorSurface, ToolTypeId::SplitNonManifoldSurface,
+    ToolTypeId::StitchBoundary,        ToolTypeId::JoinBoundary,           ToolTypeId::FitPrimitive,
+    ToolTypeId::CreateInteriorSurface, ToolTypeId::ExtractExteriorSurface, ToolTypeId::SplitNonManifoldSurface,
     ToolTypeId::MakePattern,
 };
 
@@ -4879,20 +4887,20 @@ TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
     for (int nKind : totals.mapCheckedKinds[sTool]) {
         sKinds += (sKinds.empty() ? "" : " ") + std::to_string(nKind);
     }
-    std::printf("%s: seeds 1-%u, %llu starts, %llu accepts applied (%llu with their result checked%s), %llu refused "
-                "or changing nothing\n",
-                sTool.c_str(), std::min(nSeed, nLastSeed), static_cast<unsigned long long>(totals.mapStarts[sTool]),
-                static_cast<unsigned long long>(totals.mapAccepts[sTool]),
-                static_cast<unsigned long long>(totals.mapCheckedAccepts[sTool]),
-                nKinds > 0 ? (", kinds " + sKinds).c_str() : "",
-                static_cast<unsigned long long>(totals.mapRefusedAccepts[sTool]));
+    std::printf(
+        "%s: seeds 1-%u, %llu starts, %llu accepts applied (%llu with their result checked%s), %llu refused "
+        "or changing nothing\n",
+        sTool.c_str(), std::min(nSeed, nLastSeed), static_cast<unsigned long long>(totals.mapStarts[sTool]),
+        static_cast<unsigned long long>(totals.mapAccepts[sTool]),
+        static_cast<unsigned long long>(totals.mapCheckedAccepts[sTool]),
+        nKinds > 0 ? (", kinds " + sKinds).c_str() : "",
+        static_cast<unsigned long long>(totals.mapRefusedAccepts[sTool]));
     EXPECT_TRUE(totals.vFindings.empty()) << FindingsText(totals);
     EXPECT_GE(totals.mapAccepts[sTool], 1u) << "no accept was applied";
     // An applied accept that no check looked at proves nothing.
     EXPECT_GE(totals.mapCheckedAccepts[sTool], 1u)
         << totals.mapAccepts[sTool] << " accepts applied, but no applied result was checked";
-    EXPECT_GE(static_cast<int>(totals.mapCheckedKinds[sTool].size()), nKinds)
-        << "kinds checked: " << sKinds;
+    EXPECT_GE(static_cast<int>(totals.mapCheckedKinds[sTool].size()), nKinds) << "kinds checked: " << sKinds;
 }
 
 INSTANTIATE_TEST_SUITE_P(Draw, ToolSequenceFuzzEachTool, ::testing::ValuesIn(ToolsOfTheEachToolDraw()),
@@ -4996,10 +5004,10 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
 TEST(ToolSequenceFuzzPlantedRows, EveryToolOfTheDrawHasAResultCheck)
 {
     for (unsigned int nType : DefaultDraw(true, true)) {
-        const bool bKeepsClosed = std::find(std::begin(kKeepsClosedTools), std::end(kKeepsClosedTools), nType) !=
-                                  std::end(kKeepsClosedTools);
-        const bool bClosedWithSettings = nType == ToolTypeId::Offset || nType == ToolTypeId::SimpleCutSO ||
-                                         nType == ToolTypeId::FacePlanarCut;
+        const bool bKeepsClosed =
+            std::find(std::begin(kKeepsClosedTools), std::end(kKeepsClosedTools), nType) != std::end(kKeepsClosedTools);
+        const bool bClosedWithSettings =
+            nType == ToolTypeId::Offset || nType == ToolTypeId::SimpleCutSO || nType == ToolTypeId::FacePlanarCut;
         EXPECT_TRUE(bKeepsClosed || bClosedWithSettings || KeepsTopology(nType) || KeepsWinding(nType) ||
                     ChangesExactlyItsSelection(nType) || HasResultCheckOfItsOwn(nType) ||
                     nType == ToolTypeId::MakeSolid)
