@@ -1788,8 +1788,9 @@ double MostOutside(const xgm::VFTriangleMesh& mesh, const std::vector<Vector3d>&
 }
 
 // A linear sweep is a prism: a ring of vertices, its copy moved along the
-// axis, the side quads between them and a flat cap at each end (its
-// triangles may fan from a centre on the axis or from a ring vertex).
+// axis, the side quads between them and a cap at each end (a fan from a
+// centre on the fitted cylinder's axis, which need not run inside the
+// ring, or from a ring vertex).
 // Fitted, its ring is the convex hull of the samples seen along the axis,
 // and it reaches along the axis exactly as far as they do either way.
 std::string SweepFaults(const xgm::VFTriangleMesh& mesh, const std::vector<Vector3d>& vSamples, double dEps)
