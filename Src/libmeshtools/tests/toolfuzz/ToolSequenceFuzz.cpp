@@ -1484,20 +1484,24 @@ struct ResultRecord
     bool bSelectedAlone = false;
 };
 
-ResultRecord RecordForResultCheck(const MeshSO& object)
+// The record; its counts and vertex places only with bCounts (what the
+// boundary tools' checks compare), the rest always.
+ResultRecord RecordForResultCheck(const MeshSO& object, bool bCounts)
 {
     const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
     ResultRecord r;
-    r.faults = CountMeshFaults(mesh);
-    r.nOpenEdges = CountOpenEdges(mesh);
     r.nTriangles = mesh.GetTriangleCount();
     r.nVertices = mesh.GetVertexCount();
     r.vPlaced = PlacedTriangles(mesh, nullptr);
-    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-        const Vector3f& p = mesh.GetVertexRef(*it);
-        r.sPositions.insert({p.X(), p.Y(), p.Z()});
-    }
     r.bVisible = object.IsVisible();
+    if (bCounts) {
+        r.faults = CountMeshFaults(mesh);
+        r.nOpenEdges = CountOpenEdges(mesh);
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            const Vector3f& p = mesh.GetVertexRef(*it);
+            r.sPositions.insert({p.X(), p.Y(), p.Z()});
+        }
+    }
     return r;
 }
 
@@ -2939,7 +2943,9 @@ private:
                                                                    : MeshFaultCounts());
             }
             if (HasResultCheckOfItsOwn(nType)) {
-                m_Pending.vResultRecords.push_back(pMesh != nullptr ? RecordForResultCheck(*pMesh) : ResultRecord());
+                const bool bCounts = nType == ToolTypeId::StitchBoundary || nType == ToolTypeId::JoinBoundary;
+                m_Pending.vResultRecords.push_back(pMesh != nullptr ? RecordForResultCheck(*pMesh, bCounts)
+                                                                    : ResultRecord());
                 const auto& vSelected = m_pScene->GetSelection();
                 m_Pending.vResultRecords.back().bSelectedAlone = vSelected.size() == 1 && vSelected[0] == pTarget;
             }
@@ -3588,7 +3594,7 @@ private:
     // not have.
     static std::string StitchFaults(const MeshSO& target, const ResultRecord& before)
     {
-        const ResultRecord after = RecordForResultCheck(target);
+        const ResultRecord after = RecordForResultCheck(target, true);
         std::string s;
         if (after.nTriangles != before.nTriangles) {
             s += std::to_string(before.nTriangles) + " triangles before, " + std::to_string(after.nTriangles) +
@@ -3624,7 +3630,7 @@ private:
     // each other across a gap so become one closed cylinder.
     static std::string JoinFaults(const MeshSO& target, const ResultRecord& before)
     {
-        const ResultRecord after = RecordForResultCheck(target);
+        const ResultRecord after = RecordForResultCheck(target, true);
         std::string s;
         if (after.faults.nBoundaryLoops + 2 > before.faults.nBoundaryLoops) {
             s += std::to_string(before.faults.nBoundaryLoops) + " boundary loops before, " +
