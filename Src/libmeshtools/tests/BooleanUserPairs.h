@@ -85,6 +85,21 @@ inline void AddSphere80(xgm::VFTriangleMesh& mesh)
     AddToMesh(mesh, LatLongSphere(6, 8), SpherePlacement(8, V3(0, 0, 8)));
 }
 
+// The latitude-longitude sphere of 100 rings of 101 segments, radius 10
+// about the origin (19,998 triangles, fans of 101 long thin triangles at its
+// poles).
+inline void AddUVSphere20k(xgm::VFTriangleMesh& mesh)
+{
+    AddToMesh(mesh, LatLongSphere(100, 101), SpherePlacement(10, V3(0, 0, 0)));
+}
+
+// The 16-sided cone of radius 6 from z = -5 to its apex at (0, 0, 15), on the
+// sphere's axis: it leaves the sphere through its top pole.
+inline void AddCone16Pole(xgm::VFTriangleMesh& mesh, bool bSeamTwice = true)
+{
+    AddToMesh(mesh, Cone(16, bSeamTwice), ConePlacement(6, 20, -5));
+}
+
 // Exact volumes of the pairs' booleans (exact CSG on the same triangles).
 struct ExactBooleans
 {
@@ -92,6 +107,7 @@ struct ExactBooleans
 };
 constexpr ExactBooleans kCone32Rod24 = {2253.037, 1880.338, 200.625};
 constexpr ExactBooleans kCone16Sphere80 = {2523.549, 722.021, 322.960};
+constexpr ExactBooleans kUVSphere20kCone16Pole = {4196.940, 3462.188, 722.868};
 constexpr double kCone32Volume = 2080.963, kRod24Volume = 372.699, kCone16Volume = 1044.981,
                  kSphere80Volume = 1801.529;
 

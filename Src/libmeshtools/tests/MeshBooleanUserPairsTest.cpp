@@ -1,6 +1,7 @@
-// The mesh boolean on the coarse solids users brought (a 32-sided cone with
-// a 24-sided rod turned through its wall, a 16-sided cone in an 80-triangle
-// sphere), each read as its file stands: the cones' exporter wrote the
+// The mesh boolean on the solids users brought (a 32-sided cone with a
+// 24-sided rod turned through its wall, a 16-sided cone in an 80-triangle
+// sphere, a 16-sided cone leaving a 20k-triangle latitude-longitude sphere
+// through its pole), each read as its file stands: the cones' exporter wrote the
 // corner at the full turn of the base apart from the first by a rounding
 // (10 and -2.4e-15), so a reading that joins only equal corners leaves the
 // cone open along a slit of no width from the base centre through that
@@ -43,6 +44,7 @@ struct UserPairCase
 
 void Cone32AsRead(xgm::VFTriangleMesh& m) { boolsolids::AddCone32(m, true); }
 void Cone16AsRead(xgm::VFTriangleMesh& m) { boolsolids::AddCone16(m, true); }
+void Cone16PoleAsRead(xgm::VFTriangleMesh& m) { boolsolids::AddCone16Pole(m, true); }
 
 const UserPairCase kCases[] = {
     {"ConeRodUnion", Cone32AsRead, boolsolids::AddTurnedRod24, MeshBoolean::Union, boolsolids::kCone32Rod24.dUnion},
@@ -58,6 +60,17 @@ const UserPairCase kCases[] = {
      boolsolids::kSphere80Volume - boolsolids::kCone16Sphere80.dIntersection},
     {"ConeSphereIntersection", Cone16AsRead, boolsolids::AddSphere80, MeshBoolean::Intersection,
      boolsolids::kCone16Sphere80.dIntersection},
+    // The 16-sided cone whose apex leaves a 20k-triangle latitude-longitude
+    // sphere through its pole, on its axis: refused at once as overlapping
+    // too thinly, the band of the sphere's triangles about the pole that
+    // the cone crosses (as flat as they lie across the axis) taken for the
+    // overlap's thickness.
+    {"PoleSphereConeUnion", boolsolids::AddUVSphere20k, Cone16PoleAsRead, MeshBoolean::Union,
+     boolsolids::kUVSphere20kCone16Pole.dUnion},
+    {"PoleSphereLessCone", boolsolids::AddUVSphere20k, Cone16PoleAsRead, MeshBoolean::Difference,
+     boolsolids::kUVSphere20kCone16Pole.dDifference},
+    {"PoleSphereConeIntersection", boolsolids::AddUVSphere20k, Cone16PoleAsRead, MeshBoolean::Intersection,
+     boolsolids::kUVSphere20kCone16Pole.dIntersection},
 };
 
 void PrintTo(const UserPairCase& c, std::ostream* pOut) { *pOut << c.pName; }
@@ -75,7 +88,8 @@ TEST_P(MeshBooleanUserPairTest, AConeReadWithItsSeamCornerTwiceGivesTheExactVolu
     c.target(*pTarget->GetMesh());
     c.tool(*pTool->GetMesh());
     // The cone as read: open along its slit (four edges of one triangle each).
-    const xgm::VFTriangleMesh& cone = *(c.target == boolsolids::AddSphere80 ? pTool : pTarget)->GetMesh();
+    const bool bSphereFirst = c.target == boolsolids::AddSphere80 || c.target == boolsolids::AddUVSphere20k;
+    const xgm::VFTriangleMesh& cone = *(bSphereFirst ? pTool : pTarget)->GetMesh();
     ASSERT_EQ(cone.CountOpenEdges(), 4u);
     const xgm::VFTriangleMesh original(*pTarget->GetMesh());
 

@@ -979,6 +979,29 @@ TEST_F(UserFileBooleanWindowTest, AConeInALowPolySphereGivesTheExactUnionInterse
     }
 }
 
+// A latitude-longitude sphere of 19,998 triangles (fans of 101 long thin
+// triangles at its poles) and a 16-sided cone whose apex leaves it through
+// its top pole, on its axis, in one STL as the user brought them: every
+// operation gives the exact volume, with no box before or after Accept (the
+// preview once said the objects overlapped too thinly to be joined).
+TEST_F(UserFileBooleanWindowTest, AConeThroughADenseSpheresPoleGivesTheExactVolumeForEveryOperation)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh sphere;
+    boolsolids::AddUVSphere20k(sphere);
+    const double dSphere = fc::test::SignedVolume(sphere);
+    xgm::VFTriangleMesh both;
+    boolsolids::AddUVSphere20k(both);
+    boolsolids::AddCone16Pole(both);
+    ASSERT_NO_FATAL_FAILURE(OpenPair(QStringLiteral("uvsphere20k_cone16_pole.stl"), both, 19998, dSphere));
+    const boolsolids::ExactBooleans& exact = boolsolids::kUVSphere20kCone16Pole;
+    for (const UserOperation& op : {UserOperation{"Boolean Union", exact.dUnion},
+                                    UserOperation{"Boolean Difference", exact.dDifference},
+                                    UserOperation{"Boolean Intersection", exact.dIntersection}}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectRight(op));
+    }
+}
+
 // The open edges of the mesh that lie on none of the segments (each end and
 // the middle within fTolerance of one).
 unsigned OpenEdgesOffSegments(const xgm::VFTriangleMesh& mesh,
@@ -1066,3 +1089,4 @@ TEST_F(UserFileBooleanWindowTest, ABoxCrossedByAnOpenSheetStaysClosedOrIsRefused
 }
 
 }  // namespace
+
