@@ -107,10 +107,44 @@ NarrowSides MeasureNarrowSides(const IMesh& mesh, const std::set<unsigned>& tria
 // mean shortest edge.
 constexpr float kNarrowSideEdgeScale = 1.5f;
 
+// For each axis, whether every live triangle of the set faces along it, one
+// way, within 45 degrees: the triangles make one sheet lying across the
+// axis (no thicker along it than they reach across it), not two sides of a
+// solid or a sheet running along it.
+void FacingAlongAxes(const IMesh& mesh, const std::set<unsigned>& triangles, bool bAlong[3])
+{
+    bool bUp[3] = {true, true, true}, bDown[3] = {true, true, true};
+    for (unsigned t : triangles) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        const Wm4::Vector3f n = (v[1] - v[0]).Cross(v[2] - v[0]);
+        const float fLength = n.Length();
+        for (int k = 0; k < 3; ++k) {
+            bUp[k] = bUp[k] && n[k] >= 0.70710678f * fLength;
+            bDown[k] = bDown[k] && n[k] <= -0.70710678f * fLength;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        bAlong[k] = bUp[k] || bDown[k];
+    }
+}
+
 // The extents of the box where the two sets of crossing triangles overlap,
 // the thinnest and the middle one: the size of the shape the cut loops run
 // around. Axes on which the overlap is flat (faces that only touch) do not
 // count; both 0 when every axis is flat or the sets do not overlap.
+// Nor does an axis on which the overlap is just one side's crossing band,
+// lying within the other side's, whose triangles all face along the axis
+// (FacingAlongAxes), and under a quarter of the overlap's largest extent: a
+// band round a crossing curve that lies across the axis, on a surface that
+// lies across it too (a dense sphere about its pole, where a pin on its
+// axis leaves it), is as thin along the axis as its triangles are tilted to
+// it, however thick the overlap is; turned off the axis, the same pair
+// gives no such thin extent. (A few large faces of a coarse solid facing
+// one way, as thick along the axis as across, still count.)
 void OverlapExtents(const IMesh& a, const std::set<unsigned>& hitsA, const IMesh& b, const std::set<unsigned>& hitsB,
                     float& fThinnest, float& fMiddle)
 {
@@ -119,19 +153,30 @@ void OverlapExtents(const IMesh& a, const std::set<unsigned>& hitsA, const IMesh
     if (!TriangleBounds(a, hitsA, aMin, aMax) || !TriangleBounds(b, hitsB, bMin, bMax)) {
         return;
     }
-    std::vector<float> vExtents;
+    bool aAlong[3], bAlong[3];
+    FacingAlongAxes(a, hitsA, aAlong);
+    FacingAlongAxes(b, hitsB, bAlong);
+    float fExtents[3];
+    bool bBandOnly[3];
     float fLargest = 0.0f;
     for (int k = 0; k < 3; ++k) {
         const float f = std::min(aMax[k], bMax[k]) - std::max(aMin[k], bMin[k]);
         if (!(f >= 0.0f) || !std::isfinite(f)) {
             return;
         }
-        vExtents.push_back(f);
+        fExtents[k] = f;
         fLargest = std::max(fLargest, f);
+        const bool bAWithinB = aMin[k] >= bMin[k] && aMax[k] <= bMax[k];
+        const bool bBWithinA = bMin[k] >= aMin[k] && bMax[k] <= aMax[k];
+        bBandOnly[k] = (bAWithinB && aAlong[k]) || (bBWithinA && bAlong[k]);
+    }
+    std::vector<float> vExtents;
+    for (int k = 0; k < 3; ++k) {
+        if (fExtents[k] > 1e-4f * fLargest && !(bBandOnly[k] && fExtents[k] < 0.25f * fLargest)) {
+            vExtents.push_back(fExtents[k]);
+        }
     }
     std::sort(vExtents.begin(), vExtents.end());
-    vExtents.erase(std::remove_if(vExtents.begin(), vExtents.end(), [&](float f) { return !(f > 1e-4f * fLargest); }),
-                   vExtents.end());
     if (vExtents.empty()) {
         return;
     }
