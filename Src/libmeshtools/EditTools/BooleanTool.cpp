@@ -242,7 +242,7 @@ std::string BooleanTool::GetFailureText() const
             return "The objects only touch and could not be joined. Nothing was changed.";
         }
     }
-    if (m_pBoolean->GetRefineBudgetExceeded()) {
+    if (m_pBoolean->GetOverlapTooThin()) {
         return "The objects overlap too thinly to be joined. Nothing was changed.";
     }
     if (m_pBoolean->GetInputsNested()) {
@@ -263,10 +263,17 @@ std::string BooleanTool::GetFailureText() const
     } else if (m_pBoolean->GetJoinFailed()) {
         pWhy = "The objects' surfaces could not be joined where they meet at any refinement level.";
     }
+    // Refining finer than the budget allows: at the first level, or at a
+    // finer one after the levels before it were refused.
+    const bool bBudget = m_pBoolean->GetRefineBudgetExceeded();
     if (pWhy == nullptr) {
-        return std::string();
+        return bBudget ? "Joining the objects would take refining their surfaces where they meet into more triangles "
+                         "than the boolean allows. Nothing was changed."
+                       : std::string();
     }
-    return pWhy + LastRefusalSentence(m_pBoolean->GetRefusedJoins()) + " Nothing was changed.";
+    return pWhy + LastRefusalSentence(m_pBoolean->GetRefusedJoins()) +
+           (bBudget ? " A finer level would have taken more triangles than the boolean allows." : "") +
+           " Nothing was changed.";
 }
 
 std::string BooleanTool::LastRefusalSentence(const std::vector<std::string>& vRefused)

@@ -77,7 +77,8 @@ public:
     /// Why the last computation made no result, in the user's words, where
     /// the operator knows (the objects only touch, coincide, lie one inside
     /// the other or apart; they overlap too thinly to be refined; no level
-    /// gave a sound result); empty otherwise.
+    /// gave a sound result, and finer ones would pass the refinement's
+    /// budget; refining them at all would pass it); empty otherwise.
     std::string GetFailureText() const;
     /// The last refused join of the operator's record (MeshBoolean::GetRefusedJoins)
     /// as a sentence for the user (with a space before it), or empty for none

@@ -133,9 +133,10 @@ void FacingAlongAxes(const IMesh& mesh, const std::set<unsigned>& triangles, boo
 }
 
 // The extents of the box where the two sets of crossing triangles overlap,
-// the thinnest and the middle one: the size of the shape the cut loops run
-// around. Axes on which the overlap is flat (faces that only touch) do not
-// count; both 0 when every axis is flat or the sets do not overlap.
+// the thinnest, the middle and the thickest one: the size of the shape the
+// cut loops run around. Axes on which the overlap is flat (faces that only
+// touch) do not count; all 0 when every axis is flat or the sets do not
+// overlap.
 // Nor does an axis on which the overlap is just one side's crossing band,
 // lying within the other side's, whose triangles all face along the axis
 // (FacingAlongAxes), and under a quarter of the overlap's largest extent: a
@@ -146,9 +147,9 @@ void FacingAlongAxes(const IMesh& mesh, const std::set<unsigned>& triangles, boo
 // gives no such thin extent. (A few large faces of a coarse solid facing
 // one way, as thick along the axis as across, still count.)
 void OverlapExtents(const IMesh& a, const std::set<unsigned>& hitsA, const IMesh& b, const std::set<unsigned>& hitsB,
-                    float& fThinnest, float& fMiddle)
+                    float& fThinnest, float& fMiddle, float& fThickest)
 {
-    fThinnest = fMiddle = 0.0f;
+    fThinnest = fMiddle = fThickest = 0.0f;
     Wm4::Vector3f aMin, aMax, bMin, bMax;
     if (!TriangleBounds(a, hitsA, aMin, aMax) || !TriangleBounds(b, hitsB, bMin, bMax)) {
         return;
@@ -182,6 +183,7 @@ void OverlapExtents(const IMesh& a, const std::set<unsigned>& hitsA, const IMesh
     }
     fThinnest = vExtents[0];
     fMiddle = vExtents[vExtents.size() > 1 ? 1 : 0];
+    fThickest = vExtents.back();
 }
 
 // The signed volume the live triangles enclose, measured from the point
@@ -1789,11 +1791,18 @@ void MeshBoolean::ComputeEdgeStatistics()
     // overlap instead: half its thinnest extent and an eighth of its middle
     // one, so that the band between the cut loops stays narrow against the
     // shape it joins.
-    float fThinnest = 0.0f, fMiddle = 0.0f;
-    OverlapExtents(*m_pTarget->GetMesh(), intr.m_Hits1, *m_pTool->GetMesh(), intr.m_Hits2, fThinnest, fMiddle);
+    float fThinnest = 0.0f, fMiddle = 0.0f, fThickest = 0.0f;
+    OverlapExtents(*m_pTarget->GetMesh(), intr.m_Hits1, *m_pTool->GetMesh(), intr.m_Hits2, fThinnest, fMiddle,
+                   fThickest);
     m_bCoarseInputs = fThinnest > 0.0f && std::max(m_fTargetAvgEdge, m_fToolAvgEdge) > std::min(fThinnest, std::max(0.5f * fThinnest, 0.25f * fMiddle));
+    // (Where the overlap is also a hundred times thinner than it is long or
+    // more, a level the budget stops at that edge is one the overlap is too
+    // thin for; where it is small every way, a small crossing curve against
+    // long triangles, or as thick as a pin, it is not.)
+    m_bEdgeFollowsThinOverlap = false;
     if (m_bCoarseInputs) {
         const float fCoarseEdge = std::min(0.5f * fThinnest, 0.125f * fMiddle) * m_fTargetLengthScale;
+        m_bEdgeFollowsThinOverlap = fCoarseEdge < m_fTargetEdgeLength && fThinnest < 0.01f * fThickest;
         m_fTargetEdgeLength = std::min(m_fTargetEdgeLength, fCoarseEdge);
     }
     // Many-sided prisms and fan-capped cylinders cross with long thin
@@ -1885,7 +1894,10 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
             DebugPrintf("[MeshBoolean::Validate] the inputs do not meet (%s)\n",
                         m_bInputsNested ? "one inside the other" : "apart");
         }
-        if (outcome == LevelCancelled || outcome == LevelNoRefinement) {
+        // A finer level beyond the budget ends the levels: the boolean fails
+        // for what the levels before it were refused for.
+        const bool bBudgetAfterLevels = outcome == LevelNoRefinement && m_bRefineBudgetExceeded && nLevel > 1;
+        if (outcome == LevelCancelled || (outcome == LevelNoRefinement && !bBudgetAfterLevels)) {
             total.Discard();
             return false;
         }
@@ -1896,7 +1908,7 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     }
     if (!m_bJoined) {
         m_bResultUnsound = m_bLevelUnsound;
-        m_bJoinFailed = !m_bLevelUnsound && !m_bRefineBudgetExceeded;
+        m_bJoinFailed = !m_bLevelUnsound;
         m_bInputsOnlyTouch = InputsOnlyTouch();
         if (m_bInputsOnlyTouch) {
             DebugPrintf("[MeshBoolean::Validate] the inputs only touch\n");
@@ -1921,6 +1933,7 @@ bool MeshBoolean::StartComputation()
     m_eLastResult = Failed;
     m_nLevelsTried = 0;
     m_bRefineBudgetExceeded = false;
+    m_bOverlapTooThin = false;
     m_bInputsOnlyTouch = false;
     m_bInputsCoincide = false;
     m_bInputsNested = false;

@@ -218,6 +218,16 @@ public:
     // kMinRefineTriangleBudget, and four times the inputs' triangles).
     bool GetRefineBudgetExceeded() const { return m_bRefineBudgetExceeded; }
     static const unsigned kMinRefineTriangleBudget = 1000000;
+    // Whether the budget stopped the last computation at its first level,
+    // whose edge followed the overlap's thinnest extent: the crossing
+    // triangles far larger than the overlap is thick, and the overlap a
+    // hundred times thinner than it is long or more (a thin rod or slab
+    // through a coarse block).
+    // A budget passed at a finer level, after levels that were joined and
+    // refused (GetResultUnsound, GetJoinFailed), at the inputs' own edge, or
+    // at the edge of a crossing small every way (a spike's tip through a
+    // dense sphere), is not this.
+    bool GetOverlapTooThin() const { return m_bOverlapTooThin; }
     // Whether the last computation failed on closed inputs that only touch
     // (faces, edges or corners laid on each other, no volume in common):
     // their intersection is empty and a difference leaves the target as it
@@ -585,6 +595,10 @@ protected:
     bool TakeCoincidentChange(MeshChange& change);
     // The triangles a level's refinement may add to the two working meshes.
     double RefineTriangleBudget() const;
+    // The level being refined passes the budget: holds that reason, and
+    // whether the overlap is too thin for the crossing triangles
+    // (GetOverlapTooThin).
+    void NoteRefineBudgetExceeded();
     // The steps of ComputeResultChange: the joined working meshes made into
     // one (fins off the merged loops, the tool part appended, the seams
     // welded, the creases restored), and the join made again at the next
@@ -784,6 +798,11 @@ private:
     const MeshRefinement* m_pSplitting = nullptr;
     size_t m_nSharedFaceInsideTests = 0;
     bool m_bRefineBudgetExceeded = false;
+    bool m_bOverlapTooThin = false;
+    // Whether the first level's edge follows the overlap's thinnest extent
+    // rather than the crossing triangles' own edge, the overlap a hundred
+    // times thinner than it is long or more (ComputeEdgeStatistics).
+    bool m_bEdgeFollowsThinOverlap = false;
     bool m_bInputsOnlyTouch = false;
     bool m_bInputsCoincide = false;
     bool m_bInputsNested = false;

@@ -413,6 +413,16 @@ double MeshBoolean::RefineTriangleBudget() const
     return std::max((double)kMinRefineTriangleBudget, 4.0 * dInputs);
 }
 
+void MeshBoolean::NoteRefineBudgetExceeded()
+{
+    m_bRefineBudgetExceeded = true;
+    // Only the first level's own edge tells of the overlap: a finer level's
+    // comes from the levels refused before it, and an edge brought down
+    // around close curves or to the facets' narrow sides from those.
+    m_bOverlapTooThin = m_nLevelsTried == 1 && !m_bNarrowSideLevels && m_bEdgeFollowsThinOverlap &&
+                        m_fTargetEdgeLength == m_fFirstLevelEdgeLength;
+}
+
 void MeshBoolean::CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers)
 {
     const VFTriangleMesh& source = *input.GetMesh();
@@ -517,7 +527,7 @@ bool MeshBoolean::RunSplitPasses(MeshRefinement& refine, const VFTriangleMesh& m
         }
         if ((double)mesh.GetTriangleCount() > dLimit) {
             DebugPrintf("[MeshBoolean::UpdateRefinement] the refinement passed %.0f triangles: stopped\n", dLimit);
-            m_bRefineBudgetExceeded = true;
+            NoteRefineBudgetExceeded();
             return false;
         }
         if (mesh.GetTriangleCount() == nBefore) {
@@ -760,7 +770,7 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         DebugPrintf("[MeshBoolean::UpdateRefinement] refining to edge %g would make about %.3g triangles (at most %.0f): "
                     "not refined\n",
                     m_fTargetEdgeLength, dEstimate, RefineTriangleBudget());
-        m_bRefineBudgetExceeded = true;
+        NoteRefineBudgetExceeded();
         return;
     }
     ++m_nRefinementCount;

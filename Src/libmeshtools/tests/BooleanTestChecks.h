@@ -104,7 +104,7 @@ inline std::string RefusalReason(const xgm::MeshBoolean& op)
     if (op.GetInputsOnlyTouch()) {
         return "only touch";
     }
-    if (op.GetRefineBudgetExceeded()) {
+    if (op.GetOverlapTooThin()) {
         return "too thin";
     }
     if (op.GetInputsNested()) {
@@ -121,6 +121,9 @@ inline std::string RefusalReason(const xgm::MeshBoolean& op)
     }
     if (op.GetJoinFailed()) {
         return "not joined";
+    }
+    if (op.GetRefineBudgetExceeded()) {
+        return "refinement budget";
     }
     return std::string();
 }

@@ -20,6 +20,7 @@
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
 #include "mesh/core/UVLayerMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "spatial/IMeshOctree.h"
 
 namespace fc {
@@ -559,6 +560,35 @@ TEST(BooleanToolTest, ObjectsThatOnlyTouchOrOverlapBySliverSayWhyAndChangeNothin
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetAcceptAction(), ToolActionCancelAll);
     EXPECT_EQ(pTool->GetFailureText(), "");
+}
+
+// A bead (an 80-triangle icosphere of radius 1) sunk to its middle in the top
+// face of a coarse 200 mm plate of 12 triangles: the overlap is half the
+// bead, thick, but the seam's edge follows the bead while the plate's faces
+// it crosses are 200 mm long, and refining them down to it would pass the
+// refinement's budget. Accept says that, not that the objects overlap too
+// thinly, and changes nothing.
+TEST(BooleanToolTest, ABeadSunkInALargeCoarsePlateSaysTheRefinementWouldPassItsBudgetNotThatItIsThin)
+{
+    for (int nOperation : {IBoolean::Union, IBoolean::Difference, IBoolean::Intersection}) {
+        SCOPED_TRACE(nOperation);
+        auto pBead = std::make_shared<MeshSO>();
+        pBead->SetSurface(std::make_shared<xgm::GSurface>());
+        boolsolids::AddToMesh(*pBead->GetSurface()->GetMesh(), boolsolids::Icosphere(1),
+                              boolsolids::SpherePlacement(1.0f, V3(100, 100, 10)));
+        BooleanRig rig;
+        rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(200, 200, 10), 1), pBead);
+        const std::string sBefore = SceneState(*rig.pScene);
+        auto pTool = rig.Start(nOperation);
+        ASSERT_NE(pTool, nullptr);
+        EXPECT_EQ(pTool->GetAcceptAction(), ToolActionCancelAll);
+        EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+        EXPECT_TRUE(pTool->GetMeshBoolean()->GetRefineBudgetExceeded());
+        EXPECT_EQ(pTool->GetFailureText(), "Joining the objects would take refining their surfaces where they meet "
+                                           "into more triangles than the boolean allows. Nothing was changed.");
+        rig.pManager->CancelActiveTool();
+        EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+    }
 }
 
 // A coarse block and a fan cylinder standing on one plane half over the
