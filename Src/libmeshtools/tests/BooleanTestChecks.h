@@ -61,10 +61,8 @@ inline int CountNonManifoldEdges(const xgm::VFTriangleMesh& mesh)
     return nCount;
 }
 
-// The triangles of no area a slicer trips on: two corners at one point, or
-// a corner as near the line through the other two as a millionth of the
-// mesh's box (a needle or a cap, flat to the float positions' precision).
-inline int CountTrianglesOfNoArea(const xgm::VFTriangleMesh& mesh)
+// The diagonal of the box of the mesh's live vertices.
+inline double BoxDiagonal(const xgm::VFTriangleMesh& mesh)
 {
     Wm4::Vector3d lo(1e30, 1e30, 1e30), hi(-1e30, -1e30, -1e30);
     for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
@@ -77,7 +75,15 @@ inline int CountTrianglesOfNoArea(const xgm::VFTriangleMesh& mesh)
             }
         }
     }
-    const double dBox = (hi - lo).Length();
+    return (hi - lo).Length();
+}
+
+// The triangles of no area a slicer trips on: two corners at one point, or
+// a corner as near the line through the other two as a millionth of the
+// mesh's box (a needle or a cap, flat to the float positions' precision).
+inline int CountTrianglesOfNoArea(const xgm::VFTriangleMesh& mesh)
+{
+    const double dBox = BoxDiagonal(mesh);
     int nCount = 0;
     for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
         if (!mesh.IsTriangle(t)) {

@@ -245,24 +245,6 @@ struct ExactOverlap
     double dArea = 0.0;
 };
 
-// The diagonal of the mesh's vertices' box.
-double BoxDiagonal(const xgm::VFTriangleMesh& mesh)
-{
-    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
-        if (mesh.IsVertex(v)) {
-            Wm4::Vector3d p;
-            mesh.GetVertex(v, p);
-            for (int j = 0; j < 3; ++j) {
-                lo[j] = std::min(lo[j], p[j]);
-                hi[j] = std::max(hi[j], p[j]);
-            }
-        }
-    }
-    return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                     (hi[2] - lo[2]) * (hi[2] - lo[2]));
-}
-
 std::optional<ExactOverlap> MeasureExactOverlap(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
 {
     const auto common = booltest::ReferenceMesh(MeshBoolean::Intersection, booltest::ToPlain(a), booltest::ToPlain(b));
@@ -352,7 +334,7 @@ Outcome RunBoolean(const std::shared_ptr<xgm::GSurface>& pTarget, const std::sha
         // size (its box's diagonal).
         if (out.sRefusal == "too thin") {
             const auto overlap = MeasureExactOverlap(*pTarget->GetMesh(), *pTool->GetMesh());
-            const double dSize = std::min(BoxDiagonal(*pTarget->GetMesh()), BoxDiagonal(*pTool->GetMesh()));
+            const double dSize = std::min(booltest::BoxDiagonal(*pTarget->GetMesh()), booltest::BoxDiagonal(*pTool->GetMesh()));
             if (!overlap.has_value() || !(overlap->dArea > 0.0) ||
                 !(2.0 * overlap->dVolume / overlap->dArea < 0.01 * dSize)) {
                 std::ostringstream fault;
