@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+#include <Eigen/Eigenvalues>
+
 #include "Wm5ApprCylinderFit3.h"
-#include "Wm5ApprQuadraticFit3.h"
-#include "Wm5ApprSphereFit3.h"
 #include "Wm5ContBox3.h"
 #include "Wm5ContMinBox3.h"
-#include "Wm5Sphere3.h"
 #include "wm4/Wm4ConvexHull2.h"
 #include "wm4/Wm4Wm5Bridge.h"
 
@@ -55,8 +56,7 @@ Real CylinderFit3(int iQuantity, const Vector3<Real>* akPoint, Vector3<Real>& rk
     Wm5::Vector3<Real> kCenter = Wm5Bridge::ToWm5(rkCenter);
     Wm5::Vector3<Real> kAxis = Wm5Bridge::ToWm5(rkAxis);
     Real fRadius = rfRadius, fHeight = rfHeight;
-    Wm5::CylinderFit3<Real> kFit(iQuantity, vPoints.data(), kCenter, kAxis, fRadius, fHeight,
-                                 bInputsAreInitialGuess);
+    Wm5::CylinderFit3<Real> kFit(iQuantity, vPoints.data(), kCenter, kAxis, fRadius, fHeight, bInputsAreInitialGuess);
     rkCenter = Wm5Bridge::FromWm5(kCenter);
     rkAxis = Wm5Bridge::FromWm5(kAxis);
     rfRadius = fRadius;
@@ -64,33 +64,274 @@ Real CylinderFit3(int iQuantity, const Vector3<Real>* akPoint, Vector3<Real>& rk
     return Real(kFit);
 }
 
-template <class Real>
-bool SphereFit3(int iQuantity, const Vector3<Real>* akPoint, int iMaxIterations, Sphere3<Real>& rkSphere)
+namespace {
+
+// Points whose scatter about their mean is this small a share of its largest
+// direction lie in one plane (or on one line) to the rounding of the sums.
+constexpr double kFlatScatter = 1e-12;
+// An iteration whose centre moves less than this share of the points' extent
+// (or less than the rounding of the points' own coordinates) has converged.
+constexpr double kSphereStep = 1e-10;
+// A fit whose radius passes this many times the points' extent is running
+// away towards their plane (the bound is checked on the result).
+constexpr double kDivergedRadius = 10.0 * MaxSphereRadiusToExtent;
+
+// Points in double precision, moved to their mean and divided by their extent
+// (their largest distance from the mean): they fill the unit ball about the
+// origin, their mean at the origin.
+struct UnitPoints
 {
-    std::vector<Wm5::Vector3<Real>> vPoints = ToWm5Points(iQuantity, akPoint);
-    if (vPoints.empty()) {
+    std::vector<Vector3<double>> vPoints;
+    Vector3<double> vMean = Vector3<double>(0.0, 0.0, 0.0);
+    double fExtent = 0.0;
+};
+
+// False when there are fewer than 4 points, a coordinate is not finite, or
+// they all coincide.
+template <class Real>
+bool MakeUnitPoints(int iQuantity, const Vector3<Real>* akPoint, UnitPoints& unit)
+{
+    if (iQuantity < 4 || akPoint == nullptr) {
         return false;
     }
-    Wm5::Sphere3<Real> kSphere(Wm5Bridge::ToWm5(rkSphere.Center), rkSphere.Radius);
-    const bool bConverged = Wm5::SphereFit3<Real>(iQuantity, vPoints.data(), iMaxIterations, kSphere, false);
-    rkSphere.Center = Wm5Bridge::FromWm5(kSphere.Center);
-    rkSphere.Radius = kSphere.Radius;
-    return bConverged;
+    const size_t n = size_t(iQuantity);
+    unit.vPoints.resize(n);
+    Vector3<double> vSum(0.0, 0.0, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        unit.vPoints[i] = Vector3<double>(double(akPoint[i][0]), double(akPoint[i][1]), double(akPoint[i][2]));
+        vSum += unit.vPoints[i];
+    }
+    unit.vMean = vSum / double(n);
+    double fExtent = 0.0;
+    for (Vector3<double>& p : unit.vPoints) {
+        p -= unit.vMean;
+        fExtent = std::max(fExtent, p.Length());
+    }
+    if (!std::isfinite(fExtent) || !(fExtent > 0.0)) {
+        return false;
+    }
+    unit.fExtent = fExtent;
+    for (Vector3<double>& p : unit.vPoints) {
+        p /= fExtent;
+    }
+    return true;
+}
+
+// The root mean square distance of the points from c: the least-squares
+// radius about c (a square root of a mean of squares, never negative).
+double RootMeanSquareDistance(const std::vector<Vector3<double>>& vPoints, const Vector3<double>& c)
+{
+    double fSum = 0.0;
+    for (const Vector3<double>& p : vPoints) {
+        fSum += (p - c).SquaredLength();
+    }
+    return std::sqrt(fSum / double(vPoints.size()));
+}
+
+// A sphere of unit points whose radius is at most fLimit times their extent.
+bool IsBoundedSphere(const Vector3<double>& c, double r, double fLimit)
+{
+    return std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) && std::isfinite(r) && r > 0.0 &&
+           r <= fLimit;
+}
+
+// The algebraic sphere of unit points: the least-squares solution of
+// |q|^2 = 2 c.q + k. Because the points' mean is the origin, its normal
+// equations split into S c = 1/2 sum q |q|^2 with the scatter S = sum q q^T,
+// and k = mean |q|^2; the radius^2 k + |c|^2 is then the mean of |q - c|^2.
+// False when S is singular (the points in one plane or on one line).
+bool AlgebraicUnitSphere(const std::vector<Vector3<double>>& vPoints, Vector3<double>& c, double& r)
+{
+    Eigen::Matrix3d S = Eigen::Matrix3d::Zero();
+    Eigen::Vector3d b = Eigen::Vector3d::Zero();
+    for (const Vector3<double>& p : vPoints) {
+        const Eigen::Vector3d q(p[0], p[1], p[2]);
+        S += q * q.transpose();
+        b += q * (0.5 * q.squaredNorm());
+    }
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eigen(S);
+    if (eigen.info() != Eigen::Success) {
+        return false;
+    }
+    const Eigen::Vector3d lambda = eigen.eigenvalues();  // ascending
+    if (!(lambda[0] > kFlatScatter * lambda[2])) {
+        return false;
+    }
+    const Eigen::Matrix3d& V = eigen.eigenvectors();
+    const Eigen::Vector3d x = V * (V.transpose() * b).cwiseQuotient(lambda);
+    c = Vector3<double>(x[0], x[1], x[2]);
+    r = RootMeanSquareDistance(vPoints, c);
+    return IsBoundedSphere(c, r, std::numeric_limits<double>::max());
+}
+
+// The points' distances from c and the unit directions from c to them (zero
+// for a point at c).
+void DistancesFrom(const std::vector<Vector3<double>>& vPoints, const Vector3<double>& c,
+                   std::vector<double>& vDistances, std::vector<Eigen::Vector3d>* pDirections)
+{
+    vDistances.resize(vPoints.size());
+    if (pDirections != nullptr) {
+        pDirections->resize(vPoints.size());
+    }
+    for (size_t i = 0; i < vPoints.size(); ++i) {
+        const Vector3<double> q = vPoints[i] - c;
+        const double d = q.Length();
+        vDistances[i] = d;
+        if (pDirections != nullptr) {
+            (*pDirections)[i] = d > 0.0 ? Eigen::Vector3d(q[0] / d, q[1] / d, q[2] / d) : Eigen::Vector3d::Zero();
+        }
+    }
+}
+
+double Mean(const std::vector<double>& v)
+{
+    double fSum = 0.0;
+    for (double x : v) {
+        fSum += x;
+    }
+    return fSum / double(v.size());
+}
+
+// The sum of squared distances of the points from the sphere about c whose
+// radius is their mean distance from c (the best radius for that centre).
+double GeometricCost(const std::vector<Vector3<double>>& vPoints, const Vector3<double>& c)
+{
+    std::vector<double> vDistances;
+    DistancesFrom(vPoints, c, vDistances, nullptr);
+    const double fMean = Mean(vDistances);
+    double fCost = 0.0;
+    for (double d : vDistances) {
+        fCost += (d - fMean) * (d - fMean);
+    }
+    return fCost;
+}
+
+// One Levenberg-Marquardt step of the geometric fit over the centre alone
+// (the radius is the mean distance, eliminated): with d_i the distances from
+// c, n_i the unit directions from c to the points and bars their means, the
+// residuals d_i - dbar change by -(n_i - nbar).delta, so the step solves
+// (M + mu diag(M)) delta = sum (n_i - nbar)(d_i - dbar) with
+// M = sum (n_i - nbar)(n_i - nbar)^T. False when it cannot be solved.
+bool GeometricStep(const std::vector<Vector3<double>>& vPoints, const Vector3<double>& c, double fDamping,
+                   Vector3<double>& vStep)
+{
+    std::vector<double> vDistances;
+    std::vector<Eigen::Vector3d> vDirections;
+    DistancesFrom(vPoints, c, vDistances, &vDirections);
+    const double fMeanDistance = Mean(vDistances);
+    Eigen::Vector3d vMeanDirection = Eigen::Vector3d::Zero();
+    for (const Eigen::Vector3d& u : vDirections) {
+        vMeanDirection += u;
+    }
+    vMeanDirection /= double(vDirections.size());
+    Eigen::Matrix3d M = Eigen::Matrix3d::Zero();
+    Eigen::Vector3d g = Eigen::Vector3d::Zero();
+    for (size_t i = 0; i < vDirections.size(); ++i) {
+        const Eigen::Vector3d u = vDirections[i] - vMeanDirection;
+        M += u * u.transpose();
+        g += u * (vDistances[i] - fMeanDistance);
+    }
+    for (int k = 0; k < 3; ++k) {
+        M(k, k) += fDamping * M(k, k) + std::numeric_limits<double>::min();
+    }
+    const Eigen::LDLT<Eigen::Matrix3d> solver(M);
+    if (solver.info() != Eigen::Success) {
+        return false;
+    }
+    const Eigen::Vector3d delta = solver.solve(g);
+    if (!delta.allFinite()) {
+        return false;
+    }
+    vStep = Vector3<double>(delta[0], delta[1], delta[2]);
+    return true;
+}
+
+}  // namespace
+
+template <class Real>
+SphereFitResult SphereFit3(int iQuantity, const Vector3<Real>* akPoint, int iMaxIterations, Sphere3<Real>& rkSphere)
+{
+    UnitPoints unit;
+    Vector3<double> c(0.0, 0.0, 0.0);
+    double r = 0.0;
+    if (!MakeUnitPoints(iQuantity, akPoint, unit) || !AlgebraicUnitSphere(unit.vPoints, c, r) ||
+        !IsBoundedSphere(c, r, kDivergedRadius)) {
+        return SphereFitResult::NoSphere;
+    }
+    // The geometric fit, which the algebraic start only approaches on noisy
+    // points: its centre by damped Gauss-Newton steps (Levenberg-Marquardt)
+    // from the algebraic centre, each accepted step lowering the sum of
+    // squared distances. On points nearly in a plane the centre runs away
+    // from them; past kDivergedRadius it is given up.
+    const double fStep = std::max(
+        kSphereStep, 64.0 * std::numeric_limits<double>::epsilon() * (1.0 + unit.vMean.Length() / unit.fExtent));
+    double fCost = GeometricCost(unit.vPoints, c);
+    double fDamping = 1e-3;
+    bool bConverged = false;
+    for (int i = 0; i < iMaxIterations && !bConverged; ++i) {
+        bool bAccepted = false;
+        while (!bAccepted) {
+            Vector3<double> vStep;
+            if (!GeometricStep(unit.vPoints, c, fDamping, vStep)) {
+                return SphereFitResult::NoSphere;
+            }
+            const Vector3<double> vNext = c + vStep;
+            const double fNextCost = GeometricCost(unit.vPoints, vNext);
+            if (fNextCost < fCost) {
+                bAccepted = true;
+                bConverged = vStep.Length() <= fStep;
+                c = vNext;
+                fCost = fNextCost;
+                fDamping = std::max(fDamping / 3.0, 1e-12);
+            } else if (fDamping < 1e12) {
+                fDamping *= 4.0;
+            } else {
+                // No step lowers the cost: the centre is the minimum to the
+                // precision of the sums.
+                bAccepted = bConverged = true;
+            }
+        }
+        std::vector<double> vDistances;
+        DistancesFrom(unit.vPoints, c, vDistances, nullptr);
+        r = Mean(vDistances);
+        if (!IsBoundedSphere(c, r, kDivergedRadius)) {
+            return SphereFitResult::NoSphere;
+        }
+    }
+    if (!IsBoundedSphere(c, r, MaxSphereRadiusToExtent)) {
+        return SphereFitResult::NoSphere;
+    }
+    const Vector3<double> vCentre = unit.vMean + c * unit.fExtent;
+    const Sphere3<Real> kSphere(Vector3<Real>(Real(vCentre[0]), Real(vCentre[1]), Real(vCentre[2])),
+                                Real(r * unit.fExtent));
+    if (!std::isfinite(kSphere.Center[0]) || !std::isfinite(kSphere.Center[1]) || !std::isfinite(kSphere.Center[2]) ||
+        !std::isfinite(kSphere.Radius)) {
+        return SphereFitResult::NoSphere;
+    }
+    rkSphere = kSphere;
+    return bConverged ? SphereFitResult::Converged : SphereFitResult::NotConverged;
 }
 
 template <class Real>
 Real QuadraticSphereFit3(int iQuantity, const Vector3<Real>* akPoint, Vector3<Real>& rkCenter, Real& rfRadius)
 {
-    std::vector<Wm5::Vector3<Real>> vPoints = ToWm5Points(iQuantity, akPoint);
-    if (vPoints.empty()) {
-        return Real(0);
+    UnitPoints unit;
+    Vector3<double> c(0.0, 0.0, 0.0);
+    double r = 0.0;
+    if (!MakeUnitPoints(iQuantity, akPoint, unit) || !AlgebraicUnitSphere(unit.vPoints, c, r) ||
+        !IsBoundedSphere(c, r, MaxSphereRadiusToExtent)) {
+        return std::numeric_limits<Real>::max();
     }
-    Wm5::Vector3<Real> kCenter;
-    Real fRadius = Real(0);
-    const Real fError = Wm5::QuadraticSphereFit3<Real>(iQuantity, vPoints.data(), kCenter, fRadius);
-    rkCenter = Wm5Bridge::FromWm5(kCenter);
-    rfRadius = fRadius;
-    return fError;
+    double fError = 0.0;
+    for (const Vector3<double>& p : unit.vPoints) {
+        const double e = (p - c).SquaredLength() - r * r;
+        fError += e * e;
+    }
+    const double fScale2 = unit.fExtent * unit.fExtent;
+    const Vector3<double> vCentre = unit.vMean + c * unit.fExtent;
+    rkCenter = Vector3<Real>(Real(vCentre[0]), Real(vCentre[1]), Real(vCentre[2]));
+    rfRadius = Real(r * unit.fExtent);
+    return Real(fError / double(unit.vPoints.size()) * fScale2 * fScale2);
 }
 
 template <class Real>
@@ -321,7 +562,7 @@ Box3<Real> ContMinBox(int iQuantity, const Vector3<Real>* akPoint, Real fEpsilon
 
 #define WM4_APPR_FITS_INST(R)                                                                   \
     template R CylinderFit3<R>(int, const Vector3<R>*, Vector3<R>&, Vector3<R>&, R&, R&, bool); \
-    template bool SphereFit3<R>(int, const Vector3<R>*, int, Sphere3<R>&);                      \
+    template SphereFitResult SphereFit3<R>(int, const Vector3<R>*, int, Sphere3<R>&);           \
     template R QuadraticSphereFit3<R>(int, const Vector3<R>*, Vector3<R>&, R&);                 \
     template Box3<R> ContAlignedBox<R>(int, const Vector3<R>*);                                 \
     template Box3<R> ContOrientedBox<R>(int, const Vector3<R>*);                                \

@@ -158,7 +158,15 @@ std::shared_ptr<ToolHistoryNode> FitPrimitiveTool::MakeActivationChangedHistoryN
 
 void FitPrimitiveTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
 
-bool FitPrimitiveTool::ValidateEdit() { return ValidateOperator(m_pOperator.get()); }
+bool FitPrimitiveTool::ValidateEdit()
+{
+    return ValidateOperator(m_pOperator.get()) && m_pOperator->GetFitRefusal().empty();
+}
+
+std::string FitPrimitiveTool::EditFailureReason()
+{
+    return m_pOperator->GetFitRefusal();
+}
 
 bool FitPrimitiveTool::IsEditCancelled() { return OperatorCancelled(m_pOperator.get()); }
 

@@ -11,7 +11,9 @@
 // Parameters (group "IFitPrimitive"): "primitiveType" (0..7),
 // "singlePrimitive" (forced on at activation for more than 5 patches) and
 // "createNewObjects". A type or single-primitive change fits every primitive
-// again and discards the user's transforms.
+// again and discards the user's transforms. A primitive that cannot be fitted
+// (a best-fit sphere of faces in one plane) is refused on accept with the
+// reason, and nothing is written.
 
 #include <memory>
 #include <set>
@@ -101,7 +103,11 @@ public:
     const std::vector<std::shared_ptr<MeshSO>>& GetCreatedObjects() const { return m_vCreated; }
 
 protected:
+    /// False also when a primitive could not be fitted (a best-fit sphere of
+    /// faces in one plane): accepting then says why and the tool stays, so
+    /// that another type can be chosen.
     bool ValidateEdit() override;
+    std::string EditFailureReason() override;
     bool IsEditCancelled() override;
 
 private:

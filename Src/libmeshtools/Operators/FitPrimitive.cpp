@@ -142,8 +142,20 @@ void FitPrimitive::ResetPrimitives()
 {
     for (FitROI& f : m_vFitROIs) {
         f.bFitted = false;
+        f.sRefusal.clear();
         f.PrimitiveMesh.Clear(false);
     }
+}
+
+std::string FitPrimitive::GetFitRefusal() const
+{
+    const size_t nCount = std::min(size_t(GetPrimitiveCount()), m_vFitROIs.size());
+    for (size_t i = 0; i < nCount; ++i) {
+        if (m_vFitROIs[i].bFitted && !m_vFitROIs[i].sRefusal.empty()) {
+            return m_vFitROIs[i].sRefusal;
+        }
+    }
+    return std::string();
 }
 
 void FitPrimitive::SetPrimitiveRotation(unsigned i, const Wm4::Matrix3f& mRotation)
@@ -448,7 +460,14 @@ void FitPrimitive::FitSphere(unsigned i, bool bFromPlane)
         fRadius = float(Wm4::Vector3d(box.Extent[0], box.Extent[1], box.Extent[2]).Length());
     } else {
         Wm4::Sphere3d sphere(vMean, 0.0);
-        Wm4::SphereFit3(int(vSamples.size()), vSamples.data(), 50, sphere);
+        if (Wm4::SphereFit3(int(vSamples.size()), vSamples.data(), 50, sphere) == Wm4::SphereFitResult::NoSphere) {
+            // Faces in one plane, or so nearly so that the sphere through
+            // them has no size the points can fix: no primitive, and accepting
+            // says why. The frame stays in the faces' plane.
+            f.sRefusal = NoBestFitSphereText;
+            f.PrimitiveFrame = F;
+            return;
+        }
         fRadius = float(sphere.Radius);
         F.SetOrigin(AsFloat(sphere.Center));
     }
@@ -636,6 +655,7 @@ bool FitPrimitive::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     f.vScale = Wm4::Vector3f(1.0f, 1.0f, 1.0f);
     f.mRotation = Wm4::Matrix3f::IDENTITY;
     f.bFitted = false;
+    f.sRefusal.clear();
     return true;
 }
 
@@ -649,6 +669,7 @@ bool FitPrimitive::ApplyEdit(EditROI& eroi, unsigned nROI)
     }
     if (!f.bFitted) {
         f.PrimitiveMesh.Clear(false);
+        f.sRefusal.clear();
         switch (m_nPrimitiveType) {
             case Square: FitPlane(nROI, true); break;
             case Rectangle: FitPlane(nROI, false); break;

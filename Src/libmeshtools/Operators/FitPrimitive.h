@@ -14,8 +14,14 @@
 // sweep also refresh their geometry on every run). Changing the type or the
 // single-primitive switch clears every fit; recomputing the regions resets the
 // records and the user transforms.
+//
+// A best-fit sphere of faces that determine none (in one plane, or so nearly
+// that the sphere would exceed Wm4::MaxSphereRadiusToExtent times their
+// extent) leaves its record without a primitive and with a refusal, which the
+// tool reports on accept (GetFitRefusal).
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Operators/MultiComponentMeshEdit.h"
@@ -62,7 +68,16 @@ public:
         Wm4::Vector3f vTranslation = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
         Wm4::Vector3f vScale = Wm4::Vector3f(1.0f, 1.0f, 1.0f);
         Wm4::Matrix3f mRotation = Wm4::Matrix3f::ZERO;
+        // Why the fit of the current type made no primitive ("" when it made
+        // one): the faces do not determine the shape asked for.
+        std::string sRefusal;
     };
+
+    // The refusal of a best-fit sphere: its faces lie in one plane, or too
+    // nearly so for a sphere of bounded size.
+    static constexpr const char* NoBestFitSphereText =
+        "No sphere fits the selected faces: they lie in one plane, or so nearly in one that the best-fit sphere "
+        "would be more than a thousand times their size. Select faces that curve, or choose another primitive type.";
 
     FitPrimitive();
     ~FitPrimitive() override;
@@ -101,6 +116,9 @@ public:
 
     // 1 with single primitive on, else the number of regions.
     unsigned GetPrimitiveCount() const;
+    // Why a primitive of the last run could not be fitted (the first refusal
+    // of the fitted records), "" when every one was.
+    std::string GetFitRefusal() const;
 
     // mesh = primitive i with the user's scale, rotation and translation.
     void GetTransformedPrimitive(unsigned i, VFTriangleMesh& mesh) const;

@@ -57,7 +57,7 @@ TEST(Wm4ApprFits, SpheresFromACapOfPoints)
         }
     }
     Wm4::Sphere3d sphere;
-    EXPECT_TRUE(Wm4::SphereFit3(int(v.size()), v.data(), 50, sphere));
+    EXPECT_EQ(Wm4::SphereFit3(int(v.size()), v.data(), 50, sphere), Wm4::SphereFitResult::Converged);
     EXPECT_LT((sphere.Center - Vector3d(1.0, -2.0, 0.5)).Length(), 1e-6);
     EXPECT_NEAR(sphere.Radius, 5.0, 1e-6);
     Vector3d C;
@@ -174,7 +174,7 @@ TEST(Wm4ApprFits, EmptyInputLeavesOutputsAlone)
     EXPECT_EQ(Wm4::CylinderFit3<double>(0, nullptr, C, A, r, h, false), 0.0);
     EXPECT_EQ(r, 7.0);
     Wm4::Sphere3d sphere(Vector3d(1.0, 1.0, 1.0), 2.0);
-    EXPECT_FALSE(Wm4::SphereFit3<double>(0, nullptr, 50, sphere));
+    EXPECT_EQ(Wm4::SphereFit3<double>(0, nullptr, 50, sphere), Wm4::SphereFitResult::NoSphere);
     EXPECT_EQ(sphere.Radius, 2.0);
     EXPECT_EQ(Wm4::ContMinBox<double>(0, nullptr, 1e-4).Extent[0], 0.0);
 }

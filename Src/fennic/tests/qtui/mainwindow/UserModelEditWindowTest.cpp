@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGLWidget>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -29,6 +30,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "EditTools/ExtractTool.h"
+#include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "FileCommandTestUtil.h"
@@ -594,6 +596,65 @@ TEST_F(UserModelEditWindowTest, EraseAndFillThatCannotFillSaysWhyAndStaysOpen)
     QApplication::processEvents();
     EXPECT_EQ(std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool()), nullptr);
     EXPECT_EQ(MeshState(), sBefore);
+}
+
+// Fit Primitive (P) of one triangle of the coarse box, "Sphere best-fit"
+// chosen from the panel's Primitive list: no sphere fits a triangle, its
+// points lie in one plane (the fit used to make a sphere of radius about
+// 1e15 there). Accept says so in the tool's box, writes nothing and keeps
+// the tool open; "Sphere from plane" chosen next is accepted, and one Ctrl+Z
+// gives the box back.
+TEST_F(UserModelEditWindowTest, BestFitSphereOfOneFlatTriangleSaysWhyAndWritesNothing)
+{
+    REQUIRE_DISPLAY();
+    Open(CoarseBoxFile());
+    ASSERT_EQ(Mesh().GetTriangleCount(), 12u);
+    const std::set<unsigned> top = FacingTriangles(Vector3f(0.0f, 0.0f, 1.0f));
+    ASSERT_EQ(top.size(), 2u);
+    SelectFaces({*top.begin()});
+    const std::string sBefore = MeshState();
+
+    QTest::keyClick(Window(), Qt::Key_P);
+    const auto pTool = std::dynamic_pointer_cast<fc::FitPrimitiveTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr) << "P starts Fit Primitive";
+    QWidget* pPanel = UI()->GetToolPropertiesWidget();
+    ASSERT_NE(pPanel, nullptr);
+    auto* pType = pPanel->findChild<QCustomCombobox*>(QStringLiteral("Primitive"));
+    ASSERT_NE(pType, nullptr) << "the Fit Primitive panel is shown";
+    // The kind chosen as a user chooses it: the list opened by its arrow, the
+    // row clicked.
+    auto choose = [&](int nRow, const char* pText) {
+        ASSERT_LT(nRow, pType->count());
+        ASSERT_EQ(pType->item(nRow)->text(), QString::fromLatin1(pText));
+        QTest::mousePress(pType->arrowButton(), Qt::LeftButton);
+        QTest::mouseRelease(pType->arrowButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pType->list()->isVisible(), 5000);
+        QListWidget* pList = pType->list();
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pList->visualItemRect(pList->item(nRow)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(pTool->GetPrimitiveType(), nRow, 5000);
+        Draw();
+    };
+    ASSERT_NO_FATAL_FAILURE(choose(4, "Sphere best-fit"));
+
+    ClickAccept();
+    Wm4::AxisAlignedBox3f bounds;
+    Mesh().GetBounds(bounds);
+    const float fSize =
+        std::max({bounds.Max[0] - bounds.Min[0], bounds.Max[1] - bounds.Min[1], bounds.Max[2] - bounds.Min[2]});
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
+    ASSERT_EQ(m_pBoxes->vShown.size(), 1u)
+        << "Accept says why; the box now has " << Mesh().GetTriangleCount() << " triangles over " << fSize;
+    EXPECT_NE(m_pBoxes->vShown[0].find("one plane"), std::string::npos) << m_pBoxes->vShown[0];
+    EXPECT_EQ(MeshState(), sBefore) << "nothing written";
+    EXPECT_EQ(Mesh().GetTriangleCount(), 12u);
+
+    ASSERT_NO_FATAL_FAILURE(choose(3, "Sphere from plane"));
+    ClickAccept();
+    EXPECT_EQ(m_pBoxes->vShown.size(), 1u) << m_pBoxes->vShown.back();
+    EXPECT_NE(m_pManager->GetActiveTool(), pTool) << "accepted";
+    EXPECT_GT(Mesh().GetTriangleCount(), 12u) << "the sphere's shell is added";
+    UndoTheEdit(sBefore);
 }
 
 // Extract on one face of the coarse box: Accept lists the piece in the object
