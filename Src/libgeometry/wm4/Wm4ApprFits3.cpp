@@ -56,7 +56,8 @@ Real CylinderFit3(int iQuantity, const Vector3<Real>* akPoint, Vector3<Real>& rk
     Wm5::Vector3<Real> kCenter = Wm5Bridge::ToWm5(rkCenter);
     Wm5::Vector3<Real> kAxis = Wm5Bridge::ToWm5(rkAxis);
     Real fRadius = rfRadius, fHeight = rfHeight;
-    Wm5::CylinderFit3<Real> kFit(iQuantity, vPoints.data(), kCenter, kAxis, fRadius, fHeight, bInputsAreInitialGuess);
+    Wm5::CylinderFit3<Real> kFit(iQuantity, vPoints.data(), kCenter, kAxis, fRadius, fHeight,
+                                 bInputsAreInitialGuess);
     rkCenter = Wm5Bridge::FromWm5(kCenter);
     rkAxis = Wm5Bridge::FromWm5(kAxis);
     rfRadius = fRadius;
@@ -267,13 +268,15 @@ SphereFitResult SphereFit3(int iQuantity, const Vector3<Real>* akPoint, int iMax
         kSphereStep, 64.0 * std::numeric_limits<double>::epsilon() * (1.0 + unit.vMean.Length() / unit.fExtent));
     double fCost = GeometricCost(unit.vPoints, c);
     double fDamping = 1e-3;
-    bool bConverged = false;
-    for (int i = 0; i < iMaxIterations && !bConverged; ++i) {
+    bool bConverged = false, bStuck = false;
+    for (int i = 0; i < iMaxIterations && !bConverged && !bStuck; ++i) {
         bool bAccepted = false;
-        while (!bAccepted) {
+        while (!bAccepted && !bStuck) {
             Vector3<double> vStep;
             if (!GeometricStep(unit.vPoints, c, fDamping, vStep)) {
-                return SphereFitResult::NoSphere;
+                // No step to take: the centre reached stays, not converged.
+                bStuck = true;
+                break;
             }
             const Vector3<double> vNext = c + vStep;
             const double fNextCost = GeometricCost(unit.vPoints, vNext);

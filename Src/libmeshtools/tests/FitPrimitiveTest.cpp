@@ -2,8 +2,9 @@
 // analytic shapes with seeded noise, the sample box choice, the user transform
 // (scale about the transform origin, rotation built in for cylinder and sweep
 // only, the cylinder refit that keeps a nearly unturned cylinder), single
-// primitive mode, and the change it commits (primitive added as its own shell
-// and made the output, exact undo).
+// primitive mode, the change it commits (primitive added as its own shell and
+// made the output, exact undo), and the best-fit sphere of a flat region
+// refused with the reason.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "EditTools/FitPrimitiveTransformAdapter.h"
 #include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "Operators/FitPrimitive.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "wm4/Wm4ApprFits3.h"
@@ -434,6 +436,46 @@ TEST(FitPrimitiveRegions, SinglePrimitiveAttachesToRegionZeroOnly)
     xgm::SurfaceChange change;
     ASSERT_TRUE(op.ComputeSurfaceChange(change));
     EXPECT_EQ(op.GetOutputTriangles().size(), 200u);
+}
+
+// A selection of two patches, a hemisphere and a flat square beside it, as a
+// best-fit sphere: the hemisphere gets its sphere; the square, in one plane,
+// none, and the operator says why (its region is left as it was). One sphere
+// for both patches together is fitted; so is a sphere from the plane of each.
+TEST(FitPrimitiveRegions, BestFitSphereOfAFlatRegionIsRefusedAndTheOthersAreFitted)
+{
+    xgm::GSurface surface;
+    AddHemisphere(*surface.GetMesh(), 0.0);
+    usermodels::AddPatch(*surface.GetMesh(), 20.0f, 20.0f, 0.0f, 4.0f, 4, false);
+    FitPrimitive op;
+    Start(op, surface, AllTriangles(*surface.GetMesh()), FitPrimitive::SphereBestFit);
+    ASSERT_EQ(op.GetROIs().size(), 2u);
+    ASSERT_TRUE(op.Validate(false));
+    const unsigned nFlat = op.GetFitROIs()[0].vTriangles.size() == 32u ? 0u : 1u;
+    ASSERT_EQ(op.GetFitROIs()[nFlat].vTriangles.size(), 32u);
+    const FitPrimitive::FitROI& curved = op.GetFitROIs()[1 - nFlat];
+    const FitPrimitive::FitROI& flat = op.GetFitROIs()[nFlat];
+    EXPECT_EQ(curved.PrimitiveMesh.GetVertexCount(), 32u * 31u + 2u);
+    EXPECT_TRUE(curved.sRefusal.empty());
+    EXPECT_EQ(flat.PrimitiveMesh.GetTriangleCount(), 0u);
+    EXPECT_TRUE(flat.vPrimitiveTriangles.empty());
+    EXPECT_EQ(op.GetEditedROIs()[nFlat].EditMesh.GetTriangleCount(), op.GetROIs()[nFlat].ROIMesh.GetTriangleCount());
+    EXPECT_EQ(op.GetFitRefusal(), FitPrimitive::NoBestFitSphereText);
+    // The frame of the refused record lies in the square's plane z = 0.
+    EXPECT_NEAR(flat.PrimitiveFrame.GetOrigin()[2], 0.0f, 1e-5f);
+
+    op.SetSinglePrimitive(true);
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_TRUE(op.GetFitRefusal().empty()) << op.GetFitRefusal();
+    EXPECT_GT(op.GetFitROIs()[0].PrimitiveMesh.GetTriangleCount(), 0u);
+
+    op.SetSinglePrimitive(false);
+    op.SetPrimitiveType(FitPrimitive::SphereFromPlane);
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_TRUE(op.GetFitRefusal().empty()) << op.GetFitRefusal();
+    for (const FitPrimitive::FitROI& f : op.GetFitROIs()) {
+        EXPECT_GT(f.PrimitiveMesh.GetTriangleCount(), 0u);
+    }
 }
 
 TEST(FitPrimitiveRegions, CommitAddsTheShellAsTheSelectionAndUndoesExactly)
