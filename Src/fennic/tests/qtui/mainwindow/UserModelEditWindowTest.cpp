@@ -622,17 +622,25 @@ TEST_F(UserModelEditWindowTest, BestFitSphereOfOneFlatTriangleSaysWhyAndWritesNo
     auto* pType = pPanel->findChild<QCustomCombobox*>(QStringLiteral("Primitive"));
     ASSERT_NE(pType, nullptr) << "the Fit Primitive panel is shown";
     // The kind chosen as a user chooses it: the list opened by its arrow, the
-    // row clicked.
+    // row clicked. A list that the pending close of the one before takes
+    // away again (it closes a moment after losing the focus) is opened again.
     auto choose = [&](int nRow, const char* pText) {
         ASSERT_LT(nRow, pType->count());
         ASSERT_EQ(pType->item(nRow)->text(), QString::fromLatin1(pText));
-        QTest::mousePress(pType->arrowButton(), Qt::LeftButton);
-        QTest::mouseRelease(pType->arrowButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(pType->list()->isVisible(), 5000);
         QListWidget* pList = pType->list();
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          pList->visualItemRect(pList->item(nRow)).center());
-        QTRY_COMPARE_WITH_TIMEOUT(pTool->GetPrimitiveType(), nRow, 5000);
+        auto pick = [&] {
+            if (!pList->isVisible()) {
+                QTest::mousePress(pType->arrowButton(), Qt::LeftButton);
+                QTest::mouseRelease(pType->arrowButton(), Qt::LeftButton);
+            }
+            if (pList->isVisible() && pTool->GetPrimitiveType() != nRow) {
+                QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  pList->visualItemRect(pList->item(nRow)).center());
+            }
+            return pTool->GetPrimitiveType();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(pick(), nRow, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pList->isVisible(), 5000);
         Draw();
     };
     ASSERT_NO_FATAL_FAILURE(choose(4, "Sphere best-fit"));
