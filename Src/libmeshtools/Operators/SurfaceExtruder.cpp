@@ -167,7 +167,10 @@ bool SurfaceExtruder::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
 
     x.vLoops = component.vLoops;
     x.vNewLoops.assign(x.vLoops.size(), std::vector<unsigned>());
-    x.bOpenPatch = LoopsAreMeshBoundary(x.vLoops);
+    // A component without boundary loops is a whole closed shell, not an open
+    // sheet: it is moved like any cap (there is nothing to wall), never
+    // thickened, which would turn the shell itself inside out.
+    x.bOpenPatch = !x.vLoops.empty() && LoopsAreMeshBoundary(x.vLoops);
 
     x.sTriangles = ROITrianglesOf(component, roi);
     x.sTriangles.erase(IMesh::InvalidID);
@@ -305,30 +308,56 @@ bool SurfaceExtruder::ApplyDetached(VFTriangleMesh& mesh, ExtrudeROI& x)
         }
     }
 
-    // The cap comes off the surface: every loop vertex that a triangle outside
+    // The cap comes off the surface: every cap vertex that a triangle outside
     // the cap uses gets a duplicate, and the cap's triangles move onto the
-    // duplicates. A loop vertex only the cap uses stays the cap's own.
-    std::vector<unsigned> vDuplicate(mesh.GetMaxVertexID(), IMesh::InvalidID);
+    // duplicates. A cap vertex only the cap uses stays the cap's own. Off
+    // the loops such a vertex is where the cap touches other triangles at a
+    // vertex alone (another shell's corner): it comes off with the cap, so
+    // that the cap does not drag those triangles along.
+    const unsigned nFirstMax = mesh.GetMaxVertexID();
+    std::vector<unsigned> vDuplicate(nFirstMax, IMesh::InvalidID);
+    std::vector<char> vLoopVertex(nFirstMax, 0);
+    std::vector<char> vLooked(nFirstMax, 0);
+    std::vector<unsigned> vTris;
+    auto Detach = [&](unsigned vID) {
+        if (vID >= nFirstMax || !mesh.IsVertex(vID) || vLooked[vID] != 0) {
+            return;
+        }
+        vLooked[vID] = 1;
+        vTris.clear();
+        mesh.GetVertexTriangles(vID, vTris, false);
+        const bool bShared =
+            std::any_of(vTris.begin(), vTris.end(), [&](unsigned tID) { return x.sTriangles.count(tID) == 0; });
+        if (bShared) {
+            Wm4::Vector3f vNormal;
+            mesh.GetNormal(vID, vNormal);
+            vDuplicate[vID] = mesh.AppendVertex(mesh.GetVertexRef(vID), &vNormal);
+        }
+    };
     for (const ROILoop& loop : x.vLoops) {
         for (unsigned vID : loop.vLoop) {
-            if (!mesh.IsVertex(vID) || vDuplicate[vID] != IMesh::InvalidID) {
-                continue;
+            if (vID < nFirstMax) {
+                vLoopVertex[vID] = 1;
             }
-            std::vector<unsigned> vTris;
-            mesh.GetVertexTriangles(vID, vTris, false);
-            const bool bShared = std::any_of(vTris.begin(), vTris.end(),
-                                             [&](unsigned tID) { return x.sTriangles.count(tID) == 0; });
-            if (bShared) {
-                Wm4::Vector3f vNormal;
-                mesh.GetNormal(vID, vNormal);
-                vDuplicate[vID] = mesh.AppendVertex(mesh.GetVertexRef(vID), &vNormal);
+            Detach(vID);
+        }
+    }
+    for (unsigned tID : x.sTriangles) {
+        if (mesh.IsTriangle(tID)) {
+            const unsigned* t = mesh.GetTriangle(tID);
+            const unsigned v[3] = {t[0], t[1], t[2]};
+            for (unsigned vID : v) {
+                Detach(vID);
             }
         }
     }
-    // Duplicate -> the vertex it was split from.
+    // A duplicated loop vertex -> the vertex it was split from, whose
+    // proposals it takes, so that the walls start along the surrounding
+    // surface's direction; a vertex that came off elsewhere keeps the
+    // proposals of its own cap triangles.
     std::vector<unsigned> vSplitFrom(mesh.GetMaxVertexID(), IMesh::InvalidID);
     for (unsigned vID = 0; vID < vDuplicate.size(); ++vID) {
-        if (vDuplicate[vID] != IMesh::InvalidID) {
+        if (vDuplicate[vID] != IMesh::InvalidID && vLoopVertex[vID] != 0) {
             vSplitFrom[vDuplicate[vID]] = vID;
         }
     }
@@ -421,7 +450,19 @@ bool SurfaceExtruder::ApplyDetached(VFTriangleMesh& mesh, ExtrudeROI& x)
 
 bool SurfaceExtruder::ApplyClosedShell(VFTriangleMesh& mesh, ExtrudeROI& x)
 {
+    // The copy is of the patch alone: the edit mesh also holds the ring of
+    // triangles around it (those of another shell touching the patch at a
+    // vertex), which neither get a copy nor turn over.
     VFTriangleMesh copy(mesh);
+    std::vector<unsigned> vOutside;
+    for (auto it = copy.TrianglesBegin(); it != copy.TrianglesEnd(); ++it) {
+        if (x.sTriangles.count(*it) == 0) {
+            vOutside.push_back(*it);
+        }
+    }
+    for (unsigned tID : vOutside) {
+        copy.RemoveTriangle(tID);
+    }
     const unsigned nMax = mesh.GetMaxVertexID();
     m_vPositionSums.assign(nMax, Wm4::Vector3f::ZERO);
     m_vPositionCounts.assign(nMax, 0);
@@ -448,7 +489,11 @@ bool SurfaceExtruder::ApplyClosedShell(VFTriangleMesh& mesh, ExtrudeROI& x)
     if (m_fOffset < 0.0f) {
         copy.ReverseOrientation(true);
     } else {
-        mesh.ReverseOrientation(true);
+        for (unsigned tID : x.sTriangles) {
+            if (mesh.IsTriangle(tID)) {
+                mesh.ReverseTriOrientation(tID);
+            }
+        }
     }
     IDMap vertexMap(IDMap::Sparse);
     IDMap triangleMap(IDMap::Sparse);
@@ -536,6 +581,31 @@ void SurfaceExtruder::BuildWall(VFTriangleMesh& mesh, const std::vector<unsigned
             vRings[k][r] = mesh.AppendVertex(a + (b - a) * vT[r]);
         }
     }
+    // The wall is one band running one way all along the chain, against the
+    // triangles on its rims. The moved side decides, by a majority of its rim
+    // edges: those are the cap's (or the patch copy's) alone, while the side
+    // left behind may hold a fin on the same edge or a turned-over triangle,
+    // and an edge deciding for itself would turn its piece of the band
+    // against its neighbours. Without votes there, the side left behind
+    // decides.
+    int nFlipEnd = 0, nKeepEnd = 0, nFlipStart = 0, nKeepStart = 0;
+    for (size_t k = 0; k < nLength; ++k) {
+        if (vUseEdge[k] == 0) {
+            continue;
+        }
+        const size_t k1 = (k + 1) % nLength;
+        if (DirectedIn(vEnd[k1], vEnd[k])) {
+            ++nFlipEnd;
+        } else if (DirectedIn(vEnd[k], vEnd[k1])) {
+            ++nKeepEnd;
+        }
+        if (DirectedIn(vStart[k], vStart[k1])) {
+            ++nFlipStart;
+        } else if (DirectedIn(vStart[k1], vStart[k])) {
+            ++nKeepStart;
+        }
+    }
+    const bool bFlip = nFlipEnd + nKeepEnd > 0 ? nFlipEnd > nKeepEnd : nFlipStart > nKeepStart;
     for (size_t k = 0; k < nLength; ++k) {
         if (vUseEdge[k] == 0) {
             continue;
@@ -543,13 +613,6 @@ void SurfaceExtruder::BuildWall(VFTriangleMesh& mesh, const std::vector<unsigned
         const size_t k1 = (k + 1) % nLength;
         const std::vector<unsigned>& A = vRings[k];
         const std::vector<unsigned>& B = vRings[k1];
-        // The wall runs against the triangles already on its two rims.
-        bool bFlip = false;
-        if (DirectedIn(vStart[k], vStart[k1])) {
-            bFlip = true;
-        } else if (!DirectedIn(vStart[k1], vStart[k]) && DirectedIn(vEnd[k1], vEnd[k])) {
-            bFlip = true;
-        }
         // Without a group of their own the walls take the cap's group along the edge.
         unsigned nEdgeGroup = 0;
         const unsigned eEnd = mesh.FindEdge(vEnd[k], vEnd[k1]);

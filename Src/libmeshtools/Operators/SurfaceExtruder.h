@@ -7,11 +7,14 @@
 // each rim of the walls (harden 1: at 1 % of a row height). A region whose
 // boundary runs entirely along open boundaries of the mesh (an open patch) is
 // thickened into a closed shell instead: a displaced copy joined to the patch
-// along every loop.
+// along every loop. A region without a boundary (a whole closed shell) is
+// moved like a cap, with nothing to wall.
 //
 // Each region's EditMesh (the region grown by one ring of triangles) is
-// edited and replaces that area of the surface. The moved cap triangles are
-// the edit's output. Faces of an interior surface (a back face group) are
+// edited and replaces that area of the surface. The cap comes off every
+// triangle outside it, also where another shell touches it at a vertex
+// alone; only the patch of an open patch is copied and turned. The moved cap
+// triangles are the edit's output. Faces of an interior surface (a back face group) are
 // refused with "Cannot perform extrude on interior surface faces".
 //
 // Direction modes: 2 the region's area-weighted normal; 3 the given
@@ -135,9 +138,10 @@ protected:
     bool ApplyDetached(VFTriangleMesh& mesh, ExtrudeROI& x);
     bool ApplyClosedShell(VFTriangleMesh& mesh, ExtrudeROI& x);
     /// Rows of triangles from vStart[k] to vEnd[k] over every chain edge
-    /// (k, k + 1 modulo the length) whose flag is set, oriented against the
-    /// triangles already on the edge; appended to vOut in group nGroup
-    /// (IMesh::InvalidID: group 0 kept).
+    /// (k, k + 1 modulo the length) whose flag is set, one band wound one
+    /// way against the triangles on the vEnd side (most of them, where they
+    /// disagree); appended to vOut in group nGroup (IMesh::InvalidID: group 0
+    /// kept).
     void BuildWall(VFTriangleMesh& mesh, const std::vector<unsigned>& vStart, const std::vector<unsigned>& vEnd,
                    const std::vector<char>& vUseEdge, int nRows, float fCreaseFraction, unsigned nGroup,
                    std::vector<unsigned>& vOut) const;

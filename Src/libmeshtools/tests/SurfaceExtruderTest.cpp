@@ -1,16 +1,22 @@
 // The extrusion operator: the moved cap and the wall rows per offset,
 // density and harden; a closed mesh stays closed and consistently wound; an
-// open sheet becomes a closed shell of volume area x offset; interior faces
-// are refused; the default offset; group ids; and the bounds on the typed
+// open sheet becomes a closed shell of volume area x offset; the region
+// shapes that came out turned over (a whole closed shell, one touching
+// another at a corner, a sheet or patch touched at a vertex, walls beside a
+// fin or a turned-over triangle) keep their winding; interior faces are
+// refused; the default offset; group ids; and the bounds on the typed
 // values that keep the result's size bounded.
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <utility>
 
+#include "MeasuresTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/SurfaceExtruder.h"
 #include "geometry/XForm3.h"
@@ -248,6 +254,205 @@ TEST(SurfaceExtruder, APatchOfAClosedSphereKeepsItClosedAndWound)
             EXPECT_LT(Volume(mesh), dBefore);
         }
         EXPECT_EQ(op.GetOutputTriangles().size(), sel.size());
+    }
+}
+
+// Edges whose two triangles run along them the same way (a directed edge
+// used twice counts once).
+int SameWayEdges(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<std::pair<unsigned, unsigned>, int> uses;
+    int n = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            n += ++uses[{t[j], t[(j + 1) % 3]}] == 2 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// A unit box from vMin (12 triangles) whose corner nCorner (as
+// measuretest::AddBox numbers them) is the existing vertex vShared, which
+// must lie there.
+void AddBoxOnVertex(xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& vMin, unsigned nCorner, unsigned vShared)
+{
+    const unsigned v0 = measuretest::AddBox(mesh, vMin);
+    ASSERT_LT((mesh.GetVertexRef(v0 + nCorner) - mesh.GetVertexRef(vShared)).Length(), 1e-6f);
+    mesh.MergeVertices(vShared, v0 + nCorner);
+}
+
+std::set<unsigned> Range(unsigned nFirst, unsigned nCount)
+{
+    std::set<unsigned> s;
+    for (unsigned t = nFirst; t < nFirst + nCount; ++t) {
+        s.insert(t);
+    }
+    return s;
+}
+
+// The triangles' corners as sorted position triples (rounded), winding
+// left out, to find a triangle again wherever its ids went.
+std::multiset<std::vector<long>> CornerSets(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sTris,
+                                            const Wm4::Vector3f& vShift)
+{
+    std::multiset<std::vector<long>> out;
+    for (unsigned tID : sTris) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(tID, v);
+        std::vector<std::vector<long>> corners;
+        for (const Wm4::Vector3f& p : v) {
+            const Wm4::Vector3f q = p + vShift;
+            corners.push_back({std::lround(q.X() * 1e4), std::lround(q.Y() * 1e4), std::lround(q.Z() * 1e4)});
+        }
+        std::sort(corners.begin(), corners.end());
+        std::vector<long> key;
+        for (const std::vector<long>& c : corners) {
+            key.insert(key.end(), c.begin(), c.end());
+        }
+        out.insert(key);
+    }
+    return out;
+}
+
+bool Includes(const std::multiset<std::vector<long>>& all, const std::multiset<std::vector<long>>& part)
+{
+    return std::includes(all.begin(), all.end(), part.begin(), part.end());
+}
+
+// Region shapes whose extrusion came out with triangles turned over (the
+// first from the tool-sequence fuzzer: a coarse box of a combined object
+// touching another box at a corner, selected whole) or with a neighbour
+// dragged along. Each is extruded by 0.5 and by -0.5 along the region's mean
+// normal (+z for all of them; a closed box has none and takes +z): no edge
+// may then have its two triangles running the same way unless the input had
+// as many, no edge may open or gain a third triangle, every triangle outside
+// the selection keeps its place and winding, the selected ones appear moved
+// by the offset, and a closed result has the volume worked out by hand.
+TEST(SurfaceExtruder, RegionShapesThatTurnedOverKeepTheirWinding)
+{
+    const double kOpen = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* pName;
+        std::function<std::set<unsigned>(xgm::VFTriangleMesh&)> build;
+        size_t nRegions;
+        double dVolumeUp;    // closed results: the volume after +0.5
+        double dVolumeDown;  // and after -0.5
+    };
+    const Row rows[] = {
+        {"a box touching another at a corner, selected whole",
+         [](xgm::VFTriangleMesh& m) {
+             measuretest::AddBox(m);
+             AddBoxOnVertex(m, Wm4::Vector3f(1, 1, 1), 0, 6);
+             return Range(0, 12);
+         },
+         1, 2.0, 2.0},
+        {"a 12-triangle box selected whole",
+         [](xgm::VFTriangleMesh& m) {
+             measuretest::AddBox(m);
+             return Range(0, 12);
+         },
+         1, 1.0, 1.0},
+        {"two boxes apart, both selected whole",
+         [](xgm::VFTriangleMesh& m) {
+             measuretest::AddBox(m);
+             measuretest::AddBox(m, Wm4::Vector3f(3, 0, 0));
+             return Range(0, 24);
+         },
+         2, 2.0, 2.0},
+        {"a box selected whole and the top of a box apart",
+         [](xgm::VFTriangleMesh& m) {
+             measuretest::AddBox(m);
+             measuretest::AddBox(m, Wm4::Vector3f(3, 0, 0));
+             return Union(Range(0, 12), Range(14, 2));
+         },
+         2, 2.5, 1.5},
+        {"an open sheet a box touches inside with a corner, the sheet selected",
+         [](xgm::VFTriangleMesh& m) {
+             AddGrid(m, 4, 0.0f);
+             AddBoxOnVertex(m, Wm4::Vector3f(1, 1, -1), 6, GridVertex(4, 2, 2));
+             return Block(4, 0, 3, 0, 3);
+         },
+         1, 9.0, 9.0},
+        {"a patch a box touches inside with a corner",
+         [](xgm::VFTriangleMesh& m) {
+             AddGrid(m, 8, 0.0f);
+             AddBoxOnVertex(m, Wm4::Vector3f(3, 3, -1), 6, GridVertex(8, 4, 4));
+             return Block(8, 2, 5, 2, 5);
+         },
+         1, kOpen, kOpen},
+        {"a patch whose rim a fin stands on",
+         [](xgm::VFTriangleMesh& m) {
+             AddFinnedGrid(m);
+             return Block(8, 2, 5, 4, 5);
+         },
+         1, kOpen, kOpen},
+        {"a patch with a turned-over triangle on its rim",
+         [](xgm::VFTriangleMesh& m) {
+             AddGrid(m, 8, 0.0f);
+             m.ReverseTriOrientation(2 * (2 * 8 + 2));
+             return Block(8, 2, 4, 2, 4);
+         },
+         1, kOpen, kOpen},
+        {"a patch beside a turned-over triangle",
+         [](xgm::VFTriangleMesh& m) {
+             AddGrid(m, 8, 0.0f);
+             m.ReverseTriOrientation(2 * (1 * 8 + 2) + 1);
+             return Block(8, 2, 4, 2, 4);
+         },
+         1, kOpen, kOpen},
+    };
+    for (const Row& row : rows) {
+        for (const float fOffset : {0.5f, -0.5f}) {
+            SCOPED_TRACE(testing::Message() << row.pName << ", offset " << fOffset);
+            xgm::GSurface surface;
+            xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+            const std::set<unsigned> sel = row.build(mesh);
+            MeshUtils::EstimateNormals(mesh, 1, false);
+            const std::multiset<std::vector<long>> moved = CornerSets(mesh, sel, Wm4::Vector3f(0, 0, fOffset));
+            const int nSameWay = SameWayEdges(mesh);
+            const MeshCounts before = CountEdges(mesh);
+            // The triangles outside the selection, winding kept.
+            std::multiset<std::vector<long>> kept;
+            {
+                xgm::VFTriangleMesh rest(mesh);
+                for (unsigned tID : sel) {
+                    rest.RemoveTriangle(tID);
+                }
+                kept = GeometryOf(rest);
+            }
+
+            xgm::SurfaceExtruder op;
+            op.Initialize(&surface);
+            ASSERT_TRUE(op.SetEditTriangles(sel));
+            ASSERT_EQ(op.GetExtrudeROIs().size(), row.nRegions);
+            op.SetOffset(fOffset);
+            op.SetDirectionType(2, Wm4::Vector3f::ZERO);
+            for (unsigned i = 0; i < row.nRegions; ++i) {
+                EXPECT_EQ(op.GetRegionNormal(i), Wm4::Vector3f::UNIT_Z);
+            }
+            xgm::SurfaceChange change;
+            ASSERT_TRUE(op.ComputeSurfaceChange(change));
+
+            EXPECT_TRUE(MeshIsSound(mesh));
+            EXPECT_LE(SameWayEdges(mesh), nSameWay);
+            const MeshCounts after = CountEdges(mesh);
+            EXPECT_LE(after.nBoundaryEdges, before.nBoundaryEdges);
+            EXPECT_LE(after.nNonManifoldEdges, before.nNonManifoldEdges);
+            EXPECT_TRUE(Includes(GeometryOf(mesh), kept)) << "a triangle outside the selection moved or turned";
+            std::set<unsigned> sAll;
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                sAll.insert(*it);
+            }
+            EXPECT_TRUE(Includes(CornerSets(mesh, sAll, Wm4::Vector3f::ZERO), moved)) << "the moved cap";
+            EXPECT_EQ(op.GetOutputTriangles().size(), sel.size());
+            const double dVolume = fOffset > 0.0f ? row.dVolumeUp : row.dVolumeDown;
+            if (!std::isnan(dVolume)) {
+                EXPECT_EQ(after.nBoundaryEdges, 0);
+                EXPECT_NEAR(Volume(mesh), dVolume, 1e-4);
+            }
+        }
     }
 }
 

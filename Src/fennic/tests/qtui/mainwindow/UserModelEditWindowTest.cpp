@@ -4,8 +4,10 @@
 // slider dragged while the preview follows, accepted as a sheet standing off
 // the face by the distance set; Erase & Fill started by F in each fill type,
 // accepted without a flipped or dark triangle on the rim; Extract started by
-// Shift+D, its piece listed in the object browser. Each is undone back to the
-// mesh as it was.
+// Shift+D, its piece listed in the object browser; Extrude started by D on
+// one of two CAD boxes that meet at a corner, which moves off without
+// turning a triangle over or dragging the other box along. Each is undone
+// back to the mesh as it was.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "EditTools/ExtractTool.h"
+#include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReplaceTool.h"
@@ -46,6 +49,7 @@
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshUtilsComponents.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/QObjectItemWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
@@ -718,6 +722,115 @@ TEST_F(UserModelEditWindowTest, ExtractedPieceIsAnObjectInTheBrowser)
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_EQ(MeshState(), sBefore);
     EXPECT_EQ(BrowserNames(), vNamesBefore);
+}
+
+// The edges that do not lie on exactly two triangles running along them
+// opposite ways: none on a closed model wound one way.
+int EdgesNotWoundOneWay(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<std::pair<unsigned, unsigned>, int> uses;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            ++uses[{t[j], t[(j + 1) % 3]}];
+        }
+    }
+    int nBad = 0;
+    for (const auto& use : uses) {
+        const auto back = uses.find({use.first.second, use.first.first});
+        const int nBack = back == uses.end() ? 0 : back->second;
+        // Each bad edge once: from its smaller end, or from the one way it is used.
+        if ((use.second != 1 || nBack != 1) && (use.first.first < use.first.second || nBack == 0)) {
+            ++nBad;
+        }
+    }
+    return nBad;
+}
+
+// Two 12-triangle boxes of a CAD export that meet at one corner, in one file
+// (the reader welds the corner into one vertex of both shells, as the
+// fuzzer's combined object had it): S, one box painted whole, D, Accept. The
+// box moves off by the offset along +z (a closed box has no mean normal),
+// every edge of the model stays on two triangles running along it opposite
+// ways, the other box keeps its faces where they were, the volume is the two
+// boxes', and the moved box is the selection; one Ctrl+Z gives the model
+// back.
+TEST_F(UserModelEditWindowTest, DExtrudesABoxMeetingAnotherAtACornerWithoutTurningATriangleOver)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/corner_boxes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {10, 10, 10, 20, 20, 20}});
+    Open(sPath);
+    ASSERT_EQ(Mesh().GetTriangleCount(), 24u);
+    ASSERT_EQ(Mesh().GetVertexCount(), 15u) << "the corner is one vertex";
+    ASSERT_EQ(EdgesNotWoundOneWay(Mesh()), 0);
+    std::vector<std::vector<unsigned>> vShells;
+    {
+        xgm::VFTriangleMesh copy(Mesh());
+        MeshUtils::GetConnectedComponents(copy, vShells);
+    }
+    ASSERT_EQ(vShells.size(), 2u);
+    ASSERT_EQ(vShells[0].size(), 12u);
+    const std::set<unsigned> painted(vShells[0].begin(), vShells[0].end());
+    // The corners of the triangles outside the set, winding kept.
+    auto CornersOutside = [this](const std::set<unsigned>& sTris) {
+        xgm::VFTriangleMesh rest(Mesh());
+        for (unsigned tID : sTris) {
+            rest.RemoveTriangle(tID);
+        }
+        return fc::test::TriangleCorners(rest);
+    };
+    auto Bounds = [this](const std::set<unsigned>& sTris) {
+        Wm4::AxisAlignedBox3f box;
+        box.Min[0] = box.Min[1] = box.Min[2] = 1e30f;
+        box.Max[0] = box.Max[1] = box.Max[2] = -1e30f;
+        for (unsigned tID : sTris) {
+            Vector3f p[3];
+            Mesh().GetTriVertices(tID, p);
+            for (const Vector3f& q : p) {
+                for (int k = 0; k < 3; ++k) {
+                    box.Min[k] = std::min(box.Min[k], q[k]);
+                    box.Max[k] = std::max(box.Max[k], q[k]);
+                }
+            }
+        }
+        return box;
+    };
+    const auto other = CornersOutside(painted);
+    const Wm4::AxisAlignedBox3f box = Bounds(painted);
+    const double dVolume = fc::test::SignedVolume(Mesh());
+    const float fSide = box.Max[0] - box.Min[0];
+    ASSERT_GT(fSide, 0.0f);
+    EXPECT_NEAR(dVolume, 2.0 * fSide * fSide * fSide, 1e-4 * dVolume);
+    SelectFaces(painted);
+    const std::string sBefore = MeshState();
+
+    QTest::keyClick(Window(), Qt::Key_D);
+    const auto pTool = std::dynamic_pointer_cast<fc::ExtrudeEditTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const float fOffset = pTool->GetOffset();
+    ASSERT_GT(fOffset, 0.0f);
+    Draw();
+    ClickAccept();
+
+    EXPECT_TRUE(m_pBoxes->vShown.empty());
+    EXPECT_EQ(EdgesNotWoundOneWay(Mesh()), 0) << "every edge on two triangles running along it opposite ways";
+    EXPECT_EQ(Mesh().GetTriangleCount(), 24u);
+    EXPECT_NEAR(fc::test::SignedVolume(Mesh()), dVolume, 1e-4 * dVolume);
+    auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    const std::set<unsigned> cap = pSelection->GetSelectedTriangles();
+    ASSERT_EQ(cap.size(), 12u);
+    EXPECT_EQ(CornersOutside(cap), other) << "the other box keeps its faces where they were";
+    const Wm4::AxisAlignedBox3f moved = Bounds(cap);
+    for (int k = 0; k < 3; ++k) {
+        const float fShift = k == 2 ? fOffset : 0.0f;
+        EXPECT_NEAR(moved.Min[k], box.Min[k] + fShift, 1e-4f * fSide) << k;
+        EXPECT_NEAR(moved.Max[k], box.Max[k] + fShift, 1e-4f * fSide) << k;
+    }
+
+    UndoTheEdit(sBefore);
+    EXPECT_EQ(EdgesNotWoundOneWay(Mesh()), 0);
 }
 
 }  // namespace
