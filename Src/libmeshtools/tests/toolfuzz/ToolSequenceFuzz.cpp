@@ -226,17 +226,14 @@ const unsigned int kObjectTools[] = {
     ToolTypeId::CreateInteriorSurface,
     ToolTypeId::ExtractExteriorSurface,
     ToolTypeId::SplitNonManifoldSurface,
+    ToolTypeId::MakePattern,
 };
 // Tools drawn in cases of their own (the each-tool draw and its planted
 // rows) but not yet in the random run, which draws them with
-// FENNIC_TOOL_FUZZ_ALL=1: Make Pattern, whose coming into the draw changes
-// every sequence after its first start; seed 24 of the random run so drawn
-// finds Extrude turning triangles over on a combined object (6 edges whose
-// triangles run the same way, step 22, 0.2 s), a fault of Extrude's that
-// the draw without it does not reach.
-const unsigned int kToolsDrawnAlone[] = {
-    ToolTypeId::MakePattern,
-};
+// FENNIC_TOOL_FUZZ_ALL=1. None at present: Make Pattern came into the draw
+// (at the end of the object tools) once Extrude no longer turned triangles
+// over on the combined object that seed 24 then reached (a kept case).
+const std::vector<unsigned int> kToolsDrawnAlone = {};
 // Tools whose one step takes minutes in the sanitized test build on a fine
 // model (level sets over the whole object): drawn on coarse boxes by a case
 // of their own, and in the random draw only with FENNIC_TOOL_FUZZ_HEAVY=1.
@@ -4414,6 +4411,12 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // A start on another object than the faces' is refused now.
         {"separate of faces of another object than the selected one", 103, 186, DefaultDraw(false, true), false,
          false, {}, false, true},
+        // Extrude of a coarse box of a combined object, selected whole, that
+        // meets another box at a corner: the box counted as an open sheet
+        // and was thickened, which turned it and the other box's triangles
+        // round the corner over (six edges whose triangles ran the same way,
+        // step 22), with Make Pattern come into the draw.
+        {"extrude of a box meeting another at a corner", 24, 30, AllToolsAndHeavy(), false, false, {}, false, true},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
