@@ -582,8 +582,9 @@ bool MakePattern::GenerateGrid(int nType, Grid& grid, std::vector<V3f>& vSeeds, 
     if (bClipHere) {
         RasterizeClipVolume(clip);
     }
-    const float c = GetMinDimension() * GridCellFactor() / m_fGridResolutionScale;
-    if (!InitializeGrid(grid, graph, GridElementSize(), m_fFieldBandScale, c)) {
+    GridGeometry geometry;
+    const bool bSized = SizeGrid(nType, geometry);
+    if (!InitializeGrid(grid, bSized ? &geometry : nullptr)) {
         return false;
     }
     const IFunctionXYZToScalar& field = *m_pDimensionField;
@@ -759,8 +760,7 @@ uint64_t MakePattern::EstimateMemoryUsage()
         return 0;
     }
     GridGeometry geometry;
-    const float c = GetMinDimension() * GridCellFactor() / m_fGridResolutionScale;
-    if (!initialize_grid_from_graph(*m_pGraph, GridElementSize(), m_fFieldBandScale, c, geometry)) {
+    if (!SizeGrid(m_nPatternType, geometry)) {
         return 0;
     }
     for (int k = 0; k < 3; ++k) {

@@ -231,8 +231,13 @@ public:
     // a graph without nodes or a box without extent and no usable cell size.
     static bool initialize_grid_from_graph(const SpatialGraph& graph, float a, float b, float c,
                                            GridGeometry& geometry);
+    // The same around a box (false for an inverted one).
+    static bool initialize_grid_from_box(const Wm4::AxisAlignedBox3f& box, float a, float b, float c,
+                                         GridGeometry& geometry);
     // Sizes the grid as above and fills it with FarOutside; false (and an empty grid) when sizing fails.
     static bool InitializeGrid(Grid& grid, const SpatialGraph& graph, float a, float b, float c);
+    // The grid of the geometry filled with FarOutside; without one, an empty grid and false.
+    static bool InitializeGrid(Grid& grid, const GridGeometry* pGeometry);
     // One capsule per edge in list order, the first end of each appended to
     // the seeds; progress every 25 edges; stops after the element during
     // which the monitor reports cancellation.
@@ -258,6 +263,15 @@ public:
     // The solid of the projection target's mesh object, else of the input
     // surface, at resolution 128: -1 inside, +1 outside with a thin distance band.
     void RasterizeClipVolume(Grid& clip);
+    // The surface whose solid clips: the projection target's mesh, else the input.
+    GSurface* ClipSurface() const;
+    // Whether the type's computation, as set, takes its pattern out of the
+    // clip solid (so that the result lies within that solid).
+    bool SubtractsFromClip(int nType) const;
+    // The pattern grid of the type as set: round the graph's nodes, or,
+    // where the pattern is taken out of the clip solid, round that solid;
+    // the element size, band and cell size are the type's.
+    bool SizeGrid(int nType, GridGeometry& geometry) const;
     static void RasterizeSurfaceVolume(Grid& grid, GSurface& surface, IParallelJobManager* pManager,
                                        ProgressMonitor* pProgress);
 

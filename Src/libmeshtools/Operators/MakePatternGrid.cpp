@@ -112,14 +112,29 @@ bool MakePattern::initialize_grid_from_graph(const SpatialGraph& graph, float a,
         return false;
     }
     const Wm4::AxisAlignedBox3d nodes = graph.GetBounds(-1);
+    Wm4::AxisAlignedBox3f box;
+    for (int k = 0; k < 3; ++k) {
+        box.Min[k] = static_cast<float>(nodes.Min[k]);
+        box.Max[k] = static_cast<float>(nodes.Max[k]);
+    }
+    return initialize_grid_from_box(box, a, b, c, geometry);
+}
+
+bool MakePattern::initialize_grid_from_box(const Wm4::AxisAlignedBox3f& inner, float a, float b, float c,
+                                           GridGeometry& geometry)
+{
+    geometry = GridGeometry();
     float fMargin = a * b * 0.5f;
     if (!(fMargin > 0.0f) || !std::isfinite(fMargin)) {
         fMargin = 0.0f;
     }
     Wm4::AxisAlignedBox3f box;
     for (int k = 0; k < 3; ++k) {
-        box.Min[k] = static_cast<float>(nodes.Min[k]) - fMargin;
-        box.Max[k] = static_cast<float>(nodes.Max[k]) + fMargin;
+        if (!(inner.Min[k] <= inner.Max[k])) {
+            return false;
+        }
+        box.Min[k] = inner.Min[k] - fMargin;
+        box.Max[k] = inner.Max[k] + fMargin;
     }
     const float m = BoxMaxDimension(box);
     if (!std::isfinite(m)) {
@@ -147,14 +162,53 @@ bool MakePattern::initialize_grid_from_graph(const SpatialGraph& graph, float a,
 bool MakePattern::InitializeGrid(Grid& grid, const SpatialGraph& graph, float a, float b, float c)
 {
     GridGeometry geometry;
-    if (!initialize_grid_from_graph(graph, a, b, c, geometry)) {
+    const bool bSized = initialize_grid_from_graph(graph, a, b, c, geometry);
+    return InitializeGrid(grid, bSized ? &geometry : nullptr);
+}
+
+bool MakePattern::InitializeGrid(Grid& grid, const GridGeometry* pGeometry)
+{
+    if (pGeometry == nullptr) {
         grid.Initialize(V3f(0.0f, 0.0f, 0.0f), 1.0f, 0, 0, 0);
         return false;
     }
-    grid.Initialize(geometry.vOrigin, geometry.fCellSize, static_cast<unsigned>(geometry.nCounts[0]),
-                    static_cast<unsigned>(geometry.nCounts[1]), static_cast<unsigned>(geometry.nCounts[2]));
+    grid.Initialize(pGeometry->vOrigin, pGeometry->fCellSize, static_cast<unsigned>(pGeometry->nCounts[0]),
+                    static_cast<unsigned>(pGeometry->nCounts[1]), static_cast<unsigned>(pGeometry->nCounts[2]));
     std::fill(grid.GetValues().begin(), grid.GetValues().end(), FarOutside);
     return true;
+}
+
+bool MakePattern::SubtractsFromClip(int nType) const
+{
+    if (!m_bClipToSurface) {
+        return false;
+    }
+    // The types that clip inside their grid step subtract for the
+    // composition Subtract alone; the general clip (and the lattice's, after
+    // its own intersection) for every composition but Intersect.
+    const bool bClipsInside = nType >= TiledTubes && nType <= RandomSurface && nType != Lattice;
+    return bClipsInside ? m_nCompositionMode == Subtract : m_nCompositionMode != Intersect;
+}
+
+bool MakePattern::SizeGrid(int nType, GridGeometry& geometry) const
+{
+    const float a = GridElementSize();
+    const float c = GetMinDimension() * GridCellFactor() / m_fGridResolutionScale;
+    // The pattern taken out of the clip solid leaves the solid's surface
+    // wherever the pattern does not reach, and nothing outside the solid:
+    // the grid spans the solid. Sized round the graph, it cut the solid off
+    // where the graph stops short of the solid's sides (a single tube along
+    // a block's face kept only a strip round the tube, which the repair then
+    // closed), and spent cells on the graph beyond the solid.
+    if (SubtractsFromClip(nType)) {
+        const GSurface* pClip = ClipSurface();
+        if (pClip != nullptr && pClip->GetMesh()->GetTriangleCount() > 0) {
+            Wm4::AxisAlignedBox3f box;
+            pClip->GetMesh()->GetBounds(box);
+            return initialize_grid_from_box(box, a, m_fFieldBandScale, c, geometry);
+        }
+    }
+    return initialize_grid_from_graph(*m_pGraph, a, m_fFieldBandScale, c, geometry);
 }
 
 // ---- Elements ----------------------------------------------------------------
@@ -281,18 +335,32 @@ void MakePattern::RasterizeNodeSpheres(Grid& grid, const SpatialGraph& graph, co
 namespace {
 
 // Every cell of the pattern grid against the clip solid sampled at its centre;
-// cells where the clip answers FLT_MAX stay as they are.
+// cells where the clip answers FLT_MAX stay as they are. A centre beyond the
+// clip's outermost cell centres is sampled on them, which lie outside the
+// solid: the blend carried on past them loses its sum to rounding far out
+// (a fraction of -400 on three axes reads 1 as -8).
 template <class Combine>
 void CombinePatternWithClip(MakePattern::Grid& grid, const MakePattern::Grid& clip, Combine combine)
 {
     const int nx = static_cast<int>(grid.GetCountX());
     const int ny = static_cast<int>(grid.GetCountY());
     const int nz = static_cast<int>(grid.GetCountZ());
+    if (clip.GetValues().empty()) {
+        return;
+    }
+    const V3f vFirst = clip.GetCellCenter(0, 0, 0);
+    const V3f vLast = clip.GetCellCenter(static_cast<int>(clip.GetCountX()) - 1,
+                                         static_cast<int>(clip.GetCountY()) - 1,
+                                         static_cast<int>(clip.GetCountZ()) - 1);
     for (int k = 0; k < nz; ++k) {
         for (int j = 0; j < ny; ++j) {
             float* pRow = grid.GetValuePtr(0, j, k);
             for (int i = 0; i < nx; ++i) {
-                const float v = clip.TrilinearValue(grid.GetCellCenter(i, j, k));
+                V3f c = grid.GetCellCenter(i, j, k);
+                for (int a = 0; a < 3; ++a) {
+                    c[a] = std::min(std::max(c[a], vFirst[a]), vLast[a]);
+                }
+                const float v = clip.TrilinearValue(c);
                 if (v != FLT_MAX) {
                     pRow[i] = combine(pRow[i], v);
                 }
@@ -313,18 +381,23 @@ void MakePattern::SubtractFromVolume(Grid& grid, const Grid& clip)
     CombinePatternWithClip(grid, clip, [](float fCell, float v) { return std::max(v, -fCell); });
 }
 
-void MakePattern::RasterizeClipVolume(Grid& clip)
+GSurface* MakePattern::ClipSurface() const
 {
-    GSurface* pSurface = m_pSurface;
-    std::shared_ptr<GSurface> pTargetSurface;
     if (auto pWrapper = std::dynamic_pointer_cast<fc::SceneProjectionTargetWrapper>(m_pProjectionTarget)) {
         if (auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pWrapper->GetObject())) {
-            pTargetSurface = pMesh->GetSurface();
+            // The scene object holds its surface while the tool runs.
+            const std::shared_ptr<GSurface> pTargetSurface = pMesh->GetSurface();
             if (pTargetSurface) {
-                pSurface = pTargetSurface.get();
+                return pTargetSurface.get();
             }
         }
     }
+    return m_pSurface;
+}
+
+void MakePattern::RasterizeClipVolume(Grid& clip)
+{
+    GSurface* pSurface = ClipSurface();
     if (pSurface == nullptr || pSurface->GetMesh()->GetTriangleCount() == 0) {
         DebugPrintf("[MakePattern::RasterizeClipVolume] no solid to clip with\n");
         clip.Initialize(V3f(0.0f, 0.0f, 0.0f), 1.0f, 0, 0, 0);

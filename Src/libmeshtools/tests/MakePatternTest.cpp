@@ -4,7 +4,8 @@
 // and 64-bit counts; smoothing at the grid's border; a ball against a
 // 12-triangle box by subtraction and intersection; empty graphs and spacings
 // that would never end; the memory estimate; cancelling at every stage; the
-// preview of a strut; a strut clipped by a box.
+// preview of a strut; a strut clipped by a box; a block less tubes that
+// cover it only in part.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -430,6 +432,89 @@ TEST(MakePatternTest, ABallOnACubesFaceBySubtractionAndIntersection)
     }
 }
 
+// A ball of diameter 2 on the corner (1, 1, 1) of a 12-triangle unit box,
+// in a pattern grid sized for elements of 4: the grid reaches 3.6 past the
+// clip solid's grid (cells of 1/128) on all three axes at once. There the
+// clip's samples must read as outside: the trilinear blend carried on that
+// far past the last cells (fractions of -470) lost its sum to rounding and
+// read -2 here, -8 round a box of 2 x 1 x 0.5, instead of 1, which made solid
+// out of nothing.
+TEST(MakePatternTest, BeyondTheClipSolidsGridEveryCellIsOutsideIt)
+{
+    auto pBox = std::make_unique<xgm::GSurface>();
+    measuretest::AddBox(*pBox->GetMesh(), V3f(0, 0, 0), V3f(1, 1, 1));
+    pBox->UpdateSpatialStructures(false, false, false);
+    MakePattern pattern;
+    pattern.SetSurface(pBox.get());
+    Grid clip;
+    pattern.RasterizeClipVolume(clip);
+    ASSERT_FALSE(clip.GetValues().empty());
+    const V3f vNear = clip.GetOrigin();
+    const V3f vFar = vNear + clip.GetCellSize() * V3f(float(clip.GetCountX()), float(clip.GetCountY()),
+                                                      float(clip.GetCountZ()));
+
+    xgm::SpatialGraph graph;
+    graph.AddNode(V3d(1, 1, 1), 0, 1.0);
+    struct Dimension : xgm::IFunctionXYZToScalar
+    {
+        using IFunctionXYZToScalar::Evaluate;
+        float Evaluate(float, float, float) const override { return 2.0f; }
+    } field;
+    for (int nMode : {MakePattern::Subtract, MakePattern::Intersect}) {
+        SCOPED_TRACE(nMode);
+        Grid grid;
+        std::vector<V3f> vSeeds;
+        ASSERT_TRUE(MakePattern::InitializeGrid(grid, graph, 4.0f, 1.5f, 0.2f));
+        MakePattern::RasterizeNodeSpheres(grid, graph, field, 1.5f, vSeeds, nullptr);
+        if (nMode == MakePattern::Subtract) {
+            MakePattern::SubtractFromVolume(grid, clip);
+        } else {
+            MakePattern::IntersectWithVolume(grid, clip);
+        }
+        size_t nBeyond = 0, nInside = 0;
+        for (int k = 0; k < int(grid.GetCountZ()); ++k) {
+            for (int j = 0; j < int(grid.GetCountY()); ++j) {
+                for (int i = 0; i < int(grid.GetCountX()); ++i) {
+                    const V3f c = grid.GetCellCenter(i, j, k);
+                    const float v = *grid.GetValuePtr(i, j, k);
+                    bool bBeyond = false;
+                    for (int a = 0; a < 3; ++a) {
+                        bBeyond = bBeyond || c[a] < vNear[a] || c[a] > vFar[a];
+                    }
+                    if (bBeyond) {
+                        ++nBeyond;
+                        ASSERT_GT(v, 0.0f) << "beyond the clip grid at " << c.X() << " " << c.Y() << " " << c.Z();
+                    }
+                    nInside += v < 0.0f;
+                }
+            }
+        }
+        EXPECT_GT(nBeyond, 0u);
+        EXPECT_GT(nInside, 0u);
+    }
+}
+
+// Tubes of the default diameter 5 at a spacing of 0.63 on a 12-triangle box
+// of 2 x 1 x 0.5, subtracted (the tool-sequence fuzzer's case): they take
+// the whole box, and nothing is left. The pattern came out as 155 open
+// triangles of a volume of -165 around the box, none of them in it.
+TEST(MakePatternTest, TubesThatTakeTheWholeBlockLeaveNoSurface)
+{
+    auto pBox = std::make_unique<xgm::GSurface>();
+    measuretest::AddBox(*pBox->GetMesh(), V3f(0, 0, 0), V3f(2, 1, 0.5f));
+    pBox->UpdateSpatialStructures(false, false, false);
+    MakePattern pattern;
+    pattern.SetSurface(pBox.get());
+    ASSERT_EQ(pattern.GetPatternType(), MakePattern::TiledTubes);
+    ASSERT_EQ(pattern.GetCompositionMode(), MakePattern::Subtract);
+    ASSERT_EQ(pattern.GetDimension(), 5.0f);
+    pattern.SetSpacing(0.62673f);
+    xgm::DebugOutputCapture quiet;
+    EXPECT_FALSE(pattern.Validate(nullptr));
+    const std::shared_ptr<xgm::GSurface> pResult = pattern.GetResult();
+    EXPECT_TRUE(pResult == nullptr || pResult->GetMesh()->GetTriangleCount() == 0);
+}
+
 TEST(MakePatternTest, AnEmptyGraphGivesNoSurfaceAndNoEstimate)
 {
     xgm::DebugOutputCapture capture;
@@ -599,6 +684,88 @@ TEST(MakePatternTest, AStrutClippedByABoxEndsOnItsFacesAndIsClosed)
     EXPECT_NEAR(box.Max[0], 10.0f, 0.8f);
     EXPECT_NEAR(box.Max[1], 7.0f, 0.8f);
     EXPECT_NEAR(box.Min[2], 3.0f, 0.8f);
+}
+
+// Edges whose two triangles run along them the same way, counted once.
+int SameWayEdges(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<std::pair<unsigned, unsigned>, int> uses;
+    int n = 0;
+    for (auto it = mesh.BeginTriangles(); it != mesh.EndTriangles(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            n += ++uses[{t[j], t[(j + 1) % 3]}] == 2 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// Tiled tubes (along z, clipped, subtracted: the pattern's defaults) on
+// coarse blocks where the tubes do not reach the block's sides: a single
+// tube along the block's top face, the spacing being wider than the block,
+// or rows of tubes that stop short of a slab's sides. The result is the
+// block less the tubes: closed, wound one way, as large as the block (the
+// reach of the tubes' grid cut it down to a strip round a tube, and round a
+// thin tube to the tube's own inside turned over), with a volume between the
+// block's less every tube's whole section over the block's height and the
+// block's.
+TEST(MakePatternTest, TubesSubtractedFromABlockTheyCoverInPartLeaveTheWholeBlockLessTheTubes)
+{
+    struct Row
+    {
+        const char* pName;
+        V3f vSize;
+        float fDimension;
+        float fGridScale;
+        float fMeshScale;
+    };
+    const Row rows[] = {
+        {"a thin tube along the top of a thick block", V3f(8, 6, 5), 0.5f, 1.78633f, 0.347016f},
+        {"a tube along the top of a thick block", V3f(8, 6, 5), 1.0f, 1.0f, 1.0f},
+        {"rows of tubes short of a slab's sides", V3f(30, 20, 10), 2.0f, 1.0f, 1.0f},
+    };
+    xgm::DebugOutputCapture quiet;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        auto pBlock = std::make_unique<xgm::GSurface>();
+        measuretest::AddBox(*pBlock->GetMesh(), V3f(0, 0, 0), row.vSize);
+        pBlock->UpdateSpatialStructures(false, false, false);
+        MakePattern pattern;
+        pattern.SetSurface(pBlock.get());
+        ASSERT_EQ(pattern.GetPatternType(), MakePattern::TiledTubes);
+        ASSERT_EQ(pattern.GetCompositionMode(), MakePattern::Subtract);
+        ASSERT_TRUE(pattern.GetClipToSurface());
+        pattern.SetDimension(row.fDimension);
+        pattern.SetGridResolutionScale(row.fGridScale);
+        pattern.SetMeshResolutionScale(row.fMeshScale);
+        ASSERT_TRUE(pattern.Validate(nullptr));
+        const xgm::VFTriangleMesh& mesh = *pattern.GetResult()->GetMesh();
+        ASSERT_GT(mesh.GetTriangleCount(), 0u);
+        EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+        EXPECT_EQ(SameWayEdges(mesh), 0);
+
+        const double dBlock = double(row.vSize.X()) * row.vSize.Y() * row.vSize.Z();
+        const double dSection = 3.14159265358979 * 0.25 * row.fDimension * row.fDimension;
+        const size_t nTubes = pattern.GetGraph()->GetEdgeCount();
+        ASSERT_GT(nTubes, 0u);
+        // The grids' rounding of the block's edges and the smoothing take
+        // off at most a quarter round of four mesh cells along every edge.
+        const float fCell = row.fDimension * 0.2f / row.fGridScale / row.fMeshScale;
+        const double dEdges = 4.0 * (double(row.vSize.X()) + row.vSize.Y() + row.vSize.Z());
+        const double dRounding = dEdges * (1.0 - 3.14159265358979 / 4.0) * (4.0 * fCell) * (4.0 * fCell);
+        const double dLeast = dBlock - double(nTubes) * dSection * row.vSize.Z() - dRounding;
+        const double dVolume = SignedVolume(mesh);
+        EXPECT_GT(dVolume, dLeast);
+        EXPECT_LT(dVolume, dBlock);
+        // Within three mesh cells of the block's faces.
+        Wm4::AxisAlignedBox3f box;
+        mesh.GetBounds(box);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(box.Min[k], 0.0f, 3.0f * fCell) << k;
+            EXPECT_NEAR(box.Max[k], row.vSize[k], 3.0f * fCell) << k;
+        }
+        quiet.Clear();
+    }
 }
 
 }  // namespace

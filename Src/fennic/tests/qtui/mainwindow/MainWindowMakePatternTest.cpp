@@ -7,7 +7,9 @@
 // with a gradient, and an end point dragged moves the gradient's overlay at
 // once and its parameter at the release, as one undo step. On a
 // 1M-triangle sphere Update computes behind the progress window, whose
-// Cancel leaves scene and history as they were.
+// Cancel leaves scene and history as they were. Tiled tubes taken out of a
+// coarse block they cover only in part leave the whole block less the tubes,
+// facing out; tubes that take the whole of a box leave nothing and say so.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "Fields/ITwoPointRampField.h"
 #include "Operators/MakePattern.h"
 #include "ShellTestKit.h"
+#include "base/SpatialGraph.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
@@ -121,6 +126,125 @@ protected:
     std::shared_ptr<fc::Scene> m_pScene;
     std::shared_ptr<fc::MeshSO> m_pCube;
 };
+
+// A coarse block (12 triangles) and the panel's values of Make Pattern's
+// default Tiled Tubes, taken out of the block (scene units; 0 keeps the
+// default).
+struct TubesInABlock
+{
+    const char* pName;
+    Wm4::Vector3f vSize;
+    float fDimension;
+    float fSpacing;
+    float fGridScale;
+    float fMeshScale;
+    // The tubes take the whole block: nothing is left to make.
+    bool bNothingLeft;
+};
+
+void PrintTo(const TubesInABlock& row, std::ostream* pOut)
+{
+    *pOut << row.pName;
+}
+
+class MakePatternBlockWindowTest : public MakePatternWindowTest, public ::testing::WithParamInterface<TubesInABlock>
+{
+};
+
+// From the Edit palette, the panel's values typed in, Update, Accept. A block
+// wider than the tubes' rows reach: one thin tube along the top of a thick
+// block (the tool-sequence fuzzer's, whose pattern came out as that tube's
+// inside in the block, turned over: a void of volume -0.047), one thicker
+// one, which left a strip of the block round it. The pattern is the whole
+// block less the tubes, closed, facing out, and Ctrl+Z takes it away. A box
+// the tubes take whole leaves nothing: the tool says so and adds nothing (a
+// pattern of 155 open triangles around the box was added).
+TEST_P(MakePatternBlockWindowTest, TubesTakenOutOfABlockLeaveTheBlockLessTheTubesOrSayNothingIsLeft)
+{
+    REQUIRE_DISPLAY();
+    const TubesInABlock& row = GetParam();
+    Prepare();
+    auto pBlock = fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), row.vSize);
+    m_pScene->AddSceneObject(pBlock, false);
+    m_pScene->SetObjectName(pBlock, L"Block", true);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(pBlock, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const std::map<int32_t, std::string> before = State();
+
+    const auto pTool = StartFromPalette();
+    ASSERT_NE(pTool, nullptr);
+    fc::ToolParameterSet& set = *pTool->GetParameterSet();
+    const float fToWorld = static_cast<float>(m_pManager->GetSceneToWorldScale());
+    if (row.fDimension > 0.0f) {
+        set.SetFloatValue(fc::MakePatternTool::kDimension1, row.fDimension * fToWorld);
+    }
+    if (row.fSpacing > 0.0f) {
+        set.SetFloatValue(fc::MakePatternTool::kSpacing1, row.fSpacing * fToWorld);
+    }
+    set.SetFloatValue(fc::MakePatternTool::kGridResolutionScale, row.fGridScale);
+    set.SetFloatValue(fc::MakePatternTool::kMeshResolutionScale, row.fMeshScale);
+    const xgm::MakePattern& pattern = *pTool->GetPattern();
+    ASSERT_EQ(pattern.GetPatternType(), xgm::MakePattern::TiledTubes);
+    ASSERT_EQ(pattern.GetCompositionMode(), xgm::MakePattern::Subtract);
+    const float fDimension = pattern.GetDimension();
+    QWidget* pProperties = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    QPushButton* pUpdate = FindButton(pProperties, QStringLiteral("Update"));
+    QPushButton* pAccept = FindButton(pProperties, QStringLiteral("AcceptButton"));
+    ASSERT_NE(pUpdate, nullptr);
+    ASSERT_NE(pAccept, nullptr);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    const size_t nTubes = pattern.GetGraph()->GetEdgeCount();
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+
+    const auto pPattern = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->FindObjectByName(L"Block (pattern)"));
+    if (row.bNothingLeft) {
+        EXPECT_EQ(pPattern, nullptr);
+        EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+        EXPECT_EQ(pBoxes->vShown.size(), 1u) << "the tool says it made nothing";
+        EXPECT_EQ(State(), before);
+        return;
+    }
+    ASSERT_NE(pPattern, nullptr);
+    EXPECT_TRUE(pBoxes->vShown.empty());
+    const xgm::VFTriangleMesh& mesh = *pPattern->GetSurface()->GetMesh();
+    ASSERT_GT(mesh.GetTriangleCount(), 0u);
+    EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+    // The block less every tube's whole section over its height, less a
+    // quarter round of four mesh cells along the block's edges (the grids'
+    // rounding and the smoothing), and at most the block.
+    const double dBlock = double(row.vSize.X()) * row.vSize.Y() * row.vSize.Z();
+    const double dSection = 3.14159265358979 * 0.25 * fDimension * fDimension;
+    const double fCell = fDimension * 0.2 / row.fGridScale / row.fMeshScale;
+    const double dEdges = 4.0 * (double(row.vSize.X()) + row.vSize.Y() + row.vSize.Z());
+    const double dLeast =
+        dBlock - double(nTubes) * dSection * row.vSize.Z() - dEdges * (1.0 - 3.14159265358979 / 4.0) * 16.0 * fCell * fCell;
+    const double dVolume = fc::test::SignedVolume(mesh);
+    EXPECT_GT(dVolume, dLeast) << "the block less the tubes, facing out";
+    EXPECT_LT(dVolume, dBlock);
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(box.Min[k], 0.0, 3.0 * fCell) << k;
+        EXPECT_NEAR(box.Max[k], row.vSize[k], 3.0 * fCell) << k;
+    }
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(m_pScene->FindObjectByName(L"Block (pattern)"), nullptr);
+    EXPECT_EQ(State(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, MakePatternBlockWindowTest,
+    ::testing::Values(TubesInABlock{"thin_tube_along_a_thick_block", Wm4::Vector3f(8, 6, 5), 0.5f, 0.0f, 1.78633f,
+                                    0.347016f, false},
+                      TubesInABlock{"tube_along_a_thick_block", Wm4::Vector3f(8, 6, 5), 1.0f, 0.0f, 1.0f, 1.0f, false},
+                      TubesInABlock{"tubes_taking_a_whole_box", Wm4::Vector3f(2, 1, 0.5f), 0.0f, 0.62673f, 1.0f, 1.0f,
+                                    true}),
+    [](const ::testing::TestParamInfo<TubesInABlock>& info) { return std::string(info.param.pName); });
 
 TEST_F(MakePatternWindowTest, ThePaletteToolUpdatesAcceptsAClosedPatternAndCtrlZRemovesIt)
 {
