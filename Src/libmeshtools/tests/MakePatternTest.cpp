@@ -2,7 +2,8 @@
 // an equal value, clamps and NaN; defaults per pattern type and scale; a
 // tapered custom strut made into a closed capsule; grid sizing with its cap
 // and 64-bit counts; smoothing at the grid's border; a ball against a
-// 12-triangle box by subtraction and intersection; empty graphs and spacings
+// 12-triangle box by subtraction and intersection, at its face and past the
+// clip solid's grid at its corner; empty graphs and spacings
 // that would never end; the memory estimate; cancelling at every stage; the
 // preview of a strut; a strut clipped by a box; a block less tubes that
 // cover it only in part.
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,141 +356,104 @@ TEST(MakePatternTest, SmoothingNeverChangesTheOuterLayer)
     EXPECT_GT(nChangedInside, 0);
 }
 
-TEST(MakePatternTest, ABallOnACubesFaceBySubtractionAndIntersection)
+// A ball against the clip solid of a 12-triangle box, subtracted and
+// intersected: a ball of diameter 4 centred on the +X face of [0, 10]^3, and
+// one of diameter 2 on the corner (1, 1, 1) of the unit box in a grid sized
+// for elements of 4, which reaches 3.6 past the clip solid's grid (cells of
+// 1/128) on all three axes at once. Out there the clip's samples must read
+// as outside: the trilinear blend carried on that far past its last cells
+// (fractions of -470) lost its sum to rounding and read 1 as -2 (as -8 round
+// a box of 2 x 1 x 0.5), which made solid out of nothing.
+TEST(MakePatternTest, ABallOnACubesFaceOrCornerBySubtractionAndIntersection)
 {
-    // A 12-triangle box [0, 10]^3 and a ball of diameter 4 centred on its
-    // +X face.
-    auto pBox = std::make_unique<xgm::GSurface>();
-    measuretest::AddBox(*pBox->GetMesh(), V3f(0, 0, 0), V3f(10, 10, 10));
-    pBox->UpdateSpatialStructures(false, false, false);
-    MakePattern pattern;
-    pattern.SetSurface(pBox.get());
-    Grid clip;
-    pattern.RasterizeClipVolume(clip);
-    ASSERT_FALSE(clip.GetValues().empty());
-
-    const V3f vCenter(10, 5, 5);
-    const float fRadius = 2.0f;
-    xgm::SpatialGraph graph;
-    graph.AddNode(V3d(10, 5, 5), 0, 1.0);
-    struct Dimension : xgm::IFunctionXYZToScalar
+    struct Row
     {
-        using IFunctionXYZToScalar::Evaluate;
-        float Evaluate(float, float, float) const override { return 4.0f; }
-    } field;
-    // The clip solid's cells are about 10 / 128; a point this far from the
-    // box or the ball is clearly on one side of it.
-    const float fClear = 0.3f;
-    const auto insideBox = [](const V3f& p, float d) {
-        return p.X() > d && p.X() < 10 - d && p.Y() > d && p.Y() < 10 - d && p.Z() > d && p.Z() < 10 - d;
+        const char* pName;
+        float fSide;
+        V3f vCenter;
+        float fDiameter;
+        float fElement;
     };
-    const auto outsideBox = [](const V3f& p, float d) {
-        return p.X() < -d || p.X() > 10 + d || p.Y() < -d || p.Y() > 10 + d || p.Z() < -d || p.Z() > 10 + d;
+    const Row rows[] = {
+        {"on the face of a box of 10", 10.0f, V3f(10, 5, 5), 4.0f, 4.0f},
+        {"on the corner of a unit box", 1.0f, V3f(1, 1, 1), 2.0f, 4.0f},
     };
-    for (int nMode : {MakePattern::Subtract, MakePattern::Intersect}) {
-        SCOPED_TRACE(nMode);
-        Grid grid;
-        std::vector<V3f> vSeeds;
-        ASSERT_TRUE(MakePattern::InitializeGrid(grid, graph, 4.0f, 1.5f, 0.2f));
-        MakePattern::RasterizeNodeSpheres(grid, graph, field, 1.5f, vSeeds, nullptr);
-        ASSERT_EQ(vSeeds.size(), 1u);
-        if (nMode == MakePattern::Subtract) {
-            MakePattern::SubtractFromVolume(grid, clip);
-        } else {
-            MakePattern::IntersectWithVolume(grid, clip);
-        }
-        int nNegative = 0;
-        for (int k = 0; k < int(grid.GetCountZ()); ++k) {
-            for (int j = 0; j < int(grid.GetCountY()); ++j) {
-                for (int i = 0; i < int(grid.GetCountX()); ++i) {
-                    const V3f c = grid.GetCellCenter(i, j, k);
-                    const float v = *grid.GetValuePtr(i, j, k);
-                    const float fBall = (c - vCenter).Length() - fRadius;
-                    nNegative += v < 0.0f;
-                    if (outsideBox(c, fClear)) {
-                        ASSERT_GT(v, 0.0f) << "outside the solid at " << c.X() << " " << c.Y() << " " << c.Z();
-                    }
-                    if (nMode == MakePattern::Subtract) {
-                        if (insideBox(c, fClear) && fBall < -fClear) {
-                            ASSERT_GT(v, 0.0f) << "inside the ball";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        auto pBox = std::make_unique<xgm::GSurface>();
+        measuretest::AddBox(*pBox->GetMesh(), V3f(0, 0, 0), V3f(row.fSide, row.fSide, row.fSide));
+        pBox->UpdateSpatialStructures(false, false, false);
+        MakePattern pattern;
+        pattern.SetSurface(pBox.get());
+        Grid clip;
+        pattern.RasterizeClipVolume(clip);
+        ASSERT_FALSE(clip.GetValues().empty());
+
+        const V3f vCenter = row.vCenter;
+        const float fRadius = 0.5f * row.fDiameter;
+        xgm::SpatialGraph graph;
+        graph.AddNode(V3d(vCenter.X(), vCenter.Y(), vCenter.Z()), 0, 1.0);
+        struct Dimension : xgm::IFunctionXYZToScalar
+        {
+            using IFunctionXYZToScalar::Evaluate;
+            float Evaluate(float, float, float) const override { return f; }
+            float f = 0.0f;
+        } field;
+        field.f = row.fDiameter;
+        // The clip solid's cells are about side / 128; a point this far from
+        // the box or the ball is clearly on one side of it.
+        const float fClear = 0.03f * row.fSide;
+        const float s = row.fSide;
+        const auto insideBox = [s](const V3f& p, float d) {
+            return p.X() > d && p.X() < s - d && p.Y() > d && p.Y() < s - d && p.Z() > d && p.Z() < s - d;
+        };
+        const auto outsideBox = [s](const V3f& p, float d) {
+            return p.X() < -d || p.X() > s + d || p.Y() < -d || p.Y() > s + d || p.Z() < -d || p.Z() > s + d;
+        };
+        for (int nMode : {MakePattern::Subtract, MakePattern::Intersect}) {
+            SCOPED_TRACE(nMode);
+            Grid grid;
+            std::vector<V3f> vSeeds;
+            ASSERT_TRUE(MakePattern::InitializeGrid(grid, graph, row.fElement, 1.5f, 0.2f));
+            MakePattern::RasterizeNodeSpheres(grid, graph, field, 1.5f, vSeeds, nullptr);
+            ASSERT_EQ(vSeeds.size(), 1u);
+            if (nMode == MakePattern::Subtract) {
+                MakePattern::SubtractFromVolume(grid, clip);
+            } else {
+                MakePattern::IntersectWithVolume(grid, clip);
+            }
+            int nNegative = 0;
+            for (int k = 0; k < int(grid.GetCountZ()); ++k) {
+                for (int j = 0; j < int(grid.GetCountY()); ++j) {
+                    for (int i = 0; i < int(grid.GetCountX()); ++i) {
+                        const V3f c = grid.GetCellCenter(i, j, k);
+                        const float v = *grid.GetValuePtr(i, j, k);
+                        const float fBall = (c - vCenter).Length() - fRadius;
+                        nNegative += v < 0.0f;
+                        if (outsideBox(c, fClear)) {
+                            ASSERT_GT(v, 0.0f) << "outside the solid at " << c.X() << " " << c.Y() << " " << c.Z();
                         }
-                        if (insideBox(c, fClear) && fBall > fClear) {
-                            ASSERT_LT(v, 0.0f) << "in the solid, outside the ball";
-                        }
-                    } else {
-                        if (v < 0.0f) {
-                            ASSERT_FALSE(outsideBox(c, fClear) || fBall > fClear) << "negative outside one of them";
-                        }
-                        if (insideBox(c, fClear) && fBall < -fClear) {
-                            ASSERT_LT(v, 0.0f) << "inside both";
+                        if (nMode == MakePattern::Subtract) {
+                            if (insideBox(c, fClear) && fBall < -fClear) {
+                                ASSERT_GT(v, 0.0f) << "inside the ball";
+                            }
+                            if (insideBox(c, fClear) && fBall > fClear) {
+                                ASSERT_LT(v, 0.0f) << "in the solid, outside the ball";
+                            }
+                        } else {
+                            if (v < 0.0f) {
+                                ASSERT_FALSE(outsideBox(c, fClear) || fBall > fClear)
+                                    << "negative outside one of them";
+                            }
+                            if (insideBox(c, fClear) && fBall < -fClear) {
+                                ASSERT_LT(v, 0.0f) << "inside both";
+                            }
                         }
                     }
                 }
             }
+            EXPECT_GT(nNegative, 0);
         }
-        EXPECT_GT(nNegative, 0);
-    }
-}
-
-// A ball of diameter 2 on the corner (1, 1, 1) of a 12-triangle unit box,
-// in a pattern grid sized for elements of 4: the grid reaches 3.6 past the
-// clip solid's grid (cells of 1/128) on all three axes at once. There the
-// clip's samples must read as outside: the trilinear blend carried on that
-// far past the last cells (fractions of -470) lost its sum to rounding and
-// read -2 here, -8 round a box of 2 x 1 x 0.5, instead of 1, which made solid
-// out of nothing.
-TEST(MakePatternTest, BeyondTheClipSolidsGridEveryCellIsOutsideIt)
-{
-    auto pBox = std::make_unique<xgm::GSurface>();
-    measuretest::AddBox(*pBox->GetMesh(), V3f(0, 0, 0), V3f(1, 1, 1));
-    pBox->UpdateSpatialStructures(false, false, false);
-    MakePattern pattern;
-    pattern.SetSurface(pBox.get());
-    Grid clip;
-    pattern.RasterizeClipVolume(clip);
-    ASSERT_FALSE(clip.GetValues().empty());
-    const V3f vNear = clip.GetOrigin();
-    const V3f vFar = vNear + clip.GetCellSize() * V3f(float(clip.GetCountX()), float(clip.GetCountY()),
-                                                      float(clip.GetCountZ()));
-
-    xgm::SpatialGraph graph;
-    graph.AddNode(V3d(1, 1, 1), 0, 1.0);
-    struct Dimension : xgm::IFunctionXYZToScalar
-    {
-        using IFunctionXYZToScalar::Evaluate;
-        float Evaluate(float, float, float) const override { return 2.0f; }
-    } field;
-    for (int nMode : {MakePattern::Subtract, MakePattern::Intersect}) {
-        SCOPED_TRACE(nMode);
-        Grid grid;
-        std::vector<V3f> vSeeds;
-        ASSERT_TRUE(MakePattern::InitializeGrid(grid, graph, 4.0f, 1.5f, 0.2f));
-        MakePattern::RasterizeNodeSpheres(grid, graph, field, 1.5f, vSeeds, nullptr);
-        if (nMode == MakePattern::Subtract) {
-            MakePattern::SubtractFromVolume(grid, clip);
-        } else {
-            MakePattern::IntersectWithVolume(grid, clip);
-        }
-        size_t nBeyond = 0, nInside = 0;
-        for (int k = 0; k < int(grid.GetCountZ()); ++k) {
-            for (int j = 0; j < int(grid.GetCountY()); ++j) {
-                for (int i = 0; i < int(grid.GetCountX()); ++i) {
-                    const V3f c = grid.GetCellCenter(i, j, k);
-                    const float v = *grid.GetValuePtr(i, j, k);
-                    bool bBeyond = false;
-                    for (int a = 0; a < 3; ++a) {
-                        bBeyond = bBeyond || c[a] < vNear[a] || c[a] > vFar[a];
-                    }
-                    if (bBeyond) {
-                        ++nBeyond;
-                        ASSERT_GT(v, 0.0f) << "beyond the clip grid at " << c.X() << " " << c.Y() << " " << c.Z();
-                    }
-                    nInside += v < 0.0f;
-                }
-            }
-        }
-        EXPECT_GT(nBeyond, 0u);
-        EXPECT_GT(nInside, 0u);
     }
 }
 
@@ -686,20 +649,6 @@ TEST(MakePatternTest, AStrutClippedByABoxEndsOnItsFacesAndIsClosed)
     EXPECT_NEAR(box.Min[2], 3.0f, 0.8f);
 }
 
-// Edges whose two triangles run along them the same way, counted once.
-int SameWayEdges(const xgm::VFTriangleMesh& mesh)
-{
-    std::map<std::pair<unsigned, unsigned>, int> uses;
-    int n = 0;
-    for (auto it = mesh.BeginTriangles(); it != mesh.EndTriangles(); ++it) {
-        const unsigned* t = mesh.GetTriangle(*it);
-        for (int j = 0; j < 3; ++j) {
-            n += ++uses[{t[j], t[(j + 1) % 3]}] == 2 ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 // Tiled tubes (along z, clipped, subtracted: the pattern's defaults) on
 // coarse blocks where the tubes do not reach the block's sides: a single
 // tube along the block's top face, the spacing being wider than the block,
@@ -742,7 +691,7 @@ TEST(MakePatternTest, TubesSubtractedFromABlockTheyCoverInPartLeaveTheWholeBlock
         const xgm::VFTriangleMesh& mesh = *pattern.GetResult()->GetMesh();
         ASSERT_GT(mesh.GetTriangleCount(), 0u);
         EXPECT_EQ(mesh.CountOpenEdges(), 0u);
-        EXPECT_EQ(SameWayEdges(mesh), 0);
+        EXPECT_EQ(measuretest::SameWayEdges(mesh), 0);
 
         const double dBlock = double(row.vSize.X()) * row.vSize.Y() * row.vSize.Z();
         const double dSection = 3.14159265358979 * 0.25 * row.fDimension * row.fDimension;

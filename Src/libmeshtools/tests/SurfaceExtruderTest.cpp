@@ -257,21 +257,6 @@ TEST(SurfaceExtruder, APatchOfAClosedSphereKeepsItClosedAndWound)
     }
 }
 
-// Edges whose two triangles run along them the same way (a directed edge
-// used twice counts once).
-int SameWayEdges(const xgm::VFTriangleMesh& mesh)
-{
-    std::map<std::pair<unsigned, unsigned>, int> uses;
-    int n = 0;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        const unsigned* t = mesh.GetTriangle(*it);
-        for (int j = 0; j < 3; ++j) {
-            n += ++uses[{t[j], t[(j + 1) % 3]}] == 2 ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 // A unit box from vMin (12 triangles) whose corner nCorner (as
 // measuretest::AddBox numbers them) is the existing vertex vShared, which
 // must lie there.
@@ -411,7 +396,7 @@ TEST(SurfaceExtruder, RegionShapesThatTurnedOverKeepTheirWinding)
             const std::set<unsigned> sel = row.build(mesh);
             MeshUtils::EstimateNormals(mesh, 1, false);
             const std::multiset<std::vector<long>> moved = CornerSets(mesh, sel, Wm4::Vector3f(0, 0, fOffset));
-            const int nSameWay = SameWayEdges(mesh);
+            const int nSameWay = measuretest::SameWayEdges(mesh);
             const MeshCounts before = CountEdges(mesh);
             // The triangles outside the selection, winding kept.
             std::multiset<std::vector<long>> kept;
@@ -436,7 +421,7 @@ TEST(SurfaceExtruder, RegionShapesThatTurnedOverKeepTheirWinding)
             ASSERT_TRUE(op.ComputeSurfaceChange(change));
 
             EXPECT_TRUE(MeshIsSound(mesh));
-            EXPECT_LE(SameWayEdges(mesh), nSameWay);
+            EXPECT_LE(measuretest::SameWayEdges(mesh), nSameWay);
             const MeshCounts after = CountEdges(mesh);
             EXPECT_LE(after.nBoundaryEdges, before.nBoundaryEdges);
             EXPECT_LE(after.nNonManifoldEdges, before.nNonManifoldEdges);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "geometry/XForm3.h"
@@ -78,6 +80,44 @@ inline ::testing::AssertionResult VectorsNear(const Wm4::Vector3f& expected, con
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// Edges whose two triangles run along them the same way (a directed edge
+// used twice counts once).
+inline int SameWayEdges(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<std::pair<unsigned, unsigned>, int> uses;
+    int n = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            n += ++uses[{t[j], t[(j + 1) % 3]}] == 2 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The edges that do not lie on exactly two triangles running along them
+// opposite ways: none on a closed mesh wound one way.
+inline int EdgesNotWoundOneWay(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<std::pair<unsigned, unsigned>, int> uses;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            ++uses[{t[j], t[(j + 1) % 3]}];
+        }
+    }
+    int nBad = 0;
+    for (const auto& use : uses) {
+        const auto back = uses.find({use.first.second, use.first.first});
+        const int nBack = back == uses.end() ? 0 : back->second;
+        // Each bad edge once: from its smaller end, or from the one way it is used.
+        if ((use.second != 1 || nBack != 1) && (use.first.first < use.first.second || nBack == 0)) {
+            ++nBad;
+        }
+    }
+    return nBad;
 }
 
 }  // namespace measuretest

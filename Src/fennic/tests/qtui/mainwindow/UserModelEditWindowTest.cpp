@@ -37,6 +37,7 @@
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "FileCommandTestUtil.h"
+#include "MeasuresTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
@@ -724,29 +725,6 @@ TEST_F(UserModelEditWindowTest, ExtractedPieceIsAnObjectInTheBrowser)
     EXPECT_EQ(BrowserNames(), vNamesBefore);
 }
 
-// The edges that do not lie on exactly two triangles running along them
-// opposite ways: none on a closed model wound one way.
-int EdgesNotWoundOneWay(const xgm::VFTriangleMesh& mesh)
-{
-    std::map<std::pair<unsigned, unsigned>, int> uses;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        const unsigned* t = mesh.GetTriangle(*it);
-        for (int j = 0; j < 3; ++j) {
-            ++uses[{t[j], t[(j + 1) % 3]}];
-        }
-    }
-    int nBad = 0;
-    for (const auto& use : uses) {
-        const auto back = uses.find({use.first.second, use.first.first});
-        const int nBack = back == uses.end() ? 0 : back->second;
-        // Each bad edge once: from its smaller end, or from the one way it is used.
-        if ((use.second != 1 || nBack != 1) && (use.first.first < use.first.second || nBack == 0)) {
-            ++nBad;
-        }
-    }
-    return nBad;
-}
-
 // Two 12-triangle boxes of a CAD export that meet at one corner, in one file
 // (the reader welds the corner into one vertex of both shells, as the
 // fuzzer's combined object had it): S, one box painted whole, D, Accept. The
@@ -763,7 +741,7 @@ TEST_F(UserModelEditWindowTest, DExtrudesABoxMeetingAnotherAtACornerWithoutTurni
     Open(sPath);
     ASSERT_EQ(Mesh().GetTriangleCount(), 24u);
     ASSERT_EQ(Mesh().GetVertexCount(), 15u) << "the corner is one vertex";
-    ASSERT_EQ(EdgesNotWoundOneWay(Mesh()), 0);
+    ASSERT_EQ(measuretest::EdgesNotWoundOneWay(Mesh()), 0);
     std::vector<std::vector<unsigned>> vShells;
     {
         xgm::VFTriangleMesh copy(Mesh());
@@ -772,28 +750,22 @@ TEST_F(UserModelEditWindowTest, DExtrudesABoxMeetingAnotherAtACornerWithoutTurni
     ASSERT_EQ(vShells.size(), 2u);
     ASSERT_EQ(vShells[0].size(), 12u);
     const std::set<unsigned> painted(vShells[0].begin(), vShells[0].end());
-    // The corners of the triangles outside the set, winding kept.
-    auto CornersOutside = [this](const std::set<unsigned>& sTris) {
-        xgm::VFTriangleMesh rest(Mesh());
-        for (unsigned tID : sTris) {
-            rest.RemoveTriangle(tID);
-        }
-        return fc::test::TriangleCorners(rest);
-    };
-    auto Bounds = [this](const std::set<unsigned>& sTris) {
-        Wm4::AxisAlignedBox3f box;
-        box.Min[0] = box.Min[1] = box.Min[2] = 1e30f;
-        box.Max[0] = box.Max[1] = box.Max[2] = -1e30f;
-        for (unsigned tID : sTris) {
-            Vector3f p[3];
-            Mesh().GetTriVertices(tID, p);
-            for (const Vector3f& q : p) {
-                for (int k = 0; k < 3; ++k) {
-                    box.Min[k] = std::min(box.Min[k], q[k]);
-                    box.Max[k] = std::max(box.Max[k], q[k]);
-                }
+    // A copy of the model with only the set's triangles, or without them.
+    auto Part = [this](const std::set<unsigned>& sTris, bool bKeep) {
+        xgm::VFTriangleMesh part(Mesh());
+        for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+            if ((sTris.count(*it) != 0) != bKeep) {
+                part.RemoveTriangle(*it);
             }
         }
+        return part;
+    };
+    auto CornersOutside = [&Part](const std::set<unsigned>& sTris) {
+        return fc::test::TriangleCorners(Part(sTris, false));
+    };
+    auto Bounds = [&Part](const std::set<unsigned>& sTris) {
+        Wm4::AxisAlignedBox3f box;
+        Part(sTris, true).GetBounds(box);
         return box;
     };
     const auto other = CornersOutside(painted);
@@ -814,7 +786,7 @@ TEST_F(UserModelEditWindowTest, DExtrudesABoxMeetingAnotherAtACornerWithoutTurni
     ClickAccept();
 
     EXPECT_TRUE(m_pBoxes->vShown.empty());
-    EXPECT_EQ(EdgesNotWoundOneWay(Mesh()), 0) << "every edge on two triangles running along it opposite ways";
+    EXPECT_EQ(measuretest::EdgesNotWoundOneWay(Mesh()), 0) << "every edge on two triangles running along it opposite ways";
     EXPECT_EQ(Mesh().GetTriangleCount(), 24u);
     EXPECT_NEAR(fc::test::SignedVolume(Mesh()), dVolume, 1e-4 * dVolume);
     auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
@@ -830,7 +802,7 @@ TEST_F(UserModelEditWindowTest, DExtrudesABoxMeetingAnotherAtACornerWithoutTurni
     }
 
     UndoTheEdit(sBefore);
-    EXPECT_EQ(EdgesNotWoundOneWay(Mesh()), 0);
+    EXPECT_EQ(measuretest::EdgesNotWoundOneWay(Mesh()), 0);
 }
 
 }  // namespace
