@@ -1,6 +1,7 @@
 #include "EditTools/FacePlanarCutTool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -134,12 +135,15 @@ int FacePlanarCutTool::GetEditAcceptAction() { return ToolActionApply; }
 
 bool FacePlanarCutTool::ValidateEdit() { return m_pOperator != nullptr && m_pOperator->Validate(); }
 
-bool FacePlanarCutTool::CutLeavesTheSelection(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected,
-                                              const xgm::Frame3f& plane)
+FacePlanarCutTool::BorderCut FacePlanarCutTool::CutReachesTheSelectionBorder(const xgm::VFTriangleMesh& mesh,
+                                                                              const std::set<unsigned>& sSelected,
+                                                                              const xgm::Frame3f& plane,
+                                                                              bool bDiscardsBelow)
 {
     const Wm4::Vector3f n = plane.GetZAxis();
     const float c = n.Dot(plane.GetOrigin());
     const float fEpsilon = 1e-6f * std::max(1.0f, xgm::BoxDimensions(mesh.GetBounds()).Length());
+    BorderCut eFound = BorderCut::None;
     for (unsigned tID : sSelected) {
         if (!mesh.IsTriangle(tID)) {
             continue;
@@ -148,7 +152,12 @@ bool FacePlanarCutTool::CutLeavesTheSelection(const xgm::VFTriangleMesh& mesh, c
         for (int j = 0; j < 3; ++j) {
             const float da = n.Dot(mesh.GetVertexRef(t[j])) - c;
             const float db = n.Dot(mesh.GetVertexRef(t[(j + 1) % 3])) - c;
-            if (!((da > fEpsilon && db < -fEpsilon) || (da < -fEpsilon && db > fEpsilon))) {
+            const bool bCrossed = (da > fEpsilon && db < -fEpsilon) || (da < -fEpsilon && db > fEpsilon);
+            // The slicer takes a vertex on the plane to the side it cuts
+            // away, and a cut keeping one side takes every vertex below.
+            const bool bOnTheCutSide = std::abs(da) <= fEpsilon || std::abs(db) <= fEpsilon ||
+                                       (bDiscardsBelow && std::min(da, db) < -fEpsilon);
+            if (!bCrossed && (!bOnTheCutSide || eFound != BorderCut::None)) {
                 continue;
             }
             const unsigned eID = mesh.FindEdge(t[j], t[(j + 1) % 3]);
@@ -159,36 +168,55 @@ bool FacePlanarCutTool::CutLeavesTheSelection(const xgm::VFTriangleMesh& mesh, c
             mesh.GetEdgeTriangles(eID, vTris);
             for (unsigned other : vTris) {
                 if (other != xgm::IMesh::InvalidID && other != tID && sSelected.count(other) == 0) {
-                    return true;
+                    if (bCrossed) {
+                        return BorderCut::Crossed;
+                    }
+                    eFound = BorderCut::OnTheCutSide;
                 }
             }
         }
     }
-    return false;
+    return eFound;
 }
 
-bool FacePlanarCutTool::FillCannotClose()
+FacePlanarCutTool::BorderCut FacePlanarCutTool::FillCannotClose()
 {
     // A cap on the plane closes only the loops the cut makes inside the
-    // selection; where the plane runs on into unselected faces the opening
-    // would follow the selection's border and stay open.
+    // selection; where the cut reaches the selection's border the opening
+    // would follow that border and stay open.
     const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
     const int nCut = m_pOperator->GetCutType();
-    return m_pOperator->GetFillType() != xgm::MeshPlaneCut::FillNone &&
-           (nCut == xgm::MeshPlaneCut::CutDiscardHalf || nCut == xgm::MeshPlaneCut::CutKeepBoth) &&
-           pTarget != nullptr && pTarget->GetSurface() != nullptr &&
-           CutLeavesTheSelection(*pTarget->GetSurface()->GetMesh(), GetValidSelectedTriangles(),
-                                 m_pOperator->GetPlaneFrame());
+    if (m_pOperator->GetFillType() == xgm::MeshPlaneCut::FillNone ||
+        (nCut != xgm::MeshPlaneCut::CutDiscardHalf && nCut != xgm::MeshPlaneCut::CutKeepBoth) ||
+        pTarget == nullptr || pTarget->GetSurface() == nullptr) {
+        return BorderCut::None;
+    }
+    return CutReachesTheSelectionBorder(*pTarget->GetSurface()->GetMesh(), GetValidSelectedTriangles(),
+                                        m_pOperator->GetPlaneFrame(), nCut == xgm::MeshPlaneCut::CutDiscardHalf);
 }
 
 std::string FacePlanarCutTool::RefusalBeforeEdit()
 {
-    if (m_pOperator == nullptr || !FillCannotClose()) {
+    if (m_pOperator == nullptr) {
         return std::string();
     }
-    return "The plane runs on past the selected faces, so the fill cannot close the cut: it would leave a hole "
-           "along the border of the selection. Select every face the plane crosses on this shell, or choose "
-           "\"No Fill\".";
+    switch (FillCannotClose()) {
+    case BorderCut::None:
+        break;
+    case BorderCut::Crossed:
+        return "The plane runs on past the selected faces, so the fill cannot close the cut: it would leave a hole "
+               "along the border of the selection. Select every face the plane crosses on this shell, or choose "
+               "\"No Fill\".";
+    case BorderCut::OnTheCutSide:
+        return m_pOperator->GetCutType() == xgm::MeshPlaneCut::CutDiscardHalf
+                   ? "Part of the border of the selection lies on the side of the plane the cut discards, or on the "
+                     "plane, so the fill cannot close the cut: the faces beyond the border would be left open. "
+                     "Select those faces too, move the plane, or choose \"No Fill\"."
+                   : "The border of the selection touches the plane, so the fill cannot close the cut: the faces "
+                     "beyond the border would be left open there. Move the plane, select those faces too, or choose "
+                     "\"No Fill\".";
+    }
+    return std::string();
 }
 
 bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
@@ -196,7 +224,7 @@ bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChang
 {
     // Accept refuses such a cut before it gets here; a cut made otherwise
     // (the tool sequence) fails the same way.
-    if (FillCannotClose()) {
+    if (FillCannotClose() != BorderCut::None) {
         return false;
     }
     return m_pOperator->GetChange(pChange, pbUVChanged, pNewGroups);

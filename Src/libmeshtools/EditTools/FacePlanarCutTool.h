@@ -80,11 +80,27 @@ public:
     bool GetHardEdge() override { return m_bHardEdge; }
     void ResetToDefaults() override {}
 
-    /// Whether the plane crosses an edge between a selected triangle and an
-    /// unselected one: the cut would then open the surface along the
-    /// selection's border.
-    static bool CutLeavesTheSelection(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected,
-                                      const xgm::Frame3f& plane);
+    /// How a cut of the selected triangles reaches the selection's border
+    /// (the edges between a selected triangle and an unselected one), where
+    /// it would open the surface: the unselected triangles keep their edges,
+    /// which no cap on the plane closes.
+    enum class BorderCut
+    {
+        None,
+        /// The plane crosses a border edge: it runs on past the selection.
+        Crossed,
+        /// A border edge has an end on the plane (the cut takes that vertex
+        /// off the border), or, for a cut that discards the side below the
+        /// plane, an end below it (the edge goes with that side).
+        OnTheCutSide,
+    };
+    /// Where a cut of sSelected by the plane (kept side along its Z axis)
+    /// meets the selection's border; bDiscardsBelow for a cut that keeps only
+    /// the side above. A vertex within a millionth of the mesh's size (at
+    /// least 1e-6) of the plane counts as on it. A crossed edge is reported
+    /// before an end on the cut side.
+    static BorderCut CutReachesTheSelectionBorder(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected,
+                                                  const xgm::Frame3f& plane, bool bDiscardsBelow);
 
     xgm::MeshPlaneCut* GetPlaneCut() { return m_pOperator.get(); }
     /// The selected faces copied at activation.
@@ -92,7 +108,7 @@ public:
 
 protected:
     bool ValidateEdit() override;
-    /// A filled cut whose plane runs on past the selected faces is refused
+    /// A filled cut that reaches the border of the selected faces is refused
     /// with its reason: the fill could not close the opening.
     std::string RefusalBeforeEdit() override;
     /// The operator's edit into pChange; the cut's answer.
@@ -100,8 +116,9 @@ protected:
                                   std::vector<std::pair<int, int>>* pNewGroups);
 
 private:
-    /// Whether the cut is filled while its plane runs on past the selection.
-    bool FillCannotClose();
+    /// How the cut, when it is filled and keeps one side or both, reaches
+    /// the selection's border; None for any other cut.
+    BorderCut FillCannotClose();
 
     bool m_bHardEdge = false;
     xgm::VFTriangleMesh m_SelectionMesh;

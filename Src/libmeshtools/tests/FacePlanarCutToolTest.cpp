@@ -361,16 +361,44 @@ TEST_F(FacePlanarCutToolTest, TheProjectionSurfaceAnswersTheNearestSurfacePoint)
 // upper half closed (volume 500), keeping both gives two closed halves
 // (volume 1000). Only some faces selected, so that the plane runs on into
 // unselected faces: the opening would follow the selection's border, which
-// no cap closes; the cut is refused and the box stays as it was.
+// no cap closes; the cut is refused and the box stays as it was. Every face
+// but the bottom selected: discarding the lower half would leave the bottom
+// face alone with its edges open, and a plane through the bottom's corners
+// would take the corners from under it, so both are refused; keeping both
+// halves closes both.
+enum class BoxFaces
+{
+    All,
+    ThreeFaces,       // +x, +y and +z, seen from a corner
+    AllButTheBottom,  // y = 0 left out
+};
+
 struct CoarseBoxCut
 {
     const char* pName;
     int nCutType;
     int nFillType;
-    bool bAllFaces;
+    BoxFaces eFaces;
+    float fPlaneY;
     int nComponents;  // 0: the cut is refused
     double fVolume;
+    FacePlanarCutTool::BorderCut eRefusal;
 };
+
+Triangles SelectedFaces(const xgm::VFTriangleMesh& mesh, BoxFaces eFaces)
+{
+    return mrtest::SelectWhere(mesh, [eFaces](const Vector3f& c) {
+        switch (eFaces) {
+        case BoxFaces::All:
+            return true;
+        case BoxFaces::ThreeFaces:
+            return c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
+        case BoxFaces::AllButTheBottom:
+            return c.Y() > 0.01f;
+        }
+        return false;
+    });
+}
 
 class FacePlanarCutCoarseBoxTest : public FacePlanarCutToolTest, public ::testing::WithParamInterface<CoarseBoxCut>
 {
@@ -386,19 +414,20 @@ TEST_P(FacePlanarCutCoarseBoxTest, CutsWithoutAHoleOrRefuses)
     m_pSphere->SetSurface(pSurface);
     m_Rig.pScene->AddSceneObject(m_pSphere, true);
     const std::vector<unsigned char> before = changetest::MeshBytes(Mesh());
-    // Three faces seen from a corner: +x, +y and +z.
-    const Triangles sel = row.bAllFaces ? All() : mrtest::SelectWhere(Mesh(), [](const Vector3f& c) {
-        return c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
-    });
+    const Triangles sel = SelectedFaces(Mesh(), row.eFaces);
     auto pTool = Start(sel);
     ASSERT_NE(pTool, nullptr);
     EXPECT_NEAR(pTool->ITransformable_GetOrigin().Y(), 5.0f, 1e-5f);
     ToolParameterSet& set = *pTool->GetParameterSet();
     set.SetIntValue(ISurfaceCut::kCutType, row.nCutType);
     set.SetIntValue(ISurfaceCut::kFillType, row.nFillType);
+    if (row.fPlaneY != 5.0f) {
+        set.SetVector3fValue(ITransformable::kOrigin, Vector3f(5.0f, row.fPlaneY, 5.0f));
+    }
     pTool->ITransformable_EndInteraction();
-    EXPECT_EQ(FacePlanarCutTool::CutLeavesTheSelection(Mesh(), sel, pTool->GetPlaneCut()->GetPlaneFrame()),
-              !row.bAllFaces);
+    EXPECT_EQ(FacePlanarCutTool::CutReachesTheSelectionBorder(Mesh(), sel, pTool->GetPlaneCut()->GetPlaneFrame(),
+                                                              row.nCutType == 0),
+              row.eRefusal);
     m_Rig.pManager->AcceptActiveTool();
     if (row.nComponents == 0) {
         // Refused with its own reason; the tool stays for another setting.
@@ -422,14 +451,24 @@ TEST_P(FacePlanarCutCoarseBoxTest, CutsWithoutAHoleOrRefuses)
     EXPECT_EQ(changetest::MeshBytes(Mesh()), before);
 }
 
+const FacePlanarCutTool::BorderCut kNone = FacePlanarCutTool::BorderCut::None;
+const FacePlanarCutTool::BorderCut kCrossed = FacePlanarCutTool::BorderCut::Crossed;
+const FacePlanarCutTool::BorderCut kOnTheCutSide = FacePlanarCutTool::BorderCut::OnTheCutSide;
+
 const CoarseBoxCut kCoarseBoxCuts[] = {
-    {"remeshed_fill", 0, 3, true, 1, 500.0},
-    {"minimal_fill", 0, 2, true, 1, 500.0},
-    {"fixed_fill", 0, 4, true, 1, 500.0},
-    {"keep_both_remeshed", 1, 3, true, 2, 1000.0},
-    {"keep_both_fixed", 1, 4, true, 2, 1000.0},
-    {"three_faces_remeshed_fill", 0, 3, false, 0, 0.0},
-    {"three_faces_keep_both", 1, 3, false, 0, 0.0},
+    {"remeshed_fill", 0, 3, BoxFaces::All, 5.0f, 1, 500.0, kNone},
+    {"minimal_fill", 0, 2, BoxFaces::All, 5.0f, 1, 500.0, kNone},
+    {"fixed_fill", 0, 4, BoxFaces::All, 5.0f, 1, 500.0, kNone},
+    {"keep_both_remeshed", 1, 3, BoxFaces::All, 5.0f, 2, 1000.0, kNone},
+    {"keep_both_fixed", 1, 4, BoxFaces::All, 5.0f, 2, 1000.0, kNone},
+    {"three_faces_remeshed_fill", 0, 3, BoxFaces::ThreeFaces, 5.0f, 0, 0.0, kCrossed},
+    {"three_faces_keep_both", 1, 3, BoxFaces::ThreeFaces, 5.0f, 0, 0.0, kCrossed},
+    {"all_but_the_bottom_remeshed_fill", 0, 3, BoxFaces::AllButTheBottom, 5.0f, 0, 0.0, kOnTheCutSide},
+    {"all_but_the_bottom_fixed_fill", 0, 4, BoxFaces::AllButTheBottom, 5.0f, 0, 0.0, kOnTheCutSide},
+    {"all_but_the_bottom_keep_both", 1, 3, BoxFaces::AllButTheBottom, 5.0f, 2, 1000.0, kNone},
+    {"all_but_the_bottom_plane_on_the_bottom", 0, 3, BoxFaces::AllButTheBottom, 0.0f, 0, 0.0, kOnTheCutSide},
+    {"all_but_the_bottom_keep_both_plane_on_the_bottom", 1, 3, BoxFaces::AllButTheBottom, 0.0f, 0, 0.0,
+     kOnTheCutSide},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cuts, FacePlanarCutCoarseBoxTest, ::testing::ValuesIn(kCoarseBoxCuts),

@@ -322,15 +322,39 @@ TEST_F(PlaneCutWindowTest, MenuPlaneCutDragMinimalFillAcceptCutsAndCapsAndUndoGi
 // the cut would open the box along the selection's border, so the tool's
 // message box (the program's modal box) says why, the box stays as it was
 // and the tool stays open: "No Fill" then makes the open cut the user can
-// have, and Escape there leaves the box untouched.
+// have, and Escape there leaves the box untouched. Every face but the bottom
+// selected: discarding the lower half would leave the bottom face alone
+// with its four edges open (the selection's border lies in the discarded
+// half), so that cut is refused too, while keeping both halves closes both.
+enum class BoxFaces
+{
+    All,
+    ThreeFaces,       // +x, +y and +z, seen from a corner
+    AllButTheBottom,  // y = 0 left out
+};
+
 struct CoarseBoxRow
 {
     const char* pName;
     int nCutItem;      // 0 "Cut (Discard Half)", 1 "Slice (Keep Both)"
-    bool bAllFaces;
+    BoxFaces eFaces;
     int nShells;       // 0: refused
     double fVolume;
+    const char* pReason;  // what the refusal says
 };
+
+bool IsSelected(BoxFaces eFaces, const Vector3f& c)
+{
+    switch (eFaces) {
+    case BoxFaces::All:
+        return true;
+    case BoxFaces::ThreeFaces:
+        return c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
+    case BoxFaces::AllButTheBottom:
+        return c.Y() > 0.01f;
+    }
+    return false;
+}
 
 class PlaneCutCoarseBoxWindowTest : public PlaneCutWindowTest, public ::testing::WithParamInterface<CoarseBoxRow>
 {
@@ -342,10 +366,9 @@ TEST_P(PlaneCutCoarseBoxWindowTest, RemeshedFillLeavesNoHole)
     const CoarseBoxRow& row = GetParam();
     auto pSurface = std::make_shared<xgm::GSurface>();
     usermodels::AddCoarseBox(*pSurface->GetMesh(), Vector3f(0, 0, 0), Vector3f(10, 10, 10));
-    const bool bAll = row.bAllFaces;
-    PrepareWith(pSurface, Vector3f(40, 30, 50), Vector3f(0, 1, 0), [bAll](const Vector3f& c) {
-        return bAll || c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
-    });
+    const BoxFaces eFaces = row.eFaces;
+    PrepareWith(pSurface, Vector3f(40, 30, 50), Vector3f(0, 1, 0),
+                [eFaces](const Vector3f& c) { return IsSelected(eFaces, c); });
     fc::test::ScriptedBoxes boxes;
     const std::string sBefore = State();
 
@@ -370,9 +393,10 @@ TEST_P(PlaneCutCoarseBoxWindowTest, RemeshedFillLeavesNoHole)
     Window()->OnAccept();
     Draw();
     if (row.nShells == 0) {
-        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        ASSERT_EQ(boxes.vAsked.size(), 1u) << "accepted, leaving " << mrtest::CountEdges(Mesh()).nBoundaryEdges
+                                           << " open edges and " << usermodels::CountShells(Mesh()) << " shells";
         EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Cannot Accept"));
-        EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("runs on past the selected faces")))
+        EXPECT_TRUE(boxes.vAsked[0].sText.contains(QString::fromUtf8(row.pReason)))
             << boxes.vAsked[0].sText.toStdString();
         EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("No Fill")));
         EXPECT_EQ(State(), sBefore);
@@ -403,9 +427,11 @@ TEST_P(PlaneCutCoarseBoxWindowTest, RemeshedFillLeavesNoHole)
 }
 
 const CoarseBoxRow kCoarseBoxRows[] = {
-    {"discard_half", 0, true, 1, 500.0},
-    {"keep_both", 1, true, 2, 1000.0},
-    {"three_faces", 0, false, 0, 0.0},
+    {"discard_half", 0, BoxFaces::All, 1, 500.0, ""},
+    {"keep_both", 1, BoxFaces::All, 2, 1000.0, ""},
+    {"three_faces", 0, BoxFaces::ThreeFaces, 0, 0.0, "runs on past the selected faces"},
+    {"all_but_the_bottom", 0, BoxFaces::AllButTheBottom, 0, 0.0, "border of the selection lies on the side"},
+    {"all_but_the_bottom_keep_both", 1, BoxFaces::AllButTheBottom, 2, 1000.0, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cuts, PlaneCutCoarseBoxWindowTest, ::testing::ValuesIn(kCoarseBoxRows),
