@@ -4564,12 +4564,13 @@ const UnseenPlant kUnseenPlants[] = {
 // stitch and join need a crack or a gap between two open boundaries, the
 // interior surface tool a box of two face groups to fill (and the exterior
 // surface and split tools the non-manifold objects it makes), fit primitive
-// each kind of primitive in turn; make pattern is not in the random draw
-// (kToolsDrawnAlone).
+// each kind of primitive in turn, make pattern a solid to clip its pattern
+// by, attract to target a target set beside its object (the random run
+// reached none of its accepts once make pattern joined its draw).
 const unsigned int kPlantedInTheirOwnDraw[] = {
     ToolTypeId::StitchBoundary,        ToolTypeId::JoinBoundary,           ToolTypeId::FitPrimitive,
     ToolTypeId::CreateInteriorSurface, ToolTypeId::ExtractExteriorSurface, ToolTypeId::SplitNonManifoldSurface,
-    ToolTypeId::MakePattern,
+    ToolTypeId::MakePattern,           ToolTypeId::AttractToTarget,
 };
 
 bool PlantedInItsOwnDraw(unsigned int nType)
@@ -4822,6 +4823,11 @@ SequenceOptions OptionsToApply(unsigned int nType)
         break;
     case ToolTypeId::SmoothBoundary:
         options.vModels = {ModelKind::Open, ModelKind::Degenerate};
+        break;
+    case ToolTypeId::AttractToTarget:
+        // As its own case draws it: overlapping coarse boxes, a closed sphere
+        // and the dense sphere, one of them set as the target now and then.
+        options.vModels = kBridgeModels;
         break;
     default:
         options = RandomRunOptions();
