@@ -759,7 +759,7 @@ const LongJobCase g_LongJobs[] = {
      fc::ToolTypeId::SeparateShells, true, nullptr, 0.75},
 };
 
-TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeavesSceneAndHistoryAsTheyWere)
+TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfALongJobOnADenseModelLeavesSceneAndHistoryAsTheyWere)
 {
     REQUIRE_DISPLAY();
     for (const LongJobCase& job : g_LongJobs) {
