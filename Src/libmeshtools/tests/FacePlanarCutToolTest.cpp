@@ -366,12 +366,7 @@ TEST_F(FacePlanarCutToolTest, TheProjectionSurfaceAnswersTheNearestSurfacePoint)
 // face alone with its edges open, and a plane through the bottom's corners
 // would take the corners from under it, so both are refused; keeping both
 // halves closes both.
-enum class BoxFaces
-{
-    All,
-    ThreeFaces,       // +x, +y and +z, seen from a corner
-    AllButTheBottom,  // y = 0 left out
-};
+using mrtest::BoxFaces;
 
 struct CoarseBoxCut
 {
@@ -387,17 +382,7 @@ struct CoarseBoxCut
 
 Triangles SelectedFaces(const xgm::VFTriangleMesh& mesh, BoxFaces eFaces)
 {
-    return mrtest::SelectWhere(mesh, [eFaces](const Vector3f& c) {
-        switch (eFaces) {
-        case BoxFaces::All:
-            return true;
-        case BoxFaces::ThreeFaces:
-            return c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
-        case BoxFaces::AllButTheBottom:
-            return c.Y() > 0.01f;
-        }
-        return false;
-    });
+    return mrtest::SelectWhere(mesh, [eFaces](const Vector3f& c) { return mrtest::OnBoxFaces(eFaces, c); });
 }
 
 class FacePlanarCutCoarseBoxTest : public FacePlanarCutToolTest, public ::testing::WithParamInterface<CoarseBoxCut>

@@ -384,6 +384,28 @@ inline std::set<unsigned> SelectWhere(const xgm::VFTriangleMesh& mesh,
     return sel;
 }
 
+// Faces of the coarse box [0, 10]^3 a plane-cut case selects.
+enum class BoxFaces
+{
+    All,
+    ThreeFaces,       // +x, +y and +z, seen from a corner
+    AllButTheBottom,  // y = 0 left out
+};
+
+// Whether the triangle centred at c lies on those faces.
+inline bool OnBoxFaces(BoxFaces eFaces, const Wm4::Vector3f& c)
+{
+    switch (eFaces) {
+    case BoxFaces::All:
+        return true;
+    case BoxFaces::ThreeFaces:
+        return c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
+    case BoxFaces::AllButTheBottom:
+        return c.Y() > 0.01f;
+    }
+    return false;
+}
+
 // Two cups of six rows facing each other across the gap: cup 1 (y 0..1, 16
 // slices) open at the top, cup 2 (from 1 + gap, nSlices2 slices) open at the
 // bottom (AddCup).

@@ -326,12 +326,7 @@ TEST_F(PlaneCutWindowTest, MenuPlaneCutDragMinimalFillAcceptCutsAndCapsAndUndoGi
 // selected: discarding the lower half would leave the bottom face alone
 // with its four edges open (the selection's border lies in the discarded
 // half), so that cut is refused too, while keeping both halves closes both.
-enum class BoxFaces
-{
-    All,
-    ThreeFaces,       // +x, +y and +z, seen from a corner
-    AllButTheBottom,  // y = 0 left out
-};
+using mrtest::BoxFaces;
 
 struct CoarseBoxRow
 {
@@ -342,19 +337,6 @@ struct CoarseBoxRow
     double fVolume;
     const char* pReason;  // what the refusal says
 };
-
-bool IsSelected(BoxFaces eFaces, const Vector3f& c)
-{
-    switch (eFaces) {
-    case BoxFaces::All:
-        return true;
-    case BoxFaces::ThreeFaces:
-        return c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
-    case BoxFaces::AllButTheBottom:
-        return c.Y() > 0.01f;
-    }
-    return false;
-}
 
 class PlaneCutCoarseBoxWindowTest : public PlaneCutWindowTest, public ::testing::WithParamInterface<CoarseBoxRow>
 {
@@ -368,7 +350,7 @@ TEST_P(PlaneCutCoarseBoxWindowTest, RemeshedFillLeavesNoHole)
     usermodels::AddCoarseBox(*pSurface->GetMesh(), Vector3f(0, 0, 0), Vector3f(10, 10, 10));
     const BoxFaces eFaces = row.eFaces;
     PrepareWith(pSurface, Vector3f(40, 30, 50), Vector3f(0, 1, 0),
-                [eFaces](const Vector3f& c) { return IsSelected(eFaces, c); });
+                [eFaces](const Vector3f& c) { return mrtest::OnBoxFaces(eFaces, c); });
     fc::test::ScriptedBoxes boxes;
     const std::string sBefore = State();
 
