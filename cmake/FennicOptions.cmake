@@ -117,16 +117,20 @@ if(FENNIC_SANITIZE)
 endif()
 
 # How long the longest test programs ran (seconds, from ctest's own record of
-# a cold two-core run, 2026-12-29, all entries of a split program added up), so that
+# a cold two-core run, 2026-12-29, and of an eight-job run for the longest
+# ones, 2027-01-02; all entries of a split program added up), so that
 # a fresh tree, which has no record, starts them first and a short program,
 # not a long one, ends the test run (ctest takes a tree's own times once it
 # has run). Programs not listed start after these, in the order they are
 # declared.
 set(FENNIC_TEST_COSTS
-  fennic_window_tests=995 fennic_edit_tools_window_tests=605 quill_print3d_back_tests=465
-  fennic_overhang_window_tests=283 quill_levelset_tests=150 fc_boolean_tests=138 fennic_remote_window_tests=111
-  quill_quillfab_tests=110 xgm_fabrication_tests=100 fc_overhang_tests=86 fennic_strength_window_tests=68
-  fennic_view_tests=66 fc_tool_sequence_fuzz=60 xgm_spatial_tests=56 fc_shell_tools_tests=56 xgm_mesh_core_tests=55
+  fc_boolean_tests=1200 fennic_window_tests=995 fennic_edit_tools_window_tests=605 fc_tool_sequence_fuzz=600
+  quill_print3d_back_tests=465 fennic_overhang_window_tests=283 fennic_face_selection_loop_window_tests=180
+  fennic_print_user_window_tests=170 fc_make_solid_cancel_tests=165 quill_levelset_tests=150
+  fc_boolean_dense_tests=125 fennic_remote_window_tests=111
+  quill_quillfab_tests=110 xgm_fabrication_tests=100 fennic_brush_stroke_window_tests=95 fc_overhang_tests=86
+  fennic_strength_window_tests=68
+  fennic_view_tests=66 xgm_spatial_tests=56 fc_shell_tools_tests=56 xgm_mesh_core_tests=55
   fc_mirror_tests=50 quillfab_slicer_tests=41 quill_print3d_prepare_tests=41 xgm_refinement_tests=38
   fennic_slice_stability_window_tests=36 fennic_prx_tests=36 fc_multiregion_tests=35 xgm_make_solid_tests=34
   quill_print3d_thicken_tests=33 fennic_distance_analysis_window_tests=33 quillfab_mesh_tools_tests=29
