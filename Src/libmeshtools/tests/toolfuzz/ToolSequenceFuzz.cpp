@@ -367,6 +367,118 @@ const unsigned int kObjectToolsOfASelection[] = {
     ToolTypeId::FitPrimitive,
 };
 
+// The values a tool's panel offers for an integer setting, by the tool's
+// type name and the setting's key: the items of its list (vItems), or the
+// whole numbers of its slider's track from nLow to nHigh. The random draws
+// set an integer setting to these only, as a user does in the panel.
+struct OfferedIntegers
+{
+    const char* pTool;
+    const char* pKey;
+    std::vector<int> vItems;
+    int nLow;
+    int nHigh;
+};
+
+// The high end of the reduce tool's triangle budget: one short of its
+// target's triangles, or 100000 for a target of 4 triangles or fewer (the
+// panel's track without a target).
+const int kOneShortOfTheTargetsTriangles = -1;
+const int kBudgetWithoutATargetTrack = 100000;
+
+const OfferedIntegers kOfferedIntegers[] = {
+    // The plane cut's lists (both tools share the panel); the lists offer no
+    // cut types 2 and 3 and no fill type 1.
+    {"FacePlanarCut", "cutType", {0, 1, 4}, 0, 0},
+    {"FacePlanarCut", "fillType", {0, 2, 3, 4}, 0, 0},
+    {"SimpleCutSO", "cutType", {0, 1, 4}, 0, 0},
+    {"SimpleCutSO", "fillType", {0, 2, 3, 4}, 0, 0},
+    // Union, Difference and Intersection: the boolean's three commands set
+    // it on the tool they have started (after its activation), as here.
+    {"Boolean", "operationType", {0, 1, 2}, 0, 0},
+    {"Boolean", "solutionType", {0, 1, 2}, 0, 0},
+    {"Boolean", "maxRefineDepth", {}, 0, 10},
+    {"Extract", "directionType", {0, 1, 2, 3, 4}, 0, 0},
+    {"Extract", "endType", {0, 1}, 0, 0},
+    {"Extrude", "directionType", {0, 1, 2, 3, 4}, 0, 0},
+    {"Extrude", "endType", {0, 1}, 0, 0},
+    // The face transforms' frame: the World and Local buttons of their
+    // gizmo in the view (their panels have no frame list).
+    {"FaceTransform", "pivotFrameMode", {0, 1}, 0, 0},
+    {"FaceVariationalMove", "pivotFrameMode", {0, 1}, 0, 0},
+    {"FaceVariationalMove", "transitionType", {0, 1, 2, 3}, 0, 0},
+    {"FaceVariationalMove", "boundaryContinuity", {0, 1}, 0, 0},
+    {"TransformSO", "pivotFrameMode", {0, 1}, 0, 0},
+    {"FitPrimitive", "primitiveType", {0, 1, 2, 3, 4, 5, 6, 7}, 0, 0},
+    {"GenerateComplex", "refineIters", {}, 0, 100},
+    {"GenerateFaceGroups", "mode", {0, 1}, 0, 0},
+    {"GenerateFaceGroups", "smallGroupThreshold", {}, 0, 50},
+    {"Hollow", "holesPerComponent", {}, 1, 4},
+    {"Hollow", "solidResolution", {}, 8, 512},
+    {"Hollow", "meshResolution", {}, 8, 512},
+    {"MakeSolid", "solidType", {0, 1, 2, 3}, 0, 0},
+    // Material-to-vertex (3) is listed only for a target with materials.
+    {"MakeSolid", "colorTransferMode", {0, 1, 2}, 0, 0},
+    {"MakeSolid", "solidResolution", {}, 8, 512},
+    {"MakeSolid", "meshResolution", {}, 8, 512},
+    {"MakePattern", "pattern", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 0},
+    {"MakePattern", "tiling", {0, 1}, 0, 0},
+    {"MakePattern", "compositionMode", {0, 1}, 0, 0},
+    {"MakePattern", "smoothingIters", {}, 0, 10},
+    {"MakePattern", "dimensionGradient", {0, 1, 2}, 0, 0},
+    {"Reduce", "goalType", {0, 1, 2}, 0, 0},
+    {"Reduce", "reduceMetric", {0, 1}, 0, 0},
+    {"Reduce", "triangleCount", {}, 3, kOneShortOfTheTargetsTriangles},
+    {"Remesh", "goalType", {0, 1, 2, 3}, 0, 0},
+    {"Remesh", "boundaryMode", {0, 1, 2}, 0, 0},
+    {"Remesh", "iterations", {}, 1, 30},
+    {"Replace", "replaceType", {0, 1, 2}, 0, 0},
+    {"Selection", "brushType", {0, 1, 2}, 0, 0},
+    {"Selection", "expandMode", {0, 1, 2}, 0, 0},
+    {"SetUV", "mapType", {0, 1}, 0, 0},
+    {"Smooth", "smoothType", {0, 1, 2}, 0, 0},
+    {"Smooth", "constraintRings", {}, 1, 10},
+    {"SmoothBoundary", "iterations", {}, 0, 100},
+    {"SmoothBoundary", "expandLoops", {}, 0, 10},
+};
+
+using ToolSetting = std::pair<const char*, const char*>;
+
+// Integer and boolean settings no panel offers, which the draws leave as
+// they are: the boolean's developer rows, the interior surface tool's mode
+// (its view sets it), hollow's kind, the bridge's flip, the plane cut's
+// hard edge, whose writes do nothing, and reduce's "adaptive", which its
+// priority list sets as "reduceMetric".
+const ToolSetting kSettingsNotOffered[] = {
+    {"Boolean", "previewIterations"}, {"Boolean", "mergeRings"},   {"Boolean", "useIntersectionCurves"},
+    {"Boolean", "robustMode"},        {"GenerateComplex", "mode"}, {"Hollow", "hollowType"},
+    {"Bridge", "flip"},               {"FacePlanarCut", "hardEdge"}, {"Reduce", "adaptive"},
+};
+
+// Settings a panel offers only while the scene has a projection target
+// (without one the toggle is greyed out).
+const ToolSetting kSettingsOfferedWithATarget[] = {
+    {"SmoothBoundary", "projectToTarget"},
+};
+
+const OfferedIntegers* FindOfferedIntegers(const std::string& sTool, const std::string& sKey)
+{
+    for (const OfferedIntegers& o : kOfferedIntegers) {
+        if (sTool == o.pTool && sKey == o.pKey) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+template <size_t N>
+bool IsListed(const ToolSetting (&settings)[N], const std::string& sTool, const std::string& sKey)
+{
+    return std::any_of(std::begin(settings), std::end(settings), [&](const ToolSetting& setting) {
+        return sTool == setting.first && sKey == setting.second;
+    });
+}
+
 bool IsAreaTool(unsigned int nType)
 {
     return std::find(std::begin(kAreaTools), std::end(kAreaTools), nType) != std::end(kAreaTools);
@@ -2254,6 +2366,11 @@ struct SequenceOptions
     // none), and the boolean leaves the objects hollow made alone: a boolean
     // of a hollowed block, part of it flipped, took about a minute.
     bool bHollowOnThickObjects = false;
+    // The parameter draws of the sequences found before 2027-01-02, which
+    // changed float settings only (the draws matched kinds the parameter set
+    // never lists, so integer and boolean settings kept their values): the
+    // kept cases found then replay their sequences with them.
+    bool bFloatDrawsOnly = false;
     bool bVerbose = false;
 };
 
@@ -3064,43 +3181,99 @@ private:
         return map;
     }
 
-    // Random values near the current ones, as a panel's slider, box or list sets them.
-    void SetRandomParameters(Tool& tool)
+    // Random values near the current ones, as a panel's slider, box or list
+    // sets them: a float scaled by up to twice, an integer to another item
+    // of its list or a whole number of its slider near the current one (as
+    // floats are drawn), a boolean turned over. False after a finding.
+    bool SetRandomParameters(Tool& tool)
     {
         ToolParameterSet* pSet = tool.GetParameterSet();
         const std::vector<std::pair<std::string, std::string>> vParams = ListedParameters(tool);
         if (vParams.empty()) {
-            return;
+            return true;
         }
         const bool bGentle = m_Options.bToolsMeetClosedObjects && !m_Options.bHeavyOnAnyObject &&
                              IsHeavyTool(static_cast<unsigned int>(tool.GetType()));
+        // Make solid and hollow on coarse objects in the random run go at
+        // most halfway down a step (a cell size or thickness near zero makes
+        // a solid of millions of triangles).
+        const float fLow = bGentle ? 0.5f : 0.0f;
+        const std::string sTool = tool.GetTypeName();
         const int nChanges = 1 + Draw(3);
         for (int i = 0; i < nChanges; ++i) {
             const auto& p = vParams[static_cast<size_t>(Draw(static_cast<int>(vParams.size())))];
             tool.BeginParameterEdit();
+            const bool bIntegerOrBoolean = p.second == "integer" || p.second == "boolean";
+            if (bIntegerOrBoolean && (m_Options.bFloatDrawsOnly || !IsOfferedNow(sTool, p.first))) {
+                continue;
+            }
             if (p.second == "float") {
                 float f = 0.0f;
                 pSet->GetFloatValue(p.first, f);
-                // Make solid and hollow on coarse objects in the random run
-                // go at most halfway down a step (a cell size or thickness
-                // near zero makes a solid of millions of triangles).
-                const float fLow = bGentle ? 0.5f : 0.0f;
                 const float fNew = std::abs(f) > 1e-6f ? f * Uniform(fLow, 2.0f) : Uniform(0.0f, 1.0f);
                 pSet->SetFloatValue(p.first, fNew);
                 Log("set " + p.first + " = " + std::to_string(fNew));
-            } else if (p.second == "int") {
+            } else if (p.second == "integer") {
+                const OfferedIntegers* pOffered = FindOfferedIntegers(sTool, p.first);
+                if (pOffered == nullptr) {
+                    return Fail("no panel values are known for the integer setting \"" + p.first + "\" of " +
+                                sTool + " (kOfferedIntegers, or kSettingsNotOffered)");
+                }
                 int n = 0;
                 pSet->GetIntValue(p.first, n);
-                const int nNew = std::max(0, n + Draw(3) - 1);
+                const int nNew = DrawOffered(*pOffered, OfferedHigh(*pOffered, tool), n, fLow);
                 pSet->SetIntValue(p.first, nNew);
                 Log("set " + p.first + " = " + std::to_string(nNew));
-            } else if (p.second == "bool") {
+            } else if (p.second == "boolean") {
                 bool b = false;
                 pSet->GetBooleanValue(p.first, b);
                 pSet->SetBooleanValue(p.first, !b);
                 Log("set " + p.first + " = " + (b ? "false" : "true"));
             }
         }
+        return true;
+    }
+
+    // Whether the tool's panel offers the integer or boolean setting now.
+    bool IsOfferedNow(const std::string& sTool, const std::string& sKey) const
+    {
+        if (IsListed(kSettingsNotOffered, sTool, sKey)) {
+            return false;
+        }
+        return !IsListed(kSettingsOfferedWithATarget, sTool, sKey) || m_pManager->GetProjectionTarget() != nullptr;
+    }
+
+    // The high end of the slider's track.
+    static int OfferedHigh(const OfferedIntegers& offered, Tool& tool)
+    {
+        if (offered.nHigh != kOneShortOfTheTargetsTriangles) {
+            return offered.nHigh;
+        }
+        auto* pArea = dynamic_cast<ISelectedAreaManipulationTool*>(&tool);
+        const std::shared_ptr<MeshSO> pTarget = pArea != nullptr ? pArea->GetTargetSO() : nullptr;
+        const size_t nTriangles = pTarget != nullptr && pTarget->GetSurface() != nullptr
+                                      ? pTarget->GetSurface()->GetMesh()->GetTriangleCount()
+                                      : 0;
+        return nTriangles > 4 ? static_cast<int>(nTriangles - 1) : kBudgetWithoutATargetTrack;
+    }
+
+    // Another item of the list, or a whole number of the slider near n
+    // (n scaled by fLow to 2, 0 to 2 from 0), from its low end to nHigh.
+    int DrawOffered(const OfferedIntegers& offered, int nHigh, int n, float fLow)
+    {
+        if (!offered.vItems.empty()) {
+            std::vector<int> vOthers;
+            for (int nItem : offered.vItems) {
+                if (nItem != n) {
+                    vOthers.push_back(nItem);
+                }
+            }
+            return vOthers.empty() ? n : vOthers[static_cast<size_t>(Draw(static_cast<int>(vOthers.size())))];
+        }
+        const double dNew = n != 0 ? std::round(static_cast<double>(n) * static_cast<double>(Uniform(fLow, 2.0f)))
+                                   : static_cast<double>(Draw(3));
+        return static_cast<int>(std::min(static_cast<double>(nHigh),
+                                         std::max(static_cast<double>(offered.nLow), dNew)));
     }
 
     bool ToolStep()
@@ -3109,7 +3282,9 @@ private:
         unsigned int nAccepted = 0;
         const int r = Draw(100);
         if (r < 35) {
-            SetRandomParameters(*pTool);
+            if (!SetRandomParameters(*pTool)) {
+                return false;
+            }
             Log("update " + pTool->GetTypeName());
             pTool->FlushAsyncParameterChange(true);
             pTool->Update();
@@ -4262,6 +4437,10 @@ struct FoundCase
     // With the random run's options (RandomRunOptions), when not laid out as
     // the first runs.
     bool bRandomRun = false;
+    // Drawn as the sequences found before 2027-01-02 were, changing float
+    // settings only (SequenceOptions::bFloatDrawsOnly): each seed then
+    // replays the sequence that found its fault.
+    bool bFloatDrawsOnly = true;
 };
 
 // Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
@@ -4429,6 +4608,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
             options.vModels = c.vModels;
             options.bDense = c.bDense;
         }
+        options.bFloatDrawsOnly = c.bFloatDrawsOnly;
         {
             Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, options, totals);
             sequence.Run(c.nSteps);
