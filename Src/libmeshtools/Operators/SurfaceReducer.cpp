@@ -145,6 +145,29 @@ bool SurfaceReducer::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     return true;
 }
 
+bool SurfaceReducer::MeetsRestOfSurface(unsigned nROI) const
+{
+    // A vertex the region shares with another triangle lies on one of its loops.
+    const ROI& roi = m_vROIs[nROI];
+    const VFTriangleMesh& mesh = Mesh();
+    std::vector<unsigned> vTriangles;
+    for (const ROILoop& loop : roi.vLoops) {
+        for (unsigned vID : loop.vLoop) {
+            vTriangles.clear();
+            if (!mesh.IsVertex(vID)) {
+                continue;
+            }
+            mesh.GetVertexTriangles(vID, vTriangles, false);
+            for (unsigned tID : vTriangles) {
+                if (roi.sTriangles.count(tID) == 0) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 bool SurfaceReducer::ApplyEdit(EditROI& eroi, unsigned nROI)
 {
     const ROI& roi = m_vROIs[nROI];
@@ -185,7 +208,13 @@ bool SurfaceReducer::ApplyEdit(EditROI& eroi, unsigned nROI)
 
     reducer.SetPreserveGroupBoundaries(m_bPreserveGroups);
     reducer.SetPreserveSharpEdges(m_bPreserveGroups);
-    reducer.SetPreserveBoundaries(m_bPreserveBoundary);
+    // The patch goes back welded to the triangles around the region at the
+    // vertices they share, which must therefore come out of the reduction
+    // where they went in. The reducer holds boundary vertices only all
+    // together: a region that shares any vertex with the rest of the surface
+    // keeps its whole boundary, and the open boundary collapses only for a
+    // region that meets nothing else (a whole open part).
+    reducer.SetPreserveBoundaries(m_bPreserveBoundary || MeetsRestOfSurface(nROI));
     reducer.SetCostMode(CostModeFor(m_nReduceMetric, m_nGoalType));
 
     ProgressMonitor* pMonitor = nTriangles > LargeRegionTriangles ? m_pProgress : nullptr;

@@ -8,7 +8,10 @@
 // The surface's non-manifold edges inside a region are constrained edges of
 // the reduction (their vertices are the ones kept), UV layer 0 follows the
 // collapses, and each region's collapses are recorded in its refinement
-// watcher. Regions above LargeRegionTriangles triangles get the edit job's
+// watcher. With "Preserve Boundaries" off only a region that shares no vertex
+// with the rest of the surface lets its open boundary collapse; any other
+// keeps its boundary, so that the patch meets the triangles around it vertex
+// for vertex. Regions above LargeRegionTriangles triangles get the edit job's
 // progress monitor (and with it cancellation); smaller ones run without.
 
 #include <set>
@@ -92,6 +95,9 @@ public:
     bool UpdateUVMaterial(unsigned nROI, SurfaceChange* pChange) override;
 
 private:
+    /// Some vertex of the region's loops has a triangle outside the region.
+    bool MeetsRestOfSurface(unsigned nROI) const;
+
     int m_nGoalType = GoalFraction;
     float m_fPercentage = 0.5f;
     int m_nTriangleCount = 1000;
