@@ -8,6 +8,7 @@
 
 #include "MultiRegionTestUtil.h"
 #include "Operators/SurfaceReducer.h"
+#include "UserModelMeshes.h"
 
 namespace {
 
@@ -210,6 +211,153 @@ TEST(SurfaceReducer, PreservedBorderKeepsEveryLoopVertex)
         EXPECT_TRUE(edit.IsVertex(e) && edit.IsBoundaryVertex(e)) << v;
         EXPECT_EQ(edit.GetVertexRef(e), surface.GetMesh()->GetVertexRef(v));
     }
+}
+
+// Vertices where the open boundary passes more than once (more than one fan).
+int PinchedVertices(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<unsigned, int> open;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        if (mesh.IsBoundaryEdge(*it)) {
+            unsigned ab[2];
+            mesh.GetEdgeV(*it, ab);
+            ++open[ab[0]];
+            ++open[ab[1]];
+        }
+    }
+    return static_cast<int>(std::count_if(open.begin(), open.end(), [](const auto& e) { return e.second > 2; }));
+}
+
+// The geometry of the triangles outside the selection.
+std::multiset<std::vector<long>> GeometryOutside(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sel)
+{
+    xgm::VFTriangleMesh outside;
+    outside.Copy(mesh, false);
+    for (unsigned tID : sel) {
+        outside.RemoveTriangle(tID);
+    }
+    return GeometryOf(outside);
+}
+
+// A long strip one quad wide, 40 quads of 0.1 x 0.002, as thin CAD exports
+// give them: every vertex lies on its open boundary.
+void AddStrip(xgm::VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> top, bottom;
+    for (int i = 0; i <= 40; ++i) {
+        top.push_back(mesh.AppendVertex(Wm4::Vector3f(0.1f * static_cast<float>(i), 0.002f, 0)));
+        bottom.push_back(mesh.AppendVertex(Wm4::Vector3f(0.1f * static_cast<float>(i), 0, 0)));
+    }
+    for (int i = 0; i < 40; ++i) {
+        mesh.AppendTriangle(bottom[i], bottom[i + 1], top[i + 1]);
+        mesh.AppendTriangle(bottom[i], top[i + 1], top[i]);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+TEST(SurfaceReducer, BorderWithUnselectedTrianglesStaysWithoutPreserveBoundaries)
+{
+    // Preserve Boundaries off: the selection's border with the triangles
+    // around it comes back vertex for vertex (no new open edge, no pinched
+    // vertex, the triangles around untouched), closed models and open ones.
+    struct Row
+    {
+        const char* pName;
+        std::function<void(xgm::VFTriangleMesh&)> Build;
+        std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> Select;
+        int nGoal;
+        float fPercentage;
+        bool bReduces;  // the region loses triangles
+    };
+    auto Strip = [](xgm::VFTriangleMesh& m) { AddStrip(m); };
+    auto Box = [](xgm::VFTriangleMesh& m) { usermodels::AddCoarseBox(m, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10)); };
+    auto Sphere = [](xgm::VFTriangleMesh& m) { usermodels::AddLatLongSphere(m, 40, 60, 5.0f); };
+    auto Patch = [](xgm::VFTriangleMesh& m) { usermodels::AddPatch(m, 0, 0, 0, 8, 8, false); };
+    auto StripThree = [](const xgm::VFTriangleMesh&) { return std::set<unsigned>{55, 56, 57}; };
+    auto StripTen = [](const xgm::VFTriangleMesh&) { return Block(40, 20, 24, 0, 0); };
+    auto AllButBottom = [](const xgm::VFTriangleMesh& m) {
+        return SelectWhere(m, [](const Wm4::Vector3f& c) { return c.Z() > 0.5f; });
+    };
+    auto TopAndSide = [](const xgm::VFTriangleMesh& m) {
+        return SelectWhere(m, [](const Wm4::Vector3f& c) { return c.Z() > 9.5f || c.X() > 9.5f; });
+    };
+    auto Cap = [](const xgm::VFTriangleMesh& m) {
+        return SelectWhere(m, [](const Wm4::Vector3f& c) { return c.Z() > 2.0f; });
+    };
+    auto Corner = [](const xgm::VFTriangleMesh& m) {
+        return SelectWhere(m, [](const Wm4::Vector3f& c) { return c.X() < 4.0f && c.Y() < 4.0f; });
+    };
+    auto Middle = [](const xgm::VFTriangleMesh& m) {
+        return SelectWhere(m, [](const Wm4::Vector3f& c) { return c.X() > 2 && c.X() < 6 && c.Y() > 2 && c.Y() < 6; });
+    };
+    const int kDeviation = xgm::SurfaceReducer::GoalMaxDeviation;
+    const int kFraction = xgm::SurfaceReducer::GoalFraction;
+    const Row rows[] = {
+        {"strip, three triangles, max deviation", Strip, StripThree, kDeviation, 0.5f, false},
+        {"strip, ten triangles, nine tenths", Strip, StripTen, kFraction, 0.9f, false},
+        {"coarse box, all but the bottom, half", Box, AllButBottom, kFraction, 0.5f, true},
+        {"coarse box, two faces, nine tenths", Box, TopAndSide, kFraction, 0.9f, false},
+        {"dense sphere, cap, max deviation", Sphere, Cap, kDeviation, 0.5f, true},
+        {"dense sphere, cap, nine tenths", Sphere, Cap, kFraction, 0.9f, true},
+        {"open patch, corner on its edge, nine tenths", Patch, Corner, kFraction, 0.9f, true},
+        {"open patch, middle, max deviation", Patch, Middle, kDeviation, 0.5f, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        xgm::GSurface surface;
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        row.Build(mesh);
+        const std::set<unsigned> sel = row.Select(mesh);
+        ASSERT_FALSE(sel.empty());
+        const MeshCounts countsBefore = CountEdges(mesh);
+        const int nPinchedBefore = PinchedVertices(mesh);
+        const unsigned nBefore = mesh.GetTriangleCount();
+        const auto outside = GeometryOutside(mesh, sel);
+
+        xgm::SurfaceReducer op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(sel));
+        op.ResetParameters();
+        op.SetPreserveBoundary(false);
+        op.SetGoalType(row.nGoal);
+        op.SetPercentage(row.fPercentage);
+        ASSERT_TRUE(op.Validate(false));
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_EQ(CountEdges(mesh).nBoundaryEdges, countsBefore.nBoundaryEdges);
+        EXPECT_EQ(PinchedVertices(mesh), nPinchedBefore);
+        const auto after = GeometryOf(mesh);
+        for (const auto& tri : outside) {
+            EXPECT_EQ(after.count(tri), outside.count(tri)) << tri[0] << " " << tri[1] << " " << tri[2];
+        }
+        if (row.bReduces) {
+            EXPECT_LT(mesh.GetTriangleCount(), nBefore);
+        }
+    }
+}
+
+TEST(SurfaceReducer, WholeOpenPatchCollapsesItsOpenBoundaryWithoutPreserveBoundaries)
+{
+    // Nothing else meets the region: its open boundary may go, as the option says.
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    usermodels::AddPatch(mesh, 0, 0, 0, 8, 8, false);
+    const int nOpen = CountEdges(mesh).nBoundaryEdges;
+    std::set<unsigned> sel(mesh.TrianglesBegin(), mesh.TrianglesEnd());
+    xgm::SurfaceReducer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sel));
+    op.ResetParameters();
+    op.SetPreserveBoundary(false);
+    op.SetPercentage(0.9f);
+    ASSERT_TRUE(op.Validate(false));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_EQ(PinchedVertices(mesh), 0);
+    EXPECT_LT(CountEdges(mesh).nBoundaryEdges, nOpen);
 }
 
 TEST(SurfaceReducer, ParameterClamps)

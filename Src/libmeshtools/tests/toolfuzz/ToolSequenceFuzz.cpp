@@ -4596,6 +4596,12 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // round the corner over (six edges whose triangles ran the same way,
         // step 22), with Make Pattern come into the draw.
         {"extrude of a box meeting another at a corner", 24, 30, AllToolsAndHeavy(), false, false, {}, false, true},
+        // Reduce of three triangles of the thin strip, Preserve Boundaries
+        // off and goal Max Deviation: the reduction took a border vertex an
+        // unselected triangle uses, and the patch went back without it (the
+        // strip pinched at a vertex). Drawn with integer and boolean settings.
+        {"reduce of a strip's faces with Preserve Boundaries off", 65, 4, DefaultDraw(false, true), false, false, {},
+         false, true, false},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {

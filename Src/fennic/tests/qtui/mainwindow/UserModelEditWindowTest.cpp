@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/OffsetTool.h"
+#include "EditTools/ReduceTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "FileCommandTestUtil.h"
 #include "MeasuresTestUtil.h"
@@ -58,6 +60,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QSliderBar.h"
+#include "qtui/widgets/QToggleBox.h"
 
 namespace {
 
@@ -669,6 +672,129 @@ TEST_F(UserModelEditWindowTest, BestFitSphereOfOneFlatTriangleSaysWhyAndWritesNo
     EXPECT_GT(Mesh().GetTriangleCount(), 12u) << "the sphere's shell is added";
     UndoTheEdit(sBefore);
 }
+
+// Reduce (Shift+R) of faces of a closed model with the panel's "Preserve
+// Boundaries" switched off: the reduced faces still meet the rest vertex for
+// vertex, so the model stays closed, no vertex is pinched and the triangles
+// around the selection keep their places; one Ctrl+Z gives the model back.
+struct ReduceModel
+{
+    const char* pName;
+    bool bBox;  // else a latitude-longitude sphere
+};
+
+void PrintTo(const ReduceModel& model, std::ostream* pOut) { *pOut << model.pName; }
+
+class ReduceWithoutPreservedBoundariesWindowTest : public UserModelEditWindowTest,
+                                                   public ::testing::WithParamInterface<ReduceModel>
+{
+protected:
+    // Each triangle as its rounded corners, from the smallest one on, winding kept.
+    static std::vector<long> Corners(const xgm::VFTriangleMesh& mesh, unsigned tID)
+    {
+        Vector3f p[3];
+        mesh.GetTriVertices(tID, p);
+        int k = 0;
+        for (int j = 1; j < 3; ++j) {
+            if (std::make_tuple(p[j].X(), p[j].Y(), p[j].Z()) < std::make_tuple(p[k].X(), p[k].Y(), p[k].Z())) {
+                k = j;
+            }
+        }
+        std::vector<long> key;
+        for (int j = 0; j < 3; ++j) {
+            for (int c = 0; c < 3; ++c) {
+                key.push_back(std::lround(p[(k + j) % 3][c] * 1e4f));
+            }
+        }
+        return key;
+    }
+
+    // Open edges, and vertices where the open boundary passes more than once.
+    static std::pair<int, int> OpenEdgesAndPinches(const xgm::VFTriangleMesh& mesh)
+    {
+        std::map<unsigned, int> open;
+        int nOpen = 0;
+        for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+            if (mesh.IsBoundaryEdge(*it)) {
+                unsigned ab[2];
+                mesh.GetEdgeV(*it, ab);
+                ++open[ab[0]];
+                ++open[ab[1]];
+                ++nOpen;
+            }
+        }
+        const int nPinched =
+            static_cast<int>(std::count_if(open.begin(), open.end(), [](const auto& e) { return e.second > 2; }));
+        return {nOpen, nPinched};
+    }
+};
+
+TEST_P(ReduceWithoutPreservedBoundariesWindowTest, KeepsTheModelClosedAndTheRestInPlace)
+{
+    REQUIRE_DISPLAY();
+    const bool bBox = GetParam().bBox;
+    Open(bBox ? CoarseBoxFile() : SphereFile(24, 32));
+    // The box's top and one side (its 12 triangles leave nothing inside the
+    // two faces to take away); the sphere's upper cap.
+    std::set<unsigned> faces = bBox ? FacingTriangles(Vector3f(0, 0, 1)) : CapAround(Vector3f(0, 0, 1), 0.5f);
+    if (bBox) {
+        const std::set<unsigned> side = FacingTriangles(Vector3f(1, 0, 0));
+        faces.insert(side.begin(), side.end());
+    }
+    ASSERT_FALSE(faces.empty());
+    ASSERT_LT(faces.size(), Mesh().GetTriangleCount());
+    ASSERT_EQ(OpenEdgesAndPinches(Mesh()), std::make_pair(0, 0));
+    std::multiset<std::vector<long>> outside;
+    for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+        if (faces.count(*it) == 0) {
+            outside.insert(Corners(Mesh(), *it));
+        }
+    }
+    const unsigned nBefore = Mesh().GetTriangleCount();
+    SelectFaces(faces);
+    const std::string sBefore = MeshState();
+
+    QTest::keyClick(Window(), Qt::Key_R, Qt::ShiftModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::ReduceTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QToggleBox* pPreserve = nullptr;
+    for (QToggleBox* pBox : UI()->GetToolPropertiesWidget()->findChildren<QToggleBox*>()) {
+        if (pBox->text() == QStringLiteral("Preserve Boundaries")) {
+            pPreserve = pBox;
+        }
+    }
+    ASSERT_NE(pPreserve, nullptr);
+    ASSERT_TRUE(pPreserve->isChecked());
+    QTest::mouseClick(pPreserve, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    ASSERT_FALSE(pTool->GetPreserveBoundary());
+    QSliderBar* pPercentage = PanelSlider(QStringLiteral("Percentage"));
+    ASSERT_NE(pPercentage, nullptr);
+    pPercentage->setSliderValue(0.9);
+    pPercentage->editingFinished();
+    ASSERT_FLOAT_EQ(pTool->GetPercentage(), 0.9f);
+
+    ClickAccept();
+    ASSERT_NE(m_pManager->GetActiveTool(), pTool);
+    if (!bBox) {
+        EXPECT_LT(Mesh().GetTriangleCount(), nBefore);
+    }
+    EXPECT_EQ(OpenEdgesAndPinches(Mesh()), std::make_pair(0, 0)) << "(open edges, pinched vertices)";
+    std::multiset<std::vector<long>> after;
+    for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+        after.insert(Corners(Mesh(), *it));
+    }
+    size_t nMoved = 0;
+    for (const auto& tri : outside) {
+        nMoved += after.count(tri) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(nMoved, 0u) << "of " << outside.size() << " triangles around the selection";
+
+    UndoTheEdit(sBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserModels, ReduceWithoutPreservedBoundariesWindowTest,
+                         ::testing::Values(ReduceModel{"coarse_box", true}, ReduceModel{"sphere", false}),
+                         [](const ::testing::TestParamInfo<ReduceModel>& info) { return std::string(info.param.pName); });
 
 // Extract on one face of the coarse box: Accept lists the piece in the object
 // browser as an object of its own, which holds the extracted sheet, and the
