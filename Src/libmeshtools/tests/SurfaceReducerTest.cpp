@@ -213,21 +213,6 @@ TEST(SurfaceReducer, PreservedBorderKeepsEveryLoopVertex)
     }
 }
 
-// Vertices where the open boundary passes more than once (more than one fan).
-int PinchedVertices(const xgm::VFTriangleMesh& mesh)
-{
-    std::map<unsigned, int> open;
-    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
-        if (mesh.IsBoundaryEdge(*it)) {
-            unsigned ab[2];
-            mesh.GetEdgeV(*it, ab);
-            ++open[ab[0]];
-            ++open[ab[1]];
-        }
-    }
-    return static_cast<int>(std::count_if(open.begin(), open.end(), [](const auto& e) { return e.second > 2; }));
-}
-
 // The geometry of the triangles outside the selection.
 std::multiset<std::vector<long>> GeometryOutside(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sel)
 {
@@ -270,7 +255,9 @@ TEST(SurfaceReducer, BorderWithUnselectedTrianglesStaysWithoutPreserveBoundaries
         bool bReduces;  // the region loses triangles
     };
     auto Strip = [](xgm::VFTriangleMesh& m) { AddStrip(m); };
-    auto Box = [](xgm::VFTriangleMesh& m) { usermodels::AddCoarseBox(m, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10)); };
+    auto Box = [](xgm::VFTriangleMesh& m) {
+        usermodels::AddCoarseBox(m, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    };
     auto Sphere = [](xgm::VFTriangleMesh& m) { usermodels::AddLatLongSphere(m, 40, 60, 5.0f); };
     auto Patch = [](xgm::VFTriangleMesh& m) { usermodels::AddPatch(m, 0, 0, 0, 8, 8, false); };
     auto StripThree = [](const xgm::VFTriangleMesh&) { return std::set<unsigned>{55, 56, 57}; };
@@ -309,8 +296,7 @@ TEST(SurfaceReducer, BorderWithUnselectedTrianglesStaysWithoutPreserveBoundaries
         row.Build(mesh);
         const std::set<unsigned> sel = row.Select(mesh);
         ASSERT_FALSE(sel.empty());
-        const MeshCounts countsBefore = CountEdges(mesh);
-        const int nPinchedBefore = PinchedVertices(mesh);
+        const std::pair<int, int> openBefore = usermodels::OpenEdgesAndPinchedVertices(mesh);
         const unsigned nBefore = mesh.GetTriangleCount();
         const auto outside = GeometryOutside(mesh, sel);
 
@@ -326,8 +312,7 @@ TEST(SurfaceReducer, BorderWithUnselectedTrianglesStaysWithoutPreserveBoundaries
         ASSERT_TRUE(op.ComputeSurfaceChange(change));
 
         EXPECT_TRUE(MeshIsSound(mesh));
-        EXPECT_EQ(CountEdges(mesh).nBoundaryEdges, countsBefore.nBoundaryEdges);
-        EXPECT_EQ(PinchedVertices(mesh), nPinchedBefore);
+        EXPECT_EQ(usermodels::OpenEdgesAndPinchedVertices(mesh), openBefore) << "(open edges, pinched vertices)";
         const auto after = GeometryOf(mesh);
         for (const auto& tri : outside) {
             EXPECT_EQ(after.count(tri), outside.count(tri)) << tri[0] << " " << tri[1] << " " << tri[2];
@@ -344,7 +329,7 @@ TEST(SurfaceReducer, WholeOpenPatchCollapsesItsOpenBoundaryWithoutPreserveBounda
     xgm::GSurface surface;
     xgm::VFTriangleMesh& mesh = *surface.GetMesh();
     usermodels::AddPatch(mesh, 0, 0, 0, 8, 8, false);
-    const int nOpen = CountEdges(mesh).nBoundaryEdges;
+    const int nOpen = usermodels::OpenEdgesAndPinchedVertices(mesh).first;
     std::set<unsigned> sel(mesh.TrianglesBegin(), mesh.TrianglesEnd());
     xgm::SurfaceReducer op;
     op.Initialize(&surface);
@@ -356,8 +341,9 @@ TEST(SurfaceReducer, WholeOpenPatchCollapsesItsOpenBoundaryWithoutPreserveBounda
     xgm::SurfaceChange change;
     ASSERT_TRUE(op.ComputeSurfaceChange(change));
     EXPECT_TRUE(MeshIsSound(mesh));
-    EXPECT_EQ(PinchedVertices(mesh), 0);
-    EXPECT_LT(CountEdges(mesh).nBoundaryEdges, nOpen);
+    const std::pair<int, int> open = usermodels::OpenEdgesAndPinchedVertices(mesh);
+    EXPECT_EQ(open.second, 0);
+    EXPECT_LT(open.first, nOpen);
 }
 
 TEST(SurfaceReducer, ParameterClamps)

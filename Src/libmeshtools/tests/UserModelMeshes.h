@@ -5,6 +5,8 @@
 // triangles, two hemispheres a crack apart, and coarse flat patches.
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "mesh/core/VFTriangleMesh.h"
@@ -274,6 +276,28 @@ inline double SignedVolume(const xgm::VFTriangleMesh& mesh)
         fSum += static_cast<double>(p[0].Dot(p[1].Cross(p[2])));
     }
     return fSum / 6.0;
+}
+
+// Open edges, and the vertices the open boundary passes more than once
+// (vertices of more than one fan).
+inline std::pair<int, int> OpenEdgesAndPinchedVertices(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<unsigned, int> open;
+    int nOpen = 0;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        if (mesh.IsBoundaryEdge(*it)) {
+            unsigned ab[2];
+            mesh.GetEdgeV(*it, ab);
+            ++open[ab[0]];
+            ++open[ab[1]];
+            ++nOpen;
+        }
+    }
+    int nPinched = 0;
+    for (const auto& entry : open) {
+        nPinched += entry.second > 2 ? 1 : 0;
+    }
+    return {nOpen, nPinched};
 }
 
 }  // namespace usermodels

@@ -708,25 +708,6 @@ protected:
         }
         return key;
     }
-
-    // Open edges, and vertices where the open boundary passes more than once.
-    static std::pair<int, int> OpenEdgesAndPinches(const xgm::VFTriangleMesh& mesh)
-    {
-        std::map<unsigned, int> open;
-        int nOpen = 0;
-        for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
-            if (mesh.IsBoundaryEdge(*it)) {
-                unsigned ab[2];
-                mesh.GetEdgeV(*it, ab);
-                ++open[ab[0]];
-                ++open[ab[1]];
-                ++nOpen;
-            }
-        }
-        const int nPinched =
-            static_cast<int>(std::count_if(open.begin(), open.end(), [](const auto& e) { return e.second > 2; }));
-        return {nOpen, nPinched};
-    }
 };
 
 TEST_P(ReduceWithoutPreservedBoundariesWindowTest, KeepsTheModelClosedAndTheRestInPlace)
@@ -743,7 +724,7 @@ TEST_P(ReduceWithoutPreservedBoundariesWindowTest, KeepsTheModelClosedAndTheRest
     }
     ASSERT_FALSE(faces.empty());
     ASSERT_LT(faces.size(), Mesh().GetTriangleCount());
-    ASSERT_EQ(OpenEdgesAndPinches(Mesh()), std::make_pair(0, 0));
+    ASSERT_EQ(usermodels::OpenEdgesAndPinchedVertices(Mesh()), std::make_pair(0, 0));
     std::multiset<std::vector<long>> outside;
     for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
         if (faces.count(*it) == 0) {
@@ -778,7 +759,8 @@ TEST_P(ReduceWithoutPreservedBoundariesWindowTest, KeepsTheModelClosedAndTheRest
     if (!bBox) {
         EXPECT_LT(Mesh().GetTriangleCount(), nBefore);
     }
-    EXPECT_EQ(OpenEdgesAndPinches(Mesh()), std::make_pair(0, 0)) << "(open edges, pinched vertices)";
+    EXPECT_EQ(usermodels::OpenEdgesAndPinchedVertices(Mesh()), std::make_pair(0, 0))
+        << "(open edges, pinched vertices)";
     std::multiset<std::vector<long>> after;
     for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
         after.insert(Corners(Mesh(), *it));
@@ -794,7 +776,9 @@ TEST_P(ReduceWithoutPreservedBoundariesWindowTest, KeepsTheModelClosedAndTheRest
 
 INSTANTIATE_TEST_SUITE_P(UserModels, ReduceWithoutPreservedBoundariesWindowTest,
                          ::testing::Values(ReduceModel{"coarse_box", true}, ReduceModel{"sphere", false}),
-                         [](const ::testing::TestParamInfo<ReduceModel>& info) { return std::string(info.param.pName); });
+                         [](const ::testing::TestParamInfo<ReduceModel>& info) {
+                             return std::string(info.param.pName);
+                         });
 
 // Extract on one face of the coarse box: Accept lists the piece in the object
 // browser as an object of its own, which holds the extracted sheet, and the
