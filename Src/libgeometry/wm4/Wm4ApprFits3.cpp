@@ -305,8 +305,8 @@ SphereFitResult SphereFit3(int iQuantity, const Vector3<Real>* akPoint, int iMax
         return SphereFitResult::NoSphere;
     }
     const Vector3<double> vCentre = unit.vMean + c * unit.fExtent;
-    const Sphere3<Real> kSphere(Vector3<Real>(Real(vCentre[0]), Real(vCentre[1]), Real(vCentre[2])),
-                                Real(r * unit.fExtent));
+    const Sphere3<Real> kSphere{Vector3<Real>{Real(vCentre[0]), Real(vCentre[1]), Real(vCentre[2])},
+                                Real(r * unit.fExtent)};
     if (!std::isfinite(kSphere.Center[0]) || !std::isfinite(kSphere.Center[1]) || !std::isfinite(kSphere.Center[2]) ||
         !std::isfinite(kSphere.Radius)) {
         return SphereFitResult::NoSphere;
