@@ -2,8 +2,10 @@
 
 #include "EditTools/BooleanTool.h"
 #include "Operators/MeshBoolean.h"
+#include "SceneGraph/MeshSO.h"
 #include "base/DebugAssert.h"
 #include "geometry/PolyLoop3.h"
+#include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
 #include "sg/MeshDrawOptions.h"
 #include "sg/MeshRenderCache.h"
@@ -25,6 +27,20 @@ BooleanToolRenderer::PolylineList Polylines(const std::vector<xgm::PolyLoop3<flo
         vLines.push_back(loop.GetVertices());
     }
     return vLines;
+}
+
+// What shows one side of a boolean that did not succeed: its working mesh,
+// or, when the operator refused before copying the input into it (inputs
+// apart or one inside the other, a difference of coinciding ones) or has not
+// computed yet, the object's own mesh, which the scene does not draw while
+// the tool holds it. Without the object the (empty) working mesh stays.
+const xgm::VFTriangleMesh* UnjoinedSide(const xgm::VFTriangleMesh& working, const std::shared_ptr<MeshSO>& pObject)
+{
+    const xgm::VFTriangleMesh* pInput =
+        working.GetTriangleCount() == 0 && pObject != nullptr && pObject->GetSurface() != nullptr
+            ? pObject->GetSurface()->GetMesh()
+            : nullptr;
+    return pInput != nullptr ? pInput : &working;
 }
 
 // Each line as a closed loop, then a drop from its first point to y = 0.
@@ -87,8 +103,8 @@ void BooleanToolRenderer::Render(Renderer* pRenderer)
             m_pCache->AddMesh(&boolean.GetTargetMesh(), kColorA, 0);
             m_pCache->AddMesh(&boolean.GetToolMesh(), kColorB, 0);
         } else {
-            m_pCache->AddMesh(&boolean.GetTargetMesh(), pRenderer->m_ErrorColor, 0);
-            m_pCache->AddMesh(&boolean.GetToolMesh(), pRenderer->m_ErrorColor, 0);
+            m_pCache->AddMesh(UnjoinedSide(boolean.GetTargetMesh(), m_pTool->GetObjectA()), pRenderer->m_ErrorColor, 0);
+            m_pCache->AddMesh(UnjoinedSide(boolean.GetToolMesh(), m_pTool->GetObjectB()), pRenderer->m_ErrorColor, 0);
             std::vector<xgm::PolyLoop3<float>> vLoopsA, vLoopsB;
             boolean.GetUnmatchedLoops(vLoopsA, vLoopsB);
             m_vLoopsA = Polylines(vLoopsA);

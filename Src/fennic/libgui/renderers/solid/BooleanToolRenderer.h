@@ -3,7 +3,9 @@
 // meshes (what stays of A and of B) in two colours after a successful
 // preview, or both in the renderer's error colour with the cut loops that
 // found no partner drawn over them (A's blue, B's red, each with a drop line
-// to the ground plane) when the preview failed or was cancelled.
+// to the ground plane) when the preview failed or was cancelled. A side the
+// operator holds no working copy of (refused before it made one) is drawn
+// from its object's own mesh, so that the objects never vanish from the view.
 //
 // The meshes are kept in one display list, recorded again only when the
 // operator computed anew or the renderer's drawing state changed. The tool

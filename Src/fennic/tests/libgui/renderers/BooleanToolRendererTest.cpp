@@ -1,7 +1,8 @@
 // The boolean tool's renderer against the GL recorder: a successful preview
 // draws the part of A light blue and the part of B orange with no loops over
-// them; any other result draws both in the colour-mode-3 colour, and only a
-// failed computation marks the unmatched loops (A's dark blue, B's red, each
+// them; any other result draws both in the colour-mode-3 colour (the
+// objects' own meshes where the operator refused before it copied them), and
+// only a failed computation marks the unmatched loops (A's dark blue, B's red, each
 // closed and dropped to y = 0 from its first point, empty loops skipped).
 // The display list is recorded again only for a new computation or a changed
 // renderer state, and the overlay gives back the enable and line state.
@@ -210,6 +211,48 @@ TEST_F(BooleanToolRendererTest, AFailedComputationMarksEachUnmatchedLoopWithADro
         EXPECT_EQ(static_cast<GLbitfield>(vPushes[0].vArgs[0]), static_cast<GLbitfield>(GL_ENABLE_BIT | GL_LINE_BIT));
         EXPECT_TRUE(m_Rec.IsEnabledCap(GL_LIGHTING)) << "lighting comes back for what draws next";
         EXPECT_TRUE(m_Rec.IsBalanced());
+    }
+}
+
+TEST_F(BooleanToolRendererTest, ABooleanRefusedBeforeItCopiedItsInputsDrawsBothObjectsInTheErrorColour)
+{
+    struct Case
+    {
+        const char* pName;
+        Wm4::Vector3f vLoB, vHiB;
+        int nOperation;
+    };
+    const std::vector<Case> vCases = {
+        {"apart", Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(3, 1, 1), xgm::MeshBoolean::Union},
+        {"one inside the other", Wm4::Vector3f(0.3f, 0.3f, 0.3f), Wm4::Vector3f(0.7f, 0.7f, 0.7f),
+         xgm::MeshBoolean::Intersection},
+        {"a box less its duplicate", Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1), xgm::MeshBoolean::Difference},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        m_Renderer.m_vMeshDraws.clear();
+        const auto pA = test::MakeGridBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1), 1);
+        const auto pB = test::MakeGridBoxObject(c.vLoB, c.vHiB, 1);
+        auto pTool = std::make_shared<BooleanTool>();
+        pTool->SetTargets(pA, pB);
+        xgm::MeshBoolean& op = *pTool->GetMeshBoolean();
+        op.SetSurfaceA(pA->GetSurface());
+        op.SetSurfaceB(pB->GetSurface());
+        op.SetOperationType(c.nOperation);
+        BooleanToolRenderer renderer(pTool);
+        pTool->PreRenderUpdate();
+        renderer.Render(&m_Renderer);
+        ASSERT_EQ(op.GetLastResult(), xgm::MeshBoolean::Failed);
+        ASSERT_EQ(m_Renderer.m_vMeshDraws.size(), 2u);
+        EXPECT_EQ(m_Renderer.m_vMeshDraws[0].pMesh, pA->GetSurface()->GetMesh());
+        EXPECT_EQ(m_Renderer.m_vMeshDraws[1].pMesh, pB->GetSurface()->GetMesh());
+        for (const test::RecordedMeshDraw& draw : m_Renderer.m_vMeshDraws) {
+            EXPECT_EQ(draw.color, m_Renderer.m_ErrorColor);
+            EXPECT_TRUE(draw.bNoGroupColors && draw.bNoVertexColors) << "one constant colour";
+        }
+        EXPECT_TRUE(renderer.HasPreview());
+        Overlay(renderer);
+        EXPECT_EQ(m_Rec.CountBatches(), 0u) << "no loop was cut, none is marked";
     }
 }
 

@@ -6,7 +6,8 @@
 // palette button, Accept, Ctrl+Z) for all three operations; and the same path
 // on the coarse solids users brought with their exact results (cones with a
 // rod turned through them or in a low-poly sphere) and on a box crossed by an
-// open sheet.
+// open sheet; and two cubes apart, which every operation refuses as it
+// starts, still shown while the tool is open and after it ends.
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,9 @@
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/panels/QObjectItemWidget.h"
 #include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
@@ -265,10 +268,8 @@ protected:
         WindowTest::TearDown();
     }
 
-    // Opens the STL as a user starts with it, separates its two shells
-    // (Shift+Y) and selects both, as the boolean's palette buttons want them;
-    // the view is drawn once, so that what drawing brings up to date is so.
-    void OpenAndSeparateBoth(const QString& sPath)
+    // Opens the STL as a user starts with it, its one object selected.
+    void OpenSelected(const QString& sPath)
     {
         MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
@@ -282,6 +283,16 @@ protected:
         ASSERT_EQ(pScene->GetObjects().size(), 1u);
         pScene->ClearSelection();
         pScene->SelectObject(pScene->GetObjects().front(), false, false);
+    }
+
+    // Opens the STL as a user starts with it, separates its two shells
+    // (Shift+Y) and selects both, as the boolean's palette buttons want them;
+    // the view is drawn once, so that what drawing brings up to date is so.
+    void OpenAndSeparateBoth(const QString& sPath)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSelected(sPath));
+        const std::shared_ptr<fc::SceneUIContext> pContext = Window()->GetSceneUIContext();
+        const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
         QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
         QApplication::processEvents();
         ASSERT_EQ(pScene->GetObjects().size(), 2u);
@@ -299,6 +310,13 @@ protected:
     void StartOnSeparatedShells(const QString& sPath)
     {
         ASSERT_NO_FATAL_FAILURE(OpenAndSeparateBoth(sPath));
+        WatchTheScene();
+    }
+
+    // The tool's boxes recorded from now on, and the scene's objects as they
+    // are now kept for the checks.
+    void WatchTheScene()
+    {
         const std::shared_ptr<fc::SceneUIContext> pContext = Window()->GetSceneUIContext();
         m_pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
         pContext->GetToolManagerInputHandler()->SetErrorBoxes(m_pBoxes);
@@ -707,6 +725,138 @@ TEST_F(CoarseBooleanWindowTest, ACubeInsideACubeSaysWhyForEveryOperationAndChang
         EXPECT_EQ(m_pManager->GetActiveTool(), nullptr) << pButtonText;
         EXPECT_EQ(m_pScene->GetObjects().size(), 2u) << pButtonText;
         EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << pButtonText;
+    }
+}
+
+// ---- a boolean refused at its start ------------------------------------------------------------
+
+// The share of a frame's pixels, inside the screen box (window pixels, y up)
+// that the camera projects the object's bounds to, that pass the test.
+double ShareInProjectedBox(const std::vector<unsigned char>& vFrame, int nWidth, int nHeight, const xgm::Camera& camera,
+                           fc::SceneObject& object, const std::function<bool(const unsigned char*, size_t)>& pass)
+{
+    const Wm4::AxisAlignedBox3f box = object.GetBounds(false);
+    float fMinX = 1e9f, fMinY = 1e9f, fMaxX = -1e9f, fMaxY = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        Wm4::Vector2f vScreen;
+        camera.WorldToScreen(Wm4::Vector3f(i & 1 ? box.Max[0] : box.Min[0], i & 2 ? box.Max[1] : box.Min[1],
+                                           i & 4 ? box.Max[2] : box.Min[2]),
+                             vScreen);
+        fMinX = std::min(fMinX, vScreen.X());
+        fMaxX = std::max(fMaxX, vScreen.X());
+        fMinY = std::min(fMinY, vScreen.Y());
+        fMaxY = std::max(fMaxY, vScreen.Y());
+    }
+    size_t nIn = 0, nPassed = 0;
+    for (int y = std::max(0, static_cast<int>(fMinY)); y < std::min(nHeight, static_cast<int>(fMaxY)); ++y) {
+        for (int x = std::max(0, static_cast<int>(fMinX)); x < std::min(nWidth, static_cast<int>(fMaxX)); ++x) {
+            const size_t k = 4 * (static_cast<size_t>(y) * nWidth + x);
+            ++nIn;
+            nPassed += pass(&vFrame[k], k) ? 1 : 0;
+        }
+    }
+    return nIn < 100 ? -1.0 : static_cast<double>(nPassed) / static_cast<double>(nIn);
+}
+
+// A pixel in the hue of the renderer's warning colour (0.8, 0.4, 0.4) at any
+// shading: red well above green and blue, which stay together (unlike the
+// orange of a successful preview's B, or the greys of objects and grid).
+bool WarningHue(const unsigned char* p)
+{
+    const int r = p[0], g = p[1], b = p[2];
+    return r > g + 20 && r > b + 20 && std::abs(g - b) < 20;
+}
+
+// Two coarse 10 mm cubes 10 mm apart in one STL, as a user has them: Edit >
+// Separate Shells, both rows pressed in the objects browser (a click, then a
+// Shift+click), and a boolean from the Edit palette. The objects do not
+// touch, so the boolean is refused as it starts, and its box says so. While
+// the tool is open both objects are still in the view, in the warning
+// colour, inside their projected boxes; Cancel, and Accept (which says so
+// again and ends the tool), leave them drawn as they were before it, with
+// nothing changed. For every operation.
+TEST_F(CoarseBooleanWindowTest, ABooleanRefusedAsItStartsShowsBothObjectsUntilItEnds)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/cubes_apart.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {20, 0, 0, 30, 10, 10}});
+    ASSERT_NO_FATAL_FAILURE(OpenSelected(sPath));
+    MainWindow* pWindow = Window();
+    m_pScene = pWindow->GetSceneUIContext()->GetScene();
+    QPushButton* pSeparate = EditPaletteButton(QStringLiteral("Separate Shells"));
+    ASSERT_NE(pSeparate, nullptr);
+    QTest::mouseClick(pSeparate, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_NE(pBrowser, nullptr);
+    ASSERT_EQ(pBrowser->GetRowCount(), 2);
+    QTest::mousePress(pBrowser->GetRow(0), Qt::LeftButton);
+    QTest::mousePress(pBrowser->GetRow(1), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(m_pScene->GetSelection().size(), 2u);
+    QApplication::processEvents();
+    WatchTheScene();
+
+    QGLWidget* pWidget = pWindow->GetGraphicsView()->GetGLWidget();
+    const int w = pWidget->width(), h = pWidget->height();
+    const xgm::Camera& camera = *pWindow->GetGraphicsViewScene()->GetCamera();
+    const std::vector<unsigned char> vBefore = ReadViewFrame();
+    // The share of each object's box in the warning hue, and (with a frame
+    // to compare with) the share that differs from that frame.
+    const auto warning = [&](const std::vector<unsigned char>& vFrame, fc::SceneObject& object) {
+        return ShareInProjectedBox(vFrame, w, h, camera, object,
+                                   [](const unsigned char* p, size_t) { return WarningHue(p); });
+    };
+    const auto changed = [&](const std::vector<unsigned char>& vFrame, fc::SceneObject& object) {
+        return ShareInProjectedBox(vFrame, w, h, camera, object, [&vBefore](const unsigned char* p, size_t k) {
+            return std::max({std::abs(p[0] - vBefore[k]), std::abs(p[1] - vBefore[k + 1]),
+                             std::abs(p[2] - vBefore[k + 2])}) > 8;
+        });
+    };
+    for (const auto& pObject : m_pScene->GetObjects()) {
+        ASSERT_GE(warning(vBefore, *pObject), 0.0) << "the object's box is in the view";
+        ASSERT_LT(warning(vBefore, *pObject), 0.01) << "the object is drawn in its own colour";
+    }
+    const std::string sWhy =
+        "Boolean / The objects do not touch, so there is no seam to join them along. Nothing was changed.";
+
+    struct Case
+    {
+        const char* pButton;
+    };
+    for (const Case& c : {Case{"Boolean Union"}, Case{"Boolean Difference"}, Case{"Boolean Intersection"}}) {
+        SCOPED_TRACE(c.pButton);
+        for (const bool bAccept : {false, true}) {
+            SCOPED_TRACE(bAccept ? "ended by Accept" : "ended by Cancel");
+            m_pBoxes->vShown.clear();
+            QPushButton* pButton = EditPaletteButton(QString::fromLatin1(c.pButton));
+            ASSERT_NE(pButton, nullptr);
+            QTest::mouseClick(pButton, Qt::LeftButton);
+            QApplication::processEvents();
+            const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+            ASSERT_NE(pTool, nullptr);
+            const std::vector<unsigned char> vOpen = ReadViewFrame();
+            ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Failed);
+            EXPECT_EQ(m_pBoxes->vShown, std::vector<std::string>{sWhy});
+            for (const auto& pObject : m_pScene->GetObjects()) {
+                EXPECT_GT(warning(vOpen, *pObject), 0.3) << "shown in the warning colour while the tool is open";
+            }
+
+            if (bAccept) {
+                pWindow->OnAccept();
+            } else {
+                pWindow->OnCancel();
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+            EXPECT_EQ(m_pBoxes->vShown,
+                      bAccept ? (std::vector<std::string>{sWhy, sWhy}) : std::vector<std::string>{sWhy});
+            EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before) << "nothing was changed";
+            const std::vector<unsigned char> vEnded = ReadViewFrame();
+            for (const auto& pObject : m_pScene->GetObjects()) {
+                EXPECT_LT(changed(vEnded, *pObject), 0.02) << "drawn as before the tool once it ends";
+            }
+        }
     }
 }
 
