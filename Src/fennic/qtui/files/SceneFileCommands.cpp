@@ -205,9 +205,7 @@ bool SceneFileCommands::SaveScene(bool bAsNew)
         }
         m_Host.SetSceneFileName(sPath);
         m_Host.SetLastSaveFolder(QFileInfo(sPath).absolutePath());
-        if (!m_Host.IsPrintContextCurrent()) {
-            m_Host.SetTitleForFile(sPath);
-        }
+        m_Host.SetTitleForFile(sPath);
     }
     const QString sPath = m_Host.GetSceneFileName();
     UsageCaptureManager::GetInstance()->DocumentSaved(sPath);

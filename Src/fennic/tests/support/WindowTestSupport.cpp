@@ -10,6 +10,8 @@
 #include <QGraphicsItem>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -477,6 +479,21 @@ std::vector<unsigned char> WindowTest::ReadViewFrame(bool bInvalidate)
         pItem->show();
     }
     return vBytes;
+}
+
+QAction* WindowTest::MenuBarItem(const QString& sMenu, const QString& sItem)
+{
+    for (QAction* pMenu : Window()->menuBar()->actions()) {
+        if (pMenu->menu() == nullptr || pMenu->text().remove(QLatin1Char('&')) != sMenu) {
+            continue;
+        }
+        for (QAction* pAction : pMenu->menu()->actions()) {
+            if (pAction->text().remove(QLatin1Char('&')) == sItem) {
+                return pAction;
+            }
+        }
+    }
+    return nullptr;
 }
 
 QPushButton* WindowTest::EditPaletteButton(const QString& sText)

@@ -29,6 +29,7 @@
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/ModalBoxes.h"
 
+class QAction;
 class QPushButton;
 namespace xgm {
 class VFTriangleMesh;
@@ -191,6 +192,9 @@ protected:
     // The Edit palette's button with the text (the palette is built when
     // needed); null when it has none.
     QPushButton* EditPaletteButton(const QString& sText);
+    // The item of the menu bar's menu, both named by their texts (mnemonics
+    // ignored); null when the menu bar has none.
+    QAction* MenuBarItem(const QString& sMenu, const QString& sItem);
     // The window's widgets and those of the panels and bars laid over its
     // view: these live in the view's graphics scene, not under the window,
     // so the window's findChildren never sees them.

@@ -16,7 +16,9 @@
 // boxes exported as one name give a file each and the combined file; a
 // bracket's export holds the supports the view shows. The
 // side panel's Strength colours the analysed part and Slicing draws its
-// warnings, each seen in the frame, and both give the view back.
+// warnings, each seen in the frame, and both give the view back. Save Scene
+// As puts the chosen file's name in the window title, from the modelling
+// view and from print preparation.
 
 #include <gtest/gtest.h>
 
@@ -749,6 +751,57 @@ TEST_F(PrintUserPathWindowTest, BackToModellingFromTheGearAndPrintAgainPlacesThe
         EXPECT_NEAR(again.Max[k], placed.Max[k], 1e-3f) << k;
     }
 }
+
+// Save Scene As from the modelling view (File > Save As) and from print
+// preparation (3D Print, Add Supports, File > Save Scene as...) on a sphere
+// opened from STL: the chosen file is written and the window title names it
+// in place of the STL's name.
+struct SaveAsPath
+{
+    const char* pName;
+    bool bPrint;
+    const char* pMenuItem;
+};
+
+void PrintTo(const SaveAsPath& path, std::ostream* pOut) { *pOut << path.pName; }
+
+class SaveSceneAsWindowTest : public PrintUserPathWindowTest, public ::testing::WithParamInterface<SaveAsPath>
+{
+};
+
+TEST_P(SaveSceneAsWindowTest, TheTitleNamesTheChosenFile)
+{
+    REQUIRE_DISPLAY();
+    const SaveAsPath& path = GetParam();
+    xgm::VFTriangleMesh sphere;
+    usermodels::AddLatLongSphere(sphere, 24, 48, 10.0f);
+    Open(WriteFile(sphere, "sphere_20k.stl"));
+    ASSERT_EQ(Window()->windowTitle().toStdString(), (MainWindow::GetWindowTitle() + " - sphere_20k.stl").toStdString());
+    if (path.bPrint) {
+        ClickPrint();
+        Click("SupportButton");
+        ASSERT_TRUE(PrintTool()->HasSupports(PrintTool()->GetPrintObjects().front()));
+    }
+    fc::test::RecordingModalBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    const QString sScene = fc::test::NewTestFolder() + QStringLiteral("/scene_a.fnx");
+    dialogs.qPaths = {sScene};
+    QAction* pSaveAs = MenuBarItem(QStringLiteral("File"), QLatin1String(path.pMenuItem));
+    ASSERT_NE(pSaveAs, nullptr);
+    ASSERT_TRUE(pSaveAs->isEnabled());
+    pSaveAs->trigger();
+    QApplication::processEvents();
+
+    EXPECT_EQ(dialogs.vTitles, QStringList{QStringLiteral("Save As")});
+    EXPECT_TRUE(QFileInfo(sScene).isFile()) << sScene.toStdString();
+    EXPECT_EQ(Window()->windowTitle().toStdString(), (MainWindow::GetWindowTitle() + " - scene_a.fnx").toStdString());
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachView, SaveSceneAsWindowTest,
+                         ::testing::Values(SaveAsPath{"Modelling", false, "Save As"},
+                                           SaveAsPath{"PrintPreparation", true, "Save Scene as..."}),
+                         [](const ::testing::TestParamInfo<SaveAsPath>& info) { return std::string(info.param.pName); });
 
 INSTANTIATE_TEST_SUITE_P(UserModels, SupportsGearWindowTest,
                          ::testing::Values(SupportsCase{"BumpyTorus", true}, SupportsCase{"CoarseLBracket", false}),
