@@ -304,6 +304,11 @@ public:
 
     bool BeginSurfaceCurve();
     void AddSurfaceCurvePoint(const xgm::Frame3f& frame);
+    /// A pointer position of the stroke that misses the model. A closed
+    /// curve that left the model twice or more passes behind it there: it
+    /// runs round the part of the model between, as round a handle, and
+    /// selects nothing.
+    void SkipSurfaceCurvePoint();
     /// Ends the stroke onto the curve. A curve that runs back across its
     /// beginning closes there (what was drawn before and after the crossing
     /// left out); one that comes back near where it began, for its length
@@ -368,6 +373,9 @@ private:
 
     int m_eCurState = IDLE;
     SurfaceCurveOutcome m_eCurveOutcome = CurveNotEnded;
+    // Where the curve drawn so far left the model, and whether it is off it now.
+    int m_nCurveExits = 0;
+    bool m_bCurveOffModel = false;
     std::vector<Wm4::Vector2f> m_vLassoPoints;
     int m_eBrushType = GeodesicDiscBrush;
     float m_fBrushSize = 0.0f;

@@ -371,14 +371,27 @@ bool FaceSelectionTool::BeginSurfaceCurve()
     if (m_pSelection != nullptr && m_pSelection->IsCurveClosed() && !HasSelection()) {
         m_pSelection->ClearSelection();
     }
+    if (m_pSelection == nullptr || m_pSelection->GetCurve().empty()) {
+        m_nCurveExits = 0;
+    }
+    m_bCurveOffModel = false;
     m_eCurState = DRAW_SURFCURVE;
     return true;
 }
 
 void FaceSelectionTool::AddSurfaceCurvePoint(const xgm::Frame3f& frame)
 {
+    m_bCurveOffModel = false;
     if (m_pSelection != nullptr) {
         m_pSelection->AddStrokePoint(frame);
+    }
+}
+
+void FaceSelectionTool::SkipSurfaceCurvePoint()
+{
+    if (!m_bCurveOffModel) {
+        ++m_nCurveExits;
+        m_bCurveOffModel = true;
     }
 }
 
@@ -411,7 +424,15 @@ bool FaceSelectionTool::EndSurfaceCurve()
                 m_pSelection->CloseCurve();
             }
         }
-        if (m_pSelection->IsCurveClosed()) {
+        if (m_pSelection->IsCurveClosed() && m_nCurveExits >= 2) {
+            // Across each stretch off the model the curve was joined over the
+            // near side of the model; the loop drawn went behind it, round
+            // the part between the stretches. That encloses nothing.
+            m_pSelection->ClearSelection();
+            m_eCurveOutcome = CurveSelectedNone;
+            m_nCurveExits = 0;
+        } else if (m_pSelection->IsCurveClosed()) {
+            m_nCurveExits = 0;
             m_eCurveOutcome = HasSelection() ? CurveSelected
                               : DistinctLoopPoints(m_pSelection->GetClosedCurve()) < kLoopPoints ? CurveTooShort
                                                                                                  : CurveSelectedNone;

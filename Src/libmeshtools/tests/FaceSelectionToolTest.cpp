@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -623,6 +624,191 @@ TEST(FaceSelectionToolTest, SurfaceCurveStrokesEndSelectingOrSayWhyNot)
                 EXPECT_GT(mesh.GetTriCentroid(t).Z(), 0.8f) << "triangle " << t;
             }
         }
+    }
+}
+
+// A bumpy torus as usermodels::AddBumpyTorus makes it (major radius 20, tube
+// 6, bumps of 0.6), sampled at the angle u round its axis and v round its
+// tube; the same shape on a grid of nAround x nTube cells, so that the cell
+// of a triangle is its id / 2 (i = cell / nTube, j = cell % nTube).
+V3 OnBumpyTorus(double u, double v)
+{
+    const double r = 6.0 + 0.6 * std::sin(9 * u) * std::sin(7 * v);
+    return V3(static_cast<float>((20.0 + r * std::cos(v)) * std::cos(u)),
+              static_cast<float>((20.0 + r * std::cos(v)) * std::sin(u)), static_cast<float>(r * std::sin(v)));
+}
+
+std::shared_ptr<xgm::GSurface> MakeBumpyTorusSurface(int nAround, int nTube)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddBumpyTorus(*pSurface->GetMesh(), nAround, nTube);
+    return pSurface;
+}
+
+// A closed stroke of nPoints moves (the last on the first) through the torus
+// points at the angles the function gives for 0 .. 1.
+std::vector<V3> TorusLoop(const std::function<std::pair<double, double>(double)>& uv, unsigned nPoints)
+{
+    std::vector<V3> v;
+    for (unsigned k = 0; k <= nPoints; ++k) {
+        const std::pair<double, double> a = uv(static_cast<double>(k % nPoints) / nPoints);
+        v.push_back(OnBumpyTorus(a.first, a.second));
+    }
+    return v;
+}
+
+// A loop round the torus's tube does not divide its surface: it selects
+// nothing, on a coarse torus and on a dense one, wherever it goes round and
+// however it leans, and so does one round the hole. A loop round a patch of
+// the tube selects the patch: every triangle whose cell lies inside the loop
+// (angles measured in cells) by more than a cell and a half, none outside it
+// by more than that. Loops drawn at random from seeds, and the seeds that
+// once failed, are kept as cases.
+TEST(FaceSelectionToolTest, ALoopRoundATorusTubeSelectsNothingAndOneRoundAPatchSelectsIt)
+{
+    struct Mesh
+    {
+        const char* pName;
+        int nAround;
+        int nTube;
+    };
+    const Mesh meshes[] = {{"coarse torus, 24 x 12 cells", 24, 12}, {"dense torus, 500 x 200 cells", 500, 200}};
+    enum Kind
+    {
+        RoundTheTube,
+        RoundTheHole,
+        RoundAPatch
+    };
+    struct Loop
+    {
+        Kind eKind;
+        double u0, v0;  // where it goes round (the patch's centre)
+        double fLean;   // how far it leans along the other angle
+        double du, dv;  // the patch's half sizes (angles)
+    };
+    std::vector<Loop> vLoops = {
+        {RoundTheTube, 0.0, 0.0, 0.0, 0.0, 0.0}, {RoundTheTube, 1.3, 0.0, 0.2, 0.0, 0.0},
+        {RoundTheHole, 0.0, 1.2, 0.0, 0.0, 0.0}, {RoundTheHole, 0.0, 0.0, 0.3, 0.0, 0.0},
+        {RoundAPatch, 0.4, 0.2, 0.0, 0.5, 1.2},
+    };
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<double> angle(0.0, 2.0 * M_PI);
+    std::uniform_real_distribution<double> lean(-0.3, 0.3);
+    std::uniform_real_distribution<double> half(0.45, 0.9);
+    for (int k = 0; k < 4; ++k) {
+        vLoops.push_back({RoundTheTube, angle(random), 0.0, lean(random), 0.0, 0.0});
+        vLoops.push_back({RoundTheHole, 0.0, angle(random), lean(random), 0.0, 0.0});
+        vLoops.push_back({RoundAPatch, angle(random), angle(random), 0.0, half(random), 2.0 * half(random)});
+    }
+    for (const Mesh& m : meshes) {
+        SelectionRig rig;
+        auto pTool = rig.Start(ObjectOf(MakeBumpyTorusSurface(m.nAround, m.nTube)));
+        const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+        const double fCellU = 2.0 * M_PI / m.nAround, fCellV = 2.0 * M_PI / m.nTube;
+        for (size_t nLoop = 0; nLoop < vLoops.size(); ++nLoop) {
+            const Loop& loop = vLoops[nLoop];
+            SCOPED_TRACE(std::string(m.pName) + ", loop " + std::to_string(nLoop));
+            std::vector<V3> vStroke;
+            if (loop.eKind == RoundTheTube) {
+                vStroke = TorusLoop(
+                    [&](double t) {
+                        return std::make_pair(loop.u0 + loop.fLean * std::sin(2.0 * M_PI * t), 2.0 * M_PI * t);
+                    },
+                    96);
+            } else if (loop.eKind == RoundTheHole) {
+                vStroke = TorusLoop(
+                    [&](double t) {
+                        return std::make_pair(2.0 * M_PI * t, loop.v0 + loop.fLean * std::sin(4.0 * M_PI * t));
+                    },
+                    240);
+            } else {
+                vStroke = TorusLoop(
+                    [&](double t) {
+                        return std::make_pair(loop.u0 + loop.du * std::cos(2.0 * M_PI * t),
+                                              loop.v0 + loop.dv * std::sin(2.0 * M_PI * t));
+                    },
+                    96);
+            }
+            ASSERT_FALSE(pTool->HasSelection());
+            ASSERT_TRUE(pTool->BeginSurfaceCurve());
+            for (const V3& p : vStroke) {
+                pTool->AddSurfaceCurvePoint(SurfaceFrameAt(*pTool, p));
+            }
+            const bool bSelected = pTool->EndSurfaceCurve();
+            if (loop.eKind != RoundAPatch) {
+                EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelectedNone);
+                EXPECT_FALSE(bSelected) << pTool->GetSelectedTriangles().size() << " triangles selected";
+            } else {
+                EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected);
+                const Triangles selected = pTool->GetSelectedTriangles();
+                size_t nMissed = 0, nStray = 0, nInside = 0;
+                for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                    const int nCell = static_cast<int>(*it / 2);
+                    const double u = (nCell / m.nTube + 0.5) * fCellU, v = (nCell % m.nTube + 0.5) * fCellV;
+                    const auto wrapped = [](double a) { return std::remainder(a, 2.0 * M_PI); };
+                    const double x = wrapped(u - loop.u0), y = wrapped(v - loop.v0);
+                    // Distance from the ellipse along the radius through the cell, in cells.
+                    const double fRadius = std::hypot(x / loop.du, y / loop.dv);
+                    const double fAcross = std::hypot(x / fCellU, y / fCellV) * std::fabs(1.0 - 1.0 / fRadius);
+                    const bool bInside = fRadius < 1.0;
+                    if (fAcross <= 1.5) {
+                        continue;
+                    }
+                    nInside += bInside ? 1 : 0;
+                    nMissed += bInside && selected.count(*it) == 0 ? 1 : 0;
+                    nStray += !bInside && selected.count(*it) != 0 ? 1 : 0;
+                }
+                EXPECT_EQ(nMissed, 0u) << "of " << nInside << " inside";
+                EXPECT_EQ(nStray, 0u);
+            }
+            pTool->GetSelection()->ClearSelection();
+            EXPECT_TRUE(pTool->GetSelection()->GetCurve().empty());
+        }
+    }
+}
+
+// Where the pointer misses the model the stroke has no point. A loop that
+// leaves the model once (across the sphere's edge) still closes across the
+// stretch and selects; one that leaves it twice went behind it, round the
+// part between, and selects nothing; the misses of an earlier loop do not
+// count against the next one.
+TEST(FaceSelectionToolTest, ALoopThatLeavesTheModelTwiceGoesRoundItAndSelectsNothing)
+{
+    struct Case
+    {
+        const char* pName;
+        std::vector<std::pair<unsigned, unsigned>> vOff;  // stretches of the 40 moves off the model
+        FaceSelectionTool::SurfaceCurveOutcome eOutcome;
+    };
+    const Case cases[] = {
+        {"on the model all round", {}, FaceSelectionTool::CurveSelected},
+        {"off it once", {{8, 14}}, FaceSelectionTool::CurveSelected},
+        {"off it twice", {{8, 14}, {26, 32}}, FaceSelectionTool::CurveSelectedNone},
+        {"off it three times", {{4, 7}, {16, 20}, {28, 33}}, FaceSelectionTool::CurveSelectedNone},
+        {"on the model all round, after a loop off it twice", {}, FaceSelectionTool::CurveSelected},
+    };
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(40, 60)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const std::vector<V3> vStroke = Latitude(0.5, 1.0, 40);
+        ASSERT_TRUE(pTool->BeginSurfaceCurve());
+        for (unsigned k = 0; k < vStroke.size(); ++k) {
+            const bool bOff = std::any_of(c.vOff.begin(), c.vOff.end(), [k](const std::pair<unsigned, unsigned>& off) {
+                return k >= off.first && k < off.second;
+            });
+            if (bOff) {
+                pTool->SkipSurfaceCurvePoint();
+            } else {
+                pTool->AddSurfaceCurvePoint(SurfaceFrameAt(*pTool, vStroke[k]));
+            }
+        }
+        const bool bSelected = pTool->EndSurfaceCurve();
+        EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), c.eOutcome);
+        EXPECT_EQ(bSelected, c.eOutcome == FaceSelectionTool::CurveSelected);
+        EXPECT_EQ(pTool->HasSelection(), bSelected);
+        EXPECT_TRUE(pTool->GetSelection()->GetCurve().empty());
+        pTool->GetSelection()->ClearSelection();
     }
 }
 

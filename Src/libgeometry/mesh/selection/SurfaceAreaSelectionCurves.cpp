@@ -186,6 +186,54 @@ bool FindEdgePath(const VFTriangleMesh& mesh, unsigned tFrom, unsigned tTo, std:
     return false;
 }
 
+// Whether the triangles form one disc: connected across edges, with Euler
+// characteristic V - E + F of 1. A ring of triangles (a curve's wall round
+// a handle) has 0, a disc with holes less.
+bool IsDisc(const VFTriangleMesh& mesh, const std::set<unsigned>& triangles)
+{
+    std::set<unsigned> vertices;
+    std::set<std::pair<unsigned, unsigned>> edges;
+    long nFaces = 0;
+    for (unsigned tID : triangles) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        ++nFaces;
+        unsigned nTri[3];
+        mesh.GetTriangle(tID, nTri);
+        for (int j = 0; j < 3; ++j) {
+            vertices.insert(nTri[j]);
+            edges.insert(std::minmax(nTri[j], nTri[(j + 1) % 3]));
+        }
+    }
+    if (nFaces == 0 || static_cast<long>(vertices.size()) - static_cast<long>(edges.size()) + nFaces != 1) {
+        return false;
+    }
+    // Connected: one flood across edges within the set reaches all of it.
+    std::set<unsigned> reached;
+    std::vector<unsigned> vStack;
+    for (unsigned tID : triangles) {
+        if (mesh.IsTriangle(tID)) {
+            vStack.push_back(tID);
+            reached.insert(tID);
+            break;
+        }
+    }
+    while (!vStack.empty()) {
+        const unsigned tID = vStack.back();
+        vStack.pop_back();
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(tID, nNbrs);
+        for (unsigned tNbr : nNbrs) {
+            if (tNbr != IMesh::InvalidID && triangles.count(tNbr) != 0 && mesh.IsTriangle(tNbr) &&
+                reached.insert(tNbr).second) {
+                vStack.push_back(tNbr);
+            }
+        }
+    }
+    return static_cast<long>(reached.size()) == nFaces;
+}
+
 }  // namespace
 
 // ---- Strokes -----------------------------------------------------------------------
@@ -573,7 +621,10 @@ void SurfaceAreaSelection::SelectWithinWall(const std::set<unsigned>& wall)
     // sees the loop edge on (a loop round a handle) has nothing inside it.
     const VFTriangleMesh& mesh = *m_pMesh;
     const std::vector<Wm4::Vector3f> vLoop = LoopPoints(m_vClosedCurve);
-    if (vLoop.size() < 3) {
+    if (vLoop.size() < 3 || !IsDisc(mesh, wall)) {
+        // A wall that is no disc (a ring round a handle or round the hole of
+        // a torus) holds no inside: on a dense or bumpy surface half its
+        // triangles would seem enclosed, a dotted row along the curve.
         return;
     }
     const Wm4::Vector3f vArea = VectorArea(vLoop);

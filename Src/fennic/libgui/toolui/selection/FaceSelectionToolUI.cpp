@@ -275,6 +275,8 @@ InteractionResult FaceSelectionToolUI::OnMouseDrag(const MouseEvent& event)
         unsigned nTriangle = 0;
         if (FindTargetHit(event, false, frame, nTriangle)) {
             m_pTool->AddSurfaceCurvePoint(frame);
+        } else {
+            m_pTool->SkipSurfaceCurvePoint();
         }
         return handled;
     }

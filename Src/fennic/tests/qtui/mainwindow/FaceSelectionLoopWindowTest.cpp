@@ -1,7 +1,7 @@
 // Loops drawn by hand with the face selection's Lasso switch, in a 1600 x
 // 1000 window on fresh settings, on models opened from binary STL files as
-// users bring them (a 2M-triangle scan-like sphere, a 20k sphere, a
-// 12-triangle CAD box), each seen obliquely after a right drag turned the
+// users bring them (a 2M-triangle scan-like sphere, a 20k sphere, a 200k bumpy
+// torus, a 12-triangle CAD box), most seen obliquely after a right drag turned the
 // view. A loop pressed on the model with nothing selected is a curve on the
 // surface: it selects the faces that show inside it and leaves nothing
 // drawn; one that cannot select leaves nothing drawn either, and the tip
@@ -307,6 +307,27 @@ protected:
     // on the background from (1300, 250) to (1450, 400) that turns the view.
     void OpenAndTurn(const QString& sPath)
     {
+        OpenInStartView(sPath);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        const QPoint from(1300, 250), to(1450, 400);
+        ASSERT_FALSE(HitsModel(from)) << "the turn starts on the background";
+        const V3 vEyeBefore = Camera().GetEye();
+        QTest::mousePress(Viewport(), Qt::RightButton, Qt::NoModifier, from);
+        for (int k = 1; k <= 10; ++k) {
+            Move(from + (to - from) * k / 10, Qt::RightButton);
+        }
+        QTest::mouseRelease(Viewport(), Qt::RightButton, Qt::NoModifier, to);
+        Draw();
+        ASSERT_GT((Camera().GetEye() - vEyeBefore).Length(), 0.1f) << "the view turned";
+    }
+
+    // The program as a new user starts it, 1600 x 1000, with the file opened
+    // as the user opens it, the view as opening leaves it; then S and the
+    // Brush/Lasso switch.
+    void OpenInStartView(const QString& sPath)
+    {
         MainWindow* pWindow = Window();
         pWindow->resize(1600, 1000);
         pWindow->InitializeUI(false);
@@ -330,17 +351,7 @@ protected:
         ASSERT_NE(pSwitch, nullptr);
         Click(pSwitch);
         ASSERT_EQ(Tool()->m_eSelectMode, int{FaceSelectionTool::CurveOrLassoInput});
-
-        const QPoint from(1300, 250), to(1450, 400);
-        ASSERT_FALSE(HitsModel(from)) << "the turn starts on the background";
-        const V3 vEyeBefore = Camera().GetEye();
-        QTest::mousePress(Viewport(), Qt::RightButton, Qt::NoModifier, from);
-        for (int k = 1; k <= 10; ++k) {
-            Move(from + (to - from) * k / 10, Qt::RightButton);
-        }
-        QTest::mouseRelease(Viewport(), Qt::RightButton, Qt::NoModifier, to);
         Draw();
-        ASSERT_GT((Camera().GetEye() - vEyeBefore).Length(), 0.1f) << "the view turned";
     }
 
     std::shared_ptr<FaceSelectionTool> Tool() const
@@ -588,7 +599,10 @@ protected:
     // face turned to the camera whose centre shows inside it farther than
     // the band from its sides is selected; none whose centre shows outside
     // it farther than that, nor any turned away, is.
-    void ExpectSelectionIsInsideOf(const std::vector<QPointF>& vLoop, double fBand)
+    // Only the faces that pass bShows count where it is given (on a model
+    // that is not convex, those that no nearer part hides).
+    void ExpectSelectionIsInsideOf(const std::vector<QPointF>& vLoop, double fBand,
+                                   const std::function<bool(unsigned)>& bShows = nullptr)
     {
         const ShownFaces& shown = Shown();
         std::vector<char> vSelected(shown.vTurnedAway.size(), 0);
@@ -609,6 +623,9 @@ protected:
         for (size_t k = 0; k < shown.vFront.size(); ++k) {
             const unsigned t = shown.vFront[k];
             const QPointF& p = shown.vCentres[k];
+            if (bShows && !bShows(t)) {
+                continue;
+            }
             const bool bNear = bounds.contains(p) && DistanceToSides(vLoop, p) <= fBand;
             const bool bInside = !bNear && bounds.contains(p) && PolygonHolds(vLoop, p);
             nInside += bInside ? 1 : 0;
@@ -828,6 +845,92 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopThatSelectsTakesDownTheTipOfTheLoopBefo
 // wall of triangles the curve is traced into and the smoothing of the
 // selection's border; a face of the 2M sphere shows about two pixels wide.
 const double kBand = 6.0;
+
+// The bumpy torus of 200k triangles (500 x 200 cells about its axis and its
+// tube), as the user's file holds it.
+QString BumpyTorusFile()
+{
+    static const QString s_sPath = [] {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddBumpyTorus(mesh, 500, 200);
+        return WriteModel(mesh, "bumpy_torus_200k.stl");
+    }();
+    return s_sPath;
+}
+
+// A loop round the torus's tube, a 48-move circle of 110 pixels about the
+// front of the tube that runs off the model, selects nothing and says so,
+// in the view as the file opens (it runs off below the tube and across the
+// hole onto the far side) and in a level view (off above the tube and below
+// it); neither leaves a curve drawn. A loop of 30 pixels on the tube's front
+// selects the faces inside it in both views.
+TEST_F(FaceSelectionLoopWindowTest, ALoopRoundATorusTubeSelectsNothingAndOneOnItsFrontSelectsItsInside)
+{
+    REQUIRE_DISPLAY();
+    OpenInStartView(BumpyTorusFile());
+    for (const bool bLevel : {false, true}) {
+        SCOPED_TRACE(bLevel ? "level view" : "the view as the file opens");
+        if (bLevel) {
+            // A right drag up on the background tilts the view until it looks
+            // along the torus's plane.
+            const QPoint from(1300, 250);
+            ASSERT_FALSE(HitsModel(from));
+            QTest::mousePress(Viewport(), Qt::RightButton, Qt::NoModifier, from);
+            for (int k = 1; k <= 200 && std::fabs(Camera().GetZAxis()[1]) > 0.01f; ++k) {
+                Move(from - QPoint(0, k), Qt::RightButton);
+            }
+            QTest::mouseRelease(Viewport(), Qt::RightButton, Qt::NoModifier, from);
+            Draw();
+            ASSERT_LE(std::fabs(Camera().GetZAxis()[1]), 0.01f) << "the view is level";
+            m_Shown = ShownFaces();
+        }
+        // The front of the tube: the point of the circle through the tube's
+        // middle (the torus's axis is the thinnest side of its box) nearest
+        // the eye.
+        const auto box = Mesh().GetBounds();
+        const V3 vCentre = V3(box.Min[0] + box.Max[0], box.Min[1] + box.Max[1], box.Min[2] + box.Max[2]) * 0.5f;
+        V3 vToEye = Camera().GetEye() - vCentre;
+        vToEye[1] = 0.0f;
+        vToEye.Normalize();
+        ASSERT_LT(box.Max[1] - box.Min[1], 0.5f * (box.Max[0] - box.Min[0])) << "the torus lies about the up axis";
+        const float fMiddle = 0.5f * (box.Max[0] - box.Min[0]) * 20.0f / 26.0f;
+        const QPoint c = InView(vCentre + vToEye * fMiddle).toPoint();
+        ASSERT_TRUE(HitsModel(c));
+
+        const std::vector<QPoint> vRound = Ring(c, 110.0, 48);
+        const size_t nOff = static_cast<size_t>(
+            std::count_if(vRound.begin(), vRound.end(), [this](const QPoint& p) { return !HitsModel(p); }));
+        ASSERT_GT(nOff, 0u) << "the loop runs off the model";
+        DrawLoop(vRound);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelectedNone);
+        EXPECT_FALSE(Tool()->HasSelection()) << Tool()->GetSelectedTriangles().size() << " faces selected";
+        EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+        EXPECT_EQ(LoopPointsDrawn(), 0u);
+        if (Tool()->HasSelection()) {
+            QTest::keySequence(Window(), QKeySequence::Undo);
+            ASSERT_FALSE(Tool()->HasSelection());
+        }
+
+        const std::vector<QPoint> vSmall = Ring(c, 30.0, 48);
+        for (const QPoint& p : vSmall) {
+            ASSERT_TRUE(HitsModel(p)) << "the small loop lies on the tube";
+        }
+        DrawLoop(vSmall);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected) << TipShown();
+        // Behind the front of the tube the far side of the torus shows its
+        // faces to the camera too, hidden: only the near half counts.
+        const auto bNearHalf = [&](unsigned t) { return (Mesh().GetTriCentroid(t) - vCentre).Dot(vToEye) > 0.0f; };
+        ExpectSelectionIsInsideOf(std::vector<QPointF>(vSmall.begin(), vSmall.end() - 1), kBand, bNearHalf);
+        for (unsigned t : Tool()->GetSelectedTriangles()) {
+            ASSERT_TRUE(bNearHalf(t)) << "face " << t << " of the far side is selected";
+        }
+        EXPECT_EQ(LoopPointsDrawn(), 0u);
+        if (Tool()->HasSelection()) {
+            QTest::keySequence(Window(), QKeySequence::Undo);
+            ASSERT_FALSE(Tool()->HasSelection());
+        }
+    }
+}
 
 // A hand's loop often passes through where it began and runs on. On the 2M
 // sphere, in three places, a loop round the circle that runs on along it for
