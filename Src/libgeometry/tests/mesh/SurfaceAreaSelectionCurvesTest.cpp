@@ -138,6 +138,44 @@ TEST(SelectionCurve, CurveAroundATorusHandleSelectsNothing)
     EXPECT_FALSE(rig.selection.GetMarkedTriangles().empty());  // the wall stays marked
 }
 
+// Loops round the tube and round the hole of a coarse torus and of a dense
+// one, upright and leaning: none divides the surface, so none selects, however
+// many of its wall's triangles face the way the loop winds.
+TEST(SelectionCurve, LeaningLoopsRoundATorusSelectNothing)
+{
+    struct Case
+    {
+        const char* pName;
+        unsigned nMajor, nMinor;
+        bool bRoundTheTube;
+        double fLean;
+    };
+    const Case cases[] = {
+        {"coarse, round the tube, leaning", 32, 12, true, 0.2},
+        {"coarse, round the tube, leaning far", 32, 12, true, 0.45},
+        {"coarse, round the hole, leaning", 32, 12, false, 0.3},
+        {"dense, round the tube, upright", 240, 96, true, 0.0},
+        {"dense, round the tube, leaning", 240, 96, true, 0.3},
+        {"dense, round the hole, leaning", 240, 96, false, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        Rig rig;
+        MakeTorus(rig.mesh, c.nMajor, c.nMinor, 1.0f, 0.35f);
+        rig.Bind();
+        std::vector<V3> vPoints;
+        const unsigned nPoints = c.bRoundTheTube ? 96 : 240;
+        for (unsigned k = 0; k <= nPoints; ++k) {
+            const double t = 2.0 * kPi * (k % nPoints) / nPoints;
+            vPoints.push_back(c.bRoundTheTube ? TorusPoint(0.1 + c.fLean * std::sin(t), t, 1.0f, 0.35f)
+                                              : TorusPoint(t, 1.0 + c.fLean * std::sin(2.0 * t), 1.0f, 0.35f));
+        }
+        DrawPolyline(rig.selection, vPoints);
+        EXPECT_TRUE(rig.selection.IsCurveClosed());
+        EXPECT_FALSE(rig.selection.HasSelection()) << rig.Selected().size() << " triangles selected";
+    }
+}
+
 TEST(SelectionCurve, CurveAcrossTheMeshBoundarySelectsTheSmallerSide)
 {
     GridRig rig(10);
