@@ -1,7 +1,10 @@
 #include "qtui/files/MeshImporter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <any>
@@ -209,9 +212,30 @@ bool MeshImporter::IsMeshFileName(const QString& sPath)
            sSuffix == QLatin1String("ply") || sSuffix == QLatin1String("amf");
 }
 
+bool MeshImporter::RefuseIfNotAFile(const QString& sPath, bool bShowBox)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(sPath).constData(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const QString sWhat = S_ISDIR(info.st_mode)                             ? QObject::tr("it is a folder, not a file")
+                          : S_ISFIFO(info.st_mode)                          ? QObject::tr("it is a named pipe, not a file")
+                          : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? QObject::tr("it is a device, not a file")
+                                                                            : QObject::tr("it is not a regular file");
+    fcLog::Printf("[MainWindow::Import] could not read %s: %s", sPath.toUtf8().constData(), sWhat.toUtf8().constData());
+    if (bShowBox) {
+        ShowModalMessageBox(QObject::tr("Error opening file :"), QStringLiteral("%1: %2").arg(sPath, sWhat),
+                            ModalIconCritical, QObject::tr("Ok"));
+    }
+    return true;
+}
+
 bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsReference, bool bAppend, bool bInteractive,
                           std::vector<std::shared_ptr<SceneObject>>& vObjects)
 {
+    if (RefuseIfNotAFile(sPath, bInteractive || m_bReportProblems)) {
+        return false;
+    }
     const QFileInfo info(sPath);
     if (info.dir().dirName() != QLatin1String(kPointCloudDumpFolder)) {
         m_Host.SetLastImportFolder(info.absolutePath());

@@ -132,6 +132,9 @@ SceneFileCommands::SceneFileCommands(FileCommandHost& host) : m_Host(host) {}
 
 bool SceneFileCommands::OpenSceneFile(const QString& sPath, bool bRememberFile)
 {
+    if (MeshImporter::RefuseIfNotAFile(sPath, true)) {
+        return false;
+    }
     const std::shared_ptr<MeshToolsContext> pContext = m_Host.GetFileToolsContext();
     pContext->GetToolManager()->CancelActiveTool();
     if (MeshImporter::IsMeshFileName(sPath)) {
@@ -169,6 +172,9 @@ bool SceneFileCommands::OpenSceneFile(const QString& sPath, bool bRememberFile)
 
 bool SceneFileCommands::AppendSceneFile(const QString& sPath)
 {
+    if (MeshImporter::RefuseIfNotAFile(sPath, true)) {
+        return false;
+    }
     const std::shared_ptr<SceneArchive> pArchive = ReadArchive(sPath);
     if (pArchive == nullptr) {
         ShowError(UnreadableText(), sPath);

@@ -1,6 +1,7 @@
 #include "sys/startup/Startup.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGLFormat>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -543,7 +544,9 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     pWindow->ConnectIdleSignal(pFilter.get());
 
     // 22. The file to open, else the auto-save check.
-    if (!choice.sFile.isEmpty() && xgm::AbstractUI::FileExists(choice.sFile)) {
+    // A pipe, a device or a folder goes to the open too, which says what it
+    // is rather than leaving the start silent.
+    if (!choice.sFile.isEmpty() && QFileInfo::exists(choice.sFile)) {
         fcLog::Printf("[Importing file for cmd line]");
         pWindow->OpenFileAtStartup(choice.sFile, choice.bPrintMode);
     } else {

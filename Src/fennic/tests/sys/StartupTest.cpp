@@ -24,6 +24,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -734,6 +735,31 @@ TEST_F(StartupRun, AStartWithAFileAfterACrashOffersRecoveryAndKeepsTheAutoSaves)
     EXPECT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"Restore"});
     EXPECT_TRUE(log.Contains("[Importing file for cmd line]"));
     EXPECT_EQ(fc::test::ReadTextFile(sAutoSave), "the crashed run's work");
+}
+
+// A start given a named pipe or a folder where a model is expected opens
+// nothing and says so in a box, rather than passing it over in silence.
+TEST_F(StartupRun, AStartWithAPipeOrAFolderSaysItIsNoFileAndOpensNothing)
+{
+    REQUIRE_DISPLAY();
+    const QString sFolder = NewFolder("not_files");
+    const QString sPipe = sFolder + QStringLiteral("/f.stl"), sSubfolder = sFolder + QStringLiteral("/folder.stl");
+    ASSERT_EQ(::mkfifo(sPipe.toUtf8().constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkdir(sSubfolder));
+    for (const auto& c : {std::make_pair(sPipe, "it is a named pipe, not a file"),
+                          std::make_pair(sSubfolder, "it is a folder, not a file")}) {
+        SCOPED_TRACE(c.first.toStdString());
+        m_Presenter.vHeadings.clear();
+        size_t nObjects = 1;
+        ExitLoopWith(0, [&nObjects] {
+            nObjects = fc::MainWindow::GetInstance()->GetMainToolsContext()->GetScene()->GetObjects().size();
+        });
+        const LogSince log;
+        EXPECT_EQ(Run({c.first.toStdString()}), 0);
+        EXPECT_TRUE(m_Presenter.Showed("Error opening file :")) << log.Text();
+        EXPECT_TRUE(log.Contains(c.first.toStdString() + ": " + c.second)) << log.Text();
+        EXPECT_EQ(nObjects, 0u);
+    }
 }
 
 // ---- The folder check's answers ---------------------------------------------------

@@ -10,7 +10,9 @@
 // temporary files that killed saves of the scene left beside it. Two boxes stacked in one
 // STL solid, imported with File > Import and split by Separate Shells
 // (Shift+Y), give two closed objects of the boxes' volumes; a facet the file
-// repeats is left out and the box says how many.
+// repeats is left out and the box says how many. A named pipe, a device or a
+// folder named at start-up or chosen in File > Open is refused at once with
+// a box saying what it is, and nothing opens.
 
 #include <gtest/gtest.h>
 
@@ -23,18 +25,25 @@
 #include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FennicTestUtil.h"
@@ -560,6 +569,100 @@ TEST_F(MainWindowOpenMeshTest, SaveToAFullDiskNamesTheCauseAndKeepsTheFile)
     EXPECT_FALSE(pManager->AutoSaveFile(pManager->TakeNextArchive()));
     const std::string sAutoSaveLog = LogText().substr(nAutoSaveLog);
     EXPECT_NE(sAutoSaveLog.find("No space left on device"), std::string::npos) << sAutoSaveLog;
+}
+
+// Bounds an open that could wait for a writer on the named pipes given: once
+// the bound has passed, each pipe is opened for writing and closed, so that
+// a reader waiting on it sees its end and the test goes on to fail.
+class PipeWatch
+{
+public:
+    PipeWatch(std::vector<std::string> vPipes, std::chrono::seconds bound)
+        : m_vPipes(std::move(vPipes)), m_Thread([this, bound] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              if (m_Done.wait_for(lock, bound, [this] { return m_bDone; })) {
+                  return;
+              }
+              m_bFired = true;
+              for (const std::string& sPipe : m_vPipes) {
+                  const int fd = ::open(sPipe.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      ::close(fd);
+                  }
+              }
+          })
+    {
+    }
+    ~PipeWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bDone = true;
+        }
+        m_Done.notify_one();
+        m_Thread.join();
+    }
+    // Whether an open waited past the bound.
+    bool Fired()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_bFired;
+    }
+
+private:
+    std::vector<std::string> m_vPipes;
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_bDone = false, m_bFired = false;
+    std::thread m_Thread;
+};
+
+// A named pipe, a device or a folder given where a model is expected, at
+// start-up and through File > Open: one box that names the path and what it
+// is, nothing opened, and the program never waits on it.
+TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    const QString sPipe = m_sFolder + QStringLiteral("/pipe.stl"), sScenePipe = m_sFolder + QStringLiteral("/pipe.fnx");
+    const QString sFolder = m_sFolder + QStringLiteral("/folder.stl"), sDevice = m_sFolder + QStringLiteral("/zero.stl");
+    ASSERT_EQ(::mkfifo(sPipe.toUtf8().constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(sScenePipe.toUtf8().constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkdir(sFolder));
+    ASSERT_EQ(::symlink("/dev/zero", sDevice.toUtf8().constData()), 0);
+    struct Case
+    {
+        QString sPath;
+        bool bAtStartup;  // else File > Open
+        const char* pWhat;
+    };
+    const Case cases[] = {
+        {sPipe, true, "a named pipe"},   {sScenePipe, true, "a named pipe"}, {sFolder, true, "a folder"},
+        {sDevice, true, "a device"},     {sPipe, false, "a named pipe"},     {sScenePipe, false, "a named pipe"},
+        {sFolder, false, "a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sPath.toStdString() + (c.bAtStartup ? " at start-up" : " through File > Open"));
+        boxes.vAsked.clear();
+        PipeWatch watch({sPipe.toStdString(), sScenePipe.toStdString()}, std::chrono::seconds(30));
+        if (c.bAtStartup) {
+            EXPECT_EQ(pWindow->OpenFileAtStartup(c.sPath, false), 0);
+        } else {
+            dialogs.qPaths = {c.sPath};
+            pWindow->OnOpenFile();
+        }
+        EXPECT_FALSE(watch.Fired()) << "the open waited on the pipe";
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Error opening file :"));
+        EXPECT_TRUE(boxes.vAsked[0].sText.contains(c.sPath)) << boxes.vAsked[0].sText.toStdString();
+        EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("is %1, not a file").arg(QLatin1String(c.pWhat))))
+            << boxes.vAsked[0].sText.toStdString();
+        EXPECT_TRUE(TheScene()->GetObjects().empty());
+    }
 }
 
 // File > Open given a mesh: a new scene of that mesh, not "possibly corrupt".
