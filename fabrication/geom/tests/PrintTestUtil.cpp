@@ -1,6 +1,7 @@
 #include "PrintTestUtil.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <clocale>
 #include <cstring>
 #include <cstdlib>
@@ -145,12 +148,29 @@ pid_t start(const std::vector<std::string>& argv, int output, int errors, int un
     return error == 0 ? pid : -1;
 }
 
-// All a descriptor gives until its end.
-std::string read_all(int fd)
+// All a descriptor gives until its end. With a bound (seconds, above 0)
+// the process is killed once the bound has passed without the end.
+std::string read_all(int fd, pid_t pid = -1, int bound_seconds = 0)
 {
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bound_seconds);
+    bool waiting = bound_seconds > 0;
+    for (;;) {
+        if (waiting) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            if (polled < 0 && errno == EINTR) continue;
+            if (polled == 0) {
+                ::kill(pid, SIGKILL);
+                waiting = false;
+                continue;
+            }
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) break;
         text.append(buffer, static_cast<size_t>(n));
@@ -161,7 +181,8 @@ std::string read_all(int fd)
 // What a program started with its stream (1 or 2) to a pipe, the other
 // sent as given, writes there; its exit status, as exit_status gives it, in
 // status.
-std::string read_stream(const std::vector<std::string>& argv, int stream, int other, int& status)
+std::string read_stream(const std::vector<std::string>& argv, int stream, int other, int& status,
+                        int bound_seconds = 0)
 {
     status = -1;
     int fds[2];
@@ -170,7 +191,7 @@ std::string read_stream(const std::vector<std::string>& argv, int stream, int ot
     ::close(fds[1]);
     std::string text;
     if (pid > 0) {
-        text = read_all(fds[0]);
+        text = read_all(fds[0], pid, bound_seconds);
         status = exit_status(pid);
     }
     ::close(fds[0]);
@@ -207,6 +228,13 @@ ProgramRun run_program(const std::vector<std::string>& argv)
 {
     ProgramRun run;
     run.errors = read_stream(argv, 2, kDiscarded, run.status);
+    return run;
+}
+
+ProgramRun run_program(const std::vector<std::string>& argv, int bound_seconds)
+{
+    ProgramRun run;
+    run.errors = read_stream(argv, 2, kDiscarded, run.status, bound_seconds);
     return run;
 }
 

@@ -89,6 +89,9 @@ struct ProgramRun
     std::string errors;
 };
 ProgramRun run_program(const std::vector<std::string>& argv);
+/// The same, the program killed (status 128 + SIGKILL) when it has not ended
+/// within the bound: for a run that must not wait for ever.
+ProgramRun run_program(const std::vector<std::string>& argv, int bound_seconds);
 /// Starts a program (no shell), its output discarded; its process id, or
 /// -1 when it could not start.
 pid_t start_program(const std::vector<std::string>& argv);

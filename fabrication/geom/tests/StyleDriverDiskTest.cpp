@@ -9,11 +9,17 @@
 // a run that is still going (stopped, here), nor anything a run did not make.
 // The disks are mounted in a child process, in a mount namespace of its own;
 // without the right to make one (neither root nor user namespaces) those
-// cases are skipped.
+// cases are skipped. A run whose files cannot all be moved into the folder
+// (a folder bears a page's name, a report is a mount point, another user's
+// report in a shared folder with the sticky bit) leaves the folder holding
+// the earlier run's files as they were. A named pipe, a device or a folder
+// named as a mesh is refused at once, and a file the readers cannot read, or
+// read only in part, is named with the reason.
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/types.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +30,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -62,6 +69,21 @@ protected:
             if (entry.is_regular_file())
                 files[fs::relative(entry.path(), folder).string()] = printtest::read_file(entry.path().string());
         return files;
+    }
+    // The paths whose files differ between two such listings (or that only
+    // one of them holds): a short message where pages would fill pages.
+    static std::vector<std::string> changed_files(const std::map<std::string, std::string>& before,
+                                                  const std::map<std::string, std::string>& after)
+    {
+        std::vector<std::string> changed;
+        for (const auto& file : before) {
+            const auto now = after.find(file.first);
+            if (now == after.end()) changed.push_back(file.first + " (gone)");
+            else if (now->second != file.second) changed.push_back(file.first + " (changed)");
+        }
+        for (const auto& file : after)
+            if (!before.count(file.first)) changed.push_back(file.first + " (new)");
+        return changed;
     }
     // Every entry below a folder, folders too, by its path inside it.
     static std::vector<std::string> entries_below(const std::string& folder)
@@ -314,6 +336,193 @@ TEST_F(StyleDriverDiskTest, ALaterRunRemovesTheFolderOfAKilledRunButNotOfOneStil
     EXPECT_EQ("mine too", printtest::read_file(out + "/" + users_folder + "/keep.txt"));
     EXPECT_EQ("mine as well", printtest::read_file(out + "/" + users_file));
     EXPECT_EQ("mine", printtest::read_file(out + "/notes.txt"));
+}
+
+// A pipe, a device or a folder given as the mesh (or as the crystal's node
+// mesh) is refused at once with what it is: reading a pipe would wait for a
+// writer for ever, a device would be read without end.
+TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
+{
+    const std::string out = path("out");
+    ASSERT_EQ(0, ::mkdir(out.c_str(), 0755));
+    ASSERT_EQ(0, ::mkfifo(path("pipe.stl").c_str(), 0644));
+    ASSERT_EQ(0, ::mkfifo(path("pipe.obj").c_str(), 0644));
+    ASSERT_EQ(0, ::mkdir(path("folder.stl").c_str(), 0755));
+    ASSERT_EQ(0, ::symlink("/dev/zero", path("zero.stl").c_str()));
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> args;
+        std::string named;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"a named pipe", {"balloon", path("pipe.stl"), out}, path("pipe.stl"), "a named pipe"},
+        {"a named pipe named as an OBJ", {"balloon", path("pipe.obj"), out}, path("pipe.obj"), "a named pipe"},
+        {"a device", {"crystal", path("zero.stl"), out}, path("zero.stl"), "a device"},
+        {"a folder", {"balloon", path("folder.stl"), out}, path("folder.stl"), "a folder"},
+        {"a named pipe as the node mesh",
+         {"crystal", path("cube10.stl"), out, "node_mesh=" + path("pipe.obj")},
+         path("pipe.obj"),
+         "a named pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> argv = {FABSTYLE_PROGRAM};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        // A run still waiting after a minute is ended (status 128 + SIGKILL).
+        const printtest::ProgramRun run = printtest::run_program(argv, 60);
+        EXPECT_EQ(1, run.status) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(c.named)) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(std::string("it is ") + c.kind + ", not a file")) << run.errors;
+        EXPECT_EQ(std::vector<std::string>{}, entries_below(out));
+    }
+}
+
+// The earlier run's files stay as they were when one of the new run's files
+// cannot take its place: the run checks every destination before it moves
+// its first file.
+TEST_F(StyleDriverDiskTest, AFolderInTheWayOfAPageKeepsTheEarlierRunsFiles)
+{
+    const std::string out = path("out");
+    ASSERT_EQ(0, ::mkdir(out.c_str(), 0755));
+    printtest::write_file(out + "/notes.txt", "mine");
+    // The earlier run: larger nodes, fewer layers and pages.
+    const printtest::ProgramRun earlier =
+        printtest::run_program({FABSTYLE_PROGRAM, "crystal", path("cube10.stl"), out, "size=2"});
+    ASSERT_EQ(0, earlier.status) << earlier.errors;
+    const std::string blocked = "cube10-7.eps";
+    ASSERT_FALSE(fs::exists(out + "/" + blocked));
+    ASSERT_TRUE(fs::exists(out + "/cube10-0.eps"));
+    ASSERT_EQ(0, ::mkdir((out + "/" + blocked).c_str(), 0755));
+    printtest::write_file(out + "/" + blocked + "/keep.txt", "in the way");
+    const std::map<std::string, std::string> before = files_below(out);
+
+    // The new run writes pages 0 to 10.
+    const printtest::ProgramRun run = printtest::run_program({FABSTYLE_PROGRAM, "crystal", path("cube10.stl"), out});
+    EXPECT_EQ(1, run.status) << run.errors;
+    EXPECT_NE(std::string::npos, run.errors.find("'" + blocked + "'")) << run.errors;
+    EXPECT_NE(std::string::npos, run.errors.find("a folder of that name is in the way")) << run.errors;
+    EXPECT_NE(std::string::npos, run.errors.find("no file of the run is kept")) << run.errors;
+    EXPECT_EQ(std::vector<std::string>{}, changed_files(before, files_below(out)));
+    for (const std::string& entry : entries_below(out)) EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix));
+}
+
+// A move that fails once others were made (a report of the earlier run is a
+// mount point; another user's report in a shared folder with the sticky
+// bit, for a run of a user who may not replace it) leaves the folder as it
+// was: what was replaced is put back, what was moved in is taken out.
+TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
+{
+    // The earlier run's reports are of another mesh of the same name.
+    ASSERT_EQ(0, ::mkdir(path("other").c_str(), 0755));
+    quill::TriMesh other;
+    geomtest::add_sphere(other, 4, 6, 10);
+    quillfab::write_mesh(path("other/cube10.stl"), other);
+    struct Case
+    {
+        const char* label;
+        // Prepares the child (in a mount namespace of its own); empty, or why it cannot.
+        std::function<std::string(const std::string& out)> prepare;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a report that is a mount point",
+         [](const std::string& out) {
+             const std::string report = out + "/cube10-path.txt";
+             if (::mount(report.c_str(), report.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                 return std::string("binding a file: ") + std::strerror(errno);
+             return std::string();
+         },
+         std::strerror(EBUSY)},
+        {"another user's report in a shared folder",
+         [](const std::string& out) {
+             if (::geteuid() != 0) return std::string("no other user to run as");
+             // The report and the folder are root's; the run is nobody's.
+             if (::chmod(out.c_str(), 01777) != 0 || ::chmod(fs::path(out).parent_path().c_str(), 0755) != 0 ||
+                 ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                 return std::string("becoming another user: ") + std::strerror(errno);
+             return std::string();
+         },
+         "another user's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string out = path("out");
+        fs::remove_all(out);
+        ASSERT_EQ(0, ::mkdir(out.c_str(), 0755));
+        const printtest::ProgramRun earlier =
+            printtest::run_program({FABSTYLE_PROGRAM, "balloon", path("other/cube10.stl"), out});
+        ASSERT_EQ(0, earlier.status) << earlier.errors;
+        if (std::string(c.label).find("another user") != std::string::npos)
+            fs::remove(out + "/cube10-incidence.txt");
+        const std::map<std::string, std::string> before = files_below(out);
+        ASSERT_FALSE(before.empty());
+
+        const printtest::ChildRun child = printtest::run_in_child([&] {
+            std::string why = printtest::own_mount_namespace();
+            if (why.empty()) why = c.prepare(out);
+            if (!why.empty()) {
+                std::printf("@cannot %s\n", why.c_str());
+                return 77;
+            }
+            const printtest::ProgramRun run =
+                printtest::run_program({FABSTYLE_PROGRAM, "balloon", path("cube10.stl"), out});
+            std::printf("%s", run.errors.c_str());
+            return run.status;
+        });
+        if (child.status == 77 && child.text.rfind("@cannot ", 0) == 0) {
+            if (::geteuid() == 0) FAIL() << "as root: " << child.text;
+            GTEST_SKIP() << child.text;
+        }
+        EXPECT_EQ(1, child.status) << child.text;
+        EXPECT_NE(std::string::npos, child.text.find("'cube10-path.txt'")) << child.text;
+        EXPECT_NE(std::string::npos, child.text.find(c.reason)) << child.text;
+        EXPECT_NE(std::string::npos, child.text.find("no file of the run is kept")) << child.text;
+        EXPECT_EQ(std::vector<std::string>{}, changed_files(before, files_below(out)));
+        for (const std::string& entry : entries_below(out)) EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix));
+    }
+}
+
+// A file the readers cannot read is refused with their reason, and faces a
+// reader left out are warned of.
+TEST_F(StyleDriverDiskTest, TheReadersReasonsAndWarningsReachTheMessages)
+{
+    const std::string out = path("out");
+    ASSERT_EQ(0, ::mkdir(out.c_str(), 0755));
+    struct Case
+    {
+        const char* file;
+        std::string text;
+        int status;      // -1: any
+        std::string said;
+    };
+    const std::string kNotRead = " are not read here (STL, OBJ, OFF, PLY and OM files are)";
+    const Case cases[] = {
+        {"part.amf", "<?xml version=\"1.0\"?>\n<amf unit=\"millimeter\"><object id=\"0\"></object></amf>\n", 1,
+         "files named .amf" + kNotRead},
+        {"outline.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L10 0\"/></svg>\n", 1,
+         "files named .svg" + kNotRead},
+        {"sheet.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", 1, "files named .dxf" + kNotRead},
+        {"cube10", "solid\n", 1, "files without an extension" + kNotRead},
+        {"huge.ply", "ply\nformat ascii 1.0\nelement vertex 99999999999\nproperty float x\nend_header\n", 1,
+         "a PLY element count is more than the file can hold"},
+        {"notes.ply", "plywood, 4 sheets\n", 1, "it does not begin with a PLY header"},
+        {"words.off", "OFF\nthree 1 0\n", 1, "an OFF count is missing, is no count or is more than the file can hold"},
+        // One good triangle of a tetrahedron; the others name vertex 0 and
+        // the most negative index there is.
+        {"bad_faces.obj", "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nf 1 3 2\nf 0 2 4\nf 1 -2147483648 4\nf 2 0 4\n", -1,
+         "left out 3 of 4 OBJ faces that have fewer than three corners or name a vertex the file does not have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        printtest::write_file(path(c.file), c.text);
+        const printtest::ProgramRun run = printtest::run_program({FABSTYLE_PROGRAM, "balloon", path(c.file), out});
+        if (c.status >= 0) EXPECT_EQ(c.status, run.status) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(path(c.file))) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(c.said)) << run.errors;
+        EXPECT_EQ(std::string::npos, run.errors.find("bad a ")) << run.errors;
+    }
 }
 
 }  // namespace

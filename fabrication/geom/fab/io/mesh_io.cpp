@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -61,7 +62,7 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     };
-    if (!next_line() || line != "ply") refuse("a PLY header");
+    if (!next_line() || line != "ply") refuse("it does not begin with a PLY header");
     bool format = false, element = false;
     for (int lines = 0; lines < 100000 && next_line(); ++lines) {
         std::istringstream words(line);
@@ -69,7 +70,7 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
         words >> word;
         if (word == "comment" || word == "obj_info") continue;
         if (word == "end_header") {
-            if (!format) refuse("a PLY header without format");
+            if (!format) refuse("its PLY header has no format line");
             return;
         }
         if (word == "format") {
@@ -78,23 +79,23 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
             char* end = nullptr;
             if (!(words >> a >> b) || (a != "ascii" && a != "binary_little_endian" && a != "binary_big_endian") ||
                 (std::strtod(b.c_str(), &end), end == b.c_str() || *end != '\0'))
-                refuse("a PLY format line");
+                refuse("its PLY format line names no known format and version");
             format = true;
         } else if (word == "element") {
             unsigned long long count = 0;
-            if (!(words >> a >> count)) refuse("a PLY element line");
-            if (count > bytes) refuse("a PLY element count");
+            if (!(words >> a >> count)) refuse("a PLY element line gives no name and count");
+            if (count > bytes) refuse("a PLY element count is more than the file can hold");
             element = true;
         } else if (word == "property") {
-            if (!element || !(words >> a)) refuse("a PLY property line");
+            if (!element || !(words >> a)) refuse("a PLY property line comes before any element or names no type");
             const bool ok = a == "list" ? (words >> a >> b >> c) && is_ply_type(a) && is_ply_type(b)
                                         : (words >> b) && is_ply_type(a);
-            if (!ok) refuse("a PLY property line");
+            if (!ok) refuse("a PLY property line names a type that is none of PLY's");
         } else {
-            refuse("a PLY header line");
+            refuse("its PLY header holds a line that is no header line");
         }
     }
-    refuse("a PLY header without end");
+    refuse("its PLY header has no end_header line");
 }
 
 /// OpenMesh's ASCII OFF reader takes three numbers per vertex and skips the
@@ -127,14 +128,14 @@ void check_off_body(std::istream& in, uint64_t bytes, const Refuse& refuse)
 {
     std::string word, rest;
     auto count = [&]() {
-        if (!(in >> word) || !is_off_count(word, bytes)) refuse("count");
+        if (!(in >> word) || !is_off_count(word, bytes)) refuse("an OFF count is missing, is no count or is more than the file can hold");
         return std::stoull(word);
     };
     const unsigned long long vertices = count(), faces = count();
     count();
     for (unsigned long long v = 0; v < vertices; ++v) {
         for (int k = 0; k < 3; ++k)
-            if (!(in >> word) || !is_off_number(word)) refuse("vertex");
+            if (!(in >> word) || !is_off_number(word)) refuse("an OFF vertex has a coordinate that is missing or is no number");
         std::getline(in, rest);
     }
     for (unsigned long long f = 0; f < faces; ++f) {
@@ -152,7 +153,7 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
     std::string line;
     auto refuse = [&](const std::string& what) {
         throw std::runtime_error(
-            quill::format_helper("error reading file %s: bad %s", name.c_str(), what.c_str()));
+            quill::format_helper("error reading file %s: %s", name.c_str(), what.c_str()));
     };
     std::string lower = ext;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -162,6 +163,25 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
         if (!std::getline(in, line) || line.find("BINARY") != std::string::npos) return;
         check_off_body(in, bytes, refuse);
     }
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+/// Whether OpenMesh has a reader for files of the suffix (".obj").
+bool is_openmesh_suffix(const std::string& suffix)
+{
+    const std::string lower = lowered(suffix);
+    return lower == ".obj" || lower == ".off" || lower == ".ply" || lower == ".om";
 }
 
 bool is_obj(const std::string& name)
@@ -283,6 +303,17 @@ mesh_error_list weld_into(quill::TriMesh& mesh, const quill::TriMesh& read, doub
 
 }  // namespace
 
+std::string not_a_file_reason(const std::string& name)
+{
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a named pipe, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+    return "it is not a regular file";
+}
+
 bool read_mesh(quill::TriMesh& mesh, const std::string& name, OpenMesh::IO::Options options)
 {
     const std::string outside = material_outside_folder(name);
@@ -301,9 +332,19 @@ bool read_mesh(quill::TriMesh& mesh, const std::string& name, OpenMesh::IO::Opti
 }
 
 mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, double weld, double edge, bool zip,
-                               bool /*unused*/, OpenMesh::IO::Options options)
+                               bool /*unused*/, OpenMesh::IO::Options options, std::vector<std::string>* warnings)
 {
+    // A pipe or a device would leave the reader waiting for data that may
+    // never come, a folder would be read as an empty file.
+    const std::string not_a_file = not_a_file_reason(name);
+    if (!not_a_file.empty())
+        throw std::runtime_error(quill::format_helper("error reading file %s: %s", name.c_str(), not_a_file.c_str()));
     if (is_stl_extension(extension(name))) return read_stl_tolerantly(mesh, name, weld, edge, zip);
+    const std::string suffix = std::filesystem::path(name).extension().string();
+    if (!is_openmesh_suffix(suffix))
+        throw std::runtime_error(quill::format_helper(
+            "error reading file %s: %s are not read here (STL, OBJ, OFF, PLY and OM files are)", name.c_str(),
+            suffix.empty() ? "files without an extension" : ("files named " + suffix).c_str()));
 
     const quill::Ref<quill::TriMesh> read = quill::make_ref<quill::TriMesh>();
     {
@@ -328,7 +369,15 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, do
             throw std::runtime_error(quill::format_helper("error reading file %s: %s", name.c_str(), e.what()));
         }
         // A failed read is an error for the caller, not an empty result.
-        if (!ok) throw std::runtime_error(quill::format_helper("error reading file %s", name.c_str()));
+        if (!ok)
+            throw std::runtime_error(quill::format_helper("error reading file %s: it is not a readable %s file",
+                                                          name.c_str(), upper(extension(name)).c_str()));
+        if (warnings && importer.dropped_faces() > 0)
+            warnings->push_back(quill::format_helper(
+                "left out %llu of %llu %s faces that have fewer than three corners or name a vertex the file does "
+                "not have",
+                static_cast<unsigned long long>(importer.dropped_faces()),
+                static_cast<unsigned long long>(importer.offered_faces()), upper(extension(name)).c_str()));
         read->remove_infinite_vertices();
         read->garbage_collection(true, true, true);
         return weld_into(mesh, *read, weld, edge, zip);

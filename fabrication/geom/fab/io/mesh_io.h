@@ -23,6 +23,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "fab/mesh/mesh_error.h"
 
@@ -40,11 +41,21 @@ bool read_mesh(quill::TriMesh& mesh, const std::string& name, OpenMesh::IO::Opti
 /// input's box) are merged, vertices closer than edge x D to an edge are
 /// inserted into it, and the non-manifold edges, then the non-manifold
 /// vertices of the welded mesh are returned; the mesh added is manifold.
-/// Throws std::runtime_error when the file cannot be opened or read (nothing
-/// is added then) and nonmanifold_error when the result cannot be put into
-/// the half-edge structure.
+/// Throws std::runtime_error, with the reason, when the file cannot be
+/// opened or read or is no regular file (a pipe, a device or a folder is
+/// refused before it is opened; nothing is added then) and nonmanifold_error
+/// when the result cannot be put into the half-edge structure. Faces that
+/// OpenMesh's reader passed on and that were left out (too few corners, a
+/// vertex the file does not have) are counted in one line added to
+/// `warnings`, when given.
 mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, double weld, double edge, bool zip,
-                               bool unused, OpenMesh::IO::Options options);
+                               bool unused, OpenMesh::IO::Options options,
+                               std::vector<std::string>* warnings = nullptr);
+
+/// Why the path names no file a mesh can be read from (a folder, a named
+/// pipe, a device, a socket), or empty for a regular file or a path that
+/// does not exist (whose reader names it).
+std::string not_a_file_reason(const std::string& name);
 
 /// As above from a stream, with OpenMesh's reader for `extension` (STL too).
 mesh_error_list safe_read_mesh(quill::TriMesh& mesh, std::istream& in, const std::string& extension, double weld,

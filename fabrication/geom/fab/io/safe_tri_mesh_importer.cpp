@@ -42,10 +42,13 @@ OpenMesh::HalfedgeHandle SafeTriMeshImporter::add_edge(OpenMesh::VertexHandle, O
 
 OpenMesh::FaceHandle SafeTriMeshImporter::add_face(const VHandles& v)
 {
-    if (v.size() < 3) return OpenMesh::FaceHandle();
+    ++m_offered_faces;
     const int n = static_cast<int>(m_store->n_vertices());
-    for (OpenMesh::VertexHandle h : v)
-        if (h.idx() < 0 || h.idx() >= n) return OpenMesh::FaceHandle();
+    const bool named = std::all_of(v.begin(), v.end(), [n](OpenMesh::VertexHandle h) { return h.idx() >= 0 && h.idx() < n; });
+    if (v.size() < 3 || !named) {
+        ++m_dropped_faces;
+        return OpenMesh::FaceHandle();
+    }
     if (v.size() == 3) {
         count_element();
         return OpenMesh::FaceHandle(m_store->add_face(v[0].idx(), v[1].idx(), v[2].idx()));

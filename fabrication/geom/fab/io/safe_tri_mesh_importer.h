@@ -87,6 +87,11 @@ public:
     void set_status(OpenMesh::FaceHandle, const OpenMesh::Attributes::StatusInfo&) override {}
     void add_texture_information(int, std::string) override {}
 
+    /// The faces the reader passed on, and those of them left out: fewer
+    /// than three corners, or a corner naming a vertex the file does not have.
+    uint64_t offered_faces() const { return m_offered_faces; }
+    uint64_t dropped_faces() const { return m_dropped_faces; }
+
 private:
     void count_element();
 
@@ -94,6 +99,7 @@ private:
     bool m_zip;
     uint64_t m_limit;
     uint64_t m_added = 0;
+    uint64_t m_offered_faces = 0, m_dropped_faces = 0;
     std::unique_ptr<NonManifoldMesh> m_store;
 };
 

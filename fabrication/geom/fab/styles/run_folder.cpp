@@ -49,6 +49,9 @@ std::string series_of(const std::string& name)
 const std::string kRunPrefix = ".fabstyle-run-";
 const char kLockName[] = ".fabstyle-lock";
 const char kNewLockName[] = ".fabstyle-lock-new";
+// Where the run sets aside, while it moves its files out, the output
+// folder's files that it replaces.
+const char kAsideName[] = ".fabstyle-replaced";
 
 bool is_run_folder_name(const std::string& name)
 {
@@ -118,38 +121,95 @@ std::vector<std::string> run_folder_t::files() const
     std::vector<std::string> names;
     for (fs::directory_iterator it(m_path), end; it != end; ++it) {
         const std::string name = it->path().filename().string();
-        if (name != kLockName) names.push_back(name);
+        if (name != kLockName && name != kAsideName) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
+namespace {
+
+// Why a file of the name cannot take the place of the output folder's entry
+// of that name, or empty: a folder is never replaced, and in a folder with
+// the sticky bit only what this user may replace is.
+std::string destination_problem(const std::string& folder, const std::string& name)
+{
+    struct stat held, dir;
+    const std::string target = (fs::path(folder) / name).string();
+    if (::lstat(target.c_str(), &held) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (S_ISDIR(held.st_mode)) return "a folder of that name is in the way";
+    const uid_t me = ::geteuid();
+    if (me != 0 && ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && held.st_uid != me &&
+        dir.st_uid != me)
+        return "the file of that name is another user's, and the folder lets only its owner replace it";
+    return std::string();
+}
+
+}  // namespace
+
 void run_folder_t::commit()
 {
     const std::vector<std::string> names = files();
-    for (const std::string& name : names) {
-        std::error_code error;
-        fs::rename(fs::path(m_path) / name, fs::path(m_output) / name, error);
-        if (error)
-            throw std::runtime_error("cannot move '" + name + "' into '" + m_output + "': " + error.message());
-    }
     const std::set<std::string> now(names.begin(), names.end());
     std::set<std::string> series;
     // The series are taken after the stem, whose own digits are no page number.
     const auto series_after_stem = [&](const std::string& name) { return series_of(name.substr(m_stem.size())); };
     for (const std::string& name : names)
         if (name.compare(0, m_stem.size(), m_stem) == 0) series.insert(series_after_stem(name));
-    std::vector<fs::path> stale;
+    // Every destination is checked before the first move.
+    for (const std::string& name : names) {
+        const std::string problem = destination_problem(m_output, name);
+        if (!problem.empty())
+            throw std::runtime_error("cannot move '" + name + "' into '" + m_output + "': " + problem);
+    }
+    // What the run replaces or removes: what bears the names of its files,
+    // and the earlier run's other files of its series.
+    std::vector<std::string> replaced;
     for (fs::directory_iterator it(m_output), end; it != end; ++it) {
         const std::string name = it->path().filename().string();
         std::error_code error;
-        if (!now.count(name) && name.compare(0, m_stem.size(), m_stem) == 0 && series.count(series_after_stem(name)) &&
-            fs::is_regular_file(it->symlink_status(error)))
-            stale.push_back(it->path());
+        const fs::file_status status = it->symlink_status(error);
+        if (error) continue;
+        if ((now.count(name) && status.type() != fs::file_type::directory) ||
+            (!now.count(name) && fs::is_regular_file(status) && name.compare(0, m_stem.size(), m_stem) == 0 &&
+             series.count(series_after_stem(name))))
+            replaced.push_back(name);
     }
-    for (const fs::path& file : stale) {
-        std::error_code ignored;
-        fs::remove(file, ignored);
+    std::sort(replaced.begin(), replaced.end());
+
+    // The files replaced are moved aside into the run's folder first, then
+    // the run's files into the output folder; a move that fails undoes
+    // every move before it, so that the output folder holds its earlier
+    // files as they were. What was set aside goes with the run's folder.
+    const fs::path aside = fs::path(m_path) / kAsideName;
+    std::vector<std::string> set_aside, placed;
+    const auto undo = [&](const std::string& failure) {
+        std::string text = failure;
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            std::error_code error;
+            fs::rename(fs::path(m_output) / *it, fs::path(m_path) / *it, error);
+            if (error && !fs::remove(fs::path(m_output) / *it, error))
+                text += "; the new '" + *it + "' could not be taken back: " + error.message();
+        }
+        for (auto it = set_aside.rbegin(); it != set_aside.rend(); ++it) {
+            std::error_code error;
+            fs::rename(aside / *it, fs::path(m_output) / *it, error);
+            if (error) text += "; the earlier '" + *it + "' could not be put back: " + error.message();
+        }
+        throw std::runtime_error(text);
+    };
+    std::error_code error;
+    if (!replaced.empty() && !fs::create_directory(aside, error))
+        throw std::runtime_error("cannot make room for the run's files in '" + m_output + "': " + error.message());
+    for (const std::string& name : replaced) {
+        fs::rename(fs::path(m_output) / name, aside / name, error);
+        if (error) undo("cannot move '" + name + "' out of the way in '" + m_output + "': " + error.message());
+        set_aside.push_back(name);
+    }
+    for (const std::string& name : names) {
+        fs::rename(fs::path(m_path) / name, fs::path(m_output) / name, error);
+        if (error) undo("cannot move '" + name + "' into '" + m_output + "': " + error.message());
+        placed.push_back(name);
     }
 }
 

@@ -39,7 +39,12 @@ public:
     std::vector<std::string> files() const;
 
     /// Moves the run's files into the output folder, replacing files of the
-    /// same names, and removes the earlier run's other files. Throws std::runtime_error when a file cannot be moved.
+    /// same names, and removes the earlier run's other files. Every
+    /// destination is checked first (a folder of a file's name, or another
+    /// user's file in a folder with the sticky bit, is not replaced); a move
+    /// that fails then undoes the moves before it. Throws std::runtime_error,
+    /// naming the file and the reason, when the output folder keeps its
+    /// earlier files.
     void commit();
 
 private:

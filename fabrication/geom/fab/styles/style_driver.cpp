@@ -65,10 +65,14 @@ namespace {
 using vec3 = quill::Vector<double, 3>;
 
 // Reads a mesh file tolerantly; an unreadable or empty file is an error.
-quill::Ref<quill::TriMesh> read_mesh_file(const std::string& file)
+// What the reader left out is named on `errors` as a warning.
+quill::Ref<quill::TriMesh> read_mesh_file(const std::string& file, std::ostream& errors)
 {
     quill::Ref<quill::TriMesh> mesh = quill::make_ref<quill::TriMesh>();
-    const mesh_error_list problems = safe_read_mesh(*mesh, file, 1e-8, 1e-8, false, true, OpenMesh::IO::Options());
+    std::vector<std::string> warnings;
+    const mesh_error_list problems =
+        safe_read_mesh(*mesh, file, 1e-8, 1e-8, false, true, OpenMesh::IO::Options(), &warnings);
+    for (const std::string& warning : warnings) errors << "fabstyle: warning: '" << file << "': " << warning << "\n";
     if (mesh->n_faces() == 0)
         throw std::runtime_error("'" + file + "' holds no triangles");
     if (!problems.empty())
@@ -112,7 +116,7 @@ bool run_crystal(const quill::TriMesh& mesh, const boost::shared_ptr<prop_manage
     if (node_file.empty())
         make_cube(*node, vec3(0, 0, 0), vec3(1, 1, 1), quill::OVec<unsigned char, 4>(255, 255, 255, 255));
     else
-        node = read_mesh_file(node_file);
+        node = read_mesh_file(node_file, std::cerr);
 
     cell_set_t cells;
     std::vector<boost::shared_ptr<error_t>> errors;
@@ -747,8 +751,11 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
 
         const std::string folder = args[2];
         check_output_folder(folder);
+        // Nothing is opened that could keep the run waiting (a pipe, a device).
+        const std::string not_a_file = not_a_file_reason(args[1]);
+        if (!not_a_file.empty()) throw std::runtime_error("cannot read '" + args[1] + "': " + not_a_file);
         check_stl_complete(args[1]);
-        const quill::Ref<quill::TriMesh> mesh = read_mesh_file(args[1]);
+        const quill::Ref<quill::TriMesh> mesh = read_mesh_file(args[1], errors);
         for (const std::string& warning : mesh_warnings(*mesh)) errors << "fabstyle: warning: " << warning << "\n";
         const std::string base = std::filesystem::path(args[1]).stem().string();
 
@@ -815,7 +822,12 @@ int run_style_driver(const std::vector<std::string>& args, std::ostream& errors)
                 return 1;
             }
         }
-        run.commit();
+        try {
+            run.commit();
+        } catch (const std::exception& e) {
+            errors << "fabstyle: " << e.what() << "; no file of the run is kept, and the folder holds its earlier files\n";
+            return 1;
+        }
         return 0;
     } catch (const usage_error& e) {
         errors << "fabstyle: " << e.what() << "\n" << style_driver_usage();
