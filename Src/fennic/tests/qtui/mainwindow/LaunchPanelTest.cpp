@@ -1550,7 +1550,7 @@ TEST_F(OnlineSaveTest, EveryFailedStepSaysSoWithNothingBusyLeftAndTheProjectKept
 // ---- the account: signing in, the kept session, signing out, account pages ------------
 
 // The menu item so named in any of the menu bar's menus (null when none).
-QAction* MenuBarItem(MainWindow* pWindow, const QString& sText)
+QAction* AccountMenuItem(MainWindow* pWindow, const QString& sText)
 {
     for (QAction* pMenuAction : pWindow->menuBar()->actions()) {
         if (pMenuAction->menu() == nullptr) {
@@ -1596,7 +1596,7 @@ TEST_F(OnlineSaveTest, AnAcceptedSessionIsKeptInTheKeyringAndSignsInAgainAtStart
             EXPECT_FALSE(sText.contains("0a1b2c3d"));
         }
     }
-    EXPECT_NE(MenuBarItem(Window(), QStringLiteral("Sign Out")), nullptr) << "the account menu is the member's";
+    EXPECT_NE(AccountMenuItem(Window(), QStringLiteral("Sign Out")), nullptr) << "the account menu is the member's";
 
     // The next start: the window's state brings the pair back from the
     // keyring, and the service still takes it.
@@ -1610,7 +1610,7 @@ TEST_F(OnlineSaveTest, AnAcceptedSessionIsKeptInTheKeyringAndSignsInAgainAtStart
     EXPECT_TRUE(Window()->IsSignedIn());
     EXPECT_EQ(vBusyTexts, QStringList{QStringLiteral("Gathering user information...")});
     EXPECT_EQ(fc::fcUserData::GetInstance()->GetDisplayName(), QStringLiteral("Ann Lee"));
-    EXPECT_NE(MenuBarItem(Window(), QStringLiteral("Sign Out")), nullptr);
+    EXPECT_NE(AccountMenuItem(Window(), QStringLiteral("Sign Out")), nullptr);
 }
 
 TEST_F(OnlineSaveTest, ASessionTheServiceRejectsIsNeitherKeptNorRestored)
@@ -1645,7 +1645,7 @@ TEST_F(OnlineSaveTest, SignOutLeavesAnAnonymousSessionThatIsNotKept)
     Window()->SetSignedIn(false);
     Window()->OnLoginSessionReceived(kSession, QStringLiteral("s3cure"));
     ASSERT_TRUE(Window()->IsSignedIn());
-    QAction* pSignOut = MenuBarItem(Window(), QStringLiteral("Sign Out"));
+    QAction* pSignOut = AccountMenuItem(Window(), QStringLiteral("Sign Out"));
     ASSERT_NE(pSignOut, nullptr);
     ASSERT_TRUE(pSignOut->isEnabled());
     pSignOut->trigger();
@@ -1656,8 +1656,8 @@ TEST_F(OnlineSaveTest, SignOutLeavesAnAnonymousSessionThatIsNotKept)
     EXPECT_TRUE(fc::fcUserData::GetInstance()->GetDisplayName().isEmpty());
     EXPECT_EQ(fc::test::Keyring().Entries().count(QStringLiteral("User/Session")), 0u);
     EXPECT_EQ(fc::test::Keyring().Entries().count(QStringLiteral("User/SecureSession")), 0u);
-    EXPECT_EQ(MenuBarItem(Window(), QStringLiteral("Sign Out")), nullptr);
-    EXPECT_NE(MenuBarItem(Window(), QStringLiteral("Sign In")), nullptr);
+    EXPECT_EQ(AccountMenuItem(Window(), QStringLiteral("Sign Out")), nullptr);
+    EXPECT_NE(AccountMenuItem(Window(), QStringLiteral("Sign In")), nullptr);
     // The anonymous session is not kept at close either.
     Window()->SaveWindowState();
     EXPECT_EQ(fc::test::Keyring().Entries().count(QStringLiteral("User/Session")), 0u);
