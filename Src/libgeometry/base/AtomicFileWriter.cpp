@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,41 @@ bool ProcessRuns(long nPid)
     return nPid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(nPid), 0) == 0 || errno == EPERM;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Errors of flock that say the file system keeps no locks at all (a network
+// folder without its lock service, say), as against a lock someone holds.
+bool KeepsNoLocks(int nError)
+{
+    return nError == ENOLCK || nError == EOPNOTSUPP || nError == ENOTSUP || nError == EINVAL || nError == ENOSYS;
+}
+
+enum class NewFileLock
+{
+    Held,
+    Lost,     // a clean-up took the new file first and removes it
+    NotKept,  // the file system keeps no locks
+};
+
+// The writer's lock on the file it has just made at sPath (fd). A clean-up
+// may have found the file unlocked between its creation and now: it then
+// holds the lock itself, or has already removed the file.
+NewFileLock LockNewFile(int fd, const std::string& sPath)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? NewFileLock::Lost : NewFileLock::NotKept;
+    }
+    struct stat made, named;
+    if (::fstat(fd, &made) != 0 || made.st_nlink == 0 || ::stat(sPath.c_str(), &named) != 0 ||
+        !SameFile(made, named)) {
+        return NewFileLock::Lost;
+    }
+    return NewFileLock::Held;
+}
+
 // Makes the folder's entry for the renamed file durable too (best effort).
 void SyncFolder(const std::string& sFolder)
 {
@@ -136,6 +172,24 @@ bool AtomicFileWriter::CreateTemporary()
         // 0666: the kernel applies the umask as for any new file.
         const int fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // The lock tells every clean-up that the file is being written,
+            // for as long as the writer lives, whatever it can see of the
+            // writer's process. A second descriptor of the same open file
+            // keeps it after the stream closes the first in Finish.
+            const NewFileLock eLock = LockNewFile(fd, sPath);
+            if (eLock == NewFileLock::Lost) {
+                ::close(fd);
+                continue;
+            }
+            if (eLock == NewFileLock::Held) {
+                m_nLock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+                if (m_nLock < 0) {
+                    KeepErrorNumber(errno);
+                    ::unlink(sPath.c_str());
+                    ::close(fd);
+                    return false;
+                }
+            }
             if (bExists) {
                 ::fchmod(fd, target.st_mode & 07777);
             }
@@ -260,6 +314,7 @@ bool AtomicFileWriter::Commit()
     }
     m_sTemporaryPath.clear();
     m_bFinished = false;
+    ReleaseLock();
     SyncFolder(FolderOf(m_sTargetPath));
     return true;
 }
@@ -285,13 +340,72 @@ std::vector<std::string> AtomicFileWriter::RemoveTemporariesOfEndedProcesses(con
         }
     }
     ::closedir(pFolder);
+    // The lock alone tells whether a writer is still at work; the named
+    // process is looked for too, for writers of earlier builds that took no
+    // lock.
     for (const std::string& sPath : vEnded) {
         struct stat st;
-        if (::lstat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(sPath.c_str()) == 0) {
+        if (::lstat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && RemoveUnlessHeld(sPath)) {
             vRemoved.push_back(sPath);
         }
     }
     return vRemoved;
+}
+
+bool AtomicFileWriter::IsTemporaryFileName(const std::string& sName)
+{
+    // ".<target>.<pid>.<n>.<hex>.tmp": the three numbers hold no dots, so
+    // the target is all that comes before them.
+    const std::string sEnd = ".tmp";
+    if (sName.size() <= 1 + sEnd.size() || sName[0] != '.' ||
+        sName.compare(sName.size() - sEnd.size(), sEnd.size(), sEnd) != 0) {
+        return false;
+    }
+    const std::string sMiddle = sName.substr(1, sName.size() - 1 - sEnd.size());
+    size_t nDot = sMiddle.size();
+    for (int nField = 0; nField < 3; ++nField) {
+        nDot = nDot == 0 ? std::string::npos : sMiddle.rfind('.', nDot - 1);
+        if (nDot == std::string::npos) {
+            return false;
+        }
+    }
+    return nDot > 0 && WriterProcessOf(sName, sMiddle.substr(0, nDot)) != 0;
+}
+
+bool AtomicFileWriter::RemoveUnlessHeld(const std::string& sPath)
+{
+    // Opened for writing where that is allowed: a file system that keeps
+    // locks over the network grants an exclusive one only so. Never a
+    // pipe's or device's wait, never through a link.
+    const int nFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(sPath.c_str(), O_WRONLY | nFlags);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        fd = ::open(sPath.c_str(), O_RDONLY | nFlags);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    bool bRemoved = false;
+    struct stat held;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
+        const bool bLocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // With the lock taken no writer can start on the file; it is removed
+        // only while the path still names it.
+        struct stat named;
+        if ((bLocked || KeepsNoLocks(errno)) && ::lstat(sPath.c_str(), &named) == 0 && SameFile(held, named)) {
+            bRemoved = ::unlink(sPath.c_str()) == 0;
+        }
+    }
+    ::close(fd);
+    return bRemoved;
+}
+
+void AtomicFileWriter::ReleaseLock()
+{
+    if (m_nLock >= 0) {
+        ::close(m_nLock);
+        m_nLock = -1;
+    }
 }
 
 void AtomicFileWriter::Discard()
@@ -308,6 +422,8 @@ void AtomicFileWriter::Discard()
         ::unlink(m_sTemporaryPath.c_str());
         m_sTemporaryPath.clear();
     }
+    // Only once the file is gone: no clean-up may take it for a dead one's.
+    ReleaseLock();
     m_bFinished = false;
 }
 

@@ -65,20 +65,34 @@ public:
 
     // A writer whose process ended before it committed or discarded (killed,
     // or the machine went down) leaves its temporary file beside the target:
-    // ".<file name>.<pid>.<n>.<hex>.tmp". Removes those of the target whose
-    // process no longer runs, and answers their paths. The files of writers
-    // still running (of this process or another) are left alone, and so is
+    // ".<file name>.<pid>.<n>.<hex>.tmp". Removes those of the target that no
+    // writer holds any more (RemoveUnlessHeld) and whose named process does
+    // not run on this machine, and answers their paths. The files of writers
+    // still writing are left alone, also where their process cannot be seen
+    // from here (another PID namespace, another machine sharing the folder,
+    // a child writing on after the process that named the file ended); so is
     // everything not named exactly so (or not a regular file).
     static std::vector<std::string> RemoveTemporariesOfEndedProcesses(const std::string& sTargetPath);
+    // Whether the name (without folder) is that of a writer's temporary file
+    // for some target.
+    static bool IsTemporaryFileName(const std::string& sName);
+    // A writer holds a lock (flock) on its temporary file from its creation
+    // until the file is renamed or removed. Removes the regular file at the
+    // path when no one holds that lock, taking it first, so that no writer
+    // can start on the file meanwhile; true when removed. Where the file
+    // system keeps no locks at all, the file is removed as well.
+    static bool RemoveUnlessHeld(const std::string& sPath);
 
 private:
     bool CreateTemporary();
     bool SyncTemporary();
+    void ReleaseLock();
 
     std::string m_sTargetPath;
     std::string m_sTemporaryPath;
     std::FILE* m_pFile = nullptr;
     int m_nFile = -1;  // descriptor of the temporary file while no stream holds it
+    int m_nLock = -1;  // holds the temporary file's lock until it is renamed or removed
     bool m_bFinished = false;
     int m_nErrorNumber = 0;
     // Keeps the current errno unless an earlier failure was kept.
