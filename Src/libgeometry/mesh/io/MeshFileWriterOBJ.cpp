@@ -404,7 +404,7 @@ bool MeshFileWriter::WriteMTL(const std::shared_ptr<MaterialSet>& pMaterials, co
 {
     std::unique_ptr<AtomicFileWriter> pOutput = OpenForWriting(sPath);
     if (!pOutput) {
-        m_sError = "Cannot open or write to file" + NarrowText(sPath);
+        m_sError = "Cannot open or write to file " + NarrowText(sPath);
         return false;
     }
     std::FILE* pFile = pOutput->Open();
@@ -436,7 +436,7 @@ bool MeshFileWriter::WriteMTL(const std::shared_ptr<MaterialSet>& pMaterials, co
     sText += "illum 1" + sEnd;
     Put(pFile, sText);
     if (std::ferror(pFile) != 0 || !pOutput->Commit()) {
-        m_sError = "Cannot open or write to file" + NarrowText(sPath);
+        m_sError = "Cannot open or write to file " + NarrowText(sPath);
         return false;
     }
     return true;

@@ -937,7 +937,7 @@ TEST_F(MaterialFixture, UnwritableLibraryFailsTheExport)
         writer.m_eOBJUVMode = MeshFileWriter::UVLayer;
         writer.AddObject(&surface);
         EXPECT_FALSE(writer.Write());
-        EXPECT_EQ(writer.GetError(), "Cannot open or write to file" + ScratchPath(std::string(pName) + ".mtl"));
+        EXPECT_EQ(writer.GetError(), "Cannot open or write to file " + ScratchPath(std::string(pName) + ".mtl"));
         EXPECT_NE(capture.Text().find("Error writing material file " + std::string(pName) + ".mtl\n"),
                   std::string::npos);
     }
