@@ -6,6 +6,8 @@
 #include <OpenMesh/Core/System/omstream.hh>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -159,25 +161,32 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
         const char* label;
         std::string file;
         const char* message;
+        const char* reason = "";  // what the message goes on to say
     };
+    ::mkfifo(path("pipe.obj").c_str(), 0644);
+    ::mkdir(path("folder.ply").c_str(), 0755);
     const Case cases[] = {
-        {"no reader for the extension", put("cube.xyz", "v 0 0 0\n"), "error reading file "},
+        {"no reader for the extension", put("cube.xyz", "v 0 0 0\n"), "error reading file ",
+         ": files named .xyz are not read here (STL, OBJ, OFF, PLY and OM files are)"},
+        {"a named pipe", path("pipe.obj"), "error reading file ", ": it is a named pipe, not a file"},
+        {"a folder", path("folder.ply"), "error reading file ", ": it is a folder, not a file"},
         {"missing OBJ", path("missing.obj"), "error reading file "},
         {"missing STL", path("missing.stl"), "cannot open \""},
         // OpenMesh's PLY reader would fail on this header and size arrays
         // after the claimed counts.
         {"PLY property before any element",
          put("p.ply", "ply\nformat ascii 1.0\nproperty float x\nelement vertex 1\nend_header\n0\n"),
-         "error reading file "},
+         "error reading file ", ": a PLY property line comes before any element or names no type"},
         // A version that is no number leaves OpenMesh's header loop on a
         // failed stream forever.
         {"PLY version that is no number",
          put("v.ply", "ply\nformat ascii (.0\nelement vertex 1\nproperty float x\nend_header\n0\n"),
-         "error reading file "},
+         "error reading file ", ": its PLY format line names no known format and version"},
         {"PLY count beyond the file",
          put("c.ply", "ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n"),
-         "error reading file "},
-        {"OFF count beyond the file", put("c.off", "OFF\n3000000000 1 0\n0 0 0\n"), "error reading file "},
+         "error reading file ", ": a PLY element count is more than the file can hold"},
+        {"OFF count beyond the file", put("c.off", "OFF\n3000000000 1 0\n0 0 0\n"), "error reading file ",
+         ": an OFF count is missing, is no count or is more than the file can hold"},
         // OpenMesh reads a face's corner count unsigned and collects corners
         // until memory runs out.
         {"OFF face with a negative corner count",
@@ -209,6 +218,7 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
                 ADD_FAILURE() << "no exception";
             } catch (const std::runtime_error& e) {
                 EXPECT_EQ(0u, std::string(e.what()).find(c.message)) << e.what();
+                EXPECT_NE(std::string::npos, std::string(e.what()).find(c.reason)) << e.what();
             }
             EXPECT_EQ(1u, mesh.n_vertices());
             EXPECT_EQ(0u, mesh.n_faces());

@@ -181,7 +181,8 @@ std::string lowered(std::string text)
 bool is_openmesh_suffix(const std::string& suffix)
 {
     const std::string lower = lowered(suffix);
-    return lower == ".obj" || lower == ".off" || lower == ".ply" || lower == ".om";
+    return lower == ".obj" || lower == ".off" || lower == ".ply" || lower == ".om" || lower == ".stl" ||
+           lower == ".stla" || lower == ".stlb";
 }
 
 bool is_obj(const std::string& name)
