@@ -12,7 +12,7 @@
 // (Shift+Y), give two closed objects of the boxes' volumes; a facet the file
 // repeats is left out and the box says how many. A named pipe, a device or a
 // folder named at start-up or chosen in File > Open is refused at once with
-// a box saying what it is, and nothing opens.
+// a box saying what it is, and nothing opens (imported or dropped too).
 
 #include <gtest/gtest.h>
 
@@ -618,8 +618,9 @@ private:
 };
 
 // A named pipe, a device or a folder given where a model is expected, at
-// start-up and through File > Open: one box that names the path and what it
-// is, nothing opened, and the program never waits on it.
+// start-up, through File > Open or File > Import, or dropped: one box that
+// names the path and what it is, nothing opened, and the program never waits
+// on it.
 TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
 {
     REQUIRE_DISPLAY();
@@ -634,26 +635,46 @@ TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(sScenePipe.toUtf8().constData(), 0644), 0);
     ASSERT_TRUE(QDir().mkdir(sFolder));
     ASSERT_EQ(::symlink("/dev/zero", sDevice.toUtf8().constData()), 0);
+    enum class Through
+    {
+        StartUp,
+        OpenCommand,
+        ImportCommand,
+        Dropped
+    };
     struct Case
     {
         QString sPath;
-        bool bAtStartup;  // else File > Open
+        Through way;
         const char* pWhat;
     };
     const Case cases[] = {
-        {sPipe, true, "a named pipe"},   {sScenePipe, true, "a named pipe"}, {sFolder, true, "a folder"},
-        {sDevice, true, "a device"},     {sPipe, false, "a named pipe"},     {sScenePipe, false, "a named pipe"},
-        {sFolder, false, "a folder"},
+        {sPipe, Through::StartUp, "a named pipe"},     {sScenePipe, Through::StartUp, "a named pipe"},
+        {sFolder, Through::StartUp, "a folder"},       {sDevice, Through::StartUp, "a device"},
+        {sPipe, Through::OpenCommand, "a named pipe"}, {sScenePipe, Through::OpenCommand, "a named pipe"},
+        {sFolder, Through::OpenCommand, "a folder"},   {sPipe, Through::ImportCommand, "a named pipe"},
+        {sDevice, Through::ImportCommand, "a device"}, {sPipe, Through::Dropped, "a named pipe"},
     };
+    const char* ways[] = {" at start-up", " through File > Open", " through File > Import", " dropped"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sPath.toStdString() + (c.bAtStartup ? " at start-up" : " through File > Open"));
+        SCOPED_TRACE(c.sPath.toStdString() + ways[static_cast<int>(c.way)]);
         boxes.vAsked.clear();
         PipeWatch watch({sPipe.toStdString(), sScenePipe.toStdString()}, std::chrono::seconds(30));
-        if (c.bAtStartup) {
+        switch (c.way) {
+        case Through::StartUp:
             EXPECT_EQ(pWindow->OpenFileAtStartup(c.sPath, false), 0);
-        } else {
+            break;
+        case Through::OpenCommand:
             dialogs.qPaths = {c.sPath};
             pWindow->OnOpenFile();
+            break;
+        case Through::ImportCommand:
+            dialogs.qPaths = {c.sPath};
+            pWindow->OnImportFile();
+            break;
+        case Through::Dropped:
+            pWindow->OnRequestAppendOrOpenFile(c.sPath, false);
+            break;
         }
         EXPECT_FALSE(watch.Fired()) << "the open waited on the pipe";
         ASSERT_EQ(boxes.vAsked.size(), 1u);
