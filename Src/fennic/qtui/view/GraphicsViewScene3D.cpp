@@ -52,6 +52,11 @@
 namespace fc {
 namespace {
 
+// The views alive, and whether the window system merged pointer moves
+// before the first of them was made.
+int g_nLiveViews = 0;
+bool g_bMergingBeforeViews = true;
+
 // What the scene sends with the added flag (4) for the first object of an empty scene.
 constexpr SOChangedFlagSet FirstObjectAddedFlag = 16;
 // The live analysis that simulates the Hair tool's hair in the background.
@@ -117,6 +122,17 @@ GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCol
       m_pCamera(std::make_shared<DevicePixelCamera>()),
       m_pFrameBufferManager(std::make_shared<FCAppFrameBufferManager>())
 {
+    // The window system merges the pointer moves it reads together, and
+    // decides that as it reads them: before the first of them reaches any
+    // widget. Turned off only once the view had seen the pointer, the
+    // merging still took the moves of a burst that brings the pointer onto
+    // the view and presses there (from the tool palette or another window,
+    // a fast hand's loop): the curve lost its first corners and closed along
+    // a chord. So no move is merged while a view lives.
+    if (g_nLiveViews++ == 0) {
+        g_bMergingBeforeViews = QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
+        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    }
     m_pFrameBufferManager->SetScene(this);
     if (std::shared_ptr<SceneUIContext> pMain = m_pContexts->GetContext(SceneUIContextCollection::MainContextName)) {
         SetUpMainContext(pMain);
@@ -176,12 +192,10 @@ void GraphicsViewScene3D::KeepEveryPointerMove(bool bKeep)
 {
     // While a button is held every pointer move reaches the view: a brush
     // stroke applies each one, and merging the moves that pile up during a
-    // slow frame would space its stamps apart (beads along the stroke). The
-    // window system merges the moves it reads together, before the press
-    // among them is delivered: turned off only at the press, the first moves
-    // of a fast stroke were merged into one (a surface curve drawn in a few
-    // quick moves lost its first corners and closed along a chord). So the
-    // moves are kept from the time the pointer comes over the view.
+    // slow frame would space its stamps apart (beads along the stroke).
+    // Merging is off for as long as a view lives (see the constructor); this
+    // keeps the moves over the view even where something has turned it back
+    // on since, and gives that back when the pointer leaves.
     if (bKeep && !m_bKeepingPointerMoves) {
         m_bCompressedEvents = QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -195,6 +209,9 @@ void GraphicsViewScene3D::KeepEveryPointerMove(bool bKeep)
 GraphicsViewScene3D::~GraphicsViewScene3D()
 {
     KeepEveryPointerMove(false);
+    if (--g_nLiveViews == 0) {
+        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, g_bMergingBeforeViews);
+    }
     m_pAliveToken.reset();
     m_vConnections.clear();
     if (m_pContexts->GetGraphicsScene() == this) {

@@ -259,9 +259,10 @@ public:
     virtual void OnMouseUp(const Wm4::Vector2f& vPosition);
     virtual void OnMouseMove(const Wm4::Vector2f& vPosition);
     virtual void OnRepeatTick();
-    /// While the pointer is over the view, and while a button is held, every
-    /// pointer move is delivered (the window system merges none); given back
-    /// as it was when the pointer leaves the view.
+    /// No pointer move is merged by the window system while a view lives;
+    /// this keeps every one over the view, and while a button is held, even
+    /// where merging was turned on again since; given back as it was when
+    /// the pointer leaves the view.
     void KeepEveryPointerMove(bool bKeep);
     virtual void OnMouseDoubleClick(const Wm4::Vector2f& vPosition);
     virtual void OnMouseDoubleClickDrag(const Wm4::Vector2f& vPosition);

@@ -9,7 +9,9 @@
 // replaces the selection and leaves nothing drawn either. Loops that run on
 // past their start close where they cross it; loops drawn in a few quick
 // moves go through the X server's test pointer, so that the window system
-// reads the press and the moves together, as it does a fast hand's.
+// reads the press and the moves together, as it does a fast hand's (some
+// bring the pointer onto the view in the same burst, from the tool palette
+// or from off the window).
 
 #include <gtest/gtest.h>
 
@@ -80,27 +82,35 @@ QString WriteModel(const xgm::VFTriangleMesh& mesh, const char* pName)
     return sPath;
 }
 
-// A latitude-longitude sphere of radius 10 as a scanner writes it: 2M
-// triangles (707 bands of 1414 slices). Made and written once per program:
-// that takes seconds in the sanitizer build.
+// A latitude-longitude sphere of radius 10 in the bands and slices, as an
+// STL file.
+QString WriteSphere(int nBands, int nSlices, const char* pName)
+{
+    xgm::VFTriangleMesh mesh;
+    usermodels::AddLatLongSphere(mesh, nBands, nSlices, 10.0f);
+    return WriteModel(mesh, pName);
+}
+
+// The sphere as a scanner writes it: 2M triangles (707 bands of 1414
+// slices). Made and written once per program: that takes seconds in the
+// sanitizer build.
 QString DenseSphereFile()
 {
-    static const QString s_sPath = [] {
-        xgm::VFTriangleMesh mesh;
-        usermodels::AddLatLongSphere(mesh, 707, 1414, 10.0f);
-        return WriteModel(mesh, "sphere_2m.stl");
-    }();
+    static const QString s_sPath = WriteSphere(707, 1414, "sphere_2m.stl");
     return s_sPath;
 }
 
-// The 20k sphere of radius 10 (100 bands of 101 slices).
+// A dense sphere of 300k triangles (387 bands of 388 slices).
+QString Sphere300kFile()
+{
+    static const QString s_sPath = WriteSphere(387, 388, "sphere_300k.stl");
+    return s_sPath;
+}
+
+// The 20k sphere (100 bands of 101 slices).
 QString Sphere20kFile()
 {
-    static const QString s_sPath = [] {
-        xgm::VFTriangleMesh mesh;
-        usermodels::AddLatLongSphere(mesh, 100, 101, 10.0f);
-        return WriteModel(mesh, "sphere_20k.stl");
-    }();
+    static const QString s_sPath = WriteSphere(100, 101, "sphere_20k.stl");
     return s_sPath;
 }
 
@@ -531,11 +541,26 @@ protected:
         Settle();
     }
 
-    // The loop drawn fast through the server's pointer: it comes to the
-    // first point (and the view has seen it there), then the press, the
-    // moves and the release are sent at once, and the view takes them in
-    // one read.
-    void DrawLoopFast(const std::vector<QPoint>& vPoints)
+    // Where the pointer rests before a fast loop: on the loop's start, where
+    // the view has seen it; over the tool palette beside the view; or off
+    // the window. From the last two it comes onto the view in the same
+    // burst as the press.
+    enum PointerRest
+    {
+        OnTheStart,
+        OverThePalette,
+        OffTheWindow
+    };
+    static const char* Name(PointerRest eRest)
+    {
+        return eRest == OnTheStart ? "on the start" : eRest == OverThePalette ? "over the palette" : "off the window";
+    }
+
+    // The loop drawn fast through the server's pointer: it rests as eRest
+    // says (and the program has seen it there), then the press, the moves
+    // and the release are sent at once (with the move onto the start first
+    // unless the pointer rests there), and the view takes them in one read.
+    void DrawLoopFast(const std::vector<QPoint>& vPoints, PointerRest eRest = OnTheStart)
     {
         ServerPointer pointer;
         ASSERT_TRUE(pointer.Usable()) << "the display has no test pointer (XTEST)";
@@ -553,9 +578,27 @@ protected:
         pointer.Sync();
         const Wm4::Vector2f vStart(static_cast<float>(vPoints.front().x()), static_cast<float>(vPoints.front().y()));
         QTRY_VERIFY_WITH_TIMEOUT(pScene->GetClickEvent().vPosition == vStart, 10000);
+        if (eRest == OverThePalette) {
+            const QPoint palette = Viewport()->mapToGlobal(QPoint(-20, Viewport()->height() / 2));
+            QWidget* pUnder = QApplication::widgetAt(palette);
+            ASSERT_NE(pUnder, nullptr);
+            ASSERT_FALSE(pUnder == Viewport() || Viewport()->isAncestorOf(pUnder)) << "beside the view";
+            pointer.MoveTo(palette);
+            pointer.Sync();
+            QTRY_VERIFY_WITH_TIMEOUT(pUnder->underMouse(), 10000);
+        } else if (eRest == OffTheWindow) {
+            ASSERT_FALSE(window.contains(away));
+            QTRY_VERIFY_WITH_TIMEOUT(Window()->underMouse(), 10000);
+            pointer.MoveTo(away);
+            pointer.Sync();
+            QTRY_VERIFY_WITH_TIMEOUT(!Window()->underMouse(), 10000);
+        }
         bool bEnded = false;
         const xgm::ScopedSignalConnection connection =
             pScene->m_InteractionEndedSignal.Connect([&bEnded] { bEnded = true; });
+        if (eRest != OnTheStart) {
+            pointer.MoveTo(Viewport()->mapToGlobal(vPoints.front()));
+        }
         pointer.LeftButton(true);
         for (size_t k = 1; k < vPoints.size(); ++k) {
             pointer.MoveTo(Viewport()->mapToGlobal(vPoints[k]));
@@ -1008,6 +1051,52 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopOfAFewFastMovesKeepsItsFirstCornersAndS
     EXPECT_FALSE(Tool()->HasSelection());
     EXPECT_EQ(Tool()->GetSelection()->GetCurve().size(), vHalf.size()) << "a corner of the stroke was lost";
     EXPECT_NE(TipShown().find("do not meet"), std::string::npos) << TipShown();
+}
+
+// A fast hand's loop often comes onto the view and presses in one burst
+// that the window system reads at once: from the tool palette beside the
+// view, or from another window. On a dense sphere, a loop of 8, 16 and 32
+// moves round the circle, sent with the press and the release at once,
+// keeps every move from the press on: it selects the faces inside the whole
+// polygon, no tip says it encloses none; and half of it, left open, has the
+// press and each move as the corners of its curve, in order.
+TEST_F(FaceSelectionLoopWindowTest, EveryMoveOfABurstFromOffTheViewIsACornerOfTheCurve)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(Sphere300kFile());
+    const QPoint c = PlacesOnTheSphere().front();
+    struct Case
+    {
+        int nMoves;
+        PointerRest eRest;
+    };
+    const Case cases[] = {{8, OverThePalette}, {16, OverThePalette}, {32, OverThePalette}, {8, OffTheWindow}};
+    for (const Case& loop : cases) {
+        SCOPED_TRACE(std::to_string(loop.nMoves) + " moves, the pointer " + Name(loop.eRest));
+        ASSERT_FALSE(Tool()->HasSelection());
+        const std::vector<QPoint> vStroke = Ring(c, kLoopRadius, loop.nMoves);
+        DrawLoopFast(vStroke, loop.eRest);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected) << TipShown();
+        EXPECT_EQ(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+        ExpectSelectionIsInsideOf(std::vector<QPointF>(vStroke.begin(), vStroke.end() - 1), kBand);
+        if (Tool()->HasSelection()) {
+            QTest::keySequence(Window(), QKeySequence::Undo);
+            ASSERT_FALSE(Tool()->HasSelection());
+        }
+        Tool()->GetSelection()->ClearCurve();
+
+        std::vector<QPoint> vHalf = vStroke;
+        vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
+        DrawLoopFast(vHalf, loop.eRest);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
+        const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
+        EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
+        for (size_t k = 0; k < vHalf.size() && vCurve.size() == vHalf.size(); ++k) {
+            const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vHalf[k]);
+            EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
+        }
+        Tool()->GetSelection()->ClearCurve();
+    }
 }
 
 }  // namespace

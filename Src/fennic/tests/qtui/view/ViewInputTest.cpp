@@ -253,6 +253,45 @@ TEST_F(ViewInputTest, NoPointerMoveIsMergedWhileThePointerIsOverTheView)
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, bMerging);
 }
 
+// The window system decides the merging of the moves it reads together
+// before any of them reaches the view: a burst that brings the pointer onto
+// the view and presses there is read before the view sees the pointer. So
+// no move is merged from the time a view is made, before the pointer comes
+// over it and after it leaves, until the last view goes; then the merging
+// is as it was before.
+TEST_F(ViewInputTest, NoPointerMoveIsMergedWhileAViewLives)
+{
+    const auto merging = [] { return QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents); };
+    const bool bMerging = merging();
+    m_pView->GetGLWidget()->makeCurrent();
+    m_pView->setScene(nullptr);
+    m_pViewScene.reset();
+    m_pView.reset();
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+
+    auto pContexts = std::make_shared<SceneUIContextCollection>();
+    auto pScene = std::make_unique<GraphicsViewScene3D>(pContexts);
+    SinglePaneGraphicsView view(pScene.get(), nullptr);
+    view.resize(Width, Height);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_FALSE(merging()) << "a view is made";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.viewport(), &leave);
+    EXPECT_FALSE(merging()) << "the pointer left the view";
+    {
+        auto pOtherContexts = std::make_shared<SceneUIContextCollection>();
+        GraphicsViewScene3D other(pOtherContexts);
+        EXPECT_FALSE(merging()) << "a second view is made";
+    }
+    EXPECT_FALSE(merging()) << "the second view went, the first lives";
+    view.GetGLWidget()->makeCurrent();
+    view.setScene(nullptr);
+    pScene.reset();
+    EXPECT_TRUE(merging()) << "the last view went";
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, bMerging);
+}
+
 TEST_F(ViewInputTest, ACapturedPressGetsTheDragsReleaseAndHeldTicksAndIsForgottenAfterTheRelease)
 {
     m_pHandler->nDownCode = InteractionResult::Capture;
