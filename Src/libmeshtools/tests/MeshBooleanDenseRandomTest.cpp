@@ -612,7 +612,7 @@ TEST(MeshBooleanPoleRandomTest, PinsThroughADenseSpheresPoleAreRightOrRefusedWit
     const unsigned nPairs = (unsigned)EnvNumber("FENNIC_BOOLEAN_POLE_PAIRS", 12);
     const bool bCrossing = EnvNumber("FENNIC_BOOLEAN_POLE_CROSSING", 1) != 0;
     xgm::DebugOutputCapture quiet;
-    int nRun = 0, nRefused = 0;
+    int nRun = 0, nRefused = 0, nDrawn = 0, nDrawnRefused = 0;
     auto run = [&](uint64_t nPairSeed, unsigned nIndex, bool bMustBeRight) {
         const PolePairDraw d = DrawPolePair(nPairSeed, nIndex);
         const auto start = std::chrono::steady_clock::now();
@@ -635,9 +635,16 @@ TEST(MeshBooleanPoleRandomTest, PinsThroughADenseSpheresPoleAreRightOrRefusedWit
         }
     }
     for (unsigned i = nFirst; i < nPairs; ++i) {
+        const int nRefusedBefore = nRefused;
         run(nSeed, i, false);
+        ++nDrawn;
+        nDrawnRefused += nRefused - nRefusedBefore;
     }
-    std::printf("Pole pairs refused: %d of %d\n", nRefused, nRun);
+    std::printf("Pole pairs refused: %d of %d (of the seeded draw: %d of %d)\n", nRefused, nRun, nDrawnRefused, nDrawn);
+    // The draw's refusals, each true of its pair, stay at most one in twenty
+    // (the fixed pairs keep two of the budget's refusals on purpose).
+    EXPECT_LE(20 * nDrawnRefused, nDrawn)
+        << nDrawnRefused << " of the " << nDrawn << " drawn pairs refused, more than 5 %";
 }
 
 }  // namespace

@@ -152,6 +152,7 @@
 #include "mesh/surface/GSurface.h"
 #include "libgui/toolui/ProgressTrackingExecutor.h"
 #include "mesh_processing/MeshDebug.h"
+#include "wm4/Wm4ApprFits3.h"
 #include "platform/DebugOutput.h"
 #include "sys/AbstractUI.h"
 #include "sys/ToolFactoryTable.h"
@@ -709,7 +710,7 @@ enum class ModelKind
 {
     // clang-format off
     Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Dense, CoarseCylinder, ThickBox,
-    CrackedBox, SplitCylinder, GroupedBox, Count
+    CrackedBox, SplitCylinder, GroupedBox, WalledBox, Count
     // clang-format on
 };
 
@@ -717,14 +718,15 @@ const char* ModelName(ModelKind e)
 {
     static const char* const kNames[] = {"closed",     "open",          "multishell", "nonmanifold",    "coarsebox",
                                          "degenerate", "large",         "dense",      "coarsecylinder", "thickbox",
-                                         "crackedbox", "splitcylinder", "groupedbox"};
+                                         "crackedbox", "splitcylinder", "groupedbox", "walledbox"};
     return kNames[static_cast<int>(e)];
 }
 
 // Drawn only where a draw names them.
 bool IsNamedOnly(ModelKind e)
 {
-    return e == ModelKind::CrackedBox || e == ModelKind::SplitCylinder || e == ModelKind::GroupedBox;
+    return e == ModelKind::CrackedBox || e == ModelKind::SplitCylinder || e == ModelKind::GroupedBox ||
+           e == ModelKind::WalledBox;
 }
 
 // A coarse CAD cylinder: 16 segments, each side a pair of long thin
@@ -812,7 +814,11 @@ void AddCrackedBox(xgm::VFTriangleMesh& mesh, const Vector3f& a, const Vector3f&
 // sides) is face group 1 and whose upper half is face group 2, as a part
 // with its two halves marked: the border between the groups runs round its
 // middle, where the interior surface tool fills it (20 triangles, closed).
-void AddGroupedBox(xgm::VFTriangleMesh& mesh, const Vector3f& a, const Vector3f& b)
+// With bWall the border is filled already, as that tool leaves it: a wall
+// of two triangles across the middle, facing up, group 1 in front and 2
+// behind, so that each half closes with it (a non-manifold object of 22
+// triangles: two interior ones, and four edges on three triangles).
+void AddGroupedBox(xgm::VFTriangleMesh& mesh, const Vector3f& a, const Vector3f& b, bool bWall = false)
 {
     unsigned v[3][4];
     const float z[3] = {a[2], 0.5f * (a[2] + b[2]), b[2]};
@@ -833,6 +839,10 @@ void AddGroupedBox(xgm::VFTriangleMesh& mesh, const Vector3f& a, const Vector3f&
         quad(v[k][2], v[k + 1][2], v[k + 1][3], v[k][3], nGroup);
         quad(v[k][0], v[k + 1][0], v[k + 1][2], v[k][2], nGroup);
         quad(v[k][1], v[k][3], v[k + 1][3], v[k + 1][1], nGroup);
+    }
+    if (bWall) {
+        mesh.AppendTriangleInGroup(v[1][0], v[1][1], v[1][3], 1, 2);
+        mesh.AppendTriangleInGroup(v[1][0], v[1][3], v[1][2], 1, 2);
     }
 }
 
@@ -919,7 +929,8 @@ std::shared_ptr<xgm::GSurface> MakeModel(ModelKind eKind, float fShift)
         AddSplitCylinder(mesh, o, 0.5f, 2.0f);
         break;
     case ModelKind::GroupedBox:
-        AddGroupedBox(mesh, o, o + Vector3f(2.0f, 1.0f, 0.5f));
+    case ModelKind::WalledBox:
+        AddGroupedBox(mesh, o, o + Vector3f(2.0f, 1.0f, 0.5f), eKind == ModelKind::WalledBox);
         break;
     default:
         break;
@@ -1014,6 +1025,9 @@ struct RunTotals
     // The kinds of result a check of its own looked at, by tool (the fit
     // primitive tool's primitive kinds).
     std::map<std::string, std::set<int>> mapCheckedKinds;
+    // Checked accepts of a tool that had work where its check could fail
+    // (PendingTool::bWork).
+    std::map<std::string, uint64_t> mapCheckedWithWork;
     uint64_t nCaps = 0;
     // Faults planted (see SequenceOptions::pPlant).
     uint64_t nPlanted = 0;
@@ -1535,9 +1549,21 @@ unsigned LastTriangle(const xgm::VFTriangleMesh& mesh)
     return nLast;
 }
 
+// What a planted fault may look at besides the result it corrupts: the
+// first target as the tool found it (a copy, taken only when a fault is
+// planted) and as it is now, the objects the accept made, in the scene's
+// order, and the tool's settings at its accept.
+struct PlantSite
+{
+    const xgm::VFTriangleMesh* pBefore = nullptr;
+    const MeshSO* pSource = nullptr;
+    std::vector<std::shared_ptr<MeshSO>> vMade;
+    const std::map<std::string, double>* pSettings = nullptr;
+};
+
 // Planted faults for the fuzzer's own test: a result that lost a triangle,
 // and one with a triangle turned over, each a recorded change of the object.
-void PlantDroppedTriangle(MeshSO& object)
+void PlantDroppedTriangle(MeshSO& object, const PlantSite&)
 {
     const std::shared_ptr<xgm::GSurface> pSurface = object.GetSurface();
     const unsigned t = LastTriangle(*pSurface->GetMesh());
@@ -1549,7 +1575,7 @@ void PlantDroppedTriangle(MeshSO& object)
     object.ApplyMeshChange(pChange);
 }
 
-void PlantFlippedTriangle(MeshSO& object)
+void PlantFlippedTriangle(MeshSO& object, const PlantSite&)
 {
     const std::shared_ptr<xgm::GSurface> pSurface = object.GetSurface();
     const unsigned t = LastTriangle(*pSurface->GetMesh());
@@ -1757,7 +1783,8 @@ bool FitSamplesAreFlat(const std::vector<FitSamples>& vSets)
     return true;
 }
 
-// A mesh of the given triangles of another, on vertices of their own.
+// A mesh of the given triangles of another, with their face groups, on
+// vertices of their own.
 std::unique_ptr<xgm::VFTriangleMesh> SubMesh(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sTriangles)
 {
     auto pMesh = std::make_unique<xgm::VFTriangleMesh>();
@@ -1772,7 +1799,7 @@ std::unique_ptr<xgm::VFTriangleMesh> SubMesh(const xgm::VFTriangleMesh& mesh, co
             }
             v = it->second;
         }
-        pMesh->AppendTriangle(c[0], c[1], c[2]);
+        pMesh->AppendTriangleInGroup(c[0], c[1], c[2], mesh.GetTriangleGroup(t), mesh.GetTriangleSecondaryGroup(t));
     }
     return pMesh;
 }
@@ -1855,6 +1882,101 @@ std::vector<std::vector<unsigned>> BoundaryLoops(const xgm::VFTriangleMesh& mesh
         vLoops.push_back(std::move(vLoop));
     }
     return vLoops;
+}
+
+// An edge by the places of its two ends, the lesser first.
+using EdgePlace = std::array<float, 6>;
+
+EdgePlace PlaceOfEdge(const xgm::VFTriangleMesh& mesh, unsigned a, unsigned b)
+{
+    const Vector3f& p = mesh.GetVertexRef(a);
+    const Vector3f& q = mesh.GetVertexRef(b);
+    std::array<float, 3> u{p.X(), p.Y(), p.Z()}, w{q.X(), q.Y(), q.Z()};
+    if (w < u) {
+        std::swap(u, w);
+    }
+    return {u[0], u[1], u[2], w[0], w[1], w[2]};
+}
+
+// The places of the open edges of the given triangles (all of the mesh's
+// when none are given).
+std::multiset<EdgePlace> OpenEdgePlaces(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>* pTriangles)
+{
+    std::multiset<EdgePlace> s;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (pTriangles != nullptr && pTriangles->count(*it) == 0) {
+            continue;
+        }
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        for (int k = 0; k < 3; ++k) {
+            if (mesh.IsBoundaryEdge(c[k], c[(k + 1) % 3])) {
+                s.insert(PlaceOfEdge(mesh, c[k], c[(k + 1) % 3]));
+            }
+        }
+    }
+    return s;
+}
+
+// The crack a stitch of the selection has to close, when there is no doubt
+// about it: the selection is two whole shells, sharing no vertex, whose open
+// edges lie on each other's vertex for vertex (each open edge of one on
+// exactly one of the other, no two of a shell's boundary vertices at one
+// place). Then every open edge of one region finds its match in the other
+// at no distance, whatever the tolerance, and the stitch welds them all.
+// The places of those open edges; empty for any other selection.
+std::set<EdgePlace> CrackOfWholeShells(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected)
+{
+    std::set<unsigned> sLive, sAll;
+    for (unsigned t : sSelected) {
+        if (mesh.IsTriangle(t)) {
+            sLive.insert(t);
+        }
+    }
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        sAll.insert(*it);
+    }
+    const std::vector<std::set<unsigned>> vRegions = EdgeConnectedParts(mesh, sLive);
+    if (vRegions.size() != 2) {
+        return {};
+    }
+    const std::vector<std::set<unsigned>> vShells = EdgeConnectedParts(mesh, sAll);
+    std::set<unsigned> sVertices[2];
+    std::multiset<EdgePlace> sOpen[2];
+    for (int r = 0; r < 2; ++r) {
+        if (std::find(vShells.begin(), vShells.end(), vRegions[r]) == vShells.end()) {
+            return {};
+        }
+        std::map<std::array<float, 3>, unsigned> mapBoundaryPlaces;
+        for (unsigned t : vRegions[r]) {
+            unsigned c[3];
+            mesh.GetTriangle(t, c);
+            for (int k = 0; k < 3; ++k) {
+                sVertices[r].insert(c[k]);
+                if (!mesh.IsBoundaryEdge(c[k], c[(k + 1) % 3])) {
+                    continue;
+                }
+                for (unsigned v : {c[k], c[(k + 1) % 3]}) {
+                    const Vector3f& p = mesh.GetVertexRef(v);
+                    const auto placed = mapBoundaryPlaces.emplace(std::array<float, 3>{p.X(), p.Y(), p.Z()}, v);
+                    if (placed.first->second != v) {
+                        return {};
+                    }
+                }
+            }
+        }
+        sOpen[r] = OpenEdgePlaces(mesh, &vRegions[r]);
+    }
+    for (unsigned v : sVertices[0]) {
+        if (sVertices[1].count(v) != 0) {
+            return {};
+        }
+    }
+    const std::set<EdgePlace> sCrack(sOpen[0].begin(), sOpen[0].end());
+    if (sOpen[0].empty() || sOpen[0] != sOpen[1] || sCrack.size() != sOpen[0].size()) {
+        return {};
+    }
+    return sCrack;
 }
 
 // The volume the mesh's triangles enclose, positive when they face out.
@@ -2044,12 +2166,18 @@ std::string SweepFaults(const xgm::VFTriangleMesh& mesh, const std::vector<Vecto
 //     half sides are the farthest any sample reaches along its sides from
 //     that middle, one way;
 //   cylinder: a capped tube round the line through its caps' centres, the
-//     samples reaching exactly from one cap's plane to the other's;
+//     samples reaching exactly from one cap's plane to the other's, its
+//     radius a least-squares one: between the samples' mean and root mean
+//     square distance from its axis (the least sums of squared differences
+//     of distances and of squared distances);
 //   sphere from plane: a sphere centred on the samples' mean (the best
-//     plane runs through it), its radius (half the diagonal of a box round
-//     the samples) at least half their spread;
-//   sphere best-fit: a sphere (no bound: the fit of flat samples does not
-//     converge, and its sphere may be of any size);
+//     plane runs through it), its radius half the diagonal of a box round
+//     the samples (their smallest box, or the box along their principal
+//     axes where that one strays): at least half their spread, at most
+//     half the larger of those two boxes' diagonals;
+//   sphere best-fit: a sphere whose radius is the samples' mean distance
+//     from its centre (where the least sum of squared distances from the
+//     sphere has it, wherever the centre settled);
 //   disc: a circle centred on the samples' mean, its radius the farthest
 //     any sample lies from that centre in its plane;
 //   linear sweep: a convex prism holding every sample;
@@ -2208,6 +2336,26 @@ std::string FitPrimitiveShapeFaults(const xgm::VFTriangleMesh& mesh, int nKind, 
                     return "radius " + std::to_string(dRadius) + ", less than half its samples' spread " +
                            std::to_string(dSpread);
                 }
+                const int n = static_cast<int>(vSamples.size());
+                const Wm4::Box3d boxes[] = {Wm4::ContMinBox(n, vSamples.data(), 1e-4),
+                                            Wm4::ContOrientedBox(n, vSamples.data())};
+                double dLargest = 0.0;
+                for (const Wm4::Box3d& box : boxes) {
+                    dLargest = std::max(dLargest, Vector3d(box.Extent[0], box.Extent[1], box.Extent[2]).Length());
+                }
+                if (dRadius > 1.01 * dLargest + dEps) {
+                    return "radius " + std::to_string(dRadius) + ", more than half the diagonal " +
+                           std::to_string(dLargest) + " of the larger box round its samples";
+                }
+            } else {
+                double dMean = 0.0;
+                for (const Vector3d& p : vSamples) {
+                    dMean += (p - vCentre).Length() / static_cast<double>(vSamples.size());
+                }
+                if (std::abs(dRadius - dMean) > std::max(dEps, 0.01 * dMean)) {
+                    return "radius " + std::to_string(dRadius) + ", but its samples lie " + std::to_string(dMean) +
+                           " from its centre on average";
+                }
             }
             return std::string();
         }
@@ -2250,6 +2398,20 @@ std::string FitPrimitiveShapeFaults(const xgm::VFTriangleMesh& mesh, int nKind, 
                        " either side of its middle, but its samples reach from " + std::to_string(tMin) + " to " +
                        std::to_string(tMax);
             }
+            double dMean = 0.0, dSquares = 0.0, dFourths = 0.0;
+            for (const Vector3d& p : vSamples) {
+                const Vector3d d = p - vCentre;
+                const double r = (d - vAxis * d.Dot(vAxis)).Length();
+                dMean += r;
+                dSquares += r * r;
+                dFourths += r * r * r * r;
+            }
+            dMean /= static_cast<double>(vSamples.size());
+            const double dWeighted = dSquares > 0.0 ? std::sqrt(dFourths / dSquares) : 0.0;
+            if (dRadius < 0.99 * dMean - dEps || dRadius > 1.01 * dWeighted + dEps) {
+                return "radius " + std::to_string(dRadius) + ", but its samples lie " + std::to_string(dMean) +
+                       " from its axis on average (" + std::to_string(dWeighted) + " weighted by their squares)";
+            }
             return std::string();
         }
         if (nKind == 6) {
@@ -2287,6 +2449,141 @@ std::string FitPrimitiveShapeFaults(const xgm::VFTriangleMesh& mesh, int nKind, 
         }
     }
     return sFirst;
+}
+
+// ---- planted faults of the tools that weld, fit, build or take apart ---------------------------
+
+// Replaces the object's listed triangles by the part's (on vertices of their
+// own, with their face groups) as one recorded change, so that undo and redo
+// agree with it.
+void ReplaceTriangles(MeshSO& object, const std::vector<unsigned>& vRemoved, const xgm::VFTriangleMesh& part)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = object.GetSurface();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    object.BeginExternalChange();
+    auto pChange = std::make_shared<xgm::MeshChange>();
+    pChange->SetRemovedTriangles(mesh, vRemoved, pSurface->GetPolygons());
+    pChange->Apply(*pSurface, true, false, pSurface->GetPolygons() != nullptr);
+    // The part's face groups, front and back, kept as they are.
+    const auto keptGroups = [] {
+        xgm::IDMap map(xgm::IDMap::Shift);
+        map.SetShift(0);
+        return map;
+    };
+    xgm::IDMap groupMap = keptGroups(), group2Map = keptGroups();
+    xgm::IDMap vertexMap(xgm::IDMap::Dense), triangleMap(xgm::IDMap::Dense);
+    mesh.InsertMeshAtIDs(part, vertexMap, &triangleMap, nullptr, &groupMap, &group2Map, false);
+    pChange->SetAddedPart(part, mesh, vertexMap, triangleMap);
+    object.EndExternalMeshChange(pChange, false, false);
+}
+
+std::vector<unsigned> AllTriangles(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> v;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        v.push_back(*it);
+    }
+    return v;
+}
+
+// A stitch that welds nothing: its target as it was before, every triangle
+// anew (as a stitch whose weld left the region's loop out replaces both
+// bands by themselves): the crack stays open.
+void PlantUnweldedStitch(MeshSO& object, const PlantSite& site)
+{
+    if (site.pBefore != nullptr) {
+        ReplaceTriangles(object, AllTriangles(*object.GetSurface()->GetMesh()), *site.pBefore);
+    }
+}
+
+// A fitted primitive 5 % too large: the shell of the result's newest
+// triangle (the primitive added) grown about its middle; a cylinder only
+// across its axis (the line through its caps' centres, the two vertices of
+// the most triangles), so that its caps stay where the fit put them.
+void PlantOversizePrimitive(MeshSO& object, const PlantSite& site)
+{
+    const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
+    const unsigned nLast = LastTriangle(mesh);
+    if (nLast == xgm::IMesh::InvalidID) {
+        return;
+    }
+    const std::vector<unsigned> vAll = AllTriangles(mesh);
+    std::set<unsigned> sShell;
+    for (const std::set<unsigned>& sPart : EdgeConnectedParts(mesh, std::set<unsigned>(vAll.begin(), vAll.end()))) {
+        if (sPart.count(nLast) != 0) {
+            sShell = sPart;
+        }
+    }
+    std::unique_ptr<xgm::VFTriangleMesh> pPart = SubMesh(mesh, sShell);
+    bool bCylinder = false;
+    if (site.pSettings != nullptr) {
+        const auto it = site.pSettings->find("primitiveType");
+        bCylinder = it != site.pSettings->end() && it->second == 2.0;
+    }
+    Vector3d vMiddle = Vector3d::ZERO, vAxis = Vector3d::ZERO;
+    std::vector<std::pair<size_t, unsigned>> vValence;
+    std::vector<unsigned> vTris;
+    size_t nVertices = 0;
+    for (auto v = pPart->VerticesBegin(); v != pPart->VerticesEnd(); ++v) {
+        vMiddle += Vector3d(pPart->GetVertexRef(*v).X(), pPart->GetVertexRef(*v).Y(), pPart->GetVertexRef(*v).Z());
+        ++nVertices;
+        vTris.clear();
+        pPart->GetVertexTriangles(*v, vTris, false);
+        vValence.emplace_back(vTris.size(), *v);
+    }
+    if (nVertices == 0) {
+        return;
+    }
+    vMiddle = vMiddle * (1.0 / static_cast<double>(nVertices));
+    if (bCylinder && vValence.size() >= 2) {
+        std::sort(vValence.rbegin(), vValence.rend());
+        const Vector3f a = pPart->GetVertexRef(vValence[0].second), b = pPart->GetVertexRef(vValence[1].second);
+        vAxis = Vector3d(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z());
+        vAxis.Normalize();
+    }
+    std::vector<unsigned> vVertices;
+    for (auto v = pPart->VerticesBegin(); v != pPart->VerticesEnd(); ++v) {
+        vVertices.push_back(*v);
+    }
+    for (unsigned v : vVertices) {
+        const Vector3f& p = pPart->GetVertexRef(v);
+        const Vector3d d = Vector3d(p.X(), p.Y(), p.Z()) - vMiddle;
+        const Vector3d vAlong = vAxis * d.Dot(vAxis);
+        const Vector3d q = vMiddle + vAlong + (d - vAlong) * 1.05;
+        pPart->SetVertex(v, Vector3f(static_cast<float>(q.X()), static_cast<float>(q.Y()), static_cast<float>(q.Z())));
+    }
+    ReplaceTriangles(object, std::vector<unsigned>(sShell.begin(), sShell.end()), *pPart);
+}
+
+// An exterior surface that keeps an interior triangle: the first triangle
+// of the source with a back group, added to the result at its place.
+void PlantKeptInteriorTriangle(MeshSO& object, const PlantSite& site)
+{
+    if (site.pSource == nullptr) {
+        return;
+    }
+    const xgm::VFTriangleMesh& source = *site.pSource->GetSurface()->GetMesh();
+    for (auto it = source.TrianglesBegin(); it != source.TrianglesEnd(); ++it) {
+        if (source.GetTriangleSecondaryGroup(*it) != xgm::IMesh::InvalidID) {
+            ReplaceTriangles(object, {}, *SubMesh(source, {*it}));
+            return;
+        }
+    }
+}
+
+// A split that leaves the source's non-manifold edges in one piece: its
+// first two pieces not cut apart (the first the whole source as it is, the
+// second emptied).
+void PlantUncutPieces(MeshSO& object, const PlantSite& site)
+{
+    if (site.pSource == nullptr || site.vMade.size() < 2 || site.vMade[0].get() != &object) {
+        return;
+    }
+    const xgm::VFTriangleMesh& source = *site.pSource->GetSurface()->GetMesh();
+    const std::vector<unsigned> vSource = AllTriangles(source);
+    ReplaceTriangles(object, AllTriangles(*object.GetSurface()->GetMesh()),
+                     *SubMesh(source, std::set<unsigned>(vSource.begin(), vSource.end())));
+    ReplaceTriangles(*site.vMade[1], AllTriangles(*site.vMade[1]->GetSurface()->GetMesh()), xgm::VFTriangleMesh());
 }
 
 // How a sequence lays out its models and what it draws.
@@ -2330,7 +2627,8 @@ struct SequenceOptions
     // selection).
     bool bSelectTargets = false;
     // The tools that take non-manifold objects apart start on one of those
-    // where there is one, as a user picks the complex to take apart.
+    // where there is one, as a user picks the complex to take apart, and
+    // the interior surface tool on a plain object where there is one.
     bool bComplexesForTheirTools = false;
     // The undo-to-start check after every step with no tool open, to find
     // the step that broke it (FENNIC_TOOL_FUZZ_EVERY=1).
@@ -2356,7 +2654,7 @@ struct SequenceOptions
     // (the first target still in the scene, else the first object the accept
     // made) through a recorded change, so that undo and redo agree with it.
     unsigned int nPlantTool = 0;
-    void (*pPlant)(MeshSO& result) = nullptr;
+    void (*pPlant)(MeshSO& result, const PlantSite& site) = nullptr;
     // A tool drawn for one start in three (the rest as the draw goes), so
     // that a planted fault's tool is applied within a short run however
     // rarely the draw reaches it or its accept changes anything.
@@ -2521,7 +2819,10 @@ private:
     std::shared_ptr<MeshSO> AddModelOfKind(ModelKind eKind, int i, bool bSelect)
     {
         const int nKind = static_cast<int>(eKind);
-        auto pObject = std::make_shared<MeshSO>();
+        // The walled box is a non-manifold object, as the interior surface
+        // tool makes it.
+        std::shared_ptr<MeshSO> pObject =
+            eKind == ModelKind::WalledBox ? std::make_shared<NonManifoldMeshSO>() : std::make_shared<MeshSO>();
         pObject->SetSurface(MakeModel(static_cast<ModelKind>(nKind), m_Options.fSpacing * static_cast<float>(i)));
         // As an imported object: its frame at the centre of its box.
         Wm4::AxisAlignedBox3f box;
@@ -2798,6 +3099,19 @@ private:
                 vObjects = vComplexes;
             }
         }
+        if (m_Options.bComplexesForTheirTools && nType == ToolTypeId::CreateInteriorSurface) {
+            // And the interior surface tool a plain part, as a user builds a
+            // complex from one.
+            std::vector<std::shared_ptr<MeshSO>> vParts;
+            for (const auto& pObject : vObjects) {
+                if (std::dynamic_pointer_cast<NonManifoldMeshSO>(pObject) == nullptr) {
+                    vParts.push_back(pObject);
+                }
+            }
+            if (!vParts.empty()) {
+                vObjects = vParts;
+            }
+        }
         const std::shared_ptr<MeshSO> pFirst = vObjects[static_cast<size_t>(Draw(static_cast<int>(vObjects.size())))];
         vTargets.push_back(pFirst);
         if (vObjects.size() > 1 && (bTwoObjectTool || Draw(3) == 0)) {
@@ -2959,7 +3273,17 @@ private:
         }
         if (pResult != nullptr) {
             Log("plant a fault in " + ShownName(*pResult));
-            m_Options.pPlant(*pResult);
+            PlantSite site;
+            site.pBefore = m_Pending.pMeshBefore.get();
+            const std::shared_ptr<MeshSO> pSource = m_Pending.vTargets.empty() ? nullptr : m_Pending.vTargets[0].lock();
+            site.pSource = pSource.get();
+            site.pSettings = &m_Pending.mapSettings;
+            for (const auto& pObject : MeshObjects()) {
+                if (m_Pending.sObjectsBefore.count(pObject->GetTypeAndIDString()) == 0) {
+                    site.vMade.push_back(pObject);
+                }
+            }
+            m_Options.pPlant(*pResult, site);
             ++m_Totals.nPlanted;
         }
     }
@@ -3017,6 +3341,12 @@ private:
             m_Pending.vFitSamples =
                 FitSampleSets(*pObject->GetSurface()->GetMesh(), pSelection->GetSelectedTriangles());
         }
+        if (nType == ToolTypeId::StitchBoundary) {
+            const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
+            m_Pending.sCrack =
+                CrackOfWholeShells(*pObject->GetSurface()->GetMesh(), pSelection->GetSelectedTriangles());
+            m_Pending.bWork = !m_Pending.sCrack.empty();
+        }
         m_pManager->ActivateTool(nType, m_pScene->GetSelection(), &initializer, nullptr, false);
         if (m_pManager->HasActiveTool() && m_pManager->GetActiveTool()->GetType() == static_cast<int>(nType)) {
             SetStartValues(*m_pManager->GetActiveTool());
@@ -3066,6 +3396,15 @@ private:
         }
         for (const auto& pObject : m_pScene->GetObjects()) {
             m_Pending.sObjectsBefore.insert(pObject->GetTypeAndIDString());
+        }
+        const std::shared_ptr<MeshSO> pFirst = m_Pending.vTargets.empty() ? nullptr : m_Pending.vTargets[0].lock();
+        if (pFirst != nullptr && nType == ToolTypeId::ExtractExteriorSurface) {
+            m_Pending.bWork = !PlacedWithBackGroup(*pFirst->GetSurface()->GetMesh(), true).empty();
+        } else if (pFirst != nullptr && nType == ToolTypeId::SplitNonManifoldSurface) {
+            m_Pending.bWork = CountMeshFaults(*pFirst->GetSurface()->GetMesh()).nShared != 0;
+        }
+        if (pFirst != nullptr && m_Options.pPlant != nullptr && nType == m_Options.nPlantTool) {
+            m_Pending.pMeshBefore = std::make_shared<xgm::VFTriangleMesh>(*pFirst->GetSurface()->GetMesh());
         }
     }
 
@@ -3729,7 +4068,7 @@ private:
         std::string sFault;
         switch (pending.nType) {
         case ToolTypeId::StitchBoundary:
-            sFault = StitchFaults(*pTarget, before);
+            sFault = StitchFaults(*pTarget, before, pending.sCrack);
             break;
         case ToolTypeId::JoinBoundary:
             sFault = JoinFaults(*pTarget, before);
@@ -3748,6 +4087,9 @@ private:
         }
         ++m_Totals.mapTopologyChecks[sTool];
         pending.bResultChecked = true;
+        if (pending.bWork) {
+            ++m_Totals.mapCheckedWithWork[sTool];
+        }
         if (!sFault.empty()) {
             DumpBeforeAndAfter(*pTarget);
             return Fail("object " + ShownName(*pTarget) + " after the accept of " + sTool + ": " + sFault);
@@ -3763,8 +4105,10 @@ private:
     // target has fewer open edges (none where it closed the crack); the
     // regions' triangles keep their ways, so a model wound one way stays
     // so, with no edge on three triangles and no vertex of two fans it did
-    // not have.
-    static std::string StitchFaults(const MeshSO& target, const ResultRecord& before)
+    // not have. A crack it was given without doubt (two whole shells whose
+    // open edges lie on each other's, see CrackOfWholeShells) it closes: none
+    // of those edges is open after it.
+    static std::string StitchFaults(const MeshSO& target, const ResultRecord& before, const std::set<EdgePlace>& sCrack)
     {
         const ResultRecord after = RecordForResultCheck(target, true);
         std::string s;
@@ -3790,6 +4134,17 @@ private:
         const std::string sAdded = AddedFaults(counted, after.faults);
         if (!sAdded.empty()) {
             s += sAdded + "; ";
+        }
+        if (!sCrack.empty()) {
+            size_t nOpen = 0;
+            for (const EdgePlace& e : OpenEdgePlaces(*target.GetSurface()->GetMesh(), nullptr)) {
+                nOpen += sCrack.count(e);
+            }
+            if (nOpen != 0) {
+                s += "the crack it was given (two whole shells selected, " + std::to_string(sCrack.size()) +
+                     " open edges of each on the other's) is not closed: " + std::to_string(nOpen) +
+                     " open edges lie on it; ";
+            }
         }
         return s;
     }
@@ -3831,7 +4186,11 @@ private:
     //     in exactly one piece, at its place running its way, and, in the
     //     piece of its back group, a triangle with a back group turned
     //     over besides; a piece without an open edge (a closed group) is
-    //     wound one way.
+    //     wound one way, and is cut apart from the rest where the source's
+    //     groups meet: it puts no more triangles on an edge than one face
+    //     group of the source does there (its triangles with that front or
+    //     back group), so the source's non-manifold edges are left in none
+    //     of the closed pieces.
     std::string DerivedObjectFaults(const MeshSO& source, const ResultRecord& before)
     {
         const PendingTool& pending = m_Pending;
@@ -3888,7 +4247,21 @@ private:
             }
             return sTurned;
         }();
-        size_t nStray = 0, nOpenWrongWay = 0;
+        // The most triangles one face group of the source puts on each edge.
+        std::map<EdgePlace, std::map<unsigned, size_t>> mapGroupsOnEdge;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            unsigned c[3];
+            mesh.GetTriangle(*it, c);
+            const unsigned nFront = mesh.GetTriangleGroup(*it), nBack = mesh.GetTriangleSecondaryGroup(*it);
+            for (int k = 0; k < 3; ++k) {
+                auto& mapGroups = mapGroupsOnEdge[PlaceOfEdge(mesh, c[k], c[(k + 1) % 3])];
+                ++mapGroups[nFront];
+                if (nBack != xgm::IMesh::InvalidID && nBack != nFront) {
+                    ++mapGroups[nBack];
+                }
+            }
+        }
+        size_t nStray = 0, nOpenWrongWay = 0, nUncut = 0;
         for (const auto& pPiece : vMade) {
             const xgm::VFTriangleMesh& piece = *pPiece->GetSurface()->GetMesh();
             for (const auto& a : PlacedTriangles(piece, nullptr)) {
@@ -3903,6 +4276,21 @@ private:
             if (counts.nBoundaryLoops == 0 && counts.nSameWay != 0) {
                 ++nOpenWrongWay;
             }
+            std::vector<unsigned> vTris;
+            for (auto it = piece.EdgesBegin(); counts.nBoundaryLoops == 0 && it != piece.EdgesEnd(); ++it) {
+                piece.GetEdgeTriangles(*it, vTris);
+                vTris.erase(std::remove(vTris.begin(), vTris.end(), xgm::IMesh::InvalidID), vTris.end());
+                if (vTris.size() <= 2) {
+                    continue;
+                }
+                unsigned e[2];
+                piece.GetEdgeV(*it, e);
+                size_t nMost = 0;
+                for (const auto& entry : mapGroupsOnEdge[PlaceOfEdge(piece, e[0], e[1])]) {
+                    nMost = std::max(nMost, entry.second);
+                }
+                nUncut += vTris.size() > nMost ? 1 : 0;
+            }
         }
         if (!sAll.empty()) {
             s += std::to_string(sAll.size()) + " of the source's triangles are in no piece as they were; ";
@@ -3915,14 +4303,20 @@ private:
         if (nOpenWrongWay != 0) {
             s += std::to_string(nOpenWrongWay) + " closed pieces not wound one way; ";
         }
+        if (nUncut != 0) {
+            s += "closed pieces hold " + std::to_string(nUncut) +
+                 " edges on more triangles than any one face group of the source puts there (its non-manifold "
+                 "edges not cut apart); ";
+        }
         return s;
     }
 
     // Make pattern's solid: the zero set of a distance field of struts or
     // balls laid over the source in tiles of its spacing, meshed, its open
     // edges repaired (what the repair leaves stays) and its triangles turned
-    // to face out; so it is wound one way, and where it is closed its faces
-    // face out (a positive volume), within the source's box grown by a tile
+    // to face out; so it is closed (the zero set of a field that is positive
+    // all round its grid's margin), wound one way, its faces facing out (a
+    // positive volume), within the source's box grown by a tile
     // and the largest element (the dimension, times the larger gradient end
     // where a gradient scales it) with its grid's margin.
     std::string PatternFaults(const xgm::VFTriangleMesh& source, const xgm::VFTriangleMesh& made) const
@@ -3937,6 +4331,10 @@ private:
         }
         std::string s;
         const MeshFaultCounts counts = CountMeshFaults(made);
+        if (counts.nBoundaryLoops != 0) {
+            s += "not closed: " + std::to_string(counts.nBoundaryLoops) + " boundary loops (" +
+                 std::to_string(CountOpenEdges(made)) + " open edges); ";
+        }
         if (counts.nSameWay != 0) {
             s += "not wound one way: " + ClosedManifoldFaults(made) + "; ";
         }
@@ -4371,6 +4769,15 @@ private:
         // For fit primitive: the samples of each region of its selection,
         // and of the whole selection last.
         std::vector<FitSamples> vFitSamples;
+        // For stitch: the crack it was given (CrackOfWholeShells).
+        std::set<EdgePlace> sCrack;
+        // The tool had work where its result check could fail: stitch a
+        // crack to close, the exterior surface tool interior triangles to
+        // leave out, the split non-manifold edges to cut apart.
+        bool bWork = true;
+        // For a planted fault (SequenceOptions::pPlant): the first target's
+        // mesh when the tool started.
+        std::shared_ptr<xgm::VFTriangleMesh> pMeshBefore;
     };
 
     uint32_t m_nSeed;
@@ -4706,16 +5113,37 @@ TEST(ToolSequenceFuzzSelf, ABooleanThatDropsATriangleIsFoundWithinTheRegularRun)
 // the tool that changed a mesh, the result loses its newest triangle, or has
 // it turned over, through a recorded change (so that undo and redo agree
 // with it). Each tool in turn, each fault in turn; the run stops at its first
-// finding, which must name the tool's accept.
+// finding, which must name the tool's accept. The tools that weld, fit or
+// take apart have faults of their own kind planted too (kToolPlants).
 enum class PlantedFault
 {
-    Drop, Flip
+    Drop,
+    Flip,
+    NoWeld,
+    Oversize,
+    KeptInterior,
+    Uncut
 };
 
 struct PlantCase
 {
     unsigned int nTool;
     PlantedFault eFault;
+    // For fit primitive: the kind of primitive the row fits (-1: each in turn).
+    int nKind = -1;
+};
+
+// The faults of their own kind planted in the tools' results: a stitch that
+// closes no crack, a sphere, best-fit sphere and cylinder 5 % too large, an
+// exterior surface keeping an interior triangle, a split leaving the source's
+// non-manifold edges uncut (a pattern missing a triangle is the drop row).
+const PlantCase kToolPlants[] = {
+    {ToolTypeId::StitchBoundary, PlantedFault::NoWeld},
+    {ToolTypeId::FitPrimitive, PlantedFault::Oversize, 3},
+    {ToolTypeId::FitPrimitive, PlantedFault::Oversize, 4},
+    {ToolTypeId::FitPrimitive, PlantedFault::Oversize, 2},
+    {ToolTypeId::ExtractExteriorSurface, PlantedFault::KeptInterior},
+    {ToolTypeId::SplitNonManifoldSurface, PlantedFault::Uncut},
 };
 
 // The rows of the draw whose planted fault the random run does not see, and
@@ -4739,9 +5167,6 @@ const UnseenPlant kUnseenPlants[] = {
      "winding is checked (46 accepts in seeds 1-24, none found)"},
     {ToolTypeId::Offset, PlantedFault::Drop,
      "an offset without \"connected\" may open its model, so only its winding is checked"},
-    {ToolTypeId::MakePattern, PlantedFault::Drop,
-     "its solid may keep open edges its repair leaves, so only its winding (and, where it is closed, that it "
-     "faces out) is checked"},
 };
 
 // The tools whose planted rows run in their own draw (OptionsToApply and
@@ -4784,10 +5209,34 @@ std::vector<PlantCase> PlantCases()
                 v.push_back({nType, eFault});
             }
         }
+        for (const PlantCase& c : kToolPlants) {
+            if (c.nTool == nType) {
+                v.push_back(c);
+            }
+        }
     }
     return v;
 }
 
+// The planted fault's function.
+void (*PlantOf(PlantedFault eFault))(MeshSO&, const PlantSite&)
+{
+    switch (eFault) {
+    case PlantedFault::Drop:
+        return PlantDroppedTriangle;
+    case PlantedFault::Flip:
+        return PlantFlippedTriangle;
+    case PlantedFault::NoWeld:
+        return PlantUnweldedStitch;
+    case PlantedFault::Oversize:
+        return PlantOversizePrimitive;
+    case PlantedFault::KeptInterior:
+        return PlantKeptInteriorTriangle;
+    case PlantedFault::Uncut:
+        return PlantUncutPieces;
+    }
+    return nullptr;
+}
 
 // The tool's type name in words run together ("SMOOTH_BOUNDARY_TOOL":
 // SmoothBoundary), then the fault.
@@ -4815,7 +5264,21 @@ std::string PlantCaseName(const PlantCase& c)
                         : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         bWordStart = false;
     }
-    return s + (c.eFault == PlantedFault::Drop ? "DropsATriangle" : "FlipsATriangle");
+    switch (c.eFault) {
+    case PlantedFault::Drop:
+        return s + "DropsATriangle";
+    case PlantedFault::Flip:
+        return s + "FlipsATriangle";
+    case PlantedFault::NoWeld:
+        return s + "ClosesNoCrack";
+    case PlantedFault::Oversize:
+        return s + "MakesKind" + std::to_string(c.nKind) + "FivePercentTooLarge";
+    case PlantedFault::KeptInterior:
+        return s + "KeepsAnInteriorTriangle";
+    case PlantedFault::Uncut:
+        return s + "LeavesANonManifoldEdge";
+    }
+    return s;
 }
 
 class ToolSequenceFuzzPlanted : public ::testing::TestWithParam<PlantCase>
@@ -4832,8 +5295,13 @@ TEST_P(ToolSequenceFuzzPlanted, TheRandomRunFindsAFaultPlantedInTheToolsResult)
     const bool bOwnDraw = PlantedInItsOwnDraw(c.nTool);
     SequenceOptions options = bOwnDraw ? OptionsToApply(c.nTool) : RandomRunOptions();
     options.nPlantTool = c.nTool;
-    options.pPlant = c.eFault == PlantedFault::Drop ? PlantDroppedTriangle : PlantFlippedTriangle;
+    options.pPlant = PlantOf(c.eFault);
     options.bHangCheck = false;
+    if (c.nKind >= 0) {
+        // The row's kind of primitive at every start.
+        options.mapStartCycles[c.nTool] = {{"createNewObjects", 3}};
+        options.mapStartValues[c.nTool] = {{"primitiveType", c.nKind}};
+    }
     if (!bOwnDraw) {
         options.nFavouredTool = c.nTool;
     }
@@ -4980,8 +5448,12 @@ SequenceOptions OptionsToApply(unsigned int nType)
         // The interior surface tool fills the border of a box of two face
         // groups (its panel's auto-generate), or copies shells without
         // borders; the other two take the non-manifold objects it makes
-        // (drawn with it, see EachToolDraw).
+        // (drawn with it, see EachToolDraw) and a box walled across its
+        // middle as it leaves one, whose wall they leave out or cut apart.
         options.vModels = {ModelKind::GroupedBox, ModelKind::MultiShell};
+        if (nType != ToolTypeId::CreateInteriorSurface) {
+            options.vModels.push_back(ModelKind::WalledBox);
+        }
         options.bAutoGenerateInteriorSurfaces = true;
         options.bSelectTargets = true;
         options.bComplexesForTheirTools = true;
@@ -5056,6 +5528,16 @@ int KindsToCheck(unsigned int nType)
     return nType == ToolTypeId::FitPrimitive ? 8 : 0;
 }
 
+// The tools whose case must check an accept that had work where the check
+// could fail (PendingTool::bWork): a stitch of a crack between two whole
+// shells, an exterior surface of a source with interior triangles, a split
+// of one with non-manifold edges.
+bool MustMeetWork(unsigned int nType)
+{
+    return nType == ToolTypeId::StitchBoundary || nType == ToolTypeId::ExtractExteriorSurface ||
+           nType == ToolTypeId::SplitNonManifoldSurface;
+}
+
 TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
 {
     MakeApplication();
@@ -5067,9 +5549,11 @@ TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
     const int nKinds = KindsToCheck(nType);
     RunTotals totals;
     const uint32_t nLastSeed = nKinds > 0 ? 24 : 6;
+    const bool bWork = MustMeetWork(nType);
     auto done = [&] {
         return totals.mapAccepts[sTool] > 0 && totals.mapCheckedAccepts[sTool] > 0 &&
-               static_cast<int>(totals.mapCheckedKinds[sTool].size()) >= nKinds;
+               static_cast<int>(totals.mapCheckedKinds[sTool].size()) >= nKinds &&
+               (!bWork || totals.mapCheckedWithWork[sTool] > 0);
     };
     uint32_t nSeed = 1;
     for (; nSeed <= nLastSeed && totals.vFindings.empty(); ++nSeed) {
@@ -5090,12 +5574,13 @@ TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
         sKinds += (sKinds.empty() ? "" : " ") + std::to_string(nKind);
     }
     std::printf(
-        "%s: seeds 1-%u, %llu starts, %llu accepts applied (%llu with their result checked%s), %llu refused "
+        "%s: seeds 1-%u, %llu starts, %llu accepts applied (%llu with their result checked%s%s), %llu refused "
         "or changing nothing\n",
         sTool.c_str(), std::min(nSeed, nLastSeed), static_cast<unsigned long long>(totals.mapStarts[sTool]),
         static_cast<unsigned long long>(totals.mapAccepts[sTool]),
         static_cast<unsigned long long>(totals.mapCheckedAccepts[sTool]),
         nKinds > 0 ? (", kinds " + sKinds).c_str() : "",
+        bWork ? (", " + std::to_string(totals.mapCheckedWithWork[sTool]) + " with work for the check").c_str() : "",
         static_cast<unsigned long long>(totals.mapRefusedAccepts[sTool]));
     EXPECT_TRUE(totals.vFindings.empty()) << FindingsText(totals);
     EXPECT_GE(totals.mapAccepts[sTool], 1u) << "no accept was applied";
@@ -5103,6 +5588,10 @@ TEST_P(ToolSequenceFuzzEachTool, AnAcceptOfTheToolIsAppliedAndItsResultChecked)
     EXPECT_GE(totals.mapCheckedAccepts[sTool], 1u)
         << totals.mapAccepts[sTool] << " accepts applied, but no applied result was checked";
     EXPECT_GE(static_cast<int>(totals.mapCheckedKinds[sTool].size()), nKinds) << "kinds checked: " << sKinds;
+    // A check of a result the tool had nothing to do for could not fail.
+    if (bWork) {
+        EXPECT_GE(totals.mapCheckedWithWork[sTool], 1u) << "no checked accept had work where its check could fail";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Draw, ToolSequenceFuzzEachTool, ::testing::ValuesIn(ToolsOfTheEachToolDraw()),
