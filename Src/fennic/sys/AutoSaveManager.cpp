@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include "SceneGraph/SceneArchive.h"
+#include "base/AtomicFileWriter.h"
 #include "platform/DebugOutput.h"
 #include "sys/FCCompressor.h"
 #include "sys/SettingsLock.h"
@@ -52,6 +53,21 @@ bool ParseAutoSaveProcessID(const QString& sName, uint32_t& nProcessID)
     }
     nProcessID = static_cast<uint32_t>(nSigned);
     return true;
+}
+
+// A writer's temporary file: the atomic writer's, or the one auto-saves
+// were written under before they were named.
+bool IsTemporaryName(const QString& sName)
+{
+    return xgm::AtomicFileWriter::IsTemporaryFileName(xgm::AbstractUI::ToUtf8String(sName)) ||
+           (sName.startsWith(QStringLiteral("~writing_")) && sName.endsWith(QStringLiteral(".tmp")));
+}
+
+// Removes the file unless a writer still holds it (a run writing an
+// auto-save, whether or not its process can be seen from here).
+void RemoveUnlessWritten(const QString& sPath)
+{
+    xgm::AtomicFileWriter::RemoveUnlessHeld(xgm::AbstractUI::ToUtf8String(sPath));
 }
 
 std::shared_ptr<fc::SceneArchive> ReadArchive(const QString& sPath)
@@ -120,6 +136,8 @@ void AutoSaveManager::WriteStartupKey(bool bDeleteOlder)
     StoreKey(StartupKey, GetProcessID());
     if (bDeleteOlder) {
         DeleteAllAutoSaves();
+    } else {
+        DeleteAutoSavesOfOlderRuns();
     }
     if (!m_pWriter->isRunning()) {
         {
@@ -204,6 +222,11 @@ bool AutoSaveManager::IsOtherRunningProcessFile(const QString& sName) const
     return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != GetProcessID() && m_ProcessRunning(nProcessID);
 }
 
+bool AutoSaveManager::IsEndedRunFile(const QString& sName, uint32_t& nProcessID) const
+{
+    return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != GetProcessID() && !m_ProcessRunning(nProcessID);
+}
+
 void AutoSaveManager::DeleteAllAutoSaves()
 {
     const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
@@ -211,7 +234,43 @@ void AutoSaveManager::DeleteAllAutoSaves()
     xgm::AbstractUI::ListFolderContents(sFolder, vFiles);
     for (const QString& sName : vFiles) {
         if (!IsOtherRunningProcessFile(sName)) {
-            QFile::remove(sFolder + sName);
+            RemoveUnlessWritten(sFolder + sName);
+        }
+    }
+}
+
+void AutoSaveManager::DeleteAutoSavesOfOlderRuns()
+{
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    QStringList vFiles;
+    xgm::AbstractUI::ListFolderContents(sFolder, vFiles);
+    // The ended run whose work the crash check offers: that of "MostRecent",
+    // else that of the newest auto-save of an ended run.
+    QString sMostRecent;
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        sMostRecent = pSettings->value(QLatin1String(MostRecentKey)).toString();
+    }
+    uint32_t nKept = 0;
+    bool bKept = vFiles.contains(sMostRecent) && IsEndedRunFile(sMostRecent, nKept);
+    if (!bKept) {
+        QDateTime newest;
+        for (const QString& sName : vFiles) {
+            uint32_t nProcessID = 0;
+            if (IsEndedRunFile(sName, nProcessID)) {
+                const QDateTime modified = QFileInfo(sFolder + sName).lastModified();
+                if (!bKept || modified > newest) {
+                    bKept = true;
+                    nKept = nProcessID;
+                    newest = modified;
+                }
+            }
+        }
+    }
+    for (const QString& sName : vFiles) {
+        uint32_t nProcessID = 0;
+        if (IsTemporaryName(sName) || (IsEndedRunFile(sName, nProcessID) && !(bKept && nProcessID == nKept))) {
+            RemoveUnlessWritten(sFolder + sName);
         }
     }
 }
@@ -231,6 +290,8 @@ void AutoSaveManager::PruneAutoSaves(int nKeep)
     const QString sPrefix = QStringLiteral("autosave_%1_").arg(static_cast<int>(GetProcessID()));
     QStringList vFiles;
     xgm::AbstractUI::ListFolderContents(sFolder, vFiles, sPrefix);
+    // A file being written is no auto-save yet.
+    vFiles.erase(std::remove_if(vFiles.begin(), vFiles.end(), IsTemporaryName), vFiles.end());
     std::sort(vFiles.begin(), vFiles.end(), [](const QString& a, const QString& b) { return b < a; });
     for (int i = std::max(nKeep, 0); i < vFiles.size(); ++i) {
         QFile::remove(sFolder + vFiles[i]);
@@ -257,19 +318,17 @@ bool AutoSaveManager::AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArc
     }
     const QString sName = FormatFileName(GetProcessID(), now);
     xgm::DebugPrintf("[AutoSaveWriterThread::AutoSaveFile] auto-saving file %s\n", sName.toUtf8().constData());
-    // Written under a name that no auto-save pattern matches, renamed when complete.
-    const QString sTemporary = sFolder + QStringLiteral("~writing_%1.tmp").arg(GetProcessID());
-    // The system's reason for a failed write (a full disk) is what the
+    // Written beside its name under a temporary one that no auto-save
+    // pattern matches, and renamed only when complete (the scene archive's
+    // write). While the writer lives it holds that file, so that the start of
+    // another run leaves it alone; a killed writer's file goes at the next
+    // start. The system's reason for a failed write (a full disk) is what the
     // failing call left in errno; the clean-up after it does not change it.
     errno = 0;
-    bool bWritten = pArchive != nullptr && pArchive->WriteSingleFile(xgm::AbstractUI::ToUtf8String(sTemporary));
-    if (bWritten) {
-        bWritten = std::rename(xgm::AbstractUI::ToUtf8String(sTemporary).c_str(),
-                               xgm::AbstractUI::ToUtf8String(sFolder + sName).c_str()) == 0;
-    }
+    const bool bWritten =
+        pArchive != nullptr && pArchive->WriteSingleFile(xgm::AbstractUI::ToUtf8String(sFolder + sName));
     const int nError = errno;
     if (!bWritten) {
-        QFile::remove(sTemporary);
         if (nError != 0) {
             fcLog::Printf("[AutoSaveWriterThread::AutoSaveFile] Error writing autosave file %s: %s",
                           sName.toUtf8().constData(), qt_error_string(nError).toUtf8().constData());

@@ -13,7 +13,13 @@
 // and, when that file is missing or unreadable, the newest readable auto-save.
 // Starting auto-saving deletes the auto-saves of runs that are no longer
 // running (the crash check has offered them by then); files of a run that is
-// still running are left alone. The writer never touches a widget.
+// still running are left alone. A start that opens a file keeps the
+// auto-saves of the last run that ended without closing (those the crash
+// check offered) and deletes those of older ones, so that the folder holds
+// at most one ended run's auto-saves besides the running ones'. A temporary
+// file goes only when no writer holds it any more, however its process looks
+// from here (xgm::AtomicFileWriter::RemoveUnlessHeld). The writer never
+// touches a widget.
 //
 // The clock, the process id, the liveness test and the writer's timing can be
 // replaced (tests). The settings group is written under the settings lock
@@ -61,7 +67,8 @@ public:
 
     // Stores "Startup" = this process, deletes the auto-saves of runs that are
     // not running any more (unless bDeleteOlder is false: a start that opened
-    // a file keeps them), starts the writer and marks auto-saving active.
+    // a file keeps those of the last ended run, DeleteAutoSavesOfOlderRuns),
+    // starts the writer and marks auto-saving active.
     void WriteStartupKey(bool bDeleteOlder = true);
     // Stores "Shutdown" = this process, when auto-saving is active.
     void WriteShutdownKey();
@@ -72,8 +79,12 @@ public:
     // The newest auto-save that can be read; empty when none.
     std::shared_ptr<fc::SceneArchive> LoadMostRecentAutoSave();
     // Deletes the auto-save folder's plain files, except the auto-saves of
-    // other runs that are still running.
+    // other runs that are still running and files still being written.
     void DeleteAllAutoSaves();
+    // Deletes the temporary files of writers that ended and the auto-saves of
+    // ended runs but one: the run of "MostRecent", else the run of the newest
+    // auto-save (the work the crash check offers). Other files stay.
+    void DeleteAutoSavesOfOlderRuns();
     // Keeps the nKeep newest auto-saves of this process (by name).
     void PruneAutoSaves(int nKeep);
     // A restored auto-save is the only copy of the user's work until the
@@ -108,6 +119,8 @@ private:
     bool WriterWait(int nMs);
     void RunWriter();
     bool IsOtherRunningProcessFile(const QString& sName) const;
+    // An auto-save of a run other than this one that no longer runs.
+    bool IsEndedRunFile(const QString& sName, uint32_t& nProcessID) const;
 
     std::atomic<bool> m_bActive{false};
     bool m_bRecoveredPending = false;

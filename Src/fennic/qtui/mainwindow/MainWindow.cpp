@@ -464,7 +464,8 @@ int MainWindow::OpenFileAtStartup(const QString& sPath, bool bPrintMode)
     QTimer::singleShot(200, &loop, &QEventLoop::quit);
     loop.exec();
     // The last run's auto-saves are offered before the file is opened, and
-    // kept: opening a file must not throw away another run's work.
+    // kept: opening a file must not throw away another run's work. Those of
+    // runs before it go (WriteStartupKey), so that crashes do not pile up.
     OfferCrashRecovery();
     const bool bOpened = m_pDocument->OpenFile(sPath);
     if (bOpened) {

@@ -1,11 +1,13 @@
 // Auto-save with an injected clock and process id: file names, pruning, the
-// clean-shutdown check, complete writes, recovery, deletion at start and the
-// writer thread.
+// clean-shutdown check, complete writes, recovery, deletion at start (all of
+// it, or all but the last ended run's work, never a file being written) and
+// the writer thread.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 
 #include "FennicTestUtil.h"
 #include "SceneGraph/SceneArchive.h"
+#include "base/AtomicFileWriter.h"
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
@@ -200,6 +203,67 @@ TEST_F(AutoSaveTest, StartingDeletesOnlyFilesOfRunsThatAreNotRunning)
     EXPECT_TRUE(m_Manager.IsActive());
     m_Manager.WriteShutdownKey();
     EXPECT_EQ(Key("AutoSave/Shutdown").toUInt(), 4312u);
+}
+
+// A start that opened a file keeps the work of the last run that ended
+// without closing ("MostRecent"'s run, else that of the newest auto-save)
+// and no older run's: the temporary files of ended writers go, one still
+// being written stays (whatever can be seen of its process), and so do a
+// running run's auto-saves and files of other kinds. A start that deletes
+// leaves the file being written too.
+TEST_F(AutoSaveTest, AStartWithAFileKeepsOnlyTheLastEndedRunsWork)
+{
+    m_Manager.SetProcessRunning([](uint32_t nPid) { return nPid == 777; });
+    m_Manager.SetWriterTimings(60000, 1000);
+    const struct
+    {
+        const char* pName;
+        bool bKeptByAStartWithAFile;
+        bool bKeptByAStartWithout;
+    } files[] = {
+        {"autosave_555_2021-01-01_00_00_00.fnx", false, false},
+        {"autosave_555_2021-01-01_00_01_00.fnx", false, false},
+        {"autosave_556_2021-01-02_00_00_00.fnx", true, false},
+        {"autosave_556_2021-01-02_00_01_00.fnx", true, false},
+        {"autosave_777_2021-01-01_00_00_00.fnx", true, true},
+        {"notes.txt", true, false},
+        {".autosave_556_2021-01-02_00_02_00.fnx.556.3.1a.tmp", false, false},
+        {".~writing_555.tmp.555.0.9f.tmp", false, false},
+        {"~writing_555.tmp", false, false},
+    };
+    for (const bool bMostRecent : {true, false}) {
+        SCOPED_TRACE(bMostRecent ? "the last run named by MostRecent" : "the last run by its newest file");
+        QDir(m_sFolder).removeRecursively();
+        QDir().mkpath(m_sFolder);
+        for (const auto& file : files) {
+            Touch(QLatin1String(file.pName));
+            // Run 556 wrote last.
+            const QDateTime written(QDate(2021, 1, QLatin1String(file.pName).contains(QStringLiteral("556")) ? 2 : 1),
+                                    QTime(0, 0));
+            QFile touched(m_sFolder + QLatin1String(file.pName));
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(touched.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        SetKey("AutoSave/MostRecent",
+               bMostRecent ? QVariant(QStringLiteral("autosave_556_2021-01-02_00_01_00.fnx")) : QVariant());
+        xgm::AtomicFileWriter going(AbstractUI::ToUtf8String(m_sFolder + "autosave_9_2021-01-03_00_00_00.fnx"));
+        ASSERT_TRUE(going.Create());
+        const QString sGoing = QFileInfo(QString::fromStdString(going.TemporaryPath())).fileName();
+
+        m_Manager.WriteStartupKey(false);
+        for (const auto& file : files) {
+            EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithAFile)
+                << "with a file: " << file.pName;
+        }
+        EXPECT_TRUE(QFileInfo::exists(m_sFolder + sGoing)) << "the file being written";
+        m_Manager.WriteStartupKey();
+        for (const auto& file : files) {
+            EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithout)
+                << "without: " << file.pName;
+        }
+        EXPECT_TRUE(QFileInfo::exists(m_sFolder + sGoing)) << "the file being written";
+        EXPECT_TRUE(going.Commit());
+    }
 }
 
 TEST_F(AutoSaveTest, TheShutdownKeyNeedsAStartedRun)

@@ -23,8 +23,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +47,7 @@
 #include "ModalDriver.h"
 #include "core/OpenGLManager.h"
 #include "Core/MeshToolsContext.h"
+#include "SceneGraph/SceneArchive.h"
 #include "SceneGraph/MeshSO.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -55,6 +59,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
+#include "sys/FCCompressor.h"
 #include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"
 #include "sys/SafeApplicationWrapper.h"
@@ -707,27 +712,48 @@ TEST_F(StartupRun, AFirstStartHoldsUsageDataUntilTheNoticeHasBeenClosed)
     EXPECT_FALSE(m_Analytics.Has("notice closed"));
 }
 
+// A user's start (no development root, so that a crash is looked for) in a
+// fresh home with the installed folder tree, while the object lives.
+class UserHome
+{
+public:
+    explicit UserHome(const char* pName)
+        : m_sHome(NewFolder(pName)), m_Home("HOME", m_sHome.toUtf8().constData()), m_NormalMode("_HLVD_ROOT", nullptr)
+    {
+        Config::GetInstance()->SetOverrideBasePath(QString());
+        MakeTree(Root());
+    }
+    QString Root() const { return m_sHome + QStringLiteral("/Documents/fennic"); }
+
+private:
+    QString m_sHome;
+    fc::test::ScopedEnvironment m_Home;
+    fc::test::ScopedEnvironment m_NormalMode;
+};
+
+// A one-triangle ASCII STL to start with.
+QString StartupModel(const char* pFolder)
+{
+    const QString sFile = NewFolder(pFolder) + QStringLiteral("/model.STL");
+    fc::test::WriteTextFile(sFile, "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                   "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n");
+    return sFile;
+}
+
 // A start with a file after a crash: the recovery is offered first and no
 // auto-save of the crashed run is deleted.
 TEST_F(StartupRun, AStartWithAFileAfterACrashOffersRecoveryAndKeepsTheAutoSaves)
 {
     REQUIRE_DISPLAY();
-    const QString sHome = NewFolder("crash_home");
-    fc::test::ScopedEnvironment home("HOME", sHome.toUtf8().constData());
-    fc::test::ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
-    Config::GetInstance()->SetOverrideBasePath(QString());
-    const QString sRoot = sHome + QStringLiteral("/Documents/fennic");
-    MakeTree(sRoot);
-    const QString sAutoSave = sRoot + QStringLiteral("/autosave/autosave_1_2021-01-01_00_00_00.fnx");
+    const UserHome home("crash_home");
+    const QString sAutoSave = home.Root() + QStringLiteral("/autosave/autosave_1_2021-01-01_00_00_00.fnx");
     fc::test::WriteTextFile(sAutoSave, "the crashed run's work");
     {
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         pSettings->setValue(QStringLiteral("AutoSave/Startup"), 1u);
         pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
     }
-    const QString sFile = NewFolder("model") + QStringLiteral("/model.STL");
-    fc::test::WriteTextFile(sFile, "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
-                                   "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n");
+    const QString sFile = StartupModel("model");
     m_Presenter.vAnswers = {1};  // "Don't Restore"
     ExitLoopWith(0);
     const LogSince log;
@@ -759,6 +785,137 @@ TEST_F(StartupRun, AStartWithAPipeOrAFolderSaysItIsNoFileAndOpensNothing)
         EXPECT_TRUE(m_Presenter.Showed("Error opening file :")) << log.Text();
         EXPECT_TRUE(log.Contains(c.first.toStdString() + ": " + c.second)) << log.Text();
         EXPECT_EQ(nObjects, 0u);
+    }
+}
+
+// A run of the program killed while it auto-saves: a child process that
+// marks its start as a run does, writes nSaves auto-saves of a 256 kB
+// scene archive and starts one more, which a file size limit stops part
+// way; there the test kills it with SIGKILL.
+class KilledRun
+{
+public:
+    explicit KilledRun(int nSaves)
+    {
+        std::shared_ptr<fc::SceneArchive> pArchive = CreateSceneArchive();
+        xgm::BinarySerializer& data = pArchive->NewDataBlock()->GetSerializer();
+        uint32_t nDraw = 12345;
+        for (int i = 0; i < 64 * 1024; ++i) {
+            nDraw = nDraw * 214013u + 2531011u;
+            data.WriteInt(static_cast<int32_t>(nDraw));
+        }
+        int vStopped[2] = {-1, -1};
+        if (::pipe(vStopped) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return;
+        }
+        m_nChild = ::fork();
+        if (m_nChild == 0) {
+            ::close(vStopped[0]);
+            Write(pArchive, nSaves, vStopped[1]);
+        }
+        ::close(vStopped[1]);
+        // The run's start, as WriteStartupKey stores it.
+        {
+            const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+            pSettings->setValue(QStringLiteral("AutoSave/Startup"), static_cast<uint32_t>(m_nChild));
+            pSettings->sync();
+        }
+        char c = 0;
+        const bool bStopped = m_nChild > 0 && ::read(vStopped[0], &c, 1) == 1;
+        ::close(vStopped[0]);
+        EXPECT_TRUE(bStopped) << "the run stops while it writes its last auto-save";
+        if (m_nChild > 0) {
+            ::kill(m_nChild, SIGKILL);
+            int nStatus = 0;
+            ::waitpid(m_nChild, &nStatus, 0);
+            EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
+        }
+    }
+    pid_t Pid() const { return m_nChild; }
+
+private:
+    static int& StoppedPipe()
+    {
+        static int s_nPipe = -1;
+        return s_nPipe;
+    }
+    static void OnFileTooLarge(int)
+    {
+        const char c = 'x';
+        (void)!::write(StoppedPipe(), &c, 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    [[noreturn]] static void Write(const std::shared_ptr<fc::SceneArchive>& pArchive, int nSaves, int nStopped)
+    {
+        AutoSaveManager manager;
+        int nTick = 0;
+        manager.SetClock([&nTick] { return QDateTime(QDate(2026, 12, 1), QTime(10, 0, 0)).addSecs(nTick++); });
+        for (int i = 0; i < nSaves; ++i) {
+            if (!manager.AutoSaveFile(pArchive)) {
+                ::_exit(1);
+            }
+        }
+        StoppedPipe() = nStopped;
+        ::signal(SIGXFSZ, OnFileTooLarge);
+        rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        manager.AutoSaveFile(pArchive);
+        ::_exit(1);
+    }
+
+    pid_t m_nChild = -1;
+};
+
+// Runs killed while they auto-save, each followed by a start: one with a
+// file keeps the killed run's auto-saves (offered, not restored) and no
+// more: the temporary file of the killed write goes, and so do the
+// auto-saves of runs killed before; a start without a file whose offer is
+// declined empties the folder.
+TEST_F(StartupRun, StartsAfterKilledRunsKeepOnlyTheLastKilledRunsAutoSaves)
+{
+    REQUIRE_DISPLAY();
+    const UserHome home("killed_home");
+    const QString sFolder = AbstractUI::GetAutoSavePath(true);
+    const QString sFile = StartupModel("killed_model");
+    auto Files = [&sFolder] {
+        QStringList vFiles;
+        AbstractUI::ListFolderContents(sFolder, vFiles);
+        return vFiles;
+    };
+    const struct
+    {
+        const char* pLabel;
+        int nSaves;
+        bool bWithFile;
+    } starts[] = {
+        {"a start with a file after a killed run", 3, true},
+        {"a start with a file after a second killed run", 2, true},
+        {"a start without a file, the offer declined", 4, false},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.pLabel);
+        const int nEarlier = Files().size();
+        const KilledRun killed(start.nSaves);
+        const QString sKilledRun = QStringLiteral("autosave_%1_").arg(killed.Pid());
+        const QStringList vBefore = Files();
+        EXPECT_EQ(vBefore.size(), nEarlier + start.nSaves + 1) << "its auto-saves and the one it was writing";
+        m_Presenter.vHeadings.clear();
+        m_Presenter.vAnswers = {1};  // "Don't Restore"
+        ExitLoopWith(0);
+        EXPECT_EQ(Run(start.bWithFile ? std::vector<std::string>{sFile.toStdString()} : std::vector<std::string>{}),
+                  0);
+        EXPECT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"Restore"}) << "the killed run's work is offered";
+        const QStringList vAfter = Files();
+        QStringList vKept;
+        for (const QString& sName : vBefore) {
+            if (start.bWithFile && sName.startsWith(sKilledRun)) {
+                vKept << sName;
+            }
+        }
+        EXPECT_EQ(vAfter.join(QLatin1Char(' ')).toStdString(), vKept.join(QLatin1Char(' ')).toStdString());
     }
 }
 
