@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIC_TESTS=OFF -DFENNIC_BENCH=ON
+bash scripts/release-tree.sh -DFENNIC_BENCH=ON
 if [ $# -gt 0 ]; then
   cmake --build build/release -j "${FENNIC_JOBS:-$(nproc)}" --target "$@"
 else
