@@ -117,17 +117,18 @@ if(FENNIC_SANITIZE)
 endif()
 
 # How long the longest test programs ran (seconds, from ctest's own record of
-# a cold two-core run, 2026-12-29, and of an eight-job run for the longest
-# ones, 2027-01-02; all entries of a split program added up), so that
+# a cold two-core run, 2026-12-29, of an eight-job run for the longest
+# ones, 2027-01-02, and of the cold two-core run of 8d756d2c for the ten
+# longest; all entries of a split program added up), so that
 # a fresh tree, which has no record, starts them first and a short program,
 # not a long one, ends the test run (ctest takes a tree's own times once it
 # has run). Programs not listed start after these, in the order they are
 # declared.
 set(FENNIC_TEST_COSTS
-  fc_boolean_tests=1200 fennic_window_tests=995 fennic_edit_tools_window_tests=605 fc_tool_sequence_fuzz=600
-  quill_print3d_back_tests=465 fennic_overhang_window_tests=283 fennic_face_selection_loop_window_tests=180
-  fennic_print_user_window_tests=170 fc_make_solid_cancel_tests=165 quill_levelset_tests=150
-  fc_boolean_dense_tests=125 fennic_remote_window_tests=111
+  fc_boolean_tests=1660 fennic_window_tests=995 fennic_edit_tools_window_tests=680 fc_tool_sequence_fuzz=400
+  quill_print3d_back_tests=465 fennic_print_user_window_tests=370 fennic_face_selection_loop_window_tests=290
+  fc_make_solid_cancel_tests=290 fennic_overhang_window_tests=283 fc_boolean_dense_tests=172
+  quill_levelset_tests=150 fennic_remote_window_tests=111
   quill_quillfab_tests=110 xgm_fabrication_tests=100 fennic_brush_stroke_window_tests=95 fc_overhang_tests=86
   fennic_strength_window_tests=68
   fennic_view_tests=66 xgm_spatial_tests=56 fc_shell_tools_tests=56 xgm_mesh_core_tests=55
