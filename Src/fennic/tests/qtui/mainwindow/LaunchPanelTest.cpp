@@ -350,6 +350,11 @@ TEST_F(LaunchPanelTest, ThePanelStaysCentredOverTheViewWhileShown)
     EXPECT_FALSE(m_pPanel->isVisible());
     EXPECT_EQ(enabled.count(), 1);
     EXPECT_TRUE(fc::UIManager::GetInstance()->IsMainInterfaceEnabled());
+    // The window system's answers to the panel's moves while it was shown
+    // come back one by one (nothing merges them while a view lives): let them
+    // arrive before the panel is moved by hand.
+    QGuiApplication::sync();
+    QApplication::processEvents();
     m_pPanel->move(3, 4);
     Window()->resize(1100, 700);
     QApplication::processEvents();
