@@ -36,6 +36,8 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -686,6 +688,68 @@ std::vector<unsigned> JoinRuns(std::vector<std::vector<unsigned>>& vRuns)
     return vAll;
 }
 
+// Sorts the keys ascending with equal keys next to each other: a radix sort
+// by 11-bit digits from the lowest, passing over the digits no key has, for
+// the long lists of ids the crease step sorts in every pass (a comparison
+// sort spent a fifth of the step on them); a short list by comparison.
+template <class Key>
+void SortKeys(std::vector<Key>& vKeys)
+{
+    if (vKeys.size() < 1024) {
+        std::sort(vKeys.begin(), vKeys.end());
+        return;
+    }
+    constexpr int kDigitBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kDigitBits;
+    Key nBits = 0;
+    for (Key k : vKeys) {
+        nBits |= k;
+    }
+    std::vector<Key> vOther(vKeys.size());
+    std::vector<size_t> vStart(kBuckets);
+    for (int nShift = 0; nShift < int(8 * sizeof(Key)) && (nBits >> nShift) != 0; nShift += kDigitBits) {
+        if (((nBits >> nShift) & Key(kBuckets - 1)) == 0) {
+            continue;
+        }
+        std::fill(vStart.begin(), vStart.end(), size_t(0));
+        for (Key k : vKeys) {
+            ++vStart[size_t((k >> nShift) & Key(kBuckets - 1))];
+        }
+        size_t nAt = 0;
+        for (size_t& n : vStart) {
+            const size_t nCount = n;
+            n = nAt;
+            nAt += nCount;
+        }
+        for (Key k : vKeys) {
+            vOther[vStart[size_t((k >> nShift) & Key(kBuckets - 1))]++] = k;
+        }
+        vKeys.swap(vOther);
+    }
+}
+
+// The ids ascending, each once.
+void SortUnique(std::vector<unsigned>& vIds)
+{
+    SortKeys(vIds);
+    vIds.erase(std::unique(vIds.begin(), vIds.end()), vIds.end());
+}
+
+// The pairs ascending (by first, then second), each once.
+void SortUnique(std::vector<std::pair<unsigned, unsigned>>& vPairs)
+{
+    std::vector<uint64_t> vKeys(vPairs.size());
+    for (size_t i = 0; i < vPairs.size(); ++i) {
+        vKeys[i] = (uint64_t(vPairs[i].first) << 32) | vPairs[i].second;
+    }
+    SortKeys(vKeys);
+    vKeys.erase(std::unique(vKeys.begin(), vKeys.end()), vKeys.end());
+    vPairs.resize(vKeys.size());
+    for (size_t i = 0; i < vKeys.size(); ++i) {
+        vPairs[i] = {unsigned(vKeys[i] >> 32), unsigned(vKeys[i] & 0xffffffffu)};
+    }
+}
+
 // The cells of a regular grid around the crease step's region that the
 // region's triangles, those sharing a corner with them and a cell more on
 // every side touch. A box within these cells meets no triangle that touches
@@ -764,11 +828,11 @@ public:
                 m_Marked.clear();
                 return false;
             }
-            for (int z = lo[2]; z <= hi[2]; ++z) {
+            // Each row of cells at once (a fill of whole words of the bits).
+            for (int z = lo[2]; z <= hi[2] && lo[0] <= hi[0]; ++z) {
                 for (int y = lo[1]; y <= hi[1]; ++y) {
-                    for (int x = lo[0]; x <= hi[0]; ++x) {
-                        m_Marked[Index(x, y, z)] = true;
-                    }
+                    const auto row = m_Marked.begin() + std::ptrdiff_t(Index(0, y, z));
+                    std::fill(row + lo[0], row + (hi[0] + 1), true);
                 }
             }
         }
@@ -1197,8 +1261,7 @@ bool CreaseRestorer::Continue()
 
 void CreaseRestorer::StartPass()
 {
-    std::sort(m_vRegion.begin(), m_vRegion.end());
-    m_vRegion.erase(std::unique(m_vRegion.begin(), m_vRegion.end()), m_vRegion.end());
+    SortUnique(m_vRegion);
     m_InRegion.assign(m_Mesh.GetMaxTriangleID(), 0);
     for (unsigned t : m_vRegion) {
         m_InRegion[t] = 1;
@@ -1224,8 +1287,7 @@ int CreaseRestorer::MergeNeedlesIntoSeamCorners()
             vVertices.insert(vVertices.end(), pTri, pTri + 3);
         }
     }
-    std::sort(vVertices.begin(), vVertices.end());
-    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+    SortUnique(vVertices);
     // A tenth of the level's edge.
     const float fNeedle = 100.0f * m_fOnSurface;
     // The planes of each input through a point, within the seam's tolerance
@@ -1356,8 +1418,7 @@ int CreaseRestorer::SnapSeamVertices()
         const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(t);
         vVertices.insert(vVertices.end(), pTri, pTri + 3);
     }
-    std::sort(vVertices.begin(), vVertices.end());
-    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+    SortUnique(vVertices);
     // Which vertices lie as a seam vertex to be snapped does, decided ahead
     // on the workers, each with the position it was decided at: a vertex
     // still there and decided not to is passed over.
@@ -1402,8 +1463,7 @@ int CreaseRestorer::SplitRegionEdges()
             m_vEdges.emplace_back(std::min(pTri[j], pTri[(j + 1) % 3]), std::max(pTri[j], pTri[(j + 1) % 3]));
         }
     }
-    std::sort(m_vEdges.begin(), m_vEdges.end());
-    m_vEdges.erase(std::unique(m_vEdges.begin(), m_vEdges.end()), m_vEdges.end());
+    SortUnique(m_vEdges);
     // Each edge's ends are sampled as it is tried: those not sampled yet are
     // sampled ahead, side by side.
     std::vector<unsigned> vEnds;
@@ -1412,8 +1472,7 @@ int CreaseRestorer::SplitRegionEdges()
         vEnds.push_back(edge.first);
         vEnds.push_back(edge.second);
     }
-    std::sort(vEnds.begin(), vEnds.end());
-    vEnds.erase(std::unique(vEnds.begin(), vEnds.end()), vEnds.end());
+    SortUnique(vEnds);
     PrefetchSamples(vEnds);
     std::vector<unsigned>().swap(vEnds);
     int nSplits = 0;
