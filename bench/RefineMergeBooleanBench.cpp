@@ -30,6 +30,11 @@
 //                              cube's corner) for each operation, with the
 //                              boolean tool's settings, beside CGAL's
 //                              corefinement of the same pair
+//   BM_MeshBooleanCreaseRestore  a turned 12-triangle box cutting a corner
+//                              into a 40k-triangle sphere (difference, union),
+//                              as the tool accepts without reduction: the
+//                              weld's crease step restores the box's edges
+//                              (no CGAL peer)
 //   BM_MeshBooleanUnionOfFlippedDuplicateTorus  the fuzzer's 200k bumpy torus
 //                              and its duplicate with 150 triangles flipped
 //                              (nearly coincident solids), as the tool accepts
@@ -582,6 +587,57 @@ void BM_CgalCorefineCoarsePair(benchmark::State& state)
     }
 }
 
+// The boolean tool's accept (range 0: the operation) of a 12-triangle box,
+// turned, whose corner cuts into a 40k-triangle UV sphere, with the tool's
+// settings and no reduction after: the weld's crease step lays the box's
+// sharp edges and corner back into the refined sphere around the seam.
+// Counters: crease_work, the step's units of work (each some hundred
+// edges, vertices or triangles tried); mesh_sum, volume and faces of the
+// result (equal sums: the same mesh).
+void BM_MeshBooleanCreaseRestore(benchmark::State& state)
+{
+    xgm::VFTriangleMesh sphere, box;
+    AddSphere(sphere, 141, 141, V3d(0, 0, 0), V3d(0.3, 1, 0.7), 0.9);
+    AddCoarseBox(box, V3d(0.55, 0.55, 0.55), V3d(2.5, 2.5, 2.5));
+    const double dTurn = 0.35;
+    for (unsigned v = 0; v < box.GetMaxVertexID(); ++v) {
+        Wm4::Vector3f p = box.GetVertexRef(v);
+        const float x = p[0], y = p[1];
+        p[0] = float(std::cos(dTurn) * x - std::sin(dTurn) * y);
+        p[1] = float(std::sin(dTurn) * x + std::cos(dTurn) * y);
+        box.SetVertex(v, p);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(sphere);
+        auto pTool = MakeSurface(box);
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        state.ResumeTiming();
+        pOp->SetOperationType((int)state.range(0));
+        pOp->SetPreserveGroupBoundaryEdges(true);
+        pOp->SetPostReduce(false);
+        pOp->SetFastPreview(true);
+        pOp->SetTrackChanges(true);
+        pOp->SetSurfaceA(pTarget);
+        pOp->SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        const bool bValid =
+            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        state.PauseTiming();
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["crease_work"] = double(pOp->GetCreaseWorkDone());
+        if (bValid) {
+            change.Apply(*pTarget, true, false, false);
+        }
+        state.counters["volume"] = bValid ? Volume(*pTarget->GetMesh()) : 0.0;
+        state.counters["faces"] = bValid ? double(pTarget->GetMesh()->GetTriangleCount()) : 0.0;
+        state.counters["mesh_sum"] = bValid ? MeshSum(*pTarget->GetMesh()) : 0.0;
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
 // CPU time is the whole process's, so that the boolean's block jobs on its
 // worker threads count (the figure to set beside CGAL's one thread).
 BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
@@ -596,6 +652,12 @@ BENCHMARK(BM_MeshBooleanCoarsePair)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_CgalCorefineCoarsePair)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_MeshBooleanCreaseRestore)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
