@@ -2397,6 +2397,7 @@ bool CreaseRestorer::TrySplit(unsigned a, unsigned b)
     if (eID == IMesh::InvalidID || m_Mesh.IsBoundaryEdge(eID)) {
         return false;
     }
+    const unsigned nChangesAtStart = m_nChanges;
     const InputSample sa = Sample(a);
     const InputSample sb = Sample(b);
     if (TryCrease(a, b, eID, sa, sb)) {
@@ -2414,8 +2415,10 @@ bool CreaseRestorer::TrySplit(unsigned a, unsigned b)
         const InputSample xa = SampleOn(nInput, a);
         const InputSample xb = SampleOn(nInput, b);
         // A try refused above may have split the edge and merged the split
-        // back, which makes it anew under another id: it is read again.
-        const unsigned eNow = m_Mesh.FindEdge(a, b);
+        // back, which makes it anew under another id: it is read again, when
+        // any change was tried since (only splits, flips and merges change
+        // the mesh's edges, and each is counted).
+        const unsigned eNow = m_nChanges == nChangesAtStart ? eID : m_Mesh.FindEdge(a, b);
         if (eNow == IMesh::InvalidID || m_Mesh.IsBoundaryEdge(eNow)) {
             return false;
         }
