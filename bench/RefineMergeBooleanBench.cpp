@@ -137,6 +137,18 @@ std::shared_ptr<xgm::GSurface> MakeSurface(const xgm::VFTriangleMesh& mesh)
     return pSurface;
 }
 
+// The boolean's accept as the tool runs it: the fast preview, then the result
+// change recorded.
+bool AcceptFastPreview(xgm::MeshBoolean& op, const std::shared_ptr<xgm::GSurface>& pTarget,
+                       const std::shared_ptr<xgm::GSurface>& pTool, xgm::MeshChange& change)
+{
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    return op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+}
+
 // Vertex positions and triangles in id order, 24 bits (shown exactly).
 double MeshSum(const xgm::VFTriangleMesh& mesh)
 {
@@ -273,13 +285,8 @@ void BM_MeshBooleanUnionOfDuplicates(benchmark::State& state)
         auto pOp = std::make_unique<xgm::MeshBoolean>();
         pOp->m_pJobManager = &Jobs();
         state.ResumeTiming();
-        pOp->SetFastPreview(true);
-        pOp->SetTrackChanges(true);
-        pOp->SetSurfaceA(pTarget);
-        pOp->SetSurfaceB(pTool);
         xgm::MeshChange change;
-        const bool bValid =
-            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        const bool bValid = AcceptFastPreview(*pOp, pTarget, pTool, change);
         state.PauseTiming();
         state.counters["valid"] = bValid ? 1 : 0;
         state.counters["faces"] = double(pTarget->GetMesh()->GetTriangleCount());
@@ -341,13 +348,8 @@ void BM_MeshBooleanUnionOfFlippedDuplicateTorus(benchmark::State& state)
         auto pOp = std::make_unique<xgm::MeshBoolean>();
         pOp->m_pJobManager = &Jobs();
         state.ResumeTiming();
-        pOp->SetFastPreview(true);
-        pOp->SetTrackChanges(true);
-        pOp->SetSurfaceA(pTarget);
-        pOp->SetSurfaceB(pTool);
         xgm::MeshChange change;
-        const bool bValid =
-            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        const bool bValid = AcceptFastPreview(*pOp, pTarget, pTool, change);
         state.PauseTiming();
         state.counters["valid"] = bValid ? 1 : 0;
         state.counters["cut_faces"] = double(pOp->GetTargetMesh().GetTriangleCount());
@@ -540,13 +542,8 @@ void BM_MeshBooleanCoarsePair(benchmark::State& state)
         pOp->SetPostReduce(true);
         pOp->SetMaxRefineDepth(2);
         pOp->SetUseIntersectionCurves(false);
-        pOp->SetFastPreview(true);
-        pOp->SetTrackChanges(true);
-        pOp->SetSurfaceA(pTarget);
-        pOp->SetSurfaceB(pTool);
         xgm::MeshChange change;
-        const bool bValid =
-            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        const bool bValid = AcceptFastPreview(*pOp, pTarget, pTool, change);
         state.PauseTiming();
         state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         state.counters["valid"] = bValid ? 1 : 0;
@@ -617,13 +614,8 @@ void BM_MeshBooleanCreaseRestore(benchmark::State& state)
         pOp->SetOperationType((int)state.range(0));
         pOp->SetPreserveGroupBoundaryEdges(true);
         pOp->SetPostReduce(false);
-        pOp->SetFastPreview(true);
-        pOp->SetTrackChanges(true);
-        pOp->SetSurfaceA(pTarget);
-        pOp->SetSurfaceB(pTool);
         xgm::MeshChange change;
-        const bool bValid =
-            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        const bool bValid = AcceptFastPreview(*pOp, pTarget, pTool, change);
         state.PauseTiming();
         state.counters["valid"] = bValid ? 1 : 0;
         state.counters["crease_work"] = double(pOp->GetCreaseWorkDone());
