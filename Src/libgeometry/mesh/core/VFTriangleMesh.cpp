@@ -191,18 +191,30 @@ size_t VFTriangleMesh::EstimateMemoryUsage(size_t nTriangles)
 void VFTriangleMesh::GetVertex(unsigned vID, Wm4::Vector3d& vPosition, Wm4::Vector3d* pNormal) const
 {
     const Vertex& v = m_vVertices[vID];
-    vPosition = Wm4::Vector3d(v.vPosition[0], v.vPosition[1], v.vPosition[2]);
+    vPosition[0] = v.vPosition[0];
+    vPosition[1] = v.vPosition[1];
+    vPosition[2] = v.vPosition[2];
     if (pNormal != nullptr) {
-        *pNormal = Wm4::Vector3d(v.vNormal[0], v.vNormal[1], v.vNormal[2]);
+        (*pNormal)[0] = v.vNormal[0];
+        (*pNormal)[1] = v.vNormal[1];
+        (*pNormal)[2] = v.vNormal[2];
     }
 }
 
 void VFTriangleMesh::GetVertex(unsigned vID, Wm4::Vector3f& vPosition, Wm4::Vector3f* pNormal) const
 {
+    // Component by component: a whole vector's copy is a block copy, which
+    // AddressSanitizer checks through a call of its own (7 % of the sanitized
+    // boolean tests' samples went to such calls, a third of them from here,
+    // the mesh's most asked accessor); the same bits either way.
     const Vertex& v = m_vVertices[vID];
-    vPosition = v.vPosition;
+    vPosition[0] = v.vPosition[0];
+    vPosition[1] = v.vPosition[1];
+    vPosition[2] = v.vPosition[2];
     if (pNormal != nullptr) {
-        *pNormal = v.vNormal;
+        (*pNormal)[0] = v.vNormal[0];
+        (*pNormal)[1] = v.vNormal[1];
+        (*pNormal)[2] = v.vNormal[2];
     }
 }
 
