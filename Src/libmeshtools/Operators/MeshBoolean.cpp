@@ -1936,6 +1936,7 @@ bool MeshBoolean::StartComputation()
     m_bRefineBudgetExceeded = false;
     m_bComputationBudgetExceeded = false;
     m_dComputationRefined = 0.0;
+    m_nCreaseWorkAtStart = m_nCreaseWork;
     m_vRefinedAtEdge.clear();
     m_bOverlapTooThin = false;
     m_bInputsOnlyTouch = false;

@@ -221,9 +221,14 @@ public:
     // Whether the last computation stopped because refining once more (a
     // finer level, or a level joined again after its result was refused)
     // would take the triangles refined over the whole computation past
-    // kComputationBudgetShare times the level budget.
+    // kComputationBudgetShare times the level budget, or because the crease
+    // steps of its welds had already tried kCreaseBudgetShare times the level
+    // budget's count of edges, vertices and triangles (a unit of crease work
+    // is kCreaseTriesPerUnit of them).
     bool GetComputationBudgetExceeded() const { return m_bComputationBudgetExceeded; }
     static constexpr double kComputationBudgetShare = 1.5;
+    static constexpr double kCreaseBudgetShare = 3.0;
+    static constexpr double kCreaseTriesPerUnit = 256.0;
     // Whether the budget stopped the last computation at its first level,
     // whose edge followed the overlap's thinnest extent: the crossing
     // triangles far larger than the overlap is thick, and the overlap a
@@ -810,6 +815,7 @@ private:
     // The triangles the refinements of the current computation ended with
     // (both copies), and those of each level edge refined in it.
     double m_dComputationRefined = 0.0;
+    uint64_t m_nCreaseWorkAtStart = 0;
     std::vector<std::pair<float, double>> m_vRefinedAtEdge;
     bool m_bOverlapTooThin = false;
     // Whether the first level's edge follows the overlap's thinnest extent

@@ -432,10 +432,12 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate)
     // order, minutes behind the progress window for nothing. The whole
     // computation refines at most kComputationBudgetShare level budgets of
     // triangles: a level it has refined before counts what it made then,
-    // another what the estimate says. The first refinement is held only by
-    // the level budget. Once the budget has stopped one join, it stops the
-    // rest of the order too: they would join again at the levels already
-    // refused.
+    // another what the estimate says. The welds' crease steps, which a join
+    // of a large or finely faceted input pays in full at every join, are
+    // bounded the same way, by what they have tried so far. The first
+    // refinement is held only by the level budget. Once the budget has
+    // stopped one join, it stops the rest of the order too: they would join
+    // again at the levels already refused.
     if (m_bComputationBudgetExceeded) {
         return false;
     }
@@ -449,12 +451,15 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate)
         }
     }
     const double dBound = kComputationBudgetShare * RefineTriangleBudget();
-    if (m_dComputationRefined + dNext <= dBound) {
+    const double dCreaseTries = kCreaseTriesPerUnit * (double)(m_nCreaseWork - m_nCreaseWorkAtStart);
+    const double dCreaseBound = kCreaseBudgetShare * RefineTriangleBudget();
+    if (m_dComputationRefined + dNext <= dBound && dCreaseTries <= dCreaseBound) {
         return true;
     }
     DebugPrintf("[MeshBoolean::UpdateRefinement] refining to edge %g once more would make about %.3g triangles after "
-                "%.3g in this computation (at most %.0f): not refined\n",
-                m_fTargetEdgeLength, dNext, m_dComputationRefined, dBound);
+                "%.3g in this computation (at most %.0f), its crease steps having tried %.3g (at most %.0f): not "
+                "refined\n",
+                m_fTargetEdgeLength, dNext, m_dComputationRefined, dBound, dCreaseTries, dCreaseBound);
     m_bComputationBudgetExceeded = true;
     return false;
 }

@@ -5015,8 +5015,8 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // onto each other in that plane, and the joins again ran their whole
         // order, five full refinements and joins of up to 0.7 million
         // triangles, for five minutes under the sanitizers (the step bound
-        // found it), to change nothing. The computation's refinement budget
-        // ends it after two joins.
+        // found it), to change nothing. The computation's bounds on what its
+        // refinements make and its crease steps try end it after one join.
         {"boolean of open spheres whose rims lie in one plane, joined again at every level", 201, 85,
          DefaultDraw(false, true), false, false, {}, false, true, false},
     };

@@ -351,10 +351,17 @@ TEST_F(LaunchPanelTest, ThePanelStaysCentredOverTheViewWhileShown)
     EXPECT_EQ(enabled.count(), 1);
     EXPECT_TRUE(fc::UIManager::GetInstance()->IsMainInterfaceEnabled());
     // The window system's answers to the panel's moves while it was shown
-    // come back one by one (nothing merges them while a view lives): let them
-    // arrive before the panel is moved by hand.
-    QGuiApplication::sync();
-    QApplication::processEvents();
+    // come back one by one (nothing merges them while a view lives), read by
+    // Qt's connection thread, which on a busy machine can hand them on after
+    // a round trip has returned: they are let in until three round trips in
+    // a row moved nothing, before the panel is moved by hand.
+    QPoint settled = m_pPanel->pos();
+    for (int nRound = 0, nStill = 0; nRound < 500 && nStill < 3; ++nRound) {
+        QGuiApplication::sync();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        nStill = m_pPanel->pos() == settled ? nStill + 1 : 0;
+        settled = m_pPanel->pos();
+    }
     m_pPanel->move(3, 4);
     Window()->resize(1100, 700);
     QApplication::processEvents();
