@@ -1937,6 +1937,8 @@ bool MeshBoolean::StartComputation()
     m_bComputationBudgetExceeded = false;
     m_dComputationRefined = 0.0;
     m_nCreaseWorkAtStart = m_nCreaseWork;
+    m_nCreaseWorkAtRefinement = m_nCreaseWork;
+    m_nLargestJoinCreaseWork = 0;
     m_vRefinedAtEdge.clear();
     m_bOverlapTooThin = false;
     m_bInputsOnlyTouch = false;

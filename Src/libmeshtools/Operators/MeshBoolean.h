@@ -816,6 +816,10 @@ private:
     // (both copies), and those of each level edge refined in it.
     double m_dComputationRefined = 0.0;
     uint64_t m_nCreaseWorkAtStart = 0;
+    // The crease work when the computation last refined, and the most one
+    // join's welds have done in it (between two refinements).
+    uint64_t m_nCreaseWorkAtRefinement = 0;
+    uint64_t m_nLargestJoinCreaseWork = 0;
     std::vector<std::pair<float, double>> m_vRefinedAtEdge;
     bool m_bOverlapTooThin = false;
     // Whether the first level's edge follows the overlap's thinnest extent

@@ -434,13 +434,16 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate)
     // triangles: a level it has refined before counts what it made then,
     // another what the estimate says. The welds' crease steps, which a join
     // of a large or finely faceted input pays in full at every join, are
-    // bounded the same way, by what they have tried so far. The first
-    // refinement is held only by the level budget. Once the budget has
+    // bounded the same way: what they have tried so far, and for the join
+    // to come as much as the most any join of the computation took. The
+    // first refinement is held only by the level budget. Once the budget has
     // stopped one join, it stops the rest of the order too: they would join
     // again at the levels already refused.
     if (m_bComputationBudgetExceeded) {
         return false;
     }
+    m_nLargestJoinCreaseWork = std::max(m_nLargestJoinCreaseWork, m_nCreaseWork - m_nCreaseWorkAtRefinement);
+    m_nCreaseWorkAtRefinement = m_nCreaseWork;
     if (m_dComputationRefined <= 0.0) {
         return true;
     }
@@ -451,7 +454,8 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate)
         }
     }
     const double dBound = kComputationBudgetShare * RefineTriangleBudget();
-    const double dCreaseTries = kCreaseTriesPerUnit * (double)(m_nCreaseWork - m_nCreaseWorkAtStart);
+    const double dCreaseTries =
+        kCreaseTriesPerUnit * (double)(m_nCreaseWork - m_nCreaseWorkAtStart + m_nLargestJoinCreaseWork);
     const double dCreaseBound = kCreaseBudgetShare * RefineTriangleBudget();
     if (m_dComputationRefined + dNext <= dBound && dCreaseTries <= dCreaseBound) {
         return true;
