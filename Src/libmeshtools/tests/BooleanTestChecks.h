@@ -131,9 +131,6 @@ inline std::string RefusalReason(const xgm::MeshBoolean& op)
     if (op.GetRefineBudgetExceeded()) {
         return "refinement budget";
     }
-    if (op.GetComputationBudgetExceeded()) {
-        return "computation budget";
-    }
     return std::string();
 }
 
