@@ -555,11 +555,27 @@ void FitPrimitive::RefitSweep(unsigned i)
         vPoints.emplace_back((p - O).Dot(D1), (p - O).Dot(D2));
     }
     f.PrimitiveMesh.Clear(false);
+    f.sRefusal.clear();
     if (vSamples.empty()) {
         return;
     }
-    BuildSweep(f.PrimitiveMesh, HullProfile(vPoints), AsFloat(O + A * tMin), AsFloat(O + A * tMax),
-               float(f.fCylinderRadius), B1, B2);
+    // A cross-section of no area (the corners seen along the axis on one
+    // line) or no length along the axis would sweep a shell enclosing
+    // nothing, or none at all: no primitive, and accepting says why. The
+    // axis turned by the user can make either, or mend it.
+    const std::vector<Wm4::Vector2f> vProfile = HullProfile(vPoints);
+    float fWidth = 0.0f;
+    for (const Wm4::Vector2f& q : vProfile) {
+        for (const Wm4::Vector2f& r : vProfile) {
+            fWidth = std::max(fWidth, (q - r).Length());
+        }
+    }
+    if (vProfile.size() < 3 || !(tMax - tMin > double(kHullEpsilon) * double(fWidth))) {
+        f.sRefusal = NoSweepText;
+        return;
+    }
+    BuildSweep(f.PrimitiveMesh, vProfile, AsFloat(O + A * tMin), AsFloat(O + A * tMax), float(f.fCylinderRadius), B1,
+               B2);
 }
 
 void FitPrimitive::FitConvexHull(unsigned i)
@@ -569,6 +585,22 @@ void FitPrimitive::FitConvexHull(unsigned i)
     Wm4::Vector3d vMean, vNormal;
     CollectFitSamples(SampleRegion(i), true, false, vSamples, vMean, vNormal);
     const Wm4::ConvexHull3<double> hull(vSamples, double(kHullEpsilon));
+    if (hull.GetDimension() != 3) {
+        // Corners in one plane or on one line: the hull's indices are then
+        // a polygon or a segment, not triangles, and no shell encloses them.
+        // No primitive, and accepting says why; the frame sits at the
+        // samples' centre.
+        f.sRefusal = NoConvexHullText;
+        Wm4::Vector3d vLow(0.0, 0.0, 0.0), vHigh(0.0, 0.0, 0.0);
+        for (size_t k = 0; k < vSamples.size(); ++k) {
+            for (int c = 0; c < 3; ++c) {
+                vLow[c] = k == 0 ? vSamples[k][c] : std::min(vLow[c], vSamples[k][c]);
+                vHigh[c] = k == 0 ? vSamples[k][c] : std::max(vHigh[c], vSamples[k][c]);
+            }
+        }
+        f.PrimitiveFrame = Frame3f(AsFloat((vLow + vHigh) * 0.5));
+        return;
+    }
     const std::vector<int>& vIndices = hull.GetIndices();
     std::vector<unsigned> vVertexOf(vSamples.size(), IMesh::InvalidID);
     for (int nIndex : vIndices) {

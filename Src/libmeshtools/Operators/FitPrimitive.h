@@ -79,6 +79,19 @@ public:
         "No sphere fits the selected faces: they lie in one plane, or so nearly in one that the best-fit sphere "
         "would be more than a thousand times their size. Select faces that curve, or choose another primitive type.";
 
+    // The refusal of a convex hull: the faces' corners lie in one plane or on
+    // one line, so their hull encloses no volume.
+    static constexpr const char* NoConvexHullText =
+        "No convex hull fits the selected faces: their corners lie in one plane, or on one line, so their hull "
+        "encloses no volume. Select faces that enclose a volume, or choose another primitive type.";
+    // The refusal of a linear sweep: seen along the sweep's axis the faces'
+    // corners lie on one line, so the cross-section has no area; or the faces
+    // have no extent along the axis.
+    static constexpr const char* NoSweepText =
+        "No sweep fits the selected faces: seen along the sweep's axis their corners lie on one line, or they have "
+        "no length along it, so the sweep would enclose no volume. Select faces that curve around the axis, or "
+        "choose another primitive type.";
+
     FitPrimitive();
     ~FitPrimitive() override;
 

@@ -478,6 +478,114 @@ TEST(FitPrimitiveRegions, BestFitSphereOfAFlatRegionIsRefusedAndTheOthersAreFitt
     }
 }
 
+// A convex hull or sweep of faces whose corners span no volume: in one plane
+// (a flat patch, one triangle of a coarse box's face), or, seen along the
+// sweep's axis, on one line. Such a fit once made open pieces from the flat
+// hull's polygon read as triangles, or an empty sweep. Every row's fit is
+// either a closed, sound shell of positive volume with no refusal, or no
+// primitive with the refusal that accepting shows; the rows known flat are
+// refused.
+struct DegenerateFitRow
+{
+    const char* pName;
+    int nType;
+    std::function<void(xgm::VFTriangleMesh&)> make;
+    enum { Refused, Made, Either } eExpect;
+};
+
+void PrintTo(const DegenerateFitRow& row, std::ostream* pOut) { *pOut << row.pName; }
+
+class FitPrimitiveDegenerate : public ::testing::TestWithParam<DegenerateFitRow>
+{
+};
+
+TEST_P(FitPrimitiveDegenerate, MakesAClosedShellOrRefusesWithItsReason)
+{
+    const DegenerateFitRow& row = GetParam();
+    xgm::GSurface surface;
+    row.make(*surface.GetMesh());
+    FitPrimitive op;
+    Start(op, surface, AllTriangles(*surface.GetMesh()), row.nType);
+    op.SetSinglePrimitive(true);
+    ASSERT_TRUE(op.Validate(false));
+    const FitPrimitive::FitROI& f = op.GetFitROIs()[0];
+    const std::string sRefusal = op.GetFitRefusal();
+    const char* pText = row.nType == FitPrimitive::ConvexHull ? FitPrimitive::NoConvexHullText : FitPrimitive::NoSweepText;
+    if (!sRefusal.empty()) {
+        EXPECT_NE(row.eExpect, DegenerateFitRow::Made) << sRefusal;
+        EXPECT_EQ(sRefusal, pText);
+        EXPECT_EQ(f.PrimitiveMesh.GetTriangleCount(), 0u);
+        EXPECT_TRUE(f.vPrimitiveTriangles.empty());
+        xgm::SurfaceChange change;
+        op.ComputeSurfaceChange(change);
+        EXPECT_EQ(op.GetOutputTriangles().size(), 0u);
+        return;
+    }
+    EXPECT_NE(row.eExpect, DegenerateFitRow::Refused) << f.PrimitiveMesh.GetTriangleCount() << " triangles made";
+    ASSERT_GT(f.PrimitiveMesh.GetTriangleCount(), 0u);
+    EXPECT_TRUE(MeshIsSound(f.PrimitiveMesh));
+    EXPECT_EQ(CountEdges(f.PrimitiveMesh).nBoundaryEdges, 0);
+    EXPECT_GT(usermodels::SignedVolume(f.PrimitiveMesh), 0.0);
+}
+
+// The twelve-triangle box of a CAD export, 2 x 3 x 1.
+void AddCoarseBox(xgm::VFTriangleMesh& mesh)
+{
+    const float x[2] = {0.0f, 2.0f}, y[2] = {0.0f, 3.0f}, z[2] = {0.0f, 1.0f};
+    for (int k = 0; k < 8; ++k) {
+        mesh.AppendVertex(Wm4::Vector3f(x[k & 1], y[(k >> 1) & 1], z[(k >> 2) & 1]));
+    }
+    const unsigned tris[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& t : tris) {
+        mesh.AppendTriangle(t[0], t[1], t[2]);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Only the triangles of one face of the box are kept (its top, z = 1), or
+// only the first of them.
+void AddBoxTop(xgm::VFTriangleMesh& mesh, bool bOneTriangle)
+{
+    AddCoarseBox(mesh);
+    std::vector<unsigned> vOff;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        Wm4::Vector3f c[3];
+        mesh.GetTriVertices(t, c);
+        if (!(c[0][2] == 1.0f && c[1][2] == 1.0f && c[2][2] == 1.0f) || (bOneTriangle && t != 2)) {
+            vOff.push_back(t);
+        }
+    }
+    for (unsigned t : vOff) {
+        mesh.RemoveTriangle(t);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlatOrFull, FitPrimitiveDegenerate,
+    ::testing::Values(
+        DegenerateFitRow{"HullOfAFlatPatch", FitPrimitive::ConvexHull,
+                         [](xgm::VFTriangleMesh& m) { usermodels::AddPatch(m, 0.0f, 0.0f, 0.0f, 4.0f, 4, false); },
+                         DegenerateFitRow::Refused},
+        DegenerateFitRow{"HullOfTheBoxTop", FitPrimitive::ConvexHull,
+                         [](xgm::VFTriangleMesh& m) { AddBoxTop(m, false); }, DegenerateFitRow::Refused},
+        DegenerateFitRow{"HullOfOneTriangle", FitPrimitive::ConvexHull,
+                         [](xgm::VFTriangleMesh& m) { AddBoxTop(m, true); }, DegenerateFitRow::Refused},
+        DegenerateFitRow{"HullOfTheBox", FitPrimitive::ConvexHull, AddCoarseBox, DegenerateFitRow::Made},
+        DegenerateFitRow{"HullOfAHemisphere", FitPrimitive::ConvexHull,
+                         [](xgm::VFTriangleMesh& m) { AddHemisphere(m, 0.0); }, DegenerateFitRow::Made},
+        DegenerateFitRow{"SweepOfAFlatPatch", FitPrimitive::LinearSweep,
+                         [](xgm::VFTriangleMesh& m) { usermodels::AddPatch(m, 0.0f, 0.0f, 0.0f, 4.0f, 4, false); },
+                         DegenerateFitRow::Either},
+        DegenerateFitRow{"SweepOfTheBoxTop", FitPrimitive::LinearSweep,
+                         [](xgm::VFTriangleMesh& m) { AddBoxTop(m, false); }, DegenerateFitRow::Either},
+        DegenerateFitRow{"SweepOfOneTriangle", FitPrimitive::LinearSweep,
+                         [](xgm::VFTriangleMesh& m) { AddBoxTop(m, true); }, DegenerateFitRow::Either},
+        DegenerateFitRow{"SweepOfTheBox", FitPrimitive::LinearSweep, AddCoarseBox, DegenerateFitRow::Either},
+        DegenerateFitRow{"SweepOfACylinder", FitPrimitive::LinearSweep,
+                         [](xgm::VFTriangleMesh& m) { AddCylinder(m, 0.0); }, DegenerateFitRow::Made}),
+    [](const ::testing::TestParamInfo<DegenerateFitRow>& info) { return std::string(info.param.pName); });
+
 TEST(FitPrimitiveRegions, CommitAddsTheShellAsTheSelectionAndUndoesExactly)
 {
     xgm::GSurface surface;

@@ -4473,8 +4473,33 @@ private:
                     vPrimitives.push_back(SubMesh(made, sAll));
                 }
             }
-        } else {
-            vPrimitives = ShellsOf(mesh, sAdded);
+        } else if (!sAdded.empty()) {
+            // The primitives are the mesh's shells that are not ones it had,
+            // taken whole: a convex hull shares the faces it was fitted to,
+            // and matching triangle by triangle would take its faces lying on
+            // the selected ones for those faces and leave open pieces. A
+            // shell all of whose triangles have places the mesh had before
+            // is one of its own (of two alike, either one).
+            std::set<unsigned> sAll;
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                sAll.insert(*it);
+            }
+            std::multiset<std::array<float, 9>> sBefore(before.vPlaced.begin(), before.vPlaced.end());
+            for (const std::set<unsigned>& sShell : EdgeConnectedParts(mesh, sAll)) {
+                std::vector<std::array<float, 9>> vTaken;
+                for (unsigned t : sShell) {
+                    const auto found = sBefore.find(PlacedTriangle(mesh, t));
+                    if (found == sBefore.end()) {
+                        break;
+                    }
+                    vTaken.push_back(*found);
+                    sBefore.erase(found);
+                }
+                if (vTaken.size() != sShell.size()) {
+                    sBefore.insert(vTaken.begin(), vTaken.end());
+                    vPrimitives.push_back(SubMesh(mesh, sShell));
+                }
+            }
         }
         m_Totals.mapCheckedKinds[ToolName(pending.nType)].insert(nKind);
         std::string s;
@@ -5009,6 +5034,21 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // strip pinched at a vertex). Drawn with integer and boolean settings.
         {"reduce of a strip's faces with Preserve Boundaries off", 65, 4, DefaultDraw(false, true), false, false, {},
          false, true, false},
+        // Fit Primitive's convex hull of eleven faces of a pattern solid,
+        // added to it with Single Primitive: the hull is closed, but four of
+        // its faces lie on selected faces, and the check, matching triangle
+        // by triangle, took those for the faces and saw three open pieces.
+        {"convex hull laid on the faces it was fitted to",
+         108,
+         7,
+         {ToolTypeId::FitPrimitive, ToolTypeId::MakePattern},
+         false,
+         false,
+         {ModelKind::CoarseBox, ModelKind::Closed, ModelKind::CoarseCylinder, ModelKind::ThickBox, ModelKind::Open,
+          ModelKind::Degenerate},
+         false,
+         true,
+         false},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {

@@ -606,21 +606,43 @@ TEST_F(UserModelEditWindowTest, EraseAndFillThatCannotFillSaysWhyAndStaysOpen)
     EXPECT_EQ(MeshState(), sBefore);
 }
 
-// Fit Primitive (P) of one triangle of the coarse box, "Sphere best-fit"
-// chosen from the panel's Primitive list: no sphere fits a triangle, its
-// points lie in one plane (the fit used to make a sphere of radius about
-// 1e15 there). Accept says so in the tool's box, writes nothing and keeps
-// the tool open; "Sphere from plane" chosen next is accepted, and one Ctrl+Z
-// gives the box back.
-TEST_F(UserModelEditWindowTest, BestFitSphereOfOneFlatTriangleSaysWhyAndWritesNothing)
+// Fit Primitive (P) of one triangle of the coarse box, a kind that the
+// triangle's corners cannot give chosen from the panel's Primitive list (as
+// a new object or added to the box): no sphere fits a triangle, its points
+// lie in one plane (the fit used to make a sphere of radius about 1e15
+// there); its convex hull encloses no volume (the hull used to add nothing,
+// or an empty object); nor does its sweep (the same). Accept says why in the
+// tool's box, writes nothing, adds no object and keeps the tool open;
+// "Sphere from plane" chosen next is accepted, and one Ctrl+Z gives the box
+// back.
+struct FlatFitRow
+{
+    int nRow;
+    const char* pKind;
+    const char* pReason;  // a phrase of the box's text
+    bool bNewObjects;
+};
+
+void PrintTo(const FlatFitRow& row, std::ostream* pOut)
+{
+    *pOut << row.pKind << (row.bNewObjects ? " as a new object" : "");
+}
+
+class FlatFitWindowTest : public UserModelEditWindowTest, public ::testing::WithParamInterface<FlatFitRow>
+{
+};
+
+TEST_P(FlatFitWindowTest, OfOneFlatTriangleSaysWhyAndWritesNothing)
 {
     REQUIRE_DISPLAY();
+    const FlatFitRow& row = GetParam();
     Open(CoarseBoxFile());
     ASSERT_EQ(Mesh().GetTriangleCount(), 12u);
     const std::set<unsigned> top = FacingTriangles(Vector3f(0.0f, 0.0f, 1.0f));
     ASSERT_EQ(top.size(), 2u);
     SelectFaces({*top.begin()});
     const std::string sBefore = MeshState();
+    const size_t nObjects = m_pScene->GetObjects().size();
 
     QTest::keyClick(Window(), Qt::Key_P);
     const auto pTool = std::dynamic_pointer_cast<fc::FitPrimitiveTool>(m_pManager->GetActiveTool());
@@ -651,7 +673,19 @@ TEST_F(UserModelEditWindowTest, BestFitSphereOfOneFlatTriangleSaysWhyAndWritesNo
         QTRY_VERIFY_WITH_TIMEOUT(!pList->isVisible(), 5000);
         Draw();
     };
-    ASSERT_NO_FATAL_FAILURE(choose(4, "Sphere best-fit"));
+    if (row.bNewObjects) {
+        QToggleBox* pNew = nullptr;
+        for (QToggleBox* pBox : pPanel->findChildren<QToggleBox*>()) {
+            if (pBox->text() == QStringLiteral("Create New Objects")) {
+                pNew = pBox;
+            }
+        }
+        ASSERT_NE(pNew, nullptr);
+        ASSERT_FALSE(pNew->isChecked());
+        QTest::mouseClick(pNew, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        ASSERT_TRUE(pNew->isChecked());
+    }
+    ASSERT_NO_FATAL_FAILURE(choose(row.nRow, row.pKind));
 
     ClickAccept();
     Wm4::AxisAlignedBox3f bounds;
@@ -660,18 +694,38 @@ TEST_F(UserModelEditWindowTest, BestFitSphereOfOneFlatTriangleSaysWhyAndWritesNo
         std::max({bounds.Max[0] - bounds.Min[0], bounds.Max[1] - bounds.Min[1], bounds.Max[2] - bounds.Min[2]});
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open";
     ASSERT_EQ(m_pBoxes->vShown.size(), 1u)
-        << "Accept says why; the box now has " << Mesh().GetTriangleCount() << " triangles over " << fSize;
-    EXPECT_NE(m_pBoxes->vShown[0].find("one plane"), std::string::npos) << m_pBoxes->vShown[0];
+        << "Accept says why; the box now has " << Mesh().GetTriangleCount() << " triangles over " << fSize
+        << ", the scene " << m_pScene->GetObjects().size() << " objects";
+    EXPECT_NE(m_pBoxes->vShown[0].find(row.pReason), std::string::npos) << m_pBoxes->vShown[0];
     EXPECT_EQ(MeshState(), sBefore) << "nothing written";
     EXPECT_EQ(Mesh().GetTriangleCount(), 12u);
+    EXPECT_EQ(m_pScene->GetObjects().size(), nObjects) << "no object added";
 
     ASSERT_NO_FATAL_FAILURE(choose(3, "Sphere from plane"));
     ClickAccept();
     EXPECT_EQ(m_pBoxes->vShown.size(), 1u) << m_pBoxes->vShown.back();
     EXPECT_NE(m_pManager->GetActiveTool(), pTool) << "accepted";
-    EXPECT_GT(Mesh().GetTriangleCount(), 12u) << "the sphere's shell is added";
+    if (row.bNewObjects) {
+        ASSERT_EQ(m_pScene->GetObjects().size(), nObjects + 1) << "the sphere is an object of its own";
+    } else {
+        EXPECT_GT(Mesh().GetTriangleCount(), 12u) << "the sphere's shell is added";
+    }
     UndoTheEdit(sBefore);
+    EXPECT_EQ(m_pScene->GetObjects().size(), nObjects);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FlatFitWindowTest,
+                         ::testing::Values(FlatFitRow{4, "Sphere best-fit", "one plane", false},
+                                           FlatFitRow{6, "Linear Sweep", "one line", false},
+                                           FlatFitRow{7, "Convex Hull", "one plane", false},
+                                           FlatFitRow{6, "Linear Sweep", "one line", true},
+                                           FlatFitRow{7, "Convex Hull", "one plane", true}),
+                         [](const ::testing::TestParamInfo<FlatFitRow>& info) {
+                             return std::string(info.param.nRow == 4 ? "BestFitSphere"
+                                                : info.param.nRow == 6 ? "LinearSweep"
+                                                                       : "ConvexHull") +
+                                    (info.param.bNewObjects ? "AsANewObject" : "");
+                         });
 
 // Reduce (Shift+R) of faces of a closed model with the panel's "Preserve
 // Boundaries" switched off: the reduced faces still meet the rest vertex for
