@@ -241,6 +241,21 @@ protected:
         return nullptr;
     }
 
+    // The tool panel's switch of that text, or null.
+    static QToggleBox* PanelToggle(const QString& sText)
+    {
+        QWidget* pSection = UI()->GetToolPropertiesWidget();
+        if (pSection == nullptr) {
+            return nullptr;
+        }
+        for (QToggleBox* pBox : pSection->findChildren<QToggleBox*>()) {
+            if (pBox->text() == sText) {
+                return pBox;
+            }
+        }
+        return nullptr;
+    }
+
     // The current panels' enabled, shown button with the object name.
     static QPushButton* PanelButton(const char* pObjectName)
     {
@@ -674,12 +689,7 @@ TEST_P(FlatFitWindowTest, OfOneFlatTriangleSaysWhyAndWritesNothing)
         Draw();
     };
     if (row.bNewObjects) {
-        QToggleBox* pNew = nullptr;
-        for (QToggleBox* pBox : pPanel->findChildren<QToggleBox*>()) {
-            if (pBox->text() == QStringLiteral("Create New Objects")) {
-                pNew = pBox;
-            }
-        }
+        QToggleBox* pNew = PanelToggle(QStringLiteral("Create New Objects"));
         ASSERT_NE(pNew, nullptr);
         ASSERT_FALSE(pNew->isChecked());
         QTest::mouseClick(pNew, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
@@ -792,12 +802,7 @@ TEST_P(ReduceWithoutPreservedBoundariesWindowTest, KeepsTheModelClosedAndTheRest
     QTest::keyClick(Window(), Qt::Key_R, Qt::ShiftModifier);
     const auto pTool = std::dynamic_pointer_cast<fc::ReduceTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
-    QToggleBox* pPreserve = nullptr;
-    for (QToggleBox* pBox : UI()->GetToolPropertiesWidget()->findChildren<QToggleBox*>()) {
-        if (pBox->text() == QStringLiteral("Preserve Boundaries")) {
-            pPreserve = pBox;
-        }
-    }
+    QToggleBox* pPreserve = PanelToggle(QStringLiteral("Preserve Boundaries"));
     ASSERT_NE(pPreserve, nullptr);
     ASSERT_TRUE(pPreserve->isChecked());
     QTest::mouseClick(pPreserve, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
