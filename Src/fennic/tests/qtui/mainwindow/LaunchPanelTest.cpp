@@ -366,7 +366,17 @@ TEST_F(LaunchPanelTest, ThePanelStaysCentredOverTheViewWhileShown)
     Window()->resize(1100, 700);
     QApplication::processEvents();
     emit Window()->onWindowMoved();
-    EXPECT_EQ(m_pPanel->pos(), QPoint(3, 4));
+    QApplication::processEvents();
+    // The panel is not centred over the resized view. Where it is: where it
+    // was moved by hand, or, when one more late answer came after all (seen
+    // on a two-core machine running three test programs), where it was last
+    // shown; never where the program would put it now.
+    const QPoint centred = CentredPosition();
+    ASSERT_NE(centred, settled) << "the resize moves the view's middle";
+    EXPECT_NE(m_pPanel->pos(), centred);
+    EXPECT_TRUE(m_pPanel->pos() == QPoint(3, 4) || m_pPanel->pos() == settled)
+        << m_pPanel->pos().x() << ", " << m_pPanel->pos().y() << " (shown at " << settled.x() << ", " << settled.y()
+        << "; centred now at " << centred.x() << ", " << centred.y() << ")";
 }
 
 // ---- the about box ---------------------------------------------------------------------------
