@@ -38,6 +38,12 @@
 //   BM_MeshBooleanUnionOfFlippedDuplicateTorus  the fuzzer's 200k bumpy torus
 //                              and its duplicate with 150 triangles flipped
 //                              (nearly coincident solids), as the tool accepts
+//   BM_MeshBooleanDenseSphereCoarseCube  a 1M-triangle sphere and a
+//                              12-triangle cube poking out of it, imported as
+//                              the program imports STL files and united at
+//                              the tool's defaults: right only at the joins
+//                              again's eighth join (no CGAL peer: the time is
+//                              the refusals before it)
 //
 // Every benchmark here counts the CPU time of the whole process (worker
 // threads included), not only the calling thread's.
@@ -50,6 +56,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
@@ -59,17 +67,22 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "BenchEnv.h"
+#include "BenchMeshFiles.h"
 #include "HeapCounter.h"
 #include "Core/ToolManParallelJobManager2.h"
 #include "Operators/MeshBoolean.h"
 #include "mesh/changes/MeshChange.h"
+#include "mesh/changes/MeshTransform.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"
 
 namespace {
@@ -632,6 +645,131 @@ void BM_MeshBooleanCreaseRestore(benchmark::State& state)
 
 // CPU time is the whole process's, so that the boolean's block jobs on its
 // worker threads count (the figure to set beside CGAL's one thread).
+// The file as a user brings it, read as File > Import reads it with its
+// defaults: welded by the STL reader, then turned from Z up to Y up.
+std::shared_ptr<xgm::GSurface> ImportAsTheProgramDoes(const std::string& sPath)
+{
+    xgm::MeshFileReader reader(std::wstring(sPath.begin(), sPath.end()));
+    if (!reader.Read() || reader.GetMeshCount() != 1) {
+        return nullptr;
+    }
+    std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(0);
+    xgm::XForm3d turn;
+    turn.SetRotation(Wm4::Matrix3d(1, 0, 0, 0, 0, 1, 0, -1, 0));
+    xgm::MeshTransform transform;
+    transform.Set(turn);
+    transform.Apply(*pSurface, true);
+    pSurface->GetOctree().Rebuild();
+    return pSurface;
+}
+
+// A dense scan-like sphere united with a coarse CAD cube, as a user unites
+// them: a latitude-longitude sphere of radius 10, 700 bands by 715 slices
+// (999,570 triangles, single pole vertices, corners worked out in double),
+// and a 12-triangle cube from 0 to 10 whose far corner pokes out of it, each
+// written as a binary STL and imported (ImportAsTheProgramDoes), then the
+// boolean tool's accept at its defaults (Post Reduce on). Every join up to
+// the finest level's unreduced one is refused for crossing itself; the
+// joins again end right at the eighth, after refining about 19 million
+// triangles: the minutes such a union takes are the work these inputs ask
+// for. Counters: valid, levels, refused_joins, refined (triangles refined over
+// the computation), crease_work, faces, volume and closed of the result.
+void BM_MeshBooleanDenseSphereCoarseCube(benchmark::State& state)
+{
+    char szFolder[] = "/tmp/fennic_boolean_bench_XXXXXX";
+    if (mkdtemp(szFolder) == nullptr) {
+        state.SkipWithError("no folder for the input files");
+        return;
+    }
+    const std::string sSphere = std::string(szFolder) + "/sphere_1m.stl";
+    const std::string sCube = std::string(szFolder) + "/coarse_cube.stl";
+    const int nBands = 700, nSlices = 715;
+    const auto corner = [&](int i, int j, float (&out)[3]) {
+        const double t = kPi * i / nBands, q = 2 * kPi * (j % nSlices) / nSlices;
+        out[0] = float(10.0 * std::sin(t) * std::cos(q));
+        out[1] = float(10.0 * std::sin(t) * std::sin(q));
+        out[2] = float(10.0 * std::cos(t));
+        if (i == 0 || i == nBands) {
+            out[0] = out[1] = 0.0f;
+        }
+    };
+    const auto facet = [&](std::vector<unsigned char>& out, int i0, int j0, int i1, int j1, int i2, int j2) {
+        float a[3], b[3], c[3];
+        corner(i0, j0, a);
+        corner(i1, j1, b);
+        corner(i2, j2, c);
+        const float f[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+        benchmesh::AppendFacet(out, f);
+    };
+    const bool bWritten =
+        benchmesh::WriteBinarySTL(sSphere, 2u * nSlices * (nBands - 1), [&](std::vector<unsigned char>& out) {
+            for (int i = 0; i < nBands; ++i) {
+                for (int j = 0; j < nSlices; ++j) {
+                    if (i != 0) {
+                        facet(out, i, j, i + 1, j, i, j + 1);
+                    }
+                    if (i != nBands - 1) {
+                        facet(out, i + 1, j, i + 1, j + 1, i, j + 1);
+                    }
+                }
+            }
+        });
+    xgm::VFTriangleMesh cube;
+    AddCoarseBox(cube, V3d(0, 0, 0), V3d(10, 10, 10));
+    const bool bCubeWritten = benchmesh::WriteBinarySTL(sCube, 12u, [&](std::vector<unsigned char>& out) {
+        for (unsigned t = 0; t < cube.GetMaxTriangleID(); ++t) {
+            Wm4::Vector3f v[3];
+            cube.GetTriVertices(t, v);
+            const float f[9] = {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]};
+            benchmesh::AppendFacet(out, f);
+        }
+    });
+    const std::shared_ptr<xgm::GSurface> pSphere = bWritten ? ImportAsTheProgramDoes(sSphere) : nullptr;
+    const std::shared_ptr<xgm::GSurface> pCube = bCubeWritten ? ImportAsTheProgramDoes(sCube) : nullptr;
+    std::remove(sSphere.c_str());
+    std::remove(sCube.c_str());
+    rmdir(szFolder);
+    if (pSphere == nullptr || pCube == nullptr) {
+        state.SkipWithError("the sphere's or the cube's STL could not be written and read back");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(*pSphere->GetMesh());
+        auto pTool = MakeSurface(*pCube->GetMesh());
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
+        state.ResumeTiming();
+        pOp->SetOperationType(xgm::MeshBoolean::Union);
+        pOp->SetConstrainBoundaries(true);
+        pOp->SetPreserveGroupBoundaryEdges(true);
+        pOp->SetPostReduce(true);
+        pOp->SetSolutionType(1);
+        pOp->SetMaxRefineDepth(2);
+        pOp->SetPreviewIterations(2);
+        pOp->SetUseIntersectionCurves(false);
+        xgm::MeshChange change;
+        const bool bValid = AcceptFastPreview(*pOp, pTarget, pTool, change);
+        state.PauseTiming();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["levels"] = pOp->GetLevelsTried();
+        state.counters["refused_joins"] = double(pOp->GetRefusedJoins().size());
+        state.counters["refined"] = pOp->GetRefinedRegionTriangles();
+        state.counters["crease_work"] = double(pOp->GetCreaseWorkDone());
+        if (bValid) {
+            change.Apply(*pTarget, true, false, false);
+        }
+        state.counters["volume"] = bValid ? Volume(*pTarget->GetMesh()) : 0.0;
+        state.counters["faces"] = bValid ? double(pTarget->GetMesh()->GetTriangleCount()) : 0.0;
+        state.counters["closed"] = bValid ? Closed(*pTarget->GetMesh()) : 0.0;
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
@@ -657,5 +795,6 @@ BENCHMARK(BM_MeshBooleanUnionOfFlippedDuplicateTorus)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_MeshBooleanDenseSphereCoarseCube)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -271,8 +271,13 @@ std::string BooleanTool::GetFailureText() const
                          "than the boolean allows. Nothing was changed."
                        : std::string();
     }
+    // Or joining again after a refused result, past what one result may refine.
+    const bool bComputationBudget = m_pBoolean->GetComputationBudgetExceeded();
     return pWhy + LastRefusalSentence(m_pBoolean->GetRefusedJoins()) +
            (bBudget ? " A finer level would have taken more triangles than the boolean allows." : "") +
+           (bComputationBudget && !bBudget
+                ? " Trying again would have refined more triangles than the boolean allows for one result."
+                : "") +
            " Nothing was changed.";
 }
 

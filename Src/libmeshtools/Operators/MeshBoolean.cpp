@@ -1886,7 +1886,8 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     m_bLevelUnsound = false;
     for (int nLevel = 1;; ++nLevel) {
         const LevelOutcome outcome = RunLevel(nLevel, pMonitor, times);
-        if (outcome == LevelNoRefinement && !m_bRefineBudgetExceeded &&
+        const bool bBudget = m_bRefineBudgetExceeded || m_bComputationBudgetExceeded;
+        if (outcome == LevelNoRefinement && !bBudget &&
             (m_pInputIntersection->m_Hits1.empty() || m_pInputIntersection->m_Hits2.empty())) {
             // No triangle crosses the other input: nested or apart.
             m_bInputsNested = InputsNested();
@@ -1896,7 +1897,7 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         }
         // A finer level beyond the budget ends the levels: the boolean fails
         // for what the levels before it were refused for.
-        const bool bBudgetAfterLevels = outcome == LevelNoRefinement && m_bRefineBudgetExceeded && nLevel > 1;
+        const bool bBudgetAfterLevels = outcome == LevelNoRefinement && bBudget && nLevel > 1;
         if (outcome == LevelCancelled || (outcome == LevelNoRefinement && !bBudgetAfterLevels)) {
             total.Discard();
             return false;
@@ -1933,6 +1934,12 @@ bool MeshBoolean::StartComputation()
     m_eLastResult = Failed;
     m_nLevelsTried = 0;
     m_bRefineBudgetExceeded = false;
+    m_bComputationBudgetExceeded = false;
+    m_dComputationRefined = 0.0;
+    m_nCreaseWorkAtStart = m_nCreaseWork;
+    m_nCreaseWorkAtRefinement = m_nCreaseWork;
+    m_nLargestJoinCreaseWork = 0;
+    m_vRefinedAtEdge.clear();
     m_bOverlapTooThin = false;
     m_bInputsOnlyTouch = false;
     m_bInputsCoincide = false;

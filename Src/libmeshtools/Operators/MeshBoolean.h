@@ -218,6 +218,21 @@ public:
     // kMinRefineTriangleBudget, and four times the inputs' triangles).
     bool GetRefineBudgetExceeded() const { return m_bRefineBudgetExceeded; }
     static const unsigned kMinRefineTriangleBudget = 1000000;
+    // Whether the last computation stopped because refining once more (a
+    // finer level, or a level joined again after its result was refused)
+    // would take the triangles refined over the whole computation past
+    // kComputationBudgetShare times the level budget or kComputationInputShare
+    // times the inputs' triangles, whichever is more, or because the crease
+    // steps of its welds had already tried kCreaseBudgetShare times the level
+    // budget's count of edges, vertices and triangles, or kCreaseInputShare
+    // times the inputs' triangles where that is more (a unit of crease work
+    // is kCreaseTriesPerUnit of them).
+    bool GetComputationBudgetExceeded() const { return m_bComputationBudgetExceeded; }
+    static constexpr double kComputationBudgetShare = 1.5;
+    static constexpr double kComputationInputShare = 24.0;
+    static constexpr double kCreaseBudgetShare = 3.0;
+    static constexpr double kCreaseInputShare = 64.0;
+    static constexpr double kCreaseTriesPerUnit = 256.0;
     // Whether the budget stopped the last computation at its first level,
     // whose edge followed the overlap's thinnest extent: the crossing
     // triangles far larger than the overlap is thick, and the overlap a
@@ -595,10 +610,14 @@ protected:
     bool TakeCoincidentChange(MeshChange& change);
     // The triangles a level's refinement may add to the two working meshes.
     double RefineTriangleBudget() const;
+    // The triangles of both inputs.
+    double InputTriangleCount() const;
     // The level being refined passes the budget: holds that reason, and
     // whether the overlap is too thin for the crossing triangles
     // (GetOverlapTooThin).
     void NoteRefineBudgetExceeded();
+    bool WithinComputationBudget(double dEstimate);
+    void NoteRefinedAtEdge(double dTriangles);
     // The steps of ComputeResultChange: the joined working meshes made into
     // one (fins off the merged loops, the tool part appended, the seams
     // welded, the creases restored), and the join made again at the next
@@ -798,6 +817,16 @@ private:
     const MeshRefinement* m_pSplitting = nullptr;
     size_t m_nSharedFaceInsideTests = 0;
     bool m_bRefineBudgetExceeded = false;
+    bool m_bComputationBudgetExceeded = false;
+    // The triangles the refinements of the current computation ended with
+    // (both copies), and those of each level edge refined in it.
+    double m_dComputationRefined = 0.0;
+    uint64_t m_nCreaseWorkAtStart = 0;
+    // The crease work when the computation last refined, and the most one
+    // join's welds have done in it (between two refinements).
+    uint64_t m_nCreaseWorkAtRefinement = 0;
+    uint64_t m_nLargestJoinCreaseWork = 0;
+    std::vector<std::pair<float, double>> m_vRefinedAtEdge;
     bool m_bOverlapTooThin = false;
     // Whether the first level's edge follows the overlap's thinnest extent
     // rather than the crossing triangles' own edge, the overlap a hundred

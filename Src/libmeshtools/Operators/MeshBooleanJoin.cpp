@@ -407,10 +407,14 @@ void MeshBoolean::MakeInputRayTrees()
     tool.get();
 }
 
+double MeshBoolean::InputTriangleCount() const
+{
+    return (double)m_pTarget->GetMesh()->GetTriangleCount() + (double)m_pTool->GetMesh()->GetTriangleCount();
+}
+
 double MeshBoolean::RefineTriangleBudget() const
 {
-    const double dInputs = (double)m_pTarget->GetMesh()->GetTriangleCount() + (double)m_pTool->GetMesh()->GetTriangleCount();
-    return std::max((double)kMinRefineTriangleBudget, 4.0 * dInputs);
+    return std::max((double)kMinRefineTriangleBudget, 4.0 * InputTriangleCount());
 }
 
 void MeshBoolean::NoteRefineBudgetExceeded()
@@ -421,6 +425,75 @@ void MeshBoolean::NoteRefineBudgetExceeded()
     // around close curves or to the facets' narrow sides from those.
     m_bOverlapTooThin = m_nLevelsTried == 1 && !m_bNarrowSideLevels && m_bEdgeFollowsThinOverlap &&
                         m_fTargetEdgeLength == m_fFirstLevelEdgeLength;
+}
+
+bool MeshBoolean::WithinComputationBudget(double dEstimate)
+{
+    // A refused result is joined again, at finer levels and at the same one
+    // in other ways, and each join refines its level afresh. Where every
+    // join is refused for the same fault (open rims lying in one plane that
+    // the join folds over, faces lying on each other) they run their whole
+    // order, minutes behind the progress window for nothing. The whole
+    // computation refines at most kComputationBudgetShare level budgets of
+    // triangles, or kComputationInputShare times the inputs' triangles where
+    // that is more: a level it has refined before counts what it made then,
+    // another what the estimate says. What a dense input needs grows with
+    // it: a million-triangle sphere united with a coarse cube through it is
+    // right only at its eighth join, after refining about nineteen times its
+    // triangles, where a coarse pair refined finely by its joins again is
+    // held to the level budgets. The welds' crease steps, which a join
+    // of a large or finely faceted input pays in full at every join, are
+    // bounded the same way: what they have tried so far, and for the join
+    // to come as much as the most any join of the computation took, against
+    // kCreaseBudgetShare level budgets, or kCreaseInputShare times the
+    // inputs' triangles where that is more (the sphere's two unreduced joins
+    // restore the creases of 3.2 million refined triangles, 26 million
+    // tries each). Both bounds grow with what was given, not with what a
+    // fine Target Length Scale makes of a coarse pair. The
+    // first refinement is held only by the level budget. Once the budget has
+    // stopped one join, it stops the rest of the order too: they would join
+    // again at the levels already refused.
+    if (m_bComputationBudgetExceeded) {
+        return false;
+    }
+    m_nLargestJoinCreaseWork = std::max(m_nLargestJoinCreaseWork, m_nCreaseWork - m_nCreaseWorkAtRefinement);
+    m_nCreaseWorkAtRefinement = m_nCreaseWork;
+    if (m_dComputationRefined <= 0.0) {
+        return true;
+    }
+    double dNext = dEstimate;
+    for (const std::pair<float, double>& edge : m_vRefinedAtEdge) {
+        if (edge.first == m_fTargetEdgeLength) {
+            dNext = std::max(dNext, edge.second);
+        }
+    }
+    const double dBound =
+        std::max(kComputationBudgetShare * RefineTriangleBudget(), kComputationInputShare * InputTriangleCount());
+    const double dCreaseTries =
+        kCreaseTriesPerUnit * (double)(m_nCreaseWork - m_nCreaseWorkAtStart + m_nLargestJoinCreaseWork);
+    const double dCreaseBound =
+        std::max(kCreaseBudgetShare * RefineTriangleBudget(), kCreaseInputShare * InputTriangleCount());
+    if (m_dComputationRefined + dNext <= dBound && dCreaseTries <= dCreaseBound) {
+        return true;
+    }
+    DebugPrintf("[MeshBoolean::UpdateRefinement] refining to edge %g once more would make about %.3g triangles after "
+                "%.3g in this computation (at most %.0f), its crease steps having tried %.3g (at most %.0f): not "
+                "refined\n",
+                m_fTargetEdgeLength, dNext, m_dComputationRefined, dBound, dCreaseTries, dCreaseBound);
+    m_bComputationBudgetExceeded = true;
+    return false;
+}
+
+void MeshBoolean::NoteRefinedAtEdge(double dTriangles)
+{
+    m_dComputationRefined += dTriangles;
+    for (std::pair<float, double>& edge : m_vRefinedAtEdge) {
+        if (edge.first == m_fTargetEdgeLength) {
+            edge.second = std::max(edge.second, dTriangles);
+            return;
+        }
+    }
+    m_vRefinedAtEdge.emplace_back(m_fTargetEdgeLength, dTriangles);
 }
 
 void MeshBoolean::CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers)
@@ -773,13 +846,18 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         NoteRefineBudgetExceeded();
         return;
     }
+    if (!WithinComputationBudget(dEstimate)) {
+        return;
+    }
     ++m_nRefinementCount;
     DebugPrintf("[MeshBoolean::UpdateRefinement] Refinement params are minlen %f  maxlen %f  steps %d\n",
                 m_fTargetEdgeLength * 0.5f, m_fTargetEdgeLength, m_nRefineSteps);
     CopyInputs();
+    const double dRefinedBefore = m_dRefinedRegionTriangles;
     if (!RefineTargetCopy(pMonitor) || !RefineToolCopy(pMonitor)) {
         return;
     }
+    NoteRefinedAtEdge(m_dRefinedRegionTriangles - dRefinedBefore);
     BuildWorkingOctrees();
     ExtractWorkingGroupBorders();
     m_bRefinementValid = true;

@@ -131,6 +131,9 @@ inline std::string RefusalReason(const xgm::MeshBoolean& op)
     if (op.GetRefineBudgetExceeded()) {
         return "refinement budget";
     }
+    if (op.GetComputationBudgetExceeded()) {
+        return "computation budget";
+    }
     return std::string();
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BooleanPairFile.h"
 #include "BooleanReference.h"
 #include "BooleanTestChecks.h"
 #include "BooleanSolids.h"
@@ -2322,42 +2323,6 @@ TEST(MeshBooleanTest, SharedFacesOfAModelAndItsEditedCopyAreCutTheSameOnAnyWorke
 
 // ---- Pairs the tool-sequence fuzzer reached --------------------------------------------
 
-// Reads the objects of a test data file of ours: "o name" starts one, "v x y
-// z" adds a vertex, "f a b c g" a triangle on its object's vertices a, b, c
-// (from 1) in face group g. False when the file is missing or malformed.
-bool ReadObjectPair(const std::string& sPath, xgm::VFTriangleMesh& first, xgm::VFTriangleMesh& second)
-{
-    std::ifstream in(sPath);
-    xgm::VFTriangleMesh* pMesh = nullptr;
-    std::vector<unsigned> vIds;
-    int nObjects = 0;
-    std::string sLine;
-    while (std::getline(in, sLine)) {
-        std::istringstream line(sLine);
-        std::string sKind;
-        line >> sKind;
-        if (sKind == "o") {
-            pMesh = ++nObjects == 1 ? &first : nObjects == 2 ? &second : nullptr;
-            vIds.clear();
-        } else if (sKind == "v" && pMesh != nullptr) {
-            float x = 0, y = 0, z = 0;
-            if (!(line >> x >> y >> z)) {
-                return false;
-            }
-            vIds.push_back(pMesh->AppendVertex(V3(x, y, z)));
-        } else if (sKind == "f" && pMesh != nullptr) {
-            size_t a = 0, b = 0, c = 0;
-            unsigned g = 0;
-            if (!(line >> a >> b >> c >> g) || a < 1 || b < 1 || c < 1 || a > vIds.size() || b > vIds.size() ||
-                c > vIds.size()) {
-                return false;
-            }
-            pMesh->AppendTriangleInGroup(vIds[a - 1], vIds[b - 1], vIds[c - 1], g, xgm::IMesh::InvalidID);
-        }
-    }
-    return nObjects == 2 && first.GetTriangleCount() > 0 && second.GetTriangleCount() > 0;
-}
-
 // Two small closed models of 590 and 316 triangles, each of many face
 // groups, after 253 tool steps (seed 424204 of the tool-sequence fuzzer),
 // unioned as the boolean tool accepts it (its settings, the preview, the
@@ -2378,7 +2343,7 @@ TEST(MeshBooleanTest, AFuzzedPairOfSmallModelsUnitesOrIsRefusedWithoutRefiningWi
     xgm::DebugOutputCapture quiet;
     auto pTarget = std::make_shared<xgm::GSurface>();
     auto pTool = std::make_shared<xgm::GSurface>();
-    ASSERT_TRUE(ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_slow_fuzz_pair.obj",
+    ASSERT_TRUE(booltest::ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_slow_fuzz_pair.obj",
                                *pTarget->GetMesh(), *pTool->GetMesh()));
     const xgm::VFTriangleMesh original(*pTarget->GetMesh());
     const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
@@ -2427,7 +2392,7 @@ TEST(MeshBooleanTest, AFuzzedPairOfSmallModelsStopsAtACancelDuringTheCheck)
     xgm::DebugOutputCapture quiet;
     auto pTarget = std::make_shared<xgm::GSurface>();
     auto pTool = std::make_shared<xgm::GSurface>();
-    ASSERT_TRUE(ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_slow_fuzz_pair.obj",
+    ASSERT_TRUE(booltest::ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_slow_fuzz_pair.obj",
                                *pTarget->GetMesh(), *pTool->GetMesh()));
     const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
     fc::ToolManParallelJobManager2 jobs(4);
@@ -2450,6 +2415,58 @@ TEST(MeshBooleanTest, AFuzzedPairOfSmallModelsStopsAtACancelDuringTheCheck)
     EXPECT_FALSE(op.ComputeResultChange(change, &monitor));
     EXPECT_EQ(op.GetLastResult(), MeshBoolean::Cancelled);
     EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+}
+
+// Two open spheres and a small shell united with a third open sphere, every
+// open rim in one plane (seed 201 of the tool-sequence fuzzer, step 84), as
+// the tool accepts with Post Reduce off and Target Length Scale 0.117 (values
+// its panel offers): each join lays triangles onto each other in the rims'
+// plane and is refused for a triangle of no area. The joins again ran their
+// whole order, five refinements of up to 0.7 million triangles of these 960,
+// for five minutes under the sanitizers and a minute and a half optimised,
+// to change nothing. It is refused with its reason once refining again would
+// pass what one computation may refine, the inputs untouched.
+TEST(MeshBooleanTest, OpenSpheresWhoseRimsLieInOnePlaneAreRefusedWithinTheComputationsBound)
+{
+    xgm::DebugOutputCapture quiet;
+    auto pTarget = std::make_shared<xgm::GSurface>();
+    auto pTool = std::make_shared<xgm::GSurface>();
+    ASSERT_TRUE(booltest::ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_rims_in_one_plane_pair.obj",
+                               *pTarget->GetMesh(), *pTool->GetMesh()));
+    ASSERT_EQ(pTarget->GetMesh()->GetTriangleCount() + pTool->GetMesh()->GetTriangleCount(), 960u);
+    const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+    const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+    fc::ToolManParallelJobManager2 jobs(2);
+    MeshBoolean op;
+    op.m_pJobManager = &jobs;
+    op.SetOperationType(MeshBoolean::Union);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(false);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetTargetLengthScale(0.117366f);
+    op.SetUseIntersectionCurves(false);
+    op.SetConstrainBoundaries(true);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    xgm::MeshChange change;
+    const bool bOK = op.Validate() && op.Validate_CompleteFastPreview() && op.ComputeResultChange(change);
+    std::printf("  %s after %zu refused joins, %g refined triangles\n", bOK ? "united" : "refused",
+                op.GetRefusedJoins().size(), op.GetRefinedRegionTriangles());
+    ASSERT_FALSE(bOK) << "the join folds the rims' plane over: no sound union was expected";
+    EXPECT_TRUE(op.GetComputationBudgetExceeded());
+    EXPECT_EQ(booltest::RefusalReason(op), "unsound");
+    ASSERT_FALSE(op.GetRefusedJoins().empty());
+    for (const std::string& sJoin : op.GetRefusedJoins()) {
+        EXPECT_NE(sJoin.find("a triangle of no area"), std::string::npos) << sJoin;
+    }
+    EXPECT_LE(op.GetRefinedRegionTriangles(),
+              MeshBoolean::kComputationBudgetShare * MeshBoolean::kMinRefineTriangleBudget);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
 }
 
 // ---- The result check's crossing test over the whole result ---------------------------

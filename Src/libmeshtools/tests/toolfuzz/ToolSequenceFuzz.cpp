@@ -5049,6 +5049,16 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
          false,
          true,
          false},
+        // The accept of a boolean of open spheres whose rims all lie in one
+        // plane (Post Reduce off, Target Length Scale 0.117): every join was
+        // refused for a triangle of no area where the join folds triangles
+        // onto each other in that plane, and the joins again ran their whole
+        // order, five full refinements and joins of up to 0.7 million
+        // triangles, for five minutes under the sanitizers (the step bound
+        // found it), to change nothing. The computation's bounds on what its
+        // refinements make and its crease steps try end it after one join.
+        {"boolean of open spheres whose rims lie in one plane, joined again at every level", 201, 85,
+         DefaultDraw(false, true), false, false, {}, false, true, false},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {

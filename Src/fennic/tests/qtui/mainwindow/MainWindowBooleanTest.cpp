@@ -37,6 +37,7 @@
 #include "EditTools/BooleanTool.h"
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/Camera.h"
+#include "BooleanPairFile.h"
 #include "BooleanSolids.h"
 #include "BooleanUserPairs.h"
 #include "UserModelMeshes.h"
@@ -1029,6 +1030,58 @@ std::vector<std::shared_ptr<fc::MeshSO>> SelectWithFirst(fc::Scene& scene, fc::A
     history.PushInteractionGuard();
     QApplication::processEvents();
     return vObjects;
+}
+
+// Two open spheres and a small shell in one STL and a third open sphere in
+// another, every open rim in one plane (the pair seed 201 of the
+// tool-sequence fuzzer reached), the first opened and the second dropped onto
+// its scene; Edit > Boolean Union with Post Reduce off and Target Length
+// Scale 0.117, then Accept: every join folds the rims' plane over, and
+// after joining again as far as one computation may refine, the box says why
+// and that nothing was changed. The joins again used to run their whole
+// order, five minutes under the sanitizers, for the same refusal.
+TEST_F(CoarseBooleanWindowTest, OpenSpheresWhoseRimsLieInOnePlaneAreRefusedOnceJoiningAgainPassesTheBound)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh spheres, cap;
+    ASSERT_TRUE(booltest::ReadObjectPair(
+        std::string(FENNIC_SOURCE_ROOT) + "/Src/libmeshtools/tests/data/boolean_rims_in_one_plane_pair.obj", spheres,
+        cap));
+    const QString sFolder = fc::test::NewTestFolder();
+    fc::test::WriteMeshSTL(sFolder + QStringLiteral("/spheres.stl"), spheres);
+    fc::test::WriteMeshSTL(sFolder + QStringLiteral("/cap.stl"), cap);
+    ASSERT_NO_FATAL_FAILURE(OpenSelected(sFolder + QStringLiteral("/spheres.stl")));
+    MainWindow* pWindow = Window();
+    pWindow->OnRequestAppendOrOpenFile(sFolder + QStringLiteral("/cap.stl"), false);
+    QApplication::processEvents();
+    const std::shared_ptr<fc::Scene> pScene = pWindow->GetSceneUIContext()->GetScene();
+    ASSERT_EQ(pScene->GetObjects().size(), 2u);
+    const auto vObjects = SelectWithFirst(*pScene, *pWindow->GetSceneUIContext()->GetActionHistory(), 688);
+    ASSERT_EQ(vObjects[0]->GetSurface()->GetMesh()->GetTriangleCount(), 688u);
+    WatchTheScene();
+
+    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Union"));
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    pTool->SetPostReduce(false);
+    pTool->SetTargetLengthScale(0.117366f);
+    ReadViewFrame();
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    ASSERT_EQ(m_pBoxes->vShown.size(), 1u);
+    const std::string sEnd =
+        " Trying again would have refined more triangles than the boolean allows for one result. Nothing was changed.";
+    EXPECT_EQ(m_pBoxes->vShown[0].rfind("Boolean / The boolean of these objects did not come out as a sound solid", 0),
+              0u)
+        << m_pBoxes->vShown[0];
+    ASSERT_GE(m_pBoxes->vShown[0].size(), sEnd.size());
+    EXPECT_EQ(m_pBoxes->vShown[0].substr(m_pBoxes->vShown[0].size() - sEnd.size()), sEnd) << m_pBoxes->vShown[0];
+    EXPECT_TRUE(pTool->GetMeshBoolean()->GetComputationBudgetExceeded());
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before);
 }
 
 struct UserOperation
