@@ -13,6 +13,8 @@
 
 #include <any>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,12 @@ public:
     explicit WorkerMonitor(PrintJob& job) : m_Job(job) {}
     std::any Compute() override
     {
+        // The job starts once the window has drawn a frame, so that its
+        // repaints overlap the run however soon the worker would finish.
+        const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!frameDrawn.load() && std::chrono::steady_clock::now() < tGiveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         RunPrintJob(m_Job, this);
         return true;
     }
@@ -73,6 +81,7 @@ public:
     void SetText(const std::string& sText) override { state.SetText(sText); }
 
     fc::ProgressState state;
+    std::atomic<bool> frameDrawn{false};
 
 private:
     PrintJob& m_Job;
@@ -92,8 +101,9 @@ class RepaintTimer : public QObject
 {
 public:
     RepaintTimer(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects, const fc::ProgressState& state,
-                 Outcome& outcome)
-        : m_vObjects(vObjects), m_State(state), m_Outcome(outcome), m_nTimer(startTimer(0))
+                 std::atomic<bool>& frameDrawn, Outcome& outcome)
+        : m_vObjects(vObjects), m_State(state), m_FrameDrawn(frameDrawn), m_Outcome(outcome),
+          m_nTimer(startTimer(0))
     {
     }
     void Stop() { killTimer(m_nTimer); }
@@ -115,11 +125,13 @@ protected:
         }
         m_Outcome.nLastStep = m_State.GetCurrentStep();
         (void)m_State.GetFormattedText();
+        m_FrameDrawn.store(true);
     }
 
 private:
     const std::vector<std::shared_ptr<fc::MeshSO>>& m_vObjects;
     const fc::ProgressState& m_State;
+    std::atomic<bool>& m_FrameDrawn;
     Outcome& m_Outcome;
     int m_nTimer;
 };
@@ -136,7 +148,7 @@ Outcome RunWithRepaints(PrintJob& job, const std::vector<std::shared_ptr<fc::Mes
         monitor.Cancel();
     }
     Outcome outcome;
-    RepaintTimer repaint(vObjects, monitor.state, outcome);
+    RepaintTimer repaint(vObjects, monitor.state, monitor.frameDrawn, outcome);
     fc::ProgressMonitorThread worker(&monitor);
     worker.RunProcessingEvents();
     repaint.Stop();
