@@ -564,12 +564,12 @@ void FitPrimitive::RefitSweep(unsigned i)
     // nothing, or none at all: no primitive, and accepting says why. The
     // axis turned by the user can make either, or mend it.
     const std::vector<Wm4::Vector2f> vProfile = HullProfile(vPoints);
-    float fWidth = 0.0f;
+    Wm4::Vector2f vLow = vProfile.empty() ? Wm4::Vector2f::ZERO : vProfile[0], vHigh = vLow;
     for (const Wm4::Vector2f& q : vProfile) {
-        for (const Wm4::Vector2f& r : vProfile) {
-            fWidth = std::max(fWidth, (q - r).Length());
-        }
+        vLow = Wm4::Vector2f(std::min(vLow[0], q[0]), std::min(vLow[1], q[1]));
+        vHigh = Wm4::Vector2f(std::max(vHigh[0], q[0]), std::max(vHigh[1], q[1]));
     }
+    const float fWidth = (vHigh - vLow).Length();
     if (vProfile.size() < 3 || !(tMax - tMin > double(kHullEpsilon) * double(fWidth))) {
         f.sRefusal = NoSweepText;
         return;
