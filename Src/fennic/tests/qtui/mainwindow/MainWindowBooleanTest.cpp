@@ -1036,7 +1036,8 @@ std::vector<std::shared_ptr<fc::MeshSO>> SelectWithFirst(fc::Scene& scene, fc::A
 // another, every open rim in one plane (the pair seed 201 of the
 // tool-sequence fuzzer reached), the first opened and the second dropped onto
 // its scene; Edit > Boolean Union with Post Reduce off and Target Length
-// Scale 0.117, then Accept: every join folds the rims' plane over, and
+// Scale 0.117 (tool parameters, as the panel's Auto-Reduce box and the remote
+// commands set them), then Accept: every join folds the rims' plane over, and
 // after joining again as far as one computation may refine, the box says why
 // and that nothing was changed. The joins again used to run their whole
 // order, five minutes under the sanitizers, for the same refusal.
