@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoundSocket.h"
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/MeshSO.h"
@@ -617,8 +618,8 @@ private:
     std::thread m_Thread;
 };
 
-// A named pipe, a device or a folder given where a model is expected, at
-// start-up, through File > Open or File > Import, or dropped: one box that
+// A named pipe, a device, a folder or a socket given where a model is
+// expected, at start-up, through File > Open or File > Import, or dropped: one box that
 // names the path and what it is, nothing opened, and the program never waits
 // on it.
 TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
@@ -635,6 +636,8 @@ TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(sScenePipe.toUtf8().constData(), 0644), 0);
     ASSERT_TRUE(QDir().mkdir(sFolder));
     ASSERT_EQ(::symlink("/dev/zero", sDevice.toUtf8().constData()), 0);
+    const fc::test::BoundSocket socket("socket.stl");
+    const QString sSocket = socket.Path();
     enum class Through
     {
         StartUp,
@@ -654,6 +657,8 @@ TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
         {sPipe, Through::OpenCommand, "a named pipe"}, {sScenePipe, Through::OpenCommand, "a named pipe"},
         {sFolder, Through::OpenCommand, "a folder"},   {sPipe, Through::ImportCommand, "a named pipe"},
         {sDevice, Through::ImportCommand, "a device"}, {sPipe, Through::Dropped, "a named pipe"},
+        {sSocket, Through::StartUp, "a socket"},       {sSocket, Through::OpenCommand, "a socket"},
+        {sSocket, Through::ImportCommand, "a socket"}, {sSocket, Through::Dropped, "a socket"},
     };
     const char* ways[] = {" at start-up", " through File > Open", " through File > Import", " dropped"};
     for (const Case& c : cases) {
