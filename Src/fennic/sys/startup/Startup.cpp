@@ -472,9 +472,10 @@ QString ShownFileName(const QByteArray& name)
 
 /// The program's argument list holds file names as text: a name that is not
 /// valid UTF-8 loses bytes there and names another file, or none. When the
-/// chosen file is the last argument and that names something under its own
-/// bytes only, the user is told so (in a box naming it with its bytes) rather
-/// than the start passing the file over in silence; true then.
+/// chosen file is the last argument, whose bytes name something that its
+/// text does not keep, the user is told so (in a box naming it with its
+/// bytes) rather than the start passing it over in silence or opening what
+/// the text names; true then.
 bool ReportUndecodableStartupName(int argc, char** argv, const StartupFileChoice& choice)
 {
     if (argc < 2 || choice.sFile.isEmpty()) {
@@ -629,13 +630,14 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // 22. The file to open, else the auto-save check.
     // A pipe, a device or a folder goes to the open too, which says what it
     // is rather than leaving the start silent.
-    if (!choice.sFile.isEmpty() && QFileInfo::exists(choice.sFile)) {
+    // A file whose name the argument list could not keep is named in a box
+    // (and another file its text names is not opened in its place); like a
+    // file that is not there, it leaves the auto-save check.
+    const bool bUndecodable = ReportUndecodableStartupName(argc, argv, choice);
+    if (!bUndecodable && !choice.sFile.isEmpty() && QFileInfo::exists(choice.sFile)) {
         fcLog::Printf("[Importing file for cmd line]");
         pWindow->OpenFileAtStartup(choice.sFile, choice.bPrintMode);
     } else {
-        // A file whose name the argument list could not keep is named in a
-        // box; like a file that is not there, it leaves the auto-save check.
-        ReportUndecodableStartupName(argc, argv, choice);
         fcLog::Printf("[Checking for AutoSave]");
         pWindow->CheckCrashRecovery();
     }

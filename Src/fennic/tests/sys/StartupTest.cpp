@@ -798,7 +798,7 @@ TEST_F(StartupRun, AStartWithAPipeOrAFolderSaysItIsNoFileAndOpensNothing)
 
 // A file named at start-up whose name is not valid UTF-8 (a name made on
 // another system, in Latin-1, or cut in the middle of a character): the
-// program's text of the name would name another file, so it is not opened,
+// program's text of the name would name another file, so neither is opened,
 // but a box names the file with its bytes and says why, and the start goes
 // on to the auto-save check. A name in valid UTF-8 opens.
 TEST_F(StartupRun, AFileWhoseNameIsNotUTF8IsNamedInABoxAndAValidNameOpens)
@@ -819,8 +819,11 @@ TEST_F(StartupRun, AFileWhoseNameIsNotUTF8IsNamedInABoxAndAValidNameOpens)
         {"long\xc0\xae.stl", "long\\xC0\\xAE.stl"},              // an overlong "."
         {"half\xed\xa0\x80.stl", "half\\xED\\xA0\\x80.stl"},     // a lone surrogate
         {"\xe2\x82\xac caf\xc3\xa9\xff.stl", "\xe2\x82\xac caf\xc3\xa9\\xFF.stl"},  // valid text kept as text
+        // Beside a file named as the argument list has it: that other file is not opened instead.
+        {"twin\xff.stl", "twin\\xFF.stl"},
         {"caf\xc3\xa9 \xe2\x82\xac.stl", nullptr},
     };
+    fc::test::WriteTextFile(sFolder + QStringLiteral("/twin\uFFFD.stl"), sSTL);
     for (const Case& c : cases) {
         const std::string sPath = sFolder.toStdString() + "/" + c.pName;
         SCOPED_TRACE(c.pShown != nullptr ? c.pShown : c.pName);
