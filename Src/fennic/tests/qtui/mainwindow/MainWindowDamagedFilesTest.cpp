@@ -10,9 +10,12 @@
 // temporary files that killed saves of the scene left beside it. Two boxes stacked in one
 // STL solid, imported with File > Import and split by Separate Shells
 // (Shift+Y), give two closed objects of the boxes' volumes; a facet the file
-// repeats is left out and the box says how many. A named pipe, a device or a
-// folder named at start-up or chosen in File > Open is refused at once with
-// a box saying what it is, and nothing opens (imported or dropped too).
+// repeats is left out and the box says how many. A named pipe, a device, a
+// folder or a socket named at start-up or chosen in File > Open is refused
+// at once with a box saying what it is, and nothing opens (imported or
+// dropped too). An OBJ whose material library or texture is no file opens,
+// with a warning saying what that is; one naming a great many missing
+// material libraries opens with a warning box of bounded length.
 
 #include <gtest/gtest.h>
 
