@@ -248,11 +248,11 @@ bool MeshImporter::RefuseIfNotAFile(const QString& sPath, bool bShowBox)
     if (::stat(QFile::encodeName(sPath).constData(), &info) != 0 || S_ISREG(info.st_mode)) {
         return false;
     }
-    const QString sWhat = S_ISDIR(info.st_mode)                             ? QObject::tr("it is a folder, not a file")
-                          : S_ISFIFO(info.st_mode)                          ? QObject::tr("it is a named pipe, not a file")
+    const QString sWhat = S_ISDIR(info.st_mode)    ? QObject::tr("it is a folder, not a file")
+                          : S_ISFIFO(info.st_mode) ? QObject::tr("it is a named pipe, not a file")
                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? QObject::tr("it is a device, not a file")
-                          : S_ISSOCK(info.st_mode)                          ? QObject::tr("it is a socket, not a file")
-                                                                            : QObject::tr("it is not a regular file");
+                          : S_ISSOCK(info.st_mode)                         ? QObject::tr("it is a socket, not a file")
+                                                                           : QObject::tr("it is not a regular file");
     fcLog::Printf("[MainWindow::Import] could not read %s: %s", sPath.toUtf8().constData(), sWhat.toUtf8().constData());
     if (bShowBox) {
         ShowModalMessageBox(QObject::tr("Error opening file :"), QStringLiteral("%1: %2").arg(sPath, sWhat),

@@ -488,8 +488,9 @@ bool ReportUndecodableStartupName(int argc, char** argv, const StartupFileChoice
         return false;
     }
     const QString sName = ShownFileName(name);
-    const QString sWhy = Tr("its name is not valid UTF-8 text, and Fennic can open only files whose names are; "
-                            "rename it and open it again");
+    const QString sWhy =
+        Tr("its name is not valid UTF-8 text, and Fennic can open only files whose names are; "
+           "rename it and open it again");
     fcLog::Printf("[Importing file for cmd line] could not open %s: %s", sName.toUtf8().constData(),
                   sWhy.toUtf8().constData());
     ShowModalMessageBox(Tr("Error opening file :"), QStringLiteral("%1: %2").arg(sName, sWhy), ModalIconCritical,

@@ -805,8 +805,9 @@ TEST_F(StartupRun, AFileWhoseNameIsNotUTF8IsNamedInABoxAndAValidNameOpens)
 {
     REQUIRE_DISPLAY();
     const QString sFolder = NewFolder("names");
-    const std::string sSTL = "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
-                             "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n";
+    const std::string sSTL =
+        "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+        "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n";
     struct Case
     {
         const char* pName;   // the file's bytes
@@ -814,10 +815,10 @@ TEST_F(StartupRun, AFileWhoseNameIsNotUTF8IsNamedInABoxAndAValidNameOpens)
     };
     const Case cases[] = {
         {"bad\xff\xfe.stl", "bad\\xFF\\xFE.stl"},
-        {"caf\xe9.stl", "caf\\xE9.stl"},                         // Latin-1
-        {"cut\xe2\x82.stl", "cut\\xE2\\x82.stl"},                // a character cut short
-        {"long\xc0\xae.stl", "long\\xC0\\xAE.stl"},              // an overlong "."
-        {"half\xed\xa0\x80.stl", "half\\xED\\xA0\\x80.stl"},     // a lone surrogate
+        {"caf\xe9.stl", "caf\\xE9.stl"},                                            // Latin-1
+        {"cut\xe2\x82.stl", "cut\\xE2\\x82.stl"},                                   // a character cut short
+        {"long\xc0\xae.stl", "long\\xC0\\xAE.stl"},                                 // an overlong "."
+        {"half\xed\xa0\x80.stl", "half\\xED\\xA0\\x80.stl"},                        // a lone surrogate
         {"\xe2\x82\xac caf\xc3\xa9\xff.stl", "\xe2\x82\xac caf\xc3\xa9\\xFF.stl"},  // valid text kept as text
         // Beside a file named as the argument list has it: that other file is not opened instead.
         {"twin\xff.stl", "twin\\xFF.stl"},

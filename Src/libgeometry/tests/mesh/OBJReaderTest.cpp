@@ -414,7 +414,8 @@ TEST(OBJReaderTest, MaterialFilesThatAreNoFilesAreNamedForWhatTheyAre)
             sLibrary = std::string(c.pName) + ".mtl";
             WriteFile("nofiles/" + sLibrary, c.pMTL);
         }
-        const OBJRead r = ReadOBJ(WriteFile(std::string("nofiles/") + c.pName + ".obj", "mtllib " + sLibrary + "\n" + sFaces));
+        const OBJRead r =
+            ReadOBJ(WriteFile(std::string("nofiles/") + c.pName + ".obj", "mtllib " + sLibrary + "\n" + sFaces));
         ASSERT_TRUE(r.bOK);
         ASSERT_EQ(r.vSurfaces.size(), 1u);
         EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetTriangleCount(), 1u);

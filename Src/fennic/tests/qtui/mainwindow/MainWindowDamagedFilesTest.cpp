@@ -786,7 +786,7 @@ TEST_F(MainWindowOpenMeshTest, AFileOfManyWarningsOpensWithABoundedWarningBox)
     {
         const char* pModel;
         std::function<std::string()> text;
-        int nWarnings;    // what the reader leaves
+        int nWarnings;      // what the reader leaves
         const char* pMore;  // what the box says of those it does not list; null: lists all
     };
     const Case cases[] = {
