@@ -12,6 +12,24 @@ bool IsRegularFile(const std::string& sPath)
     return !sPath.empty() && ::stat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string NonRegularFileKind(const std::string& sPath)
+{
+    struct stat st;
+    if (sPath.empty() || ::stat(sPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return std::string();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return "a socket";
+    }
+    return "a device";  // character or block
+}
+
 FilePtr OpenRegularFile(const std::string& sPath)
 {
     // Looking first keeps devices from being opened at all (opening some has

@@ -32,6 +32,12 @@ FilePtr OpenRegularFile(const std::string& sPath);
 // True when sPath names a regular file (after following links).
 bool IsRegularFile(const std::string& sPath);
 
+// What sPath names when that is there but is not a regular file, for a
+// message: "a folder", "a named pipe", "a device" or "a socket" (after
+// following links). Empty for a regular file and for a path that names
+// nothing.
+std::string NonRegularFileKind(const std::string& sPath);
+
 // Reads the whole regular file into sBytes (replacing its contents). False
 // when the file cannot be opened as OpenRegularFile says, cannot be read to
 // its end, or holds more than nMaxBytes bytes.

@@ -150,7 +150,6 @@ QString FindUnusableCoordinates(const xgm::MeshFileReader& reader)
     return QString();
 }
 
-// What a read had to leave out: logged, and shown when the user asked for the file.
 // What the reader kept, for the user: "Kept 12 triangles and 8 vertices in 1 object."
 QString KeptSummary(const xgm::MeshFileReader& reader)
 {
@@ -169,25 +168,56 @@ QString KeptSummary(const xgm::MeshFileReader& reader)
         .arg(reader.GetMeshCount());
 }
 
+// A damaged file can leave a warning for each of its lines (a million
+// material libraries that are not there): the box lists the first ones and
+// says how many more there were, the log a longer run of them, and a warning
+// of outlandish length is cut, so that the box stays one a window can lay out.
+constexpr size_t kWarningsShown = 20;
+constexpr size_t kWarningsLogged = 1000;
+constexpr int kLongestWarningShown = 300;
+
+QString ShownWarning(const std::string& sWarning)
+{
+    QString sText = QString::fromStdString(sWarning);
+    if (sText.size() > kLongestWarningShown) {
+        const bool bSplitsAPair = sText.at(kLongestWarningShown - 1).isHighSurrogate();
+        sText = sText.left(kLongestWarningShown - (bSplitsAPair ? 1 : 0)) + QChar(0x2026);
+    }
+    return sText.toHtmlEscaped();
+}
+
+// What a read had to leave out: logged, and shown when the user asked for the file.
 void ReportReadWarnings(const QString& sPath, const xgm::MeshFileReader& reader, bool bInteractive)
 {
     const std::vector<std::string>& vWarnings = reader.GetWarnings();
     if (vWarnings.empty()) {
         return;
     }
-    QStringList lines;
-    for (const std::string& sWarning : vWarnings) {
-        fcLog::Printf("[MainWindow::Import] %s: %s", sPath.toUtf8().constData(), sWarning.c_str());
-        lines << QString::fromStdString(sWarning).toHtmlEscaped();
+    const QByteArray path = sPath.toUtf8();
+    const size_t nLogged = std::min(vWarnings.size(), kWarningsLogged);
+    for (size_t i = 0; i < nLogged; ++i) {
+        fcLog::Printf("[MainWindow::Import] %s: %s", path.constData(), vWarnings[i].c_str());
+    }
+    if (nLogged < vWarnings.size()) {
+        fcLog::Printf("[MainWindow::Import] %s: and %zu more warnings", path.constData(), vWarnings.size() - nLogged);
     }
     const QString sKept = KeptSummary(reader);
-    fcLog::Printf("[MainWindow::Import] %s: %s", sPath.toUtf8().constData(), sKept.toUtf8().constData());
-    if (bInteractive) {
-        ShowModalMessageBox(QObject::tr("Warning"),
-                            QObject::tr("%1 is damaged; what could be read was imported.<br><br>%2<br><br>%3")
-                                .arg(sPath.toHtmlEscaped(), lines.join(QStringLiteral("<br>")), sKept.toHtmlEscaped()),
-                            ModalIconWarning, QObject::tr("Ok"));
+    fcLog::Printf("[MainWindow::Import] %s: %s", path.constData(), sKept.toUtf8().constData());
+    if (!bInteractive) {
+        return;
     }
+    QStringList lines;
+    const size_t nShown = std::min(vWarnings.size(), kWarningsShown);
+    for (size_t i = 0; i < nShown; ++i) {
+        lines << ShownWarning(vWarnings[i]);
+    }
+    if (nShown < vWarnings.size()) {
+        lines << QObject::tr("... and %1 more warnings.").arg(vWarnings.size() - nShown);
+    }
+    ShowModalMessageBox(QObject::tr("Warning"),
+                        QObject::tr("%1 is damaged; what could be read was imported.<br><br>%2<br><br>%3")
+                            .arg(sPath.toHtmlEscaped(), lines.join(QStringLiteral("<br>")), sKept.toHtmlEscaped()),
+                        ModalIconWarning, QObject::tr("Ok"));
 }
 
 bool IsTextured(const std::shared_ptr<SceneObject>& pObject)
@@ -218,10 +248,11 @@ bool MeshImporter::RefuseIfNotAFile(const QString& sPath, bool bShowBox)
     if (::stat(QFile::encodeName(sPath).constData(), &info) != 0 || S_ISREG(info.st_mode)) {
         return false;
     }
-    const QString sWhat = S_ISDIR(info.st_mode)                             ? QObject::tr("it is a folder, not a file")
-                          : S_ISFIFO(info.st_mode)                          ? QObject::tr("it is a named pipe, not a file")
+    const QString sWhat = S_ISDIR(info.st_mode)    ? QObject::tr("it is a folder, not a file")
+                          : S_ISFIFO(info.st_mode) ? QObject::tr("it is a named pipe, not a file")
                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? QObject::tr("it is a device, not a file")
-                                                                            : QObject::tr("it is not a regular file");
+                          : S_ISSOCK(info.st_mode)                         ? QObject::tr("it is a socket, not a file")
+                                                                           : QObject::tr("it is not a regular file");
     fcLog::Printf("[MainWindow::Import] could not read %s: %s", sPath.toUtf8().constData(), sWhat.toUtf8().constData());
     if (bShowBox) {
         ShowModalMessageBox(QObject::tr("Error opening file :"), QStringLiteral("%1: %2").arg(sPath, sWhat),

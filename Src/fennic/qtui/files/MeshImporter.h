@@ -56,8 +56,8 @@ public:
     /// Whether the name ends in the suffix of a mesh format the readers take
     /// (OBJ, OFF, STL, PLY, AMF; any case).
     static bool IsMeshFileName(const QString& sPath);
-    /// Refuses a path that names something other than a file (a named pipe
-    /// or a device, which a reader could wait on for ever, or a folder)
+    /// Refuses a path that names something other than a file (a named pipe,
+    /// a device or a socket, which a reader could wait on for ever, or a folder)
     /// before anything opens it: logs why, shows it in an "Error opening
     /// file :" box when bShowBox, and returns true. False for a file or a
     /// path that does not exist (whose reader says so).

@@ -1,6 +1,7 @@
 #include "sys/startup/Startup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGLFormat>
 #include <QOffscreenSurface>
@@ -9,6 +10,9 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -413,6 +417,87 @@ StartupFileChoice ChooseStartupFileAndMode()
     return choice;
 }
 
+/// The length of the well-formed UTF-8 sequence starting at byte i, or 0
+/// when none does there (a stray byte, a cut or overlong sequence, a
+/// surrogate or a value beyond U+10FFFF).
+int UTF8SequenceLength(const QByteArray& bytes, int i)
+{
+    const unsigned char c0 = static_cast<unsigned char>(bytes[i]);
+    if (c0 < 0x80) {
+        return 1;
+    }
+    int n = 0;
+    uint32_t nMinimum = 0, nCode = 0;
+    if ((c0 & 0xE0) == 0xC0) {
+        n = 2, nMinimum = 0x80, nCode = c0 & 0x1F;
+    } else if ((c0 & 0xF0) == 0xE0) {
+        n = 3, nMinimum = 0x800, nCode = c0 & 0x0F;
+    } else if ((c0 & 0xF8) == 0xF0) {
+        n = 4, nMinimum = 0x10000, nCode = c0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > bytes.size()) {
+        return 0;
+    }
+    for (int k = 1; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
+        if ((c & 0xC0) != 0x80) {
+            return 0;
+        }
+        nCode = (nCode << 6) | (c & 0x3F);
+    }
+    const bool bSurrogate = nCode >= 0xD800 && nCode <= 0xDFFF;
+    return nCode < nMinimum || nCode > 0x10FFFF || bSurrogate ? 0 : n;
+}
+
+/// A file name's bytes for a message: its UTF-8 as text, every other byte
+/// as \xHH (so "bad\xFF\xFE.stl").
+QString ShownFileName(const QByteArray& name)
+{
+    QString sText;
+    for (int i = 0; i < name.size();) {
+        const int n = UTF8SequenceLength(name, i);
+        if (n > 0) {
+            sText += QString::fromUtf8(name.constData() + i, n);
+            i += n;
+        } else {
+            sText += QStringLiteral("\\x") +
+                     QStringLiteral("%1").arg(static_cast<unsigned char>(name[i]), 2, 16, QLatin1Char('0')).toUpper();
+            ++i;
+        }
+    }
+    return sText;
+}
+
+/// The program's argument list holds file names as text: a name that is not
+/// valid UTF-8 loses bytes there and names another file, or none. When the
+/// chosen file is the last argument, whose bytes name something that its
+/// text does not keep, the user is told so (in a box naming it with its
+/// bytes) rather than the start passing it over in silence or opening what
+/// the text names; true then.
+bool ReportUndecodableStartupName(int argc, char** argv, const StartupFileChoice& choice)
+{
+    if (argc < 2 || choice.sFile.isEmpty()) {
+        return false;
+    }
+    const QByteArray name(argv[argc - 1]);
+    struct stat info;
+    if (QFile::decodeName(name) != choice.sFile || QFile::encodeName(choice.sFile) == name ||
+        ::stat(name.constData(), &info) != 0) {
+        return false;
+    }
+    const QString sName = ShownFileName(name);
+    const QString sWhy =
+        Tr("its name is not valid UTF-8 text, and Fennic can open only files whose names are; "
+           "rename it and open it again");
+    fcLog::Printf("[Importing file for cmd line] could not open %s: %s", sName.toUtf8().constData(),
+                  sWhy.toUtf8().constData());
+    ShowModalMessageBox(Tr("Error opening file :"), QStringLiteral("%1: %2").arg(sName, sWhy), ModalIconCritical,
+                        Tr("Ok"));
+    return true;
+}
+
 /// Runs the event loop; an exception out of it is reported as a crash and
 /// the user may save the model before the program ends (with result 0).
 int RunEventLoop(SafeApplicationWrapper& app, IAnalyticsClient& analytics)
@@ -546,7 +631,11 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // 22. The file to open, else the auto-save check.
     // A pipe, a device or a folder goes to the open too, which says what it
     // is rather than leaving the start silent.
-    if (!choice.sFile.isEmpty() && QFileInfo::exists(choice.sFile)) {
+    // A file whose name the argument list could not keep is named in a box
+    // (and another file its text names is not opened in its place); like a
+    // file that is not there, it leaves the auto-save check.
+    const bool bUndecodable = ReportUndecodableStartupName(argc, argv, choice);
+    if (!bUndecodable && !choice.sFile.isEmpty() && QFileInfo::exists(choice.sFile)) {
         fcLog::Printf("[Importing file for cmd line]");
         pWindow->OpenFileAtStartup(choice.sFile, choice.bPrintMode);
     } else {

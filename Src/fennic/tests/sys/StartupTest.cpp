@@ -31,8 +31,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -42,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundSocket.h"
 #include "FennicTestUtil.h"
 #include "ThreadedHttpServer.h"
 #include "ModalDriver.h"
@@ -130,6 +133,7 @@ public:
     int Run(const fc::ModalBoxRequest& request) override
     {
         vHeadings.push_back(request.sHeading.toStdString());
+        vTexts.push_back(request.sText.toStdString());
         vFrozen.push_back(OpenGLManager::Get()->IsRenderLoopFrozen());
         if (!vAnswers.empty()) {
             const int nAnswer = vAnswers.front();
@@ -145,6 +149,7 @@ public:
 
     std::deque<int> vAnswers;
     std::vector<std::string> vHeadings;
+    std::vector<std::string> vTexts;
     std::vector<bool> vFrozen;
 
 private:
@@ -763,8 +768,9 @@ TEST_F(StartupRun, AStartWithAFileAfterACrashOffersRecoveryAndKeepsTheAutoSaves)
     EXPECT_EQ(fc::test::ReadTextFile(sAutoSave), "the crashed run's work");
 }
 
-// A start given a named pipe or a folder where a model is expected opens
-// nothing and says so in a box, rather than passing it over in silence.
+// A start given a named pipe, a folder or a socket where a model is expected
+// opens nothing and says which it is in a box, rather than passing it over
+// in silence.
 TEST_F(StartupRun, AStartWithAPipeOrAFolderSaysItIsNoFileAndOpensNothing)
 {
     REQUIRE_DISPLAY();
@@ -772,8 +778,10 @@ TEST_F(StartupRun, AStartWithAPipeOrAFolderSaysItIsNoFileAndOpensNothing)
     const QString sPipe = sFolder + QStringLiteral("/f.stl"), sSubfolder = sFolder + QStringLiteral("/folder.stl");
     ASSERT_EQ(::mkfifo(sPipe.toUtf8().constData(), 0644), 0);
     ASSERT_TRUE(QDir().mkdir(sSubfolder));
+    const fc::test::BoundSocket socket("s.stl");
     for (const auto& c : {std::make_pair(sPipe, "it is a named pipe, not a file"),
-                          std::make_pair(sSubfolder, "it is a folder, not a file")}) {
+                          std::make_pair(sSubfolder, "it is a folder, not a file"),
+                          std::make_pair(socket.Path(), "it is a socket, not a file")}) {
         SCOPED_TRACE(c.first.toStdString());
         m_Presenter.vHeadings.clear();
         size_t nObjects = 1;
@@ -785,6 +793,70 @@ TEST_F(StartupRun, AStartWithAPipeOrAFolderSaysItIsNoFileAndOpensNothing)
         EXPECT_TRUE(m_Presenter.Showed("Error opening file :")) << log.Text();
         EXPECT_TRUE(log.Contains(c.first.toStdString() + ": " + c.second)) << log.Text();
         EXPECT_EQ(nObjects, 0u);
+    }
+}
+
+// A file named at start-up whose name is not valid UTF-8 (a name made on
+// another system, in Latin-1, or cut in the middle of a character): the
+// program's text of the name would name another file, so neither is opened,
+// but a box names the file with its bytes and says why, and the start goes
+// on to the auto-save check. A name in valid UTF-8 opens.
+TEST_F(StartupRun, AFileWhoseNameIsNotUTF8IsNamedInABoxAndAValidNameOpens)
+{
+    REQUIRE_DISPLAY();
+    const QString sFolder = NewFolder("names");
+    const std::string sSTL =
+        "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+        "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n";
+    struct Case
+    {
+        const char* pName;   // the file's bytes
+        const char* pShown;  // null: the file opens
+    };
+    const Case cases[] = {
+        {"bad\xff\xfe.stl", "bad\\xFF\\xFE.stl"},
+        {"caf\xe9.stl", "caf\\xE9.stl"},                                            // Latin-1
+        {"cut\xe2\x82.stl", "cut\\xE2\\x82.stl"},                                   // a character cut short
+        {"long\xc0\xae.stl", "long\\xC0\\xAE.stl"},                                 // an overlong "."
+        {"half\xed\xa0\x80.stl", "half\\xED\\xA0\\x80.stl"},                        // a lone surrogate
+        {"\xe2\x82\xac caf\xc3\xa9\xff.stl", "\xe2\x82\xac caf\xc3\xa9\\xFF.stl"},  // valid text kept as text
+        // Beside a file named as the argument list has it: that other file is not opened instead.
+        {"twin\xff.stl", "twin\\xFF.stl"},
+        {"caf\xc3\xa9 \xe2\x82\xac.stl", nullptr},
+    };
+    fc::test::WriteTextFile(sFolder + QStringLiteral("/twin\uFFFD.stl"), sSTL);
+    for (const Case& c : cases) {
+        const std::string sPath = sFolder.toStdString() + "/" + c.pName;
+        SCOPED_TRACE(c.pShown != nullptr ? c.pShown : c.pName);
+        {
+            std::FILE* pFile = std::fopen(sPath.c_str(), "wb");
+            ASSERT_NE(pFile, nullptr);
+            std::fputs(sSTL.c_str(), pFile);
+            std::fclose(pFile);
+        }
+        m_Presenter.vHeadings.clear();
+        m_Presenter.vTexts.clear();
+        size_t nObjects = 9;
+        ExitLoopWith(0, [&nObjects] {
+            nObjects = fc::MainWindow::GetInstance()->GetMainToolsContext()->GetScene()->GetObjects().size();
+        });
+        const LogSince log;
+        EXPECT_EQ(Run({sPath}), 0);
+        if (c.pShown == nullptr) {
+            EXPECT_EQ(nObjects, 1u) << log.Text();
+            EXPECT_TRUE(m_Presenter.vHeadings.empty()) << log.Text();
+            EXPECT_TRUE(log.Contains("[Importing file for cmd line]"));
+            continue;
+        }
+        EXPECT_EQ(nObjects, 0u);
+        ASSERT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"Error opening file :"}) << log.Text();
+        const std::string sShown = sFolder.toStdString() + "/" + c.pShown;
+        EXPECT_NE(m_Presenter.vTexts[0].find(sShown + ": its name is not valid UTF-8"), std::string::npos)
+            << m_Presenter.vTexts[0];
+        EXPECT_TRUE(log.Contains(sShown + ": its name is not valid UTF-8")) << log.Text();
+        EXPECT_TRUE(log.Contains("[Checking for AutoSave]"));
+        struct stat info;
+        EXPECT_EQ(::stat(sPath.c_str(), &info), 0) << "the file stays";
     }
 }
 

@@ -10,7 +10,8 @@
 //
 // Names inside the file (material libraries, texture maps) are outside input:
 // one that leaves the OBJ's folder (an absolute path, or ".." above it) is
-// refused with a warning, and only regular files are opened.
+// refused with a warning, and only regular files are opened (a pipe, a device
+// or a folder is refused with a warning that says which it is).
 
 #include "mesh/io/MeshFileReader.h"
 
@@ -24,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/RegularFile.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
 #include "mesh/detail/MeshFileReaderCommon.h"
@@ -557,8 +559,11 @@ bool OBJParser::ReadMTL(const std::string& sName)
     }
     FilePtr pFile = detail::OpenForReading(sPath);
     if (!pFile) {
-        DebugPrintf("Cannot open material file %s\n", sName.c_str());
-        m_sError = "Cannot open material file " + sName;
+        // A pipe, a device or a folder is never opened; the user is told what it is.
+        const std::string sKind = NonRegularFileKind(sPath);
+        m_sError = sKind.empty() ? "Cannot open material file " + sName
+                                 : "Material file \"" + sName + "\" is " + sKind + ", not a file, and was not read";
+        DebugPrintf("%s\n", m_sError.c_str());
         m_vWarnings.push_back(m_sError);
         return false;
     }
@@ -595,6 +600,13 @@ void OBJParser::ReadMaterialLine(const std::string& sWord, const std::string& sR
         DebugPrintf("Refusing diffuse map %s outside the model's folder\n", sMapName.c_str());
         m_vWarnings.push_back("Texture \"" + sMapName + "\" of material \"" + pCurrent->GetName() +
                               "\" lies outside the model's folder and was not used");
+        return;
+    }
+    const std::string sKind = sMapName.empty() ? std::string() : NonRegularFileKind(sMapPath);
+    if (!sKind.empty()) {
+        DebugPrintf("Refusing diffuse map %s: %s\n", sMapName.c_str(), sKind.c_str());
+        m_vWarnings.push_back("Texture \"" + sMapName + "\" of material \"" + pCurrent->GetName() + "\" is " + sKind +
+                              ", not a file, and was not used");
         return;
     }
     pCurrent->SetTexturePath(sMapPath);

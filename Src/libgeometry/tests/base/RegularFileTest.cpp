@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +16,24 @@
 #include "base/RegularFile.h"
 
 namespace {
+
+// A Unix socket bound at sPath; closed (the name stays) when the object goes.
+class BoundSocket
+{
+public:
+    explicit BoundSocket(const std::string& sPath) : m_nSocket(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(sPath.size(), sizeof(address.sun_path));
+        sPath.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        EXPECT_EQ(::bind(m_nSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << sPath;
+    }
+    ~BoundSocket() { ::close(m_nSocket); }
+
+private:
+    int m_nSocket;
+};
 
 void WriteText(const std::string& sPath, const std::string& sText)
 {
@@ -33,23 +53,32 @@ TEST(RegularFileTest, OnlyRegularFilesOpen)
     ASSERT_EQ(::symlink(folder.File("plain.txt").c_str(), folder.File("link_to_plain").c_str()), 0);
     ASSERT_EQ(::symlink(folder.File("pipe").c_str(), folder.File("link_to_pipe").c_str()), 0);
     ASSERT_EQ(::symlink("/dev/zero", folder.File("link_to_zero").c_str()), 0);
+    const BoundSocket socket(folder.File("sock"));
     struct Case
     {
         std::string sPath;
         bool bOpens;
+        const char* pKind;  // what a message calls it when it is no file
     };
     const Case cases[] = {
-        {folder.File("plain.txt"), true},     {folder.File("link_to_plain"), true},
-        {folder.File("folder"), false},       {folder.File("pipe"), false},
-        {folder.File("link_to_pipe"), false}, {folder.File("link_to_zero"), false},
-        {"/dev/zero", false},                 {"/dev/null", false},
-        {folder.File("missing"), false},      {"", false},
+        {folder.File("plain.txt"), true, ""},
+        {folder.File("link_to_plain"), true, ""},
+        {folder.File("folder"), false, "a folder"},
+        {folder.File("pipe"), false, "a named pipe"},
+        {folder.File("link_to_pipe"), false, "a named pipe"},
+        {folder.File("link_to_zero"), false, "a device"},
+        {folder.File("sock"), false, "a socket"},
+        {"/dev/zero", false, "a device"},
+        {"/dev/null", false, "a device"},
+        {folder.File("missing"), false, ""},
+        {"", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sPath);
         const xgm::FilePtr pFile = xgm::OpenRegularFile(c.sPath);
         EXPECT_EQ(pFile != nullptr, c.bOpens);
         EXPECT_EQ(xgm::IsRegularFile(c.sPath), c.bOpens);
+        EXPECT_EQ(xgm::NonRegularFileKind(c.sPath), c.pKind);
         std::string sBytes = "old";
         EXPECT_EQ(xgm::ReadRegularFile(c.sPath, sBytes), c.bOpens);
         EXPECT_EQ(sBytes, c.bOpens ? "abc" : "");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -374,7 +375,58 @@ TEST(OBJReaderTest, UnknownAndMissingMaterials)
     ASSERT_EQ(::mkfifo(meshiotest::ScratchPath("pipe.mtl").c_str(), 0600), 0);
     const OBJRead pipe = ReadOBJ(WriteFile("pipe.obj", "mtllib pipe.mtl\n" + sFaces));
     ASSERT_TRUE(pipe.bOK);
-    EXPECT_EQ(pipe.sError, "Cannot open material file pipe.mtl");
+    EXPECT_EQ(pipe.sError, "Material file \"pipe.mtl\" is a named pipe, not a file, and was not read");
+}
+
+// A material library or a texture that is a pipe, a device or a folder is
+// never opened, and the warning says which it is; the model still loads.
+TEST(OBJReaderTest, MaterialFilesThatAreNoFilesAreNamedForWhatTheyAre)
+{
+    const std::string sFolder = meshiotest::ScratchFolder() + "/nofiles";
+    std::filesystem::create_directories(sFolder + "/folder.mtl");
+    std::filesystem::create_directories(sFolder + "/folder.png");
+    ASSERT_EQ(::mkfifo((sFolder + "/fifo.mtl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((sFolder + "/fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (sFolder + "/zero.mtl").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (sFolder + "/zero.png").c_str()), 0);
+    const std::string sFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nf 1/1 2/2 3/3\n";
+    struct Case
+    {
+        const char* pName;
+        const char* pMTL;      // the library's text; null: "mtllib <pName>" names the file itself
+        const char* pWarning;  // the one warning
+    };
+    const Case cases[] = {
+        {"fifo.mtl", nullptr, "Material file \"fifo.mtl\" is a named pipe, not a file, and was not read"},
+        {"zero.mtl", nullptr, "Material file \"zero.mtl\" is a device, not a file, and was not read"},
+        {"folder.mtl", nullptr, "Material file \"folder.mtl\" is a folder, not a file, and was not read"},
+        {"fifo.png", "newmtl m\nmap_Kd fifo.png\n",
+         "Texture \"fifo.png\" of material \"m\" is a named pipe, not a file, and was not used"},
+        {"zero.png", "newmtl m\nmap_Kd \"zero.png\"\n",
+         "Texture \"zero.png\" of material \"m\" is a device, not a file, and was not used"},
+        {"folder.png", "newmtl m\nmap_Kd folder.png\n",
+         "Texture \"folder.png\" of material \"m\" is a folder, not a file, and was not used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        std::string sLibrary = c.pName;
+        if (c.pMTL != nullptr) {
+            sLibrary = std::string(c.pName) + ".mtl";
+            WriteFile("nofiles/" + sLibrary, c.pMTL);
+        }
+        const OBJRead r =
+            ReadOBJ(WriteFile(std::string("nofiles/") + c.pName + ".obj", "mtllib " + sLibrary + "\n" + sFaces));
+        ASSERT_TRUE(r.bOK);
+        ASSERT_EQ(r.vSurfaces.size(), 1u);
+        EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetTriangleCount(), 1u);
+        EXPECT_EQ(r.vWarnings, std::vector<std::string>{c.pWarning});
+        if (c.pMTL != nullptr) {
+            // The material stays, without the texture.
+            const std::shared_ptr<xgm::Material> pMaterial = r.pMaterials->FindMaterial("m");
+            ASSERT_TRUE(pMaterial);
+            EXPECT_EQ(pMaterial->GetTexturePath(), "");
+        }
+    }
 }
 
 // Names inside a file must not reach outside the model's folder: a material

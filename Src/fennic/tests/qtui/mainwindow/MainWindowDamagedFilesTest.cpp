@@ -10,9 +10,12 @@
 // temporary files that killed saves of the scene left beside it. Two boxes stacked in one
 // STL solid, imported with File > Import and split by Separate Shells
 // (Shift+Y), give two closed objects of the boxes' volumes; a facet the file
-// repeats is left out and the box says how many. A named pipe, a device or a
-// folder named at start-up or chosen in File > Open is refused at once with
-// a box saying what it is, and nothing opens (imported or dropped too).
+// repeats is left out and the box says how many. A named pipe, a device, a
+// folder or a socket named at start-up or chosen in File > Open is refused
+// at once with a box saying what it is, and nothing opens (imported or
+// dropped too). An OBJ whose material library or texture is no file opens,
+// with a warning saying what that is; one naming a great many missing
+// material libraries opens with a warning box of bounded length.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoundSocket.h"
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/MeshSO.h"
@@ -617,8 +621,8 @@ private:
     std::thread m_Thread;
 };
 
-// A named pipe, a device or a folder given where a model is expected, at
-// start-up, through File > Open or File > Import, or dropped: one box that
+// A named pipe, a device, a folder or a socket given where a model is
+// expected, at start-up, through File > Open or File > Import, or dropped: one box that
 // names the path and what it is, nothing opened, and the program never waits
 // on it.
 TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
@@ -635,6 +639,8 @@ TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(sScenePipe.toUtf8().constData(), 0644), 0);
     ASSERT_TRUE(QDir().mkdir(sFolder));
     ASSERT_EQ(::symlink("/dev/zero", sDevice.toUtf8().constData()), 0);
+    const fc::test::BoundSocket socket("socket.stl");
+    const QString sSocket = socket.Path();
     enum class Through
     {
         StartUp,
@@ -654,6 +660,8 @@ TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
         {sPipe, Through::OpenCommand, "a named pipe"}, {sScenePipe, Through::OpenCommand, "a named pipe"},
         {sFolder, Through::OpenCommand, "a folder"},   {sPipe, Through::ImportCommand, "a named pipe"},
         {sDevice, Through::ImportCommand, "a device"}, {sPipe, Through::Dropped, "a named pipe"},
+        {sSocket, Through::StartUp, "a socket"},       {sSocket, Through::OpenCommand, "a socket"},
+        {sSocket, Through::ImportCommand, "a socket"}, {sSocket, Through::Dropped, "a socket"},
     };
     const char* ways[] = {" at start-up", " through File > Open", " through File > Import", " dropped"};
     for (const Case& c : cases) {
@@ -683,6 +691,147 @@ TEST_F(MainWindowOpenMeshTest, APipeADeviceOrAFolderIsRefusedAtOnce)
         EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("is %1, not a file").arg(QLatin1String(c.pWhat))))
             << boxes.vAsked[0].sText.toStdString();
         EXPECT_TRUE(TheScene()->GetObjects().empty());
+    }
+}
+
+// One textured triangle whose material library is sLibrary.
+std::string TexturedTriangleOBJ(const std::string& sLibrary)
+{
+    return "mtllib " + sLibrary + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nf 1/1 2/2 3/3\n";
+}
+
+// An OBJ whose material library or texture is a named pipe, a device or a
+// folder, opened with File > Import or File > Open with materials and
+// textures on: the triangle opens at once, and one warning box names the
+// model and says what the material file is; the program never waits on the
+// pipe.
+TEST_F(MainWindowOpenMeshTest, MaterialFilesThatAreNoFilesAreNamedAndTheModelOpens)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    Config::GetInstance()->SetAlwaysImportTextures(true);
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    const std::string sFolder = m_sFolder.toStdString();
+    ASSERT_EQ(::mkfifo((sFolder + "/fifo.mtl").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((sFolder + "/fifo.png").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (sFolder + "/zero.mtl").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (sFolder + "/zero.png").c_str()), 0);
+    ASSERT_TRUE(QDir().mkdir(m_sFolder + QStringLiteral("/folder.mtl")));
+    ASSERT_TRUE(QDir().mkdir(m_sFolder + QStringLiteral("/folder.png")));
+    Write("pipe_map.mtl", "newmtl m\nmap_Kd fifo.png\n");
+    Write("zero_map.mtl", "newmtl m\nmap_Kd zero.png\n");
+    Write("folder_map.mtl", "newmtl m\nmap_Kd folder.png\n");
+    struct Case
+    {
+        const char* pModel;
+        const char* pLibrary;
+        const char* pSaid;
+    };
+    const Case cases[] = {
+        {"pipe_lib.obj", "fifo.mtl", "Material file \"fifo.mtl\" is a named pipe, not a file"},
+        {"zero_lib.obj", "zero.mtl", "Material file \"zero.mtl\" is a device, not a file"},
+        {"folder_lib.obj", "folder.mtl", "Material file \"folder.mtl\" is a folder, not a file"},
+        {"pipe_map.obj", "pipe_map.mtl", "Texture \"fifo.png\" of material \"m\" is a named pipe, not a file"},
+        {"zero_map.obj", "zero_map.mtl", "Texture \"zero.png\" of material \"m\" is a device, not a file"},
+        {"folder_map.obj", "folder_map.mtl", "Texture \"folder.png\" of material \"m\" is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bImport : {true, false}) {
+            SCOPED_TRACE(std::string(c.pModel) + (bImport ? " through File > Import" : " through File > Open"));
+            const QString sModel = Write(c.pModel, TexturedTriangleOBJ(c.pLibrary));
+            boxes.vAsked.clear();
+            TheScene()->Clear();
+            const size_t nLogBefore = LogText().size();
+            PipeWatch watch({sFolder + "/fifo.mtl", sFolder + "/fifo.png"}, std::chrono::seconds(30));
+            dialogs.qPaths = {sModel};
+            if (bImport) {
+                pWindow->OnImportFile();
+            } else {
+                pWindow->OnOpenFile();
+            }
+            EXPECT_FALSE(watch.Fired()) << "the import waited on the pipe";
+            ASSERT_EQ(boxes.vAsked.size(), 1u);
+            EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Warning"));
+            EXPECT_TRUE(boxes.vAsked[0].sText.contains(sModel)) << boxes.vAsked[0].sText.toStdString();
+            EXPECT_TRUE(boxes.vAsked[0].sText.contains(QString::fromUtf8(c.pSaid).toHtmlEscaped()))
+                << boxes.vAsked[0].sText.toStdString();
+            EXPECT_NE(LogText().substr(nLogBefore).find(c.pSaid), std::string::npos);
+            ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+            const auto pMesh = std::dynamic_pointer_cast<MeshSO>(TheScene()->GetObjects()[0]);
+            ASSERT_TRUE(pMesh);
+            EXPECT_EQ(pMesh->GetSurface()->GetMesh()->GetTriangleCount(), 1u);
+        }
+    }
+    Config::GetInstance()->SetAlwaysImportTextures(false);
+}
+
+// An OBJ that names a great many material libraries that are not there (a
+// converter's output, a damaged download), or one of absurd length, opened
+// with File > Import: the model opens, and the warning box lists only the
+// first warnings, each of bounded length, and says how many more there
+// were; the log does not take one line per library either.
+TEST_F(MainWindowOpenMeshTest, AFileOfManyWarningsOpensWithABoundedWarningBox)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    const std::string sTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    struct Case
+    {
+        const char* pModel;
+        std::function<std::string()> text;
+        int nWarnings;      // what the reader leaves
+        const char* pMore;  // what the box says of those it does not list; null: lists all
+    };
+    const Case cases[] = {
+        {"many.obj",
+         [&] {
+             std::string s;
+             for (int i = 0; i < 200000; ++i) {
+                 s += "mtllib m" + std::to_string(i) + ".mtl\n";
+             }
+             return s + sTriangle;
+         },
+         200000, "and 199980 more warnings"},
+        {"few.obj", [&] { return "mtllib a.mtl\nmtllib b.mtl\n" + sTriangle; }, 2, nullptr},
+        {"long_name.obj", [&] { return "mtllib " + std::string(2000000, 'n') + ".mtl\n" + sTriangle; }, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pModel);
+        const QString sModel = Write(c.pModel, c.text());
+        boxes.vAsked.clear();
+        TheScene()->Clear();
+        const size_t nLogBefore = LogText().size();
+        dialogs.qPaths = {sModel};
+        pWindow->OnImportFile();
+        ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        const QString sText = boxes.vAsked[0].sText;
+        EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Warning"));
+        EXPECT_TRUE(sText.contains(sModel));
+        const int nListed = sText.count(QStringLiteral("Cannot open material file"));
+        EXPECT_EQ(nListed, std::min(c.nWarnings, 20));
+        EXPECT_LT(sText.size(), 20 * 400 + 2000) << "a box a window can lay out";
+        if (c.pMore != nullptr) {
+            EXPECT_TRUE(sText.contains(QLatin1String(c.pMore))) << sText.left(3000).toStdString();
+        } else {
+            EXPECT_FALSE(sText.contains(QStringLiteral("more warnings"))) << sText.left(3000).toStdString();
+        }
+        EXPECT_TRUE(sText.contains(QStringLiteral("Kept 1 triangles and 3 vertices in 1 object(s).")));
+        const std::string sLog = LogText().substr(nLogBefore);
+        size_t nLogLines = 0;
+        for (size_t n = sLog.find("Cannot open material file"); n != std::string::npos;
+             n = sLog.find("Cannot open material file", n + 1)) {
+            ++nLogLines;
+        }
+        EXPECT_LE(nLogLines, 1000u);
+        EXPECT_GE(nLogLines, static_cast<size_t>(std::min(c.nWarnings, 1000)));
     }
 }
 
