@@ -13,8 +13,9 @@
 // (a folder bears a page's name, a report is a mount point, another user's
 // report in a shared folder with the sticky bit) leaves the folder holding
 // the earlier run's files as they were. A named pipe, a device or a folder
-// named as a mesh is refused at once, and a file the readers cannot read, or
-// read only in part, is named with the reason.
+// named as a mesh, or as an OBJ's material or texture file, is refused at
+// once, and a file the readers cannot read, or read only in part, is named
+// with the reason.
 
 #include <gtest/gtest.h>
 
@@ -339,8 +340,9 @@ TEST_F(StyleDriverDiskTest, ALaterRunRemovesTheFolderOfAKilledRunButNotOfOneStil
 }
 
 // A pipe, a device or a folder given as the mesh (or as the crystal's node
-// mesh) is refused at once with what it is: reading a pipe would wait for a
-// writer for ever, a device would be read without end.
+// mesh), or named by an OBJ as its material file or by its material file as
+// a texture, is refused at once with what it is: reading a pipe would wait
+// for a writer for ever, a device would be read without end.
 TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
 {
     const std::string out = path("out");
@@ -349,6 +351,21 @@ TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
     ASSERT_EQ(0, ::mkfifo(path("pipe.obj").c_str(), 0644));
     ASSERT_EQ(0, ::mkdir(path("folder.stl").c_str(), 0755));
     ASSERT_EQ(0, ::symlink("/dev/zero", path("zero.stl").c_str()));
+    // OBJ files whose material files, named relative to the OBJ's folder,
+    // are no files: a pipe, a link to a device, a folder; and a material
+    // file whose texture is a pipe.
+    const std::string objs = path("objs");
+    ASSERT_EQ(0, ::mkdir(objs.c_str(), 0755));
+    ASSERT_EQ(0, ::mkfifo((objs + "/fifo.mtl").c_str(), 0644));
+    ASSERT_EQ(0, ::symlink("/dev/zero", (objs + "/zero.mtl").c_str()));
+    ASSERT_EQ(0, ::mkdir((objs + "/folder.mtl").c_str(), 0755));
+    ASSERT_EQ(0, ::mkfifo((objs + "/fifo.png").c_str(), 0644));
+    printtest::write_file(objs + "/paint.mtl", "newmtl red\nKd 1 0 0\nmap_Kd -s 1 1 1 fifo.png\n");
+    const std::string tetrahedron =
+        "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nusemtl red\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+    for (const char* material : {"fifo", "zero", "folder", "paint"})
+        printtest::write_file(objs + "/" + material + ".obj",
+                              std::string("# a tetrahedron\nmtllib  ") + material + ".mtl \n" + tetrahedron);
     struct Case
     {
         const char* label;
@@ -364,6 +381,18 @@ TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
         {"a named pipe as the node mesh",
          {"crystal", path("cube10.stl"), out, "node_mesh=" + path("pipe.obj")},
          path("pipe.obj"),
+         "a named pipe"},
+        {"an OBJ whose material file is a named pipe", {"balloon", objs + "/fifo.obj", out}, objs + "/fifo.mtl",
+         "a named pipe"},
+        {"an OBJ whose material file is a link to a device", {"balloon", objs + "/zero.obj", out},
+         objs + "/zero.mtl", "a device"},
+        {"an OBJ whose material file is a folder", {"balloon", objs + "/folder.obj", out}, objs + "/folder.mtl",
+         "a folder"},
+        {"an OBJ whose texture is a named pipe", {"balloon", objs + "/paint.obj", out}, objs + "/fifo.png",
+         "a named pipe"},
+        {"a node mesh whose material file is a named pipe",
+         {"crystal", path("cube10.stl"), out, "node_mesh=" + objs + "/fifo.obj"},
+         objs + "/fifo.mtl",
          "a named pipe"},
     };
     for (const Case& c : cases) {
