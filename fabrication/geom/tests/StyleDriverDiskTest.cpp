@@ -339,6 +339,113 @@ TEST_F(StyleDriverDiskTest, ALaterRunRemovesTheFolderOfAKilledRunButNotOfOneStil
     EXPECT_EQ("mine", printtest::read_file(out + "/notes.txt"));
 }
 
+// Sets environment variables for the programs started while it lives.
+class ProgramEnvironment
+{
+public:
+    explicit ProgramEnvironment(const std::vector<std::pair<std::string, std::string>>& variables)
+    {
+        for (const auto& variable : variables) {
+            m_names.push_back(variable.first);
+            ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        }
+    }
+    ~ProgramEnvironment()
+    {
+        for (const std::string& name : m_names) ::unsetenv(name.c_str());
+    }
+    ProgramEnvironment(const ProgramEnvironment&) = delete;
+    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+
+private:
+    std::vector<std::string> m_names;
+};
+
+// A run killed at any of its steps, from taking its lock through writing its
+// pages to moving the last of them into the folder (killed as it asks for
+// its N-th rename, for every N, the rename not made), leaves the folder,
+// once the next run into it has cleaned up, holding either the earlier
+// run's files as they were or the killed run's whole, and no run folder.
+TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnesWhole)
+{
+    quill::TriMesh box;
+    geomtest::add_cad_box(box, Vec3(0, 0, 0), Vec3(5, 5, 5));
+    quillfab::write_mesh(path("box5.stl"), box);
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> earlier, killed;
+    };
+    const Case cases[] = {
+        // 11 pages, 6 of them replaced and 5 removed.
+        {"fewer pages than the earlier run", {"crystal", path("cube10.stl")}, {"crystal", path("cube10.stl"), "size=2"}},
+        {"more pages than the earlier run", {"crystal", path("cube10.stl"), "size=2"}, {"crystal", path("cube10.stl")}},
+        {"reports of another mesh of the same name",
+         {"balloon", path("cube10.stl")},
+         {"balloon", path("other/cube10.stl")}},
+    };
+    ASSERT_EQ(0, ::mkdir(path("other").c_str(), 0755));
+    quill::TriMesh other;
+    geomtest::add_sphere(other, 4, 6, 10);
+    quillfab::write_mesh(path("other/cube10.stl"), other);
+    const auto run_into = [](std::vector<std::string> args, const std::string& folder) {
+        args.insert(args.begin() + 2, folder);
+        args.insert(args.begin(), FABSTYLE_PROGRAM);
+        return printtest::run_program(args);
+    };
+    // What the folder holds but the files the cleaning run wrote.
+    const auto without_cleaning_run = [](std::map<std::string, std::string> files) {
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.rfind("box5-", 0) == 0 ? files.erase(it) : std::next(it);
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The folder as the earlier run left it, and as the new run leaves it.
+        const std::string earlier = path("earlier"), whole = path("whole"), out = path("out");
+        for (const std::string& folder : {earlier, whole}) fs::remove_all(folder);
+        ASSERT_EQ(0, ::mkdir(earlier.c_str(), 0755));
+        printtest::write_file(earlier + "/notes.txt", "mine");
+        const printtest::ProgramRun first = run_into(c.earlier, earlier);
+        ASSERT_EQ(0, first.status) << first.errors;
+        const std::map<std::string, std::string> before = files_below(earlier);
+        fs::copy(earlier, whole, fs::copy_options::recursive);
+        const printtest::ProgramRun uninterrupted = run_into(c.killed, whole);
+        ASSERT_EQ(0, uninterrupted.status) << uninterrupted.errors;
+        const std::map<std::string, std::string> after = files_below(whole);
+        ASSERT_NE(before, after);
+
+        int steps = 0;
+        for (int rename = 1; rename < 1000 && !steps; ++rename) {
+            SCOPED_TRACE("killed at rename " + std::to_string(rename));
+            fs::remove_all(out);
+            fs::copy(earlier, out, fs::copy_options::recursive);
+            printtest::ProgramRun killed;
+            {
+                const ProgramEnvironment kill({{"LD_PRELOAD", KILL_AT_RENAME_LIBRARY},
+                                               {"KILL_AT_RENAME", std::to_string(rename)}});
+                killed = run_into(c.killed, out);
+            }
+            if (killed.status == 0) {
+                steps = rename - 1;
+                EXPECT_EQ(after, files_below(out));
+                break;
+            }
+            ASSERT_EQ(128 + SIGKILL, killed.status) << killed.errors;
+            const printtest::ProgramRun next = run_into({"balloon", path("box5.stl")}, out);
+            EXPECT_EQ(0, next.status) << next.errors;
+            const std::map<std::string, std::string> left = without_cleaning_run(files_below(out));
+            EXPECT_TRUE(left == before || left == after)
+                << "against the earlier files: " << ::testing::PrintToString(changed_files(before, left))
+                << "; against the new ones: " << ::testing::PrintToString(changed_files(after, left));
+            for (const std::string& entry : entries_below(out))
+                EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix)) << entry;
+        }
+        // The run took its lock, wrote and moved its files: more steps than files.
+        EXPECT_GT(steps, static_cast<int>(after.size())) << "the run was never killed, or never ended";
+    }
+}
+
 // A pipe, a device or a folder given as the mesh (or as the crystal's node
 // mesh), or named by an OBJ as its material file or by its material file as
 // a texture, is refused at once with what it is: reading a pipe would wait
