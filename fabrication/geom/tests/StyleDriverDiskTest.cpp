@@ -467,7 +467,7 @@ TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
     ASSERT_EQ(0, ::symlink("/dev/zero", (objs + "/zero.mtl").c_str()));
     ASSERT_EQ(0, ::mkdir((objs + "/folder.mtl").c_str(), 0755));
     ASSERT_EQ(0, ::mkfifo((objs + "/fifo.png").c_str(), 0644));
-    printtest::write_file(objs + "/paint.mtl", "newmtl red\nKd 1 0 0\nmap_Kd -s 1 1 1 fifo.png\n");
+    printtest::write_file(objs + "/paint.mtl", "newmtl red\nKd 1 0 0\nmap_Kd fifo.png\n");
     const std::string tetrahedron =
         "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nusemtl red\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
     for (const char* material : {"fifo", "zero", "folder", "paint"})

@@ -235,23 +235,23 @@ std::string material_outside_folder(const std::string& name)
     return "";
 }
 
-/// The texture files a material file's map statements name ("map_Kd -s 1 1
-/// 1 wood.png": the statement's last word), relative to its folder.
-std::vector<std::string> texture_files(const std::string& material)
+/// The texture files a material file's "map_Kd" lines name (the rest of
+/// the line, trimmed, without enclosing double quotes), against the OBJ's
+/// folder, where the program's reader looks for them.
+std::vector<std::string> texture_files(const std::string& material, const std::filesystem::path& obj_folder)
 {
     std::vector<std::string> files;
     std::ifstream in(material, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string keyword, word, last;
-        if (!(words >> keyword)) continue;
-        const std::string lower = lowered(keyword);
-        if (lower.compare(0, 4, "map_") != 0 && lower != "bump" && lower != "disp" && lower != "decal" &&
-            lower != "refl" && lower != "norm")
-            continue;
-        while (words >> word) last = word;
-        if (!last.empty()) files.push_back((std::filesystem::path(material).parent_path() / last).string());
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 6, "map_Kd") != 0) continue;
+        std::string file = line.substr(start + 6);
+        if (!file.empty() && !std::isspace(static_cast<unsigned char>(file[0]))) continue;
+        file.erase(0, file.find_first_not_of(" \t"));
+        while (!file.empty() && std::isspace(static_cast<unsigned char>(file.back()))) file.pop_back();
+        if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
+        if (!file.empty()) files.push_back((obj_folder / file).string());
     }
     return files;
 }
@@ -268,7 +268,7 @@ std::string material_not_a_file(const std::string& name)
         if (!reason.empty()) return "the material file '" + material + "' cannot be read: " + reason;
         struct stat st;
         if (::stat(material.c_str(), &st) != 0) continue;
-        for (const std::string& texture : texture_files(material)) {
+        for (const std::string& texture : texture_files(material, std::filesystem::path(name).parent_path())) {
             reason = not_a_file_reason(texture);
             if (!reason.empty())
                 return "the texture file '" + texture + "' of its material file '" + material +
