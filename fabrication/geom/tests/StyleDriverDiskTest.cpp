@@ -558,13 +558,15 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
     struct Case
     {
         const char* label;
-        // Prepares the child (in a mount namespace of its own); empty, or why it cannot.
-        std::function<std::string(const std::string& out)> prepare;
+        // Prepares the child (in a mount namespace of its own) and may name
+        // the program it runs; empty, or why it cannot ("@skip " and why,
+        // where no such run can be made here).
+        std::function<std::string(const std::string& out, std::string& program)> prepare;
         std::string reason;
     };
     const Case cases[] = {
         {"a report that is a mount point",
-         [](const std::string& out) {
+         [](const std::string& out, std::string&) {
              const std::string report = out + "/cube10-path.txt";
              if (::mount(report.c_str(), report.c_str(), nullptr, MS_BIND, nullptr) != 0)
                  return std::string("binding a file: ") + std::strerror(errno);
@@ -572,16 +574,33 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
          },
          std::strerror(EBUSY)},
         {"another user's report in a shared folder",
-         [](const std::string& out) {
+         [](const std::string& out, std::string& program) {
              if (::geteuid() != 0) return std::string("no other user to run as");
-             // The report and the folder are root's; the run is nobody's.
-             if (::chmod(out.c_str(), 01777) != 0 || ::chmod(fs::path(out).parent_path().c_str(), 0755) != 0 ||
-                 ::setgid(65534) != 0 || ::setuid(65534) != 0)
+             // The report and the folder are root's; the run is nobody's,
+             // of a fabstyle that user can reach (the build tree may lie in
+             // a folder closed to others).
+             const std::string root = fs::path(out).parent_path().string();
+             if (::chmod(out.c_str(), 01777) != 0 || ::chmod(root.c_str(), 0755) != 0 ||
+                 ::chmod((root + "/cube10.stl").c_str(), 0644) != 0)
+                 return std::string("opening the folders: ") + std::strerror(errno);
+             const printtest::ProgramForOthers runnable =
+                 printtest::program_for_others(FABSTYLE_PROGRAM, root + "/programs");
+             if (!runnable.why_not.empty()) return "@skip fabstyle cannot be run as another user: " + runnable.why_not;
+             for (const std::string& path : {out, root + "/cube10.stl"}) {
+                 const std::string closed = printtest::closed_to_others(path);
+                 if (!closed.empty()) return "@skip the run of another user cannot reach its files: " + closed;
+             }
+             program = runnable.program;
+             if (!runnable.library_path.empty()) ::setenv("LD_LIBRARY_PATH", runnable.library_path.c_str(), 1);
+             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                  return std::string("becoming another user: ") + std::strerror(errno);
+             if (::access(program.c_str(), X_OK) != 0)
+                 return "@skip fabstyle cannot be run as another user: '" + program + "': " + std::strerror(errno);
              return std::string();
          },
          "another user's"},
     };
+    std::vector<std::string> skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string out = path("out");
@@ -596,17 +615,21 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
         ASSERT_FALSE(before.empty());
 
         const printtest::ChildRun child = printtest::run_in_child([&] {
+            std::string program = FABSTYLE_PROGRAM;
             std::string why = printtest::own_mount_namespace();
-            if (why.empty()) why = c.prepare(out);
+            if (why.empty()) why = c.prepare(out, program);
             if (!why.empty()) {
-                std::printf("@cannot %s\n", why.c_str());
+                std::printf("%s\n", why.rfind("@skip ", 0) == 0 ? why.c_str() : ("@cannot " + why).c_str());
                 return 77;
             }
-            const printtest::ProgramRun run =
-                printtest::run_program({FABSTYLE_PROGRAM, "balloon", path("cube10.stl"), out});
+            const printtest::ProgramRun run = printtest::run_program({program, "balloon", path("cube10.stl"), out});
             std::printf("%s", run.errors.c_str());
             return run.status;
         });
+        if (child.status == 77 && child.text.rfind("@skip ", 0) == 0) {
+            skipped.push_back(std::string(c.label) + ": " + child.text.substr(6));
+            continue;
+        }
         if (child.status == 77 && child.text.rfind("@cannot ", 0) == 0) {
             if (::geteuid() == 0) FAIL() << "as root: " << child.text;
             GTEST_SKIP() << child.text;
@@ -618,6 +641,7 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
         EXPECT_EQ(std::vector<std::string>{}, changed_files(before, files_below(out)));
         for (const std::string& entry : entries_below(out)) EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix));
     }
+    if (!skipped.empty()) GTEST_SKIP() << ::testing::PrintToString(skipped);
 }
 
 // A file the readers cannot read is refused with their reason, and faces a
