@@ -16,7 +16,8 @@
 // A run killed while it moved its files into the output folder is undone
 // first: what it had moved in is taken out and what it had set aside is put
 // back, so that the output folder holds the earlier run's files as they
-// were (or, killed once its last move was made, its own).
+// were (or, for a run killed once it had put away its record of the moves,
+// all of that run's own).
 
 #include <string>
 #include <vector>
