@@ -6,7 +6,9 @@
 // reason, and leaves the output folder as it was; a run that could write all
 // leaves the same files a run with room leaves. A later run into a folder
 // removes the folder of a run that was killed there, but not the folder of
-// a run that is still going (stopped, here), nor anything a run did not make.
+// a run that is still going (stopped, here), nor anything a run did not make;
+// a run killed at any step, while it moves its files in too, leaves once
+// the next run has cleaned up either the earlier files or its own, whole.
 // The disks are mounted in a child process, in a mount namespace of its own;
 // without the right to make one (neither root nor user namespaces) those
 // cases are skipped. A run whose files cannot all be moved into the folder
