@@ -243,6 +243,81 @@ pid_t start_program(const std::vector<std::string>& argv)
     return start(argv, kDiscarded, kDiscarded);
 }
 
+std::string closed_to_others(const std::string& path, bool run)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return "'" + path + "': " + error.message();
+    fs::path reached = real.root_path();
+    struct stat st;
+    for (auto part = real.begin(); part != real.end(); ++part) {
+        if (part != real.begin()) reached /= *part;
+        if (::stat(reached.c_str(), &st) != 0) return "'" + reached.string() + "': " + std::strerror(errno);
+        if (reached == real) break;
+        if (!(st.st_mode & S_IXOTH)) return "'" + reached.string() + "' lets no other user through";
+    }
+    if (!(st.st_mode & S_IROTH) || (run && !(st.st_mode & S_IXOTH)))
+        return "'" + real.string() + "' is closed to other users";
+    return std::string();
+}
+
+ProgramForOthers program_for_others(const std::string& program, const std::string& folder)
+{
+    ProgramForOthers result;
+    // What the program loads, as the system's loader finds it: "name =>
+    // /path (address)" lines, and the loader itself as "/path (address)".
+    std::vector<std::string> closed;
+    std::istringstream listing(program_output({"ldd", program}));
+    for (std::string line; std::getline(listing, line);) {
+        std::istringstream words(line);
+        std::string word, library;
+        while (words >> word)
+            if (word[0] == '/') {
+                library = word;
+                break;
+            }
+        if (!library.empty() && !closed_to_others(library).empty()) closed.push_back(library);
+    }
+    if (closed_to_others(program, true).empty() && closed.empty()) {
+        result.program = program;
+        return result;
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || ::chmod(folder.c_str(), 0755) != 0) {
+        result.why_not = "cannot make '" + folder + "' for a copy of the program";
+        return result;
+    }
+    const std::string why = closed_to_others(folder, true);
+    if (!why.empty()) {
+        result.why_not = "no folder of the test that other users can reach: " + why;
+        return result;
+    }
+    closed.insert(closed.begin(), program);
+    for (const std::string& file : closed) {
+        const fs::path copy = fs::path(folder) / fs::path(file).filename();
+        if (fs::exists(copy, error)) continue;
+        // A link shares the file's own permissions: only an open file is linked.
+        struct stat st;
+        if (::stat(file.c_str(), &st) == 0 && (st.st_mode & S_IROTH) && (st.st_mode & S_IXOTH))
+            fs::create_hard_link(file, copy, error);
+        else
+            error = std::make_error_code(std::errc::permission_denied);
+        if (error) {
+            error.clear();
+            fs::copy_file(file, copy, error);
+            if (!error && ::chmod(copy.c_str(), 0755) != 0) error.assign(errno, std::generic_category());
+        }
+        if (error) {
+            result.why_not = "cannot copy '" + file + "' into '" + folder + "': " + error.message();
+            return result;
+        }
+    }
+    result.program = (fs::path(folder) / fs::path(program).filename()).string();
+    result.library_path = folder;
+    return result;
+}
+
 std::string own_mount_namespace()
 {
     if (::geteuid() != 0) {

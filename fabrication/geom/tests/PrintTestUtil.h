@@ -99,6 +99,26 @@ pid_t start_program(const std::vector<std::string>& argv);
 /// number when a signal ended it, -1 when it cannot be waited for.
 int exit_status(pid_t pid);
 
+/// How another user than this one (one without privileges, who is neither
+/// the files' owner nor in their group) can run a program: the program itself
+/// when it and the project libraries it loads are open to every user; else
+/// links to them (copies where no link can be made) in the folder, which is
+/// made, open to every user, below the test's temporary root. `library_path`
+/// is then the value LD_LIBRARY_PATH takes for the run. `why_not` says why
+/// no such run is possible (the folder cannot be reached by others either).
+struct ProgramForOthers
+{
+    std::string program;
+    std::string library_path;
+    std::string why_not;
+};
+ProgramForOthers program_for_others(const std::string& program, const std::string& folder);
+
+/// Empty when every user can reach the path (each folder above it lets
+/// others through) and read it (and run it, with `run`); else the first
+/// place that stops them.
+std::string closed_to_others(const std::string& path, bool run = false);
+
 /// Gives this process a mount namespace of its own: directly as root, else
 /// in a user namespace of its own, as `unshare -rm` does. For a forked,
 /// single-threaded child. Returns an empty text, or why it could not.

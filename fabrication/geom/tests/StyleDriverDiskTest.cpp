@@ -6,15 +6,18 @@
 // reason, and leaves the output folder as it was; a run that could write all
 // leaves the same files a run with room leaves. A later run into a folder
 // removes the folder of a run that was killed there, but not the folder of
-// a run that is still going (stopped, here), nor anything a run did not make.
+// a run that is still going (stopped, here), nor anything a run did not make;
+// a run killed at any step, while it moves its files in too, leaves once
+// the next run has cleaned up either the earlier files or its own, whole.
 // The disks are mounted in a child process, in a mount namespace of its own;
 // without the right to make one (neither root nor user namespaces) those
 // cases are skipped. A run whose files cannot all be moved into the folder
 // (a folder bears a page's name, a report is a mount point, another user's
 // report in a shared folder with the sticky bit) leaves the folder holding
 // the earlier run's files as they were. A named pipe, a device or a folder
-// named as a mesh is refused at once, and a file the readers cannot read, or
-// read only in part, is named with the reason.
+// named as a mesh, or as an OBJ's material or texture file, is refused at
+// once, and a file the readers cannot read, or read only in part, is named
+// with the reason.
 
 #include <gtest/gtest.h>
 
@@ -338,9 +341,117 @@ TEST_F(StyleDriverDiskTest, ALaterRunRemovesTheFolderOfAKilledRunButNotOfOneStil
     EXPECT_EQ("mine", printtest::read_file(out + "/notes.txt"));
 }
 
+// Sets environment variables for the programs started while it lives.
+class ProgramEnvironment
+{
+public:
+    explicit ProgramEnvironment(const std::vector<std::pair<std::string, std::string>>& variables)
+    {
+        for (const auto& variable : variables) {
+            m_names.push_back(variable.first);
+            ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        }
+    }
+    ~ProgramEnvironment()
+    {
+        for (const std::string& name : m_names) ::unsetenv(name.c_str());
+    }
+    ProgramEnvironment(const ProgramEnvironment&) = delete;
+    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+
+private:
+    std::vector<std::string> m_names;
+};
+
+// A run killed at any of its steps, from taking its lock through writing its
+// pages to moving the last of them into the folder (killed as it asks for
+// its N-th rename, for every N, the rename not made), leaves the folder,
+// once the next run into it has cleaned up, holding either the earlier
+// run's files as they were or the killed run's whole, and no run folder.
+TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnesWhole)
+{
+    quill::TriMesh box;
+    geomtest::add_cad_box(box, Vec3(0, 0, 0), Vec3(5, 5, 5));
+    quillfab::write_mesh(path("box5.stl"), box);
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> earlier, killed;
+    };
+    const Case cases[] = {
+        // 11 pages, 6 of them replaced and 5 removed.
+        {"fewer pages than the earlier run", {"crystal", path("cube10.stl")}, {"crystal", path("cube10.stl"), "size=2"}},
+        {"more pages than the earlier run", {"crystal", path("cube10.stl"), "size=2"}, {"crystal", path("cube10.stl")}},
+        {"reports of another mesh of the same name",
+         {"balloon", path("cube10.stl")},
+         {"balloon", path("other/cube10.stl")}},
+    };
+    ASSERT_EQ(0, ::mkdir(path("other").c_str(), 0755));
+    quill::TriMesh other;
+    geomtest::add_sphere(other, 4, 6, 10);
+    quillfab::write_mesh(path("other/cube10.stl"), other);
+    const auto run_into = [](std::vector<std::string> args, const std::string& folder) {
+        args.insert(args.begin() + 2, folder);
+        args.insert(args.begin(), FABSTYLE_PROGRAM);
+        return printtest::run_program(args);
+    };
+    // What the folder holds but the files the cleaning run wrote.
+    const auto without_cleaning_run = [](std::map<std::string, std::string> files) {
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.rfind("box5-", 0) == 0 ? files.erase(it) : std::next(it);
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The folder as the earlier run left it, and as the new run leaves it.
+        const std::string earlier = path("earlier"), whole = path("whole"), out = path("out");
+        for (const std::string& folder : {earlier, whole}) fs::remove_all(folder);
+        ASSERT_EQ(0, ::mkdir(earlier.c_str(), 0755));
+        printtest::write_file(earlier + "/notes.txt", "mine");
+        const printtest::ProgramRun first = run_into(c.earlier, earlier);
+        ASSERT_EQ(0, first.status) << first.errors;
+        const std::map<std::string, std::string> before = files_below(earlier);
+        fs::copy(earlier, whole, fs::copy_options::recursive);
+        const printtest::ProgramRun uninterrupted = run_into(c.killed, whole);
+        ASSERT_EQ(0, uninterrupted.status) << uninterrupted.errors;
+        const std::map<std::string, std::string> after = files_below(whole);
+        ASSERT_NE(before, after);
+
+        int steps = 0;
+        for (int rename = 1; rename < 1000 && !steps; ++rename) {
+            SCOPED_TRACE("killed at rename " + std::to_string(rename));
+            fs::remove_all(out);
+            fs::copy(earlier, out, fs::copy_options::recursive);
+            printtest::ProgramRun killed;
+            {
+                const ProgramEnvironment kill({{"LD_PRELOAD", KILL_AT_RENAME_LIBRARY},
+                                               {"KILL_AT_RENAME", std::to_string(rename)}});
+                killed = run_into(c.killed, out);
+            }
+            if (killed.status == 0) {
+                steps = rename - 1;
+                EXPECT_EQ(after, files_below(out));
+                break;
+            }
+            ASSERT_EQ(128 + SIGKILL, killed.status) << killed.errors;
+            const printtest::ProgramRun next = run_into({"balloon", path("box5.stl")}, out);
+            EXPECT_EQ(0, next.status) << next.errors;
+            const std::map<std::string, std::string> left = without_cleaning_run(files_below(out));
+            EXPECT_TRUE(left == before || left == after)
+                << "against the earlier files: " << ::testing::PrintToString(changed_files(before, left))
+                << "; against the new ones: " << ::testing::PrintToString(changed_files(after, left));
+            for (const std::string& entry : entries_below(out))
+                EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix)) << entry;
+        }
+        // The run took its lock, wrote and moved its files: more steps than files.
+        EXPECT_GT(steps, static_cast<int>(after.size())) << "the run was never killed, or never ended";
+    }
+}
+
 // A pipe, a device or a folder given as the mesh (or as the crystal's node
-// mesh) is refused at once with what it is: reading a pipe would wait for a
-// writer for ever, a device would be read without end.
+// mesh), or named by an OBJ as its material file or by its material file as
+// a texture, is refused at once with what it is: reading a pipe would wait
+// for a writer for ever, a device would be read without end.
 TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
 {
     const std::string out = path("out");
@@ -349,6 +460,21 @@ TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
     ASSERT_EQ(0, ::mkfifo(path("pipe.obj").c_str(), 0644));
     ASSERT_EQ(0, ::mkdir(path("folder.stl").c_str(), 0755));
     ASSERT_EQ(0, ::symlink("/dev/zero", path("zero.stl").c_str()));
+    // OBJ files whose material files, named relative to the OBJ's folder,
+    // are no files: a pipe, a link to a device, a folder; and a material
+    // file whose texture is a pipe.
+    const std::string objs = path("objs");
+    ASSERT_EQ(0, ::mkdir(objs.c_str(), 0755));
+    ASSERT_EQ(0, ::mkfifo((objs + "/fifo.mtl").c_str(), 0644));
+    ASSERT_EQ(0, ::symlink("/dev/zero", (objs + "/zero.mtl").c_str()));
+    ASSERT_EQ(0, ::mkdir((objs + "/folder.mtl").c_str(), 0755));
+    ASSERT_EQ(0, ::mkfifo((objs + "/fifo.png").c_str(), 0644));
+    printtest::write_file(objs + "/paint.mtl", "newmtl red\nKd 1 0 0\nmap_Kd fifo.png\n");
+    const std::string tetrahedron =
+        "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nusemtl red\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+    for (const char* material : {"fifo", "zero", "folder", "paint"})
+        printtest::write_file(objs + "/" + material + ".obj",
+                              std::string("# a tetrahedron\nmtllib  ") + material + ".mtl \n" + tetrahedron);
     struct Case
     {
         const char* label;
@@ -364,6 +490,18 @@ TEST_F(StyleDriverDiskTest, AMeshThatIsNoFileIsRefusedAtOnceSayingWhatItIs)
         {"a named pipe as the node mesh",
          {"crystal", path("cube10.stl"), out, "node_mesh=" + path("pipe.obj")},
          path("pipe.obj"),
+         "a named pipe"},
+        {"an OBJ whose material file is a named pipe", {"balloon", objs + "/fifo.obj", out}, objs + "/fifo.mtl",
+         "a named pipe"},
+        {"an OBJ whose material file is a link to a device", {"balloon", objs + "/zero.obj", out},
+         objs + "/zero.mtl", "a device"},
+        {"an OBJ whose material file is a folder", {"balloon", objs + "/folder.obj", out}, objs + "/folder.mtl",
+         "a folder"},
+        {"an OBJ whose texture is a named pipe", {"balloon", objs + "/paint.obj", out}, objs + "/fifo.png",
+         "a named pipe"},
+        {"a node mesh whose material file is a named pipe",
+         {"crystal", path("cube10.stl"), out, "node_mesh=" + objs + "/fifo.obj"},
+         objs + "/fifo.mtl",
          "a named pipe"},
     };
     for (const Case& c : cases) {
@@ -422,13 +560,15 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
     struct Case
     {
         const char* label;
-        // Prepares the child (in a mount namespace of its own); empty, or why it cannot.
-        std::function<std::string(const std::string& out)> prepare;
+        // Prepares the child (in a mount namespace of its own) and may name
+        // the program it runs; empty, or why it cannot ("@skip " and why,
+        // where no such run can be made here).
+        std::function<std::string(const std::string& out, std::string& program)> prepare;
         std::string reason;
     };
     const Case cases[] = {
         {"a report that is a mount point",
-         [](const std::string& out) {
+         [](const std::string& out, std::string&) {
              const std::string report = out + "/cube10-path.txt";
              if (::mount(report.c_str(), report.c_str(), nullptr, MS_BIND, nullptr) != 0)
                  return std::string("binding a file: ") + std::strerror(errno);
@@ -436,16 +576,33 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
          },
          std::strerror(EBUSY)},
         {"another user's report in a shared folder",
-         [](const std::string& out) {
+         [](const std::string& out, std::string& program) {
              if (::geteuid() != 0) return std::string("no other user to run as");
-             // The report and the folder are root's; the run is nobody's.
-             if (::chmod(out.c_str(), 01777) != 0 || ::chmod(fs::path(out).parent_path().c_str(), 0755) != 0 ||
-                 ::setgid(65534) != 0 || ::setuid(65534) != 0)
+             // The report and the folder are root's; the run is nobody's,
+             // of a fabstyle that user can reach (the build tree may lie in
+             // a folder closed to others).
+             const std::string root = fs::path(out).parent_path().string();
+             if (::chmod(out.c_str(), 01777) != 0 || ::chmod(root.c_str(), 0755) != 0 ||
+                 ::chmod((root + "/cube10.stl").c_str(), 0644) != 0)
+                 return std::string("opening the folders: ") + std::strerror(errno);
+             const printtest::ProgramForOthers runnable =
+                 printtest::program_for_others(FABSTYLE_PROGRAM, root + "/programs");
+             if (!runnable.why_not.empty()) return "@skip fabstyle cannot be run as another user: " + runnable.why_not;
+             for (const std::string& path : {out, root + "/cube10.stl"}) {
+                 const std::string closed = printtest::closed_to_others(path);
+                 if (!closed.empty()) return "@skip the run of another user cannot reach its files: " + closed;
+             }
+             program = runnable.program;
+             if (!runnable.library_path.empty()) ::setenv("LD_LIBRARY_PATH", runnable.library_path.c_str(), 1);
+             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                  return std::string("becoming another user: ") + std::strerror(errno);
+             if (::access(program.c_str(), X_OK) != 0)
+                 return "@skip fabstyle cannot be run as another user: '" + program + "': " + std::strerror(errno);
              return std::string();
          },
          "another user's"},
     };
+    std::vector<std::string> skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string out = path("out");
@@ -460,17 +617,21 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
         ASSERT_FALSE(before.empty());
 
         const printtest::ChildRun child = printtest::run_in_child([&] {
+            std::string program = FABSTYLE_PROGRAM;
             std::string why = printtest::own_mount_namespace();
-            if (why.empty()) why = c.prepare(out);
+            if (why.empty()) why = c.prepare(out, program);
             if (!why.empty()) {
-                std::printf("@cannot %s\n", why.c_str());
+                std::printf("%s\n", why.rfind("@skip ", 0) == 0 ? why.c_str() : ("@cannot " + why).c_str());
                 return 77;
             }
-            const printtest::ProgramRun run =
-                printtest::run_program({FABSTYLE_PROGRAM, "balloon", path("cube10.stl"), out});
+            const printtest::ProgramRun run = printtest::run_program({program, "balloon", path("cube10.stl"), out});
             std::printf("%s", run.errors.c_str());
             return run.status;
         });
+        if (child.status == 77 && child.text.rfind("@skip ", 0) == 0) {
+            skipped.push_back(std::string(c.label) + ": " + child.text.substr(6));
+            continue;
+        }
         if (child.status == 77 && child.text.rfind("@cannot ", 0) == 0) {
             if (::geteuid() == 0) FAIL() << "as root: " << child.text;
             GTEST_SKIP() << child.text;
@@ -482,6 +643,7 @@ TEST_F(StyleDriverDiskTest, AMoveThatFailsPartWayLeavesTheEarlierFiles)
         EXPECT_EQ(std::vector<std::string>{}, changed_files(before, files_below(out)));
         for (const std::string& entry : entries_below(out)) EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix));
     }
+    if (!skipped.empty()) GTEST_SKIP() << ::testing::PrintToString(skipped);
 }
 
 // A file the readers cannot read is refused with their reason, and faces a

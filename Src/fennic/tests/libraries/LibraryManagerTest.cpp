@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "LibraryTestUtil.h"
 #include "libraries/BrushTextureLibrary.h"
 #include "libraries/LibraryLoader.h"
@@ -36,16 +39,28 @@ void ExpectNoLibraries(const LibraryManager& manager)
 
 // Makes the folder unreadable for this process for the object's lifetime:
 // no permissions, and when running as root (whom permissions do not stop) a
-// real user id without privileges, which the access test uses.
+// real user id without privileges, which the access test uses. That user is
+// to be stopped by the folder's own permissions alone: the folder, open to
+// every user, must be readable for it first, through the test program's
+// temporary root (made closed to others), which lets others through while
+// the object lives. WhyNot says why that user cannot read it even so (a
+// folder above the root is closed to others).
 class UnreadableFolder
 {
 public:
     explicit UnreadableFolder(const QString& sFolder) : m_sFolder(sFolder)
     {
-        QFile::setPermissions(m_sFolder, QFileDevice::Permissions());
         if (geteuid() == 0) {
+            m_rootPermissions = QFile::permissions(TemporaryRoot());
+            QFile::setPermissions(TemporaryRoot(), m_rootPermissions | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+            QFile::setPermissions(m_sFolder, kOpen);
             m_bSwitched = setresuid(65534, 0, 0) == 0;
+            if (m_bSwitched && access(QFile::encodeName(m_sFolder).constData(), R_OK | X_OK) != 0) {
+                m_sWhyNot = QStringLiteral("a user without privileges cannot read %1 even when it is open to all: %2")
+                                .arg(m_sFolder, QString::fromLocal8Bit(strerror(errno)));
+            }
         }
+        QFile::setPermissions(m_sFolder, QFileDevice::Permissions());
     }
     ~UnreadableFolder()
     {
@@ -53,10 +68,21 @@ public:
             EXPECT_EQ(setresuid(0, 0, 0), 0);
         }
         QFile::setPermissions(m_sFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (geteuid() == 0) {
+            QFile::setPermissions(TemporaryRoot(), m_rootPermissions);
+        }
     }
 
+    const QString& WhyNot() const { return m_sWhyNot; }
+
 private:
+    static constexpr QFileDevice::Permissions kOpen = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther;
     QString m_sFolder;
+    QString m_sWhyNot;
+    QFileDevice::Permissions m_rootPermissions;
     bool m_bSwitched = false;
 };
 
@@ -81,6 +107,9 @@ TEST(LibraryManagerTest, AnUnreadableLibrariesFolderIsReportedAndMakesNoLibrary)
     LibraryManager manager;
     {
         UnreadableFolder unreadable(sFolder);
+        if (!unreadable.WhyNot().isEmpty()) {
+            GTEST_SKIP() << unreadable.WhyNot().toStdString();
+        }
         manager.InitializeFromPath(sFolder);
     }
     ASSERT_EQ(boxes.vBoxes.size(), 1u);

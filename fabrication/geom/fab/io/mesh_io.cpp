@@ -13,6 +13,7 @@
 #include <sstream>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include "fab/common/paths.h"
 #include "fab/io/safe_tri_mesh_importer.h"
@@ -192,14 +193,15 @@ bool is_obj(const std::string& name)
     return lower == "obj";
 }
 
-/// OpenMesh's OBJ reader opens the material files that "mtllib" lines
-/// name, relative to the file's folder. The first name that would lead out
-/// of that folder (absolute, or through ".."), or "" when there is none.
-std::string material_outside_folder(const std::string& name)
+/// The material files an OBJ file's "mtllib" lines name, each as its line
+/// gives it (the rest of the line, trimmed, as OpenMesh's OBJ reader takes
+/// it); none for a file of another kind.
+std::vector<std::string> material_file_names(const std::string& name)
 {
+    std::vector<std::string> names;
     std::string lower = extension(name);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower != "obj") return "";
+    if (lower != "obj") return names;
     std::ifstream in(name, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
@@ -208,6 +210,17 @@ std::string material_outside_folder(const std::string& name)
         std::string file = line.substr(start + 6);
         file.erase(0, file.find_first_not_of(" \t"));
         while (!file.empty() && std::isspace(static_cast<unsigned char>(file.back()))) file.pop_back();
+        names.push_back(file);
+    }
+    return names;
+}
+
+/// OpenMesh's OBJ reader opens the material files that "mtllib" lines
+/// name, relative to the file's folder. The first name that would lead out
+/// of that folder (absolute, or through ".."), or "" when there is none.
+std::string material_outside_folder(const std::string& name)
+{
+    for (const std::string& file : material_file_names(name)) {
         if (!file.empty() && (file[0] == '/' || file[0] == '\\')) return file;
         std::string part;
         for (size_t i = 0; i <= file.size(); ++i) {
@@ -217,6 +230,49 @@ std::string material_outside_folder(const std::string& name)
             } else {
                 part += file[i];
             }
+        }
+    }
+    return "";
+}
+
+/// The texture files a material file's "map_Kd" lines name (the rest of
+/// the line, trimmed, without enclosing double quotes), against the OBJ's
+/// folder, where the program's reader looks for them.
+std::vector<std::string> texture_files(const std::string& material, const std::filesystem::path& obj_folder)
+{
+    std::vector<std::string> files;
+    std::ifstream in(material, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 6, "map_Kd") != 0) continue;
+        std::string file = line.substr(start + 6);
+        if (!file.empty() && !std::isspace(static_cast<unsigned char>(file[0]))) continue;
+        file.erase(0, file.find_first_not_of(" \t"));
+        while (!file.empty() && std::isspace(static_cast<unsigned char>(file.back()))) file.pop_back();
+        if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
+        if (!file.empty()) files.push_back((obj_folder / file).string());
+    }
+    return files;
+}
+
+/// Why an OBJ file cannot be read although it is a file: a material file it
+/// names, or a texture file a material file names, is no file (a pipe would
+/// keep the reader waiting for ever, a device would be read without end, a
+/// folder would be read as nothing); empty when there is none.
+std::string material_not_a_file(const std::string& name)
+{
+    for (const std::string& file : material_file_names(name)) {
+        const std::string material = (std::filesystem::path(name).parent_path() / file).string();
+        std::string reason = not_a_file_reason(material);
+        if (!reason.empty()) return "the material file '" + material + "' cannot be read: " + reason;
+        struct stat st;
+        if (::stat(material.c_str(), &st) != 0) continue;
+        for (const std::string& texture : texture_files(material, std::filesystem::path(name).parent_path())) {
+            reason = not_a_file_reason(texture);
+            if (!reason.empty())
+                return "the texture file '" + texture + "' of its material file '" + material +
+                       "' cannot be read: " + reason;
         }
     }
     return "";
@@ -322,6 +378,11 @@ bool read_mesh(quill::TriMesh& mesh, const std::string& name, OpenMesh::IO::Opti
         std::cerr << "read_mesh: " << name << " names a material file outside its folder: " << outside << std::endl;
         return false;
     }
+    const std::string material = material_not_a_file(name);
+    if (!material.empty()) {
+        std::cerr << "read_mesh: " << name << ": " << material << std::endl;
+        return false;
+    }
     if (is_obj(name)) {
         if (const size_t bad = first_bad_obj_face(name)) {
             std::cerr << "read_mesh: " << name << " has a face without vertices on line " << bad << std::endl;
@@ -355,6 +416,10 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, do
         if (!outside.empty())
             throw std::runtime_error(quill::format_helper("error reading file %s: material file outside its folder: %s",
                                                           name.c_str(), outside.c_str()));
+        const std::string material = material_not_a_file(name);
+        if (!material.empty())
+            throw std::runtime_error(
+                quill::format_helper("error reading file %s: %s", name.c_str(), material.c_str()));
         if (is_obj(name)) {
             if (const size_t bad = first_bad_obj_face(name))
                 throw std::runtime_error(quill::format_helper("error reading file %s: face without vertices on line %d",

@@ -44,25 +44,79 @@ std::string series_of(const std::string& name)
 }
 
 // A run's folder is this prefix and six characters (mkdtemp's); the file
-// its run holds locked is in it under the lock's name, and has the lock's
-// name only while it is locked (it is locked under a passing name first).
+// its run holds locked is in it under the lock's name. It is made and locked
+// under a passing name, then renamed: a run killed in between leaves it
+// under the passing name, unlocked.
 const std::string kRunPrefix = ".fabstyle-run-";
 const char kLockName[] = ".fabstyle-lock";
 const char kNewLockName[] = ".fabstyle-lock-new";
 // Where the run sets aside, while it moves its files out, the output
 // folder's files that it replaces.
 const char kAsideName[] = ".fabstyle-replaced";
+// A folder holding an empty file named as each file a run moves out (empty
+// files need no room on a disk that is nearly full): while it is in a run's
+// folder the run's moves are not all made, and a run that finds it in a dead
+// run's folder takes back what was moved out and puts back what was set
+// aside. It is filled under a passing name, then renamed.
+const char kCommitName[] = ".fabstyle-moving";
+const char kNewCommitName[] = ".fabstyle-moving-new";
 
 bool is_run_folder_name(const std::string& name)
 {
     return name.size() == kRunPrefix.size() + 6 && name.compare(0, kRunPrefix.size(), kRunPrefix) == 0;
 }
 
+// Puts the record of a run's moves out of force, at once (a rename) since
+// removing its files one by one would leave it in part, then removes it.
+// False when it stays in force.
+bool retire_moves_record(const fs::path& run)
+{
+    std::error_code error;
+    fs::rename(run / kCommitName, run / kNewCommitName, error);
+    if (error && error != std::errc::no_such_file_or_directory) return false;
+    fs::remove_all(run / kNewCommitName, error);
+    return true;
+}
+
+bool exists_unfollowed(const fs::path& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Undoes the moves of a run that was killed while it moved its files into
+// the output folder: the files it had moved out are taken back into its
+// folder, what it had set aside is put back. False when something set aside
+// cannot be put back (its place was taken since): the folder then stays.
+bool undo_dead_moves(const fs::path& output, const fs::path& run)
+{
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(run / kCommitName, error))) return true;
+    for (fs::directory_iterator it(run / kCommitName, error), end; !error && it != end; it.increment(error)) {
+        const fs::path name = it->path().filename();
+        if (exists_unfollowed(run / name) || !exists_unfollowed(output / name)) continue;
+        std::error_code move_error;
+        fs::rename(output / name, run / name, move_error);
+    }
+    if (error) return false;
+    bool all_back = true;
+    for (fs::directory_iterator it(run / kAsideName, error), end; !error && it != end; it.increment(error)) {
+        const fs::path target = output / it->path().filename();
+        std::error_code move_error;
+        if (exists_unfollowed(target)) all_back = false;
+        else if (fs::rename(it->path(), target, move_error); move_error) all_back = false;
+    }
+    // The record goes before anything of the folder does: with the run's
+    // files gone from its folder it would take the earlier files for them.
+    return all_back && retire_moves_record(run);
+}
+
 // Removes the folders in the output folder whose runs were killed: a run's
-// folder whose lock file no process holds locked. Folders of runs still
-// going, folders without a lock file (made by no run, or by a run that died
-// while it took its lock) and everything else stay. What cannot be removed
-// stays too: it is another run's leftover, not this run's failure.
+// folder whose lock file (under its name or its passing name) no process
+// holds locked, after undoing the moves that run had begun; and empty run
+// folders. Folders of runs still going, folders with files but no lock file
+// (made by no run) and everything else stay. What cannot be removed stays
+// too: it is another run's leftover, not this run's failure.
 void remove_dead_runs(const std::string& output_folder)
 {
     std::error_code error;
@@ -70,18 +124,24 @@ void remove_dead_runs(const std::string& output_folder)
         std::error_code status_error;
         if (!is_run_folder_name(it->path().filename().string()) || !fs::is_directory(it->symlink_status(status_error)))
             continue;
-        const std::string lock = (it->path() / kLockName).string();
-        const int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat held, named;
-        // The lock's file still bears its name once locked: it was not
-        // removed by another run that found it dead at the same time.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(lock.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-            std::error_code ignored;
-            fs::remove_all(it->path(), ignored);
+        // A run that finds its folder gone before it could lock it makes another.
+        if (::rmdir(it->path().c_str()) == 0) continue;
+        for (const char* lock_name : {kLockName, kNewLockName}) {
+            const std::string lock = (it->path() / lock_name).string();
+            const int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) continue;
+            struct stat held, named;
+            // The lock's file still bears its name once locked: it was not
+            // removed, or renamed by its run, meanwhile.
+            if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                ::lstat(lock.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+                undo_dead_moves(output_folder, it->path())) {
+                std::error_code ignored;
+                fs::remove_all(it->path(), ignored);
+            }
+            ::close(fd);
+            break;
         }
-        ::close(fd);
     }
 }
 
@@ -91,28 +151,36 @@ run_folder_t::run_folder_t(const std::string& output_folder, const std::string& 
     : m_output(output_folder), m_stem(stem)
 {
     remove_dead_runs(output_folder);
-    std::string pattern = (fs::path(output_folder) / (kRunPrefix + "XXXXXX")).string();
-    if (!::mkdtemp(&pattern[0]))
-        throw std::runtime_error("cannot make a folder for the run's files in '" + output_folder +
-                                 "': " + std::strerror(errno));
-    m_path = pattern;
-    const std::string passing = (fs::path(m_path) / kNewLockName).string();
-    m_lock = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (m_lock < 0 || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0 ||
-        ::rename(passing.c_str(), (fs::path(m_path) / kLockName).c_str()) != 0) {
+    // A run cleaning up at the same moment may take a folder that is not
+    // locked yet for a dead run's: this run then makes another.
+    for (int attempt = 0;; ++attempt) {
+        std::string pattern = (fs::path(output_folder) / (kRunPrefix + "XXXXXX")).string();
+        if (!::mkdtemp(&pattern[0]))
+            throw std::runtime_error("cannot make a folder for the run's files in '" + output_folder +
+                                     "': " + std::strerror(errno));
+        m_path = pattern;
+        const std::string passing = (fs::path(m_path) / kNewLockName).string();
+        m_lock = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (m_lock >= 0 && ::flock(m_lock, LOCK_EX | LOCK_NB) == 0 &&
+            ::rename(passing.c_str(), (fs::path(m_path) / kLockName).c_str()) == 0)
+            return;
         const int error = errno;
         if (m_lock >= 0) ::close(m_lock);
+        m_lock = -1;
         std::error_code ignored;
         fs::remove_all(m_path, ignored);
-        throw std::runtime_error("cannot lock the folder for the run's files in '" + output_folder +
-                                 "': " + std::strerror(error));
+        const bool taken = error == ENOENT || error == EWOULDBLOCK;
+        if (!taken || attempt == 8)
+            throw std::runtime_error("cannot lock the folder for the run's files in '" + output_folder +
+                                     "': " + std::strerror(error));
     }
 }
 
 run_folder_t::~run_folder_t()
 {
     std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    // The record of the moves first (see undo_dead_moves).
+    if (retire_moves_record(m_path)) fs::remove_all(m_path, ignored);
     ::close(m_lock);
 }
 
@@ -121,7 +189,8 @@ std::vector<std::string> run_folder_t::files() const
     std::vector<std::string> names;
     for (fs::directory_iterator it(m_path), end; it != end; ++it) {
         const std::string name = it->path().filename().string();
-        if (name != kLockName && name != kAsideName) names.push_back(name);
+        if (name != kLockName && name != kAsideName && name != kCommitName && name != kNewCommitName)
+            names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -196,8 +265,26 @@ void run_folder_t::commit()
             fs::rename(aside / *it, fs::path(m_output) / *it, error);
             if (error) text += "; the earlier '" + *it + "' could not be put back: " + error.message();
         }
+        retire_moves_record(m_path);
         throw std::runtime_error(text);
     };
+    // What the run is about to move out is on record before its first move,
+    // for the run that finds it killed part way.
+    const fs::path moving = fs::path(m_path) / kCommitName;
+    {
+        const fs::path passing = fs::path(m_path) / kNewCommitName;
+        std::error_code error;
+        fs::create_directory(passing, error);
+        for (size_t i = 0; !error && i < names.size(); ++i) {
+            const int fd = ::open((passing / names[i]).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) error.assign(errno, std::generic_category());
+            else ::close(fd);
+        }
+        if (!error) fs::rename(passing, moving, error);
+        if (error)
+            throw std::runtime_error("cannot make room for the run's files in '" + m_output +
+                                     "': listing them failed: " + error.message());
+    }
     std::error_code error;
     if (!replaced.empty() && !fs::create_directory(aside, error))
         throw std::runtime_error("cannot make room for the run's files in '" + m_output + "': " + error.message());
@@ -211,6 +298,8 @@ void run_folder_t::commit()
         if (error) undo("cannot move '" + name + "' into '" + m_output + "': " + error.message());
         placed.push_back(name);
     }
+    // Every move is made: what was set aside is no longer wanted back.
+    retire_moves_record(m_path);
 }
 
 }  // namespace quillfab

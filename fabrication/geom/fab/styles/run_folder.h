@@ -11,8 +11,13 @@
 // While the run lives it holds a lock on a file in its folder (released by
 // the system however the run ends): a run that starts removes the folders
 // that earlier runs left when they were killed, those whose lock no process
-// holds, and leaves the folders of runs still going, and whatever no run
-// made, alone.
+// holds (or that a run killed before it could lock it left empty), and
+// leaves the folders of runs still going, and whatever no run made, alone.
+// A run killed while it moved its files into the output folder is undone
+// first: what it had moved in is taken out and what it had set aside is put
+// back, so that the output folder holds the earlier run's files as they
+// were (or, for a run killed once it had put away its record of the moves,
+// all of that run's own).
 
 #include <string>
 #include <vector>
@@ -23,7 +28,8 @@ class run_folder_t
 {
 public:
     /// Removes the folders of runs that were killed in the output folder,
-    /// then makes the run's folder there and locks it; throws
+    /// undoing the moves of one killed while it moved its files out, then
+    /// makes the run's folder there and locks it; throws
     /// std::runtime_error, with the system's reason, when it cannot.
     run_folder_t(const std::string& output_folder, const std::string& stem);
     /// Removes the run's folder and whatever it still holds, then lets go
