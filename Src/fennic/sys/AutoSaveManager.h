@@ -13,10 +13,10 @@
 // the auto-saves of a run whose lock is there and free are the work of a run
 // that ended without closing: the next start offers them, whatever other
 // runs started and ended meanwhile, and never those of a run that holds its
-// lock. Runs that left no lock (an older program, a folder that keeps no
-// locks) are told running by their process id, and whether they closed by
-// the two process ids of the settings group "AutoSave" ("Startup" and
-// "Shutdown"), which every run still stores.
+// lock. For runs that left no lock (an older program, a folder that keeps no
+// locks) the two process ids of the settings group "AutoSave" ("Startup" and
+// "Shutdown"), which every run still stores, tell the crash check whether the
+// last one closed, and a start keeps their files while their process id runs.
 //
 // A file is written under a temporary name and renamed only when complete;
 // "MostRecent" names it only after a good write. Recovery reads the newest

@@ -985,9 +985,11 @@ public:
     OtherStart(const QString& sModel, const QString& sHome, const QString& sSettings)
     {
         std::vector<std::string> vEnvironment;
-        // Its temporary folder lies in this program's, which goes at the end.
+        // Its temporary folder lies in this program's, which goes at the end;
+        // it runs its one case whatever shard or report this program was
+        // given.
         for (char** p = environ; *p != nullptr; ++p) {
-            if (std::strncmp(*p, "TMPDIR=", 7) != 0) {
+            if (std::strncmp(*p, "TMPDIR=", 7) != 0 && std::strncmp(*p, "GTEST_", 6) != 0) {
                 vEnvironment.emplace_back(*p);
             }
         }
@@ -1101,18 +1103,19 @@ TEST_F(StartupRun, AKilledRunsWorkIsOfferedAfterAnotherRunStartedAndEndedOrStill
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pLabel);
         const UserHome home("overlap_home");
-        const QString sSettings = QFileInfo(fc::test::UseFreshSettingsFile()).absolutePath() + QStringLiteral("/..");
+        // The settings folder the other starts share ("<folder>/Halvard/fennic.ini").
+        const QString sSettings = QDir::cleanPath(fc::test::UseFreshSettingsFile() + QStringLiteral("/../.."));
         Config::GetInstance()->SetUserPreferenceForDataCollectionSet();
         const QString sModels = NewFolder("overlap_models");
         const QString sSlivers = WriteSlivers(sModels), sCube = WriteCube10(sModels);
         const QString sFolder = AbstractUI::GetAutoSavePath(true);
         const QString sHome = QString::fromUtf8(std::getenv("HOME"));
 
-        const OtherStart a(sSlivers, sHome, QDir::cleanPath(sSettings));
+        const OtherStart a(sSlivers, sHome, sSettings);
         ASSERT_TRUE(a.WaitForAutoSave(sFolder)) << "A auto-saves";
         std::unique_ptr<OtherStart> pB;
         if (c.bBStillRuns) {
-            pB = std::make_unique<OtherStart>(sCube, sHome, QDir::cleanPath(sSettings));
+            pB = std::make_unique<OtherStart>(sCube, sHome, sSettings);
             ASSERT_TRUE(pB->WaitForAutoSave(sFolder)) << "B auto-saves";
         } else {
             // B, opened on the box and closed from its window.
@@ -1154,7 +1157,17 @@ TEST_F(StartupRun, AKilledRunsWorkIsOfferedAfterAnotherRunStartedAndEndedOrStill
                 EXPECT_TRUE(QFileInfo::exists(sFolder + sName)) << "B runs: " << sName.toStdString();
             }
         }
+        for (const QString& sName : QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_*")}, QDir::Files)) {
+            EXPECT_TRUE(sName.startsWith(a.Prefix()) || (pB != nullptr && sName.startsWith(pB->Prefix())))
+                << "nothing but A's and B's work: " << sName.toStdString();
+        }
+        // Saved or let go, A's work goes, and with it the lock it left.
         AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
+        EXPECT_TRUE(a.AutoSaves(sFolder).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(AutoSaveManager::RunLockPath(sFolder, static_cast<uint32_t>(a.Pid()))));
+        if (pB != nullptr) {
+            EXPECT_EQ(pB->AutoSaves(sFolder).isEmpty(), vBWork.isEmpty()) << "B's work stays while B runs";
+        }
     }
 }
 
