@@ -426,8 +426,17 @@ bool AutoSaveManager::AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArc
         return false;
     }
     {
+        // Pruning leaves ten: the names of files gone are dropped now and then,
+        // so that a long session's list stays short.
         std::lock_guard<std::mutex> lock(m_WrittenMutex);
         m_vWritten.append(sName);
+        if (m_vWritten.size() > 64) {
+            m_vWritten.erase(std::remove_if(m_vWritten.begin(), m_vWritten.end(),
+                                            [&sFolder](const QString& sWritten) {
+                                                return !QFileInfo::exists(sFolder + sWritten);
+                                            }),
+                             m_vWritten.end());
+        }
     }
     StoreKey(MostRecentKey, sName);
     return true;
@@ -488,8 +497,8 @@ void AutoSaveManager::RunWriter()
             AutoSaveFile(pArchive);
             pArchive.reset();
             PruneAutoSaves(10);
-            // A lock removed by hand, or by a program that does not know it,
-            // is made again, so that other starts go on seeing this run.
+            // A lock removed by hand is made again, so that other starts go
+            // on seeing this run.
             m_RunLock.Take(xgm::AbstractUI::ToUtf8String(
                 RunLockPath(xgm::AbstractUI::GetAutoSavePath(true), GetProcessID())));
         }

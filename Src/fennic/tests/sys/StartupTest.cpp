@@ -1130,6 +1130,7 @@ TEST_F(StartupRun, AKilledRunsWorkIsOfferedAfterAnotherRunStartedAndEndedOrStill
         const QStringList vAWork = a.AutoSaves(sFolder);
         const QStringList vBWork = pB != nullptr ? pB->AutoSaves(sFolder) : QStringList();
         ASSERT_TRUE(a.KillLeavingAZombie());
+        ASSERT_EQ(::kill(a.Pid(), 0), 0) << "A is a zombie: its process id is still there";
 
         // C, without a file: "Restore".
         m_Presenter.vHeadings.clear();
