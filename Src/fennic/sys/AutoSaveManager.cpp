@@ -431,11 +431,10 @@ bool AutoSaveManager::AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArc
         std::lock_guard<std::mutex> lock(m_WrittenMutex);
         m_vWritten.append(sName);
         if (m_vWritten.size() > 64) {
-            m_vWritten.erase(std::remove_if(m_vWritten.begin(), m_vWritten.end(),
-                                            [&sFolder](const QString& sWritten) {
-                                                return !QFileInfo::exists(sFolder + sWritten);
-                                            }),
-                             m_vWritten.end());
+            m_vWritten.erase(
+                std::remove_if(m_vWritten.begin(), m_vWritten.end(),
+                               [&sFolder](const QString& sWritten) { return !QFileInfo::exists(sFolder + sWritten); }),
+                m_vWritten.end());
         }
     }
     StoreKey(MostRecentKey, sName);
@@ -499,8 +498,8 @@ void AutoSaveManager::RunWriter()
             PruneAutoSaves(10);
             // A lock removed by hand is made again, so that other starts go
             // on seeing this run.
-            m_RunLock.Take(xgm::AbstractUI::ToUtf8String(
-                RunLockPath(xgm::AbstractUI::GetAutoSavePath(true), GetProcessID())));
+            m_RunLock.Take(
+                xgm::AbstractUI::ToUtf8String(RunLockPath(xgm::AbstractUI::GetAutoSavePath(true), GetProcessID())));
         }
     } while (WriterWait(m_nPeriodMs));
 }

@@ -461,7 +461,12 @@ TEST(AutoSaveRunLockTest, ARunIsRunningWhileItHoldsItsLockAndEndedOnceKilledThou
 // left no lock.
 TEST_F(AutoSaveTest, TheCrashCheckAndTheRecoveryGoByEachRunsLockBeforeTheKeys)
 {
-    enum class Lock { Held, Free, None };
+    enum class Lock
+    {
+        Held,
+        Free,
+        None
+    };
     const struct
     {
         const char* pLabel;

@@ -948,7 +948,7 @@ void WriteSTL(const QString& sPath, const std::vector<std::array<std::array<doub
 // A coarse CAD box of 10 mm: 12 facets.
 QString WriteCube10(const QString& sFolder)
 {
-    const double v[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+    const double v[8][3] = {{0, 0, 0},  {10, 0, 0},  {10, 10, 0},  {0, 10, 0},
                             {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
     const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                           {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
@@ -1121,9 +1121,7 @@ TEST_F(StartupRun, AKilledRunsWorkIsOfferedAfterAnotherRunStartedAndEndedOrStill
             // B, opened on the box and closed from its window.
             m_Presenter.vHeadings.clear();
             m_Presenter.vAnswers = {1};  // "Don't Save", should the close ask
-            m_Services.beforeEventLoop = [] {
-                QTimer::singleShot(0, [] { fc::MainWindow::GetInstance()->close(); });
-            };
+            m_Services.beforeEventLoop = [] { QTimer::singleShot(0, [] { fc::MainWindow::GetInstance()->close(); }); };
             EXPECT_EQ(Run({sCube.toStdString()}), 0);
             EXPECT_FALSE(m_Presenter.Showed("Restore")) << "A runs: nothing to offer B";
         }
